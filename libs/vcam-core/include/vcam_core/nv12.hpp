@@ -1,0 +1,32 @@
+#pragma once
+// The NV12 layout of the virtual camera and the BT.601 conversion into it.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vcam_core {
+
+// A queue of three NV12 frames behind a 96-byte header. Frame converters build
+// it only to check the dimensions and learn `frame_bytes`.
+struct QueueLayout {
+  std::size_t frame_bytes = 0;   // width x height x 3 / 2
+  std::size_t header_bytes = 0;  // 96
+  std::size_t slot_bytes = 0;    // frame_bytes + 63, rounded down to a multiple of 32
+  std::size_t total_bytes = 0;   // header + 3 slots
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  // Fails with "NV12 needs even, non-zero dimensions, got {w}x{h}".
+  static std::expected<QueueLayout, std::string> make(std::uint32_t width, std::uint32_t height);
+};
+
+// Converts packed BGRA (alpha ignored) into NV12 with the BT.601 limited-range
+// coefficients in 8-bit fixed point, bit for bit. `out` is cleared and resized
+// to width x height x 3 / 2 bytes; extra input bytes are ignored.
+std::expected<void, std::string> bgra_to_nv12(std::span<const std::uint8_t> bgra, std::uint32_t width,
+                                              std::uint32_t height, std::vector<std::uint8_t>& out);
+
+}  // namespace vcam_core

@@ -1,0 +1,71 @@
+#include "vcam_core/nv12.hpp"
+
+#include <fmt/format.h>
+
+namespace vcam_core {
+namespace {
+
+std::expected<void, std::string> check_dimensions(std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0 || width % 2 != 0 || height % 2 != 0)
+    return std::unexpected(fmt::format("NV12 needs even, non-zero dimensions, got {}x{}", width, height));
+  return {};
+}
+
+// One output row of luma. Every intermediate stays below 65,536, so the
+// compiler may use 16-bit lanes.
+void luma_row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width) {
+  for (std::uint32_t x = 0; x < width; ++x) {
+    const std::uint32_t b = src[4 * x], g = src[4 * x + 1], r = src[4 * x + 2];
+    dst[x] = static_cast<std::uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+  }
+}
+
+// One output row of interleaved Cb/Cr from two input rows.
+void chroma_row(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
+                std::uint8_t* __restrict dst, std::uint32_t width) {
+  for (std::uint32_t i = 0; i < width / 2; ++i) {
+    const std::uint8_t* a = top + 8 * i;
+    const std::uint8_t* c = bottom + 8 * i;
+    const int b = (a[0] + a[4] + c[0] + c[4]) >> 2;
+    const int g = (a[1] + a[5] + c[1] + c[5]) >> 2;
+    const int r = (a[2] + a[6] + c[2] + c[6]) >> 2;
+    dst[2 * i] = static_cast<std::uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+    dst[2 * i + 1] = static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+  }
+}
+
+}  // namespace
+
+std::expected<QueueLayout, std::string> QueueLayout::make(std::uint32_t width, std::uint32_t height) {
+  if (auto ok = check_dimensions(width, height); !ok) return std::unexpected(ok.error());
+  QueueLayout layout;
+  layout.frame_bytes = std::size_t{width} * height * 3 / 2;
+  layout.header_bytes = 96;
+  layout.slot_bytes = (layout.frame_bytes + 63) / 32 * 32;
+  layout.total_bytes = layout.header_bytes + 3 * layout.slot_bytes;
+  layout.width = width;
+  layout.height = height;
+  return layout;
+}
+
+std::expected<void, std::string> bgra_to_nv12(std::span<const std::uint8_t> bgra, std::uint32_t width,
+                                              std::uint32_t height, std::vector<std::uint8_t>& out) {
+  if (auto ok = check_dimensions(width, height); !ok) return ok;
+  const std::size_t pixels = std::size_t{width} * height;
+  if (bgra.size() < pixels * 4)
+    return std::unexpected(fmt::format("short BGRA frame: {} < {}", bgra.size(), pixels * 4));
+  out.assign(pixels * 3 / 2, 0);
+  const std::size_t stride = std::size_t{width} * 4;
+  std::uint8_t* luma = out.data();
+  std::uint8_t* chroma = out.data() + pixels;
+  for (std::uint32_t j = 0; j < height / 2; ++j) {
+    const std::uint8_t* top = bgra.data() + 2 * j * stride;
+    const std::uint8_t* bottom = top + stride;
+    luma_row(top, luma + std::size_t{2 * j} * width, width);
+    luma_row(bottom, luma + std::size_t{2 * j + 1} * width, width);
+    chroma_row(top, bottom, chroma + std::size_t{j} * width, width);
+  }
+  return {};
+}
+
+}  // namespace vcam_core
