@@ -1,0 +1,116 @@
+#include "base/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "base/time.hpp"
+
+namespace base {
+namespace fs = std::filesystem;
+namespace {
+
+std::string errno_text(const std::string& step) { return step + ": " + std::strerror(errno); }
+
+std::string random_suffix() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+  return text;
+}
+
+bool write_all(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    const ssize_t written = ::write(fd, contents.data(), contents.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_file_atomic(const fs::path& target, std::string_view contents,
+                                                   fs::perms new_mode) {
+  mode_t mode = static_cast<mode_t>(new_mode);
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+
+  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".tmp-" + random_suffix());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(errno_text("create " + temp.string()));
+
+  std::string failure;
+  if (!write_all(fd, contents)) failure = errno_text("write " + temp.string());
+  else if (::fchmod(fd, mode) != 0) failure = errno_text("chmod " + temp.string());
+  else if (::fsync(fd) != 0) failure = errno_text("sync " + temp.string());
+  if (::close(fd) != 0 && failure.empty()) failure = errno_text("close " + temp.string());
+  if (failure.empty() && ::rename(temp.c_str(), target.c_str()) != 0)
+    failure = errno_text("rename to " + target.string());
+  if (!failure.empty()) {
+    ::unlink(temp.c_str());
+    return std::unexpected(failure);
+  }
+  // Make the rename itself durable.
+  if (const int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(text).str();
+}
+
+std::optional<fs::path> move_aside(const fs::path& path, int keep) {
+  std::error_code error;
+  if (!fs::exists(path, error)) return std::nullopt;
+  std::string stamp = iso8601_utc(std::chrono::system_clock::now());
+  std::replace(stamp.begin(), stamp.end(), ':', '-');
+  const std::string prefix = path.filename().string() + ".bad-";
+  const fs::path aside = path.parent_path() / (prefix + stamp);
+  fs::rename(path, aside, error);
+  if (error) return std::nullopt;
+
+  // Stamps sort by time, so the names sort oldest first.
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
+    if (entry.path().filename().string().starts_with(prefix)) copies.push_back(entry.path());
+  }
+  std::sort(copies.begin(), copies.end());
+  for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < copies.size(); ++i) fs::remove(copies[i], error);
+  return aside;
+}
+
+std::expected<void, std::string> create_private_dirs(const fs::path& dir) {
+  std::error_code error;
+  fs::path built;
+  for (const auto& part : dir) {
+    built /= part;
+    if (fs::exists(built, error)) continue;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno_text("mkdir " + built.string()));
+  }
+  return {};
+}
+
+}  // namespace base

@@ -1,0 +1,28 @@
+#pragma once
+// The one error value that reaches the front end: a stable machine code the
+// pages branch on, and a message they show unchanged.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace api {
+
+struct ApiError {
+  std::uint16_t status = 0;  // the web service's HTTP status; 0 for errors made here
+  std::string code;
+  std::string message;
+  std::optional<std::uint64_t> retry_after;  // seconds; only from the web service
+
+  // An error found by the application itself.
+  static ApiError local(std::string code, std::string message);
+
+  // {"status":…,"code":…,"message":…[,"retryAfter":…]} in that key order.
+  std::string to_json() const;
+
+  // ApiError { status: 0, code: "cache", message: "…", retry_after: None }
+  std::string debug_text() const;
+
+  bool operator==(const ApiError&) const = default;
+};
+
+}  // namespace api

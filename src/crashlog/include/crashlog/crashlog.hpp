@@ -1,0 +1,69 @@
+#pragma once
+// The diagnostic log "studio.log": one stamped line per event, rotated by size.
+//
+// Every module writes through `crashlog::line`. The log never blocks the
+// program on a failure: lines that cannot be written are dropped silently.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace crashlog {
+
+inline constexpr std::uint64_t kRotateBytes = 5 * 1024 * 1024;
+inline constexpr int kOlderFiles = 3;
+inline constexpr std::chrono::seconds kHeartbeat{600};
+inline constexpr std::string_view kMemorySummary = "mem unavailable";
+
+// One open log folder. Not thread-safe by itself: the process-wide log guards
+// it with a lock.
+class Log {
+ public:
+  // Opens or creates "studio.log" in `folder` for appending; nothing on failure.
+  static std::optional<Log> open(const std::filesystem::path& folder);
+
+  Log(Log&& other) noexcept;
+  Log& operator=(Log&& other) noexcept;
+  ~Log();
+
+  // Stamps `message` with `now`, rotates first when the line would take the
+  // file past 5 MiB, then appends it.
+  void append(std::string_view message, std::chrono::system_clock::time_point now);
+
+  std::uint64_t size() const { return size_; }
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  Log(std::filesystem::path folder, int fd, std::uint64_t size);
+  void rotate();
+  bool reopen();
+
+  std::filesystem::path folder_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  bool rotated_since_write_ = false;
+};
+
+// Opens the log in `folder` (created private to the user), writes the start
+// line, installs the panic hook and starts the heartbeat thread.
+void start(const std::filesystem::path& folder, std::string_view version);
+
+// Ends the heartbeat thread; call once before the process returns from main.
+void stop();
+
+// Writes one line. Safe from any thread, before `start`, and from the panic hook.
+void line(std::string_view message);
+
+// The time of the first `start`, for "time since start" readings.
+std::optional<std::chrono::steady_clock::time_point> started_at();
+
+// The page command `app_log`: logs a line that a page sent from `window`.
+void app_log(std::string_view window, std::string_view text);
+
+// The text `app_log` keeps of a page's line: the first 4,000 characters,
+// without carriage returns.
+std::string page_text(std::string_view text);
+
+}  // namespace crashlog

@@ -1,0 +1,102 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "base/time.hpp"
+#include "crashlog/crashlog.hpp"
+
+namespace crashlog {
+namespace fs = std::filesystem;
+namespace {
+
+fs::path numbered(const fs::path& folder, int n) { return folder / ("studio." + std::to_string(n) + ".log"); }
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+Log::Log(fs::path folder, int fd, std::uint64_t size) : folder_(std::move(folder)), fd_(fd), size_(size) {}
+
+Log::Log(Log&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      rotated_since_write_(other.rotated_since_write_) {}
+
+Log& Log::operator=(Log&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    folder_ = std::move(other.folder_);
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = other.size_;
+    rotated_since_write_ = other.rotated_since_write_;
+  }
+  return *this;
+}
+
+Log::~Log() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<Log> Log::open(const fs::path& folder) {
+  const fs::path path = folder / "studio.log";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return Log(folder, fd, static_cast<std::uint64_t>(info.st_size));
+}
+
+bool Log::reopen() {
+  auto fresh = open(folder_);
+  if (!fresh) return false;
+  fd_ = std::exchange(fresh->fd_, -1);
+  size_ = fresh->size_;
+  return true;
+}
+
+void Log::rotate() {
+  ::close(std::exchange(fd_, -1));
+  std::error_code ignored;
+  fs::remove(numbered(folder_, kOlderFiles), ignored);
+  for (int n = kOlderFiles - 1; n >= 1; --n) fs::rename(numbered(folder_, n), numbered(folder_, n + 1), ignored);
+  fs::rename(folder_ / "studio.log", numbered(folder_, 1), ignored);
+  reopen();
+}
+
+void Log::append(std::string_view message, std::chrono::system_clock::time_point now) {
+  std::string text = base::iso8601_utc(now);
+  text += ' ';
+  text += message;
+  text += '\n';
+  // The numbered files shift at most once between two written lines: when the
+  // reopen after a rotation fails, later lines only retry the open, so repeated
+  // failures cannot push the whole history out.
+  if (size_ + text.size() > kRotateBytes && !rotated_since_write_) {
+    rotate();
+    rotated_since_write_ = true;
+  }
+  if (fd_ < 0 && !reopen()) return;
+  if (write_all(fd_, text)) {
+    size_ += text.size();
+    rotated_since_write_ = false;
+  }
+}
+
+}  // namespace crashlog

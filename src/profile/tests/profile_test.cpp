@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "profile/folders.hpp"
+#include "profile/profile.hpp"
+
+namespace profile {
+namespace {
+
+TEST(Profile, NameRules) {
+  struct Case {
+    const char* value;
+    bool counts;
+  };
+  const std::string thirty_two(32, 'a'), thirty_three(33, 'a');
+  const Case cases[] = {
+      {"test2", true},   {"a-b-9", true},  {thirty_two.c_str(), true}, {"Test", false},
+      {"a_b", false},    {"", false},      {thirty_three.c_str(), false}, {"a b", false},
+      {"caf\xC3\xA9", false}, {nullptr, false},
+  };
+  for (const auto& c : cases) {
+    const auto read = profile_from(c.value);
+    EXPECT_EQ(read.has_value(), c.counts) << (c.value ? c.value : "(unset)");
+    if (c.counts) {
+      EXPECT_EQ(*read, c.value);
+    }
+  }
+}
+
+TEST(Profile, EntryNames) {
+  EXPECT_EQ(entry_name(kBaseName, std::string("test2")), "app.zarnell.studio.desktop-test2");
+  EXPECT_EQ(entry_name(kBaseName, std::nullopt), "app.zarnell.studio.desktop");
+  EXPECT_EQ(entry_name(kBaseName, std::string("Bad")), "app.zarnell.studio.desktop") << "checked again";
+}
+
+TEST(Profile, SkipCameraExtension) {
+  const std::optional<std::string> some = "test2";
+  struct Case {
+    std::optional<std::string> profile;
+    const char* value;
+    bool skip;
+  };
+  const Case cases[] = {
+      {std::nullopt, "1", false}, {some, "1", true},     {some, "true", false},
+      {some, "11", false},        {some, nullptr, false}, {some, "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(skip_camera_extension_from(c.profile, c.value), c.skip)
+        << (c.profile ? "profile " : "no profile ") << (c.value ? c.value : "(unset)");
+}
+
+TEST(Profile, Unstamped) {
+  EXPECT_TRUE(unstamped("0.1.0"));
+  for (const char* version : {"0.1.0.1", "0.1", "0.26.1", ""}) EXPECT_FALSE(unstamped(version)) << version;
+}
+
+TEST(Folders, FollowTheXdgRules) {
+  const std::string entry = "app.zarnell.studio.desktop-test2";
+  FolderEnv home_only{"/home/s", nullptr, nullptr, nullptr};
+  EXPECT_EQ(log_folder(entry, home_only), "/home/s/.local/state/" + entry + "/logs");
+  EXPECT_EQ(data_folder(entry, home_only), "/home/s/.local/share/" + entry);
+
+  FolderEnv xdg{"/home/s", "/data", "/state", "/run/user/1000"};
+  EXPECT_EQ(log_folder(entry, xdg), "/state/" + entry + "/logs");
+  EXPECT_EQ(data_folder(entry, xdg), "/data/" + entry);
+  EXPECT_EQ(runtime_folder(entry, xdg), "/run/user/1000/" + entry);
+
+  FolderEnv nothing{};
+  const auto temp = std::filesystem::temp_directory_path();
+  EXPECT_EQ(log_folder(entry, nothing), temp / entry) << "without HOME the temporary folder holds the log";
+}
+
+}  // namespace
+}  // namespace profile

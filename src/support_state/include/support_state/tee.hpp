@@ -1,0 +1,23 @@
+#pragma once
+// The in-memory ring of recent diagnostic-log lines that support reports draw on.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace support_state {
+
+inline constexpr std::size_t kRingLines = 500;
+inline constexpr std::size_t kLineChars = 2000;
+
+// Keeps the message's first line (shortened at a blank to at most 2,000
+// characters) in the ring, dropping the oldest beyond 500 lines. Never fails.
+void tee(std::string_view message);
+
+// The line `tee` would store for a message.
+std::string ring_line(std::string_view message);
+
+// A copy of the ring, oldest first.
+std::vector<std::string> ring_snapshot();
+
+}  // namespace support_state
