@@ -1,0 +1,149 @@
+#include "player/frame/camera_draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "player/frame/green_key.hpp"
+#include "player/frame/output.hpp"
+
+namespace player::frame {
+namespace {
+
+struct Visible {
+  std::uint32_t x0, x1, y0, y1;
+  bool whole() const { return x0 == 0 && y0 == 0 && x1 == kWidth && y1 == kHeight; }
+};
+
+Visible visible_part(const look::Rect& r) {
+  auto clamp = [](std::int64_t v, std::int64_t hi) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, hi)); };
+  return {clamp(r.x, kWidth), clamp(std::int64_t{r.x} + r.w, kWidth), clamp(r.y, kHeight),
+          clamp(std::int64_t{r.y} + r.h, kHeight)};
+}
+
+std::size_t index_of(double pos, std::uint32_t size) {
+  const double f = std::floor(pos);
+  if (!(f > 0)) return 0;
+  return f >= size - 1 ? size - 1 : static_cast<std::size_t>(f);
+}
+
+// Source offsets per visible column and row: the window shown in the
+// rectangle with a cover fit about the picture's centre.
+void build_tables(look::ProcessorCache& c, const look::Look& look, const look::Window& win, const Visible& vis,
+                  std::uint32_t w, std::uint32_t h) {
+  const bool quarter = look.rotation == 90 || look.rotation == 270;
+  const double wp = quarter ? h : w, hp = quarter ? w : h;
+  const double rw = look.rect.w, rh = look.rect.h;
+  const double s = std::max(rw / (win.w * wp), rh / (win.h * hp));
+  const double kx = (rw / win.w) / (s * wp);
+  const double ky = (rh / win.h) / (s * hp);
+  const double fh = look.flip_h ? -1 : 1, fv = look.flip_v ? -1 : 1;
+  double sx = fh, sy = fv;
+  switch (look.rotation) {
+    case 180: sx = -fh, sy = -fv; break;
+    case 90: sx = -fh, sy = fv; break;
+    case 270: sx = fh, sy = -fv; break;
+    default: break;
+  }
+  c.columns.resize(vis.x1 - vis.x0);
+  c.rows.resize(vis.y1 - vis.y0);
+  for (std::uint32_t x = vis.x0; x < vis.x1; ++x) {
+    const double u = (x - double(look.rect.x) + 0.5) / rw;
+    const double p = (u * win.w + win.x - 0.5) * kx * sx + 0.5;
+    c.columns[x - vis.x0] = quarter ? index_of(p * h, h) * w : index_of(p * w, w);
+  }
+  for (std::uint32_t y = vis.y0; y < vis.y1; ++y) {
+    const double v = (y - double(look.rect.y) + 0.5) / rh;
+    const double q = (v * win.h + win.y - 0.5) * ky * sy + 0.5;
+    c.rows[y - vis.y0] = quarter ? index_of(q * w, w) : index_of(q * h, h) * w;
+  }
+}
+
+void build_colour(look::ProcessorCache& c, const look::Look& look) {
+  const float ge = std::exp2(-static_cast<float>(look.gamma) / 100.0f);
+  const float contrast = 1.0f + static_cast<float>(look.contrast) / 100.0f;
+  const float brightness = static_cast<float>(look.brightness) / 200.0f;
+  for (int i = 0; i < 256; ++i) {
+    float t = ((static_cast<float>(i) / 255.0f - 0.5f) * contrast + 0.5f) + brightness;
+    t = std::max(std::clamp(t, 0.0f, 1.0f), 0.000001f);
+    c.colour_table[i] = to_byte(std::pow(t, ge));
+  }
+  c.saturation = static_cast<std::int32_t>(std::round((1.0f + static_cast<float>(look.saturation) / 100.0f) * 256.0f));
+}
+
+void fill_black(std::span<std::uint8_t> out) {
+  for (std::size_t i = 0; i < out.size(); i += 4) out[i] = 0, out[i + 1] = 0, out[i + 2] = 0, out[i + 3] = 255;
+}
+
+template <bool Grade, bool Key>
+void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, const look::ProcessorCache& c,
+               const Visible& vis, const GreenKey* key) {
+  const std::uint8_t* src = camera.data.data();
+  const std::uint8_t* table = c.colour_table.data();
+  const int sat = c.saturation;
+  for (std::uint32_t y = vis.y0; y < vis.y1; ++y) {
+    const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
+    std::uint8_t* o = out.data() + (std::size_t{y} * kWidth + vis.x0) * 4;
+    const std::size_t* cols = c.columns.data();
+    for (std::uint32_t i = 0, n = vis.x1 - vis.x0; i < n; ++i, o += 4) {
+      const std::uint8_t* s = row + cols[i] * 4;
+      int b = s[0], g = s[1], r = s[2];
+      if constexpr (Grade) {
+        b = table[b], g = table[g], r = table[r];
+        const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
+        b = std::clamp(luma + (((b - luma) * sat + 128) >> 8), 0, 255);
+        g = std::clamp(luma + (((g - luma) * sat + 128) >> 8), 0, 255);
+        r = std::clamp(luma + (((r - luma) * sat + 128) >> 8), 0, 255);
+      }
+      if constexpr (Key) {
+        const Keyed k = key->apply(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                   static_cast<std::uint8_t>(b));
+        if (k.alpha != 255) {
+          o[0] = mix(b, o[0], k.alpha), o[1] = mix(k.green, o[1], k.alpha), o[2] = mix(r, o[2], k.alpha);
+          o[3] = 255;
+          continue;
+        }
+        g = k.green;
+      }
+      o[0] = static_cast<std::uint8_t>(b), o[1] = static_cast<std::uint8_t>(g), o[2] = static_cast<std::uint8_t>(r);
+      o[3] = 255;
+    }
+  }
+}
+
+}  // namespace
+
+void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, look::CameraLayer& layer) {
+  const look::Look& look = layer.look();
+  look::ProcessorCache& c = layer.cpu;
+  const Visible vis = visible_part(look.rect);
+  const look::ProcessorCache::TableKey key{layer.window(), look, camera.width, camera.height};
+  if (c.table_key != key) {
+    build_tables(c, look, key.window, vis, camera.width, camera.height);
+    c.table_key = key;
+  }
+  const bool grade = look.grades_colour();
+  if (grade && c.colour_key != look) {
+    build_colour(c, look);
+    c.colour_key = look;
+  }
+  const bool keyed = look.green.on;
+  if (keyed) {
+    if (c.backdrop.size() == kBgraBytes)
+      std::memcpy(out.data(), c.backdrop.data(), kBgraBytes);
+    else
+      fill_black(out);
+  } else if (!vis.whole()) {
+    fill_black(out);
+  }
+  std::optional<GreenKey> green;
+  if (keyed) green.emplace(look.green);
+  const GreenKey* k = green ? &*green : nullptr;
+  if (grade && keyed) draw_rows<true, true>(out, camera, c, vis, k);
+  else if (grade) draw_rows<true, false>(out, camera, c, vis, k);
+  else if (keyed) draw_rows<false, true>(out, camera, c, vis, k);
+  else draw_rows<false, false>(out, camera, c, vis, k);
+}
+
+}  // namespace player::frame

@@ -1,0 +1,24 @@
+#pragma once
+// Cards: PNG pictures decoded into BGRA frames, and the built-in standby card
+// shown when no camera frame is there.
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+
+#include "vcam_core/frame.hpp"
+
+namespace player::frame {
+
+// Decodes an RGB or RGBA PNG (palettes and low bit depths expanded, 16-bit
+// samples cut to 8) into BGRA with alpha 255, timestamp 0.
+std::expected<vcam_core::DecodedFrame, std::string> decode_card(std::span<const std::uint8_t> png);
+
+// The built-in 1080 x 1920 standby card, decoded once on first use and shared
+// read-only by every thread.
+const vcam_core::DecodedFrame& standby_card();
+
+// The built-in card's PNG bytes.
+std::span<const std::uint8_t> standby_card_png();
+
+}  // namespace player::frame

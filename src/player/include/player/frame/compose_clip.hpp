@@ -1,0 +1,41 @@
+#pragma once
+// One 1080 x 1920 output frame on the processor: camera layer (or the standby
+// card), clip, scene picture and overlay, then its NV12 form.
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "player/look/camera_layer.hpp"
+#include "vcam_core/frame.hpp"
+
+namespace player::frame {
+
+// How a clip frame is drawn.
+enum class ClipKey : std::uint8_t {
+  None = 0,         // cover fit, no key
+  Green = 1,        // cover fit and the default green key
+  LightOnBlack = 2, // bright pixels over the picture, black drops out
+};
+
+struct ClipLayer {
+  const vcam_core::DecodedFrame* frame = nullptr;
+  std::uint8_t opacity = 255;
+  ClipKey key = ClipKey::None;
+};
+
+struct FrameInputs {
+  const vcam_core::DecodedFrame* camera = nullptr;
+  std::span<const std::uint8_t> overlay = {};  // premultiplied RGBA; empty: none
+  std::span<const std::uint8_t> scene = {};    // premultiplied BGRA; drawn only when exactly one output frame
+  ClipLayer clip = {};
+};
+
+// True when a frame was made (the BGRA buffer holds it, the NV12 buffer its
+// NV12 form); false, touching nothing, when there was neither camera, overlay
+// nor clip. A failure leaves the NV12 buffer unchanged.
+std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, std::vector<std::uint8_t>& nv12,
+                                              const FrameInputs& in, look::CameraLayer& layer);
+
+}  // namespace player::frame

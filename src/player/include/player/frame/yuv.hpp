@@ -1,0 +1,19 @@
+#pragma once
+// Planar YUV camera frames (BT.601 limited range) to BGRA.
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace player::frame {
+
+// The quarter-size U plane follows the luma plane, the V plane follows U.
+std::expected<void, std::string> i420_to_bgra(std::span<const std::uint8_t> yuv, std::uint32_t width,
+                                              std::uint32_t height, std::vector<std::uint8_t>& out);
+
+// One interleaved plane of U, V pairs follows the luma plane.
+std::expected<void, std::string> nv12_to_bgra(std::span<const std::uint8_t> yuv, std::uint32_t width,
+                                              std::uint32_t height, std::vector<std::uint8_t>& out);
+
+}  // namespace player::frame

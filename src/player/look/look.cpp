@@ -1,0 +1,118 @@
+#include "player/look/look.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace player::look {
+namespace {
+
+constexpr std::int16_t clamp100(std::int16_t v) { return std::clamp<std::int16_t>(v, -100, 100); }
+
+}  // namespace
+
+Crop Crop::limited() const {
+  Crop c;
+  c.left = std::min<std::uint16_t>(left, 9500);
+  c.top = std::min<std::uint16_t>(top, 9500);
+  c.right = std::min<std::uint16_t>(right, static_cast<std::uint16_t>(9500 - c.left));
+  c.bottom = std::min<std::uint16_t>(bottom, static_cast<std::uint16_t>(9500 - c.top));
+  return c;
+}
+
+Window Crop::window() const {
+  const Crop c = limited();
+  return {c.left / 10000.0, c.top / 10000.0, (10000.0 - c.left - c.right) / 10000.0,
+          (10000.0 - c.top - c.bottom) / 10000.0};
+}
+
+std::array<float, 3> Green::key_colour() const {
+  if (!color) return kDefaultKeyColour;
+  return {(*color)[0] / 255.0f, (*color)[1] / 255.0f, (*color)[2] / 255.0f};
+}
+
+KeyParams Green::params() const {
+  const float s = static_cast<float>(clamp100(strength)) / 100.0f;
+  const float k = 1.0f - 0.5f * s;
+  const auto key = key_colour();
+  return KeyParams{
+      .lead_low = 0.015f * k,
+      .lead_high = 0.05f * k,
+      .sat_low = 0.04f * k,
+      .sat_high = 0.075f * k,
+      .key_r = key[0],
+      .key_g = key[1],
+      .key_b = key[2],
+      .similarity = 0.3f + 0.2f * s,
+      .smoothness = 0.1f * std::exp2(static_cast<float>(clamp100(softness)) / 100.0f),
+      .spill = static_cast<float>(std::min<std::uint8_t>(glow, 100)) / 100.0f,
+  };
+}
+
+Look Look::sanitized() const {
+  Look l = *this;
+  l.rotation = static_cast<std::uint16_t>(((std::uint32_t{rotation} + 45) / 90 & 3) * 90);
+  l.rect.w = std::clamp<std::uint32_t>(rect.w, 64, 4320);
+  l.rect.h = std::clamp<std::uint32_t>(rect.h, 64, 7680);
+  l.rect.x = std::clamp<std::int32_t>(rect.x, 64 - static_cast<std::int32_t>(l.rect.w), 1016);
+  l.rect.y = std::clamp<std::int32_t>(rect.y, 64 - static_cast<std::int32_t>(l.rect.h), 1856);
+  l.crop = crop.limited();
+  l.brightness = clamp100(brightness);
+  l.contrast = clamp100(contrast);
+  l.saturation = clamp100(saturation);
+  l.gamma = clamp100(gamma);
+  l.green.strength = clamp100(green.strength);
+  l.green.softness = clamp100(green.softness);
+  l.green.glow = std::min<std::uint8_t>(green.glow, 100);
+  return l;
+}
+
+gpu_compositor::Transform Look::transform() const {
+  gpu_compositor::Transform t;
+  t.rect = {static_cast<float>(rect.x) / 1080.0f, static_cast<float>(rect.y) / 1920.0f,
+            static_cast<float>(rect.w) / 1080.0f, static_cast<float>(rect.h) / 1920.0f};
+  const float sx = flip_h ? -1.0f : 1.0f;
+  const float sy = flip_v ? -1.0f : 1.0f;
+  switch (rotation) {
+    case 90: t.m = {0, sy, -sx, 0}; break;
+    case 180: t.m = {-sx, 0, 0, -sy}; break;
+    case 270: t.m = {0, -sy, sx, 0}; break;
+    default: t.m = {sx, 0, 0, sy}; break;
+  }
+  t.color = {1.0f + static_cast<float>(contrast) / 100.0f, static_cast<float>(brightness) / 200.0f,
+             std::exp2(-static_cast<float>(gamma) / 100.0f), 1.0f + static_cast<float>(saturation) / 100.0f};
+  const Window w = crop.window();
+  t.crop = {static_cast<float>(w.x), static_cast<float>(w.y), static_cast<float>(w.w), static_cast<float>(w.h)};
+  return t;
+}
+
+std::optional<std::pair<double, double>> source_point(const Look& look, const Window& window, std::uint32_t width,
+                                                      std::uint32_t height, double x, double y) {
+  const double u = (x * 1080.0 - look.rect.x) / look.rect.w;
+  if (!(u >= 0 && u < 1)) return std::nullopt;
+  if (width == 0 || height == 0) return std::nullopt;
+  const double v = (y * 1920.0 - look.rect.y) / look.rect.h;
+  if (!(v >= 0 && v < 1)) return std::nullopt;
+  const bool quarter = look.rotation == 90 || look.rotation == 270;
+  const double wp = quarter ? height : width;
+  const double hp = quarter ? width : height;
+  const double a = look.rect.w / window.w;
+  const double b = look.rect.h / window.h;
+  // The larger scale covers; a side that is not a number is left out.
+  const double sa = a / wp, sb = b / hp;
+  const double s = std::isnan(sa) ? sb : std::isnan(sb) ? sa : std::max(sa, sb);
+  const double fx = sa / s, fy = sb / s;
+  const double p = (u * window.w + window.x - 0.5) * fx;
+  const double q = (v * window.h + window.y - 0.5) * fy;
+  const double sx = look.flip_h ? -1.0 : 1.0;
+  const double sy = look.flip_v ? -1.0 : 1.0;
+  double px, py;
+  switch (look.rotation) {
+    case 90: px = sy * q, py = -sx * p; break;
+    case 180: px = -sx * p, py = -sy * q; break;
+    case 270: px = -sy * q, py = sx * p; break;
+    default: px = sx * p, py = sy * q; break;
+  }
+  return std::pair{std::clamp(px + 0.5, 0.0, 1.0), std::clamp(py + 0.5, 0.0, 1.0)};
+}
+
+}  // namespace player::look

@@ -1,0 +1,126 @@
+#include "player/frame/camera_draw.hpp"
+
+#include <gtest/gtest.h>
+
+#include "player/frame/output.hpp"
+#include "test_frames.hpp"
+
+namespace {
+
+namespace frame = player::frame;
+using namespace player::testing;
+using frame::kBgraBytes;
+using frame::kHeight;
+using frame::kWidth;
+using player::look::Look;
+
+class CameraDraw : public ::testing::Test {
+ protected:
+  void draw(const Look& look, const vcam_core::DecodedFrame& camera) {
+    layer.set(look);
+    out.assign(kBgraBytes, 0);
+    frame::draw_camera(out, camera, layer);
+  }
+  std::array<std::uint8_t, 4> at(std::uint32_t x, std::uint32_t y) const { return pixel(out, kWidth, x, y); }
+
+  player::look::CameraLayer layer;
+  std::vector<std::uint8_t> out;
+};
+
+TEST_F(CameraDraw, PlacementTable) {
+  // Output pixel -> the source pixel it shows, for a 1080 x 1920 source unless said.
+  struct Case {
+    const char* name;
+    Look look;
+    std::uint32_t src_w, src_h;
+    std::uint32_t x, y, src_x, src_y;
+  };
+  Look mirrored;
+  mirrored.flip_h = true;
+  Look upside;
+  upside.rotation = 180;
+  Look turned;
+  turned.rotation = 90;
+  Look turned_back;
+  turned_back.rotation = 270;
+  Look cropped;
+  cropped.crop = {2500, 2500, 2500, 2500};  // the middle half, enlarged twice
+  Look shifted;
+  shifted.rect.x = 540;
+  for (const Case& c : {
+           Case{"identity", Look{}, 1080, 1920, 17, 1900, 17, 1900},
+           Case{"mirror", mirrored, 1080, 1920, 0, 5, 1079, 5},
+           Case{"half turn", upside, 1080, 1920, 0, 0, 1079, 1919},
+           Case{"quarter turn top-left", turned, 1920, 1080, 0, 0, 0, 1079},
+           Case{"quarter turn top-right", turned, 1920, 1080, 1079, 0, 0, 0},
+           Case{"quarter turn bottom-left", turned, 1920, 1080, 0, 1919, 1919, 1079},
+           Case{"three quarters top-left", turned_back, 1920, 1080, 0, 0, 1919, 0},
+           Case{"crop", cropped, 1080, 1920, 0, 0, 270, 480},
+           Case{"crop centre", cropped, 1080, 1920, 539, 959, 539, 959},
+           Case{"landscape cover", Look{}, 1920, 1080, 0, 0, 656, 0},
+           Case{"shifted rect", shifted, 1080, 1920, 540, 3, 0, 3},
+       }) {
+    draw(c.look, coords(c.src_w, c.src_h));
+    EXPECT_EQ(at(c.x, c.y), opaque(coord_colour(c.src_x, c.src_y))) << c.name;
+  }
+}
+
+TEST_F(CameraDraw, RectPartlyOffTheFrameLeavesOpaqueBlack) {
+  Look look;
+  look.rect = {540, -100, 1080, 1920};
+  draw(look, solid(1080, 1920, {9, 9, 9}));
+  EXPECT_EQ(at(539, 500), opaque({0, 0, 0}));
+  EXPECT_EQ(at(540, 500), opaque({9, 9, 9}));
+  EXPECT_EQ(at(1079, 1819), opaque({9, 9, 9}));
+  EXPECT_EQ(at(1079, 1820), opaque({0, 0, 0}));
+}
+
+TEST_F(CameraDraw, ColourGrading) {
+  struct Case {
+    const char* name;
+    std::int16_t brightness, contrast, saturation, gamma;
+    Bgr in, want;
+  };
+  for (const Case& c : {
+           Case{"brightness lifts black to mid grey", 100, 0, 0, 0, {0, 0, 0}, {128, 128, 128}},
+           Case{"no saturation gives luma", 0, 0, -100, 0, {0, 0, 255}, {77, 77, 77}},
+           Case{"no contrast flattens to mid grey", 0, -100, 0, 0, {0, 90, 255}, {128, 128, 128}},
+           Case{"gamma 100 halves the exponent", 0, 0, 0, 100, {64, 64, 64}, {128, 128, 128}},
+       }) {
+    Look look;
+    look.brightness = c.brightness;
+    look.contrast = c.contrast;
+    look.saturation = c.saturation;
+    look.gamma = c.gamma;
+    draw(look, solid(8, 8, c.in));
+    EXPECT_EQ(at(100, 100), opaque(c.want)) << c.name;
+  }
+}
+
+TEST_F(CameraDraw, KeyedCameraShowsTheBackdropOrBlack) {
+  Look look;
+  look.green.on = true;
+  auto camera = solid(1080, 1920, {51, 217, 0});
+  std::uint8_t* person = camera.data.data() + (10 * 1080 + 10) * 4;
+  person[0] = 90, person[1] = 100, person[2] = 200;
+  layer.cpu.backdrop = solid(kWidth, kHeight, {1, 2, 3}).data;
+  draw(look, camera);
+  EXPECT_EQ(at(0, 0), opaque({1, 2, 3}));
+  EXPECT_EQ(at(10, 10), opaque({90, 100, 200}));
+
+  layer.cpu.backdrop.resize(16);  // not a whole frame: black instead
+  draw(look, camera);
+  EXPECT_EQ(at(0, 0), opaque({0, 0, 0}));
+}
+
+TEST_F(CameraDraw, TablesFollowTheFollowWindowAndFrameSize) {
+  draw(Look{}, coords(1080, 1920));
+  EXPECT_EQ(at(0, 0), opaque(coord_colour(0, 0)));
+  layer.set_follow_window(player::look::Window{0.5, 0.5, 0.5, 0.5});
+  frame::draw_camera(out, coords(1080, 1920), layer);
+  EXPECT_EQ(at(0, 0), opaque(coord_colour(540, 960)));
+  frame::draw_camera(out, coords(540, 960), layer);
+  EXPECT_EQ(at(0, 0), opaque(coord_colour(270, 480)));
+}
+
+}  // namespace

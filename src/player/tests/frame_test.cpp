@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "player/frame/blend.hpp"
+#include "player/frame/card.hpp"
+#include "player/frame/compose_clip.hpp"
+#include "player/frame/cover.hpp"
+#include "player/frame/output.hpp"
+#include "player/frame/probe.hpp"
+#include "test_frames.hpp"
+#include "vcam_core/nv12.hpp"
+
+namespace {
+
+namespace frame = player::frame;
+using namespace player::testing;
+using frame::kBgraBytes;
+using frame::kHeight;
+using frame::kWidth;
+
+TEST(CoverFit, LandscapeSourceIsCutEquallyAtBothSides) {
+  const frame::CoverMap map(1920, 1080, 1080, 1920);
+  EXPECT_EQ(map.columns().front(), 656u);
+  EXPECT_EQ(map.columns().back(), 1263u);
+  EXPECT_EQ(map.row(0), 0u);
+  EXPECT_EQ(map.row(1919), 1079u);
+  // A same-sized source maps one to one.
+  const frame::CoverMap same(1080, 1920, 1080, 1920);
+  EXPECT_EQ(same.columns()[517], 517u);
+  EXPECT_EQ(same.row(1234), 1234u);
+}
+
+TEST(DrawCover, OpacityThresholds) {
+  struct Case {
+    std::uint8_t opacity;
+    std::uint8_t want;  // every colour byte of white drawn over black
+  };
+  for (const Case& c : {Case{255, 255}, Case{254, 254}, Case{128, 128}, Case{1, 1}, Case{0, 0}}) {
+    std::vector<std::uint8_t> dst(kBgraBytes, 0);
+    ASSERT_TRUE(frame::draw_cover(dst, solid(4, 4, {255, 255, 255}), c.opacity, false));
+    EXPECT_EQ(pixel(dst, kWidth, 500, 500), (std::array<std::uint8_t, 4>{c.want, c.want, c.want, 255}))
+        << int(c.opacity);
+  }
+}
+
+TEST(DrawCover, KeyedGreenShowsTheDestination) {
+  std::vector<std::uint8_t> dst = solid(kWidth, kHeight, {10, 20, 30}).data;
+  ASSERT_TRUE(frame::draw_cover(dst, solid(2, 2, {51, 217, 0}), 255, true));
+  EXPECT_EQ(pixel(dst, kWidth, 0, 0), opaque({10, 20, 30}));
+}
+
+TEST(DrawCover, Errors) {
+  std::vector<std::uint8_t> dst(kBgraBytes);
+  auto short_frame = solid(4, 4, {0, 0, 0});
+  short_frame.data.pop_back();
+  EXPECT_EQ(frame::draw_cover(dst, short_frame, 255, false).error(), "draw_cover needs a full BGRA frame");
+  std::vector<std::uint8_t> small(kBgraBytes - 1);
+  EXPECT_EQ(frame::draw_cover(small, solid(4, 4, {0, 0, 0}), 255, false).error(), "draw_cover destination too small");
+}
+
+TEST(KeyCoverRgba, WritesRgbaWithKeyAlpha) {
+  std::vector<std::uint8_t> dst(270 * 480 * 4, 7);
+  ASSERT_TRUE(frame::key_cover_rgba(dst, 270, 480, solid(8, 8, {51, 217, 0}), true));
+  EXPECT_EQ(pixel(dst, 270, 3, 3), (std::array<std::uint8_t, 4>{0, 51, 51, 0}));
+  ASSERT_TRUE(frame::key_cover_rgba(dst, 270, 480, solid(8, 8, {1, 2, 3}), false));
+  EXPECT_EQ(pixel(dst, 270, 269, 479), (std::array<std::uint8_t, 4>{3, 2, 1, 255}));
+  std::vector<std::uint8_t> small(10);
+  EXPECT_EQ(frame::key_cover_rgba(small, 270, 480, solid(8, 8, {1, 2, 3}), false).error(),
+            "draw_cover destination too small");
+}
+
+TEST(Blend, PremultipliedOverWithSwappedChannels) {
+  std::vector<std::uint8_t> dst = {200, 100, 50, 255, 200, 100, 50, 255};
+  const std::vector<std::uint8_t> rgba = {10, 20, 30, 128, 255, 255, 255, 255};
+  frame::blend_rgba_over(dst, rgba);
+  // blue = 30 + (200 x 127 + 127) / 255, green = 20 + 50, red = 10 + 25
+  EXPECT_EQ(dst, (std::vector<std::uint8_t>{30 + 100, 20 + 50, 10 + 25, 255, 255, 255, 255, 255}));
+
+  std::vector<std::uint8_t> bgra_dst = {200, 100, 50, 9};
+  frame::blend_bgra_over(bgra_dst, std::vector<std::uint8_t>{10, 20, 30, 128});
+  EXPECT_EQ(bgra_dst, (std::vector<std::uint8_t>{10 + 100, 20 + 50, 30 + 25, 9}));
+}
+
+TEST(Blend, SaturatesAndStopsAtTheShorterPicture) {
+  std::vector<std::uint8_t> dst = {255, 255, 255, 255, 1, 1, 1, 1};
+  frame::blend_rgba_over(dst, std::vector<std::uint8_t>{200, 200, 200, 0});
+  EXPECT_EQ(dst, (std::vector<std::uint8_t>{255, 255, 255, 255, 1, 1, 1, 1}));
+}
+
+TEST(LightOnBlack, Verdicts) {
+  auto dark = solid(64, 64, {0, 0, 0});
+  EXPECT_EQ(frame::light_on_black(dark), frame::LightOnBlack::Undecided);
+  auto lit_centre = dark;
+  lit_centre.data[(32 * 64 + 32) * 4 + 1] = 64;
+  EXPECT_EQ(frame::light_on_black(lit_centre), frame::LightOnBlack::Yes);
+  auto lit_corner = lit_centre;
+  lit_corner.data[(63 * 64 + 63) * 4 + 2] = 24;
+  EXPECT_EQ(frame::light_on_black(lit_corner), frame::LightOnBlack::No);
+  auto dim_corner = lit_centre;
+  dim_corner.data[(63 * 64 + 63) * 4 + 2] = 23;
+  EXPECT_EQ(frame::light_on_black(dim_corner), frame::LightOnBlack::Yes);
+  EXPECT_EQ(frame::light_on_black(vcam_core::DecodedFrame{}), frame::LightOnBlack::No);
+}
+
+TEST(HasPicture, SamplesEveryNinetySeventhPixel) {
+  EXPECT_TRUE(frame::has_picture(vcam_core::DecodedFrame{}));  // GPU-only phone picture
+  auto black = solid(100, 10, {16, 16, 16});
+  EXPECT_FALSE(frame::has_picture(black));
+  auto off_grid = black;
+  off_grid.data[4 * 96] = 255;
+  EXPECT_FALSE(frame::has_picture(off_grid));
+  auto on_grid = black;
+  on_grid.data[4 * 97] = 17;  // 17 + 16 + 16 = 49
+  EXPECT_TRUE(frame::has_picture(on_grid));
+
+  vcam_core::DecodedFrame nv12;
+  nv12.format = vcam_core::PixelFormat::Nv12;
+  nv12.width = 100;
+  nv12.height = 2;
+  nv12.data.assign(300, 16);
+  EXPECT_FALSE(frame::has_picture(nv12));
+  nv12.data[194] = 33;
+  EXPECT_TRUE(frame::has_picture(nv12));
+  nv12.width = 0;
+  EXPECT_FALSE(frame::has_picture(nv12));
+}
+
+class ComposeClip : public ::testing::Test {
+ protected:
+  std::expected<bool, std::string> compose(const frame::FrameInputs& in) {
+    return frame::compose_clip(bgra, nv12, in, layer);
+  }
+  std::vector<std::uint8_t> bgra = std::vector<std::uint8_t>(16, 1);
+  std::vector<std::uint8_t> nv12 = std::vector<std::uint8_t>(8, 2);
+  player::look::CameraLayer layer;
+};
+
+TEST_F(ComposeClip, NothingToDrawTouchesNoBuffer) {
+  const std::vector<std::uint8_t> scene(kBgraBytes, 255);
+  for (const frame::FrameInputs& in : {frame::FrameInputs{}, frame::FrameInputs{.scene = scene}}) {
+    auto r = compose(in);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(*r);
+    EXPECT_EQ(bgra, std::vector<std::uint8_t>(16, 1));
+    EXPECT_EQ(nv12, std::vector<std::uint8_t>(8, 2));
+  }
+}
+
+TEST_F(ComposeClip, OverlayAloneShowsTheStandbyCardUnderIt) {
+  std::vector<std::uint8_t> overlay(kBgraBytes, 0);
+  overlay[0] = 255, overlay[3] = 255;  // pixel 0 opaque red
+  ASSERT_EQ(compose({.overlay = overlay}), true);
+  EXPECT_EQ(pixel(bgra, kWidth, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+  const auto& card = frame::standby_card();
+  EXPECT_EQ(pixel(bgra, kWidth, 5, 7), pixel(card.data, card.width, 5, 7));
+  std::vector<std::uint8_t> want;
+  ASSERT_TRUE(vcam_core::bgra_to_nv12(bgra, kWidth, kHeight, want));
+  EXPECT_EQ(nv12, want);
+}
+
+TEST_F(ComposeClip, CameraMustBeAFullBgraFrame) {
+  auto empty = solid(0, 0, {0, 0, 0});
+  auto nv12_camera = solid(4, 4, {0, 0, 0});
+  nv12_camera.format = vcam_core::PixelFormat::Nv12;
+  auto short_camera = solid(4, 4, {0, 0, 0});
+  short_camera.data.resize(63);
+  for (const auto* camera : {&empty, &nv12_camera, &short_camera}) {
+    auto r = compose({.camera = camera});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "camera layer needs a full BGRA frame");
+  }
+  EXPECT_EQ(nv12, std::vector<std::uint8_t>(8, 2));
+}
+
+TEST_F(ComposeClip, ClipOpacityAndKeyModes) {
+  const auto camera = solid(kWidth, kHeight, {40, 80, 120});
+  const auto white = solid(16, 16, {255, 255, 255});
+  const auto black = solid(16, 16, {0, 0, 0});
+  const auto green = solid(16, 16, {51, 217, 0});
+  const auto grey = solid(16, 16, {100, 100, 100});
+  struct Case {
+    const char* name;
+    const vcam_core::DecodedFrame* clip;
+    std::uint8_t opacity;
+    frame::ClipKey key;
+    Bgr want;
+  };
+  for (const Case& c : {
+           Case{"invisible", &white, 0, frame::ClipKey::None, {40, 80, 120}},
+           Case{"opaque", &grey, 255, frame::ClipKey::None, {100, 100, 100}},
+           Case{"half", &white, 128, frame::ClipKey::None, {148, 168, 188}},
+           Case{"keyed green", &green, 255, frame::ClipKey::Green, {40, 80, 120}},
+           Case{"unkeyed green", &green, 255, frame::ClipKey::None, {51, 217, 0}},
+           Case{"black on black", &black, 255, frame::ClipKey::LightOnBlack, {40, 80, 120}},
+           Case{"white light", &white, 255, frame::ClipKey::LightOnBlack, {255, 255, 255}},
+           Case{"grey light", &grey, 255, frame::ClipKey::LightOnBlack, {124, 149, 173}},
+       }) {
+    ASSERT_EQ(compose({.camera = &camera, .clip = {c.clip, c.opacity, c.key}}), true) << c.name;
+    EXPECT_EQ(pixel(bgra, kWidth, 300, 900), opaque(c.want)) << c.name;
+  }
+}
+
+TEST_F(ComposeClip, SceneThenOverlayOverTheCamera) {
+  const auto camera = solid(kWidth, kHeight, {200, 100, 50});
+  std::vector<std::uint8_t> scene(kBgraBytes, 0), overlay(kBgraBytes, 0);
+  // pixel 0: half-covering scene; pixel 1: scene and an opaque overlay on top
+  scene[0] = 10, scene[1] = 20, scene[2] = 30, scene[3] = 128;
+  scene[4] = 255, scene[7] = 255;
+  overlay[4] = 1, overlay[5] = 2, overlay[6] = 3, overlay[7] = 255;
+  ASSERT_EQ(compose({.camera = &camera, .overlay = overlay, .scene = scene}), true);
+  EXPECT_EQ(pixel(bgra, kWidth, 0, 0), opaque({10 + 100, 20 + 50, 30 + 25}));
+  EXPECT_EQ(pixel(bgra, kWidth, 1, 0), opaque({3, 2, 1}));
+  EXPECT_EQ(pixel(bgra, kWidth, 2, 0), opaque({200, 100, 50}));
+}
+
+TEST_F(ComposeClip, PicturesOfAnotherLengthAreIgnored) {
+  const auto camera = solid(kWidth, kHeight, {200, 100, 50});
+  const std::vector<std::uint8_t> scene(kBgraBytes - 4, 255), overlay(kBgraBytes + 4, 255);
+  ASSERT_EQ(compose({.camera = &camera, .overlay = overlay, .scene = scene}), true);
+  EXPECT_EQ(pixel(bgra, kWidth, 0, 0), opaque({200, 100, 50}));
+}
+
+TEST_F(ComposeClip, ClipErrorsEndTheFrame) {
+  auto bad = solid(4, 4, {0, 0, 0});
+  bad.data.resize(10);
+  for (auto key : {frame::ClipKey::None, frame::ClipKey::LightOnBlack}) {
+    auto r = compose({.clip = {&bad, 255, key}});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "draw_cover needs a full BGRA frame");
+  }
+}
+
+}  // namespace

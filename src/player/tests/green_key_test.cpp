@@ -1,0 +1,73 @@
+#include "player/frame/green_key.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using player::frame::GreenKey;
+using player::frame::key_pixel;
+using player::look::Green;
+
+TEST(GreenKey, DefaultKeyTable) {
+  struct Case {
+    std::uint8_t r, g, b;
+    std::uint8_t green, alpha;
+  };
+  for (const Case& c : {
+           Case{0, 217, 51, 51, 0},        // the key colour itself drops out, its spill goes
+           Case{100, 103, 100, 103, 255},  // green leads by 3: untouched
+           Case{0, 0, 0, 0, 255},
+           Case{255, 255, 255, 255, 255},
+           Case{200, 40, 40, 40, 255},  // red is never keyed
+       }) {
+    const auto k = key_pixel(c.r, c.g, c.b);
+    EXPECT_EQ(k.green, c.green) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_EQ(k.alpha, c.alpha) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  }
+}
+
+TEST(GreenKey, GreenLeadOfFourIsTheFirstKeyedStep) {
+  EXPECT_EQ(GreenKey(Green{}).byte_threshold(), 3);
+  // A lead of 4 leaves the fast path; at such a small lead the gate keeps it opaque.
+  EXPECT_EQ(key_pixel(100, 104, 100).alpha, 255);
+}
+
+TEST(GreenKey, CameraKeyWithDefaultSettingsEqualsTheDefaultKey) {
+  Green g;
+  g.on = true;
+  g.strength = 0;
+  g.softness = 0;
+  g.glow = 100;
+  const GreenKey camera(g);
+  for (int r = 0; r < 256; r += 5)
+    for (int gr = 0; gr < 256; gr += 3)
+      for (int b = 0; b < 256; b += 5) {
+        const auto a = camera.apply(r, gr, b), d = key_pixel(r, gr, b);
+        ASSERT_EQ(a.green, d.green);
+        ASSERT_EQ(a.alpha, d.alpha);
+      }
+}
+
+TEST(GreenKey, GlowZeroKeepsTheSpillAndNegativeStrengthNarrowsTheKey) {
+  Green no_glow;
+  no_glow.glow = 0;
+  EXPECT_EQ(GreenKey(no_glow).apply(0, 217, 51).green, 217);
+  EXPECT_EQ(GreenKey(no_glow).apply(0, 217, 51).alpha, 0);
+
+  // A green some way from the key colour: gone by default, partly kept at strength -100.
+  const std::uint8_t r = 60, g = 200, b = 90;
+  Green weak;
+  weak.strength = -100;
+  EXPECT_EQ(key_pixel(r, g, b).alpha, 0);
+  EXPECT_GT(GreenKey(weak).apply(r, g, b).alpha, 64);
+  EXPECT_LT(GreenKey(weak).apply(r, g, b).alpha, 192);
+}
+
+TEST(GreenKey, ToByteRoundsHalvesAwayFromZeroAndClamps) {
+  EXPECT_EQ(player::frame::to_byte(0.5f), 128);  // 127.5
+  EXPECT_EQ(player::frame::to_byte(-0.2f), 0);
+  EXPECT_EQ(player::frame::to_byte(1.7f), 255);
+  EXPECT_EQ(player::frame::to_byte(std::numeric_limits<float>::quiet_NaN()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// Small frames the composition tests build.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "vcam_core/frame.hpp"
+
+namespace player::testing {
+
+using Bgr = std::array<std::uint8_t, 3>;
+
+inline vcam_core::DecodedFrame solid(std::uint32_t w, std::uint32_t h, Bgr bgr, std::uint8_t a = 255) {
+  vcam_core::DecodedFrame f;
+  f.width = w;
+  f.height = h;
+  f.data.resize(std::size_t{w} * h * 4);
+  for (std::size_t i = 0; i < f.data.size(); i += 4) {
+    f.data[i] = bgr[0], f.data[i + 1] = bgr[1], f.data[i + 2] = bgr[2], f.data[i + 3] = a;
+  }
+  return f;
+}
+
+// Each pixel tells where it came from: blue the column's low byte, green the
+// row's low byte, red the high bits of both.
+inline Bgr coord_colour(std::uint32_t x, std::uint32_t y) {
+  return {static_cast<std::uint8_t>(x & 255), static_cast<std::uint8_t>(y & 255),
+          static_cast<std::uint8_t>((x >> 8) | (y >> 8) << 4)};
+}
+
+inline vcam_core::DecodedFrame coords(std::uint32_t w, std::uint32_t h) {
+  vcam_core::DecodedFrame f = solid(w, h, {0, 0, 0});
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const Bgr c = coord_colour(x, y);
+      std::uint8_t* p = f.data.data() + (std::size_t{y} * w + x) * 4;
+      p[0] = c[0], p[1] = c[1], p[2] = c[2];
+    }
+  return f;
+}
+
+// Pixel (x, y) of a BGRA picture of width w, as blue, green, red, alpha.
+inline std::array<std::uint8_t, 4> pixel(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t x,
+                                         std::uint32_t y) {
+  const std::uint8_t* p = px.data() + (std::size_t{y} * w + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+inline std::array<std::uint8_t, 4> opaque(Bgr c) { return {c[0], c[1], c[2], 255}; }
+
+}  // namespace player::testing

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include "player/frame/jpeg.hpp"
+#include "player/frame/yuv.hpp"
+#include "test_frames.hpp"
+
+namespace {
+
+namespace frame = player::frame;
+using player::testing::pixel;
+
+std::vector<std::uint8_t> nv12_of(std::uint32_t w, std::uint32_t h, std::uint8_t y, std::uint8_t u, std::uint8_t v) {
+  std::vector<std::uint8_t> px(std::size_t{w} * h, y);
+  for (std::size_t i = 0; i < std::size_t{w} * h / 4; ++i) px.push_back(u), px.push_back(v);
+  return px;
+}
+
+TEST(Yuv, Bt601Table) {
+  struct Case {
+    std::uint8_t y, u, v;
+    std::array<std::uint8_t, 4> bgra;
+  };
+  for (const Case& c : {Case{16, 128, 128, {0, 0, 0, 255}}, Case{235, 128, 128, {255, 255, 255, 255}},
+                        Case{82, 90, 240, {0, 1, 255, 255}}, Case{41, 240, 110, {255, 0, 0, 255}}}) {
+    std::vector<std::uint8_t> out;
+    ASSERT_TRUE(frame::nv12_to_bgra(nv12_of(2, 2, c.y, c.u, c.v), 2, 2, out));
+    EXPECT_EQ(pixel(out, 2, 1, 1), c.bgra) << int(c.y);
+  }
+}
+
+TEST(Yuv, ChromaLayoutsPickTheBlockOfEachPixel) {
+  // 4 x 2: the left 2 x 2 block is neutral, the right one strongly red.
+  std::vector<std::uint8_t> i420(8, 82);
+  i420.insert(i420.end(), {128, 90, 128, 240});  // U plane, then V plane
+  std::vector<std::uint8_t> nv12(8, 82);
+  nv12.insert(nv12.end(), {128, 128, 90, 240});
+  std::vector<std::uint8_t> a, b;
+  ASSERT_TRUE(frame::i420_to_bgra(i420, 4, 2, a));
+  ASSERT_TRUE(frame::nv12_to_bgra(nv12, 4, 2, b));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(pixel(a, 4, 1, 1), (std::array<std::uint8_t, 4>{77, 77, 77, 255}));
+  EXPECT_EQ(pixel(a, 4, 2, 0), (std::array<std::uint8_t, 4>{0, 1, 255, 255}));
+}
+
+TEST(Yuv, Errors) {
+  std::vector<std::uint8_t> out;
+  EXPECT_EQ(frame::nv12_to_bgra(std::vector<std::uint8_t>(4'000'000), 1081, 1920, out).error(),
+            "NV12 needs even, non-zero dimensions, got 1081x1920");
+  EXPECT_EQ(frame::nv12_to_bgra(std::vector<std::uint8_t>(5), 2, 2, out).error(), "short NV12 frame");
+  EXPECT_EQ(frame::i420_to_bgra(std::vector<std::uint8_t>(5), 2, 2, out).error(), "short I420 frame");
+}
+
+std::pair<int, int> jpeg_size(const std::vector<std::uint8_t>& jpeg) {
+  tjhandle tj = tjInitDecompress();
+  int w = 0, h = 0, sub = 0, cs = 0;
+  EXPECT_EQ(tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &w, &h, &sub, &cs), 0);
+  tjDestroy(tj);
+  return {w, h};
+}
+
+TEST(Jpeg, StepTakesEveryNthPixel) {
+  const auto full = player::testing::solid(1080, 1920, {0, 0, 255});
+  auto small = frame::bgra_jpeg(full.data, 1080, 1920, 4, 90);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(jpeg_size(*small), (std::pair{270, 480}));
+
+  // Red stays red: the buffer handed to the encoder is red, green, blue.
+  tjhandle tj = tjInitDecompress();
+  std::vector<std::uint8_t> rgb(270 * 480 * 3);
+  ASSERT_EQ(tjDecompress2(tj, small->data(), small->size(), rgb.data(), 270, 0, 480, TJPF_RGB, 0), 0);
+  tjDestroy(tj);
+  EXPECT_GT(rgb[0], 240);
+  EXPECT_LT(rgb[1], 16);
+  EXPECT_LT(rgb[2], 16);
+}
+
+TEST(Jpeg, PreviewIsBase64OfAJpeg) {
+  auto text = frame::preview_jpeg_base64(nv12_of(1080, 1920, 16, 128, 128), 1080, 1920, 4);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->starts_with("/9j/"));  // the JPEG start-of-image marker
+  EXPECT_EQ(text->size() % 4, 0u);
+  EXPECT_EQ(frame::preview_jpeg_base64(std::vector<std::uint8_t>(5), 2, 2, 1).error(), "short NV12 frame");
+}
+
+TEST(Jpeg, RefusesShortInput) {
+  EXPECT_EQ(frame::bgra_jpeg(std::vector<std::uint8_t>(15), 2, 2, 1, 90).error(), "short BGRA frame: 15 < 16");
+}
+
+}  // namespace
