@@ -1,0 +1,19 @@
+#pragma once
+// Small text helpers for UTF-8 strings shown to people.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// The first `count` characters of `text` that are not control characters
+// (C0, DEL and C1 are dropped before counting). Invalid UTF-8 bytes count as
+// one character each and are kept as they are.
+std::string printable_prefix(std::string_view text, std::size_t count);
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Replaces every invalid UTF-8 sequence with U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
+}  // namespace base
