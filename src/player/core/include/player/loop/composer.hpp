@@ -1,0 +1,71 @@
+#pragma once
+// What the compose loop asks of the frame maker. The Composer of the
+// composition module implements it; tests and benchmarks use fakes.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "player/camera_control.hpp"
+#include "player/cmd.hpp"
+#include "player/loop/neighbours.hpp"
+#include "vcam_core/frame.hpp"
+#include "vcam_core/sink.hpp"
+
+namespace player {
+
+struct ComposeInput {
+  const vcam_core::DecodedFrame* camera = nullptr;  // only when the camera takes part
+  const vcam_core::DecodedFrame* clip = nullptr;
+  std::uint8_t clip_alpha = 255;
+  bool want_bgra = false;
+  bool want_preview = false;
+};
+
+class LoopComposer {
+ public:
+  virtual ~LoopComposer() = default;
+
+  // Makes one 1080 x 1920 frame (camera, clip, the overlay slot's picture, the
+  // shown scene); false when there was nothing to draw.
+  virtual std::expected<bool, std::string> compose(const ComposeInput& in) = 0;
+  // Set before each composition.
+  virtual void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) = 0;
+
+  // The live source changed (or the settings did): `scene_key_changed` asks
+  // for the transition of a switch between scene and camera or two scenes.
+  virtual void live_source(const std::optional<std::string>& source_id, bool scene_key_changed) = 0;
+  // Takes the look, follow and green-key settings of the live source.
+  virtual void apply_settings(const CameraControl& ctl) = 0;
+  // A director cut is a hard cut: the running transition ends.
+  virtual void drop_transition() = 0;
+  virtual bool scene_shown() const = 0;
+  // Shows that scene; nullptr drops the scene show.
+  virtual void show_scene(const SceneRef& scene) = 0;
+
+  // True when the latest frame was drawn on the GPU.
+  virtual bool gpu_frame_drawn() const = 0;
+  // Draws the latest GPU frame into a sink's surface.
+  virtual std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) = 0;
+  // Makes the byte buffer of `format` hold the latest frame, reading it back
+  // from the GPU when needed. `surface_case`: the frame was meant for a
+  // surface, so a missing GPU frame is an error.
+  virtual std::expected<void, std::string> prepare_bytes(bool surface_case, vcam_core::PixelFormat format) = 0;
+  // Drops the GPU compositor; it is made again when needed.
+  virtual void release_gpu() = 0;
+
+  virtual std::span<const std::uint8_t> nv12() const = 0;
+  virtual std::span<const std::uint8_t> bgra() const = 0;
+  virtual std::span<const std::uint8_t> preview() const = 0;  // 270 x 480 RGBA
+  // The small JPEG preview of the NV12 frame as base64 text.
+  virtual std::expected<std::string, std::string> preview_jpeg_base64() = 0;
+  // The camera frame alone, full size, as JPEG; "no camera picture" when a
+  // GPU-only frame cannot be read.
+  virtual ShotResult shot(const vcam_core::DecodedFrame& camera) = 0;
+  // The 270 x 480 RGBA standby card.
+  virtual std::span<const std::uint8_t> standby_preview() = 0;
+};
+
+}  // namespace player

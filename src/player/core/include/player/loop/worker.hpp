@@ -1,0 +1,141 @@
+#pragma once
+// The compose loop: the body of the compose thread. Each tick takes at most
+// one command, follows the settings, the director's cuts and the shown scene,
+// has the composer make a frame, presents it to the sink on the 30 fps grid,
+// and publishes the previews. It owns the composer, the sink and the clip on
+// air; only the compose thread touches it.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "player/camera_control.hpp"
+#include "player/clock.hpp"
+#include "player/cmd.hpp"
+#include "player/latest_camera.hpp"
+#include "player/locked.hpp"
+#include "player/loop/clip_stage.hpp"
+#include "player/loop/composer.hpp"
+#include "player/loop/frame_grid.hpp"
+#include "player/loop/neighbours.hpp"
+#include "player/pool.hpp"
+#include "player/previews.hpp"
+#include "player/state.hpp"
+#include "vcam_core/sink.hpp"
+
+namespace player {
+
+inline constexpr std::uint32_t kOutputWidth = 1080;
+inline constexpr std::uint32_t kOutputHeight = 1920;
+inline constexpr clock::Duration kPresentStep{33'333'333};
+inline constexpr clock::Duration kLateLimit{33'333'332};
+
+struct WorkerParts {
+  std::unique_ptr<LoopComposer> composer;
+  std::unique_ptr<vcam_core::VideoSink> sink;  // the retry sink
+  ClipStageFactory make_clips;                 // empty: NoClips
+  std::function<void(const PlayerState&)> state_listener;
+  std::shared_ptr<pool::Pool> pool;
+  std::shared_ptr<Locked<PlayerState>> state;
+  std::shared_ptr<Locked<std::optional<std::string>>> preview_text;
+  std::shared_ptr<std::atomic<bool>> stopping;
+  std::shared_ptr<CameraControl> ctl;
+  std::shared_ptr<FrameSlot> preview;
+  std::shared_ptr<OverlaySlot> overlay;
+  clock::Clock clock;
+  Neighbours neighbours;
+};
+
+class Worker {
+ public:
+  explicit Worker(WorkerParts parts);
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // Runs until the channel is closed and empty or the stopping flag is seen;
+  // then tells the sink it is idle and closes the channel (the receiver is gone).
+  void run(CmdChannel& commands);
+
+  // Stores the state and tells the listener when it changed.
+  void set_state(PlayerState state);
+
+ private:
+  enum class TickEnd { Next, Exit };
+  enum class Composed { Nothing, Made, Repeat };
+
+  // What the latest composition was made from; a new one is needed when it changes.
+  struct CameraComposed {
+    std::uint64_t pictures;
+  };
+  struct OverlayComposed {
+    std::uint64_t seq;
+    bool want_preview;
+    vcam_core::PixelFormat format;
+  };
+  using LastComposed = std::variant<std::monostate, CameraComposed, OverlayComposed>;
+
+  struct Tick {
+    clock::Instant now;
+    bool paced = false;
+    bool grid_mode = false;
+    bool camera_takes_part = false;
+    bool want_preview = false;
+    bool present_due = false;
+    bool jpeg_due = false;
+    vcam_core::PixelFormat format = vcam_core::PixelFormat::Nv12;
+    bool nothing_from_camera = false;  // path 5 found nothing: the idle rules apply
+  };
+
+  TickEnd tick(CmdChannel& commands);
+  clock::Duration longest_wait(const Tick& t, const std::optional<ClipDue>& due) const;
+  void wait_for_work(const Tick& t, clock::Duration wait);
+  void handle(Cmd cmd, clock::Instant now);
+  void shoot(const ShotReply& reply);
+  void refresh(clock::Instant now);
+  void refresh_scene();
+  Composed compose(Tick& t);
+  std::optional<Composed> compose_on_grid(const Tick& t, const ClipPicture* clip);
+  Composed compose_now(const Tick& t, bool with_camera, const ClipPicture* clip);
+  void present(const Tick& t, bool repeat);
+  void publish_previews(const Tick& t, bool paced_repeat);
+  void apply_idle(Tick& t, bool presented);
+  bool camera_live(clock::Instant now) const;
+  void exit();
+
+  WorkerParts p_;
+  std::unique_ptr<ClipStage> clips_;
+  std::shared_ptr<LatestCamera> main_slot_;
+
+  clock::Instant present_deadline_{};
+  clock::Instant last_presented_{};
+  FrameGrid grid_;
+  clock::Instant camera_change_{};
+  std::optional<std::uint64_t> last_counter_;
+  LastComposed last_composed_;
+  bool last_made_camera_ = false;  // the latest composition was a camera frame that was made
+  std::optional<clock::Instant> jpeg_time_;
+  std::uint64_t preview_seq_ = 0;
+  bool idle_ = false;
+  bool card_shown_ = false;
+  bool power_focus_ = false;
+
+  std::optional<std::uint64_t> seen_generation_;
+  std::optional<std::uint64_t> seen_pool_generation_;
+  std::optional<std::uint64_t> seen_cut_;
+  std::optional<std::uint64_t> seen_scene_changes_;
+  std::optional<std::uint64_t> seen_overlay_seq_;
+  std::optional<std::string> scene_key_;
+  std::optional<std::string> shown_scene_key_;  // the scene the composer holds
+  std::optional<std::string> director_camera_;
+};
+
+// The clip-open thread's least form: passes every command on unchanged,
+// waiting while the compose channel is full. Ends when the command channel is
+// closed and empty or the compose channel is gone, closing both.
+void pass_commands(CmdChannel& in, CmdChannel& out);
+
+}  // namespace player

@@ -1,0 +1,26 @@
+#include "player/latest_camera.hpp"
+
+namespace player {
+
+void LatestCamera::store(vcam_core::DecodedFrame frame, bool picture) {
+  {
+    std::lock_guard lock(mutex_);
+    frame_ = std::move(frame);
+    frames_.fetch_add(1);
+    if (picture) pictures_.fetch_add(1);
+  }
+  if (picture) changed_.notify_all();
+}
+
+void LatestCamera::clear() {
+  std::lock_guard lock(mutex_);
+  frame_.reset();
+}
+
+std::uint64_t LatestCamera::wait_picture(std::uint64_t seen, std::chrono::nanoseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, timeout, [&] { return pictures_.load() != seen; });
+  return pictures_.load();
+}
+
+}  // namespace player

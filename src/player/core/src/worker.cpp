@@ -1,0 +1,404 @@
+#include "player/loop/worker.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include <fmt/core.h>
+
+namespace player {
+namespace {
+
+using namespace std::chrono_literals;
+using clock::Duration;
+using clock::Instant;
+
+constexpr Duration kLongestWait = 10ms;
+constexpr Duration kLongestClipWait = 100ms;
+constexpr Duration kDecodingWait = 2ms;
+constexpr Duration kUnpacedClipGap{14'667'000};
+constexpr Duration kOutroGap{33'000'000};
+constexpr Duration kGridSlack = 2ms;
+constexpr Duration kKeepAlive = 500ms;
+constexpr Duration kJpegInterval = 500ms;
+constexpr Duration kCameraSilence = 1s;
+
+Duration until(Instant from, Instant to) { return to > from ? to - from : Duration::zero(); }
+
+}  // namespace
+
+Worker::Worker(WorkerParts parts) : p_(std::move(parts)) {
+  StateWriter write = [this](PlayerState s) { set_state(std::move(s)); };
+  clips_ = p_.make_clips ? p_.make_clips(write) : std::make_unique<NoClips>(write);
+  main_slot_ = p_.pool->get(p_.ctl->main_camera());
+}
+
+void Worker::set_state(PlayerState state) {
+  const bool changed = p_.state->with([&](PlayerState& s) {
+    if (s == state) return false;
+    s = state;
+    return true;
+  });
+  if (changed && p_.state_listener) p_.state_listener(state);
+}
+
+void Worker::run(CmdChannel& commands) {
+  if (!p_.stopping->load()) {
+    power_focus_ = p_.ctl->power_focus();
+    const Instant start = p_.clock.now();
+    present_deadline_ = last_presented_ = camera_change_ = start;
+    grid_ = FrameGrid{.count = 0, .rate = 60, .start = start};
+    while (tick(commands) == TickEnd::Next && !p_.stopping->load()) {
+    }
+  }
+  exit();
+  commands.close();
+}
+
+void Worker::exit() {
+  p_.composer->release_gpu();
+  (void)p_.sink->set_idle();
+  clips_->drop_now();
+}
+
+Worker::TickEnd Worker::tick(CmdChannel& commands) {
+  Tick t;
+  t.paced = p_.sink->paced();
+  t.now = p_.clock.now();
+  t.grid_mode = !t.paced && p_.ctl->output() && p_.composer->scene_shown();
+
+  std::optional<ClipDue> due;
+  if (clips_->on_air()) {
+    due = clips_->next_due(t.now);
+    if (!due) return TickEnd::Next;  // the stage ended the clip after a decode error
+  }
+
+  std::optional<Cmd> cmd = commands.try_recv();
+  if (!cmd && !commands.closed()) {
+    wait_for_work(t, longest_wait(t, due));
+    cmd = commands.try_recv();
+  }
+  if (!cmd && commands.closed()) {
+    cmd = commands.try_recv();
+    if (!cmd) return TickEnd::Exit;
+  }
+
+  t.now = p_.clock.now();
+  if (cmd) handle(std::move(*cmd), t.now);
+  refresh(t.now);
+
+  const std::uint64_t pictures = main_slot_->pictures();
+  if (last_counter_ != pictures) {
+    last_counter_ = pictures;
+    camera_change_ = t.now;
+  }
+
+  const bool output = p_.ctl->output();
+  const CameraMode mode = p_.ctl->mode();
+  if (mode == CameraMode::Layer && (clips_->on_air() || clips_->outro())) {
+    clips_->drop_now();
+    set_state(PlayerState{});
+  }
+  t.camera_takes_part = output && mode == CameraMode::Camera;
+
+  t.want_preview = p_.ctl->preview_visible.load() || p_.ctl->bar_frames.load() ||
+                   (t.camera_takes_part && p_.composer->scene_shown() &&
+                    p_.neighbours.editor_wants_air(scene_key_, t.now));
+  t.format = p_.sink->format();
+  t.present_due = !t.paced || t.now >= present_deadline_;
+  t.jpeg_due = !jpeg_time_ || p_.clock.since(*jpeg_time_) >= kJpegInterval;
+  p_.composer->set_loop_flags(p_.sink->takes_surfaces(), t.jpeg_due);
+
+  const Composed composed = compose(t);
+  const bool presented = composed != Composed::Nothing;
+  if (presented) present(t, composed == Composed::Repeat);
+  apply_idle(t, presented);
+
+  if (idle_ && !t.want_preview && !clips_->on_air() && !clips_->outro()) p_.composer->release_gpu();
+  return TickEnd::Next;
+}
+
+Duration Worker::longest_wait(const Tick& t, const std::optional<ClipDue>& due) const {
+  if (t.grid_mode) return std::min(until(t.now, grid_.due()), kLongestWait);
+  if (due) {
+    switch (due->kind) {
+      case ClipDue::Kind::At: {
+        const Instant target = t.paced ? std::max(due->at, present_deadline_) : due->at;
+        return std::min(until(t.now, target), kLongestClipWait);
+      }
+      case ClipDue::Kind::Ended: return Duration::zero();
+      case ClipDue::Kind::Pending: return kDecodingWait;
+    }
+  }
+  if (t.paced && present_deadline_ > t.now) return std::min(until(t.now, present_deadline_), kLongestWait);
+  return kLongestWait;
+}
+
+void Worker::wait_for_work(const Tick& t, Duration wait) {
+  if (t.grid_mode) {
+    p_.clock.sleep_until(t.now + wait);
+  } else if (!p_.clock.is_held()) {
+    // A new camera picture ends the wait at once, so it is composed without delay.
+    if (wait > Duration::zero() && last_counter_ && main_slot_->pictures() == *last_counter_)
+      main_slot_->wait_picture(*last_counter_, wait);
+  } else if (wait > Duration::zero()) {
+    p_.clock.sleep(wait);
+  }
+}
+
+void Worker::handle(Cmd cmd, Instant now) {
+  p_.clock.release();  // the hold its sender took
+  std::visit(
+      [&](auto&& c) {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, Play>) clips_->play(std::move(c), now);
+        else if constexpr (std::is_same_v<T, Sound>) clips_->sound(c, now);
+        else if constexpr (std::is_same_v<T, Stop>) clips_->stop(now);
+        else shoot(c.reply);
+      },
+      cmd);
+}
+
+void Worker::shoot(const ShotReply& reply) {
+  std::optional<vcam_core::DecodedFrame> picture = main_slot_->with_frame(
+      [&](const vcam_core::DecodedFrame* f) -> std::optional<vcam_core::DecodedFrame> {
+        if (f && p_.ctl->wanted()) return *f;
+        return std::nullopt;
+      });
+  ShotResult result = picture ? p_.composer->shot(*picture) : std::unexpected(std::string("no camera picture"));
+  if (reply) (void)reply->try_send(std::move(result));  // a caller that gave up is ignored
+}
+
+void Worker::refresh(Instant now) {
+  bool settings_changed = false;
+  const std::uint64_t cut = p_.neighbours.director_seq();
+  if (cut != seen_cut_) {
+    const std::optional<std::string> on_air = p_.neighbours.director_on_air();
+    // A camera the director cut to that has no frame yet is tried again next tick.
+    if (!on_air || p_.pool->get(on_air)->frames() > 0) {
+      director_camera_ = on_air;
+      p_.composer->drop_transition();
+      seen_cut_ = cut;
+      settings_changed = true;
+    }
+  }
+
+  const std::uint64_t generation = p_.ctl->generation();
+  const std::uint64_t pool_generation = p_.pool->generation();
+  settings_changed = settings_changed || generation != seen_generation_;
+  if (settings_changed || pool_generation != seen_pool_generation_) {
+    auto slot = p_.pool->get(director_camera_ ? director_camera_ : p_.ctl->main_camera());
+    if (slot != main_slot_) {
+      main_slot_ = std::move(slot);
+      camera_change_ = now;
+      last_counter_.reset();
+      last_composed_ = std::monostate{};
+    }
+    seen_pool_generation_ = pool_generation;
+  }
+
+  if (settings_changed) {
+    seen_generation_ = generation;
+    const std::optional<std::string> live = p_.ctl->live_source_id();
+    std::optional<std::string> key;
+    if (live && live->starts_with("scene:")) key = live->substr(6);
+    const bool key_changed = key != scene_key_;
+    scene_key_ = std::move(key);
+    p_.composer->live_source(live, key_changed);
+    p_.composer->apply_settings(*p_.ctl);
+    power_focus_ = p_.ctl->power_focus();
+    last_composed_ = std::monostate{};
+  }
+  refresh_scene();
+
+  const std::uint64_t overlay_seq = p_.overlay->with([](const SeqBytes& s) { return s.seq; });
+  if (overlay_seq != seen_overlay_seq_) {
+    seen_overlay_seq_ = overlay_seq;
+    if (!std::holds_alternative<OverlayComposed>(last_composed_)) last_composed_ = std::monostate{};
+  }
+}
+
+void Worker::refresh_scene() {
+  if (!scene_key_) {
+    if (p_.composer->scene_shown()) {
+      p_.composer->show_scene(nullptr);
+      p_.neighbours.caption_place(nullptr);
+    }
+    shown_scene_key_.reset();
+    return;
+  }
+  const std::uint64_t changes = p_.neighbours.scene_changes();
+  if (changes == seen_scene_changes_ && shown_scene_key_ == scene_key_) return;
+  seen_scene_changes_ = changes;
+  shown_scene_key_ = scene_key_;
+  const SceneRef scene = p_.neighbours.find_scene(*scene_key_);
+  p_.neighbours.caption_place(scene);
+  p_.composer->show_scene(scene);
+  last_composed_ = std::monostate{};
+}
+
+bool Worker::camera_live(Instant now) const {
+  return main_slot_->active.load() && now - camera_change_ < kCameraSilence;
+}
+
+Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const ClipPicture* clip) {
+  last_made_camera_ = false;
+  auto result = main_slot_->with_frame([&](const vcam_core::DecodedFrame* frame) {
+    ComposeInput in;
+    in.camera = with_camera && t.camera_takes_part ? frame : nullptr;
+    if (clip) {
+      in.clip = clip->frame;
+      in.clip_alpha = clip->alpha;
+    }
+    in.want_bgra = t.format == vcam_core::PixelFormat::Bgra;
+    in.want_preview = t.want_preview;
+    return p_.composer->compose(in);
+  });
+  if (!result) {
+    fmt::print(stderr, "compose failed: {}\n", result.error());
+    return Composed::Nothing;
+  }
+  return *result ? Composed::Made : Composed::Nothing;
+}
+
+// Composition on the 60 Hz scene grid; nothing when the grid is not due yet.
+std::optional<Worker::Composed> Worker::compose_on_grid(const Tick& t, const ClipPicture* clip) {
+  if (!t.paced) {
+    if (grid_.due() > t.now + kGridSlack) return std::nullopt;
+    p_.clock.sleep_until(grid_.due());
+  } else if (!t.present_due) {
+    return std::nullopt;
+  }
+  grid_.advance(p_.clock.now());
+  return compose_now(t, true, clip);
+}
+
+Worker::Composed Worker::compose(Tick& t) {
+  const bool scene = p_.composer->scene_shown();
+
+  if (clips_->on_air() && clips_->started(t.now)) {
+    const std::optional<ClipPicture> clip = clips_->take_due(t.now);
+    if (clip) {
+      std::optional<Composed> made;
+      if (t.grid_mode && t.camera_takes_part) made = compose_on_grid(t, &*clip);
+      else if (t.paced ? t.present_due : p_.clock.since(last_presented_) >= kUnpacedClipGap)
+        made = compose_now(t, true, &*clip);
+      if (made && *made != Composed::Nothing) return *made;
+    }
+    const bool keep_alive = clips_->shows_frame() && p_.clock.since(last_presented_) >= kKeepAlive;
+    return keep_alive && t.present_due ? Composed::Repeat : Composed::Nothing;
+  }
+
+  if (clips_->outro()) {
+    if (!t.paced && p_.clock.since(last_presented_) < kOutroGap) return Composed::Nothing;
+    if (!t.present_due) return Composed::Nothing;
+    if (const std::optional<ClipPicture> fading = clips_->outro_picture(t.now))
+      return compose_now(t, true, &*fading);
+    // The fade is over and the outro dropped: the next path applies.
+  }
+
+  if (scene && t.camera_takes_part) return compose_on_grid(t, nullptr).value_or(Composed::Nothing);
+
+  const auto [overlay_seq, overlay_painted] =
+      p_.overlay->with([](const SeqBytes& s) { return std::pair(s.seq, !s.bytes.empty()); });
+  const bool camera_live_now = t.camera_takes_part && camera_live(t.now);
+  if (overlay_painted && !camera_live_now) {
+    if (!t.present_due) return Composed::Nothing;
+    const OverlayComposed wanted{overlay_seq, t.want_preview, t.format};
+    const auto* last = std::get_if<OverlayComposed>(&last_composed_);
+    if (last && last->seq == wanted.seq && last->want_preview == wanted.want_preview && last->format == wanted.format) {
+      const bool repeat = t.paced || p_.clock.since(last_presented_) >= kKeepAlive;
+      return repeat ? Composed::Repeat : Composed::Nothing;
+    }
+    const Composed made = compose_now(t, false, nullptr);
+    if (made == Composed::Made) last_composed_ = wanted;
+    return made;
+  }
+
+  const std::uint64_t pictures = main_slot_->pictures();
+  const auto* last = std::get_if<CameraComposed>(&last_composed_);
+  if (t.camera_takes_part && t.present_due && (!last || last->pictures != pictures)) {
+    last_composed_ = CameraComposed{pictures};
+    const Composed made = compose_now(t, true, nullptr);
+    last_made_camera_ = made == Composed::Made;
+    if (made == Composed::Made) return made;
+  }
+  t.nothing_from_camera = true;
+  return Composed::Nothing;
+}
+
+void Worker::present(const Tick& t, bool repeat) {
+  const Instant now = p_.clock.now();
+  last_presented_ = now;
+  if (now - present_deadline_ > kLateLimit) present_deadline_ = now;  // too late: re-base the grid
+  present_deadline_ += kPresentStep;
+  idle_ = false;
+  card_shown_ = false;
+
+  auto& sink = *p_.sink;
+  bool surface_case = false;
+  if (!repeat && sink.takes_surfaces() && p_.composer->gpu_frame_drawn()) {
+    surface_case = true;
+    if (vcam_core::SurfaceHandle surface = sink.acquire_surface()) {
+      auto drawn = p_.composer->present_surface(surface);
+      if (drawn) {
+        if (auto pushed = sink.push_surface(surface); !pushed)
+          fmt::print(stderr, "camera push failed: {}\n", pushed.error());
+        publish_previews(t, false);
+        return;
+      }
+      fmt::print(stderr, "camera surface present failed, sending bytes: {}\n", drawn.error());
+    }
+  }
+
+  std::expected<void, std::string> sent = p_.composer->prepare_bytes(surface_case, t.format);
+  if (sent) {
+    const auto bytes = t.format == vcam_core::PixelFormat::Bgra ? p_.composer->bgra() : p_.composer->nv12();
+    sent = sink.push(vcam_core::SinkFrame{bytes, kOutputWidth, kOutputHeight, t.format});
+  }
+  if (!sent) fmt::print(stderr, "camera push failed: {}\n", sent.error());
+  publish_previews(t, repeat && t.paced);
+}
+
+void Worker::publish_previews(const Tick& t, bool paced_repeat) {
+  const Instant now = t.now;
+  if (p_.neighbours.editor_wants_air(scene_key_, now))
+    p_.neighbours.editor_take_air(now, paced_repeat ? std::span<const std::uint8_t>{} : p_.composer->preview());
+  if (paced_repeat) return;
+  if (t.want_preview) publish_rgba(*p_.preview, ++preview_seq_, p_.composer->preview());
+  if (t.jpeg_due) {
+    jpeg_time_ = now;
+    // A failure is dropped; the next try comes one interval later.
+    if (auto text = p_.composer->preview_jpeg_base64()) p_.preview_text->set(std::move(*text));
+  }
+}
+
+void Worker::apply_idle(Tick& t, bool presented) {
+  if (!presented && t.nothing_from_camera && !idle_) {
+    if (t.camera_takes_part && camera_live(t.now)) {
+      // The camera is live but sent nothing new: a paced sink still gets its frame.
+      if (t.paced && t.present_due && last_made_camera_) {
+        present(t, true);
+        presented = true;
+      }
+    } else {
+      if (!main_slot_->active.load()) main_slot_->clear();
+      (void)p_.sink->set_idle();
+      idle_ = true;
+    }
+  }
+  if (!presented && idle_ && t.want_preview && !card_shown_) {
+    publish_rgba(*p_.preview, ++preview_seq_, p_.composer->standby_preview());
+    card_shown_ = true;
+  }
+}
+
+void pass_commands(CmdChannel& in, CmdChannel& out) {
+  while (std::optional<Cmd> cmd = in.recv()) {
+    if (!out.send(std::move(*cmd))) break;  // the compose thread is gone
+  }
+  out.close();
+  in.close();
+}
+
+}  // namespace player

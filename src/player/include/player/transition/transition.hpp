@@ -1,0 +1,74 @@
+#pragma once
+// Scene transitions: the last picture of the old source blended into the new
+// one over a short time, on the finished frame buffers of either compose path.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace player::transition {
+
+enum class Kind : std::uint8_t { Cut = 0, Fade = 1, Wipe = 2, Zoom = 3 };
+
+inline constexpr std::uint32_t kMaxMs = 3000;
+
+struct Transition {
+  Kind kind = Kind::Fade;
+  std::uint32_t ms = 400;
+  bool operator==(const Transition&) const = default;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Queues a one-off transition for the next switch to `source_key`, replacing
+// any queued one; the duration is capped at 3,000 ms.
+void set_next(std::string source_key, std::uint32_t ms, Kind kind);
+
+// Empties the queue. Gives the queued transition only when `source_key` names
+// the source it was queued for.
+std::optional<Transition> take_next(std::optional<std::string_view> source_key);
+
+// Blends one plane of the current frame (`dst`) towards the old picture for the
+// eased progress `e` (0..1). Chroma planes of NV12 are planes of half width and
+// height with two bytes a pixel.
+void blend_plane(std::span<std::uint8_t> dst, std::span<const std::uint8_t> old, float e, std::uint32_t width,
+                 std::uint32_t height, std::uint32_t bytes_per_pixel, Kind kind);
+
+// A transition in progress, owned by the Composer.
+class Running {
+ public:
+  Running(std::uint32_t ms, Kind kind, std::span<const std::uint8_t> from_nv12,
+          std::span<const std::uint8_t> from_bgra, Clock::time_point started);
+
+  // Blends the current frame in place towards the old picture; an empty span
+  // is a buffer not given. True while running, false once ended.
+  bool apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, std::uint32_t width,
+             std::uint32_t height, Clock::time_point now) const;
+
+  Kind kind() const { return kind_; }
+  std::uint32_t ms() const { return ms_; }
+
+ private:
+  std::vector<std::uint8_t> from_nv12_;
+  std::vector<std::uint8_t> from_bgra_;
+  Clock::time_point started_;
+  std::uint32_t ms_;
+  Kind kind_;
+};
+
+// The show output's answer whether a stinger covers a scene change of the
+// given length: a fade of its own length, or none.
+using SceneStinger = std::function<std::optional<Transition>(std::uint32_t ms)>;
+
+// Starts the transition of a switch of the live source to `source_key`: the
+// one queued for it, else `saved`; a stinger may turn it into its own fade.
+// None (a cut) for a zero duration, the cut kind, or no previous frame.
+std::optional<Running> start_switch(std::optional<std::string_view> source_key, const Transition& saved,
+                                    const SceneStinger& stinger, std::span<const std::uint8_t> last_nv12,
+                                    std::span<const std::uint8_t> last_bgra, Clock::time_point now);
+
+}  // namespace player::transition
