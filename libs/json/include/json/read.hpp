@@ -1,0 +1,433 @@
+#pragma once
+// The record engine's reading side: one set of readers, driven by the tables
+// in json/record.hpp, over either source (json/text_source.hpp,
+// json/value_source.hpp). How a road differs (positions, key order, repeated
+// keys, the texts of the tree and buffered rules) lives in the sources and in
+// `Road`, never in the readers.
+#include <cstddef>
+#include <expected>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "json/error.hpp"
+#include "json/parse.hpp"
+#include "json/record.hpp"
+#include "json/text_source.hpp"
+#include "json/traits.hpp"
+#include "json/value_source.hpp"
+
+namespace json {
+
+enum class Input : std::uint8_t {
+  Text,  // straight from the text: errors with positions, keys in document order, a repeated record key refused
+  Tree,  // parse the text into a value tree first (by `tree`), then read the tree: no positions in record errors
+};
+
+struct Road {
+  Input input = Input::Text;
+  // With Input::Tree: how the text becomes a tree. On both inputs: how JSON
+  // kept whole in a record (json::Value, json::Object, extra maps) holds its keys.
+  ParseOptions tree{};
+  Rules rules = Rules::Tree;  // a tree read as a parsed tree or as buffered content
+};
+
+// The studio's records: straight from text, document order.
+inline constexpr Road kTextRoad{};
+// The renderer's scene text read straight: values kept whole are sorted trees.
+inline constexpr Road kSceneTextRoad{Input::Text, kSortedTree};
+// The renderer's value tree: ascending byte order, a repeated key's last value wins.
+inline constexpr Road kTreeRoad{Input::Tree, kSortedTree};
+// Buffered element content: document order, repeats kept, buffer rules.
+inline constexpr Road kBufferRoad{Input::Tree, kBufferedTree, Rules::Buffer};
+
+namespace detail {
+
+template <typename S, typename T>
+bool read_value(S& s, T& out, std::string_view integer_name = {});
+
+template <typename S>
+bool expect(S& s, Peek want, std::string_view what) {
+  const Peek k = s.peek();
+  if (k == want) return true;
+  if (k != Peek::Bad) s.fail_invalid_type(what);
+  return false;
+}
+
+template <typename S, typename I>
+bool read_integer(S& s, I& out, std::string_view name) {
+  if (!expect(s, Peek::Number, name)) return false;
+  Number n;
+  if (!s.take_number(n)) return false;
+  using L = std::numeric_limits<I>;
+  switch (n.kind) {
+    case Kind::Unsigned:
+      if (n.u > static_cast<std::uint64_t>(L::max())) return s.fail(invalid_value(describe_unsigned(n.u), name));
+      out = static_cast<I>(n.u);
+      return true;
+    case Kind::Signed:
+      if constexpr (std::is_signed_v<I>) {
+        if (n.i >= static_cast<std::int64_t>(L::min())) {
+          out = static_cast<I>(n.i);
+          return true;
+        }
+      }
+      return s.fail(invalid_value(describe_signed(n.i), name));
+    default:
+      return s.fail(invalid_type(describe_float(n.d), name));
+  }
+}
+
+template <typename S, typename F>
+bool read_float(S& s, F& out) {
+  constexpr std::string_view name = sizeof(F) == 4 ? "f32" : "f64";
+  if (!expect(s, Peek::Number, name)) return false;
+  Number n;
+  if (!s.take_number(n)) return false;
+  switch (n.kind) {
+    case Kind::Unsigned: out = static_cast<F>(n.u); break;
+    case Kind::Signed: out = static_cast<F>(n.i); break;
+    default: out = static_cast<F>(n.d); break;
+  }
+  return true;
+}
+
+// Finds `name` among `names`; an unknown name fails with the variant list.
+template <typename S, std::size_t N>
+bool match_name(S& s, std::string_view name, const std::array<std::string_view, N>& names, std::size_t& index) {
+  for (index = 0; index < N; ++index)
+    if (names[index] == name) return true;
+  return s.fail(unknown_variant(name, names));
+}
+
+template <typename S, typename E>
+bool read_enum(S& s, E& out) {
+  constexpr auto& names = shape<E>.names;
+  std::string_view name;
+  bool has_content = false;
+  std::size_t index = 0;
+  if (!s.begin_keyword(name, has_content) || !match_name(s, name, names, index)) return false;
+  if (has_content && !(s.keyword_content() && s.read_unit() && s.end_keyword())) return false;
+  out = static_cast<E>(index);
+  return true;
+}
+
+template <typename S, typename V, std::size_t I = 0>
+bool emplace_external(S& s, V& out, std::size_t index, bool has_content) {
+  if constexpr (I == std::variant_size_v<V>) {
+    return false;
+  } else {
+    if (index != I) return emplace_external<S, V, I + 1>(s, out, index, has_content);
+    using A = std::variant_alternative_t<I, V>;
+    A& alt = out.template emplace<I>();
+    if constexpr (UnitType<A>) {
+      return !has_content || (s.keyword_content() && s.read_unit() && s.end_keyword());
+    } else {
+      if (!has_content) return s.fail(invalid_type("unit variant", "newtype variant"));
+      return s.keyword_content() && read_value(s, alt) && s.end_keyword();
+    }
+  }
+}
+
+template <typename S, typename V>
+bool read_external(S& s, V& out) {
+  std::string_view name;
+  bool has_content = false;
+  std::size_t index = 0;
+  return s.begin_keyword(name, has_content) && match_name(s, name, shape<V>.names, index) &&
+         emplace_external(s, out, index, has_content);
+}
+
+// Reads alternative `index` of an internally tagged variant from its buffer.
+template <typename S, typename V, std::size_t I = 0>
+bool read_buffered_alternative(S& s, V& out, std::size_t index, const Value& buffer) {
+  if constexpr (I == std::variant_size_v<V>) {
+    return false;
+  } else {
+    if (index != I) return read_buffered_alternative<S, V, I + 1>(s, out, index, buffer);
+    ValueSource content(buffer, Rules::Buffer, s.depth());
+    if (!read_value(content, out.template emplace<I>())) return s.fail_buffered(content.take_error());
+    return true;
+  }
+}
+
+template <typename S, typename V>
+bool read_tag(S& s, std::size_t& index) {
+  constexpr auto& tagged = shape<V>;
+  if (!expect(s, Peek::String, "variant identifier")) return false;
+  std::string_view name;
+  return s.take_string(name) && match_name(s, name, tagged.names, index);
+}
+
+template <typename S, typename V>
+bool read_internal(S& s, V& out) {
+  constexpr auto& tagged = shape<V>;
+  const Peek k = s.peek();
+  std::size_t index = 0;
+  bool have_tag = false;
+  Value buffer;
+  if (k == Peek::Object) {
+    if (!s.begin_object()) return false;
+    Object rest(KeyOrder::Document);
+    std::string_view key;
+    for (int more; (more = s.next_key(key)) != 0;) {
+      if (more < 0) return false;
+      if (key == tagged.tag) {
+        if (have_tag) return s.fail(duplicate_field(tagged.tag));
+        if (!s.colon() || !read_tag<S, V>(s, index)) return false;
+        have_tag = true;
+        continue;
+      }
+      std::string name(key);
+      Value value;
+      if (!s.colon() || !s.capture(value)) return false;
+      rest.append(std::move(name), std::move(value));
+    }
+    s.end_object();
+    buffer = Value(std::move(rest));
+  } else if (k == Peek::Array) {
+    if (!s.begin_array()) return false;
+    Array rest;
+    for (int more; (more = s.next_item()) != 0;) {
+      if (more < 0) return false;
+      if (!have_tag) {
+        if (!read_tag<S, V>(s, index)) return false;
+        have_tag = true;
+        continue;
+      }
+      rest.emplace_back();
+      if (!s.capture(rest.back())) return false;
+    }
+    s.end_array();
+    buffer = Value(std::move(rest));
+  } else {
+    if (k != Peek::Bad) s.fail_invalid_type(fmt::format("internally tagged enum {}", tagged.name));
+    return false;
+  }
+  if (!have_tag) return s.fail(missing_field(tagged.tag));
+  return read_buffered_alternative(s, out, index, buffer);
+}
+
+template <typename S, typename T, std::size_t I>
+bool read_field(S& s, T& out) {
+  constexpr auto& f = std::get<I>(shape<T>.fields);
+  using Codec = std::remove_cvref_t<decltype(f.codec)>;
+  auto& member = out.*(f.member);
+  if constexpr (std::is_same_v<Codec, IntegerName>) return read_value(s, member, f.codec.name);
+  else if constexpr (CustomCodec<Codec>) return f.codec.read(s, member);
+  else return read_value(s, member);
+}
+
+template <typename S, typename T, std::size_t... I>
+constexpr auto field_readers(std::index_sequence<I...>) {
+  return std::array<bool (*)(S&, T&), sizeof...(I)>{&read_field<S, T, I>...};
+}
+
+template <typename T, std::size_t... I>
+constexpr auto field_required(std::index_sequence<I...>) {
+  return std::array<bool, sizeof...(I)>{std::get<I>(shape<T>.fields).is_required...};
+}
+
+template <typename T>
+std::string struct_name() {
+  return fmt::format("struct {}", shape<T>.name);
+}
+
+template <typename S, typename T>
+bool read_record(S& s, T& out) {
+  constexpr auto& r = shape<T>;
+  constexpr std::size_t N = std::remove_cvref_t<decltype(r)>::kSize;
+  static constexpr auto readers = field_readers<S, T>(std::make_index_sequence<N>());
+  static constexpr auto required = field_required<T>(std::make_index_sequence<N>());
+  const Peek k = s.peek();
+  if (k == Peek::Object) {
+    if (!s.begin_object()) return false;
+    std::array<bool, N> seen{};
+    std::string_view key;
+    for (int more; (more = s.next_key(key)) != 0;) {
+      if (more < 0) return false;
+      std::size_t i = 0;
+      while (i < N && r.keys[i] != key) ++i;
+      if (i == N) {
+        if (r.unknown == UnknownKeys::Refuse) return s.fail(unknown_field(key, r.keys));
+        if (r.unknown == UnknownKeys::Ignore) {
+          if (!s.colon() || !s.skip()) return false;
+          continue;
+        }
+        std::string name(key);
+        Value value;
+        if (!s.colon() || !s.capture(value)) return false;
+        (out.*(r.extra)).set(std::move(name), std::move(value));
+        continue;
+      }
+      if (seen[i]) return s.fail(duplicate_field(key));
+      seen[i] = true;
+      if (!s.colon() || !readers[i](s, out)) return false;
+    }
+    s.end_object();
+    for (std::size_t i = 0; i < N; ++i)
+      if (required[i] && !seen[i]) return s.fail(missing_field(r.keys[i]));
+    return true;
+  }
+  if (k == Peek::Array && r.array_form) {
+    if (!s.begin_array()) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+      const int more = s.next_item();
+      if (more < 0) return false;
+      if (more == 0) {
+        s.end_array();
+        for (std::size_t j = i; j < N; ++j)
+          if (required[j]) return s.fail(invalid_length(j, fmt::format("struct {} with {} elements", r.name, N)));
+        return true;
+      }
+      if (!readers[i](s, out)) return false;
+    }
+    const int more = s.next_item();
+    if (more < 0) return false;
+    if (more > 0) return s.fail_too_long(N);
+    s.end_array();
+    return true;
+  }
+  if (k != Peek::Bad) s.fail_invalid_type(struct_name<T>());
+  return false;
+}
+
+template <typename S, typename T, std::size_t N>
+bool read_fixed_array(S& s, std::array<T, N>& out, std::string_view integer_name) {
+  const std::string what = fmt::format("an array of length {}", N);
+  if (!expect(s, Peek::Array, what) || !s.begin_array()) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    const int more = s.next_item();
+    if (more < 0) return false;
+    if (more == 0) {
+      s.end_array();
+      return s.fail(invalid_length(i, what));
+    }
+    if (!read_value(s, out[i], integer_name)) return false;
+  }
+  const int more = s.next_item();
+  if (more < 0) return false;
+  if (more > 0) return s.fail_too_long(N);
+  s.end_array();
+  return true;
+}
+
+template <typename S, typename T>
+bool read_list(S& s, T& out, std::string_view integer_name) {
+  if (!expect(s, Peek::Array, "a sequence") || !s.begin_array()) return false;
+  out.clear();
+  for (int more; (more = s.next_item()) != 0;) {
+    if (more < 0) return false;
+    out.emplace_back();
+    if (!read_value(s, out.back(), integer_name)) return false;
+  }
+  s.end_array();
+  return true;
+}
+
+template <typename S, typename M>
+bool read_map(S& s, M& out) {
+  using K = typename M::key_type;
+  if (!expect(s, Peek::Object, "a map") || !s.begin_object()) return false;
+  out.clear();
+  std::string_view key;
+  for (int more; (more = s.next_key(key)) != 0;) {
+    if (more < 0) return false;
+    K k{};
+    if constexpr (EnumType<K>) {
+      std::size_t index = 0;
+      if (!match_name(s, key, shape<K>.names, index)) return false;
+      k = static_cast<K>(index);
+    } else {
+      k = K(key);
+    }
+    typename M::mapped_type v{};
+    if (!s.colon() || !read_value(s, v)) return false;
+    out.insert_or_assign(std::move(k), std::move(v));
+  }
+  s.end_object();
+  return true;
+}
+
+template <typename S, typename T>
+bool read_value(S& s, T& out, std::string_view integer_name) {
+  if constexpr (std::is_same_v<T, bool>) {
+    const Peek k = s.peek();
+    if (k == Peek::Bad) return false;
+    if (k != Peek::True && k != Peek::False) return s.fail_invalid_type("a boolean");
+    return s.take_bool(out);
+  } else if constexpr (std::is_integral_v<T>) {
+    return read_integer(s, out, integer_name.empty() ? detail::integer_name<T>() : integer_name);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return read_float(s, out);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    std::string_view text;
+    if (!expect(s, Peek::String, "a string") || !s.take_string(text)) return false;
+    out.assign(text);
+    return true;
+  } else if constexpr (IsOptional<T>::value) {
+    const Peek k = s.peek();
+    if (k == Peek::Bad) return false;
+    if (k == Peek::Null) {
+      out.reset();
+      return s.take_null();
+    }
+    return read_value(s, out.emplace(), integer_name);
+  } else if constexpr (IsVector<T>::value) {
+    return read_list(s, out, integer_name);
+  } else if constexpr (IsStdArray<T>::value) {
+    return read_fixed_array(s, out, integer_name);
+  } else if constexpr (IsMap<T>::value) {
+    return read_map(s, out);
+  } else if constexpr (std::is_same_v<T, Value>) {
+    return s.peek() != Peek::Bad && s.capture(out);
+  } else if constexpr (std::is_same_v<T, Object>) {
+    Value v;
+    if (!expect(s, Peek::Object, "a map") || !s.capture(v)) return false;
+    out = std::move(*v.if_object());
+    return true;
+  } else if constexpr (RecordType<T>) {
+    return read_record(s, out);
+  } else if constexpr (EnumType<T>) {
+    return read_enum(s, out);
+  } else if constexpr (InternalVariant<T>) {
+    return read_internal(s, out);
+  } else if constexpr (ExternalVariant<T>) {
+    return read_external(s, out);
+  } else {
+    static_assert(Declared<T>, "declare json::shape<T> for this type");
+    return false;
+  }
+}
+
+}  // namespace detail
+
+// Reads a T from a value tree: by the parsed tree's rules, or as buffered content.
+// (A template so that text never converts to a Value on the way in.)
+template <typename T, typename V>
+  requires std::is_same_v<V, Value>
+std::expected<T, Error> read(const V& value, Rules rules = Rules::Tree) {
+  T out{};
+  ValueSource source(value, rules);
+  if (!detail::read_value(source, out)) return std::unexpected(source.take_error());
+  return out;
+}
+
+// Reads a T from JSON text along `road`.
+template <typename T>
+std::expected<T, Error> read(std::string_view text, const Road& road = kTextRoad) {
+  if (road.input == Input::Tree) {
+    auto tree = parse(text, road.tree);
+    if (!tree) return std::unexpected(std::move(tree.error()));
+    return read<T>(*tree, road.rules);
+  }
+  T out{};
+  TextSource source(text, road.tree);
+  if (!detail::read_value(source, out) || !source.finish()) return std::unexpected(source.take_error());
+  return out;
+}
+
+}  // namespace json

@@ -1,0 +1,104 @@
+#pragma once
+// Reads JSON text one value at a time for the record engine and the parser.
+//
+// Errors carry the position where reading stopped: `fail` names the last byte
+// consumed, `fail_peek` the byte looked at next. Every call that can fail
+// returns false (or -1) once the error is set; the error is then final.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "json/error.hpp"
+#include "json/parse.hpp"
+#include "json/source.hpp"
+
+namespace json {
+
+class TextSource {
+ public:
+  static constexpr bool kText = true;
+
+  // `keep` says how values captured whole (value trees held in records,
+  // buffered element content aside) order and settle their keys.
+  explicit TextSource(std::string_view text, ParseOptions keep = {})
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), keep_(keep) {}
+
+  // The kind of the next value, after white space. Bad sets the error.
+  Peek peek();
+
+  // Each takes the value whose kind peek() just gave.
+  bool take_null();
+  bool take_bool(bool& out);
+  bool take_number(Number& out);
+  bool take_string(std::string_view& out);  // valid until the next take
+
+  // Arrays: begin, then next_item() until it gives 0 (at the closing bracket,
+  // not yet consumed) or -1 (error), then end.
+  bool begin_array();
+  int next_item();
+  void end_array();
+
+  // Objects: begin, then next_key() (1, 0 at the closing brace, -1), colon()
+  // before the member's value, then end.
+  bool begin_object();
+  int next_key(std::string_view& key);
+  bool colon();
+  void end_object();
+
+  // A keyword: a string (no content) or a one-member object whose member is
+  // the content; call keyword_content() before reading the content and
+  // end_keyword() after it.
+  bool begin_keyword(std::string_view& name, bool& has_content);
+  bool keyword_content() { return colon(); }
+  bool end_keyword();
+  // The content of a keyword that carries no data: null only.
+  bool read_unit();
+
+  bool skip();
+  bool capture(Value& out) { return capture(out, keep_); }
+  bool capture(Value& out, ParseOptions options);
+  // Only white space may follow the document's value.
+  bool finish();
+
+  bool fail(std::string_view message);
+  bool fail_peek(std::string_view message);
+  // "invalid type: {found}, expected {what}", describing the next value; a
+  // scalar is consumed first so the position follows it.
+  bool fail_invalid_type(std::string_view what);
+  // An array form with items beyond its last key, positioned at the first extra item.
+  bool fail_too_long(std::size_t keys);
+  // An error of content that was buffered from this text: it takes the
+  // position reached after the buffered entry.
+  bool fail_buffered(const Error& error);
+
+  bool failed() const { return failed_; }
+  Error take_error() { return std::move(error_); }
+  std::size_t depth() const { return depth_; }
+  const ParseOptions& keep() const { return keep_; }
+
+ private:
+  bool skip_ws() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\t' || *p_ == '\r')) ++p_;
+    return p_ != end_;
+  }
+  bool set_error(std::string_view message, std::size_t index);
+  bool parse_ident(std::string_view rest);
+  bool parse_string_body(std::string_view& out);
+  bool parse_escape();
+  bool parse_number_body(Number& out);
+  bool parse_value(Value& out, const ParseOptions& options);
+  bool parse_object(Value& out, const ParseOptions& options);
+  bool enter();
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  ParseOptions keep_;
+  std::size_t depth_ = 0;
+  bool first_ = true;  // the next item or key is the first of its array or object
+  bool failed_ = false;
+  std::string scratch_;
+  Error error_;
+};
+
+}  // namespace json

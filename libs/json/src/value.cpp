@@ -1,0 +1,121 @@
+#include "json/value.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace json {
+
+Value::Value(double d) {
+  if (std::isfinite(d)) data_ = d;
+}
+
+Value Value::single(float f) {
+  Value v(static_cast<double>(f));
+  v.single_ = v.kind() == Kind::Float;
+  return v;
+}
+
+const Value* Object::find(std::string_view key) const {
+  if (order_ == KeyOrder::Ascending) {
+    auto it = std::lower_bound(members_.begin(), members_.end(), key,
+                               [](const Member& m, std::string_view k) { return m.key < k; });
+    return it != members_.end() && it->key == key ? &it->value : nullptr;
+  }
+  for (const Member& m : members_)
+    if (m.key == key) return &m.value;
+  return nullptr;
+}
+
+Value* Object::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
+
+Value& Object::set(std::string key, Value value) {
+  if (order_ == KeyOrder::Ascending) {
+    auto it = std::lower_bound(members_.begin(), members_.end(), key,
+                               [](const Member& m, const std::string& k) { return m.key < k; });
+    if (it != members_.end() && it->key == key) {
+      it->value = std::move(value);
+      return it->value;
+    }
+    return members_.insert(it, Member{std::move(key), std::move(value)})->value;
+  }
+  if (Value* existing = find(key)) {
+    *existing = std::move(value);
+    return *existing;
+  }
+  members_.push_back(Member{std::move(key), std::move(value)});
+  return members_.back().value;
+}
+
+void Object::append(std::string key, Value value) {
+  if (order_ == KeyOrder::Ascending) {
+    set(std::move(key), std::move(value));
+    return;
+  }
+  members_.push_back(Member{std::move(key), std::move(value)});
+}
+
+bool Object::erase(std::string_view key) {
+  auto it = std::find_if(members_.begin(), members_.end(), [&](const Member& m) { return m.key == key; });
+  if (it == members_.end()) return false;
+  members_.erase(it);
+  return true;
+}
+
+void Object::adopt(std::vector<Member>&& members, bool last_wins) {
+  members_ = std::move(members);
+  const std::size_t n = members_.size();
+  if (n < 2) return;
+  if (order_ == KeyOrder::Ascending) {
+    const bool strictly_ascending = std::adjacent_find(members_.begin(), members_.end(), [](const Member& a, const Member& b) {
+                                      return !(a.key < b.key);
+                                    }) == members_.end();
+    if (strictly_ascending) return;
+    // Sorting keeps equal keys in arrival order; the last of each run wins.
+    std::stable_sort(members_.begin(), members_.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (out > 0 && members_[out - 1].key == members_[i].key) {
+        members_[out - 1].value = std::move(members_[i].value);
+      } else {
+        if (out != i) members_[out] = std::move(members_[i]);
+        ++out;
+      }
+    }
+    members_.resize(out);
+    return;
+  }
+  if (!last_wins) return;
+  if (n <= 16) {
+    bool repeated = false;
+    for (std::size_t i = 1; i < n && !repeated; ++i)
+      for (std::size_t j = 0; j < i && !repeated; ++j) repeated = members_[i].key == members_[j].key;
+    if (!repeated) return;
+  }
+  // Document order: a repeated key keeps its first place and takes the last value.
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return members_[a].key < members_[b].key; });
+  std::vector<bool> drop(n, false);
+  bool any = false;
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::size_t prev = order[i - 1], cur = order[i];
+    if (members_[prev].key != members_[cur].key) continue;
+    // Runs are in arrival order: move the value back to the run's first member.
+    std::size_t first = i - 1;
+    while (first > 0 && drop[order[first]]) --first;
+    members_[order[first]].value = std::move(members_[cur].value);
+    drop[cur] = true;
+    any = true;
+  }
+  if (!any) return;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (drop[i]) continue;
+    if (out != i) members_[out] = std::move(members_[i]);
+    ++out;
+  }
+  members_.resize(out);
+}
+
+}  // namespace json
