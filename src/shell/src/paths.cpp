@@ -1,0 +1,59 @@
+#include "shell/paths.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "base/files.hpp"
+
+namespace shell::paths {
+namespace fs = std::filesystem;
+
+std::optional<std::string> system_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+namespace {
+std::optional<fs::path> absolute_var(const Env& env, const char* name) {
+  auto value = env(name);
+  if (!value || value->empty() || (*value)[0] != '/') return std::nullopt;
+  return fs::path(*value);
+}
+
+std::expected<void, std::string> check_entry(std::string_view entry_name) {
+  if (entry_name.empty() || entry_name == "." || entry_name == ".." ||
+      entry_name.find('/') != std::string_view::npos)
+    return std::unexpected(fmt::format("invalid entry name \"{}\"", entry_name));
+  return {};
+}
+}  // namespace
+
+std::expected<fs::path, std::string> app_data_dir(std::string_view entry_name, const Env& env) {
+  if (auto ok = check_entry(entry_name); !ok) return std::unexpected(ok.error());
+  if (auto data = absolute_var(env, "XDG_DATA_HOME")) return *data / entry_name;
+  if (auto home = absolute_var(env, "HOME")) return *home / ".local" / "share" / entry_name;
+  return std::unexpected(std::string("no application data folder: neither XDG_DATA_HOME nor HOME is set"));
+}
+
+std::expected<fs::path, std::string> runtime_dir(std::string_view entry_name, const Env& env) {
+  if (auto ok = check_entry(entry_name); !ok) return std::unexpected(ok.error());
+  if (auto runtime = absolute_var(env, "XDG_RUNTIME_DIR")) return *runtime / entry_name;
+  return fs::path("/tmp") / fmt::format("{}-{}", entry_name, getuid());
+}
+
+std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {
+  if (auto made = base::create_private_dirs(dir); !made) return made;
+  struct stat info {};
+  if (lstat(dir.c_str(), &info) != 0) return std::unexpected(fmt::format("{}: cannot be read", dir.string()));
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(fmt::format("{}: not a folder", dir.string()));
+  if (info.st_uid != getuid()) return std::unexpected(fmt::format("{}: owned by another user", dir.string()));
+  if ((info.st_mode & 077) != 0) return std::unexpected(fmt::format("{}: open to other users", dir.string()));
+  return {};
+}
+
+}  // namespace shell::paths

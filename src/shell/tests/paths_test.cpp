@@ -1,0 +1,56 @@
+#include "shell/paths.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+namespace shell::paths {
+namespace {
+namespace fs = std::filesystem;
+
+Env env_of(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](const char* name) -> std::optional<std::string> {
+    const auto found = values.find(name);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+TEST(Paths, ApplicationDataFolder) {
+  const std::string entry = "app.zarnell.studio.desktop-test2";
+  EXPECT_EQ(app_data_dir(entry, env_of({{"HOME", "/home/u"}})), fs::path("/home/u/.local/share") / entry);
+  EXPECT_EQ(app_data_dir(entry, env_of({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}})), fs::path("/data") / entry);
+  EXPECT_EQ(app_data_dir(entry, env_of({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "relative"}})),
+            fs::path("/home/u/.local/share") / entry);
+  EXPECT_FALSE(app_data_dir(entry, env_of({})));
+  EXPECT_FALSE(app_data_dir("../escape", env_of({{"HOME", "/home/u"}})));
+}
+
+TEST(Paths, RuntimeFolder) {
+  EXPECT_EQ(runtime_dir("e", env_of({{"XDG_RUNTIME_DIR", "/run/user/7"}})), fs::path("/run/user/7/e"));
+  EXPECT_EQ(runtime_dir("e", env_of({})), fs::path("/tmp") / ("e-" + std::to_string(getuid())));
+}
+
+TEST(Paths, PrivateFolderIsCreatedAndChecked) {
+  const fs::path root = fs::path(testing::TempDir()) / ("shell-paths-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path made = root / "a" / "b";
+  ASSERT_TRUE(ensure_private_dir(made)) << made;
+  EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(ensure_private_dir(made));  // again: still fine
+
+  const fs::path open = root / "open";
+  fs::create_directories(open);
+  chmod(open.c_str(), 0755);
+  EXPECT_FALSE(ensure_private_dir(open));
+
+  const fs::path link = root / "link";
+  fs::create_directory_symlink(made, link);
+  EXPECT_FALSE(ensure_private_dir(link));
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace shell::paths
