@@ -1,0 +1,173 @@
+#include "camcore/socket.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace camcore {
+namespace {
+
+std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
+
+std::expected<sockaddr_un, std::string> address_of(const std::filesystem::path& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof(addr.sun_path)) return std::unexpected("socket path too long: " + text);
+  std::memcpy(addr.sun_path, text.c_str(), text.size() + 1);
+  return addr;
+}
+
+}  // namespace
+
+std::filesystem::path camera_dir() {
+  if (const char* dir = std::getenv(kCameraDirEnv); dir && *dir) return dir;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+    return std::filesystem::path(runtime) / "zarnell-camera";
+  return fmt::format("/tmp/zarnell-camera-{}", getuid());
+}
+
+std::expected<void, std::string> check_private_dir(const std::filesystem::path& dir, bool create) {
+  if (create && mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno_text("mkdir " + dir.string()));
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return std::unexpected(errno_text("stat " + dir.string()));
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(dir.string() + " is not a folder");
+  if (st.st_uid != geteuid()) return std::unexpected(dir.string() + " belongs to another user");
+  if ((st.st_mode & 077) != 0) return std::unexpected(dir.string() + " is open to other users (it must be 0700)");
+  return {};
+}
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+OwnedFd::~OwnedFd() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::expected<PacketSocket, std::string> PacketSocket::connect(const std::filesystem::path& path) {
+  auto addr = address_of(path);
+  if (!addr) return std::unexpected(addr.error());
+  OwnedFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  if (!fd) return std::unexpected(errno_text("socket"));
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) != 0)
+    return std::unexpected(errno_text("connect " + path.string()));
+  return PacketSocket(std::move(fd));
+}
+
+std::expected<void, std::string> PacketSocket::send(const wire::Message& message, int fd) const {
+  auto bytes = wire::encode(message);
+  iovec iov{bytes.data(), bytes.size()};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  if (fd >= 0) {
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+    cmsg->cmsg_level = SOL_SOCKET;
+    cmsg->cmsg_type = SCM_RIGHTS;
+    cmsg->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(cmsg), &fd, sizeof(int));
+  }
+  while (true) {
+    if (sendmsg(fd_.get(), &msg, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) return {};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return std::unexpected(std::string("would block"));
+    return std::unexpected(errno_text("send"));
+  }
+}
+
+std::expected<Packet, ReceiveError> PacketSocket::receive() const {
+  std::uint8_t buffer[wire::kMaxMessage + 1];
+  iovec iov{buffer, sizeof(buffer)};
+  // Room for a few descriptors, so that extra ones arrive (and are closed)
+  // instead of being silently dropped by the kernel.
+  alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof(control);
+  ssize_t got = 0;
+  do {
+    got = recvmsg(fd_.get(), &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return std::unexpected(ReceiveError{ReceiveStatus::wouldBlock, {}});
+    return std::unexpected(ReceiveError{ReceiveStatus::closed, errno_text("receive")});
+  }
+  if (got == 0) return std::unexpected(ReceiveError{ReceiveStatus::closed, "peer closed the connection"});
+
+  std::vector<OwnedFd> fds;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (std::size_t i = 0; i < count; ++i) {
+      int fd = -1;
+      std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+      fds.emplace_back(fd);
+    }
+  }
+  auto malformed = [](std::string text) { return std::unexpected(ReceiveError{ReceiveStatus::malformed, std::move(text)}); };
+  if (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) return malformed("message too large");
+  auto message = wire::decode(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
+  if (!message) return malformed(message.error());
+  const bool wants_fd = std::holds_alternative<wire::Buffer>(*message);
+  if (fds.size() != (wants_fd ? 1U : 0U))
+    return malformed(fmt::format("message carries {} descriptors, expected {}", fds.size(), wants_fd ? 1 : 0));
+  Packet packet{std::move(*message), {}};
+  if (wants_fd) packet.fd = std::move(fds.front());
+  return packet;
+}
+
+bool PacketSocket::wait_readable(std::chrono::milliseconds timeout) const {
+  pollfd p{fd_.get(), POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = poll(&p, 1, static_cast<int>(timeout.count()));
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
+std::optional<uid_t> PacketSocket::peer_uid() const {
+  ucred cred{};
+  socklen_t len = sizeof(cred);
+  if (getsockopt(fd_.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return std::nullopt;
+  return cred.uid;
+}
+
+void PacketSocket::shutdown() const { ::shutdown(fd_.get(), SHUT_RDWR); }
+
+std::expected<OwnedFd, std::string> listen_at(const std::filesystem::path& path) {
+  auto addr = address_of(path);
+  if (!addr) return std::unexpected(addr.error());
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) return std::unexpected(path.string() + " exists and is not a socket");
+    if (PacketSocket::connect(path)) return std::unexpected("another lensport already serves " + path.string());
+    unlink(path.c_str());
+  }
+  OwnedFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) return std::unexpected(errno_text("socket"));
+  if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) != 0)
+    return std::unexpected(errno_text("bind " + path.string()));
+  chmod(path.c_str(), 0600);
+  if (::listen(fd.get(), 16) != 0) return std::unexpected(errno_text("listen"));
+  return fd;
+}
+
+}  // namespace camcore
