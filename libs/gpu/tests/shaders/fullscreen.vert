@@ -1,0 +1,10 @@
+#version 450
+// One triangle covering the target; uv runs (0,0) top left to (1,1) bottom right.
+layout(location = 0) out vec2 uv;
+
+void main() {
+  const vec2 positions[3] = vec2[](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+  const vec2 uvs[3] = vec2[](vec2(0.0, 1.0), vec2(2.0, 1.0), vec2(0.0, -1.0));
+  gl_Position = vec4(positions[gl_VertexIndex], 0.0, 1.0);
+  uv = uvs[gl_VertexIndex];
+}
