@@ -1,0 +1,137 @@
+// The parser: accepted language, number kinds, syntax messages with their
+// positions, the nesting limit, and the key-order and repeated-key settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "json/parse.hpp"
+#include "json/write.hpp"
+
+namespace {
+
+struct SyntaxCase {
+  std::string text;
+  std::string message;
+};
+
+class SyntaxErrors : public testing::TestWithParam<SyntaxCase> {};
+
+TEST_P(SyntaxErrors, GiveTheExactMessageAndPosition) {
+  const auto result = json::parse(GetParam().text);
+  ASSERT_FALSE(result) << GetParam().text;
+  EXPECT_EQ(result.error().message, GetParam().message) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SyntaxErrors,
+    testing::Values(SyntaxCase{"", "EOF while parsing a value at line 1 column 0"},
+                    SyntaxCase{"   ", "EOF while parsing a value at line 1 column 3"},
+                    SyntaxCase{"[", "EOF while parsing a list at line 1 column 1"},
+                    SyntaxCase{"[1", "EOF while parsing a list at line 1 column 2"},
+                    SyntaxCase{"[1,", "EOF while parsing a value at line 1 column 3"},
+                    SyntaxCase{"{", "EOF while parsing an object at line 1 column 1"},
+                    SyntaxCase{R"({"a")", "EOF while parsing an object at line 1 column 4"},
+                    SyntaxCase{R"({"a":)", "EOF while parsing a value at line 1 column 5"},
+                    SyntaxCase{R"("abc)", "EOF while parsing a string at line 1 column 4"},
+                    SyntaxCase{R"({"a" 1})", "expected `:` at line 1 column 6"},
+                    SyntaxCase{"[1 2]", "expected `,` or `]` at line 1 column 4"},
+                    SyntaxCase{R"({"a":1 "b":2})", "expected `,` or `}` at line 1 column 8"},
+                    SyntaxCase{"nul", "EOF while parsing a value at line 1 column 3"},
+                    SyntaxCase{"nulx", "expected ident at line 1 column 4"},
+                    SyntaxCase{"tRue", "expected ident at line 1 column 2"},
+                    SyntaxCase{"[x]", "expected value at line 1 column 2"},
+                    SyntaxCase{"[,1]", "expected value at line 1 column 2"},
+                    SyntaxCase{R"("\x")", "invalid escape at line 1 column 3"},
+                    SyntaxCase{R"("\u12x4")", "invalid escape at line 1 column 7"},
+                    SyntaxCase{R"("\u12")", "EOF while parsing a string at line 1 column 6"},
+                    SyntaxCase{"01", "invalid number at line 1 column 2"},
+                    SyntaxCase{"-x", "invalid number at line 1 column 2"},
+                    SyntaxCase{"1.x", "invalid number at line 1 column 3"},
+                    SyntaxCase{"1.", "EOF while parsing a value at line 1 column 2"},
+                    SyntaxCase{"1e+", "EOF while parsing a value at line 1 column 3"},
+                    SyntaxCase{"1ex", "invalid number at line 1 column 3"},
+                    SyntaxCase{"1e400", "number out of range at line 1 column 5"},
+                    SyntaxCase{"-1e400", "number out of range at line 1 column 6"},
+                    SyntaxCase{R"("\ud800")", "unexpected end of hex escape at line 1 column 8"},
+                    SyntaxCase{R"("\ud800\u0041")", "lone leading surrogate in hex escape at line 1 column 13"},
+                    SyntaxCase{R"("\udc00")", "lone leading surrogate in hex escape at line 1 column 7"},
+                    SyntaxCase{"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+                    SyntaxCase{"\"\xff\"", "invalid unicode code point at line 1 column 3"},
+                    SyntaxCase{"{1:2}", "key must be a string at line 1 column 2"},
+                    SyntaxCase{R"({"a":1,2:3})", "key must be a string at line 1 column 8"},
+                    SyntaxCase{"[1,]", "trailing comma at line 1 column 4"},
+                    SyntaxCase{R"({"a":1,})", "trailing comma at line 1 column 8"},
+                    SyntaxCase{"1 2", "trailing characters at line 1 column 3"},
+                    SyntaxCase{"{}\n\n x", "trailing characters at line 3 column 2"},
+                    SyntaxCase{"[\n  1,\n  ?\n]", "expected value at line 3 column 3"}));
+
+TEST(Parse, KeepsTheThreeNumberKindsApart) {
+  struct Case {
+    const char* text;
+    json::Kind kind;
+  };
+  for (const Case& c : {Case{"0", json::Kind::Unsigned}, Case{"18446744073709551615", json::Kind::Unsigned},
+                        Case{"18446744073709551616", json::Kind::Float}, Case{"-1", json::Kind::Signed},
+                        Case{"-9223372036854775808", json::Kind::Signed}, Case{"-9223372036854775809", json::Kind::Float},
+                        Case{"-0", json::Kind::Float}, Case{"1.0", json::Kind::Float}, Case{"1e2", json::Kind::Float},
+                        Case{"1E-2", json::Kind::Float}}) {
+    const auto v = json::parse(c.text);
+    ASSERT_TRUE(v) << c.text;
+    EXPECT_EQ(v->kind(), c.kind) << c.text;
+  }
+  EXPECT_EQ(*json::parse("18446744073709551615")->if_unsigned(), UINT64_MAX);
+  EXPECT_EQ(*json::parse("-9223372036854775808")->if_signed(), INT64_MIN);
+  EXPECT_TRUE(std::signbit(*json::parse("-0")->if_float()));
+  EXPECT_EQ(*json::parse("1e-400")->if_float(), 0.0);
+  EXPECT_EQ(*json::parse("0.1")->if_float(), 0.1);
+  EXPECT_EQ(*json::parse("0e99999")->if_float(), 0.0);
+}
+
+TEST(Parse, DecodesStrings) {
+  const auto v = json::parse(R"("a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00é")");
+  ASSERT_TRUE(v) << v.error().message;
+  EXPECT_EQ(*v->if_string(), "a\"\\/\b\f\n\r\t\xc3\xa9\xf0\x9f\x98\x80\xc3\xa9");
+}
+
+TEST(Parse, NestingLimitHoldsAtLevel128) {
+  const std::string ok = std::string(127, '[') + std::string(127, ']');
+  EXPECT_TRUE(json::parse(ok));
+  const std::string deep = std::string(128, '[') + std::string(128, ']');
+  const auto r = json::parse(deep);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "recursion limit exceeded at line 1 column 128");
+  std::string nested;
+  for (int i = 0; i < 130; ++i) nested += R"({"a":)";
+  EXPECT_EQ(json::parse(nested).error().message, "recursion limit exceeded at line 1 column 636");
+}
+
+TEST(Parse, KeyOrderAndRepeatedKeysAreSettings) {
+  const char* text = R"({"sky":1,"camera":2,"sky":3})";
+  const auto document = json::parse(text, {json::KeyOrder::Document, json::DuplicateKeys::LastWins});
+  EXPECT_EQ(json::to_text(*document), R"({"sky":3,"camera":2})");
+  const auto sorted = json::parse(text, json::kSortedTree);
+  EXPECT_EQ(json::to_text(*sorted), R"({"camera":2,"sky":3})");
+  EXPECT_EQ(sorted->if_object()->order(), json::KeyOrder::Ascending);
+  const auto kept = json::parse(text, json::kBufferedTree);
+  EXPECT_EQ(json::to_text(*kept), R"({"sky":1,"camera":2,"sky":3})");
+  const auto refused = json::parse(text, {json::KeyOrder::Document, json::DuplicateKeys::Error});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "duplicate field `sky` at line 1 column 25");
+}
+
+TEST(Parse, RepeatedKeysInLargeObjectsKeepFirstPlaceAndLastValue) {
+  std::string text = "{";
+  for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += R"("k3":"last","k0":"zero"})";
+  const auto v = json::parse(text);
+  ASSERT_TRUE(v);
+  const json::Object& o = *v->if_object();
+  ASSERT_EQ(o.size(), 40u);
+  EXPECT_EQ(o[0].key, "k0");
+  EXPECT_EQ(*o[0].value.if_string(), "zero");
+  EXPECT_EQ(*o[3].value.if_string(), "last");
+  EXPECT_EQ(*o.find("k39")->if_unsigned(), 39u);
+}
+
+}  // namespace
