@@ -72,10 +72,6 @@ void build_colour(look::ProcessorCache& c, const look::Look& look) {
   c.saturation = static_cast<std::int32_t>(std::round((1.0f + static_cast<float>(look.saturation) / 100.0f) * 256.0f));
 }
 
-void fill_black(std::span<std::uint8_t> out) {
-  for (std::size_t i = 0; i < out.size(); i += 4) out[i] = 0, out[i + 1] = 0, out[i + 2] = 0, out[i + 3] = 255;
-}
-
 template <bool Grade, bool Key>
 void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, const look::ProcessorCache& c,
                const Visible& vis, const GreenKey* key) {
@@ -114,7 +110,8 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
 
 }  // namespace
 
-void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, look::CameraLayer& layer) {
+void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, look::CameraLayer& layer,
+                 bool over_backdrop) {
   const look::Look& look = layer.look();
   look::ProcessorCache& c = layer.cpu;
   const Visible vis = visible_part(look.rect);
@@ -129,13 +126,15 @@ void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& cam
     c.colour_key = look;
   }
   const bool keyed = look.green.on;
-  if (keyed) {
+  if (over_backdrop) {
+    // the picture behind is already in place
+  } else if (keyed) {
     if (c.backdrop.size() == kBgraBytes)
       std::memcpy(out.data(), c.backdrop.data(), kBgraBytes);
     else
-      fill_black(out);
+      fill_opaque_black(out);
   } else if (!vis.whole()) {
-    fill_black(out);
+    fill_opaque_black(out);
   }
   std::optional<GreenKey> green;
   if (keyed) green.emplace(look.green);

@@ -12,11 +12,17 @@ namespace player::frame {
 std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, std::vector<std::uint8_t>& nv12,
                                               const FrameInputs& in, look::CameraLayer& layer) {
   if (!in.camera && in.overlay.empty() && !in.clip.frame) return false;
-  bgra.assign(kBgraBytes, 0);
+  const bool has_back = in.back.size() == kBgraBytes;
+  if (has_back)
+    bgra.assign(in.back.begin(), in.back.end());
+  else
+    bgra.assign(kBgraBytes, 0);
 
-  if (in.camera) {
+  if (!in.camera_shown) {
+    if (!has_back) fill_opaque_black(bgra);
+  } else if (in.camera) {
     if (!in.camera->is_full_bgra()) return std::unexpected(std::string("camera layer needs a full BGRA frame"));
-    draw_camera(bgra, *in.camera, layer);
+    draw_camera(bgra, *in.camera, layer, has_back);
   } else if (auto drawn = draw_cover(bgra, standby_card(), 255, false); !drawn) {
     return std::unexpected(drawn.error());
   }

@@ -393,12 +393,4 @@ void Worker::apply_idle(Tick& t, bool presented) {
   }
 }
 
-void pass_commands(CmdChannel& in, CmdChannel& out) {
-  while (std::optional<Cmd> cmd = in.recv()) {
-    if (!out.send(std::move(*cmd))) break;  // the compose thread is gone
-  }
-  out.close();
-  in.close();
-}
-
 }  // namespace player

@@ -18,13 +18,13 @@ namespace player {
 // The clip inside a Play: a path not yet opened, an opened decoder, or the
 // error opening gave.
 struct Unopened {
-  std::string path;
+  std::string path{};
 };
 using Media = std::variant<Unopened, std::shared_ptr<vcam_core::VideoDecoder>, std::string>;
 
 struct Play {
-  std::string path;  // as the caller named it
-  Media media;
+  std::string path{};  // as the caller named it
+  Media media{};
   bool looping = false;
 };
 
@@ -32,7 +32,7 @@ struct Play {
 struct Sound {
   std::uint64_t play = 0;
   std::chrono::milliseconds position{0};
-  clock::Instant reported_at;
+  clock::Instant reported_at{};
 };
 
 struct Stop {};
@@ -42,12 +42,17 @@ using ShotReply = std::shared_ptr<base::Channel<ShotResult>>;
 
 // A still of the output as JPEG bytes; the reply channel has capacity 1.
 struct Shot {
-  ShotReply reply;
+  ShotReply reply{};
 };
 
 using Cmd = std::variant<Play, Sound, Stop, Shot>;
 using CmdChannel = base::Channel<Cmd>;
 
 inline constexpr std::size_t kCommandCapacity = 8;
+
+// The clip-open thread's least form: passes every command on unchanged,
+// waiting while the compose channel is full. Ends when the command channel is
+// closed and empty or the compose channel is gone, and then closes both.
+void pass_commands(CmdChannel& in, CmdChannel& out);
 
 }  // namespace player

@@ -8,8 +8,8 @@ namespace player {
 
 struct PlayerState {
   bool playing = false;               // a clip is on the camera
-  std::optional<std::string> path;    // the clip on air, as its Play named it
-  std::optional<std::string> error;   // the last clip failure
+  std::optional<std::string> path{};  // the clip on air, as its Play named it
+  std::optional<std::string> error{}; // the last clip failure
   std::uint64_t plays = 0;            // the loop's number for the current play
 
   // {"playing":…,"path":…,"error":…,"plays":…} in that order; absent texts as null.

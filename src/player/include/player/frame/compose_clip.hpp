@@ -26,7 +26,9 @@ struct ClipLayer {
 };
 
 struct FrameInputs {
-  const vcam_core::DecodedFrame* camera = nullptr;
+  const vcam_core::DecodedFrame* camera = nullptr;  // none: the standby card stands in
+  bool camera_shown = true;  // false: no camera layer at all, opaque black (or `back`) instead
+  std::span<const std::uint8_t> back = {};  // opaque BGRA under everything; used only when exactly one output frame
   std::span<const std::uint8_t> overlay = {};  // premultiplied RGBA; empty: none
   std::span<const std::uint8_t> scene = {};    // premultiplied BGRA; drawn only when exactly one output frame
   ClipLayer clip = {};

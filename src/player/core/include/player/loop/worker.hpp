@@ -133,9 +133,4 @@ class Worker {
   std::optional<std::string> director_camera_;
 };
 
-// The clip-open thread's least form: passes every command on unchanged,
-// waiting while the compose channel is full. Ends when the command channel is
-// closed and empty or the compose channel is gone, closing both.
-void pass_commands(CmdChannel& in, CmdChannel& out);
-
 }  // namespace player

@@ -1,0 +1,148 @@
+// The two ways the Composer draws a frame once its inputs are settled: on the
+// GPU compositor, or on the processor.
+#include <fmt/format.h>
+
+#include <array>
+
+#include "frame_state.hpp"
+#include "player/compose/composer.hpp"
+#include "player/compose/preview.hpp"
+#include "player/frame/card.hpp"
+#include "player/frame/compose_clip.hpp"
+#include "player/frame/output.hpp"
+#include "player/frame/yuv.hpp"
+
+namespace player::compose {
+namespace {
+
+// The camera layer when it is not shown: one opaque black pixel over the frame.
+constexpr std::array<std::uint8_t, 4> kBlackPixel{0, 0, 0, 255};
+
+double ms_since(transition::Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(transition::Clock::now() - start).count();
+}
+
+BgraView view_of(const vcam_core::DecodedFrame& f) { return {f.data, f.width, f.height}; }
+
+}  // namespace
+
+std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam_core::DecodedFrame* camera,
+                                                                      const vcam_core::DecodedFrame* clip,
+                                                                      std::uint8_t clip_alpha, bool want_bgra,
+                                                                      bool want_preview, const Treatment& t,
+                                                                      FrameLocks& locks) {
+  const bool phone = camera && camera->data.empty();
+  const look::Green& green = camera_layer_.look().green;
+
+  std::optional<std::string> draw_error;
+  if (scene_) {
+    const auto start = transition::Clock::now();
+    // Follow framing comes with the vision stages; until then the camera shows its own crop.
+    if (auto drawn = scene_->draw_gpu(*gpu_, phone ? nullptr : camera, green.params(), std::nullopt); !drawn)
+      draw_error = drawn.error();
+    timings_.scene_ms = ms_since(start);
+  } else {
+    gpu_->scene_end(0);
+  }
+
+  BgraView picture{kBlackPixel, 1, 1};
+  gpu_compositor::Transform place;  // identity: full frame, no turn, no crop
+  if (t.layer_shown && camera) {
+    picture = view_of(*camera);
+    place = camera_layer_.transform();
+  } else if (t.layer_shown) {
+    picture = view_of(frame::standby_card());
+  }
+
+  std::optional<GpuClip> gpu_clip;
+  bool clip_unchanged = false;
+  if (clip) {
+    gpu_clip = GpuClip{view_of(*clip), static_cast<float>(clip_alpha) / 255.0f};
+    const ClipIdentity identity{clip->data.data(), clip->data.size(), clip->width, clip->height};
+    clip_unchanged = last_clip_ == identity;
+    last_clip_ = identity;
+  } else {
+    last_clip_.reset();
+  }
+
+  const bool surface_only = flags_.sink_takes_surfaces && !flags_.jpeg_preview_due && !want_preview;
+  GpuFrameSettings settings;
+  settings.surface_only = surface_only;
+  settings.clip_green = clip_needs_key_;
+  settings.clip_unchanged = clip_unchanged;
+  settings.clip_light_on_black = clip_light_ == LightOnBlack::Yes;
+  if (t.kind == Treatment::Kind::ColourKey) settings.camera_key = green.params();
+  gpu_->set_frame_settings(settings);
+
+  if (locks.new_screen) {
+    auto set = gpu_->set_backdrop(BgraView{locks.screen_frames->bgra, frame::kWidth, frame::kHeight});
+    if (!set) return std::unexpected(set.error());
+    screen_seq_ = locks.screen_frames->seq;
+  }
+
+  if (draw_error) {
+    gpu_failed("GPU compose failed, using the CPU", *draw_error);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t>* preview = want_preview ? &preview_ : nullptr;
+  auto composed = t.layer_shown && phone ? gpu_->compose_phone(camera->lane, place, gpu_clip, nv12_, preview)
+                                         : gpu_->compose(picture, place, gpu_clip, nv12_, preview);
+  if (!composed) {
+    gpu_failed("GPU compose failed, using the CPU", composed.error());
+    return std::nullopt;
+  }
+
+  gpu_frame_drawn_ = true;
+  if (!surface_only) {
+    locks.release();
+    blend_fade();
+    if (want_bgra && !flags_.sink_takes_surfaces) {
+      if (auto converted = frame::nv12_to_bgra(nv12_, frame::kWidth, frame::kHeight, bgra_); !converted)
+        return std::unexpected(converted.error());
+    }
+  }
+  return true;
+}
+
+std::expected<bool, std::string> Composer::compose_cpu(const vcam_core::DecodedFrame* camera,
+                                                       const vcam_core::DecodedFrame* clip,
+                                                       std::uint8_t clip_alpha, bool want_preview,
+                                                       const Treatment& t, FrameLocks& locks) {
+  gpu_frame_drawn_ = false;
+  if (locks.new_screen) {
+    camera_layer_.cpu.backdrop = locks.screen_frames->bgra;
+    screen_seq_ = locks.screen_frames->seq;
+  }
+  if (locks.screen.owns_lock()) locks.screen.unlock();
+
+  // A phone picture held only on the GPU has no pixels here: the standby card stands in.
+  const vcam_core::DecodedFrame* pixels = camera && !camera->data.empty() ? camera : nullptr;
+  CpuScene scene;
+  look::CameraLayer* layer = &camera_layer_;
+  if (scene_) {
+    const auto start = transition::Clock::now();
+    scene = scene_->draw_cpu(pixels);
+    timings_.scene_ms = ms_since(start);
+    if (scene.layer) layer = scene.layer;
+  }
+
+  frame::FrameInputs in;
+  in.camera = pixels;
+  in.camera_shown = t.layer_shown;
+  in.back = scene.back;
+  in.overlay = options_.overlay->rgba;
+  in.scene = scene.front;
+  in.clip = {clip, clip_alpha,
+             clip_light_ == LightOnBlack::Yes ? frame::ClipKey::LightOnBlack
+             : clip_needs_key_               ? frame::ClipKey::Green
+                                             : frame::ClipKey::None};
+  auto made = frame::compose_clip(bgra_, nv12_, in, *layer);
+  if (!made || !*made) return made;
+
+  locks.release();
+  advance_transition(true);
+  if (want_preview) downsample_rgba(bgra_, preview_);
+  return true;
+}
+
+}  // namespace player::compose

@@ -1,0 +1,92 @@
+#pragma once
+// The handle to the camera-output pipeline. Start-up makes one with
+// `player::start` and registers it as managed state; every player command and
+// every other module's clip player reaches the pipeline only through it; the
+// exit teardown stops it with `shutdown`.
+//
+// A launched pipeline runs three threads: clip-open, camera pool and compose,
+// joined in that order by `shutdown`. Commands travel from the handle to the
+// clip-open thread and on to the compose thread over two bounded channels of
+// capacity 8; each queued command holds the compose clock until the loop
+// takes it.
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "api/api_error.hpp"
+#include "player/camera_control.hpp"
+#include "player/clock.hpp"
+#include "player/cmd.hpp"
+#include "player/locked.hpp"
+#include "player/previews.hpp"
+#include "player/state.hpp"
+
+namespace player {
+
+// What the application gives the player.
+struct Hooks {
+  // Pushes a named event with a JSON payload to the pages.
+  std::function<void(std::string_view event, const std::string& payload_json)> emit;
+  // Hears every new player state before "player://state" goes out (remote
+  // layer control, gift powers); optional.
+  std::function<void(const PlayerState&)> on_state;
+};
+
+// The handles the player shares with its threads and with the commands.
+struct PlayerShared {
+  std::shared_ptr<CameraControl> ctl;
+  std::shared_ptr<Locked<PlayerState>> state = std::make_shared<Locked<PlayerState>>();
+  std::shared_ptr<Locked<std::optional<std::string>>> preview_text =
+      std::make_shared<Locked<std::optional<std::string>>>();
+  std::shared_ptr<FrameSlot> preview_frame = std::make_shared<FrameSlot>();
+  std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
+  std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
+  clock::Clock compose_clock = clock::Clock::real();
+  clock::Clock pool_clock = clock::Clock::real();
+};
+
+class Player {
+ public:
+  // Launches the pipeline and gives the command sender; callable more than once.
+  using Launcher = std::function<std::shared_ptr<CmdChannel>(Player&)>;
+
+  Player(Hooks hooks, PlayerShared shared, Launcher launcher);
+  ~Player();  // shuts down
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // Launches the pipeline unless it runs, the player is stopping or there is
+  // no launcher; true when a command sender is present.
+  bool open();
+  // Queues a command without waiting: "play_failed" with "player busy, try
+  // again" (full, or its receiver gone) or "player stopped".
+  std::expected<void, api::ApiError> send(Cmd cmd);
+  // Ends the clip on air; does nothing on a pipeline that never launched.
+  std::expected<void, api::ApiError> stop_clip();
+  PlayerState state() const;
+  // Stops the pipeline and joins its threads in launch order. Idempotent.
+  void shutdown();
+
+  const Hooks& hooks() const { return hooks_; }
+  const PlayerShared& shared() const { return shared_; }
+  // Called by the launcher for each thread it starts, in launch order.
+  void adopt_thread(std::thread thread);
+
+ private:
+  Hooks hooks_;
+  PlayerShared shared_;
+  Launcher launcher_;
+  std::mutex sender_mutex_;
+  std::shared_ptr<CmdChannel> sender_;
+  std::mutex threads_mutex_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace player

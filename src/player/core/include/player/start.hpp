@@ -1,0 +1,71 @@
+#pragma once
+// Making and launching the player. Start-up calls `player::start` once and
+// registers the result as managed state.
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "player/camera_control.hpp"
+#include "player/clock.hpp"
+#include "player/cmd.hpp"
+#include "player/loop/clip_stage.hpp"
+#include "player/loop/composer.hpp"
+#include "player/loop/neighbours.hpp"
+#include "player/player.hpp"
+#include "player/pool.hpp"
+#include "player/sink/retry_sink.hpp"
+
+namespace player {
+
+// What the camera pool thread runs with.
+struct PoolRun {
+  std::shared_ptr<pool::Pool> pool;
+  std::shared_ptr<CameraControl> ctl;
+  std::shared_ptr<std::atomic<bool>> stopping;
+  clock::Clock clock;
+};
+
+// What a launch builds the pipeline from. Each member starts as the least form
+// that stands in until its module is built; the modules replace them.
+struct LaunchDeps {
+  // Opens the virtual-camera sink for 1080 x 1920 (without the tee).
+  std::function<std::expected<SinkPtr, std::string>()> open_device_sink;
+  std::function<std::unique_ptr<LoopComposer>(const PlayerShared&)> make_composer;
+  ClipStageFactory make_clips;  // empty: NoClips
+  // The clip-open thread's body: opens each Play's clip before it goes on air.
+  std::function<void(CmdChannel& in, CmdChannel& out)> open_clips = pass_commands;
+  // The camera pool thread's body; returns once the stopping flag is set.
+  std::function<void(const PoolRun&)> pool_loop;
+  Neighbours neighbours;
+  // The active test profile and ZNQ_PROFILE_VCAM, as the sink rule reads them.
+  std::optional<std::string> profile;
+  std::optional<std::string> profile_vcam;
+
+  // The least forms, with the profile read from the process environment.
+  static LaunchDeps standard();
+};
+
+// A test profile plays on the shared product camera only when ZNQ_PROFILE_VCAM is exactly "1".
+bool may_use_shared_camera(const std::optional<std::string>& profile, const std::optional<std::string>& vcam);
+
+// Opens the camera sink as a launch does: the profile rule, then the device
+// sink wrapped in the tee.
+std::expected<SinkPtr, std::string> open_camera_sink(const LaunchDeps& deps);
+
+// Opens the sink, builds the compose loop, starts the clip-open, camera pool
+// and compose threads (handed to the player in that order) and gives the
+// command sender.
+std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps);
+
+// Makes the player on real-time clocks with the standard launch pieces and
+// launches the pipeline at once. Camera statuses go out as "setup://camera",
+// player states as "player://state".
+std::shared_ptr<Player> start(Hooks hooks);
+
+// The same with given pieces, for tests and for modules that bring their own.
+std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps);
+
+}  // namespace player

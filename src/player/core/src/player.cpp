@@ -1,0 +1,68 @@
+#include "player/player.hpp"
+
+namespace player {
+namespace {
+
+api::ApiError play_failed(std::string message) { return api::ApiError::local("play_failed", std::move(message)); }
+
+}  // namespace
+
+Player::Player(Hooks hooks, PlayerShared shared, Launcher launcher)
+    : hooks_(std::move(hooks)), shared_(std::move(shared)), launcher_(std::move(launcher)) {}
+
+Player::~Player() { shutdown(); }
+
+bool Player::open() {
+  std::lock_guard lock(sender_mutex_);
+  // Launching under the lock keeps two callers from launching twice.
+  if (!sender_ && !shared_.stopping->load() && launcher_) sender_ = launcher_(*this);
+  return sender_ != nullptr;
+}
+
+std::expected<void, api::ApiError> Player::send(Cmd cmd) {
+  open();
+  std::lock_guard lock(sender_mutex_);
+  if (!sender_) return std::unexpected(play_failed("player stopped"));
+  const clock::Clock& clock = shared_.compose_clock;
+  clock.hold();  // released by the compose loop when it takes the command
+  if (sender_->try_send(std::move(cmd)) != base::SendResult::Sent) {
+    clock.release();
+    return std::unexpected(play_failed("player busy, try again"));
+  }
+  return {};
+}
+
+std::expected<void, api::ApiError> Player::stop_clip() {
+  {
+    std::lock_guard lock(sender_mutex_);
+    if (!shared_.stopping->load() && !sender_) return {};  // never launched: nothing is on air
+  }
+  return send(Stop{});
+}
+
+PlayerState Player::state() const { return shared_.state->get(); }
+
+void Player::adopt_thread(std::thread thread) {
+  std::lock_guard lock(threads_mutex_);
+  threads_.push_back(std::move(thread));
+}
+
+void Player::shutdown() {
+  shared_.stopping->store(true);
+  {
+    std::lock_guard lock(sender_mutex_);
+    // Dropping the sender closes the command channel: the clip-open thread
+    // ends, which closes the compose channel and ends the compose thread.
+    if (sender_) sender_->close();
+    sender_.reset();
+  }
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(threads_mutex_);
+    threads.swap(threads_);
+  }
+  for (auto& thread : threads)
+    if (thread.joinable()) thread.join();
+}
+
+}  // namespace player

@@ -1,0 +1,125 @@
+#include "player/start.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/core.h>
+
+#include "base/panic.hpp"
+#include "base/thread.hpp"
+#include "player/loop/worker.hpp"
+#include "player/null_composer.hpp"
+#include "player/sink/tee_sink.hpp"
+#include "profile/profile.hpp"
+
+namespace player {
+namespace {
+
+std::optional<std::string> env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// Waits for the stopping flag: the pool thread until the camera pool is built.
+void idle_pool(const PoolRun& run) {
+  while (!run.stopping->load()) run.clock.sleep(std::chrono::milliseconds(20));
+}
+
+std::thread spawn_or_die(std::string name, std::function<void()> body) {
+  auto thread = base::spawn_thread(std::move(name), std::move(body));
+  if (!thread) base::panic("failed to spawn thread");
+  return std::move(*thread);
+}
+
+}  // namespace
+
+LaunchDeps LaunchDeps::standard() {
+  LaunchDeps deps;
+  deps.open_device_sink = []() -> std::expected<SinkPtr, std::string> {
+    return std::unexpected(std::string("the camera device output is not part of this build"));
+  };
+  deps.make_composer = [](const PlayerShared&) -> std::unique_ptr<LoopComposer> {
+    return std::make_unique<NullComposer>();
+  };
+  deps.pool_loop = idle_pool;
+  deps.profile = profile::profile();
+  deps.profile_vcam = env("ZNQ_PROFILE_VCAM");
+  return deps;
+}
+
+bool may_use_shared_camera(const std::optional<std::string>& profile, const std::optional<std::string>& vcam) {
+  return !profile || vcam == "1";
+}
+
+std::expected<SinkPtr, std::string> open_camera_sink(const LaunchDeps& deps) {
+  if (!may_use_shared_camera(deps.profile, deps.profile_vcam))
+    return std::unexpected(std::string("This test profile does not play on the shared Zarnell Zovuzo camera"));
+  auto sink = deps.open_device_sink();
+  if (!sink) return sink;
+  return zqlink_tap::TeeSink::wrap(std::move(*sink));
+}
+
+std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
+  const PlayerShared& shared = player.shared();
+
+  auto opened = open_camera_sink(deps);
+  if (!opened) fmt::print(stderr, "camera sink not open yet: {}\n", opened.error());
+  SinkPtr camera_sink = opened ? std::move(*opened) : nullptr;
+  shared.ctl->sink_open.store(camera_sink != nullptr);
+  auto sink = std::make_unique<RetrySink>(
+      std::move(camera_sink), [deps] { return open_camera_sink(deps); }, shared.ctl, shared.compose_clock,
+      shared.compose_clock.now());
+
+  auto state_listener = [hooks = player.hooks()](const PlayerState& state) {
+    if (hooks.on_state) hooks.on_state(state);
+    if (hooks.emit) hooks.emit("player://state", state.to_json());
+  };
+  auto pool = std::make_shared<pool::Pool>();
+  auto commands = std::make_shared<CmdChannel>(kCommandCapacity);
+  auto compose = std::make_shared<CmdChannel>(kCommandCapacity);
+
+  player.adopt_thread(spawn_or_die("clip-open", [open = deps.open_clips, commands, compose] {
+    open(*commands, *compose);
+  }));
+  PoolRun run{pool, shared.ctl, shared.stopping, shared.pool_clock};
+  player.adopt_thread(spawn_or_die("camera-pool", [body = deps.pool_loop, run] { body(run); }));
+
+  auto worker = std::make_shared<Worker>(WorkerParts{
+      .composer = deps.make_composer(shared),
+      .sink = std::move(sink),
+      .make_clips = deps.make_clips,
+      .state_listener = std::move(state_listener),
+      .pool = pool,
+      .state = shared.state,
+      .preview_text = shared.preview_text,
+      .stopping = shared.stopping,
+      .ctl = shared.ctl,
+      .preview = shared.preview_frame,
+      .overlay = shared.overlay,
+      .clock = shared.compose_clock,
+      .neighbours = deps.neighbours,
+  });
+  player.adopt_thread(spawn_or_die("compose", [worker, compose]() mutable {
+    worker->run(*compose);
+    worker.reset();  // drops the sinks on the compose thread, as it ends
+  }));
+  return commands;
+}
+
+std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps) {
+  shared.ctl->on_status([emit = hooks.emit](const std::string& status_json) {
+    if (emit) emit("setup://camera", status_json);
+  });
+  auto player = std::make_shared<Player>(std::move(hooks), std::move(shared),
+                                         [deps = std::move(deps)](Player& p) { return launch(p, deps); });
+  player->open();
+  return player;
+}
+
+std::shared_ptr<Player> start(Hooks hooks) {
+  PlayerShared shared;
+  shared.ctl = std::make_shared<BasicCameraControl>();
+  return start_with(std::move(hooks), std::move(shared), LaunchDeps::standard());
+}
+
+}  // namespace player

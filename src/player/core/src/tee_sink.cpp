@@ -1,0 +1,110 @@
+#include "player/sink/tee_sink.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+#include <fmt/core.h>
+
+namespace player::zqlink_tap {
+namespace {
+
+// Well-formed UTF-8: no stray continuation bytes, overlong forms or surrogates.
+bool valid_text(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) { ++i; continue; }
+    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
+    else return false;
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+bool valid(const char* value) { return value != nullptr && valid_text(value); }
+
+struct SenderState {
+  std::mutex mutex;
+  SenderStart start = [](const std::string&) -> std::expected<std::shared_ptr<FrameSender>, std::string> {
+    return std::unexpected(std::string("the frame sender is not part of this build"));
+  };
+  bool tried = false;
+  std::shared_ptr<FrameSender> sender;
+};
+
+SenderState& sender_state() {
+  static SenderState state;
+  return state;
+}
+
+}  // namespace
+
+void set_sender_start(SenderStart start) {
+  auto& s = sender_state();
+  std::lock_guard lock(s.mutex);
+  s.start = std::move(start);
+}
+
+std::shared_ptr<FrameSender> shared_sender() {
+  auto& s = sender_state();
+  std::lock_guard lock(s.mutex);
+  if (!s.tried) {
+    s.tried = true;
+    if (auto started = s.start(instance_name())) s.sender = std::move(*started);
+    else fmt::print(stderr, "zqlink: not started ({}); camera output only\n", started.error());
+  }
+  return s.sender;
+}
+
+bool enabled(const char* value) {
+  if (!valid(value)) return false;
+  std::string text(value);
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return !text.empty() && text != "0" && text != "false";
+}
+
+std::string instance_name_from(const char* computername, const char* hostname) {
+  if (valid(computername)) return computername;
+  if (valid(hostname)) return hostname;
+  return "Zarnell Zovuzo";
+}
+
+std::string instance_name() { return instance_name_from(std::getenv("COMPUTERNAME"), std::getenv("HOSTNAME")); }
+
+TeeSink::TeeSink(SinkPtr inner, std::shared_ptr<FrameSender> sender, clock::Clock clock)
+    : inner_(std::move(inner)), sender_(std::move(sender)), clock_(std::move(clock)), start_(clock_.now()) {}
+
+SinkPtr TeeSink::wrap(SinkPtr sink) {
+  return wrap_with(std::move(sink), std::getenv("ZQLINK_ENABLE"), shared_sender, clock::Clock::real());
+}
+
+SinkPtr TeeSink::wrap_with(SinkPtr sink, const char* enable_value,
+                           const std::function<std::shared_ptr<FrameSender>()>& sender, clock::Clock clock) {
+  if (!enabled(enable_value)) return sink;
+  std::shared_ptr<FrameSender> running = sender();
+  if (!running) return sink;
+  return std::make_unique<TeeSink>(std::move(sink), std::move(running), std::move(clock));
+}
+
+std::expected<void, std::string> TeeSink::push(const vcam_core::SinkFrame& frame) {
+  const auto stamp = static_cast<std::uint64_t>(clock_.since(start_).count() / 100);
+  sender_->send(frame.format == vcam_core::PixelFormat::Bgra, frame.width, frame.height, stamp, frame.data);
+  return inner_->push(frame);
+}
+
+}  // namespace player::zqlink_tap

@@ -1,0 +1,147 @@
+#pragma once
+// Fakes for the player's tests: a recording sink and a composer that makes a
+// frame from whatever it is given.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "player/loop/composer.hpp"
+#include "player/previews.hpp"
+#include "vcam_core/sink.hpp"
+
+namespace player::testing {
+
+// What a fake sink saw; shared so a test can read it after the sink is gone.
+struct SinkLog {
+  std::mutex mutex;
+  std::vector<std::uint64_t> pushes;  // time of each push, in ns of the clock it was given
+  std::vector<vcam_core::PixelFormat> formats;
+  int idles = 0;
+  int surface_pushes = 0;
+  std::atomic<bool> dropped{false};
+
+  std::size_t push_count() {
+    std::lock_guard lock(mutex);
+    return pushes.size();
+  }
+  int idle_count() {
+    std::lock_guard lock(mutex);
+    return idles;
+  }
+};
+
+struct FakeSinkOptions {
+  vcam_core::PixelFormat format = vcam_core::PixelFormat::Bgra;
+  bool paced = true;
+  bool takes_surfaces = false;
+  std::string fail_push{};      // non-empty: every push fails with it
+  std::string fail_surface{};   // non-empty: every push_surface fails with it
+  std::function<void()> on_paced{};  // runs at each `paced` call (a test can block or stop the loop here)
+  std::function<void(std::size_t count)> on_push{};  // runs after each successful push
+  std::function<std::int64_t()> now_ns = [] { return std::int64_t{0}; };
+};
+
+class FakeSink final : public vcam_core::VideoSink {
+ public:
+  FakeSink(std::shared_ptr<SinkLog> log, FakeSinkOptions options = {})
+      : log_(std::move(log)), options_(std::move(options)) {}
+  ~FakeSink() override { log_->dropped.store(true); }
+
+  std::expected<void, std::string> push(const vcam_core::SinkFrame& frame) override {
+    if (!options_.fail_push.empty()) return std::unexpected(options_.fail_push);
+    std::size_t count = 0;
+    {
+      std::lock_guard lock(log_->mutex);
+      log_->pushes.push_back(static_cast<std::uint64_t>(options_.now_ns()));
+      log_->formats.push_back(frame.format);
+      count = log_->pushes.size();
+    }
+    if (options_.on_push) options_.on_push(count);
+    return {};
+  }
+  std::expected<void, std::string> set_idle() override {
+    std::lock_guard lock(log_->mutex);
+    ++log_->idles;
+    return {};
+  }
+  std::string name() const override { return "fake"; }
+  vcam_core::PixelFormat format() const override { return options_.format; }
+  bool paced() const override {
+    if (options_.on_paced) options_.on_paced();
+    return options_.paced;
+  }
+  bool takes_surfaces() const override { return options_.takes_surfaces; }
+  vcam_core::SurfaceHandle acquire_surface() override { return options_.takes_surfaces ? &surface_ : nullptr; }
+  std::expected<void, std::string> push_surface(vcam_core::SurfaceHandle) override {
+    if (!options_.fail_surface.empty()) return std::unexpected(options_.fail_surface);
+    std::lock_guard lock(log_->mutex);
+    ++log_->surface_pushes;
+    return {};
+  }
+
+ private:
+  std::shared_ptr<SinkLog> log_;
+  FakeSinkOptions options_;
+  int surface_ = 0;
+};
+
+// Makes a frame whenever there is a camera, clip or `always` is set; counts calls.
+class FakeComposer final : public LoopComposer {
+ public:
+  struct Log {
+    std::atomic<int> composed{0};
+    std::atomic<int> with_camera{0};
+    std::atomic<int> gpu_releases{0};
+    std::atomic<bool> scene{false};
+  };
+  // `gpu`: frames count as drawn on the GPU; `surface_error` then fails their surface presentation.
+  explicit FakeComposer(std::shared_ptr<Log> log, bool always = false, bool gpu = false,
+                        std::string surface_error = {})
+      : log_(std::move(log)), always_(always), gpu_(gpu), surface_error_(std::move(surface_error)) {
+    bgra_.assign(16, 0);
+    nv12_.assign(16, 0);
+    preview_.assign(kPreviewBytes, 7);
+    card_.assign(kPreviewBytes, 9);
+  }
+
+  std::expected<bool, std::string> compose(const ComposeInput& in) override {
+    if (!in.camera && !in.clip && !always_) return false;
+    ++log_->composed;
+    if (in.camera) ++log_->with_camera;
+    return true;
+  }
+  void set_loop_flags(bool, bool) override {}
+  void live_source(const std::optional<std::string>&, bool) override {}
+  void apply_settings(const CameraControl&) override {}
+  void drop_transition() override {}
+  bool scene_shown() const override { return log_->scene.load(); }
+  void show_scene(const SceneRef& scene) override { log_->scene.store(scene != nullptr); }
+  bool gpu_frame_drawn() const override { return gpu_; }
+  std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle) override {
+    if (!gpu_ || !surface_error_.empty()) return std::unexpected(surface_error_);
+    return {};
+  }
+  std::expected<void, std::string> prepare_bytes(bool, vcam_core::PixelFormat) override { return {}; }
+  void release_gpu() override { ++log_->gpu_releases; }
+  std::span<const std::uint8_t> nv12() const override { return nv12_; }
+  std::span<const std::uint8_t> bgra() const override { return bgra_; }
+  std::span<const std::uint8_t> preview() const override { return preview_; }
+  std::expected<std::string, std::string> preview_jpeg_base64() override { return std::string("jpeg"); }
+  ShotResult shot(const vcam_core::DecodedFrame& camera) override {
+    return std::vector<std::uint8_t>(camera.data.begin(), camera.data.end());
+  }
+  std::span<const std::uint8_t> standby_preview() override { return card_; }
+
+ private:
+  std::shared_ptr<Log> log_;
+  bool always_;
+  bool gpu_;
+  std::string surface_error_;
+  std::vector<std::uint8_t> bgra_, nv12_, preview_, card_;
+};
+
+}  // namespace player::testing

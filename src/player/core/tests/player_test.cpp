@@ -1,0 +1,211 @@
+#include <condition_variable>
+#include <gtest/gtest.h>
+
+#include "fakes.hpp"
+#include "player/player.hpp"
+#include "player/start.hpp"
+
+namespace player {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeComposer;
+using testing::FakeSink;
+using testing::FakeSinkOptions;
+using testing::SinkLog;
+
+constexpr std::int64_t kStep = 33'333'333;
+
+// Polls `done` in real time for up to five seconds.
+bool eventually(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+struct Events {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::string>> list;
+  Hooks hooks() {
+    return Hooks{.emit = [this](std::string_view name, const std::string& payload) {
+      std::lock_guard lock(mutex);
+      list.emplace_back(std::string(name), payload);
+    }};
+  }
+  std::vector<std::pair<std::string, std::string>> copy() {
+    std::lock_guard lock(mutex);
+    return list;
+  }
+};
+
+// A player on held clocks whose device sink is a fake, with a test profile
+// allowed onto the shared camera.
+struct PlayerFixture : ::testing::Test {
+  Events events;
+  std::shared_ptr<SinkLog> sink_log = std::make_shared<SinkLog>();
+  std::shared_ptr<FakeComposer::Log> composer_log = std::make_shared<FakeComposer::Log>();
+  std::shared_ptr<BasicCameraControl> ctl = std::make_shared<BasicCameraControl>();
+  PlayerShared shared;
+  FakeSinkOptions sink_options;
+  std::atomic<bool> clip_open_ended{false};
+  std::atomic<bool> pool_ended{false};
+
+  PlayerFixture() {
+    shared.ctl = ctl;
+    shared.compose_clock = clock::Clock::held();
+    shared.pool_clock = clock::Clock::held();
+  }
+
+  LaunchDeps deps() {
+    LaunchDeps d = LaunchDeps::standard();
+    d.profile = "test";
+    d.profile_vcam = "1";
+    d.open_device_sink = [this]() -> std::expected<SinkPtr, std::string> {
+      FakeSinkOptions o = sink_options;
+      o.now_ns = [clock = shared.compose_clock] { return clock.now().time_since_epoch().count(); };
+      return std::make_unique<FakeSink>(sink_log, o);
+    };
+    d.make_composer = [this](const PlayerShared&) { return std::make_unique<FakeComposer>(composer_log); };
+    d.open_clips = [this](CmdChannel& in, CmdChannel& out) {
+      pass_commands(in, out);
+      clip_open_ended.store(true);
+    };
+    d.pool_loop = [this](const PoolRun& run) {
+      while (!run.stopping->load()) run.clock.sleep(20ms);
+      pool_ended.store(true);
+    };
+    return d;
+  }
+};
+
+TEST_F(PlayerFixture, RunsItsLoopAtThirtyFramesASecondAndShutsDownCleanly) {
+  shared.overlay->set(SeqBytes{1, std::vector<std::uint8_t>(16, 255)});
+  auto player = start_with(events.hooks(), shared, deps());
+  EXPECT_TRUE(ctl->sink_open.load());
+  ASSERT_TRUE(eventually([&] { return sink_log->push_count() >= 12; }));
+  player->shutdown();
+
+  EXPECT_TRUE(clip_open_ended.load());
+  EXPECT_TRUE(pool_ended.load());
+  EXPECT_TRUE(sink_log->dropped.load());  // the compose thread ended and dropped its sinks
+  std::lock_guard lock(sink_log->mutex);
+  for (std::size_t i = 1; i < sink_log->pushes.size(); ++i)
+    EXPECT_EQ(sink_log->pushes[i] - sink_log->pushes[i - 1], static_cast<std::uint64_t>(kStep));
+}
+
+TEST_F(PlayerFixture, SeventeenCommandsFitWhileTheLoopTakesNoneAndTheEighteenthIsRefused) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, released = false;
+  sink_options.on_paced = [&] {
+    std::unique_lock lock(m);
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return released; });
+  };
+  auto player = start_with(events.hooks(), shared, deps());
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return entered; }));
+  }
+  // The clip-open thread moves commands on in its own time: retry until each fits.
+  for (int i = 0; i < 17; ++i)
+    ASSERT_TRUE(eventually([&] { return player->send(Stop{}).has_value(); })) << i;
+  auto refused = player->send(Stop{});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), api::ApiError::local("play_failed", "player busy, try again"));
+  EXPECT_EQ(shared.compose_clock.holds(), 17u);  // the refused command gave its hold back
+
+  {
+    std::lock_guard lock(m);
+    released = true;
+    sink_options.on_paced = nullptr;
+  }
+  cv.notify_all();
+  player->shutdown();
+  EXPECT_TRUE(clip_open_ended.load());
+}
+
+TEST_F(PlayerFixture, AfterShutdownCommandsFailAndNothingLaunchesAgain) {
+  int launches = 0;
+  auto d = deps();
+  Player player(events.hooks(), shared, [&](Player& p) {
+    ++launches;
+    return launch(p, d);
+  });
+  EXPECT_TRUE(player.stop_clip());  // never launched: nothing to stop, nothing launched
+  EXPECT_EQ(launches, 0);
+  EXPECT_TRUE(player.open());
+  EXPECT_EQ(launches, 1);
+  player.shutdown();
+  player.shutdown();  // a second shutdown finds nothing to do
+
+  const auto stopped = api::ApiError::local("play_failed", "player stopped");
+  EXPECT_EQ(player.send(Stop{}).error(), stopped);
+  EXPECT_EQ(player.stop_clip().error(), stopped);
+  EXPECT_FALSE(player.open());
+  EXPECT_EQ(launches, 1);
+}
+
+TEST_F(PlayerFixture, StateChangesAndCameraStatusesBecomeEvents) {
+  std::vector<PlayerState> heard;
+  std::mutex heard_mutex;
+  Hooks hooks = events.hooks();
+  hooks.on_state = [&](const PlayerState& s) {
+    std::lock_guard lock(heard_mutex);
+    heard.push_back(s);
+  };
+  auto player = start_with(hooks, shared, deps());
+  ASSERT_TRUE(player->send(Play{.path = "/clips/a.mp4", .media = Unopened{"/clips/a.mp4"}, .looping = false}));
+  ASSERT_TRUE(eventually([&] { return !events.copy().empty(); }));
+  ctl->report_status(R"({"state":"live"})");
+  player->shutdown();
+
+  const auto list = events.copy();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].first, "player://state");
+  EXPECT_EQ(list[0].second,
+            R"({"playing":false,"path":null,"error":"clip playback is not available","plays":0})");
+  EXPECT_EQ(list[1], std::pair<std::string, std::string>("setup://camera", R"({"state":"live"})"));
+  EXPECT_EQ(player->state().error, "clip playback is not available");
+  std::lock_guard lock(heard_mutex);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], player->state());
+}
+
+TEST_F(PlayerFixture, ATestProfileWithoutTheExactSwitchRunsWithoutASink) {
+  auto d = deps();
+  d.profile_vcam = "1 ";
+  ::testing::internal::CaptureStderr();
+  auto player = start_with(events.hooks(), shared, d);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "camera sink not open yet: This test profile does not play on the shared Zarnell Zovuzo camera\n");
+  EXPECT_FALSE(ctl->sink_open.load());
+  player->shutdown();
+  EXPECT_EQ(sink_log->push_count(), 0u);
+}
+
+TEST(SharedCamera, OnlyTheSingleCharacterOneLetsATestProfileOn) {
+  struct Case {
+    std::optional<std::string> profile, vcam;
+    bool may;
+  };
+  for (const Case& c : {Case{std::nullopt, std::nullopt, true}, Case{std::nullopt, "0", true},
+                        Case{"test", "1", true}, Case{"test", "1 ", false}, Case{"test", "true", false},
+                        Case{"test", std::nullopt, false}}) {
+    EXPECT_EQ(may_use_shared_camera(c.profile, c.vcam), c.may) << c.profile.value_or("-") << c.vcam.value_or("-");
+  }
+}
+
+TEST(PlayerState, WritesItsFourKeysInOrderWithNullsAndEscapes) {
+  EXPECT_EQ(PlayerState{}.to_json(), R"({"playing":false,"path":null,"error":null,"plays":0})");
+  const PlayerState s{.playing = true, .path = "C:\\clips\\\"a\".mp4\n", .error = std::nullopt, .plays = 42};
+  EXPECT_EQ(s.to_json(), R"({"playing":true,"path":"C:\\clips\\\"a\".mp4\n","error":null,"plays":42})");
+  EXPECT_EQ(json_string(std::string("\x01", 1)), R"("\u0001")");
+}
+
+}  // namespace
+}  // namespace player

@@ -1,0 +1,145 @@
+#pragma once
+// The Composer turns what is current at one tick of the compose loop into one
+// 1080 x 1920 output frame: on the GPU compositor while one exists, on the
+// processor otherwise. A GPU failure falls back to the processor in the same
+// call, so a frame is still made. Owned by the compose thread, never shared;
+// what it reads from other threads it reads under their locks.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/compose/gpu.hpp"
+#include "player/compose/overlay_slot.hpp"
+#include "player/compose/scene.hpp"
+#include "player/compose/screen_feed.hpp"
+#include "player/look/camera_layer.hpp"
+#include "player/transition/transition.hpp"
+#include "vcam_core/frame.hpp"
+
+namespace player::compose {
+
+struct ComposerOptions {
+  std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
+  // Makes the GPU compositor; empty when this build has none.
+  MakeGpuCompositor make_gpu;
+  // Starts a display capture; empty: a feed that never delivers a frame.
+  StartScreenFeed start_screen;
+  // One diagnostic line, without its line feed; standard error by default.
+  std::function<void(std::string_view)> log;
+  std::function<transition::Clock::time_point()> now = [] { return transition::Clock::now(); };
+};
+
+// Set by the compose loop before each call.
+struct LoopFlags {
+  bool sink_takes_surfaces = false;
+  bool jpeg_preview_due = false;
+};
+
+struct Timings {
+  double scene_ms = 0;  // scene drawing of the latest frame
+};
+
+class Composer {
+ public:
+  explicit Composer(ComposerOptions options = {});
+  ~Composer();
+  Composer(const Composer&) = delete;
+  Composer& operator=(const Composer&) = delete;
+
+  // One frame. `camera` is the newest camera frame (no bytes: a phone picture
+  // held only as a GPU texture); `clip` the current clip frame (BGRA) drawn
+  // with opacity clip_alpha / 255. True when a frame was made, false when
+  // there was nothing to show (no buffer touched), or the error the loop reports.
+  std::expected<bool, std::string> compose(const vcam_core::DecodedFrame* camera, const vcam_core::DecodedFrame* clip,
+                                           std::uint8_t clip_alpha, bool want_bgra, bool want_preview);
+
+  // Makes the GPU compositor when there is none and it is still wanted.
+  // True when one exists afterwards.
+  bool ensure_gpu();
+  // Frees the GPU compositor while the output is idle; `ensure_gpu` makes a new one.
+  void release_gpu();
+  GpuCompositor* gpu() { return gpu_.get(); }
+
+  // Advances a running transition over the NV12 buffer (after a GPU read-back).
+  void blend_fade();
+  void set_transition(std::optional<transition::Running> running) { transition_ = std::move(running); }
+  bool transition_running() const { return transition_.has_value(); }
+
+  look::CameraLayer& camera_layer() { return camera_layer_; }
+  void set_loop_flags(const LoopFlags& flags) { flags_ = flags; }
+  // A new clip: whether it is light on black is found out again on its first frames.
+  void new_clip(bool needs_key);
+
+  void set_scene(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
+  SceneShow* scene() { return scene_.get(); }
+  const std::shared_ptr<OverlaySlot>& overlay() const { return options_.overlay; }
+
+  const std::vector<std::uint8_t>& nv12() const { return nv12_; }
+  const std::vector<std::uint8_t>& bgra() const { return bgra_; }
+  const std::vector<std::uint8_t>& preview() const { return preview_; }
+  std::vector<std::uint8_t>& nv12_buffer() { return nv12_; }
+  bool gpu_frame_drawn() const { return gpu_frame_drawn_; }
+  const Timings& timings() const { return timings_; }
+
+ private:
+  struct Treatment;
+  struct FrameLocks;
+  enum class LightOnBlack : std::uint8_t { Unknown, No, Yes };
+
+  Treatment treatment(const vcam_core::DecodedFrame* camera) const;
+  std::expected<void, std::string> follow_stage_picture(const Treatment& t);
+  std::expected<void, std::string> follow_screen(const Treatment& t, FrameLocks& locks);
+  // Nothing when the GPU failed and the frame goes on on the processor.
+  std::optional<std::expected<bool, std::string>> compose_gpu(const vcam_core::DecodedFrame* camera,
+                                                              const vcam_core::DecodedFrame* clip,
+                                                              std::uint8_t clip_alpha, bool want_bgra,
+                                                              bool want_preview, const Treatment& t,
+                                                              FrameLocks& locks);
+  std::expected<bool, std::string> compose_cpu(const vcam_core::DecodedFrame* camera,
+                                               const vcam_core::DecodedFrame* clip, std::uint8_t clip_alpha,
+                                               bool want_preview, const Treatment& t, FrameLocks& locks);
+  void gpu_failed(std::string_view what, const std::string& error);
+  void log(std::string_view line) const;
+  void advance_transition(bool with_bgra);
+
+  ComposerOptions options_;
+  look::CameraLayer camera_layer_;
+  LoopFlags flags_;
+  Timings timings_;
+
+  std::unique_ptr<GpuCompositor> gpu_;
+  bool gpu_wanted_ = true;
+  bool gpu_frame_drawn_ = false;
+  std::optional<std::uint64_t> uploaded_overlay_seq_;
+
+  std::unique_ptr<SceneShow> scene_;
+
+  std::unique_ptr<ScreenFeed> screen_feed_;
+  std::optional<std::uint8_t> screen_display_;  // the display the feed captures
+  std::optional<std::uint64_t> screen_seq_;     // of the last screen frame taken
+
+  LightOnBlack clip_light_ = LightOnBlack::Unknown;
+  bool clip_needs_key_ = true;
+  struct ClipIdentity {
+    const std::uint8_t* bytes;
+    std::size_t length;
+    std::uint32_t width, height;
+    bool operator==(const ClipIdentity&) const = default;
+  };
+  std::optional<ClipIdentity> last_clip_;
+
+  std::optional<transition::Running> transition_;
+
+  std::vector<std::uint8_t> nv12_;
+  std::vector<std::uint8_t> bgra_;
+  std::vector<std::uint8_t> preview_;
+};
+
+}  // namespace player::compose

@@ -1,0 +1,65 @@
+#pragma once
+// What the Composer asks of the GPU compositor. The compositor itself is
+// built on the GPU layer; until one is made the Composer composes on the
+// processor, and any failure here sends the frame to the processor as well.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "player/look/look.hpp"
+#include "player/look/transform.hpp"
+
+namespace player::compose {
+
+// A tightly packed BGRA picture, borrowed for the call.
+struct BgraView {
+  std::span<const std::uint8_t> bytes;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+struct GpuClip {
+  BgraView frame;
+  float alpha = 1.0f;
+};
+
+// Set by the Composer before every frame.
+struct GpuFrameSettings {
+  bool surface_only = false;        // presented straight into a sink surface: no read-back
+  bool clip_green = true;           // key the clip with the default green key
+  bool clip_unchanged = false;      // the clip frame is the one uploaded last time
+  bool clip_light_on_black = false;
+  std::optional<look::KeyParams> camera_key;
+};
+
+class GpuCompositor {
+ public:
+  virtual ~GpuCompositor() = default;
+
+  virtual void set_frame_settings(const GpuFrameSettings& settings) = 0;
+  // The picture behind a keyed camera; none clears it.
+  virtual std::expected<void, std::string> set_backdrop(std::optional<BgraView> picture) = 0;
+  virtual void set_overlay(std::span<const std::uint8_t> rgba) = 0;
+  // Keeps only the first `count` scene layers (0 ends an empty scene pass).
+  virtual void scene_end(std::size_t count) = 0;
+
+  // Composes the frame and reads it back into `nv12` and, when given, the
+  // 270 x 480 RGBA `preview` (nothing is read back with `surface_only`).
+  virtual std::expected<void, std::string> compose(const BgraView& camera, const gpu_compositor::Transform& place,
+                                                   std::optional<GpuClip> clip, std::vector<std::uint8_t>& nv12,
+                                                   std::vector<std::uint8_t>* preview) = 0;
+  // The same from the texture of a phone lane, falling back to the standby
+  // card when the lane has no picture.
+  virtual std::expected<void, std::string> compose_phone(std::uint32_t lane, const gpu_compositor::Transform& place,
+                                                         std::optional<GpuClip> clip, std::vector<std::uint8_t>& nv12,
+                                                         std::vector<std::uint8_t>* preview) = 0;
+};
+
+using MakeGpuCompositor = std::function<std::expected<std::unique_ptr<GpuCompositor>, std::string>()>;
+
+}  // namespace player::compose

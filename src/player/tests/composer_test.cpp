@@ -1,0 +1,336 @@
+#include "player/compose/composer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "player/compose/preview.hpp"
+#include "player/compose/shown.hpp"
+#include "player/frame/card.hpp"
+#include "player/frame/output.hpp"
+#include "player/frame/yuv.hpp"
+#include "test_frames.hpp"
+#include "vcam_core/nv12.hpp"
+
+namespace {
+
+using namespace player::testing;
+namespace compose = player::compose;
+using player::frame::kBgraBytes;
+using player::frame::kHeight;
+using player::frame::kWidth;
+using namespace std::chrono_literals;
+
+// The Y byte and the (Cb, Cr) pair at pixel (x, y) of an NV12 output frame.
+std::array<std::uint8_t, 3> yuv_at(const std::vector<std::uint8_t>& nv12, std::uint32_t x, std::uint32_t y) {
+  const std::size_t chroma = std::size_t{kWidth} * kHeight + std::size_t{y / 2} * kWidth + (x & ~1u);
+  return {nv12[std::size_t{y} * kWidth + x], nv12[chroma], nv12[chroma + 1]};
+}
+
+struct FakeGpu : compose::GpuCompositor {
+  struct Record {
+    int composes = 0;
+    int overlays = 0;
+    int backdrops_cleared = 0;
+    int backdrops_set = 0;
+    std::optional<std::string> fail;
+    compose::GpuFrameSettings settings;
+    std::uint32_t camera_width = 0;
+    gpu_compositor::Transform place;
+    std::optional<float> clip_alpha;
+  };
+  explicit FakeGpu(std::shared_ptr<Record> r) : rec(std::move(r)) {}
+
+  void set_frame_settings(const compose::GpuFrameSettings& s) override { rec->settings = s; }
+  std::expected<void, std::string> set_backdrop(std::optional<compose::BgraView> picture) override {
+    ++(picture ? rec->backdrops_set : rec->backdrops_cleared);
+    return {};
+  }
+  void set_overlay(std::span<const std::uint8_t>) override { ++rec->overlays; }
+  void scene_end(std::size_t) override {}
+  std::expected<void, std::string> compose(const compose::BgraView& camera, const gpu_compositor::Transform& place,
+                                           std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,
+                                           std::vector<std::uint8_t>*) override {
+    ++rec->composes;
+    rec->camera_width = camera.width;
+    rec->place = place;
+    rec->clip_alpha = clip ? std::optional(clip->alpha) : std::nullopt;
+    if (rec->fail) return std::unexpected(*rec->fail);
+    // A mid-grey frame: Y 126, neutral chroma.
+    nv12.assign(player::frame::kNv12Bytes, 128);
+    std::fill_n(nv12.begin(), std::size_t{kWidth} * kHeight, 126);
+    return {};
+  }
+  std::expected<void, std::string> compose_phone(std::uint32_t, const gpu_compositor::Transform&,
+                                                 std::optional<compose::GpuClip>, std::vector<std::uint8_t>&,
+                                                 std::vector<std::uint8_t>*) override {
+    return std::unexpected(std::string("no phone"));
+  }
+  std::shared_ptr<Record> rec;
+};
+
+struct FakeScene : compose::SceneShow {
+  compose::HostBackground bg = compose::HostBackground::Room;
+  std::vector<std::uint8_t> back = solid(kWidth, kHeight, {5, 6, 7}).data;
+  std::vector<std::uint8_t> front;
+  std::optional<std::string> gpu_error;
+  player::look::CameraLayer layer;
+
+  compose::HostBackground host_background() const override { return bg; }
+  std::optional<std::string> stage_key() const override { return std::nullopt; }
+  std::expected<void, std::string> draw_gpu(compose::GpuCompositor&, const vcam_core::DecodedFrame*,
+                                            const player::look::KeyParams&,
+                                            std::optional<player::look::Window>) override {
+    if (gpu_error) return std::unexpected(*gpu_error);
+    return {};
+  }
+  compose::CpuScene draw_cpu(const vcam_core::DecodedFrame*) override { return {back, front, &layer}; }
+};
+
+struct FakeFeed : compose::ScreenFeed {
+  compose::ScreenFrames shared;
+  compose::ScreenFrames& frames() override { return shared; }
+};
+
+class ComposerTest : public ::testing::Test {
+ protected:
+  compose::Composer& make(bool with_gpu) {
+    compose::ComposerOptions o;
+    o.log = [this](std::string_view line) { lines.emplace_back(line); };
+    o.now = [this] { return now; };
+    if (with_gpu)
+      o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
+        ++gpus_made;
+        return std::make_unique<FakeGpu>(gpu);
+      };
+    o.start_screen = [this](std::uint8_t display) -> std::unique_ptr<compose::ScreenFeed> {
+      started_displays.push_back(display);
+      auto feed = std::make_unique<FakeFeed>();
+      feed_frames = &feed->shared;
+      return feed;
+    };
+    composer.emplace(std::move(o));
+    return *composer;
+  }
+  std::size_t count(std::string_view line) const { return std::count(lines.begin(), lines.end(), line); }
+
+  std::optional<compose::Composer> composer;
+  std::vector<std::string> lines;
+  std::shared_ptr<FakeGpu::Record> gpu = std::make_shared<FakeGpu::Record>();
+  int gpus_made = 0;
+  std::vector<std::uint8_t> started_displays;
+  compose::ScreenFrames* feed_frames = nullptr;
+  player::transition::Clock::time_point now{};
+};
+
+TEST_F(ComposerTest, NothingToShowTouchesNothing) {
+  auto& c = make(false);
+  auto r = c.compose(nullptr, nullptr, 255, true, true);
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(*r);
+  EXPECT_TRUE(c.nv12().empty());
+  EXPECT_TRUE(c.bgra().empty());
+  EXPECT_TRUE(lines.empty());  // not even the GPU was tried
+}
+
+TEST_F(ComposerTest, ClipAloneOverTheStandbyCardInBgraAndNv12) {
+  auto& c = make(false);
+  // The left half of the clip is key green, the right half red.
+  auto clip = solid(1080, 1920, {51, 217, 0});
+  for (std::uint32_t y = 0; y < 1920; ++y)
+    for (std::uint32_t x = 540; x < 1080; ++x) {
+      std::uint8_t* p = clip.data.data() + (std::size_t{y} * 1080 + x) * 4;
+      p[0] = 0, p[1] = 0, p[2] = 255;
+    }
+  c.new_clip(true);
+  auto r = c.compose(nullptr, &clip, 255, true, true);
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(*r);
+  const auto& card = player::frame::standby_card();
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 100, 100), pixel(card.data, kWidth, 100, 100));  // keyed away
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 800, 100), opaque({0, 0, 255}));
+  EXPECT_EQ(yuv_at(c.nv12(), 800, 100), (std::array<std::uint8_t, 3>{82, 90, 240}));
+  EXPECT_EQ(c.preview().size(), compose::kPreviewBytes);
+  EXPECT_FALSE(c.gpu_frame_drawn());
+  EXPECT_EQ(count("GPU compositor unavailable, using the CPU: no GPU compositor in this build"), 1u);
+  ASSERT_TRUE(c.compose(nullptr, &clip, 255, true, false));
+  EXPECT_EQ(lines.size(), 1u);  // said once
+}
+
+TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
+  auto& c = make(false);
+  player::look::Look look;
+  look.green.on = true;
+  c.camera_layer().set(look);
+  auto camera = solid(1080, 1920, {51, 217, 0});
+  camera.data[0] = 255, camera.data[1] = 255, camera.data[2] = 255;  // one white pixel at (0, 0)
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 0, 0), opaque({255, 255, 255}));
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 500, 500), opaque({0, 0, 0}));
+  EXPECT_EQ(yuv_at(c.nv12(), 500, 500), (std::array<std::uint8_t, 3>{16, 128, 128}));
+  auto shown = compose::shown();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 1080u);
+  EXPECT_TRUE(shown->look.green.on);
+  ASSERT_EQ(c.compose(nullptr, &camera, 255, true, false), true);
+  EXPECT_FALSE(compose::shown());
+}
+
+TEST_F(ComposerTest, GpuFrameWithItsSettings) {
+  auto& c = make(true);
+  c.overlay()->rgba.assign(kBgraBytes, 0);
+  c.overlay()->seq = 1;
+  const auto camera = solid(64, 64, {1, 2, 3});
+  const auto clip = solid(8, 8, {1, 2, 3});
+  c.new_clip(false);
+  c.set_loop_flags({.sink_takes_surfaces = false, .jpeg_preview_due = false});
+  ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
+  EXPECT_TRUE(c.gpu_frame_drawn());
+  EXPECT_EQ(gpu->camera_width, 64u);
+  EXPECT_FLOAT_EQ(*gpu->clip_alpha, 0.2f);
+  EXPECT_FALSE(gpu->settings.clip_green);
+  EXPECT_FALSE(gpu->settings.clip_unchanged);
+  EXPECT_FALSE(gpu->settings.camera_key);
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 0, 0), opaque({128, 128, 128}));
+
+  c.set_loop_flags({.sink_takes_surfaces = true, .jpeg_preview_due = false});
+  ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
+  EXPECT_TRUE(gpu->settings.surface_only);
+  EXPECT_TRUE(gpu->settings.clip_unchanged);
+  EXPECT_EQ(gpu->overlays, 1);  // same sequence: not uploaded again
+  c.set_loop_flags({.sink_takes_surfaces = true, .jpeg_preview_due = true});
+  ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
+  EXPECT_FALSE(gpu->settings.surface_only);
+  EXPECT_EQ(gpus_made, 1);
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(ComposerTest, HiddenOrMissingCameraOnTheGpu) {
+  auto& c = make(true);
+  auto scene = std::make_unique<FakeScene>();
+  scene->bg = compose::HostBackground::NoHost;
+  auto* s = scene.get();
+  c.set_scene(std::move(scene));
+  const auto camera = solid(64, 64, {1, 2, 3});
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  EXPECT_EQ(gpu->camera_width, 1u);  // one black pixel
+  s->bg = compose::HostBackground::Room;
+  c.overlay()->rgba.assign(kBgraBytes, 0);
+  ASSERT_EQ(c.compose(nullptr, nullptr, 0, false, false), true);
+  EXPECT_EQ(gpu->camera_width, 1080u);  // the standby card
+  EXPECT_EQ(gpu->place, gpu_compositor::Transform{});
+}
+
+TEST_F(ComposerTest, GpuFailureFallsBackForGood) {
+  auto& c = make(true);
+  gpu->fail = "boom";
+  const auto camera = solid(1080, 1920, {0, 0, 255});
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_FALSE(c.gpu_frame_drawn());
+  EXPECT_EQ(yuv_at(c.nv12(), 10, 10), (std::array<std::uint8_t, 3>{82, 90, 240}));
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(gpu->composes, 1);
+  EXPECT_EQ(gpus_made, 1);
+  EXPECT_FALSE(c.ensure_gpu());
+  EXPECT_EQ(lines, std::vector<std::string>{"GPU compose failed, using the CPU: boom"});
+}
+
+TEST_F(ComposerTest, SceneDrawFailureFallsBackInTheSameFrame) {
+  auto& c = make(true);
+  auto scene = std::make_unique<FakeScene>();
+  scene->gpu_error = "layer too large";
+  c.set_scene(std::move(scene));
+  const auto camera = solid(1080, 1920, {0, 0, 255});
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(gpu->composes, 0);
+  EXPECT_EQ(lines, std::vector<std::string>{"GPU compose failed, using the CPU: layer too large"});
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({0, 0, 255}));
+}
+
+TEST_F(ComposerTest, SceneOnTheProcessor) {
+  auto& c = make(false);
+  auto scene = std::make_unique<FakeScene>();
+  auto* s = scene.get();
+  player::look::Look small;
+  small.rect = {0, 0, 540, 960};
+  s->layer.set(small);
+  s->front.assign(kBgraBytes, 0);
+  std::fill_n(s->front.begin() + (std::size_t{1000} * kWidth + 1000) * 4, 4, 255);  // one white front pixel
+  c.set_scene(std::move(scene));
+  const auto camera = solid(1080, 1920, {0, 0, 255});
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 100, 100), opaque({0, 0, 255}));  // the camera in the scene's layer
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 800, 100), opaque({5, 6, 7}));    // the back canvas around it
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 1000, 1000), opaque({255, 255, 255}));
+
+  s->bg = compose::HostBackground::NoHost;
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 100, 100), opaque({5, 6, 7}));
+}
+
+TEST_F(ComposerTest, StagePictureIsReportedOnEveryFrameThatWantsIt) {
+  auto& c = make(false);
+  player::look::Look look;
+  look.green.on = true;
+  look.green.stage = true;
+  look.green.screen = 1;  // not wanted while the stage picture is
+  c.camera_layer().set(look);
+  const auto camera = solid(8, 8, {0, 0, 255});
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(count("stage picture unavailable: stage picture needs Windows"), 2u);
+  EXPECT_TRUE(started_displays.empty());
+  ASSERT_EQ(c.compose(nullptr, &camera, 255, true, false), true);  // no camera: no treatment
+  EXPECT_EQ(count("stage picture unavailable: stage picture needs Windows"), 2u);
+}
+
+TEST_F(ComposerTest, ScreenFeedIsTheBackdropOfAKeyedCamera) {
+  auto& c = make(false);
+  player::look::Look look;
+  look.green.on = true;
+  look.green.screen = 1;
+  c.camera_layer().set(look);
+  const auto camera = solid(1080, 1920, {51, 217, 0});
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(started_displays, std::vector<std::uint8_t>{1});
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({0, 0, 0}));  // no screen frame yet
+
+  feed_frames->seq = 1;
+  feed_frames->bgra = solid(kWidth, kHeight, {9, 8, 7}).data;
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({9, 8, 7}));
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);  // the same frame stays
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({9, 8, 7}));
+
+  look.green.screen = 2;
+  c.camera_layer().set(look);
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(started_displays, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({0, 0, 0}));  // the old backdrop is gone
+}
+
+TEST_F(ComposerTest, LightOnBlackClipIsFoundOnceAndDrawnSo) {
+  auto& c = make(false);
+  auto clip = solid(64, 64, {0, 0, 0});
+  std::uint8_t* centre = clip.data.data() + (32 * 64 + 32) * 4;
+  centre[0] = centre[1] = centre[2] = 255;
+  const auto camera = solid(1080, 1920, {40, 80, 120});
+  c.new_clip(true);
+  ASSERT_EQ(c.compose(&camera, &clip, 255, true, false), true);
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 5, 5), opaque({40, 80, 120}));  // black drops out
+}
+
+TEST_F(ComposerTest, TransitionBlendsTheOldPictureIntoTheNew) {
+  auto& c = make(false);
+  const std::vector<std::uint8_t> old_nv12(player::frame::kNv12Bytes, 200), old_bgra(kBgraBytes, 200);
+  c.set_transition(player::transition::Running(400, player::transition::Kind::Fade, old_nv12, old_bgra, now));
+  now += 200ms;  // halfway: e = 0.5
+  const auto camera = solid(1080, 1920, {0, 0, 0});
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 0, 0), (std::array<std::uint8_t, 4>{100, 100, 100, 227}));
+  EXPECT_EQ(c.nv12()[0], (200 + 16) / 2);
+  EXPECT_TRUE(c.transition_running());
+  now += 200ms;
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_FALSE(c.transition_running());
+  EXPECT_EQ(pixel(c.bgra(), kWidth, 0, 0), opaque({0, 0, 0}));
+}
+
+}  // namespace
