@@ -1,1 +1,234 @@
-int main() { return 0; }
+// A real page in a real web view: commands with JSON, byte and failure
+// answers, raw bodies, events, window permissions and the refusal of other
+// origins. One application with two windows serves every case; the cases run
+// on a thread of their own while the main thread runs the event loop.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <boost/asio/steady_timer.hpp>
+
+#include "base/channel.hpp"
+#include "base/thread.hpp"
+#include "shell/app.hpp"
+
+namespace shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kTestPage = R"(<!doctype html>
+<html><head><meta charset="utf-8"><script src="zarnell.js"></script><script src="test.js"></script></head>
+<body>test</body></html>)";
+
+// Each case is started by the event "test://run" and reports its result back
+// through the command "report".
+constexpr std::string_view kTestScript = R"js(
+const rejected = (promise) => promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error }));
+const cases = {
+  json: () => zarnell.invoke("echo", { a: 1, s: "x\"y" }),
+  bytes: async () => Array.from(new Uint8Array(await zarnell.invoke("bytes"))),
+  raw: () => zarnell.invoke("raw_in", new Uint8Array([9, 8, 7]), { headers: { "X-Seq": "5" } }),
+  fail: () => rejected(zarnell.invoke("fail")),
+  unknown: () => rejected(zarnell.invoke("no_such_command")),
+  later: () => zarnell.invoke("later"),
+  acl: () => rejected(zarnell.invoke("main_only")),
+  event: async (payload) => payload,
+  other_origin: async () => {
+    let fetched;
+    try { await fetch("http://127.0.0.1:9/"); fetched = "reached"; } catch (error) { fetched = "refused"; }
+    const opened = window.open("http://127.0.0.1:9/popup.html");
+    const here = location.href;
+    location.href = "zarnell://other/test.html";
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    return { fetched, opened: opened === null, stayed: location.href === here };
+  },
+};
+zarnell.listen("test://run", async ({ payload }) => {
+  let result;
+  try { result = await cases[payload.case](payload); } catch (error) { result = { thrown: String(error) }; }
+  await zarnell.invoke("report", { case: payload.case, result });
+});
+zarnell.invoke("ready", {});
+)js";
+
+struct Report {
+  std::string window;
+  std::string body;
+};
+
+class TestRouter : public Router {
+ public:
+  base::Channel<Report> reports;
+  base::Channel<std::string> ready;
+
+  bool route(App& app, CommandMessage message) override {
+    const auto* json = std::get_if<JsonBody>(&message.body);
+    const std::string& name = message.name;
+    if (name == "ready") {
+      ready.send(message.window);
+      message.answer->resolve_json("null");
+    } else if (name == "report") {
+      reports.send({message.window, json ? json->text : "raw"});
+      message.answer->resolve_json("null");
+    } else if (name == "echo") {
+      message.answer->resolve_json("{\"window\":\"" + message.window + "\",\"body\":" + (json ? json->text : "null") + "}");
+    } else if (name == "raw_in") {
+      const auto* raw = std::get_if<RawBody>(&message.body);
+      if (!raw) return message.answer->reject("\"expected bytes\""), true;
+      std::string bytes, seq;
+      for (auto byte : raw->bytes) bytes += (bytes.empty() ? "" : ",") + std::to_string(byte);
+      for (const auto& header : raw->headers)
+        if (header.name == "X-Seq" || header.name == "x-seq") seq = header.value;
+      message.answer->resolve_json("{\"bytes\":[" + bytes + "],\"seq\":\"" + seq + "\"}");
+    } else if (name == "bytes") {
+      message.answer->resolve_bytes({0, 1, 2, 255});
+    } else if (name == "fail") {
+      message.answer->reject("{\"code\":\"boom\",\"status\":418}", 418);
+    } else if (name == "later") {
+      app.runtime().spawn(answer_later(message.answer));
+    } else if (name == "main_only") {
+      message.answer->resolve_json("\"allowed\"");
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static asio::awaitable<void> answer_later(std::shared_ptr<Answer> answer) {
+    asio::steady_timer timer(co_await asio::this_coro::executor, 5ms);
+    co_await timer.async_wait(asio::use_awaitable);
+    answer->resolve_json("\"late\"");
+  }
+};
+
+struct MainOnly : CommandPermissions {
+  bool allowed(std::string_view command, std::string_view window) const override {
+    return command != "main_only" || window == "main";
+  }
+};
+
+App* g_app = nullptr;
+TestRouter* g_router = nullptr;
+
+class WebViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!g_app) GTEST_SKIP() << "DISPLAY is unset: no X server for the web view";
+  }
+
+  // Starts a case in one window and waits for its report.
+  static std::string run(std::string_view window, std::string_view test_case, std::string_view extra = "") {
+    g_app->emit_to(window, "test://run", "{\"case\":\"" + std::string(test_case) + "\"" + std::string(extra) + "}");
+    auto report = g_router->reports.recv_timeout(20s);
+    if (!report) return "no report";
+    EXPECT_EQ(report->window, window);
+    return report->body;
+  }
+};
+
+TEST_F(WebViewTest, JsonAnswerCarriesTheCallingWindow) {
+  EXPECT_EQ(run("main", "json"), R"({"case":"json","result":{"window":"main","body":{"a":1,"s":"x\"y"}}})");
+  EXPECT_EQ(run("pop-chat", "json"), R"({"case":"json","result":{"window":"pop-chat","body":{"a":1,"s":"x\"y"}}})");
+}
+
+TEST_F(WebViewTest, ByteAnswerAndRawBody) {
+  EXPECT_EQ(run("main", "bytes"), R"({"case":"bytes","result":[0,1,2,255]})");
+  EXPECT_EQ(run("main", "raw"), R"({"case":"raw","result":{"bytes":[9,8,7],"seq":"5"}})");
+}
+
+TEST_F(WebViewTest, FailuresRejectThePromise) {
+  EXPECT_EQ(run("main", "fail"), R"({"case":"fail","result":{"rejected":{"code":"boom","status":418}}})");
+  EXPECT_EQ(run("main", "unknown"),
+            R"({"case":"unknown","result":{"rejected":"Command no_such_command not found"}})");
+}
+
+TEST_F(WebViewTest, AsynchronousAnswerFromTheRuntime) {
+  EXPECT_EQ(run("main", "later"), R"({"case":"later","result":"late"})");
+}
+
+TEST_F(WebViewTest, MainOnlyCommandRefusedInAPopOut) {
+  EXPECT_EQ(run("main", "acl"), R"({"case":"acl","result":{"resolved":"allowed"}})");
+  EXPECT_EQ(run("pop-chat", "acl"),
+            R"({"case":"acl","result":{"rejected":"Command main_only not allowed by ACL"}})");
+}
+
+TEST_F(WebViewTest, EventPayloadReachesThePageIntact) {
+  const std::string tricky = R"(,"data":{"text":"quote \" slash \\ </script> line\nend \u2028","n":[1,2.5,null,true]})";
+  EXPECT_EQ(run("main", "event", tricky),
+            R"({"case":"event","result":{"case":"event","data":{"text":"quote \" slash \\ </script> line\nend )"
+            "\xE2\x80\xA8"
+            R"(","n":[1,2.5,null,true]}}})");
+}
+
+TEST_F(WebViewTest, OtherOriginsAreRefused) {
+  EXPECT_EQ(run("main", "other_origin"),
+            R"({"case":"other_origin","result":{"fetched":"refused","opened":true,"stayed":true}})");
+  // The refused page left the window on our page: it still answers.
+  EXPECT_EQ(run("main", "later"), R"({"case":"later","result":"late"})");
+}
+
+TEST_F(WebViewTest, WindowRequestsFromAnotherThread) {
+  auto window = g_app->window("pop-chat");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(window->resize({500, 400}));
+  ASSERT_TRUE(window->hide());
+  EXPECT_EQ(window->is_visible(), false);
+  ASSERT_TRUE(window->show());
+  EXPECT_EQ(window->is_visible(), true);
+  EXPECT_FALSE(g_app->window("pop-none"));
+  EXPECT_FALSE(g_app->monitors().empty());
+}
+
+std::optional<EmbeddedFile> test_pages(std::string_view path) {
+  const auto as_file = [path](std::string_view text) {
+    return EmbeddedFile{path, {reinterpret_cast<const unsigned char*>(text.data()), text.size()}};
+  };
+  if (path == "test.html") return as_file(kTestPage);
+  if (path == "test.js") return as_file(kTestScript);
+  return find_embedded_ui(path);
+}
+
+}  // namespace
+}  // namespace shell
+
+int main(int argc, char** argv) {
+  using namespace shell;
+  testing::InitGoogleTest(&argc, argv);
+  if (!std::getenv("DISPLAY")) return RUN_ALL_TESTS();
+
+  auto router = std::make_shared<TestRouter>();
+  Config config;
+  config.identifier = "zz-shell-webview-test";
+  config.product_name = "shell test";
+  config.version = "0.1.0";
+  config.pages = test_pages;
+  config.windows = {{"main", "test.html", "main", 400, 300, 0, 0, true},
+                    {"pop-chat", "test.html", "chat", 300, 300, 200, 200, true}};
+  auto built = Builder().router(router, std::make_shared<MainOnly>()).build(config);
+  if (!built) {
+    std::fprintf(stderr, "cannot start the shell: %s\n", built.error().c_str());
+    return 1;
+  }
+  App& app = **built;
+  g_app = &app;
+  g_router = router.get();
+
+  int result = 1;
+  std::thread tests;
+  const int code = app.run([&](App& running, const RunEvent& event) {
+    if (!std::holds_alternative<run_event::Ready>(event)) return;
+    auto started = base::spawn_thread("tests", [&] {
+      // Both pages load their bridge and announce themselves first.
+      for (int i = 0; i < 2; ++i)
+        if (!router->ready.recv_timeout(60s)) std::fprintf(stderr, "a page did not load\n");
+      result = RUN_ALL_TESTS();
+      running.exit(result);
+    });
+    if (started) tests = std::move(*started);
+  });
+  if (tests.joinable()) tests.join();
+  return code == result ? result : 1;
+}
