@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,7 @@ namespace {
 
 constexpr std::string_view kMagic = "ZZI1";
 constexpr std::size_t kMaxMessage = 1 << 20;
-constexpr int kIoTimeoutMs = 1000;
+constexpr int kIoTimeoutMs = 1000;  // per read, for a peer that stalls
 
 std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
 
@@ -50,11 +51,11 @@ std::string encode(const Handover& handover) {
   return out;
 }
 
-// Reads exactly `size` bytes, waiting at most kIoTimeoutMs for each piece.
-bool read_exact(int fd, char* data, std::size_t size) {
+// Reads exactly `size` bytes, waiting at most `timeout_ms` for each piece.
+bool read_exact(int fd, char* data, std::size_t size, int timeout_ms = kIoTimeoutMs) {
   while (size > 0) {
     pollfd waiter{fd, POLLIN, 0};
-    if (poll(&waiter, 1, kIoTimeoutMs) <= 0) return false;
+    if (poll(&waiter, 1, timeout_ms) <= 0) return false;
     const ssize_t got = read(fd, data, size);
     if (got <= 0) {
       if (got < 0 && errno == EINTR) continue;
@@ -106,13 +107,13 @@ std::optional<Handover> decode(int fd) {
 }
 
 // Sends our start to the running instance and waits for its acknowledgement.
-bool hand_over(const sockaddr_un& address, const std::string& message) {
+bool hand_over(const sockaddr_un& address, const std::string& message, int timeout_ms) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool done = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
               write_all(fd, message);
   char ack = 0;
-  done = done && read_exact(fd, &ack, 1) && ack == 1;
+  done = done && read_exact(fd, &ack, 1, timeout_ms) && ack == 1;
   close(fd);
   return done;
 }
@@ -151,7 +152,8 @@ std::expected<std::variant<SingleInstance, SingleInstance::HandedOver>, std::str
       close(lock_fd);
       return std::unexpected(error);
     }
-    if (hand_over(*address, message)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (hand_over(*address, message, static_cast<int>(std::clamp<long>(left.count(), 20, kIoTimeoutMs)))) {
       close(lock_fd);
       return HandedOver{};
     }

@@ -2,29 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 
-extern char** environ;
+#include "child_support.hpp"
 
 namespace shell {
 namespace {
 
-// Runs xdotool with `args` and waits for it.
-int xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int xdotool(const std::vector<std::string>& args) { return testing_support::run_to_end("xdotool", args); }
 
 class ShortcutsTest : public testing::Test {
  protected:

@@ -4,6 +4,8 @@
 // on a thread of their own while the main thread runs the event loop.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -11,7 +13,9 @@
 
 #include "base/channel.hpp"
 #include "base/thread.hpp"
+#include "child_support.hpp"
 #include "shell/app.hpp"
+#include "shell/paths.hpp"
 
 namespace shell {
 namespace {
@@ -112,6 +116,8 @@ struct MainOnly : CommandPermissions {
 
 App* g_app = nullptr;
 TestRouter* g_router = nullptr;
+// What the single-instance callback received, and whether on the main thread.
+base::Channel<std::pair<std::string, bool>> g_handovers;
 
 class WebViewTest : public testing::Test {
  protected:
@@ -182,6 +188,33 @@ TEST_F(WebViewTest, WindowRequestsFromAnotherThread) {
   EXPECT_FALSE(g_app->monitors().empty());
 }
 
+TEST_F(WebViewTest, GlobalShortcutRunsItsHandlerOnTheMainThread) {
+  static base::Channel<bool> fired;  // whether the handler ran on the main thread
+  auto added = g_app->add_global_shortcuts([](const Shortcut&) { fired.send(g_app->on_main_thread()); });
+  ASSERT_TRUE(added) << added.error();
+  EXPECT_FALSE(g_app->add_global_shortcuts([](const Shortcut&) {}));
+  GlobalShortcuts* shortcuts = *added;
+  base::Channel<bool> registered;
+  g_app->run_on_main([&] { registered.send(shortcuts->register_shortcut({kControl | kShift, "5"}).has_value()); });
+  ASSERT_EQ(registered.recv_timeout(5s), true);
+  ASSERT_EQ(testing_support::run_to_end("xdotool", {"key", "ctrl+shift+5"}), 0);
+  EXPECT_EQ(fired.recv_timeout(5s), true);
+  EXPECT_EQ(fired.recv_timeout(100ms), std::nullopt);
+}
+
+TEST_F(WebViewTest, SecondStartReachesTheSingleInstanceCallback) {
+  const char* helper = std::getenv("ZZ_INSTANCE_HELPER");
+  if (!helper) GTEST_SKIP() << "ZZ_INSTANCE_HELPER is unset (run through ctest)";
+  const auto dir = paths::runtime_dir(g_app->config().identifier);
+  ASSERT_TRUE(dir);
+  testing_support::ChildLines second(helper, {dir->string(), "--second", "start"});
+  EXPECT_EQ(second.line(), "handed-over");
+  const auto handover = g_handovers.recv_timeout(5s);
+  ASSERT_TRUE(handover);
+  EXPECT_EQ(handover->first, "--second start");
+  EXPECT_TRUE(handover->second);
+}
+
 std::optional<EmbeddedFile> test_pages(std::string_view path) {
   const auto as_file = [path](std::string_view text) {
     return EmbeddedFile{path, {reinterpret_cast<const unsigned char*>(text.data()), text.size()}};
@@ -201,13 +234,21 @@ int main(int argc, char** argv) {
 
   auto router = std::make_shared<TestRouter>();
   Config config;
-  config.identifier = "zz-shell-webview-test";
+  // Its own entry name, so that test runs side by side never hand over to each other.
+  config.identifier = "zz-shell-webview-test-" + std::to_string(getpid());
   config.product_name = "shell test";
   config.version = "0.1.0";
   config.pages = test_pages;
   config.windows = {{"main", "test.html", "main", 400, 300, 0, 0, true},
                     {"pop-chat", "test.html", "chat", 300, 300, 200, 200, true}};
-  auto built = Builder().router(router, std::make_shared<MainOnly>()).build(config);
+  auto built = Builder()
+                   .router(router, std::make_shared<MainOnly>())
+                   .single_instance([](App& app, const Handover& handover) {
+                     std::string args;
+                     for (const auto& arg : handover.args) args += (args.empty() ? "" : " ") + arg;
+                     g_handovers.send({args, app.on_main_thread()});
+                   })
+                   .build(config);
   if (!built) {
     std::fprintf(stderr, "cannot start the shell: %s\n", built.error().c_str());
     return 1;
@@ -218,7 +259,11 @@ int main(int argc, char** argv) {
 
   int result = 1;
   std::thread tests;
+  std::vector<std::string> ending;  // the run events after Ready, in order
   const int code = app.run([&](App& running, const RunEvent& event) {
+    if (const auto* requested = std::get_if<run_event::ExitRequested>(&event))
+      ending.push_back("exit-requested " + (requested->code ? std::to_string(*requested->code) : "none"));
+    if (std::holds_alternative<run_event::Exit>(event)) ending.push_back("exit");
     if (!std::holds_alternative<run_event::Ready>(event)) return;
     auto started = base::spawn_thread("tests", [&] {
       // Both pages load their bridge and announce themselves first.
@@ -230,5 +275,11 @@ int main(int argc, char** argv) {
     if (started) tests = std::move(*started);
   });
   if (tests.joinable()) tests.join();
-  return code == result ? result : 1;
+  const std::vector<std::string> expected{"exit-requested " + std::to_string(result), "exit"};
+  if (ending != expected || code != result) {
+    std::fprintf(stderr, "run events or exit code wrong (code %d)\n", code);
+    return 1;
+  }
+  std::filesystem::remove_all(paths::runtime_dir(config.identifier).value_or(""));
+  return result;
 }
