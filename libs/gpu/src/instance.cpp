@@ -70,7 +70,7 @@ std::shared_ptr<AdapterImpl> usable(const std::shared_ptr<InstanceImpl>& instanc
   VkPhysicalDeviceVulkan12Features f12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES};
   f13.pNext = &f12;
   vkGetPhysicalDeviceFeatures2(physical, &f2);
-  if (!f13.dynamicRendering || !f13.synchronization2 || !f12.timelineSemaphore) return nullptr;
+  if (!f13.dynamicRendering || !f13.synchronization2 || !f13.maintenance4 || !f12.timelineSemaphore) return nullptr;
   adapter->features = f2.features;
 
   std::uint32_t count = 0;
@@ -301,6 +301,7 @@ std::expected<Device, Error> Adapter::request_device(const DeviceDescriptor& des
   VkPhysicalDeviceVulkan13Features f13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
   f13.dynamicRendering = VK_TRUE;
   f13.synchronization2 = VK_TRUE;
+  f13.maintenance4 = VK_TRUE;  // build-time shaders declare workgroup sizes by id
   VkPhysicalDeviceVulkan12Features f12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES};
   f12.pNext = &f13;
   f12.timelineSemaphore = VK_TRUE;

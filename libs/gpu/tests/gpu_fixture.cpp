@@ -1,52 +1,49 @@
 #include "gpu_fixture.hpp"
 
-#include <glob.h>
-
-#include <cstdlib>
 
 namespace gpu_test {
 
-void use_software_driver() {
-  if (std::getenv("VK_DRIVER_FILES") || std::getenv("VK_ICD_FILENAMES")) return;
-  glob_t found{};
-  if (glob("/usr/share/vulkan/icd.d/lvp_icd.*.json", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
-    setenv("VK_DRIVER_FILES", found.gl_pathv[0], 0);
-  globfree(&found);
+gpu::Instance& GpuTest::shared_instance() {
+  static gpu::Instance instance;
+  return instance;
+}
+gpu::Adapter& GpuTest::shared_adapter() {
+  static gpu::Adapter adapter;
+  return adapter;
+}
+gpu::Device& GpuTest::shared_device() {
+  static gpu::Device device;
+  return device;
 }
 
-void ValidationLog::add(const std::string& message) {
-  std::lock_guard lock(mutex);
-  messages.push_back(message);
+void GpuTest::SetUpTestSuite() {
+  gpu::testing::use_software_driver();
+  auto instance = gpu::Instance::create(gpu::testing::validating_instance());
+  ASSERT_TRUE(instance.has_value()) << instance.error().message;
+  auto adapter = instance->request_adapter({gpu::PowerPreference::HighPerformance, true, nullptr});
+  ASSERT_TRUE(adapter.has_value()) << adapter.error().message;
+  gpu::DeviceDescriptor descriptor{"test", {}, {}};
+  for (auto feature : {gpu::FeatureName::TimestampQuery, gpu::FeatureName::TextureCompressionBc}) {
+    if (adapter->has_feature(feature)) descriptor.required_features.push_back(feature);
+  }
+  auto device = adapter->request_device(descriptor);
+  ASSERT_TRUE(device.has_value()) << device.error().message;
+  shared_instance() = *instance;
+  shared_adapter() = *adapter;
+  shared_device() = *device;
 }
 
-std::vector<std::string> ValidationLog::take() {
-  std::lock_guard lock(mutex);
-  return std::exchange(messages, {});
-}
-
-ValidationLog& validation_log() {
-  static ValidationLog log;
-  return log;
-}
-
-gpu::InstanceDescriptor validating_instance() {
-  gpu::InstanceDescriptor descriptor;
-  descriptor.validation = true;
-  descriptor.on_validation_message = [](const std::string& message) { validation_log().add(message); };
-  return descriptor;
+void GpuTest::TearDownTestSuite() {
+  shared_device() = {};
+  shared_adapter() = {};
+  shared_instance() = {};
 }
 
 void GpuTest::SetUp() {
-  use_software_driver();
-  validation_log().take();
-  instance_ = must(gpu::Instance::create(validating_instance()));
-  adapter_ = must(instance_.request_adapter({gpu::PowerPreference::HighPerformance, true, nullptr}));
-  gpu::DeviceDescriptor descriptor{"test", {}, {}};
-  if (adapter_.has_feature(gpu::FeatureName::TimestampQuery))
-    descriptor.required_features.push_back(gpu::FeatureName::TimestampQuery);
-  if (adapter_.has_feature(gpu::FeatureName::TextureCompressionBc))
-    descriptor.required_features.push_back(gpu::FeatureName::TextureCompressionBc);
-  device_ = must(adapter_.request_device(descriptor));
+  ASSERT_TRUE(shared_device()) << "no device";
+  gpu::testing::validation_log().take();
+  adapter_ = shared_adapter();
+  device_ = shared_device();
   queue_ = device_.get_queue();
 }
 
@@ -54,11 +51,7 @@ void GpuTest::TearDown() {
   if (device_) {
     EXPECT_TRUE(device_.wait().has_value());
   }
-  device_ = {};
-  queue_ = {};
-  adapter_ = {};
-  instance_ = {};
-  for (const auto& message : validation_log().take()) ADD_FAILURE() << "validation: " << message;
+  for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
 }
 
 gpu::Texture GpuTest::make_texture(std::uint32_t width, std::uint32_t height, gpu::TextureFormat format) {

@@ -9,25 +9,16 @@
 #include <vector>
 
 #include "gpu/gpu.hpp"
+#include "gpu/testing.hpp"
 
 namespace gpu_test {
 
-// Points the Vulkan loader at Mesa's software device unless the caller chose a driver.
-void use_software_driver();
-
-// Every validation message of the process, so that tests can fail on them.
-struct ValidationLog {
-  std::mutex mutex;
-  std::vector<std::string> messages;
-  void add(const std::string& message);
-  std::vector<std::string> take();
-};
-ValidationLog& validation_log();
-
-gpu::InstanceDescriptor validating_instance();
-
+// One device per test suite (opening one with validation takes a while);
+// each test checks that it caused no validation message.
 class GpuTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 
@@ -45,7 +36,10 @@ class GpuTest : public ::testing::Test {
     return std::as_bytes(std::span(values));
   }
 
-  gpu::Instance instance_;
+  static gpu::Instance& shared_instance();
+  static gpu::Adapter& shared_adapter();
+  static gpu::Device& shared_device();
+
   gpu::Adapter adapter_;
   gpu::Device device_;
   gpu::Queue queue_;
@@ -59,6 +53,13 @@ T must(std::expected<T, gpu::Error> result) {
     throw std::runtime_error(result.error().message);
   }
   return std::move(*result);
+}
+
+inline void must(std::expected<void, gpu::Error> result) {
+  if (!result) {
+    ADD_FAILURE() << "gpu error: " << result.error().message;
+    throw std::runtime_error(result.error().message);
+  }
 }
 
 }  // namespace gpu_test

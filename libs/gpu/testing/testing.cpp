@@ -1,0 +1,47 @@
+#include "gpu/testing.hpp"
+
+#include <dlfcn.h>
+#include <glob.h>
+
+#include <cstdlib>
+#include <utility>
+
+namespace gpu::testing {
+
+void use_software_driver() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!std::getenv("VK_DRIVER_FILES") && !std::getenv("VK_ICD_FILENAMES")) {
+      glob_t found{};
+      if (glob("/usr/share/vulkan/icd.d/lvp_icd.*.json", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
+        setenv("VK_DRIVER_FILES", found.gl_pathv[0], 0);
+      globfree(&found);
+    }
+    // Never closed: the handle pins the driver.
+    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+  });
+}
+
+void ValidationLog::add(const std::string& message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(message);
+}
+
+std::vector<std::string> ValidationLog::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(messages_, {});
+}
+
+ValidationLog& validation_log() {
+  static ValidationLog log;
+  return log;
+}
+
+InstanceDescriptor validating_instance() {
+  InstanceDescriptor descriptor;
+  descriptor.validation = true;
+  descriptor.on_validation_message = [](const std::string& message) { validation_log().add(message); };
+  return descriptor;
+}
+
+}  // namespace gpu::testing
