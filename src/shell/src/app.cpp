@@ -95,6 +95,7 @@ App::~App() {
   impl_->close_queue();
   for (guint source : impl_->sources) g_source_remove(source);
   if (impl_->loop) g_main_loop_unref(impl_->loop);
+  if (impl_->web_context) g_object_unref(impl_->web_context);
   impl_->state->clear();
 }
 

@@ -53,11 +53,8 @@ TEST_F(ShortcutsTest, PressFiresOnceWithExactModifiers) {
   pump();
   EXPECT_EQ(fired_.size(), 1u);
 
-  // A held key's repeated presses fire once.
-  ASSERT_EQ(xdotool({"keydown", "ctrl+shift+2"}), 0);
-  ASSERT_EQ(xdotool({"keydown", "2"}), 0);
-  ASSERT_EQ(xdotool({"keydown", "2"}), 0);
-  ASSERT_EQ(xdotool({"keyup", "ctrl+shift+2"}), 0);
+  // A key held past the server's repeat delay (660 ms by default) fires once.
+  ASSERT_EQ(xdotool({"keydown", "ctrl+shift+2", "sleep", "0.8", "keyup", "ctrl+shift+2"}), 0);
   pump();
   ASSERT_EQ(fired_.size(), 2u);
   EXPECT_EQ(fired_[1], two);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include <boost/asio/steady_timer.hpp>
@@ -39,6 +41,12 @@ const cases = {
   later: () => zarnell.invoke("later"),
   acl: () => rejected(zarnell.invoke("main_only")),
   event: async (payload) => payload,
+  image: (payload) => new Promise((resolve) => {
+    const image = new Image();
+    image.onload = () => resolve("loaded " + image.naturalWidth + "x" + image.naturalHeight);
+    image.onerror = () => resolve("refused");
+    image.src = "zarnell-asset://localhost" + encodeURI(payload.path);
+  }),
   other_origin: async () => {
     let fetched;
     try { await fetch("http://127.0.0.1:9/"); fetched = "reached"; } catch (error) { fetched = "refused"; }
@@ -118,6 +126,27 @@ App* g_app = nullptr;
 TestRouter* g_router = nullptr;
 // What the single-instance callback received, and whether on the main thread.
 base::Channel<std::pair<std::string, bool>> g_handovers;
+// Every window event as "<label> <kind>".
+base::Channel<std::string> g_window_events;
+
+std::string describe(const Window& window, const WindowEvent& event) {
+  static constexpr const char* kKinds[] = {"moved", "resized", "close-requested", "destroyed", "focus"};
+  return window.label() + " " + kKinds[event.index()];
+}
+
+// Waits until the event `wanted` ("<label> <kind>") arrives.
+bool saw_window_event(const std::string& wanted) {
+  while (auto event = g_window_events.recv_timeout(5s))
+    if (*event == wanted) return true;
+  return false;
+}
+
+// A 1 x 1 PNG picture.
+constexpr unsigned char kPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+    0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff,
+    0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 class WebViewTest : public testing::Test {
  protected:
@@ -176,16 +205,54 @@ TEST_F(WebViewTest, OtherOriginsAreRefused) {
   EXPECT_EQ(run("main", "later"), R"({"case":"later","result":"late"})");
 }
 
+TEST_F(WebViewTest, EmitReachesEveryWindow) {
+  g_app->emit("test://run", R"({"case":"later"})");
+  std::set<std::string> windows;
+  for (int i = 0; i < 2; ++i)
+    if (auto report = g_router->reports.recv_timeout(20s)) windows.insert(report->window);
+  EXPECT_EQ(windows, (std::set<std::string>{"main", "pop-chat"}));
+}
+
+TEST_F(WebViewTest, AssetSchemeServesOnlyAllowedFolders) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(testing::TempDir()) / ("shell-webview-assets-" + std::to_string(getpid()));
+  fs::create_directories(root / "clips" / "sub");
+  for (const auto& file : {root / "clips" / "dot one.png", root / "clips" / "sub" / "deep.png", root / "outside.png"})
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  ASSERT_TRUE(g_app->allow_asset_directory(root / "clips"));
+  const auto image = [&](const fs::path& path) {
+    return run("main", "image", ",\"path\":\"" + path.string() + "\"");
+  };
+  EXPECT_EQ(image(root / "clips" / "dot one.png"), R"({"case":"image","result":"loaded 1x1"})");
+  EXPECT_EQ(image(root / "clips" / "sub" / "deep.png"), R"({"case":"image","result":"refused"})");
+  EXPECT_EQ(image(root / "clips" / ".." / "outside.png"), R"({"case":"image","result":"refused"})");
+  EXPECT_EQ(image(root / "outside.png"), R"({"case":"image","result":"refused"})");
+  fs::remove_all(root);
+}
+
 TEST_F(WebViewTest, WindowRequestsFromAnotherThread) {
   auto window = g_app->window("pop-chat");
   ASSERT_TRUE(window);
   ASSERT_TRUE(window->resize({500, 400}));
+  EXPECT_TRUE(saw_window_event("pop-chat resized"));
   ASSERT_TRUE(window->hide());
   EXPECT_EQ(window->is_visible(), false);
   ASSERT_TRUE(window->show());
   EXPECT_EQ(window->is_visible(), true);
   EXPECT_FALSE(g_app->window("pop-none"));
   EXPECT_FALSE(g_app->monitors().empty());
+}
+
+// Runs last of the window cases: the pop-out is gone afterwards.
+TEST_F(WebViewTest, ClosingAWindowReportsCloseThenDestroyed) {
+  auto window = g_app->window("pop-chat");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(window->close());
+  EXPECT_TRUE(saw_window_event("pop-chat close-requested"));
+  EXPECT_TRUE(saw_window_event("pop-chat destroyed"));
+  EXPECT_FALSE(g_app->window("pop-chat"));
+  EXPECT_FALSE(window->show());
+  EXPECT_TRUE(g_app->window("main"));
 }
 
 TEST_F(WebViewTest, GlobalShortcutRunsItsHandlerOnTheMainThread) {
@@ -247,6 +314,9 @@ int main(int argc, char** argv) {
                      std::string args;
                      for (const auto& arg : handover.args) args += (args.empty() ? "" : " ") + arg;
                      g_handovers.send({args, app.on_main_thread()});
+                   })
+                   .on_window_event([](Window& window, const WindowEvent& event) {
+                     g_window_events.send(describe(window, event));
                    })
                    .build(config);
   if (!built) {
