@@ -1,0 +1,56 @@
+#pragma once
+// The camera daemon's event loop: the per-user camera socket, its clients
+// (one writer on the sink stream, any number of readers on the source stream,
+// property queries), the device's two timers and the loopback output.
+//
+// Every client must be of this user (checked with SO_PEERCRED); a client that
+// sends anything malformed is disconnected, and the daemon carries on.
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "camcore/socket.hpp"
+#include "lensport/device.hpp"
+#include "lensport/log.hpp"
+
+namespace lensport {
+
+struct ServerOptions {
+  std::filesystem::path dir;  // the camera folder; created 0700 when missing
+  std::function<double()> now;  // monotonic seconds; the real clock when empty
+  LogFn log;
+  std::optional<std::filesystem::path> standbyCard;
+  bool useLoopback = true;
+};
+
+class Server {
+ public:
+  static std::expected<std::unique_ptr<Server>, std::string> open(ServerOptions options);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Serves until `stop`.
+  void run();
+  // One round: waits up to `maxWait` for clients or a timer, handles what is
+  // due. False once stopped.
+  bool runOnce(std::chrono::milliseconds maxWait);
+  // Safe from any thread and from a signal handler.
+  void stop();
+
+  const std::filesystem::path& socketPath() const { return socketPath_; }
+
+ private:
+  struct Connection;
+  struct Impl;
+  explicit Server(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  std::filesystem::path socketPath_;
+};
+
+}  // namespace lensport

@@ -1,0 +1,17 @@
+#include "lensport/log.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <fmt/format.h>
+
+#include "base/time.hpp"
+
+namespace lensport {
+
+void log_to_stderr(LogLevel level, std::string_view message) {
+  const auto line = fmt::format("{} {} {}\n", base::iso8601_utc(std::chrono::system_clock::now()),
+                                level == LogLevel::info ? "info" : "error", message);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace lensport

@@ -1,0 +1,70 @@
+// lensport: the camera device daemon. Serves the studio's frames to every
+// reader of the camera, with a standby picture when no frames arrive.
+//
+//   lensport [--dir FOLDER] [--standby-card FILE] [--no-loopback]
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "base/panic.hpp"
+#include "camcore/socket.hpp"
+#include "lensport/server.hpp"
+
+namespace {
+
+lensport::Server* g_server = nullptr;
+
+void on_signal(int) {
+  if (g_server) g_server->stop();
+}
+
+std::filesystem::path default_card() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return exe.parent_path() / "standby.bgra";
+}
+
+int usage() {
+  std::fputs("usage: lensport [--dir FOLDER] [--standby-card FILE] [--no-loopback]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  lensport::ServerOptions options;
+  options.dir = camcore::camera_dir();
+  options.standbyCard = default_card();
+  options.log = lensport::log_to_stderr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--dir" && i + 1 < argc) {
+      options.dir = argv[++i];
+    } else if (arg == "--standby-card" && i + 1 < argc) {
+      options.standbyCard = argv[++i];
+    } else if (arg == "--no-loopback") {
+      options.useLoopback = false;
+    } else {
+      return usage();
+    }
+  }
+  auto server = lensport::Server::open(options);
+  if (!server) {
+    std::fprintf(stderr, "lensport: %s\n", server.error().c_str());
+    return 1;
+  }
+  g_server = server->get();
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  lensport::log_to_stderr(lensport::LogLevel::info, "serving " + (*server)->socketPath().string());
+  base::run_guarded([&] { (*server)->run(); });
+  g_server = nullptr;
+  return 0;
+}

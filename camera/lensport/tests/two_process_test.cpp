@@ -1,0 +1,165 @@
+// The daemon as its own process: the real lensport program serves a writer in
+// this process and readers in this process and in a lensport-dump process.
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "base/thread.hpp"
+#include "camcore/client.hpp"
+#include "test_support.hpp"
+
+extern char** environ;
+
+namespace lensport {
+namespace {
+
+using namespace lensport::testing;
+using namespace std::chrono_literals;
+
+pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& output) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+int wait_exit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Png {
+  long width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  bool is(long x, long y, Colour c) const {
+    const auto* p = rgba.data() + (y * width + x) * 4;
+    return p[0] == c.r && p[1] == c.g && p[2] == c.b && p[3] == 255;
+  }
+};
+
+std::optional<Png> read_png(const std::filesystem::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
+  return png;
+}
+
+class TwoProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    daemon_ = spawn({LENSPORT_BIN, "--dir", folder_.path(), "--no-loopback"}, log());
+    ASSERT_GT(daemon_, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!camcore::query_properties(folder_.socket(), 200ms)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "lensport did not start";
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  void TearDown() override {
+    if (daemon_ > 0) {
+      kill(daemon_, SIGTERM);
+      wait_exit(daemon_);
+    }
+  }
+  std::filesystem::path log() const { return folder_.path() / "lensport.log"; }
+  std::string log_text() const {
+    std::ifstream in(log());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  CameraFolder folder_;
+  pid_t daemon_ = -1;
+};
+
+TEST_F(TwoProcessTest, FramesReachReadersInOtherProcessesWithLetterbox) {
+  auto writer = camcore::SinkWriter::connect(folder_.socket());
+  ASSERT_TRUE(writer) << writer.error();
+  auto local = camcore::SourceReader::connect(folder_.socket());
+  ASSERT_TRUE(local) << local.error();
+  // The producer keeps writing while the readers look.
+  std::atomic<bool> writing{true};
+  auto thread = base::spawn_thread("test-writer", [&] {
+    while (writing) {
+      push_colour(*writer, 1080, 1920, kTeal);
+      std::this_thread::sleep_for(10ms);
+    }
+  });
+  ASSERT_TRUE(thread);
+  EXPECT_TRUE(wait_for_colour(*local, kTeal, 5s));
+
+  const auto out = folder_.path() / "dump";
+  std::filesystem::create_directory(out);
+  const pid_t dump = spawn({LENSPORT_DUMP_BIN, "--socket", folder_.socket(), "--out", out, "--format", "2",
+                            "--count", "1", "--timeout-ms", "5000"},
+                           folder_.path() / "dump.log");
+  ASSERT_GT(dump, 0);
+  EXPECT_EQ(wait_exit(dump), 0);
+  writing = false;
+  thread->join();
+
+  auto png = read_png(out / "frame-0001.png");
+  ASSERT_TRUE(png);
+  ASSERT_EQ(std::pair(png->width, png->height), std::pair(1920L, 1080L));
+  for (long x : {0L, 655L, 1262L, 1919L}) EXPECT_TRUE(png->is(x, 540, kBlack)) << x;
+  for (long x : {656L, 960L, 1261L}) EXPECT_TRUE(png->is(x, 540, kTeal)) << x;
+  EXPECT_NE(log_text().find("first frame 1080x1920 served as"), std::string::npos);
+}
+
+TEST_F(TwoProcessTest, StandbyCardWhenTheWriterGoes) {
+  auto reader = camcore::SourceReader::connect(folder_.socket());
+  ASSERT_TRUE(reader);
+  {
+    auto writer = camcore::SinkWriter::connect(folder_.socket());
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(push_colour(*writer, 1080, 1920, kTeal, {&*reader}));
+    ASSERT_TRUE(wait_for_colour(*reader, kTeal, 5s));
+  }
+  EXPECT_TRUE(wait_for_standby(*reader, 5s));
+  auto props = reader->properties(2s);
+  ASSERT_TRUE(props);
+  EXPECT_EQ(props->clients, 1U);
+  EXPECT_GE(props->frames, props->live + 1);
+}
+
+TEST_F(TwoProcessTest, SurvivesBadClientsAndStopsCleanly) {
+  auto garbage = RawClient::connect(folder_.socket(), std::nullopt);
+  ASSERT_EQ(::send(garbage.socket.fd(), "not a message", 13, 0), 13);
+  EXPECT_TRUE(garbage.closed(2s));
+  if (geteuid() == 0) {
+    const int status = run_as_foreign_uid(folder_.socket());
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) != kForeignSetupFailed) {
+      EXPECT_EQ(WEXITSTATUS(status), kForeignRefused);
+    }
+  }
+  EXPECT_TRUE(camcore::query_properties(folder_.socket(), 2s));
+
+  kill(daemon_, SIGTERM);
+  EXPECT_EQ(wait_exit(daemon_), 0);
+  daemon_ = -1;
+  EXPECT_FALSE(std::filesystem::exists(folder_.socket()));
+}
+
+}  // namespace
+}  // namespace lensport
