@@ -349,6 +349,17 @@ TEST(LayoutReading, RefusesCanvasSidesBeyond32Bits) {
   EXPECT_EQ(negative.error().message, "invalid value: integer `-1`, expected u32");
 }
 
+TEST(LayoutReading, NeedsEveryOwnKey) {
+  EXPECT_EQ(json::read<OverlayLayout>(tree(R"({"v":1,"canvas":{"w":1,"h":1}})")).error().message,
+            "missing field `elements`");
+  EXPECT_EQ(json::read<OverlayLayout>(tree(R"({"elements":[],"canvas":{"w":1}})")).error().message,
+            "missing field `h`");
+  EXPECT_EQ(json::read<OverlayLayout>(tree(R"({"elements":[],"canvas":{"w":1,"h":1}})")).error().message,
+            "missing field `v`");
+  EXPECT_EQ(json::read<OverlayLayout>(tree(R"({"v":1,"canvas":[1,1],"elements":[]})")).error().message,
+            "invalid type: sequence, expected struct Canvas");
+}
+
 TEST(CameraReading, NeedsBothKeysAndKeepsOthers) {
   auto camera = json::read<Camera>(tree(R"({"enabled":true,"layout":{"v":1,"canvas":{"w":1,"h":1},)"
                                                 R"("elements":[]},"x":[1]})"));

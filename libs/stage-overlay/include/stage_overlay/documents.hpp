@@ -4,8 +4,11 @@
 // elements.
 //
 // Every record keeps the keys it does not know in `extra` and writes them back
-// after its own keys. Which order `extra` and `opts` keep (document order in
-// the studio, ascending byte order in the renderer) is the reading road's.
+// after its own keys. Which order `extra` and `opts` keep is the reading
+// road's: the studio reads text (json::kTextRoad) or its own value trees in
+// document order; the renderer reads trees parsed with json::kSortedTree (or
+// text along json::kTreeRoad), whose keys arrive once each in ascending byte
+// order, so `opts` and `extra` come out in that order.
 #include <cstdint>
 #include <expected>
 #include <optional>
