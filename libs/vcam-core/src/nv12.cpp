@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
+
 namespace vcam_core {
 namespace {
 
@@ -15,7 +17,9 @@ std::expected<void, std::string> check_dimensions(std::uint32_t width, std::uint
 // compiler may use 16-bit lanes.
 void luma_row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width) {
   for (std::uint32_t x = 0; x < width; ++x) {
-    const std::uint32_t b = src[4 * x], g = src[4 * x + 1], r = src[4 * x + 2];
+    std::uint32_t px;  // whole pixels, so that the loop runs on vector lanes
+    std::memcpy(&px, src + 4 * x, 4);
+    const std::uint32_t b = px & 0xFF, g = (px >> 8) & 0xFF, r = (px >> 16) & 0xFF;
     dst[x] = static_cast<std::uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
   }
 }

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "player/frame/output.hpp"
+
 namespace player::frame {
 namespace {
 
 // min(255, s + (d x (255 - sa) + 127) / 255)
-inline std::uint8_t over(unsigned s, unsigned d, unsigned inv) {
-  const unsigned v = s + (d * inv + 127) / 255;
-  return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d, std::uint32_t inv) {
+  const std::uint32_t v = s + div255(static_cast<std::uint16_t>(d * inv));
+  return v > 255 ? 255 : v;
 }
 
 // `Swap` takes the source's first and third bytes crosswise (RGBA onto BGRA).
@@ -18,10 +20,14 @@ void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
   std::uint8_t* __restrict d = dst.data();
   const std::uint8_t* __restrict s = src.data();
   for (std::size_t i = 0; i < n; ++i, d += 4, s += 4) {
-    const unsigned inv = 255u - s[3];
-    d[0] = over(s[Swap ? 2 : 0], d[0], inv);
-    d[1] = over(s[1], d[1], inv);
-    d[2] = over(s[Swap ? 0 : 2], d[2], inv);
+    const std::uint32_t sp = load32(s);  // whole pixels, so that the loop runs on vector lanes
+    std::uint32_t dp = load32(d);
+    const std::uint32_t inv = 255u - (sp >> 24);
+    const std::uint32_t c0 = over(Swap ? (sp >> 16) & 0xFF : sp & 0xFF, dp & 0xFF, inv);
+    const std::uint32_t c1 = over((sp >> 8) & 0xFF, (dp >> 8) & 0xFF, inv);
+    const std::uint32_t c2 = over(Swap ? sp & 0xFF : (sp >> 16) & 0xFF, (dp >> 16) & 0xFF, inv);
+    dp = (dp & 0xFF000000u) | c0 | c1 << 8 | c2 << 16;
+    store32(d, dp);
   }
 }
 

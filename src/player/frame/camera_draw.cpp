@@ -30,7 +30,7 @@ std::size_t index_of(double pos, std::uint32_t size) {
 
 // Source offsets per visible column and row: the window shown in the
 // rectangle with a cover fit about the picture's centre.
-void build_tables(look::ProcessorCache& c, const look::Look& look, const look::Window& win, const Visible& vis,
+void build_tables(LayerCache& c, const look::Look& look, const look::Window& win, const Visible& vis,
                   std::uint32_t w, std::uint32_t h) {
   const bool quarter = look.rotation == 90 || look.rotation == 270;
   const double wp = quarter ? h : w, hp = quarter ? w : h;
@@ -60,7 +60,7 @@ void build_tables(look::ProcessorCache& c, const look::Look& look, const look::W
   }
 }
 
-void build_colour(look::ProcessorCache& c, const look::Look& look) {
+void build_colour(LayerCache& c, const look::Look& look) {
   const float ge = std::exp2(-static_cast<float>(look.gamma) / 100.0f);
   const float contrast = 1.0f + static_cast<float>(look.contrast) / 100.0f;
   const float brightness = static_cast<float>(look.brightness) / 200.0f;
@@ -72,25 +72,34 @@ void build_colour(look::ProcessorCache& c, const look::Look& look) {
   c.saturation = static_cast<std::int32_t>(std::round((1.0f + static_cast<float>(look.saturation) / 100.0f) * 256.0f));
 }
 
+// One pass over the visible rows; the grade and the key are compiled in or
+// out so that the plain case is a gather of whole pixels.
 template <bool Grade, bool Key>
-void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, const look::ProcessorCache& c,
-               const Visible& vis, const GreenKey* key) {
+void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
+               const Visible& vis, KeyMemo* key) {
   const std::uint8_t* src = camera.data.data();
   const std::uint8_t* table = c.colour_table.data();
   const int sat = c.saturation;
+  const std::size_t* cols = c.columns.data();
+  const std::uint32_t n = vis.x1 - vis.x0;
   for (std::uint32_t y = vis.y0; y < vis.y1; ++y) {
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
     std::uint8_t* o = out.data() + (std::size_t{y} * kWidth + vis.x0) * 4;
-    const std::size_t* cols = c.columns.data();
-    for (std::uint32_t i = 0, n = vis.x1 - vis.x0; i < n; ++i, o += 4) {
-      const std::uint8_t* s = row + cols[i] * 4;
-      int b = s[0], g = s[1], r = s[2];
+    for (std::uint32_t i = 0; i < n; ++i, o += 4) {
+      const std::uint32_t px = load32(row + cols[i] * 4);
+      if constexpr (!Grade && !Key) {
+        store32(o, px | 0xFF000000u);
+        continue;
+      }
+      int b = px & 0xFF, g = (px >> 8) & 0xFF, r = (px >> 16) & 0xFF;
       if constexpr (Grade) {
         b = table[b], g = table[g], r = table[r];
-        const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
-        b = std::clamp(luma + (((b - luma) * sat + 128) >> 8), 0, 255);
-        g = std::clamp(luma + (((g - luma) * sat + 128) >> 8), 0, 255);
-        r = std::clamp(luma + (((r - luma) * sat + 128) >> 8), 0, 255);
+        if (sat != 256) {  // a factor of 256 gives every byte back unchanged
+          const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
+          b = std::clamp(luma + (((b - luma) * sat + 128) >> 8), 0, 255);
+          g = std::clamp(luma + (((g - luma) * sat + 128) >> 8), 0, 255);
+          r = std::clamp(luma + (((r - luma) * sat + 128) >> 8), 0, 255);
+        }
       }
       if constexpr (Key) {
         const Keyed k = key->apply(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
@@ -102,8 +111,7 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
         }
         g = k.green;
       }
-      o[0] = static_cast<std::uint8_t>(b), o[1] = static_cast<std::uint8_t>(g), o[2] = static_cast<std::uint8_t>(r);
-      o[3] = 255;
+      store32(o, std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16 | 0xFF000000u);
     }
   }
 }
@@ -113,9 +121,9 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
 void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, look::CameraLayer& layer,
                  bool over_backdrop) {
   const look::Look& look = layer.look();
-  look::ProcessorCache& c = layer.cpu;
+  LayerCache& c = layer.cpu;
   const Visible vis = visible_part(look.rect);
-  const look::ProcessorCache::TableKey key{layer.window(), look, camera.width, camera.height};
+  const LayerCache::TableKey key{layer.window(), look, camera.width, camera.height};
   if (c.table_key != key) {
     build_tables(c, look, key.window, vis, camera.width, camera.height);
     c.table_key = key;
@@ -136,9 +144,11 @@ void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& cam
   } else if (!vis.whole()) {
     fill_opaque_black(out);
   }
-  std::optional<GreenKey> green;
-  if (keyed) green.emplace(look.green);
-  const GreenKey* k = green ? &*green : nullptr;
+  if (keyed && c.key_green != look.green) {
+    c.key = std::make_unique<KeyMemo>(GreenKey(look.green));
+    c.key_green = look.green;
+  }
+  KeyMemo* k = keyed ? c.key.get() : nullptr;
   if (grade && keyed) draw_rows<true, true>(out, camera, c, vis, k);
   else if (grade) draw_rows<true, false>(out, camera, c, vis, k);
   else if (keyed) draw_rows<false, true>(out, camera, c, vis, k);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "player/frame/green_key.hpp"
 #include "player/frame/output.hpp"
@@ -39,18 +40,22 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
                                             std::uint8_t opacity, bool key) {
   if (auto ok = check(dst, kBgraBytes, frame); !ok) return ok;
   const CoverMap map(frame.width, frame.height, kWidth, kHeight);
-  const auto& cols = map.columns();
-  const GreenKey& green_key = default_key();
+  const std::uint32_t* cols = map.columns().data();
+  KeyMemo* memo = key ? &default_key_memo() : nullptr;
   const std::size_t stride = std::size_t{frame.width} * 4;
   for (std::uint32_t y = 0; y < kHeight; ++y) {
     const std::uint8_t* src_row = frame.data.data() + map.row(y) * stride;
     std::uint8_t* out = dst.data() + std::size_t{y} * kWidth * 4;
+    if (!key && opacity == 255) {  // the common opaque case: a gather of whole pixels
+      for (std::uint32_t x = 0; x < kWidth; ++x) store32(out + 4 * x, load32(src_row + std::size_t{cols[x]} * 4) | 0xFF000000u);
+      continue;
+    }
     for (std::uint32_t x = 0; x < kWidth; ++x, out += 4) {
       const std::uint8_t* s = src_row + std::size_t{cols[x]} * 4;
       std::uint8_t g = s[1];
       unsigned alpha = 255;
-      if (key) {
-        const Keyed k = green_key.apply(s[2], s[1], s[0]);
+      if (memo) {
+        const Keyed k = memo->apply(s[2], s[1], s[0]);
         g = k.green;
         alpha = k.alpha;
       }
@@ -74,13 +79,14 @@ std::expected<void, std::string> key_cover_rgba(std::span<std::uint8_t> dst, std
   if (width == 0 || height == 0) return {};
   const CoverMap map(frame.width, frame.height, width, height);
   const auto& cols = map.columns();
+  KeyMemo* memo = key ? &default_key_memo() : nullptr;
   const std::size_t stride = std::size_t{frame.width} * 4;
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* src_row = frame.data.data() + map.row(y) * stride;
     std::uint8_t* out = dst.data() + std::size_t{y} * width * 4;
     for (std::uint32_t x = 0; x < width; ++x, out += 4) {
       const std::uint8_t* s = src_row + std::size_t{cols[x]} * 4;
-      const Keyed k = key ? key_pixel(s[2], s[1], s[0]) : Keyed{s[1], 255};
+      const Keyed k = memo ? memo->apply(s[2], s[1], s[0]) : Keyed{s[1], 255};
       out[0] = s[2], out[1] = k.green, out[2] = s[0], out[3] = k.alpha;
     }
   }

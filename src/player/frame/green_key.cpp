@@ -1,6 +1,7 @@
 #include "player/frame/green_key.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace player::frame {
@@ -12,14 +13,33 @@ float smoothstep(float e0, float e1, float x) {
 }
 
 float cb_of(float r, float g, float b) { return -0.169f * r - 0.331f * g + 0.5f * b; }
+
+// hypot of two floats, correctly rounded: the products and their sum are
+// exact enough in double precision (this is how the C library's hypotf works).
+float hypot2(float x, float y) {
+  const double xd = x, yd = y;
+  return static_cast<float>(std::sqrt(xd * xd + yd * yd));
+}
 float cr_of(float r, float g, float b) { return 0.5f * r - 0.419f * g - 0.081f * b; }
+
+// i / 255 for every byte, the same values as dividing each time.
+const std::array<float, 256>& unit_table() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<float>(i) / 255.0f;
+    return t;
+  }();
+  return table;
+}
 
 }  // namespace
 
 std::uint8_t to_byte(float v) {
-  const float scaled = std::round(v * 255.0f);  // rounds halves away from zero
-  if (!(scaled > 0.0f)) return 0;               // also NaN
-  return scaled >= 255.0f ? 255 : static_cast<std::uint8_t>(scaled);
+  const float scaled = v * 255.0f;
+  if (!(scaled >= 0.5f)) return 0;  // rounds to 0, negative, or NaN
+  if (scaled >= 254.5f) return 255;
+  // Halves away from zero; exact, since a float plus 0.5 fits in a double.
+  return static_cast<std::uint8_t>(std::floor(static_cast<double>(scaled) + 0.5));
 }
 
 GreenKey::GreenKey(const look::Green& green) {
@@ -39,10 +59,11 @@ GreenKey::GreenKey(const look::Green& green) {
 }
 
 Keyed GreenKey::key_slow(std::uint8_t rb, std::uint8_t gb, std::uint8_t bb) const {
-  const float r = rb / 255.0f, g = gb / 255.0f, b = bb / 255.0f;
+  const auto& unit = unit_table();
+  const float r = unit[rb], g = unit[gb], b = unit[bb];
   const float cb = cb_of(r, g, b), cr = cr_of(r, g, b);
-  const float d = std::hypot(cb - cbk_, cr - crk_);
-  const float c = std::hypot(cb, cr);
+  const float d = hypot2(cb - cbk_, cr - crk_);
+  const float c = hypot2(cb, cr);
   const float most = std::max(r, b);
   const float p = smoothstep(chroma_low_, chroma_high_, c) * smoothstep(lead_low_, lead_high_, g - most);
   const float alpha = std::max(1.0f - p, smoothstep(t0_, t1_, d));
@@ -53,6 +74,11 @@ Keyed GreenKey::key_slow(std::uint8_t rb, std::uint8_t gb, std::uint8_t bb) cons
 const GreenKey& default_key() {
   static const GreenKey key{look::Green{}};
   return key;
+}
+
+KeyMemo& default_key_memo() {
+  thread_local KeyMemo memo{default_key()};
+  return memo;
 }
 
 }  // namespace player::frame

@@ -56,7 +56,12 @@ struct LoopFixture : ::testing::Test {
   }
 
   void run(FakeSinkOptions sink_options, std::unique_ptr<FakeComposer> composer = nullptr) {
-    if (!composer) composer = std::make_unique<FakeComposer>(composer_log);
+    if (!composer) composer = std::make_unique<FakeComposer>(composer_log, overlay);
+    // A loop that never meets its test's end stops anyway, and the test fails on its counts.
+    sink_options.on_paced = [this, ticks = 0, inner = std::move(sink_options.on_paced)]() mutable {
+      if (inner) inner();
+      if (++ticks > 5000) stopping->store(true);
+    };
     Worker worker(WorkerParts{
         .composer = std::move(composer),
         .sink = std::make_unique<FakeSink>(sink_log, options(std::move(sink_options))),
@@ -252,7 +257,7 @@ TEST_F(LoopFixture, GpuFramesGoAsSurfacesAndAFailedSurfaceFallsBackToBytes) {
            if (sink_log->surface_pushes + static_cast<int>(sink_log->push_count()) >= 2 || ++ticks > 500)
              stopping->store(true);
          }},
-        std::make_unique<FakeComposer>(composer_log, false, c.gpu, c.surface_error));
+        std::make_unique<FakeComposer>(composer_log, overlay, c.gpu, c.surface_error));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
     EXPECT_EQ(sink_log->surface_pushes, c.surface_pushes);
     EXPECT_EQ(sink_log->push_count(), c.byte_pushes);

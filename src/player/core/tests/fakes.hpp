@@ -89,7 +89,7 @@ class FakeSink final : public vcam_core::VideoSink {
   int surface_ = 0;
 };
 
-// Makes a frame whenever there is a camera, clip or `always` is set; counts calls.
+// Makes a frame whenever it has a camera, a clip or an overlay picture; counts calls.
 class FakeComposer final : public LoopComposer {
  public:
   struct Log {
@@ -99,9 +99,9 @@ class FakeComposer final : public LoopComposer {
     std::atomic<bool> scene{false};
   };
   // `gpu`: frames count as drawn on the GPU; `surface_error` then fails their surface presentation.
-  explicit FakeComposer(std::shared_ptr<Log> log, bool always = false, bool gpu = false,
+  explicit FakeComposer(std::shared_ptr<Log> log, std::shared_ptr<OverlaySlot> overlay, bool gpu = false,
                         std::string surface_error = {})
-      : log_(std::move(log)), always_(always), gpu_(gpu), surface_error_(std::move(surface_error)) {
+      : log_(std::move(log)), overlay_(std::move(overlay)), gpu_(gpu), surface_error_(std::move(surface_error)) {
     bgra_.assign(16, 0);
     nv12_.assign(16, 0);
     preview_.assign(kPreviewBytes, 7);
@@ -109,7 +109,8 @@ class FakeComposer final : public LoopComposer {
   }
 
   std::expected<bool, std::string> compose(const ComposeInput& in) override {
-    if (!in.camera && !in.clip && !always_) return false;
+    const bool painted = overlay_->with([](const SeqBytes& o) { return !o.bytes.empty(); });
+    if (!in.camera && !in.clip && !painted) return false;
     ++log_->composed;
     if (in.camera) ++log_->with_camera;
     return true;
@@ -138,7 +139,7 @@ class FakeComposer final : public LoopComposer {
 
  private:
   std::shared_ptr<Log> log_;
-  bool always_;
+  std::shared_ptr<OverlaySlot> overlay_;
   bool gpu_;
   std::string surface_error_;
   std::vector<std::uint8_t> bgra_, nv12_, preview_, card_;

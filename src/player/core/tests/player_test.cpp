@@ -68,7 +68,7 @@ struct PlayerFixture : ::testing::Test {
       o.now_ns = [clock = shared.compose_clock] { return clock.now().time_since_epoch().count(); };
       return std::make_unique<FakeSink>(sink_log, o);
     };
-    d.make_composer = [this](const PlayerShared&) { return std::make_unique<FakeComposer>(composer_log); };
+    d.make_composer = [this](const PlayerShared& s) { return std::make_unique<FakeComposer>(composer_log, s.overlay); };
     d.open_clips = [this](CmdChannel& in, CmdChannel& out) {
       pass_commands(in, out);
       clip_open_ended.store(true);
@@ -169,7 +169,8 @@ TEST_F(PlayerFixture, StateChangesAndCameraStatusesBecomeEvents) {
   EXPECT_EQ(list[0].first, "player://state");
   EXPECT_EQ(list[0].second,
             R"({"playing":false,"path":null,"error":"clip playback is not available","plays":0})");
-  EXPECT_EQ(list[1], std::pair<std::string, std::string>("setup://camera", R"({"state":"live"})"));
+  EXPECT_EQ(list[1].first, "setup://camera");
+  EXPECT_EQ(list[1].second, R"({"state":"live"})");
   EXPECT_EQ(player->state().error, "clip playback is not available");
   std::lock_guard lock(heard_mutex);
   ASSERT_EQ(heard.size(), 1u);

@@ -33,10 +33,10 @@ namespace player {
 // What the application gives the player.
 struct Hooks {
   // Pushes a named event with a JSON payload to the pages.
-  std::function<void(std::string_view event, const std::string& payload_json)> emit;
+  std::function<void(std::string_view event, const std::string& payload_json)> emit{};
   // Hears every new player state before "player://state" goes out (remote
   // layer control, gift powers); optional.
-  std::function<void(const PlayerState&)> on_state;
+  std::function<void(const PlayerState&)> on_state{};
 };
 
 // The handles the player shares with its threads and with the commands.

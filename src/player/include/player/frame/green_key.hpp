@@ -2,6 +2,7 @@
 // The processor's green key: the camera key of a `look::Green`, and the
 // default key used for clips, previews and key faces.
 #include <cstdint>
+#include <memory>
 
 #include "player/look/look.hpp"
 
@@ -22,14 +23,12 @@ class GreenKey {
   std::uint8_t byte_threshold() const { return threshold_; }
 
   Keyed apply(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
-    const int lead = int{g} - (r > b ? r : b);
-    if (lead <= threshold_) return {g, 255};
+    if (int{g} - (r > b ? r : b) <= threshold_) return {g, 255};
     return key_slow(r, g, b);
   }
-
- private:
   Keyed key_slow(std::uint8_t r, std::uint8_t g, std::uint8_t b) const;
 
+ private:
   float cbk_, crk_;
   float chroma_low_, chroma_high_;
   float lead_low_, lead_high_;
@@ -38,8 +37,41 @@ class GreenKey {
   std::uint8_t threshold_;
 };
 
+// Remembers the keyed result of recently seen colours, so that a green screen
+// (a small cloud of colours) takes the floating-point path once per colour.
+// Belongs to one key and one thread.
+class KeyMemo {
+ public:
+  explicit KeyMemo(const GreenKey& key) : key_(key), slots_(std::make_unique<Slot[]>(kSlots)) {}
+
+  const GreenKey& key() const { return key_; }
+
+  Keyed apply(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    if (int{g} - (r > b ? r : b) <= key_.byte_threshold()) return {g, 255};
+    const std::uint32_t rgb = std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+    Slot& slot = slots_[(rgb * 2654435761u) >> (32 - kBits)];
+    if (slot.tag != rgb + 1) {
+      slot.tag = rgb + 1;
+      slot.keyed = key_.key_slow(r, g, b);
+    }
+    return slot.keyed;
+  }
+
+ private:
+  static constexpr unsigned kBits = 16;
+  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+  struct Slot {
+    std::uint32_t tag = 0;  // colour + 1; 0 is empty
+    Keyed keyed{};
+  };
+  GreenKey key_;
+  std::unique_ptr<Slot[]> slots_;
+};
+
 // The default key: standard key colour, strength 0, softness 0, glow 100.
 const GreenKey& default_key();
+// The default key with the calling thread's own memo.
+KeyMemo& default_key_memo();
 
 inline Keyed key_pixel(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return default_key().apply(r, g, b); }
 

@@ -2,6 +2,7 @@
 // The processor's output frame: 1080 x 1920 BGRA, rows packed.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace player::frame {
@@ -11,10 +12,24 @@ inline constexpr std::uint32_t kHeight = 1920;
 inline constexpr std::size_t kBgraBytes = std::size_t{kWidth} * kHeight * 4;  // 8,294,400
 inline constexpr std::size_t kNv12Bytes = std::size_t{kWidth} * kHeight * 3 / 2;  // 3,110,400
 
+// (x + 127) / 255 for x up to 255 x 255, exactly, in 16-bit steps that
+// vector units can run.
+inline std::uint16_t div255(std::uint16_t x) {
+  const std::uint16_t t = static_cast<std::uint16_t>(x + 128);
+  return static_cast<std::uint16_t>((t + (t >> 8)) >> 8);
+}
+
 // (a x s + (255 - a) x d + 127) / 255 with exact integer division.
 inline std::uint8_t mix(unsigned s, unsigned d, unsigned a) {
-  return static_cast<std::uint8_t>((s * a + d * (255 - a) + 127) / 255);
+  return static_cast<std::uint8_t>(div255(static_cast<std::uint16_t>(s * a + d * (255 - a))));
 }
+
+inline std::uint32_t load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
 // Every pixel (0, 0, 0, 255).
 inline void fill_opaque_black(std::span<std::uint8_t> bgra) {
