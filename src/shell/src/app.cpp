@@ -70,7 +70,8 @@ void App::Impl::watch_fd(int fd, std::function<void()> on_readable) {
   auto* callback = new std::function<void()>(std::move(on_readable));
   sources.push_back(g_unix_fd_add_full(
       G_PRIORITY_DEFAULT, fd, G_IO_IN,
-      [](gint, GIOCondition, gpointer data) -> gboolean {
+      [](gint, GIOCondition condition, gpointer data) -> gboolean {
+        if (condition & (G_IO_ERR | G_IO_HUP | G_IO_NVAL)) return G_SOURCE_REMOVE;
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_CONTINUE;
       },
@@ -93,7 +94,6 @@ App::~App() {
   pre_exit_cleanup();
   if (impl_->runtime) impl_->runtime->stop();
   impl_->close_queue();
-  for (guint source : impl_->sources) g_source_remove(source);
   if (impl_->loop) g_main_loop_unref(impl_->loop);
   if (impl_->web_context) g_object_unref(impl_->web_context);
   impl_->state->clear();
@@ -170,9 +170,17 @@ std::expected<std::unique_ptr<Updater>, std::string> App::updater(std::function<
 }
 
 void App::pre_exit_cleanup() {
-  if (impl_->instance) impl_->instance->release();
-  // The grabs go with the X connection; it is closed on the main thread only.
-  if (on_main_thread()) impl_->shortcuts.reset();
+  // The socket and the X connection are watched by the main loop, so they are
+  // closed there; from another thread this waits for the main thread.
+  impl_->call<void>([this]() -> std::expected<void, std::string> {
+    // A watch whose descriptor failed has already removed itself.
+    for (guint id : impl_->sources)
+      if (GSource* source = g_main_context_find_source_by_id(nullptr, id)) g_source_destroy(source);
+    impl_->sources.clear();
+    if (impl_->instance) impl_->instance->release();
+    impl_->shortcuts.reset();
+    return {};
+  });
 }
 
 void App::exit(int code) {

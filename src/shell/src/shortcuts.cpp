@@ -46,7 +46,6 @@ std::expected<std::unique_ptr<GlobalShortcuts>, std::string> GlobalShortcuts::op
   // repeats are told apart.
   Bool supported = False;
   XkbSetDetectableAutoRepeat(display->x, True, &supported);
-  XSelectInput(display->x, DefaultRootWindow(display->x), KeyPressMask | KeyReleaseMask);
   return std::unique_ptr<GlobalShortcuts>(new GlobalShortcuts(std::move(display), std::move(handler)));
 }
 
