@@ -1,0 +1,24 @@
+#pragma once
+// The lines the studio writes to the stage renderer (each without its line
+// feed; the writer thread adds it).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "json/value.hpp"
+
+namespace stage_output {
+
+// {"settings": monitor, "assetsDir": folder}. When the monitor value is an
+// object its "display" key is set to the display id, or null without one (an
+// existing key keeps its place). Path bytes that are not UTF-8 become U+FFFD.
+std::string settings_line(const json::Value& monitor, const std::optional<std::string>& display,
+                          const std::filesystem::path& assets_folder);
+
+// {"battle": record}
+std::string battle_line(const json::Value& battle);
+
+// {"nowPlaying": record or null}
+std::string now_playing_line(const std::optional<json::Value>& now_playing);
+
+}  // namespace stage_output
