@@ -27,8 +27,8 @@ std::string settings_line(const json::Value& monitor, const std::optional<std::s
 
 std::string battle_line(const json::Value& battle) { return one_key_line("battle", battle); }
 
-std::string now_playing_line(const std::optional<json::Value>& now_playing) {
-  return one_key_line("nowPlaying", now_playing ? *now_playing : json::Value(nullptr));
+std::string now_playing_line(const std::optional<stage_overlay::model::NowPlaying>& track) {
+  return one_key_line("nowPlaying", stage_overlay::model::now_playing_value(track));
 }
 
 }  // namespace stage_output

@@ -26,7 +26,7 @@ TEST(Lines, AssetsFolderBytesThatAreNotUtf8AreReplaced) {
 TEST(Lines, BattleAndNowPlaying) {
   EXPECT_EQ(battle_line(parsed(R"({"on":true})")), R"({"battle":{"on":true}})");
   EXPECT_EQ(now_playing_line(std::nullopt), R"({"nowPlaying":null})");
-  EXPECT_EQ(now_playing_line(parsed(R"({"title":"t","artist":"a"})")),
+  EXPECT_EQ(now_playing_line(stage_overlay::model::NowPlaying{"t", "a"}),
             R"({"nowPlaying":{"title":"t","artist":"a"}})");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "json/value.hpp"
+#include "stage_overlay/battle.hpp"
 
 namespace stage_output {
 
@@ -18,7 +19,7 @@ std::string settings_line(const json::Value& monitor, const std::optional<std::s
 // {"battle": record}
 std::string battle_line(const json::Value& battle);
 
-// {"nowPlaying": record or null}
-std::string now_playing_line(const std::optional<json::Value>& now_playing);
+// {"nowPlaying": {"title","artist"} or null}
+std::string now_playing_line(const std::optional<stage_overlay::model::NowPlaying>& track);
 
 }  // namespace stage_output
