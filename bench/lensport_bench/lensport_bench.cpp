@@ -1,0 +1,99 @@
+// Frames per second through the camera daemon: one writer pushes 1080 x 1920
+// BGRA frames into the sink stream, one reader takes each from the source
+// stream; beside it, a plain copy of the same bytes as the floor.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "base/thread.hpp"
+#include "camcore/client.hpp"
+#include "lensport/server.hpp"
+
+namespace {
+
+constexpr long kWidth = 1080, kHeight = 1920;
+
+// The daemon on a thread of this process, in a private folder.
+class Daemon {
+ public:
+  Daemon() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lensport-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    auto server = lensport::Server::open({dir_, {}, {}, std::nullopt, false});
+    if (!server) throw std::runtime_error(server.error());
+    server_ = std::move(*server);
+    auto thread = base::spawn_thread("lensport-bench", [this] { server_->run(); });
+    if (!thread) throw std::runtime_error(thread.error());
+    thread_ = std::move(*thread);
+  }
+  ~Daemon() {
+    server_->stop();
+    thread_.join();
+    server_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path socket() const { return camcore::socket_path(dir_); }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<lensport::Server> server_;
+  std::thread thread_;
+};
+
+// Each frame carries its number in its first bytes, so the reader knows it got
+// this frame and not a standby frame or an earlier one.
+void BM_ThroughDaemon(benchmark::State& state) {
+  Daemon daemon;
+  auto writer = camcore::SinkWriter::connect(daemon.socket());
+  auto reader = camcore::SourceReader::connect(daemon.socket());
+  if (!writer || !reader) return state.SkipWithError("cannot connect to the daemon");
+  if (!reader->setFormat(state.range(0))) return state.SkipWithError("cannot set the format");
+  std::uint64_t number = 0;
+  for (auto _ : state) {
+    ++number;
+    std::optional<camcore::SurfaceLease> lease;
+    while (!(lease = writer->acquire(kWidth, kHeight))) std::this_thread::yield();
+    std::memcpy((*lease)->data(), &number, sizeof(number));
+    auto pushed = writer->push(std::move(*lease), 0);
+    if (!pushed) return state.SkipWithError(pushed.error().message.c_str());
+    if (*pushed == camcore::Push::dropped) {
+      --number;
+      continue;
+    }
+    while (true) {
+      auto frame = reader->next(std::chrono::seconds(2));
+      if (!frame || !*frame) return state.SkipWithError("no frame from the daemon");
+      std::uint64_t seen = 0;
+      std::memcpy(&seen, (*frame)->surface->data(), sizeof(seen));
+      // A scaled frame carries no number; its arrival after the push is enough.
+      if (seen == number || state.range(0) != 0) break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThroughDaemon)->Arg(0)->ArgName("format")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThroughDaemon)->Arg(2)->ArgName("format")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyFloor(benchmark::State& state) {
+  std::vector<std::uint8_t> from(kWidth * kHeight * 4, 1), into(kWidth * kHeight * 4);
+  for (auto _ : state) {
+    std::memcpy(into.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(into.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(from.size()));
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MemcpyFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
