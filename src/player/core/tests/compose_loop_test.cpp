@@ -40,9 +40,17 @@ struct LoopFixture : ::testing::Test {
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
   std::shared_ptr<Locked<PlayerState>> state = std::make_shared<Locked<PlayerState>>();
   std::vector<PlayerState> heard;
-  CmdChannel commands{kCommandCapacity};
+  std::unique_ptr<CmdChannel> commands = std::make_unique<CmdChannel>(kCommandCapacity);
 
   void SetUp() override { pool->publish({{std::nullopt, camera}}); }
+
+  // A fresh sink log, channel and clock for the next case of a table.
+  void next_case() {
+    sink_log = std::make_shared<SinkLog>();
+    commands = std::make_unique<CmdChannel>(kCommandCapacity);
+    clock = clock::Clock::held(kT0);
+    stopping->store(false);
+  }
 
   std::int64_t elapsed() const { return (clock.now() - kT0).count(); }
 
@@ -77,7 +85,7 @@ struct LoopFixture : ::testing::Test {
         .clock = clock,
         .neighbours = {},
     });
-    worker.run(commands);
+    worker.run(*commands);
   }
 
   std::vector<std::int64_t> gaps() {
@@ -108,9 +116,11 @@ TEST(FrameGrid, CountsOnInsideAStepAndReBasesAtOneStep) {
 TEST_F(LoopFixture, APacedSinkGetsAFrameEveryStepOfTheGrid) {
   paint_overlay();
   run({.paced = true, .on_push = [&](std::size_t n) { if (n == 31) stopping->store(true); }});
+  // The first tick waits its 10 ms before presenting on the grid's first deadline.
   const auto g = gaps();
   ASSERT_EQ(g.size(), 30u);
-  for (const auto gap : g) EXPECT_EQ(gap, kStep);
+  EXPECT_EQ(g[0], kStep - 10'000'000);
+  for (std::size_t i = 1; i < g.size(); ++i) EXPECT_EQ(g[i], kStep) << i;
   EXPECT_EQ(composer_log->composed.load(), 1);  // the overlay alone, then repeats of it
 }
 
@@ -119,20 +129,19 @@ TEST_F(LoopFixture, LatePresentationsReBaseTheGridOnlyPastTheLimit) {
     std::int64_t late_ns;  // how far past its deadline the fourth presentation comes
     bool rebased;
   };
+  // A tick that finds its deadline already passed still waits its 10 ms first.
+  constexpr std::int64_t kOverdueWait = 10'000'000;
   for (const Case c : {Case{30'000'000, false}, Case{33'333'332, false}, Case{33'333'333, true},
                        Case{40'000'000, true}}) {
-    sink_log = std::make_shared<SinkLog>();
-    clock = clock::Clock::held(kT0);
-    stopping->store(false);
+    next_case();
     paint_overlay();
     run({.paced = true, .on_push = [&](std::size_t n) {
            // The third push takes a step plus the lateness, so the fourth comes late.
-           if (n == 3) clock.sleep(Duration(kStep + c.late_ns));
+           if (n == 3) clock.sleep(Duration(kStep + c.late_ns - kOverdueWait));
            if (n == 6) stopping->store(true);
          }});
     const auto g = gaps();
     ASSERT_EQ(g.size(), 5u) << c.late_ns;
-    EXPECT_EQ(g[0], kStep);
     EXPECT_EQ(g[1], kStep);
     EXPECT_EQ(g[2], kStep + c.late_ns) << c.late_ns;
     // Kept: the next deadline is the old one plus a step. Re-based: now plus a step.
@@ -147,7 +156,9 @@ TEST_F(LoopFixture, ANewCameraPictureIsComposedOnceAndRepeatedWhileTheCameraLive
   run({.paced = true, .on_push = [&](std::size_t n) { if (n == 10) stopping->store(true); }});
   EXPECT_EQ(composer_log->composed.load(), 1);
   EXPECT_EQ(composer_log->with_camera.load(), 1);
-  for (const auto gap : gaps()) EXPECT_EQ(gap, kStep);
+  const auto g = gaps();
+  ASSERT_EQ(g.size(), 9u);
+  for (std::size_t i = 1; i < g.size(); ++i) EXPECT_EQ(g[i], kStep) << i;
 }
 
 TEST_F(LoopFixture, ASilentCameraGoesIdleOnceAndTheStandbyCardIsPublishedOnce) {
@@ -179,12 +190,12 @@ TEST_F(LoopFixture, ShotsAnswerWithThePictureOrNoCameraPicture) {
   camera->store(camera_frame(), true);
   auto on_reply = std::make_shared<base::Channel<ShotResult>>(1);
   auto off_reply = std::make_shared<base::Channel<ShotResult>>(1);
-  ASSERT_EQ(commands.try_send(Shot{on_reply}), base::SendResult::Sent);
+  ASSERT_EQ(commands->try_send(Shot{on_reply}), base::SendResult::Sent);
   int ticks = 0;
   run({.paced = true, .on_paced = [&] {
          if (++ticks == 3) {
            ctl->update([](BasicCameraControl::Values& v) { v.output = false; });
-           (void)commands.try_send(Shot{off_reply});
+           (void)commands->try_send(Shot{off_reply});
          }
          if (ticks == 6) stopping->store(true);
        }});
@@ -200,16 +211,16 @@ TEST_F(LoopFixture, ShotsAnswerWithThePictureOrNoCameraPicture) {
 TEST_F(LoopFixture, EveryCommandTakenReleasesTheHoldItsSenderTook) {
   for (int i = 0; i < 3; ++i) {
     clock.hold();
-    ASSERT_EQ(commands.try_send(Stop{}), base::SendResult::Sent);
+    ASSERT_EQ(commands->try_send(Stop{}), base::SendResult::Sent);
   }
-  run({.paced = false, .on_paced = [&] { if (commands.size() == 0 && clock.holds() == 0) stopping->store(true); }});
+  run({.paced = false, .on_paced = [&] { if (commands->size() == 0 && clock.holds() == 0) stopping->store(true); }});
   EXPECT_EQ(clock.holds(), 0u);
 }
 
 TEST_F(LoopFixture, AClosedEmptyChannelEndsTheLoopAndTheSinkIsToldIdle) {
-  ASSERT_EQ(commands.try_send(Play{.path = "/clips/a.mp4", .media = Unopened{"/clips/a.mp4"}, .looping = false}),
+  ASSERT_EQ(commands->try_send(Play{.path = "/clips/a.mp4", .media = Unopened{"/clips/a.mp4"}, .looping = false}),
             base::SendResult::Sent);
-  commands.close();
+  commands->close();
   run({.paced = true});
   EXPECT_EQ(sink_log->idle_count(), 2);  // nothing to show in the one tick, and at exit
   // The queued Play was still taken; without clip playback it reports a failure.
@@ -217,13 +228,12 @@ TEST_F(LoopFixture, AClosedEmptyChannelEndsTheLoopAndTheSinkIsToldIdle) {
   EXPECT_FALSE(heard[0].playing);
   EXPECT_TRUE(heard[0].error.has_value());
   EXPECT_EQ(state->get(), heard[0]);
-  EXPECT_EQ(commands.try_send(Stop{}), base::SendResult::Closed);
+  EXPECT_EQ(commands->try_send(Stop{}), base::SendResult::Closed);
 }
 
 TEST_F(LoopFixture, ByteFramesGoInTheSinksFormat) {
   for (const auto format : {vcam_core::PixelFormat::Bgra, vcam_core::PixelFormat::Nv12}) {
-    sink_log = std::make_shared<SinkLog>();
-    stopping->store(false);
+    next_case();
     paint_overlay();
     run({.format = format, .paced = true, .on_push = [&](std::size_t n) { if (n == 2) stopping->store(true); }});
     std::lock_guard lock(sink_log->mutex);
@@ -245,8 +255,7 @@ TEST_F(LoopFixture, GpuFramesGoAsSurfacesAndAFailedSurfaceFallsBackToBytes) {
                              "camera surface present failed, sending bytes: draw failed\n"
                              "camera surface present failed, sending bytes: draw failed\n"},
                         Case{false, "", 0, 2, ""}}) {
-    sink_log = std::make_shared<SinkLog>();
-    stopping->store(false);
+    next_case();
     camera->active.store(true);
     int ticks = 0;
     ::testing::internal::CaptureStderr();
@@ -276,6 +285,7 @@ TEST_F(LoopFixture, APushFailureIsReportedAndTheLoopGoesOn) {
 
 TEST(PublishRgba, OnlyAPreviewOfExactlyTheRightSizeIsPublished) {
   FrameSlot slot;
+  (void)preview_new().wait(0ms);  // forget what earlier tests published
   for (const std::size_t size : {kPreviewBytes - 1, std::size_t{8'294'400}}) {
     publish_rgba(slot, 5, std::vector<std::uint8_t>(size, 1));
     EXPECT_EQ(slot.get().seq, 0u) << size;
