@@ -2,27 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "json/write.hpp"
+
 namespace api {
 namespace {
 
-// JSON string escaping; the same escapes serve the debug form's quoted texts.
 std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-        else out += c;
-    }
-  }
-  return out + "\"";
+  std::string out;
+  json::append_quoted(out, text);
+  return out;
 }
 
 }  // namespace
@@ -31,11 +19,16 @@ ApiError ApiError::local(std::string code, std::string message) {
   return ApiError{0, std::move(code), std::move(message), std::nullopt};
 }
 
-std::string ApiError::to_json() const {
-  std::string json = fmt::format(R"({{"status":{},"code":{},"message":{})", status, quoted(code), quoted(message));
-  if (retry_after) json += fmt::format(R"(,"retryAfter":{})", *retry_after);
-  return json + "}";
+json::Value ApiError::to_value() const {
+  json::Object object;
+  object.set("status", status);
+  object.set("code", code);
+  object.set("message", message);
+  if (retry_after) object.set("retryAfter", *retry_after);
+  return json::Value(std::move(object));
 }
+
+std::string ApiError::to_json() const { return json::to_text(to_value()); }
 
 std::string ApiError::debug_text() const {
   return fmt::format("ApiError {{ status: {}, code: {}, message: {}, retry_after: {} }}", status, quoted(code),

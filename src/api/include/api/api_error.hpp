@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "json/value.hpp"
+
 namespace api {
 
 struct ApiError {
@@ -17,6 +19,7 @@ struct ApiError {
   static ApiError local(std::string code, std::string message);
 
   // {"status":…,"code":…,"message":…[,"retryAfter":…]} in that key order.
+  json::Value to_value() const;
   std::string to_json() const;
 
   // ApiError { status: 0, code: "cache", message: "…", retry_after: None }
