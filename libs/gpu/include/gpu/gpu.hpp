@@ -29,5 +29,7 @@
 // Objects are shared handles; work in flight keeps what it uses alive.
 // Queue methods are thread-safe; an encoder belongs to one thread.
 #include "gpu/objects.hpp"
+#include "gpu/pass_timing.hpp"
+#include "gpu/gpu_device.hpp"
 #include "gpu/readback.hpp"
 #include "gpu/types.hpp"

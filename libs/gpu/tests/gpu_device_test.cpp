@@ -1,0 +1,97 @@
+// The renderer's `Gpu`: opening, serials, the start-up line, loss.
+#include <cstdlib>
+#include <thread>
+
+#include "gpu/gpu_device.hpp"
+#include "gpu/testing.hpp"
+#include "gpu_fixture.hpp"
+
+namespace gpu_test {
+namespace {
+
+class GpuDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gpu::testing::use_software_driver();
+    gpu::testing::validation_log().take();
+  }
+  void TearDown() override {
+    for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
+  }
+};
+
+TEST_F(GpuDevice, HeadlessOpensWithTexturesRaisedToTheAdapter) {
+  auto gpu = gpu::Gpu::headless(gpu::testing::validating_instance());
+  ASSERT_TRUE(gpu.has_value()) << gpu.error();
+  EXPECT_FALSE(gpu->is_lost());
+  EXPECT_GE(gpu->serial, 1u);
+  EXPECT_EQ(gpu->bc_textures, gpu->adapter.has_feature(gpu::FeatureName::TextureCompressionBc));
+  EXPECT_EQ(gpu->timestamps(), gpu->adapter.has_feature(gpu::FeatureName::TimestampQuery));
+  EXPECT_EQ(gpu->device.limits().max_texture_dimension_2d, gpu->adapter.limits().max_texture_dimension_2d);
+  EXPECT_EQ(gpu->device.limits().max_bind_groups, 4u) << "other limits stay at the defaults";
+  EXPECT_TRUE(gpu->wait().has_value());
+}
+
+TEST_F(GpuDevice, SerialsCountUpAndTheStartLineComesOnce) {
+  ::testing::internal::CaptureStdout();
+  auto first = gpu::Gpu::headless();
+  auto second = gpu::Gpu::headless();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(second->serial, first->serial + 1);
+  // Earlier tests in this process may have printed it already; never twice.
+  auto count = [&](std::string_view text) {
+    std::size_t n = 0;
+    for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_LE(count("gpu: "), 1u);
+  if (first->serial == 1) {
+    EXPECT_EQ(count("timestamp queries yes (per-pass GPU timestamps)\n"), first->timestamps() ? 1u : 0u);
+  }
+}
+
+TEST_F(GpuDevice, OpeningsFromTwoThreadsBothSucceed) {
+  std::expected<gpu::Gpu, std::string> a = std::unexpected("not run"), b = std::unexpected("not run");
+  std::thread other([&] { a = gpu::Gpu::headless(); });
+  b = gpu::Gpu::headless();
+  other.join();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a->serial, b->serial);
+}
+
+TEST_F(GpuDevice, NoDriverGivesNoAdapterText) {
+  const char* saved = std::getenv("VK_DRIVER_FILES");
+  std::string restore = saved ? saved : "";
+  setenv("VK_DRIVER_FILES", "/nonexistent/none.json", 1);
+  auto gpu = gpu::Gpu::headless();
+  if (saved) {
+    setenv("VK_DRIVER_FILES", restore.c_str(), 1);
+  } else {
+    unsetenv("VK_DRIVER_FILES");
+  }
+  ASSERT_FALSE(gpu.has_value());
+  EXPECT_TRUE(gpu.error().starts_with("no GPU adapter: ")) << gpu.error();
+  // A following opening succeeds: nothing was left locked.
+  EXPECT_TRUE(gpu::Gpu::headless().has_value());
+}
+
+TEST_F(GpuDevice, LossIsReportedOnceAndLaterErrorsAreDropped) {
+  auto gpu = gpu::Gpu::headless();
+  ASSERT_TRUE(gpu.has_value());
+  ::testing::internal::CaptureStderr();
+  gpu->device.destroy();
+  gpu->device.destroy();
+  // A submission on the lost device fails as a value; its report does not end the program.
+  auto encoder = gpu->device.create_command_encoder();
+  auto commands = encoder.finish();
+  ASSERT_TRUE(commands.has_value());
+  auto submitted = gpu->queue.submit(*commands);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(gpu->is_lost());
+  EXPECT_FALSE(submitted.has_value());
+  EXPECT_EQ(err, "gpu: device lost (Destroyed): the device was destroyed\n");
+}
+
+}  // namespace
+}  // namespace gpu_test
