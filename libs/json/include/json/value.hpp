@@ -30,12 +30,18 @@ using Array = std::vector<Value>;
 
 class Object {
  public:
-  Object() = default;
-  explicit Object(KeyOrder order) : order_(order) {}
+  // Declared here and defined below, where Member is complete.
+  Object();
+  explicit Object(KeyOrder order);
+  Object(const Object&);
+  Object(Object&&) noexcept;
+  Object& operator=(const Object&);
+  Object& operator=(Object&&) noexcept;
+  ~Object();
 
   KeyOrder order() const { return order_; }
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
 
   // The value of the first member named `key`, or nullptr.
   const Value* find(std::string_view key) const;
@@ -132,6 +138,16 @@ struct Member {
   friend bool operator==(const Member&, const Member&) = default;
 };
 
+// Defined here, where Member is complete.
+inline Object::Object() = default;
+inline Object::Object(KeyOrder order) : order_(order) {}
+inline Object::Object(const Object&) = default;
+inline Object::Object(Object&&) noexcept = default;
+inline Object& Object::operator=(const Object&) = default;
+inline Object& Object::operator=(Object&&) noexcept = default;
+inline Object::~Object() = default;
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
 inline std::vector<Member>::const_iterator Object::begin() const { return members_.begin(); }
 inline std::vector<Member>::const_iterator Object::end() const { return members_.end(); }
 inline std::vector<Member>::iterator Object::begin() { return members_.begin(); }
