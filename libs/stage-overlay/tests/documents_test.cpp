@@ -429,10 +429,13 @@ const SettingsCase kSettingsCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsReading, testing::ValuesIn(kSettingsCases),
                          [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
-TEST(SettingsReading, KeepsUnknownKeysOfEveryRecord) {
+TEST(SettingsReading, KeepsUnknownKeysAndTheOptionalDisplay) {
   auto s = read_settings(settings_with(R"("glitch": false)", R"("glitch": false, "shield": "s", "size": 2)"));
   ASSERT_TRUE(s) << s.error().message;
   EXPECT_EQ(keys_of(s->monitor.nickname.extra), (std::vector<std::string>{"shield", "size"}));
+  EXPECT_EQ(read_settings(settings_with(R"("display": null,)", ""))->monitor.display, std::nullopt);
+  EXPECT_EQ(read_settings(settings_with(R"("display": null)", R"("display": "HDMI-1#2")"))->monitor.display,
+            "HDMI-1#2");
   auto g = read_settings(settings_with(R"("v": 1,)", R"("v": 1, "gifts": {"popupFrom": 500},)"));
   ASSERT_TRUE(g) << g.error().message;
   EXPECT_EQ(keys_of(g->extra), std::vector<std::string>{"gifts"});
