@@ -127,9 +127,33 @@ std::expected<Window, std::string> App::create_window(WindowConfig config) {
 }
 
 void App::emit(std::string_view event, std::string_view payload_json) {
-  impl_->post([this, script = event_script(event, payload_json)] {
+  impl_->post([this, script = event_script(event, payload_json), event = std::string(event),
+               payload = std::string(payload_json)] {
     for (auto& [label, record] : impl_->windows) impl_->evaluate_in(record, script);
+    impl_->notify_listeners(event, payload);
   });
+}
+
+App::ListenerId App::listen(std::string event, EventListener listener) {
+  std::lock_guard lock(impl_->listeners_mutex);
+  const ListenerId id = impl_->next_listener++;
+  impl_->listeners.emplace(id, Impl::Listener{std::move(event), std::move(listener)});
+  return id;
+}
+
+void App::unlisten(ListenerId id) {
+  std::lock_guard lock(impl_->listeners_mutex);
+  impl_->listeners.erase(id);
+}
+
+void App::Impl::notify_listeners(const std::string& event, const std::string& payload_json) {
+  std::vector<EventListener> matching;  // called outside the lock: a listener may listen again
+  {
+    std::lock_guard lock(listeners_mutex);
+    for (const auto& [id, listener] : listeners)
+      if (listener.event == event) matching.push_back(listener.callback);
+  }
+  for (const auto& callback : matching) callback(payload_json);
 }
 
 void App::emit_to(std::string_view label, std::string_view event, std::string_view payload_json) {
@@ -270,12 +294,20 @@ Builder& Builder::router(std::shared_ptr<Router> router, std::shared_ptr<const C
 }
 
 std::expected<std::unique_ptr<App>, std::string> Builder::build(Config config) {
+  return build_app(std::move(config), true);
+}
+
+std::expected<std::unique_ptr<App>, std::string> Builder::build_headless(Config config) {
+  return build_app(std::move(config), false);
+}
+
+std::expected<std::unique_ptr<App>, std::string> Builder::build_app(Config config, bool with_display) {
   auto impl = std::make_unique<App::Impl>();
   impl->main_thread = std::this_thread::get_id();
   if (config.content_security_policy.empty()) config.content_security_policy = default_content_security_policy();
   if (!config.pages) config.pages = find_embedded_ui;
 
-  if (single_instance_) {
+  if (single_instance_ && with_display) {
     auto dir = paths::runtime_dir(config.identifier);
     if (!dir) return std::unexpected(dir.error());
     if (auto made = paths::ensure_private_dir(*dir); !made) return std::unexpected(made.error());
@@ -285,7 +317,8 @@ std::expected<std::unique_ptr<App>, std::string> Builder::build(Config config) {
     if (std::holds_alternative<SingleInstance::HandedOver>(*taken)) std::exit(0);
     impl->instance.emplace(std::get<SingleInstance>(std::move(*taken)));
   }
-  if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
+  if (with_display && !gtk_init_check(nullptr, nullptr))
+    return std::unexpected(std::string("cannot open the display"));
 
   impl->config = std::move(config);
   impl->state = std::move(state_);
@@ -296,7 +329,7 @@ std::expected<std::unique_ptr<App>, std::string> Builder::build(Config config) {
   impl->router = std::move(router_);
   impl->permissions = std::move(permissions_);
   impl->runtime = std::make_unique<Runtime>();
-  impl->register_schemes();
+  if (with_display) impl->register_schemes();
 
   std::unique_ptr<App> app(new App(std::move(impl)));
   App::Impl& ready = *app->impl_;
@@ -306,8 +339,9 @@ std::expected<std::unique_ptr<App>, std::string> Builder::build(Config config) {
         ready.single_instance_callback(*ready.app, *handover);
     });
   }
-  for (const auto& window : ready.config.windows)
-    if (auto made = ready.create_window(window); !made) return std::unexpected(made.error());
+  if (with_display)
+    for (const auto& window : ready.config.windows)
+      if (auto made = ready.create_window(window); !made) return std::unexpected(made.error());
   if (setup_)
     if (auto done = setup_(*app); !done) return std::unexpected(done.error());
   return app;

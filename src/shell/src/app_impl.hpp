@@ -51,6 +51,16 @@ struct App::Impl {
   mutable std::mutex windows_mutex;
   std::map<std::string, WindowRecord, std::less<>> windows;
 
+  // Back-end event listeners.
+  struct Listener {
+    std::string event;
+    App::EventListener callback;
+  };
+  std::mutex listeners_mutex;
+  std::map<App::ListenerId, Listener> listeners;
+  App::ListenerId next_listener = 1;
+  void notify_listeners(const std::string& event, const std::string& payload_json);
+
   // Work for the main thread.
   std::mutex queue_mutex;
   std::vector<std::function<void()>> queue;

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <array>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -105,8 +106,10 @@ void GlobalShortcuts::dispatch() {
     if (held) continue;  // a repeat of a key still held
     held = true;
     const unsigned mask = event.xkey.state & kCounted;
+    std::vector<Shortcut> pressed;  // the handler may change the registrations
     for (const auto& [shortcut, code] : grabbed_)
-      if (code == event.xkey.keycode && x_modifiers(shortcut.modifiers) == mask) handler_(shortcut);
+      if (code == event.xkey.keycode && x_modifiers(shortcut.modifiers) == mask) pressed.push_back(shortcut);
+    for (const auto& shortcut : pressed) handler_(shortcut);
   }
 }
 

@@ -122,6 +122,7 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
   if (config.label.empty()) return std::unexpected(std::string("a window needs a label"));
   if (find_window(config.label)) return std::unexpected("a window labelled " + config.label + " already exists");
   if (ended || quit_requested) return std::unexpected(std::string("the application is ending"));
+  if (!web_context) return std::unexpected(std::string("no windows without a display"));
 
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, config.title.c_str());

@@ -4,6 +4,7 @@
 // shortcuts and the updater slot. Nothing of GTK or WebKit shows through this
 // header, so modules that take the application handle stay free of both.
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -165,9 +166,17 @@ class App {
   std::vector<Monitor> monitors() const;
   std::optional<Monitor> primary_monitor() const;
 
-  // Events to pages: to every window, or to one. Any thread.
+  // Events: `emit` reaches every window's page and every listener of the
+  // back end, `emit_to` one window's page only. Any thread. A page hears only
+  // what arrives after its bridge script has loaded.
   void emit(std::string_view event, std::string_view payload_json);
   void emit_to(std::string_view label, std::string_view event, std::string_view payload_json);
+
+  // Back-end listeners of emitted events; they run on the main thread.
+  using EventListener = std::function<void(std::string_view payload_json)>;
+  using ListenerId = std::uint64_t;
+  ListenerId listen(std::string event, EventListener listener);
+  void unlisten(ListenerId id);
 
   // Queues `fn` for the main thread; false (and `fn` dropped) once the
   // event loop has ended.
@@ -183,8 +192,10 @@ class App {
   std::expected<void, std::string> allow_asset_directory(const std::filesystem::path& dir);
   const AssetScope& asset_scope() const;
 
-  // Adds the global-shortcut facility with its one handler (called on the
-  // main thread). Fails without an X display, or when added twice.
+  // Adds the global-shortcut facility with its one handler. The handler runs
+  // on the main thread, and the facility is used there only (register from
+  // the set-up step or through run_on_main). Fails without an X display, or
+  // when added twice.
   std::expected<GlobalShortcuts*, std::string> add_global_shortcuts(GlobalShortcuts::Handler handler);
 
   // Prepares an updater through the plugin in the updater slot.
@@ -231,7 +242,15 @@ class Builder {
   // the configured windows and runs the set-up step; any failure is returned.
   std::expected<std::unique_ptr<App>, std::string> build(Config config);
 
+  // The same without a display, web views or single instance, for code that
+  // takes the application handle and is tested as plain code: windows cannot
+  // be created, while state, events to back-end listeners, the runtime,
+  // run_on_main (once `run` runs) and the set-up step work as usual.
+  std::expected<std::unique_ptr<App>, std::string> build_headless(Config config);
+
  private:
+  std::expected<std::unique_ptr<App>, std::string> build_app(Config config, bool with_display);
+
   std::unique_ptr<StateRegistry> state_;
   SingleInstanceCallback single_instance_;
   UpdaterFactory updater_;

@@ -28,6 +28,7 @@ struct Shortcut {
   friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 
+// Used on one thread only: the one that calls `dispatch`.
 class GlobalShortcuts {
  public:
   using Handler = std::function<void(const Shortcut&)>;
