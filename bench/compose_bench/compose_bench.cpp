@@ -3,6 +3,7 @@
 // the same bytes as the floor. Target: at most 8 ms a frame on one core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,18 +14,24 @@ namespace {
 
 using player::frame::kBgraBytes;
 
-// A camera picture with a key-green wall behind a person-sized block, so that
-// the key's slow path runs on part of the frame, as it does live.
+// A camera picture with a noisy key-green wall behind a person-sized block,
+// so that the key's slow path runs on part of the frame, as it does live.
 vcam_core::DecodedFrame camera_frame() {
   vcam_core::DecodedFrame f;
   f.width = 1920;
   f.height = 1080;
   f.data.resize(std::size_t{f.width} * f.height * 4);
+  std::uint32_t noise = 12345;
+  auto jitter = [&noise](int v) {  // +-6, as a camera's sensor noise
+    noise = noise * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(std::clamp(v + static_cast<int>(noise >> 28) - 6, 0, 255));
+  };
   for (std::uint32_t y = 0; y < f.height; ++y)
     for (std::uint32_t x = 0; x < f.width; ++x) {
       std::uint8_t* p = f.data.data() + (std::size_t{y} * f.width + x) * 4;
       const bool person = x > 700 && x < 1200 && y > 200;
-      p[0] = person ? 90 : 51, p[1] = person ? 110 : 217, p[2] = person ? 180 : 0, p[3] = 255;
+      p[0] = jitter(person ? 90 : 51), p[1] = jitter(person ? 110 : 217), p[2] = jitter(person ? 180 : 0);
+      p[3] = 255;
     }
   return f;
 }

@@ -58,7 +58,7 @@ std::expected<void, std::string> bgra_to_nv12(std::span<const std::uint8_t> bgra
   const std::size_t pixels = std::size_t{width} * height;
   if (bgra.size() < pixels * 4)
     return std::unexpected(fmt::format("short BGRA frame: {} < {}", bgra.size(), pixels * 4));
-  out.assign(pixels * 3 / 2, 0);
+  out.resize(pixels * 3 / 2);  // every byte is written below
   const std::size_t stride = std::size_t{width} * 4;
   std::uint8_t* luma = out.data();
   std::uint8_t* chroma = out.data() + pixels;

@@ -73,7 +73,9 @@ void build_colour(LayerCache& c, const look::Look& look) {
 }
 
 // One pass over the visible rows; the grade and the key are compiled in or
-// out so that the plain case is a gather of whole pixels.
+// out so that the plain case is a gather of whole pixels. A keyed row is
+// gathered with its coverage first and then blended over the background in
+// one element-wise pass.
 template <bool Grade, bool Key>
 void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
                const Visible& vis, KeyMemo* key) {
@@ -82,13 +84,14 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
   const int sat = c.saturation;
   const std::size_t* cols = c.columns.data();
   const std::uint32_t n = vis.x1 - vis.x0;
+  std::vector<std::uint8_t> keyed_px(Key ? std::size_t{n} * 4 : 0), cover(Key ? std::size_t{n} * 4 : 0);
   for (std::uint32_t y = vis.y0; y < vis.y1; ++y) {
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
     std::uint8_t* o = out.data() + (std::size_t{y} * kWidth + vis.x0) * 4;
-    for (std::uint32_t i = 0; i < n; ++i, o += 4) {
+    for (std::uint32_t i = 0; i < n; ++i) {
       const std::uint32_t px = load32(row + cols[i] * 4);
       if constexpr (!Grade && !Key) {
-        store32(o, px | 0xFF000000u);
+        store32(o + 4 * i, px | 0xFF000000u);
         continue;
       }
       int b = px & 0xFF, g = (px >> 8) & 0xFF, r = (px >> 16) & 0xFF;
@@ -104,15 +107,13 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
       if constexpr (Key) {
         const Keyed k = key->apply(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
                                    static_cast<std::uint8_t>(b));
-        if (k.alpha != 255) {
-          o[0] = mix(b, o[0], k.alpha), o[1] = mix(k.green, o[1], k.alpha), o[2] = mix(r, o[2], k.alpha);
-          o[3] = 255;
-          continue;
-        }
-        g = k.green;
+        store32(&keyed_px[4 * i], std::uint32_t(b) | std::uint32_t(k.green) << 8 | std::uint32_t(r) << 16 | 0xFF000000u);
+        store32(&cover[4 * i], std::uint32_t{k.alpha} * 0x00010101u | 0xFF000000u);
+      } else {
+        store32(o + 4 * i, std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16 | 0xFF000000u);
       }
-      store32(o, std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16 | 0xFF000000u);
     }
+    if constexpr (Key) mix_bytes(o, keyed_px.data(), cover.data(), std::size_t{n} * 4);
   }
 }
 

@@ -16,7 +16,7 @@ std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, s
   if (has_back)
     bgra.assign(in.back.begin(), in.back.end());
   else
-    bgra.assign(kBgraBytes, 0);
+    bgra.resize(kBgraBytes);  // every pixel is written below: camera, card or black
 
   if (!in.camera_shown) {
     if (!has_back) fill_opaque_black(bgra);

@@ -43,6 +43,7 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
   const std::uint32_t* cols = map.columns().data();
   KeyMemo* memo = key ? &default_key_memo() : nullptr;
   const std::size_t stride = std::size_t{frame.width} * 4;
+  std::vector<std::uint8_t> src_px(kWidth * 4), cover(kWidth * 4);
   for (std::uint32_t y = 0; y < kHeight; ++y) {
     const std::uint8_t* src_row = frame.data.data() + map.row(y) * stride;
     std::uint8_t* out = dst.data() + std::size_t{y} * kWidth * 4;
@@ -50,24 +51,23 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
       for (std::uint32_t x = 0; x < kWidth; ++x) store32(out + 4 * x, load32(src_row + std::size_t{cols[x]} * 4) | 0xFF000000u);
       continue;
     }
-    for (std::uint32_t x = 0; x < kWidth; ++x, out += 4) {
-      const std::uint8_t* s = src_row + std::size_t{cols[x]} * 4;
-      std::uint8_t g = s[1];
+    // The keyed source pixels and their coverage, then one blend of the row.
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::uint8_t* p = src_row + std::size_t{cols[x]} * 4;
+      std::uint8_t g = p[1];
       unsigned alpha = 255;
       if (memo) {
-        const Keyed k = memo->apply(s[2], s[1], s[0]);
+        const Keyed k = memo->apply(p[2], p[1], p[0]);
         g = k.green;
         alpha = k.alpha;
       }
+      // Coverage k = alpha x opacity: above 64,897 the source replaces, below 128 the destination stays.
       const unsigned k = alpha * opacity;
-      if (k > 64897) {
-        out[0] = s[0], out[1] = g, out[2] = s[2];
-      } else if (k >= 128) {
-        const unsigned a = (k + 127) / 255;
-        out[0] = mix(s[0], out[0], a), out[1] = mix(g, out[1], a), out[2] = mix(s[2], out[2], a);
-      }
-      out[3] = 255;
+      const std::uint8_t a = k > 64897 ? 255 : k < 128 ? 0 : static_cast<std::uint8_t>(div255(static_cast<std::uint16_t>(k)));
+      store32(&src_px[4 * x], std::uint32_t{p[0]} | std::uint32_t{g} << 8 | std::uint32_t{p[2]} << 16 | 0xFF000000u);
+      store32(&cover[4 * x], std::uint32_t{a} * 0x00010101u | 0xFF000000u);
     }
+    mix_bytes(out, src_px.data(), cover.data(), kWidth * 4);
   }
   return {};
 }
