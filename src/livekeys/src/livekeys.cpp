@@ -1,0 +1,7 @@
+#include "livekeys/livekeys.hpp"
+
+namespace livekeys {
+
+void start(shell::App&) {}
+
+}  // namespace livekeys

@@ -1,0 +1,7 @@
+#include "mac/camera.hpp"
+
+namespace mac {
+
+void start(shell::App&) {}
+
+}  // namespace mac

@@ -1,0 +1,7 @@
+#include "podcast_voice/podcast_voice.hpp"
+
+namespace podcast_voice {
+
+void start(shell::App&) {}
+
+}  // namespace podcast_voice

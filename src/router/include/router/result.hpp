@@ -1,0 +1,33 @@
+#pragma once
+// What a command handler gives back. A result becomes the page's answer: a JSON
+// value (null for "nothing") or raw bytes. A failure reaches the page as the
+// `ApiError` object or as a JSON string holding the text.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "api/api_error.hpp"
+#include "json/value.hpp"
+
+namespace router {
+
+using Bytes = std::vector<std::uint8_t>;
+using Output = std::variant<json::Value, Bytes>;
+using Failure = std::variant<api::ApiError, std::string>;
+using Result = std::expected<Output, Failure>;
+
+// What an asynchronous handler is: a task on the asynchronous runtime.
+using Task = boost::asio::awaitable<Result>;
+
+// The answer of a handler that has nothing to give: JSON null.
+inline Result null_answer() { return Output{json::Value{}}; }
+
+// The failure of a command whose subsystem is not part of this build yet.
+api::ApiError not_built(std::string_view command);
+
+}  // namespace router

@@ -1,0 +1,28 @@
+#include "router/call.hpp"
+
+#include <utility>
+
+#include "json/error.hpp"
+#include "json/parse.hpp"
+
+namespace router {
+
+Call::Call(std::string_view command, shell::Body body, std::string window, shell::App* app,
+           const shell::StateRegistry* state)
+    : command_(command), body_(std::move(body)), window_(std::move(window)), app_(app), state_(state) {}
+
+std::expected<const json::Object*, std::string> Call::arguments() {
+  if (!parsed_) {
+    const auto* text = std::get_if<shell::JsonBody>(&body_);
+    const std::string_view source = text && !text->text.empty() ? std::string_view(text->text) : "{}";
+    auto value = json::parse(source);
+    if (value) parsed_.emplace(std::move(*value));
+    else parsed_.emplace(std::unexpected(std::move(value.error().message)));
+  }
+  if (!*parsed_) return std::unexpected(parsed_->error());
+  const json::Object* object = (*parsed_)->if_object();
+  if (!object) return std::unexpected(json::invalid_type(json::describe(**parsed_), "a map"));
+  return object;
+}
+
+}  // namespace router

@@ -1,0 +1,29 @@
+#include "router/params.hpp"
+
+#include <fmt/format.h>
+
+namespace router {
+
+std::string argument_failure(std::string_view key, std::string_view command, std::string_view detail) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, detail);
+}
+
+std::string missing_state(std::string_view key, std::string_view command) {
+  return fmt::format("state `{}` of command `{}` has not been registered", key, command);
+}
+
+namespace detail {
+
+std::expected<const json::Value*, std::string> member(Call& call, std::string_view key) {
+  if (call.raw_body())
+    return std::unexpected(argument_failure(
+        key, call.command(),
+        fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", call.command(),
+                    key)));
+  auto object = call.arguments();
+  if (!object) return std::unexpected(argument_failure(key, call.command(), object.error()));
+  return (*object)->find(key);
+}
+
+}  // namespace detail
+}  // namespace router

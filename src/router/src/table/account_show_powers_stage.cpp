@@ -1,0 +1,68 @@
+// Web API and account; show host; powers, triggers and show modes; stage
+// control; stage overlay.
+#include "dsl.hpp"
+
+namespace router::table {
+
+void add_account_show_powers_stage(std::vector<Command>& t) {
+  t.push_back(task_command("account_status", nb, app, studio));
+  t.push_back(task_command("auth_start", nb, arg<Text>("email"), studio));
+  t.push_back(task_command("auth_verify", nb, arg<Text>("email"), arg<Text>("code"), app, studio));
+  t.push_back(task_command("battles_setup", nb, studio));
+  t.push_back(task_command("library_hide", nb, arg<Text>("id"), arg<Text>("action"), studio));
+  t.push_back(task_command("library_jobs", nb, opt<Text>("cursor"), opt<Bool>("hidden"), app, studio));
+  t.push_back(task_command("my_sounds", nb, app, studio));
+  t.push_back(task_command("sign_out", nb, app, studio));
+  t.push_back(task_command("studio_credits", nb, studio));
+  t.push_back(task_command("studio_generate", nb, arg<PendingRecord>("request"), studio));
+  t.push_back(task_command("studio_job", nb, arg<Text>("id"), studio));
+  t.push_back(main_command("tiktok_cancel", nb, studio));
+  t.push_back(task_command("tiktok_sign_in", nb, opt<Text>("mode"), app, studio));
+  t.push_back(task_command("tiktok_unlink", nb, app, studio));
+
+  // Show host and director: the live events come from the main window only.
+  t.push_back(main_command("show_demo", nb, opt<Bool>("on"), app).in(Windows::Main));
+  t.push_back(main_command("show_event", nb, arg<PendingRecord>("ev")).in(Windows::Main));
+
+  // Powers, triggers and show modes.
+  t.push_back(task_command("battles_found", nb, studio));
+  t.push_back(task_command("battles_import", nb, app, studio));
+  t.push_back(main_command("power_card", nb, arg<Text>("design")));
+  t.push_back(main_command("power_designs", nb));
+  t.push_back(main_command("power_fire", nb, arg<Text>("id"), app));
+  t.push_back(main_command("power_focus_get", nb, player));
+  t.push_back(main_command("power_focus_set", nb, arg<Bool>("on"), player));
+  t.push_back(main_command("power_list", nb, app));
+  t.push_back(main_command("power_live", nb, powers_board));
+  t.push_back(main_command("power_samples", nb, arg<ListOf<Json>>("rows"), app));
+  t.push_back(task_command("power_save", nb, arg<ListOf<Json>>("powers"), app));
+  t.push_back(main_command("power_stop", nb, app));
+  t.push_back(task_command("power_styles", nb, studio));
+  t.push_back(main_command("show_mode_get", nb));
+  t.push_back(main_command("show_mode_set", nb, arg<PendingRecord>("mode"), app));
+  t.push_back(main_command("show_switch_set", nb, arg<Text>("name"), arg<Bool>("on"), app));
+  t.push_back(main_command("show_switches", nb, app));
+  t.push_back(main_command("trigger_fire", nb, arg<Text>("id"), app));
+  t.push_back(main_command("trigger_list", nb, triggers));
+  t.push_back(main_command("trigger_publish", nb, arg<Text>("owner"), arg<ListOf<PendingRecord>>("items"), app, triggers));
+
+  // Stage control and renderer link.
+  t.push_back(main_command("now_playing_get", nb, stage));
+  t.push_back(main_command("stage_battle", nb, arg<PendingRecord>("battle"), arg<Bool>("test"), app, stage));
+  t.push_back(task_command("stage_catalog", nb, app));
+  t.push_back(main_command("stage_display", nb, arg<Text>("name"), app));
+  t.push_back(task_command("stage_output", nb, arg<Text>("action"), app));
+  t.push_back(main_command("stage_preview", nb, opt<Json>("patch"), app));
+  t.push_back(task_command("stage_set", nb, arg<Json>("patch"), app));
+  t.push_back(main_command("stage_state", nb, stage));
+  t.push_back(task_command("stage_support_undo", nb, app));
+  t.push_back(task_command("stage_sync", nb, app));
+  t.push_back(task_command("stage_theme_apply", nb, arg<Text>("path"), arg<Text>("id"), app));
+  t.push_back(main_command("stage_theme_preview", nb, arg<Text>("id"), arg<U32>("w"), arg<U32>("h"), opt<Text>("tint")));
+  t.push_back(main_command("stage_theme_style", nb, arg<Text>("id"), opt<Text>("tint")));
+
+  // Stage overlay.
+  t.push_back(main_command("stage_themes", nb));
+}
+
+}  // namespace router::table

@@ -1,0 +1,42 @@
+#pragma once
+// The short words the command table is written in.
+#include <vector>
+
+#include "library/library.hpp"
+#include "mixer/commands.hpp"
+#include "player/player.hpp"
+#include "powers/board.hpp"
+#include "remote/remote.hpp"
+#include "rim/rim.hpp"
+#include "router/command.hpp"
+#include "stage/stage.hpp"
+#include "stagerules/stagerules.hpp"
+#include "streamdeck/service.hpp"
+#include "triggers/triggers.hpp"
+
+namespace router::table {
+
+using namespace router::kinds;
+
+inline constexpr NotBuilt nb = not_built_yet;
+
+// The shared state objects, named as the handlers' parameters are.
+inline constexpr auto player = state<player::Player>("player");
+inline constexpr auto studio = state<library::Zovuzo>("studio");
+inline constexpr auto stage = state<stage::Stage>("stage");
+inline constexpr auto stage_rules = state<stagerules::Live>("stageRules");
+inline constexpr auto powers_board = state<powers::board::State>("powersBoard");
+inline constexpr auto triggers = state<triggers::Triggers>("triggers");
+inline constexpr auto mixer = state<mixer::commands::Mixer>("mixer");
+inline constexpr auto deck = state<streamdeck::DeckService>("deck");
+inline constexpr auto remote = state<remote::Remote>("remote");
+inline constexpr auto rim = state<rim::Rim>("rim");
+
+// Each part of the table, by the subsystem that owns the handlers.
+void add_shell_and_player(std::vector<Command>& table);
+void add_camera_and_scenes(std::vector<Command>& table);
+void add_account_show_powers_stage(std::vector<Command>& table);
+void add_phone_mixer_captions_deck(std::vector<Command>& table);
+void add_support_library_rules(std::vector<Command>& table);
+
+}  // namespace router::table

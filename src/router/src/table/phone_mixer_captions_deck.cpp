@@ -1,0 +1,65 @@
+// Phone camera and podcast guests; audio mixer; live captions; Stream Deck.
+#include "dsl.hpp"
+
+namespace router::table {
+
+void add_phone_mixer_captions_deck(std::vector<Command>& t) {
+  // Phone cameras and guests are paired and signalled from the main window only.
+  const auto main_task = [&t](Command command) { t.push_back(command.in(Windows::Main)); };
+  main_task(task_command("phonecam_code", nb, arg<Text>("sessionId"), app));
+  t.push_back(task_command("phonecam_focus", nb, arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), player));
+  main_task(task_command("phonecam_forget", nb, arg<Text>("pairingId"), app));
+  main_task(task_command("phonecam_frame", nb, raw));
+  main_task(task_command("phonecam_pairings", nb, app));
+  main_task(task_command("phonecam_poll", nb, arg<Text>("sessionId"), arg<U64>("after"), arg<U32>("wait"), app));
+  main_task(task_command("phonecam_rtc_answer", nb, arg<Text>("offer"), opt<ListOf<Json>>("iceServers"),
+                         opt<Size>("lane"), app));
+  main_task(task_command("phonecam_rtc_close", nb, opt<Size>("lane")));
+  main_task(task_command("phonecam_rtc_ice", nb, arg<Text>("candidate"), opt<Text>("sdpMid"),
+                         opt<U16>("sdpMLineIndex"), opt<Size>("lane")));
+  main_task(task_command("phonecam_second", nb, opt<Size>("lane"), arg<Text>("token")));
+  main_task(task_command("phonecam_send", nb, arg<Text>("sessionId"), arg<Json>("msg"), app));
+  main_task(task_command("phonecam_start", nb, opt<Size>("lane"), opt<Bool>("second"), app));
+  main_task(task_command("phonecam_stop", nb, arg<Text>("sessionId"), app));
+  main_task(task_command("podcast_answer", nb, arg<Text>("guestId"), arg<Text>("offer"), app));
+  main_task(main_command("podcast_guests", nb));
+  main_task(task_command("podcast_invite", nb, opt<Text>("name"), app));
+  t.push_back(main_command("podcast_levels", nb));
+  main_task(main_command("podcast_link", nb, arg<Text>("guestId"), arg<Bool>("up")));
+  main_task(task_command("podcast_new_link", nb, arg<Text>("guestId"), app));
+  main_task(task_command("podcast_poll", nb, arg<Text>("guestId"), arg<U64>("after"), arg<U32>("wait"), app));
+  main_task(task_command("podcast_remove", nb, arg<Text>("guestId"), app));
+  main_task(task_command("podcast_send", nb, arg<Text>("guestId"), arg<Json>("msg"), app));
+  main_task(main_command("podcast_set_live", nb, arg<Text>("guestId"), arg<Bool>("live")));
+  main_task(main_command("podcast_set_volume", nb, arg<Text>("guestId"), arg<U8>("volume")));
+
+  // Audio mixer and device probes.
+  t.push_back(main_command("mic_list", nb));
+  t.push_back(task_command("mixer_more_mic", nb, arg<Text>("id"), arg<Bool>("on"), app, mixer));
+  t.push_back(task_command("mixer_outputs", nb));
+  // "app" is the name of the application whose sound is picked, a JSON member
+  // like any other; the application handle comes from the router.
+  t.push_back(task_command("mixer_pick_music", nb, opt<Text>("app"), app, mixer));
+  t.push_back(task_command("mixer_pick_output", nb, arg<Text>("id"), app, mixer));
+  t.push_back(task_command("mixer_set_ducking", nb, arg<PendingRecord>("rule"), arg<Bool>("on"), app, mixer));
+  t.push_back(task_command("mixer_set_level", nb, arg<PendingRecord>("channel"), arg<U8>("level"), app, mixer));
+  t.push_back(task_command("mixer_set_muted", nb, arg<PendingRecord>("channel"), arg<Bool>("muted"), app, mixer));
+  t.push_back(task_command("mixer_set_on", nb, arg<Bool>("on"), app, mixer));
+  t.push_back(task_command("mixer_state", nb, app, mixer));
+  t.push_back(main_command("vmic_state", nb));
+
+  // Live captions.
+  t.push_back(main_command("captions_set", nb, opt<Bool>("translate"), opt<Text>("language"), app));
+  t.push_back(main_command("captions_settings", nb, app));
+  t.push_back(task_command("captions_start", nb, arg<Text>("mic"), app, studio));
+  t.push_back(task_command("captions_stop", nb, app));
+
+  // Stream Deck.
+  t.push_back(task_command("deck_close_other_app", nb));
+  t.push_back(main_command("deck_faces", nb, arg<ListOf<PendingRecord>>("faces"), deck));
+  t.push_back(main_command("deck_layout", nb, arg<ListOf<PendingRecord>>("pages"), arg<Size>("page"), deck));
+  t.push_back(main_command("deck_status", nb, deck));
+  t.push_back(main_command("deck_videos", nb, arg<ListOf<PendingRecord>>("items"), arg<Bool>("guest"), deck));
+}
+
+}  // namespace router::table

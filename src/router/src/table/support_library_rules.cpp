@@ -1,0 +1,71 @@
+// Remote support; Live Zovuzo set-up; clip library and jobs; web API records;
+// stage rules; show link; rim light.
+#include "dsl.hpp"
+
+namespace router::table {
+
+void add_support_library_rules(std::vector<Command>& t) {
+  // Remote support: the two support windows call only their own commands.
+  t.push_back(task_command("help_approve", nb, app, window).in(Windows::HelpApprove));
+  t.push_back(task_command("help_decline", nb, app, window).in(Windows::HelpApprove));
+  t.push_back(task_command("help_fix_approve", nb, app, window).in(Windows::Main));
+  t.push_back(task_command("help_fix_decline", nb, app, window).in(Windows::Main));
+  t.push_back(task_command("help_fix_undo", nb, arg<Text>("sid"), arg<U64>("n"), app, window).in(Windows::Main));
+  t.push_back(task_command("help_prompt", nb, window).in(Windows::Help));
+  t.push_back(task_command("help_stop", nb, app, window).in(Windows::HelpBar));
+  t.push_back(task_command("support_history", nb, studio));
+  t.push_back(task_command("support_image", nb, arg<Text>("url"), studio));
+  t.push_back(task_command("support_read", nb, studio));
+  t.push_back(task_command("support_send", nb, arg<Text>("content"), studio));
+  t.push_back(task_command("support_send_photo", nb, studio, raw));
+  t.push_back(main_command("support_state", nb, arg<Text>("page"), arg<Text>("activity"), arg<Bool>("chatOpen"), app));
+  t.push_back(task_command("support_unread", nb, studio));
+
+  // Live Zovuzo set-up.
+  t.push_back(task_command("tls_fix", nb, arg<PendingRecord>("pick"), app));
+  t.push_back(main_command("tls_setup_action", nb, arg<PendingRecord>("action"), app));
+  t.push_back(main_command("tls_setup_resume", nb, app));
+  t.push_back(main_command("tls_setup_start", nb, app));
+  t.push_back(task_command("tls_test", nb, arg<PendingRecord>("kind"), app));
+
+  // Clip library, jobs and remote play.
+  t.push_back(task_command("admin_clip_download", nb, arg<Text>("id"), app, studio));
+  t.push_back(task_command("battles_download", nb, arg<Text>("id"), app, studio));
+  t.push_back(task_command("battles_videos", nb, app, studio));
+  t.push_back(task_command("clip_download", nb, arg<Text>("id"), app, studio));
+  t.push_back(main_command("jobs_refresh", nb, studio));
+  t.push_back(task_command("layer_play", nb, arg<Text>("path"), app));
+  t.push_back(task_command("layer_stop", nb, app));
+  t.push_back(task_command("library_samples", nb, app, studio));
+  t.push_back(main_command("remote_status", nb, remote));
+  t.push_back(task_command("sample_download", nb, arg<Text>("id"), app, studio));
+  t.push_back(task_command("setup_layer_link", nb, app));
+
+  // Web API records.
+  t.push_back(task_command("admin_assign", nb, arg<Text>("jobId"), arg<Text>("userId"), studio));
+  t.push_back(task_command("admin_avatar", nb, arg<Text>("url"), studio));
+  t.push_back(task_command("admin_upload", nb, studio, raw));
+  t.push_back(task_command("admin_users", nb, arg<Text>("q"), studio));
+  t.push_back(task_command("admin_videos", nb, opt<Text>("q"), opt<Text>("status"), opt<Text>("cursor"), app, studio));
+  t.push_back(task_command("live_avatar", nb, arg<Text>("url"), studio));
+  t.push_back(task_command("live_connect", nb, opt<Text>("uniqueId"), studio));
+  t.push_back(task_command("live_generate", nb, arg<PendingRecord>("request"), studio));
+  t.push_back(task_command("live_gifter", nb, arg<Text>("tiktokUserId"), opt<Text>("uniqueId"), studio));
+  t.push_back(task_command("live_gifts", nb, arg<ListOf<U64>>("ids"), app, studio));
+  t.push_back(task_command("live_status", nb, arg<Text>("uniqueId"), studio));
+
+  // Stage rules.
+  t.push_back(main_command("stage_event", nb, arg<PendingRecord>("event"), opt<Bool>("rules"), app, stage, stage_rules));
+  t.push_back(main_command("stage_rules_get", nb, stage));
+  t.push_back(main_command("stage_rules_set", nb, arg<ListOf<PendingRecord>>("rules"), app, stage));
+
+  // Show link.
+  t.push_back(main_command("stage_link_send", nb, arg<Text>("cue"), arg<PendingRecord>("at"), stage_rules));
+  t.push_back(main_command("stage_link_status", nb));
+
+  // Rim light.
+  t.push_back(task_command("rim_set", nb, arg<PendingRecord>("settings"), arg<Bool>("save"), app, window, rim));
+  t.push_back(main_command("rim_state", nb, app, rim));
+}
+
+}  // namespace router::table

@@ -1,0 +1,173 @@
+// The real table of 200 commands: its shape, its window permissions, and every
+// command reaching its handler from a page.
+#include "router/table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+
+#include "call_helpers.hpp"
+#include "library/library.hpp"
+#include "mixer/commands.hpp"
+#include "powers/board.hpp"
+#include "remote/remote.hpp"
+#include "rim/rim.hpp"
+#include "router/permissions.hpp"
+#include "shell/runtime.hpp"
+#include "stage/stage.hpp"
+#include "stagerules/stagerules.hpp"
+#include "streamdeck/service.hpp"
+#include "support_state/tee.hpp"
+#include "triggers/triggers.hpp"
+
+namespace router {
+namespace {
+
+using testing::quoted;
+using testing::send;
+
+class TableTest : public ::testing::Test {
+ protected:
+  void TearDown() override { runtime.stop(); }
+
+  // Every shared state object but the player, which this build never registers.
+  void register_all_but_the_player() {
+    registry.manage(std::make_shared<library::Zovuzo>());
+    registry.manage(std::shared_ptr<stage::Stage>(stage::Stage::open(::testing::TempDir())));
+    registry.manage(std::make_shared<stagerules::Live>());
+    registry.manage(std::make_shared<powers::board::State>());
+    registry.manage(std::make_shared<triggers::Triggers>());
+    registry.manage(std::make_shared<mixer::commands::Mixer>());
+    registry.manage(std::make_shared<streamdeck::DeckService>());
+    registry.manage(std::make_shared<remote::Remote>());
+    registry.manage(std::make_shared<rim::Rim>());
+  }
+
+  std::span<const Command> table = command_table();
+  Router router{table};
+  Permissions permissions{router};
+  shell::StateRegistry registry;
+  shell::Runtime runtime{2, 1};
+  Host host{nullptr, &registry, runtime.executor()};
+};
+
+TEST_F(TableTest, TwoHundredUniqueCommandsNinetySixOnTheMainThread) {
+  ASSERT_EQ(table.size(), kCommandCount);
+  std::set<std::string_view> names;
+  std::size_t main_thread = 0;
+  for (const Command& command : table) {
+    EXPECT_TRUE(names.insert(command.name).second) << command.name;
+    EXPECT_GE(command.name.size(), kShortestName) << command.name;
+    EXPECT_LE(command.name.size(), kLongestName) << command.name;
+    if (command.runs == Runs::Main) ++main_thread;
+    EXPECT_EQ(command.runs == Runs::Main, static_cast<bool>(command.run_main)) << command.name;
+    EXPECT_EQ(command.runs == Runs::Task, static_cast<bool>(command.run_task)) << command.name;
+  }
+  EXPECT_EQ(main_thread, 96u);
+}
+
+TEST_F(TableTest, WindowSets) {
+  std::size_t all = 0, main_only = 0;
+  for (const Command& command : table) {
+    if (command.windows == Windows::App) ++all;
+    if (command.windows == Windows::Main) ++main_only;
+  }
+  EXPECT_EQ(all, 169u);
+  EXPECT_EQ(main_only, 27u);
+
+  struct Case {
+    const char* command;
+    const char* window;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"show_event", "main", true},        {"show_event", "pop-events", false},
+      {"phonecam_frame", "cameras", false}, {"podcast_levels", "pop-sound", true},
+      {"help_stop", "main", false},        {"help_stop", "help-bar", true},
+      {"help_approve", "help-approve", true}, {"help_approve", "help-bar", false},
+      {"help_prompt", "help-approve", true}, {"help_prompt", "help-bar", true},
+      {"player_state", "pop-deck", true},  {"player_state", "help-bar", false},
+      {"player_state", "pop-unknown", false}, {"support_send", "pop-chat", true},
+      {"no_such_command", "help-bar", true},  // left for the router to answer "not found"
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(permissions.allowed(c.command, c.window), c.allowed) << c.command << " from " << c.window;
+}
+
+TEST_F(TableTest, NamesMatchOnlyInTheirExactCase) {
+  for (const Command& command : table) {
+    std::string upper(command.name);
+    upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
+    EXPECT_EQ(router.find(upper), nullptr) << upper;
+    EXPECT_EQ(router.find(command.name), &command);
+  }
+}
+
+// From an allowed window with an empty body, every command is routed and
+// answered: with the failure of its first required argument, with the
+// missing player, or with "not_built" (never a made-up success).
+TEST_F(TableTest, EveryCommandIsRoutableFromAPage) {
+  register_all_but_the_player();
+  for (const Command& command : table) {
+    SCOPED_TRACE(std::string(command.name));
+    const char* window = command.windows == Windows::HelpApprove || command.windows == Windows::Help ? "help-approve"
+                         : command.windows == Windows::HelpBar                                     ? "help-bar"
+                                                                                                   : "main";
+    auto sent = send(router, host, std::string(command.name), "{}", window);
+    EXPECT_TRUE(sent->routed);
+    const std::string failure = sent->failure();
+    if (command.name == "app_log") continue;  // answered below
+    const bool expected = failure.starts_with("\"invalid args `") ||
+                          failure == quoted("state `player` of command `" + std::string(command.name) +
+                                            "` has not been registered") ||
+                          failure.find(R"("code":"not_built")") != std::string::npos;
+    EXPECT_TRUE(expected) << failure;
+  }
+}
+
+TEST_F(TableTest, CommandsTakingThePlayerFailBeforeItIsRegistered) {
+  EXPECT_EQ(send(router, host, "player_play", R"({"path":"a.mp4","looping":false})")->failure(),
+            quoted("state `player` of command `player_play` has not been registered"));
+}
+
+TEST_F(TableTest, ArgumentFailuresOfTheRealTable) {
+  EXPECT_EQ(send(router, host, "podcast_set_volume", R"({"guestId":"g","volume":300})")->failure(),
+            quoted("invalid args `volume` for command `podcast_set_volume`: invalid value: integer `300`, expected u8"));
+  EXPECT_EQ(send(router, host, "phonecam_rtc_ice", R"({"candidate":"c","sdpMLineIndex":70000})")->failure(),
+            quoted("invalid args `sdpMLineIndex` for command `phonecam_rtc_ice`: invalid value: integer `70000`, "
+                   "expected u16"));
+  EXPECT_EQ(send(router, host, "popout_open", "{}")->failure(),
+            quoted("invalid args `section` for command `popout_open`: command popout_open missing required key section"));
+}
+
+TEST_F(TableTest, TheAppMemberOfMixerPickMusicIsAnArgument) {
+  registry.manage(std::make_shared<mixer::commands::Mixer>());
+  EXPECT_EQ(send(router, host, "mixer_pick_music", R"({"app":"Spotify"})")->failure(),
+            R"({"status":0,"code":"not_built","message":"mixer_pick_music is not available in this build yet."})");
+  EXPECT_EQ(send(router, host, "mixer_pick_music", R"({"app":5})")->failure(),
+            quoted("invalid args `app` for command `mixer_pick_music`: invalid type: integer `5`, expected a string"));
+}
+
+TEST_F(TableTest, RawCommandsWithAJsonBodyReachTheirHandlers) {
+  register_all_but_the_player();
+  for (const char* name : {"support_send_photo", "admin_upload", "phonecam_frame"}) {
+    EXPECT_NE(send(router, host, name, R"({"a":1})")->failure().find(R"("code":"not_built")"), std::string::npos)
+        << name;
+  }
+}
+
+TEST_F(TableTest, AppLogWritesThePageLine) {
+  auto sent = send(router, host, "app_log", "{\"line\":\"a\\r\\nb\"}", "pop-chat");
+  auto reply = sent->wait();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(std::get<shell::JsonAnswer>(*reply).text, "null");
+  const auto ring = support_state::ring_snapshot();
+  ASSERT_FALSE(ring.empty());
+  EXPECT_EQ(ring.back(), "page window=pop-chat a");  // the ring keeps a message's first line
+}
+
+}  // namespace
+}  // namespace router

@@ -1,0 +1,33 @@
+#include "stagerules/stagerules.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace stagerules {
+namespace {
+
+std::atomic<bool> g_hands{false};
+std::atomic<bool> g_hook_installed{false};
+std::mutex g_hook_mutex;
+std::function<void()> g_hook;  // guarded by g_hook_mutex
+
+}  // namespace
+
+bool hands_wanted(std::span<const Rule> rules) {
+  return std::ranges::any_of(rules, [](const Rule& rule) { return rule.on && rule.when.kind == "hands"; });
+}
+
+void set_hands(bool on) { g_hands.store(on); }
+bool hands() { return g_hands.load(); }
+
+void set_hands_hook(std::function<void()> hook) {
+  std::lock_guard lock(g_hook_mutex);
+  if (g_hook) return;
+  g_hook = std::move(hook);
+  g_hook_installed.store(static_cast<bool>(g_hook));
+}
+
+bool hands_hook_installed() { return g_hook_installed.load(); }
+
+}  // namespace stagerules
