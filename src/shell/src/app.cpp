@@ -92,8 +92,10 @@ App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->app = thi
 
 App::~App() {
   pre_exit_cleanup();
-  if (impl_->runtime) impl_->runtime->stop();
   impl_->close_queue();
+  // Tasks still suspended are destroyed with the runtime; their answers are
+  // dropped here, while the rest of the shell still exists.
+  impl_->runtime.reset();
   if (impl_->loop) g_main_loop_unref(impl_->loop);
   if (impl_->web_context) g_object_unref(impl_->web_context);
   impl_->state->clear();
