@@ -19,7 +19,7 @@ void pump_input_lines(int fd, const EventProxy& proxy) {
       return;
     }
     const std::string text = base::to_valid_utf8(*piece);
-    const std::string_view line = trim_unicode(text);
+    const std::string_view line = base::trim_unicode(text);
     if (line.empty()) continue;
     auto message = parse_stage_line(line);
     const bool quit = message && std::holds_alternative<QuitMessage>(*message);

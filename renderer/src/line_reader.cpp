@@ -3,38 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 
 namespace scenewright {
 namespace {
-
-// The UTF-8 forms of the Unicode White_Space characters beyond ASCII.
-constexpr std::array<std::string_view, 19> kWideSpaces = {
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
-    "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
-};
-
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-enum class End { Front, Back };
-
-// Removes one white-space character at the given end; false when there is none.
-bool strip_space(std::string_view& text, End end) {
-  if (text.empty()) return false;
-  if (is_ascii_space(end == End::Front ? text.front() : text.back())) {
-    end == End::Front ? text.remove_prefix(1) : text.remove_suffix(1);
-    return true;
-  }
-  for (std::string_view space : kWideSpaces) {
-    if (end == End::Front ? text.starts_with(space) : text.ends_with(space)) {
-      end == End::Front ? text.remove_prefix(space.size()) : text.remove_suffix(space.size());
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -62,14 +34,6 @@ std::optional<std::string> LineReader::next() {
     }
     buffered_.append(chunk, static_cast<std::size_t>(got));
   }
-}
-
-std::string_view trim_unicode(std::string_view text) {
-  while (strip_space(text, End::Front)) {
-  }
-  while (strip_space(text, End::Back)) {
-  }
-  return text;
 }
 
 }  // namespace scenewright

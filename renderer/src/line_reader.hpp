@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace scenewright {
 
@@ -26,8 +25,5 @@ class LineReader {
   std::string buffered_;
   bool ended_ = false;
 };
-
-// Removes Unicode white space at both ends of UTF-8 text.
-std::string_view trim_unicode(std::string_view text);
 
 }  // namespace scenewright

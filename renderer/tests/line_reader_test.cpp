@@ -43,12 +43,5 @@ TEST(LineReader, OverLongLinesArriveInPieces) {
   EXPECT_EQ(pieces[2], "next\n");
 }
 
-TEST(TrimUnicode, RemovesAsciiAndWideSpaceAtBothEnds) {
-  EXPECT_EQ(trim_unicode(" \t{\"quit\":true}\r\n"), "{\"quit\":true}");
-  EXPECT_EQ(trim_unicode("\xE3\x80\x80x y\xC2\xA0"), "x y");
-  EXPECT_EQ(trim_unicode("   "), "");
-  EXPECT_EQ(trim_unicode("\xC3\xA9"), "\xC3\xA9") << "other characters stay";
-}
-
 }  // namespace
 }  // namespace scenewright

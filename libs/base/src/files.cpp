@@ -74,6 +74,8 @@ std::expected<void, std::string> write_file_atomic(const fs::path& target, std::
 }
 
 std::optional<std::string> read_file(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;

@@ -32,5 +32,12 @@ TEST(ToValidUtf8, ReplacesEachInvalidByte) {
   EXPECT_FALSE(is_valid_utf8("a\xFF"));
 }
 
+TEST(TrimUnicode, RemovesAsciiAndWideSpaceAtBothEnds) {
+  EXPECT_EQ(trim_unicode(" \t{\"quit\":true}\r\n"), "{\"quit\":true}");
+  EXPECT_EQ(trim_unicode("\xE3\x80\x80x y\xC2\xA0"), "x y");
+  EXPECT_EQ(trim_unicode("   "), "");
+  EXPECT_EQ(trim_unicode("\xC3\xA9"), "\xC3\xA9") << "other characters stay";
+}
+
 }  // namespace
 }  // namespace base

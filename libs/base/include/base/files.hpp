@@ -15,7 +15,7 @@ namespace base {
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view contents,
                                                    std::filesystem::perms new_mode = std::filesystem::perms(0600));
 
-// Reads a whole file; nothing when it cannot be read.
+// Reads a whole regular file; nothing when it cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // Moves an unreadable settings file aside as "<name>.bad-<UTC stamp>" so that

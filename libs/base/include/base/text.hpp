@@ -13,6 +13,9 @@ std::string printable_prefix(std::string_view text, std::size_t count);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Removes Unicode white space (the White_Space property) at both ends.
+std::string_view trim_unicode(std::string_view text);
+
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 

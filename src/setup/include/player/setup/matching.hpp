@@ -1,0 +1,27 @@
+#pragma once
+// Which attached camera a saved camera key means, and which cameras are
+// virtual (above all the studio's own output camera).
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace player::setup {
+
+struct CameraInfo {
+  std::string id;
+  std::string name;
+  bool operator==(const CameraInfo&) const = default;
+};
+
+inline constexpr std::string_view kOwnCameraName = "Zarnell Zovuzo";
+
+bool is_own_camera(std::string_view name);
+bool is_virtual_camera(std::string_view name);
+// The device path up to its second "#" for keys of the "\\?\" form.
+std::optional<std::string> hardware_key(std::string_view key);
+// The position of the camera a saved key means; without a key the first real camera.
+std::optional<std::size_t> pick_camera(std::span<const CameraInfo> cameras, const std::optional<std::string>& key);
+
+}  // namespace player::setup

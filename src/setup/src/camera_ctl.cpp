@@ -1,0 +1,257 @@
+#include "player/setup/camera_ctl.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "player/setup/settings_file.hpp"
+
+namespace player::setup {
+namespace {
+
+// The outcome of a change without its "changed" flag.
+template <typename E>
+std::expected<void, E> done(std::expected<bool, E> result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return {};
+}
+
+ChangeError source_error(sources::SourceError error) {
+  return ChangeError{error, std::string(sources::message(error))};
+}
+
+// With an id, the source that has it; without, the live source.
+sources::Source* target(Settings& settings, const std::optional<std::string>& id) {
+  if (!id) return sources::live_source(settings);
+  for (auto& source : settings.sources)
+    if (source.id == *id) return &source;
+  return nullptr;
+}
+
+}  // namespace
+
+CameraCtl::CameraCtl(std::optional<std::filesystem::path> path) : path_(std::move(path)) {
+  settings_ = path_ ? load(*path_) : Settings{};
+  settings_.output = true;
+  sources::migrate(settings_);
+  sources::apply_live(settings_);
+}
+
+std::expected<void, std::string> CameraCtl::save_locked() const {
+  if (!path_) return {};
+  return save(*path_, settings_);
+}
+
+Settings CameraCtl::settings() const {
+  std::lock_guard lock(settings_lock_);
+  return settings_;
+}
+
+bool CameraCtl::output() const {
+  std::lock_guard lock(settings_lock_);
+  return settings_.output;
+}
+
+Mode CameraCtl::mode() const {
+  std::lock_guard lock(settings_lock_);
+  return settings_.mode;
+}
+
+bool CameraCtl::blur() const {
+  std::lock_guard lock(settings_lock_);
+  return settings_.blur.on;
+}
+
+bool CameraCtl::power_focus() const {
+  std::lock_guard lock(settings_lock_);
+  return settings_.power_focus;
+}
+
+look::Look CameraCtl::look() const {
+  std::lock_guard lock(settings_lock_);
+  return settings_.look.sanitized();
+}
+
+follow::Follow CameraCtl::follow() const {
+  std::lock_guard lock(settings_lock_);
+  return settings_.follow.clamped();
+}
+
+bool CameraCtl::wanted() const {
+  std::lock_guard lock(settings_lock_);
+  return settings_.output && settings_.mode == Mode::Camera;
+}
+
+std::expected<bool, std::string> CameraCtl::change(bool touches_sources, Bumps bumps,
+                                                   const std::function<bool(Settings&)>& change) {
+  std::lock_guard lock(settings_lock_);
+  if (touches_sources) sources::migrate(settings_);
+  if (!change(settings_)) return false;
+  if (bumps.apply_live) sources::apply_live(settings_);
+  if (bumps.rev) ++rev_;
+  if (bumps.look_rev) ++look_rev_;
+  if (auto saved = save_locked(); !saved) return std::unexpected(saved.error());
+  return true;
+}
+
+std::expected<void, std::string> CameraCtl::set_output(bool on) {
+  return done(change(false, {.rev = true}, [&](Settings& s) { return s.output = on, true; }));
+}
+
+std::expected<void, std::string> CameraCtl::set_mode(Mode mode) {
+  return done(change(false, {.rev = true}, [&](Settings& s) { return s.mode = mode, true; }));
+}
+
+std::expected<void, std::string> CameraCtl::set_blur(bool on) {
+  return done(change(false, {.look_rev = true}, [&](Settings& s) { return s.blur.on = on, true; }));
+}
+
+std::expected<void, std::string> CameraCtl::set_power_focus(bool on) {
+  return done(change(false, {.look_rev = true}, [&](Settings& s) { return s.power_focus = on, true; }));
+}
+
+template <typename T, typename Fn>
+std::expected<T, ChangeError> CameraCtl::on_target(const std::optional<std::string>& id, Bumps bumps, Fn&& fn) {
+  T result{};
+  bool found = true;
+  auto changed = change(true, bumps, [&](Settings& s) {
+    sources::Source* source = target(s, id);
+    if (source == nullptr) return found = false;
+    result = fn(*source);
+    return true;
+  });
+  if (!found) return std::unexpected(source_error(sources::SourceError::Unknown));
+  if (!changed) return std::unexpected(ChangeError{std::nullopt, changed.error()});
+  return result;
+}
+
+std::expected<void, ChangeError> CameraCtl::select_for(const std::optional<std::string>& id,
+                                                       const std::optional<std::string>& camera,
+                                                       const std::optional<std::string>& camera_name) {
+  return done(on_target<bool>(id, {.rev = true, .look_rev = true, .apply_live = true},
+                         [&](sources::Source& source) {
+                           // Another device cannot keep this one's capture mode.
+                           const bool same = empty(camera) ? empty(source.camera)
+                                                           : (!empty(source.camera) && *camera == *source.camera);
+                           if (!same) source.camera_mode.reset();
+                           source.camera = empty(camera) ? std::nullopt : camera;
+                           source.camera_name = empty(camera_name) ? std::nullopt : camera_name;
+                           return true;
+                         }));
+}
+
+std::expected<bool, ChangeError> CameraCtl::toggle_green_for(const std::optional<std::string>& id) {
+  return on_target<bool>(id, {.look_rev = true, .apply_live = true},
+                         [](sources::Source& source) { return source.look.green.on = !source.look.green.on; });
+}
+
+std::expected<bool, ChangeError> CameraCtl::toggle_follow_for(const std::optional<std::string>& id) {
+  return on_target<bool>(id, {.look_rev = true, .apply_live = true},
+                         [](sources::Source& source) { return source.follow.on = !source.follow.on; });
+}
+
+std::optional<std::pair<bool, bool>> CameraCtl::switches_for(const std::optional<std::string>& id) const {
+  Settings copy = settings();
+  sources::migrate(copy);
+  const sources::Source* source = target(copy, id);
+  if (source == nullptr) return std::nullopt;
+  return std::pair{source->follow.on, source->look.green.on};
+}
+
+std::expected<std::string, ChangeError> CameraCtl::add_scene(const std::string& scene_id, const std::string& name) {
+  std::expected<std::string, sources::SourceError> added;
+  auto changed = change(true, {.rev = true, .look_rev = true, .apply_live = true}, [&](Settings& s) {
+    added = sources::add_scene(s, scene_id, name);
+    return added.has_value();
+  });
+  if (!added) return std::unexpected(source_error(added.error()));
+  if (!changed) return std::unexpected(ChangeError{std::nullopt, changed.error()});
+  return *added;
+}
+
+std::vector<DeckSource> CameraCtl::deck_sources() const {
+  Settings copy = settings();
+  sources::migrate(copy);
+  const sources::Source* live = sources::live_source(copy);
+  std::vector<DeckSource> deck;
+  for (std::size_t i = 0; i < copy.sources.size(); ++i) {
+    const auto& source = copy.sources[i];
+    std::string label = !empty(source.name)          ? *source.name
+                        : !empty(source.camera_name) ? *source.camera_name
+                                                     : fmt::format("Camera {}", i + 1);
+    deck.push_back(DeckSource{source.id, std::move(label), &source == live});
+  }
+  return deck;
+}
+
+CameraStatus CameraCtl::status() const {
+  std::lock_guard lock(status_lock_);
+  return status_;
+}
+
+void CameraCtl::set_status(const CameraStatus& status) {
+  {
+    std::lock_guard lock(status_lock_);
+    if (status == status_) return;
+    if (status.state == CameraStatus::State::Failed) std::fprintf(stderr, "webcam: %s\n", status.message.c_str());
+    status_ = status;
+  }
+  std::lock_guard lock(callback_lock_);
+  if (status_callback_) status_callback_(status);
+}
+
+void CameraCtl::on_status(std::function<void(const CameraStatus&)> callback) {
+  std::lock_guard lock(callback_lock_);
+  status_callback_ = std::move(callback);
+}
+
+std::optional<std::string> CameraCtl::viewing() const {
+  std::lock_guard lock(viewing_lock_);
+  return viewing_;
+}
+
+void CameraCtl::set_viewing(const std::optional<std::string>& id) {
+  std::lock_guard lock(viewing_lock_);
+  if (viewing_ == id) return;
+  viewing_ = id;
+  ++rev_;
+}
+
+std::vector<std::string> CameraCtl::editor_sources() const {
+  std::lock_guard lock(editor_lock_);
+  return editor_sources_;
+}
+
+void CameraCtl::set_editor_sources(std::vector<std::string> ids) {
+  std::lock_guard lock(editor_lock_);
+  editor_sources_ = std::move(ids);
+  ++rev_;
+}
+
+std::optional<std::pair<bool, std::shared_ptr<const void>>> CameraCtl::power_clip(const std::string& clip) const {
+  std::lock_guard lock(power_clip_lock_);
+  if (!power_clip_ || power_clip_->clip != clip) return std::nullopt;
+  return std::pair{power_clip_->behind, power_clip_->pack};
+}
+
+void CameraCtl::set_power_clip(std::optional<PowerClip> clip) {
+  std::lock_guard lock(power_clip_lock_);
+  power_clip_ = std::move(clip);
+}
+
+std::expected<bool, std::string> CameraCtl::reload_key(const std::string& key) {
+  if (!path_) return false;
+  const Settings file = load(*path_);
+  const auto done = [](std::expected<void, std::string> r) -> std::expected<bool, std::string> {
+    if (!r) return std::unexpected(r.error());
+    return true;
+  };
+  if (key == "mode") return done(set_mode(file.mode));
+  if (key == "output") return done(set_output(file.output));
+  if (key == "blur.on") return done(set_blur(file.blur.on));
+  if (key == "later")
+    return change(false, {.rev = true}, [&](Settings& s) { return s.later = file.later, true; });
+  return false;
+}
+
+}  // namespace player::setup
