@@ -8,7 +8,7 @@
 #include "base/panic.hpp"
 #include "base/thread.hpp"
 #include "player/loop/worker.hpp"
-#include "player/null_composer.hpp"
+#include "player/loop/studio_composer.hpp"
 #include "player/sink/tee_sink.hpp"
 #include "profile/profile.hpp"
 
@@ -38,8 +38,10 @@ LaunchDeps LaunchDeps::standard() {
   deps.open_device_sink = []() -> std::expected<SinkPtr, std::string> {
     return std::unexpected(std::string("the camera device output is not part of this build"));
   };
-  deps.make_composer = [](const PlayerShared&) -> std::unique_ptr<LoopComposer> {
-    return std::make_unique<NullComposer>();
+  deps.make_composer = [](const PlayerShared& shared) -> std::unique_ptr<LoopComposer> {
+    compose::ComposerOptions options;
+    options.overlay = shared.overlay;
+    return std::make_unique<StudioComposer>(std::move(options));
   };
   deps.pool_loop = idle_pool;
   deps.profile = profile::profile();

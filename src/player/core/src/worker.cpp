@@ -211,7 +211,10 @@ void Worker::refresh(Instant now) {
   }
   refresh_scene();
 
-  const std::uint64_t overlay_seq = p_.overlay->with([](const SeqBytes& s) { return s.seq; });
+  const std::uint64_t overlay_seq = [&] {
+    std::lock_guard lock(p_.overlay->mutex);
+    return p_.overlay->seq;
+  }();
   if (overlay_seq != seen_overlay_seq_) {
     seen_overlay_seq_ = overlay_seq;
     if (!std::holds_alternative<OverlayComposed>(last_composed_)) last_composed_ = std::monostate{};
@@ -299,8 +302,10 @@ Worker::Composed Worker::compose(Tick& t) {
 
   if (scene && t.camera_takes_part) return compose_on_grid(t, nullptr).value_or(Composed::Nothing);
 
-  const auto [overlay_seq, overlay_painted] =
-      p_.overlay->with([](const SeqBytes& s) { return std::pair(s.seq, !s.bytes.empty()); });
+  const auto [overlay_seq, overlay_painted] = [&] {
+    std::lock_guard lock(p_.overlay->mutex);
+    return std::pair(p_.overlay->seq, !p_.overlay->rgba.empty());
+  }();
   const bool camera_live_now = t.camera_takes_part && camera_live(t.now);
   if (overlay_painted && !camera_live_now) {
     if (!t.present_due) return Composed::Nothing;

@@ -55,7 +55,9 @@ struct LoopFixture : ::testing::Test {
   std::int64_t elapsed() const { return (clock.now() - kT0).count(); }
 
   void paint_overlay() {
-    overlay->set(SeqBytes{1, std::vector<std::uint8_t>(16, 255)});
+    std::lock_guard lock(overlay->mutex);
+    overlay->seq = 1;
+    overlay->rgba.assign(16, 255);
   }
 
   FakeSinkOptions options(FakeSinkOptions o = {}) {

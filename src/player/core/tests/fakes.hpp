@@ -20,6 +20,7 @@ struct SinkLog {
   std::mutex mutex;
   std::vector<std::uint64_t> pushes;  // time of each push, in ns of the clock it was given
   std::vector<vcam_core::PixelFormat> formats;
+  std::vector<std::uint8_t> last_frame;  // the bytes of the latest push
   int idles = 0;
   int surface_pushes = 0;
   std::atomic<bool> dropped{false};
@@ -58,6 +59,7 @@ class FakeSink final : public vcam_core::VideoSink {
       std::lock_guard lock(log_->mutex);
       log_->pushes.push_back(static_cast<std::uint64_t>(options_.now_ns()));
       log_->formats.push_back(frame.format);
+      log_->last_frame.assign(frame.data.begin(), frame.data.end());
       count = log_->pushes.size();
     }
     if (options_.on_push) options_.on_push(count);
@@ -109,7 +111,10 @@ class FakeComposer final : public LoopComposer {
   }
 
   std::expected<bool, std::string> compose(const ComposeInput& in) override {
-    const bool painted = overlay_->with([](const SeqBytes& o) { return !o.bytes.empty(); });
+    const bool painted = [&] {
+      std::lock_guard lock(overlay_->mutex);
+      return !overlay_->rgba.empty();
+    }();
     if (!in.camera && !in.clip && !painted) return false;
     ++log_->composed;
     if (in.camera) ++log_->with_camera;

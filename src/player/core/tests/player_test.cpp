@@ -82,7 +82,11 @@ struct PlayerFixture : ::testing::Test {
 };
 
 TEST_F(PlayerFixture, RunsItsLoopAtThirtyFramesASecondAndShutsDownCleanly) {
-  shared.overlay->set(SeqBytes{1, std::vector<std::uint8_t>(16, 255)});
+  {
+    std::lock_guard lock(shared.overlay->mutex);
+    shared.overlay->seq = 1;
+    shared.overlay->rgba.assign(16, 255);
+  }
   auto player = start_with(events.hooks(), shared, deps());
   EXPECT_TRUE(ctl->sink_open.load());
   ASSERT_TRUE(eventually([&] { return sink_log->push_count() >= 12; }));
@@ -94,6 +98,35 @@ TEST_F(PlayerFixture, RunsItsLoopAtThirtyFramesASecondAndShutsDownCleanly) {
   std::lock_guard lock(sink_log->mutex);
   for (std::size_t i = 2; i < sink_log->pushes.size(); ++i)
     EXPECT_EQ(sink_log->pushes[i] - sink_log->pushes[i - 1], static_cast<std::uint64_t>(kStep));
+}
+
+TEST_F(PlayerFixture, ACameraFrameComesOutComposedByTheStudioComposer) {
+  auto d = deps();
+  d.make_composer = LaunchDeps::standard().make_composer;
+  d.pool_loop = [](const PoolRun& run) {
+    auto camera = std::make_shared<LatestCamera>();
+    camera->active.store(true);
+    run.pool->publish({{std::nullopt, camera}});
+    vcam_core::DecodedFrame frame;
+    frame.width = 1080;
+    frame.height = 1920;
+    for (std::size_t i = 0; i < std::size_t{1080} * 1920; ++i) frame.data.insert(frame.data.end(), {40, 80, 160, 255});
+    while (!run.stopping->load()) {
+      camera->store(frame, true);
+      run.clock.sleep(33ms);
+    }
+  };
+  auto player = start_with(events.hooks(), shared, d);
+  ASSERT_TRUE(eventually([&] { return sink_log->push_count() >= 3; }));
+  player->shutdown();
+  std::lock_guard lock(sink_log->mutex);
+  ASSERT_EQ(sink_log->last_frame.size(), std::size_t{1080} * 1920 * 4);
+  EXPECT_EQ(sink_log->formats.back(), vcam_core::PixelFormat::Bgra);
+  // The default look shows the camera as it is.
+  const std::size_t middle = (std::size_t{960} * 1080 + 540) * 4;
+  EXPECT_EQ(sink_log->last_frame[middle + 0], 40);
+  EXPECT_EQ(sink_log->last_frame[middle + 1], 80);
+  EXPECT_EQ(sink_log->last_frame[middle + 2], 160);
 }
 
 TEST_F(PlayerFixture, SeventeenCommandsFitWhileTheLoopTakesNoneAndTheEighteenthIsRefused) {

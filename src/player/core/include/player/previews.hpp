@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/notify.hpp"
+#include "player/compose/overlay_slot.hpp"
 #include "player/locked.hpp"
 
 namespace player {
@@ -22,9 +23,9 @@ struct SeqBytes {
 };
 using FrameSlot = Locked<SeqBytes>;
 
-// The overlay painter's 1080 x 1920 premultiplied RGBA picture; empty bytes
-// when nothing is painted. The sequence changes with every new picture.
-using OverlaySlot = Locked<SeqBytes>;
+// The overlay painter's 1080 x 1920 premultiplied RGBA picture, shared with
+// the composer.
+using OverlaySlot = compose::OverlaySlot;
 
 // Woken after every published preview; `preview_frame` waits on it.
 base::Notify& preview_new();

@@ -1,0 +1,42 @@
+#pragma once
+// The compose loop's frame maker over the Composer of the composition module.
+#include <memory>
+
+#include "player/compose/composer.hpp"
+#include "player/loop/composer.hpp"
+
+namespace player {
+
+class StudioComposer final : public LoopComposer {
+ public:
+  explicit StudioComposer(compose::ComposerOptions options);
+
+  std::expected<bool, std::string> compose(const ComposeInput& in) override;
+  void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) override;
+  void live_source(const std::optional<std::string>& source_id, bool scene_key_changed) override;
+  void apply_settings(const CameraControl& ctl) override;
+  void drop_transition() override;
+  bool scene_shown() const override;
+  void show_scene(const SceneRef& scene) override;
+  bool gpu_frame_drawn() const override;
+  std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) override;
+  std::expected<void, std::string> prepare_bytes(bool surface_case, vcam_core::PixelFormat format) override;
+  void release_gpu() override;
+  std::span<const std::uint8_t> nv12() const override;
+  std::span<const std::uint8_t> bgra() const override;
+  std::span<const std::uint8_t> preview() const override;
+  std::expected<std::string, std::string> preview_jpeg_base64() override;
+  ShotResult shot(const vcam_core::DecodedFrame& camera) override;
+  std::span<const std::uint8_t> standby_preview() override;
+
+  compose::Composer& composer() { return composer_; }
+
+ private:
+  compose::Composer composer_;
+  compose::LoopFlags flags_;
+  std::vector<std::uint8_t> read_back_bgra_;  // BGRA made from a GPU frame's NV12 read-back
+  bool bgra_from_read_back_ = false;
+  bool scene_shown_ = false;
+};
+
+}  // namespace player

@@ -1,0 +1,100 @@
+#include "player/loop/studio_composer.hpp"
+
+#include <fmt/core.h>
+
+#include "player/compose/preview.hpp"
+#include "player/frame/compose_clip.hpp"
+#include "player/frame/jpeg.hpp"
+#include "player/frame/output.hpp"
+#include "player/frame/yuv.hpp"
+#include "player/transition/transition.hpp"
+
+namespace player {
+namespace {
+
+constexpr std::uint32_t kJpegPreviewStep = 4;
+constexpr int kShotQuality = 90;
+
+}  // namespace
+
+StudioComposer::StudioComposer(compose::ComposerOptions options) : composer_(std::move(options)) {}
+
+std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
+  bgra_from_read_back_ = false;
+  return composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
+}
+
+void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) {
+  flags_ = compose::LoopFlags{.sink_takes_surfaces = sink_takes_surfaces, .jpeg_preview_due = jpeg_preview_due};
+  composer_.set_loop_flags(flags_);
+}
+
+void StudioComposer::live_source(const std::optional<std::string>& source_id, bool scene_key_changed) {
+  if (!scene_key_changed) return;
+  // The saved default transition belongs to the camera settings; until they
+  // carry one, a switch takes the default fade.
+  const std::optional<std::string_view> key =
+      source_id ? std::optional<std::string_view>(*source_id) : std::nullopt;
+  composer_.set_transition(transition::start_switch(key, transition::Transition{}, {}, composer_.nv12(),
+                                                    composer_.bgra(), transition::Clock::now()));
+}
+
+void StudioComposer::apply_settings(const CameraControl&) {
+  // The look, follow and green key of the live source come with the camera
+  // settings; the camera layer keeps the default look until then.
+}
+
+void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
+
+bool StudioComposer::scene_shown() const { return scene_shown_; }
+
+void StudioComposer::show_scene(const SceneRef& scene) {
+  // Scene shows are made by the scenes module; until it lands no scene is drawn.
+  (void)scene;
+  composer_.set_scene(nullptr);
+  scene_shown_ = false;
+}
+
+bool StudioComposer::gpu_frame_drawn() const { return composer_.gpu_frame_drawn(); }
+
+std::expected<void, std::string> StudioComposer::present_surface(vcam_core::SurfaceHandle surface) {
+  return std::unexpected(
+      fmt::format("no GPU frame to draw into camera surface {:#x}", reinterpret_cast<std::uintptr_t>(surface)));
+}
+
+std::expected<void, std::string> StudioComposer::prepare_bytes(bool surface_case, vcam_core::PixelFormat format) {
+  if (!composer_.gpu_frame_drawn()) return {};  // a processor frame fills both buffers
+  // A GPU frame is read back into NV12 unless it was drawn for a surface only.
+  if (surface_case && flags_.sink_takes_surfaces) return std::unexpected(std::string("no GPU frame to read back"));
+  if (format != vcam_core::PixelFormat::Bgra) return {};
+  auto converted = frame::nv12_to_bgra(composer_.nv12(), frame::kWidth, frame::kHeight, read_back_bgra_);
+  bgra_from_read_back_ = converted.has_value();
+  return converted;
+}
+
+void StudioComposer::release_gpu() { composer_.release_gpu(); }
+
+std::span<const std::uint8_t> StudioComposer::nv12() const { return composer_.nv12(); }
+std::span<const std::uint8_t> StudioComposer::bgra() const {
+  return bgra_from_read_back_ ? std::span<const std::uint8_t>(read_back_bgra_) : composer_.bgra();
+}
+std::span<const std::uint8_t> StudioComposer::preview() const { return composer_.preview(); }
+
+std::expected<std::string, std::string> StudioComposer::preview_jpeg_base64() {
+  return frame::preview_jpeg_base64(composer_.nv12(), frame::kWidth, frame::kHeight, kJpegPreviewStep);
+}
+
+ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
+  // A phone picture held only as a GPU texture cannot be read without a compositor.
+  if (camera.data.empty()) return std::unexpected(std::string("no camera picture"));
+  std::vector<std::uint8_t> bgra, nv12;
+  frame::FrameInputs in;
+  in.camera = &camera;
+  auto made = frame::compose_clip(bgra, nv12, in, composer_.camera_layer());
+  if (!made) return std::unexpected(made.error());
+  return frame::bgra_jpeg(bgra, frame::kWidth, frame::kHeight, 1, kShotQuality);
+}
+
+std::span<const std::uint8_t> StudioComposer::standby_preview() { return compose::standby_preview(); }
+
+}  // namespace player
