@@ -242,7 +242,7 @@ std::expected<SubmissionIndex, Error> Queue::submit(std::span<const CommandBuffe
   }
   std::lock_guard lock(device_->mutex);
   auto result = device_->submit_locked([&](VkCommandBuffer cb, InFlight& flight) {
-    translate(cb, *commands, flight);
+    translate(cb, *commands);
     flight.keep_alive.push_back(commands);
   });
   if (!result) device_->report(result.error());
@@ -292,7 +292,7 @@ std::expected<void, Error> Queue::write_texture(const TexelCopyTextureInfo& dest
   std::lock_guard lock(device_->mutex);
   auto result = device_->submit_locked([&](VkCommandBuffer cb, InFlight& flight) {
     full_barrier(cb);
-    auto range = region_range(*texture, region->imageSubresource, region->imageOffset, region->imageExtent);
+    auto range = region_range(region->imageSubresource);
     transition(cb, *texture, range, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
     vkCmdCopyBufferToImage(cb, (*staging)->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &*region);
     flight.keep_alive.push_back(*staging);

@@ -133,8 +133,7 @@ std::expected<VkBufferImageCopy, std::string> buffer_image_region(const TexelCop
   return region;
 }
 
-VkImageSubresourceRange region_range(const TextureImpl&, const VkImageSubresourceLayers& layers, const VkOffset3D&,
-                                     const VkExtent3D&) {
+VkImageSubresourceRange region_range(const VkImageSubresourceLayers& layers) {
   return {layers.aspectMask, layers.mipLevel, 1, layers.baseArrayLayer, layers.layerCount};
 }
 

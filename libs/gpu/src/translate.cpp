@@ -257,7 +257,7 @@ void transition(VkCommandBuffer cb, TextureImpl& texture, const VkImageSubresour
   barriers.flush(cb);
 }
 
-void translate(VkCommandBuffer cb, std::vector<Command>& commands, InFlight&) {
+void translate(VkCommandBuffer cb, std::vector<Command>& commands) {
   Written written;
   for (auto& command : commands) {
     if (auto* pass = std::get_if<RenderPass>(&command)) {
@@ -271,7 +271,7 @@ void translate(VkCommandBuffer cb, std::vector<Command>& commands, InFlight&) {
     } else if (const auto* t = std::get_if<CopyBufferTexture>(&command)) {
       VkImageLayout layout = t->to_texture ? VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
       const auto& r = t->region;
-      transition(cb, *t->texture, region_range(*t->texture, r.imageSubresource, r.imageOffset, r.imageExtent), layout);
+      transition(cb, *t->texture, region_range(r.imageSubresource), layout);
       if (t->to_texture) {
         vkCmdCopyBufferToImage(cb, t->buffer->buffer, t->texture->image, layout, 1, &r);
       } else {
@@ -280,8 +280,8 @@ void translate(VkCommandBuffer cb, std::vector<Command>& commands, InFlight&) {
     } else if (const auto* tt = std::get_if<CopyTextureToTexture>(&command)) {
       const auto& r = tt->region;
       Barriers barriers;
-      barriers.add(*tt->src, region_range(*tt->src, r.srcSubresource, r.srcOffset, r.extent), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
-      barriers.add(*tt->dst, region_range(*tt->dst, r.dstSubresource, r.dstOffset, r.extent), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+      barriers.add(*tt->src, region_range(r.srcSubresource), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+      barriers.add(*tt->dst, region_range(r.dstSubresource), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
       barriers.flush(cb);
       vkCmdCopyImage(cb, tt->src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, tt->dst->image,
                      VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &r);

@@ -348,7 +348,7 @@ struct DeviceImpl : std::enable_shared_from_this<DeviceImpl> {
 
 // Records one command list into `cb`, with barriers and layout transitions.
 // The queue lock is held.
-void translate(VkCommandBuffer cb, std::vector<Command>& commands, InFlight& keep);
+void translate(VkCommandBuffer cb, std::vector<Command>& commands);
 
 // A host-visible buffer holding `data`, for queue writes.
 std::expected<std::shared_ptr<BufferImpl>, Error> make_staging(const std::shared_ptr<DeviceCore>& core,
@@ -363,8 +363,7 @@ std::expected<VkBufferImageCopy, std::string> buffer_image_region(const TexelCop
                                                                    const Extent3d& size, std::uint64_t buffer_size,
                                                                    bool encoder_rules);
 // The (mip, layer) range a copy region touches.
-VkImageSubresourceRange region_range(const TextureImpl& texture, const VkImageSubresourceLayers& layers,
-                                     const VkOffset3D& offset, const VkExtent3D& extent);
+VkImageSubresourceRange region_range(const VkImageSubresourceLayers& layers);
 
 // Barriers shared by translation and queue writes.
 void full_barrier(VkCommandBuffer cb);

@@ -63,5 +63,32 @@ TEST_F(StorageCompute, EachDispatchSeesTheLastOne) {
   for (std::uint32_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i * 8) << i;
 }
 
+TEST_F(StorageCompute, WritesAStorageTextureThenSamplesIt) {
+  auto texture = must(device_.create_texture({"storage", {9, 5, 1}, 1, 1, gpu::TextureDimension::D2,
+                                              gpu::TextureFormat::Rgba8Unorm,
+                                              gpu::TextureUsageBit::StorageBinding | gpu::TextureUsageBit::CopySrc, {}}));
+  auto view = view_of(texture);
+  auto layout = must(device_.create_bind_group_layout(
+      {"image", {{0, gpu::ShaderStageBit::Compute, gpu::StorageTextureBindingLayout{}}}}));
+  auto pl = must(device_.create_pipeline_layout({"image", {&layout}}));
+  auto module = shader(shaders::store_comp(), "store");
+  auto pipeline = must(device_.create_compute_pipeline({"store", &pl, &module, "main"}));
+  auto group = must(device_.create_bind_group({"image", &layout, {{0, &view}}}));
+  auto encoder = device_.create_command_encoder();
+  auto pass = encoder.begin_compute_pass();
+  pass.set_pipeline(pipeline);
+  pass.set_bind_group(0, group);
+  pass.dispatch_workgroups(2, 1);
+  pass.end();
+  submit(encoder);
+  auto pixels = download(texture);
+  for (std::uint32_t y = 0; y < 5; ++y) {
+    for (std::uint32_t x = 0; x < 9; ++x) {
+      EXPECT_EQ(pixels[(y * 9 + x) * 4 + 0], x);
+      EXPECT_EQ(pixels[(y * 9 + x) * 4 + 1], y);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gpu_test

@@ -283,5 +283,49 @@ TEST_F(Render, SamplesAnUploadedTextureAndComparesDepth) {
   }
 }
 
+TEST_F(Render, IndexedInstancedDrawWithDynamicOffsets) {
+  // A quad over the left half of the target, drawn as two instances: the
+  // second moves right by one clip unit and so covers the right half.
+  const float positions[] = {-1, -1, 0, -1, 0, 1, -1, 1};
+  const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+  auto vertices = make_buffer(sizeof positions, Vertex | CopyDst);
+  auto index = make_buffer(sizeof indices, Index | CopyDst);
+  must(queue_.write_buffer(vertices, 0, bytes(positions)));
+  must(queue_.write_buffer(index, 0, bytes(indices)));
+  // Two parameter records 256 bytes apart; the draw picks the second.
+  std::vector<float> records(128, 0.0f);
+  records[0] = 1.0f;               // red in the first
+  records[64 + 2] = 1.0f;          // blue in the second
+  records[3] = records[67] = 1.0f;
+  auto uniforms = make_buffer(records.size() * 4, Uniform | CopyDst);
+  must(queue_.write_buffer(uniforms, 0, bytes(records)));
+  auto layout = must(device_.create_bind_group_layout(
+      {"dynamic",
+       {{0, gpu::ShaderStageBit::Fragment, gpu::BufferBindingLayout{.has_dynamic_offset = true}}}}));
+  auto pl = must(device_.create_pipeline_layout({"dynamic", {&layout}}));
+  auto group = must(device_.create_bind_group({"dynamic", &layout, {{0, gpu::BufferBinding{&uniforms, 0, 32}}}}));
+  auto p = pipeline(shaders::position_vert(), shaders::solid_frag(), pl, {.format = gpu::TextureFormat::Rgba8Unorm},
+                    [](auto& d) {
+                      d.vertex.buffers = {{8, gpu::VertexStepMode::Vertex, {{gpu::VertexFormat::Float32x2, 0, 0}}}};
+                    });
+  auto target = make_texture(4, 2);
+  auto view = view_of(target);
+  auto encoder = device_.create_command_encoder();
+  auto pass = encoder.begin_render_pass({"indexed", {{&view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {}}}, {}, {}});
+  pass.set_pipeline(p);
+  const std::uint32_t offset = 256;
+  pass.set_bind_group(0, group, std::span(&offset, 1));
+  pass.set_vertex_buffer(0, vertices);
+  pass.set_index_buffer(index, gpu::IndexFormat::Uint16);
+  pass.draw_indexed(6, 2);
+  pass.end();
+  submit(encoder);
+  auto pixels = download(target);
+  for (std::size_t i = 0; i < pixels.size(); i += 4) {
+    EXPECT_EQ(pixels[i], 0) << i;
+    EXPECT_EQ(pixels[i + 2], 255) << i;
+  }
+}
+
 }  // namespace
 }  // namespace gpu_test
