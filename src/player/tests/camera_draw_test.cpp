@@ -47,6 +47,7 @@ TEST_F(CameraDraw, PlacementTable) {
   cropped.crop = {2500, 2500, 2500, 2500};  // the middle half, enlarged twice
   Look shifted;
   shifted.rect.x = 540;
+  const auto portrait = coords(1080, 1920), landscape = coords(1920, 1080);
   for (const Case& c : {
            Case{"identity", Look{}, 1080, 1920, 17, 1900, 17, 1900},
            Case{"mirror", mirrored, 1080, 1920, 0, 5, 1079, 5},
@@ -60,7 +61,7 @@ TEST_F(CameraDraw, PlacementTable) {
            Case{"landscape cover", Look{}, 1920, 1080, 0, 0, 656, 0},
            Case{"shifted rect", shifted, 1080, 1920, 540, 3, 0, 3},
        }) {
-    draw(c.look, coords(c.src_w, c.src_h));
+    draw(c.look, c.src_w == 1080 ? portrait : landscape);
     EXPECT_EQ(at(c.x, c.y), opaque(coord_colour(c.src_x, c.src_y))) << c.name;
   }
 }
