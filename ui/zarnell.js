@@ -1,5 +1,6 @@
 // The bridge between a page and the studio: `zarnell.invoke(name, args)` calls
-// a command, `zarnell.listen(event, handler)` hears the studio's events.
+// a command, `zarnell.listen(event, handler)` hears the studio's events, and
+// `zarnell.window` is the label of the page's window ("main", "pop-library").
 (() => {
   "use strict";
   const listeners = new Map();
@@ -52,5 +53,5 @@
   }
 
   Object.defineProperty(window, "__zarnellEvent", { value: deliver });
-  Object.defineProperty(window, "zarnell", { value: Object.freeze({ invoke, listen }) });
+  Object.defineProperty(window, "zarnell", { value: Object.freeze({ invoke, listen, window: window.__zarnellWindow ?? null }) });
 })();

@@ -1,5 +1,6 @@
 // Top-level windows, each holding one web view, and their events.
 #include "app_impl.hpp"
+#include "shell/text.hpp"
 
 namespace shell {
 namespace {
@@ -128,9 +129,19 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_default_size(window, config.width, config.height);
   if (config.min_width > 0 || config.min_height > 0) set_min_size(window, {config.min_width, config.min_height});
+  // The page learns its window's label (pop-outs pick their section by it)
+  // from a script run before any of its own.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string label_script =
+      "Object.defineProperty(window, '__zarnellWindow', {value: " + text::quote(config.label) + "});";
+  WebKitUserScript* script = webkit_user_script_new(label_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                            "default-content-security-policy",
+                                            "user-content-manager", content, "default-content-security-policy",
                                             this->config.content_security_policy.c_str(), nullptr));
+  g_object_unref(content);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   {
     std::lock_guard lock(windows_mutex);

@@ -34,6 +34,7 @@ constexpr std::string_view kTestScript = R"js(
 const rejected = (promise) => promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error }));
 const cases = {
   json: () => zarnell.invoke("echo", { a: 1, s: "x\"y" }),
+  label: async () => zarnell.window,
   bytes: async () => Array.from(new Uint8Array(await zarnell.invoke("bytes"))),
   raw: () => zarnell.invoke("raw_in", new Uint8Array([9, 8, 7]), { headers: { "X-Seq": "5" } }),
   fail: () => rejected(zarnell.invoke("fail")),
@@ -167,6 +168,11 @@ class WebViewTest : public testing::Test {
 TEST_F(WebViewTest, JsonAnswerCarriesTheCallingWindow) {
   EXPECT_EQ(run("main", "json"), R"({"case":"json","result":{"window":"main","body":{"a":1,"s":"x\"y"}}})");
   EXPECT_EQ(run("pop-chat", "json"), R"({"case":"json","result":{"window":"pop-chat","body":{"a":1,"s":"x\"y"}}})");
+}
+
+TEST_F(WebViewTest, PageKnowsItsWindowLabel) {
+  EXPECT_EQ(run("main", "label"), R"({"case":"label","result":"main"})");
+  EXPECT_EQ(run("pop-chat", "label"), R"({"case":"label","result":"pop-chat"})");
 }
 
 TEST_F(WebViewTest, ByteAnswerAndRawBody) {
