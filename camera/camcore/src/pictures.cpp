@@ -68,6 +68,15 @@ void StandbyCard::render(std::uint8_t* into, long dstWidth, long dstHeight, long
   if (f.width <= 1 || f.height <= 1) return;
   const auto* src = pixels_.data();
   const long srcRow = width * 4;
+  if (f.width == width && f.height == height) {
+    // Pixel centres line up: the filter reduces to a copy of the card.
+    for (long i = 0; i < height; ++i) {
+      std::uint8_t* row = into + (f.y + i) * bytesPerRow + f.x * 4;
+      std::memcpy(row, src + i * srcRow, static_cast<std::size_t>(srcRow));
+      for (long j = 0; j < width; ++j) row[j * 4 + 3] = 255;
+    }
+    return;
+  }
   std::vector<long> x0s(f.width), x1s(f.width);
   std::vector<double> fxs(f.width);
   for (long j = 0; j < f.width; ++j) {

@@ -1,8 +1,16 @@
 #include "camcore/timing.hpp"
 
+#include <time.h>
+
 #include <cmath>
 
 namespace camcore {
+
+double monotonic_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
 
 double FrameClock::stamp(std::optional<double> host, double now) {
   double candidate = now;

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "camcore/protocol.hpp"
+#include "camcore/timing.hpp"
 #include "lensport/loopback.hpp"
 
 namespace lensport {
@@ -30,12 +30,6 @@ namespace {
 constexpr std::size_t kMaxHeldPerReader = 3;
 // Surfaces a writer may have announced at once.
 constexpr std::size_t kMaxWriterSurfaces = 32;
-
-double monotonic_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 struct Timer {
   SteadyClock::duration period;
@@ -246,7 +240,7 @@ struct Server::Impl {
   }
 
   void broadcast(const SurfaceLease& surface, double at) {
-    const auto timeNs = static_cast<std::uint64_t>(std::max(at, 0.0) * 1e9);
+    const auto timeNs = static_cast<std::uint64_t>(std::llround(std::max(at, 0.0) * 1e9));
     const auto identity = surface->identity();
     std::vector<std::shared_ptr<Connection>> failed;
     for (auto& [fd, reader] : connections) {
@@ -303,7 +297,7 @@ std::expected<std::unique_ptr<Server>, std::string> Server::open(ServerOptions o
   impl->listener = std::move(*listener);
   impl->wake = camcore::OwnedFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!impl->wake) return std::unexpected(std::string("eventfd failed"));
-  if (!options.now) options.now = monotonic_seconds;
+  if (!options.now) options.now = camcore::monotonic_now;
   impl->options = std::move(options);
   Impl* raw = impl.get();
   impl->device = std::make_unique<Device>(DeviceOptions{

@@ -118,6 +118,26 @@ TEST_F(ServerTest, StandbyAfterStallAndFramesAgainOnRestart) {
   EXPECT_TRUE(logged("sink close"));
 }
 
+TEST_F(ServerTest, ReadersSeeTheWritersFreshTimeAndThenRisingTimes) {
+  auto watcher = reader();
+  auto sink = writer();
+  // A first frame without a time makes the producer live at 100 s (standby
+  // frames until then were stamped from 100 s on); a second, 0.1 s old at
+  // 101 s, keeps its own time.
+  ASSERT_TRUE(push_colour(sink, 1080, 1920, kBlack, {&watcher}));
+  ASSERT_TRUE(wait_for_colour(watcher, kBlack, 3s));
+  now_ = 101;
+  ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&watcher}, 100'900'000'000ULL));
+  auto first = wait_for_colour(watcher, kTeal, 3s);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->timeNs, 100'900'000'000ULL);
+  // The same stamp again is served a millisecond later.
+  ASSERT_TRUE(push_colour(sink, 1080, 1920, kBlack, {&watcher}, 100'900'000'000ULL));
+  auto second = wait_for_colour(watcher, kBlack, 3s);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->timeNs, 100'901'000'000ULL);
+}
+
 TEST_F(ServerTest, NewWriterReplacesTheEarlierOne) {
   auto watcher = reader();
   auto first = writer();

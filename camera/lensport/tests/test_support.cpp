@@ -67,13 +67,13 @@ namespace lensport::testing {
 using Clock = std::chrono::steady_clock;
 
 bool push_colour(camcore::SinkWriter& writer, long width, long height, Colour colour,
-                 std::initializer_list<camcore::SourceReader*> drainFirst) {
+                 std::initializer_list<camcore::SourceReader*> drainFirst, std::uint64_t timeNs) {
   const auto deadline = Clock::now() + std::chrono::seconds(1);
   while (Clock::now() < deadline) {
     if (auto lease = writer.acquire(width, height)) {
       fill(**lease, colour);
       for (auto* reader : drainFirst) drain(*reader);
-      auto pushed = writer.push(std::move(*lease), 0);
+      auto pushed = writer.push(std::move(*lease), timeNs);
       if (!pushed) return false;
       if (*pushed == camcore::Push::queued) return true;
     }

@@ -44,7 +44,7 @@ class CameraFolder {
 // Lends a surface from the writer, fills it, drains `drainFirst` and pushes
 // it; false when the frame could not be queued within a second.
 bool push_colour(camcore::SinkWriter& writer, long width, long height, Colour colour,
-                 std::initializer_list<camcore::SourceReader*> drainFirst = {});
+                 std::initializer_list<camcore::SourceReader*> drainFirst = {}, std::uint64_t timeNs = 0);
 
 // Reads and lets go of every frame waiting for the reader. A reader that
 // leaves frames unread gets no new ones once it holds three, so tests drain

@@ -6,6 +6,10 @@
 
 namespace camcore {
 
+// Seconds of CLOCK_MONOTONIC: the clock both sides of the camera stamp frames
+// with (a writer's frame time is this times 1e9, in nanoseconds).
+double monotonic_now();
+
 // Strictly increasing presentation times that follow fresh producer times.
 struct FrameClock {
   static constexpr double maxAge = 0.5;
