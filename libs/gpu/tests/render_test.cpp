@@ -283,6 +283,42 @@ TEST_F(Render, SamplesAnUploadedTextureAndComparesDepth) {
   }
 }
 
+TEST_F(Render, DrawsOneMipFromTheMipAbove) {
+  gpu::TextureDescriptor d{"chain", {4, 4, 1}, 2, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+                           gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::TextureBinding |
+                               gpu::TextureUsageBit::CopyDst | gpu::TextureUsageBit::CopySrc,
+                           {}};
+  auto chain = must(device_.create_texture(d));
+  std::vector<std::uint8_t> top(4 * 4 * 4, 200);
+  must(queue_.write_texture({.texture = &chain}, bytes(top), {0, 16, 4}, {4, 4, 1}));
+  gpu::TextureViewDescriptor level;
+  level.mip_level_count = 1;
+  auto source = must(chain.create_view(level));
+  level.base_mip_level = 1;
+  auto destination = must(chain.create_view(level));
+
+  auto layout = must(device_.create_bind_group_layout(
+      {"sample",
+       {{0, gpu::ShaderStageBit::Fragment, gpu::TextureBindingLayout{}},
+        {1, gpu::ShaderStageBit::Fragment, gpu::SamplerBindingLayout{}}}}));
+  auto pl = must(device_.create_pipeline_layout({"sample", {&layout}}));
+  gpu::SamplerDescriptor linear;
+  linear.mag_filter = linear.min_filter = gpu::FilterMode::Linear;
+  auto sampler = must(device_.create_sampler(linear));
+  auto group = must(device_.create_bind_group({"sample", &layout, {{0, &source}, {1, &sampler}}}));
+  auto p = pipeline(shaders::fullscreen_vert(), shaders::sample_frag(), pl, {.format = gpu::TextureFormat::Rgba8Unorm});
+  auto encoder = device_.create_command_encoder();
+  auto pass = encoder.begin_render_pass({"mip", {{&destination, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {}}}, {}, {}});
+  pass.set_pipeline(p);
+  pass.set_bind_group(0, group);
+  pass.draw(3);
+  pass.end();
+  submit(encoder);
+  auto mip1 = must(gpu::download_texture(device_, chain, 1));
+  ASSERT_EQ(mip1.size(), 2u * 2u * 4u);
+  for (auto value : mip1) EXPECT_EQ(static_cast<int>(value), 200);
+}
+
 TEST_F(Render, IndexedInstancedDrawWithDynamicOffsets) {
   // A quad over the left half of the target, drawn as two instances: the
   // second moves right by one clip unit and so covers the right half.

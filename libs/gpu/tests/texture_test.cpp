@@ -36,6 +36,23 @@ TEST_F(Textures, OddWidthsRoundTripThroughAlignedRows) {
   }
 }
 
+TEST_F(Textures, ReadTextureDropsRowPaddingForAnyWidth) {
+  struct Case {
+    std::uint32_t width, height;
+  } cases[] = {{1920, 1}, {1000, 2}, {1, 3}};
+  for (auto c : cases) {
+    auto texture = make_texture(c.width, c.height);
+    auto data = pattern(std::size_t{c.width} * c.height * 4, 5);
+    must(queue_.write_texture({.texture = &texture}, std::as_bytes(std::span(data)), {0, c.width * 4, c.height},
+                              {c.width, c.height, 1}));
+    auto readback = gpu::read_texture(device_, texture);
+    EXPECT_EQ(readback.width, c.width);
+    EXPECT_EQ(readback.height, c.height);
+    ASSERT_EQ(readback.pixels.size(), std::size_t{c.width} * c.height * 4) << c.width;
+    EXPECT_EQ(std::memcmp(readback.pixels.data(), data.data(), data.size()), 0) << c.width;
+  }
+}
+
 TEST_F(Textures, EncoderCopiesNeedRowsOf256Bytes) {
   auto texture = make_texture(5, 2);
   auto buffer = make_buffer(512, CopySrc | CopyDst);
