@@ -82,10 +82,17 @@ std::expected<SinkWriter, std::string> SinkWriter::connect(const std::filesystem
 }
 
 void SinkWriter::pump() {
+  bool ending = false;
   while (!closed_) {
     auto packet = socket_->receive();
     if (!packet) {
-      if (packet.error().status == ReceiveStatus::wouldBlock) return;
+      if (packet.error().status == ReceiveStatus::wouldBlock && !ending) return;
+      // A reset is reported ahead of what the daemon sent last (its refusal,
+      // say): read on once before taking the connection as gone.
+      if (packet.error().status == ReceiveStatus::closed && !ending) {
+        ending = true;
+        continue;
+      }
       closed_ = true;
       // The daemon is gone: nothing it held is held any longer.
       inFlight_.clear();

@@ -46,6 +46,10 @@ struct PushError {
   std::string message;
 };
 
+// The studio's end of the sink stream. Not thread-safe: one owner (the
+// compose thread) uses it. Destroying it stops the sink, and the camera then
+// shows its standby picture at once; a newer writer replaces an older one.
+// Never blocks: a daemon that falls behind costs dropped frames.
 class SinkWriter {
  public:
   static std::expected<SinkWriter, std::string> connect(const std::filesystem::path& socket,
@@ -91,6 +95,8 @@ struct ReceivedFrame {
   std::uint64_t timeNs = 0;
 };
 
+// A reader of the camera picture. Not thread-safe, but frames it handed out
+// may be dropped on any thread.
 class SourceReader {
  public:
   static std::expected<SourceReader, std::string> connect(const std::filesystem::path& socket,

@@ -1,0 +1,149 @@
+// The writer's side of the sink stream against a hand-driven daemon, so that
+// the queue, the single hand-over of each memfd and the releases can be held
+// still and looked at.
+#include "camcore/client.hpp"
+
+#include <stdlib.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/thread.hpp"
+
+namespace camcore {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeDaemon : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = std::filesystem::path(::testing::TempDir()) / "fakecam-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    auto listener = listen_at(socket_path(dir_));
+    ASSERT_TRUE(listener) << listener.error();
+    listener_ = std::move(*listener);
+    // Accept on a thread: the writer waits for the welcome while connecting.
+    auto thread = base::spawn_thread("fake-daemon", [this] {
+      for (int i = 0; i < 500 && !peer_; ++i) {
+        const int fd = accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+          peer_.emplace(OwnedFd(fd));
+          EXPECT_TRUE(std::holds_alternative<wire::Hello>(next()->message));
+          (void)peer_->send(wire::Welcome{0, 2});
+        } else {
+          std::this_thread::sleep_for(2ms);
+        }
+      }
+    });
+    ASSERT_TRUE(thread);
+    auto writer = SinkWriter::connect(socket_path(dir_));
+    thread->join();
+    ASSERT_TRUE(writer) << writer.error();
+    writer_.emplace(std::move(*writer));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::optional<Packet> next() {
+    for (int i = 0; i < 200; ++i) {
+      auto packet = peer_->receive();
+      if (packet) return std::move(*packet);
+      if (packet.error().status != ReceiveStatus::wouldBlock) return std::nullopt;
+      peer_->wait_readable(10ms);
+    }
+    return std::nullopt;
+  }
+  // The frame message that follows, skipping and counting buffer announcements.
+  wire::Frame next_frame(int* buffers) {
+    while (auto packet = next()) {
+      if (std::holds_alternative<wire::Buffer>(packet->message)) {
+        EXPECT_TRUE(packet->fd);
+        ++*buffers;
+        continue;
+      }
+      return std::get<wire::Frame>(packet->message);
+    }
+    ADD_FAILURE() << "no frame";
+    return {};
+  }
+  std::expected<Push, PushError> push_new() {
+    auto lease = writer_->acquire(64, 32);
+    if (!lease) return std::unexpected(PushError{0, "no surface"});
+    return writer_->push(std::move(*lease), 0);
+  }
+
+  std::filesystem::path dir_;
+  OwnedFd listener_;
+  std::optional<PacketSocket> peer_;
+  std::optional<SinkWriter> writer_;
+};
+
+TEST_F(FakeDaemon, FullQueueDropsUntilTheDaemonTakesAFrame) {
+  EXPECT_EQ(writer_->queueCapacity(), 2);
+  EXPECT_EQ(push_new(), Push::queued);
+  EXPECT_EQ(push_new(), Push::queued);
+  EXPECT_EQ(writer_->queueCount(), 2);
+  EXPECT_EQ(push_new(), Push::dropped);
+  int buffers = 0;
+  const auto first = next_frame(&buffers);
+  next_frame(&buffers);
+  EXPECT_EQ(buffers, 2);
+  ASSERT_TRUE(peer_->send(wire::Taken{first.id}));
+  EXPECT_EQ(writer_->queueCount(), 1);
+  EXPECT_EQ(push_new(), Push::queued);
+}
+
+TEST_F(FakeDaemon, EachMemfdIsHandedOverOnceAndComesBackOnRelease) {
+  int buffers = 0;
+  // Six surfaces go out and stay with the daemon: the ring is empty.
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < SurfaceRing::depth; ++i) {
+    ASSERT_EQ(push_new(), Push::queued) << i;
+    ids.push_back(next_frame(&buffers).id);
+    ASSERT_TRUE(peer_->send(wire::Taken{ids.back()}));
+  }
+  EXPECT_EQ(buffers, 6);
+  EXPECT_FALSE(writer_->acquire(64, 32));
+  // One comes back; pushing it again names it without a new descriptor.
+  ASSERT_TRUE(peer_->send(wire::Release{ids[2]}));
+  auto lease = writer_->acquire(64, 32);
+  ASSERT_TRUE(lease);
+  EXPECT_EQ((*lease)->identity(), ids[2]);
+  ASSERT_EQ(writer_->push(std::move(*lease), 5), Push::queued);
+  const auto again = next_frame(&buffers);
+  EXPECT_EQ(buffers, 6);
+  EXPECT_EQ(again.id, ids[2]);
+  EXPECT_EQ(again.timeNs, 5U);
+}
+
+TEST_F(FakeDaemon, RefusalAndDaemonGoneAreErrors) {
+  std::vector<std::uint8_t> pixels(64 * 32 * 4);
+  auto bad = writer_->pushBytes(pixels.data(), 63, 32, 64 * 4, 0);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().code, -3);
+  EXPECT_EQ(writer_->pushBytes(nullptr, 64, 32, 256, 0).error().code, -2);
+  EXPECT_EQ(writer_->pushBytes(pixels.data(), 64, 32, 252, 0).error().code, -4);
+
+  ASSERT_EQ(writer_->pushBytes(pixels.data(), 64, 32, 256, 0), Push::queued);
+  ASSERT_TRUE(peer_->send(wire::Refused{-4}));
+  peer_.reset();
+  auto refused = push_new();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, -4);
+  EXPECT_EQ(refused.error().message, "frame refused: badStride");
+  EXPECT_FALSE(writer_->connected());
+}
+
+TEST_F(FakeDaemon, DaemonGoneWithoutRefusal) {
+  peer_.reset();
+  auto lost = push_new();
+  ASSERT_FALSE(lost);
+  EXPECT_EQ(lost.error().code, -6);
+  EXPECT_EQ(lost.error().message, "camera closed the connection");
+}
+
+}  // namespace
+}  // namespace camcore
