@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -63,6 +67,48 @@ std::size_t utf8_length(const unsigned char* p, const unsigned char* end) {
   for (std::size_t i = 2; i < n; ++i)
     if (p[i] < 0x80 || p[i] > 0xBF) return 0;
   return n;
+}
+
+// The nearest double to a well-formed JSON number; false when it overflows.
+// Underflow gives zero (or the nearest subnormal).
+bool decimal_to_double(const char* first, const char* last, double& out) {
+#if defined(__cpp_lib_to_chars)
+  const auto [ptr, ec] = std::from_chars(first, last, out);
+  if (ec != std::errc::result_out_of_range) return true;
+  // Tell overflow from underflow by where the first significant digit stands
+  // against the exponent.
+  long magnitude = 0;
+  bool seen_point = false, seen_digit = false;
+  const char* q = first;
+  for (; q != last && *q != 'e' && *q != 'E'; ++q) {
+    if (*q == '-') continue;
+    if (*q == '.') {
+      seen_point = true;
+    } else if (!seen_digit && *q == '0') {
+      if (seen_point) --magnitude;
+    } else {
+      seen_digit = true;
+      if (!seen_point) ++magnitude;
+    }
+  }
+  long exponent = 0;
+  if (q != last) {
+    const bool negative_exponent = q + 1 != last && q[1] == '-';
+    for (const char* e = q + 1; e != last; ++e)
+      if (*e >= '0' && *e <= '9') exponent = std::min(exponent * 10 + (*e - '0'), 100000L);
+    if (negative_exponent) exponent = -exponent;
+  }
+  if (magnitude + exponent > 0) return false;
+  out = *first == '-' ? -0.0 : 0.0;
+  return true;
+#else
+  // Standard libraries without floating-point from_chars: strtod in the C locale.
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const std::string copy(first, last);
+  errno = 0;
+  out = strtod_l(copy.c_str(), nullptr, c_locale);
+  return !(errno == ERANGE && std::isinf(out));
+#endif
 }
 
 }  // namespace
@@ -179,35 +225,7 @@ bool TextSource::parse_number_body(Number& out) {
     // "-0" and integers below the signed range are floats.
   }
   double d = 0;
-  const auto [ptr, ec] = std::from_chars(start, p_, d);
-  if (ec == std::errc::result_out_of_range) {
-    // Overflow is refused; underflow reads as zero. Tell them apart by where
-    // the first significant digit stands against the exponent.
-    const char* q = start + (negative ? 1 : 0);
-    long magnitude = 0;  // decimal position of the first significant digit
-    bool seen_point = false, seen_digit = false;
-    for (; q != p_ && *q != 'e' && *q != 'E'; ++q) {
-      if (*q == '.') {
-        seen_point = true;
-      } else if (!seen_digit && *q == '0') {
-        if (seen_point) --magnitude;
-      } else {
-        seen_digit = true;
-        if (!seen_point) ++magnitude;
-      }
-    }
-    long exponent = 0;
-    if (q != p_) {
-      const bool neg_exp = q + 1 != p_ && q[1] == '-';
-      for (const char* e = q + 1; e != p_; ++e)
-        if (*e >= '0' && *e <= '9') exponent = std::min(exponent * 10 + (*e - '0'), 100000L);
-      if (neg_exp) exponent = -exponent;
-    }
-    if (magnitude + exponent > 0) return fail("number out of range");
-    d = negative ? -0.0 : 0.0;
-  } else if (ec != std::errc() || ptr != p_) {
-    return fail("invalid number");
-  }
+  if (!decimal_to_double(start, p_, d)) return fail("number out of range");
   out.kind = Kind::Float;
   out.d = d;
   return true;

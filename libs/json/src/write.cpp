@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace json {
 namespace {
@@ -24,7 +23,9 @@ std::optional<std::string> format_shortest(F v) {
   std::string digits;
   for (; i < sci.size() && sci[i] != 'e'; ++i)
     if (sci[i] != '.') digits.push_back(sci[i]);
-  const int exponent = std::atoi(sci.data() + i + 1);
+  int exponent = 0;  // the text after 'e' is "+dd" or "-dd"
+  const char* exp_text = sci.data() + i + 1;
+  std::from_chars(exp_text + (*exp_text == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
   const int length = static_cast<int>(digits.size());
   const int point = exponent + 1;  // digits before the decimal point
   if (point > 0 && point <= 16) {
