@@ -45,7 +45,6 @@ std::optional<Timer> start_timer(long fps, long perFrame) {
 }  // namespace
 
 struct Server::Connection {
-  std::uint64_t serial = 0;
   std::shared_ptr<PacketSocket> socket;
   std::optional<wire::Role> role;
   bool closing = false;
@@ -62,7 +61,6 @@ struct Server::Impl {
   camcore::OwnedFd listener;
   camcore::OwnedFd wake;
   std::map<int, std::shared_ptr<Connection>> connections;
-  std::uint64_t nextSerial = 1;
   std::weak_ptr<Connection> sink;
   std::optional<Timer> idleTimer, sinkTimer;
   std::optional<Loopback> loopback;
@@ -81,7 +79,6 @@ struct Server::Impl {
       const int fd = accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) return;
       auto conn = std::make_shared<Connection>();
-      conn->serial = nextSerial++;
       conn->socket = std::make_shared<PacketSocket>(camcore::OwnedFd(fd));
       const auto uid = conn->socket->peer_uid();
       if (!uid || *uid != geteuid()) {

@@ -101,6 +101,23 @@ TEST_F(ServerTest, WrittenFrameReachesTwoReadersInTheirFormat) {
   EXPECT_EQ(props2->activeFormatIndex, 2);
 }
 
+TEST_F(ServerTest, ReaderCountFollowsReadersComingAndGoing) {
+  auto clients = [&] {
+    auto props = camcore::query_properties(folder_.socket(), 2s);
+    return props ? static_cast<long>(props->clients) : -1L;
+  };
+  EXPECT_EQ(clients(), 0);
+  {
+    auto first = reader();
+    auto second = reader();
+    EXPECT_EQ(clients(), 2);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (clients() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(clients(), 0);
+  EXPECT_TRUE(logged("source close clients=0"));
+}
+
 TEST_F(ServerTest, StandbyAfterStallAndFramesAgainOnRestart) {
   auto watcher = reader();
   auto sink = writer();
