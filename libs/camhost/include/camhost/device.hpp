@@ -1,0 +1,24 @@
+#pragma once
+// Finding the camera device: the lensport daemon behind the per-user camera
+// socket.
+#include <sys/types.h>
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace camhost {
+
+// The camera socket of this user (shared by every profile); only computed.
+std::filesystem::path default_camera_socket();
+
+// True when a daemon answers a properties query on `socket` in time.
+bool device_answers(const std::filesystem::path& socket, std::chrono::milliseconds timeout);
+
+// The process id of the daemon listening on `socket`, read from the
+// connection's peer credentials. Fails when nobody listens, or when the
+// listener belongs to another user (never signal someone else's process).
+std::expected<pid_t, std::string> daemon_pid(const std::filesystem::path& socket);
+
+}  // namespace camhost

@@ -1,0 +1,75 @@
+#pragma once
+// Starts, stops and queries the camera device: the lensport daemon that owns
+// the per-user camera socket. "active" means a daemon answers there; an
+// activation starts one (or restarts it once when it never answers), a
+// deactivation stops whoever serves the socket, as long as it is this user's.
+//
+// The three requests block their caller: never call them on the user-interface
+// or compose thread. Requests are made one at a time; `status` and the state
+// getters never wait for a request.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/process.hpp"
+#include "camhost/cam_state.hpp"
+#include "camhost/log.hpp"
+
+namespace camhost {
+
+// Starts the daemon for the camera folder `dir`.
+using LaunchFn = std::function<std::expected<base::Child, std::string>(const std::filesystem::path& dir)>;
+
+// `lensport` beside the running program, then where the build tree puts it,
+// then on PATH.
+std::filesystem::path find_lensport();
+// Starts `program --dir DIR` with standard input closed.
+LaunchFn launch_program(std::filesystem::path program);
+
+struct ManagerOptions {
+  std::filesystem::path socket;  // the camera socket
+  LaunchFn launch;
+  std::uint32_t deviceWaitMs = 8000;  // how long an started daemon may take to answer
+  std::uint32_t pollMs = 250;
+  std::function<void()> stop_feeder;  // run before every deactivation
+  LogFn log = log_to_stderr;
+};
+
+class ExtensionManager {
+ public:
+  explicit ExtensionManager(ManagerOptions options);
+  ExtensionManager(const ExtensionManager&) = delete;
+  ExtensionManager& operator=(const ExtensionManager&) = delete;
+
+  CamState status(std::uint32_t timeout_ms);
+  CamState activate(std::uint32_t timeout_ms);
+  CamState deactivate(std::uint32_t timeout_ms);
+
+  CamState last_state() const;
+  std::string last_error() const;
+
+ private:
+  void record(CamState state, const std::string& error);
+  bool device_present() const;
+  bool wait_for_device();
+  // The requests as the system would answer them; each records its outcome.
+  void request_activation();
+  void request_deactivation(std::uint32_t timeout_ms);
+  void reap_children();
+
+  ManagerOptions options_;
+  mutable std::mutex lock_;  // guards the two fields below only
+  CamState lastState_ = CamState::unknown;
+  std::string lastError_;
+  std::mutex requests_;  // one request at a time; guards `children_`
+  std::vector<base::Child> children_;
+};
+
+}  // namespace camhost

@@ -1,0 +1,36 @@
+#include "camhost/device.hpp"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "camcore/client.hpp"
+#include "camcore/socket.hpp"
+#include "camhost/log.hpp"
+
+namespace camhost {
+
+void log_to_stderr(LogLevel level, const std::string& message) {
+  std::fprintf(stderr, "camera-host: %s%s\n", level == LogLevel::error ? "error: " : "", message.c_str());
+}
+
+std::filesystem::path default_camera_socket() { return camcore::socket_path(camcore::camera_dir()); }
+
+bool device_answers(const std::filesystem::path& socket, std::chrono::milliseconds timeout) {
+  return camcore::query_properties(socket, timeout).has_value();
+}
+
+std::expected<pid_t, std::string> daemon_pid(const std::filesystem::path& socket) {
+  if (auto dir = camcore::check_private_dir(socket.parent_path(), false); !dir) return std::unexpected(dir.error());
+  auto connected = camcore::PacketSocket::connect(socket);
+  if (!connected) return std::unexpected(connected.error());
+  ucred cred{};
+  socklen_t size = sizeof cred;
+  if (getsockopt(connected->fd(), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
+    return std::unexpected(std::string("cannot read the camera's peer credentials"));
+  if (cred.uid != getuid()) return std::unexpected(std::string("the camera socket belongs to another user"));
+  return cred.pid;
+}
+
+}  // namespace camhost

@@ -1,0 +1,150 @@
+#include "camhost/extension_manager.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "camcore/config.hpp"
+#include "camcore/socket.hpp"
+#include "camhost/device.hpp"
+
+namespace camhost {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLookupTimeout = 1000ms;
+constexpr std::uint32_t kStopPollMs = 20;
+
+const std::string kNotStarted = "camera_not_started: the camera is installed but macOS did not start it";
+const std::string kNotFound = "extension_not_found: the camera is missing from the app bundle";
+
+}  // namespace
+
+std::filesystem::path find_lensport() {
+  std::error_code ec;
+  const auto exe_dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  if (!ec) {
+    // Installed side by side, or the build tree's layout (src/app beside camera/lensport).
+    for (const auto& candidate : {exe_dir / "lensport", exe_dir / "../../camera/lensport/lensport"})
+      if (access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal();
+  }
+  return "lensport";
+}
+
+LaunchFn launch_program(std::filesystem::path program) {
+  return [program = std::move(program)](const std::filesystem::path& dir) {
+    base::SpawnOptions options;
+    options.in = base::Stdio::Null;
+    return base::spawn(program.string(), {"--dir", dir.string()}, options);
+  };
+}
+
+ExtensionManager::ExtensionManager(ManagerOptions options) : options_(std::move(options)) {
+  if (!options_.log) options_.log = [](LogLevel, const std::string&) {};
+  if (!options_.launch) options_.launch = launch_program(find_lensport());
+}
+
+CamState ExtensionManager::last_state() const {
+  std::lock_guard guard(lock_);
+  return lastState_;
+}
+
+std::string ExtensionManager::last_error() const {
+  std::lock_guard guard(lock_);
+  return lastError_;
+}
+
+void ExtensionManager::record(CamState state, const std::string& error) {
+  std::lock_guard guard(lock_);
+  lastState_ = state;
+  // A failure without a text keeps the reason given before it.
+  if (!(error.empty() && state == CamState::error)) lastError_ = error;
+}
+
+bool ExtensionManager::device_present() const { return device_answers(options_.socket, kLookupTimeout); }
+
+bool ExtensionManager::wait_for_device() {
+  return camcore::CamRecovery::waitFor(options_.deviceWaitMs, options_.pollMs, [&] { return device_present(); });
+}
+
+void ExtensionManager::reap_children() {
+  std::erase_if(children_, [](base::Child& child) { return child.try_wait().has_value(); });
+}
+
+CamState ExtensionManager::status(std::uint32_t timeout_ms) {
+  if (device_present()) return CamState::active;
+  // Nobody listens at all: no daemon serves the camera.
+  if (!camcore::PacketSocket::connect(options_.socket)) {
+    record(CamState::notInstalled, "");
+    return CamState::notInstalled;
+  }
+  // Somebody listens: give it the whole time-out to answer.
+  if (!device_answers(options_.socket, std::chrono::milliseconds(timeout_ms))) return CamState::unknown;
+  record(CamState::active, "");
+  return CamState::active;
+}
+
+void ExtensionManager::request_activation() {
+  reap_children();
+  // A daemon already serves the camera: the request ends as for an identical
+  // installed copy, which counts as active.
+  if (device_present()) return record(CamState::active, "");
+  auto child = options_.launch(options_.socket.parent_path());
+  if (!child) {
+    options_.log(LogLevel::error, "cannot start lensport: " + child.error());
+    return record(CamState::error, kNotFound);
+  }
+  children_.push_back(std::move(*child));
+  record(CamState::active, "");
+}
+
+void ExtensionManager::request_deactivation(std::uint32_t timeout_ms) {
+  reap_children();
+  const auto pid = daemon_pid(options_.socket);
+  if (!pid) return record(CamState::notInstalled, "");
+  if (kill(*pid, SIGTERM) != 0) return record(CamState::error, std::strerror(errno));
+  const bool gone = camcore::CamRecovery::waitFor(timeout_ms, kStopPollMs, [&] {
+    reap_children();
+    return !daemon_pid(options_.socket).has_value();
+  });
+  // Not gone in time: the state stays as recorded before the request.
+  if (gone) record(CamState::notInstalled, "");
+}
+
+CamState ExtensionManager::activate(std::uint32_t timeout_ms) {
+  std::lock_guard requests(requests_);
+  const bool present = device_present();
+  if (!present) record(CamState::pending, "");
+  request_activation();
+  const CamState s = last_state();
+  // The camera works: how the request itself ended does not matter.
+  if (present) return CamState::active;
+  if (s != CamState::active) return s;
+  if (wait_for_device()) return CamState::active;
+
+  options_.log(LogLevel::error, "camera enabled but no device, deactivating and activating again");
+  record(CamState::pending, "");
+  request_deactivation(timeout_ms);
+  // Only a deactivation that finished without error lets a second start follow.
+  if (const auto after = last_state(); after != CamState::notInstalled) return after;
+  record(CamState::pending, "");
+  request_activation();
+  if (const auto after = last_state(); after != CamState::active) return after;
+  if (wait_for_device()) return CamState::active;
+  record(CamState::error, kNotStarted);
+  return CamState::error;
+}
+
+CamState ExtensionManager::deactivate(std::uint32_t timeout_ms) {
+  if (options_.stop_feeder) options_.stop_feeder();
+  std::lock_guard requests(requests_);
+  record(CamState::pending, "");
+  request_deactivation(timeout_ms);
+  return last_state();
+}
+
+}  // namespace camhost

@@ -1,0 +1,124 @@
+#include "daemon.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "base/thread.hpp"
+#include "camcore/socket.hpp"
+#include "camhost/device.hpp"
+
+namespace camhost::testing {
+
+using namespace std::chrono_literals;
+
+CameraFolder::CameraFolder() {
+  static std::atomic<int> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("camhost-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directory(path_);
+  chmod(path_.c_str(), 0700);
+}
+
+CameraFolder::~CameraFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+Lensport::Lensport(const std::filesystem::path& folder) : socket_(folder / "camera.sock") {
+  base::SpawnOptions options;
+  options.in = options.out = options.err = base::Stdio::Null;
+  auto child = base::spawn(LENSPORT_BIN, {"--dir", folder.string(), "--no-loopback"}, options);
+  if (!child) return;
+  child_ = std::move(*child);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline && !answering_) {
+    answering_ = device_answers(socket_, 200ms);
+    if (!answering_) std::this_thread::sleep_for(10ms);
+  }
+}
+
+Lensport::~Lensport() { stop(); }
+
+void Lensport::stop() {
+  if (!child_) return;
+  kill(child_->pid(), SIGTERM);
+  child_->wait();
+  child_.reset();
+}
+
+FakeDaemon::FakeDaemon(const std::filesystem::path& socket, bool takes_frames) : takes_frames_(takes_frames) {
+  auto listener = camcore::listen_at(socket);
+  if (!listener) return;
+  const int fd = listener->release();
+  auto thread = base::spawn_thread("fake-daemon", [this, fd] { serve(fd); });
+  if (thread) thread_ = std::move(*thread);
+}
+
+std::vector<std::uint64_t> FakeDaemon::times() const {
+  std::lock_guard guard(lock_);
+  return times_;
+}
+
+FakeDaemon::~FakeDaemon() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+void FakeDaemon::serve(int listener) {
+  namespace wire = camcore::wire;
+  camcore::OwnedFd owned(listener);
+  std::map<int, std::unique_ptr<camcore::PacketSocket>> clients;
+  while (!stop_) {
+    std::vector<pollfd> fds{{listener, POLLIN, 0}};
+    for (const auto& [fd, client] : clients) fds.push_back({fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), 10) <= 0) continue;
+    if (fds[0].revents & POLLIN) {
+      const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd >= 0) clients[fd] = std::make_unique<camcore::PacketSocket>(camcore::OwnedFd(fd));
+    }
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+      if (!fds[i].revents) continue;
+      auto& client = *clients[fds[i].fd];
+      bool alive = true;
+      while (true) {
+        auto packet = client.receive();
+        if (!packet) {
+          alive = packet.error().status == camcore::ReceiveStatus::wouldBlock;
+          break;
+        }
+        if (const auto* hello = std::get_if<wire::Hello>(&packet->message)) {
+          if (hello->role == wire::Role::sink) ++writers_;
+          (void)client.send(wire::Welcome{0, 2});
+        } else if (std::holds_alternative<wire::Query>(packet->message)) {
+          (void)client.send(wire::Properties{0, 0, 0, 0});
+        } else if (const auto* frame = std::get_if<wire::Frame>(&packet->message)) {
+          {
+            std::lock_guard guard(lock_);
+            times_.push_back(frame->timeNs);
+          }
+          if (takes_frames_) {
+            (void)client.send(wire::Taken{frame->id});
+            (void)client.send(wire::Release{frame->id});
+          }
+        }
+      }
+      if (!alive) clients.erase(fds[i].fd);
+    }
+  }
+}
+
+int Lines::count(const std::string& prefix) const {
+  int n = 0;
+  for (const auto& line : lines) n += line.starts_with(prefix) ? 1 : 0;
+  return n;
+}
+
+}  // namespace camhost::testing

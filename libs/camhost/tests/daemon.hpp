@@ -1,0 +1,73 @@
+#pragma once
+// What the camera host's tests run against: a private camera folder, the real
+// lensport program in it, and a hand-written daemon that never drains its
+// sink queue.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/process.hpp"
+#include "camhost/log.hpp"
+
+namespace camhost::testing {
+
+// A fresh 0700 folder under the temporary folder, removed on destruction.
+class CameraFolder {
+ public:
+  CameraFolder();
+  ~CameraFolder();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path socket() const { return path_ / "camera.sock"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The real lensport serving `folder`; stopped (and reaped) on destruction.
+class Lensport {
+ public:
+  explicit Lensport(const std::filesystem::path& folder);
+  ~Lensport();
+  bool answering() const { return answering_; }
+  void stop();
+
+ private:
+  std::optional<base::Child> child_;
+  std::filesystem::path socket_;
+  bool answering_ = false;
+};
+
+// Welcomes writers with a queue of two, answers queries and records the
+// time of every frame; takes frames out of the queue only when asked to.
+class FakeDaemon {
+ public:
+  FakeDaemon(const std::filesystem::path& socket, bool takes_frames);
+  ~FakeDaemon();
+  int writers() const { return writers_; }
+  std::vector<std::uint64_t> times() const;
+
+ private:
+  void serve(int listener);
+  const bool takes_frames_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> writers_{0};
+  mutable std::mutex lock_;
+  std::vector<std::uint64_t> times_;
+  std::thread thread_;
+};
+
+// Collects log lines.
+struct Lines {
+  std::vector<std::string> lines;
+  LogFn fn() {
+    return [this](LogLevel, const std::string& line) { lines.push_back(line); };
+  }
+  int count(const std::string& prefix) const;
+};
+
+}  // namespace camhost::testing
