@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "player/loop/worker.hpp"
+#include "player/setup_camera_control.hpp"
 
 namespace {
 
@@ -16,7 +17,7 @@ class NoOpComposer final : public LoopComposer {
  public:
   std::expected<bool, std::string> compose(const ComposeInput&) override { return true; }
   void set_loop_flags(bool, bool) override {}
-  void live_source(const std::optional<std::string>&, bool) override {}
+  void live_source(const std::optional<std::string>&, bool, const transition::Transition&) override {}
   void apply_settings(const CameraControl&) override {}
   void drop_transition() override {}
   bool scene_shown() const override { return false; }
@@ -60,7 +61,7 @@ class FeedingSink final : public vcam_core::VideoSink {
 
 void BM_ComposeLoopTick(benchmark::State& state) {
   constexpr std::int64_t kTicks = 10'000;
-  auto ctl = std::make_shared<BasicCameraControl>();
+  auto ctl = std::make_shared<SetupCameraControl>(std::make_shared<setup::CameraCtl>(std::nullopt));
   auto pool = std::make_shared<pool::Pool>();
   auto camera = std::make_shared<LatestCamera>();
   camera->active.store(true);

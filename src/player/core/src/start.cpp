@@ -9,6 +9,7 @@
 #include "base/thread.hpp"
 #include "player/loop/worker.hpp"
 #include "player/loop/studio_composer.hpp"
+#include "player/setup_camera_control.hpp"
 #include "player/sink/tee_sink.hpp"
 #include "profile/profile.hpp"
 
@@ -67,7 +68,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
   auto opened = open_camera_sink(deps);
   if (!opened) fmt::print(stderr, "camera sink not open yet: {}\n", opened.error());
   SinkPtr camera_sink = opened ? std::move(*opened) : nullptr;
-  shared.ctl->sink_open.store(camera_sink != nullptr);
+  shared.ctl->sink_open().store(camera_sink != nullptr);
   auto sink = std::make_unique<RetrySink>(
       std::move(camera_sink), [deps] { return open_camera_sink(deps); }, shared.ctl, shared.compose_clock,
       shared.compose_clock.now());
@@ -120,7 +121,8 @@ std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps 
 
 std::shared_ptr<Player> start(Hooks hooks) {
   PlayerShared shared;
-  shared.ctl = std::make_shared<BasicCameraControl>();
+  shared.camera_ctl = std::make_shared<setup::CameraCtl>(hooks.settings_path);
+  shared.ctl = std::make_shared<SetupCameraControl>(shared.camera_ctl);
   return start_with(std::move(hooks), std::move(shared), LaunchDeps::standard());
 }
 

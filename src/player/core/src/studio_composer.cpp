@@ -29,20 +29,16 @@ void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_
   composer_.set_loop_flags(flags_);
 }
 
-void StudioComposer::live_source(const std::optional<std::string>& source_id, bool scene_key_changed) {
+void StudioComposer::live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
+                                 const transition::Transition& saved) {
   if (!scene_key_changed) return;
-  // The saved default transition belongs to the camera settings; until they
-  // carry one, a switch takes the default fade.
   const std::optional<std::string_view> key =
       source_id ? std::optional<std::string_view>(*source_id) : std::nullopt;
-  composer_.set_transition(transition::start_switch(key, transition::Transition{}, {}, composer_.nv12(),
-                                                    composer_.bgra(), transition::Clock::now()));
+  composer_.set_transition(transition::start_switch(key, saved, {}, composer_.nv12(), composer_.bgra(),
+                                                    transition::Clock::now()));
 }
 
-void StudioComposer::apply_settings(const CameraControl&) {
-  // The look, follow and green key of the live source come with the camera
-  // settings; the camera layer keeps the default look until then.
-}
+void StudioComposer::apply_settings(const CameraControl& ctl) { composer_.camera_layer().set(ctl.look()); }
 
 void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
 

@@ -101,7 +101,7 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   }
   t.camera_takes_part = output && mode == CameraMode::Camera;
 
-  t.want_preview = p_.ctl->preview_visible.load() || p_.ctl->bar_frames.load() ||
+  t.want_preview = p_.ctl->preview_visible().load() || p_.ctl->bar_frames().load() ||
                    (t.camera_takes_part && p_.composer->scene_shown() &&
                     p_.neighbours.editor_wants_air(scene_key_, t.now));
   t.format = p_.sink->format();
@@ -204,7 +204,7 @@ void Worker::refresh(Instant now) {
     if (live && live->starts_with("scene:")) key = live->substr(6);
     const bool key_changed = key != scene_key_;
     scene_key_ = std::move(key);
-    p_.composer->live_source(live, key_changed);
+    p_.composer->live_source(live, key_changed, p_.ctl->transition());
     p_.composer->apply_settings(*p_.ctl);
     power_focus_ = p_.ctl->power_focus();
     last_composed_ = std::monostate{};

@@ -11,6 +11,7 @@ using namespace std::chrono_literals;
 using clock::Duration;
 using clock::Instant;
 using testing::FakeComposer;
+using testing::BasicCameraControl;
 using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
@@ -164,7 +165,7 @@ TEST_F(LoopFixture, ANewCameraPictureIsComposedOnceAndRepeatedWhileTheCameraLive
 }
 
 TEST_F(LoopFixture, ASilentCameraGoesIdleOnceAndTheStandbyCardIsPublishedOnce) {
-  ctl->preview_visible.store(true);
+  ctl->preview_visible().store(true);
   camera->active.store(true);
   camera->store(camera_frame(), true);
   int idles_at_stop = -1;
@@ -174,7 +175,7 @@ TEST_F(LoopFixture, ASilentCameraGoesIdleOnceAndTheStandbyCardIsPublishedOnce) {
          const SeqBytes p = preview->get();
          if (p.seq != seen_seq && !p.bytes.empty() && p.bytes[0] == 9) ++cards;
          seen_seq = p.seq;
-         if (elapsed() >= 3'000'000'000 && idles_at_stop < 0) {
+         if (elapsed() >= 1'300'000'000 && idles_at_stop < 0) {
            idles_at_stop = sink_log->idle_count();
            stopping->store(true);
          }

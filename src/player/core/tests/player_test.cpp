@@ -3,6 +3,7 @@
 
 #include "fakes.hpp"
 #include "player/player.hpp"
+#include "player/setup_camera_control.hpp"
 #include "player/start.hpp"
 
 namespace player {
@@ -10,6 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeComposer;
+using testing::BasicCameraControl;
 using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
@@ -88,7 +90,7 @@ TEST_F(PlayerFixture, RunsItsLoopAtThirtyFramesASecondAndShutsDownCleanly) {
     shared.overlay->rgba.assign(16, 255);
   }
   auto player = start_with(events.hooks(), shared, deps());
-  EXPECT_TRUE(ctl->sink_open.load());
+  EXPECT_TRUE(ctl->sink_open().load());
   ASSERT_TRUE(eventually([&] { return sink_log->push_count() >= 12; }));
   player->shutdown();
 
@@ -111,10 +113,8 @@ TEST_F(PlayerFixture, ACameraFrameComesOutComposedByTheStudioComposer) {
     frame.width = 1080;
     frame.height = 1920;
     for (std::size_t i = 0; i < std::size_t{1080} * 1920; ++i) frame.data.insert(frame.data.end(), {40, 80, 160, 255});
-    while (!run.stopping->load()) {
-      camera->store(frame, true);
-      run.clock.sleep(33ms);
-    }
+    camera->store(std::move(frame), true);  // one picture, then repeats of its frame
+    while (!run.stopping->load()) run.clock.sleep(20ms);
   };
   auto player = start_with(events.hooks(), shared, d);
   ASSERT_TRUE(eventually([&] { return sink_log->push_count() >= 3; }));
@@ -217,7 +217,7 @@ TEST_F(PlayerFixture, ATestProfileWithoutTheExactSwitchRunsWithoutASink) {
   auto player = start_with(events.hooks(), shared, d);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "camera sink not open yet: This test profile does not play on the shared Zarnell Zovuzo camera\n");
-  EXPECT_FALSE(ctl->sink_open.load());
+  EXPECT_FALSE(ctl->sink_open().load());
   player->shutdown();
   EXPECT_EQ(sink_log->push_count(), 0u);
 }
@@ -239,6 +239,32 @@ TEST(PlayerState, WritesItsFourKeysInOrderWithNullsAndEscapes) {
   const PlayerState s{.playing = true, .path = "C:\\clips\\\"a\".mp4\n", .error = std::nullopt, .plays = 42};
   EXPECT_EQ(s.to_json(), R"({"playing":true,"path":"C:\\clips\\\"a\".mp4\n","error":null,"plays":42})");
   EXPECT_EQ(json_string(std::string("\x01", 1)), R"("\u0001")");
+}
+
+}  // namespace
+}  // namespace player
+
+namespace player {
+namespace {
+
+TEST(SetupCameraControl, FollowsTheCameraSettings) {
+  auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  SetupCameraControl view(ctl);
+  std::vector<std::string> statuses;
+  view.on_status([&](const std::string& json) { statuses.push_back(json); });
+
+  const std::uint64_t before = view.generation();
+  ASSERT_TRUE(ctl->set_mode(setup::Mode::Layer));
+  EXPECT_NE(view.generation(), before);
+  EXPECT_EQ(view.mode(), CameraMode::Layer);
+  EXPECT_FALSE(view.wanted());
+  ASSERT_TRUE(view.live_source_id().has_value());  // a repaired list always has a source
+
+  ctl->set_status(setup::CameraStatus{setup::CameraStatus::State::Live, ""});
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(statuses[0], R"({"state":"live"})");
+  view.sink_open().store(true);
+  EXPECT_TRUE(ctl->sink_open.load());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace player {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::BasicCameraControl;
 using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
@@ -24,7 +25,7 @@ struct RetryFixture : ::testing::Test {
   bool reopen_ok = true;
 
   RetrySink make(SinkPtr inner) {
-    ctl->sink_open.store(inner != nullptr);
+    ctl->sink_open().store(inner != nullptr);
     return RetrySink(
         std::move(inner),
         [this]() -> std::expected<SinkPtr, std::string> {
@@ -45,7 +46,7 @@ TEST_F(RetryFixture, AFailedPushDropsTheSinkReportsOnceAndGivesTheError) {
   ASSERT_FALSE(pushed);
   EXPECT_EQ(pushed.error(), "camera gone: socket closed");
   EXPECT_FALSE(sink.has_inner());
-  EXPECT_FALSE(ctl->sink_open.load());
+  EXPECT_FALSE(ctl->sink_open().load());
   EXPECT_TRUE(log->dropped.load());
 }
 
@@ -70,7 +71,7 @@ TEST_F(RetryFixture, ReopensOnlyOnceTwoSecondsHavePassedSinceTheLoss) {
     EXPECT_TRUE(sink.push(kFrame));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // a failed reopen stays silent
     EXPECT_EQ(reopens, 1);
-    EXPECT_EQ(ctl->sink_open.load(), c.flag_after);
+    EXPECT_EQ(ctl->sink_open().load(), c.flag_after);
     EXPECT_EQ(sink.has_inner(), c.reopen_ok);
   }
 }
@@ -80,7 +81,7 @@ TEST_F(RetryFixture, AFailedSurfacePushDropsTheSinkAndTheNextPushWaits) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(sink.push_surface(sink.acquire_surface()));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "camera sink lost, reopening: surface refused\n");
-  EXPECT_FALSE(ctl->sink_open.load());
+  EXPECT_FALSE(ctl->sink_open().load());
   clock.sleep(1s);
   EXPECT_TRUE(sink.push(kFrame));
   EXPECT_EQ(reopens, 0);
@@ -110,7 +111,7 @@ TEST_F(RetryFixture, PassesEverythingOnWhileTheSinkWorks) {
   EXPECT_TRUE(sink.set_idle());
   EXPECT_EQ(log->push_count(), 1u);
   EXPECT_EQ(log->idle_count(), 1);
-  EXPECT_TRUE(ctl->sink_open.load());
+  EXPECT_TRUE(ctl->sink_open().load());
 }
 
 TEST(ZqlinkTap, EnableValues) {

@@ -11,6 +11,7 @@
 // takes it.
 #include <atomic>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "player/cmd.hpp"
 #include "player/locked.hpp"
 #include "player/previews.hpp"
+#include "player/setup/camera_ctl.hpp"
 #include "player/state.hpp"
 
 namespace player {
@@ -37,11 +39,16 @@ struct Hooks {
   // Hears every new player state before "player://state" goes out (remote
   // layer control, gift powers); optional.
   std::function<void(const PlayerState&)> on_state{};
+  // setup.json in the application data folder; nothing keeps the camera
+  // settings in memory only.
+  std::optional<std::filesystem::path> settings_path{};
 };
 
 // The handles the player shares with its threads and with the commands.
 struct PlayerShared {
   std::shared_ptr<CameraControl> ctl;
+  // The camera set-up's control behind `ctl`, for the commands; null in tests.
+  std::shared_ptr<setup::CameraCtl> camera_ctl;
   std::shared_ptr<Locked<PlayerState>> state = std::make_shared<Locked<PlayerState>>();
   std::shared_ptr<Locked<std::optional<std::string>>> preview_text =
       std::make_shared<Locked<std::optional<std::string>>>();

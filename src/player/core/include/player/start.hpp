@@ -60,9 +60,10 @@ std::expected<SinkPtr, std::string> open_camera_sink(const LaunchDeps& deps);
 // command sender.
 std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps);
 
-// Makes the player on real-time clocks with the standard launch pieces and
-// launches the pipeline at once. Camera statuses go out as "setup://camera",
-// player states as "player://state".
+// Makes the camera control on `hooks.settings_path` and the player on
+// real-time clocks with the standard launch pieces, and launches the pipeline
+// at once. Camera statuses go out as "setup://camera", player states as
+// "player://state".
 std::shared_ptr<Player> start(Hooks hooks);
 
 // The same with given pieces, for tests and for modules that bring their own.

@@ -35,8 +35,10 @@ class LoopComposer {
   virtual void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) = 0;
 
   // The live source changed (or the settings did): `scene_key_changed` asks
-  // for the transition of a switch between scene and camera or two scenes.
-  virtual void live_source(const std::optional<std::string>& source_id, bool scene_key_changed) = 0;
+  // for the transition of a switch between scene and camera or two scenes,
+  // `saved` being the default one.
+  virtual void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
+                           const transition::Transition& saved) = 0;
   // Takes the look, follow and green-key settings of the live source.
   virtual void apply_settings(const CameraControl& ctl) = 0;
   // A director cut is a hard cut: the running transition ends.
