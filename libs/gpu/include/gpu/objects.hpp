@@ -182,8 +182,8 @@ class CommandEncoder : public Handle<detail::EncoderImpl> {
                                const Extent3d& size);
   void clear_buffer(const Buffer& buffer, std::uint64_t offset = 0, std::optional<std::uint64_t> size = std::nullopt);
   // Copies 8-byte results of queries [first, first + count) to `destination`
-  // at `destination_offset` (a multiple of 256). Queries not written by this
-  // encoder give 0.
+  // at `destination_offset` (a multiple of 256). Queries not written in the
+  // same submission give 0.
   void resolve_query_set(const QuerySet& query_set, std::uint32_t first_query, std::uint32_t query_count,
                          const Buffer& destination, std::uint64_t destination_offset);
   std::expected<CommandBuffer, Error> finish();
@@ -245,7 +245,9 @@ class Device : public Handle<detail::DeviceImpl> {
   std::expected<void, Error> wait(std::optional<SubmissionIndex> submission = std::nullopt,
                                   std::chrono::nanoseconds timeout = std::chrono::seconds(10)) const;
 
-  // Runs once, with the reason and a message, when the device is lost or destroyed.
+  // Runs once, with the reason and a message, when the device is lost or
+  // destroyed, on the thread that noticed it, possibly while the device's
+  // queue lock is held: it must not call back into the device.
   void set_device_lost_callback(std::function<void(DeviceLostReason, const std::string&)> callback) const;
   // Receives faults of calls that return no error value (a submission the driver refused).
   void set_uncaptured_error_callback(std::function<void(const Error&)> callback) const;
