@@ -48,7 +48,11 @@ std::expected<void, std::string> write_file_atomic(const fs::path& target, std::
   struct stat existing {};
   if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
 
-  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".tmp-" + random_suffix());
+  std::string temp_name = ".";
+  temp_name += target.filename().string();
+  temp_name += ".tmp-";
+  temp_name += random_suffix();
+  const fs::path temp = target.parent_path() / temp_name;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(errno_text("create " + temp.string()));
 
