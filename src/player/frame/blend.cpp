@@ -20,7 +20,8 @@ void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
   std::uint8_t* __restrict d = dst.data();
   const std::uint8_t* __restrict s = src.data();
   for (std::size_t i = 0; i < n; ++i, d += 4, s += 4) {
-    const std::uint32_t sp = load32(s);  // whole pixels, so that the loop runs on vector lanes
+    const std::uint32_t sp = load32(s);
+    if (sp == 0) continue;  // a clear premultiplied pixel leaves the destination exactly as it is
     std::uint32_t dp = load32(d);
     const std::uint32_t inv = 255u - (sp >> 24);
     const std::uint32_t c0 = over(Swap ? (sp >> 16) & 0xFF : sp & 0xFF, dp & 0xFF, inv);
