@@ -306,6 +306,8 @@ TEST(TaggedElement, Errors) {
            // Errors of the buffered record carry the position after the whole entry.
            Case{R"({"type":"fog", "density":"x"} )", R"(invalid type: string "x", expected f32 at line 1 column 29)",
                 R"(invalid type: string "x", expected f32)"},
+           // Buffered content keeps repeats, also in nested records, for the record to refuse.
+           Case{R"({"type":"model","inner":{"w":1,"w":2}})", "duplicate field `w` at line 1 column 38", "ok"},
            Case{R"({"type":"fog","x":1})", "unknown field `x`, expected `density` at line 1 column 20",
                 "unknown field `x`, expected `density`"},
            Case{R"(["fog", 1, 2])", "invalid length 2, expected 1 element in sequence at line 1 column 13",
@@ -362,6 +364,10 @@ TEST(Write, RecordsInDeclarationOrderWithTheirOmissions) {
             "  ],\n"
             "  \"effect\": \"none\"\n"
             "}");
+  // The renderer's trees keep ascending byte order.
+  const json::Value sorted = json::to_value(fixture::Needy{"i", 1, "s"}, json::KeyOrder::Ascending);
+  EXPECT_EQ(json::to_text(sorted), R"({"id":"i","src":"s","x":1.0})");
+  EXPECT_EQ(sorted.if_object()->order(), json::KeyOrder::Ascending);
   Probe p;
   p.f32 = std::nanf("");
   EXPECT_EQ(json::to_value(p).if_object()->find("f32")->kind(), json::Kind::Null);

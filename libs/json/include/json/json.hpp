@@ -46,7 +46,8 @@
 //   json::parse(text, {json::KeyOrder::Document, json::DuplicateKeys::Keep})   // order: Document | Ascending;
 //                                                  // repeats: Error | LastWins | Keep
 //
-// Writing: json::write(camera, json::Style::Pretty) gives text; json::to_value(camera) a value tree.
+// Writing: json::write(camera, json::Style::Pretty) gives text; json::to_value(camera) a value tree
+// (json::to_value(camera, json::KeyOrder::Ascending) for a sorted one).
 // Every failure is a json::Error whose message is the exact text the readers promise.
 #include "json/error.hpp"
 #include "json/parse.hpp"

@@ -168,6 +168,7 @@ bool read_internal(S& s, V& out) {
   const Peek k = s.peek();
   std::size_t index = 0;
   bool have_tag = false;
+  // The entry without its tag, buffered as it arrived: document order, repeats kept.
   Value buffer;
   if (k == Peek::Object) {
     if (!s.begin_object()) return false;
@@ -183,7 +184,7 @@ bool read_internal(S& s, V& out) {
       }
       std::string name(key);
       Value value;
-      if (!s.colon() || !s.capture(value)) return false;
+      if (!s.colon() || !s.capture(value, kBufferedTree)) return false;
       rest.append(std::move(name), std::move(value));
     }
     s.end_object();
@@ -199,7 +200,7 @@ bool read_internal(S& s, V& out) {
         continue;
       }
       rest.emplace_back();
-      if (!s.capture(rest.back())) return false;
+      if (!s.capture(rest.back(), kBufferedTree)) return false;
     }
     s.end_array();
     buffer = Value(std::move(rest));

@@ -54,7 +54,8 @@ class ValueSource {
   bool read_unit();
 
   bool skip() { return true; }
-  bool capture(Value& out) {
+  // A tree keeps its own order and repeats: the options do not apply.
+  bool capture(Value& out, ParseOptions = {}) {
     out = *current_;
     return true;
   }

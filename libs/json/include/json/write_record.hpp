@@ -19,8 +19,10 @@
 
 namespace json {
 
+// `order` is the order of the objects made: declaration order (Document), or
+// ascending byte order as the renderer's value trees keep it.
 template <typename T>
-Value to_value(const T& v);
+Value to_value(const T& v, KeyOrder order = KeyOrder::Document);
 
 namespace detail {
 
@@ -32,7 +34,7 @@ std::string_view enum_name(T v) {
 }
 
 template <typename T, std::size_t I>
-void write_field(Object& object, const T& v) {
+void write_field(Object& object, const T& v, KeyOrder order) {
   constexpr auto& f = std::get<I>(shape<T>.fields);
   using Codec = std::remove_cvref_t<decltype(f.codec)>;
   const auto& member = v.*(f.member);
@@ -45,32 +47,32 @@ void write_field(Object& object, const T& v) {
   }
   if (f.omit(member)) return;
   if constexpr (CustomCodec<Codec>) object.append(std::string(f.key), f.codec.to_value(member));
-  else object.append(std::string(f.key), to_value(member));
+  else object.append(std::string(f.key), to_value(member, order));
 }
 
 template <typename T, std::size_t... I>
-Value record_to_value(const T& v, std::index_sequence<I...>) {
+Value record_to_value(const T& v, KeyOrder order, std::index_sequence<I...>) {
   constexpr auto& r = shape<T>;
-  Object object(KeyOrder::Document);
-  (write_field<T, I>(object, v), ...);
+  Object object(order);
+  (write_field<T, I>(object, v, order), ...);
   if (r.extra != nullptr)
     for (const Member& m : v.*(r.extra)) object.append(m.key, m.value);
   return Value(std::move(object));
 }
 
 template <typename V>
-Value internal_to_value(const V& v) {
+Value internal_to_value(const V& v, KeyOrder order) {
   constexpr auto& tagged = shape<V>;
-  Object object(KeyOrder::Document);
+  Object object(order);
   object.append(std::string(tagged.tag), Value(tagged.names[v.index()]));
-  Value body = std::visit([](const auto& alt) { return to_value(alt); }, v);
+  Value body = std::visit([&](const auto& alt) { return to_value(alt, order); }, v);
   if (const Object* fields = body.if_object())
     for (const Member& m : *fields) object.append(m.key, m.value);
   return Value(std::move(object));
 }
 
 template <typename V>
-Value external_to_value(const V& v) {
+Value external_to_value(const V& v, KeyOrder order) {
   const std::string_view name = shape<V>.names[v.index()];
   return std::visit(
       [&](const auto& alt) -> Value {
@@ -78,8 +80,8 @@ Value external_to_value(const V& v) {
         if constexpr (UnitType<A>) {
           return Value(name);
         } else {
-          Object object(KeyOrder::Document);
-          object.append(std::string(name), to_value(alt));
+          Object object(order);
+          object.append(std::string(name), to_value(alt, order));
           return Value(std::move(object));
         }
       },
@@ -89,7 +91,7 @@ Value external_to_value(const V& v) {
 }  // namespace detail
 
 template <typename T>
-Value to_value(const T& v) {
+Value to_value(const T& v, KeyOrder order) {
   using namespace detail;
   if constexpr (std::is_same_v<T, bool>) {
     return Value(v);
@@ -102,31 +104,31 @@ Value to_value(const T& v) {
   } else if constexpr (std::is_same_v<T, std::string>) {
     return Value(v);
   } else if constexpr (IsOptional<T>::value) {
-    return v ? to_value(*v) : Value();
+    return v ? to_value(*v, order) : Value();
   } else if constexpr (IsVector<T>::value || IsStdArray<T>::value) {
     Array items;
     items.reserve(v.size());
-    for (const auto& item : v) items.push_back(to_value(item));
+    for (const auto& item : v) items.push_back(to_value(item, order));
     return Value(std::move(items));
   } else if constexpr (IsMap<T>::value) {
-    Object object(KeyOrder::Document);
+    Object object(order);
     for (const auto& [key, item] : v) {
       if constexpr (EnumType<typename T::key_type>)
-        object.append(std::string(enum_name(key)), to_value(item));
+        object.append(std::string(enum_name(key)), to_value(item, order));
       else
-        object.append(std::string(key), to_value(item));
+        object.append(std::string(key), to_value(item, order));
     }
     return Value(std::move(object));
   } else if constexpr (std::is_same_v<T, Value> || std::is_same_v<T, Object>) {
     return Value(v);
   } else if constexpr (RecordType<T>) {
-    return record_to_value(v, std::make_index_sequence<std::remove_cvref_t<decltype(shape<T>)>::kSize>());
+    return record_to_value(v, order, std::make_index_sequence<std::remove_cvref_t<decltype(shape<T>)>::kSize>());
   } else if constexpr (EnumType<T>) {
     return Value(enum_name(v));
   } else if constexpr (InternalVariant<T>) {
-    return internal_to_value(v);
+    return internal_to_value(v, order);
   } else if constexpr (ExternalVariant<T>) {
-    return external_to_value(v);
+    return external_to_value(v, order);
   } else {
     static_assert(Declared<T>, "declare json::shape<T> for this type");
     return Value();
