@@ -1,0 +1,54 @@
+#pragma once
+// Decodes the first video track of a file into packed BGRA frames with FFmpeg.
+// Only the `file` protocol is allowed, so a path can never make the decoder
+// reach the network or another protocol. One thread at a time uses a decoder.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vcam_core {
+
+class FileDecoder {
+ public:
+  // Largest width or height accepted; checked before anything is decoded.
+  static constexpr std::uint32_t kMaxSide = 8192;
+
+  // Opens `path` (bytes as the file system has them) and starts reading at 0.
+  static std::expected<std::unique_ptr<FileDecoder>, std::string> open(const std::string& path);
+  ~FileDecoder();
+  FileDecoder(const FileDecoder&) = delete;
+  FileDecoder& operator=(const FileDecoder&) = delete;
+
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+  // width x height x 4: what a frame needs.
+  std::uint64_t frame_bytes() const { return std::uint64_t{width_} * height_ * 4; }
+  // The file's duration in 100 ns units; 0 when it has none.
+  std::uint64_t duration_100ns() const { return duration_100ns_; }
+
+  // Writes the next frame into `out` as packed rows and gives its time in
+  // 100 ns units (0 for negative times); nothing at the end of the file.
+  std::expected<std::optional<std::uint64_t>, std::string> next_frame(std::span<std::uint8_t> out);
+  // Reads on from the first frame at or after `position_100ns`, clamped to
+  // the duration. A failed seek leaves the decoder unstarted until one succeeds.
+  std::expected<void, std::string> seek(std::uint64_t position_100ns);
+
+ private:
+  struct Av;
+  FileDecoder();
+  std::expected<void, std::string> start_reading(std::uint64_t position_100ns);
+  std::expected<std::optional<std::uint64_t>, std::string> decode_one(std::span<std::uint8_t> out);
+
+  std::unique_ptr<Av> av_;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::uint64_t duration_100ns_ = 0;
+  bool started_ = false;
+  bool flushed_ = false;          // the end of the file was sent to the codec
+  std::uint64_t skip_before_ = 0;  // frames before this time (a seek target) are skipped
+};
+
+}  // namespace vcam_core

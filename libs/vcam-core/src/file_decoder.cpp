@@ -1,0 +1,199 @@
+#include "vcam_core/file_decoder.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include <fmt/format.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace vcam_core {
+namespace {
+
+constexpr AVRational k100ns{1, 10'000'000};
+
+std::string av_text(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// A time of `base` in 100 ns units, halves away from zero.
+std::int64_t to_100ns(std::int64_t value, AVRational base) {
+  return av_rescale_q_rnd(value, base, k100ns, static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+// Failures come back as our own messages; FFmpeg's own lines would only
+// repeat them on standard error.
+void quiet_ffmpeg() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+bool readable_file(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
+struct FileDecoder::Av {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  SwsContext* sws = nullptr;
+  int stream = -1;
+  AVRational time_base{0, 1};
+
+  ~Av() {
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+};
+
+FileDecoder::FileDecoder() : av_(std::make_unique<Av>()) {}
+FileDecoder::~FileDecoder() = default;
+
+std::expected<std::unique_ptr<FileDecoder>, std::string> FileDecoder::open(const std::string& path) {
+  if (!readable_file(path)) return std::unexpected("file not found or not readable: " + path);
+  quiet_ffmpeg();
+  std::unique_ptr<FileDecoder> d(new FileDecoder());
+  Av& av = *d->av_;
+
+  // Only the file protocol, for this file and anything it refers to.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const std::string url = "file:" + path;
+  const int opened = avformat_open_input(&av.format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return std::unexpected("cannot read media: " + av_text(opened));
+  if (const int found = avformat_find_stream_info(av.format, nullptr); found < 0)
+    return std::unexpected("cannot read media: " + av_text(found));
+
+  for (unsigned i = 0; i < av.format->nb_streams; ++i) {
+    const AVStream* s = av.format->streams[i];
+    // A cover picture of an audio file is no video track.
+    if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+      av.stream = static_cast<int>(i);
+      break;
+    }
+  }
+  if (av.stream < 0) return std::unexpected("no video track in " + path);
+  const AVStream* stream = av.format->streams[av.stream];
+  const AVCodecParameters* par = stream->codecpar;
+  if (par->width <= 0 || par->height <= 0) return std::unexpected(std::string("video track has no size"));
+  if (par->width > static_cast<int>(kMaxSide) || par->height > static_cast<int>(kMaxSide) ||
+      av_image_check_size(static_cast<unsigned>(par->width), static_cast<unsigned>(par->height), 0, nullptr) < 0)
+    return std::unexpected(fmt::format("video track is too large: {}x{}", par->width, par->height));
+  d->width_ = static_cast<std::uint32_t>(par->width);
+  d->height_ = static_cast<std::uint32_t>(par->height);
+  av.time_base = stream->time_base;
+  if (av.format->duration != AV_NOPTS_VALUE) {
+    const std::int64_t duration = to_100ns(av.format->duration, AVRational{1, AV_TIME_BASE});
+    d->duration_100ns_ = duration < 1 ? 0 : static_cast<std::uint64_t>(duration);
+  }
+
+  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+  if (!codec) return std::unexpected(fmt::format("cannot read media: no decoder for {}", avcodec_get_name(par->codec_id)));
+  av.codec = avcodec_alloc_context3(codec);
+  av.packet = av_packet_alloc();
+  av.frame = av_frame_alloc();
+  if (!av.codec || !av.packet || !av.frame) return std::unexpected(std::string("cannot read media: out of memory"));
+  if (const int copied = avcodec_parameters_to_context(av.codec, par); copied < 0)
+    return std::unexpected("cannot read media: " + av_text(copied));
+  av.codec->thread_count = 1;  // no threads of the codec's own
+  if (const int started = avcodec_open2(av.codec, codec, nullptr); started < 0)
+    return std::unexpected("cannot start reading: " + av_text(started));
+  d->started_ = true;
+  return d;
+}
+
+std::expected<void, std::string> FileDecoder::start_reading(std::uint64_t position_100ns) {
+  started_ = false;
+  Av& av = *av_;
+  const auto target = static_cast<std::int64_t>(std::min<std::uint64_t>(position_100ns, INT64_MAX));
+  const std::int64_t ts = av_rescale_q_rnd(target, k100ns, av.time_base, AV_ROUND_DOWN);
+  if (const int sought = av_seek_frame(av.format, av.stream, ts, AVSEEK_FLAG_BACKWARD); sought < 0)
+    return std::unexpected("cannot start reading: " + av_text(sought));
+  avcodec_flush_buffers(av.codec);
+  flushed_ = false;
+  skip_before_ = position_100ns;
+  started_ = true;
+  return {};
+}
+
+std::expected<void, std::string> FileDecoder::seek(std::uint64_t position_100ns) {
+  if (duration_100ns_ != 0 && position_100ns > duration_100ns_) position_100ns = duration_100ns_;
+  return start_reading(position_100ns);
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::next_frame(std::span<std::uint8_t> out) {
+  if (out.size() < frame_bytes()) return std::unexpected(fmt::format("buffer too small: {} < {}", out.size(), frame_bytes()));
+  if (!started_) return std::unexpected(std::string("decoder not started"));
+  return decode_one(out);
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::decode_one(std::span<std::uint8_t> out) {
+  Av& av = *av_;
+  while (true) {
+    const int received = avcodec_receive_frame(av.codec, av.frame);
+    if (received == AVERROR_EOF) return std::nullopt;
+    if (received == 0) {
+      const std::int64_t pts = av.frame->best_effort_timestamp == AV_NOPTS_VALUE
+                                   ? 0
+                                   : to_100ns(av.frame->best_effort_timestamp, av.time_base);
+      // Frames before a seek target are decoded only to reach it. (Without a
+      // target, frames of negative time open the file with time 0.)
+      if (skip_before_ != 0 && std::cmp_less(pts, skip_before_)) {
+        av_frame_unref(av.frame);
+        continue;
+      }
+      struct Unref {
+        AVFrame* f;
+        ~Unref() { av_frame_unref(f); }
+      } unref{av.frame};
+      if (av.frame->width != static_cast<int>(width_) || av.frame->height != static_cast<int>(height_))
+        return std::unexpected(fmt::format("frame size {}x{} differs from track size {}x{}", av.frame->width,
+                                           av.frame->height, width_, height_));
+      av.sws = sws_getCachedContext(av.sws, av.frame->width, av.frame->height,
+                                    static_cast<AVPixelFormat>(av.frame->format), av.frame->width, av.frame->height,
+                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      if (!av.sws) return std::unexpected(std::string("decoder returned a non-BGRA frame"));
+      std::uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
+      const int strides[4] = {static_cast<int>(width_ * 4), 0, 0, 0};
+      if (sws_scale(av.sws, av.frame->data, av.frame->linesize, 0, av.frame->height, planes, strides) !=
+          static_cast<int>(height_))
+        return std::unexpected(std::string("frame has no pixels"));
+      return static_cast<std::uint64_t>(pts < 1 ? 0 : pts);
+    }
+    if (received != AVERROR(EAGAIN)) return std::unexpected("decode failed: " + av_text(received));
+
+    const int read = av_read_frame(av.format, av.packet);
+    if (read == AVERROR_EOF) {
+      if (flushed_) return std::nullopt;
+      flushed_ = true;
+      avcodec_send_packet(av.codec, nullptr);  // drains the frames the codec still holds
+      continue;
+    }
+    if (read < 0) return std::unexpected("decode failed: " + av_text(read));
+    const bool ours = av.packet->stream_index == av.stream;
+    const int sent = ours ? avcodec_send_packet(av.codec, av.packet) : 0;
+    av_packet_unref(av.packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN)) return std::unexpected("decode failed: " + av_text(sent));
+  }
+}
+
+}  // namespace vcam_core

@@ -1,0 +1,140 @@
+// The FFmpeg file decoder on fixtures made by data/make-fixtures.sh.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "vcam_core/av_decoder.hpp"
+#include "vcam_core/file_decoder.hpp"
+
+namespace vcam_core {
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(std::getenv("ZZ_TEST_DATA")) + "/" + name; }
+
+constexpr std::uint64_t kStep = 1'000'000;  // one frame at 10 fps, in 100 ns
+
+std::unique_ptr<AvDecoder> open_clip() {
+  auto decoder = AvDecoder::open(fixture("colour-2.5s.mp4"));
+  EXPECT_TRUE(decoder) << decoder.error();
+  return decoder ? std::move(*decoder) : nullptr;
+}
+
+TEST(FileDecoderTest, EveryFrameComesAsPackedBgraWithItsTime) {
+  auto decoder = open_clip();
+  ASSERT_TRUE(decoder);
+  EXPECT_EQ(decoder->size(), (std::pair<std::uint32_t, std::uint32_t>{64, 48}));
+  EXPECT_EQ(decoder->duration_100ns(), 0u);  // the player does not use the length
+  std::uint64_t expected_pts = 0;
+  int frames = 0;
+  while (true) {
+    auto frame = decoder->next_frame();
+    ASSERT_TRUE(frame) << frame.error();
+    if (!*frame) break;
+    const auto& f = **frame;
+    EXPECT_EQ(f.pts, expected_pts);
+    expected_pts += kStep;
+    ++frames;
+    ASSERT_EQ(f.data.size(), 64u * 48 * 4);
+    EXPECT_EQ(f.format, PixelFormat::Bgra);
+    EXPECT_EQ(f.lane, 0u);
+    for (std::size_t at : {std::size_t{0}, f.data.size() / 2, f.data.size() - 4}) {
+      EXPECT_NEAR(f.data[at], 0xC0, 4);
+      EXPECT_NEAR(f.data[at + 1], 0x50, 4);
+      EXPECT_NEAR(f.data[at + 2], 0x30, 4);
+      EXPECT_EQ(f.data[at + 3], 255);
+    }
+  }
+  EXPECT_EQ(frames, 25);
+  auto again = decoder->next_frame();
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(*again);
+}
+
+TEST(FileDecoderTest, SeeksGoToTheFirstFrameAtOrAfterTheTimeAndStopAtTheEnd) {
+  auto decoder = open_clip();
+  ASSERT_TRUE(decoder);
+  struct Case {
+    std::uint64_t to;
+    std::optional<std::uint64_t> first;
+  } cases[] = {{12 * kStep, 12 * kStep}, {12 * kStep + kStep / 2, 13 * kStep}, {0, 0},
+               {30'000'000, std::nullopt},  // clamped to 2.5 s: nothing is at or after it
+               {24 * kStep, 24 * kStep}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(decoder->seek(c.to)) << c.to;
+    auto frame = decoder->next_frame();
+    ASSERT_TRUE(frame) << frame.error();
+    ASSERT_EQ(frame->has_value(), c.first.has_value()) << c.to;
+    if (c.first) {
+      EXPECT_EQ((*frame)->pts, *c.first) << c.to;
+    }
+  }
+}
+
+TEST(FileDecoderTest, TheNativeDecoderKnowsTheDurationAndNeedsAWholeFrame) {
+  auto file = FileDecoder::open(fixture("colour-2.5s.mp4"));
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ((*file)->duration_100ns(), 25'000'000u);
+  std::vector<std::uint8_t> small(64 * 48 * 4 - 1);
+  auto frame = (*file)->next_frame(small);
+  ASSERT_FALSE(frame);
+  EXPECT_EQ(frame.error(), "buffer too small: 12287 < 12288");
+  // The decoder is still usable.
+  small.push_back(0);
+  auto whole = (*file)->next_frame(small);
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(**whole, 0u);
+}
+
+TEST(FileDecoderTest, FilesThatCannotBeOpenedSayWhy) {
+  const auto missing = fixture("missing.mp4");
+  const auto tone = fixture("tone.wav");
+  const auto folder = std::string(std::getenv("ZZ_TEST_DATA"));
+  struct Case {
+    std::filesystem::path path;
+    std::string message;  // the whole message, or its beginning when it ends in "…"
+  } cases[] = {
+      {missing, "cannot open " + missing + ": file not found or not readable: " + missing},
+      {folder, "cannot open " + folder + ": file not found or not readable: " + folder},
+      {tone, "cannot open " + tone + ": no video track in " + tone},
+      {fixture("truncated-header.mp4"),
+       "cannot open " + fixture("truncated-header.mp4") + ": no video track in " + fixture("truncated-header.mp4")},
+      {fixture("make-fixtures.sh"), "cannot open " + fixture("make-fixtures.sh") + ": cannot read media: …"},
+      {std::string("clip\0.mp4", 9), "nul byte found in provided data at position: 4"},
+  };
+  for (const auto& c : cases) {
+    auto decoder = AvDecoder::open(c.path);
+    ASSERT_FALSE(decoder) << c.path;
+    if (c.message.ends_with("…")) {
+      EXPECT_TRUE(decoder.error().starts_with(c.message.substr(0, c.message.size() - 3))) << decoder.error();
+    } else {
+      EXPECT_EQ(decoder.error(), c.message);
+    }
+  }
+}
+
+TEST(FileDecoderTest, ATruncatedFileEndsEarlyOrFailsAndStaysUsable) {
+  auto decoder = AvDecoder::open(fixture("truncated.mp4"));
+  ASSERT_TRUE(decoder) << decoder.error();
+  // Either way is clean: an error, or an early end.
+  int frames = 0;
+  for (int i = 0; i < 100; ++i) {
+    auto frame = (*decoder)->next_frame();
+    if (!frame) {
+      EXPECT_TRUE(frame.error().starts_with("decode failed: ")) << frame.error();
+      break;
+    }
+    if (!*frame) break;
+    ++frames;
+  }
+  EXPECT_LT(frames, 25);
+  ASSERT_TRUE((*decoder)->seek(0));
+  auto first = (*decoder)->next_frame();
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(*first);
+  EXPECT_EQ((*first)->pts, 0u);
+}
+
+}  // namespace
+}  // namespace vcam_core
