@@ -3,39 +3,89 @@
 #include <fmt/format.h>
 #include <png.h>
 
-#include <memory>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
 
 #include "base/panic.hpp"
 
 namespace player::frame {
 namespace {
 
-struct PngImage {
-  png_image image{};
-  PngImage() { image.version = PNG_IMAGE_VERSION; }
-  ~PngImage() { png_image_free(&image); }
+// libpng reports errors by a long jump back into `decode_card`; nothing with a
+// destructor is made between the jump's start and its target.
+struct Reader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::span<const std::uint8_t> bytes;
+  std::size_t pos = 0;
+  std::string error;
+  ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
+
+void on_error(png_structp png, png_const_charp message) {
+  static_cast<Reader*>(png_get_error_ptr(png))->error = message;
+  png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+void read_bytes(png_structp png, png_bytep out, png_size_t length) {
+  auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+  if (r->bytes.size() - r->pos < length) png_error(png, "unexpected end of PNG data");
+  std::memcpy(out, r->bytes.data() + r->pos, length);
+  r->pos += length;
+}
+
+// The largest card side read, so that a hostile header cannot ask for gigabytes.
+constexpr std::uint32_t kMaxSide = 8192;
 
 }  // namespace
 
 std::expected<vcam_core::DecodedFrame, std::string> decode_card(std::span<const std::uint8_t> png) {
-  PngImage img;
-  if (!png_image_begin_read_from_memory(&img.image, png.data(), png.size()))
-    return std::unexpected(std::string(img.image.message));
-  // The simplified reader has already expanded palettes, low bit depths and a
-  // transparency chunk into the format it reports.
-  if (!(img.image.format & PNG_FORMAT_FLAG_COLOR))
-    return std::unexpected(fmt::format("unsupported card color type {}",
-                                       img.image.format & PNG_FORMAT_FLAG_ALPHA ? "GrayscaleAlpha" : "Grayscale"));
+  Reader r;
+  r.bytes = png;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, on_warning);
+  if (!r.png) return std::unexpected(std::string("cannot start the PNG reader"));
+  r.info = png_create_info_struct(r.png);
+  if (!r.info) return std::unexpected(std::string("cannot start the PNG reader"));
+
   vcam_core::DecodedFrame frame;
-  frame.width = img.image.width;
-  frame.height = img.image.height;
+  std::vector<std::uint8_t> raw;
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(r.png))) return std::unexpected(r.error);
+
+  png_set_read_fn(r.png, &r, read_bytes);
+  png_set_user_limits(r.png, kMaxSide, kMaxSide);
+  png_read_info(r.png, r.info);
+  png_set_expand(r.png);  // palettes to RGB, low bit depths to 8, a transparency chunk to alpha
+  png_set_strip_16(r.png);
+  png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+
+  const int colour_type = png_get_color_type(r.png, r.info);
+  if (colour_type == PNG_COLOR_TYPE_GRAY) return std::unexpected(std::string("unsupported card color type Grayscale"));
+  if (colour_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+    return std::unexpected(std::string("unsupported card color type GrayscaleAlpha"));
+  const std::uint32_t width = png_get_image_width(r.png, r.info);
+  const std::uint32_t height = png_get_image_height(r.png, r.info);
+  const std::size_t channels = png_get_channels(r.png, r.info);  // 3 or 4
+  const std::size_t row_bytes = png_get_rowbytes(r.png, r.info);
+  raw.resize(row_bytes * height);
+  rows.resize(height);
+  for (std::uint32_t y = 0; y < height; ++y) rows[y] = raw.data() + y * row_bytes;
+  png_read_image(r.png, rows.data());
+
+  frame.width = width;
+  frame.height = height;
   frame.format = vcam_core::PixelFormat::Bgra;
-  img.image.format = PNG_FORMAT_BGRA;
-  frame.data.resize(PNG_IMAGE_SIZE(img.image));
-  if (!png_image_finish_read(&img.image, nullptr, frame.data.data(), 0, nullptr))
-    return std::unexpected(std::string(img.image.message));
-  for (std::size_t i = 3; i < frame.data.size(); i += 4) frame.data[i] = 255;
+  frame.data.resize(std::size_t{width} * height * 4);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = rows[y];
+    std::uint8_t* out = frame.data.data() + std::size_t{y} * width * 4;
+    for (std::uint32_t x = 0; x < width; ++x, in += channels, out += 4)
+      out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = 255;
+  }
   return frame;
 }
 

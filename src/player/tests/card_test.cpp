@@ -34,6 +34,31 @@ TEST(DecodeCard, RgbaBecomesOpaqueBgra) {
   EXPECT_EQ(card->data, (std::vector<std::uint8_t>{30, 20, 10, 255, 60, 50, 40, 255}));
 }
 
+TEST(DecodeCard, SixteenBitSamplesKeepTheirHighByte) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 1;
+  image.height = 1;
+  image.format = PNG_FORMAT_LINEAR_RGB;
+  const std::vector<png_uint_16> pixel = {0x8081, 0x40ff, 0xffff};
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_get_memory_size(image, size, 0, pixel.data(), 0, nullptr));
+  std::vector<std::uint8_t> png(size);
+  ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, pixel.data(), 0, nullptr));
+  png.resize(size);
+  auto card = frame::decode_card(png);
+  ASSERT_TRUE(card) << card.error();
+  EXPECT_EQ(card->data, (std::vector<std::uint8_t>{0xff, 0x40, 0x80, 255}));
+}
+
+TEST(DecodeCard, TruncatedFileGivesThePngError) {
+  auto png = make_png(4, 4, PNG_FORMAT_RGB, std::vector<std::uint8_t>(48, 9));
+  png.resize(png.size() - 20);
+  auto r = frame::decode_card(png);
+  ASSERT_FALSE(r);
+  EXPECT_FALSE(r.error().empty());
+}
+
 TEST(DecodeCard, GreyscaleIsRefusedByName) {
   EXPECT_EQ(frame::decode_card(make_png(1, 1, PNG_FORMAT_GRAY, {7})).error(), "unsupported card color type Grayscale");
   EXPECT_EQ(frame::decode_card(make_png(1, 1, PNG_FORMAT_GA, {7, 8})).error(),
