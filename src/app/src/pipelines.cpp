@@ -1,0 +1,26 @@
+#include "app/pipelines.hpp"
+
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "crashlog/crashlog.hpp"
+#include "player/player.hpp"
+#include "shell/app.hpp"
+#include "stage/stage.hpp"
+
+namespace app {
+
+void stop_pipelines(shell::App& app) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto ms = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  };
+  crashlog::line("pipeline stop begin");
+  if (const auto player = app.try_state<player::Player>()) player->shutdown();
+  crashlog::line(fmt::format("pipeline player stopped ms={}", ms()));
+  if (const auto stage = app.try_state<stage::Stage>()) stage->output().stop();
+  crashlog::line(fmt::format("pipeline stopped ms={}", ms()));
+}
+
+}  // namespace app

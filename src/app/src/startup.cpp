@@ -1,0 +1,209 @@
+#include "app/startup.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "app/pipelines.hpp"
+#include "crashlog/crashlog.hpp"
+#include "gift_images/prefetch.hpp"
+#include "help_app/help_app.hpp"
+#include "jobs_watch/run.hpp"
+#include "library/library.hpp"
+#include "livekeys/livekeys.hpp"
+#include "mac/camera.hpp"
+#include "mixer/commands.hpp"
+#include "nowplaying/watcher.hpp"
+#include "podcast_voice/podcast_voice.hpp"
+#include "powers/board.hpp"
+#include "powers/keys.hpp"
+#include "profile/profile.hpp"
+#include "remote/remote.hpp"
+#include "rim/rim.hpp"
+#include "player/start.hpp"
+#include "show_out/gift_powers.hpp"
+#include "showmode/showmode.hpp"
+#include "stage/stage.hpp"
+#include "stagelink/sink.hpp"
+#include "stagerules/stagerules.hpp"
+#include "streamdeck/service.hpp"
+#include "support/watch.hpp"
+#include "support_state/run.hpp"
+#include "tls/setup.hpp"
+#include "triggers/triggers.hpp"
+#include "windows/windows.hpp"
+
+namespace app {
+namespace {
+
+void tell(const Observer& observe, std::string_view name) {
+  if (observe) observe(name);
+}
+
+}  // namespace
+
+void register_state(shell::Builder& builder, const Observer& observe) {
+  builder.manage(std::make_shared<library::Zovuzo>());
+  tell(observe, "studio");
+  builder.manage(std::make_shared<powers::board::State>());
+  tell(observe, "powers-board");
+  builder.manage(std::make_shared<remote::Remote>());
+  tell(observe, "remote");
+  builder.manage(std::make_shared<tls::Setup>());
+  tell(observe, "live-setup");
+  builder.manage(std::make_shared<mixer::commands::Mixer>());
+  tell(observe, "mixer");
+  builder.manage(std::make_shared<triggers::Triggers>());
+  tell(observe, "triggers");
+  auto live = std::make_shared<stagerules::Live>();
+  live->set_sink(std::make_shared<stagelink::StageLinkSink>());
+  builder.manage(std::move(live));
+  tell(observe, "stage-rules");
+}
+
+std::expected<void, std::string> setup(shell::App& app, const Observer& observe) {
+  auto data_dir = app.app_data_dir();
+  if (!data_dir) return std::unexpected(std::move(data_dir.error()));
+  tell(observe, "data-folder");
+
+  const auto clips = library::clips_folder(*data_dir);
+  library::purge_admin_cache(clips);
+  tell(observe, "admin-cache");
+
+  if (profile::profile()) {
+    if (auto allowed = app.allow_asset_directory(clips / "admin"); !allowed) return allowed;
+    if (auto allowed = app.allow_asset_directory(clips); !allowed) return allowed;
+    tell(observe, "asset-scope");
+  }
+
+  player::Hooks hooks;
+  hooks.emit = [&app](std::string_view event, const std::string& payload) { app.emit(event, payload); };
+  app.manage(player::start(std::move(hooks)));
+  tell(observe, "player");
+
+  if (auto saved = showmode::path(app)) showmode::set_current(showmode::read_saved(*saved));
+  tell(observe, "show-mode");
+
+  podcast_voice::start(app);
+  tell(observe, "podcast-voice");
+
+  auto stage_dir = app.app_data_dir();
+  if (!stage_dir) return std::unexpected(std::move(stage_dir.error()));
+  app.manage(stage::Stage::open(*stage_dir));
+  const auto stage = app.try_state<stage::Stage>();
+  tell(observe, "stage");
+
+  stagerules::set_hands(stagerules::hands_wanted(stage->stage_rules()));
+  tell(observe, "hands-switch");
+
+  const std::weak_ptr<stage::Stage> weak_stage = stage;
+  const auto watcher = nowplaying::Watcher::start([weak_stage](const nowplaying::Track& track) {
+    if (const auto stage = weak_stage.lock()) stage->set_now_playing(track);
+  });
+  stage->on_now_playing_wanted([watcher](bool wanted) { watcher->set_wanted(wanted); });
+  tell(observe, "now-playing");
+
+  livekeys::start(app);
+  tell(observe, "live-keys");
+
+  stagerules::set_hands_hook([&app] { stage::stage_link_event(app, stagerules::Event{"hands"}); });
+  tell(observe, "hands-hook");
+
+  app.runtime().spawn(gift_images::prefetch(app));
+  tell(observe, "gift-images");
+
+  app.runtime().spawn(show_out::gift_powers::start(app));
+  tell(observe, "gift-powers");
+
+  stage->output().on_change([&app, weak_stage] {
+    stage::announce(app);
+    if (const auto stage = weak_stage.lock()) windows::monitor_wanted(app, stage->monitor());
+  });
+  tell(observe, "stage-output-hook");
+
+  // The camera overlay painter comes with the scenes work; no overlay thread yet.
+  tell(observe, "overlay");
+
+  app.manage(streamdeck::start(app));
+  tell(observe, "stream-deck");
+
+  windows::start(app);
+  tell(observe, "windows");
+
+  rim::start(app);
+  tell(observe, "rim");
+
+  install_power_keys(app);
+  tell(observe, "power-keys");
+
+  app.runtime().spawn(jobs_watch::run(app));
+  tell(observe, "jobs-watch");
+
+  app.runtime().spawn(support_state::run(app));
+  tell(observe, "support-state");
+
+  app.runtime().spawn(support::watch(app));
+  tell(observe, "support-watch");
+
+  help_app::start(app);
+  tell(observe, "remote-support");
+
+  mixer::commands::start_saved(app);
+  tell(observe, "mixer");
+
+  mac::start(app);
+  tell(observe, "camera-extension");
+  return {};
+}
+
+void install_power_keys(shell::App& app) {
+  // Each press runs on a thread of its own; the presser joins them when the
+  // shortcut facility that holds it goes with the application.
+  auto presser = std::make_shared<powers::keys::Presser>([&app](int slot) { powers::keys::press(app, slot); });
+  auto shortcuts = app.add_global_shortcuts([presser](const shell::Shortcut& key) { presser->on_key(key); });
+  if (!shortcuts) {
+    std::fprintf(stderr, "power keys off: %s\n", shortcuts.error().c_str());
+    return;
+  }
+  for (const shell::Shortcut& key : powers::keys::shortcuts())
+    if (auto taken = (*shortcuts)->register_shortcut(key); !taken)
+      std::fprintf(stderr, "power key not taken: %s\n", taken.error().c_str());
+}
+
+void on_run_event(shell::App& app, const shell::RunEvent& event, const Observer& observe) {
+  if (const auto* requested = std::get_if<shell::run_event::ExitRequested>(&event)) {
+    crashlog::line(requested->code ? fmt::format("exit-requested code=Some({})", *requested->code)
+                                   : std::string("exit-requested code=None"));
+  } else if (std::holds_alternative<shell::run_event::Exit>(event)) {
+    exit_teardown(app, observe);
+  }
+}
+
+void exit_teardown(shell::App& app, const Observer& observe) {
+  crashlog::line(fmt::format("exit path=event-loop {}", crashlog::kMemorySummary));
+  if (const auto deck = app.try_state<streamdeck::DeckService>()) {
+    deck->stop();
+    tell(observe, "stream-deck");
+  }
+  if (const auto layout = app.try_state<windows::Windows>()) {
+    std::lock_guard lock(layout->mutex);
+    layout->inner.quitting = true;
+    layout->inner.write();
+    tell(observe, "layout");
+  }
+  help_app::shutdown(app);
+  tell(observe, "remote-support");
+  stop_pipelines(app);
+  tell(observe, "pipelines");
+  crashlog::line("exit teardown done");
+}
+
+void on_second_start(shell::App& app, const shell::Handover&) {
+  auto main = app.window("main");
+  if (!main) return;
+  (void)main->show();
+  (void)main->unminimize();
+  (void)main->focus();
+}
+
+}  // namespace app
