@@ -199,6 +199,13 @@ TEST(Record, ArrayFormReportsThePositionOfTheFirstMissingRequiredKey) {
   EXPECT_EQ(on_text<Needy>(R"({"id": "a"})"), "missing field `src` at line 1 column 11");
 }
 
+TEST(Record, EmptyKeyListsHaveTheirOwnTexts) {
+  EXPECT_EQ(on_tree<fixture::Nothing>(R"({"a":1})"), "unknown field `a`, there are no fields");
+  EXPECT_EQ(on_tree<fixture::Nothing>("[1]"), "invalid length 1, expected fewer elements in array");
+  EXPECT_TRUE(json::read<fixture::Nothing>("[]"));
+  EXPECT_EQ(on_tree<fixture::Never>(R"("x")"), "unknown variant `x`, there are no variants");
+}
+
 TEST(Record, FloatsTakeAnyNumberNarrowedTo32Bits) {
   using fixture::Inner;
   EXPECT_EQ(json::read<Inner>(R"({"w": 2})")->w, 2.0f);

@@ -89,6 +89,12 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
+// A record without keys and a keyword set without keywords.
+struct Nothing {
+  friend bool operator==(const Nothing&, const Nothing&) = default;
+};
+enum class Never {};
+
 }  // namespace fixture
 
 template <>
@@ -143,3 +149,8 @@ inline constexpr auto json::shape<fixture::Settings> =
                  json::field("sources", &fixture::Settings::sources).omit_when([](const auto& s) { return s.empty(); }),
                  json::field("effect", &fixture::Settings::effect))
         .ignore_unknown();
+
+template <>
+inline constexpr auto json::shape<fixture::Nothing> = json::record<fixture::Nothing>("Nothing");
+template <>
+inline constexpr auto json::shape<fixture::Never> = json::enumeration<fixture::Never>();
