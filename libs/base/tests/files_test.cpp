@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/files.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace base {
 namespace {
@@ -13,15 +14,9 @@ namespace fs = std::filesystem;
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("files-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::size_t entries() { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
-  fs::path dir_;
+  zz_testing::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(TempFolder, AtomicWriteReplacesAndKeepsTheMode) {

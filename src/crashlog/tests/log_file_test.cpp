@@ -6,6 +6,7 @@
 
 #include "base/files.hpp"
 #include "crashlog/crashlog.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace crashlog {
 namespace {
@@ -13,22 +14,13 @@ namespace fs = std::filesystem;
 
 class LogFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("crashlog-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
   void fill(const std::string& name, std::uint64_t bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << std::string(bytes, 'x');
   }
   std::string read(const std::string& name) { return base::read_file(dir_ / name).value_or("<missing>"); }
 
-  fs::path dir_;
+  zz_testing::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
   const std::chrono::system_clock::time_point now_ = std::chrono::system_clock::time_point{} +
                                                      std::chrono::seconds(1'800'000'000);
 };

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "player/setup/settings_file.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace player::setup {
 namespace {
@@ -15,16 +16,9 @@ namespace fs = std::filesystem;
 
 class Ctl : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("camera-ctl-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path file() const { return dir_ / "setup.json"; }
+  fs::path file() const { return temp_ / "setup.json"; }
   void write(const std::string& text) { std::ofstream(file()) << text; }
-  fs::path dir_;
+  zz_testing::TempDir temp_;
 };
 
 TEST_F(Ctl, StartsWithTheOutputOnWhateverTheFileSays) {

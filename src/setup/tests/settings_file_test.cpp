@@ -7,6 +7,7 @@
 #include "base/files.hpp"
 #include "player/setup/settings_file.hpp"
 #include "player/setup/status.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace player::setup {
 namespace {
@@ -14,19 +15,13 @@ namespace fs = std::filesystem;
 
 class SetupFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("setup-file-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   Settings load_text(const std::string& text) {
     std::ofstream(path()) << text;
     return load(path());
   }
   fs::path path() const { return dir_ / "setup.json"; }
-  fs::path dir_;
+  zz_testing::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(SetupFile, UnreadableFilesGiveTheDefaultsAndAreKept) {
