@@ -2,14 +2,16 @@
 
 namespace player {
 
-void LatestCamera::store(vcam_core::DecodedFrame frame, bool picture) {
+std::optional<vcam_core::DecodedFrame> LatestCamera::store(vcam_core::DecodedFrame frame, bool picture) {
+  std::optional<vcam_core::DecodedFrame> replaced;
   {
     std::lock_guard lock(mutex_);
-    frame_ = std::move(frame);
+    replaced = std::exchange(frame_, std::move(frame));
     frames_.fetch_add(1);
     if (picture) pictures_.fetch_add(1);
   }
   if (picture) changed_.notify_all();
+  return replaced;
 }
 
 void LatestCamera::clear() {

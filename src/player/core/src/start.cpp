@@ -84,7 +84,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
   player.adopt_thread(spawn_or_die("clip-open", [open = deps.open_clips, commands, compose] {
     open(*commands, *compose);
   }));
-  PoolRun run{pool, shared.ctl, shared.stopping, shared.pool_clock};
+  PoolRun run{pool, shared.ctl, shared.stopping, shared.pool_clock, shared.camera_ctl};
   player.adopt_thread(spawn_or_die("camera-pool", [body = deps.pool_loop, run] { body(run); }));
 
   auto worker = std::make_shared<Worker>(WorkerParts{

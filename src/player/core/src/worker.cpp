@@ -30,7 +30,7 @@ Duration until(Instant from, Instant to) { return to > from ? to - from : Durati
 Worker::Worker(WorkerParts parts) : p_(std::move(parts)) {
   StateWriter write = [this](PlayerState s) { set_state(std::move(s)); };
   clips_ = p_.make_clips ? p_.make_clips(write) : std::make_unique<NoClips>(write);
-  main_slot_ = p_.pool->get(p_.ctl->main_camera());
+  main_slot_ = p_.pool->get(std::nullopt);  // the default camera until the first refresh
 }
 
 void Worker::set_state(PlayerState state) {

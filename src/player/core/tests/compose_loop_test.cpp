@@ -19,11 +19,11 @@ using testing::SinkLog;
 const Instant kT0 = Instant{} + 100s;
 constexpr std::int64_t kStep = 33'333'333;
 
-vcam_core::DecodedFrame camera_frame() {
+vcam_core::DecodedFrame camera_frame(std::uint8_t value = 200) {
   vcam_core::DecodedFrame f;
   f.width = 2;
   f.height = 2;
-  f.data.assign(16, 200);
+  f.data.assign(16, value);
   return f;
 }
 
@@ -41,6 +41,7 @@ struct LoopFixture : ::testing::Test {
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
   std::shared_ptr<Locked<PlayerState>> state = std::make_shared<Locked<PlayerState>>();
   std::vector<PlayerState> heard;
+  Neighbours neighbours;
   std::unique_ptr<CmdChannel> commands = std::make_unique<CmdChannel>(kCommandCapacity);
 
   void SetUp() override { pool->publish({{std::nullopt, camera}}); }
@@ -86,7 +87,7 @@ struct LoopFixture : ::testing::Test {
         .preview = preview,
         .overlay = overlay,
         .clock = clock,
-        .neighbours = {},
+        .neighbours = neighbours,
     });
     worker.run(*commands);
   }
@@ -187,6 +188,31 @@ TEST_F(LoopFixture, ASilentCameraGoesIdleOnceAndTheStandbyCardIsPublishedOnce) {
   const std::uint64_t last_push = sink_log->pushes.back();
   EXPECT_GE(last_push, 966'666'000u);
   EXPECT_LE(last_push, 1'034'000'000u);
+}
+
+TEST_F(LoopFixture, ADirectorCutWaitsForTheCamerasFirstFrameThenTakesIt) {
+  auto director_camera = std::make_shared<LatestCamera>();
+  pool->publish({{std::nullopt, camera}, {"cam-b", director_camera}});
+  camera->active.store(true);
+  director_camera->active.store(true);
+  camera->store(camera_frame(1), true);
+  std::atomic<std::uint64_t> cut{0};
+  neighbours.director_seq = [&] { return cut.load(); };
+  neighbours.director_on_air = [&] { return cut ? std::optional<std::string>("cam-b") : std::nullopt; };
+  int ticks = 0;
+  int byte_when_picture_arrived = -1;
+  run({.paced = false, .on_paced = [&] {
+         ++ticks;
+         camera->store(camera_frame(1), true);  // the main camera keeps sending
+         if (ticks == 5) cut = 1;               // the cut comes before the camera has a frame
+         if (ticks == 10) {
+           byte_when_picture_arrived = composer_log->last_camera_byte;
+           director_camera->store(camera_frame(2), true);
+         }
+         if (ticks == 15) stopping->store(true);
+       }});
+  EXPECT_EQ(byte_when_picture_arrived, 1);  // the main camera stayed on air until then
+  EXPECT_EQ(composer_log->last_camera_byte.load(), 2);
 }
 
 TEST_F(LoopFixture, ShotsAnswerWithThePictureOrNoCameraPicture) {

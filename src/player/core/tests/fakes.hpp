@@ -157,6 +157,7 @@ class FakeComposer final : public LoopComposer {
     std::atomic<int> with_camera{0};
     std::atomic<int> gpu_releases{0};
     std::atomic<bool> scene{false};
+    std::atomic<int> last_camera_byte{-1};  // first byte of the latest camera frame composed
   };
   // `gpu`: frames count as drawn on the GPU; `surface_error` then fails their surface presentation.
   explicit FakeComposer(std::shared_ptr<Log> log, std::shared_ptr<OverlaySlot> overlay, bool gpu = false,
@@ -175,7 +176,10 @@ class FakeComposer final : public LoopComposer {
     }();
     if (!in.camera && !in.clip && !painted) return false;
     ++log_->composed;
-    if (in.camera) ++log_->with_camera;
+    if (in.camera) {
+      ++log_->with_camera;
+      log_->last_camera_byte = in.camera->data.empty() ? -1 : in.camera->data[0];
+    }
     return true;
   }
   void set_loop_flags(bool, bool) override {}

@@ -238,7 +238,6 @@ TEST(PlayerState, WritesItsFourKeysInOrderWithNullsAndEscapes) {
   EXPECT_EQ(PlayerState{}.to_json(), R"({"playing":false,"path":null,"error":null,"plays":0})");
   const PlayerState s{.playing = true, .path = "C:\\clips\\\"a\".mp4\n", .error = std::nullopt, .plays = 42};
   EXPECT_EQ(s.to_json(), R"({"playing":true,"path":"C:\\clips\\\"a\".mp4\n","error":null,"plays":42})");
-  EXPECT_EQ(json_string(std::string("\x01", 1)), R"("\u0001")");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ class LatestCamera {
   std::atomic<bool> active{false};
 
   // Stores the frame; when it shows a picture, counts it and wakes the waiters.
-  void store(vcam_core::DecodedFrame frame, bool picture);
+  // Gives back the frame it replaced, so its source can reuse the bytes.
+  std::optional<vcam_core::DecodedFrame> store(vcam_core::DecodedFrame frame, bool picture);
   // Drops the stored frame.
   void clear();
 

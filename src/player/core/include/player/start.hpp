@@ -26,6 +26,8 @@ struct PoolRun {
   std::shared_ptr<CameraControl> ctl;
   std::shared_ptr<std::atomic<bool>> stopping;
   clock::Clock clock;
+  // The camera set-up's control behind `ctl`; null when `ctl` is not one.
+  std::shared_ptr<setup::CameraCtl> camera_ctl{};
 };
 
 // What a launch builds the pipeline from. Each member starts as the least form

@@ -18,7 +18,4 @@ struct PlayerState {
   bool operator==(const PlayerState&) const = default;
 };
 
-// A JSON string literal for `text`, quotes included.
-std::string json_string(const std::string& text);
-
 }  // namespace player
