@@ -1,7 +1,78 @@
 #include "mac/camera.hpp"
 
-namespace mac {
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
 
-void start(shell::App&) {}
+#include "base/thread.hpp"
+#include "crashlog/crashlog.hpp"
+#include "json/write.hpp"
+#include "mac/commands.hpp"
+#include "mac/state_json.hpp"
+#include "profile/profile.hpp"
+#include "shell/app.hpp"
+#include "vcam_core/camera_host.hpp"
+
+namespace mac {
+namespace {
+
+// Owns the activation thread for the application: joined when the
+// application's state goes away, and kept from emitting once that began.
+class Activation {
+ public:
+  ~Activation() {
+    {
+      std::lock_guard guard(lock_);
+      closing_ = true;
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+  void adopt(std::thread thread) { thread_ = std::move(thread); }
+  template <typename Fn>
+  void unless_closing(Fn fn) {
+    std::lock_guard guard(lock_);
+    if (!closing_) fn();
+  }
+
+ private:
+  std::mutex lock_;
+  bool closing_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::string activation_payload(camhost::Host& host, bool skip_camera_extension) {
+  camhost::CamState state;
+  if (skip_camera_extension) {
+    crashlog::line("mac camera: test profile, extension activation skipped");
+    state = vcam_core::camera_status(kStateTimeoutMs, host);
+  } else {
+    // Linux asks nobody for camera access, so activation is the only step.
+    state = vcam_core::camera_activate(kStateTimeoutMs, host);
+  }
+  return json::to_text(state_json(state, host));
+}
+
+void start(shell::App& app) {
+  auto activation = std::make_shared<Activation>();
+  // The thread sees the owner by address: the owner outlives it by joining it.
+  auto thread = base::spawn_thread("mac-camera", [&app, activation = activation.get()] {
+    const auto payload = activation_payload(camhost::Host::shared(), profile::skip_camera_extension());
+    activation->unless_closing([&] { app.emit("mac-camera", payload); });
+  });
+  if (!thread) {
+    std::fprintf(stderr, "mac camera start: %s\n", thread.error().c_str());
+    return;
+  }
+  activation->adopt(std::move(*thread));
+  app.manage(std::move(activation));
+}
+
+void route_camera_log() {
+  camhost::Host::set_shared_log(
+      [](camhost::LogLevel, const std::string& message) { crashlog::line("camera-host: " + message); });
+}
 
 }  // namespace mac

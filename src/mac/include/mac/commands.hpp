@@ -1,0 +1,55 @@
+#pragma once
+// The camera-extension commands of the pages. Answers are JSON; a failure is
+// the text the page shows.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "camhost/host.hpp"
+#include "json/value.hpp"
+#include "shell/runtime.hpp"
+
+namespace mac {
+
+using Answer = std::expected<json::Value, std::string>;
+using CameraCall = camhost::CamState (*)(std::uint32_t timeout_ms, camhost::Host& host);
+
+inline constexpr std::uint32_t kStateTimeoutMs = 15'000;
+inline constexpr std::uint32_t kShortStateTimeoutMs = 5'000;
+inline constexpr std::string_view kTestProfileRefusal =
+    "This test profile does not install or remove the shared Zarnell Zovuzo camera";
+inline constexpr std::string_view kSetupGuidePath = "/studio/setup";
+
+// Runs `call` with 15 s on the runtime's blocking pool and answers its state
+// JSON; a background task that fails answers its failure's text.
+boost::asio::awaitable<Answer> run(shell::Runtime& runtime, CameraCall call,
+                                   camhost::Host& host = camhost::Host::shared());
+
+// `mac_camera_status`, `mac_camera_activate`, `mac_camera_deactivate` (tasks).
+boost::asio::awaitable<Answer> mac_camera_status(shell::Runtime& runtime);
+boost::asio::awaitable<Answer> mac_camera_activate(shell::Runtime& runtime);
+boost::asio::awaitable<Answer> mac_camera_deactivate(shell::Runtime& runtime);
+// The same with a given test-profile switch and host, for tests.
+boost::asio::awaitable<Answer> change_camera(shell::Runtime& runtime, CameraCall call, bool skip_camera_extension,
+                                             camhost::Host& host);
+
+// `camera_state` (a task that blocks its worker for up to 5 s): "on" or
+// "installed_off"; never fails.
+json::Value camera_state(camhost::Host& host = camhost::Host::shared());
+
+// `mac_camera_guide` (main thread): the guide with this system's "family".
+Answer mac_camera_guide();
+
+// `mac_camera_open_settings` (main thread): opens the camera privacy pane for
+// {"pane": "camera"}, else the extensions pane, and waits for the opener.
+Answer mac_camera_open_settings(const std::optional<std::string>& pane);
+// The pane address the command opens.
+std::string_view settings_url(const std::optional<std::string>& pane);
+
+// `open_setup_guide` (main thread): the maker's set-up guide page on `site_origin`.
+Answer open_setup_guide(std::string_view site_origin);
+
+}  // namespace mac
