@@ -15,7 +15,7 @@ TEST(PrintablePrefix, DropsControlsBeforeCounting) {
       {"line one\nline\ttwo", 160, "line onelinetwo"},
       {std::string(300, 'e'), 160, std::string(160, 'e')},
       {"\x01\x02" "abc", 2, "ab"},
-      {"caf\xC3\xA9 \xC2\x85 ok", 6, "caf\xC3\xA9 o"},  // U+0085 is a C1 control
+      {"caf\xC3\xA9 \xC2\x85 ok", 7, "caf\xC3\xA9  o"},  // U+0085 is a C1 control
       {"\x7F" "x", 5, "x"},
       {"", 3, ""},
   };
