@@ -55,13 +55,6 @@ void Object::append(std::string key, Value value) {
   members_.push_back(Member{std::move(key), std::move(value)});
 }
 
-bool Object::erase(std::string_view key) {
-  auto it = std::find_if(members_.begin(), members_.end(), [&](const Member& m) { return m.key == key; });
-  if (it == members_.end()) return false;
-  members_.erase(it);
-  return true;
-}
-
 void Object::adopt(std::vector<Member>&& members, bool last_wins) {
   members_ = std::move(members);
   const std::size_t n = members_.size();

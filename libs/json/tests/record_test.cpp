@@ -355,6 +355,12 @@ TEST(Write, RecordsInDeclarationOrderWithTheirOmissions) {
   using fixture::Settings;
   Settings s;
   EXPECT_EQ(json::write(s), R"({"camera":null,"output":true,"effect":"none"})");
+  s.camera = "";
+  EXPECT_EQ(json::write(s), R"({"camera":null,"output":true,"effect":"none"})");
+  EXPECT_EQ(json::read<Settings>(R"({"camera":""})")->camera, "");
+  EXPECT_EQ(json::read<Settings>(R"({"camera":1})").error().message,
+            "invalid type: integer `1`, expected a string at line 1 column 11");
+  s.camera.reset();
   s.prev = "p";
   s.sources.push_back({"a", 0.1f, "b"});
   EXPECT_EQ(json::write(s, json::Style::Pretty),

@@ -78,6 +78,17 @@ struct Widget {
   friend bool operator==(const Widget&, const Widget&) = default;
 };
 
+// A custom codec: an empty text is written as null.
+struct EmptyAsNull {
+  template <typename Source>
+  bool read(Source& source, std::optional<std::string>& out) const {
+    return json::read_next(source, out);
+  }
+  json::Value to_value(const std::optional<std::string>& text) const {
+    return text && !text->empty() ? json::Value(*text) : json::Value();
+  }
+};
+
 // A settings-style record: unknown keys ignored, optional texts written as null
 // except `prev`, which is left out when none.
 struct Settings {
@@ -144,7 +155,7 @@ inline constexpr auto json::shape<fixture::Widget> =
 
 template <>
 inline constexpr auto json::shape<fixture::Settings> =
-    json::record("Settings", json::field("camera", &fixture::Settings::camera).null_when_none(),
+    json::record("Settings", json::field("camera", &fixture::Settings::camera, fixture::EmptyAsNull{}).null_when_none(),
                  json::field("output", &fixture::Settings::output), json::field("prev", &fixture::Settings::prev),
                  json::field("sources", &fixture::Settings::sources).omit_when([](const auto& s) { return s.empty(); }),
                  json::field("effect", &fixture::Settings::effect))

@@ -406,6 +406,13 @@ bool read_value(S& s, T& out, std::string_view integer_name) {
 
 }  // namespace detail
 
+// For custom field codecs: reads the source's next value into `out` by the
+// readers of its type, with the source's own road rules and positions.
+template <typename S, typename T>
+bool read_next(S& source, T& out) {
+  return detail::read_value(source, out);
+}
+
 // Reads a T from a value tree: by the parsed tree's rules, or as buffered content.
 // (A template so that text never converts to a Value on the way in.)
 template <typename T, typename V>

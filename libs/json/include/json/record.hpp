@@ -78,6 +78,7 @@ struct Field {
 // A key that may be absent (its member initialiser is its default) unless
 // `.required()` is added. `codec` is Deduced, `as_index`, or an object with
 //   template <class Source> bool read(Source&, M&) const;  Value to_value(const M&) const;
+// whose read may hand over to json::read_next(source, member) (json/read.hpp).
 template <typename T, typename M>
 constexpr Field<T, M> field(std::string_view key, M T::*member) {
   return {key, member};

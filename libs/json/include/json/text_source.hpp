@@ -16,8 +16,6 @@ namespace json {
 
 class TextSource {
  public:
-  static constexpr bool kText = true;
-
   // `keep` says how values captured whole (value trees held in records,
   // buffered element content aside) order and settle their keys.
   explicit TextSource(std::string_view text, ParseOptions keep = {})
@@ -71,10 +69,8 @@ class TextSource {
   // position reached after the buffered entry.
   bool fail_buffered(const Error& error);
 
-  bool failed() const { return failed_; }
   Error take_error() { return std::move(error_); }
   std::size_t depth() const { return depth_; }
-  const ParseOptions& keep() const { return keep_; }
 
  private:
   bool skip_ws() {

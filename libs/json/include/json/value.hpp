@@ -54,7 +54,6 @@ class Object {
   // Appends a member even when the key is already present (kept repeats).
   // Only meaningful in document order; an ascending object sets instead.
   void append(std::string key, Value value);
-  bool erase(std::string_view key);
 
   std::vector<Member>::const_iterator begin() const;
   std::vector<Member>::const_iterator end() const;

@@ -14,8 +14,6 @@ namespace json {
 
 class ValueSource {
  public:
-  static constexpr bool kText = false;
-
   // `depth` is the nesting already entered around `root` (buffered content
   // read inside a larger document keeps counting towards the limit).
   explicit ValueSource(const Value& root, Rules rules = Rules::Tree, std::size_t depth = 0)
@@ -67,10 +65,8 @@ class ValueSource {
   bool fail_too_long(std::size_t keys);
   bool fail_buffered(const Error& error) { return fail(error.message); }
 
-  bool failed() const { return failed_; }
   Error take_error() { return std::move(error_); }
   std::size_t depth() const { return depth_; }
-  Rules rules() const { return rules_; }
 
  private:
   struct Frame {
