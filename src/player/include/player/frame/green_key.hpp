@@ -48,12 +48,14 @@ class KeyMemo {
 
   Keyed apply(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     if (int{g} - (r > b ? r : b) <= key_.byte_threshold()) return {g, 255};
-    const std::uint32_t rgb = std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
-    Slot& slot = slots_[(rgb * 2654435761u) >> (32 - kBits)];
-    if (slot.tag != rgb + 1) {
-      slot.tag = rgb + 1;
+    const std::uint32_t tag = (std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b) + 1;
+    if (tag == last_.tag) return last_.keyed;  // neighbouring pixels often repeat
+    Slot& slot = slots_[(tag * 2654435761u) >> (32 - kBits)];
+    if (slot.tag != tag) {
+      slot.tag = tag;
       slot.keyed = key_.key_slow(r, g, b);
     }
+    last_ = slot;
     return slot.keyed;
   }
 
@@ -66,6 +68,7 @@ class KeyMemo {
   };
   GreenKey key_;
   std::unique_ptr<Slot[]> slots_;
+  Slot last_;
 };
 
 // The default key: standard key colour, strength 0, softness 0, glow 100.
