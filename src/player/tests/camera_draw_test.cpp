@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "player/frame/output.hpp"
 #include "test_frames.hpp"
 
@@ -74,6 +76,25 @@ TEST_F(CameraDraw, RectPartlyOffTheFrameLeavesOpaqueBlack) {
   EXPECT_EQ(at(540, 500), opaque({9, 9, 9}));
   EXPECT_EQ(at(1079, 1819), opaque({9, 9, 9}));
   EXPECT_EQ(at(1079, 1820), opaque({0, 0, 0}));
+}
+
+TEST_F(CameraDraw, LetterboxBandsAreOpaqueBlack) {
+  // A square band across the middle: the landscape picture covers it (its
+  // sides cut), black above and below.
+  Look band;
+  band.rect = {0, 420, 1080, 1080};
+  const auto landscape = coords(1920, 1080);
+  draw(band, landscape);
+  struct Case {
+    std::uint32_t x, y;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> src;  // none: black
+  };
+  for (const Case& c : {Case{500, 419, std::nullopt}, Case{0, 420, std::pair{420u, 0u}},
+                        Case{1079, 1499, std::pair{1499u, 1079u}}, Case{500, 1500, std::nullopt},
+                        Case{500, 1919, std::nullopt}}) {
+    const auto want = c.src ? opaque(coord_colour(c.src->first, c.src->second)) : opaque({0, 0, 0});
+    EXPECT_EQ(at(c.x, c.y), want) << c.x << "," << c.y;
+  }
 }
 
 TEST_F(CameraDraw, ColourGrading) {
