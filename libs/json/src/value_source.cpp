@@ -1,6 +1,33 @@
 #include "json/value_source.hpp"
 
 namespace json {
+namespace {
+
+Value sorted_copy(const Value& v) {
+  if (const Array* items = v.if_array()) {
+    Array copy;
+    copy.reserve(items->size());
+    for (const Value& item : *items) copy.push_back(sorted_copy(item));
+    return Value(std::move(copy));
+  }
+  if (const Object* object = v.if_object()) {
+    std::vector<Member> members;
+    members.reserve(object->size());
+    for (const Member& m : *object) members.push_back(Member{m.key, sorted_copy(m.value)});
+    Object sorted(KeyOrder::Ascending);
+    sorted.adopt(std::move(members), true);
+    return Value(std::move(sorted));
+  }
+  return v;
+}
+
+}  // namespace
+
+bool ValueSource::capture(Value& out, ParseOptions options) {
+  const bool as_tree = rules_ == Rules::Buffer && options.duplicates != DuplicateKeys::Keep;
+  out = as_tree ? sorted_copy(*current_) : *current_;
+  return true;
+}
 
 Peek ValueSource::peek() const {
   switch (current_->kind()) {

@@ -289,6 +289,12 @@ TEST(TaggedElement, ReadsTheTagAnywhereAndTheArrayForm) {
       EXPECT_EQ(*r, Element{Fog{2}}) << text;
     }
   }
+  // An object kept whole inside an element is held as a value tree holds it.
+  for (const json::Road& road : {json::kTextRoad, json::kTreeRoad}) {
+    const auto model = json::read<Element>(R"({"face":{"b":1,"a":{"d":1,"c":2},"b":3},"type":"model"})", road);
+    ASSERT_TRUE(model) << model.error().message;
+    EXPECT_EQ(json::to_text(json::Value(*std::get<fixture::Model>(*model).face)), R"({"a":{"c":2,"d":1},"b":3})");
+  }
   // Keywords inside the buffered record accept an empty object as unit.
   EXPECT_TRUE(json::read<std::vector<Element>>(R"([{"type":"model","inner":{"w":1}}, ["model", 2, [3, 4]]])"));
 }
@@ -325,7 +331,7 @@ TEST(TaggedElement, Errors) {
     EXPECT_EQ(on_text<Element>(c.json), c.text) << c.json;
     EXPECT_EQ(on_tree<Element>(c.json), c.tree) << c.json;
   }
-  EXPECT_EQ(json::write(Element{fixture::Model{2, {}}}), R"({"type":"model","size":2.0,"inner":{"w":1.0,"look":0}})");
+  EXPECT_EQ(json::write(Element{fixture::Model{2, {}, std::nullopt}}), R"({"type":"model","size":2.0,"inner":{"w":1.0,"look":0}})");
 }
 
 TEST(UnknownKeys, CollectedIntoExtraInDocumentOrder) {

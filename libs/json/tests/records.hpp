@@ -56,6 +56,7 @@ struct Needy {
 struct Model {
   float size = 1;
   Inner inner;
+  std::optional<json::Object> face;  // kept whole, read later
   friend bool operator==(const Model&, const Model&) = default;
 };
 struct Fog {
@@ -135,7 +136,8 @@ inline constexpr auto json::shape<fixture::Needy> =
 
 template <>
 inline constexpr auto json::shape<fixture::Model> =
-    json::record("Model", json::field("size", &fixture::Model::size), json::field("inner", &fixture::Model::inner));
+    json::record("Model", json::field("size", &fixture::Model::size), json::field("inner", &fixture::Model::inner),
+                 json::field("face", &fixture::Model::face));
 template <>
 inline constexpr auto json::shape<fixture::Fog> = json::record("Fog", json::field("density", &fixture::Fog::density));
 template <>

@@ -52,11 +52,10 @@ class ValueSource {
   bool read_unit();
 
   bool skip() { return true; }
-  // A tree keeps its own order and repeats: the options do not apply.
-  bool capture(Value& out, ParseOptions = {}) {
-    out = *current_;
-    return true;
-  }
+  // A parsed tree is copied as it is. Buffered content is copied as it is
+  // only when `options` keep repeats (buffering it again), and otherwise as a
+  // value tree holds it: each key once, ascending byte order, last value kept.
+  bool capture(Value& out, ParseOptions options = {});
   bool finish() { return true; }
 
   bool fail(std::string_view message);
