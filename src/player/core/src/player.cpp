@@ -1,5 +1,7 @@
 #include "player/player.hpp"
 
+#include "player/device_watch.hpp"
+
 namespace player {
 namespace {
 
@@ -47,6 +49,11 @@ void Player::adopt_thread(std::thread thread) {
   threads_.push_back(std::move(thread));
 }
 
+void Player::adopt_device_watch(std::unique_ptr<DeviceWatchThread> watch) {
+  std::lock_guard lock(threads_mutex_);
+  device_watch_ = std::move(watch);
+}
+
 void Player::shutdown() {
   shared_.stopping->store(true);
   {
@@ -57,12 +64,15 @@ void Player::shutdown() {
     sender_.reset();
   }
   std::vector<std::thread> threads;
+  std::unique_ptr<DeviceWatchThread> watch;
   {
     std::lock_guard lock(threads_mutex_);
     threads.swap(threads_);
+    watch = std::move(device_watch_);
   }
   for (auto& thread : threads)
     if (thread.joinable()) thread.join();
+  watch.reset();  // stops and joins the webcam watcher
 }
 
 }  // namespace player

@@ -113,8 +113,17 @@ std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps 
   shared.ctl->on_status([emit = hooks.emit](const std::string& status_json) {
     if (emit) emit("setup://camera", status_json);
   });
+  std::shared_ptr<setup::CameraCtl> camera_ctl = shared.camera_ctl;
+  DeviceWatchDeps watch_deps = deps.device_watch;
+  auto emit = hooks.emit;
   auto player = std::make_shared<Player>(std::move(hooks), std::move(shared),
                                          [deps = std::move(deps)](Player& p) { return launch(p, deps); });
+  if (camera_ctl) {
+    player->adopt_device_watch(std::make_unique<DeviceWatchThread>(
+        DeviceWatcher(camera_ctl, std::move(watch_deps), [emit] {
+          if (emit) emit("setup://sources", "null");
+        })));
+  }
   player->open();
   return player;
 }

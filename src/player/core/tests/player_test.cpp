@@ -222,6 +222,21 @@ TEST_F(PlayerFixture, ATestProfileWithoutTheExactSwitchRunsWithoutASink) {
   EXPECT_EQ(sink_log->push_count(), 0u);
 }
 
+TEST(PlayerStart, TheStudiosPlayerStartsWithoutACameraDeviceAndShutsDownPromptly) {
+  Events events;
+  ::testing::internal::CaptureStderr();
+  auto player = start(events.hooks());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("camera sink not open yet: "), std::string::npos);
+  EXPECT_FALSE(player->shared().ctl->sink_open().load());
+  ASSERT_NE(player->shared().camera_ctl, nullptr);
+  EXPECT_TRUE(player->stop_clip());
+  const auto before = std::chrono::steady_clock::now();
+  player->shutdown();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  EXPECT_EQ(player->send(Stop{}).error().message, "player stopped");
+}
+
 TEST(SharedCamera, OnlyTheSingleCharacterOneLetsATestProfileOn) {
   struct Case {
     std::optional<std::string> profile, vcam;

@@ -32,6 +32,8 @@
 
 namespace player {
 
+class DeviceWatchThread;
+
 // What the application gives the player.
 struct Hooks {
   // Pushes a named event with a JSON payload to the pages.
@@ -85,6 +87,8 @@ class Player {
   const PlayerShared& shared() const { return shared_; }
   // Called by the launcher for each thread it starts, in launch order.
   void adopt_thread(std::thread thread);
+  // The webcam watcher, stopped after the pipeline at shutdown.
+  void adopt_device_watch(std::unique_ptr<DeviceWatchThread> watch);
 
  private:
   Hooks hooks_;
@@ -94,6 +98,7 @@ class Player {
   std::shared_ptr<CmdChannel> sender_;
   std::mutex threads_mutex_;
   std::vector<std::thread> threads_;
+  std::unique_ptr<DeviceWatchThread> device_watch_;
 };
 
 }  // namespace player

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "player/camera_control.hpp"
+#include "player/device_watch.hpp"
 #include "player/clock.hpp"
 #include "player/cmd.hpp"
 #include "player/loop/clip_stage.hpp"
@@ -42,6 +43,9 @@ struct LaunchDeps {
   // The camera pool thread's body; returns once the stopping flag is set.
   std::function<void(const PoolRun&)> pool_loop;
   Neighbours neighbours;
+  // The webcam watcher's listing and the director's registry; the watcher
+  // runs only over the camera set-up's control.
+  DeviceWatchDeps device_watch;
   // The active test profile and ZNQ_PROFILE_VCAM, as the sink rule reads them.
   std::optional<std::string> profile;
   std::optional<std::string> profile_vcam;

@@ -1,0 +1,88 @@
+#include "player/device_watch.hpp"
+
+#include <gtest/gtest.h>
+
+namespace player {
+namespace {
+
+using setup::CameraInfo;
+using State = setup::CameraStatus::State;
+
+// A watcher over an in-memory camera control whose webcam list the test sets.
+struct WatchFixture : ::testing::Test {
+  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::expected<Webcams, std::string> listed = Webcams{};
+  std::vector<Webcams> synced;
+  int sources_events = 0;
+  DeviceWatcher watcher{ctl,
+                        DeviceWatchDeps{.list_webcams = [this] { return listed; },
+                                        .sync_devices = [this](const Webcams& w) { synced.push_back(w); }},
+                        [this] { ++sources_events; }};
+
+  void choose(const std::string& id, State state) {
+    ASSERT_TRUE(ctl->select_for(std::nullopt, id, id + " name"));
+    ctl->set_status(setup::CameraStatus{state, state == State::Failed ? "gone" : ""});
+  }
+};
+
+TEST_F(WatchFixture, TheFirstPassOnlyRecordsTheList) {
+  listed = Webcams{{"a", "Cam A"}};
+  const auto rev = ctl->rev();
+  watcher.pass();
+  EXPECT_EQ(sources_events, 0);
+  EXPECT_EQ(ctl->rev(), rev);
+  ASSERT_EQ(synced.size(), 1u);
+}
+
+TEST_F(WatchFixture, AChangeOfOrderAloneCountsAsAChange) {
+  listed = Webcams{{"a", "Cam A"}, {"b", "Cam B"}};
+  watcher.pass();
+  watcher.pass();
+  EXPECT_EQ(sources_events, 0);
+  listed = Webcams{{"b", "Cam B"}, {"a", "Cam A"}};
+  const auto rev = ctl->rev();
+  watcher.pass();
+  EXPECT_EQ(sources_events, 1);
+  EXPECT_GT(ctl->rev(), rev);
+}
+
+TEST_F(WatchFixture, TheOwnCameraIsLeftOutAndAListingErrorSkipsThePass) {
+  listed = Webcams{{"a", "Cam A"}, {"own", "Zarnell Zovuzo"}};
+  watcher.pass();
+  ASSERT_EQ(synced.size(), 1u);
+  EXPECT_EQ(synced[0], (Webcams{{"a", "Cam A"}}));
+  listed = std::unexpected(std::string("no access"));
+  watcher.pass();
+  EXPECT_EQ(synced.size(), 1u);
+  listed = Webcams{{"a", "Cam A"}};
+  watcher.pass();
+  EXPECT_EQ(sources_events, 0);  // compared with the list before the failed pass
+}
+
+TEST_F(WatchFixture, AMissingChosenCameraIsReplacedByANewRealOne) {
+  struct Case {
+    State status;
+    Webcams after;
+    std::optional<std::string> chosen_after;
+  };
+  const Webcams before{{"a", "Cam A"}, {"v", "OBS Virtual Camera"}};
+  for (const Case& c : {
+           Case{State::NotConnected, {{"v", "OBS Virtual Camera"}, {"n", "New Cam"}}, "n"},
+           Case{State::Live, {{"v", "OBS Virtual Camera"}, {"n", "New Cam"}}, "a"},  // still working: kept
+           Case{State::Failed, {{"a", "Cam A"}, {"n", "New Cam"}}, "a"},               // still listed: kept
+           Case{State::NotConnected, {{"v", "OBS Virtual Camera"}}, "a"},             // nothing real to take
+       }) {
+    ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+    watcher = DeviceWatcher(ctl, DeviceWatchDeps{.list_webcams = [this] { return listed; }, .sync_devices = {}},
+                            [this] { ++sources_events; });
+    choose("a", c.status);
+    listed = before;
+    watcher.pass();
+    listed = c.after;
+    watcher.pass();
+    EXPECT_EQ(ctl->settings().camera, c.chosen_after) << static_cast<int>(c.status);
+  }
+}
+
+}  // namespace
+}  // namespace player
