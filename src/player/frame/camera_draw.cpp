@@ -86,9 +86,17 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
   const std::uint32_t n = vis.x1 - vis.x0;
   std::vector<std::uint8_t> keyed_px(Key ? std::size_t{n} * 4 : 0), cover(Key ? std::size_t{n} * 4 : 0);
   for (std::uint32_t y = vis.y0; y < vis.y1; ++y) {
+    // An enlarged picture repeats its rows: the row above read the same pixels.
+    const bool repeat = y > vis.y0 && c.rows[y - vis.y0] == c.rows[y - 1 - vis.y0];
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
     std::uint8_t* o = out.data() + (std::size_t{y} * kWidth + vis.x0) * 4;
-    for (std::uint32_t i = 0; i < n; ++i) {
+    if constexpr (!Key) {
+      if (repeat) {
+        std::memcpy(o, o - std::size_t{kWidth} * 4, std::size_t{n} * 4);
+        continue;
+      }
+    }
+    for (std::uint32_t i = 0; i < n && !repeat; ++i) {
       const std::uint32_t px = load32(row + cols[i] * 4);
       if constexpr (!Grade && !Key) {
         store32(o + 4 * i, px | 0xFF000000u);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "player/frame/green_key.hpp"
@@ -44,15 +45,25 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
   KeyMemo* memo = key ? &default_key_memo() : nullptr;
   const std::size_t stride = std::size_t{frame.width} * 4;
   std::vector<std::uint8_t> src_px(kWidth * 4), cover(kWidth * 4);
+  const std::size_t row_bytes = std::size_t{kWidth} * 4;
+  std::uint32_t previous = UINT32_MAX;  // the source row of the row above
   for (std::uint32_t y = 0; y < kHeight; ++y) {
-    const std::uint8_t* src_row = frame.data.data() + map.row(y) * stride;
-    std::uint8_t* out = dst.data() + std::size_t{y} * kWidth * 4;
+    const std::uint32_t source_row = map.row(y);
+    const bool repeat = source_row == previous;  // an enlarged picture repeats its rows
+    previous = source_row;
+    const std::uint8_t* src_row = frame.data.data() + source_row * stride;
+    std::uint8_t* out = dst.data() + std::size_t{y} * row_bytes;
     if (!key && opacity == 255) {  // the common opaque case: a gather of whole pixels
+      if (repeat) {
+        std::memcpy(out, out - row_bytes, row_bytes);
+        continue;
+      }
       for (std::uint32_t x = 0; x < kWidth; ++x) store32(out + 4 * x, load32(src_row + std::size_t{cols[x]} * 4) | 0xFF000000u);
       continue;
     }
-    // The keyed source pixels and their coverage, then one blend of the row.
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
+    // The keyed source pixels and their coverage (kept from the row above when
+    // it read the same source row), then one blend of the row.
+    for (std::uint32_t x = 0; x < kWidth && !repeat; ++x) {
       const std::uint8_t* p = src_row + std::size_t{cols[x]} * 4;
       std::uint8_t g = p[1];
       unsigned alpha = 255;
@@ -67,7 +78,7 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
       store32(&src_px[4 * x], std::uint32_t{p[0]} | std::uint32_t{g} << 8 | std::uint32_t{p[2]} << 16 | 0xFF000000u);
       store32(&cover[4 * x], std::uint32_t{a} * 0x00010101u | 0xFF000000u);
     }
-    mix_bytes(out, src_px.data(), cover.data(), kWidth * 4);
+    mix_bytes(out, src_px.data(), cover.data(), row_bytes);
   }
   return {};
 }
