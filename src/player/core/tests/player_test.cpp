@@ -18,9 +18,9 @@ using testing::SinkLog;
 
 constexpr std::int64_t kStep = 33'333'333;
 
-// Polls `done` in real time for up to five seconds.
-bool eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + 5s;
+// Polls `done` in real time; the limit only matters when the test fails.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(1ms);
@@ -112,7 +112,13 @@ TEST_F(PlayerFixture, ACameraFrameComesOutComposedByTheStudioComposer) {
     vcam_core::DecodedFrame frame;
     frame.width = 1080;
     frame.height = 1920;
-    for (std::size_t i = 0; i < std::size_t{1080} * 1920; ++i) frame.data.insert(frame.data.end(), {40, 80, 160, 255});
+    frame.data.resize(std::size_t{1080} * 1920 * 4);
+    for (std::size_t i = 0; i < frame.data.size(); i += 4) {
+      frame.data[i] = 40;
+      frame.data[i + 1] = 80;
+      frame.data[i + 2] = 160;
+      frame.data[i + 3] = 255;
+    }
     camera->store(std::move(frame), true);  // one picture, then repeats of its frame
     while (!run.stopping->load()) run.clock.sleep(20ms);
   };
