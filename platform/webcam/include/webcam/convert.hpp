@@ -1,0 +1,42 @@
+#pragma once
+// Webcam pixel layouts to packed BGRA (BT.601 limited range, the same integer
+// arithmetic as the player's phone converters, so a picture looks the same
+// whichever road it took).
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace webcam {
+
+// Packed 4:2:2, Y0 U Y1 V, rows `stride` bytes apart. Width must be even.
+std::expected<void, std::string> yuyv_to_bgra(std::span<const std::uint8_t> src, std::uint32_t width,
+                                              std::uint32_t height, std::uint32_t stride,
+                                              std::vector<std::uint8_t>& out);
+
+// A luma plane of `height` rows `stride` bytes apart, then an interleaved
+// U, V plane of height / 2 rows with the same stride. Width and height even.
+std::expected<void, std::string> nv12_to_bgra(std::span<const std::uint8_t> src, std::uint32_t width,
+                                              std::uint32_t height, std::uint32_t stride,
+                                              std::vector<std::uint8_t>& out);
+
+// Motion-JPEG frames through TurboJPEG. One per capture; not shareable.
+class MjpegDecoder {
+ public:
+  MjpegDecoder();
+  ~MjpegDecoder();
+  MjpegDecoder(const MjpegDecoder&) = delete;
+  MjpegDecoder& operator=(const MjpegDecoder&) = delete;
+
+  // Decodes one JPEG picture whose size must be `width` x `height` (the
+  // size the camera was set to), so a damaged header cannot make it allocate.
+  std::expected<void, std::string> decode(std::span<const std::uint8_t> jpeg, std::uint32_t width,
+                                          std::uint32_t height, std::vector<std::uint8_t>& out);
+
+ private:
+  void* handle_;
+};
+
+}  // namespace webcam

@@ -1,0 +1,59 @@
+#pragma once
+// Phone cameras as camera sources. The phone decoder (not part of this build
+// yet) writes each lane's newest decoded picture into that lane's store; the
+// pixels stay there and the compositor takes them by lane, so a phone frame
+// in the camera pool carries no bytes.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "player/camera_source.hpp"
+#include "player/setup/matching.hpp"
+
+namespace player::phone {
+
+inline constexpr std::uint32_t kLanes = 4;
+
+// The lane a camera key names: "phone" is lane 0, "phone2" to "phone4" lanes 1 to 3.
+std::optional<std::uint32_t> lane_of(std::string_view key);
+
+// One lane's store of decoded pictures.
+class PhoneShared {
+ public:
+  struct Picture {
+    std::uint64_t seq = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+  };
+  // The store of `lane` (lanes above 3 read lane 3), made on first use.
+  static PhoneShared& lane(std::uint32_t lane);
+
+  // The phone decoder's side: a new picture of this size was decoded.
+  void published(std::uint32_t width, std::uint32_t height);
+  // When the newest picture was decoded; nothing before the first.
+  std::optional<std::chrono::steady_clock::time_point> last_frame() const;
+  // Waits until the sequence number differs from `seen`; nothing on time-out.
+  std::optional<Picture> wait_newer(std::uint64_t seen, std::chrono::milliseconds timeout) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  Picture picture_;
+  std::optional<std::chrono::steady_clock::time_point> at_;
+};
+
+// Opens a phone lane with a picture younger than 3 s, else fails with the
+// fault NotConnected under "Phone not connected".
+std::expected<SourcePtr, CameraError> open(std::uint32_t lane);
+
+// Appends the connected phone cameras: lanes with a picture at most 9 whole
+// seconds old, and the live camera `current` whatever its age.
+void list_phone(std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current);
+
+}  // namespace player::phone

@@ -1,0 +1,41 @@
+#pragma once
+// The studio's cameras over the webcam backend: the opener and resolver the
+// camera pool runs with, and the device lists of the set-up page.
+#include <memory>
+
+#include "player/camera_source.hpp"
+#include "player/pool/pool_loop.hpp"
+#include "player/setup/commands.hpp"
+#include "webcam/backend.hpp"
+
+namespace player::webcams {
+
+// The attached webcams without the studio's own camera.
+std::expected<std::vector<setup::CameraInfo>, std::string> listed(::webcam::Backend& backend);
+
+// Opens the webcam that `pick_camera` chooses for the key.
+std::expected<SourcePtr, CameraError> open_camera(::webcam::Backend& backend, const CameraKey& key);
+
+// Phone keys open their lane; other keys a webcam; without a key, phone lane 0
+// stands in when no webcam is connected.
+CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend);
+// Phone keys stay as they are; other keys become the id of their webcam.
+CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend);
+
+// The pool thread's dependencies over this backend.
+pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
+
+// The set-up page's device lists. The microphone list stays empty until the
+// audio mixer's device probe is part of the build.
+class BackendDevices final : public setup::Devices {
+ public:
+  explicit BackendDevices(std::shared_ptr<::webcam::Backend> backend) : backend_(std::move(backend)) {}
+  std::expected<std::vector<setup::CameraInfo>, std::string> webcams() override;
+  void append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) override;
+  std::vector<setup::Mic> mics() override { return {}; }
+
+ private:
+  std::shared_ptr<::webcam::Backend> backend_;
+};
+
+}  // namespace player::webcams

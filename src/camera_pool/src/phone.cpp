@@ -1,0 +1,93 @@
+#include "player/phone/phone.hpp"
+
+#include <array>
+#include <charconv>
+#include <memory>
+
+namespace player::phone {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr auto kOpenWindow = std::chrono::seconds(3);
+constexpr auto kListedSeconds = 9;
+constexpr auto kWait = std::chrono::milliseconds(100);
+
+// A phone lane whose pictures stay in the lane store.
+class GpuPhone final : public CameraSource {
+ public:
+  explicit GpuPhone(std::uint32_t lane) : lane_(std::min(lane, kLanes - 1)) {}
+
+  std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> next_frame() override {
+    const auto picture = PhoneShared::lane(lane_).wait_newer(seen_, kWait);
+    if (!picture) return std::nullopt;
+    seen_ = picture->seq;
+    vcam_core::DecodedFrame frame;
+    frame.width = picture->width, frame.height = picture->height, frame.lane = lane_;
+    return std::optional(std::move(frame));
+  }
+
+ private:
+  std::uint32_t lane_;
+  std::uint64_t seen_ = 0;
+};
+
+std::string lane_key(std::uint32_t lane) { return lane == 0 ? "phone" : "phone" + std::to_string(lane + 1); }
+
+}  // namespace
+
+std::optional<std::uint32_t> lane_of(std::string_view key) {
+  if (key == "phone") return 0;
+  if (!key.starts_with("phone")) return std::nullopt;
+  std::string_view number = key.substr(5);
+  if (number.starts_with('+')) number.remove_prefix(1);
+  if (number.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+  if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  if (n < 2 || n > 4) return std::nullopt;
+  return static_cast<std::uint32_t>(n - 1);
+}
+
+PhoneShared& PhoneShared::lane(std::uint32_t lane) {
+  static std::array<PhoneShared, kLanes> stores;
+  return stores[std::min(lane, kLanes - 1)];
+}
+
+void PhoneShared::published(std::uint32_t width, std::uint32_t height) {
+  {
+    std::lock_guard lock(mutex_);
+    picture_ = {picture_.seq + 1, width, height};
+    at_ = Steady::now();
+  }
+  changed_.notify_all();
+}
+
+std::optional<Steady::time_point> PhoneShared::last_frame() const {
+  std::lock_guard lock(mutex_);
+  return at_;
+}
+
+std::optional<PhoneShared::Picture> PhoneShared::wait_newer(std::uint64_t seen, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_for(lock, timeout, [&] { return picture_.seq != seen; })) return std::nullopt;
+  return picture_;
+}
+
+std::expected<SourcePtr, CameraError> open(std::uint32_t lane) {
+  const auto at = PhoneShared::lane(lane).last_frame();
+  if (at && Steady::now() - *at < kOpenWindow) return std::make_unique<GpuPhone>(lane);
+  return std::unexpected(CameraError::of(setup::CameraFault::NotConnected).within("Phone not connected"));
+}
+
+void list_phone(std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current) {
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+    const std::string key = lane_key(lane);
+    const auto at = PhoneShared::lane(lane).last_frame();
+    const bool fresh =
+        at && std::chrono::duration_cast<std::chrono::seconds>(Steady::now() - *at).count() <= kListedSeconds;
+    if (fresh || current == key)
+      list.push_back({key, lane == 0 ? "Phone camera" : "Phone camera " + std::to_string(lane + 1)});
+  }
+}
+
+}  // namespace player::phone

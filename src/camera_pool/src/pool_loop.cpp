@@ -1,0 +1,202 @@
+// The pool thread: works out which camera devices are needed, keeps one slot
+// per device, routes the live camera's status and publishes the slots.
+#include <algorithm>
+
+#include "base/panic.hpp"
+#include "base/thread.hpp"
+#include "player/pool/pool_loop.hpp"
+#include "player/sources/sources.hpp"
+
+namespace player::pool {
+namespace {
+
+using setup::CameraStatus;
+using setup::Settings;
+
+// A thread with a flag it raises as its last act, so it can be reaped.
+struct Owned {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> finished;
+};
+
+struct Slot {
+  Owned thread;
+  std::shared_ptr<LatestCamera> latest;
+  std::shared_ptr<std::atomic<bool>> stop;
+  std::shared_ptr<std::atomic<bool>> shown;
+  std::shared_ptr<Locked<CameraStatus>> status;
+  CameraKey key;
+  std::vector<CameraKey> aliases;
+  CameraKey primary;
+  std::optional<setup::CameraMode> mode;
+};
+
+struct Snapshot {
+  std::uint64_t rev = 0;
+  bool wanted = false;
+  bool preview = false;
+  std::vector<std::string> warm;
+  bool operator==(const Snapshot&) const = default;
+};
+
+struct Group {
+  CameraKey key;
+  std::vector<CameraKey> aliases;
+};
+
+// The capture mode of the first source on `camera` that has one.
+std::optional<setup::CameraMode> mode_of(const Settings& settings, const CameraKey& camera) {
+  for (const auto& source : settings.sources)
+    if (source.camera == camera && source.camera_mode) return source.camera_mode;
+  return std::nullopt;
+}
+
+void append_new(std::vector<CameraKey>& keys, const CameraKey& key) {
+  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+}
+
+std::vector<CameraKey> wanted_keys(const Snapshot& snap, const Settings& settings,
+                                   const std::optional<std::string>& viewing, const setup::CameraCtl& ctl) {
+  std::vector<CameraKey> keys;
+  if (snap.wanted) {
+    keys = sources::warm_set(settings, snap.preview ? viewing : std::nullopt);
+    for (const auto& key : snap.warm) append_new(keys, key);
+  }
+  for (const auto& id : ctl.editor_sources()) {
+    const auto source = std::find_if(settings.sources.begin(), settings.sources.end(),
+                                     [&](const sources::Source& s) { return s.id == id; });
+    append_new(keys, source != settings.sources.end() ? source->camera : settings.camera);
+  }
+  return keys;
+}
+
+std::vector<Group> group(const std::vector<CameraKey>& keys, const CameraResolver& resolver) {
+  std::vector<CameraKey> resolved;
+  if (!keys.empty()) resolved = resolver(keys);
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const CameraKey key = i < resolved.size() && resolved[i] ? resolved[i] : keys[i];
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.key == key; });
+    if (it == groups.end()) groups.push_back({key, {keys[i]}});
+    else it->aliases.push_back(keys[i]);
+  }
+  return groups;
+}
+
+Owned spawn(std::function<void()> body) {
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  auto thread = base::spawn_thread("camera-source", [body = std::move(body), finished] {
+    struct Raise {
+      std::atomic<bool>& flag;
+      ~Raise() { flag.store(true); }
+    } raise{*finished};
+    body();
+  });
+  if (!thread) base::panic("cannot start a camera source thread: " + thread.error());
+  return {std::move(*thread), finished};
+}
+
+class PoolThread {
+ public:
+  PoolThread(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<Pool> pool,
+             std::shared_ptr<std::atomic<bool>> stop, clock::Clock clock)
+      : deps_(deps), ctl_(std::move(ctl)), pool_(std::move(pool)), stop_(std::move(stop)), clock_(std::move(clock)) {}
+
+  void run() {
+    std::optional<Snapshot> last;
+    while (!stop_->load()) {
+      Snapshot snap{ctl_->rev(), ctl_->wanted(), ctl_->preview_shown.load(), deps_.warm()};
+      if (snap != last) {
+        recompute(snap);
+        last = std::move(snap);
+      }
+      std::erase_if(retired_, [](Owned& t) {
+        if (!t.finished->load()) return false;
+        t.thread.join();
+        return true;
+      });
+      clock_.sleep(deps_.timing.tick);
+    }
+    for (auto& slot : slots_) slot.stop->store(true);
+    pool_->publish({});
+    for (auto& slot : slots_) slot.thread.thread.join();
+    for (auto& t : retired_) t.thread.join();
+  }
+
+ private:
+  void recompute(const Snapshot& snap) {
+    const Settings settings = ctl_->settings();
+    const auto groups = group(wanted_keys(snap, settings, ctl_->viewing(), *ctl_), deps_.resolver);
+
+    std::erase_if(slots_, [&](Slot& slot) {
+      const bool needed = std::any_of(groups.begin(), groups.end(), [&](const Group& g) { return g.key == slot.key; });
+      if (needed && slot.mode == mode_of(settings, slot.primary)) return false;
+      slot.stop->store(true);
+      retired_.push_back(std::move(slot.thread));
+      return true;
+    });
+    for (const auto& g : groups) {
+      auto it = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.key == g.key; });
+      if (it != slots_.end()) it->aliases = g.aliases;
+      else slots_.push_back(make_slot(settings, g));
+    }
+
+    for (auto& slot : slots_) {
+      const bool live = snap.wanted && std::find(slot.aliases.begin(), slot.aliases.end(), settings.camera) !=
+                                           slot.aliases.end();
+      const bool was_shown = slot.shown->exchange(live);
+      if (live && !was_shown) {
+        CameraStatus status = slot.status->get();
+        if (status.state == CameraStatus::State::Busy) status = {CameraStatus::State::Opening, {}};
+        ctl_->set_status(status);
+      }
+    }
+    if (!snap.wanted) ctl_->set_status({});
+
+    std::vector<Entry> entries;
+    for (const auto& slot : slots_)
+      for (const auto& alias : slot.aliases) entries.emplace_back(alias, slot.latest);
+    pool_->publish(std::move(entries));
+  }
+
+  Slot make_slot(const Settings& settings, const Group& g) {
+    Slot slot;
+    slot.key = g.key;
+    slot.aliases = g.aliases;
+    slot.primary = g.aliases.front();
+    slot.mode = mode_of(settings, slot.primary);
+    slot.latest = std::make_shared<LatestCamera>();
+    slot.latest->active.store(true);
+    slot.stop = std::make_shared<std::atomic<bool>>(false);
+    slot.shown = std::make_shared<std::atomic<bool>>(false);
+    slot.status = std::make_shared<Locked<CameraStatus>>(CameraStatus{CameraStatus::State::Opening, {}});
+    SourceRun run{deps_.opener, ctl_, slot.latest, slot.shown, slot.status, slot.stop, stop_, clock_,
+                  slot.primary, deps_.timing};
+    slot.thread = spawn([run = std::move(run)] { camera_loop(run); });
+    return slot;
+  }
+
+  const PoolDeps& deps_;
+  std::shared_ptr<setup::CameraCtl> ctl_;
+  std::shared_ptr<Pool> pool_;
+  std::shared_ptr<std::atomic<bool>> stop_;
+  clock::Clock clock_;
+  std::vector<Slot> slots_;
+  std::vector<Owned> retired_;
+};
+
+}  // namespace
+
+void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<Pool> pool,
+               std::shared_ptr<std::atomic<bool>> stop, clock::Clock clock) {
+  PoolThread(deps, std::move(ctl), std::move(pool), std::move(stop), std::move(clock)).run();
+}
+
+std::function<void(const PoolRun&)> pool_body(PoolDeps deps) {
+  return [deps = std::move(deps)](const PoolRun& run) {
+    if (run.camera_ctl) return pool_loop(deps, run.camera_ctl, run.pool, run.stopping, run.clock);
+    while (!run.stopping->load()) run.clock.sleep(deps.timing.tick);
+  };
+}
+
+}  // namespace player::pool

@@ -1,0 +1,106 @@
+#include "player/webcams/webcams.hpp"
+
+#include "player/phone/phone.hpp"
+#include "player/setup/matching.hpp"
+
+namespace player::webcams {
+namespace {
+
+using setup::CameraFault;
+constexpr auto kFrameWait = std::chrono::milliseconds(100);
+
+class WebcamSource final : public CameraSource {
+ public:
+  explicit WebcamSource(std::unique_ptr<::webcam::Capture> capture) : capture_(std::move(capture)) {}
+
+  std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> next_frame() override {
+    auto next = capture_->next_frame(kFrameWait);
+    if (!next) return std::unexpected(CameraError{std::nullopt, next.error()});
+    return std::move(*next);
+  }
+  void recycle(std::vector<std::uint8_t> buffer) override { capture_->recycle(std::move(buffer)); }
+
+ private:
+  std::unique_ptr<::webcam::Capture> capture_;
+};
+
+// The open error, under the camera fault it amounts to.
+CameraError open_failure(const ::webcam::OpenError& error) {
+  switch (error.fault) {
+    case ::webcam::Fault::Blocked:
+      return {CameraFault::Blocked, std::string(setup::fault_text(CameraFault::Blocked)) + ": " + error.text};
+    case ::webcam::Fault::Busy: return {CameraFault::Busy, error.text};
+    case ::webcam::Fault::NotConnected: return {CameraFault::NotConnected, error.text};
+    case ::webcam::Fault::None: break;
+  }
+  return {std::nullopt, error.text};
+}
+
+}  // namespace
+
+std::expected<std::vector<setup::CameraInfo>, std::string> listed(::webcam::Backend& backend) {
+  auto devices = backend.devices();
+  if (!devices) return std::unexpected(devices.error());
+  std::vector<setup::CameraInfo> cameras;
+  for (auto& device : *devices)
+    if (!setup::is_own_camera(device.name)) cameras.push_back({std::move(device.id), std::move(device.name)});
+  return cameras;
+}
+
+std::expected<SourcePtr, CameraError> open_camera(::webcam::Backend& backend, const CameraKey& key) {
+  auto cameras = listed(backend);
+  if (!cameras) return std::unexpected(CameraError{std::nullopt, cameras.error()});
+  const auto picked = setup::pick_camera(*cameras, key);
+  if (!picked) return std::unexpected(CameraError::of(CameraFault::NotConnected));
+  auto capture = backend.open((*cameras)[*picked].id);
+  if (!capture) return std::unexpected(open_failure(capture.error()));
+  return std::make_unique<WebcamSource>(std::move(*capture));
+}
+
+CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend) {
+  return [backend](const CameraKey& key) -> std::expected<SourcePtr, CameraError> {
+    if (key)
+      if (auto lane = phone::lane_of(*key)) return phone::open(*lane);
+    auto opened = open_camera(*backend, key);
+    if (opened || key || opened.error().fault != CameraFault::NotConnected) return opened;
+    auto phone = phone::open(0);
+    return phone ? std::move(phone) : std::move(opened);
+  };
+}
+
+CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend) {
+  return [backend](const std::vector<CameraKey>& keys) {
+    const auto cameras = listed(*backend);
+    std::vector<CameraKey> resolved;
+    for (const auto& key : keys) {
+      if (key && phone::lane_of(*key)) {
+        resolved.push_back(key);
+        continue;
+      }
+      const auto picked = cameras ? setup::pick_camera(*cameras, key) : std::nullopt;
+      resolved.push_back(picked ? CameraKey((*cameras)[*picked].id) : std::nullopt);
+    }
+    return resolved;
+  };
+}
+
+pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend) {
+  pool::PoolDeps deps;
+  deps.opener = camera_opener(backend);
+  deps.resolver = camera_resolver(backend);
+  return deps;
+}
+
+std::expected<std::vector<setup::CameraInfo>, std::string> BackendDevices::webcams() {
+  auto devices = backend_->devices();
+  if (!devices) return std::unexpected(devices.error());
+  std::vector<setup::CameraInfo> cameras;
+  for (auto& device : *devices) cameras.push_back({std::move(device.id), std::move(device.name)});
+  return cameras;
+}
+
+void BackendDevices::append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) {
+  phone::list_phone(cameras, current);
+}
+
+}  // namespace player::webcams

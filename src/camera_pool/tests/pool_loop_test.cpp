@@ -1,0 +1,162 @@
+// The pool thread over pretend webcams: which devices it captures, how keys
+// share a slot, what it publishes and which status the front end sees.
+#include <gtest/gtest.h>
+
+#include "base/thread.hpp"
+#include "player/pool/pool_loop.hpp"
+#include "player/sources/sources.hpp"
+#include "player/webcams/webcams.hpp"
+#include "test_support.hpp"
+#include "webcam/fake.hpp"
+
+namespace player::pool {
+namespace {
+
+using namespace std::chrono_literals;
+using player::testing::eventually;
+using player::testing::solid_frame;
+using player::testing::StatusLog;
+
+class PoolLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_->attach({"usb-cam-a", "Desk Cam"});
+    fake_->attach({"usb-cam-b", "Room Cam"});
+    fake_->feed("usb-cam-a", solid_frame(10, 200, 10), true);
+    fake_->feed("usb-cam-b", solid_frame(200, 10, 10), true);
+  }
+  void start() {
+    deps_ = webcams::pool_deps(fake_);
+    deps_.timing.silence = 200ms;
+    auto thread = base::spawn_thread("camera-pool", [this] { pool_loop(deps_, ctl_, pool_, stop_, clock_); });
+    ASSERT_TRUE(thread);
+    thread_ = std::move(*thread);
+  }
+  void TearDown() override {
+    stop_->store(true);
+    if (thread_.joinable()) thread_.join();
+    EXPECT_TRUE(pool_->slots().empty()) << "the list is emptied at the end";
+    EXPECT_EQ(fake_->open_now("usb-cam-a") + fake_->open_now("usb-cam-b"), 0) << "every camera closed";
+  }
+
+  // Adds a source on `camera` and gives its id.
+  std::string add_source(const std::optional<std::string>& camera) {
+    std::string id;
+    EXPECT_TRUE(ctl_->change(true, {.rev = true}, [&](setup::Settings& s) {
+      id = *sources::add(s.sources, camera, std::nullopt);
+      return true;
+    }));
+    return id;
+  }
+  void go_live(const std::string& id) {
+    EXPECT_TRUE(ctl_->change(true, {.rev = true, .look_rev = true, .apply_live = true}, [&](setup::Settings& s) {
+      return sources::set_live(s, id).has_value();
+    }));
+  }
+  std::vector<CameraKey> keys() {
+    std::vector<CameraKey> out;
+    for (const auto& [key, latest] : pool_->slots()) out.push_back(key);
+    return out;
+  }
+  bool has_pictures(const CameraKey& key) { return pool_->get(key)->pictures() > 0; }
+
+  std::shared_ptr<::webcam::FakeBackend> fake_ = std::make_shared<::webcam::FakeBackend>();
+  std::shared_ptr<setup::CameraCtl> ctl_ = std::make_shared<setup::CameraCtl>(std::nullopt);
+  StatusLog log_{*ctl_};
+  std::shared_ptr<Pool> pool_ = std::make_shared<Pool>();
+  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+  clock::Clock clock_ = clock::Clock::held();
+  PoolDeps deps_;
+  std::thread thread_;
+};
+
+TEST_F(PoolLoop, TheDefaultCameraIsCapturedAndShownLive) {
+  start();
+  ASSERT_TRUE(eventually([&] { return has_pictures(std::nullopt); }));
+  ASSERT_TRUE(eventually([&] { return log_.last() == testing::kLive; })) << log_.last();
+  EXPECT_EQ(fake_->opens("usb-cam-a"), 1);
+  EXPECT_EQ(fake_->opens("usb-cam-b"), 0);
+  const auto frame = pool_->get(std::nullopt)->with_frame([](const vcam_core::DecodedFrame* f) { return *f; });
+  EXPECT_EQ(frame.data[1], 200) << "the first real camera's picture";
+  EXPECT_EQ(pool_->get(std::string("nobody")), pool_->get(std::string("other"))) << "unserved keys share `empty`";
+  EXPECT_EQ(pool_->get(std::string("nobody"))->pictures(), 0u);
+}
+
+TEST_F(PoolLoop, KeysOfOneWebcamShareOneSlot) {
+  const std::string a = add_source("usb-cam-a");
+  add_source("USB-CAM-A");  // the same device in other letters
+  go_live(a);
+  start();
+  ASSERT_TRUE(eventually([&] { return has_pictures(std::string("usb-cam-a")); }));
+  ASSERT_TRUE(eventually([&] { return keys().size() >= 2; }));
+  EXPECT_EQ(pool_->get(std::string("usb-cam-a")), pool_->get(std::string("USB-CAM-A")));
+  EXPECT_EQ(fake_->opens("usb-cam-a"), 1);
+}
+
+TEST_F(PoolLoop, OutputOffStopsEveryCameraAndShowsOff) {
+  const std::string b = add_source("usb-cam-b");
+  go_live(b);
+  start();
+  ASSERT_TRUE(eventually([&] { return log_.last() == testing::kLive; }));
+  ASSERT_TRUE(ctl_->set_output(false));
+  ASSERT_TRUE(eventually([&] { return keys().empty(); }));
+  EXPECT_EQ(log_.last(), testing::kOff);
+  ASSERT_TRUE(eventually([&] { return fake_->open_now("usb-cam-b") == 0; }));
+
+  ASSERT_TRUE(ctl_->set_mode(setup::Mode::Layer));
+  ASSERT_TRUE(ctl_->set_output(true));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(keys().empty()) << "the layer mode needs no camera picture";
+}
+
+TEST_F(PoolLoop, TheSceneEditorKeepsItsSourceCapturedWithTheOutputOff) {
+  const std::string b = add_source("usb-cam-b");
+  ASSERT_TRUE(ctl_->set_output(false));
+  ctl_->set_editor_sources({b});
+  start();
+  ASSERT_TRUE(eventually([&] { return has_pictures(std::string("usb-cam-b")); }));
+  EXPECT_EQ(keys(), std::vector<CameraKey>{std::string("usb-cam-b")});
+  EXPECT_EQ(ctl_->status(), setup::CameraStatus{}) << "no slot is shown: off";
+}
+
+TEST_F(PoolLoop, ACaptureModeChangeRestartsTheSlotOtherChangesDoNot) {
+  const std::string a = add_source("usb-cam-a");
+  go_live(a);
+  start();
+  ASSERT_TRUE(eventually([&] { return has_pictures(std::string("usb-cam-a")); }));
+  const auto first = pool_->get(std::string("usb-cam-a"));
+
+  ASSERT_TRUE(ctl_->change(false, {.rev = true, .look_rev = true}, [](setup::Settings& s) {
+    s.later = true;
+    return true;
+  }));
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(pool_->get(std::string("usb-cam-a")), first);
+  EXPECT_EQ(fake_->opens("usb-cam-a"), 1);
+
+  ASSERT_TRUE(ctl_->change(false, {.rev = true}, [&](setup::Settings& s) {
+    for (auto& source : s.sources)
+      if (source.id == a) source.camera_mode = setup::CameraMode{1920, 1080, 30};
+    return true;
+  }));
+  ASSERT_TRUE(eventually([&] { return fake_->opens("usb-cam-a") == 2; }));
+  EXPECT_NE(pool_->get(std::string("usb-cam-a")), first);
+  EXPECT_TRUE(eventually([&] { return !first->active.load(); })) << "the old slot's camera closed";
+}
+
+TEST_F(PoolLoop, SwitchingTheLiveCameraMovesTheStatusToTheNewSlot) {
+  const std::string a = add_source("usb-cam-a");
+  const std::string b = add_source("usb-cam-b");
+  fake_->refuse("usb-cam-b", ::webcam::OpenError{::webcam::Fault::Blocked, "permission denied"});
+  go_live(a);
+  start();
+  ASSERT_TRUE(eventually([&] { return log_.last() == testing::kLive; }));
+  go_live(b);
+  ASSERT_TRUE(eventually([&] { return log_.last() == R"({"state":"blocked"})"; })) << log_.last();
+  EXPECT_EQ(fake_->opens("usb-cam-a"), 1) << "the camera that went off air stays warm";
+  go_live(a);
+  ASSERT_TRUE(eventually([&] { return log_.last() == testing::kLive; })) << log_.last();
+}
+
+}  // namespace
+}  // namespace player::pool

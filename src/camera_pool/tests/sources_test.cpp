@@ -1,0 +1,119 @@
+// Camera keys to frame sources: phone lanes, webcams and their failures.
+#include <gtest/gtest.h>
+
+#include "player/phone/phone.hpp"
+#include "player/webcams/webcams.hpp"
+#include "test_support.hpp"
+#include "webcam/fake.hpp"
+
+namespace player {
+namespace {
+
+using setup::CameraFault;
+
+TEST(LaneOf, PhoneKeysAndWebcamKeys) {
+  struct Case {
+    const char* key;
+    std::optional<std::uint32_t> lane;
+  };
+  const Case cases[] = {
+      {"phone", 0},          {"phone2", 1},           {"phone4", 3},
+      {"phone02", 1},        {"phone+3", 2},          {"phone1", std::nullopt},
+      {"phone5", std::nullopt}, {"phone+", std::nullopt}, {"phone-2", std::nullopt},
+      {"phonex", std::nullopt}, {"Phone", std::nullopt},  {"phone99999999999999999999", std::nullopt},
+      {"usb-cam", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(phone::lane_of(c.key), c.lane) << c.key;
+}
+
+class Webcams : public ::testing::Test {
+ protected:
+  std::shared_ptr<::webcam::FakeBackend> fake_ = std::make_shared<::webcam::FakeBackend>();
+};
+
+TEST_F(Webcams, TheStudiosOwnCameraIsNeverOpened) {
+  fake_->attach({"own", "Zarnell Zovuzo"});
+  auto opened = webcams::open_camera(*fake_, std::nullopt);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), CameraError::of(CameraFault::NotConnected));
+  EXPECT_FALSE(webcams::open_camera(*fake_, std::string("own")));
+  EXPECT_EQ(fake_->opens("own"), 0);
+}
+
+TEST_F(Webcams, OpenFailuresKeepTheirFault) {
+  fake_->attach({"cam", "Desk Cam"});
+  struct Case {
+    ::webcam::Fault fault;
+    std::optional<CameraFault> expected;
+    const char* text;
+  };
+  const Case cases[] = {
+      {::webcam::Fault::Blocked, CameraFault::Blocked,
+       "camera access blocked by the privacy settings: cannot open the webcam: denied"},
+      {::webcam::Fault::Busy, CameraFault::Busy, "cannot open the webcam: denied"},
+      {::webcam::Fault::None, std::nullopt, "cannot open the webcam: denied"},
+  };
+  for (const auto& c : cases) {
+    fake_->refuse("cam", ::webcam::OpenError{c.fault, "cannot open the webcam: denied"});
+    auto opened = webcams::open_camera(*fake_, std::string("cam"));
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), (CameraError{c.expected, c.text}));
+  }
+}
+
+TEST_F(Webcams, FramesComeThroughAndBuffersGoBack) {
+  fake_->attach({"cam", "Desk Cam"});
+  fake_->feed("cam", testing::solid_frame(1, 2, 3));
+  auto source = webcams::open_camera(*fake_, std::string("CAM"));
+  ASSERT_TRUE(source);
+  auto frame = (*source)->next_frame();
+  ASSERT_TRUE(frame && *frame);
+  EXPECT_EQ((*frame)->data[2], 3);
+  auto none = (*source)->next_frame();
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none) << "no new frame within 100 ms";
+  (*source)->recycle(std::move((*frame)->data));
+  EXPECT_EQ(fake_->recycled("cam"), 1);
+  fake_->detach("cam");
+  auto gone = (*source)->next_frame();
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().text, "webcam disconnected");
+}
+
+TEST_F(Webcams, TheResolverNamesDevicesAndKeepsPhoneKeys) {
+  fake_->attach({"own", "Zarnell Zovuzo"});
+  fake_->attach({"usb-a", "Desk Cam"});
+  const auto resolve = webcams::camera_resolver(fake_);
+  const std::vector<CameraKey> keys{std::nullopt, std::string("USB-A"), std::string("phone3"), std::string("own"),
+                                    std::string("missing")};
+  EXPECT_EQ(resolve(keys), (std::vector<CameraKey>{std::string("usb-a"), std::string("usb-a"), std::string("phone3"),
+                                                   std::nullopt, std::nullopt}));
+}
+
+TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
+  const auto open = webcams::camera_opener(fake_);
+  auto closed = open(std::string("phone4"));
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error().fault, CameraFault::NotConnected);
+  EXPECT_EQ(closed.error().text, "Phone not connected: webcam not connected");
+  auto no_camera = open(std::nullopt);
+  ASSERT_FALSE(no_camera);
+  EXPECT_EQ(no_camera.error(), CameraError::of(CameraFault::NotConnected)) << "the webcam's error comes first";
+
+  phone::PhoneShared::lane(3).published(720, 1280);
+  auto lane = open(std::string("phone4"));
+  ASSERT_TRUE(lane);
+  phone::PhoneShared::lane(3).published(720, 1280);
+  auto frame = (*lane)->next_frame();
+  ASSERT_TRUE(frame && *frame);
+  EXPECT_TRUE((*frame)->data.empty()) << "the picture stays in the lane store";
+  EXPECT_EQ((*frame)->lane, 3u);
+  EXPECT_EQ((*frame)->width, 720u);
+
+  std::vector<setup::CameraInfo> listed;
+  phone::list_phone(listed, std::string("phone2"));
+  EXPECT_EQ(listed, (std::vector<setup::CameraInfo>{{"phone2", "Phone camera 2"}, {"phone4", "Phone camera 4"}}));
+}
+
+}  // namespace
+}  // namespace player
