@@ -36,7 +36,7 @@ inline std::string check_parse(std::string_view text) {
 
 // Straight text with sorted kept values and a sorted tree read the same record
 // (unless the record keeps unknown keys in document order), and a record that
-// was read writes text that reads back to it.
+// was read writes text that reads back to the same text.
 template <typename T>
 std::string check_record(std::string_view text, bool same_from_tree = true) {
   const auto direct = json::read<T>(text, json::kSceneTextRoad);
@@ -46,12 +46,15 @@ std::string check_record(std::string_view text, bool same_from_tree = true) {
   if (!direct) return {};
   if (!tree) return "read from text but not from its tree: " + tree.error().message;
   if (same_from_tree && !(*tree == *direct)) return "text and tree give different records";
-  const auto back = json::read<T>(json::write(*direct), json::kSceneTextRoad);
+  // Written text is a fixed point: reading it and writing again gives it back
+  // (codecs may fold values together, such as an empty text written as null).
+  const std::string written = json::write(*direct);
+  const auto back = json::read<T>(written, json::kSceneTextRoad);
   // An infinite float (1e39 read as f32) is written as null, which no float
   // key accepts: the one record that may not read back.
   if (!back && back.error().message.starts_with("invalid type: null, expected f")) return {};
-  if (!back) return "written record does not read back: " + back.error().message;
-  if (!(*back == *direct)) return "written record reads back different";
+  if (!back) return "written record does not read back: " + back.error().message + "\n" + written;
+  if (json::write(*back) != written) return "written record reads back different\n" + written;
   return {};
 }
 
