@@ -90,6 +90,7 @@ std::expected<bool, std::string> CameraCtl::change(bool touches_sources, Bumps b
   if (bumps.apply_live) sources::apply_live(settings_);
   if (bumps.rev) ++rev_;
   if (bumps.look_rev) ++look_rev_;
+  if (!bumps.save) return true;
   if (auto saved = save_locked(); !saved) return std::unexpected(saved.error());
   return true;
 }

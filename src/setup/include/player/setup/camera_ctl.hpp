@@ -82,6 +82,7 @@ class CameraCtl {
     bool rev = false;
     bool look_rev = false;
     bool apply_live = false;
+    bool save = true;  // false: the change stays in memory until the next save
   };
   std::expected<bool, std::string> change(bool touches_sources, Bumps bumps,
                                           const std::function<bool(Settings&)>& change);

@@ -1,0 +1,37 @@
+#pragma once
+// Preview pictures for the set-up page: showing and hiding the preview panel
+// and the source bar, and handing out the newest preview picture.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <vector>
+
+#include "api/api_error.hpp"
+#include "base/notify.hpp"
+#include "json/value.hpp"
+#include "player/player.hpp"
+#include "player/previews.hpp"
+
+namespace player::setup {
+
+inline constexpr std::chrono::milliseconds kPreviewWait{200};
+
+// On: makes sure the compose worker runs. Off: when neither the preview nor
+// the bar is shown any more, empties the camera preview slot.
+std::expected<void, api::ApiError> want_frames(Player& player, bool on);
+
+// {"camera_name": "Zarnell Zovuzo"}. Hiding also forgets the viewed source.
+std::expected<json::Value, api::ApiError> preview_visible(Player& player, bool visible);
+std::expected<void, api::ApiError> bar_frames(Player& player, bool visible);
+
+// The slot's sequence number (8 bytes, little-endian) and bytes, when the
+// slot holds a picture whose number differs from `after`.
+std::optional<std::vector<std::uint8_t>> frame_after(const FrameSlot& slot, std::uint64_t after);
+
+// The newest picture that differs from `after`, waiting up to `wait` for one
+// to be published (woken by `published`); the empty body when none came.
+std::vector<std::uint8_t> preview_frame(const FrameSlot& slot, std::uint64_t after, base::Notify& published,
+                                        std::chrono::milliseconds wait = kPreviewWait);
+
+}  // namespace player::setup

@@ -1,0 +1,55 @@
+#include "player/setup/preview_commands.hpp"
+
+#include "player/setup/matching.hpp"
+
+namespace player::setup {
+std::expected<void, api::ApiError> want_frames(Player& player, bool on) {
+  const PlayerShared& shared = player.shared();
+  if (on) {
+    if (!player.open()) return std::unexpected(api::ApiError::local("play_failed", "player stopped"));
+    return {};
+  }
+  if (shared.ctl->preview_visible().load() || shared.ctl->bar_frames().load()) return {};
+  shared.preview_frame->set({});
+  return {};
+}
+
+std::expected<json::Value, api::ApiError> preview_visible(Player& player, bool visible) {
+  player.shared().ctl->preview_visible().exchange(visible);
+  if (!visible && player.shared().camera_ctl) player.shared().camera_ctl->set_viewing(std::nullopt);
+  if (auto wanted = want_frames(player, visible); !wanted) return std::unexpected(wanted.error());
+  json::Object info;
+  info.set("camera_name", std::string(kOwnCameraName));
+  return json::Value(std::move(info));
+}
+
+std::expected<void, api::ApiError> bar_frames(Player& player, bool visible) {
+  player.shared().ctl->bar_frames().exchange(visible);
+  return want_frames(player, visible);
+}
+
+std::optional<std::vector<std::uint8_t>> frame_after(const FrameSlot& slot, std::uint64_t after) {
+  return slot.with([&](const SeqBytes& picture) -> std::optional<std::vector<std::uint8_t>> {
+    if (picture.seq == 0 || picture.seq == after) return std::nullopt;
+    std::vector<std::uint8_t> body;
+    body.reserve(8 + picture.bytes.size());
+    for (int i = 0; i < 8; ++i) body.push_back(static_cast<std::uint8_t>(picture.seq >> (8 * i)));
+    body.insert(body.end(), picture.bytes.begin(), picture.bytes.end());
+    return body;
+  });
+}
+
+std::vector<std::uint8_t> preview_frame(const FrameSlot& slot, std::uint64_t after, base::Notify& published,
+                                        std::chrono::milliseconds wait) {
+  // A picture published between the look and the wait leaves the signal
+  // pending, so the wait returns at once and the next look finds it.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (auto body = frame_after(slot, after)) return std::move(*body);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || !published.wait(deadline - now)) break;
+  }
+  return frame_after(slot, after).value_or(std::vector<std::uint8_t>{});
+}
+
+}  // namespace player::setup
