@@ -29,7 +29,9 @@
 //       json::field("palette", &Camera::palette, json::as_index))
 //       .collect_unknown(&Camera::extra);            // or .ignore_unknown(); default refuses; .objects_only()
 //
-//   struct Model { float size = 1; };  struct Fog { float density = 0.1f; };
+//   struct Model { float size = 1; };  struct Fog { float density = 0.1f; };   // each a declared record:
+//   template <> inline constexpr auto json::shape<Model> = json::record("Model", json::field("size", &Model::size));
+//   template <> inline constexpr auto json::shape<Fog> = json::record("Fog", json::field("density", &Fog::density));
 //   using Element = std::variant<Model, Fog>;        // tagged variant: {"type": "fog", "density": 2} or ["fog", 2]
 //   template <> inline constexpr auto json::shape<Element> =
 //       json::internally_tagged<Element>("Element", "type", "model", "fog");
