@@ -128,11 +128,13 @@ std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps 
   return player;
 }
 
-std::shared_ptr<Player> start(Hooks hooks) {
+std::shared_ptr<Player> start(Hooks hooks) { return start(std::move(hooks), LaunchDeps::standard()); }
+
+std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps) {
   PlayerShared shared;
   shared.camera_ctl = std::make_shared<setup::CameraCtl>(hooks.settings_path);
   shared.ctl = std::make_shared<SetupCameraControl>(shared.camera_ctl);
-  return start_with(std::move(hooks), std::move(shared), LaunchDeps::standard());
+  return start_with(std::move(hooks), std::move(shared), std::move(deps));
 }
 
 }  // namespace player

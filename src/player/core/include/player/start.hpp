@@ -71,6 +71,9 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps);
 // at once. Camera statuses go out as "setup://camera", player states as
 // "player://state".
 std::shared_ptr<Player> start(Hooks hooks);
+// The same with the launch pieces of modules built above the player (the
+// camera pool's thread body, the webcam listing, the clip stage).
+std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps);
 
 // The same with given pieces, for tests and for modules that bring their own.
 std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps);
