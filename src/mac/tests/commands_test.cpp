@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -135,7 +136,11 @@ TEST_F(OpenerTest, OnlyHttpsPagesWithoutBlanksOrControlsOpen) {
   // One argument, exactly as given: no shell sees it.
   ASSERT_TRUE(camera::open_in_browser("https://example.org/a;b&c=$(x)"));
   ASSERT_TRUE(open_setup_guide("https://maker.example"));
-  EXPECT_EQ(args(2), "https://example.org/a;b&c=$(x)\nhttps://maker.example/studio/setup\n");
+  // The openers are not waited for, so they may finish in either order.
+  const auto opened = args(2);
+  EXPECT_NE(opened.find("https://example.org/a;b&c=$(x)\n"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("https://maker.example/studio/setup\n"), std::string::npos) << opened;
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 2) << opened;
 }
 
 }  // namespace
