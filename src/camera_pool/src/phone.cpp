@@ -1,5 +1,7 @@
 #include "player/phone/phone.hpp"
 
+#include "player/phone/phone_slot.hpp"
+
 #include <array>
 #include <charconv>
 #include <memory>
@@ -9,6 +11,8 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 constexpr auto kOpenWindow = std::chrono::seconds(3);
+constexpr std::uint64_t kOpenSeconds = 3;
+constexpr std::uint64_t kListedPostSeconds = 10;
 constexpr auto kListedSeconds = 9;
 constexpr auto kWait = std::chrono::milliseconds(100);
 
@@ -73,19 +77,21 @@ std::optional<PhoneShared::Picture> PhoneShared::wait_newer(std::uint64_t seen, 
   return picture_;
 }
 
-std::expected<SourcePtr, CameraError> open(std::uint32_t lane) {
+std::expected<SourcePtr, CameraError> open(PhoneSlot& slot, std::uint32_t lane) {
+  if (lane == 0 && slot.fresh(kOpenSeconds)) return std::make_unique<PhoneCamera>(slot);
   const auto at = PhoneShared::lane(lane).last_frame();
   if (at && Steady::now() - *at < kOpenWindow) return std::make_unique<GpuPhone>(lane);
   return std::unexpected(CameraError::of(setup::CameraFault::NotConnected).within("Phone not connected"));
 }
 
-void list_phone(std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current) {
+void list_phone(const PhoneSlot& slot, std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current) {
   for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
     const std::string key = lane_key(lane);
     const auto at = PhoneShared::lane(lane).last_frame();
     const bool fresh =
         at && std::chrono::duration_cast<std::chrono::seconds>(Steady::now() - *at).count() <= kListedSeconds;
-    if (fresh || current == key)
+    const bool posted = lane == 0 && slot.fresh(kListedPostSeconds);
+    if (fresh || posted || current == key)
       list.push_back({key, lane == 0 ? "Phone camera" : "Phone camera " + std::to_string(lane + 1)});
   }
 }

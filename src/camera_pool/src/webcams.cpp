@@ -1,6 +1,7 @@
 #include "player/webcams/webcams.hpp"
 
 #include "player/phone/phone.hpp"
+#include "player/phone/phone_slot.hpp"
 #include "player/setup/matching.hpp"
 
 namespace player::webcams {
@@ -60,10 +61,10 @@ std::expected<SourcePtr, CameraError> open_camera(::webcam::Backend& backend, co
 CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend) {
   return [backend](const CameraKey& key) -> std::expected<SourcePtr, CameraError> {
     if (key)
-      if (auto lane = phone::lane_of(*key)) return phone::open(*lane);
+      if (auto lane = phone::lane_of(*key)) return phone::open(phone::PhoneSlot::shared(), *lane);
     auto opened = open_camera(*backend, key);
     if (opened || key || opened.error().fault != CameraFault::NotConnected) return opened;
-    auto phone = phone::open(0);
+    auto phone = phone::open(phone::PhoneSlot::shared(), 0);
     return phone ? std::move(phone) : std::move(opened);
   };
 }
@@ -100,7 +101,7 @@ std::expected<std::vector<setup::CameraInfo>, std::string> BackendDevices::webca
 }
 
 void BackendDevices::append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) {
-  phone::list_phone(cameras, current);
+  phone::list_phone(phone::PhoneSlot::shared(), cameras, current);
 }
 
 }  // namespace player::webcams

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "player/phone/phone.hpp"
+#include "player/phone/phone_slot.hpp"
 #include "player/webcams/webcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
@@ -111,7 +112,7 @@ TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
   EXPECT_EQ((*frame)->width, 720u);
 
   std::vector<setup::CameraInfo> listed;
-  phone::list_phone(listed, std::string("phone2"));
+  phone::list_phone(phone::PhoneSlot::shared(), listed, std::string("phone2"));
   EXPECT_EQ(listed, (std::vector<setup::CameraInfo>{{"phone2", "Phone camera 2"}, {"phone4", "Phone camera 4"}}));
 }
 

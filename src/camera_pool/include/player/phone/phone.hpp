@@ -48,12 +48,16 @@ class PhoneShared {
   std::optional<std::chrono::steady_clock::time_point> at_;
 };
 
-// Opens a phone lane with a picture younger than 3 s, else fails with the
-// fault NotConnected under "Phone not connected".
-std::expected<SourcePtr, CameraError> open(std::uint32_t lane);
+class PhoneSlot;
+
+// Lane 0 reads frames posted to `slot` in the last 3 s; otherwise a lane
+// with a decoded picture younger than 3 s opens; else the fault NotConnected
+// under "Phone not connected".
+std::expected<SourcePtr, CameraError> open(PhoneSlot& slot, std::uint32_t lane);
 
 // Appends the connected phone cameras: lanes with a picture at most 9 whole
-// seconds old, and the live camera `current` whatever its age.
-void list_phone(std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current);
+// seconds old, lane 0 while frames were posted in the last 10 s, and the live
+// camera `current` whatever its age.
+void list_phone(const PhoneSlot& slot, std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current);
 
 }  // namespace player::phone
