@@ -99,6 +99,8 @@ std::expected<void, api::ApiError> setup_camera_mode(CameraCtl& ctl, const Emit&
 
 json::Value camera_modes(const std::optional<std::string>&) { return json::Value(json::Array{}); }
 
+json::Value setup_screens() { return json::Value(json::Array{}); }
+
 std::expected<void, api::ApiError> setup_blur(CameraCtl& ctl, const Blur& blur) {
   return settled(ctl.set_blur(blur.on));
 }

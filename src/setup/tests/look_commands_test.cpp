@@ -151,6 +151,7 @@ TEST_F(LookCommands, CameraModeChecks) {
   EXPECT_FALSE(live().camera_mode);
   EXPECT_EQ(load(temp_ / "setup.json").sources.front().camera_mode, std::nullopt) << "always saved";
   EXPECT_EQ(json::to_text(camera_modes(std::string("any"))), "[]");
+  EXPECT_EQ(json::to_text(setup_screens()), "[]");
 }
 
 TEST_F(LookCommands, OutputSendsTheStatusOfThatMoment) {

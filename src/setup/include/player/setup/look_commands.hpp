@@ -32,6 +32,8 @@ std::expected<void, api::ApiError> setup_camera_mode(CameraCtl& ctl, const Emit&
                                                      const std::optional<std::string>& source);
 // The capture modes of a camera: none are offered.
 json::Value camera_modes(const std::optional<std::string>& id);
+// The displays a screen feed can capture: none on this platform.
+json::Value setup_screens();
 
 std::expected<void, api::ApiError> setup_blur(CameraCtl& ctl, const Blur& blur);
 // "layer" also ends the clip on the camera output (`stop_clip`).
