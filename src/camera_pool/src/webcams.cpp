@@ -92,6 +92,13 @@ pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend) {
   return deps;
 }
 
+LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend) {
+  LaunchDeps deps = LaunchDeps::standard();
+  deps.pool_loop = pool::pool_body(pool_deps(backend));
+  deps.device_watch.list_webcams = [devices = std::make_shared<BackendDevices>(backend)] { return devices->webcams(); };
+  return deps;
+}
+
 std::expected<std::vector<setup::CameraInfo>, std::string> BackendDevices::webcams() {
   auto devices = backend_->devices();
   if (!devices) return std::unexpected(devices.error());

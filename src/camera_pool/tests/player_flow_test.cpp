@@ -42,12 +42,11 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   shared.camera_ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   shared.ctl = std::make_shared<SetupCameraControl>(shared.camera_ctl);
   auto last = std::make_shared<Locked<std::vector<std::uint8_t>>>();
-  LaunchDeps deps = LaunchDeps::standard();
+  LaunchDeps deps = webcams::launch_deps(fake);
   deps.profile.reset();
   deps.open_device_sink = [last]() -> std::expected<SinkPtr, std::string> {
     return std::make_unique<KeepingSink>(last);
   };
-  deps.pool_loop = pool::pool_body(webcams::pool_deps(fake));
 
   auto player = start_with({}, shared, deps);
   // The middle pixel of the 1080 x 1920 output shows the camera's colour.

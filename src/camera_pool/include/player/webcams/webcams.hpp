@@ -25,6 +25,10 @@ CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend);
 // The pool thread's dependencies over this backend.
 pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
 
+// The player's launch pieces with the camera pool and the webcam watcher
+// over this backend; start-up passes them to `player::start`.
+LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend);
+
 // The set-up page's device lists. The microphone list stays empty until the
 // audio mixer's device probe is part of the build.
 class BackendDevices final : public setup::Devices {
