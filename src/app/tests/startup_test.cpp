@@ -17,6 +17,7 @@
 #include "library/library.hpp"
 #include "mixer/commands.hpp"
 #include "player/player.hpp"
+#include "profile/profile.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
@@ -45,7 +46,12 @@ class StartupTest : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
   }
   void TearDown() override {
-    if (app) app::stop_pipelines(*app);
+    if (app && !ran) {
+      // Work that modules posted to the main thread runs before the
+      // application goes, as it would in the program.
+      app->run_on_main([running = app.get()] { running->exit(0); });
+      app->run([](shell::App& running, const shell::RunEvent& event) { app::on_run_event(running, event); });
+    }
     app.reset();
     fs::remove_all(root);
   }
@@ -68,6 +74,7 @@ class StartupTest : public ::testing::Test {
 
   fs::path root;
   std::unique_ptr<shell::App> app;
+  bool ran = false;  // the event loop has run to its end
   std::vector<std::string> registered;
   std::vector<std::string> started;
 };
@@ -113,6 +120,21 @@ TEST_F(StartupTest, SetUpEmptiesTheAdminCacheAndRestoresTheShowMode) {
   EXPECT_EQ(showmode::current(), showmode::Mode::Battle);
 }
 
+// Run by the ctest entry app_startup_profile, which sets ZNQ_STUDIO_PROFILE.
+TEST_F(StartupTest, AProfileLetsPagesReadFilesDirectlyInsideTheClipsFolders) {
+  if (!profile::profile()) GTEST_SKIP() << "needs ZNQ_STUDIO_PROFILE";
+  build();
+  EXPECT_NE(std::ranges::find(started, "asset-scope"), started.end());
+  const fs::path clips = data_dir() / "clips";
+  fs::create_directories(clips / "admin");
+  fs::create_directories(clips / "sub");
+  for (const fs::path& file : {clips / "a.mp4", clips / "admin" / "b.mp4", clips / "sub" / "c.mp4"})
+    std::ofstream(file) << "x";
+  EXPECT_TRUE(app->asset_scope().resolve(clips / "a.mp4"));
+  EXPECT_TRUE(app->asset_scope().resolve(clips / "admin" / "b.mp4"));
+  EXPECT_FALSE(app->asset_scope().resolve(clips / "sub" / "c.mp4"));
+}
+
 // The exit and pipeline lines of the diagnostic log since `from`, as its
 // support ring keeps them (the player's own lines are left out).
 std::vector<std::string> lines_after(std::size_t from) {
@@ -136,6 +158,7 @@ TEST_F(StartupTest, ExitTearsDownInOrder) {
   app->run([&](shell::App& running, const shell::RunEvent& event) {
     app::on_run_event(running, event, [&](std::string_view step) { torn_down.emplace_back(step); });
   });
+  ran = true;
 
   EXPECT_EQ(torn_down, (std::vector<std::string>{"stream-deck", "layout", "remote-support", "pipelines"}));
   std::vector<std::string> lines;
