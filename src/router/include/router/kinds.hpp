@@ -25,9 +25,10 @@ struct Bool {
   static Read<type> read(const json::Value& value);
 };
 
-// An unsigned integer that must fit `T`; `kName` is how the mismatch names it.
+// An unsigned integer of at most `max`; `name` ("u8", …) names the kind in a mismatch.
 Read<std::uint64_t> read_unsigned(const json::Value& value, std::uint64_t max, const char* name);
 
+// An unsigned integer that must fit `T`.
 template <typename T, const char* Name>
 struct Unsigned {
   using type = T;
