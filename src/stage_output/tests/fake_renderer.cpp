@@ -1,7 +1,8 @@
 // A stand-in renderer for the supervisor's tests. It appends every line it
 // reads to the log file named by its second argument and behaves as its first
 // argument says:
-//   ready        reply {"ready":true} after the first line; exit on the quit line
+//   ready        reply {"ready":true} after the first line; on the quit line log
+//                "left on quit" and exit
 //   crash        exit with status 3 after the first line
 //   closed       reply {"event":"closed_by_user"} after the first line, then exit
 //   error        reply an error text with control characters after the first line
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
       }
       if (mode == "error") std::cout << R"({"error":"line one\nline\ttwo"})" << std::endl;
     }
-    if (line == R"({"quit":true})" && mode != "ignore-quit") return 0;
+    if (line == R"({"quit":true})" && mode != "ignore-quit") {
+      log << "left on quit" << std::endl;
+      return 0;
+    }
   }
   while (mode == "ignore-quit") pause();
   return 0;

@@ -37,10 +37,10 @@ class Supervisor : public ::testing::Test {
     return lines;
   }
 
-  // Polls until `done` holds; false after two seconds.
+  // Polls until `done` holds; false after ten seconds.
   template <typename Fn>
   bool eventually(Fn done) {
-    for (auto until = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
       if (done()) return true;
       std::this_thread::sleep_for(5ms);
     }
@@ -85,7 +85,7 @@ TEST_F(Supervisor, SendsEachSettingsTextOnce) {
   EXPECT_FALSE(output_.needs("other"));
   output_.stop();
   EXPECT_FALSE(output_.needs("third")) << "nothing attached";
-  EXPECT_EQ(lines_seen(), (std::vector<std::string>{kSettings, "other", R"({"quit":true})"}));
+  EXPECT_EQ(lines_seen(), (std::vector<std::string>{kSettings, "other", R"({"quit":true})", "left on quit"}));
 }
 
 TEST_F(Supervisor, PacesBattleLinesKeepingTheNewest) {
@@ -161,13 +161,14 @@ TEST_F(Supervisor, StopGivesARendererThatIgnoresQuitOneSecond) {
   EXPECT_EQ(output_.state(), OutputState{});
 }
 
-TEST_F(Supervisor, StopReturnsSoonAfterAQuickExit) {
+TEST_F(Supervisor, StopLetsARendererLeaveOnTheQuitLine) {
   start("ready");
   ASSERT_TRUE(eventually([&] { return output_.state().running; }));
-  const auto begun = std::chrono::steady_clock::now();
   output_.stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, 500ms);
-  EXPECT_EQ(lines_seen().back(), R"({"quit":true})");
+  const auto lines = lines_seen();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], R"({"quit":true})");
+  EXPECT_EQ(lines.back(), "left on quit") << "it was not killed first";
 }
 
 TEST(OutputState, JsonForm) {

@@ -14,11 +14,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "json/error.hpp"
 #include "json/record.hpp"
 #include "json/source.hpp"
+#include "json/text_source.hpp"
 #include "json/value.hpp"
 #include "stage_overlay/kind.hpp"
 
@@ -151,7 +153,7 @@ struct KindCodec {
       case json::Peek::Number: {
         json::Number n;
         if (!s.take_number(n)) return false;
-        if constexpr (!Source::kText) {
+        if constexpr (!std::is_same_v<Source, json::TextSource>) {
           if (n.kind == json::Kind::Unsigned && n.u < Kind::kNames.size()) {
             out = Kind(static_cast<Kind::Id>(n.u));
             return true;
