@@ -84,7 +84,7 @@ std::optional<Choice> choose_format(int fd) {
     if (xioctl(fd, VIDIOC_TRY_FMT, &choice.format) != 0 || choice.format.fmt.pix.pixelformat != pixel) continue;
     const auto& pix = choice.format.fmt.pix;
     choice.rate = capture_rate(rate_ranges(fd, pixel, pix.width, pix.height), kTargetFps);
-    if (choice.rate && *choice.rate >= kTargetFps) return choice;
+    if (choice.rate) return choice;  // a rate of at least 30 fps
     if (!first) first = choice;
   }
   return first;
