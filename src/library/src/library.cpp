@@ -1,14 +1,49 @@
 #include "library/library.hpp"
 
+#include <mutex>
 #include <system_error>
 
 namespace library {
+namespace {
+
+std::mutex camera_clip_mutex;
+std::optional<std::string>& camera_clip_slot() {
+  static std::optional<std::string> clip;
+  return clip;
+}
+
+}  // namespace
 
 std::filesystem::path clips_folder(const std::filesystem::path& data_dir) { return data_dir / "clips"; }
+
+std::expected<std::filesystem::path, api::ApiError> clips_dir(const std::filesystem::path& data_dir) {
+  std::filesystem::path folder = clips_folder(data_dir);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return std::unexpected(api::ApiError::local("cache", "Could not save the video on this computer."));
+  return folder;
+}
+
+std::optional<std::filesystem::path> cached(const std::filesystem::path& clips_dir, const std::string& id) {
+  std::filesystem::path clip = clips_dir / (id + ".mp4");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(clip, error)) return std::nullopt;
+  return clip;
+}
 
 void purge_admin_cache(const std::filesystem::path& clips_dir) {
   std::error_code ignored;
   std::filesystem::remove_all(clips_dir / "admin", ignored);
+}
+
+void on_camera(const std::string& clip) {
+  std::lock_guard lock(camera_clip_mutex);
+  camera_clip_slot() = clip;
+}
+
+std::optional<std::string> camera_clip() {
+  std::lock_guard lock(camera_clip_mutex);
+  return camera_clip_slot();
 }
 
 }  // namespace library

@@ -27,8 +27,10 @@ void Composer::log(std::string_view line) const {
     fmt::print(stderr, "{}\n", line);
 }
 
-void Composer::new_clip(bool needs_key) {
-  clip_light_ = LightOnBlack::Unknown;
+void Composer::new_clip(bool needs_key) { new_clip(needs_key, true); }
+
+void Composer::new_clip(bool needs_key, bool power_clip) {
+  clip_light_ = power_clip ? LightOnBlack::Unknown : LightOnBlack::No;
   clip_needs_key_ = needs_key;
 }
 

@@ -55,6 +55,7 @@ void Player::adopt_device_watch(std::unique_ptr<DeviceWatchThread> watch) {
 }
 
 void Player::shutdown() {
+  shared_.clip_preview->stop();
   shared_.stopping->store(true);
   {
     std::lock_guard lock(sender_mutex_);

@@ -31,4 +31,10 @@ void SetupCameraControl::on_status(std::function<void(const std::string&)> callb
   });
 }
 
+std::optional<PowerClipRecord> SetupCameraControl::power_clip(const std::string& clip) const {
+  auto record = ctl_->power_clip(clip);
+  if (!record) return std::nullopt;
+  return PowerClipRecord{.mode = static_cast<std::uint8_t>(record->first ? 1 : 0), .pack = std::move(record->second)};
+}
+
 }  // namespace player

@@ -7,6 +7,8 @@
 
 #include "base/panic.hpp"
 #include "base/thread.hpp"
+#include "player/clips/clip_playback.hpp"
+#include "player/clips/open_clips.hpp"
 #include "player/loop/worker.hpp"
 #include "player/loop/studio_composer.hpp"
 #include "player/setup_camera_control.hpp"
@@ -44,6 +46,8 @@ LaunchDeps LaunchDeps::standard() {
     options.overlay = shared.overlay;
     return std::make_unique<StudioComposer>(std::move(options));
   };
+  deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
+  deps.open_clips = [](CmdChannel& in, CmdChannel& out) { player::open_clips(open_decoder, in, out); };
   deps.pool_loop = idle_pool;
   deps.profile = profile::profile();
   deps.profile_vcam = env("ZNQ_PROFILE_VCAM");
@@ -110,6 +114,8 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
 }
 
 std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps) {
+  shared.profile = deps.profile;
+  shared.profile_vcam = deps.profile_vcam;
   shared.ctl->on_status([emit = hooks.emit](const std::string& status_json) {
     if (emit) emit("setup://camera", status_json);
   });

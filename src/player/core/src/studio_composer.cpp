@@ -29,6 +29,8 @@ void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_
   composer_.set_loop_flags(flags_);
 }
 
+void StudioComposer::new_clip(bool needs_key, bool power_clip) { composer_.new_clip(needs_key, power_clip); }
+
 void StudioComposer::live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
                                  const transition::Transition& saved) {
   if (!scene_key_changed) return;

@@ -28,8 +28,15 @@ Duration until(Instant from, Instant to) { return to > from ? to - from : Durati
 }  // namespace
 
 Worker::Worker(WorkerParts parts) : p_(std::move(parts)) {
-  StateWriter write = [this](PlayerState s) { set_state(std::move(s)); };
-  clips_ = p_.make_clips ? p_.make_clips(write) : std::make_unique<NoClips>(write);
+  ClipStageParts clip_parts{
+      .write_state = [this](PlayerState s) { set_state(std::move(s)); },
+      .clock = p_.clock,
+      .ctl = p_.ctl,
+      .camera_has_frame =
+          [this] { return main_slot_->with_frame([](const vcam_core::DecodedFrame* f) { return f != nullptr; }); },
+      .new_clip = [this](bool needs_key, bool power_clip) { p_.composer->new_clip(needs_key, power_clip); },
+  };
+  clips_ = p_.make_clips ? p_.make_clips(std::move(clip_parts)) : std::make_unique<NoClips>(std::move(clip_parts));
   main_slot_ = p_.pool->get(std::nullopt);  // the default camera until the first refresh
 }
 
@@ -104,6 +111,9 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   t.want_preview = p_.ctl->preview_visible().load() || p_.ctl->bar_frames().load() ||
                    (t.camera_takes_part && p_.composer->scene_shown() &&
                     p_.neighbours.editor_wants_air(scene_key_, t.now));
+  const ClipShares shares = clips_->shares(t.now);
+  if (shares.power_focus != shares_.power_focus) last_composed_ = std::monostate{};  // compose anew
+  shares_ = shares;
   t.format = p_.sink->format();
   t.present_due = !t.paced || t.now >= present_deadline_;
   t.jpeg_due = !jpeg_time_ || p_.clock.since(*jpeg_time_) >= kJpegInterval;
@@ -255,6 +265,7 @@ Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const Clip
     }
     in.want_bgra = t.format == vcam_core::PixelFormat::Bgra;
     in.want_preview = t.want_preview;
+    in.clip_shares = shares_;
     return p_.composer->compose(in);
   });
   if (!result) {
@@ -265,29 +276,41 @@ Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const Clip
 }
 
 // Composition on the 60 Hz scene grid; nothing when the grid is not due yet.
-std::optional<Worker::Composed> Worker::compose_on_grid(const Tick& t, const ClipPicture* clip) {
+std::optional<Worker::Composed> Worker::compose_on_grid(const Tick& t, bool with_clip) {
   if (!t.paced) {
     if (grid_.due() > t.now + kGridSlack) return std::nullopt;
     p_.clock.sleep_until(grid_.due());
   } else if (!t.present_due) {
     return std::nullopt;
   }
-  grid_.advance(p_.clock.now());
-  return compose_now(t, true, clip);
+  const Instant now = p_.clock.now();
+  std::optional<ClipPicture> clip;
+  if (with_clip) {
+    (void)clips_->take_due(now, true);
+    clip = clips_->shown_picture(now);
+    if (!clip) return std::nullopt;
+  }
+  grid_.advance(now);
+  return compose_now(t, true, clip ? &*clip : nullptr);
+}
+
+// A clip that has started: its due frames composed over the camera.
+std::optional<Worker::Composed> Worker::compose_clip(const Tick& t) {
+  if (t.grid_mode && t.camera_takes_part) return compose_on_grid(t, true);
+  const bool present = t.paced ? t.present_due : p_.clock.since(last_presented_) >= kUnpacedClipGap;
+  if (!present) return std::nullopt;
+  // A paced sink shows the newest due frame; an unpaced one takes them one by one.
+  const std::optional<ClipPicture> clip = clips_->take_due(t.now, t.paced);
+  if (!clip) return std::nullopt;
+  return compose_now(t, true, &*clip);
 }
 
 Worker::Composed Worker::compose(Tick& t) {
   const bool scene = p_.composer->scene_shown();
 
   if (clips_->on_air() && clips_->started(t.now)) {
-    const std::optional<ClipPicture> clip = clips_->take_due(t.now);
-    if (clip) {
-      std::optional<Composed> made;
-      if (t.grid_mode && t.camera_takes_part) made = compose_on_grid(t, &*clip);
-      else if (t.paced ? t.present_due : p_.clock.since(last_presented_) >= kUnpacedClipGap)
-        made = compose_now(t, true, &*clip);
-      if (made && *made != Composed::Nothing) return *made;
-    }
+    const std::optional<Composed> made = compose_clip(t);
+    if (made && *made != Composed::Nothing) return *made;
     const bool keep_alive = clips_->shows_frame() && p_.clock.since(last_presented_) >= kKeepAlive;
     return keep_alive && t.present_due ? Composed::Repeat : Composed::Nothing;
   }
@@ -300,7 +323,7 @@ Worker::Composed Worker::compose(Tick& t) {
     // The fade is over and the outro dropped: the next path applies.
   }
 
-  if (scene && t.camera_takes_part) return compose_on_grid(t, nullptr).value_or(Composed::Nothing);
+  if (scene && t.camera_takes_part) return compose_on_grid(t, false).value_or(Composed::Nothing);
 
   const auto [overlay_seq, overlay_painted] = [&] {
     std::lock_guard lock(p_.overlay->mutex);

@@ -207,10 +207,10 @@ TEST_F(PlayerFixture, StateChangesAndCameraStatusesBecomeEvents) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].first, "player://state");
   EXPECT_EQ(list[0].second,
-            R"({"playing":false,"path":null,"error":"clip playback is not available","plays":0})");
+            R"({"playing":false,"path":null,"error":"/clips/a.mp4 was not opened","plays":0})");
   EXPECT_EQ(list[1].first, "setup://camera");
   EXPECT_EQ(list[1].second, R"({"state":"live"})");
-  EXPECT_EQ(player->state().error, "clip playback is not available");
+  EXPECT_EQ(player->state().error, "/clips/a.mp4 was not opened");
   std::lock_guard lock(heard_mutex);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], player->state());

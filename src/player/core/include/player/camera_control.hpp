@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,12 @@
 namespace player {
 
 enum class CameraMode { Camera, Layer };
+
+// The clip a gift power plays on the camera, as the clip playback reads it.
+struct PowerClipRecord {
+  std::uint8_t mode = 0;                // 1: the person is cut out over the clip
+  std::shared_ptr<const void> pack{};   // the power's room-effect pack, if any
+};
 
 class CameraControl {
  public:
@@ -42,6 +49,12 @@ class CameraControl {
   // Stores the callback that receives each reported camera status as JSON
   // text, replacing the one before.
   virtual void on_status(std::function<void(const std::string& status_json)> callback) = 0;
+  // The power clip record when a gift power plays exactly this clip; a
+  // control without gift powers has none.
+  virtual std::optional<PowerClipRecord> power_clip(const std::string& clip) const {
+    (void)clip;
+    return std::nullopt;
+  }
 };
 
 }  // namespace player

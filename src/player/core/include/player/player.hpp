@@ -23,6 +23,7 @@
 
 #include "api/api_error.hpp"
 #include "player/camera_control.hpp"
+#include "player/clips/clip_preview.hpp"
 #include "player/clock.hpp"
 #include "player/cmd.hpp"
 #include "player/locked.hpp"
@@ -59,6 +60,13 @@ struct PlayerShared {
   std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
   clock::Clock compose_clock = clock::Clock::real();
   clock::Clock pool_clock = clock::Clock::real();
+  // The front end's clip preview, stopped first at shutdown.
+  std::shared_ptr<clip_preview::ClipPreview> clip_preview =
+      std::make_shared<clip_preview::ClipPreview>(open_decoder);
+  // The active test profile and ZNQ_PROFILE_VCAM, as the play rules read
+  // them; `start_with` takes them from the launch pieces.
+  std::optional<std::string> profile{};
+  std::optional<std::string> profile_vcam{};
 };
 
 class Player {

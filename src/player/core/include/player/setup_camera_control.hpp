@@ -23,6 +23,7 @@ class SetupCameraControl final : public CameraControl {
   look::Look look() const override { return ctl_->look(); }
   transition::Transition transition() const override;
   void on_status(std::function<void(const std::string&)> callback) override;
+  std::optional<PowerClipRecord> power_clip(const std::string& clip) const override;
 
   const std::shared_ptr<setup::CameraCtl>& ctl() const { return ctl_; }
 

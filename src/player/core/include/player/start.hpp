@@ -37,7 +37,7 @@ struct LaunchDeps {
   // Opens the virtual-camera sink for 1080 x 1920 (without the tee).
   std::function<std::expected<SinkPtr, std::string>()> open_device_sink;
   std::function<std::unique_ptr<LoopComposer>(const PlayerShared&)> make_composer;
-  ClipStageFactory make_clips;  // empty: NoClips
+  ClipStageFactory make_clips;  // empty: NoClips; the standard pieces play clips
   // The clip-open thread's body: opens each Play's clip before it goes on air.
   std::function<void(CmdChannel& in, CmdChannel& out)> open_clips = pass_commands;
   // The camera pool thread's body; returns once the stopping flag is set.

@@ -76,6 +76,9 @@ class Composer {
   void set_loop_flags(const LoopFlags& flags) { flags_ = flags; }
   // A new clip: whether it is light on black is found out again on its first frames.
   void new_clip(bool needs_key);
+  // The same on the compose loop, where only a gift power's clip may be light
+  // on black; any other clip is decided as not.
+  void new_clip(bool needs_key, bool power_clip);
 
   void set_scene(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
   SceneShow* scene() { return scene_.get(); }

@@ -10,6 +10,7 @@
 
 #include "player/camera_control.hpp"
 #include "player/cmd.hpp"
+#include "player/loop/clip_stage.hpp"
 #include "player/loop/neighbours.hpp"
 #include "vcam_core/frame.hpp"
 #include "vcam_core/sink.hpp"
@@ -22,6 +23,7 @@ struct ComposeInput {
   std::uint8_t clip_alpha = 255;
   bool want_bgra = false;
   bool want_preview = false;
+  ClipShares clip_shares{};
 };
 
 class LoopComposer {
@@ -33,6 +35,11 @@ class LoopComposer {
   virtual std::expected<bool, std::string> compose(const ComposeInput& in) = 0;
   // Set before each composition.
   virtual void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) = 0;
+  // A new clip goes on air; a composer that keys no clips ignores it.
+  virtual void new_clip(bool needs_key, bool power_clip) {
+    (void)needs_key;
+    (void)power_clip;
+  }
 
   // The live source changed (or the settings did): `scene_key_changed` asks
   // for the transition of a switch between scene and camera or two scenes,

@@ -13,6 +13,7 @@ class StudioComposer final : public LoopComposer {
 
   std::expected<bool, std::string> compose(const ComposeInput& in) override;
   void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) override;
+  void new_clip(bool needs_key, bool power_clip) override;
   void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
                    const transition::Transition& saved) override;
   void apply_settings(const CameraControl& ctl) override;

@@ -98,7 +98,10 @@ class Worker {
   void refresh(clock::Instant now);
   void refresh_scene();
   Composed compose(Tick& t);
-  std::optional<Composed> compose_on_grid(const Tick& t, const ClipPicture* clip);
+  // Composes on the scene grid, with the clip frames due by the grid's time
+  // when `with_clip`; nothing when the grid is not due yet.
+  std::optional<Composed> compose_on_grid(const Tick& t, bool with_clip);
+  std::optional<Composed> compose_clip(const Tick& t);
   Composed compose_now(const Tick& t, bool with_camera, const ClipPicture* clip);
   void present(const Tick& t, bool repeat);
   void publish_previews(const Tick& t, bool paced_repeat);
@@ -122,6 +125,7 @@ class Worker {
   bool idle_ = false;
   bool card_shown_ = false;
   bool power_focus_ = false;
+  ClipShares shares_;  // the clip's shares of this tick
 
   std::optional<std::uint64_t> seen_generation_;
   std::optional<std::uint64_t> seen_pool_generation_;

@@ -1,0 +1,104 @@
+#include "player/clips/clip_preview.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "api/no_key.hpp"
+#include "base/channel.hpp"
+#include "base/panic.hpp"
+#include "base/thread.hpp"
+#include "player/frame/cover.hpp"
+
+namespace player::clip_preview {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto kStopLook = 20ms;
+
+}  // namespace
+
+ClipPreview::ClipPreview(Opener opener) : opener_(std::move(opener)) {}
+
+ClipPreview::~ClipPreview() { stop(); }
+
+std::expected<void, std::string> ClipPreview::play(const std::filesystem::path& clip) {
+  std::lock_guard lock(run_mutex_);
+  stop_locked();
+
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto opened = std::make_shared<base::Channel<std::expected<void, std::string>>>(1);
+  const bool key = !api::no_key(clip);
+  auto thread = base::spawn_thread("clip preview", [opener = opener_, clip, slot = slot_, stop, key, opened] {
+    auto decoder = opener(clip);
+    if (!decoder) {
+      opened->send(std::unexpected(std::move(decoder.error())));
+      opened->close();
+      return;
+    }
+    opened->send({});
+    opened->close();
+    play_frames(**decoder, *slot, *stop, key);
+  });
+  if (!thread) base::panic("failed to spawn thread");
+
+  std::optional<std::expected<void, std::string>> result = opened->recv();
+  run_ = Run{std::move(stop), std::move(*thread)};
+  if (!result) return std::unexpected(std::string("preview stopped"));
+  return *result;
+}
+
+void ClipPreview::stop() {
+  std::lock_guard lock(run_mutex_);
+  stop_locked();
+}
+
+void ClipPreview::stop_locked() {
+  if (run_) {
+    run_->stop->store(true);
+    if (run_->thread.joinable()) run_->thread.join();
+    run_.reset();
+  }
+  slot_->with([](SeqBytes& s) { s.bytes.clear(); });
+}
+
+std::optional<std::vector<std::uint8_t>> ClipPreview::frame_after(std::uint64_t seen) const {
+  return slot_->with([&](const SeqBytes& s) -> std::optional<std::vector<std::uint8_t>> {
+    if (s.bytes.size() != kPreviewBytes || s.seq == seen) return std::nullopt;
+    std::vector<std::uint8_t> wire(kWireBytes);
+    for (std::size_t i = 0; i < 8; ++i) wire[i] = static_cast<std::uint8_t>(s.seq >> (8 * i));
+    std::ranges::copy(s.bytes, wire.begin() + 8);
+    return wire;
+  });
+}
+
+void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, const std::atomic<bool>& stop, bool key) {
+  const SteadyClock::time_point start = SteadyClock::now();
+  std::vector<std::uint8_t> picture(kPreviewBytes, 0);
+  if (stop.load()) return;
+  std::optional<std::uint64_t> base;
+  for (;;) {
+    auto next = decoder.next_frame();
+    if (!next || !*next) return;  // the end of the clip, or an error that ends the preview
+    vcam_core::DecodedFrame frame = std::move(**next);
+    if (!base) base = frame.pts;
+    const auto due = start + std::chrono::nanoseconds((std::max(frame.pts, *base) - *base) * 100);
+    for (;;) {
+      if (stop.load()) return;
+      const auto now = SteadyClock::now();
+      if (now >= due) break;
+      std::this_thread::sleep_for(std::min<SteadyClock::duration>(due - now, kStopLook));
+    }
+    if (frame::key_cover_rgba(picture, kPreviewWidth, kPreviewHeight, frame, key)) {
+      slot.with([&](SeqBytes& s) {
+        ++s.seq;
+        s.bytes.assign(picture.begin(), picture.end());
+      });
+    }
+    decoder.recycle(std::move(frame));
+    if (stop.load()) return;
+  }
+}
+
+}  // namespace player::clip_preview
