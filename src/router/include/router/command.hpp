@@ -44,6 +44,7 @@ struct Command {
   std::string_view name;
   Runs runs = Runs::Main;
   Windows windows = Windows::App;
+  bool built = true;  // false while the handler is `not_built_yet`
   std::function<Result(Call&)> run_main;  // set for Runs::Main
   std::function<Task(std::shared_ptr<Call>)> run_task;  // set for Runs::Task
 
@@ -101,7 +102,7 @@ Task run_task(Handler handler, std::tuple<P...> params, std::shared_ptr<Call> ca
 // A synchronous command: `handler(decoded parameters…)` gives a Result.
 template <typename Handler, typename... P>
 Command main_command(std::string_view name, Handler handler, P... params) {
-  Command command{name, Runs::Main, Windows::App, nullptr, nullptr};
+  Command command{name, Runs::Main, Windows::App, !std::is_same_v<Handler, NotBuilt>, nullptr, nullptr};
   command.run_main = [handler, tuple = std::make_tuple(params...)](Call& call) {
     return detail::run_main(handler, tuple, call);
   };
@@ -111,7 +112,7 @@ Command main_command(std::string_view name, Handler handler, P... params) {
 // An asynchronous command: `handler(decoded parameters…)` gives a Task.
 template <typename Handler, typename... P>
 Command task_command(std::string_view name, Handler handler, P... params) {
-  Command command{name, Runs::Task, Windows::App, nullptr, nullptr};
+  Command command{name, Runs::Task, Windows::App, !std::is_same_v<Handler, NotBuilt>, nullptr, nullptr};
   command.run_task = [handler, tuple = std::make_tuple(params...)](std::shared_ptr<Call> call) {
     return detail::run_task(handler, tuple, std::move(call));
   };
