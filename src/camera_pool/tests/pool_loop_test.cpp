@@ -144,6 +144,27 @@ TEST_F(PoolLoop, ACaptureModeChangeRestartsTheSlotOtherChangesDoNot) {
   EXPECT_TRUE(eventually([&] { return !first->active.load(); })) << "the old slot's camera closed";
 }
 
+TEST_F(PoolLoop, AViewedSourceIsCapturedOnlyWhileThePreviewShows) {
+  // Five cameras: the warm set holds four, so the fifth runs only when viewed.
+  std::vector<std::string> ids;
+  ASSERT_TRUE(ctl_->change(true, {}, [&](setup::Settings& s) {
+    s.sources.clear();
+    for (int i = 1; i <= 5; ++i) ids.push_back(*sources::add(s.sources, "cam-" + std::to_string(i), std::nullopt));
+    return true;
+  }));
+  go_live(ids[0]);
+  ctl_->set_viewing(ids[4]);
+  const CameraKey fifth = std::string("cam-5");
+  auto captured = [&] { const auto k = keys(); return std::find(k.begin(), k.end(), fifth) != k.end(); };
+  start();
+  ASSERT_TRUE(eventually([&] { return keys().size() == 4; }));
+  EXPECT_FALSE(captured());
+  ctl_->preview_shown.store(true);
+  ASSERT_TRUE(eventually(captured));
+  ctl_->preview_shown.store(false);
+  ASSERT_TRUE(eventually([&] { return !captured(); }));
+}
+
 TEST_F(PoolLoop, SwitchingTheLiveCameraMovesTheStatusToTheNewSlot) {
   const std::string a = add_source("usb-cam-a");
   const std::string b = add_source("usb-cam-b");
