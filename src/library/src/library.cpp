@@ -14,6 +14,12 @@ std::optional<std::string>& camera_clip_slot() {
 
 }  // namespace
 
+std::expected<std::filesystem::path, api::ApiError> Zovuzo::fetch_clip(const std::filesystem::path& clips_dir,
+                                                                       const std::string& id) const {
+  if (auto clip = cached(clips_dir, id)) return *clip;
+  return std::unexpected(api::ApiError::local("not_ready", "This video is not ready yet."));
+}
+
 std::filesystem::path clips_folder(const std::filesystem::path& data_dir) { return data_dir / "clips"; }
 
 std::expected<std::filesystem::path, api::ApiError> clips_dir(const std::filesystem::path& data_dir) {

@@ -16,7 +16,12 @@ class Zovuzo {
  public:
   // The saved device token. Until the account's keychain store is built no
   // token is ever saved, so the answer is none.
-  std::expected<std::optional<std::string>, std::string> device_token() const { return std::nullopt; }
+  std::optional<std::string> device_token() const { return std::nullopt; }
+
+  // Downloads the job's clip into the cache as "{id}.mp4" unless it is there.
+  // Until the web API client is built no job is ever ready: "not_ready".
+  std::expected<std::filesystem::path, api::ApiError> fetch_clip(const std::filesystem::path& clips_dir,
+                                                                 const std::string& id) const;
 };
 
 // "clips" inside the application data folder.

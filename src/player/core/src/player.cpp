@@ -34,6 +34,16 @@ std::expected<void, api::ApiError> Player::send(Cmd cmd) {
   return {};
 }
 
+bool Player::offer(Cmd cmd) {
+  std::lock_guard lock(sender_mutex_);
+  if (!sender_) return false;
+  const clock::Clock& clock = shared_.compose_clock;
+  clock.hold();  // released by the compose loop when it takes the command
+  if (sender_->try_send(std::move(cmd)) == base::SendResult::Sent) return true;
+  clock.release();
+  return false;
+}
+
 std::expected<void, api::ApiError> Player::stop_clip() {
   {
     std::lock_guard lock(sender_mutex_);

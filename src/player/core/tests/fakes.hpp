@@ -25,6 +25,8 @@ class BasicCameraControl final : public CameraControl {
     bool power_focus = false;
     std::optional<std::string> main_camera{};
     std::optional<std::string> live_source_id{};
+    std::optional<std::string> power_clip_path{};  // the clip a gift power plays
+    PowerClipRecord power_clip{};
   };
 
   std::atomic<bool>& preview_visible() override { return preview_visible_; }
@@ -44,6 +46,11 @@ class BasicCameraControl final : public CameraControl {
   void on_status(std::function<void(const std::string&)> callback) override {
     std::lock_guard lock(mutex_);
     on_status_ = std::move(callback);
+  }
+  std::optional<PowerClipRecord> power_clip(const std::string& clip) const override {
+    const Values v = values();
+    if (v.power_clip_path != clip) return std::nullopt;
+    return v.power_clip;
   }
 
   Values values() const {
@@ -158,6 +165,13 @@ class FakeComposer final : public LoopComposer {
     std::atomic<int> gpu_releases{0};
     std::atomic<bool> scene{false};
     std::atomic<int> last_camera_byte{-1};  // first byte of the latest camera frame composed
+    std::mutex clips_mutex;
+    std::vector<std::pair<int, int>> clips;  // (first byte, alpha) of each clip frame composed
+    std::vector<std::pair<bool, bool>> new_clips;  // (needs key, power clip) of each new clip
+    std::vector<std::pair<int, int>> clip_copy() {
+      std::lock_guard lock(clips_mutex);
+      return clips;
+    }
   };
   // `gpu`: frames count as drawn on the GPU; `surface_error` then fails their surface presentation.
   explicit FakeComposer(std::shared_ptr<Log> log, std::shared_ptr<OverlaySlot> overlay, bool gpu = false,
@@ -176,6 +190,10 @@ class FakeComposer final : public LoopComposer {
     }();
     if (!in.camera && !in.clip && !painted) return false;
     ++log_->composed;
+    if (in.clip) {
+      std::lock_guard lock(log_->clips_mutex);
+      log_->clips.emplace_back(in.clip->data.empty() ? -1 : in.clip->data[0], in.clip_alpha);
+    }
     if (in.camera) {
       ++log_->with_camera;
       log_->last_camera_byte = in.camera->data.empty() ? -1 : in.camera->data[0];
@@ -183,6 +201,10 @@ class FakeComposer final : public LoopComposer {
     return true;
   }
   void set_loop_flags(bool, bool) override {}
+  void new_clip(bool needs_key, bool power_clip) override {
+    std::lock_guard lock(log_->clips_mutex);
+    log_->new_clips.emplace_back(needs_key, power_clip);
+  }
   void live_source(const std::optional<std::string>&, bool, const transition::Transition&) override {}
   void apply_settings(const CameraControl&) override {}
   void drop_transition() override {}

@@ -85,6 +85,9 @@ class Player {
   // Queues a command without waiting: "play_failed" with "player busy, try
   // again" (full, or its receiver gone) or "player stopped".
   std::expected<void, api::ApiError> send(Cmd cmd);
+  // Offers a command to a running pipeline without launching it and without
+  // waiting; a refused command is dropped. False when it was not queued.
+  bool offer(Cmd cmd);
   // Ends the clip on air; does nothing on a pipeline that never launched.
   std::expected<void, api::ApiError> stop_clip();
   PlayerState state() const;
