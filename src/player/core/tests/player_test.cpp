@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
+#include "player/clips/play.hpp"
 #include "player/player.hpp"
 #include "player/setup_camera_control.hpp"
 #include "player/start.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace player {
 namespace {
@@ -226,6 +228,60 @@ TEST_F(PlayerFixture, ATestProfileWithoutTheExactSwitchRunsWithoutASink) {
   EXPECT_FALSE(ctl->sink_open().load());
   player->shutdown();
   EXPECT_EQ(sink_log->push_count(), 0u);
+}
+
+TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAndTheStateFollows) {
+  zz_testing::TempDir data;
+  const auto clips = data / "clips";
+  std::filesystem::create_directories(clips);
+  std::filesystem::copy_file(std::string(std::getenv("ZZ_TEST_DATA")) + "/colour-2.5s.mp4", clips / "job-1.mp4");
+
+  auto d = deps();
+  const LaunchDeps standard = LaunchDeps::standard();
+  d.open_clips = standard.open_clips;  // the FFmpeg decoder
+  d.make_clips = standard.make_clips;
+  d.pool_loop = [](const PoolRun& run) {
+    auto camera = std::make_shared<LatestCamera>();
+    camera->active.store(true);
+    run.pool->publish({{std::nullopt, camera}});
+    vcam_core::DecodedFrame frame;
+    frame.width = 2;
+    frame.height = 2;
+    frame.data.assign(16, 200);
+    camera->store(std::move(frame), true);
+    while (!run.stopping->load()) run.clock.sleep(20ms);
+  };
+  ::testing::internal::CaptureStderr();
+  auto player = start_with(events.hooks(), shared, d);
+  const std::string path = (clips / "job-1.mp4").string();
+  ASSERT_TRUE(play_from(false, [&]() -> std::expected<std::filesystem::path, std::string> { return data.path(); },
+                        *player, path, false));
+  ASSERT_TRUE(eventually([&] { return events.copy().size() >= 2; }));
+  // The fade-out runs over the camera after the end.
+  ASSERT_TRUE(eventually([&] {
+    const auto c = composer_log->clip_copy();
+    return !c.empty() && c.back().second < 40;
+  }));
+  player->shutdown();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("clip opened in "), std::string::npos);
+
+  const auto list = events.copy();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], std::pair(std::string("player://state"),
+                               R"({"playing":true,"path":")" + path + R"(","error":null,"plays":1})"));
+  EXPECT_EQ(list[1], std::pair(std::string("player://state"),
+                               std::string(R"({"playing":false,"path":null,"error":null,"plays":0})")));
+
+  // 25 frames of the clip's colour (blue first) fading in, then the last one fading out.
+  const auto composed = composer_log->clip_copy();
+  ASSERT_GE(composed.size(), 25u);
+  EXPECT_EQ(composed.front().second, 0);
+  std::size_t peak = 0;
+  while (peak + 1 < composed.size() && composed[peak + 1].second >= composed[peak].second) ++peak;
+  EXPECT_EQ(composed[peak].second, 255);
+  for (std::size_t i = peak + 1; i < composed.size(); ++i) EXPECT_LT(composed[i].second, composed[i - 1].second);
+  for (const auto& [byte, alpha] : composed) EXPECT_NEAR(byte, 0xC0, 4);
 }
 
 TEST(PlayerStart, TheStudiosPlayerStartsWithoutACameraDeviceAndShutsDownPromptly) {
