@@ -1,6 +1,7 @@
 #pragma once
 // A clip decoder that plays a script of time stamps: 2 x 2 BGRA frames whose
 // bytes hold the frame's index, then the end, or an error where asked.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ struct Script {
   std::uint64_t duration = 0;            // 100 ns units; 0: unknown
   std::optional<std::size_t> error_at{}; // this call of next_frame fails with "boom"
   std::optional<std::size_t> seek_fails_after{};  // seeks fail once this many have been made
+  std::optional<std::array<std::uint8_t, 4>> bgra{};  // every pixel this colour instead of the index
 };
 
 inline Script every(std::uint64_t step_100ns, std::size_t count, std::uint64_t first = 0) {
@@ -47,6 +49,8 @@ class FakeDecoder final : public vcam_core::VideoDecoder {
     f.width = 2;
     f.height = 2;
     f.data.assign(16, static_cast<std::uint8_t>(next_));
+    if (script_.bgra)
+      for (std::size_t i = 0; i < f.data.size(); ++i) f.data[i] = (*script_.bgra)[i % 4];
     f.pts = script_.pts[next_++];
     ++log_->decoded;
     return f;

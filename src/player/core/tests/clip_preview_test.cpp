@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "api/no_key.hpp"
+#include "fake_decoder.hpp"
+#include "player/clips/clip_preview.hpp"
+
+namespace player::clip_preview {
+namespace {
+
+using namespace std::chrono_literals;
+using player::testing::DecoderLog;
+using player::testing::every;
+using player::testing::FakeDecoder;
+using player::testing::Script;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr std::uint64_t k40ms = 400'000;
+
+std::uint64_t seq_of(const std::vector<std::uint8_t>& wire) {
+  std::uint64_t seq = 0;
+  for (std::size_t i = 0; i < 8; ++i) seq |= std::uint64_t{wire[i]} << (8 * i);
+  return seq;
+}
+
+// A preview whose opener plays the script of each named file.
+struct Preview : ::testing::Test {
+  std::map<std::string, Script> files;
+  std::shared_ptr<DecoderLog> log = std::make_shared<DecoderLog>();
+  std::vector<std::string> opened;
+  std::mutex opened_mutex;
+  ClipPreview preview{[this](const std::filesystem::path& clip) -> std::expected<DecoderPtr, std::string> {
+    {
+      std::lock_guard lock(opened_mutex);
+      opened.push_back(clip.string());
+    }
+    auto found = files.find(clip.string());
+    if (found == files.end()) return std::unexpected("cannot open " + clip.string() + ": no such file");
+    return DecoderPtr(std::make_shared<FakeDecoder>(found->second, log));
+  }};
+
+  // Polls until a picture numbered `seq` or higher is there; its wire form.
+  std::vector<std::uint8_t> wait_for(std::uint64_t seq) {
+    const auto until = SteadyClock::now() + 10s;
+    while (SteadyClock::now() < until) {
+      if (auto wire = preview.frame_after(0); wire && seq_of(*wire) >= seq) return *wire;
+      std::this_thread::sleep_for(1ms);
+    }
+    return {};
+  }
+};
+
+TEST_F(Preview, PicturesAreNumberedAndOnlyANewerOneIsGiven) {
+  EXPECT_FALSE(preview.frame_after(0));  // before any play
+  files["/clips/a.mp4"] = every(k40ms, 3);
+  ASSERT_TRUE(preview.play("/clips/a.mp4"));
+  const auto first = wait_for(1);
+  ASSERT_EQ(first.size(), kWireBytes);
+  const auto last = wait_for(3);  // the clip ends after its third picture and keeps it
+  ASSERT_EQ(seq_of(last), 3u);
+  EXPECT_FALSE(preview.frame_after(3));
+  EXPECT_EQ(seq_of(*preview.frame_after(2)), 3u);
+  EXPECT_EQ(log->recycled.load(), 3);
+
+  // A second play joins the first thread first; numbering goes on.
+  files["/clips/b.mp4"] = every(k40ms, 1);
+  ASSERT_TRUE(preview.play("/clips/b.mp4"));
+  EXPECT_EQ(seq_of(wait_for(4)), 4u);
+
+  preview.stop();
+  EXPECT_FALSE(preview.frame_after(0));
+}
+
+TEST_F(Preview, AFileThatCannotBeOpenedIsTheAnswerAndLeavesNoPicture) {
+  const auto played = preview.play("/clips/missing.mp4");
+  ASSERT_FALSE(played);
+  EXPECT_EQ(played.error(), "cannot open /clips/missing.mp4: no such file");
+  EXPECT_FALSE(preview.frame_after(0));
+}
+
+TEST_F(Preview, PicturesFollowTheClipsTimeStampsFromItsFirstFrame) {
+  files["/clips/a.mp4"] = every(k40ms, 4, 10'000'000);  // the first stamp is 1 s
+  const auto start = SteadyClock::now();
+  ASSERT_TRUE(preview.play("/clips/a.mp4"));
+  std::vector<SteadyClock::duration> arrivals;
+  for (std::uint64_t seq = 1; seq <= 4; ++seq) {
+    ASSERT_EQ(seq_of(wait_for(seq)), seq);
+    arrivals.push_back(SteadyClock::now() - start);
+  }
+  EXPECT_LT(arrivals[0], 500ms);  // at once, not after the first stamp's second
+  EXPECT_GE(arrivals[3], 115ms);  // three steps of 40 ms
+}
+
+TEST_F(Preview, StopEndsAWaitingPreviewPromptlyAndEmptiesThePicture) {
+  files["/clips/slow.mp4"] = every(100'000'000, 2);  // 10 s apart
+  ASSERT_TRUE(preview.play("/clips/slow.mp4"));
+  ASSERT_EQ(seq_of(wait_for(1)), 1u);
+  const auto before = SteadyClock::now();
+  preview.stop();
+  EXPECT_LT(SteadyClock::now() - before, 1s);
+  EXPECT_FALSE(preview.frame_after(0));
+  EXPECT_TRUE(log->dropped.load());
+}
+
+TEST_F(Preview, GreenIsKeyedAwayUnlessTheClipsJobAskedForNoKeying) {
+  const Script green{.pts = {0}, .bgra = std::array<std::uint8_t, 4>{0, 255, 0, 255}};
+  files["/clips/keyed.mp4"] = green;
+  files["/clips/job-9.mp4"] = green;
+  api::set_no_key_jobs({"job-9"});
+  for (const auto& [name, alpha] : {std::pair("/clips/keyed.mp4", 0), std::pair("/clips/job-9.mp4", 255)}) {
+    const std::uint64_t seen = preview.frame_after(0) ? seq_of(*preview.frame_after(0)) : 0;
+    ASSERT_TRUE(preview.play(name));
+    const auto wire = wait_for(seen + 1);
+    ASSERT_EQ(wire.size(), kWireBytes) << name;
+    const std::size_t middle = 8 + (std::size_t{240} * kPreviewWidth + 135) * 4;
+    EXPECT_EQ(wire[middle + 3], alpha) << name;
+    if (alpha == 255) {  // RGBA: still green
+      EXPECT_EQ(std::vector<int>(wire.begin() + middle, wire.begin() + middle + 3), (std::vector<int>{0, 255, 0}))
+          << name;
+    }
+  }
+  api::set_no_key_jobs({});
+}
+
+}  // namespace
+}  // namespace player::clip_preview
