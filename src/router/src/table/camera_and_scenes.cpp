@@ -1,18 +1,46 @@
 // Camera set-up, sources and output; scenes and scene inputs.
+#include "addresses/service.hpp"
 #include "dsl.hpp"
+#include "mac/commands.hpp"
+#include "shell/app.hpp"
 
 namespace router::table {
+namespace {
+
+// The camera-extension handlers answer JSON or the text the page shows.
+Result from_answer(mac::Answer answer) {
+  if (!answer) return std::unexpected(Failure(std::move(answer.error())));
+  return Output{std::move(*answer)};
+}
+
+using MacTask = boost::asio::awaitable<mac::Answer> (*)(shell::Runtime&);
+
+Command mac_task(std::string_view name, MacTask handler) {
+  return task_command(
+      name, [handler](shell::App& app) -> Task { co_return from_answer(co_await handler(app.runtime())); }, app);
+}
+
+}  // namespace
 
 void add_camera_and_scenes(std::vector<Command>& t) {
   t.push_back(main_command("bar_frames", nb, arg<Bool>("visible"), player));
   t.push_back(main_command("camera_modes", nb, opt<Text>("id")));
-  t.push_back(task_command("camera_state", nb));
-  t.push_back(task_command("mac_camera_activate", nb));
-  t.push_back(task_command("mac_camera_deactivate", nb));
-  t.push_back(main_command("mac_camera_guide", nb));
-  t.push_back(main_command("mac_camera_open_settings", nb, opt<Text>("pane")));
-  t.push_back(task_command("mac_camera_status", nb));
-  t.push_back(main_command("open_setup_guide", nb));
+  t.push_back(task_command(
+      "camera_state",
+      [](shell::App& app) -> Task {
+        co_return Output{co_await app.runtime().blocking([] { return mac::camera_state(); })};
+      },
+      app));
+  t.push_back(mac_task("mac_camera_activate", mac::mac_camera_activate));
+  t.push_back(mac_task("mac_camera_deactivate", mac::mac_camera_deactivate));
+  t.push_back(main_command("mac_camera_guide", [] { return from_answer(mac::mac_camera_guide()); }));
+  t.push_back(main_command(
+      "mac_camera_open_settings",
+      [](std::optional<std::string> pane) { return from_answer(mac::mac_camera_open_settings(pane)); },
+      opt<Text>("pane")));
+  t.push_back(mac_task("mac_camera_status", mac::mac_camera_status));
+  t.push_back(
+      main_command("open_setup_guide", [] { return from_answer(mac::open_setup_guide(addresses::kSiteOrigin)); }));
   t.push_back(task_command("preview_frame", nb, arg<U64>("after"), opt<Text>("which"), player));
   t.push_back(main_command("preview_visible", nb, arg<Bool>("visible"), player));
   t.push_back(main_command("scene_transition_get", nb, player));
