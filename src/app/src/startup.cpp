@@ -20,7 +20,9 @@
 #include "profile/profile.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
+#include "player/setup/settings_file.hpp"
 #include "player/start.hpp"
+#include "player/webcams/webcams.hpp"
 #include "show_out/gift_powers.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
@@ -31,6 +33,8 @@
 #include "support_state/run.hpp"
 #include "tls/setup.hpp"
 #include "triggers/triggers.hpp"
+#include "vcam_core/camera_sink.hpp"
+#include "webcam/v4l2.hpp"
 #include "windows/windows.hpp"
 
 namespace app {
@@ -38,6 +42,18 @@ namespace {
 
 void tell(const Observer& observe, std::string_view name) {
   if (observe) observe(name);
+}
+
+// The player's pieces on this machine: webcams through V4L2, the camera pool,
+// and composed frames into the camera device.
+player::LaunchDeps player_launch_deps() {
+  auto deps = player::webcams::launch_deps(webcam::v4l2_backend());
+  deps.open_device_sink = []() -> std::expected<player::SinkPtr, std::string> {
+    auto sink = vcam_core::MacSink::start(1080, 1920);
+    if (!sink) return std::unexpected(std::move(sink.error().message));
+    return player::SinkPtr(std::move(*sink));
+  };
+  return deps;
 }
 
 }  // namespace
@@ -78,7 +94,9 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
 
   player::Hooks hooks;
   hooks.emit = [&app](std::string_view event, const std::string& payload) { app.emit(event, payload); };
-  app.manage(player::start(std::move(hooks)));
+  hooks.settings_path = player::setup::settings_path(*data_dir);
+  mac::route_camera_log();
+  app.manage(player::start(std::move(hooks), player_launch_deps()));
   tell(observe, "player");
 
   if (auto saved = showmode::path(app)) showmode::set_current(showmode::read_saved(*saved));
