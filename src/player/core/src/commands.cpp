@@ -52,7 +52,7 @@ std::expected<void, api::ApiError> player_play(const DataDir& data_dir, Player& 
 
 std::expected<void, api::ApiError> player_stop(Player& player) { return player.stop_clip(); }
 
-std::string player_state(const Player& player) { return player.state().to_json(); }
+json::Value player_state(const Player& player) { return player.state().to_value(); }
 
 std::optional<std::string> player_preview(const Player& player) { return player.shared().preview_text->get(); }
 

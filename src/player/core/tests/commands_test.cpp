@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/base64.hpp"
+#include "json/write.hpp"
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
 #include "player/commands.hpp"
@@ -55,7 +56,7 @@ TEST_F(Commands, PlayQueuesTheClipAndStateAndPreviewReadWhatTheLoopWrote) {
   ASSERT_TRUE(player_stop(*player));
   EXPECT_TRUE(std::holds_alternative<Stop>(*commands->try_recv()));
 
-  EXPECT_EQ(player_state(*player), R"({"playing":false,"path":null,"error":null,"plays":0})");
+  EXPECT_EQ(json::to_text(player_state(*player)), R"({"playing":false,"path":null,"error":null,"plays":0})");
   EXPECT_FALSE(player_preview(*player));
   player->shared().preview_text->set("abc=");
   EXPECT_EQ(player_preview(*player), "abc=");

@@ -1,8 +1,27 @@
 // The app shell's and the player's commands.
 #include "crashlog/crashlog.hpp"
 #include "dsl.hpp"
+#include "player/commands.hpp"
+#include "shell/app.hpp"
 
 namespace router::table {
+namespace {
+
+using PlayerPtr = std::shared_ptr<player::Player>;
+
+// Where the player's clip commands find the application data folder.
+player::DataDir data_dir(shell::App& app) {
+  return [&app] { return app.app_data_dir(); };
+}
+
+template <typename T>
+Result answer(std::expected<T, api::ApiError> done) {
+  if (!done) return std::unexpected(Failure(std::move(done.error())));
+  if constexpr (std::is_void_v<T>) return null_answer();
+  else return Output{json::Value(std::move(*done))};
+}
+
+}  // namespace
 
 void add_shell_and_player(std::vector<Command>& t) {
   // App shell: the diagnostic log, windows and updates.
@@ -21,16 +40,49 @@ void add_shell_and_player(std::vector<Command>& t) {
   t.push_back(task_command("update_install", nb, app));
 
   // Player core and composition.
-  t.push_back(main_command("camera_shot", nb, player));
-  t.push_back(task_command("clip_play_ready", nb, arg<Text>("id"), arg<Bool>("looping"), app, player, studio));
-  t.push_back(main_command("clip_preview_frame", nb, arg<U64>("after"), player));
-  t.push_back(main_command("clip_preview_play", nb, arg<Text>("path"), app, player));
-  t.push_back(main_command("clip_preview_stop", nb, player));
-  t.push_back(main_command("player_play", nb, arg<Text>("path"), arg<Bool>("looping"), app, player));
-  t.push_back(main_command("player_preview", nb, player));
-  t.push_back(main_command("player_sound", nb, arg<U64>("plays"), arg<U64>("ms"), player));
-  t.push_back(main_command("player_state", nb, player));
-  t.push_back(main_command("player_stop", nb, player));
+  t.push_back(main_command(
+      "camera_shot", [](PlayerPtr p) { return answer(player::camera_shot(*p)); }, player));
+  t.push_back(task_command(
+      "clip_play_ready",
+      [](std::string id, bool looping, shell::App& a, PlayerPtr p, std::shared_ptr<library::Zovuzo> s) -> Task {
+        co_return answer(player::clip_play_ready(data_dir(a), *p, *s, id, looping));
+      },
+      arg<Text>("id"), arg<Bool>("looping"), app, player, studio));
+  t.push_back(main_command(
+      "clip_preview_frame",
+      [](std::uint64_t after, PlayerPtr p) -> Result { return Output{player::clip_preview_frame(*p, after)}; },
+      arg<U64>("after"), player));
+  t.push_back(main_command(
+      "clip_preview_play",
+      [](std::string path, shell::App& a, PlayerPtr p) {
+        return answer(player::clip_preview_play(data_dir(a), *p, path));
+      },
+      arg<Text>("path"), app, player));
+  t.push_back(main_command(
+      "clip_preview_stop", [](PlayerPtr p) { player::clip_preview_stop(*p); return null_answer(); }, player));
+  t.push_back(main_command(
+      "player_play",
+      [](std::string path, bool looping, shell::App& a, PlayerPtr p) {
+        return answer(player::player_play(data_dir(a), *p, path, looping));
+      },
+      arg<Text>("path"), arg<Bool>("looping"), app, player));
+  t.push_back(main_command(
+      "player_preview",
+      [](PlayerPtr p) -> Result {
+        std::optional<std::string> text = player::player_preview(*p);
+        return Output{text ? json::Value(std::move(*text)) : json::Value()};
+      },
+      player));
+  t.push_back(main_command(
+      "player_sound",
+      [](std::uint64_t plays, std::uint64_t ms, PlayerPtr p) {
+        player::player_sound(*p, plays, ms);
+        return null_answer();
+      },
+      arg<U64>("plays"), arg<U64>("ms"), player));
+  t.push_back(main_command(
+      "player_state", [](PlayerPtr p) -> Result { return Output{player::player_state(*p)}; }, player));
+  t.push_back(main_command("player_stop", [](PlayerPtr p) { return answer(player::player_stop(*p)); }, player));
   t.push_back(task_command("source_thumbs", nb, arg<U64>("after"), player));
   t.push_back(task_command("wall_tiles", nb, arg<U64>("after"), player));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/api_error.hpp"
+#include "json/value.hpp"
 #include "library/library.hpp"
 #include "player/clips/clip_path.hpp"
 #include "player/player.hpp"
@@ -22,8 +23,8 @@ std::expected<void, api::ApiError> player_play(const DataDir& data_dir, Player& 
 // `player_stop`.
 std::expected<void, api::ApiError> player_stop(Player& player);
 
-// `player_state`: the state as its JSON object text.
-std::string player_state(const Player& player);
+// `player_state`: the state as its JSON object.
+json::Value player_state(const Player& player);
 
 // `player_preview`: the latest small JPEG preview as base64 text; nothing before the first.
 std::optional<std::string> player_preview(const Player& player);

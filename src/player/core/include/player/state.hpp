@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "json/value.hpp"
+
 namespace player {
 
 struct PlayerState {
@@ -13,6 +15,7 @@ struct PlayerState {
   std::uint64_t plays = 0;            // the loop's number for the current play
 
   // {"playing":…,"path":…,"error":…,"plays":…} in that order; absent texts as null.
+  json::Value to_value() const;
   std::string to_json() const;
 
   bool operator==(const PlayerState&) const = default;
