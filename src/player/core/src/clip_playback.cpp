@@ -89,8 +89,12 @@ void ClipPlayback::play(Play cmd, Instant now) {
 }
 
 void ClipPlayback::stop(Instant now) {
-  if (clip_) end_clip(now);
-  else parts_.write_state(PlayerState{});
+  if (clip_) {
+    // As for a new Play: a clip cut without a fade leaves a running outro be.
+    if (std::optional<Outro> outro = make_outro(*clip_, now)) outro_ = std::move(outro);
+    clip_.reset();
+  }
+  parts_.write_state(PlayerState{});
 }
 
 void ClipPlayback::end_clip(Instant now) {

@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kStopLook = 20ms;
+constexpr std::uint64_t kMostTicks = (std::uint64_t{1} << 62) / 100;  // 100 ns units, far beyond any clip
 
 }  // namespace
 
@@ -83,7 +84,8 @@ void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, const std::a
     if (!next || !*next) return;  // the end of the clip, or an error that ends the preview
     vcam_core::DecodedFrame frame = std::move(**next);
     if (!base) base = frame.pts;
-    const auto due = start + std::chrono::nanoseconds((std::max(frame.pts, *base) - *base) * 100);
+    const std::uint64_t ticks = std::min(std::max(frame.pts, *base) - *base, kMostTicks);
+    const auto due = start + std::chrono::nanoseconds(static_cast<std::int64_t>(ticks) * 100);
     for (;;) {
       if (stop.load()) return;
       const auto now = SteadyClock::now();

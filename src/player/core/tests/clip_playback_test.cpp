@@ -201,6 +201,9 @@ TEST_F(Playback, ANewPlayNumbersItsClipAndTheOldOneFadesOut) {
   EXPECT_TRUE(stage.outro());
   EXPECT_EQ(states.back(), (PlayerState{.playing = true, .path = "/clips/b.mp4", .error = std::nullopt, .plays = 2}));
   EXPECT_EQ(due(kT0 + 2s), kT0 + 3500ms);
+  stage.stop(kT0 + 2100ms);  // nothing of b shown yet: a's fade goes on
+  EXPECT_TRUE(stage.outro());
+  EXPECT_EQ(stage.outro_picture(kT0 + 2150ms)->alpha, 127);
 }
 
 TEST_F(Playback, ASoundReportMovesThePictureOnlyForItsOwnPlayAndWithinLimits) {

@@ -74,7 +74,7 @@ class ClipPlayback final : public ClipStage {
 
   Look look(Clip& clip);
   Look receive(Clip& clip);
-  // Ends the clip on air: its outro, if any, replaces the running one.
+  // The natural end: the clip's outro, or none, replaces the running one.
   void end_clip(clock::Instant now);
   std::optional<Outro> make_outro(Clip& clip, clock::Instant now);
   void let_go(Clip& clip);
