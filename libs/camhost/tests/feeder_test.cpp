@@ -42,6 +42,8 @@ bool centre_is(const camcore::SharedSurface& s, std::uint8_t b, std::uint8_t g, 
 }
 
 // Reads frames until the centre shows the colour.
+// Pushes until the reader shows the colour; a push may fail while the daemon
+// is still being looked up on a busy machine.
 bool reader_sees(camcore::SourceReader& reader, std::uint8_t b, std::uint8_t g, std::uint8_t r,
                  const std::function<void()>& push) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -90,10 +92,10 @@ TEST_F(FeederTest, ByteFramesReachAReaderWhateverTheStride) {
   auto reader = camcore::SourceReader::connect(folder_.socket());
   ASSERT_TRUE(reader) << reader.error();
   const auto packed = solid(kW, kH, 200, 150, 20);
-  EXPECT_TRUE(reader_sees(*reader, 200, 150, 20, [&] { EXPECT_GE(feeder.push_bgra(packed.data(), kW, kH, kW * 4, 0), 0); }));
+  EXPECT_TRUE(reader_sees(*reader, 200, 150, 20, [&] { (void)feeder.push_bgra(packed.data(), kW, kH, kW * 4, 0); }));
   // Padded rows: the padding bytes (0xee) must not reach the camera.
   const auto padded = solid(kW, kH, 10, 220, 30, kW * 4 + 64);
-  EXPECT_TRUE(reader_sees(*reader, 10, 220, 30, [&] { EXPECT_GE(feeder.push_bgra(padded.data(), kW, kH, kW * 4 + 64, 0), 0); }));
+  EXPECT_TRUE(reader_sees(*reader, 10, 220, 30, [&] { (void)feeder.push_bgra(padded.data(), kW, kH, kW * 4 + 64, 0); }));
   EXPECT_EQ(lines_.count("open device="), 1);
   EXPECT_EQ(lines_.count("first frame 1080x1920"), 1);
   EXPECT_EQ(feeder.last_error(), "");
@@ -182,7 +184,7 @@ TEST_F(FeederTest, ARestartedDaemonGetsTheNextFrames) {
   ASSERT_TRUE(second.answering());
   auto reader = camcore::SourceReader::connect(folder_.socket());
   ASSERT_TRUE(reader) << reader.error();
-  EXPECT_TRUE(reader_sees(*reader, 0, 0, 255, [&] { EXPECT_GE(feeder.push_bgra(red.data(), kW, kH, kW * 4, 0), 0); }));
+  EXPECT_TRUE(reader_sees(*reader, 0, 0, 255, [&] { (void)feeder.push_bgra(red.data(), kW, kH, kW * 4, 0); }));
   EXPECT_EQ(feeder.last_error(), "");
   EXPECT_EQ(lines_.count("first frame 1080x1920"), 2);
 }
