@@ -11,7 +11,11 @@
 
 #include "call_helpers.hpp"
 #include "library/library.hpp"
+#include "json/parse.hpp"
 #include "mixer/commands.hpp"
+#include "player/player.hpp"
+#include "player/setup/camera_ctl.hpp"
+#include "player/setup_camera_control.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
@@ -44,6 +48,24 @@ class TableTest : public ::testing::Test {
     registry.manage(std::make_shared<streamdeck::DeckService>());
     registry.manage(std::make_shared<remote::Remote>());
     registry.manage(std::make_shared<rim::Rim>());
+  }
+
+  // A player over an in-memory camera control (none: a player started without one).
+  std::shared_ptr<player::setup::CameraCtl> register_player(bool with_camera_ctl = true) {
+    auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
+    player::PlayerShared shared;
+    shared.ctl = std::make_shared<player::SetupCameraControl>(ctl);
+    if (with_camera_ctl) shared.camera_ctl = ctl;
+    registry.manage(std::make_shared<player::Player>(player::Hooks{}, shared, player::Player::Launcher{}));
+    return ctl;
+  }
+
+  // The JSON text of a successful answer, or the failure's text.
+  std::string answer(const std::string& name, const std::string& body) {
+    auto reply = send(router, host, name, body)->wait();
+    if (!reply) return "(no reply)";
+    if (auto* failure = std::get_if<shell::Failure>(&*reply)) return "failure " + failure->json;
+    return std::get<shell::JsonAnswer>(*reply).text;
   }
 
   std::span<const Command> table = command_table();
@@ -174,6 +196,62 @@ TEST_F(TableTest, AppLogWritesThePageLine) {
   const auto ring = support_state::ring_snapshot();
   ASSERT_FALSE(ring.empty());
   EXPECT_EQ(ring.back(), "page window=pop-chat a");  // the ring keeps a message's first line
+}
+
+TEST_F(TableTest, SetupStateAnswersFromThePlayersCameraControl) {
+  auto ctl = register_player();
+  ASSERT_TRUE(ctl->set_blur(true));
+  auto state = json::parse(answer("setup_state", "{}"));
+  ASSERT_TRUE(state) << state.error().message;
+  const json::Object* object = state->if_object();
+  ASSERT_NE(object, nullptr);
+  for (const auto& [key, value] : {std::pair{"blur", R"({"on":true})"}, std::pair{"mode", R"("camera")"},
+                                   std::pair{"device", R"("Zarnell Zovuzo")"}, std::pair{"later", "false"}}) {
+    ASSERT_TRUE(object->contains(key)) << key;
+    EXPECT_EQ(json::to_text(*object->find(key)), value) << key;
+  }
+}
+
+TEST_F(TableTest, SetupRecordsReachTheCameraControl) {
+  auto ctl = register_player();
+  EXPECT_EQ(answer("setup_look", R"({"look":{"flip_h":true,"brightness":-20},"save":true})"), "null");
+  EXPECT_TRUE(ctl->look().flip_h);
+  EXPECT_EQ(ctl->look().brightness, -20);
+  EXPECT_EQ(answer("setup_blur", R"({"blur":{"on":true}})"), "null");
+  EXPECT_TRUE(ctl->blur());
+  EXPECT_EQ(answer("setup_mode", R"({"mode":"layer"})"), "null");
+  EXPECT_EQ(ctl->mode(), player::setup::Mode::Layer);
+  EXPECT_EQ(answer("scene_transition_set", R"({"transition":{"kind":"wipe","ms":250}})"), "null");
+  EXPECT_EQ(answer("scene_transition_get", "{}"), R"({"kind":"wipe","ms":250})");
+  EXPECT_EQ(answer("camera_modes", R"({"id":"cam"})"), "[]");
+}
+
+TEST_F(TableTest, RecordsThatDoNotReadGiveTheArgumentFailure) {
+  auto ctl = register_player();
+  struct Case {
+    const char* command;
+    const char* body;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"setup_look", R"({"look":5,"save":false})",
+       "invalid args `look` for command `setup_look`: invalid type: integer `5`, expected struct Look"},
+      {"setup_mode", R"({"mode":"sideways"})",
+       "invalid args `mode` for command `setup_mode`: unknown variant `sideways`, expected `camera` or `layer`"},
+      {"scene_transition_set", R"({"transition":{"kind":"spin"}})",
+       "invalid args `transition` for command `scene_transition_set`: unknown variant `spin`, expected one of "
+       "`cut`, `fade`, `wipe`, `zoom`"},
+      {"setup_blur", "{}",
+       "invalid args `blur` for command `setup_blur`: command setup_blur missing required key blur"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answer(c.command, c.body), "failure " + quoted(c.failure)) << c.command;
+  EXPECT_EQ(ctl->mode(), player::setup::Mode::Camera) << "nothing changed";
+}
+
+TEST_F(TableTest, SetupCommandsFailOnAPlayerWithoutCameraControl) {
+  register_player(false);
+  for (const char* name : {"setup_state", "setup_later", "scene_transition_get"})
+    EXPECT_EQ(answer(name, "{}"), "failure " + quoted("camera set-up is not running")) << name;
 }
 
 }  // namespace

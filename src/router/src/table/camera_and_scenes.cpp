@@ -1,11 +1,19 @@
 // Camera set-up, sources and output; scenes and scene inputs.
 #include "addresses/service.hpp"
 #include "dsl.hpp"
+#include "json/write_record.hpp"
 #include "mac/commands.hpp"
+#include "player/setup/live_commands.hpp"
+#include "player/setup/look_commands.hpp"
+#include "player/setup/preview_commands.hpp"
+#include "setup_commands.hpp"
 #include "shell/app.hpp"
 
 namespace router::table {
 namespace {
+
+namespace ps = ::player::setup;
+using PlayerPtr = std::shared_ptr<::player::Player>;
 
 // The camera-extension handlers answer JSON or the text the page shows.
 Result from_answer(mac::Answer answer) {
@@ -23,8 +31,11 @@ Command mac_task(std::string_view name, MacTask handler) {
 }  // namespace
 
 void add_camera_and_scenes(std::vector<Command>& t) {
-  t.push_back(main_command("bar_frames", nb, arg<Bool>("visible"), player));
-  t.push_back(main_command("camera_modes", nb, opt<Text>("id")));
+  t.push_back(main_command(
+      "bar_frames", [](bool visible, PlayerPtr p) { return to_result(ps::bar_frames(*p, visible)); },
+      arg<Bool>("visible"), player));
+  t.push_back(main_command(
+      "camera_modes", [](std::optional<std::string> id) { return to_result(ps::camera_modes(id)); }, opt<Text>("id")));
   t.push_back(task_command(
       "camera_state",
       [](shell::App& app) -> Task {
@@ -41,31 +52,140 @@ void add_camera_and_scenes(std::vector<Command>& t) {
   t.push_back(mac_task("mac_camera_status", mac::mac_camera_status));
   t.push_back(
       main_command("open_setup_guide", [] { return from_answer(mac::open_setup_guide(addresses::kSiteOrigin)); }));
-  t.push_back(task_command("preview_frame", nb, arg<U64>("after"), opt<Text>("which"), player));
-  t.push_back(main_command("preview_visible", nb, arg<Bool>("visible"), player));
-  t.push_back(main_command("scene_transition_get", nb, player));
-  t.push_back(main_command("scene_transition_set", nb, arg<PendingRecord>("transition"), player));
-  t.push_back(main_command("setup_blur", nb, arg<PendingRecord>("blur"), player));
-  t.push_back(main_command("setup_camera_mode", nb, opt<PendingRecord>("mode"), opt<Text>("source"), app, player));
-  t.push_back(main_command("setup_follow", nb, arg<PendingRecord>("follow"), arg<Bool>("save"), opt<Text>("source"),
-                           app, player));
-  t.push_back(
-      main_command("setup_green", nb, arg<PendingRecord>("green"), arg<Bool>("save"), opt<Text>("source"), player));
-  t.push_back(main_command("setup_later", nb, player));
-  t.push_back(
-      main_command("setup_look", nb, arg<PendingRecord>("look"), arg<Bool>("save"), opt<Text>("source"), player));
-  t.push_back(main_command("setup_mic", nb, opt<Text>("mic"), player));
-  t.push_back(main_command("setup_mode", nb, arg<PendingRecord>("mode"), player));
-  t.push_back(main_command("setup_output", nb, arg<Bool>("on"), app, player));
-  t.push_back(main_command("setup_scene_add", nb, arg<Text>("scene"), arg<Text>("name"), app, player));
-  t.push_back(main_command("setup_screens", nb));
-  t.push_back(main_command("setup_select", nb, opt<Text>("camera"), opt<Text>("source"), app, player));
-  t.push_back(main_command("setup_source_add", nb, opt<Text>("camera"), app, player));
-  t.push_back(main_command("setup_source_forget", nb, arg<Text>("id"), app, player));
-  t.push_back(main_command("setup_source_name", nb, arg<Text>("id"), arg<Text>("name"), app, player));
-  t.push_back(main_command("setup_state", nb, player));
-  t.push_back(main_command("source_live", nb, arg<Text>("id"), app, player));
-  t.push_back(main_command("source_viewing", nb, opt<Text>("id"), player));
+  t.push_back(task_command("preview_frame", preview_frame, arg<U64>("after"), opt<Text>("which"), app, player));
+  t.push_back(main_command(
+      "preview_visible", [](bool visible, PlayerPtr p) { return to_result(ps::preview_visible(*p, visible)); },
+      arg<Bool>("visible"), player));
+  t.push_back(main_command(
+      "scene_transition_get",
+      [](PlayerPtr p) {
+        return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return json::to_value(ps::scene_transition_get(ctl)); });
+      },
+      player));
+  t.push_back(main_command(
+      "scene_transition_set",
+      [](::player::transition::Transition transition, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::scene_transition_set(ctl, transition); });
+      },
+      arg<Record<::player::transition::Transition>>("transition"), player));
+  t.push_back(main_command(
+      "setup_blur",
+      [](ps::Blur blur, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_blur(ctl, blur); });
+      },
+      arg<Record<ps::Blur>>("blur"), player));
+  t.push_back(main_command(
+      "setup_camera_mode",
+      [](std::optional<ps::CameraMode> mode, std::optional<std::string> source, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(
+            *p, [&](ps::CameraCtl& ctl) { return ps::setup_camera_mode(ctl, setup_emit(app), mode, source); });
+      },
+      opt<Record<ps::CameraMode>>("mode"), opt<Text>("source"), app, player));
+  t.push_back(main_command(
+      "setup_follow",
+      [](::player::follow::Follow follow, bool save, std::optional<std::string> source, shell::App& app,
+         PlayerPtr p) {
+        return on_camera_ctl(
+            *p, [&](ps::CameraCtl& ctl) { return ps::setup_follow(ctl, setup_emit(app), follow, save, source); });
+      },
+      arg<Record<::player::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, player));
+  t.push_back(main_command(
+      "setup_green",
+      [](::player::look::Green green, bool save, std::optional<std::string> source, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_green(ctl, green, save, source); });
+      },
+      arg<Record<::player::look::Green>>("green"), arg<Bool>("save"), opt<Text>("source"), player));
+  t.push_back(main_command(
+      "setup_later", [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); },
+      player));
+  t.push_back(main_command(
+      "setup_look",
+      [](::player::look::Look look, bool save, std::optional<std::string> source, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_look(ctl, look, save, source); });
+      },
+      arg<Record<::player::look::Look>>("look"), arg<Bool>("save"), opt<Text>("source"), player));
+  t.push_back(main_command(
+      "setup_mic",
+      [](std::optional<std::string> mic, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_mic(ctl, setup_devices(), mic); });
+      },
+      opt<Text>("mic"), player));
+  t.push_back(main_command(
+      "setup_mode",
+      [](ps::Mode mode, PlayerPtr p) {
+        // The clip is stopped on a best-effort basis: the mode has changed either way.
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
+          return ps::setup_mode(ctl, mode, [&p] { (void)p->stop_clip(); });
+        });
+      },
+      arg<Record<ps::Mode>>("mode"), player));
+  t.push_back(main_command(
+      "setup_output",
+      [](bool on, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_output(ctl, setup_emit(app), on); });
+      },
+      arg<Bool>("on"), app, player));
+  t.push_back(main_command(
+      "setup_scene_add",
+      [](std::string scene, std::string name, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(
+            *p, [&](ps::CameraCtl& ctl) { return ps::setup_scene_add(ctl, setup_emit(app), scene, name); });
+      },
+      arg<Text>("scene"), arg<Text>("name"), app, player));
+  t.push_back(main_command("setup_screens", [] { return to_result(ps::setup_screens()); }));
+  t.push_back(main_command(
+      "setup_select",
+      [](std::optional<std::string> camera, std::optional<std::string> source, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
+          return ps::setup_select(ctl, setup_devices(), setup_emit(app), camera, source);
+        });
+      },
+      opt<Text>("camera"), opt<Text>("source"), app, player));
+  t.push_back(main_command(
+      "setup_source_add",
+      [](std::optional<std::string> camera, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(
+            *p, [&](ps::CameraCtl& ctl) { return ps::setup_source_add(ctl, setup_devices(), setup_emit(app), camera); });
+      },
+      opt<Text>("camera"), app, player));
+  t.push_back(main_command(
+      "setup_source_forget",
+      [](std::string id, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_source_forget(ctl, setup_emit(app), id); });
+      },
+      arg<Text>("id"), app, player));
+  t.push_back(main_command(
+      "setup_source_name",
+      [](std::string id, std::string name, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(
+            *p, [&](ps::CameraCtl& ctl) { return ps::setup_source_name(ctl, setup_emit(app), id, name); });
+      },
+      arg<Text>("id"), arg<Text>("name"), app, player));
+  t.push_back(main_command(
+      "setup_state",
+      [](PlayerPtr p) {
+        return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_state(ctl, setup_devices()); });
+      },
+      player));
+  t.push_back(main_command(
+      "source_live",
+      [](std::string id, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) -> std::expected<json::Value, api::ApiError> {
+          auto live = ps::switch_live(ctl, setup_emit(app), ps::LiveLinks{}, id);
+          if (!live) return std::unexpected(std::move(live.error()));
+          return ps::to_value(*live);
+        });
+      },
+      arg<Text>("id"), app, player));
+  t.push_back(main_command(
+      "source_viewing",
+      [](std::optional<std::string> id, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
+          ps::source_viewing(ctl, id);
+          return std::expected<void, api::ApiError>{};
+        });
+      },
+      opt<Text>("id"), player));
 
   // Scenes and scene inputs.
   t.push_back(task_command("list_displays", nb));

@@ -1,0 +1,53 @@
+#include "setup_commands.hpp"
+
+#include "json/write.hpp"
+#include "player/previews.hpp"
+#include "player/setup/preview_commands.hpp"
+#include "player/webcams/webcams.hpp"
+#include "shell/runtime.hpp"
+#include "webcam/v4l2.hpp"
+
+namespace router::table {
+
+::player::setup::Devices& setup_devices() {
+  static ::player::webcams::BackendDevices devices(std::shared_ptr<::webcam::Backend>(::webcam::v4l2_backend()));
+  return devices;
+}
+
+::player::setup::Emit setup_emit(shell::App& app) {
+  return [app = &app](std::string_view event, const json::Value& payload) {
+    app->emit(event, json::to_text(payload));
+  };
+}
+
+Result to_result(std::expected<void, api::ApiError> done) {
+  if (!done) return std::unexpected(Failure(std::move(done.error())));
+  return null_answer();
+}
+
+Result to_result(std::expected<std::string, api::ApiError> id) {
+  if (!id) return std::unexpected(Failure(std::move(id.error())));
+  return Output{json::Value(std::move(*id))};
+}
+
+Result to_result(std::expected<json::Value, api::ApiError> value) {
+  if (!value) return std::unexpected(Failure(std::move(value.error())));
+  return Output{std::move(*value)};
+}
+
+Result to_result(json::Value value) { return Output{std::move(value)}; }
+
+Failure no_camera_control() { return Failure(std::string("camera set-up is not running")); }
+
+Task preview_frame(std::uint64_t after, std::optional<std::string> which, shell::App& app,
+                   std::shared_ptr<::player::Player> player) {
+  // Nothing publishes scene previews into the player yet; an empty slot keeps
+  // the page's polling paced by the wait.
+  static const auto scene_previews = std::make_shared<::player::FrameSlot>();
+  std::shared_ptr<::player::FrameSlot> slot = which == "scene" ? scene_previews : player->shared().preview_frame;
+  auto body = co_await app.runtime().blocking(
+      [slot, after] { return ::player::setup::preview_frame(*slot, after, ::player::preview_new()); });
+  co_return Output{std::move(body)};
+}
+
+}  // namespace router::table
