@@ -37,8 +37,9 @@ std::filesystem::path find_lensport() {
 
 LaunchFn launch_program(std::filesystem::path program) {
   return [program = std::move(program)](const std::filesystem::path& dir) {
-    base::SpawnOptions options;
-    options.in = base::Stdio::Null;
+    // A daemon: it outlives the studio and must not hold the studio's
+    // standard streams open.
+    base::SpawnOptions options{base::Stdio::Null, base::Stdio::Null, base::Stdio::Null};
     return base::spawn(program.string(), {"--dir", dir.string()}, options);
   };
 }
