@@ -96,8 +96,8 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       },
       arg<Record<::player::look::Green>>("green"), arg<Bool>("save"), opt<Text>("source"), player));
   t.push_back(main_command(
-      "setup_later", [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); },
-      player));
+      "setup_later",
+      [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); }, player));
   t.push_back(main_command(
       "setup_look",
       [](::player::look::Look look, bool save, std::optional<std::string> source, PlayerPtr p) {
@@ -144,8 +144,9 @@ void add_camera_and_scenes(std::vector<Command>& t) {
   t.push_back(main_command(
       "setup_source_add",
       [](std::optional<std::string> camera, shell::App& app, PlayerPtr p) {
-        return on_camera_ctl(
-            *p, [&](ps::CameraCtl& ctl) { return ps::setup_source_add(ctl, setup_devices(), setup_emit(app), camera); });
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
+          return ps::setup_source_add(ctl, setup_devices(), setup_emit(app), camera);
+        });
       },
       opt<Text>("camera"), app, player));
   t.push_back(main_command(
