@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "app_impl.hpp"
 #include "base/panic.hpp"
@@ -35,14 +36,15 @@ bool App::Impl::post(std::function<void()> fn) {
     queue.push_back(std::move(fn));
     if (drain_scheduled) return true;
     drain_scheduled = true;
+    // Added under the lock so that close_queue always sees the source it must remove.
+    drain_source = g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          static_cast<Impl*>(data)->drain();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
   }
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        static_cast<Impl*>(data)->drain();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
   return true;
 }
 
@@ -52,17 +54,23 @@ void App::Impl::drain() {
     std::lock_guard lock(queue_mutex);
     batch.swap(queue);
     drain_scheduled = false;
+    drain_source = 0;
   }
   for (auto& fn : batch) fn();
 }
 
 void App::Impl::close_queue() {
   std::vector<std::function<void()>> dropped;
+  guint pending = 0;
   {
     std::lock_guard lock(queue_mutex);
     queue_closed = true;
     dropped.swap(queue);
+    pending = std::exchange(drain_source, 0);
   }
+  // A drain that never ran must not fire into the next application's loop
+  // after this one is gone.
+  if (pending != 0) g_source_remove(pending);
   // Dropping releases anyone waiting in call() with an error.
 }
 

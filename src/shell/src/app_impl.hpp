@@ -66,6 +66,7 @@ struct App::Impl {
   std::vector<std::function<void()>> queue;
   bool queue_closed = false;
   bool drain_scheduled = false;
+  guint drain_source = 0;  // the idle source that will drain the queue, while one is pending
 
   bool post(std::function<void()> fn);
   void drain();
