@@ -28,11 +28,15 @@ void luma_row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, 
 void chroma_row(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
                 std::uint8_t* __restrict dst, std::uint32_t width) {
   for (std::uint32_t i = 0; i < width / 2; ++i) {
-    const std::uint8_t* a = top + 8 * i;
-    const std::uint8_t* c = bottom + 8 * i;
-    const int b = (a[0] + a[4] + c[0] + c[4]) >> 2;
-    const int g = (a[1] + a[5] + c[1] + c[5]) >> 2;
-    const int r = (a[2] + a[6] + c[2] + c[6]) >> 2;
+    std::uint64_t a, c;  // two whole pixels from each row, so that the loop runs on vector lanes
+    std::memcpy(&a, top + 8 * i, 8);
+    std::memcpy(&c, bottom + 8 * i, 8);
+    // Each channel's four bytes summed in its own 16-bit lane: at most 1,020.
+    constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFull;
+    const std::uint64_t lo = (a & kEven) + (c & kEven), hi = ((a >> 8) & kEven) + ((c >> 8) & kEven);
+    const std::int32_t b = static_cast<std::int32_t>(((lo & 0x3FF) + ((lo >> 32) & 0x3FF)) >> 2);
+    const std::int32_t r = static_cast<std::int32_t>((((lo >> 16) & 0x3FF) + ((lo >> 48) & 0x3FF)) >> 2);
+    const std::int32_t g = static_cast<std::int32_t>(((hi & 0x3FF) + ((hi >> 32) & 0x3FF)) >> 2);
     dst[2 * i] = static_cast<std::uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
     dst[2 * i + 1] = static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
   }

@@ -1,6 +1,7 @@
 #include "player/frame/blend.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "player/frame/output.hpp"
 
@@ -13,6 +14,18 @@ inline std::uint32_t over(std::uint32_t s, std::uint32_t d, std::uint32_t inv) {
   return v > 255 ? 255 : v;
 }
 
+constexpr std::size_t kBlock = 16;  // pixels
+
+bool clear_block(const std::uint8_t* s) {
+  std::uint64_t any = 0;
+  for (std::size_t k = 0; k < kBlock * 4; k += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s + k, 8);
+    any |= v;
+  }
+  return any == 0;
+}
+
 // `Swap` takes the source's first and third bytes crosswise (RGBA onto BGRA).
 template <bool Swap>
 void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
@@ -20,8 +33,14 @@ void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
   std::uint8_t* __restrict d = dst.data();
   const std::uint8_t* __restrict s = src.data();
   for (std::size_t i = 0; i < n; ++i, d += 4, s += 4) {
+    // A clear premultiplied pixel leaves the destination exactly as it is;
+    // overlays are mostly clear, so whole clear blocks are skipped at once.
+    if (i % kBlock == 0 && n - i >= kBlock && clear_block(s)) {
+      i += kBlock - 1, d += 4 * (kBlock - 1), s += 4 * (kBlock - 1);
+      continue;
+    }
     const std::uint32_t sp = load32(s);
-    if (sp == 0) continue;  // a clear premultiplied pixel leaves the destination exactly as it is
+    if (sp == 0) continue;
     std::uint32_t dp = load32(d);
     const std::uint32_t inv = 255u - (sp >> 24);
     const std::uint32_t c0 = over(Swap ? (sp >> 16) & 0xFF : sp & 0xFF, dp & 0xFF, inv);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "player/frame/blend.hpp"
 #include "player/frame/card.hpp"
 #include "player/frame/compose_clip.hpp"
@@ -84,6 +87,22 @@ TEST(Blend, SaturatesAndStopsAtTheShorterPicture) {
   std::vector<std::uint8_t> dst = {255, 255, 255, 255, 1, 1, 1, 1};
   frame::blend_rgba_over(dst, std::vector<std::uint8_t>{200, 200, 200, 0});
   EXPECT_EQ(dst, (std::vector<std::uint8_t>{255, 255, 255, 255, 1, 1, 1, 1}));
+}
+
+TEST(Blend, ClearStretchesLeaveTheDestinationAndLitPixelsAmongThemBlend) {
+  // 40 pixels: clear runs longer than a skipped block, one lit pixel inside a
+  // block and one in the short tail.
+  std::vector<std::uint8_t> dst(40 * 4), rgba(40 * 4, 0);
+  for (std::size_t i = 0; i < dst.size(); i += 4) dst[i] = 200, dst[i + 1] = 100, dst[i + 2] = 50, dst[i + 3] = 255;
+  auto expected = dst;
+  const std::array<std::uint8_t, 4> lit = {10, 20, 30, 128}, white = {255, 255, 255, 255};
+  std::copy(lit.begin(), lit.end(), rgba.begin() + 17 * 4);
+  std::copy(white.begin(), white.end(), rgba.begin() + 39 * 4);
+  const std::array<std::uint8_t, 4> lit_out = {30 + 100, 20 + 50, 10 + 25, 255};
+  std::copy(lit_out.begin(), lit_out.end(), expected.begin() + 17 * 4);
+  std::copy(white.begin(), white.end(), expected.begin() + 39 * 4);
+  frame::blend_rgba_over(dst, rgba);
+  EXPECT_EQ(dst, expected);
 }
 
 TEST(LightOnBlack, Verdicts) {
