@@ -1,10 +1,12 @@
 #include "player/frame/camera_draw.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
+#include "player/frame/distinct_columns.hpp"
 #include "player/frame/green_key.hpp"
 #include "player/frame/output.hpp"
 
@@ -74,8 +76,8 @@ void build_colour(LayerCache& c, const look::Look& look) {
 
 // One pass over the visible rows; the grade and the key are compiled in or
 // out so that the plain case is a gather of whole pixels. A keyed row is
-// gathered with its coverage first and then blended over the background in
-// one element-wise pass.
+// keyed once per distinct source column, spread to its output columns with
+// its coverage, and then blended over the background in one element-wise pass.
 template <bool Grade, bool Key>
 void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
                const Visible& vis, KeyMemo* key) {
@@ -84,44 +86,58 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
   const int sat = c.saturation;
   const std::size_t* cols = c.columns.data();
   const std::uint32_t n = vis.x1 - vis.x0;
-  std::vector<std::uint8_t> keyed_px(Key ? std::size_t{n} * 4 : 0), cover(Key ? std::size_t{n} * 4 : 0);
+  // The graded pixel as blue, green, red.
+  auto graded = [&](std::uint32_t px) {
+    int b = px & 0xFF, g = (px >> 8) & 0xFF, r = (px >> 16) & 0xFF;
+    if constexpr (Grade) {
+      b = table[b], g = table[g], r = table[r];
+      if (sat != 256) {  // a factor of 256 gives every byte back unchanged
+        const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
+        b = std::clamp(luma + (((b - luma) * sat + 128) >> 8), 0, 255);
+        g = std::clamp(luma + (((g - luma) * sat + 128) >> 8), 0, 255);
+        r = std::clamp(luma + (((r - luma) * sat + 128) >> 8), 0, 255);
+      }
+    }
+    return std::array<int, 3>{b, g, r};
+  };
+  std::optional<DistinctColumns<std::size_t>> distinct;
+  if constexpr (Key) distinct.emplace(std::span<const std::size_t>(cols, n));
+  const std::size_t runs = Key ? distinct->sources.size() : 0;
+  std::vector<std::uint32_t> run_px(runs), run_cover(runs), keyed_px(Key ? n : 0), cover(Key ? n : 0);
   for (std::uint32_t y = vis.y0; y < vis.y1; ++y) {
     // An enlarged picture repeats its rows: the row above read the same pixels.
     const bool repeat = y > vis.y0 && c.rows[y - vis.y0] == c.rows[y - 1 - vis.y0];
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
     std::uint8_t* o = out.data() + (std::size_t{y} * kWidth + vis.x0) * 4;
-    if constexpr (!Key) {
+    if constexpr (Key) {
+      if (!repeat) {
+        for (std::size_t u = 0; u < runs; ++u) {
+          const auto [b, g, r] = graded(load32(row + distinct->sources[u] * 4));
+          const Keyed k = key->apply(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                     static_cast<std::uint8_t>(b));
+          run_px[u] = std::uint32_t(b) | std::uint32_t(k.green) << 8 | std::uint32_t(r) << 16 | 0xFF000000u;
+          run_cover[u] = std::uint32_t{k.alpha} * 0x00010101u | 0xFF000000u;
+        }
+        distinct->spread(run_px.data(), keyed_px.data());
+        distinct->spread(run_cover.data(), cover.data());
+      }
+      mix_bytes(o, reinterpret_cast<const std::uint8_t*>(keyed_px.data()),
+                reinterpret_cast<const std::uint8_t*>(cover.data()), std::size_t{n} * 4);
+    } else {
       if (repeat) {
         std::memcpy(o, o - std::size_t{kWidth} * 4, std::size_t{n} * 4);
         continue;
       }
-    }
-    for (std::uint32_t i = 0; i < n && !repeat; ++i) {
-      const std::uint32_t px = load32(row + cols[i] * 4);
-      if constexpr (!Grade && !Key) {
-        store32(o + 4 * i, px | 0xFF000000u);
-        continue;
-      }
-      int b = px & 0xFF, g = (px >> 8) & 0xFF, r = (px >> 16) & 0xFF;
-      if constexpr (Grade) {
-        b = table[b], g = table[g], r = table[r];
-        if (sat != 256) {  // a factor of 256 gives every byte back unchanged
-          const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
-          b = std::clamp(luma + (((b - luma) * sat + 128) >> 8), 0, 255);
-          g = std::clamp(luma + (((g - luma) * sat + 128) >> 8), 0, 255);
-          r = std::clamp(luma + (((r - luma) * sat + 128) >> 8), 0, 255);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t px = load32(row + cols[i] * 4);
+        if constexpr (!Grade) {
+          store32(o + 4 * i, px | 0xFF000000u);
+        } else {
+          const auto [b, g, r] = graded(px);
+          store32(o + 4 * i, std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16 | 0xFF000000u);
         }
       }
-      if constexpr (Key) {
-        const Keyed k = key->apply(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                   static_cast<std::uint8_t>(b));
-        store32(&keyed_px[4 * i], std::uint32_t(b) | std::uint32_t(k.green) << 8 | std::uint32_t(r) << 16 | 0xFF000000u);
-        store32(&cover[4 * i], std::uint32_t{k.alpha} * 0x00010101u | 0xFF000000u);
-      } else {
-        store32(o + 4 * i, std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16 | 0xFF000000u);
-      }
     }
-    if constexpr (Key) mix_bytes(o, keyed_px.data(), cover.data(), std::size_t{n} * 4);
   }
 }
 
