@@ -15,6 +15,8 @@ std::expected<void, std::string> check_dimensions(std::uint32_t width, std::uint
 
 // One output row of luma. Every intermediate stays below 65,536, so the
 // compiler may use 16-bit lanes.
+// Also built for AVX2, picked at load time: the same integer maths on wider lanes.
+__attribute__((target_clones("avx2", "default")))
 void luma_row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width) {
   for (std::uint32_t x = 0; x < width; ++x) {
     std::uint32_t px;  // whole pixels, so that the loop runs on vector lanes
@@ -25,6 +27,8 @@ void luma_row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, 
 }
 
 // One output row of interleaved Cb/Cr from two input rows.
+// Also built for AVX2, picked at load time: the same integer maths on wider lanes.
+__attribute__((target_clones("avx2", "default")))
 void chroma_row(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
                 std::uint8_t* __restrict dst, std::uint32_t width) {
   for (std::uint32_t i = 0; i < width / 2; ++i) {

@@ -53,6 +53,8 @@ void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
 
 }  // namespace
 
+// Also built for AVX2, picked at load time: the same integer maths on wider lanes.
+__attribute__((target_clones("avx2", "default")))
 void mix_bytes(std::uint8_t* __restrict dst, const std::uint8_t* __restrict src,
                const std::uint8_t* __restrict alpha, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
