@@ -27,28 +27,30 @@ bool clear_block(const std::uint8_t* s) {
 }
 
 // `Swap` takes the source's first and third bytes crosswise (RGBA onto BGRA).
+// Branch-free so that it runs on vector lanes; a clear source pixel gives the
+// destination pixel back exactly.
 template <bool Swap>
-void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
-  const std::size_t n = std::min(dst.size(), src.size()) / 4;
-  std::uint8_t* __restrict d = dst.data();
-  const std::uint8_t* __restrict s = src.data();
-  for (std::size_t i = 0; i < n; ++i, d += 4, s += 4) {
-    // A clear premultiplied pixel leaves the destination exactly as it is;
-    // overlays are mostly clear, so whole clear blocks are skipped at once.
-    if (i % kBlock == 0 && n - i >= kBlock && clear_block(s)) {
-      i += kBlock - 1, d += 4 * (kBlock - 1), s += 4 * (kBlock - 1);
-      continue;
-    }
-    const std::uint32_t sp = load32(s);
-    if (sp == 0) continue;
-    std::uint32_t dp = load32(d);
+void blend_pixels(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t sp = load32(s + 4 * i), dp = load32(d + 4 * i);
     const std::uint32_t inv = 255u - (sp >> 24);
     const std::uint32_t c0 = over(Swap ? (sp >> 16) & 0xFF : sp & 0xFF, dp & 0xFF, inv);
     const std::uint32_t c1 = over((sp >> 8) & 0xFF, (dp >> 8) & 0xFF, inv);
     const std::uint32_t c2 = over(Swap ? sp & 0xFF : (sp >> 16) & 0xFF, (dp >> 16) & 0xFF, inv);
-    dp = (dp & 0xFF000000u) | c0 | c1 << 8 | c2 << 16;
-    store32(d, dp);
+    store32(d + 4 * i, (dp & 0xFF000000u) | c0 | c1 << 8 | c2 << 16);
   }
+}
+
+// Overlays are mostly clear, so whole clear blocks are skipped at once.
+template <bool Swap>
+void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
+  const std::size_t n = std::min(dst.size(), src.size()) / 4;
+  std::uint8_t* d = dst.data();
+  const std::uint8_t* s = src.data();
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock)
+    if (!clear_block(s + 4 * i)) blend_pixels<Swap>(d + 4 * i, s + 4 * i, kBlock);
+  blend_pixels<Swap>(d + 4 * i, s + 4 * i, n - i);
 }
 
 }  // namespace
