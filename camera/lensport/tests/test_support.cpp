@@ -49,17 +49,6 @@ long first_change(const camcore::SharedSurface& surface, long y, long from) {
   return surface.width();
 }
 
-CameraFolder::CameraFolder() {
-  std::string pattern = std::filesystem::path(::testing::TempDir()) / "lensport-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-CameraFolder::~CameraFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 }  // namespace lensport::testing
 
 namespace lensport::testing {

@@ -11,6 +11,7 @@
 
 #include "camcore/client.hpp"
 #include "camcore/surface.hpp"
+#include "testing/camera_folder.hpp"
 
 namespace lensport::testing {
 
@@ -29,17 +30,7 @@ bool pixel_is(const camcore::SharedSurface& surface, long x, long y, Colour colo
 // before (width when none).
 long first_change(const camcore::SharedSurface& surface, long y, long from);
 
-// A fresh 0700 folder under the test temporary folder, removed on destruction.
-class CameraFolder {
- public:
-  CameraFolder();
-  ~CameraFolder();
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path socket() const { return path_ / "camera.sock"; }
-
- private:
-  std::filesystem::path path_;
-};
+using zz_testing::CameraFolder;
 
 // Lends a surface from the writer, fills it, drains `drainFirst` and pushes
 // it; false when the frame could not be queued within a second.

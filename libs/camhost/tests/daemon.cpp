@@ -18,20 +18,6 @@ namespace camhost::testing {
 
 using namespace std::chrono_literals;
 
-CameraFolder::CameraFolder() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("camhost-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directory(path_);
-  chmod(path_.c_str(), 0700);
-}
-
-CameraFolder::~CameraFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 Lensport::Lensport(const std::filesystem::path& folder) : socket_(folder / "camera.sock") {
   base::SpawnOptions options;
   options.in = options.out = options.err = base::Stdio::Null;

@@ -12,21 +12,12 @@
 #include <vector>
 
 #include "base/process.hpp"
+#include "testing/camera_folder.hpp"
 #include "camhost/log.hpp"
 
 namespace camhost::testing {
 
-// A fresh 0700 folder under the temporary folder, removed on destruction.
-class CameraFolder {
- public:
-  CameraFolder();
-  ~CameraFolder();
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path socket() const { return path_ / "camera.sock"; }
-
- private:
-  std::filesystem::path path_;
-};
+using zz_testing::CameraFolder;
 
 // The real lensport serving `folder`; stopped (and reaped) on destruction.
 class Lensport {
