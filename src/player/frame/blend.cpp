@@ -55,18 +55,6 @@ void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
 
 }  // namespace
 
-// Also built for AVX2, picked at load time: the same integer maths on wider lanes.
-__attribute__((target_clones("avx2", "default")))
-void mix_bytes(std::uint8_t* __restrict dst, const std::uint8_t* __restrict src,
-               const std::uint8_t* __restrict alpha, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint16_t a = alpha[i];
-    const std::uint16_t x = static_cast<std::uint16_t>(src[i] * a + dst[i] * (255 - a));  // at most 65,025
-    const std::uint16_t t = static_cast<std::uint16_t>(x + 128);
-    dst[i] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
-  }
-}
-
 void blend_rgba_over(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) { blend<true>(dst, src); }
 void blend_bgra_over(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) { blend<false>(dst, src); }
 

@@ -8,6 +8,7 @@
 
 #include "player/frame/distinct_columns.hpp"
 #include "player/frame/green_key.hpp"
+#include "player/frame/keyed_row.hpp"
 #include "player/frame/output.hpp"
 
 namespace player::frame {
@@ -101,9 +102,11 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     return std::array<int, 3>{b, g, r};
   };
   std::optional<DistinctColumns<std::size_t>> distinct;
-  if constexpr (Key) distinct.emplace(std::span<const std::size_t>(cols, n));
-  const std::size_t runs = Key ? distinct->sources.size() : 0;
-  std::vector<std::uint32_t> run_px(runs), run_cover(runs), keyed_px(Key ? n : 0), cover(Key ? n : 0);
+  std::optional<KeyedRow> keyed;
+  if constexpr (Key) {
+    distinct.emplace(std::span<const std::size_t>(cols, n));
+    keyed.emplace(distinct->runs, distinct->sources.size(), 255, key);
+  }
   for (std::uint32_t y = vis.y0; y < vis.y1; ++y) {
     // An enlarged picture repeats its rows: the row above read the same pixels.
     const bool repeat = y > vis.y0 && c.rows[y - vis.y0] == c.rows[y - 1 - vis.y0];
@@ -111,18 +114,14 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     std::uint8_t* o = out.data() + (std::size_t{y} * kWidth + vis.x0) * 4;
     if constexpr (Key) {
       if (!repeat) {
-        for (std::size_t u = 0; u < runs; ++u) {
+        std::uint32_t* px = keyed->source_pixels();
+        for (std::size_t u = 0; u < distinct->sources.size(); ++u) {
           const auto [b, g, r] = graded(load32(row + distinct->sources[u] * 4));
-          const Keyed k = key->apply(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                     static_cast<std::uint8_t>(b));
-          run_px[u] = std::uint32_t(b) | std::uint32_t(k.green) << 8 | std::uint32_t(r) << 16 | 0xFF000000u;
-          run_cover[u] = std::uint32_t{k.alpha} * 0x00010101u | 0xFF000000u;
+          px[u] = std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16;
         }
-        distinct->spread(run_px.data(), keyed_px.data());
-        distinct->spread(run_cover.data(), cover.data());
+        keyed->key_row();
       }
-      mix_bytes(o, reinterpret_cast<const std::uint8_t*>(keyed_px.data()),
-                reinterpret_cast<const std::uint8_t*>(cover.data()), std::size_t{n} * 4);
+      keyed->draw(o);
     } else {
       if (repeat) {
         std::memcpy(o, o - std::size_t{kWidth} * 4, std::size_t{n} * 4);

@@ -7,6 +7,7 @@
 
 #include "player/frame/distinct_columns.hpp"
 #include "player/frame/green_key.hpp"
+#include "player/frame/keyed_row.hpp"
 #include "player/frame/output.hpp"
 
 namespace player::frame {
@@ -46,8 +47,7 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
   KeyMemo* memo = key ? &default_key_memo() : nullptr;
   const std::size_t stride = std::size_t{frame.width} * 4;
   const DistinctColumns<std::uint32_t> distinct(map.columns());
-  const std::size_t runs = distinct.sources.size();
-  std::vector<std::uint32_t> run_px(runs), run_cover(runs), src_px(kWidth), cover(kWidth);
+  KeyedRow keyed(distinct.runs, distinct.sources.size(), opacity, memo);
   const std::size_t row_bytes = std::size_t{kWidth} * 4;
   std::uint32_t previous = UINT32_MAX;  // the source row of the row above
   for (std::uint32_t y = 0; y < kHeight; ++y) {
@@ -64,30 +64,12 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
       for (std::uint32_t x = 0; x < kWidth; ++x) store32(out + 4 * x, load32(src_row + std::size_t{cols[x]} * 4) | 0xFF000000u);
       continue;
     }
-    // The keyed source pixels and their coverage, once per distinct source
-    // column (and kept from the row above when it read the same source row),
-    // then one blend of the row.
-    if (!repeat) {
-      for (std::size_t u = 0; u < runs; ++u) {
-        const std::uint8_t* p = src_row + std::size_t{distinct.sources[u]} * 4;
-        std::uint8_t g = p[1];
-        unsigned alpha = 255;
-        if (memo) {
-          const Keyed k = memo->apply(p[2], p[1], p[0]);
-          g = k.green;
-          alpha = k.alpha;
-        }
-        // Coverage k = alpha x opacity: above 64,897 the source replaces, below 128 the destination stays.
-        const unsigned k = alpha * opacity;
-        const std::uint8_t a = k > 64897 ? 255 : k < 128 ? 0 : static_cast<std::uint8_t>(div255(static_cast<std::uint16_t>(k)));
-        run_px[u] = std::uint32_t{p[0]} | std::uint32_t{g} << 8 | std::uint32_t{p[2]} << 16 | 0xFF000000u;
-        run_cover[u] = std::uint32_t{a} * 0x00010101u | 0xFF000000u;
-      }
-      distinct.spread(run_px.data(), src_px.data());
-      distinct.spread(run_cover.data(), cover.data());
+    if (!repeat) {  // else the row above read the same source row
+      std::uint32_t* px = keyed.source_pixels();
+      for (std::size_t u = 0; u < distinct.sources.size(); ++u) px[u] = load32(src_row + std::size_t{distinct.sources[u]} * 4);
+      keyed.key_row();
     }
-    mix_bytes(out, reinterpret_cast<const std::uint8_t*>(src_px.data()),
-              reinterpret_cast<const std::uint8_t*>(cover.data()), row_bytes);
+    keyed.draw(out);
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace player::frame {
 namespace {
@@ -69,6 +70,36 @@ Keyed GreenKey::key_slow(std::uint8_t rb, std::uint8_t gb, std::uint8_t bb) cons
   const float alpha = std::max(1.0f - p, smoothstep(t0_, t1_, d));
   const float green = g + (std::min(most, g) - g) * p * glow_;
   return {to_byte(green), to_byte(alpha)};
+}
+
+// Also built for AVX2, picked at load time: the sorting pass runs on wider lanes.
+__attribute__((target_clones("avx2", "default")))
+void KeyMemo::apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n) {
+  // First every pixel as if it were left alone, with 0 as the mark of those
+  // that are not: a pixel left alone always has alpha 255.
+  const int threshold = key_.byte_threshold();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t p = pixels[i];
+    const int b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+    alpha[i] = g - (r > b ? r : b) > threshold ? 0 : 255;
+    pixels[i] = p | 0xFF000000u;
+  }
+  // Then the marked ones through the memo.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 8 <= n) {  // eight pixels left alone at once
+      std::uint64_t marks;
+      std::memcpy(&marks, alpha + i, 8);
+      if (marks == ~std::uint64_t{0}) {
+        i += 7;
+        continue;
+      }
+    }
+    if (alpha[i] != 0) continue;
+    const std::uint32_t p = pixels[i];
+    const Keyed k = remembered(p & 0xFFFFFFu);
+    pixels[i] = (p & 0xFFFF00FFu) | std::uint32_t{k.green} << 8;
+    alpha[i] = k.alpha;
+  }
 }
 
 const GreenKey& default_key() {

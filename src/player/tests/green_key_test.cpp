@@ -71,3 +71,32 @@ TEST(GreenKey, ToByteRoundsHalvesAwayFromZeroAndClamps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole-row key must give every pixel what the one-pixel key gives it,
+// on the vector lanes and on the row's tail, with a cold and a warm memo.
+TEST(KeyMemo, RowKeyMatchesTheOnePixelKey) {
+  std::vector<std::uint32_t> colours;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 61; ++i) {  // 61: seven whole blocks of eight and a tail of five
+    seed = seed * 1664525u + 1013904223u;
+    // Half of them near the key colour so that both paths run.
+    colours.push_back(i % 2 ? (seed & 0x3F1F3F) | 0x00C000 : seed >> 8);
+  }
+  player::frame::KeyMemo row_memo{GreenKey(Green{})};
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::uint32_t> pixels = colours;
+    std::vector<std::uint8_t> alpha(pixels.size());
+    row_memo.apply(pixels.data(), alpha.data(), pixels.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      const std::uint32_t c = colours[i];
+      const auto want = key_pixel(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                  static_cast<std::uint8_t>(c));
+      ASSERT_EQ(pixels[i], (c & 0x00FF00FFu) | std::uint32_t{want.green} << 8 | 0xFF000000u) << i;
+      ASSERT_EQ(alpha[i], want.alpha) << i;
+    }
+  }
+}
+
+}  // namespace

@@ -20,11 +20,6 @@ struct DistinctColumns {
       runs[i] = static_cast<std::uint32_t>(sources.size() - 1);
     }
   }
-
-  // dst[i] = per_run[runs[i]] for every output column, whole pixels.
-  void spread(const std::uint32_t* __restrict per_run, std::uint32_t* __restrict dst) const {
-    for (std::size_t i = 0; i < runs.size(); ++i) dst[i] = per_run[runs[i]];
-  }
 };
 
 }  // namespace player::frame

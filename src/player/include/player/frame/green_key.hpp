@@ -1,6 +1,7 @@
 #pragma once
 // The processor's green key: the camera key of a `look::Green`, and the
 // default key used for clips, previews and key faces.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -48,27 +49,37 @@ class KeyMemo {
 
   Keyed apply(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     if (int{g} - (r > b ? r : b) <= key_.byte_threshold()) return {g, 255};
-    const std::uint32_t tag = (std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b) + 1;
-    if (tag == last_.tag) return last_.keyed;  // neighbouring pixels often repeat
-    Slot& slot = slots_[(tag * 2654435761u) >> (32 - kBits)];
-    if (slot.tag != tag) {
-      slot.tag = tag;
-      slot.keyed = key_.key_slow(r, g, b);
-    }
-    last_ = slot;
-    return slot.keyed;
+    return remembered(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);
   }
+
+  // Keys `n` BGRA words in place: each keeps its blue and red, takes the keyed
+  // green and an alpha byte of 255; alpha[i] is its key alpha. Colours that
+  // cannot be keyed are sorted out on vector lanes first, so only the rest
+  // reach the memo.
+  void apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
 
  private:
   static constexpr unsigned kBits = 16;
   static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+  static std::uint32_t slot_of(std::uint32_t tag) { return (tag * 2654435761u) >> (32 - kBits); }
   struct Slot {
     std::uint32_t tag = 0;  // colour + 1; 0 is empty
     Keyed keyed{};
   };
+
+  // The key of a colour red << 16 | green << 8 | blue past the fast test.
+  Keyed remembered(std::uint32_t colour) {
+    const std::uint32_t tag = colour + 1;
+    Slot& slot = slots_[slot_of(tag)];
+    if (slot.tag != tag) {
+      slot.tag = tag;
+      slot.keyed = key_.key_slow(static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                                 static_cast<std::uint8_t>(colour));
+    }
+    return slot.keyed;
+  }
   GreenKey key_;
   std::unique_ptr<Slot[]> slots_;
-  Slot last_;
 };
 
 // The default key: standard key colour, strength 0, softness 0, glow 100.

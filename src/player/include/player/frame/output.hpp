@@ -24,11 +24,6 @@ inline std::uint8_t mix(unsigned s, unsigned d, unsigned a) {
   return static_cast<std::uint8_t>(div255(static_cast<std::uint16_t>(s * a + d * (255 - a))));
 }
 
-// dst[i] = (src[i] x a[i] + dst[i] x (255 - a[i]) + 127) / 255 for n bytes,
-// element by element on vector lanes.
-void mix_bytes(std::uint8_t* __restrict dst, const std::uint8_t* __restrict src,
-               const std::uint8_t* __restrict alpha, std::size_t n);
-
 inline std::uint32_t load32(const std::uint8_t* p) {
   std::uint32_t v;
   std::memcpy(&v, p, 4);

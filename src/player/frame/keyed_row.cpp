@@ -1,0 +1,91 @@
+#include "player/frame/keyed_row.hpp"
+
+#include <immintrin.h>
+
+#include "player/frame/output.hpp"
+
+namespace player::frame {
+namespace {
+
+// Each output pixel takes its run's pixel and coverage and is mixed over
+// `out` byte by byte.
+void draw_pixels(std::uint8_t* out, const std::uint32_t* runs, std::size_t n, const std::uint32_t* run_px,
+                 const std::uint32_t* run_cover) {
+  for (std::size_t i = 0; i < n; ++i, out += 4) {
+    const std::uint32_t s = run_px[runs[i]], a = run_cover[runs[i]];
+    for (int c = 0; c < 4; ++c) out[c] = mix((s >> 8 * c) & 0xFF, out[c], (a >> 8 * c) & 0xFF);
+  }
+}
+
+// (s x a + d x (255 - a) + 127) / 255 on 16-bit lanes, exactly as `mix`.
+__attribute__((target("avx2"), always_inline)) inline __m256i mix16(__m256i s, __m256i d, __m256i a) {
+  const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
+  const __m256i t = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))), half);
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// The same on eight pixels at once. Runs grow by at most one per column, so
+// the runs of eight neighbouring columns lie within eight words from the
+// first one's: one load and one lane permutation gather them.
+__attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
+                                                       const std::uint32_t* run_px, const std::uint32_t* run_cover) {
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8, out += 32) {
+    const std::uint32_t first = runs[i];
+    const __m256i lanes = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(runs + i)),
+                                           _mm256_set1_epi32(static_cast<int>(first)));
+    const __m256i s = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run_px + first)), lanes);
+    const __m256i a = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run_cover + first)), lanes);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    const __m256i lo = mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(a, zero));
+    const __m256i hi = mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(a, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
+  }
+  draw_pixels(out, runs + i, n - i, run_px, run_cover);
+}
+
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+
+// Coverage alpha x opacity, as whole-pixel mixing words: above 64,897 the
+// source replaces, below 128 the destination stays.
+// Also built for AVX2, picked at load time: the same integer maths on wider lanes.
+__attribute__((target_clones("avx2", "default")))
+void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restrict cover, std::size_t n,
+                    unsigned opacity) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t k = alpha[i] * opacity, t = k + 128;
+    const std::uint32_t c = k > 64897 ? 255 : k < 128 ? 0 : (t + (t >> 8)) >> 8;
+    cover[i] = c * 0x00010101u | 0xFF000000u;
+  }
+}
+
+}  // namespace
+
+KeyedRow::KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, std::uint8_t opacity, KeyMemo* key)
+    : runs_(runs),
+      key_(key),
+      // Eight words of room past the last run for the eight-pixel loads.
+      run_px_(distinct + 8),
+      run_cover_(distinct + 8),
+      run_alpha_(distinct),
+      distinct_(distinct),
+      opacity_(opacity) {}
+
+void KeyedRow::key_row() {
+  if (key_) {
+    key_->apply(run_px_.data(), run_alpha_.data(), distinct_);
+  } else {
+    for (std::size_t u = 0; u < distinct_; ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
+  }
+  coverage_words(run_alpha_.data(), run_cover_.data(), distinct_, opacity_);
+}
+
+void KeyedRow::draw(std::uint8_t* out) const {
+  (kAvx2 ? draw_pixels_avx2 : draw_pixels)(out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
+}
+
+}  // namespace player::frame

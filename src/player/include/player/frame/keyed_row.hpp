@@ -1,0 +1,42 @@
+#pragma once
+// A picture drawn over the output one row at a time with a key and an
+// opacity. An enlarged picture reads the same source column for neighbouring
+// output columns, so the key runs once per distinct source column; each
+// output pixel then takes its column's keyed pixel and coverage and is mixed
+// over what is there.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "player/frame/green_key.hpp"
+
+namespace player::frame {
+
+class KeyedRow {
+ public:
+  // `runs` gives, per output column, the index of its distinct source column
+  // (see DistinctColumns); `key` null keeps every pixel at alpha 255.
+  KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, std::uint8_t opacity, KeyMemo* key);
+
+  // Where the caller puts the source pixel (B, G, R, any) of each distinct
+  // column before `key_row`.
+  std::uint32_t* source_pixels() { return run_px_.data(); }
+
+  // Keys the source pixels.
+  void key_row();
+
+  // Mixes the row made by the last `key_row` over `out`; a repeated source
+  // row calls this alone.
+  void draw(std::uint8_t* out) const;
+
+ private:
+  std::span<const std::uint32_t> runs_;
+  KeyMemo* key_;
+  std::vector<std::uint32_t> run_px_, run_cover_;
+  std::vector<std::uint8_t> run_alpha_;
+  std::size_t distinct_;
+  std::uint8_t opacity_;
+};
+
+}  // namespace player::frame
