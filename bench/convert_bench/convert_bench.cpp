@@ -1,10 +1,12 @@
-// Webcam frames of 1920 x 1080 converted to BGRA, YUYV and NV12, beside a
+// Webcam frames of 1920 x 1080 converted from YUYV and NV12 to BGRA, the
+// studio's 1080 x 1920 portrait output converted from BGRA to NV12, beside a
 // plain copy of the BGRA frame's bytes as the floor. Milliseconds a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "vcam_core/nv12.hpp"
 #include "webcam/convert.hpp"
 
 namespace {
@@ -44,6 +46,17 @@ void BM_Nv12ToBgra(benchmark::State& state) {
   }
 }
 
+// The virtual camera's frame, converted once per studio frame.
+void BM_BgraToNv12Portrait(benchmark::State& state) {
+  const auto src = noise(kBgraBytes);
+  std::vector<std::uint8_t> out;
+  for (auto _ : state) {
+    auto ok = vcam_core::bgra_to_nv12(src, kHeight, kWidth, out);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
 void BM_MemcpyBgraFrame(benchmark::State& state) {
   const auto src = noise(kBgraBytes);
   std::vector<std::uint8_t> out(kBgraBytes);
@@ -56,6 +69,7 @@ void BM_MemcpyBgraFrame(benchmark::State& state) {
 
 BENCHMARK(BM_YuyvToBgra)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nv12ToBgra)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BgraToNv12Portrait)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyBgraFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,20 +4,14 @@
 
 #include <cstring>
 
+#include "nv12_rows.hpp"
+
 namespace vcam_core {
-namespace {
 
-std::expected<void, std::string> check_dimensions(std::uint32_t width, std::uint32_t height) {
-  if (width == 0 || height == 0 || width % 2 != 0 || height % 2 != 0)
-    return std::unexpected(fmt::format("NV12 needs even, non-zero dimensions, got {}x{}", width, height));
-  return {};
-}
+namespace nv12_rows {
 
-// One output row of luma. Every intermediate stays below 65,536, so the
-// compiler may use 16-bit lanes.
-// Also built for AVX2, picked at load time: the same integer maths on wider lanes.
-__attribute__((target_clones("avx2", "default")))
-void luma_row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width) {
+// Every intermediate stays below 65,536, so the compiler may use 16-bit lanes.
+void luma_scalar(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width) {
   for (std::uint32_t x = 0; x < width; ++x) {
     std::uint32_t px;  // whole pixels, so that the loop runs on vector lanes
     std::memcpy(&px, src + 4 * x, 4);
@@ -26,11 +20,8 @@ void luma_row(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, 
   }
 }
 
-// One output row of interleaved Cb/Cr from two input rows.
-// Also built for AVX2, picked at load time: the same integer maths on wider lanes.
-__attribute__((target_clones("avx2", "default")))
-void chroma_row(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
-                std::uint8_t* __restrict dst, std::uint32_t width) {
+void chroma_scalar(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
+                   std::uint8_t* __restrict dst, std::uint32_t width) {
   for (std::uint32_t i = 0; i < width / 2; ++i) {
     std::uint64_t a, c;  // two whole pixels from each row, so that the loop runs on vector lanes
     std::memcpy(&a, top + 8 * i, 8);
@@ -44,6 +35,29 @@ void chroma_row(const std::uint8_t* __restrict top, const std::uint8_t* __restri
     dst[2 * i] = static_cast<std::uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
     dst[2 * i + 1] = static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
   }
+}
+
+}  // namespace nv12_rows
+
+namespace {
+
+std::expected<void, std::string> check_dimensions(std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0 || width % 2 != 0 || height % 2 != 0)
+    return std::unexpected(fmt::format("NV12 needs even, non-zero dimensions, got {}x{}", width, height));
+  return {};
+}
+
+// The AVX2 rows where the processor has them, chosen once.
+struct Rows {
+  decltype(&nv12_rows::luma_scalar) luma;
+  decltype(&nv12_rows::chroma_scalar) chroma;
+};
+
+const Rows& rows() {
+  static const Rows chosen = __builtin_cpu_supports("avx2")
+                                 ? Rows{nv12_rows::luma_avx2, nv12_rows::chroma_avx2}
+                                 : Rows{nv12_rows::luma_scalar, nv12_rows::chroma_scalar};
+  return chosen;
 }
 
 }  // namespace
@@ -70,12 +84,13 @@ std::expected<void, std::string> bgra_to_nv12(std::span<const std::uint8_t> bgra
   const std::size_t stride = std::size_t{width} * 4;
   std::uint8_t* luma = out.data();
   std::uint8_t* chroma = out.data() + pixels;
+  const Rows& row = rows();
   for (std::uint32_t j = 0; j < height / 2; ++j) {
     const std::uint8_t* top = bgra.data() + 2 * j * stride;
     const std::uint8_t* bottom = top + stride;
-    luma_row(top, luma + std::size_t{2 * j} * width, width);
-    luma_row(bottom, luma + std::size_t{2 * j + 1} * width, width);
-    chroma_row(top, bottom, chroma + std::size_t{j} * width, width);
+    row.luma(top, luma + std::size_t{2 * j} * width, width);
+    row.luma(bottom, luma + std::size_t{2 * j + 1} * width, width);
+    row.chroma(top, bottom, chroma + std::size_t{j} * width, width);
   }
   return {};
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "nv12_rows.hpp"
+
 namespace {
 
 std::vector<std::uint8_t> solid_bgra(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 3> bgr) {
@@ -80,6 +82,97 @@ TEST(Nv12, RejectsBadDimensionsAndShortInput) {
     EXPECT_EQ(r.error(), c.error);
   }
 }
+
+// Frames that reach the ends of every sum: all 0 and all 255 (alpha too),
+// solid 2 x 2 blocks cycling through the corners of the colour cube, and noise
+// in every byte including alpha.
+enum class Fill { zeros, full, primaries, noise };
+
+std::vector<std::uint8_t> filled_bgra(Fill fill, std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> px(std::size_t{w} * h * 4, fill == Fill::full ? 255 : 0);
+  std::uint32_t state = 2024;
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const std::size_t pixel = i / 4, x = pixel % w, y = pixel / w;
+    const std::size_t corner = (x / 2 + 3 * (y / 2)) % 8, channel = i % 4;
+    if (fill == Fill::primaries) px[i] = channel == 3 ? 77 : ((corner >> channel) & 1) * 255;
+    if (fill == Fill::noise) {
+      state = state * 1664525u + 1013904223u;
+      px[i] = static_cast<std::uint8_t>(state >> 24);
+    }
+  }
+  return px;
+}
+
+// The conversion written out one pixel and one block at a time.
+std::vector<std::uint8_t> per_pixel_nv12(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> out(std::size_t{w} * h * 3 / 2);
+  auto at = [&](std::uint32_t x, std::uint32_t y, int channel) {
+    return int{px[(std::size_t{y} * w + x) * 4 + channel]};
+  };
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      out[std::size_t{y} * w + x] =
+          static_cast<std::uint8_t>(((66 * at(x, y, 2) + 129 * at(x, y, 1) + 25 * at(x, y, 0) + 128) >> 8) + 16);
+  for (std::uint32_t y = 0; y < h; y += 2)
+    for (std::uint32_t x = 0; x < w; x += 2) {
+      int avg[3];
+      for (int c = 0; c < 3; ++c) avg[c] = (at(x, y, c) + at(x + 1, y, c) + at(x, y + 1, c) + at(x + 1, y + 1, c)) >> 2;
+      const auto [b, g, r] = avg;
+      std::uint8_t* cbcr = out.data() + std::size_t{w} * h + std::size_t{y / 2} * w + x;
+      cbcr[0] = static_cast<std::uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+      cbcr[1] = static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+    }
+  return out;
+}
+
+class Nv12Fills : public testing::TestWithParam<Fill> {};
+
+// Widths below, at and either side of the 32-pixel AVX2 step, and the portrait
+// output's 1080, which leaves a 24-pixel tail.
+constexpr std::uint32_t kRowWidths[] = {2, 30, 32, 34, 62, 64, 66, 1080};
+
+TEST_P(Nv12Fills, Avx2RowsGiveThePortableRowsBytes) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+  namespace rows = vcam_core::nv12_rows;
+  for (std::uint32_t w : kRowWidths) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    // Separate buffers of the exact size, so that any read or write past the
+    // row's end trips the address sanitizer.
+    const auto frame = filled_bgra(GetParam(), w, 2);
+    const std::vector<std::uint8_t> top(frame.begin(), frame.begin() + 4 * w);
+    const std::vector<std::uint8_t> bottom(frame.begin() + 4 * w, frame.end());
+    for (const auto* row : {&top, &bottom}) {
+      std::vector<std::uint8_t> want(w), got(w);
+      rows::luma_scalar(row->data(), want.data(), w);
+      rows::luma_avx2(row->data(), got.data(), w);
+      EXPECT_EQ(got, want);
+    }
+    std::vector<std::uint8_t> want(w), got(w);
+    rows::chroma_scalar(top.data(), bottom.data(), want.data(), w);
+    rows::chroma_avx2(top.data(), bottom.data(), got.data(), w);
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST_P(Nv12Fills, FrameMatchesThePerPixelFormulas) {
+  for (std::uint32_t w : {2u, 30u, 34u, 1080u}) {
+    for (std::uint32_t h : {2u, 6u}) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h);
+      const auto px = filled_bgra(GetParam(), w, h);
+      std::vector<std::uint8_t> out;
+      ASSERT_TRUE(vcam_core::bgra_to_nv12(px, w, h, out));
+      EXPECT_EQ(out, per_pixel_nv12(px, w, h));
+    }
+  }
+}
+
+std::string fill_name(const testing::TestParamInfo<Fill>& info) {
+  constexpr const char* kNames[] = {"zeros", "full", "primaries", "noise"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Nv12, Nv12Fills, testing::Values(Fill::zeros, Fill::full, Fill::primaries, Fill::noise),
+                         fill_name);
 
 TEST(QueueLayout, SizesOfThePortraitOutput) {
   auto layout = vcam_core::QueueLayout::make(1080, 1920);

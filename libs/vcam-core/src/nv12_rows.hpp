@@ -1,0 +1,21 @@
+#pragma once
+// The row converters behind bgra_to_nv12. The portable ones are the reference;
+// the AVX2 ones give the same bytes and finish each row's tail with them.
+#include <cstdint>
+
+namespace vcam_core::nv12_rows {
+
+// One row of luma: `width` BGRA pixels in, `width` bytes out.
+void luma_scalar(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width);
+
+// One row of interleaved Cb/Cr from two BGRA rows of `width` (even) pixels:
+// `width` bytes out, one Cb and one Cr per 2 x 2 block.
+void chroma_scalar(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
+                   std::uint8_t* __restrict dst, std::uint32_t width);
+
+// The same, only to be called where the processor has AVX2.
+void luma_avx2(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width);
+void chroma_avx2(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
+                 std::uint8_t* __restrict dst, std::uint32_t width);
+
+}  // namespace vcam_core::nv12_rows
