@@ -84,21 +84,24 @@ void KeyMemo::apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n) {
     alpha[i] = g - (r > b ? r : b) > threshold ? 0 : 255;
     pixels[i] = p | 0xFF000000u;
   }
-  // Then the marked ones through the memo.
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + 8 <= n) {  // eight pixels left alone at once
+  // Then the marked ones through the memo, eight marks read at once; a colour
+  // like the one before it (flat parts of a picture) skips the memo.
+  std::uint32_t last_colour = 0xFFFFFFFFu;  // no colour
+  Keyed last{};
+  for (std::size_t block = 0; block < n; block += 8) {
+    const std::size_t end = std::min(n, block + 8);
+    if (end == block + 8) {
       std::uint64_t marks;
-      std::memcpy(&marks, alpha + i, 8);
-      if (marks == ~std::uint64_t{0}) {
-        i += 7;
-        continue;
-      }
+      std::memcpy(&marks, alpha + block, 8);
+      if (marks == ~std::uint64_t{0}) continue;
     }
-    if (alpha[i] != 0) continue;
-    const std::uint32_t p = pixels[i];
-    const Keyed k = remembered(p & 0xFFFFFFu);
-    pixels[i] = (p & 0xFFFF00FFu) | std::uint32_t{k.green} << 8;
-    alpha[i] = k.alpha;
+    for (std::size_t i = block; i < end; ++i) {
+      if (alpha[i] != 0) continue;
+      const std::uint32_t p = pixels[i], colour = p & 0xFFFFFFu;
+      if (colour != last_colour) last = remembered(colour), last_colour = colour;
+      pixels[i] = (p & 0xFFFF00FFu) | std::uint32_t{last.green} << 8;
+      alpha[i] = last.alpha;
+    }
   }
 }
 

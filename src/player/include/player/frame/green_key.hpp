@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "player/look/look.hpp"
 
@@ -40,10 +41,12 @@ class GreenKey {
 
 // Remembers the keyed result of recently seen colours, so that a green screen
 // (a small cloud of colours) takes the floating-point path once per colour.
-// Belongs to one key and one thread.
+// Each colour has a set of two places, so that two colours of one picture
+// that hash alike do not keep pushing each other out. Belongs to one key and
+// one thread.
 class KeyMemo {
  public:
-  explicit KeyMemo(const GreenKey& key) : key_(key), slots_(std::make_unique<Slot[]>(kSlots)) {}
+  explicit KeyMemo(const GreenKey& key) : key_(key), sets_(std::make_unique<Set[]>(kSets)) {}
 
   const GreenKey& key() const { return key_; }
 
@@ -59,27 +62,32 @@ class KeyMemo {
   void apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
 
  private:
-  static constexpr unsigned kBits = 16;
-  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
-  static std::uint32_t slot_of(std::uint32_t tag) { return (tag * 2654435761u) >> (32 - kBits); }
+  static constexpr unsigned kBits = 15;
+  static constexpr std::size_t kSets = std::size_t{1} << kBits;
   struct Slot {
     std::uint32_t tag = 0;  // colour + 1; 0 is empty
     Keyed keyed{};
+  };
+  struct Set {
+    Slot newer, older;
   };
 
   // The key of a colour red << 16 | green << 8 | blue past the fast test.
   Keyed remembered(std::uint32_t colour) {
     const std::uint32_t tag = colour + 1;
-    Slot& slot = slots_[slot_of(tag)];
-    if (slot.tag != tag) {
-      slot.tag = tag;
-      slot.keyed = key_.key_slow(static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                                 static_cast<std::uint8_t>(colour));
+    Set& set = sets_[(tag * 2654435761u) >> (32 - kBits)];
+    if (set.newer.tag == tag) return set.newer.keyed;
+    if (set.older.tag != tag) {
+      set.older.tag = tag;
+      set.older.keyed = key_.key_slow(static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                                      static_cast<std::uint8_t>(colour));
     }
-    return slot.keyed;
+    std::swap(set.newer, set.older);
+    return set.newer.keyed;
   }
+
   GreenKey key_;
-  std::unique_ptr<Slot[]> slots_;
+  std::unique_ptr<Set[]> sets_;
 };
 
 // The default key: standard key colour, strength 0, softness 0, glow 100.
