@@ -81,18 +81,23 @@ std::expected<void, std::string> bgra_to_nv12(std::span<const std::uint8_t> bgra
   if (bgra.size() < pixels * 4)
     return std::unexpected(fmt::format("short BGRA frame: {} < {}", bgra.size(), pixels * 4));
   out.resize(pixels * 3 / 2);  // every byte is written below
+  bgra_to_nv12_rows(bgra.data(), width, height, 0, height, out.data());
+  return {};
+}
+
+void bgra_to_nv12_rows(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
+                       std::uint32_t first_row, std::uint32_t end_row, std::uint8_t* out) {
   const std::size_t stride = std::size_t{width} * 4;
-  std::uint8_t* luma = out.data();
-  std::uint8_t* chroma = out.data() + pixels;
+  std::uint8_t* luma = out;
+  std::uint8_t* chroma = out + std::size_t{width} * height;
   const Rows& row = rows();
-  for (std::uint32_t j = 0; j < height / 2; ++j) {
-    const std::uint8_t* top = bgra.data() + 2 * j * stride;
+  for (std::uint32_t j = first_row / 2; j < end_row / 2; ++j) {
+    const std::uint8_t* top = bgra + 2 * j * stride;
     const std::uint8_t* bottom = top + stride;
     row.luma(top, luma + std::size_t{2 * j} * width, width);
     row.luma(bottom, luma + std::size_t{2 * j + 1} * width, width);
     row.chroma(top, bottom, chroma + std::size_t{j} * width, width);
   }
-  return {};
 }
 
 }  // namespace vcam_core

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "player/frame/output.hpp"
 
 namespace player::frame {
@@ -41,13 +43,48 @@ void blend_pixels(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, 
   }
 }
 
-// Overlays are mostly clear, so whole clear blocks are skipped at once.
+// The same on eight pixels at once, clear groups of eight skipped; returns
+// how many pixels it did.
+template <bool Swap>
+__attribute__((target("avx2"))) std::size_t blend_avx2(std::uint8_t* __restrict d, const std::uint8_t* __restrict s,
+                                                      std::size_t count) {
+  const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128), full = _mm256_set1_epi16(255);
+  const __m256i alpha_bytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // Per pixel: the source in the destination's byte order, and its alpha spread over the pixel's 16-bit lanes.
+  const __m256i order = Swap ? _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5,
+                                                4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
+                             : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5,
+                                                6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i spread_alpha = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1, 6, -1, 6,
+                                                -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+  // min(255, s + (d x (255 - sa) + 127) / 255) on the 16-bit lanes of four pixels.
+  auto over4 = [&](__m256i s16, __m256i d16) __attribute__((target("avx2"))) {
+    const __m256i inv = _mm256_sub_epi16(full, _mm256_shuffle_epi8(s16, spread_alpha));
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, inv), half);
+    return _mm256_add_epi16(s16, _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8));
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+    if (_mm256_testz_si256(sp, sp)) continue;  // clear: the destination stays exactly
+    const __m256i src = _mm256_shuffle_epi8(sp, order);
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
+    const __m256i lo = over4(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dp, zero));
+    const __m256i hi = over4(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dp, zero));
+    // Saturating packing is the min(255, ...); the destination keeps its alpha.
+    const __m256i mixed = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dp, alpha_bytes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), mixed);
+  }
+  return i;
+}
+
+// Overlays are mostly clear, so clear stretches are skipped at once.
 template <bool Swap>
 void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
   const std::size_t n = std::min(dst.size(), src.size()) / 4;
   std::uint8_t* d = dst.data();
   const std::uint8_t* s = src.data();
-  std::size_t i = 0;
+  std::size_t i = has_avx2() ? blend_avx2<Swap>(d, s, n) : 0;
   for (; i + kBlock <= n; i += kBlock)
     if (!clear_block(s + 4 * i)) blend_pixels<Swap>(d + 4 * i, s + 4 * i, kBlock);
   blend_pixels<Swap>(d + 4 * i, s + 4 * i, n - i);

@@ -75,13 +75,14 @@ void build_colour(LayerCache& c, const look::Look& look) {
   c.saturation = static_cast<std::int32_t>(std::round((1.0f + static_cast<float>(look.saturation) / 100.0f) * 256.0f));
 }
 
-// One pass over the visible rows; the grade and the key are compiled in or
-// out so that the plain case is a gather of whole pixels. A keyed row is
-// keyed once per distinct source column, spread to its output columns with
-// its coverage, and then blended over the background in one element-wise pass.
+// The visible rows [y_begin, y_end) of one band; the grade and the key are
+// compiled in or out so that the plain case is a gather of whole pixels. A
+// keyed row is keyed once per distinct source column and then mixed over
+// what is behind.
 template <bool Grade, bool Key>
 void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
-               const Visible& vis, KeyMemo* key) {
+               const Visible& vis, std::uint32_t y_begin, std::uint32_t y_end, std::uint32_t band_first,
+               std::span<const std::size_t> sources, KeyedRow* keyed) {
   const std::uint8_t* src = camera.data.data();
   const std::uint8_t* table = c.colour_table.data();
   const int sat = c.saturation;
@@ -101,13 +102,7 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     }
     return std::array<int, 3>{b, g, r};
   };
-  std::optional<DistinctColumns<std::size_t>> distinct;
-  std::optional<KeyedRow> keyed;
-  if constexpr (Key) {
-    distinct.emplace(std::span<const std::size_t>(cols, n));
-    keyed.emplace(distinct->runs, distinct->sources.size(), 255, key);
-  }
-  for (std::uint32_t y = vis.y0; y < vis.y1; ++y) {
+  for (std::uint32_t y = y_begin; y < y_end; ++y) {
     // An enlarged picture repeats its rows: the row above read the same pixels.
     const bool repeat = y > vis.y0 && c.rows[y - vis.y0] == c.rows[y - 1 - vis.y0];
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
@@ -115,15 +110,16 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     if constexpr (Key) {
       if (!repeat) {
         std::uint32_t* px = keyed->source_pixels();
-        for (std::size_t u = 0; u < distinct->sources.size(); ++u) {
-          const auto [b, g, r] = graded(load32(row + distinct->sources[u] * 4));
+        for (std::size_t u = 0; u < sources.size(); ++u) {
+          const auto [b, g, r] = graded(load32(row + sources[u] * 4));
           px[u] = std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16;
         }
         keyed->key_row();
       }
       keyed->draw(o);
     } else {
-      if (repeat) {
+      // Rows of an earlier band may have been drawn over since: those are read again.
+      if (repeat && y > band_first) {
         std::memcpy(o, o - std::size_t{kWidth} * 4, std::size_t{n} * 4);
         continue;
       }
@@ -142,41 +138,60 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
 
 }  // namespace
 
-void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, look::CameraLayer& layer,
-                 bool over_backdrop) {
+CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, look::CameraLayer& layer, bool over_backdrop)
+    : camera_(&camera), cache_(&layer.cpu), over_backdrop_(over_backdrop) {
   const look::Look& look = layer.look();
   LayerCache& c = layer.cpu;
   const Visible vis = visible_part(look.rect);
+  x0_ = vis.x0, x1_ = vis.x1, y0_ = vis.y0, y1_ = vis.y1;
   const LayerCache::TableKey key{layer.window(), look, camera.width, camera.height};
   if (c.table_key != key) {
     build_tables(c, look, key.window, vis, camera.width, camera.height);
     c.table_key = key;
   }
-  const bool grade = look.grades_colour();
-  if (grade && c.colour_key != look) {
+  grade_ = look.grades_colour();
+  if (grade_ && c.colour_key != look) {
     build_colour(c, look);
     c.colour_key = look;
   }
-  const bool keyed = look.green.on;
-  if (over_backdrop) {
-    // the picture behind is already in place
-  } else if (keyed) {
-    if (c.backdrop.size() == kBgraBytes)
-      std::memcpy(out.data(), c.backdrop.data(), kBgraBytes);
-    else
-      fill_opaque_black(out);
-  } else if (!vis.whole()) {
-    fill_opaque_black(out);
-  }
-  if (keyed && c.key_green != look.green) {
+  keyed_ = look.green.on;
+  if (!keyed_) return;
+  if (c.key_green != look.green) {
     c.key = std::make_unique<KeyMemo>(GreenKey(look.green));
     c.key_green = look.green;
   }
-  KeyMemo* k = keyed ? c.key.get() : nullptr;
-  if (grade && keyed) draw_rows<true, true>(out, camera, c, vis, k);
-  else if (grade) draw_rows<true, false>(out, camera, c, vis, k);
-  else if (keyed) draw_rows<false, true>(out, camera, c, vis, k);
-  else draw_rows<false, false>(out, camera, c, vis, k);
+  const DistinctColumns<std::size_t> distinct(c.columns);
+  sources_ = distinct.sources;
+  row_.emplace(distinct.runs, distinct.sources.size(), 255, c.key.get());
+}
+
+void CameraRows::draw(std::span<std::uint8_t> out, std::uint32_t first_row, std::uint32_t end_row) {
+  const LayerCache& c = *cache_;
+  const Visible vis{x0_, x1_, y0_, y1_};
+  const std::size_t row_bytes = std::size_t{kWidth} * 4;
+  const std::span<std::uint8_t> band = out.subspan(first_row * row_bytes, (end_row - first_row) * row_bytes);
+  // What shows around and through the camera, unless the picture behind is already in place.
+  if (over_backdrop_) {
+  } else if (keyed_ && c.backdrop.size() == kBgraBytes) {
+    std::memcpy(band.data(), c.backdrop.data() + first_row * row_bytes, band.size());
+  } else if (keyed_ || !vis.whole()) {
+    fill_opaque_black(band);
+  }
+  const std::uint32_t y_begin = std::max(first_row, vis.y0), y_end = std::min(end_row, vis.y1);
+  if (y_begin >= y_end) return;
+  KeyedRow* keyed = row_ ? &*row_ : nullptr;
+  auto run = [&]<bool Grade, bool Key>() {
+    draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, keyed);
+  };
+  if (grade_ && keyed_) run.template operator()<true, true>();
+  else if (grade_) run.template operator()<true, false>();
+  else if (keyed_) run.template operator()<false, true>();
+  else run.template operator()<false, false>();
+}
+
+void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, look::CameraLayer& layer,
+                 bool over_backdrop) {
+  CameraRows(camera, layer, over_backdrop).draw(out, 0, kHeight);
 }
 
 }  // namespace player::frame

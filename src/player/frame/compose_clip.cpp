@@ -1,5 +1,9 @@
 #include "player/frame/compose_clip.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 #include "player/frame/blend.hpp"
 #include "player/frame/camera_draw.hpp"
 #include "player/frame/card.hpp"
@@ -8,37 +12,63 @@
 #include "vcam_core/nv12.hpp"
 
 namespace player::frame {
+namespace {
+
+// Rows made together, layer after layer, while they are still in the cache:
+// 32 rows of output are 138 KB.
+constexpr std::uint32_t kBandRows = 32;
+
+CoverMode clip_mode(ClipKey key) {
+  switch (key) {
+    case ClipKey::LightOnBlack: return CoverMode::LightOnBlack;
+    case ClipKey::Green: return CoverMode::Keyed;
+    case ClipKey::None: break;
+  }
+  return CoverMode::Plain;
+}
+
+}  // namespace
 
 std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, std::vector<std::uint8_t>& nv12,
                                               const FrameInputs& in, look::CameraLayer& layer) {
   if (!in.camera && in.overlay.empty() && !in.clip.frame) return false;
   const bool has_back = in.back.size() == kBgraBytes;
-  if (has_back)
-    bgra.assign(in.back.begin(), in.back.end());
-  else
-    bgra.resize(kBgraBytes);  // every pixel is written below: camera, card or black
 
-  if (!in.camera_shown) {
-    if (!has_back) fill_opaque_black(bgra);
-  } else if (in.camera) {
+  // Every layer is made ready (and checked) before a byte is drawn.
+  std::optional<CameraRows> camera;
+  std::optional<CoverRows> card;
+  if (in.camera_shown && in.camera) {
     if (!in.camera->is_full_bgra()) return std::unexpected(std::string("camera layer needs a full BGRA frame"));
-    draw_camera(bgra, *in.camera, layer, has_back);
-  } else if (auto drawn = draw_cover(bgra, standby_card(), 255, false); !drawn) {
-    return std::unexpected(drawn.error());
+    camera.emplace(*in.camera, layer, has_back);
+  } else if (in.camera_shown) {
+    auto made = CoverRows::make(standby_card(), 255, CoverMode::Plain);
+    if (!made) return std::unexpected(made.error());
+    card.emplace(std::move(*made));
   }
-
-  if (const auto* clip = in.clip.frame) {
-    auto drawn = in.clip.key == ClipKey::LightOnBlack
-                     ? draw_light_on_black(bgra, *clip, in.clip.opacity)
-                     : draw_cover(bgra, *clip, in.clip.opacity, in.clip.key == ClipKey::Green);
-    if (!drawn) return std::unexpected(drawn.error());
+  std::optional<CoverRows> clip;
+  if (in.clip.frame) {
+    auto made = CoverRows::make(*in.clip.frame, in.clip.opacity, clip_mode(in.clip.key));
+    if (!made) return std::unexpected(made.error());
+    clip.emplace(std::move(*made));
   }
+  const bool scene = in.scene.size() == kBgraBytes, overlay = in.overlay.size() == kBgraBytes;
 
-  if (in.scene.size() == kBgraBytes) blend_bgra_over(bgra, in.scene);
-  if (in.overlay.size() == kBgraBytes) blend_rgba_over(bgra, in.overlay);
-
-  if (auto converted = vcam_core::bgra_to_nv12(bgra, kWidth, kHeight, nv12); !converted)
-    return std::unexpected(converted.error());
+  bgra.resize(kBgraBytes);  // every pixel is written below: back, camera, card or black
+  nv12.resize(kNv12Bytes);
+  const std::size_t row_bytes = std::size_t{kWidth} * 4;
+  for (std::uint32_t first = 0; first < kHeight; first += kBandRows) {
+    const std::uint32_t end = std::min(kHeight, first + kBandRows);
+    const std::size_t offset = first * row_bytes, bytes = (end - first) * row_bytes;
+    const std::span<std::uint8_t> band(bgra.data() + offset, bytes);
+    if (has_back) std::memcpy(band.data(), in.back.data() + offset, bytes);
+    if (camera) camera->draw(bgra, first, end);
+    else if (card) card->draw(bgra, first, end);
+    else if (!has_back) fill_opaque_black(band);
+    if (clip) clip->draw(bgra, first, end);
+    if (scene) blend_bgra_over(band, in.scene.subspan(offset, bytes));
+    if (overlay) blend_rgba_over(band, in.overlay.subspan(offset, bytes));
+    vcam_core::bgra_to_nv12_rows(bgra.data(), kWidth, kHeight, first, end, nv12.data());
+  }
   return true;
 }
 

@@ -39,38 +39,74 @@ CoverMap::CoverMap(std::uint32_t src_w, std::uint32_t src_h, std::uint32_t dst_w
 
 std::uint32_t CoverMap::row(std::uint32_t y) const { return sample((y + 0.5) / scale_ + oy_, src_h_); }
 
-std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const vcam_core::DecodedFrame& frame,
-                                            std::uint8_t opacity, bool key) {
-  if (auto ok = check(dst, kBgraBytes, frame); !ok) return ok;
-  const CoverMap map(frame.width, frame.height, kWidth, kHeight);
-  const std::uint32_t* cols = map.columns().data();
-  KeyMemo* memo = key ? &default_key_memo() : nullptr;
-  const std::size_t stride = std::size_t{frame.width} * 4;
-  const DistinctColumns<std::uint32_t> distinct(map.columns());
-  KeyedRow keyed(distinct.runs, distinct.sources.size(), opacity, memo);
+CoverRows::CoverRows(const vcam_core::DecodedFrame& frame, std::uint8_t opacity, CoverMode mode)
+    : frame_(&frame),
+      opacity_(opacity),
+      mode_(mode),
+      map_(frame.width, frame.height, kWidth, kHeight),
+      keyed_([&] {
+        const DistinctColumns<std::uint32_t> distinct(map_.columns());
+        sources_ = distinct.sources;
+        return KeyedRow(distinct.runs, distinct.sources.size(), opacity,
+                        mode == CoverMode::Keyed ? &default_key_memo() : nullptr);
+      }()) {}
+
+std::expected<CoverRows, std::string> CoverRows::make(const vcam_core::DecodedFrame& frame, std::uint8_t opacity,
+                                                      CoverMode mode) {
+  if (!frame.is_full_bgra()) return std::unexpected(std::string("draw_cover needs a full BGRA frame"));
+  return CoverRows(frame, opacity, mode);
+}
+
+void CoverRows::draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::uint32_t end_row) {
+  const std::size_t stride = std::size_t{frame_->width} * 4;
   const std::size_t row_bytes = std::size_t{kWidth} * 4;
-  std::uint32_t previous = UINT32_MAX;  // the source row of the row above
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    const std::uint32_t source_row = map.row(y);
-    const bool repeat = source_row == previous;  // an enlarged picture repeats its rows
-    previous = source_row;
-    const std::uint8_t* src_row = frame.data.data() + source_row * stride;
+  const std::uint32_t* cols = map_.columns().data();
+  for (std::uint32_t y = first_row; y < end_row; ++y) {
+    const std::uint32_t source_row = map_.row(y);
+    const bool repeat = source_row == previous_;  // an enlarged picture repeats its rows
+    previous_ = source_row;
+    const std::uint8_t* src_row = frame_->data.data() + source_row * stride;
     std::uint8_t* out = dst.data() + std::size_t{y} * row_bytes;
-    if (!key && opacity == 255) {  // the common opaque case: a gather of whole pixels
-      if (repeat) {
+    if (mode_ == CoverMode::LightOnBlack) {
+      draw_light_on_black(out, src_row);
+    } else if (mode_ == CoverMode::Plain && opacity_ == 255) {  // the common opaque case: a gather of whole pixels
+      // Rows of an earlier band may have been drawn over since: those are read again.
+      if (repeat && y > first_row) {
         std::memcpy(out, out - row_bytes, row_bytes);
         continue;
       }
       for (std::uint32_t x = 0; x < kWidth; ++x) store32(out + 4 * x, load32(src_row + std::size_t{cols[x]} * 4) | 0xFF000000u);
-      continue;
+    } else {
+      if (!repeat) {  // else the row above read the same source row
+        std::uint32_t* px = keyed_.source_pixels();
+        for (std::size_t u = 0; u < sources_.size(); ++u) px[u] = load32(src_row + std::size_t{sources_[u]} * 4);
+        keyed_.key_row();
+      }
+      keyed_.draw(out);
     }
-    if (!repeat) {  // else the row above read the same source row
-      std::uint32_t* px = keyed.source_pixels();
-      for (std::size_t u = 0; u < distinct.sources.size(); ++u) px[u] = load32(src_row + std::size_t{distinct.sources[u]} * 4);
-      keyed.key_row();
-    }
-    keyed.draw(out);
   }
+}
+
+void CoverRows::draw_light_on_black(std::uint8_t* out, const std::uint8_t* src_row) const {
+  const std::uint32_t* cols = map_.columns().data();
+  const unsigned o = opacity_;
+  for (std::uint32_t x = 0; x < kWidth; ++x, out += 4) {
+    const std::uint8_t* s = src_row + std::size_t{cols[x]} * 4;
+    const unsigned lit = std::max({s[0], s[1], s[2]}) * o;
+    if (lit < 255) continue;
+    const unsigned a = lit / 255;
+    for (int c = 0; c < 3; ++c)
+      out[c] = static_cast<std::uint8_t>(std::min(255u, (s[c] * o + out[c] * (255 - a) + 127) / 255));
+    out[3] = 255;
+  }
+}
+
+std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const vcam_core::DecodedFrame& frame,
+                                            std::uint8_t opacity, bool key) {
+  auto rows = CoverRows::make(frame, opacity, key ? CoverMode::Keyed : CoverMode::Plain);
+  if (!rows) return std::unexpected(rows.error());
+  if (dst.size() < kBgraBytes) return std::unexpected(std::string("draw_cover destination too small"));
+  rows->draw(dst, 0, kHeight);
   return {};
 }
 
@@ -90,29 +126,6 @@ std::expected<void, std::string> key_cover_rgba(std::span<std::uint8_t> dst, std
       const std::uint8_t* s = src_row + std::size_t{cols[x]} * 4;
       const Keyed k = memo ? memo->apply(s[2], s[1], s[0]) : Keyed{s[1], 255};
       out[0] = s[2], out[1] = k.green, out[2] = s[0], out[3] = k.alpha;
-    }
-  }
-  return {};
-}
-
-std::expected<void, std::string> draw_light_on_black(std::span<std::uint8_t> dst,
-                                                     const vcam_core::DecodedFrame& frame, std::uint8_t opacity) {
-  if (auto ok = check(dst, kBgraBytes, frame); !ok) return ok;
-  const CoverMap map(frame.width, frame.height, kWidth, kHeight);
-  const auto& cols = map.columns();
-  const std::size_t stride = std::size_t{frame.width} * 4;
-  const unsigned o = opacity;
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    const std::uint8_t* src_row = frame.data.data() + map.row(y) * stride;
-    std::uint8_t* out = dst.data() + std::size_t{y} * kWidth * 4;
-    for (std::uint32_t x = 0; x < kWidth; ++x, out += 4) {
-      const std::uint8_t* s = src_row + std::size_t{cols[x]} * 4;
-      const unsigned lit = std::max({s[0], s[1], s[2]}) * o;
-      if (lit < 255) continue;
-      const unsigned a = lit / 255;
-      for (int c = 0; c < 3; ++c)
-        out[c] = static_cast<std::uint8_t>(std::min(255u, (s[c] * o + out[c] * (255 - a) + 127) / 255));
-      out[3] = 255;
     }
   }
   return {};

@@ -30,7 +30,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i mix16(__m256i s, _
 // first one's: one load and one lane permutation gather them.
 __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
                                                        const std::uint32_t* run_px, const std::uint32_t* run_cover) {
-  const __m256i zero = _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8, out += 32) {
     const std::uint32_t first = runs[i];
@@ -40,6 +40,10 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run_px + first)), lanes);
     const __m256i a = _mm256_permutevar8x32_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run_cover + first)), lanes);
+    if (_mm256_testc_si256(a, ones)) {  // all eight cover: the source as it is
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), s);
+      continue;
+    }
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
     const __m256i lo = mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(a, zero));
     const __m256i hi = mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(a, zero));
@@ -47,8 +51,6 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
   }
   draw_pixels(out, runs + i, n - i, run_px, run_cover);
 }
-
-const bool kAvx2 = __builtin_cpu_supports("avx2");
 
 // Coverage alpha x opacity, as whole-pixel mixing words: above 64,897 the
 // source replaces, below 128 the destination stays.
@@ -66,7 +68,7 @@ void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restr
 }  // namespace
 
 KeyedRow::KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, std::uint8_t opacity, KeyMemo* key)
-    : runs_(runs),
+    : runs_(runs.begin(), runs.end()),
       key_(key),
       // Eight words of room past the last run for the eight-pixel loads.
       run_px_(distinct + 8),
@@ -85,7 +87,7 @@ void KeyedRow::key_row() {
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {
-  (kAvx2 ? draw_pixels_avx2 : draw_pixels)(out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
+  (has_avx2() ? draw_pixels_avx2 : draw_pixels)(out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
 }
 
 }  // namespace player::frame

@@ -105,6 +105,34 @@ TEST(Blend, ClearStretchesLeaveTheDestinationAndLitPixelsAmongThemBlend) {
   EXPECT_EQ(dst, expected);
 }
 
+// Every byte against the straight formula, on whole groups of eight pixels
+// and on a tail, with over-bright (saturating) sources and odd destination alphas.
+TEST(Blend, EveryPixelFollowsTheFormulaInBothByteOrders) {
+  constexpr std::size_t kPixels = 8 * 5 + 3;
+  std::vector<std::uint8_t> src(kPixels * 4), dst(kPixels * 4);
+  std::uint32_t seed = 99;
+  for (std::size_t i = 0; i < src.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    src[i] = static_cast<std::uint8_t>(seed >> 24);
+    dst[i] = static_cast<std::uint8_t>(seed >> 16);
+  }
+  std::fill(src.begin() + 8 * 4, src.begin() + 16 * 4, 0);  // one clear group
+  for (const bool swap : {false, true}) {
+    std::vector<std::uint8_t> out = dst;
+    swap ? frame::blend_rgba_over(out, src) : frame::blend_bgra_over(out, src);
+    for (std::size_t p = 0; p < kPixels; ++p) {
+      const std::uint8_t* s = &src[4 * p];
+      const unsigned inv = 255 - s[3];
+      for (int c = 0; c < 3; ++c) {
+        const unsigned from = s[swap ? 2 - c : c];
+        const unsigned want = std::min(255u, from + (dst[4 * p + c] * inv + 127) / 255);
+        ASSERT_EQ(out[4 * p + c], want) << "pixel " << p << " channel " << c << " swap " << swap;
+      }
+      ASSERT_EQ(out[4 * p + 3], dst[4 * p + 3]) << "pixel " << p;
+    }
+  }
+}
+
 TEST(LightOnBlack, Verdicts) {
   auto dark = solid(64, 64, {0, 0, 0});
   EXPECT_EQ(frame::light_on_black(dark), frame::LightOnBlack::Undecided);
@@ -174,6 +202,30 @@ TEST_F(ComposeClip, OverlayAloneShowsTheStandbyCardUnderIt) {
   std::vector<std::uint8_t> want;
   ASSERT_TRUE(vcam_core::bgra_to_nv12(bgra, kWidth, kHeight, want));
   EXPECT_EQ(nv12, want);
+}
+
+// An enlarged picture repeats its rows; a repeated row must come from the
+// picture, never from a row above that a later layer has drawn over.
+TEST_F(ComposeClip, ALitOverlayRowStaysOnItsRowOverRepeatedPictureRows) {
+  std::vector<std::uint8_t> overlay(kBgraBytes, 0);
+  for (const std::uint32_t row : {0u, 31u, 32u, 63u, 100u})
+    for (std::uint32_t x = 0; x < kWidth; ++x) overlay[(std::size_t{row} * kWidth + x) * 4 + 3] = 255;  // opaque black
+  const auto camera = solid(2, 2, {10, 20, 30});
+  const auto clip = solid(3, 3, {40, 50, 60});
+  struct Case {
+    const char* name;
+    frame::FrameInputs in;
+    Bgr under;
+  };
+  for (const Case& c : {Case{"camera", {.camera = &camera, .overlay = overlay}, {10, 20, 30}},
+                        Case{"clip", {.camera = &camera, .overlay = overlay, .clip = {&clip, 255, frame::ClipKey::None}},
+                             {40, 50, 60}}}) {
+    ASSERT_EQ(compose(c.in), true) << c.name;
+    for (const std::uint32_t row : {1u, 30u, 33u, 62u, 64u, 101u})
+      EXPECT_EQ(pixel(bgra, kWidth, 7, row), opaque(c.under)) << c.name << " row " << row;
+    for (const std::uint32_t row : {0u, 31u, 32u, 63u, 100u})
+      EXPECT_EQ(pixel(bgra, kWidth, 7, row), opaque({0, 0, 0})) << c.name << " row " << row;
+  }
 }
 
 TEST_F(ComposeClip, CameraMustBeAFullBgraFrame) {

@@ -29,4 +29,10 @@ struct QueueLayout {
 std::expected<void, std::string> bgra_to_nv12(std::span<const std::uint8_t> bgra, std::uint32_t width,
                                               std::uint32_t height, std::vector<std::uint8_t>& out);
 
+// The same for the rows [first_row, end_row) only, both even, into an NV12
+// frame of width x height already sized: a frame made band by band while
+// each band is still in the cache. The caller keeps to those bounds.
+void bgra_to_nv12_rows(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
+                       std::uint32_t first_row, std::uint32_t end_row, std::uint8_t* out);
+
 }  // namespace vcam_core

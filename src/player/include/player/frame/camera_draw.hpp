@@ -2,18 +2,43 @@
 // The camera layer on the processor: the look's window shown in its
 // rectangle, turned, mirrored, colour-graded and green-keyed.
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
+
+#include "player/frame/keyed_row.hpp"
+#include "player/frame/layer_cache.hpp"
 
 #include "player/look/camera_layer.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::frame {
 
-// Draws a full BGRA camera frame (checked by the caller) into the 1080 x 1920
-// BGRA output, rebuilding the layer's processor tables only when what they
-// were made from changed. With `over_backdrop` the output already holds an
-// opaque picture that shows around and through the camera; otherwise the
-// layer's backdrop or opaque black does.
+// The camera layer drawn a band of rows at a time (bands in order, top to
+// bottom). Made once per frame: it rebuilds the layer's processor tables only
+// when what they were made from changed, and keeps the layer and the frame.
+// With `over_backdrop` the output already holds an opaque picture that shows
+// around and through the camera; otherwise the layer's backdrop or opaque
+// black does.
+class CameraRows {
+ public:
+  CameraRows(const vcam_core::DecodedFrame& camera, look::CameraLayer& layer, bool over_backdrop = false);
+
+  // Draws the output rows [first_row, end_row) of `out`, a whole output frame.
+  void draw(std::span<std::uint8_t> out, std::uint32_t first_row, std::uint32_t end_row);
+
+ private:
+  const vcam_core::DecodedFrame* camera_;
+  const LayerCache* cache_;
+  bool over_backdrop_;
+  std::uint32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;  // the visible part of the layer's rectangle
+  bool grade_ = false, keyed_ = false;
+  std::vector<std::size_t> sources_;  // the distinct source columns of a keyed row
+  std::optional<KeyedRow> row_;
+};
+
+// A full BGRA camera frame (checked by the caller) drawn into the whole
+// 1080 x 1920 BGRA output at once.
 void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, look::CameraLayer& layer,
                  bool over_backdrop = false);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "player/frame/keyed_row.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::frame {
@@ -25,9 +26,40 @@ class CoverMap {
   std::vector<std::uint32_t> columns_;
 };
 
-// Draws a full BGRA frame over the 1080 x 1920 BGRA destination with `opacity`
-// (0..255), keyed with the default green key when `key` is set. Every
-// destination alpha becomes 255.
+// How a covering frame goes over what is there.
+enum class CoverMode : std::uint8_t {
+  Plain,         // with its opacity
+  Keyed,         // with its opacity and the default green key
+  LightOnBlack,  // bright pixels add themselves with their brightness as coverage, black leaves it
+};
+
+// A full BGRA frame drawn over the 1080 x 1920 BGRA output so that it covers
+// it, a band of rows at a time (bands in order, top to bottom). Every drawn
+// pixel's alpha becomes 255.
+class CoverRows {
+ public:
+  // Fails with "draw_cover needs a full BGRA frame". Keeps a reference to `frame`.
+  static std::expected<CoverRows, std::string> make(const vcam_core::DecodedFrame& frame, std::uint8_t opacity,
+                                                    CoverMode mode);
+
+  // Draws the output rows [first_row, end_row) of `dst`, a whole output frame.
+  void draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::uint32_t end_row);
+
+ private:
+  CoverRows(const vcam_core::DecodedFrame& frame, std::uint8_t opacity, CoverMode mode);
+  void draw_light_on_black(std::uint8_t* out, const std::uint8_t* src_row) const;
+
+  const vcam_core::DecodedFrame* frame_;
+  std::uint8_t opacity_;
+  CoverMode mode_;
+  CoverMap map_;
+  std::vector<std::uint32_t> sources_;  // the distinct source columns, in order
+  KeyedRow keyed_;
+  std::uint32_t previous_ = UINT32_MAX;  // the source row of the last row drawn
+};
+
+// The whole output at once: `key` chooses Keyed over Plain. Also fails with
+// "draw_cover destination too small".
 std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const vcam_core::DecodedFrame& frame,
                                             std::uint8_t opacity, bool key);
 
@@ -36,10 +68,5 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
 std::expected<void, std::string> key_cover_rgba(std::span<std::uint8_t> dst, std::uint32_t width,
                                                 std::uint32_t height, const vcam_core::DecodedFrame& frame,
                                                 bool key);
-
-// A clip drawn as light on black: bright pixels add themselves over the frame
-// with their brightness as coverage, black leaves it unchanged.
-std::expected<void, std::string> draw_light_on_black(std::span<std::uint8_t> dst,
-                                                     const vcam_core::DecodedFrame& frame, std::uint8_t opacity);
 
 }  // namespace player::frame

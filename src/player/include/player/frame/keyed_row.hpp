@@ -31,7 +31,7 @@ class KeyedRow {
   void draw(std::uint8_t* out) const;
 
  private:
-  std::span<const std::uint32_t> runs_;
+  std::vector<std::uint32_t> runs_;
   KeyMemo* key_;
   std::vector<std::uint32_t> run_px_, run_cover_;
   std::vector<std::uint8_t> run_alpha_;
