@@ -82,7 +82,7 @@ void build_colour(LayerCache& c, const look::Look& look) {
 template <bool Grade, bool Key>
 void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
                const Visible& vis, std::uint32_t y_begin, std::uint32_t y_end, std::uint32_t band_first,
-               std::span<const std::size_t> sources, KeyedRow* keyed) {
+               std::span<const std::size_t> sources, KeyedRow* keyed, bool over_black) {
   const std::uint8_t* src = camera.data.data();
   const std::uint8_t* table = c.colour_table.data();
   const int sat = c.saturation;
@@ -108,6 +108,9 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
     std::uint8_t* o = out.data() + (std::size_t{y} * kWidth + vis.x0) * 4;
     if constexpr (Key) {
+      // Only along a source row: a turned picture reads down its columns.
+      if (y + kPrefetchRows < vis.y1 && sources.back() > sources.front() && sources.back() - sources.front() < camera.width)
+        prefetch_pixels(src + c.rows[y + kPrefetchRows - vis.y0] * 4, sources.front(), sources.back());
       if (!repeat) {
         std::uint32_t* px = keyed->source_pixels();
         for (std::size_t u = 0; u < sources.size(); ++u) {
@@ -116,7 +119,7 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
         }
         keyed->key_row();
       }
-      keyed->draw(o);
+      over_black ? keyed->draw_over_black(o) : keyed->draw(o);
     } else {
       // Rows of an earlier band may have been drawn over since: those are read again.
       if (repeat && y > band_first) {
@@ -132,6 +135,20 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
           store32(o + 4 * i, std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16 | 0xFF000000u);
         }
       }
+    }
+  }
+}
+
+// Opaque black around the visible part, in the rows [first_row, end_row).
+void fill_around(std::span<std::uint8_t> out, const Visible& vis, std::uint32_t first_row, std::uint32_t end_row) {
+  const std::size_t row_bytes = std::size_t{kWidth} * 4;
+  for (std::uint32_t y = first_row; y < end_row; ++y) {
+    const std::span<std::uint8_t> row = out.subspan(y * row_bytes, row_bytes);
+    if (y < vis.y0 || y >= vis.y1) {
+      fill_opaque_black(row);
+    } else {
+      fill_opaque_black(row.first(std::size_t{vis.x0} * 4));
+      fill_opaque_black(row.subspan(std::size_t{vis.x1} * 4));
     }
   }
 }
@@ -170,18 +187,18 @@ void CameraRows::draw(std::span<std::uint8_t> out, std::uint32_t first_row, std:
   const Visible vis{x0_, x1_, y0_, y1_};
   const std::size_t row_bytes = std::size_t{kWidth} * 4;
   const std::span<std::uint8_t> band = out.subspan(first_row * row_bytes, (end_row - first_row) * row_bytes);
-  // What shows around and through the camera, unless the picture behind is already in place.
-  if (over_backdrop_) {
-  } else if (keyed_ && c.backdrop.size() == kBgraBytes) {
-    std::memcpy(band.data(), c.backdrop.data() + first_row * row_bytes, band.size());
-  } else if (keyed_ || !vis.whole()) {
-    fill_opaque_black(band);
-  }
+  // What shows around and through the camera, unless the picture behind is
+  // already in place. Opaque black is filled in only around the visible part:
+  // a keyed camera is mixed over black as it is drawn.
+  const bool backdrop = !over_backdrop_ && keyed_ && c.backdrop.size() == kBgraBytes;
+  const bool over_black = keyed_ && !over_backdrop_ && !backdrop;
+  if (backdrop) std::memcpy(band.data(), c.backdrop.data() + first_row * row_bytes, band.size());
+  else if (!over_backdrop_ && !vis.whole()) fill_around(out, vis, first_row, end_row);
   const std::uint32_t y_begin = std::max(first_row, vis.y0), y_end = std::min(end_row, vis.y1);
   if (y_begin >= y_end) return;
   KeyedRow* keyed = row_ ? &*row_ : nullptr;
   auto run = [&]<bool Grade, bool Key>() {
-    draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, keyed);
+    draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, keyed, over_black);
   };
   if (grade_ && keyed_) run.template operator()<true, true>();
   else if (grade_) run.template operator()<true, false>();

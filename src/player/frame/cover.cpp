@@ -67,6 +67,8 @@ void CoverRows::draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::
     previous_ = source_row;
     const std::uint8_t* src_row = frame_->data.data() + source_row * stride;
     std::uint8_t* out = dst.data() + std::size_t{y} * row_bytes;
+    if (y + kPrefetchRows < kHeight)
+      prefetch_pixels(frame_->data.data() + map_.row(y + kPrefetchRows) * stride, sources_.front(), sources_.back());
     if (mode_ == CoverMode::LightOnBlack) {
       draw_light_on_black(out, src_row);
     } else if (mode_ == CoverMode::Plain && opacity_ == 255) {  // the common opaque case: a gather of whole pixels

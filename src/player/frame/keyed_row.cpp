@@ -8,12 +8,13 @@ namespace player::frame {
 namespace {
 
 // Each output pixel takes its run's pixel and coverage and is mixed over
-// `out` byte by byte.
+// `out` byte by byte, or over opaque black without reading `out`.
+template <bool OverBlack>
 void draw_pixels(std::uint8_t* out, const std::uint32_t* runs, std::size_t n, const std::uint32_t* run_px,
                  const std::uint32_t* run_cover) {
   for (std::size_t i = 0; i < n; ++i, out += 4) {
     const std::uint32_t s = run_px[runs[i]], a = run_cover[runs[i]];
-    for (int c = 0; c < 4; ++c) out[c] = mix((s >> 8 * c) & 0xFF, out[c], (a >> 8 * c) & 0xFF);
+    for (int c = 0; c < 4; ++c) out[c] = mix((s >> 8 * c) & 0xFF, OverBlack ? (c == 3 ? 255 : 0) : out[c], (a >> 8 * c) & 0xFF);
   }
 }
 
@@ -28,9 +29,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i mix16(__m256i s, _
 // The same on eight pixels at once. Runs grow by at most one per column, so
 // the runs of eight neighbouring columns lie within eight words from the
 // first one's: one load and one lane permutation gather them.
+template <bool OverBlack>
 __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
                                                        const std::uint32_t* run_px, const std::uint32_t* run_cover) {
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+  const __m256i black = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8, out += 32) {
     const std::uint32_t first = runs[i];
@@ -44,12 +47,12 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), s);
       continue;
     }
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    const __m256i d = OverBlack ? black : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
     const __m256i lo = mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(a, zero));
     const __m256i hi = mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(a, zero));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
   }
-  draw_pixels(out, runs + i, n - i, run_px, run_cover);
+  draw_pixels<OverBlack>(out, runs + i, n - i, run_px, run_cover);
 }
 
 // Coverage alpha x opacity, as whole-pixel mixing words: above 64,897 the
@@ -87,7 +90,13 @@ void KeyedRow::key_row() {
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {
-  (has_avx2() ? draw_pixels_avx2 : draw_pixels)(out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
+  (has_avx2() ? draw_pixels_avx2<false> : draw_pixels<false>)(out, runs_.data(), runs_.size(), run_px_.data(),
+                                                               run_cover_.data());
+}
+
+void KeyedRow::draw_over_black(std::uint8_t* out) const {
+  (has_avx2() ? draw_pixels_avx2<true> : draw_pixels<true>)(out, runs_.data(), runs_.size(), run_px_.data(),
+                                                             run_cover_.data());
 }
 
 }  // namespace player::frame

@@ -31,15 +31,22 @@ TEST(KeyedRow, EachColumnTakesItsRunsPixelAndCoverage) {
       for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 37);
       const std::vector<std::uint8_t> before = out;
       row.draw(out.data());
+      // Over black the row is the same as over a black picture, whatever was there.
+      std::vector<std::uint8_t> black_row(out.size(), 99);
+      row.draw_over_black(black_row.data());
       for (std::size_t x = 0; x < runs.size(); ++x) {
         const std::uint32_t s = sources[runs[x]];
         const std::uint8_t b = s & 0xFF, g = (s >> 8) & 0xFF, r = (s >> 16) & 0xFF;
         const auto k = keyed ? player::frame::key_pixel(r, g, b) : player::frame::Keyed{g, 255};
         const unsigned a = coverage(k.alpha, opacity);
         const std::uint8_t want[4] = {b, k.green, r, 255};
-        for (int c = 0; c < 4; ++c)
-          ASSERT_EQ(out[4 * x + c], mixed(want[c], before[4 * x + c], c == 3 ? 255 : a))
+        for (int c = 0; c < 4; ++c) {
+          const unsigned cover = c == 3 ? 255 : a;
+          ASSERT_EQ(out[4 * x + c], mixed(want[c], before[4 * x + c], cover))
               << "column " << x << " channel " << c << " opacity " << opacity << " keyed " << keyed;
+          ASSERT_EQ(black_row[4 * x + c], mixed(want[c], c == 3 ? 255 : 0, cover))
+              << "over black: column " << x << " channel " << c << " opacity " << opacity << " keyed " << keyed;
+        }
       }
     }
   }

@@ -29,6 +29,8 @@ class KeyedRow {
   // Mixes the row made by the last `key_row` over `out`; a repeated source
   // row calls this alone.
   void draw(std::uint8_t* out) const;
+  // The same over opaque black, whatever `out` holds.
+  void draw_over_black(std::uint8_t* out) const;
 
  private:
   std::vector<std::uint32_t> runs_;

@@ -31,6 +31,16 @@ inline std::uint32_t load32(const std::uint8_t* p) {
 }
 inline void store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
+// Asks for the pixels [first, last] of a source row to be brought into the
+// cache, a line at a time: a row a little further down, fetched while the
+// current one is worked on.
+inline void prefetch_pixels(const std::uint8_t* row, std::size_t first, std::size_t last) {
+  for (std::size_t k = first; k <= last; k += 16) __builtin_prefetch(row + k * 4);
+}
+
+// How many rows ahead source rows are fetched.
+inline constexpr std::uint32_t kPrefetchRows = 4;
+
 // Whether the processor runs AVX2, for the hand-written vector paths; asked once.
 inline bool has_avx2() {
   static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
