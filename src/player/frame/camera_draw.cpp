@@ -102,6 +102,8 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     }
     return std::array<int, 3>{b, g, r};
   };
+  const bool contiguous = Key && !sources.empty() && sources.back() >= sources.front() &&
+                          sources.back() - sources.front() + 1 == sources.size();
   for (std::uint32_t y = y_begin; y < y_end; ++y) {
     // An enlarged picture repeats its rows: the row above read the same pixels.
     const bool repeat = y > vis.y0 && c.rows[y - vis.y0] == c.rows[y - 1 - vis.y0];
@@ -113,10 +115,14 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
         prefetch_pixels(src + c.rows[y + kPrefetchRows - vis.y0] * 4, sources.front(), sources.back());
       if (!repeat) {
         std::uint32_t* px = keyed->source_pixels();
-        for (std::size_t u = 0; u < sources.size(); ++u) {
-          const auto [b, g, r] = graded(load32(row + sources[u] * 4));
+        auto take = [&](std::size_t u, const std::uint8_t* at) {
+          const auto [b, g, r] = graded(load32(at));
           px[u] = std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16;
-        }
+        };
+        if (contiguous)  // one index load less per pixel
+          for (std::size_t u = 0; u < sources.size(); ++u) take(u, row + (sources.front() + u) * 4);
+        else
+          for (std::size_t u = 0; u < sources.size(); ++u) take(u, row + sources[u] * 4);
         keyed->key_row();
       }
       over_black ? keyed->draw_over_black(o) : keyed->draw(o);

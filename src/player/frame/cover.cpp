@@ -47,6 +47,7 @@ CoverRows::CoverRows(const vcam_core::DecodedFrame& frame, std::uint8_t opacity,
       keyed_([&] {
         const DistinctColumns<std::uint32_t> distinct(map_.columns());
         sources_ = distinct.sources;
+        contiguous_ = sources_.back() - sources_.front() + 1 == sources_.size();
         return KeyedRow(distinct.runs, distinct.sources.size(), opacity,
                         mode == CoverMode::Keyed ? &default_key_memo() : nullptr);
       }()) {}
@@ -81,7 +82,10 @@ void CoverRows::draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::
     } else {
       if (!repeat) {  // else the row above read the same source row
         std::uint32_t* px = keyed_.source_pixels();
-        for (std::size_t u = 0; u < sources_.size(); ++u) px[u] = load32(src_row + std::size_t{sources_[u]} * 4);
+        if (contiguous_)  // a picture no wider than the output: every source column in order
+          std::memcpy(px, src_row + std::size_t{sources_.front()} * 4, sources_.size() * 4);
+        else
+          for (std::size_t u = 0; u < sources_.size(); ++u) px[u] = load32(src_row + std::size_t{sources_[u]} * 4);
         keyed_.key_row();
       }
       keyed_.draw(out);

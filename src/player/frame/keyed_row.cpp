@@ -61,6 +61,10 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
 __attribute__((target_clones("avx2", "default")))
 void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restrict cover, std::size_t n,
                     unsigned opacity) {
+  if (opacity == 255) {  // the coverage is the key alpha itself
+    for (std::size_t i = 0; i < n; ++i) cover[i] = alpha[i] * 0x00010101u | 0xFF000000u;
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t k = alpha[i] * opacity, t = k + 128;
     const std::uint32_t c = k > 64897 ? 255 : k < 128 ? 0 : (t + (t >> 8)) >> 8;

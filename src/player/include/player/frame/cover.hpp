@@ -54,6 +54,7 @@ class CoverRows {
   CoverMode mode_;
   CoverMap map_;
   std::vector<std::uint32_t> sources_;  // the distinct source columns, in order
+  bool contiguous_ = false;             // they follow one another
   KeyedRow keyed_;
   std::uint32_t previous_ = UINT32_MAX;  // the source row of the last row drawn
 };
