@@ -7,6 +7,7 @@
 #include "frame_state.hpp"
 #include "player/compose/composer.hpp"
 #include "player/compose/preview.hpp"
+#include "player/frame/blend.hpp"
 #include "player/frame/card.hpp"
 #include "player/frame/compose_clip.hpp"
 #include "player/frame/output.hpp"
@@ -130,7 +131,13 @@ std::expected<bool, std::string> Composer::compose_cpu(const vcam_core::DecodedF
   in.camera = pixels;
   in.camera_shown = t.layer_shown;
   in.back = scene.back;
-  in.overlay = options_.overlay->rgba;
+  const OverlaySlot& overlay = *options_.overlay;
+  if (overlay_rows_seq_ != overlay.seq) {
+    overlay_rows_ = frame::painted_rows(overlay.rgba, frame::kWidth);
+    overlay_rows_seq_ = overlay.seq;
+  }
+  in.overlay = overlay.rgba;
+  in.overlay_rows = overlay_rows_;
   in.scene = scene.front;
   in.clip = {clip, clip_alpha,
              clip_light_ == LightOnBlack::Yes ? frame::ClipKey::LightOnBlack

@@ -93,6 +93,18 @@ void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
 }  // namespace
 
 void blend_rgba_over(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) { blend<true>(dst, src); }
+
+std::vector<std::uint8_t> painted_rows(std::span<const std::uint8_t> picture, std::uint32_t width) {
+  const std::size_t row_bytes = std::size_t{width} * 4;
+  std::vector<std::uint8_t> rows(row_bytes ? picture.size() / row_bytes : 0);
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    const std::uint8_t* row = picture.data() + y * row_bytes;
+    std::uint8_t any = 0;
+    for (std::size_t i = 0; i < row_bytes; ++i) any |= row[i];
+    rows[y] = any != 0;
+  }
+  return rows;
+}
 void blend_bgra_over(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) { blend<false>(dst, src); }
 
 }  // namespace player::frame

@@ -27,6 +27,23 @@ CoverMode clip_mode(ClipKey key) {
   return CoverMode::Plain;
 }
 
+// The overlay over the rows [first, end), skipping the rows where it is known to be clear.
+void blend_overlay(std::span<std::uint8_t> bgra, const FrameInputs& in, std::uint32_t first, std::uint32_t end) {
+  const std::size_t row_bytes = std::size_t{kWidth} * 4;
+  const bool known = in.overlay_rows.size() == kHeight;
+  for (std::uint32_t y = first; y < end;) {
+    if (known && !in.overlay_rows[y]) {
+      ++y;
+      continue;
+    }
+    std::uint32_t stop = y + 1;  // a run of painted rows in one go
+    while (stop < end && (!known || in.overlay_rows[stop])) ++stop;
+    const std::size_t offset = y * row_bytes, bytes = (stop - y) * row_bytes;
+    blend_rgba_over(bgra.subspan(offset, bytes), in.overlay.subspan(offset, bytes));
+    y = stop;
+  }
+}
+
 }  // namespace
 
 std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, std::vector<std::uint8_t>& nv12,
@@ -66,7 +83,7 @@ std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, s
     else if (!has_back) fill_opaque_black(band);
     if (clip) clip->draw(bgra, first, end);
     if (scene) blend_bgra_over(band, in.scene.subspan(offset, bytes));
-    if (overlay) blend_rgba_over(band, in.overlay.subspan(offset, bytes));
+    if (overlay) blend_overlay(bgra, in, first, end);
     vcam_core::bgra_to_nv12_rows(bgra.data(), kWidth, kHeight, first, end, nv12.data());
   }
   return true;

@@ -228,6 +228,21 @@ TEST_F(ComposeClip, ALitOverlayRowStaysOnItsRowOverRepeatedPictureRows) {
   }
 }
 
+TEST_F(ComposeClip, OverlayRowsMarkedClearAreNotRead) {
+  std::vector<std::uint8_t> overlay(kBgraBytes, 0);
+  for (const std::uint32_t row : {40u, 41u, 900u}) overlay[(std::size_t{row} * kWidth + 3) * 4 + 3] = 255;
+  std::vector<std::uint8_t> rows = frame::painted_rows(overlay, kWidth);
+  ASSERT_EQ(rows.size(), kHeight);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 3);
+  EXPECT_EQ(rows[40] + rows[41] + rows[900], 3);
+  rows[900] = 0;  // as if row 900 were known to be clear
+  const auto camera = solid(2, 2, {10, 20, 30});
+  ASSERT_EQ(compose({.camera = &camera, .overlay = overlay, .overlay_rows = rows}), true);
+  EXPECT_EQ(pixel(bgra, kWidth, 3, 40), opaque({0, 0, 0}));
+  EXPECT_EQ(pixel(bgra, kWidth, 3, 41), opaque({0, 0, 0}));
+  EXPECT_EQ(pixel(bgra, kWidth, 3, 900), opaque({10, 20, 30}));
+}
+
 TEST_F(ComposeClip, CameraMustBeAFullBgraFrame) {
   auto empty = solid(0, 0, {0, 0, 0});
   auto nv12_camera = solid(4, 4, {0, 0, 0});

@@ -121,6 +121,9 @@ class Composer {
   bool gpu_wanted_ = true;
   bool gpu_frame_drawn_ = false;
   std::optional<std::uint64_t> uploaded_overlay_seq_;
+  // The overlay's painted rows, made once per overlay picture for the processor path.
+  std::vector<std::uint8_t> overlay_rows_;
+  std::optional<std::uint64_t> overlay_rows_seq_;
 
   std::unique_ptr<SceneShow> scene_;
 

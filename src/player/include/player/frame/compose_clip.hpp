@@ -30,6 +30,9 @@ struct FrameInputs {
   bool camera_shown = true;  // false: no camera layer at all, opaque black (or `back`) instead
   std::span<const std::uint8_t> back = {};  // opaque BGRA under everything; used only when exactly one output frame
   std::span<const std::uint8_t> overlay = {};  // premultiplied RGBA; empty: none
+  // Per output row, 0 where the overlay is clear (see painted_rows), so that
+  // those rows are not read; empty: every row is looked at.
+  std::span<const std::uint8_t> overlay_rows = {};
   std::span<const std::uint8_t> scene = {};    // premultiplied BGRA; drawn only when exactly one output frame
   ClipLayer clip = {};
 };
