@@ -35,7 +35,7 @@ struct Blur {
 struct NullWhenEmpty {
   template <typename Source>
   bool read(Source& s, std::optional<std::string>& out) const {
-    return json::detail::read_value(s, out);
+    return json::read_next(s, out);
   }
   json::Value to_value(const std::optional<std::string>& text) const {
     return text && !text->empty() ? json::Value(*text) : json::Value(nullptr);
