@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include "div255_avx2.hpp"
+
 #include "player/frame/output.hpp"
 
 namespace player::frame {
@@ -48,7 +50,7 @@ void blend_pixels(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, 
 template <bool Swap>
 __attribute__((target("avx2"))) std::size_t blend_avx2(std::uint8_t* __restrict d, const std::uint8_t* __restrict s,
                                                       std::size_t count) {
-  const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128), full = _mm256_set1_epi16(255);
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
   const __m256i alpha_bytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   // Per pixel: the source in the destination's byte order, and its alpha spread over the pixel's 16-bit lanes.
   const __m256i order = Swap ? _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5,
@@ -60,8 +62,7 @@ __attribute__((target("avx2"))) std::size_t blend_avx2(std::uint8_t* __restrict 
   // min(255, s + (d x (255 - sa) + 127) / 255) on the 16-bit lanes of four pixels.
   auto over4 = [&](__m256i s16, __m256i d16) __attribute__((target("avx2"))) {
     const __m256i inv = _mm256_sub_epi16(full, _mm256_shuffle_epi8(s16, spread_alpha));
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, inv), half);
-    return _mm256_add_epi16(s16, _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8));
+    return _mm256_add_epi16(s16, div255_epi16(_mm256_mullo_epi16(d16, inv)));
   };
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {

@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include "div255_avx2.hpp"
 #include "player/frame/output.hpp"
 
 namespace player::frame {
@@ -20,10 +21,8 @@ void draw_pixels(std::uint8_t* out, const std::uint32_t* runs, std::size_t n, co
 
 // (s x a + d x (255 - a) + 127) / 255 on 16-bit lanes, exactly as `mix`.
 __attribute__((target("avx2"), always_inline)) inline __m256i mix16(__m256i s, __m256i d, __m256i a) {
-  const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
-  const __m256i t = _mm256_add_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))), half);
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  const __m256i full = _mm256_set1_epi16(255);
+  return div255_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))));
 }
 
 // The same on eight pixels at once. Runs grow by at most one per column, so
@@ -66,8 +65,8 @@ void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restr
     return;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t k = alpha[i] * opacity, t = k + 128;
-    const std::uint32_t c = k > 64897 ? 255 : k < 128 ? 0 : (t + (t >> 8)) >> 8;
+    const std::uint32_t k = alpha[i] * opacity;
+    const std::uint32_t c = k > 64897 ? 255 : k < 128 ? 0 : div255(static_cast<std::uint16_t>(k));
     cover[i] = c * 0x00010101u | 0xFF000000u;
   }
 }
@@ -81,16 +80,15 @@ KeyedRow::KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, st
       run_px_(distinct + 8),
       run_cover_(distinct + 8),
       run_alpha_(distinct),
-      distinct_(distinct),
       opacity_(opacity) {}
 
 void KeyedRow::key_row() {
   if (key_) {
-    key_->apply(run_px_.data(), run_alpha_.data(), distinct_);
+    key_->apply(run_px_.data(), run_alpha_.data(), run_alpha_.size());
   } else {
-    for (std::size_t u = 0; u < distinct_; ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
+    for (std::size_t u = 0; u < run_alpha_.size(); ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
   }
-  coverage_words(run_alpha_.data(), run_cover_.data(), distinct_, opacity_);
+  coverage_words(run_alpha_.data(), run_cover_.data(), run_alpha_.size(), opacity_);
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {

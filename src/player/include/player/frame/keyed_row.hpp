@@ -36,8 +36,7 @@ class KeyedRow {
   std::vector<std::uint32_t> runs_;
   KeyMemo* key_;
   std::vector<std::uint32_t> run_px_, run_cover_;
-  std::vector<std::uint8_t> run_alpha_;
-  std::size_t distinct_;
+  std::vector<std::uint8_t> run_alpha_;  // one per distinct column
   std::uint8_t opacity_;
 };
 
