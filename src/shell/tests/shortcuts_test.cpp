@@ -13,6 +13,8 @@ namespace {
 
 int xdotool(const std::vector<std::string>& args) { return testing_support::run_to_end("xdotool", args); }
 
+// The keys are ones the studio itself never grabs, so that a studio started by
+// another test on the same display cannot take them.
 class ShortcutsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -32,36 +34,43 @@ class ShortcutsTest : public testing::Test {
     }
   }
 
+  // Pumps until `count` shortcuts have fired, for at most a few seconds: a
+  // loaded machine can take a while to deliver the keys.
+  bool pump_until(std::size_t count) {
+    for (int i = 0; i < 20 && fired_.size() < count; ++i) pump();
+    return fired_.size() == count;
+  }
+
   std::unique_ptr<GlobalShortcuts> shortcuts_;
   std::vector<Shortcut> fired_;
 };
 
 TEST_F(ShortcutsTest, PressFiresOnceWithExactModifiers) {
-  const Shortcut one{kControl | kShift, "1"};
-  const Shortcut two{kControl | kShift, "2"};
+  const Shortcut one{kControl | kShift, "F5"};
+  const Shortcut two{kControl | kShift, "F6"};
   ASSERT_TRUE(shortcuts_->register_shortcut(one));
   ASSERT_TRUE(shortcuts_->register_shortcut(two));
   EXPECT_FALSE(shortcuts_->register_shortcut({kControl, "NoSuchKeyName"}));
 
-  ASSERT_EQ(xdotool({"key", "ctrl+shift+1"}), 0);
-  pump();
-  ASSERT_EQ(fired_.size(), 1u);
+  ASSERT_EQ(xdotool({"key", "ctrl+shift+F5"}), 0);
+  ASSERT_TRUE(pump_until(1));
   EXPECT_EQ(fired_[0], one);
 
   // Other modifiers, an extra modifier, or a key not registered: nothing.
-  ASSERT_EQ(xdotool({"key", "ctrl+alt+1", "ctrl+shift+9", "ctrl+shift+alt+2", "shift+2"}), 0);
+  ASSERT_EQ(xdotool({"key", "ctrl+alt+F5", "ctrl+shift+F9", "ctrl+shift+alt+F6", "shift+F6"}), 0);
   pump();
   EXPECT_EQ(fired_.size(), 1u);
 
   // A key held past the server's repeat delay (660 ms by default) fires once.
-  ASSERT_EQ(xdotool({"keydown", "ctrl+shift+2", "sleep", "0.8", "keyup", "ctrl+shift+2"}), 0);
-  pump();
+  ASSERT_EQ(xdotool({"keydown", "ctrl+shift+F6", "sleep", "0.8", "keyup", "ctrl+shift+F6"}), 0);
+  ASSERT_TRUE(pump_until(2));
+  pump();  // and no repeat after it
   ASSERT_EQ(fired_.size(), 2u);
   EXPECT_EQ(fired_[1], two);
 
   shortcuts_->unregister_shortcut(one);
   EXPECT_FALSE(shortcuts_->is_registered(one));
-  ASSERT_EQ(xdotool({"key", "ctrl+shift+1"}), 0);
+  ASSERT_EQ(xdotool({"key", "ctrl+shift+F5"}), 0);
   pump();
   EXPECT_EQ(fired_.size(), 2u);
 }
@@ -69,7 +78,7 @@ TEST_F(ShortcutsTest, PressFiresOnceWithExactModifiers) {
 TEST_F(ShortcutsTest, ShortcutHeldByAnotherClientIsRefused) {
   auto other = GlobalShortcuts::open([](const Shortcut&) {});
   ASSERT_TRUE(other);
-  const Shortcut three{kControl | kShift, "3"};
+  const Shortcut three{kControl | kShift, "F7"};
   ASSERT_TRUE((*other)->register_shortcut(three));
   const auto taken = shortcuts_->register_shortcut(three);
   ASSERT_FALSE(taken);

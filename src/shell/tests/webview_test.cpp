@@ -268,9 +268,9 @@ TEST_F(WebViewTest, GlobalShortcutRunsItsHandlerOnTheMainThread) {
   EXPECT_FALSE(g_app->add_global_shortcuts([](const Shortcut&) {}));
   GlobalShortcuts* shortcuts = *added;
   base::Channel<bool> registered;
-  g_app->run_on_main([&] { registered.send(shortcuts->register_shortcut({kControl | kShift, "5"}).has_value()); });
+  g_app->run_on_main([&] { registered.send(shortcuts->register_shortcut({kControl | kShift, "F8"}).has_value()); });
   ASSERT_EQ(registered.recv_timeout(5s), true);
-  ASSERT_EQ(testing_support::run_to_end("xdotool", {"key", "ctrl+shift+5"}), 0);
+  ASSERT_EQ(testing_support::run_to_end("xdotool", {"key", "ctrl+shift+F8"}), 0);
   EXPECT_EQ(fired.recv_timeout(5s), true);
   EXPECT_EQ(fired.recv_timeout(100ms), std::nullopt);
 }
