@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 constexpr auto kLookupTimeout = 1000ms;
 constexpr std::uint32_t kStopPollMs = 20;
 
-const std::string kNotStarted = "camera_not_started: the camera is installed but macOS did not start it";
-const std::string kNotFound = "extension_not_found: the camera is missing from the app bundle";
+const std::string kNotStarted = "camera_not_started: the camera is installed but the camera daemon did not start";
+const std::string kNotFound = "extension_not_found: the camera daemon lensport could not be started";
 
 }  // namespace
 

@@ -78,7 +78,7 @@ TEST_F(ExtensionManagerTest, ADaemonStartedElsewhereIsStoppedToo) {
 TEST_F(ExtensionManagerTest, AMissingProgramIsAnError) {
   ExtensionManager manager(options(launch_program("/nonexistent/lensport")));
   EXPECT_EQ(manager.activate(kTimeout), CamState::error);
-  EXPECT_EQ(manager.last_error(), "extension_not_found: the camera is missing from the app bundle");
+  EXPECT_EQ(manager.last_error(), "extension_not_found: the camera daemon lensport could not be started");
   EXPECT_EQ(lines_.count("cannot start lensport: "), 1);
 }
 
@@ -90,7 +90,7 @@ TEST_F(ExtensionManagerTest, ADaemonThatNeverAnswersIsStartedOnceMoreThenAnError
   }));
   EXPECT_EQ(manager.activate(kTimeout), CamState::error);
   EXPECT_EQ(launches, 2);
-  EXPECT_EQ(manager.last_error(), "camera_not_started: the camera is installed but macOS did not start it");
+  EXPECT_EQ(manager.last_error(), "camera_not_started: the camera is installed but the camera daemon did not start");
   EXPECT_EQ(lines_.count("camera enabled but no device, deactivating and activating again"), 1);
 }
 
@@ -111,7 +111,7 @@ TEST(HostTest, TheFeedersErrorComesFirst) {
   CameraFolder folder;
   Host host(HostOptions{folder.socket(), launch_program("/nonexistent/lensport"), {}});
   host.manager().activate(kTimeout);
-  EXPECT_EQ(host.last_error(), "extension_not_found: the camera is missing from the app bundle");
+  EXPECT_EQ(host.last_error(), "extension_not_found: the camera daemon lensport could not be started");
   EXPECT_EQ(host.feeder().start(), PushResult::notAvailable);
   EXPECT_EQ(host.last_error(), "camera_not_found: turn on the Zarnell Zovuzo camera first");
 }

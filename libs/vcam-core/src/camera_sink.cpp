@@ -26,7 +26,7 @@ std::expected<void, std::string> MacSink::pushed(std::int32_t code) const {
 }
 
 std::expected<void, std::string> MacSink::push(const SinkFrame& frame) {
-  if (frame.format != PixelFormat::Bgra) return std::unexpected(fmt::format("{} on macOS takes BGRA frames", kSinkName));
+  if (frame.format != PixelFormat::Bgra) return std::unexpected(fmt::format("{} takes BGRA frames", kSinkName));
   if (frame.width != width_ || frame.height != height_)
     return std::unexpected(
         fmt::format("frame {}x{} does not match sink {}x{}", frame.width, frame.height, width_, height_));

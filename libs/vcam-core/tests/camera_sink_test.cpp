@@ -102,7 +102,7 @@ TEST_F(CameraSinkTest, FramesReachAReaderAndTheReaderIsListed) {
     SinkFrame frame;
     std::string error;
   } refused[] = {
-      {{blue, kW, kH, PixelFormat::Nv12}, name + " on macOS takes BGRA frames"},
+      {{blue, kW, kH, PixelFormat::Nv12}, name + " takes BGRA frames"},
       {{blue, 1280, 720, PixelFormat::Bgra}, "frame 1280x720 does not match sink 1080x1920"},
       {{std::span(blue).first(blue.size() - 1), kW, kH, PixelFormat::Bgra}, "frame buffer too small"},
   };

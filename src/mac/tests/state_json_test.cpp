@@ -27,7 +27,7 @@ TEST(StateJsonTest, OnlyActiveIsOnAndOnlyErrorCarriesTheReason) {
       {CamState::active, R"({"camera":"on","state":"active","error":null})"},
       {CamState::rebootRequired, R"({"camera":"off","state":"reboot_required","error":null})"},
       {CamState::error,
-       R"({"camera":"off","state":"error","error":"extension_not_found: the camera is missing from the app bundle"})"},
+       R"({"camera":"off","state":"error","error":"extension_not_found: the camera daemon lensport could not be started"})"},
       {CamState::uninstalling, R"({"camera":"off","state":"uninstalling","error":null})"},
       {CamState::pending, R"({"camera":"off","state":"pending","error":null})"},
   };
