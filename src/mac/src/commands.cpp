@@ -1,12 +1,9 @@
 #include "mac/commands.hpp"
 
 #include <exception>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
-#include "base/process.hpp"
 #include "mac/browser.hpp"
 #include "mac/guide.hpp"
 #include "mac/state_json.hpp"
@@ -16,19 +13,15 @@
 namespace mac {
 namespace {
 
-constexpr std::string_view kCameraPane = "x-apple.systempreferences:com.apple.preference.security?Privacy_Camera";
-constexpr std::string_view kExtensionsPane = "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
-
-std::string read_os_release() {
-  for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-    std::ifstream in(path);
-    if (!in) continue;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  return {};
-}
+// Linux has no settings panes to open: the studio starts the camera itself,
+// and access to webcams comes from device permissions.
+constexpr std::string_view kNoCameraPane =
+    "Linux has no camera privacy settings to open: a webcam can be used when your user may open its /dev/video "
+    "device (usually as a member of the video group). The Zarnell Zovuzo camera itself needs no permission; see "
+    "the camera set-up guide.";
+constexpr std::string_view kNoExtensionsPane =
+    "Linux has no camera settings to open: Zarnell Zovuzo starts its camera itself. To make every video program "
+    "list it, follow the steps of the camera set-up guide.";
 
 }  // namespace
 
@@ -70,20 +63,10 @@ json::Value camera_state(camhost::Host& host) {
   return camera::camera_state_text(on ? camera::CameraState::On : camera::CameraState::InstalledOff);
 }
 
-Answer mac_camera_guide() { return guide_for(read_os_release()); }
-
-std::string_view settings_url(const std::optional<std::string>& pane) {
-  return pane == "camera" ? kCameraPane : kExtensionsPane;
-}
+Answer mac_camera_guide() { return guide(); }
 
 Answer mac_camera_open_settings(const std::optional<std::string>& pane) {
-  base::SpawnOptions options;
-  options.in = base::Stdio::Null;
-  auto opener = base::spawn("xdg-open", {std::string(settings_url(pane))}, options);
-  if (!opener) return std::unexpected(opener.error());
-  const auto status = opener->wait();
-  if (status == 0) return json::Value();
-  return std::unexpected(fmt::format("open exited exit status: {}", status.value_or(-1)));
+  return std::unexpected(std::string(pane == "camera" ? kNoCameraPane : kNoExtensionsPane));
 }
 
 Answer open_setup_guide(std::string_view site_origin) {

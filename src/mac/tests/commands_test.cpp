@@ -83,21 +83,22 @@ TEST_F(CameraCommandsTest, TheStartUpActivationTurnsTheCameraOn) {
   EXPECT_TRUE(camhost::device_answers(folder_ / "camera.sock", 1s));
 }
 
-// A stand-in `xdg-open` first on PATH: records its arguments, one a line, and
-// exits with the code in the file "exit" beside it.
+// Stand-in openers (`xdg-open`, and `open` as the other desktop calls it) first
+// on PATH: each records its arguments, one a line, and succeeds.
 class OpenerTest : public ::testing::Test {
  protected:
   OpenerTest() : folder_(fresh_folder("mac-opener")), old_path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
-    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/args\"; done\n"
-                                           "exit $(cat \"$(dirname \"$0\")/exit\" 2>/dev/null || echo 0)\n";
-    chmod((folder_ / "xdg-open").c_str(), 0700);
+    for (const char* opener : {"xdg-open", "open"}) {
+      std::ofstream(folder_ / opener)
+          << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/args\"; done\n";
+      chmod((folder_ / opener).c_str(), 0700);
+    }
     setenv("PATH", (folder_.string() + ":" + old_path_).c_str(), 1);
   }
   ~OpenerTest() override {
     setenv("PATH", old_path_.c_str(), 1);
     std::filesystem::remove_all(folder_);
   }
-  void exit_with(int code) { std::ofstream(folder_ / "exit") << code; }
   // The arguments of every run so far, waiting a little for an opener that is not waited for.
   std::string args(std::size_t lines) const {
     std::string text;
@@ -116,16 +117,28 @@ class OpenerTest : public ::testing::Test {
   std::string old_path_;
 };
 
-TEST_F(OpenerTest, SettingsPanesOpenAndTheirExitStatusCounts) {
-  EXPECT_EQ(json::to_text(*mac_camera_open_settings(std::string("camera"))), "null");
-  EXPECT_EQ(json::to_text(*mac_camera_open_settings(std::nullopt)), "null");
-  EXPECT_EQ(json::to_text(*mac_camera_open_settings(std::string("Camera"))), "null");
-  EXPECT_EQ(args(3),
-            "x-apple.systempreferences:com.apple.preference.security?Privacy_Camera\n"
-            "x-apple.systempreferences:com.apple.LoginItems-Settings.extension\n"
-            "x-apple.systempreferences:com.apple.LoginItems-Settings.extension\n");
-  exit_with(3);
-  EXPECT_EQ(mac_camera_open_settings(std::nullopt).error(), "open exited exit status: 3");
+// Linux has no settings panes: every pane answers its failure at once, and no
+// opener runs (one that would succeed is on PATH).
+TEST_F(OpenerTest, OpenSettingsAnswersItsFailureWithoutStartingAProcess) {
+  const std::string camera_text =
+      "Linux has no camera privacy settings to open: a webcam can be used when your user may open its /dev/video "
+      "device (usually as a member of the video group). The Zarnell Zovuzo camera itself needs no permission; see "
+      "the camera set-up guide.";
+  const std::string camera_device_text =
+      "Linux has no camera settings to open: Zarnell Zovuzo starts its camera itself. To make every video program "
+      "list it, follow the steps of the camera set-up guide.";
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::string("camera"), camera_text},
+      {std::nullopt, camera_device_text},
+      {std::string("Camera"), camera_device_text},  // the comparison is exact
+      {std::string("extensions"), camera_device_text},
+  };
+  for (const auto& [pane, text] : cases) {
+    const auto answer = mac_camera_open_settings(pane);
+    ASSERT_FALSE(answer) << json::to_text(*answer);
+    EXPECT_EQ(answer.error(), text) << pane.value_or("(none)");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "args"));
 }
 
 TEST_F(OpenerTest, OnlyHttpsPagesWithoutBlanksOrControlsOpen) {

@@ -1,56 +1,98 @@
-// The set-up guide and the system version it is chosen by.
+// The set-up guide: its shape, the steps a Linux user gets, and texts that
+// speak of this system.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "json/write.hpp"
-#include "mac/guide.hpp"
+#include "mac/commands.hpp"
 
 namespace mac {
 namespace {
 
-TEST(GuideTest, TheVersionPicksTheFamily) {
-  struct Case {
-    const char* os_release;
-    std::uint32_t major;
-    const char* family;
-  } cases[] = {
-      {"NAME=\"X\"\nVERSION_ID=\"14.6\"\n", 14, "macos13_14"},
-      {"VERSION_ID=\"26.0\"", 26, "macos26_plus"},
-      {"ID=x\nVERSION_ID=15.1\nOTHER=1\n", 15, "macos15_plus"},
-      {"VERSION_ID='11.7'\n", 11, "macos12"},
-      {"VERSION_ID=12\n", 12, "macos12"},
-      {"VERSION_ID=\" 13 \"\n", 13, "macos13_14"},
-      {"VERSION_ID=\"+25.04\"\n", 25, "macos15_plus"},
-      {"", 15, "macos15_plus"},                       // nothing to read
-      {"VERSION_ID=\"\"\n", 15, "macos15_plus"},
-      {"VERSION_ID=\"-3\"\n", 15, "macos15_plus"},
-      {"VERSION_ID=\"+\"\n", 15, "macos15_plus"},
-      {"VERSION_ID=\"rolling\"\n", 15, "macos15_plus"},
-      {"VERSION_ID=\"99999999999\"\n", 15, "macos15_plus"},  // beyond 32 bits
-      {"MY_VERSION_ID=\"12\"\n", 15, "macos15_plus"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(major_version(c.os_release), c.major) << c.os_release;
-    EXPECT_EQ(family(major_version(c.os_release)), c.family) << c.os_release;
-  }
+const json::Object& object_of(const json::Value& value) {
+  const auto* object = value.if_object();
+  if (!object) throw std::runtime_error("not an object: " + json::to_text(value));
+  return *object;
+}
+
+std::vector<std::string> texts_of(const json::Value& list) {
+  std::vector<std::string> texts;
+  for (const auto& item : *list.if_array()) texts.push_back(*item.if_string());
+  return texts;
 }
 
 TEST(GuideTest, TheGuideKeepsItsKeysInOrderAndGetsTheFamilyLast) {
-  auto guide = guide_for("VERSION_ID=\"14.6\"\n");
+  auto guide = mac_camera_guide();
   ASSERT_TRUE(guide) << guide.error();
-  const auto* object = guide->if_object();
-  ASSERT_TRUE(object);
+  const auto& object = object_of(*guide);
   std::vector<std::string> keys;
-  for (const auto& member : *object) keys.push_back(member.key);
+  for (const auto& member : object) keys.push_back(member.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"version", "locale", "title", "intro", "states", "notice", "steps",
                                             "after", "button_open_settings", "button_retry", "family"}));
-  EXPECT_EQ(json::to_text(*object->find("family")), R"("macos13_14")");
-  EXPECT_EQ(json::to_text(*object->find("version")), "1");
-  const auto* steps = object->find("steps")->if_object();
-  ASSERT_TRUE(steps);
-  EXPECT_EQ(steps->find("macos15_plus")->if_array()->size(), 7u);
-  EXPECT_EQ(steps->find("macos26_plus")->if_array()->size(), 1u);
-  EXPECT_EQ(*object->find("states")->if_object()->find("active")->if_string(),
+  // Whatever this machine's os-release says, its user follows the Linux steps.
+  EXPECT_EQ(json::to_text(*object.find("family")), R"("linux")");
+  EXPECT_EQ(json::to_text(*object.find("version")), "1");
+  std::vector<std::string> families;
+  for (const auto& member : object_of(*object.find("steps"))) families.push_back(member.key);
+  EXPECT_EQ(families, (std::vector<std::string>{"macos26_plus", "macos15_plus", "macos13_14", "macos12", "linux"}));
+  const auto& states = object_of(*object.find("states"));
+  std::vector<std::string> state_keys;
+  for (const auto& member : states) state_keys.push_back(member.key);
+  EXPECT_EQ(state_keys, (std::vector<std::string>{"not_installed", "awaiting_approval", "active", "reboot_required",
+                                                  "move_to_applications", "error"}));
+  EXPECT_EQ(*states.find("active")->if_string(),
             "The Zarnell Zovuzo camera is on. Pick Zarnell Zovuzo as the camera in your live streaming app.");
+}
+
+TEST(GuideTest, TheLinuxStepsTellHowEveryVideoProgramSeesTheCamera) {
+  auto guide = mac_camera_guide();
+  ASSERT_TRUE(guide) << guide.error();
+  const auto& steps = object_of(*object_of(*guide).find("steps"));
+  ASSERT_TRUE(steps.contains("linux"));
+  const auto linux_steps = texts_of(*steps.find("linux"));
+  ASSERT_FALSE(linux_steps.empty());
+  const auto step_with = [&](std::string_view words) {
+    for (std::size_t i = 0; i < linux_steps.size(); ++i)
+      if (linux_steps[i].find(words) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  const int daemon = step_with("starts its camera daemon");
+  const int load_now = step_with("sudo modprobe v4l2loopback card_label=\"Zarnell Zovuzo\" exclusive_caps=1");
+  const int at_boot = step_with("/etc/modules-load.d/");
+  const int options = step_with("options v4l2loopback card_label=\"Zarnell Zovuzo\" exclusive_caps=1 into /etc/modprobe.d/");
+  const int choose = step_with("choose Zarnell Zovuzo as the camera");
+  for (int found : {daemon, load_now, at_boot, options, choose}) EXPECT_GE(found, 0);
+  // In the order a user follows them: the module is loaded before it is made
+  // permanent, and the camera is picked last.
+  EXPECT_LT(daemon, load_now);
+  EXPECT_LT(load_now, at_boot);
+  EXPECT_EQ(choose, static_cast<int>(linux_steps.size()) - 1);
+}
+
+// Every text of the guide outside the other desktop's step lists speaks of
+// this system.
+TEST(GuideTest, OnlyTheOtherDesktopsStepsNameIt) {
+  auto guide = mac_camera_guide();
+  ASSERT_TRUE(guide) << guide.error();
+  std::vector<std::string> offending;
+  const std::function<void(const json::Value&, const std::string&)> visit = [&](const json::Value& value,
+                                                                                const std::string& where) {
+    if (where.starts_with("steps.macos")) return;
+    if (const auto* text = value.if_string()) {
+      for (std::string_view word : {"macOS", "Mac ", "Mac.", "System Settings", "Applications folder", "Preferences"})
+        if (text->find(word) != std::string::npos) offending.push_back(where + ": " + *text);
+    } else if (const auto* object = value.if_object()) {
+      for (const auto& member : *object) visit(member.value, where.empty() ? member.key : where + "." + member.key);
+    } else if (const auto* list = value.if_array()) {
+      for (const auto& item : *list) visit(item, where + "[]");
+    }
+  };
+  visit(*guide, "");
+  EXPECT_TRUE(offending.empty()) << testing::PrintToString(offending);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "call_helpers.hpp"
 #include "library/library.hpp"
 #include "json/parse.hpp"
+#include "json/write.hpp"
 #include "mixer/commands.hpp"
 #include "player/player.hpp"
 #include "player/setup/camera_ctl.hpp"
@@ -196,6 +197,27 @@ TEST_F(TableTest, AppLogWritesThePageLine) {
   const auto ring = support_state::ring_snapshot();
   ASSERT_FALSE(ring.empty());
   EXPECT_EQ(ring.back(), "page window=pop-chat a");  // the ring keeps a message's first line
+}
+
+// The camera set-up guide and the settings command as a page calls them.
+TEST_F(TableTest, CameraGuideAnswersTheLinuxStepsAndSettingsPanesFail) {
+  auto guide = json::parse(answer("mac_camera_guide", "{}"));
+  ASSERT_TRUE(guide) << guide.error().message;
+  const json::Object* object = guide->if_object();
+  ASSERT_NE(object, nullptr);
+  ASSERT_FALSE(object->empty());
+  const json::Member& last = *std::prev(object->end());
+  EXPECT_EQ(last.key, "family");
+  EXPECT_EQ(json::to_text(last.value), R"("linux")");
+  const json::Object* steps = object->find("steps")->if_object();
+  ASSERT_NE(steps, nullptr);
+  ASSERT_NE(steps->find("linux"), nullptr);
+  EXPECT_NE(json::to_text(*steps->find("linux")).find(R"(sudo modprobe v4l2loopback card_label=\"Zarnell Zovuzo\")"),
+            std::string::npos);
+
+  EXPECT_EQ(answer("mac_camera_open_settings", R"({"pane":"camera"})").rfind("failure \"Linux has no camera privacy", 0),
+            0u);
+  EXPECT_EQ(answer("mac_camera_open_settings", "{}").rfind("failure \"Linux has no camera settings to open", 0), 0u);
 }
 
 TEST_F(TableTest, SetupStateAnswersFromThePlayersCameraControl) {

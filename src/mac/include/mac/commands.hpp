@@ -43,11 +43,11 @@ json::Value camera_state(camhost::Host& host = camhost::Host::shared());
 // `mac_camera_guide` (main thread): the guide with this system's "family".
 Answer mac_camera_guide();
 
-// `mac_camera_open_settings` (main thread): opens the camera privacy pane for
-// {"pane": "camera"}, else the extensions pane, and waits for the opener.
+// `mac_camera_open_settings` (main thread): Linux has no settings panes, so it
+// always fails with a text saying so, one for {"pane": "camera"} (webcam
+// access) and one for every other pane, pointing to the set-up guide. It
+// starts no process.
 Answer mac_camera_open_settings(const std::optional<std::string>& pane);
-// The pane address the command opens.
-std::string_view settings_url(const std::optional<std::string>& pane);
 
 // `open_setup_guide` (main thread): the maker's set-up guide page on `site_origin`.
 Answer open_setup_guide(std::string_view site_origin);

@@ -1,6 +1,5 @@
 #pragma once
-// The camera set-up guide the pages show, with the steps for the user's system.
-#include <cstdint>
+// The camera set-up guide the pages show, with the steps for this system.
 #include <expected>
 #include <string>
 #include <string_view>
@@ -9,17 +8,14 @@
 
 namespace mac {
 
+// The family of steps a user of this system follows. The guide also carries
+// the step lists of the other desktop; none of them applies here.
+inline constexpr std::string_view kFamily = "linux";
+
 // The guide as carried in the program.
 std::string_view guide_text();
 
-// The major version from an os-release file's VERSION_ID ("12", "24.04"):
-// the text before the first ".", an unsigned decimal (one leading "+"
-// allowed); 15 when there is none or it does not parse.
-std::uint32_t major_version(std::string_view os_release);
-// "macos12", "macos13_14", "macos15_plus" or "macos26_plus".
-std::string_view family(std::uint32_t major);
-
-// The parsed guide with "family" set from `os_release` (its last key).
-std::expected<json::Value, std::string> guide_for(std::string_view os_release);
+// The parsed guide with "family" set to `kFamily` (its last key).
+std::expected<json::Value, std::string> guide();
 
 }  // namespace mac
