@@ -131,7 +131,38 @@ bool TextSource::fail_peek(std::string_view message) {
   return set_error(message, std::min<std::size_t>(end_ - begin_, p_ - begin_ + 1));
 }
 
-bool TextSource::fail_buffered(const Error& error) { return fail(error.message); }
+bool TextSource::fail_buffered(const Error& error) {
+  if (failed_) return false;
+  failed_ = true;
+  pending_ = error.message;
+  return false;
+}
+
+bool TextSource::close_after_error(Container enclosing) {
+  if (!pending_) return false;
+  const char close = enclosing == Container::Object ? '}' : ']';
+  if (skip_ws()) {
+    if (*p_ == close) {
+      ++p_;
+    } else if (enclosing == Container::Array && *p_ == ',') {
+      ++p_;
+      skip_ws();
+    }
+  }
+  return stamp_pending();
+}
+
+bool TextSource::stamp_pending() {
+  failed_ = false;
+  set_error(*pending_, p_ - begin_);
+  pending_.reset();
+  return false;
+}
+
+Error TextSource::take_error() {
+  if (pending_) stamp_pending();
+  return std::move(error_);
+}
 
 Peek TextSource::peek() {
   if (!skip_ws()) {
@@ -202,14 +233,27 @@ bool TextSource::parse_number_body(Number& out) {
   }
   if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
     is_float = true;
-    ++p_;
+    const char* mark = p_++;
+    const bool negative_exponent = p_ != end_ && *p_ == '-';
     if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
     if (p_ == end_) return fail("EOF while parsing a value");
     if (*p_ < '0' || *p_ > '9') {
       ++p_;
       return fail("invalid number");
     }
-    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    std::int64_t exponent = 0;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
+      exponent = exponent * 10 + (*p_++ - '0');
+      if (exponent <= INT32_MAX) continue;
+      // An exponent beyond 32 bits: a non-zero number grows out of range at
+      // this digit; otherwise the number is zero, whatever digits follow.
+      const bool zero = std::none_of(start, mark, [](char c) { return c >= '1' && c <= '9'; });
+      if (!negative_exponent && !zero) return fail("number out of range");
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      out.kind = Kind::Float;
+      out.d = negative ? -0.0 : 0.0;
+      return true;
+    }
   }
   if (!is_float) {
     if (!negative) {
@@ -251,16 +295,13 @@ bool TextSource::parse_escape() {
       p_ = end_;
       return fail("EOF while parsing a string");
     }
+    // Reading stops just after a digit that is not hex.
     out = 0;
     for (int i = 0; i < 4; ++i) {
-      const int h = hex_digit(p_[i]);
-      if (h < 0) {
-        p_ += 4;
-        return fail("invalid escape");
-      }
+      const int h = hex_digit(*p_++);
+      if (h < 0) return fail("invalid escape");
       out = out * 16 + static_cast<std::uint32_t>(h);
     }
-    p_ += 4;
     return true;
   };
   std::uint32_t n = 0;

@@ -43,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SyntaxCase{"[x]", "expected value at line 1 column 2"},
                     SyntaxCase{"[,1]", "expected value at line 1 column 2"},
                     SyntaxCase{R"("\x")", "invalid escape at line 1 column 3"},
-                    SyntaxCase{R"("\u12x4")", "invalid escape at line 1 column 7"},
+                    // Reading stops just after the digit that is not hex.
+                    SyntaxCase{R"("\uG000")", "invalid escape at line 1 column 4"},
+                    SyntaxCase{R"("\u1G00")", "invalid escape at line 1 column 5"},
+                    SyntaxCase{R"("\u12G4")", "invalid escape at line 1 column 6"},
+                    SyntaxCase{R"("\uD800\uG000")", "invalid escape at line 1 column 10"},
                     SyntaxCase{R"("\u12")", "EOF while parsing a string at line 1 column 6"},
                     SyntaxCase{"01", "invalid number at line 1 column 2"},
                     SyntaxCase{"-x", "invalid number at line 1 column 2"},
@@ -53,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SyntaxCase{"1ex", "invalid number at line 1 column 3"},
                     SyntaxCase{"1e400", "number out of range at line 1 column 5"},
                     SyntaxCase{"-1e400", "number out of range at line 1 column 6"},
+                    // The exponent's tenth digit takes it beyond a 32-bit signed integer.
+                    SyntaxCase{"1e99999999999999999999", "number out of range at line 1 column 12"},
+                    SyntaxCase{"[0.5E+2147483648]", "number out of range at line 1 column 16"},
                     SyntaxCase{R"("\ud800")", "unexpected end of hex escape at line 1 column 8"},
                     SyntaxCase{R"("\ud800\u0041")", "lone leading surrogate in hex escape at line 1 column 13"},
                     SyntaxCase{R"("\udc00")", "lone leading surrogate in hex escape at line 1 column 7"},
@@ -86,6 +93,10 @@ TEST(Parse, KeepsTheThreeNumberKindsApart) {
   EXPECT_EQ(*json::parse("1e-400")->if_float(), 0.0);
   EXPECT_EQ(*json::parse("0.1")->if_float(), 0.1);
   EXPECT_EQ(*json::parse("0e99999")->if_float(), 0.0);
+  // An exponent beyond 32 bits that cannot make the number large gives zero, keeping the sign.
+  EXPECT_EQ(*json::parse("0e99999999999999999999")->if_float(), 0.0);
+  EXPECT_EQ(*json::parse("1e-99999999999999999999")->if_float(), 0.0);
+  EXPECT_TRUE(std::signbit(*json::parse("-1.5e-99999999999999999999")->if_float()));
 }
 
 TEST(Parse, DecodesStrings) {

@@ -331,6 +331,28 @@ TEST(TaggedElement, Errors) {
     EXPECT_EQ(on_text<Element>(c.json), c.text) << c.json;
     EXPECT_EQ(on_tree<Element>(c.json), c.tree) << c.json;
   }
+  // Inside a record or an array, an error of the entry's buffered content
+  // takes its position once the enclosing reader has tried to close.
+  struct Enclosed {
+    const char* json;
+    const char* position;
+    const char* message = "invalid value: integer `-3`, expected u32";
+  };
+  for (const Enclosed& c : {
+           Enclosed{R"({"name":"a","shape":{"kind":"square","side":-3}})", "line 1 column 48"},
+           Enclosed{R"({"name":"a","shape":{"kind":"square","side":-3} })", "line 1 column 49"},
+           Enclosed{"{\"name\":\"a\",\"shape\":{\"kind\":\"square\",\"side\":-3}\n}", "line 2 column 1"},
+           Enclosed{R"({"name":"a","shape":{"kind":"square","side":-3},"on":true})", "line 1 column 47"},
+           Enclosed{R"(["a",{"kind":"square","side":-3}])", "line 1 column 33"},
+           Enclosed{R"({"name":"a","more":[["square",-3] ]})", "line 1 column 35"},
+           Enclosed{R"({"name":"a","shape":{"kind":"square"}})", "line 1 column 38", "missing field `side`"},
+           Enclosed{R"({"name":"a","shape":{"kind":"square","side":1,"x":2} })", "line 1 column 54",
+                    "unknown field `x`, expected `side`"},
+           Enclosed{R"({"name":"a","more":[{"kind":"square","side":1,"side":2}, {"kind":"fog"}]})", "line 1 column 57",
+                    "duplicate field `side`"},
+       }) {
+    EXPECT_EQ(on_text<fixture::Drawing>(c.json), std::string(c.message) + " at " + c.position) << c.json;
+  }
   EXPECT_EQ(json::write(Element{fixture::Model{2, {}, std::nullopt}}), R"({"type":"model","size":2.0,"inner":{"w":1.0,"look":0}})");
 }
 

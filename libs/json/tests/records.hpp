@@ -65,6 +65,20 @@ struct Fog {
 };
 using Element = std::variant<Model, Fog>;
 
+// A tagged entry inside a record, its array form and a list.
+struct Square {
+  std::uint32_t side = 0;
+  friend bool operator==(const Square&, const Square&) = default;
+};
+using Shape = std::variant<Square, Fog>;
+struct Drawing {
+  std::string name;
+  Shape shape;
+  bool on = false;
+  std::vector<Shape> more;
+  friend bool operator==(const Drawing&, const Drawing&) = default;
+};
+
 struct Tint {
   float amount = 0;
   friend bool operator==(const Tint&, const Tint&) = default;
@@ -143,6 +157,17 @@ inline constexpr auto json::shape<fixture::Fog> = json::record("Fog", json::fiel
 template <>
 inline constexpr auto json::shape<fixture::Element> =
     json::internally_tagged<fixture::Element>("Element", "type", "model", "fog");
+
+template <>
+inline constexpr auto json::shape<fixture::Square> =
+    json::record("Square", json::field("side", &fixture::Square::side).required());
+template <>
+inline constexpr auto json::shape<fixture::Shape> = json::internally_tagged<fixture::Shape>("Shape", "kind", "square", "fog");
+template <>
+inline constexpr auto json::shape<fixture::Drawing> =
+    json::record("Drawing", json::field("name", &fixture::Drawing::name).required(),
+                 json::field("shape", &fixture::Drawing::shape), json::field("on", &fixture::Drawing::on),
+                 json::field("more", &fixture::Drawing::more));
 
 template <>
 inline constexpr auto json::shape<fixture::Tint> = json::record("Tint", json::field("amount", &fixture::Tint::amount));

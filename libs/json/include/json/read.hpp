@@ -266,7 +266,7 @@ bool read_record(S& s, T& out) {
       }
       if (seen[i]) return s.fail(duplicate_field(key));
       seen[i] = true;
-      if (!s.colon() || !readers[i](s, out)) return false;
+      if (!s.colon() || !readers[i](s, out)) return s.close_after_error(Container::Object);
     }
     s.end_object();
     for (std::size_t i = 0; i < N; ++i)
@@ -284,7 +284,7 @@ bool read_record(S& s, T& out) {
           if (required[j]) return s.fail(invalid_length(j, fmt::format("struct {} with {} elements", r.name, N)));
         return true;
       }
-      if (!readers[i](s, out)) return false;
+      if (!readers[i](s, out)) return s.close_after_error(Container::Array);
     }
     const int more = s.next_item();
     if (more < 0) return false;
@@ -307,7 +307,7 @@ bool read_fixed_array(S& s, std::array<T, N>& out, std::string_view integer_name
       s.end_array();
       return s.fail(invalid_length(i, what));
     }
-    if (!read_value(s, out[i], integer_name)) return false;
+    if (!read_value(s, out[i], integer_name)) return s.close_after_error(Container::Array);
   }
   const int more = s.next_item();
   if (more < 0) return false;
@@ -323,7 +323,7 @@ bool read_list(S& s, T& out, std::string_view integer_name) {
   for (int more; (more = s.next_item()) != 0;) {
     if (more < 0) return false;
     out.emplace_back();
-    if (!read_value(s, out.back(), integer_name)) return false;
+    if (!read_value(s, out.back(), integer_name)) return s.close_after_error(Container::Array);
   }
   s.end_array();
   return true;
@@ -346,7 +346,7 @@ bool read_map(S& s, M& out) {
       k = K(key);
     }
     typename M::mapped_type v{};
-    if (!s.colon() || !read_value(s, v)) return false;
+    if (!s.colon() || !read_value(s, v)) return s.close_after_error(Container::Object);
     out.insert_or_assign(std::move(k), std::move(v));
   }
   s.end_object();

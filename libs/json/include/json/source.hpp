@@ -21,6 +21,9 @@ struct Number {
 // How an offending number is named in error texts: integer `7`, floating point `1.5`.
 std::string describe(const Number& n);
 
+// The container a failed member or item was read in.
+enum class Container : std::uint8_t { Object, Array };
+
 // The rules a value tree is read by.
 enum class Rules : std::uint8_t {
   // A parsed tree: an over-long array form fails with "fewer elements in

@@ -5,6 +5,7 @@
 // consumed, `fail_peek` the byte looked at next. Every call that can fail
 // returns false (or -1) once the error is set; the error is then final.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,11 +66,17 @@ class TextSource {
   bool fail_invalid_type(std::string_view what);
   // An array form with items beyond its last key, positioned at the first extra item.
   bool fail_too_long(std::size_t keys);
-  // An error of content that was buffered from this text: it takes the
-  // position reached after the buffered entry.
+  // An error of content that was buffered from this text. Its position waits
+  // for the enclosing object or array to try to close (`close_after_error`);
+  // with none, it is where reading stands when the error is taken.
   bool fail_buffered(const Error& error);
+  // After a failed member or item: a buffered error still without position
+  // takes it once white space is skipped and a closing brace taken when next
+  // (in an array: a closing bracket, or a comma and the white space after it).
+  // Always false, as the failure goes on outward.
+  bool close_after_error(Container enclosing);
 
-  Error take_error() { return std::move(error_); }
+  Error take_error();
   std::size_t depth() const { return depth_; }
 
  private:
@@ -78,6 +85,8 @@ class TextSource {
     return p_ != end_;
   }
   bool set_error(std::string_view message, std::size_t index);
+  // Gives the waiting buffered error the position reached now.
+  bool stamp_pending();
   bool parse_ident(std::string_view rest);
   bool parse_string_body(std::string_view& out);
   bool parse_escape();
@@ -93,6 +102,7 @@ class TextSource {
   std::size_t depth_ = 0;
   bool first_ = true;  // the next item or key is the first of its array or object
   bool failed_ = false;
+  std::optional<std::string> pending_;  // a buffered error's message, waiting for its position
   std::string scratch_;
   Error error_;
 };

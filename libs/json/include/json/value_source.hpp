@@ -63,6 +63,8 @@ class ValueSource {
   // An array form with more items than the record has keys.
   bool fail_too_long(std::size_t keys);
   bool fail_buffered(const Error& error) { return fail(error.message); }
+  // Errors of a value tree carry no position: nothing to settle.
+  bool close_after_error(Container) { return false; }
 
   Error take_error() { return std::move(error_); }
   std::size_t depth() const { return depth_; }
