@@ -3,7 +3,6 @@
 #include "player/phone/phone_slot.hpp"
 
 #include <array>
-#include <charconv>
 #include <memory>
 
 namespace player::phone {
@@ -38,19 +37,6 @@ class GpuPhone final : public CameraSource {
 std::string lane_key(std::uint32_t lane) { return lane == 0 ? "phone" : "phone" + std::to_string(lane + 1); }
 
 }  // namespace
-
-std::optional<std::uint32_t> lane_of(std::string_view key) {
-  if (key == "phone") return 0;
-  if (!key.starts_with("phone")) return std::nullopt;
-  std::string_view number = key.substr(5);
-  if (number.starts_with('+')) number.remove_prefix(1);
-  if (number.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-  if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
-  if (n < 2 || n > 4) return std::nullopt;
-  return static_cast<std::uint32_t>(n - 1);
-}
 
 PhoneShared& PhoneShared::lane(std::uint32_t lane) {
   static std::array<PhoneShared, kLanes> stores;
@@ -92,7 +78,7 @@ void list_phone(const PhoneSlot& slot, std::vector<setup::CameraInfo>& list, con
         at && std::chrono::duration_cast<std::chrono::seconds>(Steady::now() - *at).count() <= kListedSeconds;
     const bool posted = lane == 0 && slot.fresh(kListedPostSeconds);
     if (fresh || posted || current == key)
-      list.push_back({key, lane == 0 ? "Phone camera" : "Phone camera " + std::to_string(lane + 1)});
+      list.push_back({key, setup::lane_name(lane)});
   }
 }
 

@@ -12,21 +12,6 @@ namespace {
 
 using setup::CameraFault;
 
-TEST(LaneOf, PhoneKeysAndWebcamKeys) {
-  struct Case {
-    const char* key;
-    std::optional<std::uint32_t> lane;
-  };
-  const Case cases[] = {
-      {"phone", 0},          {"phone2", 1},           {"phone4", 3},
-      {"phone02", 1},        {"phone+3", 2},          {"phone1", std::nullopt},
-      {"phone5", std::nullopt}, {"phone+", std::nullopt}, {"phone-2", std::nullopt},
-      {"phonex", std::nullopt}, {"Phone", std::nullopt},  {"phone99999999999999999999", std::nullopt},
-      {"usb-cam", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(phone::lane_of(c.key), c.lane) << c.key;
-}
-
 class Webcams : public ::testing::Test {
  protected:
   std::shared_ptr<::webcam::FakeBackend> fake_ = std::make_shared<::webcam::FakeBackend>();

@@ -9,14 +9,6 @@ namespace player::setup {
 namespace {
 
 constexpr std::size_t kLongestKey = 1024;
-constexpr std::string_view kPhoneName = "Phone camera";
-
-std::optional<std::string> phone_name(std::string_view key) {
-  if (key == "phone") return std::string(kPhoneName);
-  if (key.size() == 6 && key.starts_with("phone") && key[5] >= '2' && key[5] <= '4')
-    return std::string(kPhoneName) + " " + key[5];
-  return std::nullopt;
-}
 
 // The webcams without the studio's own camera.
 std::expected<std::vector<CameraInfo>, std::string> listed_webcams(Devices& devices) {
@@ -82,7 +74,7 @@ api::ApiError source_err(const ChangeError& error) {
 std::expected<std::optional<std::string>, api::ApiError> listed_name(Devices& devices,
                                                                       const std::optional<std::string>& key) {
   if (!key) return std::nullopt;
-  if (auto phone = phone_name(*key)) return phone;
+  if (auto lane = lane_of(*key)) return lane_name(*lane);
   const auto not_connected = api::ApiError::local("setup_failed", "that webcam is not connected");
   if (key->size() > kLongestKey) return std::unexpected(not_connected);
   auto webcams = listed_webcams(devices);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "base/text.hpp"
 
@@ -69,6 +70,23 @@ std::optional<std::size_t> pick_camera(std::span<const CameraInfo> cameras, cons
   const auto hardware = hardware_key(*key);
   if (!hardware) return std::nullopt;
   return position([&](const CameraInfo& c) { return hardware_key(c.id) == hardware; });
+}
+
+std::optional<std::uint32_t> lane_of(std::string_view key) {
+  if (key == "phone") return 0;
+  if (!key.starts_with("phone")) return std::nullopt;
+  std::string_view number = key.substr(5);
+  if (number.starts_with('+')) number.remove_prefix(1);
+  if (number.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+  if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  if (n < 2 || n > 4) return std::nullopt;
+  return static_cast<std::uint32_t>(n - 1);
+}
+
+std::string lane_name(std::uint32_t lane) {
+  return lane == 0 ? "Phone camera" : "Phone camera " + std::to_string(lane + 1);
 }
 
 }  // namespace player::setup

@@ -118,10 +118,18 @@ TEST_F(SetupCommands, NameForgetSelectAndSceneErrors) {
 
 TEST(ListedName, PhonesAndLimits) {
   FakeDevices devices;
-  EXPECT_EQ(listed_name(devices, "phone3").value(), "Phone camera 3");
+  struct Case {
+    const char* key;
+    const char* name;
+  };
+  // Every key that names a phone lane is named as that lane, without listing webcams.
+  for (const Case& c : {Case{"phone", "Phone camera"}, Case{"phone3", "Phone camera 3"},
+                        Case{"phone02", "Phone camera 2"}, Case{"phone+3", "Phone camera 3"}})
+    EXPECT_EQ(listed_name(devices, c.key).value(), c.name) << c.key;
   EXPECT_EQ(listed_name(devices, std::nullopt).value(), std::nullopt);
   EXPECT_EQ(listed_name(devices, std::string(1025, 'k')).error().message, "that webcam is not connected");
   EXPECT_EQ(devices.listings, 0);
+  EXPECT_EQ(listed_name(devices, "phone1").error().message, "that webcam is not connected") << "a webcam key";
   devices.fail = true;
   EXPECT_EQ(listed_name(devices, "cam").error().to_json(), R"({"status":0,"code":"setup_failed","message":"no access"})");
 }

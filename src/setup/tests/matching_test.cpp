@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace player::setup {
@@ -32,6 +34,21 @@ TEST(Matching, PickCamera) {
   EXPECT_EQ(pick_camera(std::vector<CameraInfo>{{"a", "OBS"}}, std::nullopt), std::nullopt);
   const std::vector<CameraInfo> paths = {{R"(\\?\usb#vid_1&pid_2#new-port#x)", "Cam"}};
   EXPECT_EQ(pick_camera(paths, std::string(R"(\\?\USB#VID_1&PID_2#old-port#y)")), 0u) << "same hardware key";
+}
+
+TEST(LaneOf, PhoneKeysAndWebcamKeys) {
+  struct Case {
+    const char* key;
+    std::optional<std::uint32_t> lane;
+  };
+  const Case cases[] = {
+      {"phone", 0},          {"phone2", 1},           {"phone4", 3},
+      {"phone02", 1},        {"phone+3", 2},          {"phone1", std::nullopt},
+      {"phone5", std::nullopt}, {"phone+", std::nullopt}, {"phone-2", std::nullopt},
+      {"phonex", std::nullopt}, {"Phone", std::nullopt},  {"phone99999999999999999999", std::nullopt},
+      {"usb-cam", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lane_of(c.key), c.lane) << c.key;
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ namespace player::phone {
 
 inline constexpr std::uint32_t kLanes = 4;
 
-// The lane a camera key names: "phone" is lane 0, "phone2" to "phone4" lanes 1 to 3.
-std::optional<std::uint32_t> lane_of(std::string_view key);
+// The lane a camera key names; the rule belongs to the camera matching rules,
+// which the set-up's camera naming shares.
+using setup::lane_of;
 
 // One lane's store of decoded pictures.
 class PhoneShared {

@@ -1,7 +1,8 @@
 #pragma once
-// Which attached camera a saved camera key means, and which cameras are
-// virtual (above all the studio's own output camera).
+// Which attached camera a saved camera key means, which phone lane it names,
+// and which cameras are virtual (above all the studio's own output camera).
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,5 +24,12 @@ bool is_virtual_camera(std::string_view name);
 std::optional<std::string> hardware_key(std::string_view key);
 // The position of the camera a saved key means; without a key the first real camera.
 std::optional<std::size_t> pick_camera(std::span<const CameraInfo> cameras, const std::optional<std::string>& key);
+
+// The phone lane a camera key names: "phone" is lane 0; "phone" and a number
+// 2 to 4 (one leading "+" allowed, leading zeros too: "phone02") lanes 1 to 3.
+// Every other key is a webcam key.
+std::optional<std::uint32_t> lane_of(std::string_view key);
+// The name a phone lane is listed under: "Phone camera", "Phone camera 2", …
+std::string lane_name(std::uint32_t lane);
 
 }  // namespace player::setup
