@@ -15,7 +15,7 @@ std::expected<const json::Object*, std::string> Call::arguments() {
   if (!parsed_) {
     const auto* text = std::get_if<shell::JsonBody>(&body_);
     const std::string_view source = text && !text->text.empty() ? std::string_view(text->text) : "{}";
-    auto value = json::parse(source);
+    auto value = json::parse(source, json::kBufferedTree);
     if (value) parsed_.emplace(std::move(*value));
     else parsed_.emplace(std::unexpected(std::move(value.error().message)));
   }

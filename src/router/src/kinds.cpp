@@ -1,8 +1,33 @@
 #include "router/kinds.hpp"
 
+#include <utility>
+#include <vector>
+
 #include "json/error.hpp"
 
 namespace router::kinds {
+namespace {
+
+// The value with each object's repeated keys settled: the last value, in the key's first place.
+json::Value last_values(const json::Value& value) {
+  if (const json::Array* items = value.if_array()) {
+    json::Array copy;
+    copy.reserve(items->size());
+    for (const json::Value& item : *items) copy.push_back(last_values(item));
+    return copy;
+  }
+  if (const json::Object* object = value.if_object()) {
+    std::vector<json::Member> members;
+    members.reserve(object->size());
+    for (const json::Member& m : *object) members.push_back(json::Member{m.key, last_values(m.value)});
+    json::Object settled(object->order());
+    settled.adopt(std::move(members), true);
+    return settled;
+  }
+  return value;
+}
+
+}  // namespace
 
 Read<std::string> Text::read(const json::Value& value) {
   if (const auto* text = value.if_string()) return *text;
@@ -29,6 +54,8 @@ Read<double> F64::read(const json::Value& value) {
   if (const auto* n = value.if_signed()) return static_cast<double>(*n);
   return std::unexpected(json::invalid_type(json::describe(value), "f64"));
 }
+
+Read<json::Value> Json::read(const json::Value& value) { return last_values(value); }
 
 Read<const json::Array*> read_array(const json::Value& value) {
   if (const auto* array = value.if_array()) return array;

@@ -22,7 +22,12 @@ std::expected<const json::Value*, std::string> member(Call& call, std::string_vi
                     key)));
   auto object = call.arguments();
   if (!object) return std::unexpected(argument_failure(key, call.command(), object.error()));
-  return (*object)->find(key);
+  // The body keeps a repeated key (a record argument's reader refuses it);
+  // a plain argument takes its last value.
+  const json::Value* last = nullptr;
+  for (const json::Member& m : **object)
+    if (m.key == key) last = &m.value;
+  return last;
 }
 
 }  // namespace detail

@@ -81,6 +81,8 @@ std::vector<Command> test_table() {
   t.push_back(task_command("meet_up", [](std::string id) { return meet(std::move(id)); }, arg<Text>("id")));
   t.push_back(task_command("task_arg", not_built_yet, arg<Text>("section")));
   t.push_back(main_command("only_main", not_built_yet).in(Windows::Main));
+  t.push_back(main_command(
+      "echo_value", [](json::Value value) -> Result { return Output{std::move(value)}; }, arg<Json>("value")));
   return t;
 }
 
@@ -179,6 +181,26 @@ TEST_F(RouterTest, OptionalArgumentsMissingOrNullAreAbsent) {
   }
   EXPECT_EQ(send(router, host, "set_mic", R"({"mic":"USB"})")->failure(), "(answered)");
   EXPECT_EQ(seen.mic, "USB");
+}
+
+TEST_F(RouterTest, ARepeatedPlainArgumentTakesItsLastValue) {
+  struct Case {
+    const char* command;
+    const char* body;
+    const char* answer;
+  };
+  for (const Case& c : {Case{"volume_of", R"({"volume":300,"volume":7})", "7"},
+                        Case{"volume_of", R"({"volume":7,"volume":300})", "(failure)"},
+                        // A JSON value passed on holds each key once, the last value in the first place.
+                        Case{"echo_value", R"({"value":{"a":1,"b":[{"c":1,"c":2}],"a":3}})", R"({"a":3,"b":[{"c":2}]})"}}) {
+    auto reply = send(router, host, c.command, c.body)->wait();
+    ASSERT_TRUE(reply) << c.body;
+    const auto* answer = std::get_if<shell::JsonAnswer>(&*reply);
+    EXPECT_EQ(answer ? answer->text : "(failure)", c.answer) << c.body;
+  }
+  seen.mic = "stale";
+  EXPECT_EQ(send(router, host, "set_mic", R"({"mic":"USB","mic":null})")->failure(), "(answered)");
+  EXPECT_FALSE(seen.mic.has_value());
 }
 
 TEST_F(RouterTest, AnswersAndFailuresReachThePageInTheirForms) {

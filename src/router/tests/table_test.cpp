@@ -21,6 +21,7 @@
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
 #include "router/permissions.hpp"
+#include "shell/app.hpp"
 #include "shell/runtime.hpp"
 #include "stage/stage.hpp"
 #include "stagerules/stagerules.hpp"
@@ -265,9 +266,46 @@ TEST_F(TableTest, RecordsThatDoNotReadGiveTheArgumentFailure) {
        "`cut`, `fade`, `wipe`, `zoom`"},
       {"setup_blur", "{}",
        "invalid args `blur` for command `setup_blur`: command setup_blur missing required key blur"},
+      // A record is read as sent: a key given twice inside it fails the command.
+      {"setup_look", R"({"look":{"rotation":90,"rotation":180},"save":true})",
+       "invalid args `look` for command `setup_look`: duplicate field `rotation`"},
+      {"setup_look", R"({"look":{"rect":{"x":0,"w":540,"w":600}},"save":true})",
+       "invalid args `look` for command `setup_look`: duplicate field `w`"},
+      {"scene_transition_set", R"({"transition":{"kind":"fade","ms":100,"kind":"cut"}})",
+       "invalid args `transition` for command `scene_transition_set`: duplicate field `kind`"},
   };
-  for (const Case& c : cases) EXPECT_EQ(answer(c.command, c.body), "failure " + quoted(c.failure)) << c.command;
+  for (const Case& c : cases) EXPECT_EQ(answer(c.command, c.body), "failure " + quoted(c.failure)) << c.body;
   EXPECT_EQ(ctl->mode(), player::setup::Mode::Camera) << "nothing changed";
+  EXPECT_EQ(ctl->look().rotation, 0);
+  EXPECT_EQ(ctl->look().rect.w, 1080u);
+}
+
+TEST_F(TableTest, ARepeatedArgumentTakesItsLastValue) {
+  auto ctl = register_player();
+  EXPECT_EQ(answer("setup_look", R"({"look":{"rotation":90},"save":false,"look":{"flip_v":true}})"), "null");
+  EXPECT_TRUE(ctl->look().flip_v);
+  EXPECT_EQ(ctl->look().rotation, 0);
+  EXPECT_EQ(answer("setup_mode", R"({"mode":"layer","mode":"camera","mode":"layer"})"), "null");
+  EXPECT_EQ(ctl->mode(), player::setup::Mode::Layer);
+}
+
+TEST_F(TableTest, PhoneLaneKeysAreNamedAsTheirLanes) {
+  auto ctl = register_player();
+  // The source commands announce their changes through the application handle.
+  shell::Config config;
+  config.identifier = "zz-router-table-test";
+  auto app = shell::Builder().build_headless(config);
+  ASSERT_TRUE(app) << app.error();
+  host.app = app->get();
+  EXPECT_EQ(answer("setup_source_add", R"({"camera":"phone02"})"), R"("s2")");
+  EXPECT_EQ(answer("setup_select", R"({"camera":"phone+3","source":"s1"})"), "null");
+  const auto sources = ctl->settings().sources;
+  ASSERT_EQ(sources.size(), 2u);
+  EXPECT_EQ(sources[0].camera_name, "Phone camera 3");
+  EXPECT_EQ(sources[1].camera_name, "Phone camera 2");
+  EXPECT_EQ(answer("setup_source_add", R"({"camera":"phone1"})"),
+            R"(failure {"status":0,"code":"setup_failed","message":"that webcam is not connected"})")
+      << "a webcam key";
 }
 
 TEST_F(TableTest, SetupCommandsFailOnAPlayerWithoutCameraControl) {

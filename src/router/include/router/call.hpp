@@ -30,9 +30,10 @@ class Call {
   // Hands the body over once (to a raw-request parameter).
   shell::Body take_body() { return std::move(body_); }
 
-  // The body's JSON object, parsed on first use; the error is the text that
-  // follows "invalid args …: " when the body is no JSON object. An empty body
-  // counts as an empty object.
+  // The body's JSON object, parsed on first use in document order with
+  // repeated keys kept (each argument's kind settles them); the error is the
+  // text that follows "invalid args …: " when the body is no JSON object. An
+  // empty body counts as an empty object.
   std::expected<const json::Object*, std::string> arguments();
 
  private:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "json/read.hpp"
 #include "json/value.hpp"
 
 namespace router::kinds {
@@ -56,10 +57,11 @@ struct F64 {
   static Read<type> read(const json::Value& value);
 };
 
-// Any JSON value at all, passed on unchanged.
+// Any JSON value at all, passed on with a repeated key's last value in the
+// key's first place, as a plain argument takes it.
 struct Json {
   using type = json::Value;
-  static Read<type> read(const json::Value& value) { return value; }
+  static Read<type> read(const json::Value& value);
 };
 
 // A JSON array whose every item is read with `Item`.
@@ -79,6 +81,19 @@ struct ListOf {
       items.push_back(std::move(*read));
     }
     return items;
+  }
+};
+
+// A record read with its own JSON shape from the member as sent, so the
+// record's own rules apply (a key given twice is refused); a mismatch fails
+// with the reader's message.
+template <typename T>
+struct Record {
+  using type = T;
+  static Read<T> read(const json::Value& value) {
+    auto record = json::read<T>(value);
+    if (!record) return std::unexpected(std::move(record.error().message));
+    return std::move(*record);
   }
 };
 

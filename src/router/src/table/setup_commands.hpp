@@ -1,7 +1,7 @@
 #pragma once
-// What the camera set-up entries of the command table share: record arguments
-// read with their own JSON shapes, the device lists and event sink the set-up
-// handlers take, and the turning of their answers into the router's.
+// What the camera set-up entries of the command table share: the device lists
+// and event sink the set-up handlers take, and the turning of their answers
+// into the router's.
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -10,28 +10,14 @@
 #include <utility>
 
 #include "api/api_error.hpp"
-#include "json/read.hpp"
 #include "json/value.hpp"
 #include "player/player.hpp"
 #include "player/setup/commands.hpp"
 #include "player/setup/settings.hpp"
-#include "router/kinds.hpp"
 #include "router/result.hpp"
 #include "shell/app.hpp"
 
 namespace router::table {
-
-// A record argument; a value that does not fit the record's shape fails with
-// the reader's message, which the router puts after "invalid args …: ".
-template <typename T>
-struct Record {
-  using type = T;
-  static kinds::Read<T> read(const json::Value& value) {
-    auto record = json::read<T>(value);
-    if (!record) return std::unexpected(std::move(record.error().message));
-    return std::move(*record);
-  }
-};
 
 // The attached devices, over the webcam backend: one for the whole process.
 ::player::setup::Devices& setup_devices();
