@@ -8,31 +8,42 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence starting at `i`, or 0 when it is invalid.
-std::size_t sequence_length(std::string_view text, std::size_t i, std::uint32_t& code) {
+// The UTF-8 sequence starting at `i`: when it is whole and well formed, its
+// length and code point; otherwise the length of its maximal subpart, the
+// longest start of a well-formed sequence there (at least one byte).
+struct Sequence {
+  std::size_t length = 1;
+  bool valid = false;
+  std::uint32_t code = 0;
+};
+
+Sequence sequence_at(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
+  if (lead < 0x80) return {1, true, lead};
   std::size_t length;
-  std::uint32_t min;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, code = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, code = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, code = lead & 0x07, min = 0x10000;
+  std::uint32_t code;
+  // The second byte's range excludes overlong forms, surrogates and code points above U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
   } else {
-    return 0;
+    return {};
   }
-  if (i + length > text.size()) return 0;
   for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    if (i + k == text.size() || byte(i + k) < low || byte(i + k) > high) return {k, false, 0};
     code = (code << 6) | (byte(i + k) & 0x3F);
+    low = 0x80, high = 0xBF;
   }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
+  return {length, true, code};
 }
 
 // The UTF-8 forms of the Unicode White_Space characters beyond ASCII.
@@ -70,27 +81,22 @@ std::string printable_prefix(std::string_view text, std::size_t count) {
   std::string kept;
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size() && chars < count;) {
-    std::uint32_t code = 0;
-    std::size_t length = sequence_length(text, i, code);
-    if (length == 0) {
-      length = 1;
-      code = 0xFFFD;
-    }
-    if (!is_control(code)) {
-      kept.append(text.substr(i, length));
+    Sequence sequence = sequence_at(text, i);
+    if (!sequence.valid) sequence = {1, false, 0xFFFD};  // each invalid byte on its own
+    if (!is_control(sequence.code)) {
+      kept.append(text.substr(i, sequence.length));
       ++chars;
     }
-    i += length;
+    i += sequence.length;
   }
   return kept;
 }
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
-    std::uint32_t code = 0;
-    const std::size_t length = sequence_length(bytes, i, code);
-    if (length == 0) return false;
-    i += length;
+    const Sequence sequence = sequence_at(bytes, i);
+    if (!sequence.valid) return false;
+    i += sequence.length;
   }
   return true;
 }
@@ -99,14 +105,10 @@ std::string to_valid_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    std::uint32_t code = 0;
-    if (const std::size_t length = sequence_length(bytes, i, code); length != 0) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out.append(kReplacement);
-      ++i;
-    }
+    const Sequence sequence = sequence_at(bytes, i);
+    if (sequence.valid) out.append(bytes.substr(i, sequence.length));
+    else out.append(kReplacement);
+    i += sequence.length;
   }
   return out;
 }

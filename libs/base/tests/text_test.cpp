@@ -22,14 +22,29 @@ TEST(PrintablePrefix, DropsControlsBeforeCounting) {
   for (const auto& c : cases) EXPECT_EQ(printable_prefix(c.text, c.count), c.kept) << c.text;
 }
 
-TEST(ToValidUtf8, ReplacesEachInvalidByte) {
-  EXPECT_EQ(to_valid_utf8("ok \xC3\xA9"), "ok \xC3\xA9");
-  EXPECT_EQ(to_valid_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(to_valid_utf8("\xC3"), "\xEF\xBF\xBD") << "truncated sequence";
-  EXPECT_EQ(to_valid_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD") << "surrogates are invalid";
-  EXPECT_EQ(to_valid_utf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD") << "overlong form";
-  EXPECT_TRUE(is_valid_utf8("ok \xC3\xA9"));
-  EXPECT_FALSE(is_valid_utf8("a\xFF"));
+TEST(ToValidUtf8, ReplacesEachMaximalInvalidSubpartOnce) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+    const char* why;
+  };
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const Case cases[] = {
+      {"ok \xC3\xA9", "ok \xC3\xA9", "valid text stays"},
+      {"a\xFF" "b", "a" + r + "b", "a byte that starts nothing"},
+      {"\xC3", r, "truncated sequence"},
+      {"a\xE2\x82" "b", "a" + r + "b", "a cut-off sequence is one subpart"},
+      {"\xF0\x9F\x98", r, "a cut-off sequence at the end"},
+      {"\xED\xA0\x80", r + r + r, "surrogates are invalid from their second byte"},
+      {"\xC0\xAF", r + r, "overlong form"},
+      {"\xF4\x90\x80\x80", r + r + r + r, "beyond U+10FFFF"},
+      {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
+       "a" + r + r + r + "b" + r + "c" + r + r + "d", "the standard's example"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_valid_utf8(c.bytes), c.text) << c.why;
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.text) << c.why;
+  }
 }
 
 TEST(TrimUnicode, RemovesAsciiAndWideSpaceAtBothEnds) {

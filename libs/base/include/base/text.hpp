@@ -16,7 +16,10 @@ bool is_valid_utf8(std::string_view bytes);
 // Removes Unicode white space (the White_Space property) at both ends.
 std::string_view trim_unicode(std::string_view text);
 
-// Replaces every invalid UTF-8 sequence with U+FFFD.
+// Replaces each maximal subpart of an invalid UTF-8 sequence (the longest
+// start of a well-formed sequence, or else one byte) with one U+FFFD:
+// "a\xE2\x82b" becomes "a\uFFFDb". Every conversion of bytes to text with
+// U+FFFD goes through here.
 std::string to_valid_utf8(std::string_view bytes);
 
 }  // namespace base
