@@ -34,7 +34,16 @@ TEST(CommandLine, UsageErrors) {
 
 TEST(CommandLine, SecondsValues) {
   for (const char* good : {"0", "-0", "8", "2.5", "1e3", "+1"}) EXPECT_TRUE(parse_seconds(good)) << good;
-  for (const char* bad : {"-1", "inf", "NaN", "abc", "", "1e39", "1 ", "++1"}) {
+  // A value that underflows a float is zero, keeping its sign: in range.
+  for (const char* tiny : {"1e-50", "-1e-50", "0.0000000000000000000000000000000000000000000001", "-12e-99999999999999999999",
+                           "1000e-60", "1e-400"}) {
+    auto seconds = parse_seconds(tiny);
+    ASSERT_TRUE(seconds) << tiny;
+    EXPECT_EQ(*seconds, 0.0f) << tiny;
+    EXPECT_EQ(std::signbit(*seconds), tiny[0] == '-') << tiny;
+  }
+  for (const char* bad : {"-1", "inf", "NaN", "abc", "", "1e39", "1 ", "++1", "-1e-30", "0.00001e50", "1e99999999999999999999",
+                          "100000000000000000000000000000000000000000e-2", "-1e400"}) {
     auto seconds = parse_seconds(bad);
     ASSERT_FALSE(seconds) << bad;
     EXPECT_EQ(seconds.error(), "seconds must be a number from 0 up");

@@ -41,6 +41,32 @@ TEST(Scenewright, UsageErrorsAreOneErrorReply) {
             "\n");
 }
 
+TEST(Scenewright, SecondsOnTheCommandLine) {
+  struct Case {
+    const char* seconds;
+    const char* reply;
+  };
+  // A value that underflows to zero (or negative zero) is a number in range.
+  for (const Case& c : {Case{"1e-50", "headless rendering is not available in this build"},
+                        Case{"-1e-50", "headless rendering is not available in this build"},
+                        Case{"-1e-30", "seconds must be a number from 0 up"},
+                        Case{"1e39", "seconds must be a number from 0 up"}}) {
+    const auto finished = run_with({"--headless-frame", "o.png", "l.json", c.seconds}, "");
+    EXPECT_EQ(finished.status, 1) << c.seconds;
+    EXPECT_EQ(finished.out, std::string(R"({"error":")") + c.reply + "\"}\n") << c.seconds;
+  }
+}
+
+TEST(Scenewright, InvalidUtf8OnTheInputBecomesOneReplacementPerMaximalSubpart) {
+  const std::string input =
+      "{\"battle\":{\"active\":\"a\xE2\x82" "b\"}}\n{\"battle\":{\"active\":\"\xF0\x9F\x98\"}}\n{\"quit\":true}\n";
+  const auto finished = run_with({}, input);
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.out,
+            "{\"error\":\"bad battle: invalid type: string \\\"a\xEF\xBF\xBD" "b\\\", expected a boolean\"}\n"
+            "{\"error\":\"bad battle: invalid type: string \\\"\xEF\xBF\xBD\\\", expected a boolean\"}\n");
+}
+
 TEST(Scenewright, RefusedLinesAreAnsweredAndTheQuitLineEndsIt) {
   const std::string input = "\n   \n{}\n[1]\n{\"quit\":true}\n{\"never\":\"read\"}\n";
   const auto begun = std::chrono::steady_clock::now();
