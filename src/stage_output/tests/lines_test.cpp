@@ -10,12 +10,24 @@ namespace {
 json::Value parsed(std::string_view text) { return json::parse(text).value(); }
 
 TEST(Lines, SettingsLineSetsTheDisplayInPlace) {
-  const auto monitor = parsed(R"({"display":"old","fullscreen":true})");
-  EXPECT_EQ(settings_line(monitor, "DP-1", "/data/stage-assets"),
-            R"({"settings":{"display":"DP-1","fullscreen":true},"assetsDir":"/data/stage-assets"})");
-  EXPECT_EQ(settings_line(parsed(R"({"fullscreen":false})"), std::nullopt, "/a"),
-            R"({"settings":{"fullscreen":false,"display":null},"assetsDir":"/a"})");
-  EXPECT_EQ(settings_line(parsed("[1]"), "x", "/a"), R"({"settings":[1],"assetsDir":"/a"})");
+  struct Case {
+    json::Value monitor;
+    std::optional<std::string> display;
+    const char* settings;
+  };
+  const Case cases[] = {
+      {parsed(R"({"display":"old","fullscreen":true})"), "DP-1", R"({"display":"DP-1","fullscreen":true})"},
+      {parsed(R"({"fullscreen":false})"), std::nullopt, R"({"fullscreen":false,"display":null})"},
+      {parsed("[1]"), "x", "[1]"},
+      // A monitor kept in ascending key order still gets a new "display" after its other keys.
+      {json::parse(R"({"mirror":true,"background":{},"nickname":{}})", json::kSortedTree).value(), "HDMI-1",
+       R"({"background":{},"mirror":true,"nickname":{},"display":"HDMI-1"})"},
+      {json::parse(R"({"mirror":true,"display":"old","background":{}})", json::kSortedTree).value(), std::nullopt,
+       R"({"background":{},"display":null,"mirror":true})"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(settings_line(c.monitor, c.display, "/a"), std::string(R"({"settings":)") + c.settings + R"(,"assetsDir":"/a"})")
+        << c.settings;
 }
 
 TEST(Lines, AssetsFolderBytesThatAreNotUtf8AreReplaced) {
