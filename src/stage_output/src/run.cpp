@@ -57,8 +57,10 @@ void handle_end(Shared& shared, const std::shared_ptr<Shared>& owner, std::uint6
       if (restarted) shared.starting = true;
     }
     if (!restarted) {
+      // Give up: the output is idle, also when the renderer had reported ready.
       shared.active = false;
       ++shared.cycle;
+      shared.running = false;
       shared.starting = false;
       shared.download.reset();
       if (shared.message.empty() && !closed_by_user) shared.message = kStopped;

@@ -4,6 +4,7 @@
 //   ready        reply {"ready":true} after the first line; on the quit line log
 //                "left on quit" and exit
 //   crash        exit with status 3 after the first line
+//   ready-crash  reply {"ready":true} after the first line, then exit with status 3
 //   closed       reply {"event":"closed_by_user"} after the first line, then exit
 //   error        reply an error text with control characters after the first line
 //   ignore-quit  never exit by itself, not even when its input ends
@@ -24,8 +25,8 @@ int main(int argc, char** argv) {
     log << line << std::endl;
     if (first) {
       first = false;
-      if (mode == "ready") std::cout << R"({"ready":true})" << std::endl;
-      if (mode == "crash") return 3;
+      if (mode == "ready" || mode == "ready-crash") std::cout << R"({"ready":true})" << std::endl;
+      if (mode == "crash" || mode == "ready-crash") return 3;
       if (mode == "closed") {
         std::cout << R"({"event":"closed_by_user"})" << std::endl;
         return 0;

@@ -129,6 +129,14 @@ TEST_F(Supervisor, RestartsOnceThenGivesUp) {
   EXPECT_EQ(lines_seen(), (std::vector<std::string>{kSettings, kSettings}));
 }
 
+TEST_F(Supervisor, GivingUpAfterReadyLeavesTheOutputIdle) {
+  start("ready-crash");
+  // Both renderers report ready, then end; the give-up clears running too.
+  ASSERT_TRUE(eventually([&] { return !output_.active(); }));
+  EXPECT_EQ(output_.state(), (OutputState{false, false, std::nullopt, std::string(kStopped)}));
+  EXPECT_EQ(lines_seen(), (std::vector<std::string>{kSettings, kSettings}));
+}
+
 TEST_F(Supervisor, ClosedByTheUserIsNotRestarted) {
   start("closed");
   ASSERT_TRUE(eventually([&] { return !output_.active(); }));
