@@ -3,16 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "base/text.hpp"
+
 namespace camcore {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view blanks = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -36,12 +30,12 @@ bool CamFormats::isValidIndex(long index) { return static_cast<unsigned long>(in
 bool DeviceMatch::matches(std::optional<std::string_view> uid, std::optional<std::string_view> name) {
   if (uid && !uid->empty()) return equal_ignoring_case(*uid, CamConfig::deviceUUID);
   if (!name) return false;
-  return trim(*name) == CamConfig::deviceName;
+  return base::trim_unicode(*name) == CamConfig::deviceName;
 }
 
 StreamRole DeviceMatch::streamRole(std::optional<std::string_view> name) {
   if (!name) return StreamRole::unknown;
-  const auto trimmed = trim(*name);
+  const auto trimmed = base::trim_unicode(*name);
   if (trimmed == CamConfig::sinkStreamName) return StreamRole::sink;
   if (trimmed == CamConfig::sourceStreamName) return StreamRole::source;
   return StreamRole::unknown;

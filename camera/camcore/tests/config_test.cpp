@@ -28,6 +28,12 @@ TEST(DeviceMatch, IdentifierDecidesAloneWhenPresent) {
       {"0bc5f37d-2aea-40ac-a54d-4091417eef3c", std::nullopt, true},
       {"11111111-2AEA-40AC-A54D-4091417EEF3C", "Zarnell Zovuzo", false},
       {"", "  Zarnell Zovuzo\n", true},
+      // Unicode white space at either end: no-break space, ideographic space, next line.
+      {std::nullopt, "Zarnell Zovuzo\xC2\xA0", true},
+      {std::nullopt, "Zarnell Zovuzo\xE3\x80\x80", true},
+      {std::nullopt, "Zarnell Zovuzo\xC2\x85", true},
+      {"", "\xE2\x80\x83Zarnell Zovuzo", true},
+      {std::nullopt, "Zarnell\xC2\xA0Zovuzo", false},
       {std::nullopt, "zarnell zovuzo", false},
       {std::nullopt, std::nullopt, false},
   };
@@ -38,6 +44,7 @@ TEST(DeviceMatch, IdentifierDecidesAloneWhenPresent) {
 TEST(DeviceMatch, StreamRoles) {
   EXPECT_EQ(DeviceMatch::streamRole(" Zarnell Zovuzo Sink "), StreamRole::sink);
   EXPECT_EQ(DeviceMatch::streamRole("Zarnell Zovuzo Output"), StreamRole::source);
+  EXPECT_EQ(DeviceMatch::streamRole("Zarnell Zovuzo Output\xE3\x80\x80"), StreamRole::source);
   EXPECT_EQ(DeviceMatch::streamRole("Zarnell Zovuzo"), StreamRole::unknown);
   EXPECT_EQ(DeviceMatch::streamRole(std::nullopt), StreamRole::unknown);
 }
