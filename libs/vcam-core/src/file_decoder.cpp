@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -12,6 +13,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -51,12 +53,17 @@ struct FileDecoder::Av {
   AVCodecContext* codec = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  // The scaler's destination. Its vector loops write whole blocks, past the
+  // end of a row whose length is not a multiple of the block, so they write
+  // into FFmpeg's own padded frame and never into the caller's packed rows.
+  AVFrame* bgra = nullptr;
   SwsContext* sws = nullptr;
   int stream = -1;
   AVRational time_base{0, 1};
 
   ~Av() {
     sws_freeContext(sws);
+    av_frame_free(&bgra);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&codec);
@@ -111,7 +118,15 @@ std::expected<std::unique_ptr<FileDecoder>, std::string> FileDecoder::open(const
   av.codec = avcodec_alloc_context3(codec);
   av.packet = av_packet_alloc();
   av.frame = av_frame_alloc();
-  if (!av.codec || !av.packet || !av.frame) return std::unexpected(std::string("cannot read media: out of memory"));
+  av.bgra = av_frame_alloc();
+  if (!av.codec || !av.packet || !av.frame || !av.bgra)
+    return std::unexpected(std::string("cannot read media: out of memory"));
+  av.bgra->width = par->width;
+  av.bgra->height = par->height;
+  av.bgra->format = AV_PIX_FMT_BGRA;
+  // Rows aligned for the widest vectors this processor has, as FFmpeg pads them.
+  if (const int allocated = av_frame_get_buffer(av.bgra, static_cast<int>(av_cpu_max_align())); allocated < 0)
+    return std::unexpected("cannot read media: " + av_text(allocated));
   if (const int copied = avcodec_parameters_to_context(av.codec, par); copied < 0)
     return std::unexpected("cannot read media: " + av_text(copied));
   av.codec->thread_count = 1;  // no threads of the codec's own
@@ -172,11 +187,10 @@ std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::decode_one
                                     static_cast<AVPixelFormat>(av.frame->format), av.frame->width, av.frame->height,
                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
       if (!av.sws) return std::unexpected(std::string("decoder returned a non-BGRA frame"));
-      std::uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
-      const int strides[4] = {static_cast<int>(width_ * 4), 0, 0, 0};
-      if (sws_scale(av.sws, av.frame->data, av.frame->linesize, 0, av.frame->height, planes, strides) !=
-          static_cast<int>(height_))
+      if (sws_scale(av.sws, av.frame->data, av.frame->linesize, 0, av.frame->height, av.bgra->data,
+                    av.bgra->linesize) != static_cast<int>(height_))
         return std::unexpected(std::string("frame has no pixels"));
+      copy_rows(out);
       return static_cast<std::uint64_t>(pts < 1 ? 0 : pts);
     }
     if (received != AVERROR(EAGAIN)) return std::unexpected("decode failed: " + av_text(received));
@@ -194,6 +208,13 @@ std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::decode_one
     av_packet_unref(av.packet);
     if (sent < 0 && sent != AVERROR(EAGAIN)) return std::unexpected("decode failed: " + av_text(sent));
   }
+}
+
+void FileDecoder::copy_rows(std::span<std::uint8_t> out) const {
+  const AVFrame& bgra = *av_->bgra;
+  const std::size_t row_bytes = std::size_t{width_} * 4;
+  for (std::size_t y = 0; y < height_; ++y)
+    std::memcpy(out.data() + y * row_bytes, bgra.data[0] + y * static_cast<std::size_t>(bgra.linesize[0]), row_bytes);
 }
 
 }  // namespace vcam_core

@@ -1,10 +1,13 @@
 // The FFmpeg file decoder on fixtures made by data/make-fixtures.sh.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "testing/guarded_buffer.hpp"
 #include "vcam_core/av_decoder.hpp"
 #include "vcam_core/file_decoder.hpp"
 
@@ -135,6 +138,57 @@ TEST(FileDecoderTest, ATruncatedFileEndsEarlyOrFailsAndStaysUsable) {
   ASSERT_TRUE(*first);
   EXPECT_EQ((*first)->pts, 0u);
 }
+
+// The split clips of make-fixtures.sh: the left half (columns below width / 2)
+// B 0xC0, G 0x50, R 0x30, the rest B 0x30, G 0x50, R 0xC0.
+struct SplitClip {
+  const char* file;
+  std::uint32_t width, height;
+};
+
+class FileDecoderGuardTest : public ::testing::TestWithParam<SplitClip> {};
+
+void expect_pixel(const std::uint8_t* px, std::uint8_t b, std::uint8_t r, const std::string& where) {
+  EXPECT_NEAR(px[0], b, 6) << where;
+  EXPECT_NEAR(px[1], 0x50, 6) << where;
+  EXPECT_NEAR(px[2], r, 6) << where;
+  EXPECT_EQ(px[3], 255) << where;
+}
+
+// Each frame goes into a buffer of exactly width x height x 4 bytes followed
+// by an inaccessible page: a byte written past the frame ends the test
+// program, in every build. The first and last pixel of a few rows show that
+// the rows are packed and complete.
+TEST_P(FileDecoderGuardTest, FramesOfEveryWidthStayInsideTheCallersBuffer) {
+  const SplitClip& clip = GetParam();
+  auto file = FileDecoder::open(fixture(clip.file));
+  ASSERT_TRUE(file) << file.error();
+  ASSERT_EQ((*file)->width(), clip.width);
+  ASSERT_EQ((*file)->height(), clip.height);
+  zz_testing::GuardedBuffer frame((*file)->frame_bytes());
+  int frames = 0;
+  while (true) {
+    auto time = (*file)->next_frame(frame.span());
+    ASSERT_TRUE(time) << time.error();
+    if (!*time) break;
+    ++frames;
+    for (std::uint32_t y : {0u, clip.height / 2, clip.height - 1}) {
+      const std::uint8_t* row = frame.data() + std::size_t{y} * clip.width * 4;
+      if (clip.width > 1) expect_pixel(row, 0xC0, 0x30, fmt::format("left of row {}", y));
+      expect_pixel(row + (clip.width - 1) * 4, 0x30, 0xC0, fmt::format("right of row {}", y));
+    }
+  }
+  EXPECT_EQ(frames, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FileDecoderGuardTest,
+                         ::testing::Values(SplitClip{"split-1080x1920.mp4", 1080, 1920},
+                                           SplitClip{"split-540x960.mp4", 540, 960},
+                                           SplitClip{"split-1x1.mp4", 1, 1}, SplitClip{"split-17x9.mp4", 17, 9},
+                                           SplitClip{"split-1920x1080.mp4", 1920, 1080}),
+                         [](const auto& info) {
+                           return fmt::format("W{}xH{}", info.param.width, info.param.height);
+                         });
 
 }  // namespace
 }  // namespace vcam_core

@@ -29,8 +29,9 @@ class FileDecoder {
   // The file's duration in 100 ns units; 0 when it has none.
   std::uint64_t duration_100ns() const { return duration_100ns_; }
 
-  // Writes the next frame into `out` as packed rows and gives its time in
-  // 100 ns units (0 for negative times); nothing at the end of the file.
+  // Writes the next frame into the first frame_bytes() bytes of `out` as
+  // packed rows, and nothing anywhere else, whatever the width; gives its
+  // time in 100 ns units (0 for negative times); nothing at the end of the file.
   std::expected<std::optional<std::uint64_t>, std::string> next_frame(std::span<std::uint8_t> out);
   // Reads on from the first frame at or after `position_100ns`, clamped to
   // the duration. A failed seek leaves the decoder unstarted until one succeeds.
@@ -41,6 +42,8 @@ class FileDecoder {
   FileDecoder();
   std::expected<void, std::string> start_reading(std::uint64_t position_100ns);
   std::expected<std::optional<std::uint64_t>, std::string> decode_one(std::span<std::uint8_t> out);
+  // Copies the converted frame's rows, without their padding, into `out`.
+  void copy_rows(std::span<std::uint8_t> out) const;
 
   std::unique_ptr<Av> av_;
   std::uint32_t width_ = 0;

@@ -21,3 +21,22 @@ size=$(stat -c %s pattern.mp4)
 head -c $((size * 6 / 10)) pattern.mp4 > truncated.mp4
 rm pattern.mp4
 head -c 200 colour-2.5s.mp4 > truncated-header.mp4
+
+# Three frames at 10 fps in each of the sizes whose rows end where a scaler's
+# vector blocks do not: left half R 0x30, G 0x50, B 0xC0, right half (from
+# column width / 2) R 0xC0, G 0x50, B 0x30. Odd sizes cannot be 4:2:0, so
+# they are H.264 4:4:4.
+split() {
+  local w=$1 h=$2 format=$3 frames=$4 rate=$5 out=$6
+  "${ff[@]}" -f lavfi \
+    -i "color=c=0x3050C0:s=${w}x${h}:r=${rate},format=${format},drawbox=x=$((w / 2)):y=0:w=${w}:h=${h}:color=0xC05030:t=fill" \
+    -frames:v "$frames" -c:v libx264 -preset veryfast -g 30 -movflags +faststart "$out"
+}
+split 1080 1920 yuv420p 3 10 split-1080x1920.mp4
+split 540 960 yuv420p 3 10 split-540x960.mp4
+split 1920 1080 yuv420p 3 10 split-1920x1080.mp4
+split 17 9 yuv444p 3 10 split-17x9.mp4
+split 1 1 yuv444p 3 10 split-1x1.mp4
+
+# The clip a new user plays first: 3 s of 1080 x 1920 at 30 fps.
+split 1080 1920 yuv420p 90 30 portrait-3s.mp4
