@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "api/no_key.hpp"
 #include "fake_decoder.hpp"
 #include "player/clips/clip_preview.hpp"
+#include "player/clips/opener.hpp"
+#include "player/frame/cover.hpp"
+#include "testing/guarded_buffer.hpp"
 
 namespace player::clip_preview {
 namespace {
@@ -27,6 +34,16 @@ std::uint64_t seq_of(const std::vector<std::uint8_t>& wire) {
   return seq;
 }
 
+// Polls until a picture numbered `seq` or higher is there; its wire form.
+std::vector<std::uint8_t> wait_for_picture(const ClipPreview& preview, std::uint64_t seq) {
+  const auto until = SteadyClock::now() + 10s;
+  while (SteadyClock::now() < until) {
+    if (auto wire = preview.frame_after(0); wire && seq_of(*wire) >= seq) return *wire;
+    std::this_thread::sleep_for(1ms);
+  }
+  return {};
+}
+
 // A preview whose opener plays the script of each named file.
 struct Preview : ::testing::Test {
   std::map<std::string, Script> files;
@@ -43,15 +60,7 @@ struct Preview : ::testing::Test {
     return DecoderPtr(std::make_shared<FakeDecoder>(found->second, log));
   }};
 
-  // Polls until a picture numbered `seq` or higher is there; its wire form.
-  std::vector<std::uint8_t> wait_for(std::uint64_t seq) {
-    const auto until = SteadyClock::now() + 10s;
-    while (SteadyClock::now() < until) {
-      if (auto wire = preview.frame_after(0); wire && seq_of(*wire) >= seq) return *wire;
-      std::this_thread::sleep_for(1ms);
-    }
-    return {};
-  }
+  std::vector<std::uint8_t> wait_for(std::uint64_t seq) { return wait_for_picture(preview, seq); }
 };
 
 TEST_F(Preview, PicturesAreNumberedAndOnlyANewerOneIsGiven) {
@@ -126,6 +135,59 @@ TEST_F(Preview, GreenIsKeyedAwayUnlessTheClipsJobAskedForNoKeying) {
   }
   api::set_no_key_jobs({});
 }
+
+// The preview's road on real clips of every width (the split clips of
+// libs/vcam-core/tests/data/make-fixtures.sh, three frames each, left half
+// R 0x30, G 0x50, B 0xC0 and right half R 0xC0, G 0x50, B 0x30): the
+// player's opener, its decoder, and each picture drawn into a buffer whose end
+// touches an inaccessible page, so a byte written past it ends the test
+// program in every build. The running preview shows the same last picture.
+class RealClipPreview : public ::testing::TestWithParam<const char*> {};
+
+void expect_rgba(const std::uint8_t* px, std::uint8_t r, std::uint8_t b, const char* where) {
+  EXPECT_NEAR(px[0], r, 6) << where;
+  EXPECT_NEAR(px[1], 0x50, 6) << where;
+  EXPECT_NEAR(px[2], b, 6) << where;
+  EXPECT_EQ(px[3], 255) << where;
+}
+
+TEST_P(RealClipPreview, EveryWidthIsDrawnInsideThePicture) {
+  const std::filesystem::path clip = std::filesystem::path(ZZ_CLIP_FIXTURES) / GetParam();
+  auto decoder = open_decoder(clip);
+  ASSERT_TRUE(decoder) << decoder.error();
+  const auto [width, height] = (*decoder)->size();
+  zz_testing::GuardedBuffer picture(kPreviewBytes);
+  int frames = 0;
+  while (true) {
+    auto next = (*decoder)->next_frame();
+    ASSERT_TRUE(next) << next.error();
+    if (!*next) break;
+    ++frames;
+    ASSERT_EQ((*next)->data.size(), std::size_t{width} * height * 4);
+    ASSERT_TRUE(frame::key_cover_rgba(picture.span(), kPreviewWidth, kPreviewHeight, **next, true));
+    for (std::uint32_t y : {0u, kPreviewHeight - 1}) {
+      const std::uint8_t* row = picture.data() + std::size_t{y} * kPreviewWidth * 4;
+      if (width > 1) expect_rgba(row, 0x30, 0xC0, "left");
+      expect_rgba(row + (kPreviewWidth - 1) * 4, 0xC0, 0x30, "right");
+    }
+  }
+  EXPECT_EQ(frames, 3);
+
+  ClipPreview preview(open_decoder);
+  ASSERT_TRUE(preview.play(clip));
+  const auto wire = wait_for_picture(preview, 3);
+  ASSERT_EQ(wire.size(), kWireBytes);
+  EXPECT_TRUE(std::equal(wire.begin() + 8, wire.end(), picture.data()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RealClipPreview,
+                         ::testing::Values("split-1080x1920.mp4", "split-540x960.mp4", "split-1x1.mp4",
+                                           "split-17x9.mp4", "split-1920x1080.mp4"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace player::clip_preview
