@@ -96,8 +96,8 @@ MjpegDecoder::~MjpegDecoder() {
   if (handle_) tjDestroy(handle_);
 }
 
-std::expected<void, std::string> MjpegDecoder::decode(std::span<const std::uint8_t> jpeg, std::uint32_t width,
-                                                      std::uint32_t height, std::vector<std::uint8_t>& out) {
+std::expected<void, std::string> MjpegDecoder::check_header(std::span<const std::uint8_t> jpeg, std::uint32_t width,
+                                                            std::uint32_t height) {
   if (!handle_) return std::unexpected(std::string("cannot start the JPEG decoder"));
   if (jpeg.empty()) return std::unexpected(std::string("empty MJPEG frame"));
   int w = 0, h = 0, subsampling = 0, colorspace = 0;
@@ -106,13 +106,32 @@ std::expected<void, std::string> MjpegDecoder::decode(std::span<const std::uint8
     return std::unexpected(fmt::format("bad MJPEG frame: {}", tjGetErrorStr2(handle_)));
   if (static_cast<std::uint32_t>(w) != width || static_cast<std::uint32_t>(h) != height)
     return std::unexpected(fmt::format("MJPEG frame is {}x{}, the camera was set to {}x{}", w, h, width, height));
-  out.resize(std::size_t{width} * height * 4);
+  return {};
+}
+
+std::expected<void, std::string> MjpegDecoder::decompress(std::span<const std::uint8_t> jpeg, std::uint32_t width,
+                                                          std::uint32_t height, std::uint8_t* out) {
   // Warnings (a truncated picture still decodes) do not fail the frame.
-  if (tjDecompress2(handle_, jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), w, 0, h, TJPF_BGRA,
-                    TJFLAG_FASTDCT) != 0 &&
+  if (tjDecompress2(handle_, jpeg.data(), static_cast<unsigned long>(jpeg.size()), out, static_cast<int>(width), 0,
+                    static_cast<int>(height), TJPF_BGRA, TJFLAG_FASTDCT) != 0 &&
       tjGetErrorCode(handle_) == TJERR_FATAL)
     return std::unexpected(fmt::format("bad MJPEG frame: {}", tjGetErrorStr2(handle_)));
   return {};
+}
+
+std::expected<void, std::string> MjpegDecoder::decode(std::span<const std::uint8_t> jpeg, std::uint32_t width,
+                                                      std::uint32_t height, std::vector<std::uint8_t>& out) {
+  if (auto ok = check_header(jpeg, width, height); !ok) return ok;
+  out.resize(std::size_t{width} * height * 4);
+  return decompress(jpeg, width, height, out.data());
+}
+
+std::expected<void, std::string> MjpegDecoder::decode_into(std::span<const std::uint8_t> jpeg, std::uint32_t width,
+                                                           std::uint32_t height, std::span<std::uint8_t> out) {
+  if (const std::size_t need = std::size_t{width} * height * 4; out.size() < need)
+    return std::unexpected(fmt::format("MJPEG buffer too small: {} < {}", out.size(), need));
+  if (auto ok = check_header(jpeg, width, height); !ok) return ok;
+  return decompress(jpeg, width, height, out.data());
 }
 
 }  // namespace webcam

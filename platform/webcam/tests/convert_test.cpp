@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <array>
+
+#include "testing/guarded_buffer.hpp"
 
 namespace webcam {
 namespace {
@@ -95,17 +98,27 @@ TEST(Convert, RejectsShortAndOddFrames) {
   EXPECT_TRUE(nv12_to_bgra(std::span(bytes.data(), 12), 4, 2, 4, out));
 }
 
-std::vector<std::uint8_t> solid_jpeg(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+using Rgb = std::array<std::uint8_t, 3>;
+
+// A JPEG whose columns below w / 2 are `left` and the others `right`.
+std::vector<std::uint8_t> split_jpeg(int w, int h, Rgb left, Rgb right, int subsampling) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-  for (std::size_t i = 0; i < rgb.size(); i += 3) rgb[i] = r, rgb[i + 1] = g, rgb[i + 2] = b;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    const Rgb& c = static_cast<int>(i / 3 % static_cast<std::size_t>(w)) < w / 2 ? left : right;
+    std::copy(c.begin(), c.end(), rgb.begin() + static_cast<std::ptrdiff_t>(i));
+  }
   tjhandle tj = tjInitCompress();
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
-  EXPECT_EQ(tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &jpeg, &size, TJSAMP_422, 95, 0), 0);
+  EXPECT_EQ(tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &jpeg, &size, subsampling, 95, 0), 0);
   std::vector<std::uint8_t> out(jpeg, jpeg + size);
   tjFree(jpeg);
   tjDestroy(tj);
   return out;
+}
+
+std::vector<std::uint8_t> solid_jpeg(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return split_jpeg(w, h, {r, g, b}, {r, g, b}, TJSAMP_422);
 }
 
 TEST(Convert, MjpegDecodesToOpaqueBgra) {
@@ -135,6 +148,39 @@ TEST(Convert, MjpegRefusesOtherSizesAndDamagedFrames) {
   EXPECT_FALSE(decoder.decode({}, 32, 16, out));
   const std::vector<std::uint8_t> junk(500, 0x42);
   EXPECT_FALSE(decoder.decode(junk, 32, 16, out));
+}
+
+// Frames of every width, in the two subsamplings webcams send, decoded into a
+// buffer of exactly width x height x 4 bytes whose end touches an
+// inaccessible page: a byte written past the frame ends the test program in
+// every build. The ends of a few rows show the rows are packed and complete.
+TEST(Convert, MjpegFramesOfEveryWidthStayInsideTheCallersBuffer) {
+  const Rgb left{0x30, 0x50, 0xC0}, right{0xC0, 0x50, 0x30};
+  for (const auto& [w, h] : {std::pair{1080u, 1920u}, {540u, 960u}, {1u, 1u}, {17u, 9u}, {1920u, 1080u}}) {
+    for (const int subsampling : {TJSAMP_420, TJSAMP_422}) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " subsampling " << subsampling);
+      const auto jpeg = split_jpeg(static_cast<int>(w), static_cast<int>(h), left, right, subsampling);
+      MjpegDecoder decoder;
+      zz_testing::GuardedBuffer frame(std::size_t{w} * h * 4);
+      ASSERT_TRUE(decoder.decode_into(jpeg, w, h, frame.span()));
+      for (const std::uint32_t y : {0u, h / 2, h - 1}) {
+        const std::uint8_t* row = frame.data() + std::size_t{y} * w * 4;
+        const auto expect = [](const std::uint8_t* px, const Rgb& c) {
+          EXPECT_NEAR(px[0], c[2], 12);
+          EXPECT_NEAR(px[1], c[1], 12);
+          EXPECT_NEAR(px[2], c[0], 12);
+          EXPECT_EQ(px[3], 255);
+        };
+        if (w > 1) expect(row, left);
+        expect(row + (w - 1) * 4, right);
+      }
+    }
+  }
+  zz_testing::GuardedBuffer small(32 * 16 * 4 - 1);
+  MjpegDecoder decoder;
+  auto refused = decoder.decode_into(solid_jpeg(32, 16, 1, 2, 3), 32, 16, small.span());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "MJPEG buffer too small: 2047 < 2048");
 }
 
 }  // namespace

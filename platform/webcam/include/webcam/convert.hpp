@@ -32,10 +32,19 @@ class MjpegDecoder {
 
   // Decodes one JPEG picture whose size must be `width` x `height` (the
   // size the camera was set to), so a damaged header cannot make it allocate.
+  // `out` is resized to width x height x 4 bytes once the header matched.
   std::expected<void, std::string> decode(std::span<const std::uint8_t> jpeg, std::uint32_t width,
                                           std::uint32_t height, std::vector<std::uint8_t>& out);
+  // The same into memory the caller holds: the first width x height x 4
+  // bytes of `out` are written and nothing else.
+  std::expected<void, std::string> decode_into(std::span<const std::uint8_t> jpeg, std::uint32_t width,
+                                               std::uint32_t height, std::span<std::uint8_t> out);
 
  private:
+  std::expected<void, std::string> check_header(std::span<const std::uint8_t> jpeg, std::uint32_t width,
+                                                std::uint32_t height);
+  std::expected<void, std::string> decompress(std::span<const std::uint8_t> jpeg, std::uint32_t width,
+                                              std::uint32_t height, std::uint8_t* out);
   void* handle_;
 };
 
