@@ -1,0 +1,149 @@
+#pragma once
+// The built studio program as a user starts it, in a home folder of its own
+// under the test command's X display. The camera daemon it starts serves that
+// home's runtime folder and is stopped with the studio's home.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "camcore/socket.hpp"
+#include "camhost/device.hpp"
+
+extern char** environ;
+
+namespace app_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline std::string read_all(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs a program with its arguments and gives its exit status.
+inline int run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits until `done` holds, at most `limit`.
+template <typename Done>
+bool wait_for(Done done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+class Studio {
+ public:
+  explicit Studio(const std::string& name)
+      : home_(fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(home_);
+    private_dirs(home_ / "run");
+  }
+  ~Studio() {
+    if (running()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    stop_camera();
+    fs::remove_all(home_);
+  }
+  Studio(const Studio&) = delete;
+  Studio& operator=(const Studio&) = delete;
+
+  const fs::path& home() const { return home_; }
+  fs::path log() const { return home_ / ".local/state/app.zarnell.studio.desktop/logs/studio.log"; }
+  std::string log_text() const { return read_all(log()); }
+  fs::path data_dir() const { return home_ / ".local/share/app.zarnell.studio.desktop"; }
+  fs::path camera_socket() const { return camcore::socket_path(home_ / "run" / "zarnell-camera"); }
+
+  // Makes `dir` and the folders above it inside the home private, as the studio keeps them.
+  void private_dirs(const fs::path& dir) const {
+    fs::create_directories(dir);
+    for (fs::path at = dir; at != home_.parent_path(); at = at.parent_path())
+      fs::permissions(at, fs::perms::owner_all, fs::perm_options::replace);
+  }
+
+  // Starts the program with the plain user environment and `extra` entries.
+  void start(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> env_text = {
+        "HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
+        "DISPLAY=" + std::string(std::getenv("DISPLAY")), "PATH=/usr/bin:/bin",
+        // WebKit's system libraries keep allocations to the end of the process.
+        "ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=" ZZ_UBSAN_OPTIONS};
+    env_text.insert(env_text.end(), extra.begin(), extra.end());
+    std::vector<char*> env;
+    for (auto& entry : env_text) env.push_back(entry.data());
+    env.push_back(nullptr);
+    char program[] = ZZ_STUDIO;
+    char* argv[] = {program, nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, program, nullptr, nullptr, argv, env.data()), 0);
+  }
+
+  // The start lines are in the diagnostic log.
+  bool wait_started() const {
+    return wait_for([&] { return log_text().find("phonecam lan marker present=true") != std::string::npos; }, 30s);
+  }
+
+  bool running() {
+    if (pid_ <= 0 || status_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    status_ = status;
+    return false;
+  }
+
+  // SIGTERM, as the desktop ends a program; its wait status, none when it
+  // did not end within 30 s (it is then killed).
+  std::optional<int> terminate() {
+    if (running()) kill(pid_, SIGTERM);
+    if (!wait_for([&] { return !running(); }, 30s)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      return std::nullopt;
+    }
+    return status_;
+  }
+
+ private:
+  // The camera daemon outlives the studio that started it; it is ended here,
+  // by the process id its socket names.
+  void stop_camera() const {
+    const auto daemon = camhost::daemon_pid(camera_socket());
+    if (!daemon) return;
+    kill(*daemon, SIGTERM);
+    wait_for([&] { return !camhost::device_answers(camera_socket(), 200ms); }, 10s);
+  }
+
+  fs::path home_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace app_test
