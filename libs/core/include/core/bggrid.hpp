@@ -1,0 +1,56 @@
+#pragma once
+// The background grid: the face grid's lines drawn again on a surface behind
+// the head, a scene element of its own ("bg_grid"). Ranges are checked by the
+// scene validation after reading, not here.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "json/record.hpp"
+
+namespace show_core::bggrid {
+
+// The surface behind the head; the renderer numbers them in this order.
+enum class BgForm : std::uint8_t { Wall, Sphere, Tunnel, Plane };
+
+// "manual" keeps the grid at its level; "swap" moves it between the face and
+// the background at seeded swap points.
+enum class BgMode : std::uint8_t { Manual, Swap };
+
+struct BgGrid {
+  BgForm form = BgForm::Wall;
+  BgMode mode = BgMode::Manual;
+  float visible = 1.0f;
+  float distance = 3.0f;                      // head radii
+  std::array<float, 2> cells{28.0f, 16.0f};  // across, up
+  float gain = 0.6f;
+  float width = 1.0f;   // share of the face grid's line width
+  float flow = 0.125f;  // cells per beat
+  float warp = 0.25f;
+  std::optional<float> floor;  // none: the face grid's own floor
+  std::array<std::uint32_t, 2> swap_bars{8, 32};  // [min, max] bars between swaps
+  float swap_share = 0.4f;
+  friend bool operator==(const BgGrid&, const BgGrid&) = default;
+};
+
+}  // namespace show_core::bggrid
+
+template <>
+inline constexpr auto json::shape<show_core::bggrid::BgForm> =
+    json::enumeration<show_core::bggrid::BgForm>("wall", "sphere", "tunnel", "plane");
+
+template <>
+inline constexpr auto json::shape<show_core::bggrid::BgMode> =
+    json::enumeration<show_core::bggrid::BgMode>("manual", "swap");
+
+template <>
+inline constexpr auto json::shape<show_core::bggrid::BgGrid> = [] {
+  using show_core::bggrid::BgGrid;
+  return json::record("BgGrid", json::field("form", &BgGrid::form), json::field("mode", &BgGrid::mode),
+                      json::field("visible", &BgGrid::visible), json::field("distance", &BgGrid::distance),
+                      json::field("cells", &BgGrid::cells), json::field("gain", &BgGrid::gain),
+                      json::field("width", &BgGrid::width), json::field("flow", &BgGrid::flow),
+                      json::field("warp", &BgGrid::warp), json::field("floor", &BgGrid::floor),
+                      json::field("swap_bars", &BgGrid::swap_bars),
+                      json::field("swap_share", &BgGrid::swap_share));
+}();
