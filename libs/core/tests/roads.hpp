@@ -1,0 +1,91 @@
+#pragma once
+// The three roads a stage record arrives on, and tables of cases over them:
+// straight from text (positions, document order, a repeated record key
+// refused), a parsed value tree (sorted keys, the last of a repeated key wins,
+// no positions) and buffered element content (document order, repeats kept,
+// an empty object accepted as a keyword's unit value).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "json/json.hpp"
+
+namespace core_test {
+
+inline constexpr std::array<json::Road, 3> kRoads{json::kTextRoad, json::kTreeRoad, json::kBufferRoad};
+
+inline std::string road_name(const json::Road& road) {
+  if (road.input == json::Input::Text) return "text";
+  return road.rules == json::Rules::Buffer ? "buffer" : "tree";
+}
+
+// "ok", or the reading error's message.
+template <typename T>
+std::string read_as(std::string_view text, const json::Road& road) {
+  const auto r = json::read<T>(text, road);
+  return r ? std::string("ok") : r.error().message;
+}
+
+// One JSON text and what each road makes of it.
+struct ErrorRow {
+  using Reader = std::string (*)(std::string_view, const json::Road&);
+  ErrorRow(Reader read, std::string json, std::string text, std::string tree, std::string buffer = {})
+      : read(read), json(std::move(json)), text(std::move(text)), tree(std::move(tree)), buffer(std::move(buffer)) {}
+
+  Reader read;
+  std::string json;
+  std::string text;    // straight from text: the message with its position
+  std::string tree;    // from a parsed value tree
+  std::string buffer;  // from buffered content; empty: as from the tree
+};
+
+inline void expect_outcomes(const std::vector<ErrorRow>& rows) {
+  for (const ErrorRow& row : rows) {
+    EXPECT_EQ(row.read(row.json, json::kTextRoad), row.text) << row.json;
+    EXPECT_EQ(row.read(row.json, json::kTreeRoad), row.tree) << row.json;
+    EXPECT_EQ(row.read(row.json, json::kBufferRoad), row.buffer.empty() ? row.tree : row.buffer) << row.json;
+  }
+}
+
+// One JSON text that reads the same on every road: the default record with
+// `change` applied.
+template <typename T>
+struct ValueRow {
+  std::string json;
+  std::function<void(T&)> change;
+};
+
+template <typename T>
+void expect_values(const std::vector<ValueRow<T>>& rows) {
+  for (const ValueRow<T>& row : rows) {
+    T want{};
+    row.change(want);
+    for (const json::Road& road : kRoads) {
+      const auto r = json::read<T>(row.json, road);
+      ASSERT_TRUE(r) << row.json << " on the " << road_name(road) << " road: " << r.error().message;
+      EXPECT_EQ(*r, want) << row.json << " on the " << road_name(road) << " road";
+    }
+  }
+}
+
+// "{}" and "[]" give `want` on every road, and so does the type's own default.
+template <typename T>
+void expect_defaults(const T& want) {
+  EXPECT_EQ(T{}, want);
+  for (const char* text : {"{}", "[]"})
+    for (const json::Road& road : kRoads) {
+      const auto r = json::read<T>(text, road);
+      ASSERT_TRUE(r) << text << " on the " << road_name(road) << " road: " << r.error().message;
+      EXPECT_EQ(*r, want) << text << " on the " << road_name(road) << " road";
+    }
+}
+
+// " at line 1 column {column}": where a one-line text fails.
+inline std::string at(int column) { return " at line 1 column " + std::to_string(column); }
+
+}  // namespace core_test
