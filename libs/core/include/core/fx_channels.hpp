@@ -23,12 +23,12 @@ enum class Channel : std::uint8_t {
 };
 
 // Built-in defaults; each call returns a new list.
-std::vector<std::uint32_t> bars();                // [4, 8, 16, 32]
-std::vector<Channel> all();                       // `moments` through `camera`; `prism` and `eyes`
-                                                  // play only when a scene lists them
-std::vector<std::uint32_t> palette_bars();        // [8, 8, 8, 16]
+std::vector<std::uint32_t> bars();  // [4, 8, 16, 32]
+// `moments` through `camera`: `prism` and `eyes` take part only when a scene lists them.
+std::vector<Channel> all();
+std::vector<std::uint32_t> palette_bars();             // [8, 8, 8, 16]
 std::vector<std::vector<std::string>> palette_sets();  // eleven sets of eight "#rrggbb" colours
-std::vector<std::uint64_t> prism_sets();          // [8, 9, 10]: the last three sets
+std::vector<std::uint64_t> prism_sets();               // [8, 9, 10]: the last three sets
 
 // Overrides of one channel's built-in settings; a field that is none keeps
 // the built-in value.
@@ -47,6 +47,7 @@ struct ChannelKeys {
 
 // The palette cycling. No value is range-checked when read: colours are kept
 // as written and "prism" positions (counted from 0) may lie beyond "sets".
+// `Palettes{}` is the record that reading "{}" gives.
 struct Palettes {
   bool enabled = false;
   std::vector<std::uint32_t> bars = fx_channels::palette_bars();
