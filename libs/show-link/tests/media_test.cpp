@@ -83,7 +83,8 @@ TEST(MediaAsk, KeysAndDefaults) {
   const std::vector<ReadCase> rows = {
       {R"({"t":"media","key":)" + key + R"(,"port":65535,"audio":true,"video":false,"rcvbuf":4294967295})",
        Msg{MediaAsk{counting_key(), 65535, true, false, 4294967295u}}},
-      {R"({"port":7000,"t":"media","rcvbuf":8,"key":)" + key + R"(,"x":1})", Msg{MediaAsk{counting_key(), 7000, false, false, 8}}},
+      {R"({"port":7000,"t":"media","rcvbuf":8,"key":)" + key + R"(,"x":1})",
+       Msg{MediaAsk{counting_key(), 7000, false, false, 8}}},
       {R"({"t":"media","key":)" + key + R"(,"port":65536})", fails("invalid value: integer `65536`, expected u16")},
       {R"({"t":"media","key":)" + key + R"(,"port":7000,"rcvbuf":4294967296})",
        fails("invalid value: integer `4294967296`, expected u32")},

@@ -19,8 +19,15 @@ const std::string kStageKeys =
     R"("fixtures":{"count":8,"online":7})";
 
 StageStatus stage_report() {
-  return StageStatus{"One",  "Two", true, 128.5, Beat{0.25, 3, 1000}, "drop", false, false, true, false,
-                     Dmx::Degraded, Fixtures{8, 7}};
+  return StageStatus{.track = "One",
+                     .next = "Two",
+                     .playing = true,
+                     .bpm = 128.5,
+                     .beat = Beat{0.25, 3, 1000},
+                     .section = "drop",
+                     .live_mode = true,
+                     .dmx = Dmx::Degraded,
+                     .fixtures = Fixtures{8, 7}};
 }
 
 // The Stage keys with one key's value replaced, or the key left out when `value` is empty.
@@ -73,7 +80,8 @@ TEST(ReadStatus, ReportsInTheirMessages) {
       {status_msg(stage_keys_with("beat", "null")), stage_msg(no_beat)},
       {status_msg(stage_keys_with("track", "null") + R"(,"next":null,"section":null)"),
        fails("data did not match any variant of untagged enum Status")},  // "next" given twice
-      {status_msg(stage_keys_with("fixtures", R"({"count":8})")), [] {
+      {status_msg(stage_keys_with("fixtures", R"({"count":8})")),
+       [] {
          StageStatus r = stage_report();
          r.fixtures.online.reset();
          return stage_msg(r);
@@ -87,10 +95,12 @@ TEST(ReadStatus, ReportsInTheirMessages) {
       {status_msg(stage_keys_with("beat", "[0.5,2,7]")), stage_msg(beat_array)},
       // A Stage report that fails reads as a studio report when "live" is there.
       {status_msg(stage_keys_with("bpm", R"("fast")") + R"(,"live":false)"), Msg{Status{StudioStatus{false}}}},
-      {status_msg(stage_keys_with("bpm", R"("fast")")), fails("data did not match any variant of untagged enum Status")},
+      {status_msg(stage_keys_with("bpm", R"("fast")")),
+       fails("data did not match any variant of untagged enum Status")},
       {status_msg(stage_keys_with("beat", R"({"phase":0.5,"bar":2.5,"stamp_ms":7})")),
        fails("data did not match any variant of untagged enum Status")},
-      {status_msg(stage_keys_with("dmx", R"("Down")")), fails("data did not match any variant of untagged enum Status")},
+      {status_msg(stage_keys_with("dmx", R"("Down")")),
+       fails("data did not match any variant of untagged enum Status")},
       {R"({"t":"status","live":true,"live":true})", fails("data did not match any variant of untagged enum Status")},
   };
   for (const ReadCase& row : rows) expect_reads(row);
@@ -102,7 +112,8 @@ TEST(ReadStatus, CatalogInItsMessage) {
       {R"({"t":"catalog","keys":[{"id":"k1","label":"Strobe","hold":true,"critical":false,"linkable":true}],)"
        R"("sections":[{"name":"Intro","kind":"intro","start":0,"end":12.5}]})",
        Msg{catalog}},
-      {R"({"t":"catalog","keys":[["k1","Strobe",true,false,true]],"sections":[["Intro","intro",0.0,12.5]]})", Msg{catalog}},
+      {R"({"t":"catalog","keys":[["k1","Strobe",true,false,true]],"sections":[["Intro","intro",0.0,12.5]]})",
+       Msg{catalog}},
       {R"({"t":"catalog","keys":[],"sections":[]})", Msg{Catalog{}}},
       {R"({"t":"catalog","keys":[]})", fails("missing field `sections`")},
       {R"({"t":"catalog","keys":[{"id":"k1","label":"Strobe","hold":true,"critical":false}],"sections":[]})",
@@ -129,10 +140,12 @@ TEST(ReadStatus, RecordErrors) {
   const std::vector<Row> rows = {
       {"{" + stage_keys_with("beat", R"({"phase":0.5,"bar":2.5,"stamp_ms":7})") + "}",
        "invalid type: floating point `2.5`, expected u32"},
-      {"{" + stage_keys_with("dmx", R"("Down")") + "}", "unknown variant `Down`, expected one of `ok`, `degraded`, `down`"},
+      {"{" + stage_keys_with("dmx", R"("Down")") + "}",
+       "unknown variant `Down`, expected one of `ok`, `degraded`, `down`"},
       {"{" + stage_keys_with("dmx", "1") + "}", "invalid type: integer `1`, expected string or map"},
       {"{" + stage_keys_with("dmx", "{}") + "}", "invalid value: map, expected map with a single key"},
-      {"{" + stage_keys_with("dmx", R"({"down":null,"ok":null})") + "}", "invalid value: map, expected map with a single key"},
+      {"{" + stage_keys_with("dmx", R"({"down":null,"ok":null})") + "}",
+       "invalid value: map, expected map with a single key"},
       {"{" + stage_keys_with("dmx", R"({"down":1})") + "}", "invalid type: integer `1`, expected unit"},
       {"{" + stage_keys_with("bpm", R"("fast")") + "}", "invalid type: string \"fast\", expected f64"},
       {"{" + stage_keys_with("playing", "") + "}", "missing field `playing`"},
@@ -156,7 +169,8 @@ TEST(ReadStatus, RecordErrors) {
 
 TEST(ReadStatus, ArrayForms) {
   const auto stage = json::read<StageStatus>(
-      R"(["One","Two",true,128.5,[0.25,3,1000],"drop",false,false,true,false,{"degraded":null},[8,7]])", json::kBufferRoad);
+      R"(["One","Two",true,128.5,[0.25,3,1000],"drop",false,false,true,false,{"degraded":null},[8,7]])",
+      json::kBufferRoad);
   ASSERT_TRUE(stage) << stage.error().message;
   EXPECT_EQ(*stage, stage_report());
 

@@ -47,17 +47,26 @@ std::vector<Msg> every_message() {
     out.push_back(Msg{Signal{kind, 5, kind == SignalKind::Gift, 1700000000000}});
   for (const Why why : {Why::Refused, Why::Unknown, Why::Capped, Why::NotNow})
     add_all(out, each_subset(Ack{9, false, why, 1500, std::nullopt}, &Ack::why, &Ack::gk_us));
-  for (const Fire::What& what : std::vector<Fire::What>{Fire::Section{"drop", 1, 2}, Fire::Beat{3, 4, 5}, Fire::Key{"k"}})
+  for (const Fire::What& what :
+       std::vector<Fire::What>{Fire::Section{"drop", 1, 2}, Fire::Beat{3, 4, 5}, Fire::Key{"k"}})
     out.push_back(Msg{Fire{what}});
   out.push_back(Msg{Msg::Want{false}});
 
   const double f64_edges[] = {0.0, -0.0, 0.1, 1e-300, 5e-324, 1.7976931348623157e308, -128.25};
   for (const Dmx dmx : {Dmx::Ok, Dmx::Degraded, Dmx::Down}) {
     for (const double bpm : f64_edges) {
-      const StageStatus full{"A", "B", true, bpm, Beat{bpm, 3, 1000}, "drop", true, false, true, false, dmx,
-                             Fixtures{8, 7}};
-      for (StageStatus s : each_subset(full, &StageStatus::track, &StageStatus::next, &StageStatus::beat,
-                                       &StageStatus::section)) {
+      const StageStatus full{.track = "A",
+                             .next = "B",
+                             .playing = true,
+                             .bpm = bpm,
+                             .beat = Beat{bpm, 3, 1000},
+                             .section = "drop",
+                             .blackout = true,
+                             .live_mode = true,
+                             .dmx = dmx,
+                             .fixtures = Fixtures{8, 7}};
+      for (StageStatus s :
+           each_subset(full, &StageStatus::track, &StageStatus::next, &StageStatus::beat, &StageStatus::section)) {
         out.push_back(Msg{Status{s}});
         s.fixtures.online.reset();
         out.push_back(Msg{Status{s}});
@@ -65,7 +74,8 @@ std::vector<Msg> every_message() {
     }
   }
   for (const bool live : {false, true})
-    for (const StudioStatus& s : each_subset(StudioStatus{live, "room", 12}, &StudioStatus::room, &StudioStatus::viewers))
+    for (const StudioStatus& s :
+         each_subset(StudioStatus{live, "room", 12}, &StudioStatus::room, &StudioStatus::viewers))
       out.push_back(Msg{Status{s}});
   out.push_back(Msg{Catalog{}});
   out.push_back(Msg{Catalog{{CatalogKey{"k", "K", true, true, false}, CatalogKey{"l", "", false, false, true}},

@@ -9,11 +9,11 @@
 namespace show_link::media {
 
 struct MediaAsk {
-  MediaKey key{};                // seals the stream
-  std::uint16_t port = 0;      // the inlet's local UDP port; 0 when it cannot be read
-  bool audio = false;          // sound wanted
-  bool video = false;          // picture wanted
-  std::uint32_t rcvbuf = 0;    // the inlet socket's receive buffer in bytes, after widening
+  MediaKey key{};            // seals the stream
+  std::uint16_t port = 0;    // the inlet's local UDP port; 0 when it cannot be read
+  bool audio = false;        // sound wanted
+  bool video = false;        // picture wanted
+  std::uint32_t rcvbuf = 0;  // the inlet socket's receive buffer in bytes, after widening
   friend bool operator==(const MediaAsk&, const MediaAsk&) = default;
 };
 
@@ -23,6 +23,7 @@ template <>
 inline constexpr auto json::shape<show_link::media::MediaAsk> = json::record(
     "MediaAsk", json::field("key", &show_link::media::MediaAsk::key, show_link::media::MediaKeyText{}).required(),
     json::field("port", &show_link::media::MediaAsk::port).required(),
-    json::field("audio", &show_link::media::MediaAsk::audio), json::field("video", &show_link::media::MediaAsk::video),
+    json::field("audio", &show_link::media::MediaAsk::audio),
+    json::field("video", &show_link::media::MediaAsk::video),
     json::field("rcvbuf", &show_link::media::MediaAsk::rcvbuf))
     .ignore_unknown();

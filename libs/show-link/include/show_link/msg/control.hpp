@@ -22,11 +22,11 @@ enum class Why : std::uint8_t { Refused, Unknown, Capped, NotNow };
 
 // The first message on every connection, in both directions.
 struct Hello {
-  std::uint32_t v = 0;             // protocol version
-  std::string app{};                 // the sending program
-  std::string ver{};                 // its version
-  std::string name{};                // the sending machine's name
-  std::vector<std::string> caps{};   // capability words; left out when empty
+  std::uint32_t v = 0;              // protocol version
+  std::string app{};                // the sending program
+  std::string ver{};                // its version
+  std::string name{};               // the sending machine's name
+  std::vector<std::string> caps{};  // capability words; left out when empty
   friend bool operator==(const Hello&, const Hello&) = default;
 };
 
@@ -36,7 +36,7 @@ struct Cue {
   std::optional<std::uint32_t> hold_ms{};
   std::optional<At> at{};
   std::optional<std::string> section{};
-  std::uint64_t seq = 0;           // increasing per link; acks and releases name the cue by it
+  std::uint64_t seq = 0;             // increasing per link; acks and releases name the cue by it
   std::optional<std::string> src{};  // what in the studio asked for the cue
   friend bool operator==(const Cue&, const Cue&) = default;
 };
@@ -66,8 +66,8 @@ struct Ack {
 // (default member initialisers included) where `Fire` declares its variant.
 namespace fire {
 struct Section {
-  std::string kind{};        // the kind of song section that began
-  std::uint64_t tag = 0;   // carried, not interpreted
+  std::string kind{};     // the kind of song section that began
+  std::uint64_t tag = 0;  // carried, not interpreted
   std::uint64_t at_ms = 0;
   friend bool operator==(const Section&, const Section&) = default;
 };

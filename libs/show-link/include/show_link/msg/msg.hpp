@@ -7,14 +7,17 @@
 //   hello.to_json();   // {"t":"hello","v":1,"app":"studio","ver":"0.1.0","name":"Zarnell Zovuzo"}
 //   Msg::from_json(R"({"seq":3,"t":"release"})");   // Msg{Msg::Release{3}}
 //
-// Reading: the text is exactly one value (blanks after it allowed), nested at
-// most as deep as the JSON parser allows. The whole object is read first, so
+// Reading: the text is exactly one value (blanks after it allowed); arrays and
+// objects nest below json::kNestingLimit levels, the envelope object being the
+// first (level 127 reads, level 128 gives "recursion limit exceeded"), as the
+// JSON parser has it everywhere. The whole object is read first, so
 // "t" may come anywhere; "t" must be a string, present once, and a "t" that
 // names no kind gives `Unknown`. The kind's keys are then read from the
 // buffered object: unknown keys are skipped, a repeated or missing known key
 // is refused, and null counts as absent only for optional keys. Errors met
 // while the text is read (malformed JSON, and every error about "t") end with
 // " at line L column C"; errors of the kind's keys carry no position.
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <span>
