@@ -1,7 +1,13 @@
 #include "base/text.hpp"
 
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <array>
 #include <cstdint>
+
+#include "base/numeric.hpp"
 
 namespace base {
 namespace {
@@ -75,6 +81,13 @@ bool strip_space(std::string_view& text, End end) {
 
 bool is_control(std::uint32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
+bool is_word_character(std::uint32_t code) {
+  const auto c = static_cast<UChar32>(code);
+  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+  const auto category = u_charType(c);
+  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+}
+
 }  // namespace
 
 std::string printable_prefix(std::string_view text, std::size_t count) {
@@ -111,6 +124,45 @@ std::string to_valid_utf8(std::string_view bytes) {
     i += sequence.length;
   }
   return out;
+}
+
+std::string lowercase_unicode(std::string_view text) {
+  // ICU lengths are 32-bit; texts shown to people are far shorter.
+  const auto length = saturate_cast<std::int32_t>(text.size());
+  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), length));
+  // The root locale gives the language-neutral full mapping.
+  wide.toLower(icu::Locale::getRoot());
+  std::string lowered;
+  wide.toUTF8String(lowered);
+  return lowered;
+}
+
+std::vector<std::string_view> unicode_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  bool in_word = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const Sequence sequence = sequence_at(text, i);
+    const bool word_character = sequence.valid && is_word_character(sequence.code);
+    if (word_character && !in_word) start = i;
+    if (!word_character && in_word) words.push_back(text.substr(start, i - start));
+    in_word = word_character;
+    i += sequence.length;
+  }
+  if (in_word) words.push_back(text.substr(start));
+  return words;
+}
+
+std::size_t scalar_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); i += sequence_at(text, i).length) ++count;
+  return count;
+}
+
+std::string_view scalar_prefix(std::string_view text, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t kept = 0; i < text.size() && kept < count; ++kept) i += sequence_at(text, i).length;
+  return text.substr(0, i);
 }
 
 std::string_view trim_unicode(std::string_view text) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "base/text.hpp"
 
 namespace base {
@@ -52,6 +56,60 @@ TEST(TrimUnicode, RemovesAsciiAndWideSpaceAtBothEnds) {
   EXPECT_EQ(trim_unicode("\xE3\x80\x80x y\xC2\xA0"), "x y");
   EXPECT_EQ(trim_unicode("   "), "");
   EXPECT_EQ(trim_unicode("\xC3\xA9"), "\xC3\xA9") << "other characters stay";
+}
+
+TEST(LowercaseUnicode, MapsFullyWithoutALanguage) {
+  struct Case {
+    std::string text;
+    std::string lowered;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Fire and SNOW", "fire and snow", "ASCII"},
+      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", "accented capitals"},
+      {"\xC4\xB0", "i\xCC\x87", "capital I with dot grows into two characters"},
+      {"\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1", "Greek"},
+      {"!NoStory", "!nostory", "signs stay"},
+      {"", "", "empty"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lowercase_unicode(c.text), c.lowered) << c.why;
+}
+
+TEST(UnicodeWords, SplitsOnEverythingButLettersAndNumbers) {
+  struct Case {
+    std::string text;
+    std::vector<std::string_view> words;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Fire and SNOW and snow!", {"Fire", "and", "SNOW", "and", "snow"}, "blanks and signs separate"},
+      {"a,b|c_d", {"a", "b", "c", "d"}, "underscore is no letter"},
+      {"caf\xC3\xA9 \xE2\x85\xA0x2\xC2\xBD", {"caf\xC3\xA9", "\xE2\x85\xA0x2\xC2\xBD"},
+       "letters, letter numbers and other numbers join"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE3\x80\x80ok", {"\xE6\x97\xA5\xE6\x9C\xAC", "ok"}, "ideographic space"},
+      {"x\xFFy", {"x", "y"}, "an invalid byte separates"},
+      {" ,. ", {}, "no words"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unicode_words(c.text), c.words) << c.why;
+}
+
+TEST(ScalarCount, CountsCharactersNotBytes) {
+  struct Case {
+    std::string text;
+    std::size_t count;
+    std::size_t prefix_of_two;
+  };
+  const Case cases[] = {
+      {"abc", 3, 2},
+      {"\xC3\xA9t\xC3\xA9", 3, 3},
+      {"\xF0\x9F\x94\xA5!", 2, 5},
+      {"\xE2\x82" "x", 2, 3},  // a cut-off sequence counts as one
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scalar_count(c.text), c.count) << c.text;
+    EXPECT_EQ(scalar_prefix(c.text, 2).size(), c.prefix_of_two) << c.text;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -21,5 +22,21 @@ std::string_view trim_unicode(std::string_view text);
 // "a\xE2\x82b" becomes "a\uFFFDb". Every conversion of bytes to text with
 // U+FFFD goes through here.
 std::string to_valid_utf8(std::string_view bytes);
+
+// Full Unicode lower-casing without a language ("\u0130" becomes "i\u0307",
+// "STRASSE" becomes "strasse"). Invalid UTF-8 comes out as U+FFFD.
+std::string lowercase_unicode(std::string_view text);
+
+// The words of `text`: maximal runs of alphabetic or numeric characters (the
+// Alphabetic property, or a number category), as views into `text`. Every other
+// character, and every invalid byte, separates words.
+std::vector<std::string_view> unicode_words(std::string_view text);
+
+// How many Unicode scalar values `text` holds; an invalid UTF-8 subpart counts
+// as one.
+std::size_t scalar_count(std::string_view text);
+
+// The first `count` scalar values of `text`, never cutting a character apart.
+std::string_view scalar_prefix(std::string_view text, std::size_t count);
 
 }  // namespace base
