@@ -6,12 +6,13 @@
 namespace camcore {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxAnnounced = 32;
 
-std::chrono::milliseconds remaining(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? left : std::chrono::milliseconds(0);
+// Waits for the socket within the deadline; false once the deadline passed.
+bool wait_within(const PacketSocket& socket, const Deadline& deadline) {
+  while (!deadline.passed())
+    if (socket.wait_readable(deadline.step())) return true;
+  return false;
 }
 
 struct Session {
@@ -21,14 +22,14 @@ struct Session {
 
 // Connects, says hello in `role` and waits for the daemon's welcome. A daemon
 // that refuses the peer closes the connection without one.
+// The deadline covers the connection and the welcome.
 std::expected<Session, std::string> open_session(const std::filesystem::path& socket, wire::Role role,
-                                                 std::chrono::milliseconds timeout) {
+                                                 const Deadline& deadline) {
   if (auto dir = check_private_dir(socket.parent_path(), false); !dir) return std::unexpected(dir.error());
-  auto connected = PacketSocket::connect(socket);
+  auto connected = PacketSocket::connect(socket, deadline);
   if (!connected) return std::unexpected(connected.error());
   auto shared = std::make_shared<PacketSocket>(std::move(*connected));
   if (auto sent = shared->send(wire::Hello{role}); !sent) return std::unexpected(sent.error());
-  const auto deadline = Clock::now() + timeout;
   while (true) {
     auto packet = shared->receive();
     if (packet) {
@@ -37,8 +38,7 @@ std::expected<Session, std::string> open_session(const std::filesystem::path& so
     }
     if (packet.error().status != ReceiveStatus::wouldBlock)
       return std::unexpected("camera refused the connection: " + packet.error().text);
-    if (remaining(deadline).count() == 0 || !shared->wait_readable(remaining(deadline)))
-      return std::unexpected(std::string("camera did not answer"));
+    if (!wait_within(*shared, deadline)) return std::unexpected(std::string("camera did not answer"));
   }
 }
 
@@ -55,9 +55,9 @@ std::expected<std::filesystem::path, std::string> default_socket() {
 }
 
 std::expected<CameraProperties, std::string> query_properties(const std::filesystem::path& socket,
-                                                              std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  auto session = open_session(socket, wire::Role::control, timeout);
+                                                              std::chrono::milliseconds timeout, std::stop_token stop) {
+  const Deadline deadline(timeout, std::move(stop));
+  auto session = open_session(socket, wire::Role::control, deadline);
   if (!session) return std::unexpected(session.error());
   if (auto sent = session->socket->send(wire::Query{}); !sent) return std::unexpected(sent.error());
   while (true) {
@@ -67,8 +67,7 @@ std::expected<CameraProperties, std::string> query_properties(const std::filesys
       continue;
     }
     if (packet.error().status != ReceiveStatus::wouldBlock) return std::unexpected(packet.error().text);
-    if (remaining(deadline).count() == 0 || !session->socket->wait_readable(remaining(deadline)))
-      return std::unexpected(std::string("camera did not answer"));
+    if (!wait_within(*session->socket, deadline)) return std::unexpected(std::string("camera did not answer"));
   }
 }
 
@@ -76,7 +75,7 @@ std::expected<CameraProperties, std::string> query_properties(const std::filesys
 
 std::expected<SinkWriter, std::string> SinkWriter::connect(const std::filesystem::path& socket,
                                                           std::chrono::milliseconds timeout) {
-  auto session = open_session(socket, wire::Role::sink, timeout);
+  auto session = open_session(socket, wire::Role::sink, Deadline(timeout));
   if (!session) return std::unexpected(session.error());
   return SinkWriter(session->socket, session->welcome.sinkQueueSize, session->welcome.activeFormatIndex);
 }
@@ -198,7 +197,7 @@ std::expected<Push, PushError> SinkWriter::pushBytes(const std::uint8_t* pixels,
 
 std::expected<SourceReader, std::string> SourceReader::connect(const std::filesystem::path& socket,
                                                               std::chrono::milliseconds timeout) {
-  auto session = open_session(socket, wire::Role::source, timeout);
+  auto session = open_session(socket, wire::Role::source, Deadline(timeout));
   if (!session) return std::unexpected(session.error());
   return SourceReader(session->socket);
 }
@@ -235,7 +234,7 @@ std::expected<void, std::string> SourceReader::pump() {
 }
 
 std::expected<std::optional<ReceivedFrame>, std::string> SourceReader::next(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  const Deadline deadline(timeout);
   while (true) {
     auto pumped = pump();
     if (newest_) {
@@ -244,20 +243,19 @@ std::expected<std::optional<ReceivedFrame>, std::string> SourceReader::next(std:
       return frame;
     }
     if (!pumped) return std::unexpected(pumped.error());
-    if (remaining(deadline).count() == 0 || !socket_->wait_readable(remaining(deadline))) return std::nullopt;
+    if (!wait_within(*socket_, deadline)) return std::nullopt;
   }
 }
 
 std::expected<CameraProperties, std::string> SourceReader::properties(std::chrono::milliseconds timeout) {
   properties_.reset();
   if (auto sent = socket_->send(wire::Query{}); !sent) return std::unexpected(sent.error());
-  const auto deadline = Clock::now() + timeout;
+  const Deadline deadline(timeout);
   while (true) {
     auto pumped = pump();
     if (properties_) return *properties_;
     if (!pumped) return std::unexpected(pumped.error());
-    if (remaining(deadline).count() == 0 || !socket_->wait_readable(remaining(deadline)))
-      return std::unexpected(std::string("camera did not answer"));
+    if (!wait_within(*socket_, deadline)) return std::unexpected(std::string("camera did not answer"));
   }
 }
 

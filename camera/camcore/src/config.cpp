@@ -1,7 +1,8 @@
 #include "camcore/config.hpp"
 
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "base/text.hpp"
 
@@ -46,13 +47,21 @@ bool CamUpgrade::shouldReplace(std::string_view installedVersion, std::string_vi
   return installedVersion != bundledVersion || installedBuild != bundledBuild;
 }
 
-bool CamRecovery::waitFor(std::uint32_t timeoutMs, std::uint32_t pollMs, const std::function<bool()>& condition) {
+bool CamRecovery::waitFor(std::uint32_t timeoutMs, std::uint32_t pollMs, const std::function<bool()>& condition,
+                          std::stop_token stop) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   if (condition()) return true;
+  std::mutex lock;
+  std::condition_variable_any pause;
   while (true) {
-    if (Clock::now() >= deadline) return false;
-    if (pollMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+    if (stop.stop_requested() || Clock::now() >= deadline) return false;
+    if (pollMs > 0) {
+      // Nothing else wakes the pause: only a stop request ends it early.
+      std::unique_lock guard(lock);
+      pause.wait_for(guard, stop, std::chrono::milliseconds(pollMs), [] { return false; });
+    }
+    if (stop.stop_requested()) return false;
     if (condition()) return true;
   }
 }

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,13 @@
 
 namespace camcore {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How often a wait looks at its stop token.
+constexpr auto kStopCheck = 50ms;
+// How long `listen_at` gives an earlier daemon to take its probe.
+constexpr auto kProbeTimeout = 1s;
 
 std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
 
@@ -26,7 +35,37 @@ std::expected<sockaddr_un, std::string> address_of(const std::filesystem::path& 
   return addr;
 }
 
+// Connects `fd` to `addr` within the deadline; 0 or the errno of the failure.
+// A blocking connect to a listener whose backlog is full waits for room;
+// SO_SNDTIMEO bounds each wait, so the loop ends with the deadline.
+int connect_within(int fd, const sockaddr_un& addr, const Deadline& deadline) {
+  int error = 0;
+  while (true) {
+    const auto step = std::max(deadline.step(), std::chrono::milliseconds(1));
+    const timeval limit{static_cast<time_t>(step.count() / 1000), static_cast<suseconds_t>(step.count() % 1000 * 1000)};
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return errno;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) break;
+    error = errno;
+    if ((error != EAGAIN && error != EINTR) || deadline.passed()) return error;
+  }
+  const timeval none{};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+  return 0;
+}
+
 }  // namespace
+
+Deadline::Deadline(std::chrono::milliseconds timeout, std::stop_token stop)
+    : end_(std::chrono::steady_clock::now() + timeout), stop_(std::move(stop)) {}
+
+bool Deadline::passed() const { return stop_.stop_requested() || std::chrono::steady_clock::now() >= end_; }
+
+std::chrono::milliseconds Deadline::step() const {
+  if (stop_.stop_requested()) return std::chrono::milliseconds(0);
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+  left = std::max(left, std::chrono::milliseconds(0));
+  return stop_.stop_possible() ? std::min(left, std::chrono::milliseconds(kStopCheck)) : left;
+}
 
 std::filesystem::path camera_dir() {
   if (const char* dir = std::getenv(kCameraDirEnv); dir && *dir) return dir;
@@ -57,13 +96,16 @@ OwnedFd::~OwnedFd() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::expected<PacketSocket, std::string> PacketSocket::connect(const std::filesystem::path& path) {
+std::expected<PacketSocket, std::string> PacketSocket::connect(const std::filesystem::path& path,
+                                                               const Deadline& deadline) {
   auto addr = address_of(path);
   if (!addr) return std::unexpected(addr.error());
   OwnedFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
   if (!fd) return std::unexpected(errno_text("socket"));
-  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) != 0)
+  if (const int error = connect_within(fd.get(), *addr, deadline); error != 0) {
+    errno = error;
     return std::unexpected(errno_text("connect " + path.string()));
+  }
   return PacketSocket(std::move(fd));
 }
 
@@ -152,13 +194,22 @@ std::optional<uid_t> PacketSocket::peer_uid() const {
 
 void PacketSocket::shutdown() const { ::shutdown(fd_.get(), SHUT_RDWR); }
 
+bool someone_listens(const std::filesystem::path& path, const Deadline& deadline) {
+  auto addr = address_of(path);
+  OwnedFd probe(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  if (!addr || !probe) return false;
+  const int error = connect_within(probe.get(), *addr, deadline);
+  return error == 0 || error == EAGAIN;
+}
+
 std::expected<OwnedFd, std::string> listen_at(const std::filesystem::path& path) {
   auto addr = address_of(path);
   if (!addr) return std::unexpected(addr.error());
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode)) return std::unexpected(path.string() + " exists and is not a socket");
-    if (PacketSocket::connect(path)) return std::unexpected("another lensport already serves " + path.string());
+    if (someone_listens(path, Deadline(kProbeTimeout)))
+      return std::unexpected("another lensport already serves " + path.string());
     unlink(path.c_str());
   }
   OwnedFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));

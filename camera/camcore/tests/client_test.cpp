@@ -5,10 +5,14 @@
 
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "base/thread.hpp"
 
@@ -143,6 +147,70 @@ TEST_F(FakeDaemon, DaemonGoneWithoutRefusal) {
   ASSERT_FALSE(lost);
   EXPECT_EQ(lost.error().code, -6);
   EXPECT_EQ(lost.error().message, "camera closed the connection");
+}
+
+// A daemon that froze: its socket listens but never accepts, and its queue of
+// waiting connections is full.
+class FrozenListener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = std::filesystem::path(::testing::TempDir()) / "frozencam-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket_path(dir_).c_str(), sizeof(addr.sun_path) - 1);
+    listener_ = OwnedFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(bind(listener_.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener_.get(), 0), 0);
+    while (true) {
+      OwnedFd waiting(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      if (::connect(waiting.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ASSERT_EQ(errno, EAGAIN);
+        break;
+      }
+      waiting_.push_back(std::move(waiting));
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_;
+  OwnedFd listener_;
+  std::vector<OwnedFd> waiting_;
+};
+
+TEST_F(FrozenListener, EveryClientGivesUpWithinItsTimeLimit) {
+  const auto socket = socket_path(dir_);
+  struct Case {
+    const char* who;
+    std::function<std::optional<std::string>()> connect;
+  };
+  auto failure = [](const auto& result) -> std::optional<std::string> {
+    if (result) return std::nullopt;
+    return result.error();
+  };
+  const Case cases[] = {
+      {"writer", [&] { return failure(SinkWriter::connect(socket, 300ms)); }},
+      {"reader", [&] { return failure(SourceReader::connect(socket, 300ms)); }},
+      {"property query", [&] { return failure(query_properties(socket, 300ms)); }},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto error = c.connect();
+    ASSERT_TRUE(error) << c.who << " connected to a listener that never accepts";
+    EXPECT_TRUE(error->starts_with("connect ")) << c.who << ": " << *error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.who;
+  }
+}
+
+TEST_F(FrozenListener, AStopRequestEndsAQueryLongBeforeItsTimeOut) {
+  std::stop_source stop;
+  auto stopper = base::spawn_thread("stopper", [&] { stop.request_stop(); });
+  ASSERT_TRUE(stopper);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(query_properties(socket_path(dir_), 60s, stop.get_token()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  stopper->join();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace camcore {
 namespace {
@@ -65,6 +66,15 @@ TEST(CamRecovery, ZeroTimeoutLooksOnce) {
   int calls = 0;
   EXPECT_FALSE(CamRecovery::waitFor(0, 1000, [&] { return ++calls > 5; }));
   EXPECT_EQ(calls, 1);
+}
+
+TEST(CamRecovery, AStopRequestEndsTheWaitWithFalse) {
+  std::stop_source stop;
+  std::thread stopper([&] { stop.request_stop(); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(CamRecovery::waitFor(60'000, 10'000, [] { return false; }, stop.get_token()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  stopper.join();
 }
 
 TEST(CamRecovery, BecomesTrueWhilePolling) {

@@ -101,7 +101,7 @@ std::optional<camcore::ReceivedFrame> wait_for_standby(camcore::SourceReader& re
 }
 
 RawClient RawClient::connect(const std::filesystem::path& path, std::optional<camcore::wire::Role> role) {
-  auto socket = camcore::PacketSocket::connect(path);
+  auto socket = camcore::PacketSocket::connect(path, camcore::Deadline(std::chrono::seconds(2)));
   if (!socket) throw std::runtime_error(socket.error());
   RawClient client{std::move(*socket)};
   if (role) client.hello(*role);

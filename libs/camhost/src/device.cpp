@@ -17,13 +17,14 @@ void log_to_stderr(LogLevel level, const std::string& message) {
 
 std::filesystem::path default_camera_socket() { return camcore::socket_path(camcore::camera_dir()); }
 
-bool device_answers(const std::filesystem::path& socket, std::chrono::milliseconds timeout) {
-  return camcore::query_properties(socket, timeout).has_value();
+bool device_answers(const std::filesystem::path& socket, std::chrono::milliseconds timeout, std::stop_token stop) {
+  return camcore::query_properties(socket, timeout, std::move(stop)).has_value();
 }
 
-std::expected<pid_t, std::string> daemon_pid(const std::filesystem::path& socket) {
+std::expected<pid_t, std::string> daemon_pid(const std::filesystem::path& socket, std::chrono::milliseconds timeout,
+                                             std::stop_token stop) {
   if (auto dir = camcore::check_private_dir(socket.parent_path(), false); !dir) return std::unexpected(dir.error());
-  auto connected = camcore::PacketSocket::connect(socket);
+  auto connected = camcore::PacketSocket::connect(socket, camcore::Deadline(timeout, std::move(stop)));
   if (!connected) return std::unexpected(connected.error());
   ucred cred{};
   socklen_t size = sizeof cred;

@@ -66,34 +66,37 @@ void ExtensionManager::record(CamState state, const std::string& error) {
   if (!(error.empty() && state == CamState::error)) lastError_ = error;
 }
 
-bool ExtensionManager::device_present() const { return device_answers(options_.socket, kLookupTimeout); }
+bool ExtensionManager::device_present(std::stop_token stop) const {
+  return device_answers(options_.socket, kLookupTimeout, std::move(stop));
+}
 
-bool ExtensionManager::wait_for_device() {
-  return camcore::CamRecovery::waitFor(options_.deviceWaitMs, options_.pollMs, [&] { return device_present(); });
+bool ExtensionManager::wait_for_device(std::stop_token stop) {
+  return camcore::CamRecovery::waitFor(
+      options_.deviceWaitMs, options_.pollMs, [&] { return device_present(stop); }, stop);
 }
 
 void ExtensionManager::reap_children() {
   std::erase_if(children_, [](base::Child& child) { return child.try_wait().has_value(); });
 }
 
-CamState ExtensionManager::status(std::uint32_t timeout_ms) {
-  if (device_present()) return CamState::active;
+CamState ExtensionManager::status(std::uint32_t timeout_ms, std::stop_token stop) {
+  if (device_present(stop)) return CamState::active;
   // Nobody listens at all: no daemon serves the camera.
-  if (!camcore::PacketSocket::connect(options_.socket)) {
+  if (!camcore::someone_listens(options_.socket, camcore::Deadline(kLookupTimeout, stop))) {
     record(CamState::notInstalled, "");
     return CamState::notInstalled;
   }
   // Somebody listens: give it the whole time-out to answer.
-  if (!device_answers(options_.socket, std::chrono::milliseconds(timeout_ms))) return CamState::unknown;
+  if (!device_answers(options_.socket, std::chrono::milliseconds(timeout_ms), stop)) return CamState::unknown;
   record(CamState::active, "");
   return CamState::active;
 }
 
-void ExtensionManager::request_activation() {
+void ExtensionManager::request_activation(std::stop_token stop) {
   reap_children();
   // A daemon already serves the camera: the request ends as for an identical
   // installed copy, which counts as active.
-  if (device_present()) return record(CamState::active, "");
+  if (device_present(stop)) return record(CamState::active, "");
   auto child = options_.launch(options_.socket.parent_path());
   if (!child) {
     options_.log(LogLevel::error, "cannot start lensport: " + child.error());
@@ -103,39 +106,50 @@ void ExtensionManager::request_activation() {
   record(CamState::active, "");
 }
 
-void ExtensionManager::request_deactivation(std::uint32_t timeout_ms) {
+void ExtensionManager::request_deactivation(std::uint32_t timeout_ms, std::stop_token stop) {
   reap_children();
-  const auto pid = daemon_pid(options_.socket);
+  const auto pid = daemon_pid(options_.socket, kLookupTimeout, stop);
   if (!pid) return record(CamState::notInstalled, "");
   if (kill(*pid, SIGTERM) != 0) return record(CamState::error, std::strerror(errno));
-  const bool gone = camcore::CamRecovery::waitFor(timeout_ms, kStopPollMs, [&] {
-    reap_children();
-    return !daemon_pid(options_.socket).has_value();
-  });
+  const bool gone = camcore::CamRecovery::waitFor(
+      timeout_ms, kStopPollMs,
+      [&] {
+        reap_children();
+        return !daemon_pid(options_.socket, kLookupTimeout, stop).has_value();
+      },
+      stop);
   // Not gone in time: the state stays as recorded before the request.
   if (gone) record(CamState::notInstalled, "");
 }
 
-CamState ExtensionManager::activate(std::uint32_t timeout_ms) {
+CamState ExtensionManager::activate(std::uint32_t timeout_ms, std::stop_token stop) {
   std::lock_guard requests(requests_);
-  const bool present = device_present();
+  // The caller gave up (the studio quits): the start is left pending.
+  const auto given_up = [&] {
+    record(CamState::pending, "");
+    return CamState::pending;
+  };
+  const bool present = device_present(stop);
   if (!present) record(CamState::pending, "");
-  request_activation();
+  request_activation(stop);
   const CamState s = last_state();
   // The camera works: how the request itself ended does not matter.
   if (present) return CamState::active;
   if (s != CamState::active) return s;
-  if (wait_for_device()) return CamState::active;
+  if (wait_for_device(stop)) return CamState::active;
+  if (stop.stop_requested()) return given_up();
 
   options_.log(LogLevel::error, "camera enabled but no device, deactivating and activating again");
   record(CamState::pending, "");
-  request_deactivation(timeout_ms);
+  request_deactivation(timeout_ms, stop);
   // Only a deactivation that finished without error lets a second start follow.
   if (const auto after = last_state(); after != CamState::notInstalled) return after;
+  if (stop.stop_requested()) return given_up();
   record(CamState::pending, "");
-  request_activation();
+  request_activation(stop);
   if (const auto after = last_state(); after != CamState::active) return after;
-  if (wait_for_device()) return CamState::active;
+  if (wait_for_device(stop)) return CamState::active;
+  if (stop.stop_requested()) return given_up();
   record(CamState::error, kNotStarted);
   return CamState::error;
 }
@@ -144,7 +158,7 @@ CamState ExtensionManager::deactivate(std::uint32_t timeout_ms) {
   if (options_.stop_feeder) options_.stop_feeder();
   std::lock_guard requests(requests_);
   record(CamState::pending, "");
-  request_deactivation(timeout_ms);
+  request_deactivation(timeout_ms, {});
   return last_state();
 }
 

@@ -59,7 +59,7 @@ PushResult Feeder::start_locked() {
   stall_.reset();
   firstFrameLogged_ = false;
   lastError_.clear();
-  const auto pid = daemon_pid(options_.socket);
+  const auto pid = daemon_pid(options_.socket, kLookupTimeout);
   options_.log(LogLevel::info, fmt::format("open device={} stream={} capacity={}", pid ? *pid : 0,
                                            static_cast<unsigned>(camcore::wire::Role::sink),
                                            writer_->queueCapacity()));

@@ -12,13 +12,12 @@
 #include "mac/state_json.hpp"
 #include "profile/profile.hpp"
 #include "shell/app.hpp"
-#include "vcam_core/camera_host.hpp"
 
 namespace mac {
 namespace {
 
-// Owns the activation thread for the application: joined when the
-// application's state goes away, and kept from emitting once that began.
+// Owns the activation thread for the application: stopped and joined when
+// the application's state goes away, and kept from emitting once that began.
 class Activation {
  public:
   ~Activation() {
@@ -26,9 +25,11 @@ class Activation {
       std::lock_guard guard(lock_);
       closing_ = true;
     }
+    stop_.request_stop();
     if (thread_.joinable()) thread_.join();
   }
   void adopt(std::thread thread) { thread_ = std::move(thread); }
+  std::stop_token stop_token() const { return stop_.get_token(); }
   template <typename Fn>
   void unless_closing(Fn fn) {
     std::lock_guard guard(lock_);
@@ -38,28 +39,31 @@ class Activation {
  private:
   std::mutex lock_;
   bool closing_ = false;
+  std::stop_source stop_;
   std::thread thread_;
 };
 
 }  // namespace
 
-std::string activation_payload(camhost::Host& host, bool skip_camera_extension) {
+std::string activation_payload(camhost::Host& host, bool skip_camera_extension, std::stop_token stop) {
   camhost::CamState state;
   if (skip_camera_extension) {
     crashlog::line("mac camera: test profile, extension activation skipped");
-    state = vcam_core::camera_status(kStateTimeoutMs, host);
+    state = host.manager().status(kStateTimeoutMs, stop);
   } else {
     // Linux asks nobody for camera access, so activation is the only step.
-    state = vcam_core::camera_activate(kStateTimeoutMs, host);
+    state = host.manager().activate(kStateTimeoutMs, stop);
   }
   return json::to_text(state_json(state, host));
 }
 
-void start(shell::App& app) {
+void start(shell::App& app) { start(app, camhost::Host::shared()); }
+
+void start(shell::App& app, camhost::Host& host) {
   auto activation = std::make_shared<Activation>();
   // The thread sees the owner by address: the owner outlives it by joining it.
-  auto thread = base::spawn_thread("mac-camera", [&app, activation = activation.get()] {
-    const auto payload = activation_payload(camhost::Host::shared(), profile::skip_camera_extension());
+  auto thread = base::spawn_thread("mac-camera", [&app, &host, activation = activation.get()] {
+    const auto payload = activation_payload(host, profile::skip_camera_extension(), activation->stop_token());
     activation->unless_closing([&] { app.emit("mac-camera", payload); });
   });
   if (!thread) {

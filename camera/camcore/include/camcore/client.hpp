@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 
 #include "camcore/socket.hpp"
@@ -35,9 +36,11 @@ struct CameraProperties {
 // The camera socket to use: `socket_path(camera_dir())` after checking the folder.
 std::expected<std::filesystem::path, std::string> default_socket();
 
-// Asks the daemon for its properties; an error when no daemon answers.
+// Asks the daemon for its properties; an error when no daemon answers within
+// the time-out, or once `stop` is requested.
 std::expected<CameraProperties, std::string> query_properties(const std::filesystem::path& socket,
-                                                              std::chrono::milliseconds timeout);
+                                                              std::chrono::milliseconds timeout,
+                                                              std::stop_token stop = {});
 
 enum class Push { queued = 0, dropped = 1 };
 

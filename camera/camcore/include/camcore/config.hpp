@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 namespace camcore {
@@ -58,8 +59,10 @@ bool shouldReplace(std::string_view installedVersion, std::string_view installed
 namespace CamRecovery {
 inline constexpr std::uint32_t deviceWaitMs = 8000;
 // Polls `condition` on the calling thread until it holds or the time-out has
-// passed; a true result after the last sleep still wins.
-bool waitFor(std::uint32_t timeoutMs, std::uint32_t pollMs, const std::function<bool()>& condition);
+// passed; a true result after the last pause still wins. A stop request ends
+// the wait at once, with false.
+bool waitFor(std::uint32_t timeoutMs, std::uint32_t pollMs, const std::function<bool()>& condition,
+             std::stop_token stop = {});
 }  // namespace CamRecovery
 
 enum class FrameError : std::int32_t { nullPointer = -2, badSize = -3, badStride = -4 };

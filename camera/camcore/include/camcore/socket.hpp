@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,22 @@ inline std::filesystem::path socket_path(const std::filesystem::path& dir) { ret
 // missing. Clients check too, so that nobody else's folder in /tmp can stand
 // in for the camera's.
 std::expected<void, std::string> check_private_dir(const std::filesystem::path& dir, bool create);
+
+// The time one request to the camera may take, cut short when `stop` is
+// requested (a program that quits does not wait out a frozen camera).
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::milliseconds timeout, std::stop_token stop = {});
+  // No time left, or the stop was requested.
+  bool passed() const;
+  // How long the next wait may last: the time left, in short steps while a
+  // stop can come, so that a stop is noticed at once.
+  std::chrono::milliseconds step() const;
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+  std::stop_token stop_;
+};
 
 class OwnedFd {
  public:
@@ -70,7 +87,9 @@ struct ReceiveError {
 class PacketSocket {
  public:
   explicit PacketSocket(OwnedFd fd) : fd_(std::move(fd)) {}
-  static std::expected<PacketSocket, std::string> connect(const std::filesystem::path& path);
+  // Fails once the deadline passes: a listener that stopped accepting (its
+  // queue of waiting connections full) cannot hold the caller longer.
+  static std::expected<PacketSocket, std::string> connect(const std::filesystem::path& path, const Deadline& deadline);
 
   // Never blocks: a full socket is an error with the text "would block".
   std::expected<void, std::string> send(const wire::Message& message, int fd = -1) const;
@@ -88,8 +107,12 @@ class PacketSocket {
   OwnedFd fd_;
 };
 
+// True when something listens at `path`, also one that takes no connections
+// now (its queue of waiting connections full); decided within the deadline.
+bool someone_listens(const std::filesystem::path& path, const Deadline& deadline);
+
 // A listening socket at `path` (a stale socket file is replaced). Fails when
-// another daemon answers there.
+// another daemon listens there, even a frozen one.
 std::expected<OwnedFd, std::string> listen_at(const std::filesystem::path& path);
 
 }  // namespace camcore

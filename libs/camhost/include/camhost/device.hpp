@@ -6,6 +6,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 
 namespace camhost {
@@ -13,12 +14,16 @@ namespace camhost {
 // The camera socket of this user (shared by every profile); only computed.
 std::filesystem::path default_camera_socket();
 
-// True when a daemon answers a properties query on `socket` in time.
-bool device_answers(const std::filesystem::path& socket, std::chrono::milliseconds timeout);
+// True when a daemon answers a properties query on `socket` in time (and
+// before `stop` is requested).
+bool device_answers(const std::filesystem::path& socket, std::chrono::milliseconds timeout,
+                    std::stop_token stop = {});
 
 // The process id of the daemon listening on `socket`, read from the
-// connection's peer credentials. Fails when nobody listens, or when the
-// listener belongs to another user (never signal someone else's process).
-std::expected<pid_t, std::string> daemon_pid(const std::filesystem::path& socket);
+// connection's peer credentials. Fails when nobody listens or takes the
+// connection in time, or when the listener belongs to another user (never
+// signal someone else's process).
+std::expected<pid_t, std::string> daemon_pid(const std::filesystem::path& socket, std::chrono::milliseconds timeout,
+                                             std::stop_token stop = {});
 
 }  // namespace camhost

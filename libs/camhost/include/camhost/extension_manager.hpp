@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,10 @@ class ExtensionManager {
   ExtensionManager(const ExtensionManager&) = delete;
   ExtensionManager& operator=(const ExtensionManager&) = delete;
 
-  CamState status(std::uint32_t timeout_ms);
-  CamState activate(std::uint32_t timeout_ms);
+  // `status` and `activate` give up when `stop` is requested: their waits end
+  // at once, and the state is what it was at that moment.
+  CamState status(std::uint32_t timeout_ms, std::stop_token stop = {});
+  CamState activate(std::uint32_t timeout_ms, std::stop_token stop = {});
   CamState deactivate(std::uint32_t timeout_ms);
 
   CamState last_state() const;
@@ -57,11 +60,11 @@ class ExtensionManager {
 
  private:
   void record(CamState state, const std::string& error);
-  bool device_present() const;
-  bool wait_for_device();
+  bool device_present(std::stop_token stop) const;
+  bool wait_for_device(std::stop_token stop);
   // The requests as the system would answer them; each records its outcome.
-  void request_activation();
-  void request_deactivation(std::uint32_t timeout_ms);
+  void request_activation(std::stop_token stop);
+  void request_deactivation(std::uint32_t timeout_ms, std::stop_token stop);
   void reap_children();
 
   ManagerOptions options_;

@@ -1,6 +1,7 @@
 #pragma once
 // Turning the camera device (the lensport daemon) on at start-up: the
 // "mac-camera" thread activates it once and tells the pages the outcome.
+#include <stop_token>
 #include <string>
 
 #include "camhost/host.hpp"
@@ -12,12 +13,16 @@ class App;
 namespace mac {
 
 // Starts the activation thread and returns at once; the last step of the
-// application's set-up. The thread is joined when the application ends.
+// application's set-up. When the application ends, the thread's waits end at
+// once and the thread is joined.
 void start(shell::App& app);
+// The same with the given camera host.
+void start(shell::App& app, camhost::Host& host);
 
 // The thread's work: reads the state (a test profile that skips the camera)
-// or activates the camera, and gives the "mac-camera" payload.
-std::string activation_payload(camhost::Host& host, bool skip_camera_extension);
+// or activates the camera, and gives the "mac-camera" payload. A stop request
+// ends its waits.
+std::string activation_payload(camhost::Host& host, bool skip_camera_extension, std::stop_token stop = {});
 
 // Sends the camera host's lines to the diagnostic log; call before the first
 // use of the camera (before the player opens its sink).
