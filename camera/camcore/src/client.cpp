@@ -221,16 +221,30 @@ std::expected<void, std::string> SourceReader::pump() {
     } else if (auto* frame = std::get_if<wire::Frame>(&packet->message)) {
       auto found = surfaces_.find(frame->id);
       if (found == surfaces_.end()) return std::unexpected(fmt::format("frame in unknown surface {}", frame->id));
-      auto socket = socket_;
-      const auto id = frame->id;
-      newest_ = ReceivedFrame{lease_with_release(found->second, [socket, id] { (void)socket->send(wire::Release{id}); }),
-                              frame->timeNs};
+      auto release = std::make_shared<ReleaseOnce>(socket_, frame->id);
+      releases_[frame->id] = release;
+      newest_ = ReceivedFrame{lease_with_release(found->second, [release] { (*release)(); }), frame->timeNs};
+      newestId_ = frame->id;
+    } else if (auto* takenBack = std::get_if<wire::Release>(&packet->message)) {
+      // The daemon took the frame back: this reader kept it too long. One not
+      // handed out yet is dropped; either way the daemon hears that this
+      // reader reads again.
+      if (newest_ && newestId_ == takenBack->id) newest_.reset();
+      if (auto found = releases_.find(takenBack->id); found != releases_.end()) {
+        if (auto release = found->second.lock()) (*release)();
+        releases_.erase(found);
+      }
     } else if (auto* forget = std::get_if<wire::Forget>(&packet->message)) {
       surfaces_.erase(forget->id);
+      releases_.erase(forget->id);
     } else if (auto* props = std::get_if<wire::Properties>(&packet->message)) {
       properties_ = from_wire(*props);
     }
   }
+}
+
+void SourceReader::ReleaseOnce::operator()() {
+  if (!sent.exchange(true)) (void)socket->send(wire::Release{id});
 }
 
 std::expected<std::optional<ReceivedFrame>, std::string> SourceReader::next(std::chrono::milliseconds timeout) {

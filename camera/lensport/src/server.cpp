@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fmt/format.h>
 #include <set>
 #include <vector>
@@ -28,6 +29,15 @@ namespace {
 // A reader holding this many frames gets no new ones until it releases one,
 // so that one slow reader cannot empty the rings for everyone.
 constexpr std::size_t kMaxHeldPerReader = 3;
+// A reader that keeps a frame longer than this many frame times has stopped
+// reading (a suspended program, a paused tab): the frame goes back to its
+// ring, so that stopped readers never starve the writer or the other readers.
+constexpr double kHoldFrameTimes = 6;
+// A client that has not said hello this long after connecting is closed.
+constexpr double kHelloSeconds = 2;
+// Out of descriptors, the listener stays readable while nothing can be
+// accepted: accepting pauses this long instead of spinning.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 // Surfaces a writer may have announced at once.
 constexpr std::size_t kMaxWriterSurfaces = 32;
 
@@ -47,13 +57,23 @@ std::optional<Timer> start_timer(long fps, long perFrame) {
 struct Server::Connection {
   std::shared_ptr<PacketSocket> socket;
   std::optional<wire::Role> role;
+  double accepted = 0;  // when the connection was accepted; the hello is due soon after
   bool closing = false;
   // Writer: its surfaces by the writer's id, and the ids the daemon holds.
   std::map<std::uint64_t, std::shared_ptr<SharedSurface>> surfaces;
   std::set<std::uint64_t> held;
-  // Reader: surfaces whose memfd it has, and frames it holds, by daemon identity.
+  // Reader: surfaces whose memfd it has, and frames it holds (by daemon
+  // identity, with the time each was sent).
+  struct Held {
+    SurfaceLease surface;
+    double since = 0;
+  };
   std::set<std::uint64_t> announced;
-  std::map<std::uint64_t, SurfaceLease> lent;
+  std::map<std::uint64_t, Held> lent;
+  // Reader: frames taken back because it kept them too long. Until it releases
+  // any frame (it reads again) it gets no new ones.
+  std::set<std::uint64_t> takenBack;
+  bool stalled = false;
 };
 
 struct Server::Impl {
@@ -67,6 +87,8 @@ struct Server::Impl {
   std::unique_ptr<Device> device;
   bool stopped = false;
   bool framesArrived = false;
+  std::optional<SteadyClock::time_point> acceptPausedUntil;
+  bool outOfDescriptors = false;  // logged once until an accept succeeds again
 
   void log(LogLevel level, std::string_view text) const {
     if (options.log) options.log(level, text);
@@ -77,8 +99,13 @@ struct Server::Impl {
   void accept_clients() {
     while (true) {
       const int fd = accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-      if (fd < 0) return;
+      if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting(errno);
+        return;
+      }
+      outOfDescriptors = false;
       auto conn = std::make_shared<Connection>();
+      conn->accepted = options.now();
       conn->socket = std::make_shared<PacketSocket>(camcore::OwnedFd(fd));
       const auto uid = conn->socket->peer_uid();
       if (!uid || *uid != geteuid()) {
@@ -87,6 +114,14 @@ struct Server::Impl {
       }
       connections.emplace(fd, std::move(conn));
     }
+  }
+
+  // Clients wait in the listener's queue meanwhile; the connections the daemon
+  // has are served as before.
+  void pause_accepting(int error) {
+    if (!outOfDescriptors) log(LogLevel::error, fmt::format("accept paused: {}", std::strerror(error)));
+    outOfDescriptors = true;
+    acceptPausedUntil = SteadyClock::now() + kAcceptPause;
   }
 
   void close_connection(const std::shared_ptr<Connection>& conn, std::string_view why) {
@@ -156,7 +191,9 @@ struct Server::Impl {
     if (conn->role == wire::Role::source) {
       if (const auto* set = std::get_if<wire::SetFormat>(&m)) return device->setActiveFormatIndex(set->index);
       if (const auto* release = std::get_if<wire::Release>(&m)) {
-        if (!conn->lent.erase(release->id)) malformed("release of a frame the reader does not hold");
+        if (!conn->lent.erase(release->id) && !conn->takenBack.erase(release->id))
+          return malformed("release of a frame the reader does not hold");
+        conn->stalled = false;
         return;
       }
     }
@@ -241,8 +278,10 @@ struct Server::Impl {
     const auto identity = surface->identity();
     std::vector<std::shared_ptr<Connection>> failed;
     for (auto& [fd, reader] : connections) {
-      if (reader->role != wire::Role::source || reader->closing) continue;
-      if (reader->lent.size() >= kMaxHeldPerReader || reader->lent.contains(identity)) continue;
+      if (reader->role != wire::Role::source || reader->closing || reader->stalled) continue;
+      if (reader->lent.size() >= kMaxHeldPerReader || reader->lent.contains(identity) ||
+          reader->takenBack.contains(identity))
+        continue;
       if (!reader->announced.contains(identity)) {
         // Readers get a read-only descriptor of the same memory.
         camcore::OwnedFd readOnly(::open(fmt::format("/proc/self/fd/{}", surface->fd()).c_str(), O_RDONLY | O_CLOEXEC));
@@ -260,7 +299,7 @@ struct Server::Impl {
         if (sent.error() != "would block") failed.push_back(reader);
         continue;
       }
-      reader->lent.emplace(identity, surface);
+      reader->lent.emplace(identity, Connection::Held{surface, options.now()});
     }
     // A failed send (other than a full socket) means the reader has gone.
     for (const auto& reader : failed) close_connection(reader, {});
@@ -279,6 +318,30 @@ struct Server::Impl {
     };
     if (due(sinkTimer)) device->consume();
     if (due(idleTimer)) device->idleTick();
+  }
+
+  // The frames a reader kept too long go back to their rings (the writer's
+  // or the daemon's); the reader is told, and skips frames until it reads again.
+  void take_back_held_frames(double now) {
+    const double limit = kHoldFrameTimes / static_cast<double>(device->activeFormat().fps);
+    for (auto& [fd, reader] : connections) {
+      if (reader->role != wire::Role::source || reader->closing) continue;
+      for (auto held = reader->lent.begin(); held != reader->lent.end();) {
+        if (now - held->second.since < limit) {
+          ++held;
+          continue;
+        }
+        (void)reader->socket->send(wire::Release{held->first});
+        reader->takenBack.insert(held->first);
+        reader->stalled = true;
+        held = reader->lent.erase(held);
+      }
+    }
+  }
+
+  void close_silent_clients(double now) {
+    for (auto& [fd, conn] : connections)
+      if (!conn->role && !conn->closing && now - conn->accepted >= kHelloSeconds) close_connection(conn, "no hello in time");
   }
 
   void reap_closed() {
@@ -334,12 +397,16 @@ bool Server::runOnce(std::chrono::milliseconds maxWait) {
   auto& d = *impl_;
   if (d.stopped) return false;
   auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(maxWait);
-  for (const auto* timer : {&d.sinkTimer, &d.idleTimer}) {
-    if (!*timer) continue;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>((*timer)->next - SteadyClock::now());
+  auto wake_by = [&](SteadyClock::time_point at) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - SteadyClock::now());
     wait = std::min(wait, std::max(left, std::chrono::milliseconds(0)));
-  }
-  std::vector<pollfd> fds{{d.wake.get(), POLLIN, 0}, {d.listener.get(), POLLIN, 0}};
+  };
+  for (const auto* timer : {&d.sinkTimer, &d.idleTimer})
+    if (*timer) wake_by((*timer)->next);
+  if (d.acceptPausedUntil && SteadyClock::now() >= *d.acceptPausedUntil) d.acceptPausedUntil.reset();
+  if (d.acceptPausedUntil) wake_by(*d.acceptPausedUntil);
+  // A negative descriptor is left out of the poll: the listener while paused.
+  std::vector<pollfd> fds{{d.wake.get(), POLLIN, 0}, {d.acceptPausedUntil ? -1 : d.listener.get(), POLLIN, 0}};
   std::vector<std::shared_ptr<Connection>> polled;
   for (auto& [fd, conn] : d.connections) {
     fds.push_back({fd, POLLIN, 0});
@@ -366,6 +433,9 @@ bool Server::runOnce(std::chrono::milliseconds maxWait) {
     }
   }
   d.fire_timers();
+  const double now = d.options.now();
+  d.take_back_held_frames(now);
+  d.close_silent_clients(now);
   d.reap_closed();
   return true;
 }

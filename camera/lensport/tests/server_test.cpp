@@ -226,6 +226,23 @@ TEST_F(ServerTest, MalformedMessagesCloseOnlyThatClient) {
   EXPECT_TRUE(wait_for_colour(watcher, kTeal, 3s));
 }
 
+TEST_F(ServerTest, AClientThatNeverSaysHelloIsClosedAfterAShortWhile) {
+  auto silent = RawClient::connect(folder_.socket(), std::nullopt);
+  auto greeted = RawClient::connect(folder_.socket(), camcore::wire::Role::control);
+  // Answered after the daemon took both connections in, so both are 0 s old.
+  ASSERT_TRUE(greeted.socket.send(camcore::wire::Query{}));
+  ASSERT_TRUE(greeted.next(2s));
+  EXPECT_FALSE(silent.closed(0ms));
+
+  now_ = now_ + 2.0;
+  EXPECT_TRUE(silent.closed(5s));
+  ASSERT_TRUE(greeted.socket.send(camcore::wire::Query{}));
+  auto answer = greeted.next(2s);
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(std::holds_alternative<camcore::wire::Properties>(answer->message));
+  EXPECT_TRUE(logged("client closed: no hello in time"));
+}
+
 // A child process that keeps root's file access (so that it can reach the
 // 0700 folder) but connects with the uid of nobody: the daemon must refuse it
 // by its peer credentials alone.

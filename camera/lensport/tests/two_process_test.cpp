@@ -4,6 +4,7 @@
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,10 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "base/thread.hpp"
 #include "camcore/client.hpp"
@@ -140,6 +144,91 @@ TEST_F(TwoProcessTest, StandbyCardWhenTheWriterGoes) {
   ASSERT_TRUE(props);
   EXPECT_EQ(props->clients, 1U);
   EXPECT_GE(props->frames, props->live + 1);
+}
+
+// Two readers stop reading (a suspended program, a paused tab) one after the
+// other, while a third keeps reading: the two would hold all six of the
+// writer's surfaces, yet frames keep flowing to the third, and a stopped
+// reader that reads again gets live frames too.
+TEST_F(TwoProcessTest, ReadersThatStopReadingNeverStarveTheOthers) {
+  constexpr Colour kRed{20, 20, 220};
+  auto writer = camcore::SinkWriter::connect(folder_.socket());
+  ASSERT_TRUE(writer) << writer.error();
+  auto watcher = camcore::SourceReader::connect(folder_.socket());
+  ASSERT_TRUE(watcher) << watcher.error();
+  std::atomic<bool> red{false}, writing{true};
+  std::atomic<int> pushed{0};
+  auto thread = base::spawn_thread("test-writer", [&] {
+    while (writing) {
+      if (push_colour(*writer, 1080, 1920, red ? kRed : kTeal)) ++pushed;
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  ASSERT_TRUE(thread);
+  // The watcher reads all along, also while the test waits for the writer.
+  auto writer_goes_on = [&](int frames) {
+    const int target = pushed + frames;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s; pushed < target;) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      (void)watcher->next(20ms);
+    }
+    return true;
+  };
+  ASSERT_TRUE(wait_for_colour(*watcher, kTeal, 5s));
+
+  auto first = camcore::SourceReader::connect(folder_.socket());
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_TRUE(writer_goes_on(10));
+  auto second = camcore::SourceReader::connect(folder_.socket());
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE(writer_goes_on(10)) << "the stopped readers hold every surface";
+
+  red = true;
+  EXPECT_TRUE(wait_for_colour(*watcher, kRed, 5s));
+  EXPECT_TRUE(wait_for_colour(*first, kRed, 5s)) << "a reader that reads again gets live frames";
+  writing = false;
+  thread->join();
+}
+
+// The daemon's open descriptors, and the processor time it has used.
+std::size_t open_descriptors(pid_t pid) {
+  const auto folder = std::filesystem::path("/proc") / std::to_string(pid) / "fd";
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+double cpu_seconds(pid_t pid) {
+  std::ifstream in(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  // Fields after the command name, which ends with the last ')': state is
+  // field 3, user time 14 and system time 15, in clock ticks.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::vector<std::string> field(std::istream_iterator<std::string>(fields), {});
+  return static_cast<double>(std::stoull(field.at(11)) + std::stoull(field.at(12))) /
+         static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// At its descriptor limit the daemon neither spins nor drops the clients it
+// has: they are served, clients that never say hello are closed, and those
+// waiting in the queue get in as descriptors come free.
+TEST_F(TwoProcessTest, OutOfDescriptorsItKeepsServingWithoutSpinning) {
+  auto greeted = RawClient::connect(folder_.socket(), camcore::wire::Role::control);
+  ASSERT_TRUE(greeted.socket.send(camcore::wire::Query{}));
+  ASSERT_TRUE(greeted.next(2s));
+  const rlimit limit{open_descriptors(daemon_) + 2, open_descriptors(daemon_) + 2};
+  ASSERT_EQ(prlimit(daemon_, RLIMIT_NOFILE, &limit, nullptr), 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu_at_start = cpu_seconds(daemon_);
+  std::vector<RawClient> silent;
+  for (int i = 0; i < 4; ++i) silent.push_back(RawClient::connect(folder_.socket(), std::nullopt));
+  ASSERT_TRUE(greeted.socket.send(camcore::wire::Query{}));
+  auto answer = greeted.next(2s);
+  ASSERT_TRUE(answer) << "the daemon stopped serving its clients";
+  EXPECT_TRUE(std::holds_alternative<camcore::wire::Properties>(answer->message));
+  for (auto& client : silent) EXPECT_TRUE(client.closed(15s));
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(cpu_seconds(daemon_) - cpu_at_start, elapsed.count() / 4) << "the daemon spun";
+  EXPECT_NE(log_text().find("accept paused: Too many open files"), std::string::npos);
+  EXPECT_TRUE(camcore::query_properties(folder_.socket(), 2s));
 }
 
 TEST_F(TwoProcessTest, SurvivesBadClientsAndStopsCleanly) {

@@ -7,6 +7,7 @@
 // them; the daemon gives each back when it and every reader are done with it.
 // A reader receives the newest frame as a read-only surface held until the
 // frame object is dropped.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -100,6 +101,11 @@ struct ReceivedFrame {
 
 // A reader of the camera picture. Not thread-safe, but frames it handed out
 // may be dropped on any thread.
+//
+// A reader that keeps frames for more than a few frame times (it stopped
+// reading) loses them: the daemon takes them back for new frames and sends
+// this reader none until it reads again. A frame kept that long may be drawn
+// over; copy what is to be kept.
 class SourceReader {
  public:
   static std::expected<SourceReader, std::string> connect(const std::filesystem::path& socket,
@@ -118,9 +124,20 @@ class SourceReader {
   // Reads what is waiting; an error when the connection ended or misbehaved.
   std::expected<void, std::string> pump();
 
+  // Tells the daemon that the frame in surface `id` is released, once.
+  struct ReleaseOnce {
+    std::shared_ptr<PacketSocket> socket;
+    std::uint64_t id;
+    std::atomic<bool> sent{false};
+    void operator()();
+  };
+
   std::shared_ptr<PacketSocket> socket_;
   std::map<std::uint64_t, std::shared_ptr<SharedSurface>> surfaces_;
   std::optional<ReceivedFrame> newest_;
+  std::uint64_t newestId_ = 0;
+  // The frames received and not yet released, by surface.
+  std::map<std::uint64_t, std::weak_ptr<ReleaseOnce>> releases_;
   std::optional<CameraProperties> properties_;
 };
 
