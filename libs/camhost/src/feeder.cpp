@@ -104,8 +104,12 @@ std::optional<std::int32_t> Feeder::admit_locked() {
   const double t = now();
   write_stats_locked(t);
   if (writer_->queueCount() < writer_->queueCapacity()) return std::nullopt;
+  return dropped_locked(t);
+}
+
+std::int32_t Feeder::dropped_locked(double at) {
   ++stats_.drop;
-  if (!stall_.full(t)) return raw(PushResult::dropped);
+  if (!stall_.full(at)) return raw(PushResult::dropped);
   ++stats_.restarts;
   stop_locked("queue stalled");
   const auto reopened = start_locked();
@@ -120,10 +124,7 @@ std::uint64_t Feeder::stamp_locked(std::uint64_t time_ns, double at) {
 std::int32_t Feeder::enqueued_locked(std::expected<camcore::Push, camcore::PushError> pushed, double at, long width,
                                      long height) {
   if (!pushed) return raw(PushResult::bufferFailed);
-  if (*pushed == camcore::Push::dropped) {
-    ++stats_.drop;
-    return raw(PushResult::dropped);
-  }
+  if (*pushed == camcore::Push::dropped) return dropped_locked(at);
   ++stats_.enq;
   stall_.enqueued(at);
   if (!firstFrameLogged_) {

@@ -40,7 +40,7 @@ void Lensport::stop() {
   child_.reset();
 }
 
-FakeDaemon::FakeDaemon(const std::filesystem::path& socket, bool takes_frames) : takes_frames_(takes_frames) {
+FakeDaemon::FakeDaemon(const std::filesystem::path& socket, Drain drain) : drain_(drain) {
   auto listener = camcore::listen_at(socket);
   if (!listener) return;
   const int fd = listener->release();
@@ -51,6 +51,15 @@ FakeDaemon::FakeDaemon(const std::filesystem::path& socket, bool takes_frames) :
 std::vector<std::uint64_t> FakeDaemon::times() const {
   std::lock_guard guard(lock_);
   return times_;
+}
+
+bool FakeDaemon::received(std::size_t count) const {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (times().size() < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
 }
 
 FakeDaemon::~FakeDaemon() {
@@ -86,14 +95,11 @@ void FakeDaemon::serve(int listener) {
         } else if (std::holds_alternative<wire::Query>(packet->message)) {
           (void)client.send(wire::Properties{0, 0, 0, 0});
         } else if (const auto* frame = std::get_if<wire::Frame>(&packet->message)) {
-          {
-            std::lock_guard guard(lock_);
-            times_.push_back(frame->timeNs);
-          }
-          if (takes_frames_) {
-            (void)client.send(wire::Taken{frame->id});
-            (void)client.send(wire::Release{frame->id});
-          }
+          // Answered before it is recorded: a recorded frame's answer is on its way.
+          if (drain_ != Drain::none) (void)client.send(wire::Taken{frame->id});
+          if (drain_ == Drain::full) (void)client.send(wire::Release{frame->id});
+          std::lock_guard guard(lock_);
+          times_.push_back(frame->timeNs);
         }
       }
       if (!alive) clients.erase(fds[i].fd);

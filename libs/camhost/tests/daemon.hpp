@@ -33,18 +33,29 @@ class Lensport {
   bool answering_ = false;
 };
 
+// What the fake daemon does with the frames it is sent.
+enum class Drain {
+  none,          // they stay in the sink queue
+  keepSurfaces,  // they leave the queue, but their surfaces never come back (readers that stopped)
+  full,          // they leave the queue and their surfaces come back
+};
+
 // Welcomes writers with a queue of two, answers queries and records the
-// time of every frame; takes frames out of the queue only when asked to.
+// time of every frame; takes frames out of the queue as `drain` says.
 class FakeDaemon {
  public:
-  FakeDaemon(const std::filesystem::path& socket, bool takes_frames);
+  FakeDaemon(const std::filesystem::path& socket, Drain drain);
   ~FakeDaemon();
   int writers() const { return writers_; }
+  // The times of the frames received so far; each frame's answer (taken,
+  // released) was sent before its time shows here.
   std::vector<std::uint64_t> times() const;
+  // Waits (up to a few seconds) until `count` frames were received.
+  bool received(std::size_t count) const;
 
  private:
   void serve(int listener);
-  const bool takes_frames_;
+  const Drain drain_;
   std::atomic<bool> stop_{false};
   std::atomic<int> writers_{0};
   mutable std::mutex lock_;

@@ -133,7 +133,7 @@ TEST_F(FeederTest, LentSurfacesReachAReaderAndOnlyTheNewestLoanCounts) {
 }
 
 TEST_F(FeederTest, BytesWhereASurfaceWasLentCountAsCpuFallback) {
-  FakeDaemon daemon(folder_.socket(), false);
+  FakeDaemon daemon(folder_.socket(), testing::Drain::none);
   double now = 100;
   auto feeder = make([&] { return now; });
   const auto frame = solid(kW, kH, 0, 0, 0);
@@ -152,7 +152,7 @@ TEST_F(FeederTest, BytesWhereASurfaceWasLentCountAsCpuFallback) {
 }
 
 TEST_F(FeederTest, AQueueFullForASecondIsReopened) {
-  FakeDaemon daemon(folder_.socket(), false);
+  FakeDaemon daemon(folder_.socket(), testing::Drain::none);
   double now = 10;
   auto feeder = make([&] { return now; });
   const auto frame = solid(kW, kH, 0, 0, 0);
@@ -167,6 +167,27 @@ TEST_F(FeederTest, AQueueFullForASecondIsReopened) {
   EXPECT_EQ(lines_.count("open device="), 2);
   EXPECT_EQ(daemon.writers(), 2);
   // The new connection's queue is empty again.
+  EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
+}
+
+// The daemon takes every frame but keeps its surface, as readers that
+// stopped reading would: once the six surfaces are out, frames drop although
+// the queue is never full, and a second of that reconnects all the same.
+TEST_F(FeederTest, FramesDroppingForASecondReconnectAlsoWithTheQueueEmpty) {
+  FakeDaemon daemon(folder_.socket(), testing::Drain::keepSurfaces);
+  double now = 10;
+  auto feeder = make([&] { return now; });
+  const auto frame = solid(kW, kH, 0, 0, 0);
+  for (std::size_t i = 0; i < camcore::SurfaceRing::depth; ++i) {
+    EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
+    ASSERT_TRUE(daemon.received(i + 1));
+  }
+  EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 1);  // every surface is out
+  EXPECT_EQ(lines_.count("close: queue stalled"), 0);
+  now += 1.0;
+  EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 1);
+  EXPECT_EQ(lines_.count("close: queue stalled"), 1);
+  EXPECT_EQ(daemon.writers(), 2);
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
 }
 
@@ -190,20 +211,19 @@ TEST_F(FeederTest, ARestartedDaemonGetsTheNextFrames) {
 }
 
 TEST_F(FeederTest, FramesWithoutTimeLandOnTheGridAndGivenTimesAreKept) {
-  FakeDaemon daemon(folder_.socket(), true);
+  FakeDaemon daemon(folder_.socket(), testing::Drain::full);
   double now = 1000.0;
   auto feeder = make([&] { return now; });
   const auto frame = solid(kW, kH, 0, 0, 0);
-  for (int i = 0; i < 3; ++i) {
+  // Each frame is taken before the next comes, so that none finds the queue full.
+  for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
+    ASSERT_TRUE(daemon.received(i + 1));
     now += 1.0 / 30 + 0.004;  // a little late each time: still one grid step
   }
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 123456789), 0);
-  std::vector<std::uint64_t> times;
-  for (auto deadline = std::chrono::steady_clock::now() + 2s; times.size() < 4 && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(1ms);
-    times = daemon.times();
-  }
+  ASSERT_TRUE(daemon.received(4));
+  const auto times = daemon.times();
   ASSERT_EQ(times.size(), 4u);
   EXPECT_NEAR(static_cast<double>(times[1] - times[0]), 1e9 / 30, 2);
   EXPECT_NEAR(static_cast<double>(times[2] - times[1]), 1e9 / 30, 2);

@@ -4,7 +4,7 @@
 // Frames come as bytes (copied into a surface of the writer's own ring) or as
 // surfaces lent from the feeder's ring, drawn by the caller and handed back,
 // so that no pixel is copied. The feeder connects on demand, drops frames when
-// the camera does not keep up, reconnects when the sink queue stays full for a
+// the camera does not keep up, reconnects when frames keep dropping for a
 // second or the daemon went away, and logs a statistics line once a second.
 //
 // Every method may be called from any thread; all of them serialize on one
@@ -75,6 +75,10 @@ class Feeder {
   void stop_locked(const std::string& reason);
   void fail(const std::string& message);
   std::optional<std::int32_t> admit_locked();
+  // Counts a dropped frame. When frames have kept dropping for a second since
+  // the last one went in (a full queue, or every surface still held by the
+  // camera), connects anew.
+  std::int32_t dropped_locked(double at);
   std::int32_t enqueued_locked(std::expected<camcore::Push, camcore::PushError> pushed, double at, long width,
                                long height);
   std::uint64_t stamp_locked(std::uint64_t time_ns, double at);
