@@ -120,6 +120,19 @@ TEST_F(StartupTest, SetUpEmptiesTheAdminCacheAndRestoresTheShowMode) {
   EXPECT_EQ(showmode::current(), showmode::Mode::Battle);
 }
 
+TEST_F(StartupTest, TheUsersOwnOpenDataFolderIsMadePrivateAndTheStudioStarts) {
+  fs::create_directories(data_dir());
+  fs::permissions(data_dir(), fs::perms(0755));
+  const std::size_t before = support_state::ring_snapshot().size();
+  build();
+  EXPECT_EQ(fs::status(data_dir()).permissions() & fs::perms::all, fs::perms::owner_all);
+  const auto ring = support_state::ring_snapshot();
+  const auto made_private = std::count_if(ring.begin() + static_cast<std::ptrdiff_t>(before), ring.end(),
+                                          [](const std::string& line) { return line.starts_with("folder made private"); });
+  EXPECT_EQ(made_private, 1);
+  EXPECT_NE(std::ranges::find(ring, "folder made private path=" + data_dir().string() + " mode=0755"), ring.end());
+}
+
 // Run by the ctest entry app_startup_profile, which sets ZNQ_STUDIO_PROFILE.
 TEST_F(StartupTest, AProfileLetsPagesReadFilesDirectlyInsideTheClipsFolders) {
   if (!profile::profile()) GTEST_SKIP() << "needs ZNQ_STUDIO_PROFILE";

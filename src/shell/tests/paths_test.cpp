@@ -41,14 +41,27 @@ TEST(Paths, PrivateFolderIsCreatedAndChecked) {
   EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_TRUE(ensure_private_dir(made));  // again: still fine
 
+  // The user's own folder as mkdir leaves it with the usual umask: made private.
   const fs::path open = root / "open";
   fs::create_directories(open);
   chmod(open.c_str(), 0755);
-  EXPECT_FALSE(ensure_private_dir(open));
+  EXPECT_TRUE(ensure_private_dir(open));
+  EXPECT_EQ(fs::status(open).permissions() & fs::perms::all, fs::perms::owner_all);
 
+  // A link, even to a private folder of the user, is refused.
   const fs::path link = root / "link";
   fs::create_directory_symlink(made, link);
-  EXPECT_FALSE(ensure_private_dir(link));
+  EXPECT_EQ(ensure_private_dir(link).error(), link.string() + ": not a folder");
+
+  // So is a folder of another user, and it is left as it is.
+  if (geteuid() == 0) {
+    const fs::path theirs = root / "theirs";
+    fs::create_directories(theirs);
+    chmod(theirs.c_str(), 0755);
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(ensure_private_dir(theirs).error(), theirs.string() + ": owned by another user");
+    EXPECT_EQ(fs::status(theirs).permissions() & fs::perms::all, fs::perms(0755));
+  }
   fs::remove_all(root);
 }
 

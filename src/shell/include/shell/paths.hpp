@@ -24,8 +24,9 @@ std::expected<std::filesystem::path, std::string> runtime_dir(std::string_view e
                                                               const Env& env = system_env);
 
 // Creates `dir` (and its parents) private to the user, then checks that it is
-// a real folder owned by this user that nobody else may enter; a folder that
-// fails the check is refused, never changed.
+// a real folder owned by this user. One of the user's own that others may
+// enter is made 0700, with one line in the diagnostic log; a symbolic link or
+// a folder of another user is refused, never changed.
 std::expected<void, std::string> ensure_private_dir(const std::filesystem::path& dir);
 
 }  // namespace shell::paths
