@@ -1,6 +1,7 @@
 #include "base/files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string errno_text(const std::string& step) { return step + ": " + std::strerror(errno); }
+
+// The temporaries of `target` are ".<name>.tmp-<random>" beside it.
+std::string temporary_prefix(const fs::path& target) { return "." + target.filename().string() + ".tmp-"; }
+
+fs::path folder_of(const fs::path& target) { return target.parent_path().empty() ? fs::path(".") : target.parent_path(); }
 
 std::string random_suffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -48,13 +54,25 @@ std::expected<void, std::string> write_file_atomic(const fs::path& target, std::
   struct stat existing {};
   if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
 
-  std::string temp_name = ".";
-  temp_name += target.filename().string();
-  temp_name += ".tmp-";
-  temp_name += random_suffix();
-  const fs::path temp = target.parent_path() / temp_name;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(errno_text("create " + temp.string()));
+  remove_stale_temporaries(target);
+  // The temporary stays locked until it is renamed, so that nobody takes it
+  // for one left by a killed save. A cleaner may remove it between its
+  // creation and the lock: then it has no name any more, and another is made.
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = target.parent_path() / (temporary_prefix(target) + random_suffix());
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(errno_text("create " + temp.string()));
+    // Where the file system has no locks, cleaners cannot lock either and leave it.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat created {};
+    if (::fstat(fd, &created) == 0 && created.st_nlink > 0) break;
+    ::close(fd);
+    fd = -1;
+    if (attempt == 3) return std::unexpected("create " + temp.string() + ": removed as it was made");
+  }
 
   std::string failure;
   if (!write_all(fd, contents)) failure = errno_text("write " + temp.string());
@@ -75,6 +93,27 @@ std::expected<void, std::string> write_file_atomic(const fs::path& target, std::
     ::close(dir);
   }
   return {};
+}
+
+std::size_t remove_stale_temporaries(const fs::path& target) {
+  const std::string prefix = temporary_prefix(target);
+  std::size_t removed = 0;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder_of(target), error), end; !error && entry != end; entry.increment(error)) {
+    const fs::path& path = entry->path();
+    const std::string name = path.filename().string();
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A regular file that no writer holds, still under the name it was found by.
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+        ::unlink(path.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
 }
 
 std::optional<std::string> read_file(const fs::path& path) {

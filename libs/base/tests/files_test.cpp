@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,6 +52,52 @@ TEST_F(TempFolder, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   auto missing = write_file_atomic(dir_ / "no-such-folder" / "x", "data");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("create"), std::string::npos);
+}
+
+// Writes half a temporary of `target` under its lock, as a save does, and is
+// killed there; the kill lets go of the lock but leaves the file.
+void killed_half_way(const fs::path& temporary) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(fd, "{\"ha", 4) != 4) _exit(1);
+    (void)::write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+TEST_F(TempFolder, TheNextSaveRemovesTemporariesOfKilledSavesOnly) {
+  const fs::path target = dir_ / "setup.json";
+  const fs::path killed = dir_ / ".setup.json.tmp-00000000deadbeef";
+  const fs::path at_work = dir_ / ".setup.json.tmp-00000000feedface";
+  const fs::path other_file = dir_ / ".windows.json.tmp-0000000012345678";
+  killed_half_way(killed);
+  ASSERT_TRUE(fs::exists(killed));
+  // A writer beside this one, still at work on its temporary.
+  const int held = ::open(at_work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::ofstream(other_file) << "{";
+
+  ASSERT_TRUE(write_file_atomic(target, "{}"));
+  EXPECT_EQ(read_file(target), "{}");
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(at_work));
+  EXPECT_TRUE(fs::exists(other_file));
+  ::close(held);
+  EXPECT_EQ(remove_stale_temporaries(target), 1u) << "once its writer is gone";
+  EXPECT_EQ(entries(), 2u);
 }
 
 TEST_F(TempFolder, MoveAsideKeepsTheNewestThree) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/pipelines.hpp"
+#include "base/files.hpp"
 #include "crashlog/crashlog.hpp"
 #include "gift_images/prefetch.hpp"
 #include "help_app/help_app.hpp"
@@ -95,6 +96,9 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   player::Hooks hooks;
   hooks.emit = [&app](std::string_view event, const std::string& payload) { app.emit(event, payload); };
   hooks.settings_path = player::setup::settings_path(*data_dir);
+  // Saves killed half-way leave temporaries; the next save of a file removes
+  // them, but a file may not be saved again for a long time.
+  if (hooks.settings_path) base::remove_stale_temporaries(*hooks.settings_path);
   mac::route_camera_log();
   app.manage(player::start(std::move(hooks), player_launch_deps()));
   tell(observe, "player");

@@ -133,6 +133,17 @@ TEST_F(StartupTest, TheUsersOwnOpenDataFolderIsMadePrivateAndTheStudioStarts) {
   EXPECT_NE(std::ranges::find(ring, "folder made private path=" + data_dir().string() + " mode=0755"), ring.end());
 }
 
+// Saves killed half-way leave temporaries that nobody else removes.
+TEST_F(StartupTest, TemporariesOfKilledSavesAreRemovedAtStart) {
+  fs::create_directories(data_dir());
+  fs::permissions(data_dir(), fs::perms::owner_all);
+  const std::vector<fs::path> stale = {data_dir() / ".setup.json.tmp-0123456789abcdef",
+                                       data_dir() / ".windows.json.tmp-fedcba9876543210"};
+  for (const auto& file : stale) std::ofstream(file) << "{\"half\":";
+  build();
+  for (const auto& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
+}
+
 // Run by the ctest entry app_startup_profile, which sets ZNQ_STUDIO_PROFILE.
 TEST_F(StartupTest, AProfileLetsPagesReadFilesDirectlyInsideTheClipsFolders) {
   if (!profile::profile()) GTEST_SKIP() << "needs ZNQ_STUDIO_PROFILE";

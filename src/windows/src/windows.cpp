@@ -55,6 +55,7 @@ void start(shell::App& app) {
   auto state = std::make_shared<Windows>();
   if (auto dir = app.app_data_dir()) {
     state->inner.path = *dir / "windows.json";
+    base::remove_stale_temporaries(*state->inner.path);  // left by saves that were killed
     if (auto text = base::read_file(*state->inner.path)) state->inner.layout = Layout::parse(*text);
   }
   const bool monitor = state->inner.layout.monitor;

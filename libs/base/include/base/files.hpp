@@ -1,5 +1,6 @@
 #pragma once
 // Files that must never be seen half-written.
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -8,12 +9,18 @@
 
 namespace base {
 
-// Writes `contents` to a unique temporary file beside `target`, syncs it and
-// renames it over `target`. An existing target keeps its permission bits; a new
-// one gets `new_mode`. On failure the temporary is removed and the old file is
-// untouched. The error text names the step that failed.
+// Writes `contents` to a unique temporary file beside `target`
+// (".<name>.tmp-<random>", locked while it is written), syncs it and renames
+// it over `target`. An existing target keeps its permission bits; a new one
+// gets `new_mode`. On failure the temporary is removed and the old file is
+// untouched. The error text names the step that failed. Temporaries of the
+// same target that killed saves left behind are removed first.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target, std::string_view contents,
                                                    std::filesystem::perms new_mode = std::filesystem::perms(0600));
+
+// Removes the temporaries of `target` that no live writer holds (left by
+// saves that were killed); gives how many went.
+std::size_t remove_stale_temporaries(const std::filesystem::path& target);
 
 // Reads a whole regular file; nothing when it cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
