@@ -14,27 +14,35 @@ namespace {
 
 fs::path numbered(const fs::path& folder, int n) { return folder / ("studio." + std::to_string(n) + ".log"); }
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
+// Writes as much of `text` as the file takes; gives how many bytes that was.
+std::size_t write_all(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    done += static_cast<std::size_t>(written);
   }
-  return true;
+  return done;
+}
+
+// Whether the file's last byte ends a line (an empty file does too).
+bool ends_with_line_break(int fd, std::uint64_t size) {
+  char last = '\n';
+  return size == 0 || ::pread(fd, &last, 1, static_cast<off_t>(size - 1)) != 1 || last == '\n';
 }
 
 }  // namespace
 
-Log::Log(fs::path folder, int fd, std::uint64_t size) : folder_(std::move(folder)), fd_(fd), size_(size) {}
+Log::Log(fs::path folder, int fd, std::uint64_t size)
+    : folder_(std::move(folder)), fd_(fd), size_(size), mid_line_(!ends_with_line_break(fd, size)) {}
 
 Log::Log(Log&& other) noexcept
     : folder_(std::move(other.folder_)),
       fd_(std::exchange(other.fd_, -1)),
       size_(other.size_),
-      rotated_since_write_(other.rotated_since_write_) {}
+      rotated_since_write_(other.rotated_since_write_),
+      mid_line_(other.mid_line_) {}
 
 Log& Log::operator=(Log&& other) noexcept {
   if (this != &other) {
@@ -43,6 +51,7 @@ Log& Log::operator=(Log&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     size_ = other.size_;
     rotated_since_write_ = other.rotated_since_write_;
+    mid_line_ = other.mid_line_;
   }
   return *this;
 }
@@ -53,7 +62,8 @@ Log::~Log() {
 
 std::optional<Log> Log::open(const fs::path& folder) {
   const fs::path path = folder / "studio.log";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Also readable: its last byte tells whether it ends inside a line.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -68,6 +78,7 @@ bool Log::reopen() {
   if (!fresh) return false;
   fd_ = std::exchange(fresh->fd_, -1);
   size_ = fresh->size_;
+  mid_line_ = fresh->mid_line_;
   return true;
 }
 
@@ -93,10 +104,13 @@ void Log::append(std::string_view message, std::chrono::system_clock::time_point
     rotated_since_write_ = true;
   }
   if (fd_ < 0 && !reopen()) return;
-  if (write_all(fd_, text)) {
-    size_ += text.size();
-    rotated_since_write_ = false;
-  }
+  // A short write (a full disk) left the file inside a line: this one starts
+  // on a line of its own instead of continuing the torn one.
+  if (mid_line_) text.insert(text.begin(), '\n');
+  const std::size_t written = write_all(fd_, text);
+  size_ += written;
+  if (written == text.size()) rotated_since_write_ = false;
+  if (written > 0) mid_line_ = text[written - 1] != '\n';
 }
 
 }  // namespace crashlog

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -14,8 +16,11 @@ namespace fs = std::filesystem;
 
 class LogFolder : public ::testing::Test {
  protected:
+  // A log of `bytes` bytes that ends with a whole line.
   void fill(const std::string& name, std::uint64_t bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << std::string(bytes, 'x');
+    std::string text(bytes, 'x');
+    if (!text.empty()) text.back() = '\n';
+    std::ofstream(dir_ / name, std::ios::binary) << text;
   }
   std::string read(const std::string& name) { return base::read_file(dir_ / name).value_or("<missing>"); }
 
@@ -86,6 +91,40 @@ TEST_F(LogFolder, FailedReopensNeverShiftTheHistoryAgain) {
   log->append("next", now_);
   EXPECT_EQ(read("studio.2.log"), "one") << "a written line allows the next rotation";
   EXPECT_EQ(read("studio.log"), "2027-01-15T08:00:00.000Z next\n");
+}
+
+// A full disk takes only part of a line; the next line starts on a line of
+// its own instead of continuing the torn one. RLIMIT_FSIZE stands in for the
+// full disk: a write past it is cut short.
+TEST_F(LogFolder, ALineAfterAShortWriteStartsOnItsOwnLine) {
+  auto log = Log::open(dir_);
+  ASSERT_TRUE(log);
+  log->append("before", now_);
+  rlimit normal{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
+  const rlimit full{fs::file_size(dir_ / "studio.log") + 10, normal.rlim_max};
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  log->append("written while the disk fills up", now_);
+  log->append("lost on the full disk", now_);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &normal), 0);
+  signal(SIGXFSZ, previous);
+
+  log->append("after", now_);
+  EXPECT_EQ(read("studio.log"),
+            "2027-01-15T08:00:00.000Z before\n"
+            "2027-01-15\n"
+            "2027-01-15T08:00:00.000Z after\n");
+  EXPECT_EQ(log->size(), fs::file_size(dir_ / "studio.log"));
+}
+
+// The same for a file that an earlier run left inside a line.
+TEST_F(LogFolder, AFileEndingInsideALineGetsItsNextLineOnALineOfItsOwn) {
+  std::ofstream(dir_ / "studio.log") << "2027-01-15T07:59:59.000Z wh";
+  auto log = Log::open(dir_);
+  ASSERT_TRUE(log);
+  log->append("after", now_);
+  EXPECT_EQ(read("studio.log"), "2027-01-15T07:59:59.000Z wh\n2027-01-15T08:00:00.000Z after\n");
 }
 
 TEST_F(LogFolder, FilesArePrivate) {

@@ -29,7 +29,8 @@ class Log {
   ~Log();
 
   // Stamps `message` with `now`, rotates first when the line would take the
-  // file past 5 MiB, then appends it.
+  // file past 5 MiB, then appends it, after a line break when the file ends
+  // inside a line.
   void append(std::string_view message, std::chrono::system_clock::time_point now);
 
   std::uint64_t size() const { return size_; }
@@ -44,6 +45,7 @@ class Log {
   int fd_ = -1;
   std::uint64_t size_ = 0;
   bool rotated_since_write_ = false;
+  bool mid_line_ = false;  // the file ends inside a line (a short write)
 };
 
 // Opens the log in `folder` (created private to the user), writes the start
