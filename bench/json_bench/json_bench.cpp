@@ -64,8 +64,17 @@ struct Scene {
   std::vector<Element> elements;
 };
 
+// A record that keeps the keys it does not know, as the stage settings do.
+struct Loose {
+  std::string name;
+  json::Object extra;
+};
+
 }  // namespace bench
 
+template <>
+inline constexpr auto json::shape<bench::Loose> =
+    json::record("Loose", json::field("name", &bench::Loose::name)).collect_unknown(&bench::Loose::extra);
 template <>
 inline constexpr auto json::shape<bench::Mode> = json::enumeration<bench::Mode>("orbit", "fly", "static");
 template <>
@@ -195,6 +204,23 @@ void BM_WriteRecords(benchmark::State& state) {
   report(state);
 }
 BENCHMARK(BM_WriteRecords)->Unit(benchmark::kMillisecond);
+
+// Reading a record that keeps this many unknown keys. Each key is looked up
+// among those kept so far; that look-up must stay constant on average, or the
+// time grows with the square of the keys (seconds, then minutes).
+void BM_ReadManyUnknownKeys(benchmark::State& state) {
+  std::string text = R"({"name":"stage")";
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += fmt::format(R"(,"key{}":{})", i, i);
+  text += "}";
+  for (auto _ : state) {
+    auto loose = json::read<bench::Loose>(text);
+    if (!loose || static_cast<std::int64_t>(loose->extra.size()) != state.range(0))
+      state.SkipWithError("the unknown keys were not all kept");
+    benchmark::DoNotOptimize(loose);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ReadManyUnknownKeys)->Arg(25'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannParse(benchmark::State& state) {
   const std::string& text = scene_text();

@@ -55,6 +55,25 @@ void Object::append(std::string key, Value value) {
   members_.push_back(Member{std::move(key), std::move(value)});
 }
 
+void ObjectFiller::set(std::string key, Value value) {
+  // An ascending object finds its keys by bisection already.
+  if (target_.order() == KeyOrder::Ascending) {
+    target_.set(std::move(key), std::move(value));
+    return;
+  }
+  if (!indexed_) {
+    indexed_ = true;
+    std::size_t at = 0;
+    for (const Member& m : target_) positions_.emplace(m.key, at++);  // the first of repeats, as `find` does
+  }
+  if (const auto found = positions_.find(key); found != positions_.end()) {
+    (target_.begin() + static_cast<std::ptrdiff_t>(found->second))->value = std::move(value);
+    return;
+  }
+  positions_.emplace(key, target_.size());
+  target_.append(std::move(key), std::move(value));
+}
+
 void Object::adopt(std::vector<Member>&& members, bool last_wins) {
   members_ = std::move(members);
   const std::size_t n = members_.size();

@@ -369,6 +369,26 @@ TEST(UnknownKeys, CollectedIntoExtraInDocumentOrder) {
   EXPECT_EQ(on_text<Widget>(R"({"id":"w","z":1.0})"), "invalid type: floating point `1.0`, expected i32 at line 1 column 17");
 }
 
+// The filler behind collected keys gives what `Object::set` gives, also on an
+// object that already has members (the first of a repeat takes the value).
+TEST(UnknownKeys, TheFillerSetsAsTheObjectDoes) {
+  const std::pair<const char*, int> sets[] = {{"b", 1}, {"a", 2}, {"c", 3}, {"b", 4}, {"a", 5}, {"d", 6}};
+  for (const auto order : {json::KeyOrder::Document, json::KeyOrder::Ascending}) {
+    json::Object expected(order), filled(order);
+    for (json::Object* o : {&expected, &filled}) {
+      o->append("a", 0);
+      o->append("z", 0);
+      o->append("a", 0);
+    }
+    json::ObjectFiller filler(filled);
+    for (const auto& [key, value] : sets) {
+      expected.set(key, value);
+      filler.set(key, value);
+    }
+    EXPECT_EQ(json::to_text(json::Value(filled)), json::to_text(json::Value(expected)));
+  }
+}
+
 TEST(UnknownKeys, IgnoredWhereTheRecordSaysSo) {
   using fixture::Settings;
   const auto r = json::read<Settings>(R"({"output":false,"new":{"deep":[1,{"x":null}]},"camera":"c"})");

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <expected>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -247,6 +248,7 @@ bool read_record(S& s, T& out) {
   if (k == Peek::Object) {
     if (!s.begin_object()) return false;
     std::array<bool, N> seen{};
+    std::optional<ObjectFiller> extras;  // made at the first unknown key that is kept
     std::string_view key;
     for (int more; (more = s.next_key(key)) != 0;) {
       if (more < 0) return false;
@@ -261,7 +263,8 @@ bool read_record(S& s, T& out) {
         std::string name(key);
         Value value;
         if (!s.colon() || !s.capture(value)) return false;
-        (out.*(r.extra)).set(std::move(name), std::move(value));
+        if (!extras) extras.emplace(out.*(r.extra));
+        extras->set(std::move(name), std::move(value));
         continue;
       }
       if (seen[i]) return s.fail(duplicate_field(key));

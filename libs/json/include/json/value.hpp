@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -153,5 +154,20 @@ inline std::vector<Member>::iterator Object::begin() { return members_.begin(); 
 inline std::vector<Member>::iterator Object::end() { return members_.end(); }
 inline const Member& Object::operator[](std::size_t i) const { return members_[i]; }
 inline bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
+
+// Sets the members of one object one after another as `Object::set` does, but
+// finds a repeated key in constant time on average: for objects that collect
+// many keys, such as the `extra` members of records. Nothing else may change
+// the object while a filler is in use.
+class ObjectFiller {
+ public:
+  explicit ObjectFiller(Object& target) : target_(target) {}
+  void set(std::string key, Value value);
+
+ private:
+  Object& target_;
+  bool indexed_ = false;
+  std::unordered_map<std::string, std::size_t> positions_;  // of the keys in document order
+};
 
 }  // namespace json
