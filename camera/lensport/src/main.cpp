@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   }
   auto server = lensport::Server::open(options);
   if (!server) {
-    std::fprintf(stderr, "lensport: %s\n", server.error().c_str());
+    // A line like every other, so that the studio passes it on as one of ours.
+    lensport::log_to_stderr(lensport::LogLevel::error, server.error());
     return 1;
   }
   g_server = server->get();

@@ -73,10 +73,8 @@ bool push_colour(camcore::SinkWriter& writer, long width, long height, Colour co
 
 void drain(camcore::SourceReader& reader) { (void)reader.next(std::chrono::milliseconds(0)); }
 
-namespace {
-
-std::optional<camcore::ReceivedFrame> wait_for(camcore::SourceReader& reader, std::chrono::milliseconds timeout,
-                                               const std::function<bool(const camcore::SharedSurface&)>& wanted) {
+std::optional<camcore::ReceivedFrame> wait_for_frame(camcore::SourceReader& reader, std::chrono::milliseconds timeout,
+                                                     const std::function<bool(const camcore::SharedSurface&)>& wanted) {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
     auto frame = reader.next(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
@@ -86,18 +84,16 @@ std::optional<camcore::ReceivedFrame> wait_for(camcore::SourceReader& reader, st
   return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<camcore::ReceivedFrame> wait_for_colour(camcore::SourceReader& reader, Colour colour,
                                                       std::chrono::milliseconds timeout, Point at) {
-  return wait_for(reader, timeout, [&](const camcore::SharedSurface& s) {
+  return wait_for_frame(reader, timeout, [&](const camcore::SharedSurface& s) {
     return at.x < s.width() && at.y < s.height() && pixel_is(s, at.x, at.y, colour);
   });
 }
 
 std::optional<camcore::ReceivedFrame> wait_for_standby(camcore::SourceReader& reader, std::chrono::milliseconds timeout) {
   const Colour background{camcore::Brand::background.b, camcore::Brand::background.g, camcore::Brand::background.r};
-  return wait_for(reader, timeout, [&](const camcore::SharedSurface& s) { return pixel_is(s, 0, 0, background); });
+  return wait_for_frame(reader, timeout, [&](const camcore::SharedSurface& s) { return pixel_is(s, 0, 0, background); });
 }
 
 RawClient RawClient::connect(const std::filesystem::path& path, std::optional<camcore::wire::Role> role) {

@@ -3,8 +3,9 @@
 // private camera folder.
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ bool push_colour(camcore::SinkWriter& writer, long width, long height, Colour co
 // leaves frames unread gets no new ones once it holds three, so tests drain
 // their readers right before pushing the frame they look for.
 void drain(camcore::SourceReader& reader);
+
+// Reads frames until one passes `wanted`; nothing on time-out.
+std::optional<camcore::ReceivedFrame> wait_for_frame(camcore::SourceReader& reader, std::chrono::milliseconds timeout,
+                                                     const std::function<bool(const camcore::SharedSurface&)>& wanted);
 
 struct Point {
   long x = 0, y = 0;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -20,6 +21,7 @@
 
 #include "base/thread.hpp"
 #include "camcore/client.hpp"
+#include "camcore/pictures.hpp"
 #include "test_support.hpp"
 
 extern char** environ;
@@ -130,7 +132,21 @@ TEST_F(TwoProcessTest, FramesReachReadersInOtherProcessesWithLetterbox) {
   EXPECT_NE(log_text().find("first frame 1080x1920 served as"), std::string::npos);
 }
 
+// The frame shows the designed standby card, drawn as the daemon draws it.
+bool shows_card(const camcore::SharedSurface& frame, const camcore::StandbyCard& card) {
+  std::vector<std::uint8_t> drawn(static_cast<std::size_t>(frame.stride() * frame.height()));
+  card.render(drawn.data(), frame.width(), frame.height(), frame.stride());
+  for (long y = 0; y < frame.height(); ++y)
+    if (std::memcmp(frame.data() + y * frame.stride(), drawn.data() + y * frame.stride(),
+                    static_cast<std::size_t>(frame.width() * 4)) != 0)
+      return false;
+  return true;
+}
+
+// The build puts the designed card beside the daemon, and readers get it.
 TEST_F(TwoProcessTest, StandbyCardWhenTheWriterGoes) {
+  const auto card = camcore::StandbyCard::fromFile(std::filesystem::path(LENSPORT_BIN).parent_path() / "standby.bgra");
+  ASSERT_TRUE(card) << "the build left no standby card beside lensport";
   auto reader = camcore::SourceReader::connect(folder_.socket());
   ASSERT_TRUE(reader);
   {
@@ -139,7 +155,8 @@ TEST_F(TwoProcessTest, StandbyCardWhenTheWriterGoes) {
     ASSERT_TRUE(push_colour(*writer, 1080, 1920, kTeal, {&*reader}));
     ASSERT_TRUE(wait_for_colour(*reader, kTeal, 5s));
   }
-  EXPECT_TRUE(wait_for_standby(*reader, 5s));
+  EXPECT_TRUE(wait_for_frame(*reader, 5s, [&](const camcore::SharedSurface& s) { return shows_card(s, *card); }));
+  EXPECT_EQ(log_text().find("standby card missing"), std::string::npos);
   auto props = reader->properties(2s);
   ASSERT_TRUE(props);
   EXPECT_EQ(props->clients, 1U);

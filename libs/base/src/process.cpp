@@ -32,6 +32,7 @@ Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       in_(std::exchange(other.in_, -1)),
       out_(std::exchange(other.out_, -1)),
+      err_(std::exchange(other.err_, -1)),
       reaped_(other.reaped_) {}
 
 Child& Child::operator=(Child&& other) noexcept {
@@ -40,6 +41,7 @@ Child& Child::operator=(Child&& other) noexcept {
     pid_ = std::exchange(other.pid_, -1);
     in_ = std::exchange(other.in_, -1);
     out_ = std::exchange(other.out_, -1);
+    err_ = std::exchange(other.err_, -1);
     reaped_ = other.reaped_;
   }
   return *this;
@@ -50,10 +52,12 @@ Child::~Child() { close_fds(); }
 void Child::close_fds() {
   close_if_open(in_);
   close_if_open(out_);
+  close_if_open(err_);
 }
 
 int Child::take_stdin() { return std::exchange(in_, -1); }
 int Child::take_stdout() { return std::exchange(out_, -1); }
+int Child::take_stderr() { return std::exchange(err_, -1); }
 
 void Child::kill() const {
   if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
@@ -81,14 +85,15 @@ std::optional<int> Child::try_wait() {
 
 std::expected<Child, std::string> spawn(const std::string& program, const std::vector<std::string>& args,
                                         const SpawnOptions& options) {
-  int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+  int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   auto fail = [&](int error) {
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]})
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       if (fd >= 0) ::close(fd);
     return std::unexpected(std::string(std::strerror(error)));
   };
   if (options.in == Stdio::Pipe && ::pipe2(in_pipe, O_CLOEXEC) != 0) return fail(errno);
   if (options.out == Stdio::Pipe && ::pipe2(out_pipe, O_CLOEXEC) != 0) return fail(errno);
+  if (options.err == Stdio::Pipe && ::pipe2(err_pipe, O_CLOEXEC) != 0) return fail(errno);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -99,7 +104,7 @@ std::expected<Child, std::string> spawn(const std::string& program, const std::v
   };
   route(options.in, 0, in_pipe[0]);
   route(options.out, 1, out_pipe[1]);
-  route(options.err, 2, -1);
+  route(options.err, 2, err_pipe[1]);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -112,8 +117,8 @@ std::expected<Child, std::string> spawn(const std::string& program, const std::v
   if (error != 0) return fail(error);
 
   // The child's ends belong to the child now.
-  for (int* fd : {&in_pipe[0], &out_pipe[1]}) close_if_open(*fd);
-  return Child(pid, in_pipe[1], out_pipe[0]);
+  for (int* fd : {&in_pipe[0], &out_pipe[1], &err_pipe[1]}) close_if_open(*fd);
+  return Child(pid, in_pipe[1], out_pipe[0], err_pipe[0]);
 }
 
 }  // namespace base

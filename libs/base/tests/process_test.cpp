@@ -34,6 +34,17 @@ TEST(Spawn, ArgumentsArePassedVerbatim) {
   EXPECT_EQ(child->wait(), 0);
 }
 
+TEST(Spawn, StandardErrorHasAPipeOfItsOwn) {
+  auto child = spawn("sh", {"-c", "echo out; echo err >&2"}, {Stdio::Null, Stdio::Pipe, Stdio::Pipe});
+  ASSERT_TRUE(child);
+  const int err = child->take_stderr();
+  EXPECT_EQ(child->stderr_fd(), -1);
+  EXPECT_EQ(read_all(child->stdout_fd()), "out\n");
+  EXPECT_EQ(read_all(err), "err\n");
+  ::close(err);
+  EXPECT_EQ(child->wait(), 0);
+}
+
 TEST(Spawn, MissingProgramIsAnError) {
   auto child = spawn("/nonexistent/program", {}, {Stdio::Pipe, Stdio::Pipe, Stdio::Null});
   ASSERT_FALSE(child);

@@ -38,13 +38,15 @@ std::filesystem::path find_lensport() {
 LaunchFn launch_program(std::filesystem::path program) {
   return [program = std::move(program)](const std::filesystem::path& dir) {
     // A daemon: it outlives the studio and must not hold the studio's
-    // standard streams open.
-    base::SpawnOptions options{base::Stdio::Null, base::Stdio::Null, base::Stdio::Null};
+    // standard streams open. Its own lines come through a pipe of their own.
+    base::SpawnOptions options{base::Stdio::Null, base::Stdio::Null, base::Stdio::Pipe};
     return base::spawn(program.string(), {"--dir", dir.string()}, options);
   };
 }
 
-ExtensionManager::ExtensionManager(ManagerOptions options) : options_(std::move(options)) {
+ExtensionManager::ExtensionManager(ManagerOptions options)
+    : options_(std::move(options)),
+      daemonLog_([this](LogLevel level, const std::string& line) { options_.log(level, line); }) {
   if (!options_.log) options_.log = [](LogLevel, const std::string&) {};
   if (!options_.launch) options_.launch = launch_program(find_lensport());
 }
@@ -102,6 +104,7 @@ void ExtensionManager::request_activation(std::stop_token stop) {
     options_.log(LogLevel::error, "cannot start lensport: " + child.error());
     return record(CamState::error, kNotFound);
   }
+  if (const int err = child->take_stderr(); err >= 0) daemonLog_.follow(camcore::OwnedFd(err));
   children_.push_back(std::move(*child));
   record(CamState::active, "");
 }

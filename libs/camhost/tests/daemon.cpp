@@ -107,10 +107,24 @@ void FakeDaemon::serve(int listener) {
   }
 }
 
+std::vector<std::string> Lines::lines() const {
+  std::lock_guard guard(lock_);
+  return lines_;
+}
+
 int Lines::count(const std::string& prefix) const {
   int n = 0;
-  for (const auto& line : lines) n += line.starts_with(prefix) ? 1 : 0;
+  for (const auto& line : lines()) n += line.starts_with(prefix) ? 1 : 0;
   return n;
+}
+
+bool Lines::wait_for(const std::string& prefix) const {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (count(prefix) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
 }
 
 }  // namespace camhost::testing

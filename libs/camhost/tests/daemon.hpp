@@ -63,13 +63,23 @@ class FakeDaemon {
   std::thread thread_;
 };
 
-// Collects log lines.
-struct Lines {
-  std::vector<std::string> lines;
+// Collects log lines, from any thread.
+class Lines {
+ public:
   LogFn fn() {
-    return [this](LogLevel, const std::string& line) { lines.push_back(line); };
+    return [this](LogLevel, const std::string& line) {
+      std::lock_guard guard(lock_);
+      lines_.push_back(line);
+    };
   }
+  std::vector<std::string> lines() const;
   int count(const std::string& prefix) const;
+  // Waits (up to a few seconds) for a line that begins with `prefix`.
+  bool wait_for(const std::string& prefix) const;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<std::string> lines_;
 };
 
 }  // namespace camhost::testing

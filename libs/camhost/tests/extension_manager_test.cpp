@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "camhost/daemon_log.hpp"
 #include "camhost/device.hpp"
 #include "camhost/extension_manager.hpp"
 #include "camhost/host.hpp"
@@ -105,6 +106,36 @@ TEST_F(ExtensionManagerTest, ASecondStartThatAnswersIsActive) {
   EXPECT_EQ(manager.activate(kTimeout), CamState::active);
   EXPECT_EQ(launches, 2);
   EXPECT_TRUE(device_answers(folder_.socket(), 1s));
+}
+
+// The daemon's own refusal reaches the host's log, not only the host's guess.
+TEST_F(ExtensionManagerTest, TheDaemonsOwnLinesReachTheLog) {
+  const auto open_folder = folder_.path() / "open";
+  std::filesystem::create_directory(open_folder);
+  std::filesystem::permissions(open_folder, std::filesystem::perms(0755));
+  auto manager_options = options(launch_program(LENSPORT_BIN));
+  manager_options.socket = open_folder / "camera.sock";
+  ExtensionManager manager(std::move(manager_options));
+  EXPECT_EQ(manager.activate(kTimeout), CamState::error);
+  EXPECT_TRUE(lines_.wait_for("lensport: " + open_folder.string() + " is open to other users (it must be 0700)"));
+}
+
+TEST(DaemonLine, TheLevelAndMessageOfEachLine) {
+  struct Case {
+    const char* line;
+    LogLevel level;
+    const char* message;
+  };
+  for (const Case& c : {Case{"2026-12-17T08:00:00.000Z info serving /run/cam", LogLevel::info, "lensport: serving /run/cam"},
+                        Case{"2026-12-17T08:00:00.000Z error refused client uid=7", LogLevel::error,
+                             "lensport: refused client uid=7"},
+                        Case{"usage: lensport [--dir FOLDER]", LogLevel::error, "lensport: usage: lensport [--dir FOLDER]"},
+                        Case{"2026-12-17T08:00:00.000Z debug x", LogLevel::error,
+                             "lensport: 2026-12-17T08:00:00.000Z debug x"}}) {
+    const auto [level, message] = daemon_line(c.line);
+    EXPECT_EQ(level, c.level) << c.line;
+    EXPECT_EQ(message, c.message);
+  }
 }
 
 TEST(HostTest, TheFeedersErrorComesFirst) {

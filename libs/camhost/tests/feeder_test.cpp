@@ -81,7 +81,7 @@ TEST_F(FeederTest, InvalidFramesFailBeforeAnyLookup) {
   } cases[] = {{frame.data(), 1081, 1081 * 4, -3}, {nullptr, kW, kW * 4, -2}, {frame.data(), kW, kW * 4 - 4, -4},
                {frame.data(), 3842, 3842 * 4, -3}};
   for (const auto& c : cases) EXPECT_EQ(feeder.push_bgra(c.pixels, c.width, kH, c.stride, 0), c.code) << c.width;
-  EXPECT_TRUE(lines_.lines.empty());
+  EXPECT_TRUE(lines_.lines().empty());
   EXPECT_EQ(feeder.last_error(), "");
 }
 
@@ -142,7 +142,7 @@ TEST_F(FeederTest, BytesWhereASurfaceWasLentCountAsCpuFallback) {
   now += 1.5;
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
   ASSERT_EQ(lines_.count("camstats "), 1);
-  for (const auto& line : lines_.lines) {
+  for (const auto& line : lines_.lines()) {
     if (line.starts_with("camstats ")) {
       EXPECT_EQ(line,
                 "camstats pushed=2 enq=1 drop=0 restarts=0 no_surface=0 ring_failed=0 cpu_fallback=2 "

@@ -18,8 +18,12 @@ namespace {
 
 // Owns the activation thread for the application: stopped and joined when
 // the application's state goes away, and kept from emitting once that began.
+// The camera host's daemon lines stop reaching the log then too: by that time
+// the runtime that runs the camera commands is gone, and with this thread
+// nothing is left that could start a daemon.
 class Activation {
  public:
+  explicit Activation(camhost::Host& host) : host_(host) {}
   ~Activation() {
     {
       std::lock_guard guard(lock_);
@@ -27,6 +31,7 @@ class Activation {
     }
     stop_.request_stop();
     if (thread_.joinable()) thread_.join();
+    host_.manager().stop_daemon_log();
   }
   void adopt(std::thread thread) { thread_ = std::move(thread); }
   std::stop_token stop_token() const { return stop_.get_token(); }
@@ -37,6 +42,7 @@ class Activation {
   }
 
  private:
+  camhost::Host& host_;
   std::mutex lock_;
   bool closing_ = false;
   std::stop_source stop_;
@@ -60,7 +66,7 @@ std::string activation_payload(camhost::Host& host, bool skip_camera_extension, 
 void start(shell::App& app) { start(app, camhost::Host::shared()); }
 
 void start(shell::App& app, camhost::Host& host) {
-  auto activation = std::make_shared<Activation>();
+  auto activation = std::make_shared<Activation>(host);
   // The thread sees the owner by address: the owner outlives it by joining it.
   auto thread = base::spawn_thread("mac-camera", [&app, &host, activation = activation.get()] {
     const auto payload = activation_payload(host, profile::skip_camera_extension(), activation->stop_token());

@@ -22,7 +22,7 @@ struct SpawnOptions {
 // kills nor reaps the process: the owner decides.
 class Child {
  public:
-  Child(pid_t pid, int in, int out) : pid_(pid), in_(in), out_(out) {}
+  Child(pid_t pid, int in, int out, int err = -1) : pid_(pid), in_(in), out_(out), err_(err) {}
   Child(Child&& other) noexcept;
   Child& operator=(Child&& other) noexcept;
   Child(const Child&) = delete;
@@ -34,9 +34,12 @@ class Child {
   int stdin_fd() const { return in_; }
   // The read end of the child's standard output, or -1.
   int stdout_fd() const { return out_; }
+  // The read end of the child's standard error, or -1.
+  int stderr_fd() const { return err_; }
   // Hands the descriptor over to the caller, who then closes it.
   int take_stdin();
   int take_stdout();
+  int take_stderr();
 
   // SIGKILL; errors (such as an already reaped child) are ignored.
   void kill() const;
@@ -50,6 +53,7 @@ class Child {
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;
+  int err_ = -1;
   bool reaped_ = false;
 };
 

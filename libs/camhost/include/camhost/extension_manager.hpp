@@ -21,6 +21,7 @@
 
 #include "base/process.hpp"
 #include "camhost/cam_state.hpp"
+#include "camhost/daemon_log.hpp"
 #include "camhost/log.hpp"
 
 namespace camhost {
@@ -31,7 +32,8 @@ using LaunchFn = std::function<std::expected<base::Child, std::string>(const std
 // `lensport` beside the running program, then where the build tree puts it,
 // then on PATH.
 std::filesystem::path find_lensport();
-// Starts `program --dir DIR` with standard input closed.
+// Starts `program --dir DIR` with standard input and output closed and its
+// standard error in a pipe, whose lines the manager passes on to its log.
 LaunchFn launch_program(std::filesystem::path program);
 
 struct ManagerOptions {
@@ -58,6 +60,11 @@ class ExtensionManager {
   CamState last_state() const;
   std::string last_error() const;
 
+  // Stops passing on the lines of the daemons it started (they lose their
+  // standard error); a later start passes on its daemon's lines again. Call
+  // when nothing is to be logged any more (the studio ends).
+  void stop_daemon_log() { daemonLog_.stop(); }
+
  private:
   void record(CamState state, const std::string& error);
   bool device_present(std::stop_token stop) const;
@@ -73,6 +80,7 @@ class ExtensionManager {
   std::string lastError_;
   std::mutex requests_;  // one request at a time; guards `children_`
   std::vector<base::Child> children_;
+  DaemonLog daemonLog_;
 };
 
 }  // namespace camhost

@@ -1,10 +1,13 @@
-// Draws the standby card (1080 x 1920, 8-bit RGB PNG) that the output shows
-// while no camera frame is there. Run at build time:
-//   make_standby_card <output.png>
+// Draws the standby card (1080 x 1920) that the output shows while no camera
+// frame is there: an 8-bit RGB PNG for the studio, or the raw BGRA rows the
+// camera daemon serves (a name ending in ".bgra"). Run at build time:
+//   make_standby_card <output.png | output.bgra>
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -76,11 +79,34 @@ void ready_pill(cairo_t* cr, double cy) {
   cairo_show_text(cr, "Ready");
 }
 
+// Writes the picture as rows of blue, green, red and opaque alpha, without
+// padding or header.
+cairo_status_t write_bgra(cairo_surface_t* surface, const char* path) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) return CAIRO_STATUS_WRITE_ERROR;
+  bool written = true;
+  for (int y = 0; y < height && written; ++y) {
+    // RGB24 keeps each pixel as a native 32-bit 0xXXRRGGBB word.
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width && written; ++x) {
+      const unsigned char pixel[4] = {static_cast<unsigned char>(row[x]), static_cast<unsigned char>(row[x] >> 8),
+                                      static_cast<unsigned char>(row[x] >> 16), 255};
+      written = std::fwrite(pixel, 1, 4, out) == 4;
+    }
+  }
+  if (std::fclose(out) != 0) written = false;
+  return written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_standby_card <output.png>\n");
+    std::fprintf(stderr, "usage: make_standby_card <output.png | output.bgra>\n");
     return 2;
   }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kW), static_cast<int>(kH));
@@ -97,7 +123,8 @@ int main(int argc, char** argv) {
   set(cr, kOrange);
   centred_text(cr, "Your studio is on and waiting", 1800);
   cairo_destroy(cr);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, argv[1]);
+  const bool raw = std::string_view(argv[1]).ends_with(".bgra");
+  const cairo_status_t status = raw ? write_bgra(surface, argv[1]) : cairo_surface_write_to_png(surface, argv[1]);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
     std::fprintf(stderr, "make_standby_card: %s\n", cairo_status_to_string(status));

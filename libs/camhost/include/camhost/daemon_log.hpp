@@ -1,0 +1,45 @@
+#pragma once
+// The lines the camera daemons the studio started write to their standard
+// error, passed on to the camera host's log ("lensport: ..."), so that a
+// daemon's own refusals reach the diagnostic log.
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "camcore/socket.hpp"
+#include "camhost/log.hpp"
+
+namespace camhost {
+
+// A daemon's line, "<stamp> <info|error> <message>", as the host logs it:
+// its level and "lensport: <message>". Other text is an error line as it is.
+std::pair<LogLevel, std::string> daemon_line(std::string_view line);
+
+// Reads daemons' standard error on a thread of its own while any is followed.
+class DaemonLog {
+ public:
+  explicit DaemonLog(LogFn log) : log_(std::move(log)) {}
+  ~DaemonLog() { stop(); }
+  DaemonLog(const DaemonLog&) = delete;
+  DaemonLog& operator=(const DaemonLog&) = delete;
+
+  // Passes on the lines read from `fd` (taken over) until it ends.
+  void follow(camcore::OwnedFd fd);
+  // Ends the thread and closes what it reads; a later `follow` starts anew.
+  void stop();
+
+ private:
+  void run();
+
+  LogFn log_;
+  std::mutex lock_;  // guards the fields below
+  std::vector<camcore::OwnedFd> added_;
+  bool stopping_ = false;
+  camcore::OwnedFd wake_;
+  std::thread thread_;
+};
+
+}  // namespace camhost
