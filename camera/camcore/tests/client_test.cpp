@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/thread.hpp"
+#include "testing/camera_folder.hpp"
 
 namespace camcore {
 namespace {
@@ -154,12 +155,9 @@ TEST_F(FakeDaemon, DaemonGoneWithoutRefusal) {
 class FrozenListener : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::filesystem::path(::testing::TempDir()) / "frozencam-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, socket_path(dir_).c_str(), sizeof(addr.sun_path) - 1);
+    std::strncpy(addr.sun_path, folder_.socket().c_str(), sizeof(addr.sun_path) - 1);
     listener_ = OwnedFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     ASSERT_EQ(bind(listener_.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(listen(listener_.get(), 0), 0);
@@ -172,15 +170,14 @@ class FrozenListener : public ::testing::Test {
       waiting_.push_back(std::move(waiting));
     }
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::filesystem::path dir_;
+  zz_testing::CameraFolder folder_;
   OwnedFd listener_;
   std::vector<OwnedFd> waiting_;
 };
 
 TEST_F(FrozenListener, EveryClientGivesUpWithinItsTimeLimit) {
-  const auto socket = socket_path(dir_);
+  const auto socket = folder_.socket();
   struct Case {
     const char* who;
     std::function<std::optional<std::string>()> connect;
@@ -208,7 +205,7 @@ TEST_F(FrozenListener, AStopRequestEndsAQueryLongBeforeItsTimeOut) {
   auto stopper = base::spawn_thread("stopper", [&] { stop.request_stop(); });
   ASSERT_TRUE(stopper);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(query_properties(socket_path(dir_), 60s, stop.get_token()));
+  EXPECT_FALSE(query_properties(folder_.socket(), 60s, stop.get_token()));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   stopper->join();
 }
