@@ -20,9 +20,9 @@ struct Session {
   wire::Welcome welcome;
 };
 
-// Connects, says hello in `role` and waits for the daemon's welcome. A daemon
-// that refuses the peer closes the connection without one.
-// The deadline covers the connection and the welcome.
+// Connects, says hello in `role` and waits for the daemon's welcome, all
+// within the deadline. A daemon that refuses the peer closes the connection
+// without one.
 std::expected<Session, std::string> open_session(const std::filesystem::path& socket, wire::Role role,
                                                  const Deadline& deadline) {
   if (auto dir = check_private_dir(socket.parent_path(), false); !dir) return std::unexpected(dir.error());

@@ -7,6 +7,9 @@
 // them; the daemon gives each back when it and every reader are done with it.
 // A reader receives the newest frame as a read-only surface held until the
 // frame object is dropped.
+//
+// Connecting gives up after its time-out also when the daemon takes no
+// connections at all (frozen, or out of descriptors).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
