@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -87,5 +88,15 @@ void expect_defaults(const T& want) {
 
 // " at line 1 column {column}": where a one-line text fails.
 inline std::string at(int column) { return " at line 1 column " + std::to_string(column); }
+
+// `array`, a one-line array form holding all `keys` values of a record, with
+// one value more: what each road makes of it.
+inline ErrorRow one_value_too_many(ErrorRow::Reader read, const std::string& array, std::size_t keys) {
+  const std::string length = std::to_string(keys + 1);
+  return {read, array.substr(0, array.size() - 1) + ", 0]",
+          "trailing characters" + at(static_cast<int>(array.size()) + 2),
+          "invalid length " + length + ", expected fewer elements in array",
+          "invalid length " + length + ", expected " + std::to_string(keys) + " elements in sequence"};
+}
 
 }  // namespace core_test
