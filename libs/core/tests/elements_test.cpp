@@ -181,6 +181,18 @@ TEST(ElementsRecords, ANameGivenTwiceKeepsItsLastValue) {
   }
 }
 
+// Settings kept whole hold their keys as the renderer's value tree does,
+// whether the scene arrives as text or as a tree.
+TEST(ElementsRecords, BehavioursFromSceneTextEqualThoseFromTheTree) {
+  const std::string text = R"({"manifests": [], "behaviours": {"spin": {"z": 1, "a": [2, {"y": 3, "b": 4}]}}})";
+  const auto from_text = json::read<Elements>(text, json::kSceneTextRoad);
+  const auto from_tree = json::read<Elements>(text, json::kTreeRoad);
+  ASSERT_TRUE(from_text) << from_text.error().message;
+  ASSERT_TRUE(from_tree) << from_tree.error().message;
+  EXPECT_EQ(*from_text, *from_tree);
+  EXPECT_EQ(json::to_text(from_text->behaviours.at("spin")), R"({"a":[2,{"b":4,"y":3}],"z":1})");
+}
+
 TEST(ElementsRecords, RefuseWhatTheyCannotHold) {
   const auto elements = read_as<Elements>;
   const auto glass = read_as<Glass>;
