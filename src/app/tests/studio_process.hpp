@@ -135,7 +135,7 @@ class Studio {
   // The camera daemon outlives the studio that started it; it is ended here,
   // by the process id its socket names.
   void stop_camera() const {
-    const auto daemon = camhost::daemon_pid(camera_socket());
+    const auto daemon = camhost::daemon_pid(camera_socket(), std::chrono::seconds(2));
     if (!daemon) return;
     kill(*daemon, SIGTERM);
     wait_for([&] { return !camhost::device_answers(camera_socket(), 200ms); }, 10s);
