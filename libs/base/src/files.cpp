@@ -78,13 +78,12 @@ std::expected<void, std::string> write_file_atomic(const fs::path& target, std::
   if (!write_all(fd, contents)) failure = errno_text("write " + temp.string());
   else if (::fchmod(fd, mode) != 0) failure = errno_text("chmod " + temp.string());
   else if (::fsync(fd) != 0) failure = errno_text("sync " + temp.string());
-  if (::close(fd) != 0 && failure.empty()) failure = errno_text("close " + temp.string());
+  // Renamed while still locked: a cleaner never sees it unlocked under its temporary name.
   if (failure.empty() && ::rename(temp.c_str(), target.c_str()) != 0)
     failure = errno_text("rename to " + target.string());
-  if (!failure.empty()) {
-    ::unlink(temp.c_str());
-    return std::unexpected(failure);
-  }
+  if (!failure.empty()) ::unlink(temp.c_str());
+  if (::close(fd) != 0 && failure.empty()) failure = errno_text("close " + target.string());
+  if (!failure.empty()) return std::unexpected(failure);
   // Make the rename itself durable.
   if (const int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
