@@ -214,12 +214,7 @@ TEST(PalettesRecord, ReadsTheSameOnEveryRoad) {
 }
 
 using Keys = std::vector<std::string>;
-
-Keys keys_of(const json::Value& value) {
-  Keys keys;
-  for (const json::Member& m : *value.if_object()) keys.push_back(m.key);
-  return keys;
-}
+using core_test::keys_of;
 
 TEST(FxChannelsWriters, WriteWhatTheValueRoadReadsBackEqual) {
   ChannelKeys moments;

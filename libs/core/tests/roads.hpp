@@ -99,4 +99,23 @@ inline ErrorRow one_value_too_many(ErrorRow::Reader read, const std::string& arr
           "invalid length " + length + ", expected " + std::to_string(keys) + " elements in sequence"};
 }
 
+// The keys of a written object, in the order written.
+inline std::vector<std::string> keys_of(const json::Value& value) {
+  std::vector<std::string> keys;
+  for (const json::Member& m : *value.if_object()) keys.push_back(m.key);
+  return keys;
+}
+
+// `record` written into a value tree, in declaration and in byte order, reads
+// back equal on the value road.
+template <typename T>
+void expect_reads_back(const T& record) {
+  for (const json::KeyOrder order : {json::KeyOrder::Document, json::KeyOrder::Ascending}) {
+    const json::Value written = json::to_value(record, order);
+    const auto back = json::read<T>(written);
+    ASSERT_TRUE(back) << back.error().message << " from " << json::to_text(written);
+    EXPECT_EQ(*back, record) << json::to_text(written);
+  }
+}
+
 }  // namespace core_test

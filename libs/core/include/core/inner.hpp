@@ -1,0 +1,62 @@
+#pragma once
+// The inner rays of a face look: shafts of light from inside the head that
+// shine out where its skin is open, with dust motes lit inside the shafts.
+// Their level follows a music band and the kick, their colour steps through
+// palette slots. Nothing is range-checked while reading; the users limit the
+// values they take.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/band.hpp"
+#include "json/record.hpp"
+
+namespace show_core::inner {
+
+// The default of `InnerRays::colors`, taken only for an absent key; each call returns a new list.
+std::vector<std::uint64_t> colors();  // [1]
+
+// `InnerRays{}` is the record that reading "{}" gives.
+struct InnerRays {
+  float intensity = 1.0f;
+  std::vector<std::uint64_t> colors = inner::colors();  // palette slots stepped through; empty: slot 1
+  float color_beats = 1.0f;                              // beats per colour step
+  visuals::Band band = visuals::Band::Bass;              // the band the level follows
+  float band_gain = 0.5f;
+  float kick_gain = 0.3f;
+  float floor = 0.35f;        // level without music
+  std::uint32_t samples = 48;  // along each shaft
+  float reach = 0.85f;
+  float decay = 0.97f;
+  float falloff = 0.35f;
+  float streaks = 0.4f;
+  float core = 0.6f;
+  std::array<float, 3> origin{0.0f, 0.0f, 0.0f};  // in the face model's units
+  float dust = 1.0f;
+  std::uint32_t dust_count = 700;
+  float dust_size = 2.0f;                      // pixels
+  std::array<float, 2> dust_radius{0.25f, 1.1f};  // inner, outer radius of the motes' shell
+  float burst = 0.0f;
+  float burst_ramp = 0.9f;
+  float burst_flood = 0.6f;
+  friend bool operator==(const InnerRays&, const InnerRays&) = default;
+};
+
+}  // namespace show_core::inner
+
+template <>
+inline constexpr auto json::shape<show_core::inner::InnerRays> = [] {
+  using show_core::inner::InnerRays;
+  return json::record(
+      "InnerRays", json::field("intensity", &InnerRays::intensity), json::field("colors", &InnerRays::colors),
+      json::field("color_beats", &InnerRays::color_beats), json::field("band", &InnerRays::band),
+      json::field("band_gain", &InnerRays::band_gain), json::field("kick_gain", &InnerRays::kick_gain),
+      json::field("floor", &InnerRays::floor), json::field("samples", &InnerRays::samples),
+      json::field("reach", &InnerRays::reach), json::field("decay", &InnerRays::decay),
+      json::field("falloff", &InnerRays::falloff), json::field("streaks", &InnerRays::streaks),
+      json::field("core", &InnerRays::core), json::field("origin", &InnerRays::origin),
+      json::field("dust", &InnerRays::dust), json::field("dust_count", &InnerRays::dust_count),
+      json::field("dust_size", &InnerRays::dust_size), json::field("dust_radius", &InnerRays::dust_radius),
+      json::field("burst", &InnerRays::burst), json::field("burst_ramp", &InnerRays::burst_ramp),
+      json::field("burst_flood", &InnerRays::burst_flood));
+}();
