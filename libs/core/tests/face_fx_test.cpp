@@ -218,6 +218,9 @@ TEST(DeformRecord, RefusesWhatItCannotHold) {
       {deform, R"({"sweep_band": {"lowmid": {}}})", "invalid type: map, expected unit" + at(26),
        "invalid type: map, expected unit", "ok"},
       {deform, R"({"side_band": 4})", "expected value" + at(15), "invalid type: integer `4`, expected string or map"},
+      // A value tree is read in byte order of its keys: its first wrong key may be another.
+      {deform, R"({"twist": "x", "explode": null})", R"(invalid type: string "x", expected f32)" + at(13),
+       "invalid type: null, expected f32", R"(invalid type: string "x", expected f32)"},
       {deform, R"({"explode": 1, "explode": 2})", "duplicate field `explode`" + at(24), "ok",
        "duplicate field `explode`"},
       {deform, R"("deform")", R"(invalid type: string "deform", expected struct Deform)" + at(8),
