@@ -1,0 +1,21 @@
+#pragma once
+// Where LIVE Zovuzo keeps its files. The home folder is read from the
+// environment once, by whoever builds this record, and passed down, so that
+// nothing deeper reads the environment and tests can use a home of their own.
+#include <filesystem>
+#include <optional>
+
+namespace tls {
+
+struct Locations {
+  // The user's home folder; none when HOME is unset or empty.
+  std::optional<std::filesystem::path> home;
+
+  static Locations from_environment();
+
+  // home/"Library/Application Support/TikTok LIVE Zovuzo/TTStore/services.json";
+  // none without a home folder (then there is no settings file).
+  std::optional<std::filesystem::path> settings_path() const;
+};
+
+}  // namespace tls
