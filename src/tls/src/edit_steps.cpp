@@ -41,7 +41,9 @@ void drop_scene_leftovers(json::Value& scene_source, std::unordered_set<std::str
   if (items == nullptr) return;
   std::unordered_set<std::string> here;
   detail::erase_members(*items, [&](const json::Member& item) {
-    return is_leftover(item.value) && here.insert(item.key).second;
+    if (!is_leftover(item.value)) return false;
+    here.insert(item.key);
+    return true;
   });
   if (json::Value* order = member(&scene_source, "order"); order != nullptr && order->is_array())
     detail::erase_strings(*order->if_array(), [&](const std::string& id) { return here.contains(id); });

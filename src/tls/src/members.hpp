@@ -51,11 +51,9 @@ inline void erase_members(json::Object& object, const std::function<bool(json::M
   object = std::move(kept);
 }
 
-// Takes out of `array` every string that `drop` names; gives whether any went.
-inline bool erase_strings(json::Array& array, const std::function<bool(const std::string&)>& drop) {
-  const auto before = array.size();
+// Takes out of `array` every string that `drop` names.
+inline void erase_strings(json::Array& array, const std::function<bool(const std::string&)>& drop) {
   std::erase_if(array, [&](const json::Value& v) { return v.is_string() && drop(*v.if_string()); });
-  return array.size() != before;
 }
 
 inline bool holds_string(const json::Array& array, std::string_view text) {
