@@ -1,7 +1,6 @@
 // The daemon as its own process: the real lensport program serves a writer in
 // this process and readers in this process and in a lensport-dump process.
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -19,9 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.hpp"
 #include "base/thread.hpp"
 #include "camcore/client.hpp"
 #include "camcore/pictures.hpp"
+#include "stage_overlay/png.hpp"
 #include "test_support.hpp"
 
 extern char** environ;
@@ -52,23 +53,17 @@ int wait_exit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-struct Png {
-  long width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  bool is(long x, long y, Colour c) const {
-    const auto* p = rgba.data() + (y * width + x) * 4;
-    return p[0] == c.r && p[1] == c.g && p[2] == c.b && p[3] == 255;
-  }
-};
+bool is_colour(const stage_overlay::png::Rgba& png, long x, long y, Colour c) {
+  const auto* p = png.bytes.data() + (y * png.width + x) * 4;
+  return p[0] == c.r && p[1] == c.g && p[2] == c.b && p[3] == 255;
+}
 
-std::optional<Png> read_png(const std::filesystem::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
-  return png;
+std::optional<stage_overlay::png::Rgba> read_png(const std::filesystem::path& file) {
+  auto bytes = base::read_file(file);
+  if (!bytes) return std::nullopt;
+  auto png = stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  if (!png) return std::nullopt;
+  return std::move(*png);
 }
 
 class TwoProcessTest : public ::testing::Test {
@@ -126,9 +121,9 @@ TEST_F(TwoProcessTest, FramesReachReadersInOtherProcessesWithLetterbox) {
 
   auto png = read_png(out / "frame-0001.png");
   ASSERT_TRUE(png);
-  ASSERT_EQ(std::pair(png->width, png->height), std::pair(1920L, 1080L));
-  for (long x : {0L, 655L, 1262L, 1919L}) EXPECT_TRUE(png->is(x, 540, kBlack)) << x;
-  for (long x : {656L, 960L, 1261L}) EXPECT_TRUE(png->is(x, 540, kTeal)) << x;
+  ASSERT_EQ(std::pair(png->width, png->height), std::pair(1920u, 1080u));
+  for (long x : {0L, 655L, 1262L, 1919L}) EXPECT_TRUE(is_colour(*png, x, 540, kBlack)) << x;
+  for (long x : {656L, 960L, 1261L}) EXPECT_TRUE(is_colour(*png, x, 540, kTeal)) << x;
   EXPECT_NE(log_text().find("first frame 1080x1920 served as"), std::string::npos);
 }
 
