@@ -1,0 +1,48 @@
+#pragma once
+// Drawing a large picture in horizontal bands on several threads. Each band
+// thread draws on a surface of its own over its own rows, in the whole
+// picture's coordinates, so one painter serves every band.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stage_overlay/draw/surface.hpp"
+#include "stage_overlay/themes.hpp"
+
+namespace stage_overlay::elements {
+
+// Draws on one band; called once per band, possibly on several threads.
+using BandPainter = std::function<void(draw::Surface& band)>;
+
+struct Band {
+  std::uint32_t first_row = 0;
+  std::uint32_t rows = 0;
+  friend bool operator==(const Band&, const Band&) = default;
+};
+
+// Pictures of this many pixels or more are drawn in several bands.
+inline constexpr std::uint64_t kBandedPixels = 200000;
+
+// The machine's parallelism, at most 8; 1 when it cannot be learned.
+std::size_t band_threads();
+// 1 for a small picture, else `threads`.
+std::size_t band_count(std::uint32_t width, std::uint32_t height, std::size_t threads);
+// ceil(height / count) rows a band; the last band may be shorter, and there
+// are fewer bands when the rows run out first.
+std::vector<Band> bands(std::uint32_t height, std::size_t count);
+
+// How band threads start; tests replace it.
+using ThreadStarter = std::function<std::expected<std::thread, std::string>(std::string, std::function<void()>)>;
+
+// Runs `painter` over the bands of `surface`: on the calling thread for one
+// band, else one thread per band, all joined before returning. A band whose
+// thread cannot be started is drawn on the calling thread.
+void banded(draw::Surface& surface, const themes::Theme& theme, const BandPainter& painter);
+void banded(draw::Surface& surface, const themes::Theme& theme, const BandPainter& painter, std::size_t threads,
+            const ThreadStarter& start);
+
+}  // namespace stage_overlay::elements
