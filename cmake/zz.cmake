@@ -20,7 +20,7 @@ function(zz_test name)
   add_test(NAME ${name} COMMAND ${name}_test)
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    ENVIRONMENT "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    ENVIRONMENT "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;ZZ_TEST_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/test-output")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
