@@ -12,15 +12,12 @@
 
 #include "json/value.hpp"
 #include "stage_overlay/documents.hpp"
+#include "stage_overlay/validate.hpp"
 
 namespace stage_overlay::themes {
 
-struct Rgb {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+// A colour as three bytes, the same as the element painters read.
+using Rgb = validate::Rgb;
 
 enum class Shape : std::uint8_t { Round, Slant, Chamfer };
 

@@ -62,26 +62,9 @@ TintedList& tinted_list() {
   return *list;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
-std::optional<Rgb> parse_hex(std::string_view text) {
-  if (text.size() != 7 || text[0] != '#') return std::nullopt;
-  std::uint8_t bytes[3];
-  for (int i = 0; i < 3; ++i) {
-    int hi = hex_digit(text[1 + 2 * i]);
-    int lo = hex_digit(text[2 + 2 * i]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);
-  }
-  return Rgb{bytes[0], bytes[1], bytes[2]};
-}
+std::optional<Rgb> parse_hex(std::string_view text) { return validate::parse_color(text); }
 
 std::string hex(Rgb colour) { return fmt::format("#{:02x}{:02x}{:02x}", colour.r, colour.g, colour.b); }
 
