@@ -1,7 +1,6 @@
 #include "stage_overlay/elements/banded.hpp"
 
 #include <algorithm>
-#include <optional>
 
 #include "base/thread.hpp"
 

@@ -4,7 +4,6 @@
 
 #include "stage_overlay/draw/surface.hpp"
 #include "stage_overlay/grain.hpp"
-#include "target.hpp"
 
 namespace stage_overlay::draw {
 namespace {
@@ -60,27 +59,29 @@ void Surface::frost(float x, float y, float w, float h, float radius) {
 }
 
 void Surface::grain(float x, float y, float w, float h, int strength) {
-  if (strength == 0) return;
+  if (strength == 0 || pixels_.size() != std::size_t{width_} * height_ * 4) return;
   // The pixel box in whole-picture rows, clamped to this surface's rows.
-  auto clamp_to = [](double v, double lo, double hi) { return static_cast<std::int64_t>(std::clamp(v, lo, hi)); };
+  auto clamp_to = [](double v, double lo, double hi) {
+    return static_cast<std::int64_t>(std::isnan(v) ? lo : std::clamp(v, lo, hi));
+  };
   const double top = first_row_, bottom = static_cast<double>(first_row_) + height_;
   const std::int64_t x0 = clamp_to(std::floor(x), 0, width_), x1 = clamp_to(std::ceil(x + w), 0, width_);
   const std::int64_t y0 = clamp_to(std::floor(y), top, bottom), y1 = clamp_to(std::ceil(y + h), top, bottom);
   if (x0 >= x1 || y0 >= y1) return;
   with_pixels([&](std::span<std::uint8_t> pixels) {
-  for (std::int64_t row = y0; row < y1; ++row) {
-    std::uint8_t* line = pixels.data() + static_cast<std::size_t>(row - first_row_) * width_ * 4;
-    for (std::int64_t col = x0; col < x1; ++col) {
-      std::uint8_t* px = line + col * 4;
-      const int alpha = px[3];
-      // Only solid pixels: the grain must not show on soft edges.
-      if (alpha <= 159) continue;
-      const int g = grain::GRAIN[static_cast<std::size_t>((row % 64) * 64 + col % 64)];
-      const int shift = g * strength / 128;  // truncates towards zero
-      // Up to the alpha, so the pixel stays validly premultiplied.
-      for (int c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>(std::clamp(px[c] + shift, 0, alpha));
+    for (std::int64_t row = y0; row < y1; ++row) {
+      std::uint8_t* line = pixels.data() + static_cast<std::size_t>(row - first_row_) * width_ * 4;
+      for (std::int64_t col = x0; col < x1; ++col) {
+        std::uint8_t* px = line + col * 4;
+        const int alpha = px[3];
+        // Only solid pixels: the grain must not show on soft edges.
+        if (alpha <= 159) continue;
+        const int g = grain::GRAIN[static_cast<std::size_t>((row % 64) * 64 + col % 64)];
+        const int shift = g * strength / 128;  // truncates towards zero
+        // Up to the alpha, so the pixel stays validly premultiplied.
+        for (int c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>(std::clamp(px[c] + shift, 0, alpha));
+      }
     }
-  }
   });
 }
 
