@@ -1,0 +1,20 @@
+#pragma once
+// One run of the eyes effect channel, and the order the channel's runs are
+// kept in before overlapping ones are dropped.
+#include <vector>
+
+namespace show_core::fx_channels {
+
+struct EyesRun {
+  float start = 0.0f;  // beats
+  float end = 0.0f;    // beats
+  bool added = false;  // added from a list of times, not taken from the channel plan
+  friend bool operator==(const EyesRun &, const EyesRun &) = default;
+};
+
+// Ascending by start under the IEEE total order of floats (-NaN first, -0
+// before +0, +NaN last); at equal starts planned runs come before added ones,
+// so a planned run wins the place. Stable: runs equal in both keep their order.
+void order_eye_runs(std::vector<EyesRun> &runs);
+
+}  // namespace show_core::fx_channels
