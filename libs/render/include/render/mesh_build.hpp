@@ -1,0 +1,25 @@
+#pragma once
+// Geometry helpers shared by the gear and scene model loaders.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "render/gear_parts.hpp"
+
+namespace show_render::visuals::gear {
+
+// Area-weighted vertex normals; every index must be below positions.size().
+// A position no triangle uses, or whose sum is zero, gets (0, 0, 0).
+std::vector<Vec3> vertex_normals(std::span<const Vec3> positions, std::span<const std::uint32_t> indices);
+
+// One vertex per position, stopping at the shorter of positions and uvs.
+void append_vertices(std::vector<GearVertex>& out, std::span<const Vec3> positions, std::span<const Vec3> normals,
+                     std::span<const std::array<float, 2>> uvs);
+
+// The triangles of `indices` in islands joined through shared positions
+// (compared at 1e-5), when the part breaks into shards or glows with a
+// tiled or moving surface; otherwise the whole list as one island.
+std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std::span<const Vec3> positions,
+                                                      std::span<const std::uint32_t> indices);
+
+}  // namespace show_render::visuals::gear

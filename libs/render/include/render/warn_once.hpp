@@ -1,0 +1,12 @@
+#pragma once
+// The report of a refused surface value: a model with a bad key loads on, and
+// its author hears of each distinct fault once per process.
+#include <string_view>
+
+namespace show_render::visuals {
+
+// Prints "behaviour: {message}; using none" and a line break on standard
+// error the first time the process meets `message`; safe from any thread.
+void warn_once(std::string_view message);
+
+}  // namespace show_render::visuals
