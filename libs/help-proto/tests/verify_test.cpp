@@ -177,8 +177,8 @@ TEST_F(VerifyTest, OperationTable) {
 }
 
 TEST_F(VerifyTest, OperationKeepsItsArgumentsInOrder) {
-  const auto op = verify_op_in(KeyLists{{}, {signer.pub}},
-                               signer.envelope(kOpLabel, R"({"v":1,"sid":"s1","n":3,"op":"undo","args":{"z":1,"a":2}})"));
+  const std::string text = R"({"v":1,"sid":"s1","n":3,"op":"undo","args":{"z":1,"a":2}})";
+  const auto op = verify_op_in(KeyLists{{}, {signer.pub}}, signer.envelope(kOpLabel, text));
   ASSERT_TRUE(op.has_value());
   EXPECT_EQ(op->n, 3u);
   EXPECT_EQ(op->op, "undo");

@@ -39,7 +39,8 @@ std::string describe(const Outcome& outcome) {
         [](const auto& step) -> std::string {
           using T = std::decay_t<decltype(step)>;
           if constexpr (std::is_same_v<T, Move>) return fmt::format("move({},{}) ", step.x, step.y);
-          if constexpr (std::is_same_v<T, Button>) return fmt::format("button(right={},down={}) ", step.right, step.down);
+          if constexpr (std::is_same_v<T, Button>)
+            return fmt::format("button(right={},down={}) ", step.right, step.down);
           if constexpr (std::is_same_v<T, Wheel>) return fmt::format("wheel({}) ", step.dy);
           if constexpr (std::is_same_v<T, Key>)
             return fmt::format("key(0x{:02X},down={},ext={}) ", step.vk, step.down, step.extended);

@@ -38,26 +38,19 @@ Emit approval(const std::string& sid, json::Value n) {
 
 Actions Core::fix_offer(Instant now, const json::Value& message) {
   if (oversize(message)) return {Log{std::string(kOversize)}};
-  const auto* challenged = std::get_if<Challenged>(&phase_);
-  if (!challenged || !challenged->fix) return {Log{"help: fix without a challenge"}};
-  if (at_least(now, challenged->at, kChallengeLife)) return {Log{"help: fix after the challenge expired"}};
-  const Challenged open = *challenged;
-  Checked checked = check(help_proto::Kind::Fix, message, open.sid, open.cn);
-  if (std::holds_alternative<Ignored>(checked)) return {Log{"help: fix signature refused"}};
-  phase_ = Idle{};  // the challenge is used up, whatever follows
-  if (const auto* refused = std::get_if<Refused>(&checked))
-    return {Log{fmt::format("help: fix refused ({})", refused->field)}};
-  const auto& payload = std::get<help_proto::Payload>(checked);
+  auto offered = take_offer(now, message, help_proto::Kind::Fix);
+  if (!offered) return std::move(offered.error());
+  const help_proto::Payload& payload = offered->payload;
   if (payload.max == 0) return {Log{"help: fix refused (max)"}};
   if (!ctx_.chat_open) return {Log{"help: fix refused (chat closed)"}};
   Fix fix;
-  fix.sid = open.sid;
+  fix.sid = offered->sid;
   fix.uid = payload.uid;
   fix.dev = payload.dev;
   fix.max = std::min(Seconds(payload.max), kMaxFix);
   fix.started = fix.last_op = now;
   phase_ = fix;
-  return {Event{open.sid, "started", "fix"}, chat(open.sid, "Support is checking your setup")};
+  return {Event{fix.sid, "started", "fix"}, chat(fix.sid, "Support is checking your setup")};
 }
 
 Actions Core::op(Instant now, const json::Value& message) {

@@ -12,7 +12,8 @@ namespace help_session {
 namespace {
 
 bool is_session_id(std::string_view sid) {
-  return sid.size() == 32 && std::ranges::all_of(sid, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  auto lower_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  return sid.size() == 32 && std::ranges::all_of(sid, lower_hex);
 }
 
 Seconds capped(std::uint32_t max, Seconds cap) { return std::min(Seconds(max), cap); }
@@ -75,24 +76,35 @@ Actions Core::ice(const json::Value& message) {
   return {};
 }
 
-Actions Core::offer(Instant now, const json::Value& message) {
+std::expected<Core::Offered, Actions> Core::take_offer(Instant now, const json::Value& message,
+                                                       help_proto::Kind kind) {
+  const std::string_view what = kind == help_proto::Kind::Fix ? "fix" : "offer";
+  auto refuse_with = [&](std::string_view why) {
+    return std::unexpected(Actions{Log{fmt::format("help: {} {}", what, why)}});
+  };
   const auto* challenged = std::get_if<Challenged>(&phase_);
-  if (!challenged || challenged->fix) return {Log{"help: offer without a challenge"}};
-  if (at_least(now, challenged->at, kChallengeLife)) return {Log{"help: offer after the challenge expired"}};
-  const Challenged open = *challenged;
-  Checked checked = check(help_proto::Kind::View, message, open.sid, open.cn);
-  if (std::holds_alternative<Ignored>(checked)) return {Log{"help: offer signature refused"}};
+  if (!challenged || challenged->fix != (kind == help_proto::Kind::Fix)) return refuse_with("without a challenge");
+  if (at_least(now, challenged->at, kChallengeLife)) return refuse_with("after the challenge expired");
+  const std::string sid = challenged->sid;
+  Checked checked = check(kind, message, sid, challenged->cn);
+  if (std::holds_alternative<Ignored>(checked)) return refuse_with("signature refused");
   phase_ = Idle{};  // the challenge is used up, whatever follows
   if (const auto* refused = std::get_if<Refused>(&checked))
-    return {Log{fmt::format("help: offer refused ({})", refused->field)}};
-  const auto& payload = std::get<help_proto::Payload>(checked);
+    return refuse_with(fmt::format("refused ({})", refused->field));
+  return Offered{sid, std::move(std::get<help_proto::Payload>(checked))};
+}
+
+Actions Core::offer(Instant now, const json::Value& message) {
+  auto offered = take_offer(now, message, help_proto::Kind::View);
+  if (!offered) return std::move(offered.error());
+  const help_proto::Payload& payload = offered->payload;
   const std::string* sdp_text = text_member(message, "sdp");
   const std::string sdp = sdp_text ? *sdp_text : std::string();
   if (!sdp_fingerprint_matches(sdp, payload.fp)) return {Log{"help: offer refused (sdp fingerprint)"}};
   if (payload.max == 0) return {Log{"help: offer refused (max)"}};
   if (!dialog_allowed(now)) return {Log{"help: offer refused (dialog cap)"}};
   dialogs_.push_back(now);
-  phase_ = Asking{open.sid, payload.fp, payload.uid, sdp, {}, capped(payload.max, kMaxView), now};
+  phase_ = Asking{offered->sid, payload.fp, payload.uid, sdp, {}, capped(payload.max, kMaxView), now};
   return {Ask{}};
 }
 

@@ -18,7 +18,8 @@ class FixTest : public SessionTest {
   }
 };
 
-const Lines kStarted = {"Event S started fix", R"(Emit help-fix-chat {"sid":"S","text":"Support is checking your setup"})"};
+const Lines kStarted = {"Event S started fix",
+                        R"(Emit help-fix-chat {"sid":"S","text":"Support is checking your setup"})"};
 
 TEST_F(FixTest, WholeSessionFromNoticeToBye) {
   const std::string cn = notice(t0, "fix");

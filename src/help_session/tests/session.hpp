@@ -36,7 +36,8 @@ inline std::string describe(const Action& action) {
         using T = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<T, Signal>) return "Signal " + text(a.message);
         if constexpr (std::is_same_v<T, Send>) return "Send " + a.text;
-        if constexpr (std::is_same_v<T, Event>) return fmt::format("Event {} {} {}", a.sid, a.name, a.reason.value_or("-"));
+        if constexpr (std::is_same_v<T, Event>)
+          return fmt::format("Event {} {} {}", a.sid, a.name, a.reason.value_or("-"));
         if constexpr (std::is_same_v<T, Ask>) return "Ask";
         if constexpr (std::is_same_v<T, CloseAsk>) return "CloseAsk";
         if constexpr (std::is_same_v<T, Bar>) return "Bar";
@@ -124,7 +125,8 @@ class SessionTest : public ::testing::Test {
   }
 
   json::Object fix_offer(const help_proto::Payload& p, const KeyPair* signer = nullptr) const {
-    return envelope(signer ? *signer : fix_key, help_proto::label_of(Kind::Fix), "fix", json::to_text(json::to_value(p)));
+    const std::string text = json::to_text(json::to_value(p));
+    return envelope(signer ? *signer : fix_key, help_proto::label_of(Kind::Fix), "fix", text);
   }
 
   json::Object view_offer(const help_proto::Payload& p, std::string sdp = {}) const {

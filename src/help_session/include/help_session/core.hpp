@@ -82,6 +82,13 @@ class Core {
   Checked check(help_proto::Kind kind, const json::Value& message, std::string_view sid, std::string_view cn) const;
 
  private:
+  // A signed offer ("offer" or "fix") that answers the open challenge and
+  // uses it up, or the log line that refuses it.
+  struct Offered {
+    std::string sid;
+    help_proto::Payload payload;
+  };
+  std::expected<Offered, Actions> take_offer(Instant now, const json::Value& message, help_proto::Kind kind);
   Actions offer(Instant now, const json::Value& message);
   Actions fix_offer(Instant now, const json::Value& message);
   Actions ice(const json::Value& message);
