@@ -16,8 +16,6 @@ bool is_session_id(std::string_view sid) {
   return sid.size() == 32 && std::ranges::all_of(sid, lower_hex);
 }
 
-Seconds capped(std::uint32_t max, Seconds cap) { return std::min(Seconds(max), cap); }
-
 }  // namespace
 
 bool Core::dialog_allowed(Instant now) {
@@ -104,7 +102,7 @@ Actions Core::offer(Instant now, const json::Value& message) {
   if (payload.max == 0) return {Log{"help: offer refused (max)"}};
   if (!dialog_allowed(now)) return {Log{"help: offer refused (dialog cap)"}};
   dialogs_.push_back(now);
-  phase_ = Asking{offered->sid, payload.fp, payload.uid, sdp, {}, capped(payload.max, kMaxView), now};
+  phase_ = Asking{offered->sid, payload.fp, payload.uid, sdp, {}, std::min(Seconds(payload.max), kMaxView), now};
   return {Ask{}};
 }
 
