@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,47 @@ TEST(Base64, Rfc4648Vectors) {
 TEST(Base64, UsesTheStandardAlphabetForHighBits) {
   const std::uint8_t bytes[] = {0xfb, 0xff, 0xbf};
   EXPECT_EQ(base::base64_encode(bytes), "+/+/");
+}
+
+std::optional<std::string> decode(std::string_view text) {
+  auto bytes = base::base64_decode(text);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+TEST(Base64Decode, Rfc4648Vectors) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},          {"Zg==", "f"},         {"Zm8=", "fo"},         {"Zm9v", "foo"},
+      {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"}, {"Zm9vYmFy", "foobar"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(decode(in), std::string(out)) << in;
+}
+
+TEST(Base64Decode, ReadsEveryByteValueBack) {
+  std::vector<std::uint8_t> all(256);
+  for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t n : {254u, 255u, 256u}) {
+    const std::span<const std::uint8_t> part(all.data(), n);
+    EXPECT_EQ(base::base64_decode(base::base64_encode(part)), std::vector<std::uint8_t>(part.begin(), part.end()));
+  }
+}
+
+TEST(Base64Decode, RefusesAnythingButTheCanonicalPaddedForm) {
+  const std::string_view refused[] = {
+      "Zg",        // padding missing
+      "Zm8",       // padding missing
+      "Zg=",       // padding short
+      "Zg===",     // too long
+      "Z===",      // a lone character in a group
+      "Zh==",      // leftover bits in a one-byte group
+      "Zm9=",      // leftover bits in a two-byte group
+      "Zm9*",      // a character outside the alphabet
+      "Zm 9v",     // white space
+      "Zm9-",      // the URL-safe alphabet
+      "Zg==Zg==",  // padding inside the text
+      "=Zg=",      // padding first
+  };
+  for (std::string_view text : refused) EXPECT_FALSE(base::base64_decode(text)) << text;
 }
 
 }  // namespace
