@@ -2,28 +2,16 @@
 
 #include <string_view>
 
-#include "base/text.hpp"
+#include "white_space.hpp"
 
 namespace live_captions {
 namespace {
 
 bool is_marker(std::string_view text) { return text == soniox::kEndMarker || text == soniox::kFinMarker; }
 
-bool is_white_space(std::string_view character) { return base::trim_unicode(character).empty(); }
-
 std::optional<std::uint64_t> shifted(std::optional<std::uint64_t> ms, std::uint64_t offset_ms) {
   if (!ms) return std::nullopt;
   return *ms + offset_ms;
-}
-
-// Calls `each(character)` for every scalar value of `text`.
-template <typename Fn>
-void for_each_char(std::string_view text, Fn each) {
-  while (!text.empty()) {
-    const std::string_view character = base::scalar_prefix(text, 1);
-    each(character);
-    text.remove_prefix(character.size());
-  }
 }
 
 void append_chars(std::vector<TimedChar>& chars, const soniox::Token& token, std::uint64_t offset_ms) {
