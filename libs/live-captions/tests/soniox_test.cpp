@@ -82,6 +82,10 @@ TEST(ResponseReader, RefusesWhatIsNotAResponse) {
       R"({"finished":null})",
       R"({"finished":true} x)",
       R"([[],1,2,false,null,null,7])",
+      R"([[],1,2,false,null])",
+      R"([])",
+      R"({"tokens":[["a",1,2,true,"en"]]})",
+      R"([[["a",1,2,true,"en",null,0]],1,2,false,null,null])",
       R"("tokens")",
   };
   for (std::string_view text : refused) EXPECT_FALSE(parse(text)) << text;
