@@ -32,11 +32,6 @@ Io::Io(Tcp tcp) : strand_(tcp.get_executor()), stream_(std::move(tcp)) {}
 Io::Io(Tcp tcp, std::shared_ptr<asio::ssl::context> tls)
     : strand_(tcp.get_executor()), context_(std::move(tls)), stream_(std::in_place_type<Tls>, std::move(tcp), *context_) {}
 
-Io::Tcp& Io::tcp() {
-  if (Tls* secure = tls()) return secure->next_layer();
-  return std::get<Tcp>(stream_);
-}
-
 asio::awaitable<std::error_code> Io::read_exact(std::span<std::uint8_t> bytes) {
   boost::system::error_code error;
   auto token = asio::redirect_error(asio::use_awaitable, error);

@@ -50,7 +50,6 @@ class Io {
   Io(Tcp tcp, std::shared_ptr<asio::ssl::context> tls);
 
   asio::strand<asio::any_io_executor>& strand() { return strand_; }
-  Tcp& tcp();
   Tls* tls() { return std::get_if<Tls>(&stream_); }
 
   // Each gives the operating system's error, or none when every byte moved.
