@@ -1,4 +1,6 @@
 // zarnell-studio: the program entry.
+#include <curl/curl.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +43,8 @@ struct AppSlot {
 
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
+  // libcurl's global set-up is not thread-safe: before any thread starts.
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) base::panic("http client");
 
   // The configuration is built on a thread with a stack of its own (8 MiB).
   shell::Config config;

@@ -1,31 +1,45 @@
 #include "api/no_key.hpp"
 
-#include <algorithm>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "base/text.hpp"
 
 namespace api {
 namespace {
 
-std::mutex no_key_mutex;
-std::vector<std::string>& no_key_ids() {
-  static std::vector<std::string> ids;
-  return ids;
+struct NoKeySet {
+  std::mutex mutex;
+  std::set<std::string, std::less<>> ids;
+};
+
+NoKeySet& no_key_set() {
+  static NoKeySet set;
+  return set;
 }
 
 }  // namespace
 
-void set_no_key_jobs(std::vector<std::string> job_ids) {
-  std::lock_guard lock(no_key_mutex);
-  no_key_ids() = std::move(job_ids);
+void note_no_key(const Job& job) {
+  auto& set = no_key_set();
+  std::lock_guard lock(set.mutex);
+  if (job.noKey || job.background) set.ids.insert(job.id);
+  else set.ids.erase(job.id);
+}
+
+void forget_no_key() {
+  auto& set = no_key_set();
+  std::lock_guard lock(set.mutex);
+  set.ids.clear();
 }
 
 bool no_key(const std::filesystem::path& clip) {
   const std::string stem = clip.stem().native();
-  if (stem.empty() || base::to_valid_utf8(stem) != stem) return false;
-  std::lock_guard lock(no_key_mutex);
-  return std::ranges::find(no_key_ids(), stem) != no_key_ids().end();
+  if (stem.empty() || !base::is_valid_utf8(stem)) return false;
+  auto& set = no_key_set();
+  std::lock_guard lock(set.mutex);
+  return set.ids.contains(stem);
 }
 
 }  // namespace api

@@ -1,6 +1,7 @@
 #pragma once
 // The maker's web service as the programs know it: fixed addresses, built in.
 // No setting or environment variable changes them.
+#include <array>
 #include <string_view>
 
 namespace addresses {
@@ -11,5 +12,14 @@ inline constexpr std::string_view kApiOrigin = "https://api.zarnell.app";
 inline constexpr std::string_view kSiteOrigin = "https://zarnell.app";
 // The host of the service's public media (sample clips, stage scenes).
 inline constexpr std::string_view kMediaHost = "media.zarnell.app";
+
+// The service's main domain; its subdomains count with it wherever a list of
+// domains is checked.
+inline constexpr std::string_view kMakerDomain = "zarnell.app";
+
+// The domains of TikTok's picture delivery network (profile pictures, gift
+// icons), lower case.
+inline constexpr std::array<std::string_view, 6> kPictureDomains = {
+    "tiktokcdn.com", "tiktokcdn-us.com", "tiktokcdn-eu.com", "ibytedtos.com", "byteimg.com", "muscdn.com"};
 
 }  // namespace addresses

@@ -1,17 +1,22 @@
 #pragma once
-// Clips whose job asked for no green keying, known by their job id (the clip
-// file's stem). The web API client fills the set as it reads jobs.
+// Clips that play without green keying, known by their job id (the clip
+// file's stem). The set lives for the process, is filled as job records
+// arrive and is never stored.
 #include <filesystem>
-#include <string>
-#include <vector>
+
+#include "api/job.hpp"
 
 namespace api {
 
-// Replaces the process-wide set of job ids whose job record has `noKey` set.
-void set_no_key_jobs(std::vector<std::string> job_ids);
+// Puts the job's id in the set when the job has `noKey` or `background`
+// set, else takes it out.
+void note_no_key(const Job& job);
 
-// True when the clip's file stem is in that set; false otherwise, also when
-// the stem is missing or not valid text.
+// Empties the set (the user signed out).
+void forget_no_key();
+
+// True when the file name without its last extension is in the set; false
+// when there is none or it is not valid UTF-8.
 bool no_key(const std::filesystem::path& clip);
 
 }  // namespace api

@@ -1,19 +1,25 @@
 #pragma once
-// The studio state `Zovuzo` and the clip cache folders. The web API client,
-// the device token store and the clip cache itself belong to the clip-library
-// and web-API work that has not landed in this build; the state is registered
-// first at start so that the commands that take it find it.
+// The studio state `Zovuzo` and the clip cache folders. The device token
+// store and the clip cache itself belong to the clip-library work that has not
+// landed in this build; the state is registered first at start so that the
+// commands that take it find it.
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "addresses/service.hpp"
+#include "api/api.hpp"
 #include "api/api_error.hpp"
 
 namespace library {
 
 class Zovuzo {
  public:
+  // The one web API client; every user of the web service takes it, or a
+  // copy of it, from here.
+  api::Api api{addresses::kApiOrigin};
+
   // The saved device token. Until the account's keychain store is built no
   // token is ever saved, so the answer is none.
   std::optional<std::string> device_token() const { return std::nullopt; }

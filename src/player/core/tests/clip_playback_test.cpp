@@ -288,9 +288,9 @@ TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheCli
 }
 
 TEST_F(Playback, AClipMarkedForNoKeyingIsNotKeyed) {
-  api::set_no_key_jobs({"job-7"});
+  api::note_no_key({.id = "job-7", .noKey = true});
   play(every(k40ms, 2), false, "/clips/job-7.mp4");
-  api::set_no_key_jobs({});
+  api::forget_no_key();
   EXPECT_EQ(new_clips.back(), std::pair(false, false));
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "api/signed_out.hpp"
 #include "base/base64.hpp"
 #include "json/write.hpp"
 #include "fake_decoder.hpp"
@@ -128,7 +129,7 @@ TEST_F(Commands, AReadyClipIsPlayedFromTheCacheByItsIdAndBadIdsAreNotFound) {
       {"..", not_found},
       {"", not_found},
       {std::string(65, 'a'), not_found},
-      {"job-2", api::ApiError::local("signed_out", "Sign in with your Zarnell Zovuzo account")},  // not cached
+      {"job-2", api::signed_out()},  // not cached
   };
   for (const Case& c : cases) {
     events.clear();
