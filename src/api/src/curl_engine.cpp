@@ -49,7 +49,9 @@ struct CurlEngine::Transfer {
   Headers block;              // headers of the answer being received
   bool block_done = false;    // its blank line arrived
   bool head_given = false;    // on_head has run (or the head was taken)
-  bool stopped = false;       // a callback asked to stop
+  bool stopped = false;       // a callback asked to stop, or the cap was reached
+  bool over_cap = false;      // the body would pass the byte cap
+  std::uint64_t received = 0; // body bytes so far
   Handler handler;
 
   // The handler is moved in by construction: assigning one is broken in this Boost.
@@ -75,6 +77,8 @@ struct CurlEngine::Transfer {
       head_given = true;
       fix_head();
       if (request.on_head && !request.on_head(reply.head)) stopped = true;
+      const auto length = reply.head.content_length();
+      if (!stopped && request.byte_cap && length && *length > *request.byte_cap) stopped = over_cap = true;
     }
     return !stopped;
   }
@@ -97,6 +101,11 @@ struct CurlEngine::Transfer {
     auto& transfer = *static_cast<Transfer*>(self);
     const std::string_view piece(data, size * count);
     if (!transfer.take_head()) return 0;
+    transfer.received += piece.size();
+    if (transfer.request.byte_cap && transfer.received > *transfer.request.byte_cap) {
+      transfer.stopped = transfer.over_cap = true;
+      return 0;
+    }
     if (!transfer.request.on_data) {
       transfer.reply.body.append(piece);
       return piece.size();
@@ -112,10 +121,13 @@ struct CurlEngine::Transfer {
   void conclude(CURLcode result) {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (stopped) {
+    if (result == CURLE_OK) take_head();
+    if (over_cap) {
+      reply.ending = Ending::OverCap;
+    } else if (stopped) {
       reply.ending = Ending::Stopped;
     } else if (result == CURLE_OK) {
-      reply.ending = take_head() ? Ending::Complete : Ending::Stopped;
+      reply.ending = Ending::Complete;
     } else if (result == CURLE_TOO_MANY_REDIRECTS || !(head_given || block_done) ||
                (!head_given && request.follow_redirects && is_redirect_status(status))) {
       // Nothing arrived, or curl failed on its way to a redirect's target.

@@ -38,6 +38,8 @@ class PartFile {
     return fd_ >= 0;
   }
 
+  bool is_open() const { return fd_ >= 0; }
+
   bool write(std::string_view piece) {
     while (!piece.empty()) {
       const ssize_t written = ::write(fd_, piece.data(), piece.size());
@@ -80,19 +82,14 @@ boost::asio::awaitable<std::expected<void, ApiError>> Api::download_to(std::stri
     return redirect_kept(url, hop) && (!battles || battles_media_ok(hop));
   };
 
+  // The file is made once the status and the stated length have passed.
   std::optional<ApiError> failure;
-  std::uint64_t total = 0;
   http::Request request;
   request.url = url;
-  request.on_head = [&](const http::Head& head) {
-    if (head.status < 200 || head.status > 299) failure = no_download();
-    else if (const auto length = head.content_length(); length && *length > limit) failure = too_large();
-    else if (!file.open()) failure = cache_failed();
-    return !failure;
-  };
+  request.byte_cap = limit;
+  request.on_head = [](const http::Head& head) { return head.status >= 200 && head.status <= 299; };
   request.on_data = [&](std::string_view piece) {
-    total += piece.size();
-    if (total > limit) failure = too_large();
+    if (!file.is_open() && !file.open()) failure = cache_failed();
     else if (!file.write(piece)) failure = cache_failed();
     return !failure;
   };
@@ -100,12 +97,13 @@ boost::asio::awaitable<std::expected<void, ApiError>> Api::download_to(std::stri
 
   switch (reply.ending) {
     case http::Ending::Refused: co_return std::unexpected(bad_link());
+    case http::Ending::OverCap: co_return std::unexpected(too_large());
     case http::Ending::Stopped: co_return std::unexpected(failure.value_or(no_download()));
     case http::Ending::NoAnswer:
     case http::Ending::BrokenOff: co_return std::unexpected(no_download());
     case http::Ending::Complete: break;
   }
-  if (!file.finish()) co_return std::unexpected(cache_failed());
+  if ((!file.is_open() && !file.open()) || !file.finish()) co_return std::unexpected(cache_failed());
   co_return std::expected<void, ApiError>();
 }
 

@@ -29,23 +29,16 @@ boost::asio::awaitable<std::expected<Picture, ApiError>> Api::image(std::string 
   };
   if (!allowed(url)) co_return std::unexpected(bad_picture_link());
 
-  std::string bytes;
   http::Request request;
   request.url = url;
   request.time_limit = kPictureTimeLimit;
-  request.on_head = [limit](const http::Head& head) {
-    const auto length = head.content_length();
-    return head.status >= 200 && head.status <= 299 && !(length && *length > limit);
-  };
-  request.on_data = [&bytes, limit](std::string_view piece) {
-    if (bytes.size() + piece.size() > limit) return false;
-    bytes.append(piece);
-    return true;
-  };
-  const http::Reply reply = co_await fetch_checked(client_, std::move(request), std::move(allowed));
+  request.byte_cap = limit;
+  request.on_head = [](const http::Head& head) { return head.status >= 200 && head.status <= 299; };
+  http::Reply reply = co_await fetch_checked(client_, std::move(request), std::move(allowed));
 
   if (reply.ending == http::Ending::Refused) co_return std::unexpected(bad_picture_link());
   if (reply.ending != http::Ending::Complete) co_return std::unexpected(no_picture());
+  std::string bytes = std::move(reply.body);
   auto type = picture_type(bytes);
   if (!type) co_return std::unexpected(no_picture());
   co_return Picture{std::move(bytes), std::move(*type)};

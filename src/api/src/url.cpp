@@ -36,12 +36,13 @@ std::string preprocess(std::string_view input) {
   return out;
 }
 
-enum class EncodeSet { Fragment, Query, SpecialQuery, Path, Userinfo };
+enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo };
 
 bool needs_encoding(unsigned char c, EncodeSet set) {
   if (c < 0x20 || c > 0x7E) return true;
   const auto in = [c](std::string_view chars) { return chars.find(static_cast<char>(c)) != std::string_view::npos; };
   switch (set) {
+    case EncodeSet::C0Control: return false;
     case EncodeSet::Fragment: return in(" \"<>`");
     case EncodeSet::Query: return in(" \"#<>");
     case EncodeSet::SpecialQuery: return in(" \"#<>'");
@@ -365,7 +366,7 @@ std::optional<Url> parse(std::string_view raw, const Url* base) {
     if (!default_port(*scheme)) {
       Url url;
       url.scheme = std::move(*scheme);
-      url.path = std::string(rest);
+      url.path = percent_encode(rest, EncodeSet::C0Control);
       return url;
     }
     const bool authority_follows = rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1]);

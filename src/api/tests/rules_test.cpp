@@ -1,10 +1,15 @@
 // The address, id, handle and time rules, and the URL parser under them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "addresses/service.hpp"
 #include "api/api.hpp"
 #include "api/rules.hpp"
 #include "api/url.hpp"
+#include "url_checks.hpp"
 
 namespace api {
 namespace {
@@ -149,6 +154,19 @@ TEST(Url, ParsesAndResolvesAsTheStandardDoes) {
   EXPECT_FALSE(url::parse("rel.png"));  // relative without a base
   EXPECT_EQ(url::parse("mailto:x@y")->scheme, "mailto");
   EXPECT_FALSE(url::parse("mailto:x@y")->host);
+}
+
+// Inputs the URL fuzz target found or started from, replayed in every build.
+TEST(Url, FuzzInputsKeepTheirProperties) {
+  const std::filesystem::path folder = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "url-fuzz";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string input(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(url_fuzz::check(input), "") << entry.path();
+    ++count;
+  }
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace

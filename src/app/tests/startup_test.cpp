@@ -90,7 +90,9 @@ TEST_F(StartupTest, StateIsRegisteredAndModulesStartInTheirFixedOrder) {
                          "overlay", "stream-deck", "windows", "rim", "power-keys", "jobs-watch", "support-state",
                          "support-watch", "remote-support", "mixer", "camera-extension"}));
 
-  EXPECT_TRUE(app->try_state<library::Zovuzo>());
+  const auto studio = app->try_state<library::Zovuzo>();
+  ASSERT_TRUE(studio);
+  EXPECT_EQ(studio->api.base(), addresses::kApiOrigin);  // the one web API client
   EXPECT_TRUE(app->try_state<powers::board::State>());
   EXPECT_TRUE(app->try_state<remote::Remote>());
   EXPECT_TRUE(app->try_state<tls::Setup>());

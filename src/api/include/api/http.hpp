@@ -52,6 +52,10 @@ struct Request {
   // follows redirects itself); when true curl follows at most 10, to http or
   // https only.
   bool follow_redirects = true;
+  // A stated length beyond this (checked once on_head has accepted the head),
+  // or more body bytes than this (checked before a piece is handed on), ends
+  // the transfer with `Ending::OverCap`.
+  std::optional<std::uint64_t> byte_cap;
   // Called once, when the answer's head is known (before its first body
   // byte). False stops the transfer.
   std::function<bool(const Head&)> on_head;
@@ -65,6 +69,7 @@ enum class Ending {
   NoAnswer,   // no status line and headers: no connection, TLS, time limit, redirects, a bad URL
   BrokenOff,  // the head arrived, the body did not finish (time limit, connection lost)
   Stopped,    // on_head or on_data asked to stop
+  OverCap,    // the body would pass the request's byte cap
   Refused,    // the checked fetch refused an address before requesting it
 };
 

@@ -288,7 +288,10 @@ TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheCli
 }
 
 TEST_F(Playback, AClipMarkedForNoKeyingIsNotKeyed) {
-  api::note_no_key({.id = "job-7", .noKey = true});
+  api::Job unkeyed;
+  unkeyed.id = "job-7";
+  unkeyed.noKey = true;
+  api::note_no_key(unkeyed);
   play(every(k40ms, 2), false, "/clips/job-7.mp4");
   api::forget_no_key();
   EXPECT_EQ(new_clips.back(), std::pair(false, false));

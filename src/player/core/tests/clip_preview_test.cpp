@@ -120,7 +120,10 @@ TEST_F(Preview, GreenIsKeyedAwayUnlessTheClipsJobAskedForNoKeying) {
   const Script green{.pts = {0}, .bgra = std::array<std::uint8_t, 4>{0, 255, 0, 255}};
   files["/clips/keyed.mp4"] = green;
   files["/clips/job-9.mp4"] = green;
-  api::note_no_key({.id = "job-9", .noKey = true});
+  api::Job unkeyed;
+  unkeyed.id = "job-9";
+  unkeyed.noKey = true;
+  api::note_no_key(unkeyed);
   for (const auto& [name, alpha] : {std::pair("/clips/keyed.mp4", 0), std::pair("/clips/job-9.mp4", 255)}) {
     const std::uint64_t seen = preview.frame_after(0) ? seq_of(*preview.frame_after(0)) : 0;
     ASSERT_TRUE(preview.play(name));
