@@ -105,21 +105,21 @@ std::optional<std::uint64_t> ipv4_number(std::string_view part) {
   return value;
 }
 
-std::vector<std::string_view> split_dots(std::string_view host) {
-  std::vector<std::string_view> parts;
+// The pieces of `text` between `separator`s; an empty text is one empty piece.
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
   std::size_t start = 0;
   while (true) {
-    const std::size_t dot = host.find('.', start);
-    parts.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
+    const std::size_t end = text.find(separator, start);
+    pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return pieces;
+    start = end + 1;
   }
-  return parts;
 }
 
 // A domain whose last label is a number is an IPv4 address (or invalid).
 bool ends_in_number(std::string_view host) {
-  auto parts = split_dots(host);
+  auto parts = split(host, '.');
   if (parts.back().empty()) {
     if (parts.size() == 1) return false;
     parts.pop_back();
@@ -130,7 +130,7 @@ bool ends_in_number(std::string_view host) {
 }
 
 std::optional<std::string> parse_ipv4(std::string_view host) {
-  auto parts = split_dots(host);
+  auto parts = split(host, '.');
   if (parts.back().empty() && parts.size() > 1) parts.pop_back();
   if (parts.size() > 4) return std::nullopt;
   std::vector<std::uint64_t> numbers;
@@ -211,15 +211,9 @@ void push_path(std::vector<std::string>& segments, std::string_view input) {
 }
 
 std::vector<std::string> split_path(std::string_view path) {
+  if (path.empty()) return {};
   std::vector<std::string> segments;
-  if (path.empty()) return segments;
-  std::size_t start = 1;  // after the leading "/"
-  while (true) {
-    const std::size_t slash = path.find('/', start);
-    segments.emplace_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
+  for (std::string_view segment : split(path.substr(1), '/')) segments.emplace_back(segment);  // after the "/"
   return segments;
 }
 

@@ -136,6 +136,16 @@ TEST_F(ServiceTest, SendsExactlyItsOwnHeaders) {
   }
 }
 
+TEST_F(ServiceTest, CopiesShareOneClientThatKeepsItsConnections) {
+  fake.route("api.zarnell.app", "/ok", [](const httplib::Request&, httplib::Response& r) { r.status = 204; });
+  const Api copy = service;
+  EXPECT_TRUE(tasks.run(service.call("GET", "/ok", std::nullopt, std::nullopt)));
+  EXPECT_TRUE(tasks.run(copy.call("GET", "/ok", std::nullopt, std::nullopt)));
+  const auto seen = fake.seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].remote_port, seen[1].remote_port);
+}
+
 TEST_F(ServiceTest, TheTokenStaysWithItsOriginAcrossARedirect) {
   fake.route("api.zarnell.app", "/away", [](const httplib::Request&, httplib::Response& response) {
     response.set_redirect("https://elsewhere.example/landing", 302);

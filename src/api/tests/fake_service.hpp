@@ -34,6 +34,7 @@ struct Seen {
   std::string target;  // path and query
   httplib::Headers headers;  // as sent (the server's own address entries removed)
   std::string body;
+  int remote_port = 0;  // tells connections apart
 };
 
 using Route = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -98,7 +99,7 @@ class FakeService {
   void serve(const httplib::Request& request, httplib::Response& response) {
     std::string host = request.get_header_value("Host");
     if (const auto colon = host.find(':'); colon != std::string::npos) host.resize(colon);
-    Seen seen{host, request.method, request.target, request.headers, request.body};
+    Seen seen{host, request.method, request.target, request.headers, request.body, request.remote_port};
     for (const char* own : {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"}) seen.headers.erase(own);
     Route route;
     {
