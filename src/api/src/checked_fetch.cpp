@@ -7,10 +7,6 @@
 namespace api {
 namespace {
 
-bool is_redirect(std::uint16_t status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 http::Reply ended(http::Ending ending) { return http::Reply{ending, {}, {}}; }
 
 }  // namespace
@@ -34,7 +30,7 @@ boost::asio::awaitable<http::Reply> fetch_checked(const http::Client& client, ht
 
     std::optional<std::string> location;
     request.on_head = [&](const http::Head& head) {
-      if (is_redirect(head.status)) {
+      if (http::is_redirect(head.status)) {
         location = head.header("Location");
         if (location) return false;  // not ours to read; the next hop is
       }

@@ -25,6 +25,8 @@
 
 namespace api::http {
 
+struct Transfer;
+
 class CurlEngine : public asio::execution_context::service {
  public:
   using key_type = CurlEngine;
@@ -35,18 +37,12 @@ class CurlEngine : public asio::execution_context::service {
 
   using Handler = asio::any_completion_handler<void(Reply)>;
 
-  struct Transfer;
-
   // Starts `request` on executor `executor` (the first caller's executor
   // drives the engine's watches from then on); `handler` gets the reply.
   void start(asio::any_io_executor executor, Request request, const TestNetwork& network, Handler handler);
 
  private:
   struct Watch;
-  struct Finished {
-    std::shared_ptr<Transfer> transfer;
-  };
-
   void shutdown() override;
   static int on_socket(CURL* easy, curl_socket_t socket, int what, void* engine, void* socket_data);
   static int on_timer(CURLM* multi, long timeout_ms, void* engine);

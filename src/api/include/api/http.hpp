@@ -30,6 +30,11 @@ inline constexpr long kMaxRedirects = 10;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// The statuses whose "Location" a client follows.
+inline bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // The status line and headers of the answer that ended the exchange.
 struct Head {
   std::uint16_t status = 0;
