@@ -224,30 +224,27 @@ std::string join_path(const std::vector<std::string>& segments) {
   return out;
 }
 
+// Takes what follows the first `mark` off the end of `rest`; none without one.
+std::optional<std::string_view> cut_after(std::string_view& rest, char mark) {
+  const auto at = rest.find(mark);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view after = rest.substr(at + 1);
+  rest = rest.substr(0, at);
+  return after;
+}
+
 // Path, query and fragment of `rest` (which starts at the path) onto `url`,
 // the path relative to `segments`.
 void finish(Url& url, std::vector<std::string> segments, std::string_view rest) {
-  std::string_view fragment_text;
-  bool has_fragment = false;
-  if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
-    fragment_text = rest.substr(hash + 1);
-    rest = rest.substr(0, hash);
-    has_fragment = true;
-  }
-  std::string_view query_text;
-  bool has_query = false;
-  if (const auto question = rest.find('?'); question != std::string_view::npos) {
-    query_text = rest.substr(question + 1);
-    rest = rest.substr(0, question);
-    has_query = true;
-  }
+  const auto fragment = cut_after(rest, '#');
+  const auto query = cut_after(rest, '?');
   if (!rest.empty()) {
     if (is_slash(rest.front())) rest.remove_prefix(1);
     push_path(segments, rest);
   }
   url.path = join_path(segments);
-  if (has_query) url.query = percent_encode(query_text, EncodeSet::SpecialQuery);
-  if (has_fragment) url.fragment = percent_encode(fragment_text, EncodeSet::Fragment);
+  if (query) url.query = percent_encode(*query, EncodeSet::SpecialQuery);
+  if (fragment) url.fragment = percent_encode(*fragment, EncodeSet::Fragment);
 }
 
 // Authority then path, query and fragment.
