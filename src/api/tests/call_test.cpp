@@ -171,6 +171,11 @@ TEST_F(ServiceTest, NoAnswerIsNetwork) {
   fake.route("api.zarnell.app", "/r11", [](const httplib::Request&, httplib::Response& r) { r.status = 204; });
   EXPECT_EQ(tasks.run(service.call("GET", "/r1", std::nullopt, std::nullopt)), Outcome(std::nullopt));  // ten
   EXPECT_EQ(tasks.run(service.call("GET", "/r0", std::nullopt, std::nullopt)), network);  // eleven
+  // Redirects lead only to http or https.
+  fake.route("api.zarnell.app", "/to-ftp", [](const httplib::Request&, httplib::Response& r) {
+    r.set_redirect("ftp://elsewhere.example/x", 302);
+  });
+  EXPECT_EQ(tasks.run(service.call("GET", "/to-ftp", std::nullopt, std::nullopt)), network);
 
   // A server whose authority the client does not know.
   testing::TlsAuthority stranger(dir.path(), "stranger");

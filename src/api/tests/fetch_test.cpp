@@ -81,9 +81,11 @@ TEST_F(Fetch, DownloadFailuresLeaveNoFile) {
       return false;  // the connection closes with four bytes missing
     });
   });
+  fake.route("elsewhere.example", "/to-ftp", redirect("ftp://elsewhere.example/x"));
   const std::vector<std::pair<std::string, ApiError>> cases = {
       {"https://elsewhere.example/missing", kNoDownload},
       {"https://elsewhere.example/broken", kNoDownload},
+      {"https://elsewhere.example/to-ftp", kNoDownload},  // redirects lead only to http or https
       {"http://elsewhere.example/plain", kBadLink},
       {"ftp://elsewhere.example/x", kBadLink},
   };
