@@ -62,7 +62,7 @@ class FeedingSink final : public vcam_core::VideoSink {
 void BM_ComposeLoopTick(benchmark::State& state) {
   constexpr std::int64_t kTicks = 10'000;
   auto ctl = std::make_shared<SetupCameraControl>(std::make_shared<setup::CameraCtl>(std::nullopt));
-  auto pool = std::make_shared<pool::Pool>();
+  auto pool = std::make_shared<player::Pool>();
   auto camera = std::make_shared<LatestCamera>();
   camera->active.store(true);
   pool->publish({{std::nullopt, camera}});

@@ -65,7 +65,7 @@ bool reader_sees(camcore::SourceReader& reader, const char* bgra, const std::fun
 
 TEST_F(CameraSinkTest, UnsupportedSizesFailBeforeTheCameraIsAsked) {
   for (auto [w, h] : {std::pair{1081u, 1920u}, {0u, 1920u}, {3842u, 2160u}, {1080u, 2162u}, {1080u, 0u}}) {
-    auto sink = MacSink::start(w, h, *host_);
+    auto sink = DaemonSink::start(w, h, *host_);
     ASSERT_FALSE(sink);
     EXPECT_EQ(sink.error().message, fmt::format("Zarnell Zovuzo: unsupported frame size {}x{}", w, h));
     EXPECT_FALSE(sink.error().cause);
@@ -74,7 +74,7 @@ TEST_F(CameraSinkTest, UnsupportedSizesFailBeforeTheCameraIsAsked) {
 }
 
 TEST_F(CameraSinkTest, ACameraThatIsOffIsToldApart) {
-  auto sink = MacSink::start(kW, kH, *host_);
+  auto sink = DaemonSink::start(kW, kH, *host_);
   ASSERT_FALSE(sink);
   EXPECT_EQ(sink.error().message, "camera_not_found: turn on the Zarnell Zovuzo camera first");
   ASSERT_TRUE(sink.error().cause);
@@ -88,7 +88,7 @@ TEST_F(CameraSinkTest, FramesReachAReaderAndTheReaderIsListed) {
   EXPECT_EQ(camera_status(kTimeout, *host_), CamState::active);
   EXPECT_TRUE(readers(socket()).empty());  // nobody reads yet
 
-  auto sink = MacSink::start(kW, kH, *host_);
+  auto sink = DaemonSink::start(kW, kH, *host_);
   ASSERT_TRUE(sink) << sink.error().message;
   auto& s = **sink;
   EXPECT_EQ(s.name(), "Zarnell Zovuzo");
@@ -140,7 +140,7 @@ TEST_F(CameraSinkTest, FramesReachAReaderAndTheReaderIsListed) {
 
 TEST_F(CameraSinkTest, TheLargestSizeIsAccepted) {
   ASSERT_EQ(camera_activate(kTimeout, *host_), CamState::active) << camera_last_error(*host_);
-  auto sink = MacSink::start(3840, 2160, *host_);
+  auto sink = DaemonSink::start(3840, 2160, *host_);
   ASSERT_TRUE(sink) << sink.error().message;
   const auto frame = solid(3840, 2160, "\x00\x00\x00\xff");
   EXPECT_TRUE((*sink)->push({frame, 3840, 2160, PixelFormat::Bgra}));

@@ -6,24 +6,24 @@
 
 #include "app/pipelines.hpp"
 #include "base/files.hpp"
+#include "camera_device/camera.hpp"
 #include "crashlog/crashlog.hpp"
 #include "gift_images/prefetch.hpp"
 #include "help_app/help_app.hpp"
 #include "jobs_watch/run.hpp"
 #include "library/library.hpp"
 #include "livekeys/livekeys.hpp"
-#include "mac/camera.hpp"
 #include "mixer/commands.hpp"
 #include "nowplaying/watcher.hpp"
+#include "player/setup/settings_file.hpp"
+#include "player/start.hpp"
+#include "player/webcams/webcams.hpp"
 #include "podcast_voice/podcast_voice.hpp"
 #include "powers/board.hpp"
 #include "powers/keys.hpp"
 #include "profile/profile.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
-#include "player/setup/settings_file.hpp"
-#include "player/start.hpp"
-#include "player/webcams/webcams.hpp"
 #include "show_out/gift_powers.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
@@ -50,7 +50,7 @@ void tell(const Observer& observe, std::string_view name) {
 player::LaunchDeps player_launch_deps() {
   auto deps = player::webcams::launch_deps(webcam::v4l2_backend());
   deps.open_device_sink = []() -> std::expected<player::SinkPtr, std::string> {
-    auto sink = vcam_core::MacSink::start(1080, 1920);
+    auto sink = vcam_core::DaemonSink::start(1080, 1920);
     if (!sink) return std::unexpected(std::move(sink.error().message));
     return player::SinkPtr(std::move(*sink));
   };
@@ -99,7 +99,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   // Saves killed half-way leave temporaries; the next save of a file removes
   // them, but a file may not be saved again for a long time.
   if (hooks.settings_path) base::remove_stale_temporaries(*hooks.settings_path);
-  mac::route_camera_log();
+  camera_device::route_camera_log();
   app.manage(player::start(std::move(hooks), player_launch_deps()));
   tell(observe, "player");
 
@@ -173,7 +173,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   mixer::commands::start_saved(app);
   tell(observe, "mixer");
 
-  mac::start(app);
+  camera_device::start(app);
   tell(observe, "camera-extension");
   return {};
 }

@@ -1,4 +1,4 @@
-#include "mac/browser.hpp"
+#include "camera_device/browser.hpp"
 
 #include <mutex>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include "base/process.hpp"
 
-namespace camera {
+namespace camera_device {
 namespace {
 
 // Decodes one UTF-8 character at `at`; nothing for an invalid sequence.
@@ -67,4 +67,4 @@ std::expected<void, std::string> open_in_browser(std::string_view url) {
   return {};
 }
 
-}  // namespace camera
+}  // namespace camera_device

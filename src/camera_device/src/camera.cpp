@@ -1,4 +1,4 @@
-#include "mac/camera.hpp"
+#include "camera_device/camera.hpp"
 
 #include <cstdio>
 #include <memory>
@@ -6,14 +6,14 @@
 #include <thread>
 
 #include "base/thread.hpp"
+#include "camera_device/commands.hpp"
+#include "camera_device/state_json.hpp"
 #include "crashlog/crashlog.hpp"
 #include "json/write.hpp"
-#include "mac/commands.hpp"
-#include "mac/state_json.hpp"
 #include "profile/profile.hpp"
 #include "shell/app.hpp"
 
-namespace mac {
+namespace camera_device {
 namespace {
 
 // Owns the activation thread for the application: stopped and joined when
@@ -85,4 +85,4 @@ void route_camera_log() {
       [](camhost::LogLevel, const std::string& message) { crashlog::line("camera-host: " + message); });
 }
 
-}  // namespace mac
+}  // namespace camera_device

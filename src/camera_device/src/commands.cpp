@@ -1,16 +1,16 @@
-#include "mac/commands.hpp"
+#include "camera_device/commands.hpp"
 
 #include <exception>
 
 #include <fmt/format.h>
 
-#include "mac/browser.hpp"
-#include "mac/guide.hpp"
-#include "mac/state_json.hpp"
+#include "camera_device/browser.hpp"
+#include "camera_device/guide.hpp"
+#include "camera_device/state_json.hpp"
 #include "profile/profile.hpp"
 #include "vcam_core/camera_host.hpp"
 
-namespace mac {
+namespace camera_device {
 namespace {
 
 // Linux has no settings panes to open: the studio starts the camera itself,
@@ -60,7 +60,7 @@ boost::asio::awaitable<Answer> mac_camera_deactivate(shell::Runtime& runtime) {
 
 json::Value camera_state(camhost::Host& host) {
   const bool on = vcam_core::camera_status(kShortStateTimeoutMs, host) == camhost::CamState::active;
-  return camera::camera_state_text(on ? camera::CameraState::On : camera::CameraState::InstalledOff);
+  return camera_state_text(on ? CameraState::On : CameraState::InstalledOff);
 }
 
 Answer mac_camera_guide() { return guide(); }
@@ -70,9 +70,9 @@ Answer mac_camera_open_settings(const std::optional<std::string>& pane) {
 }
 
 Answer open_setup_guide(std::string_view site_origin) {
-  if (auto opened = camera::open_in_browser(std::string(site_origin) + std::string(kSetupGuidePath)); !opened)
+  if (auto opened = open_in_browser(std::string(site_origin) + std::string(kSetupGuidePath)); !opened)
     return std::unexpected(opened.error());
   return json::Value();
 }
 
-}  // namespace mac
+}  // namespace camera_device

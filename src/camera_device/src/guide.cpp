@@ -1,8 +1,8 @@
-#include "mac/guide.hpp"
+#include "camera_device/guide.hpp"
 
 #include "json/parse.hpp"
 
-namespace mac {
+namespace camera_device {
 namespace {
 
 constexpr std::string_view kGuide = R"guide({
@@ -74,4 +74,4 @@ std::expected<json::Value, std::string> guide() {
   return std::move(*guide);
 }
 
-}  // namespace mac
+}  // namespace camera_device

@@ -1,8 +1,8 @@
-#include "mac/state_json.hpp"
+#include "camera_device/state_json.hpp"
 
 #include "vcam_core/camera_host.hpp"
 
-namespace mac {
+namespace camera_device {
 
 json::Value state_json(camhost::CamState state, camhost::Host& host) {
   json::Object object;
@@ -12,4 +12,4 @@ json::Value state_json(camhost::CamState state, camhost::Host& host) {
   return object;
 }
 
-}  // namespace mac
+}  // namespace camera_device

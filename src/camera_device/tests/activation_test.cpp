@@ -8,11 +8,11 @@
 
 #include "base/process.hpp"
 #include "camhost/host.hpp"
-#include "mac/camera.hpp"
+#include "camera_device/camera.hpp"
 #include "shell/app.hpp"
 #include "testing/camera_folder.hpp"
 
-namespace mac {
+namespace camera_device {
 namespace {
 
 using namespace std::chrono_literals;
@@ -45,4 +45,4 @@ TEST(ActivationThread, QuitDuringAFailingActivationEndsWithinASecond) {
 }
 
 }  // namespace
-}  // namespace mac
+}  // namespace camera_device

@@ -17,13 +17,13 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "camera_device/browser.hpp"
+#include "camera_device/camera.hpp"
+#include "camera_device/commands.hpp"
 #include "json/write.hpp"
-#include "mac/browser.hpp"
-#include "mac/camera.hpp"
-#include "mac/commands.hpp"
 #include "vcam_core/camera_host.hpp"
 
-namespace mac {
+namespace camera_device {
 namespace {
 
 using namespace std::chrono_literals;
@@ -145,9 +145,9 @@ TEST_F(OpenerTest, OnlyHttpsPagesWithoutBlanksOrControlsOpen) {
   for (const char* refused : {"http://example.org/", "https://example.org/a b", "https://example.org/\n",
                               "https://example.org/\xc2\xa0", "https://example.org/\xc2\x85", "ftp://x",
                               "https://example.org/\xff"})
-    EXPECT_EQ(camera::open_in_browser(refused).error(), "not an https page") << refused;
+    EXPECT_EQ(open_in_browser(refused).error(), "not an https page") << refused;
   // One argument, exactly as given: no shell sees it.
-  ASSERT_TRUE(camera::open_in_browser("https://example.org/a;b&c=$(x)"));
+  ASSERT_TRUE(open_in_browser("https://example.org/a;b&c=$(x)"));
   ASSERT_TRUE(open_setup_guide("https://maker.example"));
   // The openers are not waited for, so they may finish in either order.
   const auto opened = args(2);
@@ -157,4 +157,4 @@ TEST_F(OpenerTest, OnlyHttpsPagesWithoutBlanksOrControlsOpen) {
 }
 
 }  // namespace
-}  // namespace mac
+}  // namespace camera_device

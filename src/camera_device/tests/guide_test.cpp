@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "camera_device/commands.hpp"
 #include "json/write.hpp"
-#include "mac/commands.hpp"
 
-namespace mac {
+namespace camera_device {
 namespace {
 
 const json::Object& object_of(const json::Value& value) {
@@ -96,4 +96,4 @@ TEST(GuideTest, OnlyTheOtherDesktopsStepsNameIt) {
 }
 
 }  // namespace
-}  // namespace mac
+}  // namespace camera_device

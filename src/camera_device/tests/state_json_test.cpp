@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
+#include "camera_device/state_json.hpp"
 #include "camhost/extension_manager.hpp"
 #include "json/write.hpp"
-#include "mac/state_json.hpp"
 
-namespace mac {
+namespace camera_device {
 namespace {
 
 using camhost::CamState;
@@ -41,4 +41,4 @@ TEST(StateJsonTest, RawValuesOutsideTheStatesAreNone) {
 }
 
 }  // namespace
-}  // namespace mac
+}  // namespace camera_device

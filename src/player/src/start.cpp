@@ -81,7 +81,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
     if (hooks.on_state) hooks.on_state(state);
     if (hooks.emit) hooks.emit("player://state", state.to_json());
   };
-  auto pool = std::make_shared<pool::Pool>();
+  auto pool = std::make_shared<Pool>();
   auto commands = std::make_shared<CmdChannel>(kCommandCapacity);
   auto compose = std::make_shared<CmdChannel>(kCommandCapacity);
 

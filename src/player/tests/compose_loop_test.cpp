@@ -34,7 +34,7 @@ struct LoopFixture : ::testing::Test {
   std::shared_ptr<BasicCameraControl> ctl = std::make_shared<BasicCameraControl>();
   std::shared_ptr<SinkLog> sink_log = std::make_shared<SinkLog>();
   std::shared_ptr<FakeComposer::Log> composer_log = std::make_shared<FakeComposer::Log>();
-  std::shared_ptr<pool::Pool> pool = std::make_shared<pool::Pool>();
+  std::shared_ptr<Pool> pool = std::make_shared<Pool>();
   std::shared_ptr<LatestCamera> camera = std::make_shared<LatestCamera>();
   std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<FrameSlot> preview = std::make_shared<FrameSlot>();

@@ -29,14 +29,14 @@ struct SinkError {
 
 // Surfaces lent by this sink are `camcore::SharedSurface*`: BGRA of the
 // sink's size, rows `stride()` bytes apart.
-class MacSink final : public VideoSink {
+class DaemonSink final : public VideoSink {
  public:
   // Width and height even, 1 to 3840 by 1 to 2160.
-  static std::expected<std::unique_ptr<MacSink>, SinkError> start(std::uint32_t width, std::uint32_t height,
-                                                                   camhost::Host& host = camhost::Host::shared());
-  ~MacSink() override;  // closes the camera's sink stream
-  MacSink(const MacSink&) = delete;
-  MacSink& operator=(const MacSink&) = delete;
+  static std::expected<std::unique_ptr<DaemonSink>, SinkError> start(std::uint32_t width, std::uint32_t height,
+                                                                     camhost::Host& host = camhost::Host::shared());
+  ~DaemonSink() override;  // closes the camera's sink stream
+  DaemonSink(const DaemonSink&) = delete;
+  DaemonSink& operator=(const DaemonSink&) = delete;
 
   std::expected<void, std::string> push(const SinkFrame& frame) override;
   // Closes the sink stream, so that the camera shows its standby picture.
@@ -49,7 +49,7 @@ class MacSink final : public VideoSink {
   std::expected<void, std::string> push_surface(SurfaceHandle surface) override;
 
  private:
-  MacSink(camhost::Host& host, std::uint32_t width, std::uint32_t height)
+  DaemonSink(camhost::Host& host, std::uint32_t width, std::uint32_t height)
       : host_(host), width_(width), height_(height) {}
   std::expected<void, std::string> pushed(std::int32_t code) const;
 

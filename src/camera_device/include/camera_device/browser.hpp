@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace camera {
+namespace camera_device {
 
 // The product camera as the pages and reports see it.
 enum class CameraState { NotInstalled = 0, InstalledOff = 1, On = 2 };
@@ -16,4 +16,4 @@ std::string_view camera_state_text(CameraState state);
 // failed start.
 std::expected<void, std::string> open_in_browser(std::string_view url);
 
-}  // namespace camera
+}  // namespace camera_device

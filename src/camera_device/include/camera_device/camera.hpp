@@ -10,7 +10,7 @@ namespace shell {
 class App;
 }
 
-namespace mac {
+namespace camera_device {
 
 // Starts the activation thread and returns at once; the last step of the
 // application's set-up. When the application ends, the thread's waits end at
@@ -28,4 +28,4 @@ std::string activation_payload(camhost::Host& host, bool skip_camera_extension, 
 // use of the camera (before the player opens its sink).
 void route_camera_log();
 
-}  // namespace mac
+}  // namespace camera_device

@@ -12,7 +12,7 @@
 #include "json/value.hpp"
 #include "shell/runtime.hpp"
 
-namespace mac {
+namespace camera_device {
 
 using Answer = std::expected<json::Value, std::string>;
 using CameraCall = camhost::CamState (*)(std::uint32_t timeout_ms, camhost::Host& host);
@@ -52,4 +52,4 @@ Answer mac_camera_open_settings(const std::optional<std::string>& pane);
 // `open_setup_guide` (main thread): the maker's set-up guide page on `site_origin`.
 Answer open_setup_guide(std::string_view site_origin);
 
-}  // namespace mac
+}  // namespace camera_device

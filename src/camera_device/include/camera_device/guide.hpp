@@ -6,7 +6,7 @@
 
 #include "json/value.hpp"
 
-namespace mac {
+namespace camera_device {
 
 // The family of steps a user of this system follows. The guide also carries
 // the step lists of the other desktop; none of them applies here.
@@ -18,4 +18,4 @@ std::string_view guide_text();
 // The parsed guide with "family" set to `kFamily` (its last key).
 std::expected<json::Value, std::string> guide();
 
-}  // namespace mac
+}  // namespace camera_device

@@ -5,9 +5,9 @@
 #include "camhost/host.hpp"
 #include "json/value.hpp"
 
-namespace mac {
+namespace camera_device {
 
 // "error" carries the host's last error for the state `error`, else null.
 json::Value state_json(camhost::CamState state, camhost::Host& host = camhost::Host::shared());
 
-}  // namespace mac
+}  // namespace camera_device

@@ -119,7 +119,7 @@ std::expected<bool, std::string> Composer::compose_cpu(const vcam_core::DecodedF
   // A phone picture held only on the GPU has no pixels here: the standby card stands in.
   const vcam_core::DecodedFrame* pixels = camera && !camera->data.empty() ? camera : nullptr;
   CpuScene scene;
-  look::CameraLayer* layer = &camera_layer_;
+  frame::CameraLayer* layer = &camera_layer_;
   if (scene_) {
     const auto start = transition::Clock::now();
     scene = scene_->draw_cpu(pixels);

@@ -72,7 +72,7 @@ struct FakeScene : compose::SceneShow {
   std::vector<std::uint8_t> back = solid(kWidth, kHeight, {5, 6, 7}).data;
   std::vector<std::uint8_t> front;
   std::optional<std::string> gpu_error;
-  player::look::CameraLayer layer;
+  player::frame::CameraLayer layer;
 
   compose::HostBackground host_background() const override { return bg; }
   std::optional<std::string> stage_key() const override { return std::nullopt; }

@@ -161,7 +161,7 @@ void fill_around(std::span<std::uint8_t> out, const Visible& vis, std::uint32_t 
 
 }  // namespace
 
-CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, look::CameraLayer& layer, bool over_backdrop)
+CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop)
     : camera_(&camera), cache_(&layer.cpu), over_backdrop_(over_backdrop) {
   const look::Look& look = layer.look();
   LayerCache& c = layer.cpu;
@@ -212,7 +212,7 @@ void CameraRows::draw(std::span<std::uint8_t> out, std::uint32_t first_row, std:
   else run.template operator()<false, false>();
 }
 
-void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, look::CameraLayer& layer,
+void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer,
                  bool over_backdrop) {
   CameraRows(camera, layer, over_backdrop).draw(out, 0, kHeight);
 }

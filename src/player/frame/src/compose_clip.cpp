@@ -47,7 +47,7 @@ void blend_overlay(std::span<std::uint8_t> bgra, const FrameInputs& in, std::uin
 }  // namespace
 
 std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, std::vector<std::uint8_t>& nv12,
-                                              const FrameInputs& in, look::CameraLayer& layer) {
+                                              const FrameInputs& in, frame::CameraLayer& layer) {
   if (!in.camera && in.overlay.empty() && !in.clip.frame) return false;
   const bool has_back = in.back.size() == kBgraBytes;
 

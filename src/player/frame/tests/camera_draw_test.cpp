@@ -25,7 +25,7 @@ class CameraDraw : public ::testing::Test {
   }
   std::array<std::uint8_t, 4> at(std::uint32_t x, std::uint32_t y) const { return pixel(out, kWidth, x, y); }
 
-  player::look::CameraLayer layer;
+  player::frame::CameraLayer layer;
   std::vector<std::uint8_t> out;
 };
 

@@ -178,7 +178,7 @@ class ComposeClip : public ::testing::Test {
   }
   std::vector<std::uint8_t> bgra = std::vector<std::uint8_t>(16, 1);
   std::vector<std::uint8_t> nv12 = std::vector<std::uint8_t>(8, 2);
-  player::look::CameraLayer layer;
+  player::frame::CameraLayer layer;
 };
 
 TEST_F(ComposeClip, NothingToDrawTouchesNoBuffer) {

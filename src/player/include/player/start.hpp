@@ -23,7 +23,7 @@ namespace player {
 
 // What the camera pool thread runs with.
 struct PoolRun {
-  std::shared_ptr<pool::Pool> pool;
+  std::shared_ptr<Pool> pool;
   std::shared_ptr<CameraControl> ctl;
   std::shared_ptr<std::atomic<bool>> stopping;
   clock::Clock clock;

@@ -1,11 +1,9 @@
-#include "player/look/camera_layer.hpp"
 #include "player/look/look.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using player::look::CameraLayer;
 using player::look::Crop;
 using player::look::Green;
 using player::look::Look;
@@ -164,34 +162,6 @@ TEST(SourcePoint, QuarterTurnSwapsTheAxes) {
   ASSERT_TRUE(p);
   EXPECT_DOUBLE_EQ(p->first, 0.0);
   EXPECT_NEAR(p->second, 1.0, 1e-9);
-}
-
-TEST(CameraLayer, TransformIsCachedUntilLookOrFollowChanges) {
-  CameraLayer layer;
-  Look look;
-  look.crop = {1000, 0, 1000, 0};
-  layer.set(look);
-  const auto first = layer.transform();
-  EXPECT_FLOAT_EQ(first.crop[0], 0.1f);
-  EXPECT_FLOAT_EQ(first.crop[2], 0.8f);
-  EXPECT_EQ(layer.transform(), first);
-
-  layer.set_follow_window(Window{0.25, 0.5, 0.5, 0.25});
-  EXPECT_EQ(layer.transform().crop, (std::array<float, 4>{0.25f, 0.5f, 0.5f, 0.25f}));
-
-  look.rotation = 180;
-  layer.set(look);
-  EXPECT_FALSE(layer.follow_window());
-  EXPECT_EQ(layer.transform().m, (std::array<float, 4>{-1, 0, 0, -1}));
-  EXPECT_FLOAT_EQ(layer.transform().crop[0], 0.1f);
-}
-
-TEST(CameraLayer, StoresTheLookSanitized) {
-  CameraLayer layer;
-  Look look;
-  look.rect.w = 10;
-  layer.set(look);
-  EXPECT_EQ(layer.look().rect.w, 64u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "player/setup/preview_commands.hpp"
+#include "player/setup_preview/preview_commands.hpp"
 
 #include "player/setup/matching.hpp"
 
-namespace player::setup {
+namespace player::setup_preview {
 std::expected<void, api::ApiError> want_frames(Player& player, bool on) {
   const PlayerShared& shared = player.shared();
   if (on) {
@@ -19,7 +19,7 @@ std::expected<json::Value, api::ApiError> preview_visible(Player& player, bool v
   if (!visible && player.shared().camera_ctl) player.shared().camera_ctl->set_viewing(std::nullopt);
   if (auto wanted = want_frames(player, visible); !wanted) return std::unexpected(wanted.error());
   json::Object info;
-  info.set("camera_name", std::string(kOwnCameraName));
+  info.set("camera_name", std::string(setup::kOwnCameraName));
   return json::Value(std::move(info));
 }
 
@@ -52,4 +52,4 @@ std::vector<std::uint8_t> preview_frame(const FrameSlot& slot, std::uint64_t aft
   return frame_after(slot, after).value_or(std::vector<std::uint8_t>{});
 }
 
-}  // namespace player::setup
+}  // namespace player::setup_preview

@@ -1,4 +1,4 @@
-#include "player/setup/preview_commands.hpp"
+#include "player/setup_preview/preview_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "json/write.hpp"
 #include "player/setup_camera_control.hpp"
 
-namespace player::setup {
+namespace player::setup_preview {
 namespace {
 
 using namespace std::chrono_literals;
@@ -29,7 +29,7 @@ class Previews : public ::testing::Test {
   }
   void fill(Player& player, std::uint64_t seq) { player.shared().preview_frame->set({seq, {1, 2, 3}}); }
 
-  std::shared_ptr<CameraCtl> ctl_ = std::make_shared<CameraCtl>(std::nullopt);
+  std::shared_ptr<setup::CameraCtl> ctl_ = std::make_shared<setup::CameraCtl>(std::nullopt);
   int launches_ = 0;
 };
 
@@ -95,4 +95,4 @@ TEST(PreviewFrame, WaitsForTheNextPictureOrGivesNothing) {
 }
 
 }  // namespace
-}  // namespace player::setup
+}  // namespace player::setup_preview

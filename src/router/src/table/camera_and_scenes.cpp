@@ -1,11 +1,11 @@
 // Camera set-up, sources and output; scenes and scene inputs.
 #include "addresses/service.hpp"
+#include "camera_device/commands.hpp"
 #include "dsl.hpp"
 #include "json/write_record.hpp"
-#include "mac/commands.hpp"
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
-#include "player/setup/preview_commands.hpp"
+#include "player/setup_preview/preview_commands.hpp"
 #include "setup_commands.hpp"
 #include "shell/app.hpp"
 
@@ -16,12 +16,12 @@ namespace ps = ::player::setup;
 using PlayerPtr = std::shared_ptr<::player::Player>;
 
 // The camera-extension handlers answer JSON or the text the page shows.
-Result from_answer(mac::Answer answer) {
+Result from_answer(camera_device::Answer answer) {
   if (!answer) return std::unexpected(Failure(std::move(answer.error())));
   return Output{std::move(*answer)};
 }
 
-using MacTask = boost::asio::awaitable<mac::Answer> (*)(shell::Runtime&);
+using MacTask = boost::asio::awaitable<camera_device::Answer> (*)(shell::Runtime&);
 
 Command mac_task(std::string_view name, MacTask handler) {
   return task_command(
@@ -32,29 +32,31 @@ Command mac_task(std::string_view name, MacTask handler) {
 
 void add_camera_and_scenes(std::vector<Command>& t) {
   t.push_back(main_command(
-      "bar_frames", [](bool visible, PlayerPtr p) { return to_result(ps::bar_frames(*p, visible)); },
+      "bar_frames",
+      [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::bar_frames(*p, visible)); },
       arg<Bool>("visible"), player));
   t.push_back(main_command(
       "camera_modes", [](std::optional<std::string> id) { return to_result(ps::camera_modes(id)); }, opt<Text>("id")));
   t.push_back(task_command(
       "camera_state",
       [](shell::App& app) -> Task {
-        co_return Output{co_await app.runtime().blocking([] { return mac::camera_state(); })};
+        co_return Output{co_await app.runtime().blocking([] { return camera_device::camera_state(); })};
       },
       app));
-  t.push_back(mac_task("mac_camera_activate", mac::mac_camera_activate));
-  t.push_back(mac_task("mac_camera_deactivate", mac::mac_camera_deactivate));
-  t.push_back(main_command("mac_camera_guide", [] { return from_answer(mac::mac_camera_guide()); }));
+  t.push_back(mac_task("mac_camera_activate", camera_device::mac_camera_activate));
+  t.push_back(mac_task("mac_camera_deactivate", camera_device::mac_camera_deactivate));
+  t.push_back(main_command("mac_camera_guide", [] { return from_answer(camera_device::mac_camera_guide()); }));
   t.push_back(main_command(
       "mac_camera_open_settings",
-      [](std::optional<std::string> pane) { return from_answer(mac::mac_camera_open_settings(pane)); },
+      [](std::optional<std::string> pane) { return from_answer(camera_device::mac_camera_open_settings(pane)); },
       opt<Text>("pane")));
-  t.push_back(mac_task("mac_camera_status", mac::mac_camera_status));
-  t.push_back(
-      main_command("open_setup_guide", [] { return from_answer(mac::open_setup_guide(addresses::kSiteOrigin)); }));
+  t.push_back(mac_task("mac_camera_status", camera_device::mac_camera_status));
+  t.push_back(main_command("open_setup_guide",
+                           [] { return from_answer(camera_device::open_setup_guide(addresses::kSiteOrigin)); }));
   t.push_back(task_command("preview_frame", preview_frame, arg<U64>("after"), opt<Text>("which"), app, player));
   t.push_back(main_command(
-      "preview_visible", [](bool visible, PlayerPtr p) { return to_result(ps::preview_visible(*p, visible)); },
+      "preview_visible",
+      [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::preview_visible(*p, visible)); },
       arg<Bool>("visible"), player));
   t.push_back(main_command(
       "scene_transition_get",

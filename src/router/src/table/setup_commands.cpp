@@ -2,7 +2,7 @@
 
 #include "json/write.hpp"
 #include "player/previews.hpp"
-#include "player/setup/preview_commands.hpp"
+#include "player/setup_preview/preview_commands.hpp"
 #include "player/webcams/webcams.hpp"
 #include "shell/runtime.hpp"
 #include "webcam/v4l2.hpp"
@@ -46,7 +46,7 @@ Task preview_frame(std::uint64_t after, std::optional<std::string> which, shell:
   static const auto scene_previews = std::make_shared<::player::FrameSlot>();
   std::shared_ptr<::player::FrameSlot> slot = which == "scene" ? scene_previews : player->shared().preview_frame;
   auto body = co_await app.runtime().blocking(
-      [slot, after] { return ::player::setup::preview_frame(*slot, after, ::player::preview_new()); });
+      [slot, after] { return ::player::setup_preview::preview_frame(*slot, after, ::player::preview_new()); });
   co_return Output{std::move(body)};
 }
 

@@ -39,7 +39,7 @@ struct WorkerParts {
   std::unique_ptr<vcam_core::VideoSink> sink;  // the retry sink
   ClipStageFactory make_clips;                 // empty: NoClips
   std::function<void(const PlayerState&)> state_listener;
-  std::shared_ptr<pool::Pool> pool;
+  std::shared_ptr<Pool> pool;
   std::shared_ptr<Locked<PlayerState>> state;
   std::shared_ptr<Locked<std::optional<std::string>>> preview_text;
   std::shared_ptr<std::atomic<bool>> stopping;

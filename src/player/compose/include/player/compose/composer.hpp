@@ -19,7 +19,7 @@
 #include "player/compose/overlay_slot.hpp"
 #include "player/compose/scene.hpp"
 #include "player/compose/screen_feed.hpp"
-#include "player/look/camera_layer.hpp"
+#include "player/frame/camera_layer.hpp"
 #include "player/transition/transition.hpp"
 #include "vcam_core/frame.hpp"
 
@@ -72,7 +72,7 @@ class Composer {
   void set_transition(std::optional<transition::Running> running) { transition_ = std::move(running); }
   bool transition_running() const { return transition_.has_value(); }
 
-  look::CameraLayer& camera_layer() { return camera_layer_; }
+  frame::CameraLayer& camera_layer() { return camera_layer_; }
   void set_loop_flags(const LoopFlags& flags) { flags_ = flags; }
   // A new clip: whether it is light on black is found out again on its first frames.
   void new_clip(bool needs_key);
@@ -113,7 +113,7 @@ class Composer {
   void advance_transition(bool with_bgra);
 
   ComposerOptions options_;
-  look::CameraLayer camera_layer_;
+  frame::CameraLayer camera_layer_;
   LoopFlags flags_;
   Timings timings_;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "player/compose/gpu.hpp"
-#include "player/look/camera_layer.hpp"
+#include "player/frame/camera_layer.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::compose {
@@ -24,7 +24,7 @@ enum class HostBackground : std::int8_t {
 struct CpuScene {
   std::span<const std::uint8_t> back;   // opaque BGRA: the parts behind the camera
   std::span<const std::uint8_t> front;  // premultiplied BGRA over the camera; empty when nothing is in front
-  look::CameraLayer* layer = nullptr;   // the camera layer to compose the camera with
+  frame::CameraLayer* layer = nullptr;  // the camera layer to compose the camera with
 };
 
 class SceneShow {

@@ -9,7 +9,7 @@
 #include "player/frame/keyed_row.hpp"
 #include "player/frame/layer_cache.hpp"
 
-#include "player/look/camera_layer.hpp"
+#include "player/frame/camera_layer.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::frame {
@@ -22,7 +22,7 @@ namespace player::frame {
 // black does.
 class CameraRows {
  public:
-  CameraRows(const vcam_core::DecodedFrame& camera, look::CameraLayer& layer, bool over_backdrop = false);
+  CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop = false);
 
   // Draws the output rows [first_row, end_row) of `out`, a whole output frame.
   void draw(std::span<std::uint8_t> out, std::uint32_t first_row, std::uint32_t end_row);
@@ -39,7 +39,7 @@ class CameraRows {
 
 // A full BGRA camera frame (checked by the caller) drawn into the whole
 // 1080 x 1920 BGRA output at once.
-void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, look::CameraLayer& layer,
+void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer,
                  bool over_backdrop = false);
 
 }  // namespace player::frame

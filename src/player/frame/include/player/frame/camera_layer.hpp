@@ -6,27 +6,27 @@
 #include "player/frame/layer_cache.hpp"
 #include "player/look/look.hpp"
 
-namespace player::look {
+namespace player::frame {
 
 class CameraLayer {
  public:
   // Stores the sanitized look, clears the follow window and the cached transform.
-  void set(const Look& look);
-  void set_follow_window(std::optional<Window> window);
+  void set(const look::Look& look);
+  void set_follow_window(std::optional<look::Window> window);
 
-  const Look& look() const { return look_; }
-  const std::optional<Window>& follow_window() const { return follow_; }
+  const look::Look& look() const { return look_; }
+  const std::optional<look::Window>& follow_window() const { return follow_; }
   // The follow window when set, else the look's crop window.
-  Window window() const;
+  look::Window window() const;
   // Cached until the look or the follow window changes.
   const gpu_compositor::Transform& transform();
 
-  frame::LayerCache cpu;  // the processor path's tables, owned with the layer
+  LayerCache cpu;  // the processor path's tables, owned with the layer
 
  private:
-  Look look_;
-  std::optional<Window> follow_;
+  look::Look look_;
+  std::optional<look::Window> follow_;
   std::optional<gpu_compositor::Transform> transform_;
 };
 
-}  // namespace player::look
+}  // namespace player::frame

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "player/look/camera_layer.hpp"
+#include "player/frame/camera_layer.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::frame {
@@ -41,6 +41,6 @@ struct FrameInputs {
 // NV12 form); false, touching nothing, when there was neither camera, overlay
 // nor clip. A failure leaves the NV12 buffer unchanged.
 std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, std::vector<std::uint8_t>& nv12,
-                                              const FrameInputs& in, look::CameraLayer& layer);
+                                              const FrameInputs& in, frame::CameraLayer& layer);
 
 }  // namespace player::frame

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "player/camera_source.hpp"
+#include "player/pool/camera_source.hpp"
 #include "player/setup/matching.hpp"
 
 namespace player::phone {

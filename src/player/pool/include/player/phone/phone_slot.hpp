@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/camera_source.hpp"
+#include "player/pool/camera_source.hpp"
 
 namespace player::phone {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "player/camera_source.hpp"
 #include "player/clock.hpp"
 #include "player/latest_camera.hpp"
 #include "player/locked.hpp"
 #include "player/pool.hpp"
+#include "player/pool/camera_source.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "player/start.hpp"
 

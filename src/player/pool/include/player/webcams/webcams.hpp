@@ -3,7 +3,7 @@
 // camera pool runs with, and the device lists of the set-up page.
 #include <memory>
 
-#include "player/camera_source.hpp"
+#include "player/pool/camera_source.hpp"
 #include "player/pool/pool_loop.hpp"
 #include "player/setup/commands.hpp"
 #include "webcam/backend.hpp"

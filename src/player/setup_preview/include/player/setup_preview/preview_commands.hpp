@@ -13,7 +13,7 @@
 #include "player/player.hpp"
 #include "player/previews.hpp"
 
-namespace player::setup {
+namespace player::setup_preview {
 
 inline constexpr std::chrono::milliseconds kPreviewWait{200};
 
@@ -34,4 +34,4 @@ std::optional<std::vector<std::uint8_t>> frame_after(const FrameSlot& slot, std:
 std::vector<std::uint8_t> preview_frame(const FrameSlot& slot, std::uint64_t after, base::Notify& published,
                                         std::chrono::milliseconds wait = kPreviewWait);
 
-}  // namespace player::setup
+}  // namespace player::setup_preview
