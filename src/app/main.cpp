@@ -18,6 +18,7 @@
 #include "router/permissions.hpp"
 #include "router/shell_router.hpp"
 #include "router/table.hpp"
+#include "support_state/tee.hpp"
 #include "windows/windows.hpp"
 
 #ifndef ZZ_VERSION
@@ -60,6 +61,7 @@ int main() {
   }
 
   const std::string entry = profile::entry_name(profile::kBaseName, profile::profile());
+  support_state::install_ring();
   crashlog::start(profile::log_folder(entry), config.version);
   crashlog::line("phonecam lan marker present=true");
   config.identifier = entry;

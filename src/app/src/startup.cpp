@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "app/pipelines.hpp"
 #include "base/files.hpp"
 #include "camera_device/camera.hpp"
 #include "crashlog/crashlog.hpp"
@@ -15,6 +14,7 @@
 #include "livekeys/livekeys.hpp"
 #include "mixer/commands.hpp"
 #include "nowplaying/watcher.hpp"
+#include "pipelines/pipelines.hpp"
 #include "player/setup/settings_file.hpp"
 #include "player/start.hpp"
 #include "player/webcams/webcams.hpp"
@@ -215,7 +215,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   }
   help_app::shutdown(app);
   tell(observe, "remote-support");
-  stop_pipelines(app);
+  pipelines::stop(app);
   tell(observe, "pipelines");
   crashlog::line("exit teardown done");
 }

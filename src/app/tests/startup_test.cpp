@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/pipelines.hpp"
 #include "library/library.hpp"
 #include "mixer/commands.hpp"
+#include "pipelines/pipelines.hpp"
 #include "player/player.hpp"
-#include "profile/profile.hpp"
 #include "powers/board.hpp"
+#include "profile/profile.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
 #include "showmode/showmode.hpp"
@@ -44,6 +44,7 @@ class StartupTest : public ::testing::Test {
     fs::remove_all(root);
     fs::create_directories(root);
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+    support_state::install_ring();
   }
   void TearDown() override {
     if (app && !ran) {
@@ -202,7 +203,7 @@ TEST_F(StartupTest, ExitTearsDownInOrder) {
 
   // The pipelines may be stopped again (the main window's close, the updater).
   const std::size_t again = support_state::ring_snapshot().size();
-  app::stop_pipelines(*app);
+  pipelines::stop(*app);
   EXPECT_EQ(lines_after(again).size(), 3u);
 }
 

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/notify.hpp"
 #include "base/panic.hpp"
 #include "base/thread.hpp"
-#include "support_state/tee.hpp"
 
 namespace crashlog {
 namespace {
@@ -22,6 +22,7 @@ struct Global {
   std::mutex mutex;
   std::optional<Log> log;
   std::optional<std::chrono::steady_clock::time_point> started_at;
+  std::optional<base::LogSinkId> file_sink;
   base::Notify stop_heartbeat;
   std::thread heartbeat;
 };
@@ -68,6 +69,18 @@ std::size_t utf8_prefix_bytes(std::string_view text, std::size_t chars) {
   return text.size();
 }
 
+// The log file as a sink of base's log, installed once.
+void install_file_sink() {
+  auto& state = global();
+  std::lock_guard lock(state.mutex);
+  if (state.file_sink) return;
+  state.file_sink = base::add_log_sink([](base::LogLevel, std::string_view message) {
+    auto& state = global();
+    std::lock_guard lock(state.mutex);
+    if (state.log) state.log->append(message, std::chrono::system_clock::now());
+  });
+}
+
 }  // namespace
 
 void start(const std::filesystem::path& folder, std::string_view version) {
@@ -81,6 +94,7 @@ void start(const std::filesystem::path& folder, std::string_view version) {
     std::lock_guard lock(state.mutex);
     state.log = std::move(*opened);
   }
+  install_file_sink();
   line(fmt::format("start version={} pid={} os={} arch={}", version, getpid(), kOs, kArch));
   install_panic_hook();
   if (!state.heartbeat.joinable()) start_heartbeat();
@@ -92,12 +106,7 @@ void stop() {
   if (state.heartbeat.joinable()) state.heartbeat.join();
 }
 
-void line(std::string_view message) {
-  support_state::tee(message);
-  auto& state = global();
-  std::lock_guard lock(state.mutex);
-  if (state.log) state.log->append(message, std::chrono::system_clock::now());
-}
+void line(std::string_view message) { base::log_info(message); }
 
 std::optional<std::chrono::steady_clock::time_point> started_at() {
   auto& state = global();

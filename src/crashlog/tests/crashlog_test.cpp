@@ -19,6 +19,7 @@ class StartedLog : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new fs::path(fs::temp_directory_path() / ("crashlog-started-" + std::to_string(::getpid())) / "logs");
     fs::remove_all(folder_->parent_path());
+    support_state::install_ring();
     start(*folder_, "1.2.3");
   }
   static void TearDownTestSuite() {

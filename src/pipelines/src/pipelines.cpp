@@ -1,4 +1,4 @@
-#include "app/pipelines.hpp"
+#include "pipelines/pipelines.hpp"
 
 #include <chrono>
 
@@ -9,9 +9,9 @@
 #include "shell/app.hpp"
 #include "stage/stage.hpp"
 
-namespace app {
+namespace pipelines {
 
-void stop_pipelines(shell::App& app) {
+void stop(shell::App& app) {
   const auto t0 = std::chrono::steady_clock::now();
   const auto ms = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
@@ -23,4 +23,4 @@ void stop_pipelines(shell::App& app) {
   crashlog::line(fmt::format("pipeline stopped ms={}", ms()));
 }
 
-}  // namespace app
+}  // namespace pipelines

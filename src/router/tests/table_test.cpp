@@ -37,6 +37,7 @@ using testing::send;
 
 class TableTest : public ::testing::Test {
  protected:
+  void SetUp() override { support_state::install_ring(); }
   void TearDown() override { runtime.stop(); }
 
   // Every shared state object but the player, which this build never registers.

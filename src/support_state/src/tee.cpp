@@ -3,6 +3,8 @@
 #include <deque>
 #include <mutex>
 
+#include "base/log.hpp"
+
 namespace support_state {
 namespace {
 
@@ -44,6 +46,11 @@ void tee(std::string_view message) {
   auto& lines = ring();
   while (lines.size() >= kRingLines) lines.pop_front();
   lines.push_back(std::move(line));
+}
+
+void install_ring() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { base::add_log_sink([](base::LogLevel, std::string_view message) { tee(message); }); });
 }
 
 std::vector<std::string> ring_snapshot() {

@@ -1,7 +1,7 @@
 #include "updater/before_exit.hpp"
 
-#include "app/pipelines.hpp"
 #include "crashlog/crashlog.hpp"
+#include "pipelines/pipelines.hpp"
 #include "shell/app.hpp"
 #include "streamdeck/service.hpp"
 
@@ -10,7 +10,7 @@ namespace updater {
 void before_exit(shell::App& app) {
   crashlog::line("exit path=updater-installer");
   if (const auto deck = app.try_state<streamdeck::DeckService>()) deck->stop();
-  app::stop_pipelines(app);
+  pipelines::stop(app);
   app.pre_exit_cleanup();
 }
 

@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "app/pipelines.hpp"
 #include "base/files.hpp"
 #include "crashlog/crashlog.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "pipelines/pipelines.hpp"
 #include "rim/rim.hpp"
 #include "stage/stage.hpp"
 
@@ -83,7 +83,7 @@ void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& 
     }
     if (!main) return;
     crashlog::line("close-requested window=main");
-    app::stop_pipelines(app);
+    pipelines::stop(app);
     close_popouts(app);
   } else if (std::holds_alternative<shell::window_event::Destroyed>(event)) {
     if (main) {

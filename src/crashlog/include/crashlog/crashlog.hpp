@@ -48,14 +48,17 @@ class Log {
   bool mid_line_ = false;  // the file ends inside a line (a short write)
 };
 
-// Opens the log in `folder` (created private to the user), writes the start
-// line, installs the panic hook and starts the heartbeat thread.
+// Opens the log in `folder` (created private to the user), makes it a sink of
+// base's log, writes the start line, installs the panic hook and starts the
+// heartbeat thread.
 void start(const std::filesystem::path& folder, std::string_view version);
 
 // Ends the heartbeat thread; call once before the process returns from main.
 void stop();
 
-// Writes one line. Safe from any thread, before `start`, and from the panic hook.
+// Hands one line to base's log: the log file once started, and every other
+// sink the program installed (the support ring). Safe from any thread, before
+// `start`, and from the panic hook.
 void line(std::string_view message);
 
 // The time of the first `start`, for "time since start" readings.

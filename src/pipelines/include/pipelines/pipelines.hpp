@@ -7,8 +7,8 @@ namespace shell {
 class App;
 }
 
-namespace app {
+namespace pipelines {
 
-void stop_pipelines(shell::App& app);
+void stop(shell::App& app);
 
-}  // namespace app
+}  // namespace pipelines

@@ -14,6 +14,10 @@ inline constexpr std::size_t kLineChars = 2000;
 // characters) in the ring, dropping the oldest beyond 500 lines. Never fails.
 void tee(std::string_view message);
 
+// Makes the ring a sink of base's log, so that it keeps every line of the
+// diagnostic log; once per process, later calls do nothing.
+void install_ring();
+
 // The line `tee` would store for a message.
 std::string ring_line(std::string_view message);
 
