@@ -40,6 +40,12 @@ std::expected<std::thread, std::string> spawn_thread(std::string name, std::func
   }
 }
 
+std::thread spawn_thread_or_panic(std::string name, std::function<void()> body, std::source_location where) {
+  auto thread = spawn_thread(std::move(name), std::move(body));
+  if (!thread) panic("failed to spawn thread", where);
+  return std::move(*thread);
+}
+
 std::expected<void, std::string> run_on_stack(std::string name, std::size_t stack_bytes,
                                               std::function<void()> body) {
   // std::thread cannot take a stack size.

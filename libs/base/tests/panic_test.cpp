@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
+#include <string>
 
 #include "base/panic.hpp"
 #include "base/thread.hpp"
@@ -33,6 +35,18 @@ TEST_F(HookCapture, SideThreadPanicReachesTheHookAndEndsOnlyThatThread) {
   EXPECT_FALSE(seen_[0].main_thread);
   EXPECT_NE(seen_[0].location.find("panic_test.cpp:"), std::string::npos);
   EXPECT_FALSE(seen_[0].backtrace.empty());
+}
+
+TEST_F(HookCapture, SpawnThreadOrPanicRunsTheBodyOnANamedThread) {
+  std::string name;
+  std::thread thread = spawn_thread_or_panic("named-worker", [&] {
+    char buffer[16] = {};
+    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+    name = buffer;
+  });
+  thread.join();
+  EXPECT_EQ(name, "named-worker");
+  EXPECT_TRUE(seen_.empty());
 }
 
 TEST_F(HookCapture, StrayExceptionsCarryTheirText) {

@@ -5,7 +5,6 @@
 
 #include "api/no_key.hpp"
 #include "base/channel.hpp"
-#include "base/panic.hpp"
 #include "base/thread.hpp"
 #include "player/frame/cover.hpp"
 
@@ -31,21 +30,21 @@ std::expected<void, std::string> ClipPreview::play(const std::filesystem::path& 
   auto stop = std::make_shared<std::atomic<bool>>(false);
   auto opened = std::make_shared<base::Channel<std::expected<void, std::string>>>(1);
   const bool key = !api::no_key(clip);
-  auto thread = base::spawn_thread("clip preview", [opener = opener_, clip, slot = slot_, stop, key, opened] {
-    auto decoder = opener(clip);
-    if (!decoder) {
-      opened->send(std::unexpected(std::move(decoder.error())));
-      opened->close();
-      return;
-    }
-    opened->send({});
-    opened->close();
-    play_frames(**decoder, *slot, *stop, key);
-  });
-  if (!thread) base::panic("failed to spawn thread");
+  std::thread thread =
+      base::spawn_thread_or_panic("clip preview", [opener = opener_, clip, slot = slot_, stop, key, opened] {
+        auto decoder = opener(clip);
+        if (!decoder) {
+          opened->send(std::unexpected(std::move(decoder.error())));
+          opened->close();
+          return;
+        }
+        opened->send({});
+        opened->close();
+        play_frames(**decoder, *slot, *stop, key);
+      });
 
   std::optional<std::expected<void, std::string>> result = opened->recv();
-  run_ = Run{std::move(stop), std::move(*thread)};
+  run_ = Run{std::move(stop), std::move(thread)};
   if (!result) return std::unexpected(std::string("preview stopped"));
   return *result;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/panic.hpp"
 #include "base/thread.hpp"
 
 namespace player {
@@ -50,14 +49,13 @@ void DeviceWatcher::pass() {
 }
 
 DeviceWatchThread::DeviceWatchThread(DeviceWatcher watcher) {
-  auto thread = base::spawn_thread("device-watch", [this, watcher = std::move(watcher)]() mutable {
+  std::thread thread = base::spawn_thread_or_panic("device-watch", [this, watcher = std::move(watcher)]() mutable {
     while (!stop_.load()) {
       watcher.pass();
       wake_.wait(kPeriod);
     }
   });
-  if (!thread) base::panic("failed to spawn thread");
-  thread_ = std::move(*thread);
+  thread_ = std::move(thread);
 }
 
 DeviceWatchThread::~DeviceWatchThread() {

@@ -5,7 +5,6 @@
 
 #include <fmt/core.h>
 
-#include "base/panic.hpp"
 #include "base/thread.hpp"
 #include "player/clips/clip_playback.hpp"
 #include "player/clips/open_clips.hpp"
@@ -26,12 +25,6 @@ std::optional<std::string> env(const char* name) {
 // Waits for the stopping flag: the pool thread until the camera pool is built.
 void idle_pool(const PoolRun& run) {
   while (!run.stopping->load()) run.clock.sleep(std::chrono::milliseconds(20));
-}
-
-std::thread spawn_or_die(std::string name, std::function<void()> body) {
-  auto thread = base::spawn_thread(std::move(name), std::move(body));
-  if (!thread) base::panic("failed to spawn thread");
-  return std::move(*thread);
 }
 
 }  // namespace
@@ -85,11 +78,10 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
   auto commands = std::make_shared<CmdChannel>(kCommandCapacity);
   auto compose = std::make_shared<CmdChannel>(kCommandCapacity);
 
-  player.adopt_thread(spawn_or_die("clip-open", [open = deps.open_clips, commands, compose] {
-    open(*commands, *compose);
-  }));
+  player.adopt_thread(base::spawn_thread_or_panic(
+      "clip-open", [open = deps.open_clips, commands, compose] { open(*commands, *compose); }));
   PoolRun run{pool, shared.ctl, shared.stopping, shared.pool_clock, shared.camera_ctl};
-  player.adopt_thread(spawn_or_die("camera-pool", [body = deps.pool_loop, run] { body(run); }));
+  player.adopt_thread(base::spawn_thread_or_panic("camera-pool", [body = deps.pool_loop, run] { body(run); }));
 
   auto worker = std::make_shared<Worker>(WorkerParts{
       .composer = deps.make_composer(shared),
@@ -106,7 +98,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
       .clock = shared.compose_clock,
       .neighbours = deps.neighbours,
   });
-  player.adopt_thread(spawn_or_die("compose", [worker, compose]() mutable {
+  player.adopt_thread(base::spawn_thread_or_panic("compose", [worker, compose]() mutable {
     worker->run(*compose);
     worker.reset();  // drops the sinks on the compose thread, as it ends
   }));

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "base/panic.hpp"
 #include "base/thread.hpp"
 
 namespace powers::keys {
@@ -45,13 +44,12 @@ void Presser::on_key(const shell::Shortcut& pressed) {
   std::lock_guard lock(mutex_);
   join_finished();
   auto done = std::make_shared<bool>(false);
-  auto thread = base::spawn_thread("power-key", [this, slot = *slot, done] {
+  std::thread thread = base::spawn_thread_or_panic("power-key", [this, slot = *slot, done] {
     fire_(slot);
     std::lock_guard finished(mutex_);
     *done = true;
   });
-  if (!thread) base::panic("failed to spawn thread");
-  presses_.push_back({std::move(*thread), std::move(done)});
+  presses_.push_back({std::move(thread), std::move(done)});
 }
 
 }  // namespace powers::keys

@@ -21,7 +21,7 @@ Runtime::~Runtime() { stop(); }
 
 void Runtime::start_pool(asio::io_context& context, const char* name, unsigned count) {
   for (unsigned i = 0; i < count; ++i) {
-    auto thread = base::spawn_thread(fmt::format("{}-{}", name, i), [&context] {
+    std::thread thread = base::spawn_thread_or_panic(fmt::format("{}-{}", name, i), [&context] {
       // A handler that throws ends only its own work; the worker goes on.
       while (true) {
         try {
@@ -32,8 +32,7 @@ void Runtime::start_pool(asio::io_context& context, const char* name, unsigned c
         }
       }
     });
-    if (!thread) base::panic(fmt::format("async runtime did not start: {}", thread.error()));
-    threads_.push_back(std::move(*thread));
+    threads_.push_back(std::move(thread));
   }
 }
 

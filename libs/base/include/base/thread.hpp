@@ -3,6 +3,7 @@
 // stray exceptions end only the thread that raised them.
 #include <expected>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <thread>
 
@@ -11,6 +12,11 @@ namespace base {
 // Starts `body` on a new thread named `name` (Linux keeps the first 15 bytes).
 // The caller owns the thread and joins it.
 std::expected<std::thread, std::string> spawn_thread(std::string name, std::function<void()> body);
+
+// `spawn_thread` for a thread the program cannot go on without: when the thread
+// cannot start, panics with "failed to spawn thread" at the caller's place.
+std::thread spawn_thread_or_panic(std::string name, std::function<void()> body,
+                                  std::source_location where = std::source_location::current());
 
 // Runs `body` on a new thread with a stack of `stack_bytes` and waits for it.
 // The error tells why the thread could not be started.

@@ -3,7 +3,6 @@
 #include <optional>
 #include <thread>
 
-#include "base/panic.hpp"
 #include "base/thread.hpp"
 #include "player/pool/pool_loop.hpp"
 
@@ -100,7 +99,7 @@ std::optional<CameraError> read_camera(const SourceRun& run, Session& session) {
 }
 
 std::thread start_session(const SourceRun& run, const std::shared_ptr<Session>& session) {
-  auto thread = base::spawn_thread("camera-read", [run, session] {
+  std::thread thread = base::spawn_thread_or_panic("camera-read", [run, session] {
     // A session that ends by a panic leaves its own error behind.
     struct Finish {
       Session& session;
@@ -113,8 +112,7 @@ std::thread start_session(const SourceRun& run, const std::shared_ptr<Session>& 
     session->error = read_camera(run, *session);
     finish.returned = true;
   });
-  if (!thread) base::panic("cannot start a camera session: " + thread.error());
-  return std::move(*thread);
+  return thread;
 }
 
 bool stopping(const SourceRun& run) { return run.player_stop->load() || run.stop->load(); }

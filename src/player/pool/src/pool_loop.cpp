@@ -2,7 +2,6 @@
 // per device, routes the live camera's status and publishes the slots.
 #include <algorithm>
 
-#include "base/panic.hpp"
 #include "base/thread.hpp"
 #include "player/pool/pool_loop.hpp"
 #include "player/sources/sources.hpp"
@@ -85,15 +84,14 @@ std::vector<Group> group(const std::vector<CameraKey>& keys, const CameraResolve
 
 Owned spawn(std::function<void()> body) {
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  auto thread = base::spawn_thread("camera-source", [body = std::move(body), finished] {
+  std::thread thread = base::spawn_thread_or_panic("camera-source", [body = std::move(body), finished] {
     struct Raise {
       std::atomic<bool>& flag;
       ~Raise() { flag.store(true); }
     } raise{*finished};
     body();
   });
-  if (!thread) base::panic("cannot start a camera source thread: " + thread.error());
-  return {std::move(*thread), finished};
+  return {std::move(thread), finished};
 }
 
 class PoolThread {

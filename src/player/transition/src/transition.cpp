@@ -7,7 +7,6 @@
 #include <thread>
 #include <utility>
 
-#include "base/panic.hpp"
 #include "base/thread.hpp"
 
 namespace player::transition {
@@ -38,9 +37,8 @@ void by_rows(std::size_t plane_bytes, std::uint32_t height,
   std::vector<std::thread> threads;
   for (std::uint32_t first = 0; first < height; first += chunk) {
     const std::uint32_t last = std::min(height, first + chunk);
-    auto thread = base::spawn_thread("blend rows", [&rows, first, last] { rows(first, last); });
-    if (!thread) base::panic("cannot start a transition row thread: " + thread.error());
-    threads.push_back(std::move(*thread));
+    std::thread thread = base::spawn_thread_or_panic("blend rows", [&rows, first, last] { rows(first, last); });
+    threads.push_back(std::move(thread));
   }
   for (auto& t : threads) t.join();
 }
