@@ -50,7 +50,7 @@ void tell(const Observer& observe, std::string_view name) {
 player::LaunchDeps player_launch_deps() {
   auto deps = player::webcams::launch_deps(webcam::v4l2_backend());
   deps.open_device_sink = []() -> std::expected<player::SinkPtr, std::string> {
-    auto sink = vcam_core::DaemonSink::start(1080, 1920);
+    auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
     if (!sink) return std::unexpected(std::move(sink.error().message));
     return player::SinkPtr(std::move(*sink));
   };

@@ -65,7 +65,8 @@ std::expected<void, std::string> StudioComposer::prepare_bytes(bool surface_case
   // A GPU frame is read back into NV12 unless it was drawn for a surface only.
   if (surface_case && flags_.sink_takes_surfaces) return std::unexpected(std::string("no GPU frame to read back"));
   if (format != vcam_core::PixelFormat::Bgra) return {};
-  auto converted = frame::nv12_to_bgra(composer_.nv12(), frame::kWidth, frame::kHeight, read_back_bgra_);
+  auto converted = frame::nv12_to_bgra(composer_.nv12(), vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
+                                       read_back_bgra_);
   bgra_from_read_back_ = converted.has_value();
   return converted;
 }
@@ -79,7 +80,8 @@ std::span<const std::uint8_t> StudioComposer::bgra() const {
 std::span<const std::uint8_t> StudioComposer::preview() const { return composer_.preview(); }
 
 std::expected<std::string, std::string> StudioComposer::preview_jpeg_base64() {
-  return frame::preview_jpeg_base64(composer_.nv12(), frame::kWidth, frame::kHeight, kJpegPreviewStep);
+  return frame::preview_jpeg_base64(composer_.nv12(), vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
+                                    kJpegPreviewStep);
 }
 
 ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
@@ -90,7 +92,7 @@ ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
   in.camera = &camera;
   auto made = frame::compose_clip(bgra, nv12, in, composer_.camera_layer());
   if (!made) return std::unexpected(made.error());
-  return frame::bgra_jpeg(bgra, frame::kWidth, frame::kHeight, 1, kShotQuality);
+  return frame::bgra_jpeg(bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, 1, kShotQuality);
 }
 
 std::span<const std::uint8_t> StudioComposer::standby_preview() { return compose::standby_preview(); }

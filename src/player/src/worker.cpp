@@ -382,7 +382,8 @@ void Worker::present(const Tick& t, bool repeat) {
   std::expected<void, std::string> sent = p_.composer->prepare_bytes(surface_case, t.format);
   if (sent) {
     const auto bytes = t.format == vcam_core::PixelFormat::Bgra ? p_.composer->bgra() : p_.composer->nv12();
-    sent = sink.push(vcam_core::SinkFrame{bytes, kOutputWidth, kOutputHeight, t.format});
+    sent =
+        sink.push(vcam_core::SinkFrame{bytes, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, t.format});
   }
   if (!sent) fmt::print(stderr, "camera push failed: {}\n", sent.error());
   publish_previews(t, repeat && t.paced);

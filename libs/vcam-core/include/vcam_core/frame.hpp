@@ -7,6 +7,15 @@
 
 namespace vcam_core {
 
+struct FrameSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const FrameSize&) const = default;
+};
+
+// Every frame the studio composes and sends to the camera: portrait 1080 x 1920.
+inline constexpr FrameSize kOutputSize{1080, 1920};
+
 // How the bytes of a frame are laid out.
 enum class PixelFormat : std::uint8_t {
   Nv12 = 0,  // 8-bit luma plane, then an interleaved Cb/Cr plane at half resolution

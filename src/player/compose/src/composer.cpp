@@ -65,7 +65,8 @@ void Composer::gpu_failed(std::string_view what, const std::string& error) {
 void Composer::advance_transition(bool with_bgra) {
   if (!transition_) return;
   const std::span<std::uint8_t> bgra = with_bgra ? std::span<std::uint8_t>(bgra_) : std::span<std::uint8_t>();
-  if (!transition_->apply(nv12_, bgra, frame::kWidth, frame::kHeight, options_.now())) transition_.reset();
+  if (!transition_->apply(nv12_, bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, options_.now()))
+    transition_.reset();
 }
 
 void Composer::blend_fade() { advance_transition(false); }

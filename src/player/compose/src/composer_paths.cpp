@@ -76,7 +76,8 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
   gpu_->set_frame_settings(settings);
 
   if (locks.new_screen) {
-    auto set = gpu_->set_backdrop(BgraView{locks.screen_frames->bgra, frame::kWidth, frame::kHeight});
+    auto set = gpu_->set_backdrop(
+        BgraView{locks.screen_frames->bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height});
     if (!set) return std::unexpected(set.error());
     screen_seq_ = locks.screen_frames->seq;
   }
@@ -98,7 +99,9 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
     locks.release();
     blend_fade();
     if (want_bgra && !flags_.sink_takes_surfaces) {
-      if (auto converted = frame::nv12_to_bgra(nv12_, frame::kWidth, frame::kHeight, bgra_); !converted)
+      if (auto converted =
+              frame::nv12_to_bgra(nv12_, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, bgra_);
+          !converted)
         return std::unexpected(converted.error());
     }
   }
@@ -133,7 +136,7 @@ std::expected<bool, std::string> Composer::compose_cpu(const vcam_core::DecodedF
   in.back = scene.back;
   const OverlaySlot& overlay = *options_.overlay;
   if (overlay_rows_seq_ != overlay.seq) {
-    overlay_rows_ = frame::painted_rows(overlay.rgba, frame::kWidth);
+    overlay_rows_ = frame::painted_rows(overlay.rgba, vcam_core::kOutputSize.width);
     overlay_rows_seq_ = overlay.seq;
   }
   in.overlay = overlay.rgba;

@@ -15,14 +15,13 @@ namespace {
 using namespace player::testing;
 namespace compose = player::compose;
 using player::frame::kBgraBytes;
-using player::frame::kHeight;
-using player::frame::kWidth;
 using namespace std::chrono_literals;
 
 // The Y byte and the (Cb, Cr) pair at pixel (x, y) of an NV12 output frame.
 std::array<std::uint8_t, 3> yuv_at(const std::vector<std::uint8_t>& nv12, std::uint32_t x, std::uint32_t y) {
-  const std::size_t chroma = std::size_t{kWidth} * kHeight + std::size_t{y / 2} * kWidth + (x & ~1u);
-  return {nv12[std::size_t{y} * kWidth + x], nv12[chroma], nv12[chroma + 1]};
+  const std::size_t chroma = std::size_t{vcam_core::kOutputSize.width} * vcam_core::kOutputSize.height +
+                             std::size_t{y / 2} * vcam_core::kOutputSize.width + (x & ~1u);
+  return {nv12[std::size_t{y} * vcam_core::kOutputSize.width + x], nv12[chroma], nv12[chroma + 1]};
 }
 
 struct FakeGpu : compose::GpuCompositor {
@@ -56,7 +55,7 @@ struct FakeGpu : compose::GpuCompositor {
     if (rec->fail) return std::unexpected(*rec->fail);
     // A mid-grey frame: Y 126, neutral chroma.
     nv12.assign(player::frame::kNv12Bytes, 128);
-    std::fill_n(nv12.begin(), std::size_t{kWidth} * kHeight, 126);
+    std::fill_n(nv12.begin(), std::size_t{vcam_core::kOutputSize.width} * vcam_core::kOutputSize.height, 126);
     return {};
   }
   std::expected<void, std::string> compose_phone(std::uint32_t, const gpu_compositor::Transform&,
@@ -69,7 +68,7 @@ struct FakeGpu : compose::GpuCompositor {
 
 struct FakeScene : compose::SceneShow {
   compose::HostBackground bg = compose::HostBackground::Room;
-  std::vector<std::uint8_t> back = solid(kWidth, kHeight, {5, 6, 7}).data;
+  std::vector<std::uint8_t> back = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {5, 6, 7}).data;
   std::vector<std::uint8_t> front;
   std::optional<std::string> gpu_error;
   player::frame::CameraLayer layer;
@@ -145,8 +144,9 @@ TEST_F(ComposerTest, ClipAloneOverTheStandbyCardInBgraAndNv12) {
   ASSERT_TRUE(r);
   ASSERT_TRUE(*r);
   const auto& card = player::frame::standby_card();
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 100, 100), pixel(card.data, kWidth, 100, 100));  // keyed away
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 800, 100), opaque({0, 0, 255}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 100, 100),
+            pixel(card.data, vcam_core::kOutputSize.width, 100, 100));  // keyed away
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 800, 100), opaque({0, 0, 255}));
   EXPECT_EQ(yuv_at(c.nv12(), 800, 100), (std::array<std::uint8_t, 3>{82, 90, 240}));
   EXPECT_EQ(c.preview().size(), compose::kPreviewBytes);
   EXPECT_FALSE(c.gpu_frame_drawn());
@@ -163,8 +163,8 @@ TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
   auto camera = solid(1080, 1920, {51, 217, 0});
   camera.data[0] = 255, camera.data[1] = 255, camera.data[2] = 255;  // one white pixel at (0, 0)
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 0, 0), opaque({255, 255, 255}));
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 500, 500), opaque({0, 0, 0}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({255, 255, 255}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 500, 500), opaque({0, 0, 0}));
   EXPECT_EQ(yuv_at(c.nv12(), 500, 500), (std::array<std::uint8_t, 3>{16, 128, 128}));
   auto shown = compose::shown();
   ASSERT_TRUE(shown);
@@ -189,7 +189,7 @@ TEST_F(ComposerTest, GpuFrameWithItsSettings) {
   EXPECT_FALSE(gpu->settings.clip_green);
   EXPECT_FALSE(gpu->settings.clip_unchanged);
   EXPECT_FALSE(gpu->settings.camera_key);
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 0, 0), opaque({128, 128, 128}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({128, 128, 128}));
 
   c.set_loop_flags({.sink_takes_surfaces = true, .jpeg_preview_due = false});
   ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
@@ -242,7 +242,7 @@ TEST_F(ComposerTest, SceneDrawFailureFallsBackInTheSameFrame) {
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
   EXPECT_EQ(gpu->composes, 0);
   EXPECT_EQ(lines, std::vector<std::string>{"GPU compose failed, using the CPU: layer too large"});
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({0, 0, 255}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 255}));
 }
 
 TEST_F(ComposerTest, SceneOnTheProcessor) {
@@ -253,17 +253,19 @@ TEST_F(ComposerTest, SceneOnTheProcessor) {
   small.rect = {0, 0, 540, 960};
   s->layer.set(small);
   s->front.assign(kBgraBytes, 0);
-  std::fill_n(s->front.begin() + (std::size_t{1000} * kWidth + 1000) * 4, 4, 255);  // one white front pixel
+  std::fill_n(s->front.begin() + (std::size_t{1000} * vcam_core::kOutputSize.width + 1000) * 4, 4,
+              255);  // one white front pixel
   c.set_scene(std::move(scene));
   const auto camera = solid(1080, 1920, {0, 0, 255});
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 100, 100), opaque({0, 0, 255}));  // the camera in the scene's layer
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 800, 100), opaque({5, 6, 7}));    // the back canvas around it
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 1000, 1000), opaque({255, 255, 255}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 100, 100),
+            opaque({0, 0, 255}));  // the camera in the scene's layer
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 800, 100), opaque({5, 6, 7}));  // the back canvas around it
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 1000, 1000), opaque({255, 255, 255}));
 
   s->bg = compose::HostBackground::NoHost;
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 100, 100), opaque({5, 6, 7}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 100, 100), opaque({5, 6, 7}));
 }
 
 TEST_F(ComposerTest, StagePictureIsReportedOnEveryFrameThatWantsIt) {
@@ -290,20 +292,20 @@ TEST_F(ComposerTest, ScreenFeedIsTheBackdropOfAKeyedCamera) {
   const auto camera = solid(1080, 1920, {51, 217, 0});
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
   EXPECT_EQ(started_displays, std::vector<std::uint8_t>{1});
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({0, 0, 0}));  // no screen frame yet
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 0}));  // no screen frame yet
 
   feed_frames->seq = 1;
-  feed_frames->bgra = solid(kWidth, kHeight, {9, 8, 7}).data;
+  feed_frames->bgra = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {9, 8, 7}).data;
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({9, 8, 7}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({9, 8, 7}));
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);  // the same frame stays
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({9, 8, 7}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({9, 8, 7}));
 
   look.green.screen = 2;
   c.camera_layer().set(look);
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
   EXPECT_EQ(started_displays, (std::vector<std::uint8_t>{1, 2}));
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 10, 10), opaque({0, 0, 0}));  // the old backdrop is gone
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 0}));  // the old backdrop is gone
 }
 
 TEST_F(ComposerTest, LightOnBlackClipIsFoundOnceAndDrawnSo) {
@@ -314,7 +316,7 @@ TEST_F(ComposerTest, LightOnBlackClipIsFoundOnceAndDrawnSo) {
   const auto camera = solid(1080, 1920, {40, 80, 120});
   c.new_clip(true);
   ASSERT_EQ(c.compose(&camera, &clip, 255, true, false), true);
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 5, 5), opaque({40, 80, 120}));  // black drops out
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 5, 5), opaque({40, 80, 120}));  // black drops out
 }
 
 TEST_F(ComposerTest, TransitionBlendsTheOldPictureIntoTheNew) {
@@ -324,13 +326,13 @@ TEST_F(ComposerTest, TransitionBlendsTheOldPictureIntoTheNew) {
   now += 200ms;  // halfway: e = 0.5
   const auto camera = solid(1080, 1920, {0, 0, 0});
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 0, 0), (std::array<std::uint8_t, 4>{100, 100, 100, 227}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), (std::array<std::uint8_t, 4>{100, 100, 100, 227}));
   EXPECT_EQ(c.nv12()[0], (200 + 16) / 2);
   EXPECT_TRUE(c.transition_running());
   now += 200ms;
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
   EXPECT_FALSE(c.transition_running());
-  EXPECT_EQ(pixel(c.bgra(), kWidth, 0, 0), opaque({0, 0, 0}));
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({0, 0, 0}));
 }
 
 }  // namespace

@@ -16,13 +16,15 @@ namespace {
 
 struct Visible {
   std::uint32_t x0, x1, y0, y1;
-  bool whole() const { return x0 == 0 && y0 == 0 && x1 == kWidth && y1 == kHeight; }
+  bool whole() const {
+    return x0 == 0 && y0 == 0 && x1 == vcam_core::kOutputSize.width && y1 == vcam_core::kOutputSize.height;
+  }
 };
 
 Visible visible_part(const look::Rect& r) {
   auto clamp = [](std::int64_t v, std::int64_t hi) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, hi)); };
-  return {clamp(r.x, kWidth), clamp(std::int64_t{r.x} + r.w, kWidth), clamp(r.y, kHeight),
-          clamp(std::int64_t{r.y} + r.h, kHeight)};
+  return {clamp(r.x, vcam_core::kOutputSize.width), clamp(std::int64_t{r.x} + r.w, vcam_core::kOutputSize.width),
+          clamp(r.y, vcam_core::kOutputSize.height), clamp(std::int64_t{r.y} + r.h, vcam_core::kOutputSize.height)};
 }
 
 std::size_t index_of(double pos, std::uint32_t size) {
@@ -108,7 +110,7 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     // An enlarged picture repeats its rows: the row above read the same pixels.
     const bool repeat = y > vis.y0 && c.rows[y - vis.y0] == c.rows[y - 1 - vis.y0];
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
-    std::uint8_t* o = out.data() + (std::size_t{y} * kWidth + vis.x0) * 4;
+    std::uint8_t* o = out.data() + (std::size_t{y} * vcam_core::kOutputSize.width + vis.x0) * 4;
     if constexpr (Key) {
       // Only along a source row: a turned picture reads down its columns.
       if (y + kPrefetchRows < vis.y1 && sources.back() > sources.front() && sources.back() - sources.front() < camera.width)
@@ -129,7 +131,7 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     } else {
       // Rows of an earlier band may have been drawn over since: those are read again.
       if (repeat && y > band_first) {
-        std::memcpy(o, o - std::size_t{kWidth} * 4, std::size_t{n} * 4);
+        std::memcpy(o, o - std::size_t{vcam_core::kOutputSize.width} * 4, std::size_t{n} * 4);
         continue;
       }
       for (std::uint32_t i = 0; i < n; ++i) {
@@ -147,7 +149,7 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
 
 // Opaque black around the visible part, in the rows [first_row, end_row).
 void fill_around(std::span<std::uint8_t> out, const Visible& vis, std::uint32_t first_row, std::uint32_t end_row) {
-  const std::size_t row_bytes = std::size_t{kWidth} * 4;
+  const std::size_t row_bytes = std::size_t{vcam_core::kOutputSize.width} * 4;
   for (std::uint32_t y = first_row; y < end_row; ++y) {
     const std::span<std::uint8_t> row = out.subspan(y * row_bytes, row_bytes);
     if (y < vis.y0 || y >= vis.y1) {
@@ -191,7 +193,7 @@ CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer
 void CameraRows::draw(std::span<std::uint8_t> out, std::uint32_t first_row, std::uint32_t end_row) {
   const LayerCache& c = *cache_;
   const Visible vis{x0_, x1_, y0_, y1_};
-  const std::size_t row_bytes = std::size_t{kWidth} * 4;
+  const std::size_t row_bytes = std::size_t{vcam_core::kOutputSize.width} * 4;
   const std::span<std::uint8_t> band = out.subspan(first_row * row_bytes, (end_row - first_row) * row_bytes);
   // What shows around and through the camera, unless the picture behind is
   // already in place. Opaque black is filled in only around the visible part:
@@ -214,7 +216,7 @@ void CameraRows::draw(std::span<std::uint8_t> out, std::uint32_t first_row, std:
 
 void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer,
                  bool over_backdrop) {
-  CameraRows(camera, layer, over_backdrop).draw(out, 0, kHeight);
+  CameraRows(camera, layer, over_backdrop).draw(out, 0, vcam_core::kOutputSize.height);
 }
 
 }  // namespace player::frame

@@ -29,8 +29,8 @@ CoverMode clip_mode(ClipKey key) {
 
 // The overlay over the rows [first, end), skipping the rows where it is known to be clear.
 void blend_overlay(std::span<std::uint8_t> bgra, const FrameInputs& in, std::uint32_t first, std::uint32_t end) {
-  const std::size_t row_bytes = std::size_t{kWidth} * 4;
-  const bool known = in.overlay_rows.size() == kHeight;
+  const std::size_t row_bytes = std::size_t{vcam_core::kOutputSize.width} * 4;
+  const bool known = in.overlay_rows.size() == vcam_core::kOutputSize.height;
   for (std::uint32_t y = first; y < end;) {
     if (known && !in.overlay_rows[y]) {
       ++y;
@@ -72,9 +72,9 @@ std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, s
 
   bgra.resize(kBgraBytes);  // every pixel is written below: back, camera, card or black
   nv12.resize(kNv12Bytes);
-  const std::size_t row_bytes = std::size_t{kWidth} * 4;
-  for (std::uint32_t first = 0; first < kHeight; first += kBandRows) {
-    const std::uint32_t end = std::min(kHeight, first + kBandRows);
+  const std::size_t row_bytes = std::size_t{vcam_core::kOutputSize.width} * 4;
+  for (std::uint32_t first = 0; first < vcam_core::kOutputSize.height; first += kBandRows) {
+    const std::uint32_t end = std::min(vcam_core::kOutputSize.height, first + kBandRows);
     const std::size_t offset = first * row_bytes, bytes = (end - first) * row_bytes;
     const std::span<std::uint8_t> band(bgra.data() + offset, bytes);
     if (has_back) std::memcpy(band.data(), in.back.data() + offset, bytes);
@@ -84,7 +84,8 @@ std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, s
     if (clip) clip->draw(bgra, first, end);
     if (scene) blend_bgra_over(band, in.scene.subspan(offset, bytes));
     if (overlay) blend_overlay(bgra, in, first, end);
-    vcam_core::bgra_to_nv12_rows(bgra.data(), kWidth, kHeight, first, end, nv12.data());
+    vcam_core::bgra_to_nv12_rows(bgra.data(), vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, first, end,
+                                 nv12.data());
   }
   return true;
 }

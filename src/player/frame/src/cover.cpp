@@ -43,7 +43,7 @@ CoverRows::CoverRows(const vcam_core::DecodedFrame& frame, std::uint8_t opacity,
     : frame_(&frame),
       opacity_(opacity),
       mode_(mode),
-      map_(frame.width, frame.height, kWidth, kHeight),
+      map_(frame.width, frame.height, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height),
       keyed_([&] {
         const DistinctColumns<std::uint32_t> distinct(map_.columns());
         sources_ = distinct.sources;
@@ -60,7 +60,7 @@ std::expected<CoverRows, std::string> CoverRows::make(const vcam_core::DecodedFr
 
 void CoverRows::draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::uint32_t end_row) {
   const std::size_t stride = std::size_t{frame_->width} * 4;
-  const std::size_t row_bytes = std::size_t{kWidth} * 4;
+  const std::size_t row_bytes = std::size_t{vcam_core::kOutputSize.width} * 4;
   const std::uint32_t* cols = map_.columns().data();
   for (std::uint32_t y = first_row; y < end_row; ++y) {
     const std::uint32_t source_row = map_.row(y);
@@ -68,7 +68,7 @@ void CoverRows::draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::
     previous_ = source_row;
     const std::uint8_t* src_row = frame_->data.data() + source_row * stride;
     std::uint8_t* out = dst.data() + std::size_t{y} * row_bytes;
-    if (y + kPrefetchRows < kHeight)
+    if (y + kPrefetchRows < vcam_core::kOutputSize.height)
       prefetch_pixels(frame_->data.data() + map_.row(y + kPrefetchRows) * stride, sources_.front(), sources_.back());
     if (mode_ == CoverMode::LightOnBlack) {
       draw_light_on_black(out, src_row);
@@ -78,7 +78,8 @@ void CoverRows::draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::
         std::memcpy(out, out - row_bytes, row_bytes);
         continue;
       }
-      for (std::uint32_t x = 0; x < kWidth; ++x) store32(out + 4 * x, load32(src_row + std::size_t{cols[x]} * 4) | 0xFF000000u);
+      for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x)
+        store32(out + 4 * x, load32(src_row + std::size_t{cols[x]} * 4) | 0xFF000000u);
     } else {
       if (!repeat) {  // else the row above read the same source row
         std::uint32_t* px = keyed_.source_pixels();
@@ -96,7 +97,7 @@ void CoverRows::draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::
 void CoverRows::draw_light_on_black(std::uint8_t* out, const std::uint8_t* src_row) const {
   const std::uint32_t* cols = map_.columns().data();
   const unsigned o = opacity_;
-  for (std::uint32_t x = 0; x < kWidth; ++x, out += 4) {
+  for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x, out += 4) {
     const std::uint8_t* s = src_row + std::size_t{cols[x]} * 4;
     const unsigned lit = std::max({s[0], s[1], s[2]}) * o;
     if (lit < 255) continue;
@@ -112,7 +113,7 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
   auto rows = CoverRows::make(frame, opacity, key ? CoverMode::Keyed : CoverMode::Plain);
   if (!rows) return std::unexpected(rows.error());
   if (dst.size() < kBgraBytes) return std::unexpected(std::string("draw_cover destination too small"));
-  rows->draw(dst, 0, kHeight);
+  rows->draw(dst, 0, vcam_core::kOutputSize.height);
   return {};
 }
 

@@ -12,8 +12,6 @@ namespace {
 namespace frame = player::frame;
 using namespace player::testing;
 using frame::kBgraBytes;
-using frame::kHeight;
-using frame::kWidth;
 using player::look::Look;
 
 class CameraDraw : public ::testing::Test {
@@ -23,7 +21,9 @@ class CameraDraw : public ::testing::Test {
     out.assign(kBgraBytes, 0);
     frame::draw_camera(out, camera, layer);
   }
-  std::array<std::uint8_t, 4> at(std::uint32_t x, std::uint32_t y) const { return pixel(out, kWidth, x, y); }
+  std::array<std::uint8_t, 4> at(std::uint32_t x, std::uint32_t y) const {
+    return pixel(out, vcam_core::kOutputSize.width, x, y);
+  }
 
   player::frame::CameraLayer layer;
   std::vector<std::uint8_t> out;
@@ -125,7 +125,7 @@ TEST_F(CameraDraw, KeyedCameraShowsTheBackdropOrBlack) {
   auto camera = solid(1080, 1920, {51, 217, 0});
   std::uint8_t* person = camera.data.data() + (10 * 1080 + 10) * 4;
   person[0] = 90, person[1] = 100, person[2] = 200;
-  layer.cpu.backdrop = solid(kWidth, kHeight, {1, 2, 3}).data;
+  layer.cpu.backdrop = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {1, 2, 3}).data;
   draw(look, camera);
   EXPECT_EQ(at(0, 0), opaque({1, 2, 3}));
   EXPECT_EQ(at(10, 10), opaque({90, 100, 200}));

@@ -17,8 +17,6 @@ namespace {
 namespace frame = player::frame;
 using namespace player::testing;
 using frame::kBgraBytes;
-using frame::kHeight;
-using frame::kWidth;
 
 TEST(CoverFit, LandscapeSourceIsCutEquallyAtBothSides) {
   const frame::CoverMap map(1920, 1080, 1080, 1920);
@@ -40,15 +38,16 @@ TEST(DrawCover, OpacityThresholds) {
   for (const Case& c : {Case{255, 255}, Case{254, 254}, Case{128, 128}, Case{1, 1}, Case{0, 0}}) {
     std::vector<std::uint8_t> dst(kBgraBytes, 0);
     ASSERT_TRUE(frame::draw_cover(dst, solid(4, 4, {255, 255, 255}), c.opacity, false));
-    EXPECT_EQ(pixel(dst, kWidth, 500, 500), (std::array<std::uint8_t, 4>{c.want, c.want, c.want, 255}))
+    EXPECT_EQ(pixel(dst, vcam_core::kOutputSize.width, 500, 500),
+              (std::array<std::uint8_t, 4>{c.want, c.want, c.want, 255}))
         << int(c.opacity);
   }
 }
 
 TEST(DrawCover, KeyedGreenShowsTheDestination) {
-  std::vector<std::uint8_t> dst = solid(kWidth, kHeight, {10, 20, 30}).data;
+  std::vector<std::uint8_t> dst = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {10, 20, 30}).data;
   ASSERT_TRUE(frame::draw_cover(dst, solid(2, 2, {51, 217, 0}), 255, true));
-  EXPECT_EQ(pixel(dst, kWidth, 0, 0), opaque({10, 20, 30}));
+  EXPECT_EQ(pixel(dst, vcam_core::kOutputSize.width, 0, 0), opaque({10, 20, 30}));
 }
 
 TEST(DrawCover, Errors) {
@@ -196,11 +195,11 @@ TEST_F(ComposeClip, OverlayAloneShowsTheStandbyCardUnderIt) {
   std::vector<std::uint8_t> overlay(kBgraBytes, 0);
   overlay[0] = 255, overlay[3] = 255;  // pixel 0 opaque red
   ASSERT_EQ(compose({.overlay = overlay}), true);
-  EXPECT_EQ(pixel(bgra, kWidth, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
   const auto& card = frame::standby_card();
-  EXPECT_EQ(pixel(bgra, kWidth, 5, 7), pixel(card.data, card.width, 5, 7));
+  EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 5, 7), pixel(card.data, card.width, 5, 7));
   std::vector<std::uint8_t> want;
-  ASSERT_TRUE(vcam_core::bgra_to_nv12(bgra, kWidth, kHeight, want));
+  ASSERT_TRUE(vcam_core::bgra_to_nv12(bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, want));
   EXPECT_EQ(nv12, want);
 }
 
@@ -209,7 +208,8 @@ TEST_F(ComposeClip, OverlayAloneShowsTheStandbyCardUnderIt) {
 TEST_F(ComposeClip, ALitOverlayRowStaysOnItsRowOverRepeatedPictureRows) {
   std::vector<std::uint8_t> overlay(kBgraBytes, 0);
   for (const std::uint32_t row : {0u, 31u, 32u, 63u, 100u})
-    for (std::uint32_t x = 0; x < kWidth; ++x) overlay[(std::size_t{row} * kWidth + x) * 4 + 3] = 255;  // opaque black
+    for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x)
+      overlay[(std::size_t{row} * vcam_core::kOutputSize.width + x) * 4 + 3] = 255;  // opaque black
   const auto camera = solid(2, 2, {10, 20, 30});
   const auto clip = solid(3, 3, {40, 50, 60});
   struct Case {
@@ -222,25 +222,26 @@ TEST_F(ComposeClip, ALitOverlayRowStaysOnItsRowOverRepeatedPictureRows) {
                              {40, 50, 60}}}) {
     ASSERT_EQ(compose(c.in), true) << c.name;
     for (const std::uint32_t row : {1u, 30u, 33u, 62u, 64u, 101u})
-      EXPECT_EQ(pixel(bgra, kWidth, 7, row), opaque(c.under)) << c.name << " row " << row;
+      EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 7, row), opaque(c.under)) << c.name << " row " << row;
     for (const std::uint32_t row : {0u, 31u, 32u, 63u, 100u})
-      EXPECT_EQ(pixel(bgra, kWidth, 7, row), opaque({0, 0, 0})) << c.name << " row " << row;
+      EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 7, row), opaque({0, 0, 0})) << c.name << " row " << row;
   }
 }
 
 TEST_F(ComposeClip, OverlayRowsMarkedClearAreNotRead) {
   std::vector<std::uint8_t> overlay(kBgraBytes, 0);
-  for (const std::uint32_t row : {40u, 41u, 900u}) overlay[(std::size_t{row} * kWidth + 3) * 4 + 3] = 255;
-  std::vector<std::uint8_t> rows = frame::painted_rows(overlay, kWidth);
-  ASSERT_EQ(rows.size(), kHeight);
+  for (const std::uint32_t row : {40u, 41u, 900u})
+    overlay[(std::size_t{row} * vcam_core::kOutputSize.width + 3) * 4 + 3] = 255;
+  std::vector<std::uint8_t> rows = frame::painted_rows(overlay, vcam_core::kOutputSize.width);
+  ASSERT_EQ(rows.size(), vcam_core::kOutputSize.height);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 3);
   EXPECT_EQ(rows[40] + rows[41] + rows[900], 3);
   rows[900] = 0;  // as if row 900 were known to be clear
   const auto camera = solid(2, 2, {10, 20, 30});
   ASSERT_EQ(compose({.camera = &camera, .overlay = overlay, .overlay_rows = rows}), true);
-  EXPECT_EQ(pixel(bgra, kWidth, 3, 40), opaque({0, 0, 0}));
-  EXPECT_EQ(pixel(bgra, kWidth, 3, 41), opaque({0, 0, 0}));
-  EXPECT_EQ(pixel(bgra, kWidth, 3, 900), opaque({10, 20, 30}));
+  EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 3, 40), opaque({0, 0, 0}));
+  EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 3, 41), opaque({0, 0, 0}));
+  EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 3, 900), opaque({10, 20, 30}));
 }
 
 TEST_F(ComposeClip, CameraMustBeAFullBgraFrame) {
@@ -258,7 +259,7 @@ TEST_F(ComposeClip, CameraMustBeAFullBgraFrame) {
 }
 
 TEST_F(ComposeClip, ClipOpacityAndKeyModes) {
-  const auto camera = solid(kWidth, kHeight, {40, 80, 120});
+  const auto camera = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {40, 80, 120});
   const auto white = solid(16, 16, {255, 255, 255});
   const auto black = solid(16, 16, {0, 0, 0});
   const auto green = solid(16, 16, {51, 217, 0});
@@ -281,28 +282,28 @@ TEST_F(ComposeClip, ClipOpacityAndKeyModes) {
            Case{"grey light", &grey, 255, frame::ClipKey::LightOnBlack, {124, 149, 173}},
        }) {
     ASSERT_EQ(compose({.camera = &camera, .clip = {c.clip, c.opacity, c.key}}), true) << c.name;
-    EXPECT_EQ(pixel(bgra, kWidth, 300, 900), opaque(c.want)) << c.name;
+    EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 300, 900), opaque(c.want)) << c.name;
   }
 }
 
 TEST_F(ComposeClip, SceneThenOverlayOverTheCamera) {
-  const auto camera = solid(kWidth, kHeight, {200, 100, 50});
+  const auto camera = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {200, 100, 50});
   std::vector<std::uint8_t> scene(kBgraBytes, 0), overlay(kBgraBytes, 0);
   // pixel 0: half-covering scene; pixel 1: scene and an opaque overlay on top
   scene[0] = 10, scene[1] = 20, scene[2] = 30, scene[3] = 128;
   scene[4] = 255, scene[7] = 255;
   overlay[4] = 1, overlay[5] = 2, overlay[6] = 3, overlay[7] = 255;
   ASSERT_EQ(compose({.camera = &camera, .overlay = overlay, .scene = scene}), true);
-  EXPECT_EQ(pixel(bgra, kWidth, 0, 0), opaque({10 + 100, 20 + 50, 30 + 25}));
-  EXPECT_EQ(pixel(bgra, kWidth, 1, 0), opaque({3, 2, 1}));
-  EXPECT_EQ(pixel(bgra, kWidth, 2, 0), opaque({200, 100, 50}));
+  EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 0, 0), opaque({10 + 100, 20 + 50, 30 + 25}));
+  EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 1, 0), opaque({3, 2, 1}));
+  EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 2, 0), opaque({200, 100, 50}));
 }
 
 TEST_F(ComposeClip, PicturesOfAnotherLengthAreIgnored) {
-  const auto camera = solid(kWidth, kHeight, {200, 100, 50});
+  const auto camera = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {200, 100, 50});
   const std::vector<std::uint8_t> scene(kBgraBytes - 4, 255), overlay(kBgraBytes + 4, 255);
   ASSERT_EQ(compose({.camera = &camera, .overlay = overlay, .scene = scene}), true);
-  EXPECT_EQ(pixel(bgra, kWidth, 0, 0), opaque({200, 100, 50}));
+  EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 0, 0), opaque({200, 100, 50}));
 }
 
 TEST_F(ComposeClip, ClipErrorsEndTheFrame) {

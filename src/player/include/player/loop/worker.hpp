@@ -29,8 +29,6 @@
 
 namespace player {
 
-inline constexpr std::uint32_t kOutputWidth = 1080;
-inline constexpr std::uint32_t kOutputHeight = 1920;
 inline constexpr clock::Duration kPresentStep{33'333'333};
 inline constexpr clock::Duration kLateLimit{33'333'332};
 

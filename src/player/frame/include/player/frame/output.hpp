@@ -5,12 +5,14 @@
 #include <cstring>
 #include <span>
 
+#include "vcam_core/frame.hpp"
+
 namespace player::frame {
 
-inline constexpr std::uint32_t kWidth = 1080;
-inline constexpr std::uint32_t kHeight = 1920;
-inline constexpr std::size_t kBgraBytes = std::size_t{kWidth} * kHeight * 4;  // 8,294,400
-inline constexpr std::size_t kNv12Bytes = std::size_t{kWidth} * kHeight * 3 / 2;  // 3,110,400
+inline constexpr std::size_t kBgraBytes =
+    std::size_t{vcam_core::kOutputSize.width} * vcam_core::kOutputSize.height * 4;  // 8,294,400
+inline constexpr std::size_t kNv12Bytes =
+    std::size_t{vcam_core::kOutputSize.width} * vcam_core::kOutputSize.height * 3 / 2;  // 3,110,400
 
 // (x + 127) / 255 for x up to 255 x 255, exactly, in 16-bit steps that
 // vector units can run.

@@ -8,11 +8,9 @@
 #include <utility>
 
 #include "player/look/transform.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace player::look {
-
-inline constexpr std::uint32_t kOutWidth = 1080;
-inline constexpr std::uint32_t kOutHeight = 1920;
 
 // A part of a picture, as fractions 0..1 of its width and height.
 struct Window {
@@ -24,8 +22,8 @@ struct Window {
 struct Rect {
   std::int32_t x = 0;
   std::int32_t y = 0;
-  std::uint32_t w = kOutWidth;
-  std::uint32_t h = kOutHeight;
+  std::uint32_t w = vcam_core::kOutputSize.width;
+  std::uint32_t h = vcam_core::kOutputSize.height;
   bool operator==(const Rect&) const = default;
 };
 
