@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using player::frame::GreenKey;
@@ -26,9 +28,26 @@ TEST(GreenKey, DefaultKeyTable) {
   }
 }
 
-TEST(GreenKey, GreenLeadOfFourIsTheFirstKeyedStep) {
-  EXPECT_EQ(GreenKey(Green{}).byte_threshold(), 3);
-  // A lead of 4 leaves the fast path; at such a small lead the gate keeps it opaque.
+TEST(GreenKey, PixelsLeftOnTheFastPathAreThoseTheFullKeyLeavesAlone) {
+  // Pixels whose green leads by no more than the byte threshold never reach the
+  // floating-point path: under every setting the full key must keep them as they are.
+  Green strong, weak, soft, coloured;
+  strong.strength = 100;
+  weak.strength = -100;
+  soft.softness = 100;
+  coloured.color = player::look::Rgb{40, 200, 60};
+  for (const Green& green : {Green{}, strong, weak, soft, coloured}) {
+    const GreenKey key(green);
+    for (int r = 0; r < 256; r += 3)
+      for (int b = 0; b < 256; b += 3)
+        for (int g = 0; g <= std::min(255, std::max(r, b) + key.byte_threshold()); g += 1) {
+          const auto full =
+              key.key_slow(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
+          ASSERT_EQ(full.green, g) << r << "," << g << "," << b;
+          ASSERT_EQ(full.alpha, 255) << r << "," << g << "," << b;
+        }
+  }
+  // Just past the threshold the gate still keeps a small lead opaque.
   EXPECT_EQ(key_pixel(100, 104, 100).alpha, 255);
 }
 
