@@ -1,12 +1,12 @@
 #include "windows/windows.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include <fmt/format.h>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "crashlog/crashlog.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -48,7 +48,7 @@ std::string Layout::to_text() const {
 void Inner::write() const {
   if (!path) return;
   if (auto written = base::write_file_atomic(*path, layout.to_text()); !written)
-    std::fprintf(stderr, "window layout not saved: %s\n", written.error().c_str());
+    base::log_error("window layout not saved: " + written.error());
 }
 
 void start(shell::App& app) {

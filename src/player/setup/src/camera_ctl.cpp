@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-
+#include "base/log.hpp"
 #include "player/setup/settings_file.hpp"
 
 namespace player::setup {
@@ -194,7 +193,7 @@ void CameraCtl::set_status(const CameraStatus& status) {
   {
     std::lock_guard lock(status_lock_);
     if (status == status_) return;
-    if (status.state == CameraStatus::State::Failed) std::fprintf(stderr, "webcam: %s\n", status.message.c_str());
+    if (status.state == CameraStatus::State::Failed) base::log_error("webcam: " + status.message);
     status_ = status;
   }
   std::lock_guard lock(callback_lock_);

@@ -1,7 +1,6 @@
 #include "player/setup/commands.hpp"
 
-#include <cstdio>
-
+#include "base/log.hpp"
 #include "json/write_record.hpp"
 #include "player/setup/settings_file.hpp"
 
@@ -91,7 +90,7 @@ json::Value setup_state(const CameraCtl& ctl, Devices& devices) {
   auto webcams = listed_webcams(devices);
   std::vector<CameraInfo> cameras;
   if (webcams) cameras = std::move(*webcams);
-  else std::fprintf(stderr, "webcam list failed: %s\n", webcams.error().c_str());
+  else base::log_error("webcam list failed: " + webcams.error());
   devices.append_phones(cameras, settings.camera);
 
   json::Array camera_list;
