@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fmt/format.h>
 
+#include "base/private_dir.hpp"
+
 namespace camcore {
 namespace {
 
@@ -76,11 +78,17 @@ std::filesystem::path camera_dir() {
 
 std::expected<void, std::string> check_private_dir(const std::filesystem::path& dir, bool create) {
   if (create && mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno_text("mkdir " + dir.string()));
-  struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0) return std::unexpected(errno_text("stat " + dir.string()));
-  if (!S_ISDIR(st.st_mode)) return std::unexpected(dir.string() + " is not a folder");
-  if (st.st_uid != geteuid()) return std::unexpected(dir.string() + " belongs to another user");
-  if ((st.st_mode & 077) != 0) return std::unexpected(dir.string() + " is open to other users (it must be 0700)");
+  auto checked = base::check_private_dir(dir, base::OpenFolder::refuse);
+  if (checked) return {};
+  switch (checked.error().fault) {
+    case base::PrivateDirFault::unreadable:
+      errno = checked.error().error;
+      return std::unexpected(errno_text("stat " + dir.string()));
+    case base::PrivateDirFault::not_a_folder: return std::unexpected(dir.string() + " is not a folder");
+    case base::PrivateDirFault::other_owner: return std::unexpected(dir.string() + " belongs to another user");
+    case base::PrivateDirFault::open_to_others:
+      return std::unexpected(dir.string() + " is open to other users (it must be 0700)");
+  }
   return {};
 }
 

@@ -1,7 +1,5 @@
 #include "shell/paths.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/files.hpp"
+#include "base/private_dir.hpp"
 #include "crashlog/crashlog.hpp"
 
 namespace shell::paths {
@@ -50,28 +49,21 @@ std::expected<fs::path, std::string> runtime_dir(std::string_view entry_name, co
 
 std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {
   if (auto made = base::create_private_dirs(dir); !made) return made;
-  struct stat info {};
-  if (lstat(dir.c_str(), &info) != 0) return std::unexpected(fmt::format("{}: cannot be read", dir.string()));
-  if (!S_ISDIR(info.st_mode)) return std::unexpected(fmt::format("{}: not a folder", dir.string()));
-  // Checked and tightened through one descriptor, opened without following a
-  // link, so that a folder swapped in meanwhile is never the one changed.
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
-    if (fd >= 0) ::close(fd);
-    return std::unexpected(fmt::format("{}: cannot be read", dir.string()));
+  auto checked = base::check_private_dir(dir, base::OpenFolder::make_private);
+  if (!checked) {
+    switch (checked.error().fault) {
+      case base::PrivateDirFault::unreadable: return std::unexpected(fmt::format("{}: cannot be read", dir.string()));
+      case base::PrivateDirFault::not_a_folder: return std::unexpected(fmt::format("{}: not a folder", dir.string()));
+      case base::PrivateDirFault::other_owner:
+        return std::unexpected(fmt::format("{}: owned by another user", dir.string()));
+      case base::PrivateDirFault::open_to_others:
+        return std::unexpected(fmt::format("{}: open to other users", dir.string()));
+    }
   }
-  std::expected<void, std::string> result;
-  if (info.st_uid != getuid()) {
-    result = std::unexpected(fmt::format("{}: owned by another user", dir.string()));
-  } else if ((info.st_mode & 077) != 0) {
-    // Ours, but open to others (mkdir with the usual umask gives 0755).
-    if (::fchmod(fd, 0700) == 0)
-      crashlog::line(fmt::format("folder made private path={} mode={:04o}", dir.string(), info.st_mode & 07777));
-    else
-      result = std::unexpected(fmt::format("{}: open to other users", dir.string()));
-  }
-  ::close(fd);
-  return result;
+  // Ours, but it was open to others (mkdir with the usual umask gives 0755).
+  if (*checked)
+    crashlog::line(fmt::format("folder made private path={} mode={:04o}", dir.string(), **checked));
+  return {};
 }
 
 }  // namespace shell::paths
