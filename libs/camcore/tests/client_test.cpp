@@ -3,7 +3,6 @@
 // still and looked at.
 #include "camcore/client.hpp"
 
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -25,10 +24,7 @@ using namespace std::chrono_literals;
 class FakeDaemon : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::filesystem::path(::testing::TempDir()) / "fakecam-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    auto listener = listen_at(socket_path(dir_));
+    auto listener = listen_at(socket_path(folder_.path()));
     ASSERT_TRUE(listener) << listener.error();
     listener_ = std::move(*listener);
     // Accept on a thread: the writer waits for the welcome while connecting.
@@ -45,13 +41,11 @@ class FakeDaemon : public ::testing::Test {
       }
     });
     ASSERT_TRUE(thread);
-    auto writer = SinkWriter::connect(socket_path(dir_));
+    auto writer = SinkWriter::connect(socket_path(folder_.path()));
     thread->join();
     ASSERT_TRUE(writer) << writer.error();
     writer_.emplace(std::move(*writer));
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::optional<Packet> next() {
     for (int i = 0; i < 200; ++i) {
       auto packet = peer_->receive();
@@ -80,7 +74,7 @@ class FakeDaemon : public ::testing::Test {
     return writer_->push(std::move(*lease), 0);
   }
 
-  std::filesystem::path dir_;
+  zz_testing::CameraFolder folder_;
   OwnedFd listener_;
   std::optional<PacketSocket> peer_;
   std::optional<SinkWriter> writer_;

@@ -12,19 +12,14 @@
 #include <fstream>
 
 #include "camcore/surface.hpp"
+#include "testing/camera_folder.hpp"
 
 namespace camcore {
 namespace {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = std::filesystem::path(::testing::TempDir()) / "camsock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  zz_testing::CameraFolder folder_;
 };
 
 struct EnvGuard {
@@ -54,26 +49,26 @@ TEST(CameraDir, OverrideThenRuntimeThenTmp) {
 }
 
 TEST_F(TempDir, PrivateFolderCreatedAndChecked) {
-  const auto fresh = dir_ / "camera";
+  const auto fresh = folder_.path() / "camera";
   EXPECT_FALSE(check_private_dir(fresh, false));
   ASSERT_TRUE(check_private_dir(fresh, true));
   struct stat st {};
   ASSERT_EQ(stat(fresh.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700U);
 
-  const auto open_to_all = dir_ / "open";
+  const auto open_to_all = folder_.path() / "open";
   ASSERT_EQ(mkdir(open_to_all.c_str(), 0700), 0);
   ASSERT_EQ(chmod(open_to_all.c_str(), 0755), 0);
   EXPECT_EQ(check_private_dir(open_to_all, true).error(), open_to_all.string() + " is open to other users (it must be 0700)");
 
-  const auto link = dir_ / "link";
+  const auto link = folder_.path() / "link";
   std::filesystem::create_directory_symlink(fresh, link);
   EXPECT_EQ(check_private_dir(link, true).error(), link.string() + " is not a folder");
 }
 
 TEST_F(TempDir, PrivateFolderOfAnotherUserRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
-  const auto theirs = dir_ / "theirs";
+  const auto theirs = folder_.path() / "theirs";
   ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
   ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
   EXPECT_EQ(check_private_dir(theirs, true).error(), theirs.string() + " belongs to another user");
@@ -130,7 +125,7 @@ TEST(PacketSocket, PeerGoneIsClosedAndSendDoesNotRaiseSigpipe) {
 }
 
 TEST_F(TempDir, ListenReplacesStaleSocketButNotALiveOne) {
-  const auto path = socket_path(dir_);
+  const auto path = socket_path(folder_.path());
   {
     auto first = listen_at(path);
     ASSERT_TRUE(first) << first.error();
@@ -142,7 +137,7 @@ TEST_F(TempDir, ListenReplacesStaleSocketButNotALiveOne) {
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_TRUE(listen_at(path));
 
-  const auto plain = dir_ / "plain";
+  const auto plain = folder_.path() / "plain";
   std::ofstream(plain) << "x";
   EXPECT_EQ(listen_at(plain).error(), plain.string() + " exists and is not a socket");
 }

@@ -1,12 +1,10 @@
 // The camera-extension commands and the start-up activation, with the real
 // lensport and with a stand-in opener on PATH.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "camera_device/camera.hpp"
 #include "camera_device/commands.hpp"
 #include "json/write.hpp"
+#include "testing/camera_folder.hpp"
 #include "vcam_core/camera_host.hpp"
 
 namespace camera_device {
@@ -28,24 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::filesystem::path fresh_folder(const std::string& name) {
-  static std::atomic<int> counter{0};
-  auto path = std::filesystem::temp_directory_path() /
-              (name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directory(path);
-  chmod(path.c_str(), 0700);
-  return path;
-}
-
 class CameraCommandsTest : public ::testing::Test {
  protected:
   CameraCommandsTest()
-      : folder_(fresh_folder("mac-camera")),
-        host_(camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN), {}}) {}
-  ~CameraCommandsTest() override {
-    host_.manager().deactivate(5000);
-    std::filesystem::remove_all(folder_);
-  }
+      : host_(camhost::HostOptions{folder_.socket(), camhost::launch_program(LENSPORT_BIN), {}}) {}
+  ~CameraCommandsTest() override { host_.manager().deactivate(5000); }
   std::string answer(CameraCall call, bool skip = false) {
     auto done = boost::asio::co_spawn(runtime_.executor(), change_camera(runtime_, call, skip, host_),
                                       boost::asio::use_future)
@@ -53,7 +39,7 @@ class CameraCommandsTest : public ::testing::Test {
     return done ? json::to_text(*done) : "failed: " + done.error();
   }
 
-  std::filesystem::path folder_;
+  zz_testing::CameraFolder folder_;
   camhost::Host host_;
   shell::Runtime runtime_{1, 1};
 };
@@ -72,38 +58,35 @@ TEST_F(CameraCommandsTest, ATestProfileThatSkipsTheCameraNeverTouchesIt) {
   const std::string refusal = "failed: This test profile does not install or remove the shared Zarnell Zovuzo camera";
   EXPECT_EQ(answer(vcam_core::camera_activate, true), refusal);
   EXPECT_EQ(answer(vcam_core::camera_deactivate, true), refusal);
-  EXPECT_FALSE(camhost::device_answers(folder_ / "camera.sock", 200ms));
+  EXPECT_FALSE(camhost::device_answers(folder_.socket(), 200ms));
   // The start-up thread of such a profile only reads the state.
   EXPECT_EQ(activation_payload(host_, true), R"({"camera":"off","state":"not_installed","error":null})");
-  EXPECT_FALSE(camhost::device_answers(folder_ / "camera.sock", 200ms));
+  EXPECT_FALSE(camhost::device_answers(folder_.socket(), 200ms));
 }
 
 TEST_F(CameraCommandsTest, TheStartUpActivationTurnsTheCameraOn) {
   EXPECT_EQ(activation_payload(host_, false), R"({"camera":"on","state":"active","error":null})");
-  EXPECT_TRUE(camhost::device_answers(folder_ / "camera.sock", 1s));
+  EXPECT_TRUE(camhost::device_answers(folder_.socket(), 1s));
 }
 
 // Stand-in openers (`xdg-open`, and `open` as the other desktop calls it) first
 // on PATH: each records its arguments, one a line, and succeeds.
 class OpenerTest : public ::testing::Test {
  protected:
-  OpenerTest() : folder_(fresh_folder("mac-opener")), old_path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+  OpenerTest() : old_path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
     for (const char* opener : {"xdg-open", "open"}) {
-      std::ofstream(folder_ / opener)
+      std::ofstream(folder_.path() / opener)
           << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/args\"; done\n";
-      chmod((folder_ / opener).c_str(), 0700);
+      chmod((folder_.path() / opener).c_str(), 0700);
     }
-    setenv("PATH", (folder_.string() + ":" + old_path_).c_str(), 1);
+    setenv("PATH", (folder_.path().string() + ":" + old_path_).c_str(), 1);
   }
-  ~OpenerTest() override {
-    setenv("PATH", old_path_.c_str(), 1);
-    std::filesystem::remove_all(folder_);
-  }
+  ~OpenerTest() override { setenv("PATH", old_path_.c_str(), 1); }
   // The arguments of every run so far, waiting a little for an opener that is not waited for.
   std::string args(std::size_t lines) const {
     std::string text;
     for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
-      std::ifstream in(folder_ / "args");
+      std::ifstream in(folder_.path() / "args");
       std::ostringstream all;
       all << in.rdbuf();
       text = all.str();
@@ -113,7 +96,7 @@ class OpenerTest : public ::testing::Test {
     return text;
   }
 
-  std::filesystem::path folder_;
+  zz_testing::CameraFolder folder_;
   std::string old_path_;
 };
 
@@ -138,7 +121,7 @@ TEST_F(OpenerTest, OpenSettingsAnswersItsFailureWithoutStartingAProcess) {
     ASSERT_FALSE(answer) << json::to_text(*answer);
     EXPECT_EQ(answer.error(), text) << pane.value_or("(none)");
   }
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "args"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "args"));
 }
 
 TEST_F(OpenerTest, OnlyHttpsPagesWithoutBlanksOrControlsOpen) {
