@@ -24,7 +24,7 @@ class Daemon {
     std::string pattern = (std::filesystem::temp_directory_path() / "lensport-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    auto server = lensport::Server::open({dir_, {}, {}, std::nullopt, false});
+    auto server = lensport::Server::open({dir_, {}, std::nullopt, false});
     if (!server) throw std::runtime_error(server.error());
     server_ = std::move(*server);
     auto thread = base::spawn_thread("lensport-bench", [this] { server_->run(); });

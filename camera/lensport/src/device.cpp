@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "camcore/idle_frame.hpp"
 #include "camcore/scale.hpp"
 
@@ -13,13 +14,10 @@ namespace CamFormats = camcore::CamFormats;
 
 Device::Device(DeviceOptions options) : options_(std::move(options)) {}
 
-void Device::log(LogLevel level, std::string_view text) const {
-  if (options_.log) options_.log(level, text);
-}
 
 void Device::setActiveFormatIndex(long index) {
   if (!CamFormats::isValidIndex(index)) {
-    log(LogLevel::error, fmt::format("rejected format index {}", index));
+    base::log(base::LogLevel::error, fmt::format("rejected format index {}", index));
     return;
   }
   activeFormatIndex_ = index;
@@ -28,24 +26,24 @@ void Device::setActiveFormatIndex(long index) {
 void Device::startSource() {
   ++sourceClients_;
   readerCounts_.clients = sourceClients_;
-  log(LogLevel::info, fmt::format("source open clients={}", sourceClients_));
+  base::log(base::LogLevel::info, fmt::format("source open clients={}", sourceClients_));
 }
 
 void Device::stopSource() {
   sourceClients_ = std::max(sourceClients_ - 1, 0L);
   readerCounts_.clients = sourceClients_;
-  log(LogLevel::info, fmt::format("source close clients={}", sourceClients_));
+  base::log(base::LogLevel::info, fmt::format("source close clients={}", sourceClients_));
 }
 
 void Device::startSink() {
-  log(LogLevel::info, "sink open");
+  base::log(base::LogLevel::info, "sink open");
   queue_.clear();
   sinkStarted_ = true;
   firstFrameLogged_ = false;
 }
 
 void Device::stopSink() {
-  log(LogLevel::info, "sink close");
+  base::log(base::LogLevel::info, "sink close");
   queue_.clear();
   sinkStarted_ = false;
   // The producer said it is done: the standby picture shows at the next tick.
@@ -80,7 +78,7 @@ void Device::forward(SinkSample sample) {
   if (sourceClients_ < 1 || !sample.surface) return;
   const auto& producer = *sample.surface;
   if (producer.pixelFormat() != camcore::kPixelBGRA) {
-    log(LogLevel::error, "sink frame is not BGRA, dropped");
+    base::log(base::LogLevel::error, "sink frame is not BGRA, dropped");
     return;
   }
   const long index = activeFormatIndex_;
@@ -96,7 +94,7 @@ void Device::forward(SinkSample sample) {
   }
   if (!firstFrameLogged_) {
     firstFrameLogged_ = true;
-    log(LogLevel::info, fmt::format("first frame {}x{} served as {}x{}", producer.width(), producer.height(),
+    base::log(base::LogLevel::info, fmt::format("first frame {}x{} served as {}x{}", producer.width(), producer.height(),
                                     format.width, format.height));
   }
   if (sample.time && std::isfinite(*sample.time)) {
@@ -157,7 +155,7 @@ const camcore::SharedSurface* Device::idleBuffer(long index) {
                                                      picture.stride());
              !drawn) {
     // Still a picture of the brand's colour rather than an empty frame.
-    log(LogLevel::error, drawn.error());
+    base::log(base::LogLevel::error, drawn.error());
     camcore::fill_rect(picture.data(), picture.stride(), {0, 0, picture.width(), picture.height()},
                        camcore::Brand::background);
   }
@@ -176,7 +174,7 @@ const std::optional<camcore::StandbyCard>& Device::card() {
   if (!cardLoaded_) {
     cardLoaded_ = true;
     if (options_.standbyCard) card_ = camcore::StandbyCard::fromFile(*options_.standbyCard);
-    if (!card_) log(LogLevel::error, "standby card missing from the bundle, drawing the fallback");
+    if (!card_) base::log(base::LogLevel::error, "standby card missing from the bundle, drawing the fallback");
   }
   return card_;
 }
@@ -185,7 +183,7 @@ void Device::logStats(double now) {
   if (!statsTick_.due(now)) return;
   if (!stats_.hasActivity()) return;
   const double avg = serveMs_.n == 0 ? 0.0 : serveMs_.sum / static_cast<double>(serveMs_.n);
-  log(LogLevel::info,
+  base::log(base::LogLevel::info,
       fmt::format("extstats consumed={} served={} skipped={} standby={} scaled={} clients={} "
                   "enq_to_serve_ms avg={:.2f} max={:.2f}",
                   stats_.consumed, stats_.served, stats_.skipped, stats_.standby, stats_.scaled, sourceClients_, avg,

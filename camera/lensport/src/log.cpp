@@ -8,9 +8,9 @@
 
 namespace lensport {
 
-void log_to_stderr(LogLevel level, std::string_view message) {
+void log_to_stderr(base::LogLevel level, std::string_view message) {
   const auto line = fmt::format("{} {} {}\n", base::iso8601_utc(std::chrono::system_clock::now()),
-                                level == LogLevel::info ? "info" : "error", message);
+                                base::log_level_text(level), message);
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

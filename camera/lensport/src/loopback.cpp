@@ -11,11 +11,12 @@
 #include <fmt/format.h>
 #include <fstream>
 
+#include "base/log.hpp"
 #include "camcore/config.hpp"
 
 namespace lensport {
 
-std::optional<Loopback> Loopback::open(const LogFn& log) {
+std::optional<Loopback> Loopback::open() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/sys/class/video4linux", ec)) {
     std::ifstream name_file(entry.path() / "name");
@@ -26,11 +27,11 @@ std::optional<Loopback> Loopback::open(const LogFn& log) {
     const std::string node = "/dev/" + entry.path().filename().string();
     camcore::OwnedFd fd(::open(node.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
-      if (log) log(LogLevel::error, fmt::format("loopback {} cannot be opened: {}", node, std::strerror(errno)));
+      base::log_error(fmt::format("loopback {} cannot be opened: {}", node, std::strerror(errno)));
       continue;
     }
-    if (log) log(LogLevel::info, fmt::format("loopback {} receives the camera frames", node));
-    return Loopback(std::move(fd), node, log);
+    base::log_info(fmt::format("loopback {} receives the camera frames", node));
+    return Loopback(std::move(fd), node);
   }
   return std::nullopt;
 }
@@ -38,7 +39,7 @@ std::optional<Loopback> Loopback::open(const LogFn& log) {
 void Loopback::fail(const std::string& text) {
   if (text == lastError_) return;
   lastError_ = text;
-  if (log_) log_(LogLevel::error, text);
+  base::log_error(text);
 }
 
 void Loopback::write(const camcore::SharedSurface& frame) {

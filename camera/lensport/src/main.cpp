@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/log.hpp"
 #include "base/panic.hpp"
 #include "camcore/socket.hpp"
+#include "lensport/log.hpp"
 #include "lensport/server.hpp"
 
 namespace {
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
   lensport::ServerOptions options;
   options.dir = camcore::camera_dir();
   options.standbyCard = default_card();
-  options.log = lensport::log_to_stderr;
+  base::add_log_sink(lensport::log_to_stderr);
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--dir" && i + 1 < argc) {
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
   auto server = lensport::Server::open(options);
   if (!server) {
     // A line like every other, so that the studio passes it on as one of ours.
-    lensport::log_to_stderr(lensport::LogLevel::error, server.error());
+    base::log_error(server.error());
     return 1;
   }
   g_server = server->get();
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
   action.sa_handler = on_signal;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
-  lensport::log_to_stderr(lensport::LogLevel::info, "serving " + (*server)->socketPath().string());
+  base::log_info("serving " + (*server)->socketPath().string());
   base::run_guarded([&] { (*server)->run(); });
   g_server = nullptr;
   return 0;

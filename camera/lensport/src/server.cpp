@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "base/log.hpp"
 #include "camcore/protocol.hpp"
 #include "camcore/timing.hpp"
 #include "lensport/loopback.hpp"
@@ -90,9 +91,6 @@ struct Server::Impl {
   std::optional<SteadyClock::time_point> acceptPausedUntil;
   bool outOfDescriptors = false;  // logged once until an accept succeeds again
 
-  void log(LogLevel level, std::string_view text) const {
-    if (options.log) options.log(level, text);
-  }
 
   // ---- connections ----
 
@@ -109,7 +107,7 @@ struct Server::Impl {
       conn->socket = std::make_shared<PacketSocket>(camcore::OwnedFd(fd));
       const auto uid = conn->socket->peer_uid();
       if (!uid || *uid != geteuid()) {
-        log(LogLevel::error, fmt::format("refused client uid={}", uid ? static_cast<long>(*uid) : -1L));
+        base::log(base::LogLevel::error, fmt::format("refused client uid={}", uid ? static_cast<long>(*uid) : -1L));
         continue;  // closed as `conn` goes
       }
       connections.emplace(fd, std::move(conn));
@@ -119,7 +117,7 @@ struct Server::Impl {
   // Clients wait in the listener's queue meanwhile; the connections the daemon
   // has are served as before.
   void pause_accepting(int error) {
-    if (!outOfDescriptors) log(LogLevel::error, fmt::format("accept paused: {}", std::strerror(error)));
+    if (!outOfDescriptors) base::log(base::LogLevel::error, fmt::format("accept paused: {}", std::strerror(error)));
     outOfDescriptors = true;
     acceptPausedUntil = SteadyClock::now() + kAcceptPause;
   }
@@ -128,7 +126,7 @@ struct Server::Impl {
     if (conn->closing) return;
     conn->closing = true;
     conn->socket->shutdown();
-    if (!why.empty()) log(LogLevel::error, fmt::format("client closed: {}", why));
+    if (!why.empty()) base::log(base::LogLevel::error, fmt::format("client closed: {}", why));
     if (conn->role == wire::Role::source) {
       conn->lent.clear();
       device->stopSource();
@@ -226,7 +224,7 @@ struct Server::Impl {
     if (conn->surfaces.contains(buffer.id)) return close_connection(conn, "surface announced twice");
     if (conn->surfaces.size() >= kMaxWriterSurfaces) return close_connection(conn, "too many surfaces");
     if (auto error = camcore::FrameValidation::validate(buffer.width, buffer.height, buffer.stride, true)) {
-      log(LogLevel::error, fmt::format("sink frame refused: {} {}x{} stride {}", camcore::frame_error_name(*error),
+      base::log(base::LogLevel::error, fmt::format("sink frame refused: {} {}x{} stride {}", camcore::frame_error_name(*error),
                                        buffer.width, buffer.height, buffer.stride));
       (void)conn->socket->send(wire::Refused{static_cast<std::int32_t>(*error)});
       return close_connection(conn, {});
@@ -361,10 +359,10 @@ std::expected<std::unique_ptr<Server>, std::string> Server::open(ServerOptions o
   impl->options = std::move(options);
   Impl* raw = impl.get();
   impl->device = std::make_unique<Device>(DeviceOptions{
-      raw->options.now, raw->options.log, raw->options.standbyCard,
+      raw->options.now, raw->options.standbyCard,
       [raw](const SurfaceLease& surface, double at) { raw->broadcast(surface, at); }});
   if (impl->options.useLoopback) {
-    impl->loopback = Loopback::open(impl->options.log);
+    impl->loopback = Loopback::open();
     // The loopback device is a reader that never leaves.
     if (impl->loopback) impl->start_reader();
   }
@@ -414,7 +412,7 @@ bool Server::runOnce(std::chrono::milliseconds maxWait) {
   }
   const int ready = poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
   if (ready < 0 && errno != EINTR) {
-    d.log(LogLevel::error, fmt::format("poll failed: {}", std::strerror(errno)));
+    base::log(base::LogLevel::error, fmt::format("poll failed: {}", std::strerror(errno)));
     return false;
   }
   if (ready > 0) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
 #include "test_support.hpp"
 
 namespace lensport {
@@ -21,14 +22,11 @@ struct Sent {
 class DeviceTest : public ::testing::Test {
  protected:
   DeviceTest() { remake(std::nullopt); }
+  ~DeviceTest() override { base::remove_log_sink(sink_); }
 
   void remake(std::optional<std::filesystem::path> card) {
     device_ = std::make_unique<Device>(DeviceOptions{
-        [this] { return now_; },
-        [this](LogLevel level, std::string_view text) {
-          logs_.push_back(std::string(level == LogLevel::info ? "info " : "error ") + std::string(text));
-        },
-        std::move(card), [this](const camcore::SurfaceLease& s, double at) { sent_.push_back({s, at}); }});
+        [this] { return now_; }, std::move(card), [this](const camcore::SurfaceLease& s, double at) { sent_.push_back({s, at}); }});
   }
 
   // Puts a frame into the sink queue; `taken` counts frames leaving it.
@@ -44,8 +42,11 @@ class DeviceTest : public ::testing::Test {
   }
 
   double now_ = 100;
-  std::unique_ptr<Device> device_;
   std::vector<std::string> logs_;
+  base::LogSinkId sink_ = base::add_log_sink([this](base::LogLevel level, std::string_view text) {
+    logs_.push_back(std::string(base::log_level_text(level)) + " " + std::string(text));
+  });
+  std::unique_ptr<Device> device_;
   std::vector<Sent> sent_;
   int taken_ = 0;
 };

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/log.hpp"
 #include "base/thread.hpp"
 #include "camcore/client.hpp"
 #include "test_support.hpp"
@@ -26,12 +27,11 @@ using namespace std::chrono_literals;
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto server = Server::open({folder_.path(), [this] { return now_.load(); },
-                                [this](LogLevel, std::string_view text) {
-                                  std::lock_guard guard(logLock_);
-                                  logs_.emplace_back(text);
-                                },
-                                std::nullopt, false});
+    sink_ = base::add_log_sink([this](base::LogLevel, std::string_view text) {
+      std::lock_guard guard(logLock_);
+      logs_.emplace_back(text);
+    });
+    auto server = Server::open({folder_.path(), [this] { return now_.load(); }, std::nullopt, false});
     ASSERT_TRUE(server) << server.error();
     server_ = std::move(*server);
     auto thread = base::spawn_thread("lensport-test", [this] { server_->run(); });
@@ -41,6 +41,7 @@ class ServerTest : public ::testing::Test {
   void TearDown() override {
     server_->stop();
     thread_.join();
+    base::remove_log_sink(sink_);
   }
 
   bool logged(std::string_view line) {
@@ -65,6 +66,7 @@ class ServerTest : public ::testing::Test {
   std::thread thread_;
   std::mutex logLock_;
   std::vector<std::string> logs_;
+  base::LogSinkId sink_ = 0;
 };
 
 TEST_F(ServerTest, WrittenFrameReachesTwoReadersInTheirFormat) {

@@ -20,7 +20,6 @@
 #include "camcore/pictures.hpp"
 #include "camcore/surface.hpp"
 #include "camcore/timing.hpp"
-#include "lensport/log.hpp"
 
 namespace lensport {
 
@@ -39,7 +38,6 @@ struct ReaderCounts {
 
 struct DeviceOptions {
   std::function<double()> now;  // monotonic seconds
-  LogFn log;
   // The designed standby card; without one (or when it is unusable) the brand
   // card is drawn instead.
   std::optional<std::filesystem::path> standbyCard;
@@ -83,7 +81,6 @@ class Device {
   camcore::SurfaceRing* ring(std::map<long, camcore::SurfaceRing>& rings, long index);
   const std::optional<camcore::StandbyCard>& card();
   void logStats(double now);
-  void log(LogLevel level, std::string_view text) const;
 
   DeviceOptions options_;
   long activeFormatIndex_ = camcore::CamFormats::defaultIndex;

@@ -8,7 +8,6 @@
 
 #include "camcore/socket.hpp"
 #include "camcore/surface.hpp"
-#include "lensport/log.hpp"
 
 namespace lensport {
 
@@ -16,7 +15,7 @@ class Loopback {
  public:
   // The first /sys/class/video4linux device whose name is the product's, opened
   // for writing; nothing when there is none or it cannot be opened.
-  static std::optional<Loopback> open(const LogFn& log);
+  static std::optional<Loopback> open();
 
   // Writes one frame, setting the device's format first when the size changed.
   // Failures are logged once each and otherwise ignored.
@@ -24,13 +23,11 @@ class Loopback {
   const std::string& node() const { return node_; }
 
  private:
-  Loopback(camcore::OwnedFd fd, std::string node, LogFn log)
-      : fd_(std::move(fd)), node_(std::move(node)), log_(std::move(log)) {}
+  Loopback(camcore::OwnedFd fd, std::string node) : fd_(std::move(fd)), node_(std::move(node)) {}
   void fail(const std::string& text);
 
   camcore::OwnedFd fd_;
   std::string node_;
-  LogFn log_;
   long width_ = 0, height_ = 0;
   std::vector<unsigned char> packed_;
   std::string lastError_;

@@ -16,14 +16,12 @@
 
 #include "camcore/socket.hpp"
 #include "lensport/device.hpp"
-#include "lensport/log.hpp"
 
 namespace lensport {
 
 struct ServerOptions {
   std::filesystem::path dir;  // the camera folder; created 0700 when missing
   std::function<double()> now;  // monotonic seconds; the real clock when empty
-  LogFn log;
   std::optional<std::filesystem::path> standbyCard;
   bool useLoopback = true;
 };
