@@ -37,6 +37,7 @@ LaunchDeps LaunchDeps::standard() {
   deps.make_composer = [](const PlayerShared& shared) -> std::unique_ptr<LoopComposer> {
     compose::ComposerOptions options;
     options.overlay = shared.overlay;
+    options.clock = shared.compose_clock;
     return std::make_unique<StudioComposer>(std::move(options));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };

@@ -37,7 +37,7 @@ void StudioComposer::live_source(const std::optional<std::string>& source_id, bo
   const std::optional<std::string_view> key =
       source_id ? std::optional<std::string_view>(*source_id) : std::nullopt;
   composer_.set_transition(transition::start_switch(key, saved, {}, composer_.nv12(), composer_.bgra(),
-                                                    transition::Clock::now()));
+                                                    composer_.clock().now()));
 }
 
 void StudioComposer::apply_settings(const CameraControl& ctl) { composer_.camera_layer().set(ctl.look()); }

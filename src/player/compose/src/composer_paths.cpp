@@ -19,8 +19,11 @@ namespace {
 // The camera layer when it is not shown: one opaque black pixel over the frame.
 constexpr std::array<std::uint8_t, 4> kBlackPixel{0, 0, 0, 255};
 
-double ms_since(transition::Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(transition::Clock::now() - start).count();
+// Work durations are measured in real time whatever clock the player runs on.
+using WorkClock = std::chrono::steady_clock;
+
+double ms_since(WorkClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(WorkClock::now() - start).count();
 }
 
 BgraView view_of(const vcam_core::DecodedFrame& f) { return {f.data, f.width, f.height}; }
@@ -37,7 +40,7 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
 
   std::optional<std::string> draw_error;
   if (scene_) {
-    const auto start = transition::Clock::now();
+    const auto start = WorkClock::now();
     // Follow framing comes with the vision stages; until then the camera shows its own crop.
     if (auto drawn = scene_->draw_gpu(*gpu_, phone ? nullptr : camera, green.params(), std::nullopt); !drawn)
       draw_error = drawn.error();
@@ -124,7 +127,7 @@ std::expected<bool, std::string> Composer::compose_cpu(const vcam_core::DecodedF
   CpuScene scene;
   frame::CameraLayer* layer = &camera_layer_;
   if (scene_) {
-    const auto start = transition::Clock::now();
+    const auto start = WorkClock::now();
     scene = scene_->draw_cpu(pixels);
     timings_.scene_ms = ms_since(start);
     if (scene.layer) layer = scene.layer;

@@ -115,7 +115,7 @@ void blend_plane(std::span<std::uint8_t> dst, std::span<const std::uint8_t> old,
 }
 
 Running::Running(std::uint32_t ms, Kind kind, std::span<const std::uint8_t> from_nv12,
-                 std::span<const std::uint8_t> from_bgra, Clock::time_point started)
+                 std::span<const std::uint8_t> from_bgra, clock::Instant started)
     : from_nv12_(from_nv12.begin(), from_nv12.end()),
       from_bgra_(from_bgra.begin(), from_bgra.end()),
       started_(started),
@@ -123,7 +123,7 @@ Running::Running(std::uint32_t ms, Kind kind, std::span<const std::uint8_t> from
       kind_(kind) {}
 
 bool Running::apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, std::uint32_t width,
-                    std::uint32_t height, Clock::time_point now) const {
+                    std::uint32_t height, clock::Instant now) const {
   const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
   const float elapsed = whole_ms > 0 ? static_cast<float>(whole_ms) : 0.0f;
   if (ms_ == 0) return false;
@@ -141,7 +141,7 @@ bool Running::apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, 
 
 std::optional<Running> start_switch(std::optional<std::string_view> source_key, const Transition& saved,
                                     const SceneStinger& stinger, std::span<const std::uint8_t> last_nv12,
-                                    std::span<const std::uint8_t> last_bgra, Clock::time_point now) {
+                                    std::span<const std::uint8_t> last_bgra, clock::Instant now) {
   Transition chosen = take_next(source_key).value_or(saved);
   const bool moves = chosen.ms != 0 && chosen.kind != Kind::Cut;
   if (moves && stinger) {

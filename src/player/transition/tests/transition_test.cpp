@@ -101,7 +101,7 @@ TEST(BlendPlane, SplitRowsGiveTheSameResult) {
 }
 
 TEST(Running, ProgressFollowsTheClock) {
-  const auto start = tr::Clock::time_point{} + 10s;
+  const auto start = player::clock::Instant{} + 10s;
   const std::uint32_t w = 4, h = 2;
   const std::vector<std::uint8_t> old_nv12(12, 200), old_bgra(32, 100);
   const tr::Running fade(400, Kind::Fade, old_nv12, old_bgra, start);
@@ -120,7 +120,7 @@ TEST(Running, ProgressFollowsTheClock) {
 }
 
 TEST(Running, BuffersOfAnotherLengthAreSkipped) {
-  const auto start = tr::Clock::time_point{};
+  const auto start = player::clock::Instant{};
   const tr::Running fade(400, Kind::Fade, std::vector<std::uint8_t>(12, 200), std::vector<std::uint8_t>(32, 100),
                          start);
   std::vector<std::uint8_t> nv12(12, 0), bgra(36, 0);
@@ -138,7 +138,7 @@ class StartSwitch : public Queue {
   }
   std::vector<std::uint8_t> last_nv12 = std::vector<std::uint8_t>(12, 1);
   std::vector<std::uint8_t> last_bgra = std::vector<std::uint8_t>(32, 2);
-  tr::Clock::time_point now{};
+  player::clock::Instant now{};
   std::optional<std::uint32_t> asked;
 };
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "player/clock.hpp"
 #include "player/compose/gpu.hpp"
 #include "player/compose/overlay_slot.hpp"
 #include "player/compose/scene.hpp"
@@ -33,7 +34,8 @@ struct ComposerOptions {
   StartScreenFeed start_screen;
   // One diagnostic line, without its line feed; standard error by default.
   std::function<void(std::string_view)> log;
-  std::function<transition::Clock::time_point()> now = [] { return transition::Clock::now(); };
+  // The player's clock, which times the transitions.
+  clock::Clock clock = clock::Clock::real();
 };
 
 // Set by the compose loop before each call.
@@ -71,6 +73,7 @@ class Composer {
   void blend_fade();
   void set_transition(std::optional<transition::Running> running) { transition_ = std::move(running); }
   bool transition_running() const { return transition_.has_value(); }
+  const clock::Clock& clock() const { return options_.clock; }
 
   frame::CameraLayer& camera_layer() { return camera_layer_; }
   void set_loop_flags(const LoopFlags& flags) { flags_ = flags; }

@@ -1,7 +1,6 @@
 #pragma once
 // Scene transitions: the last picture of the old source blended into the new
 // one over a short time, on the finished frame buffers of either compose path.
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "player/clock.hpp"
 
 namespace player::transition {
 
@@ -21,8 +22,6 @@ struct Transition {
   std::uint32_t ms = 400;
   bool operator==(const Transition&) const = default;
 };
-
-using Clock = std::chrono::steady_clock;
 
 // Queues a one-off transition for the next switch to `source_key`, replacing
 // any queued one; the duration is capped at 3,000 ms.
@@ -42,12 +41,12 @@ void blend_plane(std::span<std::uint8_t> dst, std::span<const std::uint8_t> old,
 class Running {
  public:
   Running(std::uint32_t ms, Kind kind, std::span<const std::uint8_t> from_nv12,
-          std::span<const std::uint8_t> from_bgra, Clock::time_point started);
+          std::span<const std::uint8_t> from_bgra, clock::Instant started);
 
   // Blends the current frame in place towards the old picture; an empty span
   // is a buffer not given. True while running, false once ended.
   bool apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, std::uint32_t width,
-             std::uint32_t height, Clock::time_point now) const;
+             std::uint32_t height, clock::Instant now) const;
 
   Kind kind() const { return kind_; }
   std::uint32_t ms() const { return ms_; }
@@ -55,7 +54,7 @@ class Running {
  private:
   std::vector<std::uint8_t> from_nv12_;
   std::vector<std::uint8_t> from_bgra_;
-  Clock::time_point started_;
+  clock::Instant started_;
   std::uint32_t ms_;
   Kind kind_;
 };
@@ -69,6 +68,6 @@ using SceneStinger = std::function<std::optional<Transition>(std::uint32_t ms)>;
 // None (a cut) for a zero duration, the cut kind, or no previous frame.
 std::optional<Running> start_switch(std::optional<std::string_view> source_key, const Transition& saved,
                                     const SceneStinger& stinger, std::span<const std::uint8_t> last_nv12,
-                                    std::span<const std::uint8_t> last_bgra, Clock::time_point now);
+                                    std::span<const std::uint8_t> last_bgra, clock::Instant now);
 
 }  // namespace player::transition
