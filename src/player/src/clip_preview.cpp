@@ -27,11 +27,11 @@ std::expected<void, std::string> ClipPreview::play(const std::filesystem::path& 
   std::lock_guard lock(run_mutex_);
   stop_locked();
 
-  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::stop_source stop;
   auto opened = std::make_shared<base::Channel<std::expected<void, std::string>>>(1);
   const bool key = !api::no_key(clip);
   std::thread thread =
-      base::spawn_thread_or_panic("clip preview", [opener = opener_, clip, slot = slot_, stop, key, opened] {
+      base::spawn_thread_or_panic("clip preview", [opener = opener_, clip, slot = slot_, token = stop.get_token(), key, opened] {
         auto decoder = opener(clip);
         if (!decoder) {
           opened->send(std::unexpected(std::move(decoder.error())));
@@ -40,7 +40,7 @@ std::expected<void, std::string> ClipPreview::play(const std::filesystem::path& 
         }
         opened->send({});
         opened->close();
-        play_frames(**decoder, *slot, *stop, key);
+        play_frames(**decoder, *slot, token, key);
       });
 
   std::optional<std::expected<void, std::string>> result = opened->recv();
@@ -56,7 +56,7 @@ void ClipPreview::stop() {
 
 void ClipPreview::stop_locked() {
   if (run_) {
-    run_->stop->store(true);
+    run_->stop.request_stop();
     if (run_->thread.joinable()) run_->thread.join();
     run_.reset();
   }
@@ -73,10 +73,10 @@ std::optional<std::vector<std::uint8_t>> ClipPreview::frame_after(std::uint64_t 
   });
 }
 
-void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, const std::atomic<bool>& stop, bool key) {
+void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_token stop, bool key) {
   const SteadyClock::time_point start = SteadyClock::now();
   std::vector<std::uint8_t> picture(kPreviewBytes, 0);
-  if (stop.load()) return;
+  if (stop.stop_requested()) return;
   std::optional<std::uint64_t> base;
   for (;;) {
     auto next = decoder.next_frame();
@@ -86,7 +86,7 @@ void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, const std::a
     const std::uint64_t ticks = std::min(std::max(frame.pts, *base) - *base, kMostTicks);
     const auto due = start + std::chrono::nanoseconds(static_cast<std::int64_t>(ticks) * 100);
     for (;;) {
-      if (stop.load()) return;
+      if (stop.stop_requested()) return;
       const auto now = SteadyClock::now();
       if (now >= due) break;
       std::this_thread::sleep_for(std::min<SteadyClock::duration>(due - now, kStopLook));
@@ -98,7 +98,7 @@ void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, const std::a
       });
     }
     decoder.recycle(std::move(frame));
-    if (stop.load()) return;
+    if (stop.stop_requested()) return;
   }
 }
 

@@ -3,13 +3,13 @@
 // 270 x 480 RGBA picture, without touching the camera output. A thread of its
 // own decodes and draws; the pages poll the numbered picture. At most one
 // preview runs at a time.
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +39,7 @@ class ClipPreview {
 
  private:
   struct Run {
-    std::shared_ptr<std::atomic<bool>> stop;
+    std::stop_source stop;
     std::thread thread;
   };
   void stop_locked();
@@ -52,8 +52,8 @@ class ClipPreview {
 
 // The preview thread's loop: each frame drawn when it is due by its time
 // stamp, counted into the slot and given back to the decoder. Ends at the end
-// of the clip, on a decoding error or when `stop` is set (looked at least
+// of the clip, on a decoding error or when a stop is requested (looked at least
 // every 20 ms). The last picture stays.
-void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, const std::atomic<bool>& stop, bool key);
+void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_token stop, bool key);
 
 }  // namespace player::clip_preview
