@@ -21,7 +21,7 @@ struct Owned {
 struct Slot {
   Owned thread;
   std::shared_ptr<LatestCamera> latest;
-  std::shared_ptr<std::atomic<bool>> stop;
+  std::stop_source stop;
   std::shared_ptr<std::atomic<bool>> shown;
   std::shared_ptr<Locked<CameraStatus>> status;
   CameraKey key;
@@ -115,7 +115,7 @@ class PoolThread {
       });
       clock_.sleep(deps_.timing.tick);
     }
-    for (auto& slot : slots_) slot.stop->store(true);
+    for (auto& slot : slots_) slot.stop.request_stop();
     pool_->publish({});
     for (auto& slot : slots_) slot.thread.thread.join();
     for (auto& t : retired_) t.thread.join();
@@ -129,7 +129,7 @@ class PoolThread {
     std::erase_if(slots_, [&](Slot& slot) {
       const bool needed = std::any_of(groups.begin(), groups.end(), [&](const Group& g) { return g.key == slot.key; });
       if (needed && slot.mode == mode_of(settings, slot.primary)) return false;
-      slot.stop->store(true);
+      slot.stop.request_stop();
       retired_.push_back(std::move(slot.thread));
       return true;
     });
@@ -165,10 +165,9 @@ class PoolThread {
     slot.mode = mode_of(settings, slot.primary);
     slot.latest = std::make_shared<LatestCamera>();
     slot.latest->active.store(true);
-    slot.stop = std::make_shared<std::atomic<bool>>(false);
     slot.shown = std::make_shared<std::atomic<bool>>(false);
     slot.status = std::make_shared<Locked<CameraStatus>>(CameraStatus{CameraStatus::State::Opening, {}});
-    SourceRun run{deps_.opener, ctl_, slot.latest, slot.shown, slot.status, slot.stop, stop_, clock_,
+    SourceRun run{deps_.opener, ctl_, slot.latest, slot.shown, slot.status, slot.stop.get_token(), stop_, clock_,
                   slot.primary, deps_.timing};
     slot.thread = spawn([run = std::move(run)] { camera_loop(run); });
     return slot;

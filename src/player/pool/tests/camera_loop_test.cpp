@@ -55,7 +55,7 @@ class CameraLoop : public ::testing::Test {
     thread_ = std::move(*thread);
   }
   void TearDown() override {
-    run_.stop->store(true);
+    stop_.request_stop();
     if (thread_.joinable()) thread_.join();
   }
 
@@ -79,6 +79,7 @@ class CameraLoop : public ::testing::Test {
   }
 
   clock::Clock clock_ = clock::Clock::held();
+  std::stop_source stop_;
   std::shared_ptr<setup::CameraCtl> ctl_ = std::make_shared<setup::CameraCtl>(std::nullopt);
   StatusLog log_{*ctl_};
   SourceRun run_{
@@ -87,7 +88,7 @@ class CameraLoop : public ::testing::Test {
       .latest = std::make_shared<LatestCamera>(),
       .shown = std::make_shared<std::atomic<bool>>(true),
       .status = std::make_shared<Locked<setup::CameraStatus>>(),
-      .stop = std::make_shared<std::atomic<bool>>(false),
+      .stop = stop_.get_token(),
       .player_stop = std::make_shared<std::atomic<bool>>(false),
       .clock = clock_,
       .key = std::string("cam"),
@@ -104,7 +105,7 @@ class CameraLoop : public ::testing::Test {
 TEST_F(CameraLoop, PausesGrowToTenSecondsAndFailuresShowAfterTheGrace) {
   start([](int) { return fail("no luck"); });
   ASSERT_TRUE(eventually([&] { return open_count() >= 7; }));
-  run_.stop->store(true);
+  stop_.request_stop();
   thread_.join();
   const auto waits = pauses();
   ASSERT_GE(waits.size(), 6u);
@@ -145,7 +146,7 @@ TEST_F(CameraLoop, AFailureAfterPicturesShowsAtOnceAndPausesStartAgainAtOneSecon
     });
   });
   ASSERT_TRUE(eventually([&] { return open_count() >= 3; }));
-  run_.stop->store(true);
+  stop_.request_stop();
   thread_.join();
   const auto waits = pauses();
   EXPECT_EQ(waits[0], 1);
@@ -198,7 +199,7 @@ TEST_F(CameraLoop, StoppingEndsTheSessionAndDropsTheSource) {
   });
   ASSERT_TRUE(eventually([&] { return run_.latest->pictures() > 3; }));
   EXPECT_TRUE(run_.latest->active.load());
-  run_.stop->store(true);
+  stop_.request_stop();
   thread_.join();
   EXPECT_FALSE(alive_->load());
   EXPECT_FALSE(run_.latest->active.load());

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ struct SourceRun {
   std::shared_ptr<LatestCamera> latest;
   std::shared_ptr<std::atomic<bool>> shown;  // only a shown slot reports to `ctl`
   std::shared_ptr<Locked<setup::CameraStatus>> status;
-  std::shared_ptr<std::atomic<bool>> stop;         // the slot's
+  std::stop_token stop;                            // the slot's
   std::shared_ptr<std::atomic<bool>> player_stop;  // the player's
   clock::Clock clock;
   CameraKey key;
