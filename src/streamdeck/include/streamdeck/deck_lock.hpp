@@ -1,0 +1,54 @@
+#pragma once
+// The deck lock: one instance of the studio at a time may open keypads. It is
+// an advisory lock on `zarnell-studio-deck.lock` in a folder private to the
+// user, one per user and not per profile, so instances of two profiles
+// exclude each other as well. The runner takes it before it opens a keypad
+// and keeps the guard as long as the keypad is open.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace streamdeck {
+
+inline constexpr char kDeckLockName[] = "zarnell-studio-deck.lock";
+
+// Owns the open, locked lock file, or nothing when the lock could not be used
+// (decks then run without it). Dropping it closes the file, which releases
+// the lock.
+class DeckLockGuard {
+ public:
+  // A guard that holds no lock.
+  static DeckLockGuard without_lock() { return DeckLockGuard(-1); }
+
+  DeckLockGuard(DeckLockGuard&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  DeckLockGuard& operator=(DeckLockGuard&& other) noexcept;
+  DeckLockGuard(const DeckLockGuard&) = delete;
+  DeckLockGuard& operator=(const DeckLockGuard&) = delete;
+  ~DeckLockGuard();
+
+  // Whether this guard holds the lock (rather than standing in for it).
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  friend std::optional<DeckLockGuard> take_deck_lock_in(const std::optional<std::filesystem::path>& dir);
+  explicit DeckLockGuard(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+// The private folder of the lock: `runtime_dir` (XDG_RUNTIME_DIR) when it is
+// an absolute path to a folder of this user's that nobody else may enter;
+// otherwise `zarnell-studio-deck-<uid>` inside `tmpdir` (TMPDIR, when
+// absolute) or /tmp, made 0700 when missing and checked the same way. None
+// when neither folder passes. An empty value stands for an unset variable.
+std::optional<std::filesystem::path> deck_lock_dir(std::string_view runtime_dir, std::string_view tmpdir);
+
+// Takes the lock in `dir`: a locked guard; a guard without a lock when there
+// is no folder or the file cannot be opened there; none (busy) when another
+// process holds it. The file is never written, truncated or deleted.
+std::optional<DeckLockGuard> take_deck_lock_in(const std::optional<std::filesystem::path>& dir);
+
+// `take_deck_lock_in` the folder this process's environment gives.
+std::optional<DeckLockGuard> take_deck_lock();
+
+}  // namespace streamdeck

@@ -1,0 +1,69 @@
+#include "streamdeck/deck_lock.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "base/private_dir.hpp"
+
+namespace streamdeck {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_private(const fs::path& dir) {
+  // Refuse, never tighten: a folder others may enter was not made by us.
+  return base::check_private_dir(dir, base::OpenFolder::refuse).has_value();
+}
+
+std::string_view env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string_view(value) : std::string_view();
+}
+
+}  // namespace
+
+DeckLockGuard& DeckLockGuard::operator=(DeckLockGuard&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+DeckLockGuard::~DeckLockGuard() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<fs::path> deck_lock_dir(std::string_view runtime_dir, std::string_view tmpdir) {
+  if (runtime_dir.starts_with('/') && is_private(runtime_dir)) return fs::path(runtime_dir);
+  const fs::path base = tmpdir.starts_with('/') ? fs::path(tmpdir) : fs::path("/tmp");
+  const fs::path dir = base / ("zarnell-studio-deck-" + std::to_string(::getuid()));
+  // An existing entry is judged as it is, whoever made it.
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  if (!is_private(dir)) return std::nullopt;
+  return dir;
+}
+
+std::optional<DeckLockGuard> take_deck_lock_in(const std::optional<fs::path>& dir) {
+  if (!dir) return DeckLockGuard::without_lock();
+  const fs::path path = *dir / kDeckLockName;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return DeckLockGuard::without_lock();
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return DeckLockGuard(fd);
+}
+
+std::optional<DeckLockGuard> take_deck_lock() {
+  return take_deck_lock_in(deck_lock_dir(env("XDG_RUNTIME_DIR"), env("TMPDIR")));
+}
+
+}  // namespace streamdeck
