@@ -13,28 +13,16 @@
 namespace hid {
 namespace {
 
-// hidapi's wide error text as UTF-8 (wchar_t holds code points on Linux).
-std::string utf8(const wchar_t* text) {
+// hidapi's wide error text. Its texts are English words, errno texts and
+// hidraw paths; any character beyond ASCII is shown as U+FFFD.
+std::string text_of(const wchar_t* text) {
   if (text == nullptr) return "unknown hidapi error";
   std::string out;
   for (; *text != 0; ++text) {
-    auto c = static_cast<std::uint32_t>(*text);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    if (*text > 0 && *text < 0x80)
+      out.push_back(static_cast<char>(*text));
+    else
+      out += "\uFFFD";
   }
   return out;
 }
@@ -47,7 +35,7 @@ const std::string* init_failure() {
   std::call_once(once, [] {
     if (hid_init() != 0) {
       failed = true;
-      failure = utf8(hid_error(nullptr));
+      failure = text_of(hid_error(nullptr));
     }
   });
   return failed ? &failure : nullptr;
@@ -123,7 +111,7 @@ class Device final : public HidDevice {
       gone_ = true;
       return removed();
     }
-    return {ErrorKind::Other, utf8(hid_error(handle_))};
+    return {ErrorKind::Other, text_of(hid_error(handle_))};
   }
 
   hid_device* handle_;
@@ -153,7 +141,7 @@ class Backend final : public HidBackend {
     if (handle == nullptr) {
       const int error = errno;
       const int node = ::access(info.path.c_str(), R_OK | W_OK) == 0 ? 0 : errno;
-      return std::unexpected(hidraw::open_error(error, node, utf8(hid_error(nullptr))));
+      return std::unexpected(hidraw::open_error(error, node, text_of(hid_error(nullptr))));
     }
     return std::make_unique<Device>(handle, info.path);
   }

@@ -34,7 +34,7 @@ class FakeKeypad {
   // The answer to a get-feature request for report id `id` (its first byte
   // should be `id`, as a keypad's is).
   void answer_feature(std::uint8_t id, Report answer);
-  // Every later `call` fails with `error`; nothing makes it work again.
+  // Every later `call` fails with `error`, until it is given none.
   void fail(Call call, std::optional<Error> error);
   // Unplugs the keypad: it is no longer listed, opening it gives "deck not
   // present", and its open devices fail every call with "deck removed".
