@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <mutex>
+#include <optional>
 
 #include "hidraw_errors.hpp"
 
@@ -28,17 +28,10 @@ std::string text_of(const wchar_t* text) {
 }
 
 // hid_init once per process; its error text when it failed.
-const std::string* init_failure() {
-  static std::once_flag once;
-  static std::string failure;
-  static bool failed = false;
-  std::call_once(once, [] {
-    if (hid_init() != 0) {
-      failed = true;
-      failure = text_of(hid_error(nullptr));
-    }
-  });
-  return failed ? &failure : nullptr;
+const std::optional<std::string>& init_failure() {
+  static const std::optional<std::string> failure =
+      hid_init() == 0 ? std::nullopt : std::optional(text_of(hid_error(nullptr)));
+  return failure;
 }
 
 bool node_exists(const std::string& path) {
@@ -122,7 +115,7 @@ class Device final : public HidDevice {
 class Backend final : public HidBackend {
  public:
   std::expected<void, Error> enumerate(std::uint16_t vendor_id, std::vector<DeviceInfo>& devices) override {
-    if (const std::string* failed = init_failure()) return std::unexpected(Error{ErrorKind::Other, *failed});
+    if (const auto& failed = init_failure()) return std::unexpected(Error{ErrorKind::Other, *failed});
     Listing(vendor_id).each([&](DeviceInfo info) {
       if (info.vendor_id == vendor_id) devices.push_back(std::move(info));
     });
@@ -130,7 +123,7 @@ class Backend final : public HidBackend {
   }
 
   std::expected<std::unique_ptr<HidDevice>, Error> open(const DeviceInfo& info) override {
-    if (const std::string* failed = init_failure()) return std::unexpected(Error{ErrorKind::Other, *failed});
+    if (const auto& failed = init_failure()) return std::unexpected(Error{ErrorKind::Other, *failed});
     // Only a node listed now for exactly this keypad is opened, never a path
     // from anywhere else.
     bool listed = false;

@@ -42,9 +42,10 @@ constexpr std::size_t kGen2FeatureLength = 32;
 // Key k of a 5-column row, counted from the right as kind 0 does.
 constexpr std::size_t mirrored_in_row(std::size_t k) { return k / 5 * 5 + (4 - k % 5); }
 
+// `start` followed by zero bytes up to `length` in all.
 std::vector<std::uint8_t> padded(std::initializer_list<std::uint8_t> start, std::size_t length) {
-  std::vector<std::uint8_t> report(start);
-  report.resize(length, 0);
+  std::vector<std::uint8_t> report(std::max(length, start.size()), 0);
+  std::ranges::copy(start, report.begin());
   return report;
 }
 
