@@ -32,7 +32,8 @@ class FakeKeypad {
   // Queues an input report for `read`.
   void push_input(Report report);
   // The answer to a get-feature request for report id `id` (its first byte
-  // should be `id`, as a keypad's is).
+  // should be `id`, as a keypad's is). A report id without an answer fails
+  // with an Other error.
   void answer_feature(std::uint8_t id, Report answer);
   // Every later `call` fails with `error`, until it is given none.
   void fail(Call call, std::optional<Error> error);
