@@ -25,7 +25,7 @@ std::optional<Loopback> Loopback::open() {
     while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
     if (name != camcore::CamConfig::deviceName) continue;
     const std::string node = "/dev/" + entry.path().filename().string();
-    camcore::OwnedFd fd(::open(node.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    base::OwnedFd fd(::open(node.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
       base::log_error(fmt::format("loopback {} cannot be opened: {}", node, std::strerror(errno)));
       continue;

@@ -79,8 +79,8 @@ struct Server::Connection {
 
 struct Server::Impl {
   ServerOptions options;
-  camcore::OwnedFd listener;
-  camcore::OwnedFd wake;
+  base::OwnedFd listener;
+  base::OwnedFd wake;
   std::map<int, std::shared_ptr<Connection>> connections;
   std::weak_ptr<Connection> sink;
   std::optional<Timer> idleTimer, sinkTimer;
@@ -104,7 +104,7 @@ struct Server::Impl {
       outOfDescriptors = false;
       auto conn = std::make_shared<Connection>();
       conn->accepted = options.now();
-      conn->socket = std::make_shared<PacketSocket>(camcore::OwnedFd(fd));
+      conn->socket = std::make_shared<PacketSocket>(base::OwnedFd(fd));
       const auto uid = conn->socket->peer_uid();
       if (!uid || *uid != geteuid()) {
         base::log(base::LogLevel::error, fmt::format("refused client uid={}", uid ? static_cast<long>(*uid) : -1L));
@@ -220,7 +220,7 @@ struct Server::Impl {
     sinkTimer = start_timer(device->activeFormat().fps, 3);
   }
 
-  void add_writer_surface(const std::shared_ptr<Connection>& conn, const wire::Buffer& buffer, camcore::OwnedFd fd) {
+  void add_writer_surface(const std::shared_ptr<Connection>& conn, const wire::Buffer& buffer, base::OwnedFd fd) {
     if (conn->surfaces.contains(buffer.id)) return close_connection(conn, "surface announced twice");
     if (conn->surfaces.size() >= kMaxWriterSurfaces) return close_connection(conn, "too many surfaces");
     if (auto error = camcore::FrameValidation::validate(buffer.width, buffer.height, buffer.stride, true)) {
@@ -230,7 +230,7 @@ struct Server::Impl {
       return close_connection(conn, {});
     }
     // Mapped read-only: the daemon never draws into a writer's surface.
-    auto surface = SharedSurface::import(fd.release(), buffer.width, buffer.height, buffer.stride, buffer.pixelFormat,
+    auto surface = SharedSurface::import(std::move(fd), buffer.width, buffer.height, buffer.stride, buffer.pixelFormat,
                                          false);
     if (!surface) return close_connection(conn, surface.error());
     conn->surfaces.emplace(buffer.id, std::shared_ptr<SharedSurface>(std::move(*surface)));
@@ -282,7 +282,7 @@ struct Server::Impl {
         continue;
       if (!reader->announced.contains(identity)) {
         // Readers get a read-only descriptor of the same memory.
-        camcore::OwnedFd readOnly(::open(fmt::format("/proc/self/fd/{}", surface->fd()).c_str(), O_RDONLY | O_CLOEXEC));
+        base::OwnedFd readOnly(::open(fmt::format("/proc/self/fd/{}", surface->fd()).c_str(), O_RDONLY | O_CLOEXEC));
         if (!readOnly) continue;
         const wire::Buffer buffer{identity, static_cast<std::uint32_t>(surface->width()),
                                   static_cast<std::uint32_t>(surface->height()),
@@ -353,7 +353,7 @@ std::expected<std::unique_ptr<Server>, std::string> Server::open(ServerOptions o
   auto listener = camcore::listen_at(camcore::socket_path(options.dir));
   if (!listener) return std::unexpected(listener.error());
   impl->listener = std::move(*listener);
-  impl->wake = camcore::OwnedFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  impl->wake = base::OwnedFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!impl->wake) return std::unexpected(std::string("eventfd failed"));
   if (!options.now) options.now = camcore::monotonic_now;
   impl->options = std::move(options);

@@ -214,7 +214,7 @@ std::expected<void, std::string> SourceReader::pump() {
       return std::unexpected("camera connection ended: " + packet.error().text);
     }
     if (auto* buffer = std::get_if<wire::Buffer>(&packet->message)) {
-      auto surface = SharedSurface::import(packet->fd.release(), buffer->width, buffer->height, buffer->stride,
+      auto surface = SharedSurface::import(std::move(packet->fd), buffer->width, buffer->height, buffer->stride,
                                            buffer->pixelFormat, false);
       if (!surface) return std::unexpected(surface.error());
       surfaces_[buffer->id] = std::shared_ptr<SharedSurface>(std::move(*surface));

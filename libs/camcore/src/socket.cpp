@@ -92,23 +92,11 @@ std::expected<void, std::string> check_private_dir(const std::filesystem::path& 
   return {};
 }
 
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-OwnedFd::~OwnedFd() {
-  if (fd_ >= 0) close(fd_);
-}
-
 std::expected<PacketSocket, std::string> PacketSocket::connect(const std::filesystem::path& path,
                                                                const Deadline& deadline) {
   auto addr = address_of(path);
   if (!addr) return std::unexpected(addr.error());
-  OwnedFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  base::OwnedFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
   if (!fd) return std::unexpected(errno_text("socket"));
   if (const int error = connect_within(fd.get(), *addr, deadline); error != 0) {
     errno = error;
@@ -162,7 +150,7 @@ std::expected<Packet, ReceiveError> PacketSocket::receive() const {
   }
   if (got == 0) return std::unexpected(ReceiveError{ReceiveStatus::closed, "peer closed the connection"});
 
-  std::vector<OwnedFd> fds;
+  std::vector<base::OwnedFd> fds;
   for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
     if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
     const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
@@ -204,13 +192,13 @@ void PacketSocket::shutdown() const { ::shutdown(fd_.get(), SHUT_RDWR); }
 
 bool someone_listens(const std::filesystem::path& path, const Deadline& deadline) {
   auto addr = address_of(path);
-  OwnedFd probe(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  base::OwnedFd probe(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
   if (!addr || !probe) return false;
   const int error = connect_within(probe.get(), *addr, deadline);
   return error == 0 || error == EAGAIN;
 }
 
-std::expected<OwnedFd, std::string> listen_at(const std::filesystem::path& path) {
+std::expected<base::OwnedFd, std::string> listen_at(const std::filesystem::path& path) {
   auto addr = address_of(path);
   if (!addr) return std::unexpected(addr.error());
   struct stat st {};
@@ -220,7 +208,7 @@ std::expected<OwnedFd, std::string> listen_at(const std::filesystem::path& path)
       return std::unexpected("another lensport already serves " + path.string());
     unlink(path.c_str());
   }
-  OwnedFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  base::OwnedFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd) return std::unexpected(errno_text("socket"));
   if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) != 0)
     return std::unexpected(errno_text("bind " + path.string()));

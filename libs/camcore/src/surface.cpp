@@ -23,14 +23,13 @@ std::string errno_text(const char* what) { return std::string(what) + ": " + std
 
 }  // namespace
 
-SharedSurface::SharedSurface(int fd, std::uint8_t* data, std::size_t size, long width, long height, long stride,
-                             std::uint32_t format)
-    : fd_(fd), data_(data), size_(size), width_(width), height_(height), stride_(stride), format_(format),
+SharedSurface::SharedSurface(base::OwnedFd fd, std::uint8_t* data, std::size_t size, long width, long height,
+                             long stride, std::uint32_t format)
+    : fd_(std::move(fd)), data_(data), size_(size), width_(width), height_(height), stride_(stride), format_(format),
       identity_(next_identity()) {}
 
 SharedSurface::~SharedSurface() {
   if (data_) munmap(data_, size_);
-  if (fd_ >= 0) close(fd_);
 }
 
 std::expected<std::unique_ptr<SharedSurface>, std::string> SharedSurface::create(long width, long height,
@@ -39,43 +38,35 @@ std::expected<std::unique_ptr<SharedSurface>, std::string> SharedSurface::create
   if (auto error = FrameValidation::validate(width, height, stride, true))
     return std::unexpected(std::string("surface size refused: ") + std::string(frame_error_name(*error)));
   const auto size = static_cast<std::size_t>(FrameValidation::byteCount(height, stride));
-  const int fd = memfd_create("zarnell-camera-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return std::unexpected(errno_text("memfd_create"));
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0 || fcntl(fd, F_ADD_SEALS, kSizeSeals | F_SEAL_SEAL) != 0) {
-    auto text = errno_text("memfd set-up");
-    close(fd);
-    return std::unexpected(text);
-  }
-  void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (data == MAP_FAILED) {
-    auto text = errno_text("mmap");
-    close(fd);
-    return std::unexpected(text);
-  }
+  base::OwnedFd fd(memfd_create("zarnell-camera-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd) return std::unexpected(errno_text("memfd_create"));
+  if (ftruncate(fd.get(), static_cast<off_t>(size)) != 0 ||
+      fcntl(fd.get(), F_ADD_SEALS, kSizeSeals | F_SEAL_SEAL) != 0)
+    return std::unexpected(errno_text("memfd set-up"));
+  void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  if (data == MAP_FAILED) return std::unexpected(errno_text("mmap"));
   return std::unique_ptr<SharedSurface>(
-      new SharedSurface(fd, static_cast<std::uint8_t*>(data), size, width, height, stride, pixelFormat));
+      new SharedSurface(std::move(fd), static_cast<std::uint8_t*>(data), size, width, height, stride, pixelFormat));
 }
 
-std::expected<std::unique_ptr<SharedSurface>, std::string> SharedSurface::import(int fd, long width, long height,
-                                                                                long stride, std::uint32_t pixelFormat,
+std::expected<std::unique_ptr<SharedSurface>, std::string> SharedSurface::import(base::OwnedFd fd, long width,
+                                                                                long height, long stride,
+                                                                                std::uint32_t pixelFormat,
                                                                                 bool writable) {
-  auto refuse = [fd](std::string text) {
-    close(fd);
-    return std::unexpected(std::move(text));
-  };
   if (auto error = FrameValidation::validate(width, height, stride, true))
-    return refuse(std::string("frame refused: ") + std::string(frame_error_name(*error)));
+    return std::unexpected(std::string("frame refused: ") + std::string(frame_error_name(*error)));
   const auto size = static_cast<std::size_t>(FrameValidation::byteCount(height, stride));
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse("frame refused: not shared memory");
-  const int seals = fcntl(fd, F_GET_SEALS);
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected("frame refused: not shared memory");
+  const int seals = fcntl(fd.get(), F_GET_SEALS);
   if (seals < 0 || (static_cast<unsigned>(seals) & kSizeSeals) != kSizeSeals)
-    return refuse("frame refused: shared memory not sealed");
-  if (st.st_size < static_cast<off_t>(size)) return refuse("frame refused: shared memory smaller than the frame");
-  void* data = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
-  if (data == MAP_FAILED) return refuse(errno_text("mmap"));
+    return std::unexpected("frame refused: shared memory not sealed");
+  if (st.st_size < static_cast<off_t>(size))
+    return std::unexpected("frame refused: shared memory smaller than the frame");
+  void* data = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd.get(), 0);
+  if (data == MAP_FAILED) return std::unexpected(errno_text("mmap"));
   return std::unique_ptr<SharedSurface>(
-      new SharedSurface(fd, static_cast<std::uint8_t*>(data), size, width, height, stride, pixelFormat));
+      new SharedSurface(std::move(fd), static_cast<std::uint8_t*>(data), size, width, height, stride, pixelFormat));
 }
 
 SurfaceLease lease_with_release(std::shared_ptr<SharedSurface> surface, std::function<void()> on_release) {

@@ -32,7 +32,7 @@ class FakeDaemon : public ::testing::Test {
       for (int i = 0; i < 500 && !peer_; ++i) {
         const int fd = accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
-          peer_.emplace(OwnedFd(fd));
+          peer_.emplace(base::OwnedFd(fd));
           EXPECT_TRUE(std::holds_alternative<wire::Hello>(next()->message));
           (void)peer_->send(wire::Welcome{0, 2});
         } else {
@@ -75,7 +75,7 @@ class FakeDaemon : public ::testing::Test {
   }
 
   zz_testing::CameraFolder folder_;
-  OwnedFd listener_;
+  base::OwnedFd listener_;
   std::optional<PacketSocket> peer_;
   std::optional<SinkWriter> writer_;
 };
@@ -152,11 +152,11 @@ class FrozenListener : public ::testing::Test {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, folder_.socket().c_str(), sizeof(addr.sun_path) - 1);
-    listener_ = OwnedFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    listener_ = base::OwnedFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     ASSERT_EQ(bind(listener_.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(listen(listener_.get(), 0), 0);
     while (true) {
-      OwnedFd waiting(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      base::OwnedFd waiting(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
       if (::connect(waiting.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         ASSERT_EQ(errno, EAGAIN);
         break;
@@ -166,8 +166,8 @@ class FrozenListener : public ::testing::Test {
   }
 
   zz_testing::CameraFolder folder_;
-  OwnedFd listener_;
-  std::vector<OwnedFd> waiting_;
+  base::OwnedFd listener_;
+  std::vector<base::OwnedFd> waiting_;
 };
 
 TEST_F(FrozenListener, EveryClientGivesUpWithinItsTimeLimit) {

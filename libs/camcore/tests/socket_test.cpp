@@ -77,7 +77,7 @@ TEST_F(TempDir, PrivateFolderOfAnotherUserRefused) {
 std::pair<PacketSocket, PacketSocket> pair_of_sockets() {
   int fds[2];
   EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
-  return {PacketSocket(OwnedFd(fds[0])), PacketSocket(OwnedFd(fds[1]))};
+  return {PacketSocket(base::OwnedFd(fds[0])), PacketSocket(base::OwnedFd(fds[1]))};
 }
 
 TEST(PacketSocket, BufferCarriesItsDescriptor) {
@@ -89,7 +89,7 @@ TEST(PacketSocket, BufferCarriesItsDescriptor) {
   auto packet = b.receive();
   ASSERT_TRUE(packet) << packet.error().text;
   ASSERT_TRUE(packet->fd);
-  auto imported = SharedSurface::import(packet->fd.release(), 2, 2, 64, kPixelBGRA, false);
+  auto imported = SharedSurface::import(std::move(packet->fd), 2, 2, 64, kPixelBGRA, false);
   ASSERT_TRUE(imported) << imported.error();
   EXPECT_EQ((*imported)->data()[0], 9);
   EXPECT_EQ(b.receive().error().status, ReceiveStatus::wouldBlock);

@@ -28,7 +28,7 @@ TEST(SharedSurface, RowsAlignedAndSealed) {
 TEST(SharedSurface, ImportSharesTheMemory) {
   auto made = SharedSurface::create(4, 2);
   ASSERT_TRUE(made);
-  auto imported = SharedSurface::import(dup((*made)->fd()), 4, 2, (*made)->stride(), kPixelBGRA, false);
+  auto imported = SharedSurface::import(base::OwnedFd(dup((*made)->fd())), 4, 2, (*made)->stride(), kPixelBGRA, false);
   ASSERT_TRUE(imported) << imported.error();
   (*made)->data()[5] = 42;
   EXPECT_EQ((*imported)->data()[5], 42);
@@ -54,7 +54,7 @@ TEST(SharedSurface, ImportRefusesUnsafeMemory) {
       {"short stride", dup((*made)->fd()), 4, 2, 12, "frame refused: badStride"},
   };
   for (const auto& c : cases) {
-    auto imported = SharedSurface::import(c.fd, c.width, c.height, c.stride, kPixelBGRA, false);
+    auto imported = SharedSurface::import(base::OwnedFd(c.fd), c.width, c.height, c.stride, kPixelBGRA, false);
     ASSERT_FALSE(imported) << c.what;
     EXPECT_EQ(imported.error(), c.error) << c.what;
     EXPECT_EQ(fcntl(c.fd, F_GETFD), -1) << c.what << ": the descriptor is closed";
@@ -121,7 +121,7 @@ TEST(Samples, CopyHonoursBothStrides) {
   auto tight_fd = memfd_create("tight", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   ASSERT_EQ(ftruncate(tight_fd, 4320 * 1920), 0);
   ASSERT_EQ(fcntl(tight_fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW), 0);
-  auto into = SharedSurface::import(tight_fd, 1080, 1920, 4320, kPixelBGRA, true);
+  auto into = SharedSurface::import(base::OwnedFd(tight_fd), 1080, 1920, 4320, kPixelBGRA, true);
   ASSERT_TRUE(into) << into.error();
   EXPECT_TRUE(Samples::copy(**from, **into));
   EXPECT_EQ((*into)->data()[4320 * 1920 - 1], 0xAB);

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kMaxLine = 4096;
 
 struct Stream {
-  camcore::OwnedFd fd;
+  base::OwnedFd fd;
   std::string pending;  // the start of a line not yet ended
 };
 
@@ -34,11 +34,11 @@ std::pair<LogLevel, std::string> daemon_line(std::string_view line) {
   return {LogLevel::error, "lensport: " + std::string(line)};
 }
 
-void DaemonLog::follow(camcore::OwnedFd fd) {
+void DaemonLog::follow(base::OwnedFd fd) {
   std::lock_guard guard(lock_);
   if (!thread_.joinable()) {
     // Without a thread the daemon's lines are not read: its stderr ends here.
-    wake_ = camcore::OwnedFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    wake_ = base::OwnedFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake_) return;
     stopping_ = false;
     auto thread = base::spawn_thread("camera-log", [this] { run(); });

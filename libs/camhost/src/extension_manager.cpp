@@ -104,7 +104,7 @@ void ExtensionManager::request_activation(std::stop_token stop) {
     options_.log(LogLevel::error, "cannot start lensport: " + child.error());
     return record(CamState::error, kNotFound);
   }
-  if (const int err = child->take_stderr(); err >= 0) daemonLog_.follow(camcore::OwnedFd(err));
+  if (const int err = child->take_stderr(); err >= 0) daemonLog_.follow(base::OwnedFd(err));
   children_.push_back(std::move(*child));
   record(CamState::active, "");
 }

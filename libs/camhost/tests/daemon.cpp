@@ -69,7 +69,7 @@ FakeDaemon::~FakeDaemon() {
 
 void FakeDaemon::serve(int listener) {
   namespace wire = camcore::wire;
-  camcore::OwnedFd owned(listener);
+  base::OwnedFd owned(listener);
   std::map<int, std::unique_ptr<camcore::PacketSocket>> clients;
   while (!stop_) {
     std::vector<pollfd> fds{{listener, POLLIN, 0}};
@@ -77,7 +77,7 @@ void FakeDaemon::serve(int listener) {
     if (poll(fds.data(), fds.size(), 10) <= 0) continue;
     if (fds[0].revents & POLLIN) {
       const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-      if (fd >= 0) clients[fd] = std::make_unique<camcore::PacketSocket>(camcore::OwnedFd(fd));
+      if (fd >= 0) clients[fd] = std::make_unique<camcore::PacketSocket>(base::OwnedFd(fd));
     }
     for (std::size_t i = 1; i < fds.size(); ++i) {
       if (!fds[i].revents) continue;

@@ -105,47 +105,46 @@ void limit_frame_rate(int fd, double rate) {
 
 class V4l2Capture final : public Capture {
  public:
-  explicit V4l2Capture(int fd) : fd_(fd) {}
+  explicit V4l2Capture(base::OwnedFd fd) : fd_(std::move(fd)) {}
   ~V4l2Capture() override {
     if (streaming_) {
       int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-      (void)xioctl(fd_, VIDIOC_STREAMOFF, &type);
+      (void)xioctl(fd(), VIDIOC_STREAMOFF, &type);
     }
     for (const auto& [start, length] : maps_) ::munmap(start, length);
-    ::close(fd_);
   }
 
   std::expected<void, OpenError> start(const Choice& choice) {
     v4l2_format format = choice.format;
-    if (xioctl(fd_, VIDIOC_S_FMT, &format) != 0) return std::unexpected(open_error(errno, "cannot set the format"));
+    if (xioctl(fd(), VIDIOC_S_FMT, &format) != 0) return std::unexpected(open_error(errno, "cannot set the format"));
     const auto& pix = format.fmt.pix;
     if (pix.width == 0 || pix.height == 0 || pix.width > kMaxWidth || pix.height > kMaxHeight)
       return std::unexpected(OpenError{Fault::None, fmt::format("webcam frame {}x{} not readable", pix.width, pix.height)});
     pixel_ = pix.pixelformat, width_ = pix.width, height_ = pix.height;
     stride_ = pix.bytesperline ? pix.bytesperline : (pixel_ == V4L2_PIX_FMT_YUYV ? width_ * 2 : width_);
-    if (choice.rate) limit_frame_rate(fd_, *choice.rate);
+    if (choice.rate) limit_frame_rate(fd(), *choice.rate);
 
     v4l2_requestbuffers request{};
     request.count = kBufferCount, request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE, request.memory = V4L2_MEMORY_MMAP;
-    if (xioctl(fd_, VIDIOC_REQBUFS, &request) != 0) return std::unexpected(open_error(errno, "cannot get buffers"));
+    if (xioctl(fd(), VIDIOC_REQBUFS, &request) != 0) return std::unexpected(open_error(errno, "cannot get buffers"));
     if (request.count == 0) return std::unexpected(OpenError{Fault::None, "cannot open the webcam: no buffers"});
     for (std::uint32_t i = 0; i < request.count; ++i) {
       v4l2_buffer buffer = make_buffer(i);
-      if (xioctl(fd_, VIDIOC_QUERYBUF, &buffer) != 0) return std::unexpected(open_error(errno, "cannot map buffers"));
-      void* start = ::mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, buffer.m.offset);
+      if (xioctl(fd(), VIDIOC_QUERYBUF, &buffer) != 0) return std::unexpected(open_error(errno, "cannot map buffers"));
+      void* start = ::mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd(), buffer.m.offset);
       if (start == MAP_FAILED) return std::unexpected(open_error(errno, "cannot map buffers"));
       maps_.emplace_back(start, buffer.length);
-      if (xioctl(fd_, VIDIOC_QBUF, &buffer) != 0) return std::unexpected(open_error(errno, "cannot queue buffers"));
+      if (xioctl(fd(), VIDIOC_QBUF, &buffer) != 0) return std::unexpected(open_error(errno, "cannot queue buffers"));
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(fd_, VIDIOC_STREAMON, &type) != 0) return std::unexpected(open_error(errno, "cannot start streaming"));
+    if (xioctl(fd(), VIDIOC_STREAMON, &type) != 0) return std::unexpected(open_error(errno, "cannot start streaming"));
     streaming_ = true;
     return {};
   }
 
   std::expected<std::optional<vcam_core::DecodedFrame>, std::string> next_frame(
       std::chrono::milliseconds timeout) override {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd(), POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
     if (ready < 0) {
       if (errno == EINTR) return std::nullopt;
@@ -157,13 +156,13 @@ class V4l2Capture final : public Capture {
     std::optional<v4l2_buffer> newest;
     for (;;) {
       v4l2_buffer buffer = make_buffer(0);
-      if (xioctl(fd_, VIDIOC_DQBUF, &buffer) != 0) {
+      if (xioctl(fd(), VIDIOC_DQBUF, &buffer) != 0) {
         if (errno == EAGAIN) break;
-        if (newest) (void)xioctl(fd_, VIDIOC_QBUF, &*newest);
+        if (newest) (void)xioctl(fd(), VIDIOC_QBUF, &*newest);
         return std::unexpected(errno == ENODEV ? std::string("webcam disconnected")
                                                : "cannot read the webcam: " + errno_text(errno));
       }
-      if (newest) (void)xioctl(fd_, VIDIOC_QBUF, &*newest);
+      if (newest) (void)xioctl(fd(), VIDIOC_QBUF, &*newest);
       newest = buffer;
     }
     if (!newest) return std::nullopt;
@@ -182,7 +181,7 @@ class V4l2Capture final : public Capture {
                                                 std::min<std::size_t>(newest->bytesused, length));
       converted = convert(bytes, frame->data);
     }
-    if (xioctl(fd_, VIDIOC_QBUF, &*newest) != 0)
+    if (xioctl(fd(), VIDIOC_QBUF, &*newest) != 0)
       return std::unexpected("cannot read the webcam: " + errno_text(errno));
     if (!converted) return std::unexpected(converted.error());
     return frame;
@@ -207,7 +206,9 @@ class V4l2Capture final : public Capture {
     }
   }
 
-  const int fd_;
+  int fd() const { return fd_.get(); }
+
+  const base::OwnedFd fd_;
   bool streaming_ = false;
   std::vector<std::pair<void*, std::size_t>> maps_;
   std::uint32_t pixel_ = 0, width_ = 0, height_ = 0, stride_ = 0;
@@ -230,10 +231,10 @@ class V4l2Backend final : public Backend {
     if (!nodes) return std::unexpected(OpenError{Fault::None, nodes.error()});
     const auto node = std::find_if(nodes->begin(), nodes->end(), [&](const auto& n) { return n.device.id == id; });
     if (node == nodes->end()) return std::unexpected(OpenError{Fault::NotConnected, "no webcam found"});
-    const int fd = detail::open_node(node->path);
-    if (fd < 0) return std::unexpected(open_error(errno, node->path));
-    auto capture = std::make_unique<V4l2Capture>(fd);
-    const auto choice = choose_format(fd);
+    auto fd = detail::open_node(node->path);
+    if (!fd) return std::unexpected(open_error(errno, node->path));
+    const auto choice = choose_format(fd.get());
+    auto capture = std::make_unique<V4l2Capture>(std::move(fd));
     if (!choice)
       return std::unexpected(OpenError{Fault::None, node->device.name + " offers no YUYV, NV12 or MJPEG picture"});
     if (auto started = capture->start(*choice); !started) return std::unexpected(started.error());

@@ -56,11 +56,11 @@ std::string c_text(const __u8* text, std::size_t size) {
 
 }  // namespace
 
-int open_node(const std::string& path) {
+base::OwnedFd open_node(const std::string& path) {
   int fd;
   do fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  return fd;
+  return base::OwnedFd(fd);
 }
 
 int xioctl(int fd, unsigned long request, void* arg) {
@@ -82,8 +82,8 @@ std::expected<std::vector<Node>, std::string> capture_nodes() {
   std::vector<Node> found;
   for (const auto& [number, path] : nodes) {
     const auto id = ids.find(path.string());
-    const int fd = open_node(path.string());
-    if (fd < 0) {
+    const auto fd = open_node(path.string());
+    if (!fd) {
       // A node the user may not open is still listed when it has a stable
       // name, so that opening it reports the camera as blocked.
       if ((errno == EACCES || errno == EPERM) && id != ids.end())
@@ -91,8 +91,7 @@ std::expected<std::vector<Node>, std::string> capture_nodes() {
       continue;
     }
     v4l2_capability caps{};
-    const bool queried = xioctl(fd, VIDIOC_QUERYCAP, &caps) == 0;
-    ::close(fd);
+    const bool queried = xioctl(fd.get(), VIDIOC_QUERYCAP, &caps) == 0;
     if (!queried) continue;
     const std::uint32_t device_caps = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
     if (!(device_caps & V4L2_CAP_VIDEO_CAPTURE) || !(device_caps & V4L2_CAP_STREAMING)) continue;

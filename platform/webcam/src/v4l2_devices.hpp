@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/owned_fd.hpp"
 #include "webcam/backend.hpp"
 
 namespace webcam::detail {
@@ -15,8 +16,8 @@ struct Node {
 
 std::expected<std::vector<Node>, std::string> capture_nodes();
 
-// open(2) that retries on EINTR; -1 with errno on failure.
-int open_node(const std::string& path);
+// open(2) that retries on EINTR; holds nothing, with errno set, on failure.
+base::OwnedFd open_node(const std::string& path);
 // ioctl(2) that retries on EINTR.
 int xioctl(int fd, unsigned long request, void* arg);
 

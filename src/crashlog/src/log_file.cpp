@@ -34,56 +34,34 @@ bool ends_with_line_break(int fd, std::uint64_t size) {
 
 }  // namespace
 
-Log::Log(fs::path folder, int fd, std::uint64_t size)
-    : folder_(std::move(folder)), fd_(fd), size_(size), mid_line_(!ends_with_line_break(fd, size)) {}
+Log::Log(fs::path folder, base::OwnedFd fd, std::uint64_t size)
+    : folder_(std::move(folder)), fd_(std::move(fd)), size_(size), mid_line_(!ends_with_line_break(fd_.get(), size)) {}
 
-Log::Log(Log&& other) noexcept
-    : folder_(std::move(other.folder_)),
-      fd_(std::exchange(other.fd_, -1)),
-      size_(other.size_),
-      rotated_since_write_(other.rotated_since_write_),
-      mid_line_(other.mid_line_) {}
-
-Log& Log::operator=(Log&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    folder_ = std::move(other.folder_);
-    fd_ = std::exchange(other.fd_, -1);
-    size_ = other.size_;
-    rotated_since_write_ = other.rotated_since_write_;
-    mid_line_ = other.mid_line_;
-  }
-  return *this;
-}
-
-Log::~Log() {
-  if (fd_ >= 0) ::close(fd_);
-}
+Log::Log(Log&& other) noexcept = default;
+Log& Log::operator=(Log&& other) noexcept = default;
+Log::~Log() = default;
 
 std::optional<Log> Log::open(const fs::path& folder) {
   const fs::path path = folder / "studio.log";
   // Also readable: its last byte tells whether it ends inside a line.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return std::nullopt;
+  base::OwnedFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+  if (!fd) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  return Log(folder, fd, static_cast<std::uint64_t>(info.st_size));
+  if (::fstat(fd.get(), &info) != 0) return std::nullopt;
+  return Log(folder, std::move(fd), static_cast<std::uint64_t>(info.st_size));
 }
 
 bool Log::reopen() {
   auto fresh = open(folder_);
   if (!fresh) return false;
-  fd_ = std::exchange(fresh->fd_, -1);
+  fd_ = std::move(fresh->fd_);
   size_ = fresh->size_;
   mid_line_ = fresh->mid_line_;
   return true;
 }
 
 void Log::rotate() {
-  ::close(std::exchange(fd_, -1));
+  fd_.reset();
   std::error_code ignored;
   fs::remove(numbered(folder_, kOlderFiles), ignored);
   for (int n = kOlderFiles - 1; n >= 1; --n) fs::rename(numbered(folder_, n), numbered(folder_, n + 1), ignored);
@@ -103,11 +81,11 @@ void Log::append(std::string_view message, std::chrono::system_clock::time_point
     rotate();
     rotated_since_write_ = true;
   }
-  if (fd_ < 0 && !reopen()) return;
+  if (!fd_ && !reopen()) return;
   // A short write (a full disk) left the file inside a line: this one starts
   // on a line of its own instead of continuing the torn one.
   if (mid_line_) text.insert(text.begin(), '\n');
-  const std::size_t written = write_all(fd_, text);
+  const std::size_t written = write_all(fd_.get(), text);
   size_ += written;
   if (written == text.size()) rotated_since_write_ = false;
   if (written > 0) mid_line_ = text[written - 1] != '\n';

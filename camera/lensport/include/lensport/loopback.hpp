@@ -23,10 +23,10 @@ class Loopback {
   const std::string& node() const { return node_; }
 
  private:
-  Loopback(camcore::OwnedFd fd, std::string node) : fd_(std::move(fd)), node_(std::move(node)) {}
+  Loopback(base::OwnedFd fd, std::string node) : fd_(std::move(fd)), node_(std::move(node)) {}
   void fail(const std::string& text);
 
-  camcore::OwnedFd fd_;
+  base::OwnedFd fd_;
   std::string node_;
   long width_ = 0, height_ = 0;
   std::vector<unsigned char> packed_;

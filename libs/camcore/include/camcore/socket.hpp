@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/owned_fd.hpp"
 #include "camcore/protocol.hpp"
 
 namespace camcore {
@@ -51,28 +52,9 @@ class Deadline {
   std::stop_token stop_;
 };
 
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept;
-  ~OwnedFd();
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 struct Packet {
   wire::Message message;
-  OwnedFd fd;  // present only on `Buffer`
+  base::OwnedFd fd;  // present only on `Buffer`
 };
 
 // Why a receive gave no packet.
@@ -86,7 +68,7 @@ struct ReceiveError {
 // Sending is safe from several threads (each packet goes out whole).
 class PacketSocket {
  public:
-  explicit PacketSocket(OwnedFd fd) : fd_(std::move(fd)) {}
+  explicit PacketSocket(base::OwnedFd fd) : fd_(std::move(fd)) {}
   // Fails once the deadline passes: a listener that stopped accepting (its
   // queue of waiting connections full) cannot hold the caller longer.
   static std::expected<PacketSocket, std::string> connect(const std::filesystem::path& path, const Deadline& deadline);
@@ -104,7 +86,7 @@ class PacketSocket {
   int fd() const { return fd_.get(); }
 
  private:
-  OwnedFd fd_;
+  base::OwnedFd fd_;
 };
 
 // True when something listens at `path`, also one that takes no connections
@@ -113,6 +95,6 @@ bool someone_listens(const std::filesystem::path& path, const Deadline& deadline
 
 // A listening socket at `path` (a stale socket file is replaced). Fails when
 // another daemon listens there, even a frozen one.
-std::expected<OwnedFd, std::string> listen_at(const std::filesystem::path& path);
+std::expected<base::OwnedFd, std::string> listen_at(const std::filesystem::path& path);
 
 }  // namespace camcore

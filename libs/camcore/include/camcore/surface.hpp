@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/owned_fd.hpp"
 #include "camcore/config.hpp"
 
 namespace camcore {
@@ -28,7 +29,7 @@ class SharedSurface {
   // Maps a surface received from a peer, taking ownership of `fd`. The sizes
   // are checked as frame rules ask, and the memory must be sealed and large
   // enough for them.
-  static std::expected<std::unique_ptr<SharedSurface>, std::string> import(int fd, long width, long height,
+  static std::expected<std::unique_ptr<SharedSurface>, std::string> import(base::OwnedFd fd, long width, long height,
                                                                           long stride, std::uint32_t pixelFormat,
                                                                           bool writable);
   ~SharedSurface();
@@ -44,12 +45,12 @@ class SharedSurface {
   std::size_t byteSize() const { return size_; }
   // Unique within this process; what the protocol names the surface by.
   std::uint64_t identity() const { return identity_; }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
-  SharedSurface(int fd, std::uint8_t* data, std::size_t size, long width, long height, long stride,
+  SharedSurface(base::OwnedFd fd, std::uint8_t* data, std::size_t size, long width, long height, long stride,
                 std::uint32_t format);
-  int fd_;
+  base::OwnedFd fd_;
   std::uint8_t* data_;
   std::size_t size_;
   long width_, height_, stride_;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "camcore/socket.hpp"
+#include "base/owned_fd.hpp"
 #include "camhost/log.hpp"
 
 namespace camhost {
@@ -27,7 +27,7 @@ class DaemonLog {
   DaemonLog& operator=(const DaemonLog&) = delete;
 
   // Passes on the lines read from `fd` (taken over) until it ends.
-  void follow(camcore::OwnedFd fd);
+  void follow(base::OwnedFd fd);
   // Ends the thread and closes what it reads; a later `follow` starts anew.
   void stop();
 
@@ -36,9 +36,9 @@ class DaemonLog {
 
   LogFn log_;
   std::mutex lock_;  // guards the fields below
-  std::vector<camcore::OwnedFd> added_;
+  std::vector<base::OwnedFd> added_;
   bool stopping_ = false;
-  camcore::OwnedFd wake_;
+  base::OwnedFd wake_;
   std::thread thread_;
 };
 

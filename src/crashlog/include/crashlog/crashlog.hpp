@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/owned_fd.hpp"
+
 namespace crashlog {
 
 inline constexpr std::uint64_t kRotateBytes = 5 * 1024 * 1024;
@@ -34,15 +36,15 @@ class Log {
   void append(std::string_view message, std::chrono::system_clock::time_point now);
 
   std::uint64_t size() const { return size_; }
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return static_cast<bool>(fd_); }
 
  private:
-  Log(std::filesystem::path folder, int fd, std::uint64_t size);
+  Log(std::filesystem::path folder, base::OwnedFd fd, std::uint64_t size);
   void rotate();
   bool reopen();
 
   std::filesystem::path folder_;
-  int fd_ = -1;
+  base::OwnedFd fd_;
   std::uint64_t size_ = 0;
   bool rotated_since_write_ = false;
   bool mid_line_ = false;  // the file ends inside a line (a short write)
