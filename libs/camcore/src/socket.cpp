@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "base/private_dir.hpp"
+#include "base/user_dirs.hpp"
 
 namespace camcore {
 namespace {
@@ -71,8 +72,7 @@ std::chrono::milliseconds Deadline::step() const {
 
 std::filesystem::path camera_dir() {
   if (const char* dir = std::getenv(kCameraDirEnv); dir && *dir) return dir;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-    return std::filesystem::path(runtime) / "zarnell-camera";
+  if (auto runtime = base::runtime_dir()) return *runtime / "zarnell-camera";
   return fmt::format("/tmp/zarnell-camera-{}", getuid());
 }
 

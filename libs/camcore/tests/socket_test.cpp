@@ -43,6 +43,12 @@ TEST(CameraDir, OverrideThenRuntimeThenTmp) {
     EnvGuard runtime("XDG_RUNTIME_DIR", "/run/user/7");
     EXPECT_EQ(camera_dir(), "/run/user/7/zarnell-camera");
   }
+  {
+    // A relative runtime folder is ignored, as for every other user folder.
+    EnvGuard over(kCameraDirEnv, nullptr);
+    EnvGuard runtime("XDG_RUNTIME_DIR", "run/user/7");
+    EXPECT_EQ(camera_dir(), "/tmp/zarnell-camera-" + std::to_string(getuid()));
+  }
   EnvGuard over(kCameraDirEnv, nullptr);
   EnvGuard runtime("XDG_RUNTIME_DIR", nullptr);
   EXPECT_EQ(camera_dir(), "/tmp/zarnell-camera-" + std::to_string(getuid()));

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include <fmt/format.h>
 
 #include "base/files.hpp"
@@ -13,19 +11,7 @@
 namespace shell::paths {
 namespace fs = std::filesystem;
 
-std::optional<std::string> system_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
-}
-
 namespace {
-std::optional<fs::path> absolute_var(const Env& env, const char* name) {
-  auto value = env(name);
-  if (!value || value->empty() || (*value)[0] != '/') return std::nullopt;
-  return fs::path(*value);
-}
-
 std::expected<void, std::string> check_entry(std::string_view entry_name) {
   if (entry_name.empty() || entry_name == "." || entry_name == ".." ||
       entry_name.find('/') != std::string_view::npos)
@@ -34,16 +20,15 @@ std::expected<void, std::string> check_entry(std::string_view entry_name) {
 }
 }  // namespace
 
-std::expected<fs::path, std::string> app_data_dir(std::string_view entry_name, const Env& env) {
+std::expected<fs::path, std::string> app_data_dir(std::string_view entry_name, const base::UserEnv& env) {
   if (auto ok = check_entry(entry_name); !ok) return std::unexpected(ok.error());
-  if (auto data = absolute_var(env, "XDG_DATA_HOME")) return *data / entry_name;
-  if (auto home = absolute_var(env, "HOME")) return *home / ".local" / "share" / entry_name;
+  if (auto data = base::user_dir(base::UserDir::data, env)) return *data / entry_name;
   return std::unexpected(std::string("no application data folder: neither XDG_DATA_HOME nor HOME is set"));
 }
 
-std::expected<fs::path, std::string> runtime_dir(std::string_view entry_name, const Env& env) {
+std::expected<fs::path, std::string> runtime_dir(std::string_view entry_name, const base::UserEnv& env) {
   if (auto ok = check_entry(entry_name); !ok) return std::unexpected(ok.error());
-  if (auto runtime = absolute_var(env, "XDG_RUNTIME_DIR")) return *runtime / entry_name;
+  if (auto runtime = base::runtime_dir(env)) return *runtime / entry_name;
   return fs::path("/tmp") / fmt::format("{}-{}", entry_name, getuid());
 }
 

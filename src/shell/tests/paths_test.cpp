@@ -4,33 +4,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
+#include "testing/user_env.hpp"
 
 namespace shell::paths {
 namespace {
 namespace fs = std::filesystem;
-
-Env env_of(std::map<std::string, std::string> values) {
-  return [values = std::move(values)](const char* name) -> std::optional<std::string> {
-    const auto found = values.find(name);
-    if (found == values.end()) return std::nullopt;
-    return found->second;
-  };
-}
+using zz_testing::user_env;
 
 TEST(Paths, ApplicationDataFolder) {
   const std::string entry = "app.zarnell.studio.desktop-test2";
-  EXPECT_EQ(app_data_dir(entry, env_of({{"HOME", "/home/u"}})), fs::path("/home/u/.local/share") / entry);
-  EXPECT_EQ(app_data_dir(entry, env_of({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}})), fs::path("/data") / entry);
-  EXPECT_EQ(app_data_dir(entry, env_of({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "relative"}})),
+  EXPECT_EQ(app_data_dir(entry, user_env({{"HOME", "/home/u"}})), fs::path("/home/u/.local/share") / entry);
+  EXPECT_EQ(app_data_dir(entry, user_env({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}})), fs::path("/data") / entry);
+  EXPECT_EQ(app_data_dir(entry, user_env({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "relative"}})),
             fs::path("/home/u/.local/share") / entry);
-  EXPECT_FALSE(app_data_dir(entry, env_of({})));
-  EXPECT_FALSE(app_data_dir("../escape", env_of({{"HOME", "/home/u"}})));
+  EXPECT_FALSE(app_data_dir(entry, user_env({})));
+  EXPECT_FALSE(app_data_dir("../escape", user_env({{"HOME", "/home/u"}})));
 }
 
 TEST(Paths, RuntimeFolder) {
-  EXPECT_EQ(runtime_dir("e", env_of({{"XDG_RUNTIME_DIR", "/run/user/7"}})), fs::path("/run/user/7/e"));
-  EXPECT_EQ(runtime_dir("e", env_of({})), fs::path("/tmp") / ("e-" + std::to_string(getuid())));
+  EXPECT_EQ(runtime_dir("e", user_env({{"XDG_RUNTIME_DIR", "/run/user/7"}})), fs::path("/run/user/7/e"));
+  EXPECT_EQ(runtime_dir("e", user_env({})), fs::path("/tmp") / ("e-" + std::to_string(getuid())));
 }
 
 TEST(Paths, PrivateFolderIsCreatedAndChecked) {

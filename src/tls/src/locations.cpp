@@ -1,13 +1,11 @@
 #include "tls/locations.hpp"
 
-#include "profile/folders.hpp"
+#include "base/user_dirs.hpp"
 
 namespace tls {
 
 Locations Locations::from_environment() {
-  const char* home = profile::FolderEnv::from_process().home;
-  if (home == nullptr || home[0] == '\0') return {};
-  return Locations{std::filesystem::path(home)};
+  return Locations{base::home_dir()};
 }
 
 std::optional<std::filesystem::path> Locations::settings_path() const {

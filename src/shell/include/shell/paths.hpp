@@ -2,26 +2,22 @@
 // The per-user folders of the studio, from the XDG variables.
 #include <expected>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/user_dirs.hpp"
+
 namespace shell::paths {
 
-// Reads one environment variable; tests pass their own.
-using Env = std::function<std::optional<std::string>(const char* name)>;
-std::optional<std::string> system_env(const char* name);
-
-// `${XDG_DATA_HOME:-$HOME/.local/share}/<entry name>`; not created here. A
-// relative XDG_DATA_HOME is ignored, as the XDG rules say.
+// `${XDG_DATA_HOME:-<home>/.local/share}/<entry name>` by base's user-folder
+// rules; not created here.
 std::expected<std::filesystem::path, std::string> app_data_dir(std::string_view entry_name,
-                                                               const Env& env = system_env);
+                                                               const base::UserEnv& env = base::UserEnv::of_process());
 
-// `${XDG_RUNTIME_DIR}/<entry name>`, or `/tmp/<entry name>-<uid>` when the
-// variable is unset; not created here.
+// `${XDG_RUNTIME_DIR}/<entry name>`, or `/tmp/<entry name>-<uid>` without an
+// absolute XDG_RUNTIME_DIR; not created here.
 std::expected<std::filesystem::path, std::string> runtime_dir(std::string_view entry_name,
-                                                              const Env& env = system_env);
+                                                              const base::UserEnv& env = base::UserEnv::of_process());
 
 // Creates `dir` (and its parents) private to the user, then checks that it is
 // a real folder owned by this user. One of the user's own that others may

@@ -8,7 +8,8 @@
 namespace tls {
 
 struct Locations {
-  // The user's home folder; none when HOME is unset or empty.
+  // The user's home folder by base's rules (HOME, else the account's home);
+  // none when neither gives one.
   std::optional<std::filesystem::path> home;
 
   static Locations from_environment();
