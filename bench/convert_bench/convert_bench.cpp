@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vcam_core/nv12.hpp"
+#include "vcam_core/yuv_to_bgra.hpp"
 #include "webcam/convert.hpp"
 
 namespace {
@@ -40,7 +41,7 @@ void BM_Nv12ToBgra(benchmark::State& state) {
   const auto src = noise(std::size_t{kWidth} * kHeight * 3 / 2);
   std::vector<std::uint8_t> out;
   for (auto _ : state) {
-    auto ok = webcam::nv12_to_bgra(src, kWidth, kHeight, kWidth, out);
+    auto ok = vcam_core::nv12_to_bgra(src, kWidth, kHeight, kWidth, out);
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(out.data());
   }

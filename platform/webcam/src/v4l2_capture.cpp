@@ -14,6 +14,7 @@
 #include <fmt/core.h>
 
 #include "v4l2_devices.hpp"
+#include "vcam_core/yuv_to_bgra.hpp"
 #include "webcam/convert.hpp"
 #include "webcam/v4l2.hpp"
 
@@ -201,7 +202,7 @@ class V4l2Capture final : public Capture {
   std::expected<void, std::string> convert(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
     switch (pixel_) {
       case V4L2_PIX_FMT_YUYV: return yuyv_to_bgra(bytes, width_, height_, stride_, out);
-      case V4L2_PIX_FMT_NV12: return nv12_to_bgra(bytes, width_, height_, stride_, out);
+      case V4L2_PIX_FMT_NV12: return vcam_core::nv12_to_bgra(bytes, width_, height_, stride_, out);
       default: return mjpeg_.decode(bytes, width_, height_, out);
     }
   }

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "testing/guarded_buffer.hpp"
+#include "vcam_core/yuv_to_bgra.hpp"
 
 namespace webcam {
 namespace {
@@ -50,7 +51,7 @@ TEST(Convert, Nv12ColourTable) {
     // 2x2 luma in rows of 3 bytes, then one chroma row.
     const std::vector<std::uint8_t> src = {c.y, c.y, 7, c.y, c.y, 7, c.u, c.v};
     std::vector<std::uint8_t> out;
-    ASSERT_TRUE(nv12_to_bgra(src, 2, 2, 3, out));
+    ASSERT_TRUE(vcam_core::nv12_to_bgra(src, 2, 2, 3, out));
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(pixel(out, i), c.bgra) << int(c.y) << " " << i;
   }
 }
@@ -67,7 +68,7 @@ TEST(Convert, EachPixelKeepsItsOwnLumaAndPairsShareChroma) {
 
   // NV12: the chroma row under two luma rows serves both of them.
   const std::vector<std::uint8_t> nv12 = {81, 81, 16, 16, 235, 235, 126, 126, 90, 240, 128, 128};
-  ASSERT_TRUE(nv12_to_bgra(nv12, 4, 2, 4, out));
+  ASSERT_TRUE(vcam_core::nv12_to_bgra(nv12, 4, 2, 4, out));
   EXPECT_EQ(pixel(out, 0), (Bgra{0, 0, 255, 255}));
   EXPECT_EQ(pixel(out, 2), (Bgra{0, 0, 0, 255}));
   EXPECT_EQ(pixel(out, 4), (Bgra{178, 179, 255, 255}));
@@ -90,12 +91,13 @@ TEST(Convert, RejectsShortAndOddFrames) {
   };
   for (const auto& c : cases) {
     const std::span<const std::uint8_t> src(bytes.data(), c.size);
-    auto result = c.nv12 ? nv12_to_bgra(src, c.w, c.h, c.stride, out) : yuyv_to_bgra(src, c.w, c.h, c.stride, out);
+    auto result = c.nv12 ? vcam_core::nv12_to_bgra(src, c.w, c.h, c.stride, out)
+                         : yuyv_to_bgra(src, c.w, c.h, c.stride, out);
     EXPECT_FALSE(result) << c.what;
   }
   // The last row needs no padding after it.
   EXPECT_TRUE(yuyv_to_bgra(std::span(bytes.data(), 16), 4, 2, 8, out));
-  EXPECT_TRUE(nv12_to_bgra(std::span(bytes.data(), 12), 4, 2, 4, out));
+  EXPECT_TRUE(vcam_core::nv12_to_bgra(std::span(bytes.data(), 12), 4, 2, 4, out));
 }
 
 using Rgb = std::array<std::uint8_t, 3>;

@@ -1,7 +1,6 @@
 #pragma once
-// Webcam pixel layouts to packed BGRA (BT.601 limited range, the same integer
-// arithmetic as the player's phone converters, so a picture looks the same
-// whichever road it took).
+// Webcam pixel layouts to packed BGRA (BT.601 limited range by vcam_core's
+// arithmetic; NV12 is vcam_core::nv12_to_bgra).
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -13,12 +12,6 @@ namespace webcam {
 
 // Packed 4:2:2, Y0 U Y1 V, rows `stride` bytes apart. Width must be even.
 std::expected<void, std::string> yuyv_to_bgra(std::span<const std::uint8_t> src, std::uint32_t width,
-                                              std::uint32_t height, std::uint32_t stride,
-                                              std::vector<std::uint8_t>& out);
-
-// A luma plane of `height` rows `stride` bytes apart, then an interleaved
-// U, V plane of height / 2 rows with the same stride. Width and height even.
-std::expected<void, std::string> nv12_to_bgra(std::span<const std::uint8_t> src, std::uint32_t width,
                                               std::uint32_t height, std::uint32_t stride,
                                               std::vector<std::uint8_t>& out);
 

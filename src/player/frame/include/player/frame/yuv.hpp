@@ -1,5 +1,6 @@
 #pragma once
-// Planar YUV camera frames (BT.601 limited range) to BGRA.
+// Planar YUV camera frames with packed rows to BGRA, by vcam_core's BT.601
+// arithmetic.
 #include <cstdint>
 #include <expected>
 #include <span>
