@@ -8,6 +8,10 @@ namespace {
 
 constexpr std::int16_t clamp100(std::int16_t v) { return std::clamp<std::int16_t>(v, -100, 100); }
 
+// The output frame's size, the unit of a layer's place on it.
+constexpr double kOutWidth = vcam_core::kOutputSize.width;
+constexpr double kOutHeight = vcam_core::kOutputSize.height;
+
 }  // namespace
 
 Crop Crop::limited() const {
@@ -68,8 +72,9 @@ Look Look::sanitized() const {
 
 gpu_compositor::Transform Look::transform() const {
   gpu_compositor::Transform t;
-  t.rect = {static_cast<float>(rect.x) / 1080.0f, static_cast<float>(rect.y) / 1920.0f,
-            static_cast<float>(rect.w) / 1080.0f, static_cast<float>(rect.h) / 1920.0f};
+  constexpr auto out_w = static_cast<float>(kOutWidth), out_h = static_cast<float>(kOutHeight);
+  t.rect = {static_cast<float>(rect.x) / out_w, static_cast<float>(rect.y) / out_h, static_cast<float>(rect.w) / out_w,
+            static_cast<float>(rect.h) / out_h};
   const float sx = flip_h ? -1.0f : 1.0f;
   const float sy = flip_v ? -1.0f : 1.0f;
   switch (rotation) {
@@ -87,10 +92,10 @@ gpu_compositor::Transform Look::transform() const {
 
 std::optional<std::pair<double, double>> source_point(const Look& look, const Window& window, std::uint32_t width,
                                                       std::uint32_t height, double x, double y) {
-  const double u = (x * 1080.0 - look.rect.x) / look.rect.w;
+  const double u = (x * kOutWidth - look.rect.x) / look.rect.w;
   if (!(u >= 0 && u < 1)) return std::nullopt;
   if (width == 0 || height == 0) return std::nullopt;
-  const double v = (y * 1920.0 - look.rect.y) / look.rect.h;
+  const double v = (y * kOutHeight - look.rect.y) / look.rect.h;
   if (!(v >= 0 && v < 1)) return std::nullopt;
   const bool quarter = look.rotation == 90 || look.rotation == 270;
   const double wp = quarter ? height : width;
