@@ -47,7 +47,6 @@ vcam_core::DecodedFrame clip_frame() {
 
 void BM_ProcessorFrame(benchmark::State& state) {
   player::compose::ComposerOptions options;
-  options.log = [](std::string_view) {};
   player::compose::Composer composer(std::move(options));
   player::look::Look look;
   look.green.on = true;

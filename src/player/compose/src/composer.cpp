@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <cstdio>
 
+#include "base/log.hpp"
 #include "player/compose/preview.hpp"
 #include "player/compose/shown.hpp"
 #include "player/frame/card.hpp"
@@ -20,13 +20,6 @@ namespace player::compose {
 Composer::Composer(ComposerOptions options) : options_(std::move(options)) {}
 Composer::~Composer() = default;
 
-void Composer::log(std::string_view line) const {
-  if (options_.log)
-    options_.log(line);
-  else
-    fmt::print(stderr, "{}\n", line);
-}
-
 void Composer::new_clip(bool needs_key) { new_clip(needs_key, true); }
 
 void Composer::new_clip(bool needs_key, bool power_clip) {
@@ -39,7 +32,7 @@ bool Composer::ensure_gpu() {
   auto made = options_.make_gpu ? options_.make_gpu()
                                 : std::unexpected(std::string("no GPU compositor in this build"));
   if (!made) {
-    log(fmt::format("GPU compositor unavailable, using the CPU: {}", made.error()));
+    base::log_error(fmt::format("GPU compositor unavailable, using the CPU: {}", made.error()));
     gpu_wanted_ = false;
     return false;
   }
@@ -55,7 +48,7 @@ void Composer::release_gpu() {
 }
 
 void Composer::gpu_failed(std::string_view what, const std::string& error) {
-  log(fmt::format("{}: {}", what, error));
+  base::log_error(fmt::format("{}: {}", what, error));
   gpu_.reset();
   gpu_wanted_ = false;
   screen_seq_.reset();
@@ -95,7 +88,7 @@ Composer::Treatment Composer::treatment(const vcam_core::DecodedFrame* camera) c
 // and goes on with an empty backdrop.
 std::expected<void, std::string> Composer::follow_stage_picture(const Treatment& t) {
   if (!t.stage_wanted) return {};
-  log("stage picture unavailable: stage picture needs Windows");
+  base::log_error("stage picture unavailable: stage picture needs Windows");
   camera_layer_.cpu.backdrop.clear();
   if (gpu_) return gpu_->set_backdrop(std::nullopt);
   return {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.hpp"
 #include "player/compose/preview.hpp"
 #include "player/compose/shown.hpp"
 #include "player/frame/card.hpp"
@@ -93,7 +94,6 @@ class ComposerTest : public ::testing::Test {
  protected:
   compose::Composer& make(bool with_gpu) {
     compose::ComposerOptions o;
-    o.log = [this](std::string_view line) { lines.emplace_back(line); };
     o.clock = clock;
     if (with_gpu)
       o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
@@ -111,8 +111,12 @@ class ComposerTest : public ::testing::Test {
   }
   std::size_t count(std::string_view line) const { return std::count(lines.begin(), lines.end(), line); }
 
+  ~ComposerTest() override { base::remove_log_sink(sink); }
+
   std::optional<compose::Composer> composer;
   std::vector<std::string> lines;
+  const base::LogSinkId sink =
+      base::add_log_sink([this](base::LogLevel, std::string_view line) { lines.emplace_back(line); });
   std::shared_ptr<FakeGpu::Record> gpu = std::make_shared<FakeGpu::Record>();
   int gpus_made = 0;
   std::vector<std::uint8_t> started_displays;

@@ -32,8 +32,6 @@ struct ComposerOptions {
   MakeGpuCompositor make_gpu;
   // Starts a display capture; empty: a feed that never delivers a frame.
   StartScreenFeed start_screen;
-  // One diagnostic line, without its line feed; standard error by default.
-  std::function<void(std::string_view)> log;
   // The player's clock, which times the transitions.
   clock::Clock clock = clock::Clock::real();
 };
@@ -112,7 +110,6 @@ class Composer {
                                                const vcam_core::DecodedFrame* clip, std::uint8_t clip_alpha,
                                                bool want_preview, const Treatment& t, FrameLocks& locks);
   void gpu_failed(std::string_view what, const std::string& error);
-  void log(std::string_view line) const;
   void advance_transition(bool with_bgra);
 
   ComposerOptions options_;
