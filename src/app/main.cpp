@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/config.hpp"
 #include "app/exit_signals.hpp"
 #include "app/startup.hpp"
+#include "base/log.hpp"
 #include "base/panic.hpp"
 #include "base/thread.hpp"
 #include "crashlog/crashlog.hpp"
@@ -43,6 +45,11 @@ struct AppSlot {
 }  // namespace
 
 int main() {
+  // Until the diagnostic log is open, lines go to standard error as they are.
+  const base::LogSinkId early_log = base::add_log_sink([](base::LogLevel, std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  });
   std::signal(SIGPIPE, SIG_IGN);
   // libcurl's global set-up is not thread-safe: before any thread starts.
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) base::panic("http client");
@@ -56,12 +63,13 @@ int main() {
   });
   if (!thread) base::panic("unable to create thread with 8MiB stack");
   if (!built) {
-    std::fputs("the generated context panicked during creation\n", stderr);
+    base::log_error("the generated context panicked during creation");
     return 101;
   }
 
   const std::string entry = profile::entry_name(profile::kBaseName, profile::profile());
   support_state::install_ring();
+  base::remove_log_sink(early_log);
   crashlog::start(profile::log_folder(entry), config.version);
   crashlog::line("phonecam lan marker present=true");
   config.identifier = entry;

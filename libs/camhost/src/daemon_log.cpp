@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/thread.hpp"
+#include "camhost/log.hpp"
 
 namespace camhost {
 namespace {
@@ -22,16 +23,16 @@ struct Stream {
 
 }  // namespace
 
-std::pair<LogLevel, std::string> daemon_line(std::string_view line) {
+std::pair<base::LogLevel, std::string> daemon_line(std::string_view line) {
   const auto stamp_end = line.find(' ');
   const auto level_end = stamp_end == std::string_view::npos ? stamp_end : line.find(' ', stamp_end + 1);
   if (level_end != std::string_view::npos && line.substr(0, stamp_end).ends_with('Z')) {
     const auto level = line.substr(stamp_end + 1, level_end - stamp_end - 1);
     const auto message = std::string(line.substr(level_end + 1));
-    if (level == "info") return {LogLevel::info, "lensport: " + message};
-    if (level == "error") return {LogLevel::error, "lensport: " + message};
+    if (level == "info") return {base::LogLevel::info, "lensport: " + message};
+    if (level == "error") return {base::LogLevel::error, "lensport: " + message};
   }
-  return {LogLevel::error, "lensport: " + std::string(line)};
+  return {base::LogLevel::error, "lensport: " + std::string(line)};
 }
 
 void DaemonLog::follow(base::OwnedFd fd) {
@@ -70,7 +71,7 @@ void DaemonLog::run() {
   auto pass_on = [&](std::string_view line) {
     if (line.empty()) return;
     const auto [level, message] = daemon_line(line);
-    log_(level, message);
+    log_line(level, message);
   };
   while (true) {
     std::vector<pollfd> fds{{wake_.get(), POLLIN, 0}};

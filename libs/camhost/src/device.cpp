@@ -3,17 +3,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "camcore/client.hpp"
 #include "camcore/socket.hpp"
-#include "camhost/log.hpp"
 
 namespace camhost {
-
-void log_to_stderr(LogLevel level, const std::string& message) {
-  std::fprintf(stderr, "camera-host: %s%s\n", level == LogLevel::error ? "error: " : "", message.c_str());
-}
 
 std::filesystem::path default_camera_socket() { return camcore::socket_path(camcore::camera_dir()); }
 

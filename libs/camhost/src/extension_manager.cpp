@@ -10,6 +10,7 @@
 #include "camcore/config.hpp"
 #include "camcore/socket.hpp"
 #include "camhost/device.hpp"
+#include "camhost/log.hpp"
 
 namespace camhost {
 namespace {
@@ -44,10 +45,7 @@ LaunchFn launch_program(std::filesystem::path program) {
   };
 }
 
-ExtensionManager::ExtensionManager(ManagerOptions options)
-    : options_(std::move(options)),
-      daemonLog_([this](LogLevel level, const std::string& line) { options_.log(level, line); }) {
-  if (!options_.log) options_.log = [](LogLevel, const std::string&) {};
+ExtensionManager::ExtensionManager(ManagerOptions options) : options_(std::move(options)) {
   if (!options_.launch) options_.launch = launch_program(find_lensport());
 }
 
@@ -101,7 +99,7 @@ void ExtensionManager::request_activation(std::stop_token stop) {
   if (device_present(stop)) return record(CamState::active, "");
   auto child = options_.launch(options_.socket.parent_path());
   if (!child) {
-    options_.log(LogLevel::error, "cannot start lensport: " + child.error());
+    log_line(base::LogLevel::error, "cannot start lensport: " + child.error());
     return record(CamState::error, kNotFound);
   }
   if (const int err = child->take_stderr(); err >= 0) daemonLog_.follow(base::OwnedFd(err));
@@ -142,7 +140,7 @@ CamState ExtensionManager::activate(std::uint32_t timeout_ms, std::stop_token st
   if (wait_for_device(stop)) return CamState::active;
   if (stop.stop_requested()) return given_up();
 
-  options_.log(LogLevel::error, "camera enabled but no device, deactivating and activating again");
+  log_line(base::LogLevel::error, "camera enabled but no device, deactivating and activating again");
   record(CamState::pending, "");
   request_deactivation(timeout_ms, stop);
   // Only a deactivation that finished without error lets a second start follow.

@@ -8,6 +8,7 @@
 #include "base/numeric.hpp"
 #include "camcore/config.hpp"
 #include "camhost/device.hpp"
+#include "camhost/log.hpp"
 
 namespace camhost {
 namespace {
@@ -30,14 +31,12 @@ double monotonic_seconds() {
 }  // namespace
 
 Feeder::Feeder(FeederOptions options)
-    : options_(std::move(options)), grid_(camcore::CamFormats::all[0].fps) {
-  if (!options_.log) options_.log = [](LogLevel, const std::string&) {};
-}
+    : options_(std::move(options)), grid_(camcore::CamFormats::all[0].fps) {}
 
 double Feeder::now() const { return options_.now ? options_.now() : monotonic_seconds(); }
 
 void Feeder::fail(const std::string& message) {
-  if (message != lastError_) options_.log(LogLevel::error, message);
+  if (message != lastError_) log_line(base::LogLevel::error, message);
   lastError_ = message;
 }
 
@@ -60,16 +59,16 @@ PushResult Feeder::start_locked() {
   firstFrameLogged_ = false;
   lastError_.clear();
   const auto pid = daemon_pid(options_.socket, kLookupTimeout);
-  options_.log(LogLevel::info, fmt::format("open device={} stream={} capacity={}", pid ? *pid : 0,
-                                           static_cast<unsigned>(camcore::wire::Role::sink),
-                                           writer_->queueCapacity()));
+  log_line(base::LogLevel::info, fmt::format("open device={} stream={} capacity={}", pid ? *pid : 0,
+                                             static_cast<unsigned>(camcore::wire::Role::sink),
+                                             writer_->queueCapacity()));
   return PushResult::ok;
 }
 
 void Feeder::stop_locked(const std::string& reason) {
   if (!writer_) return;
   writer_.reset();
-  options_.log(LogLevel::info, "close: " + reason);
+  log_line(base::LogLevel::info, "close: " + reason);
 }
 
 PushResult Feeder::start() {
@@ -90,11 +89,11 @@ std::string Feeder::last_error() const {
 void Feeder::write_stats_locked(double at) {
   if (!statsTick_.due(at)) return;
   const double avg = stats_.composeN == 0 ? 0.0 : stats_.composeSum / static_cast<double>(stats_.composeN);
-  options_.log(LogLevel::info,
-               fmt::format("camstats pushed={} enq={} drop={} restarts={} no_surface={} ring_failed={} "
-                           "cpu_fallback={} compose_to_enq_ms avg={:.2f} max={:.2f}",
-                           stats_.pushed, stats_.enq, stats_.drop, stats_.restarts, stats_.noSurface,
-                           stats_.ringFailed, stats_.cpuFallback, avg, stats_.composeMax));
+  log_line(base::LogLevel::info,
+           fmt::format("camstats pushed={} enq={} drop={} restarts={} no_surface={} ring_failed={} "
+                       "cpu_fallback={} compose_to_enq_ms avg={:.2f} max={:.2f}",
+                       stats_.pushed, stats_.enq, stats_.drop, stats_.restarts, stats_.noSurface,
+                       stats_.ringFailed, stats_.cpuFallback, avg, stats_.composeMax));
   stats_ = {};
 }
 
@@ -129,7 +128,7 @@ std::int32_t Feeder::enqueued_locked(std::expected<camcore::Push, camcore::PushE
   stall_.enqueued(at);
   if (!firstFrameLogged_) {
     firstFrameLogged_ = true;
-    options_.log(LogLevel::info, fmt::format("first frame {}x{}", width, height));
+    log_line(base::LogLevel::info, fmt::format("first frame {}x{}", width, height));
   }
   return raw(PushResult::ok);
 }

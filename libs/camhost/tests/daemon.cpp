@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 
 #include "base/thread.hpp"
+#include "camhost/log.hpp"
 #include "camcore/socket.hpp"
 #include "camhost/device.hpp"
 
@@ -107,15 +109,34 @@ void FakeDaemon::serve(int listener) {
   }
 }
 
+Lines::Lines()
+    : sink_(base::add_log_sink([this](base::LogLevel level, std::string_view line) {
+        if (!line.starts_with(kLogPrefix)) return;
+        std::lock_guard guard(lock_);
+        lines_.emplace_back(line.substr(kLogPrefix.size()));
+        if (level == base::LogLevel::error) errors_.push_back(lines_.back());
+      })) {}
+
+Lines::~Lines() { base::remove_log_sink(sink_); }
+
 std::vector<std::string> Lines::lines() const {
   std::lock_guard guard(lock_);
   return lines_;
 }
 
-int Lines::count(const std::string& prefix) const {
-  int n = 0;
-  for (const auto& line : lines()) n += line.starts_with(prefix) ? 1 : 0;
-  return n;
+namespace {
+
+int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<int>(std::ranges::count_if(lines, [&](const auto& line) { return line.starts_with(prefix); }));
+}
+
+}  // namespace
+
+int Lines::count(const std::string& prefix) const { return count_prefix(lines(), prefix); }
+
+int Lines::errors(const std::string& prefix) const {
+  std::lock_guard guard(lock_);
+  return count_prefix(errors_, prefix);
 }
 
 bool Lines::wait_for(const std::string& prefix) const {

@@ -13,7 +13,7 @@
 
 #include "base/process.hpp"
 #include "testing/camera_folder.hpp"
-#include "camhost/log.hpp"
+#include "base/log.hpp"
 
 namespace camhost::testing {
 
@@ -63,23 +63,26 @@ class FakeDaemon {
   std::thread thread_;
 };
 
-// Collects log lines, from any thread.
+// Collects the camera host's log lines (without their "camera-host: "), from
+// any thread, while it exists.
 class Lines {
  public:
-  LogFn fn() {
-    return [this](LogLevel, const std::string& line) {
-      std::lock_guard guard(lock_);
-      lines_.push_back(line);
-    };
-  }
+  Lines();
+  ~Lines();
+  Lines(const Lines&) = delete;
+  Lines& operator=(const Lines&) = delete;
   std::vector<std::string> lines() const;
   int count(const std::string& prefix) const;
+  // Of those, the lines logged as errors.
+  int errors(const std::string& prefix) const;
   // Waits (up to a few seconds) for a line that begins with `prefix`.
   bool wait_for(const std::string& prefix) const;
 
  private:
   mutable std::mutex lock_;
   std::vector<std::string> lines_;
+  std::vector<std::string> errors_;
+  base::LogSinkId sink_;
 };
 
 }  // namespace camhost::testing

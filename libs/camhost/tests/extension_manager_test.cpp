@@ -39,7 +39,6 @@ class ExtensionManagerTest : public ::testing::Test {
     o.deviceWaitMs = 300;
     o.pollMs = 20;
     o.stop_feeder = [this] { ++feeder_stops_; };
-    o.log = lines_.fn();
     return o;
   }
   CameraFolder folder_;
@@ -81,6 +80,7 @@ TEST_F(ExtensionManagerTest, AMissingProgramIsAnError) {
   EXPECT_EQ(manager.activate(kTimeout), CamState::error);
   EXPECT_EQ(manager.last_error(), "extension_not_found: the camera daemon lensport could not be started");
   EXPECT_EQ(lines_.count("cannot start lensport: "), 1);
+  EXPECT_EQ(lines_.errors("cannot start lensport: "), 1);
 }
 
 TEST_F(ExtensionManagerTest, ADaemonThatNeverAnswersIsStartedOnceMoreThenAnError) {
@@ -123,14 +123,14 @@ TEST_F(ExtensionManagerTest, TheDaemonsOwnLinesReachTheLog) {
 TEST(DaemonLine, TheLevelAndMessageOfEachLine) {
   struct Case {
     const char* line;
-    LogLevel level;
+    base::LogLevel level;
     const char* message;
   };
-  for (const Case& c : {Case{"2026-12-17T08:00:00.000Z info serving /run/cam", LogLevel::info, "lensport: serving /run/cam"},
-                        Case{"2026-12-17T08:00:00.000Z error refused client uid=7", LogLevel::error,
+  for (const Case& c : {Case{"2026-12-17T08:00:00.000Z info serving /run/cam", base::LogLevel::info, "lensport: serving /run/cam"},
+                        Case{"2026-12-17T08:00:00.000Z error refused client uid=7", base::LogLevel::error,
                              "lensport: refused client uid=7"},
-                        Case{"usage: lensport [--dir FOLDER]", LogLevel::error, "lensport: usage: lensport [--dir FOLDER]"},
-                        Case{"2026-12-17T08:00:00.000Z debug x", LogLevel::error,
+                        Case{"usage: lensport [--dir FOLDER]", base::LogLevel::error, "lensport: usage: lensport [--dir FOLDER]"},
+                        Case{"2026-12-17T08:00:00.000Z debug x", base::LogLevel::error,
                              "lensport: 2026-12-17T08:00:00.000Z debug x"}}) {
     const auto [level, message] = daemon_line(c.line);
     EXPECT_EQ(level, c.level) << c.line;
@@ -140,7 +140,7 @@ TEST(DaemonLine, TheLevelAndMessageOfEachLine) {
 
 TEST(HostTest, TheFeedersErrorComesFirst) {
   CameraFolder folder;
-  Host host(HostOptions{folder.socket(), launch_program("/nonexistent/lensport"), {}});
+  Host host(HostOptions{folder.socket(), launch_program("/nonexistent/lensport")});
   host.manager().activate(kTimeout);
   EXPECT_EQ(host.last_error(), "extension_not_found: the camera daemon lensport could not be started");
   EXPECT_EQ(host.feeder().start(), PushResult::notAvailable);

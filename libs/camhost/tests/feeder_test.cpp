@@ -57,7 +57,7 @@ bool reader_sees(camcore::SourceReader& reader, std::uint8_t b, std::uint8_t g, 
 
 class FeederTest : public ::testing::Test {
  protected:
-  Feeder make(std::function<double()> now = {}) { return Feeder(FeederOptions{folder_.socket(), std::move(now), lines_.fn()}); }
+  Feeder make(std::function<double()> now = {}) { return Feeder(FeederOptions{folder_.socket(), std::move(now)}); }
   CameraFolder folder_;
   Lines lines_;
 };
@@ -69,6 +69,7 @@ TEST_F(FeederTest, CameraOffFailsEveryPushAndLogsOnce) {
   EXPECT_EQ(feeder.start(), PushResult::notAvailable);
   EXPECT_EQ(feeder.last_error(), "camera_not_found: turn on the Zarnell Zovuzo camera first");
   EXPECT_EQ(lines_.count("camera_not_found"), 1);
+  EXPECT_EQ(lines_.errors("camera_not_found"), 1);
 }
 
 TEST_F(FeederTest, InvalidFramesFailBeforeAnyLookup) {

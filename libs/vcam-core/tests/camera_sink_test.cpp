@@ -33,7 +33,7 @@ class CameraSinkTest : public ::testing::Test {
     std::filesystem::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
     host_ = std::make_unique<camhost::Host>(
-        camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN), {}});
+        camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
   }
   ~CameraSinkTest() override {
     camera_deactivate(kTimeout, *host_);

@@ -1,10 +1,9 @@
 #include "app/startup.hpp"
 
-#include <cstdio>
-
 #include <fmt/format.h>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "camera_device/camera.hpp"
 #include "crashlog/crashlog.hpp"
 #include "gift_images/prefetch.hpp"
@@ -99,7 +98,6 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   // Saves killed half-way leave temporaries; the next save of a file removes
   // them, but a file may not be saved again for a long time.
   if (hooks.settings_path) base::remove_stale_temporaries(*hooks.settings_path);
-  camera_device::route_camera_log();
   app.manage(player::start(std::move(hooks), player_launch_deps()));
   tell(observe, "player");
 
@@ -184,12 +182,12 @@ void install_power_keys(shell::App& app) {
   auto presser = std::make_shared<powers::keys::Presser>([&app](int slot) { powers::keys::press(app, slot); });
   auto shortcuts = app.add_global_shortcuts([presser](const shell::Shortcut& key) { presser->on_key(key); });
   if (!shortcuts) {
-    std::fprintf(stderr, "power keys off: %s\n", shortcuts.error().c_str());
+    base::log_error("power keys off: " + shortcuts.error());
     return;
   }
   for (const shell::Shortcut& key : powers::keys::shortcuts())
     if (auto taken = (*shortcuts)->register_shortcut(key); !taken)
-      std::fprintf(stderr, "power key not taken: %s\n", taken.error().c_str());
+      base::log_error("power key not taken: " + taken.error());
 }
 
 void on_run_event(shell::App& app, const shell::RunEvent& event, const Observer& observe) {

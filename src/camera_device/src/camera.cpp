@@ -1,10 +1,10 @@
 #include "camera_device/camera.hpp"
 
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "base/log.hpp"
 #include "base/thread.hpp"
 #include "camera_device/commands.hpp"
 #include "camera_device/state_json.hpp"
@@ -73,16 +73,11 @@ void start(shell::App& app, camhost::Host& host) {
     activation->unless_closing([&] { app.emit("mac-camera", payload); });
   });
   if (!thread) {
-    std::fprintf(stderr, "mac camera start: %s\n", thread.error().c_str());
+    base::log_error("mac camera start: " + thread.error());
     return;
   }
   activation->adopt(std::move(*thread));
   app.manage(std::move(activation));
-}
-
-void route_camera_log() {
-  camhost::Host::set_shared_log(
-      [](camhost::LogLevel, const std::string& message) { crashlog::line("camera-host: " + message); });
 }
 
 }  // namespace camera_device

@@ -26,8 +26,7 @@ TEST(ActivationThread, QuitDuringAFailingActivationEndsWithinASecond) {
                                           [&](const std::filesystem::path&) {
                                             ++launches;
                                             return base::spawn("true", {});
-                                          },
-                                          {}});
+                                          }});
   shell::Config config;
   config.identifier = "zz-mac-activation-test";
   auto app = shell::Builder().build_headless(config);

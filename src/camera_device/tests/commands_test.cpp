@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 class CameraCommandsTest : public ::testing::Test {
  protected:
   CameraCommandsTest()
-      : host_(camhost::HostOptions{folder_.socket(), camhost::launch_program(LENSPORT_BIN), {}}) {}
+      : host_(camhost::HostOptions{folder_.socket(), camhost::launch_program(LENSPORT_BIN)}) {}
   ~CameraCommandsTest() override { host_.manager().deactivate(5000); }
   std::string answer(CameraCall call, bool skip = false) {
     auto done = boost::asio::co_spawn(runtime_.executor(), change_camera(runtime_, call, skip, host_),

@@ -15,7 +15,7 @@ using camhost::CamState;
 TEST(StateJsonTest, OnlyActiveIsOnAndOnlyErrorCarriesTheReason) {
   // A host whose last error is known: a start that cannot find its program.
   camhost::Host host(camhost::HostOptions{"/nonexistent-camera-dir/camera.sock",
-                                          camhost::launch_program("/nonexistent/lensport"), {}});
+                                          camhost::launch_program("/nonexistent/lensport")});
   ASSERT_EQ(host.manager().activate(1000), CamState::error);
   struct Case {
     CamState state;

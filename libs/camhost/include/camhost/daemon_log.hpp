@@ -1,6 +1,6 @@
 #pragma once
 // The lines the camera daemons the studio started write to their standard
-// error, passed on to the camera host's log ("lensport: ..."), so that a
+// error, logged as the camera host's ("camera-host: lensport: ..."), so that a
 // daemon's own refusals reach the diagnostic log.
 #include <mutex>
 #include <string>
@@ -9,19 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.hpp"
 #include "base/owned_fd.hpp"
-#include "camhost/log.hpp"
 
 namespace camhost {
 
 // A daemon's line, "<stamp> <info|error> <message>", as the host logs it:
 // its level and "lensport: <message>". Other text is an error line as it is.
-std::pair<LogLevel, std::string> daemon_line(std::string_view line);
+std::pair<base::LogLevel, std::string> daemon_line(std::string_view line);
 
 // Reads daemons' standard error on a thread of its own while any is followed.
 class DaemonLog {
  public:
-  explicit DaemonLog(LogFn log) : log_(std::move(log)) {}
+  DaemonLog() = default;
   ~DaemonLog() { stop(); }
   DaemonLog(const DaemonLog&) = delete;
   DaemonLog& operator=(const DaemonLog&) = delete;
@@ -34,7 +34,6 @@ class DaemonLog {
  private:
   void run();
 
-  LogFn log_;
   std::mutex lock_;  // guards the fields below
   std::vector<base::OwnedFd> added_;
   bool stopping_ = false;

@@ -22,7 +22,6 @@
 #include "base/process.hpp"
 #include "camhost/cam_state.hpp"
 #include "camhost/daemon_log.hpp"
-#include "camhost/log.hpp"
 
 namespace camhost {
 
@@ -33,7 +32,7 @@ using LaunchFn = std::function<std::expected<base::Child, std::string>(const std
 // then on PATH.
 std::filesystem::path find_lensport();
 // Starts `program --dir DIR` with standard input and output closed and its
-// standard error in a pipe, whose lines the manager passes on to its log.
+// standard error in a pipe, whose lines the manager passes on to the log.
 LaunchFn launch_program(std::filesystem::path program);
 
 struct ManagerOptions {
@@ -42,7 +41,6 @@ struct ManagerOptions {
   std::uint32_t deviceWaitMs = 8000;  // how long an started daemon may take to answer
   std::uint32_t pollMs = 250;
   std::function<void()> stop_feeder;  // run before every deactivation
-  LogFn log = log_to_stderr;
 };
 
 class ExtensionManager {

@@ -20,7 +20,6 @@
 #include "camcore/client.hpp"
 #include "camcore/surface.hpp"
 #include "camcore/timing.hpp"
-#include "camhost/log.hpp"
 
 namespace camhost {
 
@@ -37,7 +36,6 @@ enum class PushResult : std::int32_t {
 struct FeederOptions {
   std::filesystem::path socket;         // the camera socket
   std::function<double()> now;          // monotonic seconds; the real clock when empty
-  LogFn log = log_to_stderr;
 };
 
 class Feeder {

@@ -12,7 +12,6 @@ namespace camhost {
 struct HostOptions {
   std::filesystem::path socket;
   LaunchFn launch;
-  LogFn log = log_to_stderr;
 };
 
 class Host {
@@ -22,8 +21,6 @@ class Host {
   // The process-wide host on this user's camera socket, starting
   // `find_lensport()`; made on first use and never destroyed.
   static Host& shared();
-  // Sets where `shared` logs; call before its first use.
-  static void set_shared_log(LogFn log);
 
   Feeder& feeder() { return feeder_; }
   ExtensionManager& manager() { return manager_; }

@@ -1,15 +1,15 @@
 #pragma once
-// Where the camera host writes its lines. The studio passes its diagnostic
-// log; tests collect the lines.
-#include <functional>
-#include <string>
+// The camera host logs through base's log, each of its lines beginning with
+// "camera-host: ", so that the diagnostic log tells them from the studio's own.
+#include <string_view>
+
+#include "base/log.hpp"
 
 namespace camhost {
 
-enum class LogLevel { info, error };
-using LogFn = std::function<void(LogLevel, const std::string&)>;
+inline constexpr std::string_view kLogPrefix = "camera-host: ";
 
-// "camera-host: <message>" on standard error.
-void log_to_stderr(LogLevel level, const std::string& message);
+// "camera-host: <message>" at `level`.
+void log_line(base::LogLevel level, std::string_view message);
 
 }  // namespace camhost

@@ -26,8 +26,8 @@ void register_state(shell::Builder& builder, const Observer& observe = {});
 // loop; an error aborts the start.
 std::expected<void, std::string> setup(shell::App& app, const Observer& observe = {});
 
-// The power keys Control+Shift+1 to Control+Shift+8; failures go to standard
-// error and the start goes on.
+// The power keys Control+Shift+1 to Control+Shift+8; failures are logged as
+// errors and the start goes on.
 void install_power_keys(shell::App& app);
 
 // The run callback: logs an exit request, and on the final exit event tears

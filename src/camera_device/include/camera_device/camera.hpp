@@ -24,8 +24,4 @@ void start(shell::App& app, camhost::Host& host);
 // ends its waits.
 std::string activation_payload(camhost::Host& host, bool skip_camera_extension, std::stop_token stop = {});
 
-// Sends the camera host's lines to the diagnostic log; call before the first
-// use of the camera (before the player opens its sink).
-void route_camera_log();
-
 }  // namespace camera_device
