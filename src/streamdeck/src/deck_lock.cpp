@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/private_dir.hpp"
+#include "base/user_dirs.hpp"
 
 namespace streamdeck {
 namespace {
@@ -28,18 +29,6 @@ std::string_view env(const char* name) {
 
 }  // namespace
 
-DeckLockGuard& DeckLockGuard::operator=(DeckLockGuard&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-DeckLockGuard::~DeckLockGuard() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::optional<fs::path> deck_lock_dir(std::string_view runtime_dir, std::string_view tmpdir) {
   if (runtime_dir.starts_with('/') && is_private(runtime_dir)) return fs::path(runtime_dir);
   const fs::path base = tmpdir.starts_with('/') ? fs::path(tmpdir) : fs::path("/tmp");
@@ -53,17 +42,15 @@ std::optional<fs::path> deck_lock_dir(std::string_view runtime_dir, std::string_
 std::optional<DeckLockGuard> take_deck_lock_in(const std::optional<fs::path>& dir) {
   if (!dir) return DeckLockGuard::without_lock();
   const fs::path path = *dir / kDeckLockName;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return DeckLockGuard::without_lock();
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  return DeckLockGuard(fd);
+  base::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return DeckLockGuard::without_lock();
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+  return DeckLockGuard(std::move(fd));
 }
 
 std::optional<DeckLockGuard> take_deck_lock() {
-  return take_deck_lock_in(deck_lock_dir(env("XDG_RUNTIME_DIR"), env("TMPDIR")));
+  const auto runtime = base::runtime_dir();
+  return take_deck_lock_in(deck_lock_dir(runtime ? runtime->native() : std::string(), env("TMPDIR")));
 }
 
 }  // namespace streamdeck

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/owned_fd.hpp"
+
 namespace streamdeck {
 
 inline constexpr char kDeckLockName[] = "zarnell-studio-deck.lock";
@@ -19,21 +21,15 @@ inline constexpr char kDeckLockName[] = "zarnell-studio-deck.lock";
 class DeckLockGuard {
  public:
   // A guard that holds no lock.
-  static DeckLockGuard without_lock() { return DeckLockGuard(-1); }
-
-  DeckLockGuard(DeckLockGuard&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  DeckLockGuard& operator=(DeckLockGuard&& other) noexcept;
-  DeckLockGuard(const DeckLockGuard&) = delete;
-  DeckLockGuard& operator=(const DeckLockGuard&) = delete;
-  ~DeckLockGuard();
+  static DeckLockGuard without_lock() { return DeckLockGuard(base::OwnedFd()); }
 
   // Whether this guard holds the lock (rather than standing in for it).
-  bool locked() const { return fd_ >= 0; }
+  bool locked() const { return static_cast<bool>(fd_); }
 
  private:
   friend std::optional<DeckLockGuard> take_deck_lock_in(const std::optional<std::filesystem::path>& dir);
-  explicit DeckLockGuard(int fd) : fd_(fd) {}
-  int fd_;
+  explicit DeckLockGuard(base::OwnedFd fd) : fd_(std::move(fd)) {}
+  base::OwnedFd fd_;
 };
 
 // The private folder of the lock: `runtime_dir` (XDG_RUNTIME_DIR) when it is
