@@ -1,0 +1,26 @@
+#pragma once
+// The time window of an element (a mesh-particle or a model element): fully
+// shown from `start` to `end`, faded in before and out after over `fade`.
+#include "core/ease.hpp"
+#include "json/record.hpp"
+
+namespace show_core::visuals {
+
+// `start` and `end` are required; the initialisers only make a blank record.
+struct Window {
+  float start = 0.0f;
+  float end = 0.0f;
+  float fade = 0.3f;  // length of the opening and closing ramps
+  scene::Ease ease = scene::Ease::Smooth;  // shape of the ramps
+  friend bool operator==(const Window&, const Window&) = default;
+};
+
+}  // namespace show_core::visuals
+
+template <>
+inline constexpr auto json::shape<show_core::visuals::Window> = [] {
+  using show_core::visuals::Window;
+  return json::record("Window", json::field("start", &Window::start).required(),
+                      json::field("end", &Window::end).required(), json::field("fade", &Window::fade),
+                      json::field("ease", &Window::ease));
+}();
