@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/character.hpp"
@@ -17,6 +16,7 @@
 namespace {
 
 using core_test::at;
+using core_test::keyword_position;
 using core_test::read_as;
 using show_core::scene::ClipLayer;
 using show_core::visuals::Light;
@@ -58,19 +58,6 @@ TEST(ElementKeywordForms, FollowTheRulesOfEachRoad) {
   });
 }
 
-// Reads a keyword from buffered content: its position, or the error.
-template <typename E>
-std::string position(std::string_view text) {
-  const auto e = json::read<E>(text, json::kBufferRoad);
-  return e ? std::to_string(static_cast<int>(*e)) : e.error().message;
-}
-
-struct PositionRow {
-  std::string (*read)(std::string_view);
-  std::string json;
-  std::string want;
-};
-
 TEST(ElementKeywordSets, HoldEachKeywordAsItsPosition) {
   using show_core::scene::Blend;
   using show_core::scene::Layout;
@@ -81,27 +68,29 @@ TEST(ElementKeywordSets, HoldEachKeywordAsItsPosition) {
   using show_core::visuals::EmitterMode;
   using show_core::visuals::LightKind;
   using show_core::visuals::WorldKind;
-  const std::vector<PositionRow> rows{
+  const std::vector<core_test::KeywordRow> rows{
       // One word in two sets, a position in each.
-      {position<EmitterMode>, R"("shell")", "6"},
-      {position<EmitShape>, R"("shell")", "1"},
-      {position<EmitterMode>, R"("attractor")", "2"},
-      {position<Attractor>, R"({"halvorsen": {}})", "3"},
-      {position<Attractor>, R"("thomas")", "2"},
-      {position<LightKind>, R"("sun")", "2"},
-      {position<Band>, R"("lowmid")", "2"},
-      {position<Drive>, R"("mocap")", "2"},
-      {position<WorldKind>, R"("monoliths")", "10"},
-      {position<WorldKind>, R"("tunnel")", "3"},
-      {position<Layout>, R"("wall")", "6"},
-      {position<Blend>, R"("screen")", "2"},
-      {position<EmitShape>, R"("cube")",
+      {keyword_position<EmitterMode>, R"("shell")", "6"},
+      {keyword_position<EmitShape>, R"("shell")", "1"},
+      {keyword_position<EmitterMode>, R"("attractor")", "2"},
+      {keyword_position<Attractor>, R"({"halvorsen": {}})", "3"},
+      {keyword_position<Attractor>, R"("thomas")", "2"},
+      {keyword_position<LightKind>, R"("sun")", "2"},
+      {keyword_position<Band>, R"("lowmid")", "2"},
+      {keyword_position<Drive>, R"("mocap")", "2"},
+      {keyword_position<WorldKind>, R"("monoliths")", "10"},
+      {keyword_position<WorldKind>, R"("tunnel")", "3"},
+      {keyword_position<Layout>, R"("wall")", "6"},
+      {keyword_position<Blend>, R"("screen")", "2"},
+      {keyword_position<EmitShape>, R"("cube")",
        "unknown variant `cube`, expected one of `sphere`, `shell`, `disc`, `ring`, `box`, `line`"},
-      {position<Band>, R"("low")", "unknown variant `low`, expected one of `sub`, `bass`, `lowmid`, `mid`, `high`"},
-      {position<Drive>, R"("Vocal")", "unknown variant `Vocal`, expected one of `vocal`, `tracking`, `mocap`, `idle`"},
-      {position<Blend>, R"("over ")", "unknown variant `over `, expected one of `over`, `add`, `screen`"},
+      {keyword_position<Band>, R"("low")",
+       "unknown variant `low`, expected one of `sub`, `bass`, `lowmid`, `mid`, `high`"},
+      {keyword_position<Drive>, R"("Vocal")",
+       "unknown variant `Vocal`, expected one of `vocal`, `tracking`, `mocap`, `idle`"},
+      {keyword_position<Blend>, R"("over ")", "unknown variant `over `, expected one of `over`, `add`, `screen`"},
   };
-  for (const PositionRow& row : rows) EXPECT_EQ(row.read(row.json), row.want) << row.json;
+  core_test::expect_keywords(rows, json::kBufferRoad);
 }
 
 }  // namespace

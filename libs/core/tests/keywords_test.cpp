@@ -4,7 +4,6 @@
 
 #include <limits>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/bones.hpp"
@@ -18,6 +17,7 @@
 namespace {
 
 using core_test::at;
+using core_test::keyword_position;
 using core_test::read_as;
 using show_core::bones::Anim;
 using show_core::scene::Post;
@@ -48,21 +48,6 @@ TEST(KeywordForms, ReadByTheRulesOfEachRoad) {
   EXPECT_EQ(post(R"({"pipeline": {"classic": {}}})", json::kTreeRoad), "invalid type: map, expected unit");
 }
 
-// Reads an enumeration from the renderer's value tree: its position, or the error.
-template <typename E>
-std::string from_tree(std::string_view text) {
-  const auto tree = json::parse(text, json::kSortedTree);
-  if (!tree) return "parse: " + tree.error().message;
-  const auto e = json::read<E>(*tree);
-  return e ? std::to_string(static_cast<int>(*e)) : e.error().message;
-}
-
-struct EnumRow {
-  std::string (*read)(std::string_view);
-  std::string json;
-  std::string want;
-};
-
 TEST(SceneEnumerations, ReadFromTheValueTree) {
   using show_core::bones::Drive;
   using show_core::scene::CameraMode;
@@ -72,30 +57,33 @@ TEST(SceneEnumerations, ReadFromTheValueTree) {
   using show_core::scene::Tonemap;
   using show_core::visuals::SkyKind;
   using stage_overlay::model::Side;
-  const std::vector<EnumRow> rows{
-      {from_tree<Side>, R"("left")", "0"},
-      {from_tree<Side>, R"({"right": null})", "1"},
-      {from_tree<Side>, R"({"left": {}})", "invalid type: map, expected unit"},
-      {from_tree<Side>, R"({"left": 0})", "invalid type: integer `0`, expected unit"},
-      {from_tree<Side>, R"("Left")", "unknown variant `Left`, expected `left` or `right`"},
-      {from_tree<Side>, "{}", "invalid value: map, expected map with a single key"},
-      {from_tree<Side>, R"({"left": null, "right": null})", "invalid value: map, expected map with a single key"},
-      {from_tree<Side>, "null", "invalid type: null, expected string or map"},
-      {from_tree<Side>, "[]", "invalid type: sequence, expected string or map"},
-      {from_tree<Drive>, R"("sway")", "2"},
-      {from_tree<Target>, R"("spread")", "7"},
-      {from_tree<CameraMode>, R"({"handheld": null})", "5"},
-      {from_tree<SkyKind>, R"("horizon")", "5"},
+  const std::vector<core_test::KeywordRow> rows{
+      {keyword_position<Side>, R"("left")", "0"},
+      {keyword_position<Side>, R"({"right": null})", "1"},
+      {keyword_position<Side>, R"({"left": {}})", "invalid type: map, expected unit"},
+      {keyword_position<Side>, R"({"left": 0})", "invalid type: integer `0`, expected unit"},
+      {keyword_position<Side>, R"("Left")", "unknown variant `Left`, expected `left` or `right`"},
+      {keyword_position<Side>, "{}", "invalid value: map, expected map with a single key"},
+      {keyword_position<Side>, R"({"left": null, "right": null})",
+       "invalid value: map, expected map with a single key"},
+      {keyword_position<Side>, "null", "invalid type: null, expected string or map"},
+      {keyword_position<Side>, "[]", "invalid type: sequence, expected string or map"},
+      {keyword_position<Drive>, R"("sway")", "2"},
+      {keyword_position<Target>, R"("spread")", "7"},
+      {keyword_position<CameraMode>, R"({"handheld": null})", "5"},
+      {keyword_position<SkyKind>, R"("horizon")", "5"},
       // One name, two enumerations, two positions.
-      {from_tree<Ease>, R"("cinematic")", "2"},
-      {from_tree<Pipeline>, R"("cinematic")", "1"},
-      {from_tree<Ease>, R"("smooth")", "1"},
-      {from_tree<Tonemap>, "0", "invalid type: integer `0`, expected string or map"},
-      {from_tree<Tonemap>, "true", "invalid type: boolean `true`, expected string or map"},
-      {from_tree<Ease>, R"("Linear")", "unknown variant `Linear`, expected one of `linear`, `smooth`, `cinematic`, `expo`"},
-      {from_tree<Drive>, R"(" sway")", "unknown variant ` sway`, expected one of `look_at`, `reach`, `sway`"},
+      {keyword_position<Ease>, R"("cinematic")", "2"},
+      {keyword_position<Pipeline>, R"("cinematic")", "1"},
+      {keyword_position<Ease>, R"("smooth")", "1"},
+      {keyword_position<Tonemap>, "0", "invalid type: integer `0`, expected string or map"},
+      {keyword_position<Tonemap>, "true", "invalid type: boolean `true`, expected string or map"},
+      {keyword_position<Ease>, R"("Linear")",
+       "unknown variant `Linear`, expected one of `linear`, `smooth`, `cinematic`, `expo`"},
+      {keyword_position<Drive>, R"(" sway")",
+       "unknown variant ` sway`, expected one of `look_at`, `reach`, `sway`"},
   };
-  for (const EnumRow& row : rows) EXPECT_EQ(row.read(row.json), row.want) << row.json;
+  core_test::expect_keywords(rows, json::kTreeRoad);
 }
 
 TEST(SceneNumbers, BecomeTheNearest32BitFloat) {

@@ -53,6 +53,25 @@ inline void expect_outcomes(const std::vector<ErrorRow>& rows) {
   }
 }
 
+// A keyword of set `E` read along `road`: its position, or the reading error.
+template <typename E>
+std::string keyword_position(std::string_view text, const json::Road& road) {
+  const auto e = json::read<E>(text, road);
+  return e ? std::to_string(static_cast<int>(*e)) : e.error().message;
+}
+
+// One keyword text and what it reads as.
+struct KeywordRow {
+  std::string (*read)(std::string_view, const json::Road&);
+  std::string json;
+  std::string want;
+};
+
+inline void expect_keywords(const std::vector<KeywordRow>& rows, const json::Road& road) {
+  for (const KeywordRow& row : rows)
+    EXPECT_EQ(row.read(row.json, road), row.want) << row.json << " on the " << road_name(road) << " road";
+}
+
 // One JSON text that reads the same on every road: the default record with
 // `change` applied.
 template <typename T>
