@@ -100,7 +100,8 @@ TEST(FogAndLightRecords, ReadTheSameOnEveryRoad) {
        }},
       {R"({"audio": {}})", [](Light& l) { l.audio = LightAudio{}; }},
       {R"({"audio": null, "looks": []})", [](Light&) {}},
-      {R"({"priority": -2147483648, "name": ""})", [](Light& l) { l.priority = std::numeric_limits<std::int32_t>::min(); }},
+      {R"({"priority": -2147483648, "name": ""})",
+       [](Light& l) { l.priority = std::numeric_limits<std::int32_t>::min(); }},
       {R"({"priority": 2147483647})", [](Light& l) { l.priority = std::numeric_limits<std::int32_t>::max(); }},
   });
 }
