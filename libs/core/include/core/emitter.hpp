@@ -34,7 +34,7 @@ struct Emitter {
   std::size_t color = 1;
   std::size_t color2 = 2;
   float brightness = 1.0f;
-  visuals::Attractor attractor = visuals::Attractor::Lorenz;  // used by the "attractor" mode
+  Attractor attractor = Attractor::Lorenz;  // used by the "attractor" mode
   std::vector<scene::React> react;
   friend bool operator==(const Emitter&, const Emitter&) = default;
 };
