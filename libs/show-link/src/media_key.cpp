@@ -1,8 +1,7 @@
 #include "show_link/media/key.hpp"
 
-#include <sys/random.h>
-
-#include <cerrno>
+#include "hex.hpp"
+#include "show_link/crypto/random.hpp"
 
 namespace show_link::media {
 namespace {
@@ -18,28 +17,11 @@ int hex_digit(char c) {
 
 std::expected<MediaKey, std::error_code> MediaKey::random() {
   Bytes bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(std::error_code(errno, std::system_category()));
-    }
-    filled += static_cast<std::size_t>(n);
-  }
+  if (auto drawn = crypto::random_bytes(bytes); !drawn) return std::unexpected(drawn.error());
   return MediaKey(bytes);
 }
 
-std::string MediaKey::hex() const {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * kSize);
-  for (const std::uint8_t b : bytes_) {
-    text.push_back(kDigits[b >> 4]);
-    text.push_back(kDigits[b & 0x0F]);
-  }
-  return text;
-}
+std::string MediaKey::hex() const { return lower_hex(bytes_); }
 
 std::optional<MediaKey> MediaKey::from_hex(std::string_view text) {
   if (text.size() != 2 * kSize) return std::nullopt;
