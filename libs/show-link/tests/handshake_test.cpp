@@ -96,7 +96,7 @@ TEST_P(HandshakeSucceeds, SizesModeAndKeys) {
   const auto keep_alive = dialled.session->seal(std::nullopt);
   ASSERT_TRUE(keep_alive && frame::write_frame(dialled.socket, *keep_alive));
 
-  ASSERT_TRUE(stage.wait_until([](const auto& seen) { return !seen.empty() && seen[0].keep_alives == 1; }));
+  ASSERT_TRUE(stage.wait_until([](const auto& seen) { return !seen.empty() && seen[0].keep_alives.size() == 1; }));
   const auto seen = stage.seen()[0];
   EXPECT_EQ(seen.mode, GetParam().mode);
   EXPECT_EQ(seen.studio_key, public_of(kStudioSecret));

@@ -248,7 +248,7 @@ void FakeStage::serve(int fd) {
     auto message = plaintext->empty() ? std::nullopt : std::optional(msg::Msg::from_json(std::span(*plaintext)));
     record([&](SeenConnection& seen) {
       seen.frame_sizes.push_back(payload->size());
-      if (!message) ++seen.keep_alives;
+      if (!message) seen.keep_alives.push_back(read_at);
       if (message && *message) {
         seen.messages.push_back(**message);
         seen.message_times.push_back(read_at);

@@ -48,7 +48,7 @@ struct SeenConnection {
   std::optional<crypto::Key> studio_key{};    // the studio's static key, once handshaken
   std::vector<msg::Msg> messages{};           // opened messages, in order
   std::vector<std::chrono::steady_clock::time_point> message_times{};
-  std::size_t keep_alives = 0;                // empty plaintexts received
+  std::vector<std::chrono::steady_clock::time_point> keep_alives{};  // when empty plaintexts arrived
   bool ended = false;
 
   bool hello() const { return !messages.empty() && std::holds_alternative<msg::Hello>(messages.front().body); }
