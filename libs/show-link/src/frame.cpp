@@ -11,9 +11,12 @@ class Category final : public std::error_category {
   const char* name() const noexcept override { return "link frame"; }
   std::string message(int value) const override {
     switch (static_cast<Errc>(value)) {
-      case Errc::TooLarge: return "link frame too large";
-      case Errc::WriteZero: return "failed to write whole buffer";
-      case Errc::UnexpectedEof: return "unexpected end of file";
+      case Errc::TooLarge:
+        return "link frame too large";
+      case Errc::WriteZero:
+        return "failed to write whole buffer";
+      case Errc::UnexpectedEof:
+        return "unexpected end of file";
     }
     return "link frame error";
   }

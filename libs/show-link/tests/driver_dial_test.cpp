@@ -50,7 +50,8 @@ class RankedDial : public ::testing::TestWithParam<RankCase> {};
 
 TEST_P(RankedDial, TheBestPlacedTargetWithinTheGraceIsHandshakenFirst) {
   std::vector<std::unique_ptr<FakeStage>> stages;
-  for (std::uint8_t i = 0; i < 4; ++i) stages.push_back(std::make_unique<FakeStage>(StageScript{.static_secret = stage_secret(i)}));
+  for (std::uint8_t i = 0; i < 4; ++i)
+    stages.push_back(std::make_unique<FakeStage>(StageScript{.static_secret = stage_secret(i)}));
   Targets targets;
   for (const auto& stage : stages) targets.list.push_back(stage->address());
   ScriptedDialler dial;

@@ -1,10 +1,10 @@
 #pragma once
 // What the link client's tests share: a client configuration around given
 // targets, an event log that waits for events, and thread counts by name.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "bytes.hpp"
 #include "show_link/driver/client.hpp"
+#include "show_link/testing/fake_stage.hpp"
 
 namespace show_link::testing {
 
@@ -99,6 +100,32 @@ class EventLog {
  private:
   driver::Events events_;
   std::vector<std::pair<driver::Event, Clock::time_point>> log_;
+};
+
+// A client started against one test Stage machine.
+struct LinkedClient {
+  explicit LinkedClient(StageScript script, const std::function<void(driver::ClientConfig&)>& adjust = {})
+      : stage(std::move(script)), client(start(adjust)), events(client.take_events()) {}
+
+  // Stops the client, waits for it, and checks that its events pair up.
+  void finish() {
+    client.stop();
+    client.join();
+    events.expect_paired();
+  }
+
+  FakeStage stage;
+  Targets targets;
+  driver::Client client;
+  EventLog events;
+
+ private:
+  driver::Client start(const std::function<void(driver::ClientConfig&)>& adjust) {
+    targets.list = {stage.address()};
+    auto config = config_for(targets);
+    if (adjust) adjust(config);
+    return driver::Client::start(std::move(config));
+  }
 };
 
 // Names of this process's threads.

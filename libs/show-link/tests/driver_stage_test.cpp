@@ -21,11 +21,8 @@ std::optional<msg::Ack> next_ack(EventLog& events) {
 }
 
 TEST(LinkClient, ConnectsWithXXPinsOnHelloAndReconnectsWithIK) {
-  FakeStage stage({.static_secret = stage_secret(1)});
-  Targets targets;
-  targets.list = {stage.address()};
-  auto client = driver::Client::start(config_for(targets));
-  EventLog events(client.take_events());
+  LinkedClient linked({.static_secret = stage_secret(1)});
+  auto& [stage, targets, client, events] = linked;
 
   const auto first = events.next<driver::Connected>();
   ASSERT_TRUE(first);
@@ -55,11 +52,10 @@ TEST(LinkClient, ConnectsWithXXPinsOnHelloAndReconnectsWithIK) {
 }
 
 TEST(LinkClient, AStageWithAnotherKeyThanThePinnedOneIsRefused) {
-  FakeStage stage({.static_secret = stage_secret(2)});
-  Targets targets;
-  targets.list = {stage.address()};
-  auto client = driver::Client::start(config_for(targets, crypto::x25519_public(stage_secret(3)).value()));
-  EventLog events(client.take_events());
+  LinkedClient linked({.static_secret = stage_secret(2)}, [](driver::ClientConfig& config) {
+    config.pinned = crypto::x25519_public(stage_secret(3)).value();
+  });
+  auto& [stage, targets, client, events] = linked;
   ASSERT_TRUE(stage.wait_until([](const auto& seen) { return seen.size() >= 2 && seen[1].ended; }))
       << "tried again the next round";
   for (const auto& seen : stage.seen()) EXPECT_FALSE(seen.handshaken);
@@ -70,11 +66,8 @@ TEST(LinkClient, AStageWithAnotherKeyThanThePinnedOneIsRefused) {
 }
 
 TEST(LinkClient, TheHelloGoesFirstEvenWhenTheOwnerSendsAtConnected) {
-  FakeStage stage({.static_secret = stage_secret(1), .hello_v = std::nullopt});
-  Targets targets;
-  targets.list = {stage.address()};
-  auto client = driver::Client::start(config_for(targets));
-  EventLog events(client.take_events());
+  LinkedClient linked({.static_secret = stage_secret(1), .hello_v = std::nullopt});
+  auto& [stage, targets, client, events] = linked;
   ASSERT_TRUE(events.next<driver::Connected>());
   EXPECT_TRUE(client.send(msg::Msg{msg::Msg::Live{"big_gift"}}));
   ASSERT_TRUE(stage.wait_until([](const auto& seen) { return !seen.empty() && seen[0].messages.size() == 2; }));
@@ -82,9 +75,7 @@ TEST(LinkClient, TheHelloGoesFirstEvenWhenTheOwnerSendsAtConnected) {
   EXPECT_TRUE(is_hello(seen.messages[0]));
   EXPECT_EQ(seen.messages[1], msg::Msg{msg::Msg::Live{"big_gift"}});
   EXPECT_FALSE(client.pinned()) << "the Stage said no hello";
-  client.stop();
-  client.join();
-  events.expect_paired();
+  linked.finish();
 }
 
 TEST(LinkClient, SendingWithoutAConnectionIsRefused) {
@@ -97,11 +88,8 @@ TEST(LinkClient, SendingWithoutAConnectionIsRefused) {
 }
 
 TEST(LinkClient, AKeepAliveGoesOutAfterHalfASecondWithoutInput) {
-  FakeStage stage({.static_secret = stage_secret(1)});
-  Targets targets;
-  targets.list = {stage.address()};
-  auto client = driver::Client::start(config_for(targets));
-  EventLog events(client.take_events());
+  LinkedClient linked({.static_secret = stage_secret(1)});
+  auto& [stage, targets, client, events] = linked;
   ASSERT_TRUE(stage.wait_until([](const auto& seen) { return !seen.empty() && seen[0].keep_alives.size() >= 2; }));
   const auto seen = stage.seen()[0];
   const auto first_gap = seen.keep_alives[0] - seen.message_times[0];  // the hello was the last frame before
@@ -109,34 +97,24 @@ TEST(LinkClient, AKeepAliveGoesOutAfterHalfASecondWithoutInput) {
   EXPECT_LT(first_gap, 1000ms);
   EXPECT_GE(seen.keep_alives[1] - seen.keep_alives[0], 450ms);
   EXPECT_EQ(seen.frame_sizes.back(), 16u);
-  client.stop();
-  client.join();
-  events.expect_paired();
+  linked.finish();
 }
 
 TEST(LinkClient, ASilentStageIsDisconnectedAfterTwoSeconds) {
-  FakeStage stage({.static_secret = stage_secret(1), .keep_alive_every = std::nullopt});
-  Targets targets;
-  targets.list = {stage.address()};
-  auto client = driver::Client::start(config_for(targets));
-  EventLog events(client.take_events());
+  LinkedClient linked({.static_secret = stage_secret(1), .keep_alive_every = std::nullopt});
+  auto& [stage, targets, client, events] = linked;
   ASSERT_TRUE(events.next<driver::Connected>());
   const auto connected_at = events.last_taken();
   ASSERT_TRUE(events.next<driver::Disconnected>());
   const auto silent_for = events.last_taken() - connected_at;
   EXPECT_GE(silent_for, 1900ms);
   EXPECT_LT(silent_for, 4000ms);
-  client.stop();
-  client.join();
-  events.expect_paired();
+  linked.finish();
 }
 
 TEST(LinkClient, AcksCarryTheRoundTripOfTheirCue) {
-  FakeStage stage({.static_secret = stage_secret(1), .ack_cues_after = 3ms});
-  Targets targets;
-  targets.list = {stage.address()};
-  auto client = driver::Client::start(config_for(targets));
-  EventLog events(client.take_events());
+  LinkedClient linked({.static_secret = stage_secret(1), .ack_cues_after = 3ms});
+  auto& [stage, targets, client, events] = linked;
   ASSERT_TRUE(events.next<driver::Connected>());
   ASSERT_TRUE(client.send(msg::Msg{msg::Cue{.id = "strobe", .seq = 7}}));
   const auto answer = next_ack(events);
@@ -151,9 +129,7 @@ TEST(LinkClient, AcksCarryTheRoundTripOfTheirCue) {
   ASSERT_TRUE(unasked);
   EXPECT_EQ(unasked->seq, 99u);
   EXPECT_FALSE(unasked->link_us) << "an ack for a cue never sent";
-  client.stop();
-  client.join();
-  events.expect_paired();
+  linked.finish();
 }
 
 TEST(LinkClient, TheStagesOtherMessagesArePassedOn) {
@@ -163,11 +139,8 @@ TEST(LinkClient, TheStagesOtherMessagesArePassedOn) {
       msg::Msg{msg::Status{msg::StageStatus{.playing = true, .bpm = 120}}},
       msg::Msg{msg::Catalog{}},
   };
-  FakeStage stage({.static_secret = stage_secret(1), .after_hello = news});
-  Targets targets;
-  targets.list = {stage.address()};
-  auto client = driver::Client::start(config_for(targets));
-  EventLog events(client.take_events());
+  LinkedClient linked({.static_secret = stage_secret(1), .after_hello = news});
+  auto& [stage, targets, client, events] = linked;
   ASSERT_TRUE(events.next<driver::Message>());  // the hello
   for (const auto& want : news) {
     const auto got = events.next<driver::Message>();
@@ -175,9 +148,7 @@ TEST(LinkClient, TheStagesOtherMessagesArePassedOn) {
     EXPECT_EQ(got->message, want);
     EXPECT_EQ(got->remote, stage.public_key());
   }
-  client.stop();
-  client.join();
-  events.expect_paired();
+  linked.finish();
 }
 
 TEST(LinkClient, AStopDuringBackOffEndsTheDialThreadAtOnce) {
@@ -205,13 +176,9 @@ class BackOffAfterAConnection : public ::testing::TestWithParam<BackOffCase> {};
 
 TEST_P(BackOffAfterAConnection, ResetsOnlyAfterAStableConnection) {
   // "Stable" is shortened to 1 s; each connection is dropped by the Stage.
-  FakeStage stage({.static_secret = stage_secret(1), .drop_after = GetParam().connection_lasts});
-  Targets targets;
-  targets.list = {stage.address()};
-  auto config = config_for(targets);
-  config.timings.stable = 1s;
-  auto client = driver::Client::start(std::move(config));
-  EventLog events(client.take_events());
+  LinkedClient linked({.static_secret = stage_secret(1), .drop_after = GetParam().connection_lasts},
+                      [](driver::ClientConfig& config) { config.timings.stable = 1s; });
+  auto& [stage, targets, client, events] = linked;
   // The second connection's back-off: the first round has not failed yet either way.
   for (int round = 0; round < 2; ++round) ASSERT_TRUE(events.next<driver::Disconnected>());
   const auto disconnected_at = events.last_taken();
@@ -221,9 +188,7 @@ TEST_P(BackOffAfterAConnection, ResetsOnlyAfterAStableConnection) {
   const auto backoff = calls[2] - disconnected_at;
   EXPECT_GE(backoff, GetParam().at_least);
   EXPECT_LT(backoff, GetParam().below);
-  client.stop();
-  client.join();
-  events.expect_paired();
+  linked.finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stability, BackOffAfterAConnection,

@@ -1,9 +1,10 @@
 // Link frames: the length prefix, the size limit, short and interrupted
 // streams.
+#include "show_link/frame/frame.hpp"
+
 #include <gtest/gtest.h>
 
 #include "script_stream.hpp"
-#include "show_link/frame/frame.hpp"
 #include "show_link/net/socket.hpp"
 
 namespace show_link::frame {

@@ -14,9 +14,12 @@ namespace {
 using testing::FakeStage;
 using testing::StageScript;
 
-const crypto::Key kStudioSecret = testing::key_from_hex("1111111111111111111111111111111111111111111111111111111111111111");
-const crypto::Key kStageSecret = testing::key_from_hex("2222222222222222222222222222222222222222222222222222222222222222");
-const crypto::Key kOtherSecret = testing::key_from_hex("3333333333333333333333333333333333333333333333333333333333333333");
+const crypto::Key kStudioSecret =
+    testing::key_from_hex("1111111111111111111111111111111111111111111111111111111111111111");
+const crypto::Key kStageSecret =
+    testing::key_from_hex("2222222222222222222222222222222222222222222222222222222222222222");
+const crypto::Key kOtherSecret =
+    testing::key_from_hex("3333333333333333333333333333333333333333333333333333333333333333");
 
 crypto::Key public_of(const crypto::Key& secret) { return crypto::x25519_public(secret).value(); }
 

@@ -1,9 +1,10 @@
 // The studio's identity and the key identifier.
+#include "show_link/rendezvous/noise/identity.hpp"
+
 #include <gtest/gtest.h>
 
 #include "bytes.hpp"
 #include "show_link/peer/key_id.hpp"
-#include "show_link/rendezvous/noise/identity.hpp"
 
 namespace show_link {
 namespace {
@@ -25,13 +26,13 @@ TEST(Identity, FromSecretGivesTheX25519PublicKey) {
   const auto secret = testing::from_hex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a");
   const auto identity = Identity::from_secret(secret);
   ASSERT_TRUE(identity);
-  EXPECT_EQ(testing::to_hex(identity->public_key),
-            "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
+  EXPECT_EQ(testing::to_hex(identity->public_key), "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
   EXPECT_EQ(testing::to_hex(identity->secret), testing::to_hex(secret));
 }
 
 TEST(Identity, FromSecretRefusesAnythingButThirtyTwoBytes) {
-  for (const std::size_t size : {0, 31, 33, 64}) EXPECT_FALSE(Identity::from_secret(std::vector<std::uint8_t>(size, 5)));
+  for (const std::size_t size : {0, 31, 33, 64})
+    EXPECT_FALSE(Identity::from_secret(std::vector<std::uint8_t>(size, 5)));
 }
 
 TEST(Identity, GeneratedIdentitiesAreFreshAndRebuildFromTheirSecret) {

@@ -1,10 +1,11 @@
 // The lane's bounds and the back-off's range.
+#include "show_link/driver/lane.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "driver/backoff.hpp"
-#include "show_link/driver/lane.hpp"
 
 namespace show_link::driver {
 namespace {

@@ -78,7 +78,8 @@ crypto::Key x25519_of(const std::string& secret_hex) {
 HandshakeState start(const Entry& entry, Pattern pattern, Role role) {
   const bool initiator = role == Role::Initiator;
   HandshakeOptions options{pattern, role, key_from_hex(entry.fields.at(initiator ? "init_static" : "resp_static")),
-                           std::nullopt, from_hex(entry.fields.contains("prologue") ? entry.fields.at("prologue") : "")};
+                           std::nullopt,
+                           from_hex(entry.fields.contains("prologue") ? entry.fields.at("prologue") : "")};
   if (pattern == Pattern::IK && initiator) options.remote_static = x25519_of(entry.fields.at("resp_static"));
   auto state = HandshakeState::start(options);
   EXPECT_TRUE(state) << state.error();

@@ -17,7 +17,7 @@ class ScriptStream final : public net::Stream {
  public:
   using Result = std::expected<std::size_t, std::error_code>;
 
-  std::vector<std::uint8_t> input;  // what reads hand out; then end of stream
+  std::vector<std::uint8_t> input;   // what reads hand out; then end of stream
   std::size_t read_slice = 1 << 20;  // at most this many bytes a read
   std::deque<Result> write_results;  // next results of writes; once empty, writes take everything
   std::vector<std::uint8_t> written;

@@ -1,21 +1,26 @@
 // Sealed sessions: two ends made by an in-memory XX handshake face each
 // other, so that what one seals the other opens.
+#include "show_link/noise/session.hpp"
+
 #include <gtest/gtest.h>
 
 #include "bytes.hpp"
 #include "show_link/crypto/x25519.hpp"
-#include "show_link/noise/session.hpp"
 
 namespace show_link::noise {
 namespace {
 
 using msg::Msg;
 
+constexpr char kStudioSecret[] = "0101010101010101010101010101010101010101010101010101010101010101";
+constexpr char kStageSecret[] = "0202020202020202020202020202020202020202020202020202020202020202";
+
 class Sessions : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto initiator = HandshakeState::start({Pattern::XX, Role::Initiator, testing::key_from_hex(kStudio), {}, {}});
-    auto responder = HandshakeState::start({Pattern::XX, Role::Responder, testing::key_from_hex(kStage), {}, {}});
+    auto initiator =
+        HandshakeState::start({Pattern::XX, Role::Initiator, testing::key_from_hex(kStudioSecret), {}, {}});
+    auto responder = HandshakeState::start({Pattern::XX, Role::Responder, testing::key_from_hex(kStageSecret), {}, {}});
     ASSERT_TRUE(initiator && responder);
     for (int i = 0; i < 3; ++i) {
       auto& writer = i % 2 == 0 ? *initiator : *responder;
@@ -31,12 +36,27 @@ class Sessions : public ::testing::Test {
     stage.emplace(std::move(*stage_end));
   }
 
-  static constexpr char kStudio[] = "0101010101010101010101010101010101010101010101010101010101010101";
-  static constexpr char kStage[] = "0202020202020202020202020202020202020202020202020202020202020202";
   std::optional<Session> studio;
   std::optional<Session> stage;
   CipherState stage_send;  // seals raw plaintexts to the studio, as a Stage machine could
 };
+
+TEST(HandshakeMessages, AnyAlteredByteOfTheStagesAnswerFailsIt) {
+  const crypto::Key studio_secret = testing::key_from_hex(kStudioSecret);
+  const crypto::Key stage_secret = testing::key_from_hex(kStageSecret);
+  for (std::size_t at = 0; at < 96; ++at) {
+    auto studio = HandshakeState::start({Pattern::XX, Role::Initiator, studio_secret, {}, {}});
+    auto stage = HandshakeState::start({Pattern::XX, Role::Responder, stage_secret, {}, {}});
+    ASSERT_TRUE(studio && stage);
+    const auto first = studio->write_message({});
+    ASSERT_TRUE(first && stage->read_message(*first));
+    auto second = stage->write_message({});
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->size(), 96u);
+    (*second)[at] ^= 0x01;
+    EXPECT_FALSE(studio->read_message(*second)) << "byte " << at;
+  }
+}
 
 // A scene message whose compact JSON is exactly `length` bytes.
 Msg scene_of_json_length(std::size_t length) {
@@ -45,8 +65,8 @@ Msg scene_of_json_length(std::size_t length) {
 }
 
 TEST_F(Sessions, EachEndLearnsTheOthersKey) {
-  EXPECT_EQ(stage->remote(), crypto::x25519_public(testing::key_from_hex(kStudio)));
-  EXPECT_EQ(studio->remote(), crypto::x25519_public(testing::key_from_hex(kStage)));
+  EXPECT_EQ(stage->remote(), crypto::x25519_public(testing::key_from_hex(kStudioSecret)));
+  EXPECT_EQ(studio->remote(), crypto::x25519_public(testing::key_from_hex(kStageSecret)));
 }
 
 TEST_F(Sessions, MessagesAndKeepAlivesCrossInOrder) {

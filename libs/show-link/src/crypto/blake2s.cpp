@@ -73,8 +73,9 @@ Digest blake2s(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 Digest hmac_blake2s(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data) {
   const std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(hmac()));
   // OpenSSL only reads the name through its non-const pointer.
-  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(kDigestName), 0),
-                               OSSL_PARAM_construct_end()};
+  const OSSL_PARAM params[] = {
+      OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(kDigestName), 0),
+      OSSL_PARAM_construct_end()};
   Digest out{};
   std::size_t length = 0;
   if (!ctx || EVP_MAC_init(ctx.get(), key.data(), key.size(), params) != 1 ||

@@ -51,8 +51,8 @@ std::expected<std::vector<std::uint8_t>, std::string> seal(const Key& key, const
   std::vector<std::uint8_t> out(plaintext.size() + kTagSize);
   int written = 0;
   int final_bytes = 0;
-  if ((!plaintext.empty() && EVP_CipherUpdate(ctx.get(), out.data(), &written, plaintext.data(),
-                                              static_cast<int>(plaintext.size())) != 1) ||
+  if ((!plaintext.empty() &&
+       EVP_CipherUpdate(ctx.get(), out.data(), &written, plaintext.data(), static_cast<int>(plaintext.size())) != 1) ||
       EVP_CipherFinal_ex(ctx.get(), out.data() + written, &final_bytes) != 1 ||
       static_cast<std::size_t>(written + final_bytes) != plaintext.size() ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, kTagSize, out.data() + plaintext.size()) != 1)

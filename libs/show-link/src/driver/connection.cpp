@@ -35,16 +35,20 @@ class SequenceTable {
 
 class ConnectionLoop {
  public:
-  ConnectionLoop(Connection& connection, Clock::time_point started, Lane& lane, const Timings& timings,
-                 Shared& shared, EventQueue& events)
-      : connection_(connection), lane_(lane), timings_(timings), shared_(shared), events_(events),
-        last_received_(started), last_sent_(started) {}
+  ConnectionLoop(Connection& connection, Clock::time_point started, Lane& lane, const Timings& timings, Shared& shared,
+                 EventQueue& events)
+      : connection_(connection),
+        lane_(lane),
+        timings_(timings),
+        shared_(shared),
+        events_(events),
+        last_received_(started),
+        last_sent_(started) {}
 
   void run() {
     std::chrono::nanoseconds wait{0};
     for (;;) {
-      if (auto input = lane_.take(wait); input && !std::visit([this](auto& in) { return handle(in); }, *input))
-        return;
+      if (auto input = lane_.take(wait); input && !std::visit([this](auto& in) { return handle(in); }, *input)) return;
       const auto next_wait = check();
       if (!next_wait) return;
       wait = *next_wait;

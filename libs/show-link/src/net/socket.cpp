@@ -36,7 +36,8 @@ std::expected<void, std::error_code> finish_connect(int fd, std::chrono::millise
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   pollfd waiting{fd, POLLOUT, 0};
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::unexpected(std::make_error_code(std::errc::timed_out));
     const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;

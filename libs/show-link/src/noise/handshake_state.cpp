@@ -40,8 +40,7 @@ std::string_view protocol_name(Pattern pattern) {
 }
 
 HandshakeState::HandshakeState(const HandshakeOptions& options, KeyPair own_static)
-    : pattern_(options.pattern), role_(options.role), symmetric_(protocol_name(options.pattern)),
-      static_(own_static) {
+    : pattern_(options.pattern), role_(options.role), symmetric_(protocol_name(options.pattern)), static_(own_static) {
   symmetric_.mix_hash(options.prologue);
   if (pattern_ == Pattern::IK) {
     // IK's pre-message: the responder's static key, known to both sides.
@@ -82,7 +81,6 @@ std::expected<std::vector<std::uint8_t>, std::string> HandshakeState::write_mess
   if (!my_turn()) return std::unexpected("not this side's handshake message");
   std::vector<std::uint8_t> out;
   for (const Token token : messages(pattern_)[next_message_]) {
-    std::expected<void, std::string> step;
     switch (token) {
       case Token::E: {
         if (!ephemeral_) {
@@ -100,12 +98,9 @@ std::expected<std::vector<std::uint8_t>, std::string> HandshakeState::write_mess
         append(out, *sealed);
         break;
       }
-      case Token::EE:
-      case Token::ES:
-      case Token::SE:
-      case Token::SS: step = mix_dh(token); break;
+      default:  // the agreements ee, es, se and ss
+        if (auto mixed = mix_dh(token); !mixed) return std::unexpected(mixed.error());
     }
-    if (!step) return std::unexpected(step.error());
   }
   const auto sealed = symmetric_.encrypt_and_hash(payload);
   if (!sealed) return std::unexpected(sealed.error());
@@ -127,7 +122,6 @@ std::expected<std::vector<std::uint8_t>, std::string> HandshakeState::read_messa
     return head;
   };
   for (const Token token : messages(pattern_)[next_message_]) {
-    std::expected<void, std::string> step;
     switch (token) {
       case Token::E: {
         const auto bytes = take(crypto::kKeySize);
@@ -148,12 +142,9 @@ std::expected<std::vector<std::uint8_t>, std::string> HandshakeState::read_messa
         remote_static_ = key;
         break;
       }
-      case Token::EE:
-      case Token::ES:
-      case Token::SE:
-      case Token::SS: step = mix_dh(token); break;
+      default:  // the agreements ee, es, se and ss
+        if (auto mixed = mix_dh(token); !mixed) return std::unexpected(mixed.error());
     }
-    if (!step) return std::unexpected(step.error());
   }
   auto payload = symmetric_.decrypt_and_hash(rest);
   if (!payload) return std::unexpected(payload.error());

@@ -19,13 +19,13 @@ namespace show_link::driver {
 
 // The link's times. The defaults are the link's own; tests run them shorter.
 struct Timings {
-  std::chrono::milliseconds connect{1000};    // TCP connect time-out per target
-  std::chrono::milliseconds grace{250};       // wait for better-placed targets after the first connects
-  std::chrono::milliseconds handshake{5000};  // socket read and write time-outs during the handshake
-  std::chrono::milliseconds write{1000};      // socket write time-out after the handshake
-  std::chrono::milliseconds keep_alive{500};  // a keep-alive once this long has passed since the last frame sent
-  std::chrono::milliseconds idle{2000};       // the connection ends once this long has passed without a frame
-  std::chrono::milliseconds stable{5000};     // a connection this long resets the failure count
+  std::chrono::milliseconds connect{1000};       // TCP connect time-out per target
+  std::chrono::milliseconds grace{250};          // wait for better-placed targets after the first connects
+  std::chrono::milliseconds handshake{5000};     // socket read and write time-outs during the handshake
+  std::chrono::milliseconds write{1000};         // socket write time-out after the handshake
+  std::chrono::milliseconds keep_alive{500};     // a keep-alive once this long has passed since the last frame sent
+  std::chrono::milliseconds idle{2000};          // the connection ends once this long has passed without a frame
+  std::chrono::milliseconds stable{5000};        // a connection this long resets the failure count
   std::chrono::milliseconds backoff_first{250};  // back-off base after no failures
   std::chrono::milliseconds backoff{500};        // back-off base after failures
   std::chrono::milliseconds stop_check{50};      // the longest wait between stop checks in back-off
@@ -36,7 +36,8 @@ inline constexpr std::size_t kMaxTargets = 16;
 
 // Opens a connected stream to one target within a time-out. Runs on a
 // connect thread of its own.
-using Dialler = std::function<std::expected<net::Socket, std::error_code>(const net::Address&, std::chrono::milliseconds)>;
+using Dialler =
+    std::function<std::expected<net::Socket, std::error_code>(const net::Address&, std::chrono::milliseconds)>;
 
 // The real dialler: a non-blocking TCP connect given up after the time-out.
 std::expected<net::Socket, std::error_code> tcp(const net::Address& address, std::chrono::milliseconds timeout);

@@ -33,8 +33,8 @@ struct StageScript {
   bool silent_handshake = false;                        // read frame 1, never answer it
 
   // After the handshake.
-  std::optional<std::uint32_t> hello_v = 1;  // say hello with this "v"; none says nothing
-  std::vector<msg::Msg> after_hello{};       // clock, fire, status, catalogue ... sent right after
+  std::optional<std::uint32_t> hello_v = 1;                   // say hello with this "v"; none says nothing
+  std::vector<msg::Msg> after_hello{};                        // clock, fire, status, catalogue ... sent right after
   std::optional<std::chrono::milliseconds> ack_cues_after{};  // acknowledge each cue this long after it
   std::optional<std::chrono::milliseconds> keep_alive_every = std::chrono::milliseconds(200);  // none: silent
   std::optional<std::chrono::milliseconds> drop_after{};  // end the connection this long after the handshake
@@ -42,11 +42,11 @@ struct StageScript {
 
 // What the Stage saw of one connection.
 struct SeenConnection {
-  std::uint8_t mode = 0;                      // the first byte of frame 1
-  std::vector<std::size_t> frame_sizes{};     // payload sizes of every frame received, handshake included
+  std::uint8_t mode = 0;                   // the first byte of frame 1
+  std::vector<std::size_t> frame_sizes{};  // payload sizes of every frame received, handshake included
   bool handshaken = false;
-  std::optional<crypto::Key> studio_key{};    // the studio's static key, once handshaken
-  std::vector<msg::Msg> messages{};           // opened messages, in order
+  std::optional<crypto::Key> studio_key{};  // the studio's static key, once handshaken
+  std::vector<msg::Msg> messages{};         // opened messages, in order
   std::vector<std::chrono::steady_clock::time_point> message_times{};
   std::vector<std::chrono::steady_clock::time_point> keep_alives{};  // when empty plaintexts arrived
   bool ended = false;
