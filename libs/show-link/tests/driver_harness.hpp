@@ -75,6 +75,7 @@ class EventLog {
     return std::nullopt;
   }
   Clock::time_point last_taken() const { return log_.back().second; }
+  std::size_t waiting() const { return events_.size(); }
 
   // Takes the rest once the client has ended, and checks that each
   // Connected is followed by exactly one Disconnected of the same key.

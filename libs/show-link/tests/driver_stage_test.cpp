@@ -151,6 +151,24 @@ TEST(LinkClient, TheStagesOtherMessagesArePassedOn) {
   linked.finish();
 }
 
+TEST(LinkClient, AFullEventQueueHoldsTheClientBackAndLosesNothing) {
+  std::vector<msg::Msg> flood;
+  for (int i = 0; i < 1500; ++i) flood.push_back(msg::Msg{msg::Msg::Live{std::to_string(i)}});
+  LinkedClient linked({.static_secret = stage_secret(1), .after_hello = flood});
+  auto& [stage, targets, client, events] = linked;
+  const auto until = Clock::now() + 10s;
+  while (events.waiting() < driver::kEventQueue && Clock::now() < until) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(events.waiting(), driver::kEventQueue);
+
+  ASSERT_TRUE(events.next<driver::Message>());  // the hello
+  for (const auto& want : flood) {
+    const auto got = events.next<driver::Message>();
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->message, want);
+  }
+  linked.finish();
+}
+
 TEST(LinkClient, AStopDuringBackOffEndsTheDialThreadAtOnce) {
   Targets targets;  // empty: every round goes straight to back-off
   auto client = driver::Client::start(config_for(targets));

@@ -57,6 +57,8 @@ class Events {
   std::optional<Event> recv_timeout(std::chrono::duration<Rep, Period> timeout) {
     return queue_->recv_timeout(timeout);
   }
+  // Events waiting to be taken (at most 1024: then the client waits for room).
+  std::size_t size() const { return queue_->size(); }
   // True once the client has ended and every event was taken.
   bool finished() const { return queue_->closed() && queue_->size() == 0; }
 
