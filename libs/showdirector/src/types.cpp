@@ -16,13 +16,30 @@ void Decaying::decay(Time now, double tau_seconds) {
   stamp = now;
 }
 
+namespace {
+
+constexpr std::array<std::string_view, 8> kKeyNames = {"drop", "calm",  "story",    "battle",
+                                                       "hype", "hold", "blackout", "stopall"};
+
+}  // namespace
+
 std::optional<DeckKey> DeckKey::from_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 8> kNames = {"drop", "calm",  "story",    "battle",
-                                                             "hype", "hold", "blackout", "stopall"};
-  for (std::size_t code = 0; code < kNames.size(); ++code) {
-    if (kNames[code] == name) return DeckKey{static_cast<Code>(code)};
+  for (std::size_t code = 0; code < kKeyNames.size(); ++code) {
+    if (kKeyNames[code] == name) return DeckKey{static_cast<Code>(code)};
   }
   return std::nullopt;
+}
+
+std::string_view name(DeckKey key) { return kKeyNames[key.code]; }
+
+std::string_view name(Framing framing) {
+  switch (framing) {
+    case Framing::Wide: return "wide";
+    case Framing::Face: return "face";
+    case Framing::Hands: return "hands";
+    case Framing::Stage: return "stage";
+  }
+  return "wide";
 }
 
 std::string_view name(Mood mood) {

@@ -55,7 +55,10 @@ class Library {
   std::vector<std::string> steered(Time now) const;
 
   const std::vector<Item>& items() const { return items_; }
+  // When the last remix was made, or asked for: the director asks every 180 s
+  // and counts from its asking, whether or not a remix could be made.
   Time last_remix() const { return last_remix_; }
+  void set_last_remix(Time now) { last_remix_ = now; }
 
  private:
   struct Steering {

@@ -45,6 +45,8 @@ struct DeckKey {
   static std::optional<DeckKey> from_name(std::string_view name);
   friend bool operator==(DeckKey, DeckKey) = default;
 };
+// "drop", "calm", ..., "stopall".
+std::string_view name(DeckKey key);
 
 enum class Mood : std::uint8_t { Calm, Build, Peak, Takeover };
 std::string_view name(Mood mood);
@@ -55,6 +57,8 @@ using CamId = std::uint16_t;
 
 // Shot sizes, ordered by their number.
 enum class Framing : std::uint8_t { Wide, Face, Hands, Stage };
+// "wide", "face", "hands", "stage".
+std::string_view name(Framing framing);
 
 struct CamInfo {
   CamId id = 0;
