@@ -1,0 +1,110 @@
+#include "show/host.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "base/thread.hpp"
+#include "show/record.hpp"
+
+namespace show {
+namespace {
+
+using showdirector::types::Event;
+
+// Feeders learn that the show is gone as soon as its thread ends, however it
+// ends, and the events still queued go with it.
+class ClosedOnExit {
+ public:
+  explicit ClosedOnExit(Channel& channel) : channel_(channel) {}
+  ClosedOnExit(const ClosedOnExit&) = delete;
+  ClosedOnExit& operator=(const ClosedOnExit&) = delete;
+  ~ClosedOnExit() {
+    channel_.close();
+    while (channel_.try_recv()) {
+    }
+  }
+
+ private:
+  Channel& channel_;
+};
+
+Time micros_since(std::chrono::nanoseconds start, std::chrono::nanoseconds now) {
+  return static_cast<Time>(std::chrono::duration_cast<std::chrono::microseconds>(now - start).count());
+}
+
+// Steps are due every period from the thread's start; a late step moves the
+// grid instead of running a burst of catch-up steps.
+void run(Core& core, Channel& events, const std::atomic<bool>& stop, StepClock& clock) {
+  const ClosedOnExit closed(events);
+  const std::chrono::nanoseconds start = clock.now();
+  Time due = 0;
+  while (!stop.load()) {
+    const Time now = micros_since(start, clock.now());
+    if (now < due) {
+      clock.sleep_for(std::chrono::microseconds(due - now));
+      continue;
+    }
+    core.step(now, events);
+    due = std::max(due + ShowHost::kPeriod, now + 1);
+  }
+}
+
+}  // namespace
+
+void Core::step(Time now, Channel& events) {
+  while (std::optional<Event> queued = events.try_recv()) {
+    Event event = record::clean(std::move(*queued));
+    if (const auto* gift = std::get_if<showdirector::types::event::Gift>(&event); gift && heard_gift) {
+      heard_gift(gift->user, std::uint64_t{std::max(gift->count, 1u)} * gift->coins);
+    }
+    if (recorder) {
+      if (auto written = recorder->write(now, event); !written) {
+        fmt::print(stderr, "show recorder: {}\n", written.error());
+        recorder.reset();  // the show goes on without a log
+      }
+    }
+    director.push(std::move(event), now);
+  }
+  director.tick(now);
+  out(now, director.take_actions());
+  if (recorder) (void)recorder->flush();  // a failure here shows at the next write
+}
+
+std::expected<ShowHost, std::string> ShowHost::start(Core core, std::shared_ptr<StepClock> clock) {
+  auto channel = std::make_shared<Channel>(0);
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  // std::function needs a copyable body; the core itself moves only.
+  auto owned = std::make_shared<Core>(std::move(core));
+  std::expected<std::thread, std::string> thread =
+      base::spawn_thread("show-director", [owned, channel, stop, clock] { run(*owned, *channel, *stop, *clock); });
+  if (!thread) return std::unexpected(thread.error());
+  return ShowHost(Sender(channel), std::move(stop), std::move(clock), std::move(*thread));
+}
+
+ShowHost& ShowHost::operator=(ShowHost&& other) noexcept {
+  if (this != &other) {
+    stop();
+    tx_ = std::move(other.tx_);
+    stop_ = std::move(other.stop_);
+    clock_ = std::move(other.clock_);
+    thread_ = std::move(other.thread_);
+  }
+  return *this;
+}
+
+void ShowHost::request_stop() {
+  if (stop_) stop_->store(true);
+}
+
+void ShowHost::stop() {
+  request_stop();
+  if (clock_) clock_->interrupt();
+  if (thread_.joinable()) thread_.join();  // a panic that ended the thread was already reported
+  tx_.reset();
+}
+
+}  // namespace show
