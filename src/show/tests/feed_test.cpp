@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "show/clock_ms.hpp"
+
 namespace show {
 namespace {
 
@@ -111,6 +113,15 @@ TEST_F(Feed, OneHandsEventPerFrame) {
   set_feed(std::nullopt);
   feed_hands(9, 9, second + std::chrono::seconds(1));
   EXPECT_TRUE(drain().empty()) << "a reading while the show is off makes none";
+}
+
+TEST(ClockMs, CountsFromOneEpochTakenAtFirstUse) {
+  const steady_clock::time_point before = steady_clock::now();
+  const steady_clock::time_point epoch = clock_ms::EPOCH();
+  EXPECT_LE(before, epoch) << "the epoch is taken at first use, not at start-up";
+  EXPECT_EQ(clock_ms::EPOCH(), epoch);
+  const std::uint64_t first = clock_ms::now();
+  EXPECT_LE(first, clock_ms::now());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "base/panic.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace show {
@@ -86,7 +87,13 @@ class Host : public ::testing::Test {
 };
 
 TEST_F(Host, EveryStepTicksAndCallsTheOutput) {
-  ShowHost host = start(core());
+  Core named = core();
+  std::string thread;
+  named.out = [seen = seen_, &thread](Time now, std::vector<Action> actions) {
+    if (now == 0) thread = base::current_thread_name();
+    seen->step(now, std::move(actions));
+  };
+  ShowHost host = start(std::move(named));
   ASSERT_TRUE(clock_->wait_sleeping());
   ASSERT_TRUE(clock_->step());
   ASSERT_TRUE(clock_->step());
@@ -94,6 +101,7 @@ TEST_F(Host, EveryStepTicksAndCallsTheOutput) {
   const std::vector<Step> steps = seen_->steps();
   ASSERT_EQ(seen_->times(), (std::vector<Time>{0, 16'667, 33'334}));
   for (const Step& step : steps) EXPECT_TRUE(step.actions.empty());
+  EXPECT_EQ(thread, "show-director");
 }
 
 TEST_F(Host, QueuedEventsArePushedInOrderBeforeTheStepsTick) {
