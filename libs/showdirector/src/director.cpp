@@ -242,7 +242,7 @@ void Director::transition(TransitionReason reason, Time now) {
   if (!due) return;
   last_transition_ = LastTransition{now, reason};
   next_auto_ = now + kAutoBase + next_random() % kAutoSpread;
-  actions_.push_back(action::Transition{transition_ms(story_, mood_), reason});
+  actions_.emplace_back(std::in_place_type<action::Transition>, transition_ms(story_, mood_), reason);
 }
 
 std::uint64_t Director::next_random() {

@@ -45,11 +45,8 @@ std::expected<Recorder, std::string> Recorder::open(const fs::path& dir, std::ui
   if (auto made = base::create_private_dirs(dir); !made) return std::unexpected(made.error());
   Recorder recorder;
   recorder.dir_ = dir;
-  const std::expected<int, std::string> fd = recorder.create(wall_ms);
-  if (!fd) return std::unexpected(fd.error());
-  recorder.fd_ = *fd;
-  recorder.path_ = dir / fmt::format("{}{}", wall_ms, kExtension);
-  recorder.base_ms_ = recorder.file_ms_ = wall_ms;
+  if (auto started = recorder.start_file(wall_ms); !started) return std::unexpected(started.error());
+  recorder.base_ms_ = wall_ms;
   recorder.prune();
   return recorder;
 }
@@ -80,11 +77,16 @@ void Recorder::close() {
   fd_ = -1;
 }
 
-std::expected<int, std::string> Recorder::create(std::uint64_t stamp) {
-  const fs::path path = dir_ / fmt::format("{}{}", stamp, kExtension);
+std::expected<void, std::string> Recorder::start_file(std::uint64_t stamp) {
+  fs::path path = dir_ / fmt::format("{}{}", stamp, kExtension);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(fmt::format("cannot open {}: {}", path.string(), errno_text(errno)));
-  return fd;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  path_ = std::move(path);
+  file_ms_ = stamp;
+  written_ = 0;
+  return {};
 }
 
 void Recorder::prune() const {
@@ -105,14 +107,9 @@ std::expected<void, std::string> Recorder::write(showdirector::types::Time now,
                                                  const showdirector::types::Event& event) {
   if (written_ >= kMaxBytes) {
     if (auto flushed = flush(); !flushed) return flushed;
+    // Names keep increasing even when the show clock runs slower than the wall clock.
     const std::uint64_t stamp = std::max(base_ms_ + now / 1000, file_ms_ + 1);
-    const std::expected<int, std::string> fd = create(stamp);
-    if (!fd) return std::unexpected(fd.error());
-    ::close(fd_);
-    fd_ = *fd;
-    path_ = dir_ / fmt::format("{}{}", stamp, kExtension);
-    file_ms_ = stamp;
-    written_ = 0;
+    if (auto started = start_file(stamp); !started) return started;
     prune();
   }
   std::string line = showdirector::replay::format_event(now, clean(event));

@@ -63,7 +63,7 @@ class ShowHost {
   ShowHost& operator=(const ShowHost&) = delete;
   ~ShowHost() { stop(); }
 
-  // A sender for `set_feed`.
+  // A sender for `set_feed`; only until the host stops.
   Sender sender() const { return *tx_; }
 
   // Asks the thread to end; it sees the request before its next step.

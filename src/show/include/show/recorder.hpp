@@ -41,8 +41,9 @@ class Recorder {
 
  private:
   Recorder() = default;
-  // Opens "{stamp}.showlog" in `dir_` for writing, created or emptied.
-  std::expected<int, std::string> create(std::uint64_t stamp);
+  // Opens "{stamp}.showlog" in `dir_` for writing, created or emptied, in
+  // place of the current file (whose buffer must be empty).
+  std::expected<void, std::string> start_file(std::uint64_t stamp);
   // Deletes the oldest log files beyond the newest kKeep; other names stay.
   void prune() const;
   std::expected<void, std::string> append(std::string_view bytes);
