@@ -290,6 +290,32 @@ TEST(Director, BlackoutNeedsAConfirmingPress) {
                     transition(TransitionReason::Random)}}});
 }
 
+TEST(Director, ANewMoodIsWashedInOnTheNextDownbeatUnlessOnHold) {
+  Director director;
+  Time now = 0;
+  // Strong beats and lively chat raise the energy until the mood leaves calm.
+  while (director.mood() == Mood::Calm && now < seconds(30)) {
+    now += milliseconds(500);
+    run(director, {push(now, types::event::Beat{120, false, 1}), push(now, chat("ann", "hi")),
+                   push(now, chat("bob", "hi")), tick(now)});
+  }
+  ASSERT_NE(director.mood(), Mood::Calm);
+  const auto wash = static_cast<std::uint8_t>(director.mood());
+  EXPECT_EQ(run(director, {push(now, key(DeckKey::Hold)), push(now, beat(true))}), std::vector<Action>{})
+      << "no wash on hold";
+  EXPECT_EQ(run(director, {push(now, key(DeckKey::Hold)), push(now, beat(false))}), std::vector<Action>{})
+      << "the wash waits for a downbeat";
+  EXPECT_EQ(run(director, {push(now, beat(true)), push(now, beat(true))}),
+            (std::vector<Action>{action::Cue{true, types::CueLook::Wash, wash}}))
+      << "one wash per mood change";
+}
+
+TEST(Director, CalmKeyForcesCalmAtOnce) {
+  expect_scripts({{"calm",
+                   {push(seconds(1), key(DeckKey::Calm))},
+                   {cue(types::CueLook::Wash, static_cast<std::uint8_t>(Mood::Calm))}}});
+}
+
 TEST(Director, SameScriptSameActions) {
   const std::vector<Step> steps = {
       push(0, cam_add(1, {Framing::Wide, Framing::Face})), push(0, cam_add(2, {Framing::Stage})),
