@@ -80,7 +80,10 @@ std::expected<ShowHost, std::string> ShowHost::start(Core core, std::shared_ptr<
   // std::function needs a copyable body; the core itself moves only.
   auto owned = std::make_shared<Core>(std::move(core));
   std::expected<std::thread, std::string> thread =
-      base::spawn_thread("show-director", [owned, channel, stop, clock] { run(*owned, *channel, *stop, *clock); });
+      base::spawn_thread("show-director", [owned, channel, stop, clock]() mutable {
+        run(*owned, *channel, *stop, *clock);
+        owned.reset();  // the log is written out and closed before the join returns
+      });
   if (!thread) return std::unexpected(thread.error());
   return ShowHost(Sender(channel), std::move(stop), std::move(clock), std::move(*thread));
 }

@@ -115,13 +115,17 @@ TEST_F(Feed, OneHandsEventPerFrame) {
   EXPECT_TRUE(drain().empty()) << "a reading while the show is off makes none";
 }
 
-TEST(ClockMs, CountsFromOneEpochTakenAtFirstUse) {
-  const steady_clock::time_point before = steady_clock::now();
+TEST(ClockMs, CountsWholeMillisecondsFromOneEpoch) {
   const steady_clock::time_point epoch = clock_ms::EPOCH();
-  EXPECT_LE(before, epoch) << "the epoch is taken at first use, not at start-up";
   EXPECT_EQ(clock_ms::EPOCH(), epoch);
-  const std::uint64_t first = clock_ms::now();
-  EXPECT_LE(first, clock_ms::now());
+  const auto millis = [&](steady_clock::time_point t) {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(t - epoch).count());
+  };
+  const std::uint64_t before = millis(steady_clock::now());
+  const std::uint64_t now = clock_ms::now();
+  const std::uint64_t after = millis(steady_clock::now());
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, after);
 }
 
 }  // namespace

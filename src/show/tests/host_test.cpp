@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -172,6 +173,25 @@ TEST_F(Host, FeedIsFalseOnceTheThreadEnded) {
   ASSERT_TRUE(clock_->wake());
   host.stop();
   EXPECT_FALSE(sender.send(event::Drop{}));
+}
+
+TEST_F(Host, APanicEndsTheShowThreadAlone) {
+  auto quiet = base::set_panic_hook([](const base::PanicInfo&) {});
+  Core failing = core();
+  failing.out = [](Time now, std::vector<Action>) {
+    if (now > 0) base::panic("show output failed");
+  };
+  ShowHost host = start(std::move(failing));
+  set_feed(host.sender());
+  ASSERT_TRUE(clock_->wait_sleeping());
+  ASSERT_TRUE(feed(event::Drop{}));
+  ASSERT_TRUE(clock_->wake());
+  // The thread ends without sleeping again; from then on feeds are refused.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (feed(event::Drop{}) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_FALSE(feed(event::Drop{}));
+  host.stop();
+  base::set_panic_hook(std::move(quiet));
 }
 
 TEST_F(Host, CardsHearEachGiftWithTheCoinsOfTheWholeEvent) {
