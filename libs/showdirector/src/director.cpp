@@ -52,7 +52,7 @@ void Director::push(Event event, Time now) {
   std::visit([&](auto&& e) { on(std::move(e), now); }, std::move(event));
 }
 
-void Director::on(event::Gift gift, Time now) {
+void Director::on(const event::Gift& gift, Time now) {
   const std::uint64_t value = std::uint64_t{gift.coins} * std::max<std::uint64_t>(gift.count, 1);
   energy_.add_gifts(static_cast<double>(value), now);
   lineup_.add(gift.user, gift.gift, gift.count, now);

@@ -80,7 +80,7 @@ class Director {
   explicit Director(library::Library library);
 
   // One handler per event kind (director.cpp).
-  void on(types::event::Gift gift, Time now);
+  void on(const types::event::Gift& gift, Time now);
   void on(const types::event::Like& like, Time now);
   void on(const types::event::Share& share, Time now);
   void on(const types::event::Join& join, Time now);
