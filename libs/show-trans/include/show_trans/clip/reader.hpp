@@ -1,0 +1,72 @@
+#pragma once
+// Reading pack files: an owned file descriptor and a buffered reader over it.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace show_trans::clip {
+
+// Owns an open file descriptor; closes it when destroyed.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  int fd() const { return fd_; }
+  // Gives up ownership: the caller closes the descriptor.
+  int release() { return std::exchange(fd_, -1); }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The system's text for an errno value.
+std::string system_error_text(int error);
+
+// The whole contents of a file, or the system's text of why it cannot be read.
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path);
+
+// Reads a file descriptor from its current position through a buffer of a
+// fixed size. Not thread-safe; the descriptor stays the caller's.
+class BufferedReader {
+ public:
+  // `length` is the file's whole length when known: it lets callers compare
+  // counts read from the file with what is left before reserving memory.
+  BufferedReader(int fd, std::size_t capacity, std::optional<std::uint64_t> length = std::nullopt);
+
+  // Fills `out` completely, or fails with the system's text, or with
+  // "failed to fill whole buffer" at the end of the file.
+  std::expected<void, std::string> read_exact(std::span<std::uint8_t> out);
+  // Reads and drops everything up to the end of the file through `scratch`.
+  std::expected<void, std::string> read_to_end(std::span<std::uint8_t> scratch);
+
+  // Bytes handed out so far (the logical position from where reading began).
+  std::uint64_t position() const { return position_; }
+  // Bytes left after position(), when the length is known.
+  std::optional<std::uint64_t> remaining() const;
+
+ private:
+  // Reads once into `out`; 0 at the end of the file.
+  std::expected<std::size_t, std::string> read_some(std::uint8_t* out, std::size_t size);
+
+  int fd_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::uint64_t position_ = 0;
+  std::optional<std::uint64_t> length_;
+};
+
+}  // namespace show_trans::clip

@@ -1,0 +1,88 @@
+#include "show_trans/clip/frames.hpp"
+
+#include <webp/decode.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "png_decode/decode.hpp"
+#include "show_trans/clip/reader.hpp"
+
+namespace show_trans::clip {
+namespace {
+
+std::string at(const std::filesystem::path& path, std::string_view text) {
+  return fmt::format("{}: {}", path.string(), text);
+}
+
+std::string wrong_size(std::uint32_t width, std::uint32_t height, std::uint32_t expected_width,
+                       std::uint32_t expected_height) {
+  return fmt::format("{}x{}, expected {}x{}", width, height, expected_width, expected_height);
+}
+
+std::filesystem::path numbered(const std::filesystem::path& folder, std::uint32_t frame, std::string_view extension) {
+  return folder / "frames" / fmt::format("f{:04}.{}", frame, extension);
+}
+
+}  // namespace
+
+std::filesystem::path frame_path(const std::filesystem::path& folder, std::uint32_t frame) {
+  return numbered(folder, frame, "png");
+}
+
+std::filesystem::path webp_frame_path(const std::filesystem::path& folder, std::uint32_t frame) {
+  return numbered(folder, frame, "webp");
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> read_frame(const std::filesystem::path& folder,
+                                                                 std::uint32_t frame, std::uint32_t width,
+                                                                 std::uint32_t height) {
+  std::error_code ignored;
+  const auto png = frame_path(folder, frame);
+  const auto webp = webp_frame_path(folder, frame);
+  if (!std::filesystem::is_regular_file(png, ignored) && std::filesystem::is_regular_file(webp, ignored))
+    return read_webp(webp, width, height);
+  return read_png(png, width, height);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> read_png(const std::filesystem::path& path,
+                                                               std::uint32_t width, std::uint32_t height) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+  if (!file) return std::unexpected(at(path, system_error_text(errno)));
+  std::vector<std::uint8_t> pixels;
+  auto decoded = png_decode::decode(
+      file.get(), {}, [&](const png_decode::Layout& layout) -> std::expected<std::span<std::uint8_t>, std::string> {
+        if (layout.width != width || layout.height != height)
+          return std::unexpected(wrong_size(layout.width, layout.height, width, height));
+        if (layout.colour != png_decode::ColourType::Rgba || layout.depth != png_decode::BitDepth::Eight)
+          return std::unexpected(fmt::format("{} {}, expected 8-bit RGBA with alpha", png_decode::name(layout.colour),
+                                             png_decode::name(layout.depth)));
+        pixels.resize(layout.row_bytes * layout.height);
+        return std::span(pixels);
+      });
+  if (!decoded) return std::unexpected(at(path, decoded.error()));
+  return pixels;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> read_webp(const std::filesystem::path& path,
+                                                                std::uint32_t width, std::uint32_t height) {
+  const auto bytes = read_whole_file(path);
+  if (!bytes) return std::unexpected(at(path, bytes.error()));
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+  int file_width = 0;
+  int file_height = 0;
+  if (!WebPGetInfo(data, bytes->size(), &file_width, &file_height))
+    return std::unexpected(at(path, "not a WebP picture"));
+  if (static_cast<std::uint32_t>(file_width) != width || static_cast<std::uint32_t>(file_height) != height)
+    return std::unexpected(at(path, wrong_size(file_width, file_height, width, height)));
+  // libwebp gives alpha 255 to pictures that have none.
+  std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
+  if (!WebPDecodeRGBAInto(data, bytes->size(), pixels.data(), pixels.size(), static_cast<int>(width * 4)))
+    return std::unexpected(at(path, "the WebP picture does not decode"));
+  return pixels;
+}
+
+}  // namespace show_trans::clip

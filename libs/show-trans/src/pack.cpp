@@ -1,0 +1,228 @@
+#include "show_trans/clip/pack.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "show_trans/clip/frame_code.hpp"
+
+namespace show_trans::clip {
+
+// This thread's buffer for frame codes read from files: it grows to the
+// largest code read on the thread and is never shrunk.
+thread_local std::vector<std::uint8_t> CODE;
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kMagic = {'S', 'T', 'K', '1'};
+constexpr std::size_t kReadBuffer = 8 * 1024;
+constexpr std::size_t kWriteBuffer = 8 * 1024;
+constexpr std::size_t kReadThroughBuffer = 1024 * 1024;
+// The header is read in steps of this size, so a damaged length never
+// reserves more than the file really holds.
+constexpr std::size_t kHeaderStep = 64 * 1024;
+constexpr std::size_t kEntryBytes = 12;
+constexpr std::size_t kFramesInMemory = 4;
+
+std::string at(const std::filesystem::path& path, std::string_view text) {
+  return fmt::format("{}: {}", path.string(), text);
+}
+
+std::uint32_t get_u32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+std::uint64_t get_u64(const std::uint8_t* p) { return get_u32(p) | std::uint64_t{get_u32(p + 4)} << 32; }
+
+std::expected<std::uint32_t, std::string> read_u32(BufferedReader& reader) {
+  std::array<std::uint8_t, 4> bytes;
+  if (auto read = reader.read_exact(bytes); !read) return std::unexpected(std::move(read.error()));
+  return get_u32(bytes.data());
+}
+
+std::expected<FileHandle, std::string> open_read_only(const std::filesystem::path& path) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return std::unexpected(at(path, system_error_text(errno)));
+  return file;
+}
+
+// Whether start + offset + length stays within the file, without wrapping.
+bool inside(std::uint64_t start, const IndexEntry& entry, std::uint64_t file_length) {
+  return start <= file_length && entry.offset <= file_length - start &&
+         entry.length <= file_length - start - entry.offset;
+}
+
+// Writes through a fixed buffer; large blocks go straight to the file.
+class BufferedWriter {
+ public:
+  explicit BufferedWriter(int fd) : fd_(fd) { buffer_.reserve(kWriteBuffer); }
+
+  bool write(std::span<const std::uint8_t> bytes) {
+    if (buffer_.size() + bytes.size() > kWriteBuffer && !flush()) return false;
+    if (bytes.size() >= kWriteBuffer) return write_all(bytes);
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  bool write_u32(std::uint32_t v) { return write_le(v, 4); }
+  bool write_u64(std::uint64_t v) { return write_le(v, 8); }
+  bool flush() {
+    const bool ok = write_all(buffer_);
+    buffer_.clear();
+    return ok;
+  }
+
+ private:
+  bool write_le(std::uint64_t v, int bytes) {
+    std::array<std::uint8_t, 8> out;
+    for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    return write(std::span(out.data(), bytes));
+  }
+  bool write_all(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  int fd_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace
+
+std::expected<Header, std::string> Pack::read_header(BufferedReader& reader, const std::filesystem::path& path) {
+  std::array<std::uint8_t, 4> magic;
+  if (auto read = reader.read_exact(magic); !read) return std::unexpected(at(path, read.error()));
+  if (magic != kMagic) return std::unexpected(at(path, "not a stinger pack"));
+  auto length = read_u32(reader);
+  if (!length) return std::unexpected(at(path, length.error()));
+  const auto left = reader.remaining();
+  if (left && *length > *left) return std::unexpected(at(path, "failed to fill whole buffer"));
+  std::string text;
+  for (std::size_t done = 0; done < *length;) {
+    const std::size_t step = std::min<std::size_t>(kHeaderStep, *length - done);
+    text.resize(done + step);
+    auto read = reader.read_exact(std::span(reinterpret_cast<std::uint8_t*>(text.data()) + done, step));
+    if (!read) return std::unexpected(at(path, read.error()));
+    done += step;
+  }
+  auto header = parse_header(text);
+  if (!header) return std::unexpected(at(path, header.error()));
+  return std::move(*header);
+}
+
+std::expected<Header, std::string> Pack::load_header(const std::filesystem::path& path) {
+  auto file = open_read_only(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  BufferedReader reader(file->fd(), kReadBuffer);
+  return read_header(reader, path);
+}
+
+std::expected<Pack, std::string> Pack::open(const std::filesystem::path& path) {
+  auto file = open_read_only(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  struct stat status {};
+  if (::fstat(file->fd(), &status) != 0) return std::unexpected(at(path, system_error_text(errno)));
+  const auto file_length = static_cast<std::uint64_t>(status.st_size);
+
+  BufferedReader reader(file->fd(), kReadBuffer, file_length);
+  auto header = read_header(reader, path);
+  if (!header) return std::unexpected(std::move(header.error()));
+
+  const auto cut_short = [&] { return std::unexpected(at(path, "index cut short")); };
+  const auto count = read_u32(reader);
+  if (!count || std::uint64_t{*count} * kEntryBytes > *reader.remaining()) return cut_short();
+  std::vector<std::uint8_t> entries(std::size_t{*count} * kEntryBytes);
+  if (!reader.read_exact(entries)) return cut_short();
+
+  Pack pack;
+  pack.header = std::move(*header);
+  pack.data_start = reader.position();
+  pack.index.reserve(*count);
+  for (std::size_t i = 0; i < *count; ++i) {
+    const std::uint8_t* e = entries.data() + i * kEntryBytes;
+    const IndexEntry entry{get_u64(e), get_u32(e + 8)};
+    if (!inside(pack.data_start, entry, file_length)) return cut_short();
+    pack.index.push_back(entry);
+  }
+  if (pack.header.frames != *count)
+    return std::unexpected(at(path, fmt::format("{} frames in the index, header says {}", *count, pack.header.frames)));
+
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < std::min(kFramesInMemory, pack.index.size()); ++i)
+    prefix = std::max(prefix, pack.index[i].offset + pack.index[i].length);
+  pack.data.resize(static_cast<std::size_t>(prefix));
+  if (auto read = reader.read_exact(pack.data); !read) return std::unexpected(at(path, read.error()));
+  std::vector<std::uint8_t> scratch(kReadThroughBuffer);
+  if (auto read = reader.read_to_end(scratch); !read) return std::unexpected(at(path, read.error()));
+  pack.file = std::move(*file);
+  return pack;
+}
+
+std::expected<void, std::string> Pack::save(const std::filesystem::path& path) const {
+  if (file) return std::unexpected(at(path, "an opened pack is not saved"));
+  const std::string json = header_json(header);
+  std::filesystem::path temporary = path;
+  temporary.replace_extension("stk.part");
+  const auto failed = [&](int error) { return std::unexpected(at(temporary, system_error_text(error))); };
+  if (json.size() > std::numeric_limits<std::uint32_t>::max() || index.size() > std::numeric_limits<std::uint32_t>::max())
+    return failed(EOVERFLOW);
+
+  FileHandle out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!out) return failed(errno);
+  if (::fchmod(out.fd(), 0600) != 0) return failed(errno);
+  BufferedWriter writer(out.fd());
+  bool ok = writer.write(kMagic) && writer.write_u32(static_cast<std::uint32_t>(json.size())) &&
+            writer.write(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size())) &&
+            writer.write_u32(static_cast<std::uint32_t>(index.size()));
+  for (const IndexEntry& entry : index)
+    ok = ok && writer.write_u64(entry.offset) && writer.write_u32(static_cast<std::uint32_t>(entry.length));
+  ok = ok && writer.write(data) && writer.flush();
+  if (!ok) return failed(errno);
+  if (::fsync(out.fd()) != 0) return failed(errno);
+  if (::close(out.release()) != 0) return failed(errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return std::unexpected(at(path, system_error_text(errno)));
+  return {};
+}
+
+std::expected<void, std::string> Pack::decode_into(std::uint32_t frame, std::vector<std::uint8_t>& out) const {
+  if (frame >= index.size()) return std::unexpected(fmt::format("{}: no frame {}", header.id, frame));
+  const IndexEntry& entry = index[frame];
+  std::span<const std::uint8_t> code;
+  if (entry.offset <= data.size() && entry.length <= data.size() - entry.offset) {
+    code = std::span(data).subspan(static_cast<std::size_t>(entry.offset), entry.length);
+  } else if (file) {
+    CODE.resize(entry.length);
+    std::size_t done = 0;
+    while (done < entry.length) {
+      const ssize_t n = ::pread(file.fd(), CODE.data() + done, entry.length - done,
+                                static_cast<off_t>(data_start + entry.offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const std::string why = n == 0 ? "failed to fill whole buffer" : system_error_text(errno);
+        return std::unexpected(fmt::format("{}: frame {}: {}", header.id, frame, why));
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    code = CODE;
+  } else {
+    return std::unexpected(fmt::format("{}: frame {} past the data", header.id, frame));
+  }
+  if (auto decoded = rle_decode(code, header.width, header.height, out); !decoded)
+    return std::unexpected(fmt::format("{}: frame {}: {}", header.id, frame, decoded.error()));
+  return {};
+}
+
+}  // namespace show_trans::clip

@@ -1,0 +1,94 @@
+#include "show_trans/clip/reader.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace show_trans::clip {
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string system_error_text(int error) { return std::system_category().message(error); }
+
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return std::unexpected(system_error_text(errno));
+  std::string text;
+  char chunk[8192];
+  for (;;) {
+    const ssize_t n = ::read(file.fd(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(system_error_text(errno));
+    if (n == 0) return text;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+BufferedReader::BufferedReader(int fd, std::size_t capacity, std::optional<std::uint64_t> length)
+    : fd_(fd), buffer_(capacity), length_(length) {}
+
+std::optional<std::uint64_t> BufferedReader::remaining() const {
+  if (!length_) return std::nullopt;
+  return *length_ > position_ ? *length_ - position_ : 0;
+}
+
+std::expected<std::size_t, std::string> BufferedReader::read_some(std::uint8_t* out, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, out, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return std::unexpected(system_error_text(errno));
+  }
+}
+
+std::expected<void, std::string> BufferedReader::read_exact(std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    if (begin_ == end_) {
+      // A large request goes straight into `out` instead of through the buffer.
+      const bool direct = out.size() - done >= buffer_.size();
+      auto n = direct ? read_some(out.data() + done, out.size() - done) : read_some(buffer_.data(), buffer_.size());
+      if (!n) return std::unexpected(std::move(n.error()));
+      if (*n == 0) return std::unexpected(std::string("failed to fill whole buffer"));
+      if (direct) {
+        done += *n;
+        position_ += *n;
+        continue;
+      }
+      begin_ = 0;
+      end_ = *n;
+    }
+    const std::size_t take = std::min(end_ - begin_, out.size() - done);
+    std::memcpy(out.data() + done, buffer_.data() + begin_, take);
+    begin_ += take;
+    done += take;
+    position_ += take;
+  }
+  return {};
+}
+
+std::expected<void, std::string> BufferedReader::read_to_end(std::span<std::uint8_t> scratch) {
+  position_ += end_ - begin_;
+  begin_ = end_ = 0;
+  for (;;) {
+    auto n = read_some(scratch.data(), scratch.size());
+    if (!n) return std::unexpected(std::move(n.error()));
+    if (*n == 0) return {};
+    position_ += *n;
+  }
+}
+
+}  // namespace show_trans::clip
