@@ -132,11 +132,11 @@ TEST(ValidateAndPack, ChecksEachSourceAsTheRulesSay) {
        "clip: " + frame_path(dir / "clip", 5).string() + ": No such file or directory"},
       {"a frame of another size", [](ClipSource&) {}, "clip: " + frame3 + ": 4x4, expected 8x16", {},
        [](const std::filesystem::path& folder) { write_bytes(frame_path(folder, 3), rgba_png(Frame(64, 255), 4, 4)); }},
-      {"a WebP beside a missing PNG is read", [](ClipSource&) {}, "",
-       [](const Pack& p) { EXPECT_EQ(decoded(p, 3), flat_frame(255, 1, 2, 3)); },
+      {"a WebP without alpha beside a missing PNG is read as opaque", [](ClipSource&) {}, "",
+       [](const Pack& p) { EXPECT_EQ(decoded(p, 1), flat_frame(255, 1, 2, 3)); },
        [](const std::filesystem::path& folder) {
-         std::filesystem::remove(frame_path(folder, 3));
-         write_bytes(webp_frame_path(folder, 3), webp_file(flat_frame(255, 1, 2, 3), false));
+         std::filesystem::remove(frame_path(folder, 1));
+         write_bytes(webp_frame_path(folder, 1), webp_file(flat_frame(255, 1, 2, 3), false));
        }},
       {"a PNG beside a WebP is read", [](ClipSource&) {}, "",
        [](const Pack& p) { EXPECT_EQ(decoded(p, 3), flat_frame(255)); },
