@@ -109,7 +109,7 @@ std::expected<Header, std::string> Pack::read_header(BufferedReader& reader, con
   auto length = read_u32(reader);
   if (!length) return std::unexpected(at(path, length.error()));
   const auto left = reader.remaining();
-  if (left && *length > *left) return std::unexpected(at(path, "failed to fill whole buffer"));
+  if (left && *length > *left) return std::unexpected(at(path, kShortRead));
   std::string text;
   for (std::size_t done = 0; done < *length;) {
     const std::size_t step = std::min<std::size_t>(kHeaderStep, *length - done);
@@ -211,7 +211,7 @@ std::expected<void, std::string> Pack::decode_into(std::uint32_t frame, std::vec
                                 static_cast<off_t>(data_start + entry.offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        const std::string why = n == 0 ? "failed to fill whole buffer" : system_error_text(errno);
+        const std::string why = n == 0 ? std::string(kShortRead) : system_error_text(errno);
         return std::unexpected(fmt::format("{}: frame {}: {}", header.id, frame, why));
       }
       done += static_cast<std::size_t>(n);

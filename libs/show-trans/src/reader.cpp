@@ -62,7 +62,7 @@ std::expected<void, std::string> BufferedReader::read_exact(std::span<std::uint8
       const bool direct = out.size() - done >= buffer_.size();
       auto n = direct ? read_some(out.data() + done, out.size() - done) : read_some(buffer_.data(), buffer_.size());
       if (!n) return std::unexpected(std::move(n.error()));
-      if (*n == 0) return std::unexpected(std::string("failed to fill whole buffer"));
+      if (*n == 0) return std::unexpected(std::string(kShortRead));
       if (direct) {
         done += *n;
         position_ += *n;

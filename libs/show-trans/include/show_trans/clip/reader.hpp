@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,9 @@ class FileHandle {
   int fd_ = -1;
 };
 
+// The text of a read that reached the end of the file before it was done.
+inline constexpr std::string_view kShortRead = "failed to fill whole buffer";
+
 // The system's text for an errno value.
 std::string system_error_text(int error);
 
@@ -47,7 +51,7 @@ class BufferedReader {
   BufferedReader(int fd, std::size_t capacity, std::optional<std::uint64_t> length = std::nullopt);
 
   // Fills `out` completely, or fails with the system's text, or with
-  // "failed to fill whole buffer" at the end of the file.
+  // kShortRead at the end of the file.
   std::expected<void, std::string> read_exact(std::span<std::uint8_t> out);
   // Reads and drops everything up to the end of the file through `scratch`.
   std::expected<void, std::string> read_to_end(std::span<std::uint8_t> scratch);
