@@ -97,10 +97,10 @@ std::expected<Header, std::string> checked_header(const Meta& meta, std::uint32_
   }
   const std::uint64_t first = meta.cover_frame;
   const std::uint64_t last = meta.cover_end_frame;
-  if (first < 1 || first + 1 > last || last > frames - 2)
+  if (first < 1 || first + kMinCoverFrames - 1 > last || last > frames - 2)
     return std::unexpected(fmt::format(
         "meta cover {}..={} of {} frames: need at least {} cover frames strictly between the first and last", first,
-        last, frames, 2));
+        last, frames, kMinCoverFrames));
   if (!meta.cover_ms)
     return std::unexpected(std::string("meta has no cover_ms (ms from clip start to the first fully covering frame)"));
   const std::uint64_t cover_ms = *meta.cover_ms;
@@ -117,12 +117,11 @@ std::expected<Header, std::string> checked_header(const Meta& meta, std::uint32_
 // the first covered frame at the cover time's frame or the one before.
 std::expected<void, std::string> check_cover_pixels(const Header& header, const Meta& meta,
                                                     const std::vector<bool>& covered) {
-  const auto stretches = [&] { return runs(covered); };
   for (std::uint32_t k = meta.cover_frame; k <= meta.cover_end_frame; ++k)
     if (!covered[k])
       return std::unexpected(fmt::format("meta cover {}..={} is not fully covered (every alpha >= {}); pixels cover "
                                          "frames {}",
-                                         meta.cover_frame, meta.cover_end_frame, kCoverAlpha, stretches()));
+                                         meta.cover_frame, meta.cover_end_frame, kCoverAlpha, runs(covered)));
   const std::uint32_t c = header.cover;
   std::optional<std::uint32_t> first_covered;
   for (std::uint32_t k = 0; k <= c + 1 && k < covered.size(); ++k)
@@ -134,7 +133,7 @@ std::expected<void, std::string> check_cover_pixels(const Header& header, const 
   return std::unexpected(fmt::format(
       "cover_ms {} (frame {}) disagrees with the pixels: first fully covered frame {} ({} ms); pixels cover frames {}",
       header.cover_ms, c, first_covered ? fmt::to_string(*first_covered) : "none",
-      first_covered ? fmt::to_string(frame_start_ms(*first_covered)) : "-", stretches()));
+      first_covered ? fmt::to_string(frame_start_ms(*first_covered)) : "-", runs(covered)));
 }
 
 }  // namespace

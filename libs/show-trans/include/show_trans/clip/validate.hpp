@@ -16,6 +16,8 @@ namespace show_trans::clip {
 inline constexpr std::uint32_t kFps = 60;
 // A frame is fully covering when its smallest alpha is at least this.
 inline constexpr std::uint8_t kCoverAlpha = 250;
+// The fewest frames a declared covering stretch holds.
+inline constexpr std::uint32_t kMinCoverFrames = 2;
 // The first and last frames may not show more than this alpha.
 inline constexpr std::uint8_t kClearAlpha = 8;
 // The longest accent clip.
