@@ -1,0 +1,32 @@
+#pragma once
+// The look and effect names each world element offers: a world's "look" is
+// a position in its look list, and its effect schedule picks from its effect
+// list. The world director counts a world's looks; the renderer's world
+// passes use the same names.
+#include <span>
+#include <string_view>
+
+namespace show_core::march {
+struct MarchWorld;
+}
+namespace show_core::prism {
+struct PrismField;
+}
+namespace show_core::tunnel {
+struct FractalTunnel;
+}
+
+namespace show_core::worlds {
+
+// A held tunnel has no star look: it offers "hex", "octa", "disc" only.
+std::span<const std::string_view> looks(const tunnel::FractalTunnel& tunnel);
+std::span<const std::string_view> effects(const tunnel::FractalTunnel& tunnel);
+
+std::span<const std::string_view> looks(const prism::PrismField& field);
+std::span<const std::string_view> effects(const prism::PrismField& field);
+
+// One look ("cube") and no effects.
+std::span<const std::string_view> looks(const march::MarchWorld& world);
+std::span<const std::string_view> effects(const march::MarchWorld& world);
+
+}  // namespace show_core::worlds
