@@ -96,6 +96,8 @@ TEST(PrismRecords, ReadTheSameOnEveryRoad) {
          p.glitch.bands = {0, 2, 0, 2};
          p.glitch.quiet = {0, 1};
        }},
+      {R"({"glitch": [1, [0, 0.5, 1, 2], 32, 4, 1, 0, [0.5, 2], 0.25]})",
+       [](PrismField& p) { p.glitch = PrismGlitch{1, {0, 0.5f, 1, 2}, 32, 4, 1, 0, {0.5f, 2}, 0.25f}; }},
       {R"({"fx": {"off": ["wave"]}, "palettes": {"prism": []}})",
        [](PrismField& p) {
          p.fx.off = {"wave"};
