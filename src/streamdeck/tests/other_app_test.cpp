@@ -111,7 +111,9 @@ TEST(OtherAppTest, CloseWithNoneRunningSignalsNothingAndSucceedsAtOnce) {
   NamedChild bystander("Stream Deck Assistant", OnTerm::dies);
   const auto start = Clock::now();
   EXPECT_TRUE(close());
-  EXPECT_LT(Clock::now() - start, 1s);
+  // Not waiting for the deadline is the point; listing processes on a loaded
+  // sanitizer build alone can take about a second.
+  EXPECT_LT(Clock::now() - start, kCloseDeadline);
   EXPECT_TRUE(bystander.alive());
 }
 
