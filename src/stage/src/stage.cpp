@@ -1,37 +1,150 @@
 #include "stage/stage.hpp"
 
+#include "json/write.hpp"
+#include "json/write_record.hpp"
+#include "stage/files.hpp"
+#include "stage/settings.hpp"
+
 namespace stage {
+namespace {
 
-std::filesystem::path assets_folder(const std::filesystem::path& data_dir) { return data_dir / "stage-assets"; }
-
-std::shared_ptr<Stage> Stage::open(const std::filesystem::path& data_dir) {
-  return std::shared_ptr<Stage>(new Stage(assets_folder(data_dir)));
+const json::Value* member(const json::Value& value, std::string_view key) {
+  const json::Object* object = value.if_object();
+  return object ? object->find(key) : nullptr;
 }
 
-std::vector<stagerules::Rule> Stage::stage_rules() const { return {}; }
+// The patch sets "monitor".`key` to something other than null.
+bool patches_monitor(const json::Value& patch, std::string_view key) {
+  const json::Value* monitor = member(patch, "monitor");
+  const json::Value* value = monitor ? member(*monitor, key) : nullptr;
+  return value && !value->is_null();
+}
 
-Snapshot Stage::snapshot() const { return {}; }
+}  // namespace
+
+std::expected<void, api::ApiError> Stage::save(const Cache& record) const {
+  if (auto written = write_atomic(dir_ / "stage.json", json::write(record)); !written) return std::unexpected(local(written.error()));
+  return {};
+}
+
+std::expected<void, api::ApiError> Stage::change(const json::Value& patch) {
+  {
+    std::lock_guard lock(cache_mutex_);
+    json::Value merged = cache_.settings;
+    merge(merged, patch);
+    if (!patch.is_object() || patches_monitor(patch, "display") || !valid(merged))
+      return std::unexpected(local(kNotValid));
+    json::Value pending = cache_.pending && !cache_.pending->is_null() ? *cache_.pending : json::Value(json::Object{});
+    merge(pending, patch);
+    Cache record{std::move(merged), cache_.rev, std::move(pending), false, false, std::nullopt};
+    if (auto saved = save(record); !saved) return saved;
+    cache_ = std::move(record);
+  }
+  if (patches_monitor(patch, "fullscreen")) windowed_.store(false);
+  set_preview(std::nullopt);
+  touch();
+  return {};
+}
+
+std::expected<void, api::ApiError> Stage::set_powers(json::Array powers) {
+  json::Object patch;
+  patch.set("powers", std::move(powers));
+  return change(json::Value(std::move(patch)));
+}
+
+std::expected<void, api::ApiError> Stage::set_powers_offered(json::Array powers, const std::vector<std::string>& ids) {
+  json::Object patch;
+  patch.set("powers", std::move(powers));
+  patch.set("powersOffered", json::Array(ids.begin(), ids.end()));
+  return change(json::Value(std::move(patch)));
+}
+
+std::optional<json::Array> Stage::powers() const {
+  std::lock_guard lock(cache_mutex_);
+  const json::Value* powers = member(cache_.settings, "powers");
+  if (!powers || !powers->is_array()) return std::nullopt;
+  return *powers->if_array();
+}
+
+std::optional<std::vector<std::string>> Stage::powers_offered() const {
+  std::lock_guard lock(cache_mutex_);
+  const json::Value* offered = member(cache_.settings, "powersOffered");
+  if (!offered || !offered->is_array()) return std::nullopt;
+  std::vector<std::string> ids;
+  for (const json::Value& id : *offered->if_array())
+    if (const std::string* text = id.if_string()) ids.push_back(*text);
+  return ids;
+}
+
+std::vector<stagerules::Rule> Stage::stage_rules() const {
+  std::lock_guard lock(cache_mutex_);
+  const json::Value* rules = member(cache_.settings, "stageRules");
+  return rules ? stagerules::read_rules(*rules) : std::vector<stagerules::Rule>{};
+}
+
+void Stage::set_preview(std::optional<json::Value> patch) {
+  std::lock_guard lock(preview_mutex_);
+  preview_ = std::move(patch);
+}
+
+json::Value Stage::shown() const {
+  json::Value document;
+  {
+    std::lock_guard lock(cache_mutex_);
+    document = cache_.settings;
+  }
+  std::lock_guard lock(preview_mutex_);
+  if (preview_) merge(document, *preview_);
+  return document;
+}
+
+Snapshot Stage::snapshot() const {
+  Snapshot snapshot;
+  std::lock_guard cache_lock(cache_mutex_);
+  snapshot.settings = cache_.settings;
+  snapshot.gifts = gift_mins(cache_.settings);
+  snapshot.rev = cache_.rev;
+  snapshot.synced = !cache_.pending;
+  snapshot.conflict = cache_.conflict;
+  snapshot.refused = cache_.refused;
+  snapshot.support = !cache_.pending && cache_.support_rev == cache_.rev;
+  std::lock_guard display_lock(display_mutex_);
+  snapshot.display = display_;
+  snapshot.windowed = windowed_.load();
+  snapshot.output = output_.state();
+  return snapshot;
+}
 
 bool Stage::monitor() const { return false; }
 
-void Stage::set_now_playing(const nowplaying::Track&) {}
-
-bool Stage::wants_now_playing() const { return false; }
-
-void Stage::on_now_playing_wanted(std::function<void(bool)> callback) {
-  std::function<void(bool)> now;
+void Stage::touch() {
+  stagerules::set_hands(stagerules::hands_wanted(stage_rules()));
   {
-    std::lock_guard lock(mutex_);
-    now_playing_wanted_ = std::move(callback);
-    now = now_playing_wanted_;
+    std::lock_guard lock(changes_mutex_);
+    ++changes_;
   }
-  if (now) now(wants_now_playing());
+  changed_.notify_all();
 }
 
-void announce(shell::App&) {}
+std::uint64_t Stage::wait_change(std::uint64_t last, std::optional<std::chrono::milliseconds> timeout) const {
+  std::unique_lock lock(changes_mutex_);
+  const auto moved = [&] { return changes_ != last; };
+  if (timeout) changed_.wait_for(lock, *timeout, moved);
+  else changed_.wait(lock, moved);
+  return changes_;
+}
 
-void restore_output(shell::App&, bool) {}
-
-void stage_link_event(shell::App&, stagerules::Event) {}
+void Stage::reset() {
+  Cache record{default_settings(), 0, std::nullopt, false, false, std::nullopt};
+  (void)save(record);  // memory holds the default even when the file keeps the old record
+  {
+    std::lock_guard lock(cache_mutex_);
+    cache_ = std::move(record);
+  }
+  set_preview(std::nullopt);
+  set_now_playing(std::nullopt);
+  output_.reset();
+  touch();
+}
 
 }  // namespace stage

@@ -6,6 +6,7 @@
 #include "base/text.hpp"
 #include "json/value.hpp"
 #include "json/write.hpp"
+#include "json/write_record.hpp"
 #include "shared.hpp"
 
 namespace stage_output {
@@ -26,14 +27,7 @@ void change_and_notify(Shared& shared, Fn&& change) {
 
 }  // namespace
 
-std::string OutputState::to_json() const {
-  json::Object object;
-  object.set("running", running);
-  object.set("starting", starting);
-  object.set("download", download ? json::Value(*download) : json::Value(nullptr));
-  object.set("message", message);
-  return json::to_text(json::Value(std::move(object)));
-}
+std::string OutputState::to_json() const { return json::write(*this); }
 
 Output::Output(std::filesystem::path assets_folder)
     : assets_folder_(std::move(assets_folder)), shared_(std::make_shared<Shared>()) {}

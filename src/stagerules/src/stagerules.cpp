@@ -4,6 +4,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "json/read.hpp"
+
 namespace stagerules {
 namespace {
 
@@ -12,7 +14,20 @@ std::atomic<bool> g_hook_installed{false};
 std::mutex g_hook_mutex;
 std::function<void()> g_hook;  // guarded by g_hook_mutex
 
+constexpr std::size_t kMaxRules = 64;
+
 }  // namespace
+
+std::vector<Rule> read_rules(const json::Value& list) {
+  std::vector<Rule> rules;
+  const json::Array* entries = list.if_array();
+  if (!entries) return rules;
+  for (const json::Value& entry : *entries) {
+    if (rules.size() == kMaxRules) break;
+    if (auto rule = json::read<Rule>(entry)) rules.push_back(std::move(*rule));
+  }
+  return rules;
+}
 
 bool hands_wanted(std::span<const Rule> rules) {
   return std::ranges::any_of(rules, [](const Rule& rule) { return rule.on && rule.when.kind == "hands"; });

@@ -6,9 +6,12 @@
 #include <functional>
 #include <memory>
 
+#include "stage_overlay/battle.hpp"
+
 namespace nowplaying {
 
-struct Track {};
+// The track playing in the streamer's music app.
+using Track = stage_overlay::model::NowPlaying;
 
 class Watcher {
  public:

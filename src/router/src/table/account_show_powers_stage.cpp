@@ -1,8 +1,14 @@
 // Web API and account; show host; powers, triggers and show modes; stage
 // control; stage overlay.
 #include "dsl.hpp"
+#include "stage/commands.hpp"
 
 namespace router::table {
+namespace {
+
+using StagePtr = std::shared_ptr<::stage::Stage>;
+
+}  // namespace
 
 void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(task_command("account_status", nb, app, studio));
@@ -47,14 +53,16 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(main_command("trigger_publish", nb, arg<Text>("owner"), arg<ListOf<PendingRecord>>("items"), app, triggers));
 
   // Stage control and renderer link.
-  t.push_back(main_command("now_playing_get", nb, stage));
+  t.push_back(main_command(
+      "now_playing_get", [](StagePtr s) { return Result(Output{::stage::now_playing_get(*s)}); }, stage));
   t.push_back(main_command("stage_battle", nb, arg<PendingRecord>("battle"), arg<Bool>("test"), app, stage));
   t.push_back(task_command("stage_catalog", nb, app));
   t.push_back(main_command("stage_display", nb, arg<Text>("name"), app));
   t.push_back(task_command("stage_output", nb, arg<Text>("action"), app));
   t.push_back(main_command("stage_preview", nb, opt<Json>("patch"), app));
   t.push_back(task_command("stage_set", nb, arg<Json>("patch"), app));
-  t.push_back(main_command("stage_state", nb, stage));
+  t.push_back(main_command(
+      "stage_state", [](StagePtr s) { return Result(Output{::stage::stage_state(*s)}); }, stage));
   t.push_back(task_command("stage_support_undo", nb, app));
   t.push_back(task_command("stage_sync", nb, app));
   t.push_back(task_command("stage_theme_apply", nb, arg<Text>("path"), arg<Text>("id"), app));

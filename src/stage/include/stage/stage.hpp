@@ -1,18 +1,31 @@
 #pragma once
-// The stage service as start-up, the window layer and teardown use it. Its
-// settings document ("stage.json"), backgrounds, world packages and battles
-// are later work: here it holds no stored rules, no saved display, a monitor
-// flag that is off, and the stage output that drives the renderer program.
+// The stage service: the one shared handle that owns the stage settings
+// document ("stage.json") with its sync state, the live unsaved state of the
+// stage (preview, now-playing track), the renderer output, and the change
+// counter other threads sleep on.
+//
+// Locks, each held only to copy or replace what it guards, never while an
+// event is emitted or a callback runs. Where two are held together: the
+// stored record, then the display, then the renderer output's own lock.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "nowplaying/watcher.hpp"
+#include "api/api_error.hpp"
+#include "json/value.hpp"
+#include "stage/records.hpp"
 #include "stage_output/output.hpp"
+#include "stage_overlay/battle.hpp"
 #include "stagerules/stagerules.hpp"
 
 namespace shell {
@@ -24,41 +37,123 @@ namespace stage {
 // "stage-assets" inside the application data folder: the folder the renderer reads.
 std::filesystem::path assets_folder(const std::filesystem::path& data_dir);
 
-struct Snapshot {
-  std::optional<std::string> display;  // the saved display of the stage output
-};
+// The built-in default document, parsed.
+json::Value default_settings();
+
+// Emits a front-end event with its JSON payload to every window.
+using EventSink = std::function<void(std::string_view event, std::string_view payload)>;
 
 class Stage {
  public:
-  // Never fails: every file problem falls back to a default.
+  // Never fails: a missing or unusable "stage.json" gives the default
+  // document (an unusable one is moved aside first), a bad display file no
+  // display.
   static std::shared_ptr<Stage> open(const std::filesystem::path& data_dir);
 
+  // Writes `record` to "stage.json" as compact JSON.
+  std::expected<void, api::ApiError> save(const Cache& record) const;
+
+  // Merges `patch` into the stored document, checks it, records it as
+  // pending for the web service, saves, and only then takes it over. Does not
+  // announce or sync.
+  std::expected<void, api::ApiError> change(const json::Value& patch);
+
+  std::expected<void, api::ApiError> set_powers(json::Array powers);
+  std::expected<void, api::ApiError> set_powers_offered(json::Array powers, const std::vector<std::string>& ids);
+  // "powers" when it is an array.
+  std::optional<json::Array> powers() const;
+  // The texts of "powersOffered", other elements skipped, when it is an array.
+  std::optional<std::vector<std::string>> powers_offered() const;
+  // The stored "stageRules" read as rules; none when absent or not a list.
   std::vector<stagerules::Rule> stage_rules() const;
+
+  // The preview patch, shown but not stored; cleared by every change.
+  void set_preview(std::optional<json::Value> patch);
+  // The stored document with the preview merged over it.
+  json::Value shown() const;
+
   Snapshot snapshot() const;
   bool monitor() const;  // whether the stage output should be on
 
-  void set_now_playing(const nowplaying::Track& track);
+  // Whether the stage window is held out of full screen; cleared by a change
+  // that patches "monitor"."fullscreen".
+  void set_windowed(bool windowed) { windowed_.store(windowed); }
+  // The display id came from the old "stage-display.txt".
+  bool display_legacy() const { return display_legacy_; }
+
+  // Recomputes the hands flag from the stored rules, bumps the change counter
+  // and wakes every waiter.
+  void touch();
+  // Blocks while the change counter equals `last`, at most `timeout` when
+  // given; gives the counter at return.
+  std::uint64_t wait_change(std::uint64_t last,
+                            std::optional<std::chrono::milliseconds> timeout = std::nullopt) const;
+
+  // Sign-out: the default document saved (a failure ignored), preview and
+  // track cleared, the renderer output reset, then a touch.
+  void reset();
+
+  // Now playing.
+  std::optional<stage_overlay::model::NowPlaying> now_playing() const;
+  // Stores the track and spreads a change: the renderer's now-playing line, a
+  // touch, and "nowplaying://track" once events are kept.
+  void set_now_playing(const std::optional<stage_overlay::model::NowPlaying>& track);
+  // A visible "nowPlaying" element on the monitor layout or on the enabled
+  // camera layout of the stored document.
   bool wants_now_playing() const;
   // Keeps `callback` (replacing an earlier one) and calls it at once with the
-  // Stage's current wish.
+  // current answer.
   void on_now_playing_wanted(std::function<void(bool)> callback);
+  // Tells the callback the current answer when it differs from the last told.
+  void tell_now_playing_wanted();
+
+  // Keeps where events go; the first call wins. Until then none is emitted.
+  void keep_events(EventSink sink);
 
   stage_output::Output& output() { return output_; }
 
  private:
-  explicit Stage(std::filesystem::path assets) : output_(std::move(assets)) {}
+  Stage(std::filesystem::path dir, Cache cache, std::optional<std::string> display, bool display_legacy);
 
-  mutable std::mutex mutex_;
-  std::function<void(bool)> now_playing_wanted_;  // guarded by mutex_
+  void emit(std::string_view event, std::string_view payload) const;
+
+  const std::filesystem::path dir_;
   stage_output::Output output_;
+
+  mutable std::mutex cache_mutex_;
+  Cache cache_;  // guarded by cache_mutex_
+
+  mutable std::mutex display_mutex_;
+  std::optional<std::string> display_;  // guarded by display_mutex_
+
+  mutable std::mutex preview_mutex_;
+  std::optional<json::Value> preview_;  // guarded by preview_mutex_
+
+  mutable std::mutex changes_mutex_;
+  mutable std::condition_variable changed_;
+  std::uint64_t changes_ = 0;  // guarded by changes_mutex_
+
+  mutable std::mutex now_playing_mutex_;
+  std::optional<stage_overlay::model::NowPlaying> now_playing_;  // guarded by now_playing_mutex_
+
+  std::mutex hook_mutex_;
+  std::function<void(bool)> hook_;  // guarded by hook_mutex_
+  bool hook_told_ = false;          // guarded by hook_mutex_
+
+  mutable std::mutex events_mutex_;
+  EventSink events_;  // guarded by events_mutex_; set once
+
+  const bool display_legacy_;
+  std::atomic<bool> windowed_{false};
 };
 
-// Emits "stage://settings" with the current stage settings; the settings
-// document is not in this build, so there is nothing to emit.
+// Emits "stage://settings" with the snapshot, keeps the application as the
+// stage's event target at the first call, and tells the now-playing watcher
+// when its wish changed.
 void announce(shell::App& app);
 
-// Starts the stage output when the saved settings ask for it; the stage
-// settings are not in this build, so the output is never restored at start.
+// Starts the stage output when the saved settings ask for it; the output's
+// start sequence is not in this build, so the output is never restored at start.
 void restore_output(shell::App& app, bool display_missing);
 
 // Matches a stage-rules event against the stage rules on the main thread; the

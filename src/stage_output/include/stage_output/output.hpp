@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "json/record.hpp"
+
 namespace stage_output {
 
 inline constexpr std::string_view kCouldNotStart = "Monitor output could not start.";
@@ -75,3 +77,10 @@ class Output {
 };
 
 }  // namespace stage_output
+
+template <>
+inline constexpr auto json::shape<stage_output::OutputState> = json::record(
+    "OutputState", json::field("running", &stage_output::OutputState::running),
+    json::field("starting", &stage_output::OutputState::starting),
+    json::field("download", &stage_output::OutputState::download).null_when_none(),
+    json::field("message", &stage_output::OutputState::message));

@@ -6,6 +6,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "json/record.hpp"
+#include "json/value.hpp"
 
 namespace stagerules {
 
@@ -39,6 +43,11 @@ class Live {
   std::shared_ptr<CueSink> sink_;
 };
 
+// The rules of a stored "stageRules" list: entries that are not rules are
+// skipped, at most the first 64 rules are kept; a value that is not a list
+// gives none.
+std::vector<Rule> read_rules(const json::Value& list);
+
 // True when at least one rule is on and fires on the "hands" gesture.
 bool hands_wanted(std::span<const Rule> rules);
 
@@ -52,3 +61,12 @@ void set_hands_hook(std::function<void()> hook);
 bool hands_hook_installed();
 
 }  // namespace stagerules
+
+template <>
+inline constexpr auto json::shape<stagerules::Trigger> =
+    json::record("Trigger", json::field("kind", &stagerules::Trigger::kind).required()).ignore_unknown();
+
+template <>
+inline constexpr auto json::shape<stagerules::Rule> =
+    json::record("Rule", json::field("on", &stagerules::Rule::on), json::field("when", &stagerules::Rule::when))
+        .ignore_unknown();
