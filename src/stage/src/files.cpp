@@ -1,7 +1,6 @@
 #include "stage/files.hpp"
 
 #include <algorithm>
-#include <system_error>
 
 #include "base/files.hpp"
 #include "base/text.hpp"
@@ -27,11 +26,8 @@ bool has_control(std::string_view text) {
 api::ApiError local(std::string_view text) { return api::ApiError::local("stage_failed", std::string(text)); }
 
 std::expected<void, std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  if (path.has_parent_path()) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return std::unexpected(error.message());
-  }
+  if (path.has_parent_path())
+    if (auto made = base::create_private_dirs(path.parent_path()); !made) return made;
   return base::write_file_atomic(path, bytes);
 }
 

@@ -139,6 +139,7 @@ TEST(WriteAtomic, CreatesMissingFoldersAndLeavesNoTemporary) {
   ASSERT_TRUE(write_atomic(target, "{}"));
   EXPECT_EQ(base::read_file(target), "{}");
   EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator{}), 1);
+  EXPECT_EQ(fs::status(target.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 }  // namespace

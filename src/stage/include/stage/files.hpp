@@ -16,8 +16,9 @@ inline constexpr std::string_view kNotValid = "That setting is not valid.";
 // The ApiError with status 0, code "stage_failed" and `text` as message.
 api::ApiError local(std::string_view text);
 
-// Creates the missing parent folders, then writes `bytes` atomically
-// (base::write_file_atomic). The error is the system's text.
+// Creates the missing parent folders (private to the user), then writes
+// `bytes` atomically (base::write_file_atomic). The error names the step and
+// gives the system's text.
 std::expected<void, std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 // A display id file: 1 to 128 bytes of UTF-8 without control characters
