@@ -5,15 +5,14 @@
 #include <span>
 #include <string_view>
 
+#include "json/path.hpp"
+
 namespace stage_overlay::big_gift {
 namespace {
 
 // The number at "gifts".`key` of any kind, when there is one.
 std::optional<double> threshold(const json::Value& settings, std::string_view key) {
-  const json::Object* document = settings.if_object();
-  const json::Value* gifts = document ? document->find("gifts") : nullptr;
-  const json::Object* object = gifts ? gifts->if_object() : nullptr;
-  const json::Value* value = object ? object->find(key) : nullptr;
+  const json::Value* value = json::find(settings, {"gifts", key});
   if (!value) return std::nullopt;
   if (const auto* u = value->if_unsigned()) return static_cast<double>(*u);
   if (const auto* i = value->if_signed()) return static_cast<double>(*i);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "json/path.hpp"
 #include "stage/records.hpp"
 #include "stage/stage.hpp"
 #include "studio_process.hpp"
@@ -20,18 +21,8 @@ namespace {
 
 using namespace app_test;
 
-const json::Value* at(const json::Value& value, std::initializer_list<std::string_view> path) {
-  const json::Value* found = &value;
-  for (std::string_view key : path) {
-    const json::Object* object = found->if_object();
-    found = object ? object->find(key) : nullptr;
-    if (!found) return nullptr;
-  }
-  return found;
-}
-
 std::optional<std::string> text_at(const json::Value& value, std::initializer_list<std::string_view> path) {
-  const json::Value* found = at(value, path);
+  const json::Value* found = json::find(value, path);
   return found ? std::optional(json::to_text(*found)) : std::nullopt;
 }
 

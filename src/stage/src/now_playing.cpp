@@ -1,40 +1,25 @@
 // The now-playing track on the stage, and whether the watcher should look for one.
+#include <algorithm>
+
+#include "json/path.hpp"
 #include "stage/stage.hpp"
 #include "stage_output/lines.hpp"
 
 namespace stage {
 namespace {
 
-bool has_visible_now_playing(const json::Value* layout) {
-  const json::Object* object = layout ? layout->if_object() : nullptr;
-  const json::Value* elements = object ? object->find("elements") : nullptr;
+bool is_true(const json::Value* value) { return value && value->if_bool() && *value->if_bool(); }
+
+// `section`."layout"."elements" holds a visible "nowPlaying" element.
+bool shows_now_playing(const json::Value& settings, std::string_view section) {
+  const json::Value* elements = json::find(settings, {section, "layout", "elements"});
   const json::Array* list = elements ? elements->if_array() : nullptr;
   if (!list) return false;
-  for (const json::Value& element : *list) {
-    const json::Object* fields = element.if_object();
-    if (!fields) continue;
-    const json::Value* kind = fields->find("kind");
-    const json::Value* visible = fields->find("visible");
-    if (kind && kind->if_string() && *kind->if_string() == "nowPlaying" && visible && visible->if_bool() &&
-        *visible->if_bool())
-      return true;
-  }
-  return false;
-}
-
-const json::Value* section_layout(const json::Value& settings, std::string_view section) {
-  const json::Object* document = settings.if_object();
-  const json::Value* value = document ? document->find(section) : nullptr;
-  const json::Object* object = value ? value->if_object() : nullptr;
-  return object ? object->find("layout") : nullptr;
-}
-
-bool camera_enabled(const json::Value& settings) {
-  const json::Object* document = settings.if_object();
-  const json::Value* camera = document ? document->find("camera") : nullptr;
-  const json::Object* object = camera ? camera->if_object() : nullptr;
-  const json::Value* enabled = object ? object->find("enabled") : nullptr;
-  return enabled && enabled->if_bool() && *enabled->if_bool();
+  return std::ranges::any_of(*list, [](const json::Value& element) {
+    const json::Value* kind = json::find(element, {"kind"});
+    return kind && kind->if_string() && *kind->if_string() == "nowPlaying" &&
+           is_true(json::find(element, {"visible"}));
+  });
 }
 
 }  // namespace
@@ -58,8 +43,8 @@ void Stage::set_now_playing(const std::optional<stage_overlay::model::NowPlaying
 bool Stage::wants_now_playing() const {
   std::lock_guard lock(cache_mutex_);
   const json::Value& settings = cache_.settings;
-  return has_visible_now_playing(section_layout(settings, "monitor")) ||
-         (camera_enabled(settings) && has_visible_now_playing(section_layout(settings, "camera")));
+  return shows_now_playing(settings, "monitor") ||
+         (is_true(json::find(settings, {"camera", "enabled"})) && shows_now_playing(settings, "camera"));
 }
 
 void Stage::on_now_playing_wanted(std::function<void(bool)> callback) {

@@ -6,6 +6,7 @@
 
 #include "api/rules.hpp"
 #include "base/text.hpp"
+#include "json/path.hpp"
 #include "json/write.hpp"
 
 namespace stage {
@@ -18,8 +19,7 @@ constexpr std::size_t kMaxShieldBytes = 64;
 // A missing key, or a parent that is not an object, reads as null.
 const json::Value& at(const json::Value& value, std::string_view key) {
   static const json::Value null;
-  const json::Object* object = value.if_object();
-  const json::Value* found = object ? object->find(key) : nullptr;
+  const json::Value* found = json::find(value, {key});
   return found ? *found : null;
 }
 

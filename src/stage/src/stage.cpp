@@ -1,5 +1,6 @@
 #include "stage/stage.hpp"
 
+#include "json/path.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
 #include "stage/files.hpp"
@@ -8,15 +9,9 @@
 namespace stage {
 namespace {
 
-const json::Value* member(const json::Value& value, std::string_view key) {
-  const json::Object* object = value.if_object();
-  return object ? object->find(key) : nullptr;
-}
-
 // The patch sets "monitor".`key` to something other than null.
 bool patches_monitor(const json::Value& patch, std::string_view key) {
-  const json::Value* monitor = member(patch, "monitor");
-  const json::Value* value = monitor ? member(*monitor, key) : nullptr;
+  const json::Value* value = json::find(patch, {"monitor", key});
   return value && !value->is_null();
 }
 
@@ -61,14 +56,14 @@ std::expected<void, api::ApiError> Stage::set_powers_offered(json::Array powers,
 
 std::optional<json::Array> Stage::powers() const {
   std::lock_guard lock(cache_mutex_);
-  const json::Value* powers = member(cache_.settings, "powers");
+  const json::Value* powers = json::find(cache_.settings, {"powers"});
   if (!powers || !powers->is_array()) return std::nullopt;
   return *powers->if_array();
 }
 
 std::optional<std::vector<std::string>> Stage::powers_offered() const {
   std::lock_guard lock(cache_mutex_);
-  const json::Value* offered = member(cache_.settings, "powersOffered");
+  const json::Value* offered = json::find(cache_.settings, {"powersOffered"});
   if (!offered || !offered->is_array()) return std::nullopt;
   std::vector<std::string> ids;
   for (const json::Value& id : *offered->if_array())
@@ -78,7 +73,7 @@ std::optional<std::vector<std::string>> Stage::powers_offered() const {
 
 std::vector<stagerules::Rule> Stage::stage_rules() const {
   std::lock_guard lock(cache_mutex_);
-  const json::Value* rules = member(cache_.settings, "stageRules");
+  const json::Value* rules = json::find(cache_.settings, {"stageRules"});
   return rules ? stagerules::read_rules(*rules) : std::vector<stagerules::Rule>{};
 }
 

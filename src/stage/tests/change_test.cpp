@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "json/path.hpp"
 #include "stage/files.hpp"
 #include "stage_fixture.hpp"
 
@@ -16,16 +17,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using ChangeTest = StageTest;
-
-const json::Value* at(const json::Value& value, std::initializer_list<std::string_view> path) {
-  const json::Value* at = &value;
-  for (std::string_view key : path) {
-    const json::Object* object = at->if_object();
-    at = object ? object->find(key) : nullptr;
-    if (!at) return nullptr;
-  }
-  return at;
-}
 
 TEST_F(ChangeTest, RefusedPatchesChangeNothing) {
   const auto stage = open();
@@ -58,8 +49,8 @@ TEST_F(ChangeTest, PendingAccumulatesAndTheFileFollows) {
   ASSERT_TRUE(stage->change(parse(R"({"monitor":{"battle":false}})")));
   const Snapshot snapshot = stage->snapshot();
   EXPECT_FALSE(snapshot.synced);
-  EXPECT_EQ(*at(snapshot.settings, {"monitor", "mirror"}), json::Value(true));
-  EXPECT_EQ(*at(snapshot.settings, {"monitor", "battle"}), json::Value(false));
+  EXPECT_EQ(*json::find(snapshot.settings, {"monitor", "mirror"}), json::Value(true));
+  EXPECT_EQ(*json::find(snapshot.settings, {"monitor", "battle"}), json::Value(false));
   EXPECT_EQ(stored(), R"({"settings":)" + json::to_text(snapshot.settings) +
                           R"(,"rev":0,"pending":{"monitor":{"mirror":true,"battle":false}},"conflict":false,)"
                           R"("refused":false,"support_rev":null})");
@@ -92,8 +83,8 @@ TEST_F(ChangeTest, OnlyAFullScreenPatchClearsWindowed) {
 TEST_F(ChangeTest, AChangeClearsThePreview) {
   const auto stage = open();
   stage->set_preview(parse(R"({"monitor":{"mirror":true}})"));
-  EXPECT_EQ(*at(stage->shown(), {"monitor", "mirror"}), json::Value(true));
-  EXPECT_EQ(*at(stage->snapshot().settings, {"monitor", "mirror"}), json::Value(false));  // never the preview
+  EXPECT_EQ(*json::find(stage->shown(), {"monitor", "mirror"}), json::Value(true));
+  EXPECT_EQ(*json::find(stage->snapshot().settings, {"monitor", "mirror"}), json::Value(false));  // never the preview
   ASSERT_TRUE(stage->change(parse(R"({"monitor":{"battle":false}})")));
   EXPECT_EQ(stage->shown(), stage->snapshot().settings);
 }
@@ -113,7 +104,7 @@ TEST_F(ChangeTest, AFailedWriteLeavesEverythingAsItWas) {
   EXPECT_NE(changed.error().message, kNotValid);
   EXPECT_EQ(stage->snapshot().settings, before.settings);
   EXPECT_TRUE(stage->snapshot().synced);
-  EXPECT_EQ(*at(stage->shown(), {"monitor", "mirror"}), json::Value(true));
+  EXPECT_EQ(*json::find(stage->shown(), {"monitor", "mirror"}), json::Value(true));
   EXPECT_EQ(stage->wait_change(0, 0ms), 0u);
   fs::remove(dir.path());
 }
