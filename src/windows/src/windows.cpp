@@ -60,10 +60,15 @@ void start(shell::App& app) {
   }
   const bool monitor = state->inner.layout.monitor;
   app.manage(std::move(state));
-  // An unset display never counts as missing; the stage keeps no saved display yet.
+  // The saved display counts as missing when no connected display has its
+  // name (with no displays at all, too); an unset one never does.
   if (monitor) {
     const auto stage = app.try_state<stage::Stage>();
-    stage::restore_output(app, stage && stage->snapshot().display.has_value());
+    const auto display = stage ? stage->snapshot().display : std::nullopt;
+    const auto monitors = app.monitors();
+    const bool missing =
+        display && std::ranges::none_of(monitors, [&](const shell::Monitor& m) { return m.name == *display; });
+    stage::restore_output(app, missing);
   }
 }
 
