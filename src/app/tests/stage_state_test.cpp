@@ -92,13 +92,16 @@ TEST(StageState, AStageFileCutOffHalfWayIsKeptAsideAtStart) {
   write_file(studio.data_dir() / "stage.json", broken);
   studio.start();
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
+  // The stage opens during set-up, after the start lines; its line follows the move.
+  const bool kept =
+      wait_for([&] { return studio.log_text().find(" stage unreadable path=") != std::string::npos; }, 60s);
   const std::optional<int> status = studio.terminate();
+  ASSERT_TRUE(kept) << studio.log_text();
   ASSERT_TRUE(status);
   const auto aside = kept_aside(studio.data_dir());
   ASSERT_EQ(aside.size(), 1u) << studio.log_text();
   EXPECT_EQ(read_all(aside[0]), broken);
   EXPECT_FALSE(fs::exists(studio.data_dir() / "stage.json"));
-  EXPECT_NE(studio.log_text().find(" stage unreadable path="), std::string::npos) << studio.log_text();
 }
 
 }  // namespace
