@@ -103,7 +103,13 @@ TEST(OtherAppTest, RunningCountsTheVendorAppsNamesOnly) {
   for (const Case c : {Case{"Stream Deck", true}, Case{"STREAMDECK.EXE", true}, Case{"stream deck", false},
                        Case{"Stream Deck Assistant", false}}) {
     NamedChild child(c.name, OnTerm::dies);
-    EXPECT_EQ(running(), c.counts) << c.name;
+    // Judged on this child alone: another run of these tests may have its own
+    // "Stream Deck" child alive at the same time.
+    const auto pids = elgato_pids(processes());
+    EXPECT_EQ(std::ranges::find(pids, child.pid()) != pids.end(), c.counts) << c.name;
+    if (c.counts) {
+      EXPECT_TRUE(running()) << c.name;
+    }
   }
 }
 
