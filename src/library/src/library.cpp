@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace library {
 namespace {
@@ -41,6 +42,20 @@ void purge_admin_cache(const std::filesystem::path& clips_dir) {
   std::error_code ignored;
   std::filesystem::remove_all(clips_dir / "admin", ignored);
 }
+
+void follow_remote(Zovuzo& studio, bool) { studio.wake_up.notify(); }
+
+void forget_battles(Zovuzo&, const std::filesystem::path& clips_dir) {
+  std::error_code error;
+  std::vector<std::filesystem::path> battles;
+  for (std::filesystem::directory_iterator it(clips_dir, error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().native().starts_with("battles-")) battles.push_back(it->path());
+  for (const auto& file : battles) std::filesystem::remove(file, error);
+}
+
+void forget_admin(Zovuzo&, const std::filesystem::path& clips_dir) { purge_admin_cache(clips_dir); }
+
+void tiktok_cancel(Zovuzo& studio) { studio.sign_in.cancel(); }
 
 void on_camera(const std::string& clip) {
   std::lock_guard lock(camera_clip_mutex);

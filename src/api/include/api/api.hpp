@@ -13,6 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "api/account.hpp"
 #include "api/api_error.hpp"
 #include "api/http.hpp"
 #include "json/value.hpp"
@@ -55,6 +56,24 @@ class Api {
   // (or below the base), with 15 seconds for the whole fetch.
   boost::asio::awaitable<std::expected<Picture, ApiError>> image(std::string url, UrlRule rule,
                                                                  std::uint64_t limit) const;
+
+  // The account API. Each takes the device token it sends as bearer.
+  // Registers this device (no token is sent) and gives its new device token.
+  boost::asio::awaitable<std::expected<std::string, ApiError>> register_device() const;
+  // Asks the service to e-mail a sign-in code to `email`.
+  boost::asio::awaitable<std::expected<void, ApiError>> email_start(std::string token, std::string email) const;
+  // Signs the token in with the e-mailed code; the account it now belongs to.
+  boost::asio::awaitable<std::expected<Me, ApiError>> email_verify(std::string token, std::string email,
+                                                                   std::string code) const;
+  // The TikTok authorisation page ("https://" only) for a PKCE challenge and
+  // the loopback address the browser comes back to.
+  boost::asio::awaitable<std::expected<std::string, ApiError>> tiktok_start(std::string token, std::string challenge,
+                                                                            std::string redirect,
+                                                                            TiktokMode mode) const;
+  // Trades the code the browser brought back, with its verifier, for the account.
+  boost::asio::awaitable<std::expected<Me, ApiError>> tiktok_complete(std::string token, std::string code,
+                                                                      std::string verifier) const;
+  boost::asio::awaitable<std::expected<void, ApiError>> tiktok_unlink(std::string token) const;
 
   // One file name directly below base + "/app/studio/v1/battles/media/"
   // (a query after it allowed), and only when the base is https.
