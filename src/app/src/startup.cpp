@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "account/app_services.hpp"
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "camera_device/camera.hpp"
@@ -218,12 +219,6 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   crashlog::line("exit teardown done");
 }
 
-void on_second_start(shell::App& app, const shell::Handover&) {
-  auto main = app.window("main");
-  if (!main) return;
-  (void)main->show();
-  (void)main->unminimize();
-  (void)main->focus();
-}
+void on_second_start(shell::App& app, const shell::Handover&) { account::raise_main(app); }
 
 }  // namespace app

@@ -6,4 +6,6 @@ void start(shell::App&) {}
 
 void shutdown(shell::App&) {}
 
+void end(shell::App&, std::string_view) {}
+
 }  // namespace help_app

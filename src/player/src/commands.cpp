@@ -1,6 +1,6 @@
 #include "player/commands.hpp"
 
-#include "api/signed_out.hpp"
+#include "account/token_store.hpp"
 #include "base/base64.hpp"
 #include "base/numeric.hpp"
 #include "base/text.hpp"
@@ -32,7 +32,7 @@ std::expected<std::string, api::ApiError> play_ready(const DataDir& data_dir, Pl
   const std::string path = base::to_valid_utf8((*cache / (id + ".mp4")).native());
 
   if (!library::cached(*cache, id)) {
-    if (!studio.device_token()) return std::unexpected(api::signed_out());
+    if (auto token = account::token(*studio.token_store); !token) return std::unexpected(std::move(token.error()));
     if (auto fetched = studio.fetch_clip(*cache, id); !fetched) return std::unexpected(std::move(fetched.error()));
   }
 

@@ -1,30 +1,93 @@
 // Web API and account; show host; powers, triggers and show modes; stage
 // control; stage overlay.
+#include "account/app_services.hpp"
+#include "account/commands.hpp"
 #include "dsl.hpp"
+#include "shell/app.hpp"
 #include "stage/commands.hpp"
 
 namespace router::table {
 namespace {
 
 using StagePtr = std::shared_ptr<::stage::Stage>;
+using StudioPtr = std::shared_ptr<library::Zovuzo>;
+
+// What the account commands work with; `services` must outlive the command.
+account::Context account_context(shell::App& a, library::Zovuzo& s, account::Services& services) {
+  return account::Context{s, services, a.runtime().blocking_executor()};
+}
+
+Result account_answer(std::expected<account::AccountStatus, api::ApiError> state) {
+  if (!state) return std::unexpected(Failure(std::move(state.error())));
+  return Output{state->to_value()};
+}
+
+Result account_answer(std::expected<void, api::ApiError> done) {
+  if (!done) return std::unexpected(Failure(std::move(done.error())));
+  return null_answer();
+}
 
 }  // namespace
 
 void add_account_show_powers_stage(std::vector<Command>& t) {
-  t.push_back(task_command("account_status", nb, app, studio));
-  t.push_back(task_command("auth_start", nb, arg<Text>("email"), studio));
-  t.push_back(task_command("auth_verify", nb, arg<Text>("email"), arg<Text>("code"), app, studio));
+  t.push_back(task_command(
+      "account_status",
+      [](shell::App& a, StudioPtr s) -> Task {
+        account::AppServices services(a, s);
+        co_return account_answer(co_await account::account_status(account_context(a, *s, services)));
+      },
+      app, studio));
+  t.push_back(task_command(
+      "auth_start",
+      [](std::string email, shell::App& a, StudioPtr s) -> Task {
+        account::AppServices services(a, s);
+        co_return account_answer(co_await account::auth_start(account_context(a, *s, services), std::move(email)));
+      },
+      arg<Text>("email"), app, studio));
+  t.push_back(task_command(
+      "auth_verify",
+      [](std::string email, std::string code, shell::App& a, StudioPtr s) -> Task {
+        account::AppServices services(a, s);
+        co_return account_answer(
+            co_await account::auth_verify(account_context(a, *s, services), std::move(email), std::move(code)));
+      },
+      arg<Text>("email"), arg<Text>("code"), app, studio));
   t.push_back(task_command("battles_setup", nb, studio));
   t.push_back(task_command("library_hide", nb, arg<Text>("id"), arg<Text>("action"), studio));
   t.push_back(task_command("library_jobs", nb, opt<Text>("cursor"), opt<Bool>("hidden"), app, studio));
   t.push_back(task_command("my_sounds", nb, app, studio));
-  t.push_back(task_command("sign_out", nb, app, studio));
+  t.push_back(task_command(
+      "sign_out",
+      [](shell::App& a, StudioPtr s) -> Task {
+        account::AppServices services(a, s);
+        co_return account_answer(co_await account::sign_out(account_context(a, *s, services)));
+      },
+      app, studio));
   t.push_back(task_command("studio_credits", nb, studio));
   t.push_back(task_command("studio_generate", nb, arg<PendingRecord>("request"), studio));
   t.push_back(task_command("studio_job", nb, arg<Text>("id"), studio));
-  t.push_back(main_command("tiktok_cancel", nb, studio));
-  t.push_back(task_command("tiktok_sign_in", nb, opt<Text>("mode"), app, studio));
-  t.push_back(task_command("tiktok_unlink", nb, app, studio));
+  t.push_back(main_command(
+      "tiktok_cancel",
+      [](StudioPtr s) {
+        library::tiktok_cancel(*s);
+        return null_answer();
+      },
+      studio));
+  t.push_back(task_command(
+      "tiktok_sign_in",
+      [](std::optional<std::string> mode, shell::App& a, StudioPtr s) -> Task {
+        account::AppServices services(a, s);
+        co_return account_answer(
+            co_await account::tiktok_sign_in(account_context(a, *s, services), std::move(mode)));
+      },
+      opt<Text>("mode"), app, studio));
+  t.push_back(task_command(
+      "tiktok_unlink",
+      [](shell::App& a, StudioPtr s) -> Task {
+        account::AppServices services(a, s);
+        co_return account_answer(co_await account::tiktok_unlink(account_context(a, *s, services)));
+      },
+      app, studio));
 
   // Show host and director: the live events come from the main window only.
   t.push_back(main_command("show_demo", nb, opt<Bool>("on"), app).in(Windows::Main));

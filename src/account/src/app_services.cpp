@@ -1,0 +1,61 @@
+#include "account/app_services.hpp"
+
+#include "camera_device/browser.hpp"
+#include "help_app/help_app.hpp"
+#include "show_out/allowed.hpp"
+#include "shell/app.hpp"
+#include "stage/stage.hpp"
+#include "stagelink/follow.hpp"
+
+namespace account {
+namespace {
+
+// The clips folder, when the application data folder can be found.
+std::optional<std::filesystem::path> clips(shell::App& app) {
+  auto data = app.app_data_dir();
+  if (!data) return std::nullopt;
+  return library::clips_folder(*data);
+}
+
+}  // namespace
+
+void raise_main(shell::App& app) {
+  auto main = app.window("main");
+  if (!main) return;
+  (void)main->show();
+  (void)main->unminimize();
+  (void)main->focus();
+}
+
+void AppServices::stagelink_follow(const AccountStatus& state) {
+  stagelink::follow(app_, state.signed_in && state.labs.stage);
+}
+
+// The scene store is not in this build: there are no account scenes to switch to.
+void AppServices::scenes_follow(const AccountStatus&) {}
+void AppServices::scenes_sign_out() {}
+
+void AppServices::show_out_allow(bool allowed) { show_out::ALLOWED.store(allowed); }
+void AppServices::show_out_sync() { show_out::sync(app_); }
+void AppServices::help_end(std::string_view reason) { help_app::end(app_, reason); }
+void AppServices::follow_remote(bool on) { library::follow_remote(*studio_, on); }
+
+void AppServices::stage_reset() {
+  if (const auto stage = app_.try_state<stage::Stage>()) stage->reset();
+}
+
+void AppServices::forget_battles() {
+  if (const auto folder = clips(app_)) library::forget_battles(*studio_, *folder);
+}
+
+void AppServices::forget_admin() {
+  if (const auto folder = clips(app_)) library::forget_admin(*studio_, *folder);
+}
+
+std::expected<void, std::string> AppServices::open_in_browser(const std::string& url) {
+  return camera_device::open_in_browser(url);
+}
+
+void AppServices::raise_main() { account::raise_main(app_); }
+
+}  // namespace account

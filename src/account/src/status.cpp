@@ -1,0 +1,68 @@
+#include "account/status.hpp"
+
+#include "api/signed_out.hpp"
+
+namespace account {
+namespace {
+
+json::Value optional_text(const std::optional<std::string>& text) { return text ? json::Value(*text) : json::Value(); }
+
+}  // namespace
+
+AccountStatus AccountStatus::signed_in_as(const api::Me& me) {
+  AccountStatus state;
+  state.signed_in = true;
+  state.email = me.email;
+  state.tiktok = me.tiktok;
+  state.is_admin = me.is_admin;
+  state.live_captions = me.live_captions;
+  state.labs = me.labs;
+  state.upload = me.upload || me.is_admin;
+  return state;
+}
+
+json::Value AccountStatus::to_value() const {
+  json::Object object;
+  object.set("signedIn", signed_in);
+  object.set("email", optional_text(email));
+  if (tiktok) {
+    json::Object link;
+    link.set("username", optional_text(tiktok->username));
+    link.set("avatarUrl", optional_text(tiktok->avatar_url));
+    object.set("tiktok", std::move(link));
+  } else {
+    object.set("tiktok", nullptr);
+  }
+  object.set("isAdmin", is_admin);
+  object.set("liveCaptions", live_captions);
+  object.set("phoneSend", phone_send);
+  json::Object switches;
+  switches.set("roomfx", labs.roomfx);
+  switches.set("stage", labs.stage);
+  object.set("labs", std::move(switches));
+  object.set("upload", upload);
+  return object;
+}
+
+std::expected<std::optional<std::string>, api::ApiError> upload_target(const AccountStatus& state,
+                                                                       const std::string& handle) {
+  if (!state.signed_in) return std::unexpected(api::signed_out());
+  if (!state.upload)
+    return std::unexpected(
+        api::ApiError::local("forbidden", "Adding your own videos is not turned on for this account."));
+  if (state.is_admin && !handle.empty()) return handle;
+  return std::nullopt;
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const std::uint8_t byte : bytes) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0x0F]);
+  }
+  return text;
+}
+
+}  // namespace account
