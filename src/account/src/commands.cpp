@@ -22,7 +22,8 @@ void signed_in(Services& services, const AccountStatus& state) {
 }  // namespace
 
 Outcome<AccountStatus> account_status(Context context) {
-  auto state = co_await status(context.studio.api, context.tokens());
+  const Tokens tokens = context.tokens();
+  auto state = co_await status(context.studio.api, tokens);
   if (!state) co_return state;
   context.services.follow_remote(state->signed_in);
   apply_account_state(context.services, *state);
@@ -67,7 +68,8 @@ Outcome<void> auth_start(Context context, std::string email) {
 }
 
 Outcome<AccountStatus> auth_verify(Context context, std::string email, std::string code) {
-  auto stored = co_await token(context.tokens());
+  const Tokens tokens = context.tokens();
+  auto stored = co_await token(tokens);
   if (!stored) co_return std::unexpected(std::move(stored.error()));
   auto me = co_await context.studio.api.email_verify(std::move(*stored), trimmed(email), trimmed(code));
   if (!me) co_return std::unexpected(std::move(me.error()));
@@ -78,9 +80,11 @@ Outcome<AccountStatus> auth_verify(Context context, std::string email, std::stri
 
 Outcome<AccountStatus> tiktok_sign_in(Context context, std::optional<std::string> mode_text, TiktokLimits limits) {
   const api::TiktokMode mode = api::tiktok_mode(mode_text);
-  auto [sender, cancel] = library::sign_in_channel(co_await boost::asio::this_coro::executor);
+  const auto executor = co_await boost::asio::this_coro::executor;
+  auto [sender, cancel] = library::sign_in_channel(executor);
   context.studio.sign_in.put(std::move(sender));
-  auto state = co_await tiktok(context.studio.api, context.tokens(), context.services, mode, cancel, limits);
+  const Tokens tokens = context.tokens();
+  auto state = co_await tiktok(context.studio.api, tokens, context.services, mode, cancel, limits);
   if (!state) co_return state;
   signed_in(context.services, *state);
   if (for_sign_in(mode)) context.services.forget_battles();

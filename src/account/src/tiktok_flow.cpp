@@ -27,7 +27,8 @@ asio::awaitable<void> until_cancelled(std::shared_ptr<library::SignInChannel> ca
 // The first of: the sign-in cancelled, the browser's time up, the callback.
 Outcome<Arrival> wait_for_browser(tcp::acceptor& listener, std::shared_ptr<library::SignInChannel> cancel,
                                   const TiktokLimits& limits) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, limits.browser);
+  const auto executor = co_await asio::this_coro::executor;
+  asio::steady_timer timer(executor, limits.browser);
   auto first = co_await (until_cancelled(std::move(cancel)) || timer.async_wait(asio::use_awaitable) ||
                          wait_code(listener, limits.request));
   if (first.index() == 0)
@@ -67,9 +68,10 @@ asio::awaitable<Completion> complete(const api::Api& api, std::string token, std
 
 }  // namespace
 
-Outcome<AccountStatus> tiktok(const api::Api& api, const Tokens& tokens, Services& services, api::TiktokMode mode,
+Outcome<AccountStatus> tiktok(const api::Api& api, Tokens tokens, Services& services, api::TiktokMode mode,
                               std::shared_ptr<library::SignInChannel> cancel, TiktokLimits limits) {
-  auto listener = open_listener(co_await asio::this_coro::executor);
+  const auto executor = co_await asio::this_coro::executor;
+  auto listener = open_listener(executor);
   if (!listener) co_return std::unexpected(std::move(listener.error()));
   const std::string redirect = "http://127.0.0.1:" + std::to_string(listener->local_endpoint().port()) + "/tiktok";
   const auto pair = pkce();

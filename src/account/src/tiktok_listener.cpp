@@ -3,7 +3,9 @@
 #include <fcntl.h>
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -16,7 +18,6 @@ namespace {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
-using namespace asio::experimental::awaitable_operators;
 
 constexpr std::size_t kRequestBuffer = 4096;
 
@@ -50,10 +51,18 @@ asio::awaitable<std::optional<std::string>> read_head(tcp::socket& connection) {
 }
 
 asio::awaitable<std::optional<std::string>> read_request(tcp::socket& connection, std::chrono::milliseconds limit) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, limit);
-  auto first = co_await (read_head(connection) || timer.async_wait(asio::use_awaitable));
-  if (first.index() != 0) co_return std::nullopt;
-  co_return std::get<0>(std::move(first));
+  const auto executor = co_await asio::this_coro::executor;
+  asio::steady_timer timer(executor, limit);
+  auto [order, read_error, request, timer_error] =
+      co_await asio::experimental::make_parallel_group(
+          asio::co_spawn(executor, read_head(connection), asio::deferred),
+          timer.async_wait(asio::deferred))
+          .async_wait(asio::experimental::wait_for_one(),
+                      asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+  (void)read_error;
+  (void)timer_error;
+  if (order[0] != 0) co_return std::nullopt;
+  co_return std::move(request);
 }
 
 }  // namespace

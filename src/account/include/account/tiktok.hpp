@@ -73,7 +73,7 @@ Outcome<Arrival> wait_code(boost::asio::ip::tcp::acceptor& listener, std::chrono
 
 // The whole sign-in, up to the account state. `cancel` closing ends the wait
 // for the browser as "cancelled".
-Outcome<AccountStatus> tiktok(const api::Api& api, const Tokens& tokens, Services& services, api::TiktokMode mode,
+Outcome<AccountStatus> tiktok(const api::Api& api, Tokens tokens, Services& services, api::TiktokMode mode,
                               std::shared_ptr<library::SignInChannel> cancel, TiktokLimits limits);
 
 }  // namespace account

@@ -28,22 +28,25 @@ class Tokens {
       : store_(std::move(store)), blocking_(std::move(blocking)) {}
 
   Outcome<std::optional<std::string>> get() const {
-    co_return co_await on_blocking_pool([store = store_] { return store->get(); });
+    return on_blocking_pool([store = store_] { return store->get(); });
   }
   Outcome<void> set(std::string token) const {
-    co_return co_await on_blocking_pool([store = store_, token = std::move(token)] { return store->set(token); });
+    return on_blocking_pool([store = store_, token = std::move(token)] { return store->set(token); });
   }
   Outcome<void> clear() const {
-    co_return co_await on_blocking_pool([store = store_] { return store->clear(); });
+    return on_blocking_pool([store = store_] { return store->clear(); });
   }
 
  private:
   template <typename Fn>
+  static boost::asio::awaitable<std::invoke_result_t<Fn&>> call(Fn fn) {
+    co_return fn();
+  }
+  // Not a coroutine itself: g++ 12 destroys a closure handed to a coroutine
+  // inside a co_await expression twice.
+  template <typename Fn>
   boost::asio::awaitable<std::invoke_result_t<Fn&>> on_blocking_pool(Fn fn) const {
-    using Result = std::invoke_result_t<Fn&>;
-    co_return co_await boost::asio::co_spawn(
-        blocking_, [fn = std::move(fn)]() mutable -> boost::asio::awaitable<Result> { co_return fn(); },
-        boost::asio::use_awaitable);
+    return boost::asio::co_spawn(blocking_, call(std::move(fn)), boost::asio::use_awaitable);
   }
 
   std::shared_ptr<TokenStore> store_;
@@ -51,17 +54,17 @@ class Tokens {
 };
 
 // The stored token; none stored is "signed_out".
-Outcome<std::string> token(const Tokens& tokens);
+Outcome<std::string> token(Tokens tokens);
 
 // The stored token, or a new one registered when none is stored.
-Outcome<std::string> install_token(const api::Api& api, const Tokens& tokens);
+Outcome<std::string> install_token(const api::Api& api, Tokens tokens);
 
 // Registers this device anew and stores its new token in place of any other
 // (the Part's `register`, a keyword in C++). Nothing is stored on failure.
-Outcome<std::string> register_device(const api::Api& api, const Tokens& tokens);
+Outcome<std::string> register_device(const api::Api& api, Tokens tokens);
 
 // The account state now: signed out without a token (nothing is sent) or
 // without an account in the reply; a token the service refuses is cleared.
-Outcome<AccountStatus> status(const api::Api& api, const Tokens& tokens);
+Outcome<AccountStatus> status(const api::Api& api, Tokens tokens);
 
 }  // namespace account

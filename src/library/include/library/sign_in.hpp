@@ -15,15 +15,17 @@ namespace library {
 
 using SignInChannel = boost::asio::experimental::concurrent_channel<void(boost::system::error_code)>;
 
-// The sending end. Move-only; the last owner closes the channel when dropped.
+// The sending end. Move-only; dropping it closes the channel. It does not
+// keep the channel alive: the waiting sign-in owns it, so a sender left in the
+// slot after its sign-in ended (or after the runtime stopped) closes nothing.
 class SignInSender {
  public:
-  explicit SignInSender(std::shared_ptr<SignInChannel> channel) : channel_(std::move(channel)) {}
-  SignInSender(SignInSender&& other) noexcept : channel_(std::exchange(other.channel_, nullptr)) {}
+  explicit SignInSender(const std::shared_ptr<SignInChannel>& channel) : channel_(channel) {}
+  SignInSender(SignInSender&& other) noexcept : channel_(std::exchange(other.channel_, {})) {}
   SignInSender& operator=(SignInSender&& other) noexcept {
     if (this != &other) {
       close();
-      channel_ = std::exchange(other.channel_, nullptr);
+      channel_ = std::exchange(other.channel_, {});
     }
     return *this;
   }
@@ -31,13 +33,14 @@ class SignInSender {
 
  private:
   void close() {
-    if (channel_) channel_->close();
+    if (const auto channel = channel_.lock()) channel->close();
   }
-  std::shared_ptr<SignInChannel> channel_;
+  std::weak_ptr<SignInChannel> channel_;
 };
 
 // A new channel whose receiver waits on `executor`: the sender, and the
-// channel to wait on (`async_receive` ends with an error once it is closed).
+// channel to wait on (`async_receive` ends with an error once it is closed),
+// which the waiting sign-in keeps.
 inline std::pair<SignInSender, std::shared_ptr<SignInChannel>> sign_in_channel(
     boost::asio::any_io_executor executor) {
   auto channel = std::make_shared<SignInChannel>(std::move(executor), 0);

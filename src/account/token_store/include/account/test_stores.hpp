@@ -26,7 +26,16 @@ class MemoryStore : public TokenStore {
     return {};
   }
 
-  std::optional<std::string> stored() const { return *get(); }
+  // What the store holds, and holding something else, without being a
+  // call of the store.
+  std::optional<std::string> stored() const {
+    std::lock_guard lock(mutex_);
+    return token_;
+  }
+  void put(std::optional<std::string> token) {
+    std::lock_guard lock(mutex_);
+    token_ = std::move(token);
+  }
 
  private:
   mutable std::mutex mutex_;
