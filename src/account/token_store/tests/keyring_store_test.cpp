@@ -19,7 +19,7 @@ std::string found(const std::expected<std::optional<std::string>, E>& result) {
 class KeyringStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "runs under tests/with_keyring.sh";
+    if (!std::getenv("ZZ_PRIVATE_KEYRING")) GTEST_SKIP() << "runs under tests/with_keyring.sh";
   }
 };
 

@@ -24,4 +24,5 @@ until gdbus call --session --dest org.freedesktop.DBus --object-path /org/freede
   fi
   sleep 0.1
 done
+export ZZ_PRIVATE_KEYRING=1
 "$@"
