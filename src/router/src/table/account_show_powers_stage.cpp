@@ -12,11 +12,6 @@ namespace {
 using StagePtr = std::shared_ptr<::stage::Stage>;
 using StudioPtr = std::shared_ptr<library::Zovuzo>;
 
-// What the account commands work with; `services` must outlive the command.
-account::Context account_context(shell::App& a, library::Zovuzo& s, account::Services& services) {
-  return account::Context{s, services, a.runtime().blocking_executor()};
-}
-
 Result account_answer(std::expected<account::AccountStatus, api::ApiError> state) {
   if (!state) return std::unexpected(Failure(std::move(state.error())));
   return Output{state->to_value()};
@@ -27,29 +22,32 @@ Result account_answer(std::expected<void, api::ApiError> done) {
   return null_answer();
 }
 
+// Runs the account command `Body(context, arguments…)` with the studio's
+// services and its blocking pool, and answers its outcome.
+template <auto Body, typename... Args>
+Task account_task(shell::App& a, StudioPtr s, Args... args) {
+  account::AppServices services(a, s);
+  const account::Context context{*s, services, a.runtime().blocking_executor()};
+  co_return account_answer(co_await Body(context, std::move(args)...));
+}
+
 }  // namespace
 
 void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(task_command(
       "account_status",
-      [](shell::App& a, StudioPtr s) -> Task {
-        account::AppServices services(a, s);
-        co_return account_answer(co_await account::account_status(account_context(a, *s, services)));
-      },
+      [](shell::App& a, StudioPtr s) { return account_task<&account::account_status>(a, s); },
       app, studio));
   t.push_back(task_command(
       "auth_start",
-      [](std::string email, shell::App& a, StudioPtr s) -> Task {
-        account::AppServices services(a, s);
-        co_return account_answer(co_await account::auth_start(account_context(a, *s, services), std::move(email)));
+      [](std::string email, shell::App& a, StudioPtr s) {
+        return account_task<&account::auth_start>(a, s, std::move(email));
       },
       arg<Text>("email"), app, studio));
   t.push_back(task_command(
       "auth_verify",
-      [](std::string email, std::string code, shell::App& a, StudioPtr s) -> Task {
-        account::AppServices services(a, s);
-        co_return account_answer(
-            co_await account::auth_verify(account_context(a, *s, services), std::move(email), std::move(code)));
+      [](std::string email, std::string code, shell::App& a, StudioPtr s) {
+        return account_task<&account::auth_verify>(a, s, std::move(email), std::move(code));
       },
       arg<Text>("email"), arg<Text>("code"), app, studio));
   t.push_back(task_command("battles_setup", nb, studio));
@@ -58,10 +56,7 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(task_command("my_sounds", nb, app, studio));
   t.push_back(task_command(
       "sign_out",
-      [](shell::App& a, StudioPtr s) -> Task {
-        account::AppServices services(a, s);
-        co_return account_answer(co_await account::sign_out(account_context(a, *s, services)));
-      },
+      [](shell::App& a, StudioPtr s) { return account_task<&account::sign_out>(a, s); },
       app, studio));
   t.push_back(task_command("studio_credits", nb, studio));
   t.push_back(task_command("studio_generate", nb, arg<PendingRecord>("request"), studio));
@@ -75,18 +70,13 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
       studio));
   t.push_back(task_command(
       "tiktok_sign_in",
-      [](std::optional<std::string> mode, shell::App& a, StudioPtr s) -> Task {
-        account::AppServices services(a, s);
-        co_return account_answer(
-            co_await account::tiktok_sign_in(account_context(a, *s, services), std::move(mode)));
+      [](std::optional<std::string> mode, shell::App& a, StudioPtr s) {
+        return account_task<&account::tiktok_sign_in>(a, s, std::move(mode), account::TiktokLimits{});
       },
       opt<Text>("mode"), app, studio));
   t.push_back(task_command(
       "tiktok_unlink",
-      [](shell::App& a, StudioPtr s) -> Task {
-        account::AppServices services(a, s);
-        co_return account_answer(co_await account::tiktok_unlink(account_context(a, *s, services)));
-      },
+      [](shell::App& a, StudioPtr s) { return account_task<&account::tiktok_unlink>(a, s); },
       app, studio));
 
   // Show host and director: the live events come from the main window only.
