@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "account/test_stores.hpp"
 #include "api/signed_out.hpp"
 #include "base/base64.hpp"
 #include "json/write.hpp"
@@ -28,7 +29,7 @@ struct Commands : ::testing::Test {
   std::shared_ptr<CmdChannel> commands = std::make_shared<CmdChannel>(kCommandCapacity);
   std::vector<std::pair<std::string, std::string>> events;
   std::unique_ptr<Player> player;
-  library::Zovuzo studio;
+  library::Zovuzo studio{api::Api("https://api.zarnell.app"), std::make_shared<account::MemoryStore>()};
 
   void SetUp() override {
     fs::create_directories(clips);
@@ -138,6 +139,12 @@ TEST_F(Commands, AReadyClipIsPlayedFromTheCacheByItsIdAndBadIdsAreNotFound) {
   }
   EXPECT_FALSE(fs::exists(clips / "job-2.mp4"));
   EXPECT_FALSE(commands->try_recv());
+
+  // A keychain that cannot be read is the answer for a clip not cached; a
+  // cached clip still plays.
+  library::Zovuzo no_keychain{api::Api("https://api.zarnell.app"), std::make_shared<account::FailingStore>()};
+  EXPECT_EQ(clip_play_ready(data_dir(), *player, no_keychain, "job-2", false).error(), account::keychain_error());
+  EXPECT_TRUE(clip_play_ready(data_dir(), *player, no_keychain, "job-1", false));
 }
 
 TEST_F(Commands, TheClipPreviewPlaysOnlyClipsOfTheClipsFolderAndAFailureLeavesItRunning) {
