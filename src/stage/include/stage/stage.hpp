@@ -112,10 +112,6 @@ class Stage {
 
   stage_output::Output& output() { return output_; }
 
-  // Returns the stage document to its default and saves it (at sign-out).
-  // The settings document is not in this build: there is nothing to reset.
-  void reset() {}
-
  private:
   Stage(std::filesystem::path dir, Cache cache, std::optional<std::string> display, bool display_legacy);
 
