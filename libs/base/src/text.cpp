@@ -165,9 +165,46 @@ std::string_view scalar_prefix(std::string_view text, std::size_t count) {
   return text.substr(0, i);
 }
 
+std::vector<Scalar> scalars(std::string_view text) {
+  std::vector<Scalar> out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Sequence sequence = sequence_at(text, i);
+    out.push_back({sequence.valid ? static_cast<char32_t>(sequence.code) : U'\uFFFD', i, sequence.length});
+    i += sequence.length;
+  }
+  return out;
+}
+
+bool is_white_space(char32_t code) { return u_hasBinaryProperty(static_cast<UChar32>(code), UCHAR_WHITE_SPACE); }
+
+void append_utf8(std::string& out, char32_t code) {
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = 0xFFFD;
+  auto put = [&](std::uint32_t b) { out.push_back(static_cast<char>(b)); };
+  if (code < 0x80) {
+    put(code);
+  } else if (code < 0x800) {
+    put(0xC0 | (code >> 6));
+    put(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    put(0xE0 | (code >> 12));
+    put(0x80 | ((code >> 6) & 0x3F));
+    put(0x80 | (code & 0x3F));
+  } else {
+    put(0xF0 | (code >> 18));
+    put(0x80 | ((code >> 12) & 0x3F));
+    put(0x80 | ((code >> 6) & 0x3F));
+    put(0x80 | (code & 0x3F));
+  }
+}
+
 std::string_view trim_unicode(std::string_view text) {
   while (strip_space(text, End::Front)) {
   }
+  return trim_unicode_end(text);
+}
+
+std::string_view trim_unicode_end(std::string_view text) {
   while (strip_space(text, End::Back)) {
   }
   return text;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,7 @@ TEST(TrimUnicode, RemovesAsciiAndWideSpaceAtBothEnds) {
   EXPECT_EQ(trim_unicode("\xE3\x80\x80x y\xC2\xA0"), "x y");
   EXPECT_EQ(trim_unicode("   "), "");
   EXPECT_EQ(trim_unicode("\xC3\xA9"), "\xC3\xA9") << "other characters stay";
+  EXPECT_EQ(trim_unicode_end(" a \xE2\x80\x83\n"), " a") << "the start stays";
 }
 
 TEST(LowercaseUnicode, MapsFullyWithoutALanguage) {
@@ -110,6 +113,36 @@ TEST(ScalarCount, CountsCharactersNotBytes) {
     EXPECT_EQ(scalar_count(c.text), c.count) << c.text;
     EXPECT_EQ(scalar_prefix(c.text, 2).size(), c.prefix_of_two) << c.text;
   }
+}
+
+TEST(Scalars, DecodeWithOffsetsAndReplaceInvalidSubparts) {
+  const std::vector<Scalar> got = scalars("a\xC3\xA9\xE2\x82" "b\xF0\x9F\x94\xA5");
+  const Scalar want[] = {{U'a', 0, 1}, {U'\u00E9', 1, 2}, {U'\uFFFD', 3, 2}, {U'b', 5, 1}, {U'\U0001F525', 6, 4}};
+  ASSERT_EQ(got.size(), std::size(want));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].code, want[i].code) << i;
+    EXPECT_EQ(got[i].offset, want[i].offset) << i;
+    EXPECT_EQ(got[i].length, want[i].length) << i;
+  }
+  EXPECT_TRUE(scalars("").empty());
+}
+
+TEST(WhiteSpace, IsTheUnicodeProperty) {
+  for (char32_t c : {U' ', U'\t', U'\n', U'\v', U'\f', U'\r', U'\u0085', U'\u00A0', U'\u2003', U'\u3000'})
+    EXPECT_TRUE(is_white_space(c)) << static_cast<std::uint32_t>(c);
+  // Zero-width space and the byte-order mark are format characters, not space.
+  for (char32_t c : {U'a', U'\u200B', U'\uFEFF', U'_', U'\0'})
+    EXPECT_FALSE(is_white_space(c)) << static_cast<std::uint32_t>(c);
+}
+
+TEST(AppendUtf8, EncodesEveryLengthAndReplacesNonScalars) {
+  std::string out;
+  for (char32_t c : {U'A', U'\u00E9', U'\u20AC', U'\U0001F525'}) append_utf8(out, c);
+  EXPECT_EQ(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x94\xA5");
+  out.clear();
+  append_utf8(out, 0xD800);
+  append_utf8(out, 0x110000);
+  EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 }  // namespace

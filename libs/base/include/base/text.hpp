@@ -16,6 +16,8 @@ bool is_valid_utf8(std::string_view bytes);
 
 // Removes Unicode white space (the White_Space property) at both ends.
 std::string_view trim_unicode(std::string_view text);
+// The same at the end only.
+std::string_view trim_unicode_end(std::string_view text);
 
 // Replaces each maximal subpart of an invalid UTF-8 sequence (the longest
 // start of a well-formed sequence, or else one byte) with one U+FFFD:
@@ -38,5 +40,23 @@ std::size_t scalar_count(std::string_view text);
 
 // The first `count` scalar values of `text`, never cutting a character apart.
 std::string_view scalar_prefix(std::string_view text, std::size_t count);
+
+// One Unicode scalar value of a UTF-8 text and the bytes it takes there. An
+// invalid UTF-8 subpart reads as one U+FFFD.
+struct Scalar {
+  char32_t code = 0;
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+
+// The scalar values of `text`, in order.
+std::vector<Scalar> scalars(std::string_view text);
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t code);
+
+// Appends the UTF-8 form of a scalar value (U+FFFD for a surrogate or a value
+// above U+10FFFF).
+void append_utf8(std::string& out, char32_t code);
 
 }  // namespace base
