@@ -9,15 +9,28 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "stage_overlay/draw/geometry.hpp"
 #include "stage_overlay/draw/image.hpp"
 #include "stage_overlay/draw/shader.hpp"
+#include "stage_overlay/draw/text.hpp"
 #include "stage_overlay/themes.hpp"
 
+namespace stage_overlay::glitch {
+struct Frame;
+}
+
 namespace stage_overlay::draw {
+
+// Pixel columns text may write: [max(ceil(left), 0), min(floor(right), width)).
+struct ColumnRange {
+  float left = 0;
+  float right = 0;
+};
 
 class Target;
 
@@ -73,6 +86,20 @@ class Surface {
   // Unscaled layers land on whole pixels, unfiltered; large draws are split
   // into bands drawn in parallel.
   void layer(const Image& pixmap, Rect rect, float opacity, float scale);
+
+  // Text, rasterised by the overlay itself and blended into the bytes (text.hpp).
+  // y is the vertical centre of the capitals; each returns the text's width.
+  //
+  // Plain text in integer arithmetic; nothing is drawn when the alpha byte
+  // is 0, and only `columns` are written when given.
+  float text_in(const Type& type, std::string_view text, Align align, std::optional<ColumnRange> columns, float x,
+                float y);
+  // With the theme's outline (eight copies around it) when it has one, else a
+  // drop shadow.
+  float text(const Type& type, std::string_view text, Align align, float x, float y);
+  // A glitch frame (glitch.hpp): colours come from the frame; face, size,
+  // alpha and tabular digits from `type`.
+  void text_glitch(const Type& type, const glitch::Frame& frame, Align align, float x, float y);
 
   // Runs our own per-pixel code on the pixels: the rasterizer's pending work
   // is written out first and it rereads the bytes after.
