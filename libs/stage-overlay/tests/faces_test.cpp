@@ -1,6 +1,8 @@
 // The built-in faces, loading font data, and the search for a system face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -41,6 +43,18 @@ TEST(BuiltInFaces, ShowOnlyWhatTheyDraw) {
   EXPECT_FALSE(bebas.shows(U'\u03A9')) << "Greek is missing from Bebas Neue";
   EXPECT_TRUE(faces::FACES[0].shows(U'\u03A9')) << "and present in face 0";
   EXPECT_FALSE(faces::FACES[0].shows(U'\U0001F600')) << "no emoji";
+}
+
+TEST(Rasterise, CoversTheOutlineAndRefusesSizesBeyondAnyPicture) {
+  const Face& face = faces::FACES[0];
+  const Glyph a = face.rasterise(U'A', 20, 0, 0);
+  EXPECT_GT(a.width, 5);
+  EXPECT_LT(a.top, -10) << "above the baseline";
+  EXPECT_EQ(a.coverage.size(), static_cast<std::size_t>(a.width * a.height));
+  EXPECT_EQ(*std::max_element(a.coverage.begin(), a.coverage.end()), 255);
+  EXPECT_EQ(face.rasterise(U' ', 20, 0, 0).width, 0) << "no outline";
+  for (float size : {0.0f, -5.0f, std::nanf(""), 5000.0f, 1e30f})
+    EXPECT_TRUE(face.rasterise(U'A', size, 0, 0).coverage.empty()) << size;
 }
 
 TEST(FaceNamed, OnlyBebasNeueSelectsTheDisplayFace) {

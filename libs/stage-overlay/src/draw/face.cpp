@@ -22,6 +22,8 @@ namespace stage_overlay::draw {
 namespace {
 
 constexpr float kMeasureSize = 100;
+// Sizes come from documents: a glyph larger than any picture is not made.
+constexpr float kMaxGlyphSize = 4096;
 constexpr FT_Int32 kLoadOutline = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
 std::uint32_t pair_key(std::uint32_t left, std::uint32_t right) { return (left << 16) | (right & 0xFFFF); }
@@ -150,11 +152,12 @@ bool Face::shows(char32_t c) const {
 
 Glyph Face::rasterise(char32_t c, float size, float phase_x, float phase_y) const {
   Glyph out;
+  if (!(size > 0 && size <= kMaxGlyphSize)) return out;
   const std::uint32_t glyph = glyph_index(c);
   const double s = scale(size);
   std::lock_guard guard(font_->lock);
   FT_Outline* outline = font_->outline(glyph);
-  if (!outline || !std::isfinite(s)) return out;
+  if (!outline) return out;
   // To 26.6 pixels, y up, with the pen's fraction: the glyph's pixel sits at
   // (phase_x, phase_y) below and right of the pen.
   for (short i = 0; i < outline->n_points; ++i) {

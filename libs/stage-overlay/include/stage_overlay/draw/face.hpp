@@ -51,7 +51,8 @@ class Face {
   bool shows(char32_t c) const;
 
   // The character's outline at `size`, shifted right by `phase_x` and down by
-  // `phase_y` pixels, rasterised by accumulated area coverage.
+  // `phase_y` pixels, rasterised by accumulated area coverage. Empty for a
+  // size that is not positive or above 4096 pixels.
   Glyph rasterise(char32_t c, float size, float phase_x, float phase_y) const;
 
  private:
