@@ -1,6 +1,7 @@
 // One 1080 x 1920 output frame composed on the processor with a camera, a
-// clip and the overlay, the camera's green key on; beside it a plain copy of
-// the same bytes as the floor. Target: at most 8 ms a frame on one core.
+// clip and the overlay, the camera's green key on; the same frame in the middle
+// of a fade between two sources; beside them a plain copy of the same bytes as
+// the floor. Target: at most 8 ms a frame on one core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "player/compose/composer.hpp"
 #include "player/frame/output.hpp"
+#include "player/transition/transition.hpp"
 
 namespace {
 
@@ -45,9 +47,8 @@ vcam_core::DecodedFrame clip_frame() {
   return f;
 }
 
-void BM_ProcessorFrame(benchmark::State& state) {
-  player::compose::ComposerOptions options;
-  player::compose::Composer composer(std::move(options));
+// The processor frame's composer: the camera's green key and a painted overlay band.
+void set_up(player::compose::Composer& composer) {
   player::look::Look look;
   look.green.on = true;
   look.brightness = 10;
@@ -59,6 +60,12 @@ void BM_ProcessorFrame(benchmark::State& state) {
     overlay.rgba.assign(kBgraBytes, 0);
     for (std::size_t i = 0; i < 200 * 1080 * 4; i += 4) overlay.rgba[i] = overlay.rgba[i + 3] = 200;
   }
+}
+
+void BM_ProcessorFrame(benchmark::State& state) {
+  player::compose::ComposerOptions options;
+  player::compose::Composer composer(std::move(options));
+  set_up(composer);
   const auto camera = camera_frame();
   const auto clip = clip_frame();
   composer.new_clip(true);
@@ -68,6 +75,30 @@ void BM_ProcessorFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProcessorFrame)->Unit(benchmark::kMillisecond);
+
+// The processor frame while a fade from the previous source runs: the held
+// clock stands still a quarter into a long fade, so every frame is blended.
+void BM_BlendedFrame(benchmark::State& state) {
+  const auto clock = player::clock::Clock::held();
+  player::compose::ComposerOptions options;
+  options.clock = clock;
+  player::compose::Composer composer(std::move(options));
+  set_up(composer);
+  const auto camera = camera_frame();
+  const auto clip = clip_frame();
+  composer.new_clip(true);
+  (void)composer.compose(&camera, &clip, 200, true, false);
+  const std::vector<std::uint8_t> old_nv12(composer.nv12().size(), 40), old_bgra(composer.bgra().size(), 40);
+  composer.set_transition(
+      player::transition::Running(player::transition::kMaxMs, player::transition::Kind::Fade, old_nv12, old_bgra,
+                                  clock.now() - std::chrono::milliseconds(player::transition::kMaxMs / 4)));
+  for (auto _ : state) {
+    auto made = composer.compose(&camera, &clip, 200, true, false);
+    benchmark::DoNotOptimize(made);
+  }
+  if (!composer.transition_running()) state.SkipWithError("the fade ended");
+}
+BENCHMARK(BM_BlendedFrame)->Unit(benchmark::kMillisecond);
 
 // The floor: copying the BGRA frame's bytes once.
 void BM_PlainCopy(benchmark::State& state) {
