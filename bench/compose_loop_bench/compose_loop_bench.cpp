@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <stop_token>
 
 #include "player/loop/worker.hpp"
-#include "player/setup_camera_control.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ class NoOpComposer final : public LoopComposer {
   std::expected<bool, std::string> compose(const ComposeInput&) override { return true; }
   void set_loop_flags(bool, bool) override {}
   void live_source(const std::optional<std::string>&, bool, const transition::Transition&) override {}
-  void apply_settings(const CameraControl&) override {}
+  void apply_settings(const setup::CameraSetup&) override {}
   void drop_transition() override {}
   bool scene_shown() const override { return false; }
   void show_scene(const SceneRef&) override {}
@@ -38,15 +38,15 @@ class NoOpComposer final : public LoopComposer {
 // and command, and stops the loop after the wanted number of ticks.
 class FeedingSink final : public vcam_core::VideoSink {
  public:
-  FeedingSink(std::int64_t ticks, std::function<void()> feed, std::atomic<bool>& stopping)
-      : ticks_(ticks), feed_(std::move(feed)), stopping_(stopping) {}
+  FeedingSink(std::int64_t ticks, std::function<void()> feed, std::stop_source stop)
+      : ticks_(ticks), feed_(std::move(feed)), stop_(std::move(stop)) {}
   std::expected<void, std::string> push(const vcam_core::SinkFrame&) override { return {}; }
   std::expected<void, std::string> set_idle() override { return {}; }
   std::string name() const override { return "no-op"; }
   vcam_core::PixelFormat format() const override { return vcam_core::PixelFormat::Nv12; }
   bool paced() const override {
     feed_();
-    if (--ticks_ == 0) stopping_.store(true);
+    if (--ticks_ == 0) stop_.request_stop();
     return false;
   }
   bool takes_surfaces() const override { return false; }
@@ -56,12 +56,12 @@ class FeedingSink final : public vcam_core::VideoSink {
  private:
   mutable std::int64_t ticks_;
   std::function<void()> feed_;
-  std::atomic<bool>& stopping_;
+  mutable std::stop_source stop_;
 };
 
 void BM_ComposeLoopTick(benchmark::State& state) {
   constexpr std::int64_t kTicks = 10'000;
-  auto ctl = std::make_shared<SetupCameraControl>(std::make_shared<setup::CameraCtl>(std::nullopt));
+  auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   auto pool = std::make_shared<player::Pool>();
   auto camera = std::make_shared<LatestCamera>();
   camera->active.store(true);
@@ -70,7 +70,7 @@ void BM_ComposeLoopTick(benchmark::State& state) {
                                       .format = vcam_core::PixelFormat::Bgra};
   double total_ns = 0;
   for (auto _ : state) {
-    auto stopping = std::make_shared<std::atomic<bool>>(false);
+    std::stop_source stop;
     CmdChannel commands(kCommandCapacity);
     auto feed = [&] {
       camera->store(frame, true);
@@ -78,13 +78,13 @@ void BM_ComposeLoopTick(benchmark::State& state) {
     };
     Worker worker(WorkerParts{
         .composer = std::make_unique<NoOpComposer>(),
-        .sink = std::make_unique<FeedingSink>(kTicks, feed, *stopping),
+        .sink = std::make_unique<FeedingSink>(kTicks, feed, stop),
         .make_clips = {},
         .state_listener = {},
         .pool = pool,
         .state = std::make_shared<Locked<PlayerState>>(),
         .preview_text = std::make_shared<Locked<std::optional<std::string>>>(),
-        .stopping = stopping,
+        .stop = stop.get_token(),
         .ctl = ctl,
         .preview = std::make_shared<FrameSlot>(),
         .overlay = std::make_shared<OverlaySlot>(),

@@ -62,8 +62,9 @@ void ClipPlayback::play(Play cmd, Instant now) {
     clip_.reset();
   }
   const Instant start = now + kClipStartLead;
-  const std::optional<PowerClipRecord> power = parts_.ctl->power_clip(cmd.path);
-  parts_.new_clip(!api::no_key(cmd.path), power.has_value());
+  const std::shared_ptr<const setup::CameraSetup> camera_setup = parts_.ctl->setup();
+  const setup::PowerClip* power = camera_setup->power_clip_for(cmd.path);
+  parts_.new_clip(!api::no_key(cmd.path), power != nullptr);
   library::on_camera(cmd.path);
   const std::uint64_t duration = decoder->duration_100ns();
   ahead::Ahead ahead = ahead::Ahead::start(std::move(decoder), cmd.looping, parts_.clock.is_held());
@@ -82,8 +83,8 @@ void ClipPlayback::play(Play cmd, Instant now) {
       .play = plays_,
       .pack = power ? power->pack : nullptr,
       .looping = cmd.looping,
-      .power = power.has_value(),
-      .cut_out_mode = power ? power->mode : std::uint8_t{0},
+      .power = power != nullptr,
+      .cut_out = power && power->behind,
   });
   parts_.write_state(PlayerState{.playing = true, .path = cmd.path, .error = std::nullopt, .plays = plays_});
 }
@@ -106,7 +107,7 @@ void ClipPlayback::end_clip(Instant now) {
 std::optional<ClipPlayback::Outro> ClipPlayback::make_outro(Clip& clip, Instant now) {
   std::optional<vcam_core::DecodedFrame> shown = std::move(clip.shown);
   let_go(clip);
-  if (!shown || !parts_.ctl->wanted() || !parts_.camera_has_frame() || kFadeTime == Duration::zero())
+  if (!shown || !parts_.ctl->setup()->wanted() || !parts_.camera_has_frame() || kFadeTime == Duration::zero())
     return std::nullopt;  // nothing to fade to: the clip is simply cut
   return Outro{std::move(*shown), now};
 }
@@ -268,7 +269,7 @@ ClipShares ClipPlayback::shares(Instant now) {
 
   ClipShares out;
   if (showing) {
-    out.cut_out = clip_->cut_out_mode == 1;
+    out.cut_out = clip_->cut_out;
     out.room_pack = clip_->pack;
     out.room_ms = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now > clip_->start ? now - clip_->start : Duration::zero())
@@ -277,7 +278,7 @@ ClipShares ClipPlayback::shares(Instant now) {
 
   const auto rise = [&] { level_ = std::min(level_ + dt / kFocusRise, 1.0); };
   const auto fall = [&] { level_ = std::max(level_ - dt / kFocusFall, 0.0); };
-  if (!(parts_.ctl->power_focus() && showing && clip_->power)) {
+  if (!(parts_.ctl->setup()->settings.power_focus && showing && clip_->power)) {
     fall();
     if (level_ == 0) fading_out_.reset();
   } else if (fading_out_ == clip_->play) {

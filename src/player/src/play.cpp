@@ -4,9 +4,9 @@ namespace player {
 
 std::expected<void, api::ApiError> may_play(bool needs_camera, Player& player) {
   const PlayerShared& shared = player.shared();
-  const CameraControl& ctl = *shared.ctl;
-  const bool allowed = !shared.profile || shared.profile_vcam == "1" || ctl.mode() == CameraMode::Layer ||
-                       (!ctl.output() && !needs_camera && shared.ctl->preview_visible().load());
+  const setup::Settings& settings = shared.ctl->setup()->settings;
+  const bool allowed = !shared.profile || shared.profile_vcam == "1" || settings.mode == setup::Mode::Layer ||
+                       (!settings.output && !needs_camera && shared.ctl->preview_shown.load());
   if (allowed) return {};
   return std::unexpected(
       api::ApiError::local("profile_camera", "This test profile does not play on the shared Zarnell Zovuzo camera"));
@@ -16,7 +16,7 @@ std::expected<void, api::ApiError> take_camera(bool needs_camera, Player& player
   player.shared().clip_preview->stop();
   if (!needs_camera) return {};
   if (!player.open()) return std::unexpected(api::ApiError::local("play_failed", "player stopped"));
-  if (!player.shared().ctl->sink_open().load())
+  if (!player.shared().ctl->sink_open.load())
     return std::unexpected(
         api::ApiError::local("camera_off", "Turn on the Zarnell Zovuzo camera to play videos into LIVE Zovuzo"));
   return {};

@@ -17,7 +17,7 @@ Player::~Player() { shutdown(); }
 bool Player::open() {
   std::lock_guard lock(sender_mutex_);
   // Launching under the lock keeps two callers from launching twice.
-  if (!sender_ && !shared_.stopping->load() && launcher_) sender_ = launcher_(*this);
+  if (!sender_ && !shared_.stop.stop_requested() && launcher_) sender_ = launcher_(*this);
   return sender_ != nullptr;
 }
 
@@ -47,7 +47,7 @@ bool Player::offer(Cmd cmd) {
 std::expected<void, api::ApiError> Player::stop_clip() {
   {
     std::lock_guard lock(sender_mutex_);
-    if (!shared_.stopping->load() && !sender_) return {};  // never launched: nothing is on air
+    if (!shared_.stop.stop_requested() && !sender_) return {};  // never launched: nothing is on air
   }
   return send(Stop{});
 }
@@ -66,7 +66,7 @@ void Player::adopt_device_watch(std::unique_ptr<DeviceWatchThread> watch) {
 
 void Player::shutdown() {
   shared_.clip_preview->stop();
-  shared_.stopping->store(true);
+  shared_.stop.request_stop();
   {
     std::lock_guard lock(sender_mutex_);
     // Dropping the sender closes the command channel: the clip-open thread

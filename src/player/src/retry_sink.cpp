@@ -6,7 +6,7 @@
 
 namespace player {
 
-RetrySink::RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<CameraControl> ctl, clock::Clock clock,
+RetrySink::RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::CameraCtl> ctl, clock::Clock clock,
                      clock::Instant since)
     : inner_(std::move(inner)), reopen_(std::move(reopen)), ctl_(std::move(ctl)), clock_(std::move(clock)),
       last_attempt_(since) {}
@@ -15,7 +15,7 @@ std::expected<void, std::string> RetrySink::lost(std::string error) {
   fmt::print(stderr, "camera sink lost, reopening: {}\n", error);
   inner_.reset();
   last_attempt_ = clock_.now();
-  ctl_->sink_open().store(false);
+  ctl_->sink_open.store(false);
   return std::unexpected(std::move(error));
 }
 
@@ -27,7 +27,7 @@ std::expected<void, std::string> RetrySink::push(const vcam_core::SinkFrame& fra
   if (clock_.since(last_attempt_) >= kRetryInterval) {
     last_attempt_ = clock_.now();
     if (auto opened = reopen_()) inner_ = std::move(*opened);  // a failed reopen stays silent
-    ctl_->sink_open().store(inner_ != nullptr);
+    ctl_->sink_open.store(inner_ != nullptr);
   }
   return {};  // the frame is dropped while no camera sink is open
 }

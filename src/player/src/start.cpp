@@ -6,11 +6,11 @@
 #include <fmt/core.h>
 
 #include "base/thread.hpp"
+#include "json/write.hpp"
 #include "player/clips/clip_playback.hpp"
 #include "player/clips/open_clips.hpp"
 #include "player/loop/worker.hpp"
 #include "player/loop/studio_composer.hpp"
-#include "player/setup_camera_control.hpp"
 #include "player/sink/tee_sink.hpp"
 #include "profile/profile.hpp"
 
@@ -22,9 +22,9 @@ std::optional<std::string> env(const char* name) {
   return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// Waits for the stopping flag: the pool thread until the camera pool is built.
+// Waits for the stop: the pool thread until the camera pool is built.
 void idle_pool(const PoolRun& run) {
-  while (!run.stopping->load()) run.clock.sleep(std::chrono::milliseconds(20));
+  while (!run.stop.stop_requested()) run.clock.sleep(std::chrono::milliseconds(20));
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
   auto opened = open_camera_sink(deps);
   if (!opened) fmt::print(stderr, "camera sink not open yet: {}\n", opened.error());
   SinkPtr camera_sink = opened ? std::move(*opened) : nullptr;
-  shared.ctl->sink_open().store(camera_sink != nullptr);
+  shared.ctl->sink_open.store(camera_sink != nullptr);
   auto sink = std::make_unique<RetrySink>(
       std::move(camera_sink), [deps] { return open_camera_sink(deps); }, shared.ctl, shared.compose_clock,
       shared.compose_clock.now());
@@ -81,7 +81,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
 
   player.adopt_thread(base::spawn_thread_or_panic(
       "clip-open", [open = deps.open_clips, commands, compose] { open(*commands, *compose); }));
-  PoolRun run{pool, shared.ctl, shared.stopping, shared.pool_clock, shared.camera_ctl};
+  PoolRun run{pool, shared.ctl, shared.stop.get_token(), shared.pool_clock};
   player.adopt_thread(base::spawn_thread_or_panic("camera-pool", [body = deps.pool_loop, run] { body(run); }));
 
   auto worker = std::make_shared<Worker>(WorkerParts{
@@ -92,7 +92,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
       .pool = pool,
       .state = shared.state,
       .preview_text = shared.preview_text,
-      .stopping = shared.stopping,
+      .stop = shared.stop.get_token(),
       .ctl = shared.ctl,
       .preview = shared.preview_frame,
       .overlay = shared.overlay,
@@ -109,20 +109,18 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
 std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps) {
   shared.profile = deps.profile;
   shared.profile_vcam = deps.profile_vcam;
-  shared.ctl->on_status([emit = hooks.emit](const std::string& status_json) {
-    if (emit) emit("setup://camera", status_json);
+  shared.ctl->on_status([emit = hooks.emit](const setup::CameraStatus& status) {
+    if (emit) emit("setup://camera", json::to_text(status.to_value()));
   });
-  std::shared_ptr<setup::CameraCtl> camera_ctl = shared.camera_ctl;
+  std::shared_ptr<setup::CameraCtl> ctl = shared.ctl;
   DeviceWatchDeps watch_deps = deps.device_watch;
   auto emit = hooks.emit;
   auto player = std::make_shared<Player>(std::move(hooks), std::move(shared),
                                          [deps = std::move(deps)](Player& p) { return launch(p, deps); });
-  if (camera_ctl) {
-    player->adopt_device_watch(std::make_unique<DeviceWatchThread>(
-        DeviceWatcher(camera_ctl, std::move(watch_deps), [emit] {
-          if (emit) emit("setup://sources", "null");
-        })));
-  }
+  player->adopt_device_watch(std::make_unique<DeviceWatchThread>(
+      DeviceWatcher(ctl, std::move(watch_deps), [emit] {
+        if (emit) emit("setup://sources", "null");
+      })));
   player->open();
   return player;
 }
@@ -131,8 +129,7 @@ std::shared_ptr<Player> start(Hooks hooks) { return start(std::move(hooks), Laun
 
 std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps) {
   PlayerShared shared;
-  shared.camera_ctl = std::make_shared<setup::CameraCtl>(hooks.settings_path);
-  shared.ctl = std::make_shared<SetupCameraControl>(shared.camera_ctl);
+  shared.ctl = std::make_shared<setup::CameraCtl>(hooks.settings_path);
   return start_with(std::move(hooks), std::move(shared), std::move(deps));
 }
 

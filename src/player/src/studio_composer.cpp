@@ -40,7 +40,7 @@ void StudioComposer::live_source(const std::optional<std::string>& source_id, bo
                                                     composer_.clock().now()));
 }
 
-void StudioComposer::apply_settings(const CameraControl& ctl) { composer_.camera_layer().set(ctl.look()); }
+void StudioComposer::apply_settings(const setup::CameraSetup& setup) { composer_.camera_layer().set(setup.look()); }
 
 void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
 

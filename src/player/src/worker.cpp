@@ -50,12 +50,12 @@ void Worker::set_state(PlayerState state) {
 }
 
 void Worker::run(CmdChannel& commands) {
-  if (!p_.stopping->load()) {
-    power_focus_ = p_.ctl->power_focus();
+  if (!p_.stop.stop_requested()) {
+    power_focus_ = p_.ctl->setup()->settings.power_focus;
     const Instant start = p_.clock.now();
     present_deadline_ = last_presented_ = camera_change_ = start;
     grid_ = FrameGrid{.count = 0, .rate = 60, .start = start};
-    while (tick(commands) == TickEnd::Next && !p_.stopping->load()) {
+    while (tick(commands) == TickEnd::Next && !p_.stop.stop_requested()) {
     }
   }
   exit();
@@ -72,7 +72,7 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   Tick t;
   t.paced = p_.sink->paced();
   t.now = p_.clock.now();
-  t.grid_mode = !t.paced && p_.ctl->output() && p_.composer->scene_shown();
+  t.grid_mode = !t.paced && p_.ctl->setup()->settings.output && p_.composer->scene_shown();
 
   std::optional<ClipDue> due;
   if (clips_->on_air()) {
@@ -100,15 +100,14 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
     camera_change_ = t.now;
   }
 
-  const bool output = p_.ctl->output();
-  const CameraMode mode = p_.ctl->mode();
-  if (mode == CameraMode::Layer && (clips_->on_air() || clips_->outro())) {
+  const std::shared_ptr<const setup::CameraSetup> camera_setup = p_.ctl->setup();
+  if (camera_setup->settings.mode == setup::Mode::Layer && (clips_->on_air() || clips_->outro())) {
     clips_->drop_now();
     set_state(PlayerState{});
   }
-  t.camera_takes_part = output && mode == CameraMode::Camera;
+  t.camera_takes_part = camera_setup->wanted();
 
-  t.want_preview = p_.ctl->preview_visible().load() || p_.ctl->bar_frames().load() ||
+  t.want_preview = p_.ctl->preview_shown.load() || p_.ctl->bar_shown.load() ||
                    (t.camera_takes_part && p_.composer->scene_shown() &&
                     p_.neighbours.editor_wants_air(scene_key_, t.now));
   const ClipShares shares = clips_->shares(t.now);
@@ -172,7 +171,7 @@ void Worker::handle(Cmd cmd, Instant now) {
 void Worker::shoot(const ShotReply& reply) {
   std::optional<vcam_core::DecodedFrame> picture = main_slot_->with_frame(
       [&](const vcam_core::DecodedFrame* f) -> std::optional<vcam_core::DecodedFrame> {
-        if (f && p_.ctl->wanted()) return *f;
+        if (f && p_.ctl->setup()->wanted()) return *f;
         return std::nullopt;
       });
   ShotResult result = picture ? p_.composer->shot(*picture) : std::unexpected(std::string("no camera picture"));
@@ -193,11 +192,12 @@ void Worker::refresh(Instant now) {
     }
   }
 
-  const std::uint64_t generation = p_.ctl->generation();
+  const std::shared_ptr<const setup::CameraSetup> camera_setup = p_.ctl->setup();
+  const std::uint64_t generation = camera_setup->generation();
   const std::uint64_t pool_generation = p_.pool->generation();
   settings_changed = settings_changed || generation != seen_generation_;
   if (settings_changed || pool_generation != seen_pool_generation_) {
-    auto slot = p_.pool->get(director_camera_ ? director_camera_ : p_.ctl->main_camera());
+    auto slot = p_.pool->get(director_camera_ ? director_camera_ : camera_setup->settings.camera);
     if (slot != main_slot_) {
       main_slot_ = std::move(slot);
       camera_change_ = now;
@@ -209,14 +209,14 @@ void Worker::refresh(Instant now) {
 
   if (settings_changed) {
     seen_generation_ = generation;
-    const std::optional<std::string> live = p_.ctl->live_source_id();
+    const std::optional<std::string> live = camera_setup->live_source_id();
     std::optional<std::string> key;
     if (live && live->starts_with("scene:")) key = live->substr(6);
     const bool key_changed = key != scene_key_;
     scene_key_ = std::move(key);
-    p_.composer->live_source(live, key_changed, p_.ctl->transition());
-    p_.composer->apply_settings(*p_.ctl);
-    power_focus_ = p_.ctl->power_focus();
+    p_.composer->live_source(live, key_changed, camera_setup->settings.transition);
+    p_.composer->apply_settings(*camera_setup);
+    power_focus_ = camera_setup->settings.power_focus;
     last_composed_ = std::monostate{};
   }
   refresh_scene();

@@ -8,13 +8,20 @@
 #include "library/library.hpp"
 #include "player/clips/clip_playback.hpp"
 
+// The room-effect pack is opaque to the player; this test gives it a body of
+// its own, so that it can hand one over and find the same one again.
+namespace player::setup {
+struct RoomPack {
+  int id = 0;
+};
+}  // namespace player::setup
+
 namespace player {
 namespace {
 
 using namespace std::chrono_literals;
 using clock::Duration;
 using clock::Instant;
-using testing::BasicCameraControl;
 using testing::DecoderLog;
 using testing::every;
 using testing::FakeDecoder;
@@ -27,7 +34,7 @@ constexpr std::uint64_t k40ms = 400'000;  // in 100 ns units
 // by hand as the compose loop would drive it.
 struct Playback : ::testing::Test {
   clock::Clock clock = clock::Clock::held(kT0);
-  std::shared_ptr<BasicCameraControl> ctl = std::make_shared<BasicCameraControl>();
+  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::vector<PlayerState> states;
   std::vector<std::pair<bool, bool>> new_clips;
   bool camera_frame = true;
@@ -161,7 +168,7 @@ TEST_F(Playback, AStopCutsTheClipWhenThereIsNoCameraPictureToFadeTo) {
       {"nothing shown yet", true, true, false, false},
   };
   for (const Case& c : cases) {
-    ctl->update([&](BasicCameraControl::Values& v) { v.output = c.output; });
+    (void)ctl->set_output(c.output);
     camera_frame = c.camera_frame;
     play(every(k40ms, 3));
     if (c.shown) take_next();
@@ -248,11 +255,10 @@ TEST_F(Playback, ASoundBeforeTheFirstFrameMovesTheBaseAndStartsTheFade) {
 }
 
 TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheClip) {
-  auto pack = std::make_shared<int>(7);
-  ctl->update([&](BasicCameraControl::Values& v) {
-    v.power_focus = true;
-    v.power_clip_path = "/clips/gift.mp4";
-    v.power_clip = PowerClipRecord{.mode = 1, .pack = pack};
+  const auto pack = std::make_shared<const setup::RoomPack>(setup::RoomPack{7});
+  ctl->update([&](setup::CameraSetup& s) {
+    s.settings.power_focus = true;
+    s.power_clip = setup::PowerClip{.clip = "/clips/gift.mp4", .behind = true, .pack = pack};
   });
   // Two seconds at 25 frames a second, its duration known.
   play(Script{.pts = every(k40ms, 50).pts, .duration = 20'000'000}, false, "/clips/gift.mp4");

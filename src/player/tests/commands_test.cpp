@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::BasicCameraControl;
 
 // A player on a held compose clock whose launcher hands out a channel the
 // test reads in place of the pipeline, with a clips folder in a temporary
@@ -25,7 +24,7 @@ using testing::BasicCameraControl;
 struct Commands : ::testing::Test {
   zz_testing::TempDir data;
   fs::path clips = data / "clips";
-  std::shared_ptr<BasicCameraControl> ctl = std::make_shared<BasicCameraControl>();
+  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::shared_ptr<CmdChannel> commands = std::make_shared<CmdChannel>(kCommandCapacity);
   std::vector<std::pair<std::string, std::string>> events;
   std::unique_ptr<Player> player;

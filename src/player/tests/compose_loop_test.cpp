@@ -11,7 +11,6 @@ using namespace std::chrono_literals;
 using clock::Duration;
 using clock::Instant;
 using testing::FakeComposer;
-using testing::BasicCameraControl;
 using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
@@ -28,15 +27,15 @@ vcam_core::DecodedFrame camera_frame(std::uint8_t value = 200) {
 }
 
 // One compose loop on a held clock, run on the test's thread until a sink hook
-// sets the stopping flag.
+// requests the stop.
 struct LoopFixture : ::testing::Test {
   clock::Clock clock = clock::Clock::held(kT0);
-  std::shared_ptr<BasicCameraControl> ctl = std::make_shared<BasicCameraControl>();
+  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::shared_ptr<SinkLog> sink_log = std::make_shared<SinkLog>();
   std::shared_ptr<FakeComposer::Log> composer_log = std::make_shared<FakeComposer::Log>();
   std::shared_ptr<Pool> pool = std::make_shared<Pool>();
   std::shared_ptr<LatestCamera> camera = std::make_shared<LatestCamera>();
-  std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
+  std::stop_source stopping;
   std::shared_ptr<FrameSlot> preview = std::make_shared<FrameSlot>();
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
   std::shared_ptr<Locked<PlayerState>> state = std::make_shared<Locked<PlayerState>>();
@@ -51,7 +50,7 @@ struct LoopFixture : ::testing::Test {
     sink_log = std::make_shared<SinkLog>();
     commands = std::make_unique<CmdChannel>(kCommandCapacity);
     clock = clock::Clock::held(kT0);
-    stopping->store(false);
+    stopping = std::stop_source{};
   }
 
   std::int64_t elapsed() const { return (clock.now() - kT0).count(); }
@@ -72,7 +71,7 @@ struct LoopFixture : ::testing::Test {
     // A loop that never meets its test's end stops anyway, and the test fails on its counts.
     sink_options.on_paced = [this, ticks = 0, inner = std::move(sink_options.on_paced)]() mutable {
       if (inner) inner();
-      if (++ticks > 5000) stopping->store(true);
+      if (++ticks > 5000) stopping.request_stop();
     };
     Worker worker(WorkerParts{
         .composer = std::move(composer),
@@ -82,7 +81,7 @@ struct LoopFixture : ::testing::Test {
         .pool = pool,
         .state = state,
         .preview_text = std::make_shared<Locked<std::optional<std::string>>>(),
-        .stopping = stopping,
+        .stop = stopping.get_token(),
         .ctl = ctl,
         .preview = preview,
         .overlay = overlay,
@@ -119,7 +118,7 @@ TEST(FrameGrid, CountsOnInsideAStepAndReBasesAtOneStep) {
 
 TEST_F(LoopFixture, APacedSinkGetsAFrameEveryStepOfTheGrid) {
   paint_overlay();
-  run({.paced = true, .on_push = [&](std::size_t n) { if (n == 31) stopping->store(true); }});
+  run({.paced = true, .on_push = [&](std::size_t n) { if (n == 31) stopping.request_stop(); }});
   // The first tick waits its 10 ms before presenting on the grid's first deadline.
   const auto g = gaps();
   ASSERT_EQ(g.size(), 30u);
@@ -142,7 +141,7 @@ TEST_F(LoopFixture, LatePresentationsReBaseTheGridOnlyPastTheLimit) {
     run({.paced = true, .on_push = [&](std::size_t n) {
            // The third push takes a step plus the lateness, so the fourth comes late.
            if (n == 3) clock.sleep(Duration(kStep + c.late_ns - kOverdueWait));
-           if (n == 6) stopping->store(true);
+           if (n == 6) stopping.request_stop();
          }});
     const auto g = gaps();
     ASSERT_EQ(g.size(), 5u) << c.late_ns;
@@ -157,7 +156,7 @@ TEST_F(LoopFixture, LatePresentationsReBaseTheGridOnlyPastTheLimit) {
 TEST_F(LoopFixture, ANewCameraPictureIsComposedOnceAndRepeatedWhileTheCameraLives) {
   camera->active.store(true);
   camera->store(camera_frame(), true);
-  run({.paced = true, .on_push = [&](std::size_t n) { if (n == 10) stopping->store(true); }});
+  run({.paced = true, .on_push = [&](std::size_t n) { if (n == 10) stopping.request_stop(); }});
   EXPECT_EQ(composer_log->composed.load(), 1);
   EXPECT_EQ(composer_log->with_camera.load(), 1);
   const auto g = gaps();
@@ -166,7 +165,7 @@ TEST_F(LoopFixture, ANewCameraPictureIsComposedOnceAndRepeatedWhileTheCameraLive
 }
 
 TEST_F(LoopFixture, ASilentCameraGoesIdleOnceAndTheStandbyCardIsPublishedOnce) {
-  ctl->preview_visible().store(true);
+  ctl->preview_shown.store(true);
   camera->active.store(true);
   camera->store(camera_frame(), true);
   int idles_at_stop = -1;
@@ -178,7 +177,7 @@ TEST_F(LoopFixture, ASilentCameraGoesIdleOnceAndTheStandbyCardIsPublishedOnce) {
          seen_seq = p.seq;
          if (elapsed() >= 1'300'000'000 && idles_at_stop < 0) {
            idles_at_stop = sink_log->idle_count();
-           stopping->store(true);
+           stopping.request_stop();
          }
        }});
   EXPECT_EQ(idles_at_stop, 1);
@@ -209,7 +208,7 @@ TEST_F(LoopFixture, ADirectorCutWaitsForTheCamerasFirstFrameThenTakesIt) {
            byte_when_picture_arrived = composer_log->last_camera_byte;
            director_camera->store(camera_frame(2), true);
          }
-         if (ticks == 15) stopping->store(true);
+         if (ticks == 15) stopping.request_stop();
        }});
   EXPECT_EQ(byte_when_picture_arrived, 1);  // the main camera stayed on air until then
   EXPECT_EQ(composer_log->last_camera_byte.load(), 2);
@@ -223,10 +222,10 @@ TEST_F(LoopFixture, ShotsAnswerWithThePictureOrNoCameraPicture) {
   int ticks = 0;
   run({.paced = true, .on_paced = [&] {
          if (++ticks == 3) {
-           ctl->update([](BasicCameraControl::Values& v) { v.output = false; });
+           (void)ctl->set_output(false);
            (void)commands->try_send(Shot{off_reply});
          }
-         if (ticks == 6) stopping->store(true);
+         if (ticks == 6) stopping.request_stop();
        }});
   auto on = on_reply->try_recv();
   ASSERT_TRUE(on && *on);
@@ -242,7 +241,7 @@ TEST_F(LoopFixture, EveryCommandTakenReleasesTheHoldItsSenderTook) {
     clock.hold();
     ASSERT_EQ(commands->try_send(Stop{}), base::SendResult::Sent);
   }
-  run({.paced = false, .on_paced = [&] { if (commands->size() == 0 && clock.holds() == 0) stopping->store(true); }});
+  run({.paced = false, .on_paced = [&] { if (commands->size() == 0 && clock.holds() == 0) stopping.request_stop(); }});
   EXPECT_EQ(clock.holds(), 0u);
 }
 
@@ -264,7 +263,7 @@ TEST_F(LoopFixture, ByteFramesGoInTheSinksFormat) {
   for (const auto format : {vcam_core::PixelFormat::Bgra, vcam_core::PixelFormat::Nv12}) {
     next_case();
     paint_overlay();
-    run({.format = format, .paced = true, .on_push = [&](std::size_t n) { if (n == 2) stopping->store(true); }});
+    run({.format = format, .paced = true, .on_push = [&](std::size_t n) { if (n == 2) stopping.request_stop(); }});
     std::lock_guard lock(sink_log->mutex);
     ASSERT_EQ(sink_log->formats.size(), 2u);
     EXPECT_EQ(sink_log->formats[0], format);
@@ -293,7 +292,7 @@ TEST_F(LoopFixture, GpuFramesGoAsSurfacesAndAFailedSurfaceFallsBackToBytes) {
            // A new camera picture each tick; stop after two presentations.
            camera->store(camera_frame(), true);
            if (sink_log->surface_pushes + static_cast<int>(sink_log->push_count()) >= 2 || ++ticks > 500)
-             stopping->store(true);
+             stopping.request_stop();
          }},
         std::make_unique<FakeComposer>(composer_log, overlay, c.gpu, c.surface_error));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
@@ -306,7 +305,7 @@ TEST_F(LoopFixture, APushFailureIsReportedAndTheLoopGoesOn) {
   paint_overlay();
   int ticks = 0;
   ::testing::internal::CaptureStderr();
-  run({.paced = true, .fail_push = "device went away", .on_paced = [&] { if (++ticks == 40) stopping->store(true); }});
+  run({.paced = true, .fail_push = "device went away", .on_paced = [&] { if (++ticks == 40) stopping.request_stop(); }});
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("camera push failed: device went away\n"), std::string::npos);
   EXPECT_EQ(ticks, 40);

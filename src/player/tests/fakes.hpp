@@ -1,6 +1,7 @@
 #pragma once
 // Fakes for the player's tests: a recording sink and a composer that makes a
-// frame from whatever it is given.
+// frame from whatever it is given. The camera set-up is the real control
+// without a settings file; tests fill its snapshot directly.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -9,76 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "player/camera_control.hpp"
 #include "player/loop/composer.hpp"
 #include "player/previews.hpp"
 #include "vcam_core/sink.hpp"
 
 namespace player::testing {
-
-// The camera control as plain values in memory.
-class BasicCameraControl final : public CameraControl {
- public:
-  struct Values {
-    bool output = true;
-    CameraMode mode = CameraMode::Camera;
-    bool power_focus = false;
-    std::optional<std::string> main_camera{};
-    std::optional<std::string> live_source_id{};
-    std::optional<std::string> power_clip_path{};  // the clip a gift power plays
-    PowerClipRecord power_clip{};
-  };
-
-  std::atomic<bool>& preview_visible() override { return preview_visible_; }
-  std::atomic<bool>& bar_frames() override { return bar_frames_; }
-  std::atomic<bool>& sink_open() override { return sink_open_; }
-  std::uint64_t generation() const override {
-    std::lock_guard lock(mutex_);
-    return generation_;
-  }
-  bool output() const override { return values().output; }
-  CameraMode mode() const override { return values().mode; }
-  bool power_focus() const override { return values().power_focus; }
-  std::optional<std::string> main_camera() const override { return values().main_camera; }
-  std::optional<std::string> live_source_id() const override { return values().live_source_id; }
-  look::Look look() const override { return {}; }
-  transition::Transition transition() const override { return {}; }
-  void on_status(std::function<void(const std::string&)> callback) override {
-    std::lock_guard lock(mutex_);
-    on_status_ = std::move(callback);
-  }
-  std::optional<PowerClipRecord> power_clip(const std::string& clip) const override {
-    const Values v = values();
-    if (v.power_clip_path != clip) return std::nullopt;
-    return v.power_clip;
-  }
-
-  Values values() const {
-    std::lock_guard lock(mutex_);
-    return values_;
-  }
-  // Changes the values and counts a settings change.
-  void update(const std::function<void(Values&)>& change) {
-    std::lock_guard lock(mutex_);
-    change(values_);
-    ++generation_;
-  }
-  void report_status(const std::string& status_json) {
-    std::function<void(const std::string&)> callback;
-    {
-      std::lock_guard lock(mutex_);
-      callback = on_status_;
-    }
-    if (callback) callback(status_json);
-  }
-
- private:
-  std::atomic<bool> preview_visible_{false}, bar_frames_{false}, sink_open_{false};
-  mutable std::mutex mutex_;
-  Values values_;
-  std::uint64_t generation_ = 0;
-  std::function<void(const std::string&)> on_status_;
-};
 
 // What a fake sink saw; shared so a test can read it after the sink is gone.
 struct SinkLog {
@@ -206,7 +142,7 @@ class FakeComposer final : public LoopComposer {
     log_->new_clips.emplace_back(needs_key, power_clip);
   }
   void live_source(const std::optional<std::string>&, bool, const transition::Transition&) override {}
-  void apply_settings(const CameraControl&) override {}
+  void apply_settings(const setup::CameraSetup&) override {}
   void drop_transition() override {}
   bool scene_shown() const override { return log_->scene.load(); }
   void show_scene(const SceneRef& scene) override { log_->scene.store(scene != nullptr); }

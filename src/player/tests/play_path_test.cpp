@@ -13,7 +13,6 @@ namespace player {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BasicCameraControl;
 
 const std::string kOutside = "clip must be a downloaded file in the clips folder";
 
@@ -94,7 +93,7 @@ TEST(ClipsDir, IsMadeWhenMissingAndReportsResolverAndFileSystemErrors) {
 
 // A player whose launcher only hands out a channel the test reads.
 struct PlayPath : ClipsFolder {
-  std::shared_ptr<BasicCameraControl> ctl = std::make_shared<BasicCameraControl>();
+  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::shared_ptr<CmdChannel> commands = std::make_shared<CmdChannel>(kCommandCapacity);
   std::vector<std::pair<std::string, std::string>> events;
   int launches = 0;
@@ -123,28 +122,28 @@ TEST_F(PlayPath, ATestProfileKeepsOffTheSharedCameraUnlessARuleLetsItPlay) {
     const char* name;
     std::optional<std::string> profile, vcam;
     bool output;
-    CameraMode mode;
+    setup::Mode mode;
     bool preview;
     bool needs_camera;
     bool allowed;
   };
   const std::vector<Case> cases = {
-      {"no profile", std::nullopt, std::nullopt, true, CameraMode::Camera, false, true, true},
-      {"profile", "test", std::nullopt, true, CameraMode::Camera, false, false, false},
-      {"exact switch", "test", "1", true, CameraMode::Camera, false, true, true},
-      {"switch with a blank", "test", "1 ", true, CameraMode::Camera, false, false, false},
-      {"layer mode", "test", std::nullopt, true, CameraMode::Layer, false, true, true},
-      {"output off, preview shown", "test", std::nullopt, false, CameraMode::Camera, true, false, true},
-      {"... but the camera is needed", "test", std::nullopt, false, CameraMode::Camera, true, true, false},
-      {"output off, no preview", "test", std::nullopt, false, CameraMode::Camera, false, false, false},
+      {"no profile", std::nullopt, std::nullopt, true, setup::Mode::Camera, false, true, true},
+      {"profile", "test", std::nullopt, true, setup::Mode::Camera, false, false, false},
+      {"exact switch", "test", "1", true, setup::Mode::Camera, false, true, true},
+      {"switch with a blank", "test", "1 ", true, setup::Mode::Camera, false, false, false},
+      {"layer mode", "test", std::nullopt, true, setup::Mode::Layer, false, true, true},
+      {"output off, preview shown", "test", std::nullopt, false, setup::Mode::Camera, true, false, true},
+      {"... but the camera is needed", "test", std::nullopt, false, setup::Mode::Camera, true, true, false},
+      {"output off, no preview", "test", std::nullopt, false, setup::Mode::Camera, false, false, false},
   };
   for (const Case& c : cases) {
     make_player(c.profile, c.vcam);
-    ctl->update([&](BasicCameraControl::Values& v) {
-      v.output = c.output;
-      v.mode = c.mode;
+    ctl->update([&](setup::CameraSetup& s) {
+      s.settings.output = c.output;
+      s.settings.mode = c.mode;
     });
-    ctl->preview_visible().store(c.preview);
+    ctl->preview_shown.store(c.preview);
     const auto allowed = may_play(c.needs_camera, *player);
     EXPECT_EQ(allowed.has_value(), c.allowed) << c.name;
     if (!c.allowed) {
@@ -191,7 +190,7 @@ TEST_F(PlayPath, EachRefusalIsAnsweredAndEmittedAndNothingIsQueued) {
   for (const Case& c : cases) {
     events.clear();
     make_player(c.profile);
-    ctl->sink_open().store(c.sink_open);
+    ctl->sink_open.store(c.sink_open);
     const auto played = play_from(c.needs_camera, data_dir(), *player, c.path, false);
     ASSERT_FALSE(played.has_value()) << c.name;
     EXPECT_EQ(played.error(), c.error) << c.name;
@@ -203,7 +202,7 @@ TEST_F(PlayPath, EachRefusalIsAnsweredAndEmittedAndNothingIsQueued) {
 
 TEST_F(PlayPath, TheCameraIsTakenOnlyWhenNeededAndAfterShutdownThePlayerIsStopped) {
   make_player(std::nullopt);
-  ctl->sink_open().store(true);
+  ctl->sink_open.store(true);
   ASSERT_TRUE(start_play(false, *player, clips, (clips / "a.mp4").string(), false));
   ASSERT_TRUE(start_play(true, *player, clips, (clips / "a.mp4").string(), false));
   EXPECT_EQ(launches, 1);

@@ -4,7 +4,6 @@
 #include "fakes.hpp"
 #include "player/clips/play.hpp"
 #include "player/player.hpp"
-#include "player/setup_camera_control.hpp"
 #include "player/start.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -13,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeComposer;
-using testing::BasicCameraControl;
 using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
@@ -51,7 +49,7 @@ struct PlayerFixture : ::testing::Test {
   Events events;
   std::shared_ptr<SinkLog> sink_log = std::make_shared<SinkLog>();
   std::shared_ptr<FakeComposer::Log> composer_log = std::make_shared<FakeComposer::Log>();
-  std::shared_ptr<BasicCameraControl> ctl = std::make_shared<BasicCameraControl>();
+  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   PlayerShared shared;
   FakeSinkOptions sink_options;
   std::atomic<bool> clip_open_ended{false};
@@ -78,7 +76,7 @@ struct PlayerFixture : ::testing::Test {
       clip_open_ended.store(true);
     };
     d.pool_loop = [this](const PoolRun& run) {
-      while (!run.stopping->load()) run.clock.sleep(20ms);
+      while (!run.stop.stop_requested()) run.clock.sleep(20ms);
       pool_ended.store(true);
     };
     return d;
@@ -92,7 +90,7 @@ TEST_F(PlayerFixture, RunsItsLoopAtThirtyFramesASecondAndShutsDownCleanly) {
     shared.overlay->rgba.assign(16, 255);
   }
   auto player = start_with(events.hooks(), shared, deps());
-  EXPECT_TRUE(ctl->sink_open().load());
+  EXPECT_TRUE(ctl->sink_open.load());
   ASSERT_TRUE(eventually([&] { return sink_log->push_count() >= 12; }));
   player->shutdown();
 
@@ -122,7 +120,7 @@ TEST_F(PlayerFixture, ACameraFrameComesOutComposedByTheStudioComposer) {
       frame.data[i + 3] = 255;
     }
     camera->store(std::move(frame), true);  // one picture, then repeats of its frame
-    while (!run.stopping->load()) run.clock.sleep(20ms);
+    while (!run.stop.stop_requested()) run.clock.sleep(20ms);
   };
   auto player = start_with(events.hooks(), shared, d);
   ASSERT_TRUE(eventually([&] { return sink_log->push_count() >= 3; }));
@@ -202,7 +200,7 @@ TEST_F(PlayerFixture, StateChangesAndCameraStatusesBecomeEvents) {
   auto player = start_with(hooks, shared, deps());
   ASSERT_TRUE(player->send(Play{.path = "/clips/a.mp4", .media = Unopened{"/clips/a.mp4"}, .looping = false}));
   ASSERT_TRUE(eventually([&] { return !events.copy().empty(); }));
-  ctl->report_status(R"({"state":"live"})");
+  ctl->set_status(setup::CameraStatus{setup::CameraStatus::State::Live, ""});
   player->shutdown();
 
   const auto list = events.copy();
@@ -225,7 +223,7 @@ TEST_F(PlayerFixture, ATestProfileWithoutTheExactSwitchRunsWithoutASink) {
   auto player = start_with(events.hooks(), shared, d);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "camera sink not open yet: This test profile does not play on the shared Zarnell Zovuzo camera\n");
-  EXPECT_FALSE(ctl->sink_open().load());
+  EXPECT_FALSE(ctl->sink_open.load());
   player->shutdown();
   EXPECT_EQ(sink_log->push_count(), 0u);
 }
@@ -249,7 +247,7 @@ TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAnd
     frame.height = 2;
     frame.data.assign(16, 200);
     camera->store(std::move(frame), true);
-    while (!run.stopping->load()) run.clock.sleep(20ms);
+    while (!run.stop.stop_requested()) run.clock.sleep(20ms);
   };
   ::testing::internal::CaptureStderr();
   auto player = start_with(events.hooks(), shared, d);
@@ -290,8 +288,8 @@ TEST(PlayerStart, TheStudiosPlayerStartsWithoutACameraDeviceAndShutsDownPromptly
   auto player = start(events.hooks());
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("camera sink not open yet: "), std::string::npos);
-  EXPECT_FALSE(player->shared().ctl->sink_open().load());
-  ASSERT_NE(player->shared().camera_ctl, nullptr);
+  EXPECT_FALSE(player->shared().ctl->sink_open.load());
+  ASSERT_NE(player->shared().ctl, nullptr);
   EXPECT_TRUE(player->stop_clip());
   const auto before = std::chrono::steady_clock::now();
   player->shutdown();
@@ -315,32 +313,6 @@ TEST(PlayerState, WritesItsFourKeysInOrderWithNullsAndEscapes) {
   EXPECT_EQ(PlayerState{}.to_json(), R"({"playing":false,"path":null,"error":null,"plays":0})");
   const PlayerState s{.playing = true, .path = "C:\\clips\\\"a\".mp4\n", .error = std::nullopt, .plays = 42};
   EXPECT_EQ(s.to_json(), R"({"playing":true,"path":"C:\\clips\\\"a\".mp4\n","error":null,"plays":42})");
-}
-
-}  // namespace
-}  // namespace player
-
-namespace player {
-namespace {
-
-TEST(SetupCameraControl, FollowsTheCameraSettings) {
-  auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
-  SetupCameraControl view(ctl);
-  std::vector<std::string> statuses;
-  view.on_status([&](const std::string& json) { statuses.push_back(json); });
-
-  const std::uint64_t before = view.generation();
-  ASSERT_TRUE(ctl->set_mode(setup::Mode::Layer));
-  EXPECT_NE(view.generation(), before);
-  EXPECT_EQ(view.mode(), CameraMode::Layer);
-  EXPECT_FALSE(view.wanted());
-  ASSERT_TRUE(view.live_source_id().has_value());  // a repaired list always has a source
-
-  ctl->set_status(setup::CameraStatus{setup::CameraStatus::State::Live, ""});
-  ASSERT_EQ(statuses.size(), 1u);
-  EXPECT_EQ(statuses[0], R"({"state":"live"})");
-  view.sink_open().store(true);
-  EXPECT_TRUE(ctl->sink_open.load());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@ namespace player {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::BasicCameraControl;
 using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
@@ -19,13 +18,13 @@ const vcam_core::SinkFrame kFrame{kBytes, 2, 2, vcam_core::PixelFormat::Bgra};
 // A retry sink on a held clock whose reopen calls are counted and answered by `reopen_ok`.
 struct RetryFixture : ::testing::Test {
   clock::Clock clock = clock::Clock::held();
-  std::shared_ptr<BasicCameraControl> ctl = std::make_shared<BasicCameraControl>();
+  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::shared_ptr<SinkLog> log = std::make_shared<SinkLog>();
   int reopens = 0;
   bool reopen_ok = true;
 
   RetrySink make(SinkPtr inner) {
-    ctl->sink_open().store(inner != nullptr);
+    ctl->sink_open.store(inner != nullptr);
     return RetrySink(
         std::move(inner),
         [this]() -> std::expected<SinkPtr, std::string> {
@@ -46,7 +45,7 @@ TEST_F(RetryFixture, AFailedPushDropsTheSinkReportsOnceAndGivesTheError) {
   ASSERT_FALSE(pushed);
   EXPECT_EQ(pushed.error(), "camera gone: socket closed");
   EXPECT_FALSE(sink.has_inner());
-  EXPECT_FALSE(ctl->sink_open().load());
+  EXPECT_FALSE(ctl->sink_open.load());
   EXPECT_TRUE(log->dropped.load());
 }
 
@@ -71,7 +70,7 @@ TEST_F(RetryFixture, ReopensOnlyOnceTwoSecondsHavePassedSinceTheLoss) {
     EXPECT_TRUE(sink.push(kFrame));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // a failed reopen stays silent
     EXPECT_EQ(reopens, 1);
-    EXPECT_EQ(ctl->sink_open().load(), c.flag_after);
+    EXPECT_EQ(ctl->sink_open.load(), c.flag_after);
     EXPECT_EQ(sink.has_inner(), c.reopen_ok);
   }
 }
@@ -81,7 +80,7 @@ TEST_F(RetryFixture, AFailedSurfacePushDropsTheSinkAndTheNextPushWaits) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(sink.push_surface(sink.acquire_surface()));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "camera sink lost, reopening: surface refused\n");
-  EXPECT_FALSE(ctl->sink_open().load());
+  EXPECT_FALSE(ctl->sink_open.load());
   clock.sleep(1s);
   EXPECT_TRUE(sink.push(kFrame));
   EXPECT_EQ(reopens, 0);
@@ -111,7 +110,7 @@ TEST_F(RetryFixture, PassesEverythingOnWhileTheSinkWorks) {
   EXPECT_TRUE(sink.set_idle());
   EXPECT_EQ(log->push_count(), 1u);
   EXPECT_EQ(log->idle_count(), 1);
-  EXPECT_TRUE(ctl->sink_open().load());
+  EXPECT_TRUE(ctl->sink_open.load());
 }
 
 TEST(ZqlinkTap, EnableValues) {

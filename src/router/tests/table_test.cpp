@@ -16,7 +16,6 @@
 #include "mixer/commands.hpp"
 #include "player/player.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/setup_camera_control.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
@@ -57,8 +56,7 @@ class TableTest : public ::testing::Test {
   std::shared_ptr<player::setup::CameraCtl> register_player(bool with_camera_ctl = true) {
     auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
     player::PlayerShared shared;
-    shared.ctl = std::make_shared<player::SetupCameraControl>(ctl);
-    if (with_camera_ctl) shared.camera_ctl = ctl;
+    if (with_camera_ctl) shared.ctl = ctl;
     registry.manage(std::make_shared<player::Player>(player::Hooks{}, shared, player::Player::Launcher{}));
     return ctl;
   }

@@ -9,20 +9,19 @@
 // clip-open thread and on to the compose thread over two bounded channels of
 // capacity 8; each queued command holds the compose clock until the loop
 // takes it.
-#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "api/api_error.hpp"
-#include "player/camera_control.hpp"
 #include "player/clips/clip_preview.hpp"
 #include "player/clock.hpp"
 #include "player/cmd.hpp"
@@ -49,15 +48,16 @@ struct Hooks {
 
 // The handles the player shares with its threads and with the commands.
 struct PlayerShared {
-  std::shared_ptr<CameraControl> ctl;
-  // The camera set-up's control behind `ctl`, for the commands; null in tests.
-  std::shared_ptr<setup::CameraCtl> camera_ctl;
+  // The camera set-up's control state; null only for a player that never
+  // launches, whose set-up commands then fail.
+  std::shared_ptr<setup::CameraCtl> ctl;
   std::shared_ptr<Locked<PlayerState>> state = std::make_shared<Locked<PlayerState>>();
   std::shared_ptr<Locked<std::optional<std::string>>> preview_text =
       std::make_shared<Locked<std::optional<std::string>>>();
   std::shared_ptr<FrameSlot> preview_frame = std::make_shared<FrameSlot>();
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
-  std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
+  // Tells the player's threads to stop; `shutdown` requests it.
+  std::stop_source stop;
   clock::Clock compose_clock = clock::Clock::real();
   clock::Clock pool_clock = clock::Clock::real();
   // The front end's clip preview, stopped first at shutdown.

@@ -1,14 +1,13 @@
 #pragma once
 // Making and launching the player. Start-up calls `player::start` once and
 // registers the result as managed state.
-#include <atomic>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
-#include "player/camera_control.hpp"
 #include "player/device_watch.hpp"
 #include "player/clock.hpp"
 #include "player/cmd.hpp"
@@ -24,11 +23,9 @@ namespace player {
 // What the camera pool thread runs with.
 struct PoolRun {
   std::shared_ptr<Pool> pool;
-  std::shared_ptr<CameraControl> ctl;
-  std::shared_ptr<std::atomic<bool>> stopping;
+  std::shared_ptr<setup::CameraCtl> ctl;
+  std::stop_token stop;  // the player's
   clock::Clock clock;
-  // The camera set-up's control behind `ctl`; null when `ctl` is not one.
-  std::shared_ptr<setup::CameraCtl> camera_ctl{};
 };
 
 // What a launch builds the pipeline from. Each member starts as the least form
@@ -40,11 +37,10 @@ struct LaunchDeps {
   ClipStageFactory make_clips;  // empty: NoClips; the standard pieces play clips
   // The clip-open thread's body: opens each Play's clip before it goes on air.
   std::function<void(CmdChannel& in, CmdChannel& out)> open_clips = pass_commands;
-  // The camera pool thread's body; returns once the stopping flag is set.
+  // The camera pool thread's body; returns once a stop is requested.
   std::function<void(const PoolRun&)> pool_loop;
   Neighbours neighbours;
-  // The webcam watcher's listing and the director's registry; the watcher
-  // runs only over the camera set-up's control.
+  // The webcam watcher's listing and the director's registry.
   DeviceWatchDeps device_watch;
   // The active test profile and ZNQ_PROFILE_VCAM, as the sink rule reads them.
   std::optional<std::string> profile;

@@ -115,7 +115,7 @@ std::thread start_session(const SourceRun& run, const std::shared_ptr<Session>& 
   return thread;
 }
 
-bool stopping(const SourceRun& run) { return run.player_stop->load() || run.stop.stop_requested(); }
+bool stopping(const SourceRun& run) { return run.player_stop.stop_requested() || run.stop.stop_requested(); }
 
 }  // namespace
 

@@ -54,14 +54,14 @@ void append_new(std::vector<CameraKey>& keys, const CameraKey& key) {
   if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
-std::vector<CameraKey> wanted_keys(const Snapshot& snap, const Settings& settings,
-                                   const std::optional<std::string>& viewing, const setup::CameraCtl& ctl) {
+std::vector<CameraKey> wanted_keys(const Snapshot& snap, const setup::CameraSetup& setup) {
+  const Settings& settings = setup.settings;
   std::vector<CameraKey> keys;
   if (snap.wanted) {
-    keys = sources::warm_set(settings, snap.preview ? viewing : std::nullopt);
+    keys = sources::warm_set(settings, snap.preview ? setup.viewing : std::nullopt);
     for (const auto& key : snap.warm) append_new(keys, key);
   }
-  for (const auto& id : ctl.editor_sources()) {
+  for (const auto& id : setup.editor_sources) {
     const auto source = std::find_if(settings.sources.begin(), settings.sources.end(),
                                      [&](const sources::Source& s) { return s.id == id; });
     append_new(keys, source != settings.sources.end() ? source->camera : settings.camera);
@@ -97,15 +97,16 @@ Owned spawn(std::function<void()> body) {
 class PoolThread {
  public:
   PoolThread(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<Pool> pool,
-             std::shared_ptr<std::atomic<bool>> stop, clock::Clock clock)
+             std::stop_token stop, clock::Clock clock)
       : deps_(deps), ctl_(std::move(ctl)), pool_(std::move(pool)), stop_(std::move(stop)), clock_(std::move(clock)) {}
 
   void run() {
     std::optional<Snapshot> last;
-    while (!stop_->load()) {
-      Snapshot snap{ctl_->rev(), ctl_->wanted(), ctl_->preview_shown.load(), deps_.warm()};
+    while (!stop_.stop_requested()) {
+      const std::shared_ptr<const setup::CameraSetup> setup = ctl_->setup();
+      Snapshot snap{setup->rev, setup->wanted(), ctl_->preview_shown.load(), deps_.warm()};
       if (snap != last) {
-        recompute(snap);
+        recompute(snap, *setup);
         last = std::move(snap);
       }
       std::erase_if(retired_, [](Owned& t) {
@@ -122,9 +123,9 @@ class PoolThread {
   }
 
  private:
-  void recompute(const Snapshot& snap) {
-    const Settings settings = ctl_->settings();
-    const auto groups = group(wanted_keys(snap, settings, ctl_->viewing(), *ctl_), deps_.resolver);
+  void recompute(const Snapshot& snap, const setup::CameraSetup& setup) {
+    const Settings& settings = setup.settings;
+    const auto groups = group(wanted_keys(snap, setup), deps_.resolver);
 
     std::erase_if(slots_, [&](Slot& slot) {
       const bool needed = std::any_of(groups.begin(), groups.end(), [&](const Group& g) { return g.key == slot.key; });
@@ -176,7 +177,7 @@ class PoolThread {
   const PoolDeps& deps_;
   std::shared_ptr<setup::CameraCtl> ctl_;
   std::shared_ptr<Pool> pool_;
-  std::shared_ptr<std::atomic<bool>> stop_;
+  std::stop_token stop_;
   clock::Clock clock_;
   std::vector<Slot> slots_;
   std::vector<Owned> retired_;
@@ -185,15 +186,12 @@ class PoolThread {
 }  // namespace
 
 void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<Pool> pool,
-               std::shared_ptr<std::atomic<bool>> stop, clock::Clock clock) {
+               std::stop_token stop, clock::Clock clock) {
   PoolThread(deps, std::move(ctl), std::move(pool), std::move(stop), std::move(clock)).run();
 }
 
 std::function<void(const PoolRun&)> pool_body(PoolDeps deps) {
-  return [deps = std::move(deps)](const PoolRun& run) {
-    if (run.camera_ctl) return pool_loop(deps, run.camera_ctl, run.pool, run.stopping, run.clock);
-    while (!run.stopping->load()) run.clock.sleep(deps.timing.tick);
-  };
+  return [deps = std::move(deps)](const PoolRun& run) { pool_loop(deps, run.ctl, run.pool, run.stop, run.clock); };
 }
 
 }  // namespace player::pool

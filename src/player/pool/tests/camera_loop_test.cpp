@@ -89,7 +89,7 @@ class CameraLoop : public ::testing::Test {
       .shown = std::make_shared<std::atomic<bool>>(true),
       .status = std::make_shared<Locked<setup::CameraStatus>>(),
       .stop = stop_.get_token(),
-      .player_stop = std::make_shared<std::atomic<bool>>(false),
+      .player_stop = {},
       .clock = clock_,
       .key = std::string("cam"),
       .timing = {},

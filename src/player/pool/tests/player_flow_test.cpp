@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "player/pool/pool_loop.hpp"
-#include "player/setup_camera_control.hpp"
 #include "player/start.hpp"
 #include "player/webcams/webcams.hpp"
 #include "test_support.hpp"
@@ -39,8 +38,7 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   fake->feed("usb-desk", testing::solid_frame(30, 140, 220, 640, 360), true);
 
   PlayerShared shared;
-  shared.camera_ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
-  shared.ctl = std::make_shared<SetupCameraControl>(shared.camera_ctl);
+  shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   auto last = std::make_shared<Locked<std::vector<std::uint8_t>>>();
   LaunchDeps deps = webcams::launch_deps(fake);
   deps.profile.reset();
@@ -58,7 +56,7 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   const auto bytes = last->get();
   ASSERT_TRUE(shown) << "output " << bytes.size() << " bytes, middle "
                      << (bytes.size() > middle + 2 ? fmt::format("{} {} {}", bytes[middle], bytes[middle + 1], bytes[middle + 2]) : "-");
-  EXPECT_EQ(shared.camera_ctl->status().state, setup::CameraStatus::State::Live);
+  EXPECT_EQ(shared.ctl->status().state, setup::CameraStatus::State::Live);
   player->shutdown();
   EXPECT_EQ(fake->open_now("usb-desk"), 0) << "the shutdown closed the webcam";
 }

@@ -28,12 +28,12 @@ class PoolLoop : public ::testing::Test {
   void start() {
     deps_ = webcams::pool_deps(fake_);
     deps_.timing.silence = 200ms;
-    auto thread = base::spawn_thread("camera-pool", [this] { pool_loop(deps_, ctl_, pool_, stop_, clock_); });
+    auto thread = base::spawn_thread("camera-pool", [this] { pool_loop(deps_, ctl_, pool_, stop_.get_token(), clock_); });
     ASSERT_TRUE(thread);
     thread_ = std::move(*thread);
   }
   void TearDown() override {
-    stop_->store(true);
+    stop_.request_stop();
     if (thread_.joinable()) thread_.join();
     EXPECT_TRUE(pool_->slots().empty()) << "the list is emptied at the end";
     EXPECT_EQ(fake_->open_now("usb-cam-a") + fake_->open_now("usb-cam-b"), 0) << "every camera closed";
@@ -64,7 +64,7 @@ class PoolLoop : public ::testing::Test {
   std::shared_ptr<setup::CameraCtl> ctl_ = std::make_shared<setup::CameraCtl>(std::nullopt);
   StatusLog log_{*ctl_};
   std::shared_ptr<Pool> pool_ = std::make_shared<Pool>();
-  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+  std::stop_source stop_;
   clock::Clock clock_ = clock::Clock::held();
   PoolDeps deps_;
   std::thread thread_;

@@ -30,67 +30,37 @@ sources::Source* target(Settings& settings, const std::optional<std::string>& id
 }  // namespace
 
 CameraCtl::CameraCtl(std::optional<std::filesystem::path> path) : path_(std::move(path)) {
-  settings_ = path_ ? load(*path_) : Settings{};
-  settings_.output = true;
-  sources::migrate(settings_);
-  sources::apply_live(settings_);
+  CameraSetup first;
+  first.settings = path_ ? load(*path_) : Settings{};
+  first.settings.output = true;
+  sources::migrate(first.settings);
+  sources::apply_live(first.settings);
+  setup_.store(std::make_shared<const CameraSetup>(std::move(first)));
 }
 
-std::expected<void, std::string> CameraCtl::save_locked() const {
-  if (!path_) return {};
-  return save(*path_, settings_);
-}
-
-Settings CameraCtl::settings() const {
-  std::lock_guard lock(settings_lock_);
-  return settings_;
-}
-
-bool CameraCtl::output() const {
-  std::lock_guard lock(settings_lock_);
-  return settings_.output;
-}
-
-Mode CameraCtl::mode() const {
-  std::lock_guard lock(settings_lock_);
-  return settings_.mode;
-}
-
-bool CameraCtl::blur() const {
-  std::lock_guard lock(settings_lock_);
-  return settings_.blur.on;
-}
-
-bool CameraCtl::power_focus() const {
-  std::lock_guard lock(settings_lock_);
-  return settings_.power_focus;
-}
-
-look::Look CameraCtl::look() const {
-  std::lock_guard lock(settings_lock_);
-  return settings_.look.sanitized();
-}
-
-follow::Follow CameraCtl::follow() const {
-  std::lock_guard lock(settings_lock_);
-  return settings_.follow.clamped();
-}
-
-bool CameraCtl::wanted() const {
-  std::lock_guard lock(settings_lock_);
-  return settings_.output && settings_.mode == Mode::Camera;
+void CameraCtl::update(const std::function<void(CameraSetup&)>& change) {
+  std::lock_guard lock(write_lock_);
+  auto next = std::make_shared<CameraSetup>(*setup_.load());
+  change(*next);
+  setup_.store(std::move(next));
 }
 
 std::expected<bool, std::string> CameraCtl::change(bool touches_sources, Bumps bumps,
                                                    const std::function<bool(Settings&)>& change) {
-  std::lock_guard lock(settings_lock_);
-  if (touches_sources) sources::migrate(settings_);
-  if (!change(settings_)) return false;
-  if (bumps.apply_live) sources::apply_live(settings_);
-  if (bumps.rev) ++rev_;
-  if (bumps.look_rev) ++look_rev_;
-  if (!bumps.save) return true;
-  if (auto saved = save_locked(); !saved) return std::unexpected(saved.error());
+  std::lock_guard lock(write_lock_);
+  auto next = std::make_shared<CameraSetup>(*setup_.load());
+  if (touches_sources) sources::migrate(next->settings);
+  if (!change(next->settings)) {
+    setup_.store(std::move(next));  // the migration, and whatever `change` did before refusing, hold
+    return false;
+  }
+  if (bumps.apply_live) sources::apply_live(next->settings);
+  if (bumps.rev) ++next->rev;
+  if (bumps.look_rev) ++next->look_rev;
+  const std::expected<void, std::string> saved = bumps.save && path_ ? save(*path_, next->settings)
+                                                                     : std::expected<void, std::string>{};
+  setup_.store(std::move(next));  // an unsaved change still holds, as it did in memory
+  if (!saved) return std::unexpected(saved.error());
   return true;
 }
 
@@ -184,18 +154,16 @@ std::vector<DeckSource> CameraCtl::deck_sources() const {
   return deck;
 }
 
-CameraStatus CameraCtl::status() const {
-  std::lock_guard lock(status_lock_);
-  return status_;
-}
-
 void CameraCtl::set_status(const CameraStatus& status) {
-  {
-    std::lock_guard lock(status_lock_);
-    if (status == status_) return;
+  if (setup()->status == status) return;  // the usual case, without a copy
+  bool changed = false;
+  update([&](CameraSetup& setup) {
+    if (status == setup.status) return;
     if (status.state == CameraStatus::State::Failed) base::log_error("webcam: " + status.message);
-    status_ = status;
-  }
+    setup.status = status;
+    changed = true;
+  });
+  if (!changed) return;
   std::lock_guard lock(callback_lock_);
   if (status_callback_) status_callback_(status);
 }
@@ -205,38 +173,28 @@ void CameraCtl::on_status(std::function<void(const CameraStatus&)> callback) {
   status_callback_ = std::move(callback);
 }
 
-std::optional<std::string> CameraCtl::viewing() const {
-  std::lock_guard lock(viewing_lock_);
-  return viewing_;
-}
-
 void CameraCtl::set_viewing(const std::optional<std::string>& id) {
-  std::lock_guard lock(viewing_lock_);
-  if (viewing_ == id) return;
-  viewing_ = id;
-  ++rev_;
-}
-
-std::vector<std::string> CameraCtl::editor_sources() const {
-  std::lock_guard lock(editor_lock_);
-  return editor_sources_;
+  if (setup()->viewing == id) return;
+  update([&](CameraSetup& setup) {
+    if (setup.viewing == id) return;
+    setup.viewing = id;
+    ++setup.rev;
+  });
 }
 
 void CameraCtl::set_editor_sources(std::vector<std::string> ids) {
-  std::lock_guard lock(editor_lock_);
-  editor_sources_ = std::move(ids);
-  ++rev_;
-}
-
-std::optional<std::pair<bool, std::shared_ptr<const void>>> CameraCtl::power_clip(const std::string& clip) const {
-  std::lock_guard lock(power_clip_lock_);
-  if (!power_clip_ || power_clip_->clip != clip) return std::nullopt;
-  return std::pair{power_clip_->behind, power_clip_->pack};
+  update([&](CameraSetup& setup) {
+    setup.editor_sources = std::move(ids);
+    ++setup.rev;
+  });
 }
 
 void CameraCtl::set_power_clip(std::optional<PowerClip> clip) {
-  std::lock_guard lock(power_clip_lock_);
-  power_clip_ = std::move(clip);
+  update([&](CameraSetup& setup) { setup.power_clip = std::move(clip); });
+}
+
+void CameraCtl::devices_changed() {
+  update([](CameraSetup& setup) { ++setup.rev; });
 }
 
 std::expected<bool, std::string> CameraCtl::reload_key(const std::string& key) {

@@ -57,6 +57,19 @@ TEST_F(Ctl, RevisionsFollowTheKindOfChange) {
   EXPECT_EQ(load(file()).mode, Mode::Layer) << "every change is saved";
 }
 
+TEST_F(Ctl, EachChangePublishesANewSnapshotAndLeavesTheOldOneAsItWas) {
+  CameraCtl ctl(std::nullopt);
+  const std::shared_ptr<const CameraSetup> before = ctl.setup();
+  ASSERT_TRUE(ctl.set_mode(Mode::Layer));
+  const std::shared_ptr<const CameraSetup> after = ctl.setup();
+  EXPECT_NE(after->generation(), before->generation());
+  EXPECT_EQ(after->settings.mode, Mode::Layer);
+  EXPECT_FALSE(after->wanted());
+  EXPECT_EQ(before->settings.mode, Mode::Camera) << "a published snapshot never changes";
+  EXPECT_TRUE(before->wanted());
+  ASSERT_TRUE(after->live_source_id().has_value());  // a repaired list always has a source
+}
+
 TEST_F(Ctl, SelectKeepsTheCaptureModeOnlyForTheSameCamera) {
   write(R"({"sources":[{"id":"s1","camera":"a","camera_mode":{"w":640,"h":480,"fps":30.0}}]})");
   CameraCtl ctl(file());
@@ -100,9 +113,9 @@ TEST_F(Ctl, StatusCallbackRunsOnlyForChanges) {
 TEST_F(Ctl, PowerClipMatchesItsNameOnly) {
   CameraCtl ctl(std::nullopt);
   ctl.set_power_clip(PowerClip{"boom.mp4", true, nullptr});
-  EXPECT_EQ(ctl.power_clip("other.mp4"), std::nullopt);
-  ASSERT_TRUE(ctl.power_clip("boom.mp4"));
-  EXPECT_TRUE(ctl.power_clip("boom.mp4")->first);
+  EXPECT_EQ(ctl.setup()->power_clip_for("other.mp4"), nullptr);
+  ASSERT_TRUE(ctl.setup()->power_clip_for("boom.mp4"));
+  EXPECT_TRUE(ctl.setup()->power_clip_for("boom.mp4")->behind);
 }
 
 TEST_F(Ctl, ReloadKey) {

@@ -9,14 +9,14 @@ std::expected<void, api::ApiError> want_frames(Player& player, bool on) {
     if (!player.open()) return std::unexpected(api::ApiError::local("play_failed", "player stopped"));
     return {};
   }
-  if (shared.ctl->preview_visible().load() || shared.ctl->bar_frames().load()) return {};
+  if (shared.ctl->preview_shown.load() || shared.ctl->bar_shown.load()) return {};
   shared.preview_frame->set({});
   return {};
 }
 
 std::expected<json::Value, api::ApiError> preview_visible(Player& player, bool visible) {
-  player.shared().ctl->preview_visible().exchange(visible);
-  if (!visible && player.shared().camera_ctl) player.shared().camera_ctl->set_viewing(std::nullopt);
+  player.shared().ctl->preview_shown.exchange(visible);
+  if (!visible) player.shared().ctl->set_viewing(std::nullopt);
   if (auto wanted = want_frames(player, visible); !wanted) return std::unexpected(wanted.error());
   json::Object info;
   info.set("camera_name", std::string(setup::kOwnCameraName));
@@ -24,7 +24,7 @@ std::expected<json::Value, api::ApiError> preview_visible(Player& player, bool v
 }
 
 std::expected<void, api::ApiError> bar_frames(Player& player, bool visible) {
-  player.shared().ctl->bar_frames().exchange(visible);
+  player.shared().ctl->bar_shown.exchange(visible);
   return want_frames(player, visible);
 }
 

@@ -6,7 +6,6 @@
 
 #include "base/thread.hpp"
 #include "json/write.hpp"
-#include "player/setup_camera_control.hpp"
 
 namespace player::setup_preview {
 namespace {
@@ -17,8 +16,7 @@ class Previews : public ::testing::Test {
  protected:
   std::unique_ptr<Player> make_player(bool can_launch) {
     PlayerShared shared;
-    shared.camera_ctl = ctl_;
-    shared.ctl = std::make_shared<SetupCameraControl>(ctl_);
+    shared.ctl = ctl_;
     Player::Launcher launcher;
     if (can_launch)
       launcher = [this](Player&) {

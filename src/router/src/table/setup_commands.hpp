@@ -36,7 +36,7 @@ Failure no_camera_control();
 // Runs `handler` on the player's camera control and answers with what it gives.
 template <typename Handler>
 Result on_camera_ctl(const ::player::Player& player, Handler&& handler) {
-  const auto& ctl = player.shared().camera_ctl;
+  const auto& ctl = player.shared().ctl;
   if (!ctl) return std::unexpected(no_camera_control());
   return to_result(std::forward<Handler>(handler)(*ctl));
 }

@@ -56,10 +56,10 @@ class ClipPlayback final : public ClipStage {
     clock::Duration step{};
     std::uint64_t last_pts = 0;
     std::uint64_t play = 0;
-    std::shared_ptr<const void> pack;
+    std::shared_ptr<const setup::RoomPack> pack;
     bool looping = false;
     bool power = false;
-    std::uint8_t cut_out_mode = 0;
+    bool cut_out = false;  // the person is cut out over the clip
     bool ended = false;  // the end was received while catching up; the clip ends at the next look
   };
   struct Outro {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "player/camera_control.hpp"
 #include "player/clock.hpp"
 #include "player/cmd.hpp"
+#include "player/setup/camera_ctl.hpp"
 #include "player/state.hpp"
 #include "vcam_core/frame.hpp"
 
@@ -30,7 +30,7 @@ struct ClipPicture {
 struct ClipShares {
   std::uint8_t power_focus = 0;  // 0 to 128: how strongly the camera is blurred behind a power clip
   bool cut_out = false;          // the person is cut out of the camera picture
-  std::shared_ptr<const void> room_pack{};  // the power's room-effect pack while the clip shows
+  std::shared_ptr<const setup::RoomPack> room_pack{};  // the power's room-effect pack while the clip shows
   std::uint64_t room_ms = 0;                // time since the clip's start
   bool operator==(const ClipShares&) const = default;
 };
@@ -42,7 +42,7 @@ using StateWriter = std::function<void(PlayerState)>;
 struct ClipStageParts {
   StateWriter write_state;
   clock::Clock clock = clock::Clock::real();
-  std::shared_ptr<CameraControl> ctl;
+  std::shared_ptr<setup::CameraCtl> ctl;
   // The main camera slot holds a frame (a stopped clip then fades out over it).
   std::function<bool()> camera_has_frame = [] { return false; };
   // A new clip goes on air: the composer keys it unless `needs_key` is false,

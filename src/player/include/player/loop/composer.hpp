@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
-#include "player/camera_control.hpp"
 #include "player/cmd.hpp"
 #include "player/loop/clip_stage.hpp"
 #include "player/loop/neighbours.hpp"
+#include "player/setup/camera_setup.hpp"
 #include "vcam_core/frame.hpp"
 #include "vcam_core/sink.hpp"
 
@@ -47,7 +47,7 @@ class LoopComposer {
   virtual void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
                            const transition::Transition& saved) = 0;
   // Takes the look, follow and green-key settings of the live source.
-  virtual void apply_settings(const CameraControl& ctl) = 0;
+  virtual void apply_settings(const setup::CameraSetup& setup) = 0;
   // A director cut is a hard cut: the running transition ends.
   virtual void drop_transition() = 0;
   virtual bool scene_shown() const = 0;

@@ -16,7 +16,7 @@ class StudioComposer final : public LoopComposer {
   void new_clip(bool needs_key, bool power_clip) override;
   void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
                    const transition::Transition& saved) override;
-  void apply_settings(const CameraControl& ctl) override;
+  void apply_settings(const setup::CameraSetup& setup) override;
   void drop_transition() override;
   bool scene_shown() const override;
   void show_scene(const SceneRef& scene) override;

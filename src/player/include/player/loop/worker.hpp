@@ -4,16 +4,15 @@
 // has the composer make a frame, presents it to the sink on the 30 fps grid,
 // and publishes the previews. It owns the composer, the sink and the clip on
 // air; only the compose thread touches it.
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 
-#include "player/camera_control.hpp"
 #include "player/clock.hpp"
 #include "player/cmd.hpp"
 #include "player/latest_camera.hpp"
@@ -23,6 +22,7 @@
 #include "player/loop/frame_grid.hpp"
 #include "player/loop/neighbours.hpp"
 #include "player/pool.hpp"
+#include "player/setup/camera_ctl.hpp"
 #include "player/previews.hpp"
 #include "player/state.hpp"
 #include "vcam_core/sink.hpp"
@@ -40,8 +40,8 @@ struct WorkerParts {
   std::shared_ptr<Pool> pool;
   std::shared_ptr<Locked<PlayerState>> state;
   std::shared_ptr<Locked<std::optional<std::string>>> preview_text;
-  std::shared_ptr<std::atomic<bool>> stopping;
-  std::shared_ptr<CameraControl> ctl;
+  std::stop_token stop;
+  std::shared_ptr<setup::CameraCtl> ctl;
   std::shared_ptr<FrameSlot> preview;
   std::shared_ptr<OverlaySlot> overlay;
   clock::Clock clock;
@@ -54,7 +54,7 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  // Runs until the channel is closed and empty or the stopping flag is seen;
+  // Runs until the channel is closed and empty or a stop is requested;
   // then tells the sink it is idle and closes the channel (the receiver is gone).
   void run(CmdChannel& commands);
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "player/camera_control.hpp"
 #include "player/clock.hpp"
+#include "player/setup/camera_ctl.hpp"
 #include "vcam_core/sink.hpp"
 
 namespace player {
@@ -22,7 +22,7 @@ class RetrySink final : public vcam_core::VideoSink {
   static constexpr clock::Duration kRetryInterval = std::chrono::seconds(2);
 
   // `inner` may be empty. `since` is when the sink was (not) opened.
-  RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<CameraControl> ctl, clock::Clock clock,
+  RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::CameraCtl> ctl, clock::Clock clock,
             clock::Instant since);
 
   std::expected<void, std::string> push(const vcam_core::SinkFrame& frame) override;
@@ -41,7 +41,7 @@ class RetrySink final : public vcam_core::VideoSink {
 
   SinkPtr inner_;
   SinkReopen reopen_;
-  std::shared_ptr<CameraControl> ctl_;
+  std::shared_ptr<setup::CameraCtl> ctl_;
   clock::Clock clock_;
   clock::Instant last_attempt_;
 };

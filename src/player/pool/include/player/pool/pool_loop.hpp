@@ -5,7 +5,8 @@
 //
 // Threads: the pool thread (`pool_loop`), one source thread per slot
 // (`camera_loop`) and, per opening attempt, one camera session that owns the
-// source. None of them ever waits on `CameraCtl`: they compare its counters.
+// source. None of them ever waits on `CameraCtl`: they read its snapshot and
+// compare its counters.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -39,13 +40,12 @@ struct PoolDeps {
   Timing timing{};
 };
 
-// The pool thread's body; returns once `stop` is set and every thread it
+// The pool thread's body; returns once `stop` is requested and every thread it
 // started has ended.
 void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<Pool> pool,
-               std::shared_ptr<std::atomic<bool>> stop, clock::Clock clock);
+               std::stop_token stop, clock::Clock clock);
 
-// `pool_loop` as the player's camera pool thread. A player whose camera
-// control is not the camera set-up's has nothing to capture, and only waits.
+// `pool_loop` as the player's camera pool thread.
 std::function<void(const PoolRun&)> pool_body(PoolDeps deps);
 
 // What one source thread runs with.
@@ -55,15 +55,15 @@ struct SourceRun {
   std::shared_ptr<LatestCamera> latest;
   std::shared_ptr<std::atomic<bool>> shown;  // only a shown slot reports to `ctl`
   std::shared_ptr<Locked<setup::CameraStatus>> status;
-  std::stop_token stop;                            // the slot's
-  std::shared_ptr<std::atomic<bool>> player_stop;  // the player's
+  std::stop_token stop;         // the slot's
+  std::stop_token player_stop;  // the player's
   clock::Clock clock;
   CameraKey key;
   Timing timing{};
 };
 
 // The source thread's body: camera sessions one after another, with pauses of
-// 1, 2, 4, 8, then 10 s between failures, until a stop flag is set.
+// 1, 2, 4, 8, then 10 s between failures, until either stop is requested.
 void camera_loop(const SourceRun& run);
 
 // A frame shows a picture unless every sampled pixel is (nearly) black.

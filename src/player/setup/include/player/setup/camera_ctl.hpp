@@ -1,9 +1,11 @@
 #pragma once
-// The one shared camera control state: the set-up record behind a lock, saved
-// after every change; the live camera's status; what the set-up page views and
-// the scene editor previews; the gift power's clip; three flags; and the two
-// revision counters through which the camera pool and the compose loop notice
-// changes without ever waiting on this object.
+// The one camera control state. The set-up record, the live camera's status,
+// what the set-up page views and the scene editor previews, the gift power's
+// clip and the two change counters form one immutable `CameraSetup`
+// snapshot: every change copies it, changes the copy, saves the record after a
+// settings change and publishes the copy. The compose loop and the camera pool
+// read the snapshot and notice changes by its counters, never waiting on a
+// writer. Three live flags written by the player sit beside it.
 #include <atomic>
 #include <cstdint>
 #include <expected>
@@ -15,18 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "player/setup/camera_setup.hpp"
 #include "player/setup/settings.hpp"
 #include "player/setup/status.hpp"
 #include "player/sources/sources.hpp"
 
 namespace player::setup {
-
-// The clip a gift power plays on the camera, and its effect pack.
-struct PowerClip {
-  std::string clip;
-  bool behind = false;
-  std::shared_ptr<const void> pack;  // the power's effect pack, opaque here
-};
 
 // One source as a key shows it.
 struct DeckSource {
@@ -50,14 +46,21 @@ class CameraCtl {
 
   const std::optional<std::filesystem::path>& path() const { return path_; }
 
-  Settings settings() const;
-  bool output() const;
-  Mode mode() const;
-  bool blur() const;
-  bool power_focus() const;
-  look::Look look() const;  // sanitized
-  follow::Follow follow() const;  // clamped
-  bool wanted() const;  // output on and mode camera
+  // The current snapshot; never null, and never changed once published.
+  std::shared_ptr<const CameraSetup> setup() const { return setup_.load(); }
+  // Publishes a changed copy of the snapshot, as every change below does; the
+  // counters move only as `change` moves them. For state kept outside
+  // setup.json, and for tests that fill the snapshot directly. Nothing is saved.
+  void update(const std::function<void(CameraSetup&)>& change);
+
+  Settings settings() const { return setup()->settings; }
+  bool output() const { return setup()->settings.output; }
+  Mode mode() const { return setup()->settings.mode; }
+  bool blur() const { return setup()->settings.blur.on; }
+  bool power_focus() const { return setup()->settings.power_focus; }
+  look::Look look() const { return setup()->look(); }
+  follow::Follow follow() const { return setup()->follow(); }
+  bool wanted() const { return setup()->wanted(); }
 
   std::expected<void, std::string> set_output(bool on);
   std::expected<void, std::string> set_mode(Mode mode);
@@ -74,7 +77,7 @@ class CameraCtl {
   std::expected<std::string, ChangeError> add_scene(const std::string& scene_id, const std::string& name);
   std::vector<DeckSource> deck_sources() const;
 
-  // Runs `change` on the record under the settings lock, after migrating the
+  // Runs `change` on a copy of the record, after migrating the
   // source list when `touches_sources`; then applies the live source when the
   // change says so, moves the counters and saves. The command handlers change
   // the record through this. `change` returns false to leave everything as it was.
@@ -87,54 +90,43 @@ class CameraCtl {
   std::expected<bool, std::string> change(bool touches_sources, Bumps bumps,
                                           const std::function<bool(Settings&)>& change);
 
-  CameraStatus status() const;
+  CameraStatus status() const { return setup()->status; }
+  // Tells the callback of a status that differs from the one before.
   void set_status(const CameraStatus& status);
   void on_status(std::function<void(const CameraStatus&)> callback);
 
-  std::optional<std::string> viewing() const;
-  void set_viewing(const std::optional<std::string>& id);
-  std::vector<std::string> editor_sources() const;
+  std::optional<std::string> viewing() const { return setup()->viewing; }
+  void set_viewing(const std::optional<std::string>& id);  // a new one moves `rev`
+  std::vector<std::string> editor_sources() const { return setup()->editor_sources; }
   void set_editor_sources(std::vector<std::string> ids);  // also moves `rev`
 
-  std::optional<std::pair<bool, std::shared_ptr<const void>>> power_clip(const std::string& clip) const;
   void set_power_clip(std::optional<PowerClip> clip);
 
   // Re-reads one key of setup.json after it was changed on disk: "mode",
   // "output", "blur.on" or "later". False for any other key or without a path.
   std::expected<bool, std::string> reload_key(const std::string& key);
 
-  std::uint64_t rev() const { return rev_.load(); }
-  std::uint64_t look_rev() const { return look_rev_.load(); }
+  std::uint64_t rev() const { return setup()->rev; }
+  std::uint64_t look_rev() const { return setup()->look_rev; }
   // Marks a camera device list change for the camera pool.
-  void devices_changed() { ++rev_; }
+  void devices_changed();
 
-  std::atomic<bool> preview_shown{false};
-  std::atomic<bool> bar_shown{false};
-  std::atomic<bool> sink_open{false};
+  // Live flags of the player, read and written without the writers' lock.
+  std::atomic<bool> preview_shown{false};  // the set-up page's preview is visible
+  std::atomic<bool> bar_shown{false};      // the camera bar shows frames
+  std::atomic<bool> sink_open{false};      // a camera sink is open
 
  private:
-  // Saves while the settings lock is held; ok without a path.
-  std::expected<void, std::string> save_locked() const;
   template <typename T, typename Fn>
   std::expected<T, ChangeError> on_target(const std::optional<std::string>& id, Bumps bumps, Fn&& fn);
 
   const std::optional<std::filesystem::path> path_;
-  mutable std::mutex settings_lock_;
-  Settings settings_;
-  std::atomic<std::uint64_t> rev_{0};
-  std::atomic<std::uint64_t> look_rev_{0};
+  // Serialises the writers: each copies the snapshot, changes and publishes it.
+  std::mutex write_lock_;
+  std::atomic<std::shared_ptr<const CameraSetup>> setup_;
 
-  mutable std::mutex status_lock_;
-  CameraStatus status_;
   std::mutex callback_lock_;
   std::function<void(const CameraStatus&)> status_callback_;
-
-  mutable std::mutex viewing_lock_;
-  std::optional<std::string> viewing_;
-  mutable std::mutex editor_lock_;
-  std::vector<std::string> editor_sources_;
-  mutable std::mutex power_clip_lock_;
-  std::optional<PowerClip> power_clip_;
 };
 
 }  // namespace player::setup
