@@ -58,7 +58,8 @@ void Composer::gpu_failed(std::string_view what, const std::string& error) {
 void Composer::advance_transition(bool with_bgra) {
   if (!transition_) return;
   const std::span<std::uint8_t> bgra = with_bgra ? std::span<std::uint8_t>(bgra_) : std::span<std::uint8_t>();
-  if (!transition_->apply(nv12_, bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, options_.clock.now()))
+  if (!transition_->apply(nv12_, bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
+                          options_.clock.now(), &row_workers_))
     transition_.reset();
 }
 

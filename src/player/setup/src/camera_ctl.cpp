@@ -30,12 +30,13 @@ sources::Source* target(Settings& settings, const std::optional<std::string>& id
 }  // namespace
 
 CameraCtl::CameraCtl(std::optional<std::filesystem::path> path) : path_(std::move(path)) {
-  CameraSetup first;
-  first.settings = path_ ? load(*path_) : Settings{};
-  first.settings.output = true;
-  sources::migrate(first.settings);
-  sources::apply_live(first.settings);
-  setup_.store(std::make_shared<const CameraSetup>(std::move(first)));
+  Settings settings = path_ ? load(*path_) : Settings{};
+  settings.output = true;
+  sources::migrate(settings);
+  sources::apply_live(settings);
+  auto first = std::make_shared<CameraSetup>();
+  first->settings = std::move(settings);
+  setup_.store(std::move(first));
 }
 
 void CameraCtl::update(const std::function<void(CameraSetup&)>& change) {

@@ -4,10 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <utility>
-
-#include "base/thread.hpp"
 
 namespace player::transition {
 namespace {
@@ -21,26 +18,15 @@ std::mutex next_mutex;
 std::optional<Queued> next;
 
 constexpr std::size_t kSplitBytes = 1'048'576;
-constexpr unsigned kMaxRowThreads = 4;
 
-// Runs `rows(first, last)` over all rows: on up to four short-lived threads
-// for a large plane when the processor has them, else here. Same result.
-void by_rows(std::size_t plane_bytes, std::uint32_t height,
-             const std::function<void(std::uint32_t, std::uint32_t)>& rows) {
-  const unsigned available = std::thread::hardware_concurrency();
-  if (plane_bytes < kSplitBytes || available < 2) {
+// Runs `rows(first, last)` over all rows: shared with the workers for a large
+// plane when there are workers, else here. Same result.
+void by_rows(std::size_t plane_bytes, std::uint32_t height, RowWorkers* workers, const RowWorkers::Rows& rows) {
+  if (plane_bytes < kSplitBytes || workers == nullptr) {
     rows(0, height);
     return;
   }
-  const unsigned n = std::min(available, kMaxRowThreads);
-  const std::uint32_t chunk = (height + n - 1) / n;
-  std::vector<std::thread> threads;
-  for (std::uint32_t first = 0; first < height; first += chunk) {
-    const std::uint32_t last = std::min(height, first + chunk);
-    std::thread thread = base::spawn_thread_or_panic("blend rows", [&rows, first, last] { rows(first, last); });
-    threads.push_back(std::move(thread));
-  }
-  for (auto& t : threads) t.join();
+  workers->run(height, rows);
 }
 
 inline std::uint8_t fade(unsigned old, unsigned cur, unsigned a) {
@@ -72,7 +58,7 @@ std::optional<Transition> take_next(std::optional<std::string_view> source_key) 
 }
 
 void blend_plane(std::span<std::uint8_t> dst, std::span<const std::uint8_t> old, float e, std::uint32_t width,
-                 std::uint32_t height, std::uint32_t bpp, Kind kind) {
+                 std::uint32_t height, std::uint32_t bpp, Kind kind, RowWorkers* workers) {
   const std::size_t row_bytes = std::size_t{width} * bpp;
   const std::size_t plane = row_bytes * height;
   if (e >= 1.0f || dst.size() < plane || old.size() < plane) return;
@@ -89,7 +75,7 @@ void blend_plane(std::span<std::uint8_t> dst, std::span<const std::uint8_t> old,
       return;
     }
     case Kind::Fade:
-      by_rows(plane, height, [&](std::uint32_t first, std::uint32_t last) {
+      by_rows(plane, height, workers, [&](std::uint32_t first, std::uint32_t last) {
         std::uint8_t* __restrict d = dst.data() + first * row_bytes;
         const std::uint8_t* __restrict o = old.data() + first * row_bytes;
         for (std::size_t i = 0, n = (last - first) * row_bytes; i < n; ++i) d[i] = fade(o[i], d[i], a);
@@ -99,7 +85,7 @@ void blend_plane(std::span<std::uint8_t> dst, std::span<const std::uint8_t> old,
       const float z = 1.0f + 0.5f * e;
       const auto cols = zoom_table(width, z);
       const auto rows = zoom_table(height, z);
-      by_rows(plane, height, [&](std::uint32_t first, std::uint32_t last) {
+      by_rows(plane, height, workers, [&](std::uint32_t first, std::uint32_t last) {
         for (std::uint32_t y = first; y < last; ++y) {
           std::uint8_t* d = dst.data() + y * row_bytes;
           const std::uint8_t* o_row = old.data() + rows[y] * row_bytes;
@@ -123,7 +109,7 @@ Running::Running(std::uint32_t ms, Kind kind, std::span<const std::uint8_t> from
       kind_(kind) {}
 
 bool Running::apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, std::uint32_t width,
-                    std::uint32_t height, clock::Instant now) const {
+                    std::uint32_t height, clock::Instant now, RowWorkers* workers) const {
   const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
   const float elapsed = whole_ms > 0 ? static_cast<float>(whole_ms) : 0.0f;
   if (ms_ == 0) return false;
@@ -132,10 +118,12 @@ bool Running::apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, 
   if (e >= 1.0f) return false;
   const std::size_t luma = std::size_t{width} * height;
   if (!nv12.empty() && nv12.size() == from_nv12_.size() && nv12.size() >= luma * 3 / 2) {
-    blend_plane(nv12.first(luma), std::span(from_nv12_).first(luma), e, width, height, 1, kind_);
-    blend_plane(nv12.subspan(luma), std::span(from_nv12_).subspan(luma), e, width / 2, height / 2, 2, kind_);
+    blend_plane(nv12.first(luma), std::span(from_nv12_).first(luma), e, width, height, 1, kind_, workers);
+    blend_plane(nv12.subspan(luma), std::span(from_nv12_).subspan(luma), e, width / 2, height / 2, 2, kind_,
+                workers);
   }
-  if (!bgra.empty() && bgra.size() == from_bgra_.size()) blend_plane(bgra, from_bgra_, e, width, height, 4, kind_);
+  if (!bgra.empty() && bgra.size() == from_bgra_.size())
+    blend_plane(bgra, from_bgra_, e, width, height, 4, kind_, workers);
   return true;
 }
 

@@ -76,12 +76,13 @@ TEST(BlendPlane, CutAndShortPlanesAndTheEndLeaveTheFrame) {
 }
 
 TEST(BlendPlane, SplitRowsGiveTheSameResult) {
-  // 1080 x 1920 BGRA is split over threads; compare with the same rows done one by one.
+  // 1080 x 1920 BGRA is split over the workers; compare with the same rows done one by one.
   const std::uint32_t w = 1080, h = 1920;
   const auto old = ramp(std::size_t{w} * h * 4, 100);
+  tr::RowWorkers workers;
   for (Kind kind : {Kind::Fade, Kind::Zoom}) {
     auto whole = ramp(old.size(), 3);
-    tr::blend_plane(whole, old, 0.3f, w, h, 4, kind);
+    tr::blend_plane(whole, old, 0.3f, w, h, 4, kind, &workers);
     auto by_row = ramp(old.size(), 3);
     if (kind == Kind::Fade) {
       for (std::uint32_t y = 0; y < h; ++y) {

@@ -142,6 +142,8 @@ class Composer {
   std::optional<ClipIdentity> last_clip_;
 
   std::optional<transition::Running> transition_;
+  // Share the rows of a blended frame; started with the composer, joined with it.
+  transition::RowWorkers row_workers_;
 
   std::vector<std::uint8_t> nv12_;
   std::vector<std::uint8_t> bgra_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "player/clock.hpp"
+#include "player/transition/row_workers.hpp"
 
 namespace player::transition {
 
@@ -33,9 +34,10 @@ std::optional<Transition> take_next(std::optional<std::string_view> source_key);
 
 // Blends one plane of the current frame (`dst`) towards the old picture for the
 // eased progress `e` (0..1). Chroma planes of NV12 are planes of half width and
-// height with two bytes a pixel.
+// height with two bytes a pixel. A large plane's rows are shared with
+// `workers`; without workers all rows are blended on the calling thread.
 void blend_plane(std::span<std::uint8_t> dst, std::span<const std::uint8_t> old, float e, std::uint32_t width,
-                 std::uint32_t height, std::uint32_t bytes_per_pixel, Kind kind);
+                 std::uint32_t height, std::uint32_t bytes_per_pixel, Kind kind, RowWorkers* workers = nullptr);
 
 // A transition in progress, owned by the Composer.
 class Running {
@@ -43,10 +45,11 @@ class Running {
   Running(std::uint32_t ms, Kind kind, std::span<const std::uint8_t> from_nv12,
           std::span<const std::uint8_t> from_bgra, clock::Instant started);
 
-  // Blends the current frame in place towards the old picture; an empty span
-  // is a buffer not given. True while running, false once ended.
+  // Blends the current frame in place towards the old picture, sharing large
+  // planes with `workers`; an empty span is a buffer not given. True while
+  // running, false once ended.
   bool apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, std::uint32_t width,
-             std::uint32_t height, clock::Instant now) const;
+             std::uint32_t height, clock::Instant now, RowWorkers* workers = nullptr) const;
 
   Kind kind() const { return kind_; }
   std::uint32_t ms() const { return ms_; }
