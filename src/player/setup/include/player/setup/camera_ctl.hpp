@@ -77,10 +77,11 @@ class CameraCtl {
   std::expected<std::string, ChangeError> add_scene(const std::string& scene_id, const std::string& name);
   std::vector<DeckSource> deck_sources() const;
 
-  // Runs `change` on a copy of the record, after migrating the
-  // source list when `touches_sources`; then applies the live source when the
-  // change says so, moves the counters and saves. The command handlers change
-  // the record through this. `change` returns false to leave everything as it was.
+  // Runs `change` on a copy of the record, after migrating the source list
+  // when `touches_sources`; then applies the live source when the change says
+  // so, moves the counters, saves and publishes the copy. The command handlers
+  // change the record through this. `change` returns false to leave everything
+  // as it was.
   struct Bumps {
     bool rev = false;
     bool look_rev = false;
