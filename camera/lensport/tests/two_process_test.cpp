@@ -33,6 +33,10 @@ namespace {
 using namespace lensport::testing;
 using namespace std::chrono_literals;
 
+// The daemon under test runs sanitized beside other test programs: give its
+// handshake more time than a studio would wait.
+constexpr auto kConnectTimeout = 10s;
+
 pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& output) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -94,9 +98,9 @@ class TwoProcessTest : public ::testing::Test {
 };
 
 TEST_F(TwoProcessTest, FramesReachReadersInOtherProcessesWithLetterbox) {
-  auto writer = camcore::SinkWriter::connect(folder_.socket());
+  auto writer = camcore::SinkWriter::connect(folder_.socket(), kConnectTimeout);
   ASSERT_TRUE(writer) << writer.error();
-  auto local = camcore::SourceReader::connect(folder_.socket());
+  auto local = camcore::SourceReader::connect(folder_.socket(), kConnectTimeout);
   ASSERT_TRUE(local) << local.error();
   // The producer keeps writing while the readers look.
   std::atomic<bool> writing{true};
@@ -142,11 +146,11 @@ bool shows_card(const camcore::SharedSurface& frame, const camcore::StandbyCard&
 TEST_F(TwoProcessTest, StandbyCardWhenTheWriterGoes) {
   const auto card = camcore::StandbyCard::fromFile(std::filesystem::path(LENSPORT_BIN).parent_path() / "standby.bgra");
   ASSERT_TRUE(card) << "the build left no standby card beside lensport";
-  auto reader = camcore::SourceReader::connect(folder_.socket());
-  ASSERT_TRUE(reader);
+  auto reader = camcore::SourceReader::connect(folder_.socket(), kConnectTimeout);
+  ASSERT_TRUE(reader) << reader.error();
   {
-    auto writer = camcore::SinkWriter::connect(folder_.socket());
-    ASSERT_TRUE(writer);
+    auto writer = camcore::SinkWriter::connect(folder_.socket(), kConnectTimeout);
+    ASSERT_TRUE(writer) << writer.error();
     ASSERT_TRUE(push_colour(*writer, 1080, 1920, kTeal, {&*reader}));
     ASSERT_TRUE(wait_for_colour(*reader, kTeal, 5s));
   }
@@ -164,9 +168,9 @@ TEST_F(TwoProcessTest, StandbyCardWhenTheWriterGoes) {
 // reader that reads again gets live frames too.
 TEST_F(TwoProcessTest, ReadersThatStopReadingNeverStarveTheOthers) {
   constexpr Colour kRed{20, 20, 220};
-  auto writer = camcore::SinkWriter::connect(folder_.socket());
+  auto writer = camcore::SinkWriter::connect(folder_.socket(), kConnectTimeout);
   ASSERT_TRUE(writer) << writer.error();
-  auto watcher = camcore::SourceReader::connect(folder_.socket());
+  auto watcher = camcore::SourceReader::connect(folder_.socket(), kConnectTimeout);
   ASSERT_TRUE(watcher) << watcher.error();
   std::atomic<bool> red{false}, writing{true};
   std::atomic<int> pushed{0};
@@ -188,10 +192,10 @@ TEST_F(TwoProcessTest, ReadersThatStopReadingNeverStarveTheOthers) {
   };
   ASSERT_TRUE(wait_for_colour(*watcher, kTeal, 5s));
 
-  auto first = camcore::SourceReader::connect(folder_.socket());
+  auto first = camcore::SourceReader::connect(folder_.socket(), kConnectTimeout);
   ASSERT_TRUE(first) << first.error();
   EXPECT_TRUE(writer_goes_on(10));
-  auto second = camcore::SourceReader::connect(folder_.socket());
+  auto second = camcore::SourceReader::connect(folder_.socket(), kConnectTimeout);
   ASSERT_TRUE(second) << second.error();
   EXPECT_TRUE(writer_goes_on(10)) << "the stopped readers hold every surface";
 
