@@ -220,7 +220,7 @@ TEST_F(TableTest, CameraGuideAnswersTheLinuxStepsAndSettingsPanesFail) {
   EXPECT_EQ(answer("mac_camera_open_settings", "{}").rfind("failure \"Linux has no camera settings to open", 0), 0u);
 }
 
-TEST_F(TableTest, SetupStateAnswersFromThePlayersCameraControl) {
+TEST_F(TableTest, SetupStateAnswersFromThePlayersCameraSetUp) {
   auto ctl = register_player();
   ASSERT_TRUE(ctl->set_blur(true));
   auto state = json::parse(answer("setup_state", "{}"));
@@ -234,7 +234,7 @@ TEST_F(TableTest, SetupStateAnswersFromThePlayersCameraControl) {
   }
 }
 
-TEST_F(TableTest, SetupRecordsReachTheCameraControl) {
+TEST_F(TableTest, SetupRecordsReachTheCameraSetUp) {
   auto ctl = register_player();
   EXPECT_EQ(answer("setup_look", R"({"look":{"flip_h":true,"brightness":-20},"save":true})"), "null");
   EXPECT_TRUE(ctl->look().flip_h);
@@ -307,7 +307,7 @@ TEST_F(TableTest, PhoneLaneKeysAreNamedAsTheirLanes) {
       << "a webcam key";
 }
 
-TEST_F(TableTest, SetupCommandsFailOnAPlayerWithoutCameraControl) {
+TEST_F(TableTest, SetupCommandsFailOnAPlayerWithoutCameraSetUp) {
   register_player(false);
   for (const char* name : {"setup_state", "setup_later", "scene_transition_get"})
     EXPECT_EQ(answer(name, "{}"), "failure " + quoted("camera set-up is not running")) << name;
