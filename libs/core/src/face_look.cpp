@@ -10,7 +10,7 @@ std::expected<FaceLook, json::Error> read_face_look(std::string_view text) {
   return json::read<FaceLook>(text, json::kSceneTextRoad);
 }
 
-std::expected<FaceLook, json::Error> read_face_look(const json::Value& buffered) {
+std::expected<FaceLook, json::Error> read_buffered_face_look(const json::Value& buffered) {
   return json::read<FaceLook>(buffered, json::Rules::Buffer);
 }
 

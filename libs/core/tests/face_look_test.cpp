@@ -43,7 +43,7 @@ std::vector<FaceLook> read_everywhere(std::string_view text) {
     if (r) looks.push_back(*std::move(r));
   };
   keep(show_core::scene::read_face_look(text), "scene text");
-  keep(show_core::scene::read_face_look(*json::parse(text, json::kBufferedTree)), "buffered");
+  keep(show_core::scene::read_buffered_face_look(*json::parse(text, json::kBufferedTree)), "buffered");
   keep(show_core::scene::face_look_from_value(*json::parse(text, json::kSortedTree)), "value");
   return looks;
 }

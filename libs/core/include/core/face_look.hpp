@@ -7,7 +7,7 @@
 // they use. Colours are indexes into the scene's palette.
 //
 // One table serves every road: scene text and buffered element content
-// (`read_face_look`), and the value trees the stage logic writes a look into,
+// (`read_face_look`, `read_buffered_face_look`), and the value trees the stage logic writes a look into,
 // merges or blends, and reads back (`face_look_to_value`,
 // `face_look_from_value`). Whatever the writer makes reads back equal.
 #include <array>
@@ -177,7 +177,7 @@ struct FaceLook {
 std::expected<FaceLook, json::Error> read_face_look(std::string_view text);
 // ... or buffered element content (an over-long array names the element
 // count; a keyword also takes an empty object as its unit value).
-std::expected<FaceLook, json::Error> read_face_look(const json::Value& buffered);
+std::expected<FaceLook, json::Error> read_buffered_face_look(const json::Value& buffered);
 
 // A face look from a value tree of the stage logic, keys in byte order.
 std::expected<FaceLook, json::Error> face_look_from_value(const json::Value& value);
