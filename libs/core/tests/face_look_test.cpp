@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "face_look_forms.hpp"
 #include "roads.hpp"
 
 namespace {
@@ -168,21 +169,6 @@ FaceLook table_defaults() {
   };
 }
 
-// The array form of a look holding every one of its 106 fields: the written
-// object's values in key order, null for the absent optional records.
-std::string full_array() {
-  FaceLook look;
-  look.moves = "up";
-  look.gaze_targets = {0.5f};
-  const json::Value written = json::to_value(look);
-  json::Array items;
-  for (const std::string_view key : json::shape<FaceLook>.keys) {
-    const json::Value* value = written.if_object()->find(key);
-    items.push_back(value ? *value : json::Value());
-  }
-  return json::to_text(json::Value(std::move(items)));
-}
-
 TEST(FaceLookDefaults, AnEmptyObjectOrArrayGivesTheTablesLookOnEveryRoad) {
   const FaceLook want = table_defaults();
   EXPECT_EQ(FaceLook{}, want);
@@ -227,7 +213,7 @@ TEST(FaceLookRecord, RefusesArraysLongerThanTheirFields) {
 }
 
 TEST(FaceLookRecord, AnArrayOfMoreThanItsFieldsFailsByTheRoadsRule) {
-  const std::string full = full_array();
+  const std::string full = core_test::full_face_array();
   EXPECT_EQ(read_everywhere(full).size(), 3u);
   core_test::expect_outcomes({core_test::one_value_too_many(face, full, 106)});
 }
