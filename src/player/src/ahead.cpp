@@ -1,9 +1,8 @@
 #include "player/clips/ahead.hpp"
 
-#include <cstdio>
+#include <fmt/format.h>
 
-#include <fmt/core.h>
-
+#include "base/log.hpp"
 #include "base/thread.hpp"
 
 namespace player::ahead {
@@ -35,7 +34,7 @@ Ahead Ahead::start(DecoderPtr decoder, bool looping, bool wait) {
   if (thread) {
     ahead.thread_ = std::move(*thread);
   } else {
-    fmt::print(stderr, "clip: no decode thread: {}\n", thread.error());
+    base::log_error(fmt::format("clip: no decode thread: {}", thread.error()));
     ahead.results_->close();
     ahead.finished_->store(true);
   }

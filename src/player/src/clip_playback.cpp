@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "api/no_key.hpp"
 #include "library/library.hpp"
 
@@ -51,7 +51,7 @@ void ClipPlayback::play(Play cmd, Instant now) {
   if (!error.empty()) {
     if (clip_) let_go(*clip_);
     clip_.reset();
-    fmt::print(stderr, "cannot open clip: {}\n", error);
+    base::log_error(fmt::format("cannot open clip: {}", error));
     parts_.write_state(PlayerState{.playing = false, .path = std::nullopt, .error = error, .plays = 0});
     return;
   }
@@ -177,7 +177,7 @@ std::optional<ClipDue> ClipPlayback::next_due(Instant now) {
   const std::string message = fmt::format("clip decode failed: {}", got.error);
   let_go(*clip_);
   clip_.reset();
-  fmt::print(stderr, "{}\n", message);
+  base::log_error(message);
   parts_.write_state(PlayerState{.playing = false, .path = std::nullopt, .error = message, .plays = 0});
   return std::nullopt;
 }
@@ -255,10 +255,10 @@ void ClipPlayback::sound(const Sound& cmd, Instant now) {
 
   const auto ms = [](Duration x) { return std::chrono::duration_cast<std::chrono::milliseconds>(x).count(); };
   if (shown) {
-    fmt::print(stderr, "clip picture moved {} ms {} to follow its sound\n", ms(d), earlier ? "earlier" : "later");
+    base::log_info(fmt::format("clip picture moved {} ms {} to follow its sound", ms(d), earlier ? "earlier" : "later"));
   } else {
     const Duration after = cmd.reported_at > played_at ? cmd.reported_at - played_at : Duration::zero();
-    fmt::print(stderr, "clip sound reported {} ms after play at {} ms in\n", ms(after), ms(position));
+    base::log_info(fmt::format("clip sound reported {} ms after play at {} ms in", ms(after), ms(position)));
   }
 }
 

@@ -1,9 +1,10 @@
 #include "player/clips/open_clips.hpp"
 
 #include <chrono>
-#include <cstdio>
 
-#include <fmt/core.h>
+#include <fmt/format.h>
+
+#include "base/log.hpp"
 
 namespace player {
 
@@ -34,7 +35,7 @@ void open_play(const Opener& opener, Play& play) {
     else play.media = std::move(first.error());  // the decoder is dropped with it
   }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  fmt::print(stderr, "clip opened in {} ms\n", ms.count());
+  base::log_info(fmt::format("clip opened in {} ms", ms.count()));
 }
 
 void open_clips(const Opener& opener, CmdChannel& in, CmdChannel& out) {

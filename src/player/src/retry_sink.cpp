@@ -1,8 +1,8 @@
 #include "player/sink/retry_sink.hpp"
 
-#include <cstdio>
+#include <fmt/format.h>
 
-#include <fmt/core.h>
+#include "base/log.hpp"
 
 namespace player {
 
@@ -12,7 +12,7 @@ RetrySink::RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::Ca
       last_attempt_(since) {}
 
 std::expected<void, std::string> RetrySink::lost(std::string error) {
-  fmt::print(stderr, "camera sink lost, reopening: {}\n", error);
+  base::log_error(fmt::format("camera sink lost, reopening: {}", error));
   inner_.reset();
   last_attempt_ = clock_.now();
   ctl_->sink_open.store(false);

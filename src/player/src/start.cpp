@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "base/thread.hpp"
 #include "json/write.hpp"
 #include "player/clips/clip_playback.hpp"
@@ -64,7 +65,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
   const PlayerShared& shared = player.shared();
 
   auto opened = open_camera_sink(deps);
-  if (!opened) fmt::print(stderr, "camera sink not open yet: {}\n", opened.error());
+  if (!opened) base::log_error(fmt::format("camera sink not open yet: {}", opened.error()));
   SinkPtr camera_sink = opened ? std::move(*opened) : nullptr;
   shared.ctl->sink_open.store(camera_sink != nullptr);
   auto sink = std::make_unique<RetrySink>(

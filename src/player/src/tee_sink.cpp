@@ -1,12 +1,13 @@
 #include "player/sink/tee_sink.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
 
-#include <fmt/core.h>
+#include <fmt/format.h>
+
+#include "base/log.hpp"
 
 namespace player::zqlink_tap {
 namespace {
@@ -66,7 +67,7 @@ std::shared_ptr<FrameSender> shared_sender() {
   if (!s.tried) {
     s.tried = true;
     if (auto started = s.start(instance_name())) s.sender = std::move(*started);
-    else fmt::print(stderr, "zqlink: not started ({}); camera output only\n", started.error());
+    else base::log_error(fmt::format("zqlink: not started ({}); camera output only", started.error()));
   }
   return s.sender;
 }

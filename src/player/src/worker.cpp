@@ -1,10 +1,11 @@
 #include "player/loop/worker.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
-#include <fmt/core.h>
+#include <fmt/format.h>
+
+#include "base/log.hpp"
 
 namespace player {
 namespace {
@@ -269,7 +270,7 @@ Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const Clip
     return p_.composer->compose(in);
   });
   if (!result) {
-    fmt::print(stderr, "compose failed: {}\n", result.error());
+    base::log_error(fmt::format("compose failed: {}", result.error()));
     return Composed::Nothing;
   }
   return *result ? Composed::Made : Composed::Nothing;
@@ -371,11 +372,11 @@ void Worker::present(const Tick& t, bool repeat) {
       auto drawn = p_.composer->present_surface(surface);
       if (drawn) {
         if (auto pushed = sink.push_surface(surface); !pushed)
-          fmt::print(stderr, "camera push failed: {}\n", pushed.error());
+          base::log_error(fmt::format("camera push failed: {}", pushed.error()));
         publish_previews(t, false);
         return;
       }
-      fmt::print(stderr, "camera surface present failed, sending bytes: {}\n", drawn.error());
+      base::log_error(fmt::format("camera surface present failed, sending bytes: {}", drawn.error()));
     }
   }
 
@@ -385,7 +386,7 @@ void Worker::present(const Tick& t, bool repeat) {
     sent =
         sink.push(vcam_core::SinkFrame{bytes, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, t.format});
   }
-  if (!sent) fmt::print(stderr, "camera push failed: {}\n", sent.error());
+  if (!sent) base::log_error(fmt::format("camera push failed: {}", sent.error()));
   publish_previews(t, repeat && t.paced);
 }
 

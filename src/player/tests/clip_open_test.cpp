@@ -6,6 +6,7 @@
 #include "fake_decoder.hpp"
 #include "player/clips/ahead.hpp"
 #include "player/clips/open_clips.hpp"
+#include "testing/log_lines.hpp"
 
 namespace player {
 namespace {
@@ -55,9 +56,9 @@ TEST(OpenClips, EveryPlayIsOpenedAndPrimedInOrderAndFailuresTravelInTheMedia) {
   ASSERT_TRUE(in.send(Play{.path = "d", .media = std::string("opened elsewhere failed")}));
   in.close();
 
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   open_clips(opener, in, out);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = logged.take();
   // One line for every Play, opened or failed.
   EXPECT_THAT(err, ::testing::MatchesRegex("(clip opened in [0-9]+ ms\n){4}"));
 

@@ -7,6 +7,7 @@
 #include "fakes.hpp"
 #include "library/library.hpp"
 #include "player/clips/clip_playback.hpp"
+#include "testing/log_lines.hpp"
 
 // The room-effect pack is opaque to the player; this test gives it a body of
 // its own, so that it can hand one over and find the same one again.
@@ -181,13 +182,13 @@ TEST_F(Playback, AStopCutsTheClipWhenThereIsNoCameraPictureToFadeTo) {
 }
 
 TEST_F(Playback, OpeningAndDecodingErrorsBecomeTheErrorStateAndCutTheClip) {
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   stage.play(Play{.path = "/clips/x.mp4", .media = std::string("cannot open /clips/x.mp4: bad data")}, kT0);
   stage.play(Play{.path = "/clips/y.mp4", .media = Unopened{"/clips/y.mp4"}}, kT0);
   play(Script{.pts = {0, k40ms}, .error_at = 1});
   take_next();
   EXPECT_FALSE(stage.next_due(kT0 + 2s).has_value());  // the tick ends
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = logged.take();
   EXPECT_EQ(err,
             "cannot open clip: cannot open /clips/x.mp4: bad data\n"
             "cannot open clip: /clips/y.mp4 was not opened\n"
@@ -218,7 +219,7 @@ TEST_F(Playback, ASoundReportMovesThePictureOnlyForItsOwnPlayAndWithinLimits) {
   take_next();  // frame 0 shown at base = T0 + 1.5 s
   const Instant base = kT0 + 1500ms;
   ASSERT_EQ(due(kT0), base + 40ms);
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   // Reported at base + 100 ms, 120 ms in: the sound started 20 ms earlier than the base.
   stage.sound(Sound{.play = 1, .position = 120ms, .reported_at = base + 100ms}, base + 100ms);
   EXPECT_EQ(due(kT0), base + 40ms);
@@ -230,7 +231,7 @@ TEST_F(Playback, ASoundReportMovesThePictureOnlyForItsOwnPlayAndWithinLimits) {
   EXPECT_EQ(due(kT0), base);
   stage.sound(Sound{.play = 1, .position = 0ms, .reported_at = base + 960ms}, base + 960ms);  // exactly 1 s later
   EXPECT_EQ(due(kT0), base + 1000ms);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(logged.take(),
             "clip picture moved 40 ms earlier to follow its sound\n"
             "clip picture moved 1000 ms later to follow its sound\n");
 }
@@ -239,9 +240,9 @@ TEST_F(Playback, ASoundBeforeTheFirstFrameMovesTheBaseAndStartsTheFade) {
   play(every(k40ms, 10));
   ASSERT_EQ(due(kT0), kT0 + 1500ms);
   const Instant reported = kT0 + 1s;
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   stage.sound(Sound{.play = 1, .position = 200ms, .reported_at = reported}, reported);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "clip sound reported 1000 ms after play at 200 ms in\n");
+  EXPECT_EQ(logged.take(), "clip sound reported 1000 ms after play at 200 ms in\n");
   // Frames of the first 200 ms are due at once; the newest due one is shown.
   const auto picture = stage.take_due(reported, true);
   ASSERT_TRUE(picture);

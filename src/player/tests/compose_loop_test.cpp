@@ -3,6 +3,7 @@
 #include "fakes.hpp"
 #include "player/loop/frame_grid.hpp"
 #include "player/loop/worker.hpp"
+#include "testing/log_lines.hpp"
 
 namespace player {
 namespace {
@@ -286,7 +287,7 @@ TEST_F(LoopFixture, GpuFramesGoAsSurfacesAndAFailedSurfaceFallsBackToBytes) {
     next_case();
     camera->active.store(true);
     int ticks = 0;
-    ::testing::internal::CaptureStderr();
+    zz_testing::LogLines logged;
     run({.paced = true, .takes_surfaces = true,
          .on_paced = [&] {
            // A new camera picture each tick; stop after two presentations.
@@ -295,7 +296,7 @@ TEST_F(LoopFixture, GpuFramesGoAsSurfacesAndAFailedSurfaceFallsBackToBytes) {
              stopping.request_stop();
          }},
         std::make_unique<FakeComposer>(composer_log, overlay, c.gpu, c.surface_error));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(logged.take(), c.line);
     EXPECT_EQ(sink_log->surface_pushes, c.surface_pushes);
     EXPECT_EQ(sink_log->push_count(), c.byte_pushes);
   }
@@ -304,9 +305,9 @@ TEST_F(LoopFixture, GpuFramesGoAsSurfacesAndAFailedSurfaceFallsBackToBytes) {
 TEST_F(LoopFixture, APushFailureIsReportedAndTheLoopGoesOn) {
   paint_overlay();
   int ticks = 0;
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   run({.paced = true, .fail_push = "device went away", .on_paced = [&] { if (++ticks == 40) stopping.request_stop(); }});
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = logged.take();
   EXPECT_NE(err.find("camera push failed: device went away\n"), std::string::npos);
   EXPECT_EQ(ticks, 40);
 }

@@ -6,6 +6,7 @@
 #include "player/player.hpp"
 #include "player/start.hpp"
 #include "testing/temp_dir.hpp"
+#include "testing/log_lines.hpp"
 
 namespace player {
 namespace {
@@ -219,9 +220,9 @@ TEST_F(PlayerFixture, StateChangesAndCameraStatusesBecomeEvents) {
 TEST_F(PlayerFixture, ATestProfileWithoutTheExactSwitchRunsWithoutASink) {
   auto d = deps();
   d.profile_vcam = "1 ";
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   auto player = start_with(events.hooks(), shared, d);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = logged.take();
   EXPECT_EQ(err, "camera sink not open yet: This test profile does not play on the shared Zarnell Zovuzo camera\n");
   EXPECT_FALSE(ctl->sink_open.load());
   player->shutdown();
@@ -249,7 +250,7 @@ TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAnd
     camera->store(std::move(frame), true);
     while (!run.stop.stop_requested()) run.clock.sleep(20ms);
   };
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   auto player = start_with(events.hooks(), shared, d);
   const std::string path = (clips / "job-1.mp4").string();
   ASSERT_TRUE(play_from(false, [&]() -> std::expected<std::filesystem::path, std::string> { return data.path(); },
@@ -261,7 +262,7 @@ TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAnd
     return !c.empty() && c.back().second < 40;
   }));
   player->shutdown();
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = logged.take();
   EXPECT_NE(err.find("clip opened in "), std::string::npos);
 
   const auto list = events.copy();
@@ -284,9 +285,9 @@ TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAnd
 
 TEST(PlayerStart, TheStudiosPlayerStartsWithoutACameraDeviceAndShutsDownPromptly) {
   Events events;
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   auto player = start(events.hooks());
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = logged.take();
   EXPECT_NE(err.find("camera sink not open yet: "), std::string::npos);
   EXPECT_FALSE(player->shared().ctl->sink_open.load());
   ASSERT_NE(player->shared().ctl, nullptr);

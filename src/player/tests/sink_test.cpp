@@ -3,6 +3,7 @@
 #include "fakes.hpp"
 #include "player/sink/retry_sink.hpp"
 #include "player/sink/tee_sink.hpp"
+#include "testing/log_lines.hpp"
 
 namespace player {
 namespace {
@@ -39,9 +40,9 @@ struct RetryFixture : ::testing::Test {
 
 TEST_F(RetryFixture, AFailedPushDropsTheSinkReportsOnceAndGivesTheError) {
   RetrySink sink = make(failing({.fail_push = "camera gone: socket closed"}));
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   auto pushed = sink.push(kFrame);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "camera sink lost, reopening: camera gone: socket closed\n");
+  EXPECT_EQ(logged.take(), "camera sink lost, reopening: camera gone: socket closed\n");
   ASSERT_FALSE(pushed);
   EXPECT_EQ(pushed.error(), "camera gone: socket closed");
   EXPECT_FALSE(sink.has_inner());
@@ -58,17 +59,17 @@ TEST_F(RetryFixture, ReopensOnlyOnceTwoSecondsHavePassedSinceTheLoss) {
     reopens = 0;
     reopen_ok = c.reopen_ok;
     RetrySink sink = make(failing({.fail_push = "lost"}));
-    ::testing::internal::CaptureStderr();
+    zz_testing::LogLines logged;
     (void)sink.push(kFrame);
-    ::testing::internal::GetCapturedStderr();
+    (void)logged.take();
 
     clock.sleep(1900ms);
     EXPECT_TRUE(sink.push(kFrame));  // dropped without a reopen
     EXPECT_EQ(reopens, 0);
     clock.sleep(100ms);
-    ::testing::internal::CaptureStderr();
+    (void)logged.take();
     EXPECT_TRUE(sink.push(kFrame));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // a failed reopen stays silent
+    EXPECT_EQ(logged.take(), "");  // a failed reopen stays silent
     EXPECT_EQ(reopens, 1);
     EXPECT_EQ(ctl->sink_open.load(), c.flag_after);
     EXPECT_EQ(sink.has_inner(), c.reopen_ok);
@@ -77,9 +78,9 @@ TEST_F(RetryFixture, ReopensOnlyOnceTwoSecondsHavePassedSinceTheLoss) {
 
 TEST_F(RetryFixture, AFailedSurfacePushDropsTheSinkAndTheNextPushWaits) {
   RetrySink sink = make(failing({.takes_surfaces = true, .fail_surface = "surface refused"}));
-  ::testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   EXPECT_FALSE(sink.push_surface(sink.acquire_surface()));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "camera sink lost, reopening: surface refused\n");
+  EXPECT_EQ(logged.take(), "camera sink lost, reopening: surface refused\n");
   EXPECT_FALSE(ctl->sink_open.load());
   clock.sleep(1s);
   EXPECT_TRUE(sink.push(kFrame));
