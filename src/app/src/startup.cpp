@@ -17,7 +17,7 @@
 #include "pipelines/pipelines.hpp"
 #include "player/setup/settings_file.hpp"
 #include "player/start.hpp"
-#include "player/webcams/webcams.hpp"
+#include "player/pool/webcams.hpp"
 #include "podcast_voice/podcast_voice.hpp"
 #include "powers/board.hpp"
 #include "powers/keys.hpp"
@@ -48,7 +48,7 @@ void tell(const Observer& observe, std::string_view name) {
 // The player's pieces on this machine: webcams through V4L2, the camera pool,
 // and composed frames into the camera device.
 player::LaunchDeps player_launch_deps() {
-  auto deps = player::webcams::launch_deps(webcam::v4l2_backend());
+  auto deps = player::pool::webcams::launch_deps(webcam::v4l2_backend());
   deps.open_device_sink = []() -> std::expected<player::SinkPtr, std::string> {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
     if (!sink) return std::unexpected(std::move(sink.error().message));

@@ -1,11 +1,11 @@
-#include "player/phone/phone.hpp"
+#include "player/pool/phone.hpp"
 
-#include "player/phone/phone_slot.hpp"
+#include "player/pool/phone_slot.hpp"
 
 #include <array>
 #include <memory>
 
-namespace player::phone {
+namespace player::pool::phone {
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -82,4 +82,4 @@ void list_phone(const PhoneSlot& slot, std::vector<setup::CameraInfo>& list, con
   }
 }
 
-}  // namespace player::phone
+}  // namespace player::pool::phone

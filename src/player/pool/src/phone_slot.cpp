@@ -1,4 +1,4 @@
-#include "player/phone/phone_slot.hpp"
+#include "player/pool/phone_slot.hpp"
 
 #include <charconv>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "player/frame/yuv.hpp"
 
-namespace player::phone {
+namespace player::pool::phone {
 namespace {
 
 constexpr std::uint32_t kLargestSide = 1920;
@@ -153,4 +153,4 @@ std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> PhoneCamera::
   return std::optional(std::move(frame));
 }
 
-}  // namespace player::phone
+}  // namespace player::pool::phone

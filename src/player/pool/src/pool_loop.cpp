@@ -4,7 +4,7 @@
 
 #include "base/thread.hpp"
 #include "player/pool/pool_loop.hpp"
-#include "player/sources/sources.hpp"
+#include "player/setup/sources.hpp"
 
 namespace player::pool {
 namespace {
@@ -58,12 +58,12 @@ std::vector<CameraKey> wanted_keys(const Snapshot& snap, const setup::CameraSetu
   const Settings& settings = setup.settings;
   std::vector<CameraKey> keys;
   if (snap.wanted) {
-    keys = sources::warm_set(settings, snap.preview ? setup.viewing : std::nullopt);
+    keys = setup::sources::warm_set(settings, snap.preview ? setup.viewing : std::nullopt);
     for (const auto& key : snap.warm) append_new(keys, key);
   }
   for (const auto& id : setup.editor_sources) {
     const auto source = std::find_if(settings.sources.begin(), settings.sources.end(),
-                                     [&](const sources::Source& s) { return s.id == id; });
+                                     [&](const setup::sources::Source& s) { return s.id == id; });
     append_new(keys, source != settings.sources.end() ? source->camera : settings.camera);
   }
   return keys;

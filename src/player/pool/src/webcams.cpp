@@ -1,10 +1,10 @@
-#include "player/webcams/webcams.hpp"
+#include "player/pool/webcams.hpp"
 
-#include "player/phone/phone.hpp"
-#include "player/phone/phone_slot.hpp"
+#include "player/pool/phone.hpp"
+#include "player/pool/phone_slot.hpp"
 #include "player/setup/matching.hpp"
 
-namespace player::webcams {
+namespace player::pool::webcams {
 namespace {
 
 using setup::CameraFault;
@@ -111,4 +111,4 @@ void BackendDevices::append_phones(std::vector<setup::CameraInfo>& cameras, cons
   phone::list_phone(phone::PhoneSlot::shared(), cameras, current);
 }
 
-}  // namespace player::webcams
+}  // namespace player::pool::webcams

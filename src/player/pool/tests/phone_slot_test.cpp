@@ -2,10 +2,10 @@
 // turns them into upright BGRA.
 #include <gtest/gtest.h>
 
-#include "player/phone/phone.hpp"
-#include "player/phone/phone_slot.hpp"
+#include "player/pool/phone.hpp"
+#include "player/pool/phone_slot.hpp"
 
-namespace player::phone {
+namespace player::pool::phone {
 namespace {
 
 std::string error_of(const std::expected<void, std::string>& result) { return result ? "" : result.error(); }
@@ -129,4 +129,4 @@ TEST(PhoneCamera, LaneZeroOpensOnRecentPosts) {
 }
 
 }  // namespace
-}  // namespace player::phone
+}  // namespace player::pool::phone

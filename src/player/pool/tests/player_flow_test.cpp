@@ -5,7 +5,7 @@
 
 #include "player/pool/pool_loop.hpp"
 #include "player/start.hpp"
-#include "player/webcams/webcams.hpp"
+#include "player/pool/webcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 
@@ -40,7 +40,7 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   PlayerShared shared;
   shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   auto last = std::make_shared<Locked<std::vector<std::uint8_t>>>();
-  LaunchDeps deps = webcams::launch_deps(fake);
+  LaunchDeps deps = pool::webcams::launch_deps(fake);
   deps.profile.reset();
   deps.open_device_sink = [last]() -> std::expected<SinkPtr, std::string> {
     return std::make_unique<KeepingSink>(last);

@@ -4,8 +4,8 @@
 
 #include "base/thread.hpp"
 #include "player/pool/pool_loop.hpp"
-#include "player/sources/sources.hpp"
-#include "player/webcams/webcams.hpp"
+#include "player/setup/sources.hpp"
+#include "player/pool/webcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 
@@ -26,7 +26,7 @@ class PoolLoop : public ::testing::Test {
     fake_->feed("usb-cam-b", solid_frame(200, 10, 10), true);
   }
   void start() {
-    deps_ = webcams::pool_deps(fake_);
+    deps_ = pool::webcams::pool_deps(fake_);
     deps_.timing.silence = 200ms;
     auto thread = base::spawn_thread("camera-pool", [this] { pool_loop(deps_, ctl_, pool_, stop_.get_token(), clock_); });
     ASSERT_TRUE(thread);
@@ -43,14 +43,14 @@ class PoolLoop : public ::testing::Test {
   std::string add_source(const std::optional<std::string>& camera) {
     std::string id;
     EXPECT_TRUE(ctl_->change(true, {.rev = true}, [&](setup::Settings& s) {
-      id = *sources::add(s.sources, camera, std::nullopt);
+      id = *setup::sources::add(s.sources, camera, std::nullopt);
       return true;
     }));
     return id;
   }
   void go_live(const std::string& id) {
     EXPECT_TRUE(ctl_->change(true, {.rev = true, .look_rev = true, .apply_live = true}, [&](setup::Settings& s) {
-      return sources::set_live(s, id).has_value();
+      return setup::sources::set_live(s, id).has_value();
     }));
   }
   std::vector<CameraKey> keys() {
@@ -149,7 +149,7 @@ TEST_F(PoolLoop, AViewedSourceIsCapturedOnlyWhileThePreviewShows) {
   std::vector<std::string> ids;
   ASSERT_TRUE(ctl_->change(true, {}, [&](setup::Settings& s) {
     s.sources.clear();
-    for (int i = 1; i <= 5; ++i) ids.push_back(*sources::add(s.sources, "cam-" + std::to_string(i), std::nullopt));
+    for (int i = 1; i <= 5; ++i) ids.push_back(*setup::sources::add(s.sources, "cam-" + std::to_string(i), std::nullopt));
     return true;
   }));
   go_live(ids[0]);

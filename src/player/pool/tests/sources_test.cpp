@@ -1,9 +1,9 @@
 // Camera keys to frame sources: phone lanes, webcams and their failures.
 #include <gtest/gtest.h>
 
-#include "player/phone/phone.hpp"
-#include "player/phone/phone_slot.hpp"
-#include "player/webcams/webcams.hpp"
+#include "player/pool/phone.hpp"
+#include "player/pool/phone_slot.hpp"
+#include "player/pool/webcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 
@@ -19,10 +19,10 @@ class Webcams : public ::testing::Test {
 
 TEST_F(Webcams, TheStudiosOwnCameraIsNeverOpened) {
   fake_->attach({"own", "Zarnell Zovuzo"});
-  auto opened = webcams::open_camera(*fake_, std::nullopt);
+  auto opened = pool::webcams::open_camera(*fake_, std::nullopt);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), CameraError::of(CameraFault::NotConnected));
-  EXPECT_FALSE(webcams::open_camera(*fake_, std::string("own")));
+  EXPECT_FALSE(pool::webcams::open_camera(*fake_, std::string("own")));
   EXPECT_EQ(fake_->opens("own"), 0);
 }
 
@@ -41,7 +41,7 @@ TEST_F(Webcams, OpenFailuresKeepTheirFault) {
   };
   for (const auto& c : cases) {
     fake_->refuse("cam", ::webcam::OpenError{c.fault, "cannot open the webcam: denied"});
-    auto opened = webcams::open_camera(*fake_, std::string("cam"));
+    auto opened = pool::webcams::open_camera(*fake_, std::string("cam"));
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), (CameraError{c.expected, c.text}));
   }
@@ -50,7 +50,7 @@ TEST_F(Webcams, OpenFailuresKeepTheirFault) {
 TEST_F(Webcams, FramesComeThroughAndBuffersGoBack) {
   fake_->attach({"cam", "Desk Cam"});
   fake_->feed("cam", testing::solid_frame(1, 2, 3));
-  auto source = webcams::open_camera(*fake_, std::string("CAM"));
+  auto source = pool::webcams::open_camera(*fake_, std::string("CAM"));
   ASSERT_TRUE(source);
   auto frame = (*source)->next_frame();
   ASSERT_TRUE(frame && *frame);
@@ -69,7 +69,7 @@ TEST_F(Webcams, FramesComeThroughAndBuffersGoBack) {
 TEST_F(Webcams, TheResolverNamesDevicesAndKeepsPhoneKeys) {
   fake_->attach({"own", "Zarnell Zovuzo"});
   fake_->attach({"usb-a", "Desk Cam"});
-  const auto resolve = webcams::camera_resolver(fake_);
+  const auto resolve = pool::webcams::camera_resolver(fake_);
   const std::vector<CameraKey> keys{std::nullopt, std::string("USB-A"), std::string("phone3"), std::string("own"),
                                     std::string("missing")};
   EXPECT_EQ(resolve(keys), (std::vector<CameraKey>{std::string("usb-a"), std::string("usb-a"), std::string("phone3"),
@@ -77,9 +77,9 @@ TEST_F(Webcams, TheResolverNamesDevicesAndKeepsPhoneKeys) {
 }
 
 TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
-  const auto open = webcams::camera_opener(fake_);
+  const auto open = pool::webcams::camera_opener(fake_);
   // The lane stores live as long as the process: a repeated run finds lane 3 fed.
-  if (!phone::PhoneShared::lane(3).last_frame()) {
+  if (!pool::phone::PhoneShared::lane(3).last_frame()) {
     auto closed = open(std::string("phone4"));
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error().fault, CameraFault::NotConnected);
@@ -89,10 +89,10 @@ TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
   ASSERT_FALSE(no_camera);
   EXPECT_EQ(no_camera.error(), CameraError::of(CameraFault::NotConnected)) << "the webcam's error comes first";
 
-  phone::PhoneShared::lane(3).published(720, 1280);
+  pool::phone::PhoneShared::lane(3).published(720, 1280);
   auto lane = open(std::string("phone4"));
   ASSERT_TRUE(lane);
-  phone::PhoneShared::lane(3).published(720, 1280);
+  pool::phone::PhoneShared::lane(3).published(720, 1280);
   auto frame = (*lane)->next_frame();
   ASSERT_TRUE(frame && *frame);
   EXPECT_TRUE((*frame)->data.empty()) << "the picture stays in the lane store";
@@ -100,7 +100,7 @@ TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
   EXPECT_EQ((*frame)->width, 720u);
 
   std::vector<setup::CameraInfo> listed;
-  phone::list_phone(phone::PhoneSlot::shared(), listed, std::string("phone2"));
+  pool::phone::list_phone(pool::phone::PhoneSlot::shared(), listed, std::string("phone2"));
   EXPECT_EQ(listed, (std::vector<setup::CameraInfo>{{"phone2", "Phone camera 2"}, {"phone4", "Phone camera 4"}}));
 }
 

@@ -1,6 +1,6 @@
 #include "player/setup/camera_setup.hpp"
 
-#include "player/sources/sources.hpp"
+#include "player/setup/sources.hpp"
 
 namespace player::setup {
 

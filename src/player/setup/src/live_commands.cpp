@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "player/setup/settings_file.hpp"
-#include "player/sources/sources.hpp"
+#include "player/setup/sources.hpp"
 
 namespace player::setup {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "player/setup/settings_file.hpp"
-#include "player/sources/sources.hpp"
+#include "player/setup/sources.hpp"
 
 namespace player::setup {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/sources/sources.hpp"
+#include "player/setup/sources.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 
 #include "base/text.hpp"
 
-namespace player::sources {
+namespace player::setup::sources {
 namespace {
 
 bool valid_id(const std::string& id) {
@@ -207,4 +207,4 @@ std::optional<std::string> clean_name(std::string_view text) {
   return std::string(trimmed);
 }
 
-}  // namespace player::sources
+}  // namespace player::setup::sources

@@ -1,8 +1,8 @@
-#include "player/sources/sources.hpp"
+#include "player/setup/sources.hpp"
 
 #include <gtest/gtest.h>
 
-namespace player::sources {
+namespace player::setup::sources {
 namespace {
 
 using setup::Settings;
@@ -165,4 +165,4 @@ TEST(WarmSet, LiveAndViewedFirstThenTheRestUpToFour) {
 }
 
 }  // namespace
-}  // namespace player::sources
+}  // namespace player::setup::sources

@@ -85,12 +85,12 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       opt<Record<ps::CameraMode>>("mode"), opt<Text>("source"), app, player));
   t.push_back(main_command(
       "setup_follow",
-      [](::player::follow::Follow follow, bool save, std::optional<std::string> source, shell::App& app,
+      [](::player::setup::follow::Follow follow, bool save, std::optional<std::string> source, shell::App& app,
          PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_follow(ctl, setup_emit(app), follow, save, source); });
       },
-      arg<Record<::player::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, player));
+      arg<Record<::player::setup::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, player));
   t.push_back(main_command(
       "setup_green",
       [](::player::look::Green green, bool save, std::optional<std::string> source, PlayerPtr p) {

@@ -3,14 +3,14 @@
 #include "json/write.hpp"
 #include "player/previews.hpp"
 #include "player/setup_preview/preview_commands.hpp"
-#include "player/webcams/webcams.hpp"
+#include "player/pool/webcams.hpp"
 #include "shell/runtime.hpp"
 #include "webcam/v4l2.hpp"
 
 namespace router::table {
 
 ::player::setup::Devices& setup_devices() {
-  static ::player::webcams::BackendDevices devices(std::shared_ptr<::webcam::Backend>(::webcam::v4l2_backend()));
+  static ::player::pool::webcams::BackendDevices devices(std::shared_ptr<::webcam::Backend>(::webcam::v4l2_backend()));
   return devices;
 }
 

@@ -16,7 +16,7 @@
 #include "player/pool/camera_source.hpp"
 #include "player/setup/matching.hpp"
 
-namespace player::phone {
+namespace player::pool::phone {
 
 inline constexpr std::uint32_t kLanes = 4;
 
@@ -61,4 +61,4 @@ std::expected<SourcePtr, CameraError> open(PhoneSlot& slot, std::uint32_t lane);
 // camera `current` whatever its age.
 void list_phone(const PhoneSlot& slot, std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current);
 
-}  // namespace player::phone
+}  // namespace player::pool::phone

@@ -14,7 +14,7 @@
 
 #include "player/pool/camera_source.hpp"
 
-namespace player::phone {
+namespace player::pool::phone {
 
 enum class PhoneFormat : std::uint8_t { I420 = 0, Nv12 = 1, Rgba = 2, Bgra = 3 };
 
@@ -69,4 +69,4 @@ class PhoneCamera final : public CameraSource {
   std::uint64_t seen_ = 0;
 };
 
-}  // namespace player::phone
+}  // namespace player::pool::phone

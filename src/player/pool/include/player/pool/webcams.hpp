@@ -8,7 +8,7 @@
 #include "player/setup/commands.hpp"
 #include "webcam/backend.hpp"
 
-namespace player::webcams {
+namespace player::pool::webcams {
 
 // The attached webcams without the studio's own camera.
 std::expected<std::vector<setup::CameraInfo>, std::string> listed(::webcam::Backend& backend);
@@ -42,4 +42,4 @@ class BackendDevices final : public setup::Devices {
   std::shared_ptr<::webcam::Backend> backend_;
 };
 
-}  // namespace player::webcams
+}  // namespace player::pool::webcams

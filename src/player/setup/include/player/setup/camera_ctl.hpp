@@ -20,7 +20,7 @@
 #include "player/setup/camera_setup.hpp"
 #include "player/setup/settings.hpp"
 #include "player/setup/status.hpp"
-#include "player/sources/sources.hpp"
+#include "player/setup/sources.hpp"
 
 namespace player::setup {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "player/follow/follow.hpp"
+#include "player/setup/follow.hpp"
 #include "player/look/look.hpp"
 #include "player/setup/settings.hpp"
 #include "player/setup/status.hpp"

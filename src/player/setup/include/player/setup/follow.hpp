@@ -6,7 +6,7 @@
 
 #include "json/record.hpp"
 
-namespace player::follow {
+namespace player::setup::follow {
 
 struct Follow {
   bool on = false;
@@ -22,12 +22,12 @@ struct Follow {
   }
 };
 
-}  // namespace player::follow
+}  // namespace player::setup::follow
 
 template <>
-inline constexpr auto json::shape<player::follow::Follow> =
-    json::record("Follow", json::field("on", &player::follow::Follow::on),
-                 json::field("zoom", &player::follow::Follow::zoom),
-                 json::field("speed", &player::follow::Follow::speed),
-                 json::field("headroom", &player::follow::Follow::headroom))
+inline constexpr auto json::shape<player::setup::follow::Follow> =
+    json::record("Follow", json::field("on", &player::setup::follow::Follow::on),
+                 json::field("zoom", &player::setup::follow::Follow::zoom),
+                 json::field("speed", &player::setup::follow::Follow::speed),
+                 json::field("headroom", &player::setup::follow::Follow::headroom))
         .ignore_unknown();

@@ -8,7 +8,7 @@
 
 #include "json/read.hpp"
 #include "json/write_record.hpp"
-#include "player/follow/follow.hpp"
+#include "player/setup/follow.hpp"
 #include "player/look/look.hpp"
 #include "player/look/look_json.hpp"
 #include "player/transition/transition.hpp"
@@ -47,7 +47,7 @@ inline bool empty(const std::optional<std::string>& text) { return !text || text
 
 }  // namespace player::setup
 
-namespace player::sources {
+namespace player::setup::sources {
 
 // One camera source: a named use of a camera device or of a scene.
 struct Source {
@@ -63,7 +63,7 @@ struct Source {
   bool is_scene() const { return id.starts_with("scene:"); }
 };
 
-}  // namespace player::sources
+}  // namespace player::setup::sources
 
 namespace player::setup {
 
@@ -104,8 +104,8 @@ inline constexpr auto json::shape<player::setup::Blur> =
     json::record("Blur", json::field("on", &player::setup::Blur::on)).ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<player::sources::Source> = [] {
-  using player::sources::Source;
+inline constexpr auto json::shape<player::setup::sources::Source> = [] {
+  using player::setup::sources::Source;
   using player::setup::NullWhenEmpty;
   return json::record("Source", json::field("id", &Source::id),
                       json::field("name", &Source::name, NullWhenEmpty{}).null_when_none(),

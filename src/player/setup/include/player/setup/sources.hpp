@@ -11,7 +11,7 @@
 
 #include "player/setup/settings.hpp"
 
-namespace player::sources {
+namespace player::setup::sources {
 
 inline constexpr std::size_t kMaxSources = 16;
 inline constexpr std::size_t kMaxCameraId = 8;
@@ -57,4 +57,4 @@ std::vector<std::optional<std::string>> warm_set(const setup::Settings& settings
 // nothing when empty.
 std::optional<std::string> clean_name(std::string_view text);
 
-}  // namespace player::sources
+}  // namespace player::setup::sources
