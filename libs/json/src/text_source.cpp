@@ -202,7 +202,12 @@ bool TextSource::take_bool(bool& out) {
   return out ? parse_ident("rue") : parse_ident("alse");
 }
 
-bool TextSource::take_number(Number& out) { return parse_number_body(out); }
+bool TextSource::take_number(Number& out) {
+  const char* start = p_;
+  if (!parse_number_body(out)) return false;
+  out.text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+  return true;
+}
 
 bool TextSource::parse_number_body(Number& out) {
   const char* start = p_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "json/parse.hpp"
+#include "json/text_source.hpp"
 #include "json/write.hpp"
 
 namespace {
@@ -143,6 +144,20 @@ TEST(Parse, RepeatedKeysInLargeObjectsKeepFirstPlaceAndLastValue) {
   EXPECT_EQ(*o[0].value.if_string(), "zero");
   EXPECT_EQ(*o[3].value.if_string(), "last");
   EXPECT_EQ(*o.find("k39")->if_unsigned(), 39u);
+}
+
+// Readers of integers wider than 64 bits need the digits themselves: a
+// number read from text carries its spelling, white space and what follows
+// left out.
+TEST(Parse, NumbersReadFromTextCarryTheirSpelling) {
+  for (const char* number : {"0", "340282366920938463463374607431768211455", "-12", "1.5e3"}) {
+    const std::string text = std::string(" ") + number + " ,";
+    json::TextSource source(text);
+    ASSERT_EQ(source.peek(), json::Peek::Number) << number;
+    json::Number n;
+    ASSERT_TRUE(source.take_number(n)) << number;
+    EXPECT_EQ(n.text, number);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // differ between a parsed value tree and buffered element content.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "json/value.hpp"
 
@@ -16,6 +17,10 @@ struct Number {
   std::uint64_t u = 0;
   std::int64_t i = 0;
   double d = 0;
+  // The number as the JSON text spells it, for readers of integers wider than
+  // 64 bits (which `u` cannot hold and `d` only approximates). Valid until the
+  // next take; empty when the number comes from a value tree.
+  std::string_view text;
 };
 
 // How an offending number is named in error texts: integer `7`, floating point `1.5`.
