@@ -4,6 +4,7 @@
 
 #include "base/files.hpp"
 #include "base/text.hpp"
+#include "decimal.hpp"
 
 namespace tls {
 namespace fs = std::filesystem;
@@ -19,16 +20,6 @@ fs::path folder_of(const fs::path& settings) {
 
 bool is_backup_name(const std::string& name) {
   return base::is_valid_utf8(name) && name.starts_with(kPrefix) && name.ends_with(kSuffix);
-}
-
-std::string decimal(unsigned __int128 value) {
-  std::string digits;
-  do {
-    digits.push_back(static_cast<char>('0' + static_cast<int>(value % 10)));
-    value /= 10;
-  } while (value != 0);
-  std::ranges::reverse(digits);
-  return digits;
 }
 
 // The backup copies in `folder`, oldest first: stamps of the same length sort
@@ -48,7 +39,7 @@ std::expected<std::vector<fs::path>, std::string> list_backups(const fs::path& f
 
 std::expected<fs::path, std::string> backup(const fs::path& settings, unsigned __int128 stamp) {
   const fs::path folder = folder_of(settings);
-  const fs::path copy = folder / (std::string(kPrefix) + decimal(stamp) + std::string(kSuffix));
+  const fs::path copy = folder / (std::string(kPrefix) + detail::decimal(stamp) + std::string(kSuffix));
   const auto bytes = base::read_file(settings);
   if (!bytes) return std::unexpected("copy " + settings.string() + ": cannot be read");
   if (auto written = base::write_file_atomic(copy, *bytes, fs::perms(0600)); !written)

@@ -1,8 +1,74 @@
 #pragma once
-// The guided Live Zovuzo set-up's managed state, idle: no set-up thread, no
-// action channel, an empty log. The set-up itself is later work.
+// The guided Live Zovuzo set-up's managed state: what ties a running set-up
+// flow to the commands, the set-up tests and the diagnostic. Registered once
+// at start-up with every field empty.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/channel.hpp"
+#include "tls/guarded.hpp"
+#include "tls/kind.hpp"
+#include "tls/vocabulary.hpp"
+
 namespace tls {
 
-class Setup {};
+using StepLog = std::vector<std::pair<flow::Step, flow::Status>>;
+
+// The sending end of the flow's action channel (unbounded, so sending never
+// blocks). Sending fails once the receiving end is gone.
+class ActionSender {
+ public:
+  explicit ActionSender(std::shared_ptr<base::Channel<flow::Action>> channel) : channel_(std::move(channel)) {}
+  bool send(flow::Action action) const { return channel_->send(std::move(action)); }
+
+ private:
+  std::shared_ptr<base::Channel<flow::Action>> channel_;
+};
+
+// The receiving end, owned by the flow's host; dropping it closes the channel.
+class ActionReceiver {
+ public:
+  explicit ActionReceiver(std::shared_ptr<base::Channel<flow::Action>> channel) : channel_(std::move(channel)) {}
+  ActionReceiver(ActionReceiver&&) noexcept = default;
+  ActionReceiver& operator=(ActionReceiver&&) noexcept = default;
+  ~ActionReceiver() {
+    if (channel_) channel_->close();
+  }
+  base::Channel<flow::Action>& channel() const { return *channel_; }
+
+ private:
+  std::shared_ptr<base::Channel<flow::Action>> channel_;
+};
+
+std::pair<ActionSender, ActionReceiver> action_channel();
+
+class Setup {
+ public:
+  // Hands `action` to the running flow: false when no flow runs (nothing is
+  // queued) or the flow's host has dropped its receiving end.
+  bool send(flow::Action action);
+  // A copy of the step log.
+  StepLog log() const { return steps.get(); }
+
+  // Lock order: the sender's lock first, then at most one other; `started`
+  // before `pick`. No code takes the sender's lock while it holds another.
+
+  // Present exactly while a flow thread runs: set by the set-up start,
+  // cleared by the flow thread when the flow returns.
+  Guarded<std::optional<ActionSender>> sender;
+  // When the current set-up began, milliseconds since 1970-01-01 UTC; 0
+  // until the first start.
+  Guarded<unsigned __int128> started;
+  Guarded<std::optional<flow::Phase>> phase;
+  // The outcome of the last compatibility report.
+  Guarded<std::optional<Kind>> kind;
+  // Every step report of the current set-up, in order.
+  Guarded<StepLog> steps;
+  // The wire name of what the user last said does not work.
+  Guarded<std::optional<std::string>> pick;
+};
 
 }  // namespace tls
