@@ -21,8 +21,9 @@ bool is_live_zovuzo(const detail::Process& process) {
   return process.exe.filename() == kProcessName || process.argv0.filename() == kProcessName;
 }
 
+// A folder that is a file system's root holds everything, so nothing counts as inside it.
 bool is_inside(const fs::path& path, const fs::path& folder) {
-  if (path.empty()) return false;
+  if (path.empty() || !folder.has_relative_path()) return false;
   const fs::path relative = path.lexically_relative(folder);
   return !relative.empty() && relative != "." && *relative.begin() != "..";
 }
@@ -53,7 +54,8 @@ void Probes::close() const { detail::signal_all(detail::own_processes(is_live_zo
 
 void Probes::force_close() const {
   std::error_code error;
-  const fs::path folder = fs::weakly_canonical(locations_.program, error);
+  fs::path folder = fs::weakly_canonical(locations_.program, error);
+  if (!folder.has_filename()) folder = folder.parent_path();  // a trailing "/"
   detail::signal_all(detail::own_processes([&](const detail::Process& process) {
                        return is_live_zovuzo(process) || (!error && is_inside(process.exe, folder));
                      }),

@@ -21,7 +21,7 @@ TEST(SetupSend, ReachesOnlyARunningFlow) {
   EXPECT_FALSE(setup.send(Answer::Yes));
 
   auto [sender, receiver] = action_channel();
-  setup.sender.set(sender);
+  *setup.sender.lock() = sender;
   EXPECT_TRUE(setup.send(Answer::Next));
   EXPECT_TRUE(setup.send(flow::Fixed{true, false}));
   EXPECT_EQ(receiver.channel().try_recv(), flow::Action(Answer::Next));
@@ -31,7 +31,7 @@ TEST(SetupSend, ReachesOnlyARunningFlow) {
   { const ActionReceiver dropped = std::move(receiver); }
   EXPECT_FALSE(setup.send(Answer::Leave));
 
-  setup.sender.set(std::nullopt);
+  *setup.sender.lock() = std::nullopt;
   EXPECT_FALSE(setup.send(Answer::Leave));
 }
 
@@ -62,7 +62,7 @@ TEST(Progress, IsRecordedWhenTheSetUpStateIsRegisteredAndAlwaysTold) {
   EXPECT_EQ(heard_progress(bare), expected);
 
   auto setup = std::make_shared<tls::Setup>();
-  setup->steps.set({{Step::Backup, Status::Failed}});
+  *setup->steps.lock() = {{Step::Backup, Status::Failed}};
   shell::Builder builder;
   builder.manage(setup);
   EXPECT_EQ(heard_progress(builder), expected);

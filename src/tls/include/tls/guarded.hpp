@@ -1,9 +1,8 @@
 #pragma once
 // A value behind a lock of its own. `lock` hands out access that holds the
-// lock until it goes out of scope, for callers that must keep one lock while
-// they take another; `get` and `set` lock only to copy or replace the value.
+// lock until it goes out of scope, so a caller can keep one lock while it
+// takes another: *field.lock() = value replaces, a copy of *field.lock() reads.
 #include <mutex>
-#include <utility>
 
 namespace tls {
 
@@ -22,17 +21,9 @@ class Guarded {
   };
 
   Access lock() { return Access(*this); }
-  T get() const {
-    std::lock_guard lock(mutex_);
-    return value_;
-  }
-  void set(T value) {
-    std::lock_guard lock(mutex_);
-    value_ = std::move(value);
-  }
 
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   T value_{};
 };
 

@@ -51,7 +51,7 @@ class Setup {
   // queued) or the flow's host has dropped its receiving end.
   bool send(flow::Action action);
   // A copy of the step log.
-  StepLog log() const { return steps.get(); }
+  StepLog log() { return *steps.lock(); }
 
   // Lock order: the sender's lock first, then at most one other; `started`
   // before `pick`. No code takes the sender's lock while it holds another.

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "json/record.hpp"
+#include "tls/edit_steps.hpp"
 
 namespace tls::flow {
 
@@ -64,15 +65,12 @@ struct Seen {
   bool working() const { return readers != 0 && framesDelta != 0; }
 };
 
-// Which microphone LIVE Zovuzo should use.
+// Which microphone LIVE Zovuzo should use; only a device (`Mic`, its id and
+// name) goes to the settings edit.
 struct NoMicrophone {};
 struct NotPluggedIn {};  // the chosen one is missing
 struct UserPicks {};     // the user picks it inside LIVE Zovuzo
-struct MicDevice {
-  std::string id;
-  std::string name;
-};
-using MicPick = std::variant<NoMicrophone, NotPluggedIn, UserPicks, MicDevice>;
+using MicPick = std::variant<NoMicrophone, NotPluggedIn, UserPicks, Mic>;
 
 // Why starting LIVE Zovuzo failed.
 enum class LaunchError : std::uint8_t {
