@@ -9,6 +9,7 @@
 
 #include "api/api_error.hpp"
 #include "api/http.hpp"
+#include "base/retry_after.hpp"
 #include "json/value.hpp"
 
 namespace api {
@@ -24,9 +25,8 @@ std::expected<std::optional<json::Value>, ApiError> answer(const http::Reply& re
 ApiError error_from(std::uint16_t status, const std::optional<json::Value>& body,
                     std::optional<std::uint64_t> retry_seconds);
 
-// A Retry-After value in whole seconds: printable ASCII, one optional "+",
-// digits only, within 64 bits. Dates and everything else give none.
-std::optional<std::uint64_t> retry_after_seconds(std::string_view value);
+// A Retry-After value in whole seconds, read as it comes (no trimming).
+using base::retry_after_seconds;
 
 // The body as UTF-8: a byte-order mark decides the encoding (and is
 // dropped), else the "charset" of `content_type` when it is known, else
