@@ -13,6 +13,10 @@ inline constexpr std::string_view kSiteOrigin = "https://zarnell.app";
 // The host of the service's public media (sample clips, stage scenes).
 inline constexpr std::string_view kMediaHost = "media.zarnell.app";
 
+// The streaming speech-to-text service's real-time WebSocket address, which
+// live captions connect to with a short-lived key from the web service.
+inline constexpr std::string_view kSpeechStreamEndpoint = "wss://stt-rt.soniox.com/transcribe-websocket";
+
 // The service's main domain; its subdomains count with it wherever a list of
 // domains is checked.
 inline constexpr std::string_view kMakerDomain = "zarnell.app";
