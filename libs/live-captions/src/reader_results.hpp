@@ -8,7 +8,6 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "live_captions/ws/error.hpp"
@@ -25,14 +24,10 @@ class ReaderResults {
       : arrived_(strand, boost::asio::steady_timer::time_point::max()),
         room_(strand, boost::asio::steady_timer::time_point::max()) {}
 
-  // Reader side: waits while the queue is full; false once the session is
-  // gone or the reader was cancelled.
+  // Reader side: waits while the queue is full; false once the session is gone.
   boost::asio::awaitable<bool> push(ReaderResult result) {
-    while (items_.size() >= kCapacity && !session_gone_) {
+    while (items_.size() >= kCapacity && !session_gone_)
       co_await room_.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
-      if ((co_await boost::asio::this_coro::cancellation_state).cancelled() != boost::asio::cancellation_type::none)
-        co_return false;
-    }
     if (session_gone_) co_return false;
     items_.push_back(std::move(result));
     arrived_.cancel();

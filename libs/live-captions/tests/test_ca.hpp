@@ -3,8 +3,13 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace live_captions::ws::testing {
 
@@ -24,6 +29,24 @@ class TestCa {
  private:
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_;
   std::unique_ptr<X509, decltype(&X509_free)> certificate_;
+};
+
+// Trusts the authority through SSL_CERT_FILE while it lives.
+class TrustedCa {
+ public:
+  explicit TrustedCa(const TestCa& ca) : path_(::testing::TempDir() + "live_captions_test_ca.pem") {
+    std::ofstream(path_) << ca.certificate_pem();
+    setenv("SSL_CERT_FILE", path_.c_str(), 1);
+    setenv("SSL_CERT_DIR", "/nonexistent", 1);  // nothing but the test's authority
+  }
+  ~TrustedCa() {
+    unsetenv("SSL_CERT_FILE");
+    unsetenv("SSL_CERT_DIR");
+    std::remove(path_.c_str());
+  }
+
+ private:
+  std::string path_;
 };
 
 }  // namespace live_captions::ws::testing

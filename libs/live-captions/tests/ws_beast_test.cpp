@@ -7,9 +7,6 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "live_captions/ws/client.hpp"
 #include "live_captions/ws/frame.hpp"
 #include "loopback.hpp"
@@ -120,28 +117,10 @@ TEST(WsBeast, PlainConnection) {
   EXPECT_EQ(seen.messages[1], std::pair(false, binary));
 }
 
-// Trusts the test's authority through SSL_CERT_FILE while it lives.
-class TrustedCa {
- public:
-  explicit TrustedCa(const testing::TestCa& ca) : path_(::testing::TempDir() + "live_captions_test_ca.pem") {
-    std::ofstream(path_) << ca.certificate_pem();
-    setenv("SSL_CERT_FILE", path_.c_str(), 1);
-    setenv("SSL_CERT_DIR", "/nonexistent", 1);  // nothing but the test's authority
-  }
-  ~TrustedCa() {
-    unsetenv("SSL_CERT_FILE");
-    unsetenv("SSL_CERT_DIR");
-    std::remove(path_.c_str());
-  }
-
- private:
-  std::string path_;
-};
-
 TEST(WsBeast, TlsConnectionTrustedOnlyThroughTheTestCa) {
   const testing::TestCa trusted;
   const testing::TestCa stranger;
-  const TrustedCa trust(trusted);
+  const testing::TrustedCa trust(trusted);
   struct Case {
     const char* name;
     const testing::TestCa& issuer;

@@ -122,8 +122,10 @@ class WatchReceiver {
 
   // Completes with true when a value unseen by this end is there (at once if
   // one already is), with false when the sending end is gone and none is.
-  // Cancellation (per operation, any type) completes it with false. The
-  // completion runs on the handler's executor. Signature: void(bool).
+  // It does not mark the value seen (`latest` does), so a wait that loses a
+  // race and is cancelled loses nothing. Cancellation (per operation, any
+  // type) completes it with false. The completion runs on the handler's
+  // executor. Signature: void(bool).
   template <typename Token>
   auto async_changed(Token&& token) {
     return boost::asio::async_initiate<Token, void(bool)>(
@@ -147,7 +149,6 @@ class WatchReceiver {
     std::unique_lock lock(state_->mutex);
     if (state_->version != seen_ || state_->closed) {
       const bool changed = state_->version != seen_;
-      seen_ = state_->version;
       lock.unlock();
       finish(changed);
       return;
@@ -160,7 +161,6 @@ class WatchReceiver {
       {
         std::lock_guard lock(state_->mutex);
         changed = state_->version != seen_;
-        seen_ = state_->version;
       }
       (*shared_finish)(changed);
     });
