@@ -70,12 +70,15 @@ class HeldClock final : public Clock {
     });
   }
 
+  // Waits until the run sleeps past the present time, then moves the time on.
+  void pass(std::chrono::milliseconds by) {
+    wait_idle();
+    advance(by);
+  }
+
   // Moves the time on in steps of `step`, letting the run catch up after each.
   void run_for(std::chrono::milliseconds total, std::chrono::milliseconds step) {
-    for (std::chrono::milliseconds done{0}; done < total; done += step) {
-      wait_idle();
-      advance(step);
-    }
+    for (std::chrono::milliseconds done{0}; done < total; done += step) pass(step);
     wait_idle();
   }
 

@@ -177,7 +177,7 @@ TEST_F(SessionTest, ARejectedKeyIsDroppedAndTheNextSessionAudioTimeCountsTheGap)
   Captions captions = start();
   ASSERT_TRUE(reaches(captions, Status::retrying(500)));
   audio->per_read = 8000;  // half a second captured during the pause
-  clock->advance(milliseconds(500));
+  clock->pass(milliseconds(500));
   ASSERT_TRUE(eventually([&] { return speech.connections() == 2; }));
   ASSERT_TRUE(reaches(captions, Status::live()));
   shutdown(std::move(captions));
