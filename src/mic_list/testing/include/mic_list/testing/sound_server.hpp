@@ -1,0 +1,64 @@
+#pragma once
+// A private PulseAudio server for tests, on a socket in the test's folder:
+// a null sink (whose monitor is a source), the studio's own virtual
+// microphone as a null source, and another null source. Its own microphone
+// is the default source.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "base/process.hpp"
+
+namespace mic_list::testing {
+
+class SoundServer {
+ public:
+  static constexpr const char* kOwnSource = "zz_own";
+
+  explicit SoundServer(const std::filesystem::path& dir) : dir_(dir) {
+    std::ofstream(dir_ / "server.pa")
+        << "load-module module-null-sink sink_name=zz_sink\n"
+           "load-module module-null-source source_name=zz_own description=\"Zarnell Zovuzo Mic\"\n"
+           "load-module module-null-source source_name=zz_other\n"
+           "set-default-source zz_own\n"
+           // Last, so that the socket appears once every device is there.
+           "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+               socket().string() + "\n";
+    auto child = base::spawn("env", {"HOME=" + dir_.string(), "XDG_RUNTIME_DIR=" + dir_.string(), "pulseaudio", "-n",
+                                     "-F", (dir_ / "server.pa").string(), "--daemonize=no", "--exit-idle-time=-1",
+                                     "--use-pid-file=no", "--log-target=stderr"},
+                             {.err = base::Stdio::Null});
+    if (!child) throw std::runtime_error("pulseaudio did not start: " + child.error());
+    child_.emplace(std::move(*child));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(socket())) {
+      if (child_->try_wait() || std::chrono::steady_clock::now() > end)
+        throw std::runtime_error("pulseaudio did not open its socket");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~SoundServer() { stop(); }
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+
+  std::filesystem::path socket() const { return dir_ / "native"; }
+  // The value of PULSE_SERVER that reaches this server.
+  std::string address() const { return "unix:" + socket().string(); }
+
+  void stop() {
+    if (!child_) return;
+    child_->kill();
+    child_->wait();
+    child_.reset();
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::optional<base::Child> child_;
+};
+
+}  // namespace mic_list::testing
