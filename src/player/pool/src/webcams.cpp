@@ -1,5 +1,7 @@
 #include "player/pool/webcams.hpp"
 
+#include "mic_list/mic_list.hpp"
+#include "mic_list/platform.hpp"
 #include "player/pool/phone.hpp"
 #include "player/pool/phone_slot.hpp"
 #include "player/setup/matching.hpp"
@@ -109,6 +111,14 @@ std::expected<std::vector<setup::CameraInfo>, std::string> BackendDevices::webca
 
 void BackendDevices::append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) {
   phone::list_phone(phone::PhoneSlot::shared(), cameras, current);
+}
+
+std::expected<std::vector<setup::Mic>, std::string> BackendDevices::mics() {
+  const auto listed = mic_list::platform::endpoints();
+  if (!listed) return std::unexpected(listed.error());
+  std::vector<setup::Mic> mics;
+  for (auto& mic : mic_list::classify(*listed).mics) mics.push_back({std::move(mic.id), std::move(mic.name), mic.is_default});
+  return mics;
 }
 
 }  // namespace player::pool::webcams

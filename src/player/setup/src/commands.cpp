@@ -1,5 +1,7 @@
 #include "player/setup/commands.hpp"
 
+#include <iostream>
+
 #include "base/log.hpp"
 #include "json/write_record.hpp"
 #include "player/setup/settings_file.hpp"
@@ -83,6 +85,13 @@ std::expected<std::optional<std::string>, api::ApiError> listed_name(Devices& de
   return std::unexpected(not_connected);
 }
 
+std::vector<Mic> listed_mics(Devices& devices) {
+  auto mics = devices.mics();
+  if (mics) return std::move(*mics);
+  std::cerr << "mic list failed: " << mics.error() << std::endl;
+  return {};
+}
+
 json::Value setup_state(const CameraCtl& ctl, Devices& devices) {
   Settings settings = ctl.settings();
   sources::migrate(settings);
@@ -105,7 +114,7 @@ json::Value setup_state(const CameraCtl& ctl, Devices& devices) {
 
   std::optional<std::string> mic = empty(settings.mic) ? std::nullopt : settings.mic;
   std::optional<std::string> mic_name = empty(settings.mic_name) ? std::nullopt : settings.mic_name;
-  const auto mics = devices.mics();
+  const auto mics = listed_mics(devices);
   if (!mic)
     for (const auto& m : mics)
       if (m.is_default) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mic_list/mic_list.hpp"
 #include "player/setup/settings_file.hpp"
 #include "player/setup/sources.hpp"
 
@@ -125,12 +126,12 @@ std::expected<void, api::ApiError> setup_later(CameraCtl& ctl) {
 
 std::expected<void, api::ApiError> setup_mic(CameraCtl& ctl, Devices& devices, const std::optional<std::string>& mic) {
   std::optional<std::string> name;
+  const auto inputs = mic ? listed_mics(devices) : std::vector<Mic>{};
   if (mic && *mic == "phone") {
-    name = std::string(kOwnMicName);
+    name = std::string(mic_list::kOwnMicName);
   } else if (mic) {
     const auto not_connected = failed("that microphone is not connected");
     if (mic->size() > kLongestMicId) return std::unexpected(not_connected);
-    const auto inputs = devices.mics();
     const auto input = std::find_if(inputs.begin(), inputs.end(),
                                     [&](const Mic& m) { return equal_ignoring_ascii_case(m.id, *mic); });
     if (input == inputs.end()) return std::unexpected(not_connected);

@@ -18,7 +18,7 @@ class FakeDevices : public Devices {
   void append_phones(std::vector<CameraInfo>& list, const std::optional<std::string>& current) override {
     if (phone_fresh || current == "phone") list.push_back({"phone", "Phone camera"});
   }
-  std::vector<Mic> mics() override { return mic_list; }
+  std::expected<std::vector<Mic>, std::string> mics() override { return mic_list; }
 
   std::vector<CameraInfo> cameras;
   std::vector<Mic> mic_list;

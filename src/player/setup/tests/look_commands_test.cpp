@@ -16,8 +16,12 @@ class NoDevices : public Devices {
  public:
   std::expected<std::vector<CameraInfo>, std::string> webcams() override { return std::vector<CameraInfo>{}; }
   void append_phones(std::vector<CameraInfo>&, const std::optional<std::string>&) override {}
-  std::vector<Mic> mics() override { return inputs; }
+  std::expected<std::vector<Mic>, std::string> mics() override {
+    if (unreadable) return std::unexpected(std::string("no device list"));
+    return inputs;
+  }
   std::vector<Mic> inputs;
+  bool unreadable = false;
 };
 
 class LookCommands : public ::testing::Test {
@@ -186,6 +190,19 @@ TEST_F(LookCommands, Microphones) {
   ASSERT_TRUE(setup_mic(ctl_, devices_, std::nullopt));
   EXPECT_FALSE(ctl_.settings().mic);
   EXPECT_FALSE(ctl_.settings().mic_name);
+}
+
+TEST_F(LookCommands, AnUnreadableMicrophoneListLeavesOnlyThePhone) {
+  devices_.inputs = {{"USB-Mic-1", "USB Mic", false}};
+  devices_.unreadable = true;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(setup_mic(ctl_, devices_, std::string("phone")));
+  auto refused = setup_mic(ctl_, devices_, std::string("USB-Mic-1"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "mic list failed: no device list\nmic list failed: no device list\n");
+  EXPECT_EQ(ctl_.settings().mic_name, "Zarnell Zovuzo Mic");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "that microphone is not connected");
 }
 
 TEST_F(LookCommands, TransitionsAreCappedAndMarkedAsChosen) {

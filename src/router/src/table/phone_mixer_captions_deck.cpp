@@ -1,5 +1,6 @@
 // Phone camera and podcast guests; audio mixer; live captions; Stream Deck.
 #include "dsl.hpp"
+#include "mic_list/mic_list.hpp"
 
 namespace router::table {
 
@@ -34,7 +35,8 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   main_task(main_command("podcast_set_volume", nb, arg<Text>("guestId"), arg<U8>("volume")));
 
   // Audio mixer and device probes.
-  t.push_back(main_command("mic_list", nb));
+  // Asks the sound server afresh; it answers within the listing's time limit.
+  t.push_back(main_command("mic_list", [] { return Result{Output{mic_list::mic_list().to_value()}}; }));
   t.push_back(task_command("mixer_more_mic", nb, arg<Text>("id"), arg<Bool>("on"), app, mixer));
   t.push_back(task_command("mixer_outputs", nb));
   // "app" is the name of the application whose sound is picked, a JSON member

@@ -29,14 +29,14 @@ pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
 // over this backend; start-up passes them to `player::start`.
 LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend);
 
-// The set-up page's device lists. The microphone list stays empty until the
-// audio mixer's device probe is part of the build.
+// The set-up page's device lists; the microphones come from the sound server
+// and may wait on it up to the listing's time limit.
 class BackendDevices final : public setup::Devices {
  public:
   explicit BackendDevices(std::shared_ptr<::webcam::Backend> backend) : backend_(std::move(backend)) {}
   std::expected<std::vector<setup::CameraInfo>, std::string> webcams() override;
   void append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) override;
-  std::vector<setup::Mic> mics() override { return {}; }
+  std::expected<std::vector<setup::Mic>, std::string> mics() override;
 
  private:
   std::shared_ptr<::webcam::Backend> backend_;

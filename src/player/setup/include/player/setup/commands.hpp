@@ -30,8 +30,13 @@ class Devices {
   virtual std::expected<std::vector<CameraInfo>, std::string> webcams() = 0;
   // Appends the phone lanes that have a recent picture or are `current`.
   virtual void append_phones(std::vector<CameraInfo>& cameras, const std::optional<std::string>& current) = 0;
-  virtual std::vector<Mic> mics() = 0;
+  // The microphone list, or why the system's audio inputs could not be read.
+  virtual std::expected<std::vector<Mic>, std::string> mics() = 0;
 };
+
+// The microphone list; when it cannot be read, "mic list failed: {}" goes to
+// standard error and the list is empty.
+std::vector<Mic> listed_mics(Devices& devices);
 
 // Sends a named event with its payload to every window.
 using Emit = std::function<void(std::string_view event, const json::Value& payload)>;

@@ -16,8 +16,6 @@
 
 namespace player::setup {
 
-inline constexpr std::string_view kOwnMicName = "Zarnell Zovuzo Mic";
-
 // Per source; without `source` the live source. The look keeps the source's green key.
 std::expected<void, api::ApiError> setup_look(CameraCtl& ctl, const look::Look& look, bool save,
                                               const std::optional<std::string>& source);
