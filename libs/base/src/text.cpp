@@ -153,6 +153,32 @@ std::vector<std::string_view> unicode_words(std::string_view text) {
   return words;
 }
 
+std::vector<std::string_view> split_unicode_space(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const Sequence sequence = sequence_at(text, i);
+    if (sequence.valid && u_hasBinaryProperty(static_cast<UChar32>(sequence.code), UCHAR_WHITE_SPACE)) {
+      if (i > start) pieces.push_back(text.substr(start, i - start));
+      start = i + sequence.length;
+    }
+    i += sequence.length;
+  }
+  if (start < text.size()) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+std::string without_scalars(std::string_view text, const std::function<bool(std::uint32_t)>& drop) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Sequence sequence = sequence_at(text, i);
+    if (!sequence.valid || !drop(sequence.code)) kept.append(text.substr(i, sequence.length));
+    i += sequence.length;
+  }
+  return kept;
+}
+
 std::size_t scalar_count(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); i += sequence_at(text, i).length) ++count;

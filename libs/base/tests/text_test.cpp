@@ -96,6 +96,18 @@ TEST(UnicodeWords, SplitsOnEverythingButLettersAndNumbers) {
   for (const Case& c : cases) EXPECT_EQ(unicode_words(c.text), c.words) << c.why;
 }
 
+TEST(SplitUnicodeSpace, SplitsAtEveryWhiteSpaceCharacterOnly) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(split_unicode_space("  a\tb  c\xC2\xA0" "d\xE3\x80\x80" "e\n"), (Pieces{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(split_unicode_space("x\xE2\x80\x8By"), (Pieces{"x\xE2\x80\x8By"})) << "a zero-width space is not white space";
+  EXPECT_EQ(split_unicode_space(" \t "), Pieces{});
+}
+
+TEST(WithoutScalars, DropsWholeCharactersAndKeepsInvalidBytes) {
+  const auto bidi = [](std::uint32_t c) { return c >= 0x202A && c <= 0x202E; };
+  EXPECT_EQ(without_scalars("ab\xE2\x80\xAE" "c\xFF", bidi), "abc\xFF");
+}
+
 TEST(ScalarCount, CountsCharactersNotBytes) {
   struct Case {
     std::string text;

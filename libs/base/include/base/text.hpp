@@ -1,6 +1,8 @@
 #pragma once
 // Small text helpers for UTF-8 strings shown to people.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,13 @@ std::string lowercase_unicode(std::string_view text);
 // Alphabetic property, or a number category), as views into `text`. Every other
 // character, and every invalid byte, separates words.
 std::vector<std::string_view> unicode_words(std::string_view text);
+
+// The non-empty pieces of `text` between Unicode White_Space characters.
+std::vector<std::string_view> split_unicode_space(std::string_view text);
+
+// `text` without the scalar values for which `drop` holds; invalid UTF-8
+// bytes are kept as they are.
+std::string without_scalars(std::string_view text, const std::function<bool(std::uint32_t)>& drop);
 
 // How many Unicode scalar values `text` holds; an invalid UTF-8 subpart counts
 // as one.
