@@ -118,7 +118,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   tell(observe, "hands-switch");
 
   const std::weak_ptr<stage::Stage> weak_stage = stage;
-  const auto watcher = nowplaying::Watcher::start([weak_stage](const nowplaying::Track& track) {
+  const auto watcher = nowplaying::Watcher::start([weak_stage](const std::optional<nowplaying::Track>& track) {
     if (const auto stage = weak_stage.lock()) stage->set_now_playing(track);
   });
   stage->on_now_playing_wanted([watcher](bool wanted) { watcher->set_wanted(wanted); });

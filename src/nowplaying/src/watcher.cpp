@@ -1,9 +1,51 @@
 #include "nowplaying/watcher.hpp"
 
+#include <string>
+
+#include "base/thread.hpp"
+#include "crashlog/crashlog.hpp"
+#include "nowplaying/mpris.hpp"
+
 namespace nowplaying {
 
-std::shared_ptr<Watcher> Watcher::start(OnTrack on_track) {
-  return std::shared_ptr<Watcher>(new Watcher(std::move(on_track)));
+std::shared_ptr<Watcher> Watcher::start(Publish on_track) {
+  return start(std::move(on_track), mpris::open, std::make_shared<SteadyClock>(), crashlog::line);
+}
+
+std::shared_ptr<Watcher> Watcher::start(Publish on_track, Opener open, std::shared_ptr<Clock> clock, LogLine log) {
+  std::shared_ptr<Watcher> watcher(new Watcher());
+  auto thread = base::spawn_thread(
+      "nowplaying", [shared = watcher->shared_, on_track = std::move(on_track), open = std::move(open),
+                     clock = std::move(clock), log]() { run(*shared, *clock, open, on_track, log); });
+  if (thread)
+    watcher->worker_ = std::move(*thread);
+  else
+    log("nowplaying: worker did not start: " + thread.error());
+  return watcher;
+}
+
+void Watcher::set_wanted(bool wanted) {
+  {
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->ctl.wanted == wanted) return;
+    shared_->ctl.wanted = wanted;
+  }
+  shared_->wake.notify_all();
+}
+
+Watcher::~Watcher() {
+  {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->ctl.stop = true;
+  }
+  shared_->wake.notify_all();
+  if (!worker_.joinable()) return;
+  // The last handle can go from the worker itself, when a publication drops
+  // the last owner of the stage; the worker then ends on its own right after.
+  if (worker_.get_id() == std::this_thread::get_id())
+    worker_.detach();
+  else
+    worker_.join();
 }
 
 }  // namespace nowplaying

@@ -1,31 +1,33 @@
 #pragma once
-// The now-playing watcher. The probe that reads the playing track is not in
-// this build: no worker thread runs and no track is ever reported; the
-// watcher only keeps whether the stage wants tracks.
-#include <atomic>
-#include <functional>
+// The handle of the now-playing worker "nowplaying". The worker reads the
+// desktop's media players only while the stage wants tracks; dropping the
+// handle stops the worker and joins it.
 #include <memory>
+#include <thread>
 
-#include "stage_overlay/battle.hpp"
+#include "nowplaying/session.hpp"
+#include "nowplaying/worker.hpp"
 
 namespace nowplaying {
 
-// The track playing in the streamer's music app.
-using Track = stage_overlay::model::NowPlaying;
-
 class Watcher {
  public:
-  using OnTrack = std::function<void(const Track&)>;
+  // Starts the worker over the desktop's players (MPRIS on the session bus).
+  static std::shared_ptr<Watcher> start(Publish on_track);
+  // The same over any reader and clock; the clock lives as long as the worker.
+  static std::shared_ptr<Watcher> start(Publish on_track, Opener open, std::shared_ptr<Clock> clock,
+                                        LogLine log);
 
-  static std::shared_ptr<Watcher> start(OnTrack on_track);
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+  ~Watcher();
 
-  void set_wanted(bool wanted) { wanted_.store(wanted); }
-  bool wanted() const { return wanted_.load(); }
+  void set_wanted(bool wanted);
 
  private:
-  explicit Watcher(OnTrack on_track) : on_track_(std::move(on_track)) {}
-  OnTrack on_track_;
-  std::atomic<bool> wanted_{false};
+  Watcher() = default;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  std::thread worker_;
 };
 
 }  // namespace nowplaying

@@ -6,12 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "base/process.hpp"
+#include "testing/owned_child.hpp"
 
 namespace mic_list::testing {
 
@@ -19,29 +18,14 @@ class SoundServer {
  public:
   static constexpr const char* kOwnSource = "zz_own";
 
-  explicit SoundServer(const std::filesystem::path& dir) : dir_(dir) {
-    std::ofstream(dir_ / "server.pa")
-        << "load-module module-null-sink sink_name=zz_sink\n"
-           "load-module module-null-source source_name=zz_own description=\"Zarnell Zovuzo Mic\"\n"
-           "load-module module-null-source source_name=zz_other\n"
-           "set-default-source zz_own\n"
-           // Last, so that the socket appears once every device is there.
-           "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-               socket().string() + "\n";
-    auto child = base::spawn("env", {"HOME=" + dir_.string(), "XDG_RUNTIME_DIR=" + dir_.string(), "pulseaudio", "-n",
-                                     "-F", (dir_ / "server.pa").string(), "--daemonize=no", "--exit-idle-time=-1",
-                                     "--use-pid-file=no", "--log-target=stderr"},
-                             {.err = base::Stdio::Null});
-    if (!child) throw std::runtime_error("pulseaudio did not start: " + child.error());
-    child_.emplace(std::move(*child));
+  explicit SoundServer(const std::filesystem::path& dir) : dir_(dir), server_(start(dir)) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!std::filesystem::exists(socket())) {
-      if (child_->try_wait() || std::chrono::steady_clock::now() > end)
+      if (!server_.running() || std::chrono::steady_clock::now() > end)
         throw std::runtime_error("pulseaudio did not open its socket");
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  ~SoundServer() { stop(); }
   SoundServer(const SoundServer&) = delete;
   SoundServer& operator=(const SoundServer&) = delete;
 
@@ -49,16 +33,27 @@ class SoundServer {
   // The value of PULSE_SERVER that reaches this server.
   std::string address() const { return "unix:" + socket().string(); }
 
-  void stop() {
-    if (!child_) return;
-    child_->kill();
-    child_->wait();
-    child_.reset();
-  }
+  void stop() { server_.stop(); }
 
  private:
+  static zz_testing::OwnedChild start(const std::filesystem::path& dir) {
+    std::ofstream(dir / "server.pa")
+        << "load-module module-null-sink sink_name=zz_sink\n"
+           "load-module module-null-source source_name=zz_own description=\"Zarnell Zovuzo Mic\"\n"
+           "load-module module-null-source source_name=zz_other\n"
+           "set-default-source zz_own\n"
+           // Last, so that the socket appears once every device is there.
+           "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+               (dir / "native").string() + "\n";
+    return zz_testing::OwnedChild(
+        "env",
+        {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string(), "pulseaudio", "-n", "-F",
+         (dir / "server.pa").string(), "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no"},
+        {.err = base::Stdio::Null});
+  }
+
   std::filesystem::path dir_;
-  std::optional<base::Child> child_;
+  zz_testing::OwnedChild server_;
 };
 
 }  // namespace mic_list::testing

@@ -1,0 +1,108 @@
+#include "nowplaying/worker.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace nowplaying {
+namespace {
+
+// Hands a value on only when it differs from the last one handed on.
+class Publisher {
+ public:
+  explicit Publisher(const Publish& publish) : publish_(publish) {}
+  void operator()(const std::optional<Track>& value) {
+    if (value == last_) return;
+    last_ = value;
+    publish_(value);
+  }
+
+ private:
+  const Publish& publish_;
+  std::optional<Track> last_;
+};
+
+// One wanted period: polls until `wanted` turns false (true) or `stop` is set (false).
+class Period {
+ public:
+  Period(Shared& shared, Clock& clock, const Opener& open, Publisher& publish, const LogLine& log, bool& unavailable)
+      : shared_(shared), clock_(clock), open_(open), publish_(publish), log_(log), unavailable_(unavailable),
+        reopen_at_(clock.now()) {}
+
+  bool poll() {
+    for (;;) {
+      const Instant now = clock_.now();
+      cycle(now);
+      const Instant next = reader_ ? now + kCycle : std::min(now + kCycle, reopen_at_);
+      std::unique_lock lock(shared_.mutex);
+      clock_.wait(shared_, lock, next, [&] { return shared_.ctl.stop || !shared_.ctl.wanted; });
+      if (shared_.ctl.stop) return false;
+      if (!shared_.ctl.wanted) {
+        lock.unlock();
+        reader_.reset();
+        publish_(std::nullopt);
+        return true;
+      }
+    }
+  }
+
+ private:
+  void cycle(Instant now) {
+    if (!reader_ && now >= reopen_at_) reader_ = open_();
+    if (!reader_) return publish_(reducer_.step(NoAnswer{}, now));
+    auto sessions = reader_->sessions();
+    if (!sessions) {
+      if (!unavailable_) log_("nowplaying: media sessions unavailable: " + sessions.error());
+      unavailable_ = true;
+      reader_.reset();
+      reopen_at_ = now + backoff_;
+      backoff_ = std::min(2 * backoff_, std::chrono::seconds(kLongestBackoff));
+      return publish_(reducer_.step(NoAnswer{}, now));
+    }
+    if (unavailable_) log_("nowplaying: media sessions readable again");
+    unavailable_ = false;
+    backoff_ = std::chrono::seconds(1);
+    const Session* chosen = choose_session(*sessions);
+    if (!chosen) {
+      reducer_.clear();
+      return publish_(std::nullopt);
+    }
+    publish_(reducer_.step(chosen->snapshot, now));
+  }
+
+  Shared& shared_;
+  Clock& clock_;
+  const Opener& open_;
+  Publisher& publish_;
+  const LogLine& log_;
+  bool& unavailable_;
+  std::unique_ptr<Reader> reader_;
+  Instant reopen_at_;
+  std::chrono::seconds backoff_{1};
+  Reducer reducer_;
+};
+
+}  // namespace
+
+void SteadyClock::wait(Shared& shared, std::unique_lock<std::mutex>& lock, std::optional<Instant> deadline,
+                       const std::function<bool()>& done) {
+  if (deadline)
+    shared.wake.wait_until(lock, *deadline, done);
+  else
+    shared.wake.wait(lock, done);
+}
+
+void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publish, const LogLine& log) {
+  Publisher publisher(publish);
+  bool unavailable = false;  // carries over from one period to the next
+  for (;;) {
+    {
+      std::unique_lock lock(shared.mutex);
+      clock.wait(shared, lock, std::nullopt, [&] { return shared.ctl.stop || shared.ctl.wanted; });
+      if (shared.ctl.stop) return;
+    }
+    if (!Period(shared, clock, open, publisher, log, unavailable).poll()) return;
+  }
+}
+
+}  // namespace nowplaying

@@ -1,0 +1,42 @@
+#pragma once
+// A private D-Bus session bus for tests, and pretend media players on it.
+// While it lives, DBUS_SESSION_BUS_ADDRESS of this process points at it, and
+// children started meanwhile inherit it.
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/owned_child.hpp"
+
+namespace nowplaying::testing {
+
+class SessionBus {
+ public:
+  explicit SessionBus(const std::filesystem::path& dir)
+      : daemon_("dbus-daemon",
+                {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + (dir / "bus").string()},
+                {.out = base::Stdio::Pipe}) {
+    address_ = daemon_.first_line(std::chrono::seconds(20));
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+  }
+  ~SessionBus() { ::unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
+
+  const std::string& address() const { return address_; }
+
+  // A pretend player (arguments as fake_mpris_player takes them), on the bus
+  // once this returns.
+  zz_testing::OwnedChild player(const std::vector<std::string>& args) const {
+    zz_testing::OwnedChild player(FAKE_MPRIS_PLAYER, args, {.out = base::Stdio::Pipe});
+    player.first_line(std::chrono::seconds(20));
+    return player;
+  }
+
+ private:
+  zz_testing::OwnedChild daemon_;
+  std::string address_;
+};
+
+}  // namespace nowplaying::testing
