@@ -4,7 +4,9 @@
 // text there as the body of an async function (so it calls commands through
 // the page's own bridge, `zarnell.invoke`), and writes what the function
 // returned, as JSON, or "error: " and the reason it threw, to the file named
-// by ZZ_PAGE_ANSWER. Test builds only; the studio itself knows nothing of it.
+// by ZZ_PAGE_ANSWER. The script file is removed before the answer is written;
+// a test that removes the answer and writes a new script has that one run next.
+// Test builds only; the studio itself knows nothing of it.
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -57,8 +59,12 @@ WebKitWebView* loaded_main_page() {
   return found;
 }
 
+gboolean look(gpointer data);
+
 void on_finished(GObject* view, GAsyncResult* result, gpointer data) {
   const auto* files = static_cast<const Files*>(data);
+  g_remove(files->script.c_str());
+  g_timeout_add(kLookMs, look, data);
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (!value) {

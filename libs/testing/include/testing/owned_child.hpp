@@ -1,6 +1,7 @@
 #pragma once
 // Child processes a test starts and must not leave behind: killed and reaped
-// when their owner goes.
+// when their owner goes, and killed by the system when the test process dies
+// first (through `setpriv --pdeathsig`).
 #include <poll.h>
 #include <unistd.h>
 
@@ -19,7 +20,9 @@ class OwnedChild {
  public:
   // Starts `program`; throws when it cannot start.
   OwnedChild(const std::string& program, const std::vector<std::string>& args, const base::SpawnOptions& options) {
-    auto child = base::spawn(program, args, options);
+    std::vector<std::string> guarded = {"--pdeathsig", "KILL", "--", program};
+    guarded.insert(guarded.end(), args.begin(), args.end());
+    auto child = base::spawn("setpriv", guarded, options);
     if (!child) throw std::runtime_error(program + " did not start: " + child.error());
     child_.emplace(std::move(*child));
   }

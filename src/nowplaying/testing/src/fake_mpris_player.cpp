@@ -1,10 +1,13 @@
 // A pretend media player on the session bus for tests: it owns
 // "org.mpris.MediaPlayer2.<name>", answers the player properties given on its
 // command line, writes "ready" once it owns the name, and runs until killed.
+// SIGUSR1 pauses it.
 //   fake_mpris_player --name=spotify --status=Playing --title=Song --artist=Band
 //                     [--artist=…] [--album=…] [--trackid=/com/spotify/track/1] [--url=…]
+#include <signal.h>
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,6 +50,10 @@ int get_status(sd_bus*, const char*, const char*, const char*, sd_bus_message* r
   return sd_bus_message_append(reply, "s", props.status.c_str());
 }
 
+volatile sig_atomic_t pause_asked = 0;
+
+void ask_pause(int) { pause_asked = 1; }
+
 const sd_bus_vtable kPlayer[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_PROPERTY("PlaybackStatus", "s", get_status, 0, 0),
@@ -68,6 +75,9 @@ int main(int argc, char** argv) {
     if (arg.starts_with("--trackid=")) props.trackid = value("--trackid=");
     if (arg.starts_with("--url=")) props.url = value("--url=");
   }
+  struct sigaction pause_action{};
+  pause_action.sa_handler = ask_pause;  // no SA_RESTART: the wait below ends at once
+  sigaction(SIGUSR1, &pause_action, nullptr);
   sd_bus* bus = nullptr;
   int r = sd_bus_open_user(&bus);
   if (r >= 0) r = sd_bus_add_object_vtable(bus, nullptr, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player",
@@ -80,8 +90,9 @@ int main(int argc, char** argv) {
   std::puts("ready");
   std::fflush(stdout);
   for (;;) {
+    if (pause_asked) props.status = "Paused";
     r = sd_bus_process(bus, nullptr);
     if (r < 0) return 1;
-    if (r == 0 && sd_bus_wait(bus, UINT64_MAX) < 0) return 1;
+    if (r == 0 && (r = sd_bus_wait(bus, UINT64_MAX)) < 0 && r != -EINTR) return 1;
   }
 }

@@ -18,7 +18,7 @@ class SessionBus {
   explicit SessionBus(const std::filesystem::path& dir)
       : daemon_("dbus-daemon",
                 {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + (dir / "bus").string()},
-                {.out = base::Stdio::Pipe}) {
+                {.out = base::Stdio::Pipe, .err = base::Stdio::Null}) {
     address_ = daemon_.first_line(std::chrono::seconds(20));
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
   }
@@ -29,7 +29,7 @@ class SessionBus {
   // A pretend player (arguments as fake_mpris_player takes them), on the bus
   // once this returns.
   zz_testing::OwnedChild player(const std::vector<std::string>& args) const {
-    zz_testing::OwnedChild player(FAKE_MPRIS_PLAYER, args, {.out = base::Stdio::Pipe});
+    zz_testing::OwnedChild player(FAKE_MPRIS_PLAYER, args, {.out = base::Stdio::Pipe, .err = base::Stdio::Null});
     player.first_line(std::chrono::seconds(20));
     return player;
   }
