@@ -35,18 +35,6 @@ bool has_skipped_word(std::string_view lower) {
   });
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), ascii_lower);
-  return out;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::ranges::equal(a, b, {}, ascii_lower, ascii_lower);
-}
-
 // "2- USB Audio Device" is the second of two same devices: it names the same
 // microphone as "USB Audio Device".
 std::string name_key(std::string_view name) {
@@ -77,17 +65,17 @@ json::Value MicList::to_value() const {
 }
 
 bool is_ours(std::string_view lower) {
-  static const std::string own = ascii_lowered(kOwnMicName);
+  static const std::string own = base::ascii_lowercase(kOwnMicName);
   return lower.find(own) != std::string_view::npos;
 }
 
 std::optional<Endpoint> resolve(std::string_view saved, const std::vector<Endpoint>& endpoints) {
-  const auto found = saved == "phone"
-                         ? std::ranges::find_if(endpoints,
-                                                [](const Endpoint& e) { return is_ours(base::lowercase_unicode(e.name)); })
-                         : std::ranges::find_if(endpoints, [&](const Endpoint& e) {
-                             return !saved.empty() && equal_ignoring_ascii_case(e.id, saved);
-                           });
+  const auto own = [](const Endpoint& e) { return is_ours(base::lowercase_unicode(e.name)); };
+  const auto saved_id = [&](const Endpoint& e) {
+    return !saved.empty() && base::equal_ignoring_ascii_case(e.id, saved);
+  };
+  const auto found =
+      saved == "phone" ? std::ranges::find_if(endpoints, own) : std::ranges::find_if(endpoints, saved_id);
   if (found == endpoints.end()) return std::nullopt;
   return *found;
 }
@@ -107,7 +95,7 @@ MicList classify(const Endpoints& endpoints) {
     if (contains_any(lower, kSkippedTexts) || has_skipped_word(lower)) continue;
     const MicKind kind = contains_any(lower, kCaptureTexts) ? MicKind::Capture : MicKind::Mic;
     if (endpoint.id.empty()) continue;
-    std::string id_key = ascii_lowered(endpoint.id);
+    std::string id_key = base::ascii_lowercase(endpoint.id);
     std::string key = name_key(endpoint.name);
     if (seen_ids.contains(id_key) || seen_names.contains(key)) continue;
     seen_ids.insert(std::move(id_key));
@@ -118,7 +106,7 @@ MicList classify(const Endpoints& endpoints) {
     auto picked = mics.begin();
     if (endpoints.default_id) {
       const auto match = std::ranges::find_if(
-          mics, [&](const Mic& m) { return equal_ignoring_ascii_case(m.id, *endpoints.default_id); });
+          mics, [&](const Mic& m) { return base::equal_ignoring_ascii_case(m.id, *endpoints.default_id); });
       if (match != mics.end()) picked = match;
     }
     std::rotate(mics.begin(), picked, picked + 1);

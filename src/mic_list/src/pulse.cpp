@@ -100,7 +100,8 @@ std::optional<Listing> server_endpoints(std::chrono::milliseconds limit) {
 
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!query.failed && !(query.ready && query.pending == 0)) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       if (!query.ready) return std::nullopt;
       query.error = PA_ERR_TIMEOUT;

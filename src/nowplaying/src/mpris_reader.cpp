@@ -137,7 +137,8 @@ class MprisReader final : public Reader {
   std::expected<void, CallError> call(Message& reply, const char* destination, const char* path,
                                       const char* interface, const char* member, const char* argument,
                                       std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::unexpected(CallError{timed_out_text(), true});
     Message request;
     int r = sd_bus_message_new_method_call(bus_, &request.m, destination, path, interface, member);

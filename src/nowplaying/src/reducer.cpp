@@ -10,17 +10,9 @@ namespace {
 
 constexpr std::size_t kLongestText = 200;
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), ascii_lower);
-  return out;
-}
-
 // Texts the player shows instead of a track.
 bool is_placeholder(std::string_view text) {
-  const std::string lower = ascii_lowered(text);
+  const std::string lower = base::ascii_lowercase(text);
   return lower == "spotify" || lower == "spotify free" || lower == "advertisement";
 }
 
@@ -45,7 +37,7 @@ std::string normalize(std::string_view text) {
 }
 
 bool is_accepted(std::string_view app) {
-  const std::string id = ascii_lowered(base::trim_unicode(app));
+  const std::string id = base::ascii_lowercase(base::trim_unicode(app));
   return id == "spotify.exe" || id == "com.spotify.client" || id.ends_with("\\spotify.exe") ||
          id.ends_with("/spotify.exe") || id.starts_with("spotifyab.spotifymusic");
 }
@@ -81,7 +73,8 @@ std::optional<Track> Reducer::step(const Observation& observation, Instant now) 
     lost_since_.reset();
     return current_;
   }
-  const bool missing = std::holds_alternative<NoAnswer>(observation) || (snapshot && snapshot->state == PlayState::Other);
+  const bool missing =
+      std::holds_alternative<NoAnswer>(observation) || (snapshot && snapshot->state == PlayState::Other);
   if (!missing || !current_) {
     clear();
     return std::nullopt;

@@ -27,6 +27,12 @@ std::string_view trim_unicode_end(std::string_view text);
 // U+FFFD goes through here.
 std::string to_valid_utf8(std::string_view bytes);
 
+// `text` with its ASCII letters lower-cased and every other byte as it is.
+std::string ascii_lowercase(std::string_view text);
+
+// Equal byte lengths, ASCII letters compared without case, every other byte exactly.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // Full Unicode lower-casing without a language ("\u0130" becomes "i\u0307",
 // "STRASSE" becomes "strasse"). Invalid UTF-8 comes out as U+FFFD.
 std::string lowercase_unicode(std::string_view text);

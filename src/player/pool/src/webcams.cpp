@@ -117,7 +117,8 @@ std::expected<std::vector<setup::Mic>, std::string> BackendDevices::mics() {
   const auto listed = mic_list::platform::endpoints();
   if (!listed) return std::unexpected(listed.error());
   std::vector<setup::Mic> mics;
-  for (auto& mic : mic_list::classify(*listed).mics) mics.push_back({std::move(mic.id), std::move(mic.name), mic.is_default});
+  for (auto& mic : mic_list::classify(*listed).mics)
+    mics.push_back({std::move(mic.id), std::move(mic.name), mic.is_default});
   return mics;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.hpp"
 #include "mic_list/mic_list.hpp"
 #include "player/setup/settings_file.hpp"
 #include "player/setup/sources.hpp"
@@ -44,12 +45,6 @@ std::expected<void, api::ApiError> settled(std::expected<void, std::string> resu
   return {};
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 }  // namespace
 
@@ -133,7 +128,7 @@ std::expected<void, api::ApiError> setup_mic(CameraCtl& ctl, Devices& devices, c
     const auto not_connected = failed("that microphone is not connected");
     if (mic->size() > kLongestMicId) return std::unexpected(not_connected);
     const auto input = std::find_if(inputs.begin(), inputs.end(),
-                                    [&](const Mic& m) { return equal_ignoring_ascii_case(m.id, *mic); });
+                                    [&](const Mic& m) { return base::equal_ignoring_ascii_case(m.id, *mic); });
     if (input == inputs.end()) return std::unexpected(not_connected);
     name = input->name;
   }
