@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <iostream>
 #include <set>
 
+#include "base/log.hpp"
 #include "base/text.hpp"
 #include "mic_list/platform.hpp"
 
@@ -120,7 +120,7 @@ MicList classify(const Endpoints& endpoints) {
 MicList mic_list(const std::function<Listing()>& list_endpoints) {
   const Listing listed = list_endpoints();
   if (!listed) {
-    std::cerr << "mic list failed: " << listed.error() << std::endl;
+    base::log_error("mic list failed: " + listed.error());
     return {};
   }
   return classify(*listed);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/write.hpp"
+#include "testing/log_lines.hpp"
 
 namespace mic_list {
 namespace {
@@ -89,10 +90,10 @@ TEST(MicList, AnswersAsTheFrontEndReadsIt) {
             R"({"id":"b","name":"Cam Link 4K","kind":"capture","is_default":false}],"phone_mic":false})");
 }
 
-TEST(MicList, AFailedListingAnswersEmptyAndSaysSoOnStandardError) {
-  testing::internal::CaptureStderr();
+TEST(MicList, AFailedListingAnswersEmptyAndLogsWhy) {
+  zz_testing::LogLines logged;
   const MicList list = mic_list([] { return Listing(std::unexpected(std::string("no device list"))); });
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "mic list failed: no device list\n");
+  EXPECT_EQ(logged.take(), "mic list failed: no device list\n");
   EXPECT_EQ(json::to_text(list.to_value()), R"({"mics":[],"phone_mic":false})");
 }
 

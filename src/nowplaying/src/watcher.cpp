@@ -3,24 +3,24 @@
 #include <string>
 
 #include "base/thread.hpp"
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "nowplaying/mpris.hpp"
 
 namespace nowplaying {
 
 std::shared_ptr<Watcher> Watcher::start(Publish on_track) {
-  return start(std::move(on_track), mpris::open, std::make_shared<SteadyClock>(), crashlog::line);
+  return start(std::move(on_track), mpris::open, std::make_shared<SteadyClock>());
 }
 
-std::shared_ptr<Watcher> Watcher::start(Publish on_track, Opener open, std::shared_ptr<Clock> clock, LogLine log) {
+std::shared_ptr<Watcher> Watcher::start(Publish on_track, Opener open, std::shared_ptr<Clock> clock) {
   std::shared_ptr<Watcher> watcher(new Watcher());
   auto thread = base::spawn_thread(
       "nowplaying", [shared = watcher->shared_, on_track = std::move(on_track), open = std::move(open),
-                     clock = std::move(clock), log]() { run(*shared, *clock, open, on_track, log); });
+                     clock = std::move(clock)]() { run(*shared, *clock, open, on_track); });
   if (thread)
     watcher->worker_ = std::move(*thread);
   else
-    log("nowplaying: worker did not start: " + thread.error());
+    base::log_error("nowplaying: worker did not start: " + thread.error());
   return watcher;
 }
 

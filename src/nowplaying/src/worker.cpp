@@ -1,4 +1,5 @@
 #include "nowplaying/worker.hpp"
+#include "base/log.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -25,8 +26,8 @@ class Publisher {
 // One wanted period: polls until `wanted` turns false (true) or `stop` is set (false).
 class Period {
  public:
-  Period(Shared& shared, Clock& clock, const Opener& open, Publisher& publish, const LogLine& log, bool& unavailable)
-      : shared_(shared), clock_(clock), open_(open), publish_(publish), log_(log), unavailable_(unavailable),
+  Period(Shared& shared, Clock& clock, const Opener& open, Publisher& publish, bool& unavailable)
+      : shared_(shared), clock_(clock), open_(open), publish_(publish), unavailable_(unavailable),
         reopen_at_(clock.now()) {}
 
   bool poll() {
@@ -52,14 +53,14 @@ class Period {
     if (!reader_) return publish_(reducer_.step(NoAnswer{}, now));
     auto sessions = reader_->sessions();
     if (!sessions) {
-      if (!unavailable_) log_("nowplaying: media sessions unavailable: " + sessions.error());
+      if (!unavailable_) base::log_error("nowplaying: media sessions unavailable: " + sessions.error());
       unavailable_ = true;
       reader_.reset();
       reopen_at_ = now + backoff_;
       backoff_ = std::min(2 * backoff_, std::chrono::seconds(kLongestBackoff));
       return publish_(reducer_.step(NoAnswer{}, now));
     }
-    if (unavailable_) log_("nowplaying: media sessions readable again");
+    if (unavailable_) base::log_info("nowplaying: media sessions readable again");
     unavailable_ = false;
     backoff_ = std::chrono::seconds(1);
     const Session* chosen = choose_session(*sessions);
@@ -74,7 +75,6 @@ class Period {
   Clock& clock_;
   const Opener& open_;
   Publisher& publish_;
-  const LogLine& log_;
   bool& unavailable_;
   std::unique_ptr<Reader> reader_;
   Instant reopen_at_;
@@ -92,7 +92,7 @@ void SteadyClock::wait(Shared& shared, std::unique_lock<std::mutex>& lock, std::
     shared.wake.wait(lock, done);
 }
 
-void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publish, const LogLine& log) {
+void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publish) {
   Publisher publisher(publish);
   bool unavailable = false;  // carries over from one period to the next
   for (;;) {
@@ -101,7 +101,7 @@ void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publis
       clock.wait(shared, lock, std::nullopt, [&] { return shared.ctl.stop || shared.ctl.wanted; });
       if (shared.ctl.stop) return;
     }
-    if (!Period(shared, clock, open, publisher, log, unavailable).poll()) return;
+    if (!Period(shared, clock, open, publisher, unavailable).poll()) return;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "held_clock.hpp"
 #include "nowplaying/watcher.hpp"
+#include "testing/log_lines.hpp"
 
 namespace nowplaying {
 namespace {
@@ -51,7 +52,7 @@ class Worker : public ::testing::Test {
   std::shared_ptr<Script> script = std::make_shared<Script>();
   std::vector<std::optional<Track>> published;
   std::vector<Instant> published_at;
-  std::vector<std::string> lines;
+  zz_testing::LogLines logged;
   std::shared_ptr<Watcher> watcher = Watcher::start(
       [this](const std::optional<Track>& track) {
         published.push_back(track);
@@ -61,7 +62,7 @@ class Worker : public ::testing::Test {
         script->opened.push_back(clock->now());
         return std::make_unique<ScriptedReader>(script);
       },
-      clock, [this](std::string_view line) { lines.emplace_back(line); });
+      clock);
 };
 
 const Track kSong{"Song", "Band"};
@@ -139,7 +140,7 @@ TEST_F(Worker, ARunOfErrorsLogsOnceKeepsTheTrackAndBacksOff) {
   clock->advance(2s);
   while (script->opened.size() < 9) clock->advance_to_deadline();
 
-  EXPECT_EQ(lines, std::vector<std::string>{"nowplaying: media sessions unavailable: timed out after 2000 ms"});
+  EXPECT_EQ(logged.take(), "nowplaying: media sessions unavailable: timed out after 2000 ms\n");
   // The first failing call, then every reopening.
   std::vector<Instant> attempts{start + 2s};
   attempts.insert(attempts.end(), script->opened.begin() + 1, script->opened.end());
@@ -155,8 +156,7 @@ TEST_F(Worker, ARunOfErrorsLogsOnceKeepsTheTrackAndBacksOff) {
   script->answer = std::vector{spotify("Song", "Band")};
   while (published.size() < 3) clock->advance_to_deadline();
   shows(kSong);
-  EXPECT_EQ(lines.back(), "nowplaying: media sessions readable again");
-  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_EQ(logged.take(), "nowplaying: media sessions readable again\n");
 }
 
 TEST_F(Worker, UnwantedPublishesNoneOnceAndReadsNothingUntilWantedAgain) {

@@ -48,10 +48,7 @@ class SteadyClock final : public Clock {
 };
 
 using Publish = std::function<void(const std::optional<Track>&)>;
-// Writes one line to the diagnostic log.
-using LogLine = std::function<void(std::string_view)>;
-
 // The worker's body; returns once `stop` is set.
-void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publish, const LogLine& log);
+void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publish);
 
 }  // namespace nowplaying

@@ -1,6 +1,5 @@
 #include "player/setup/commands.hpp"
 
-#include <iostream>
 
 #include "base/log.hpp"
 #include "json/write_record.hpp"
@@ -88,7 +87,7 @@ std::expected<std::optional<std::string>, api::ApiError> listed_name(Devices& de
 std::vector<Mic> listed_mics(Devices& devices) {
   auto mics = devices.mics();
   if (mics) return std::move(*mics);
-  std::cerr << "mic list failed: " << mics.error() << std::endl;
+  base::log_error("mic list failed: " + mics.error());
   return {};
 }
 

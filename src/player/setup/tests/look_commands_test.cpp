@@ -7,6 +7,7 @@
 
 #include "json/write.hpp"
 #include "player/setup/settings_file.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace player::setup {
@@ -195,11 +196,10 @@ TEST_F(LookCommands, Microphones) {
 TEST_F(LookCommands, AnUnreadableMicrophoneListLeavesOnlyThePhone) {
   devices_.inputs = {{"USB-Mic-1", "USB Mic", false}};
   devices_.unreadable = true;
-  testing::internal::CaptureStderr();
+  zz_testing::LogLines logged;
   ASSERT_TRUE(setup_mic(ctl_, devices_, std::string("phone")));
   auto refused = setup_mic(ctl_, devices_, std::string("USB-Mic-1"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "mic list failed: no device list\nmic list failed: no device list\n");
+  EXPECT_EQ(logged.take(), "mic list failed: no device list\nmic list failed: no device list\n");
   EXPECT_EQ(ctl_.settings().mic_name, "Zarnell Zovuzo Mic");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "that microphone is not connected");
