@@ -43,7 +43,7 @@ std::optional<Endpoint> resolve(std::string_view saved, const std::vector<Endpoi
 MicList classify(const Endpoints& endpoints);
 
 // Asks the system (or the given source of endpoints) afresh. A listing that
-// fails writes "mic list failed: {}" to standard error and gives an empty list.
+// fails writes "mic list failed: {}" to the log and gives an empty list.
 // Blocks on the sound server up to its time limit.
 MicList mic_list();
 MicList mic_list(const std::function<Listing()>& list_endpoints);

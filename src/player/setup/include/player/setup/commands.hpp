@@ -34,8 +34,8 @@ class Devices {
   virtual std::expected<std::vector<Mic>, std::string> mics() = 0;
 };
 
-// The microphone list; when it cannot be read, "mic list failed: {}" goes to
-// standard error and the list is empty.
+// The microphone list; when it cannot be read, "mic list failed: {}" goes to the
+// log and the list is empty.
 std::vector<Mic> listed_mics(Devices& devices);
 
 // Sends a named event with its payload to every window.
