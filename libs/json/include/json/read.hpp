@@ -4,6 +4,7 @@
 // json/value_source.hpp). How a road differs (positions, key order, repeated
 // keys, the texts of the tree and buffered rules) lives in the sources and in
 // `Road`, never in the readers.
+#include <algorithm>
 #include <cstddef>
 #include <expected>
 #include <limits>
@@ -233,6 +234,25 @@ constexpr auto field_required(std::index_sequence<I...>) {
   return std::array<bool, sizeof...(I)>{std::get<I>(shape<T>.fields).is_required...};
 }
 
+template <typename T, std::size_t... I>
+constexpr std::size_t flattened_index(std::index_sequence<I...>) {
+  constexpr std::array<bool, sizeof...(I)> flat{
+      std::is_same_v<std::remove_cvref_t<decltype(std::get<I>(shape<T>.fields).codec)>, Flatten>...};
+  static_assert(std::count(flat.begin(), flat.end(), true) <= 1, "a record flattens one record at most");
+  for (std::size_t i = 0; i < flat.size(); ++i)
+    if (flat[i]) return i;
+  return sizeof...(I);
+}
+
+// Reads the flattened field `I` from the keys its enclosing record left over.
+template <typename S, typename T, std::size_t I>
+bool read_flattened(S& s, T& out, Object rest) {
+  const Value left_over(std::move(rest));
+  ValueSource nested(left_over, Rules::Tree, s.depth());
+  if (!read_value(nested, out.*(std::get<I>(shape<T>.fields).member))) return s.fail_buffered(nested.take_error());
+  return true;
+}
+
 template <typename T>
 std::string struct_name() {
   return fmt::format("struct {}", shape<T>.name);
@@ -244,17 +264,27 @@ bool read_record(S& s, T& out) {
   constexpr std::size_t N = std::remove_cvref_t<decltype(r)>::kSize;
   static constexpr auto readers = field_readers<S, T>(std::make_index_sequence<N>());
   static constexpr auto required = field_required<T>(std::make_index_sequence<N>());
+  static constexpr std::size_t kFlat = flattened_index<T>(std::make_index_sequence<N>());
   const Peek k = s.peek();
   if (k == Peek::Object) {
     if (!s.begin_object()) return false;
     std::array<bool, N> seen{};
     std::optional<ObjectFiller> extras;  // made at the first unknown key that is kept
+    Object rest(KeyOrder::Document);     // the keys left to a flattened record
+    ObjectFiller rest_filler(rest);
     std::string_view key;
     for (int more; (more = s.next_key(key)) != 0;) {
       if (more < 0) return false;
       std::size_t i = 0;
-      while (i < N && r.keys[i] != key) ++i;
+      while (i < N && (i == kFlat || r.keys[i] != key)) ++i;
       if (i == N) {
+        if constexpr (kFlat < N) {
+          std::string name(key);
+          Value value;
+          if (!s.colon() || !s.capture(value)) return false;
+          rest_filler.set(std::move(name), std::move(value));
+          continue;
+        }
         if (r.unknown == UnknownKeys::Refuse) return s.fail(unknown_field(key, r.keys));
         if (r.unknown == UnknownKeys::Ignore) {
           if (!s.colon() || !s.skip()) return false;
@@ -274,9 +304,10 @@ bool read_record(S& s, T& out) {
     s.end_object();
     for (std::size_t i = 0; i < N; ++i)
       if (required[i] && !seen[i]) return s.fail(missing_field(r.keys[i]));
+    if constexpr (kFlat < N) return read_flattened<S, T, kFlat>(s, out, std::move(rest));
     return true;
   }
-  if (k == Peek::Array && r.array_form) {
+  if (k == Peek::Array && r.array_form && kFlat == N) {
     if (!s.begin_array()) return false;
     for (std::size_t i = 0; i < N; ++i) {
       const int more = s.next_item();

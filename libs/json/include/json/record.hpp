@@ -88,6 +88,16 @@ constexpr Field<T, M, Codec> field(std::string_view key, M T::*member, Codec cod
   return {key, member, codec};
 }
 
+// A nested record whose keys are the enclosing record's own: written into the
+// enclosing object in its place, and read from the keys the enclosing record
+// does not list (after its own, so the nested record's required keys must be
+// among those). A record with one is read from objects only.
+struct Flatten {};
+template <typename T, typename M>
+constexpr Field<T, M, Flatten> flattened(M T::*member) {
+  return {{}, member};
+}
+
 // ---- records ----
 
 enum class UnknownKeys : std::uint8_t {

@@ -87,6 +87,6 @@ constexpr std::string_view integer_name() {
 }
 
 template <typename C>
-concept CustomCodec = !std::is_same_v<C, Deduced> && !std::is_same_v<C, IntegerName>;
+concept CustomCodec = !std::is_same_v<C, Deduced> && !std::is_same_v<C, IntegerName> && !std::is_same_v<C, Flatten>;
 
 }  // namespace json::detail

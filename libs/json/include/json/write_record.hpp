@@ -39,6 +39,12 @@ void write_field(Object& object, const T& v, KeyOrder order) {
   using Codec = std::remove_cvref_t<decltype(f.codec)>;
   const auto& member = v.*(f.member);
   using M = std::remove_cvref_t<decltype(member)>;
+  if constexpr (std::is_same_v<Codec, Flatten>) {
+    static_assert(RecordType<M>, "only a record is flattened");
+    const Value nested = to_value(member, order);
+    for (const Member& m : *nested.if_object()) object.append(m.key, m.value);
+    return;
+  }
   if constexpr (IsOptional<M>::value) {
     if (!member) {
       if (f.writes_null_when_none) object.append(std::string(f.key), Value());
