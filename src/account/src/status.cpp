@@ -1,6 +1,7 @@
 #include "account/status.hpp"
 
 #include "api/signed_out.hpp"
+#include "json/write_record.hpp"
 
 namespace account {
 namespace {
@@ -25,21 +26,11 @@ json::Value AccountStatus::to_value() const {
   json::Object object;
   object.set("signedIn", signed_in);
   object.set("email", optional_text(email));
-  if (tiktok) {
-    json::Object link;
-    link.set("username", optional_text(tiktok->username));
-    link.set("avatarUrl", optional_text(tiktok->avatar_url));
-    object.set("tiktok", std::move(link));
-  } else {
-    object.set("tiktok", nullptr);
-  }
+  object.set("tiktok", json::to_value(tiktok));
   object.set("isAdmin", is_admin);
   object.set("liveCaptions", live_captions);
   object.set("phoneSend", phone_send);
-  json::Object switches;
-  switches.set("roomfx", labs.roomfx);
-  switches.set("stage", labs.stage);
-  object.set("labs", std::move(switches));
+  object.set("labs", json::to_value(labs));
   object.set("upload", upload);
   return object;
 }

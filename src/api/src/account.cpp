@@ -1,5 +1,7 @@
 #include "api/account.hpp"
 
+#include "json/read.hpp"
+
 namespace api {
 namespace {
 
@@ -12,22 +14,12 @@ std::optional<std::string> text(const json::Value* value) {
   return *value->if_string();
 }
 
-// A key that is missing or null is absent; any other non-text makes the link unreadable.
-bool read_optional_text(const json::Object& object, std::string_view key, std::optional<std::string>& out) {
-  const json::Value* value = member(object, key);
-  if (!value || value->is_null()) return true;
-  if (!value->if_string()) return false;
-  out = *value->if_string();
-  return true;
-}
-
+// A "tiktok" that does not read as a link is no link.
 std::optional<TiktokLink> tiktok_link(const json::Value* value) {
-  const json::Object* object = value ? value->if_object() : nullptr;
-  if (!object) return std::nullopt;
-  TiktokLink link;
-  if (!read_optional_text(*object, "username", link.username)) return std::nullopt;
-  if (!read_optional_text(*object, "avatarUrl", link.avatar_url)) return std::nullopt;
-  return link;
+  if (!value) return std::nullopt;
+  auto link = json::read<TiktokLink>(*value);
+  if (!link) return std::nullopt;
+  return std::move(*link);
 }
 
 Labs labs(const json::Value* value) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "json/record.hpp"
 #include "json/value.hpp"
 
 namespace api {
@@ -50,3 +51,16 @@ enum class TiktokMode : std::uint8_t { Link, SignIn, Replace };
 TiktokMode tiktok_mode(const std::optional<std::string>& mode);
 
 }  // namespace api
+
+template <>
+inline constexpr auto json::shape<api::TiktokLink> =
+    json::record("TiktokLink", json::field("username", &api::TiktokLink::username).null_when_none(),
+                 json::field("avatarUrl", &api::TiktokLink::avatar_url).null_when_none())
+        .ignore_unknown()
+        .objects_only();
+
+template <>
+inline constexpr auto json::shape<api::Labs> =
+    json::record("Labs", json::field("roomfx", &api::Labs::roomfx), json::field("stage", &api::Labs::stage))
+        .ignore_unknown()
+        .objects_only();
