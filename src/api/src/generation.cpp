@@ -12,13 +12,13 @@ namespace {
 constexpr std::size_t kIdBytes = 32;
 constexpr std::size_t kNameScalars = 24;
 
+}  // namespace
+
 bool valid_style_id(std::string_view id) {
   return !id.empty() && id.size() <= kIdBytes && std::ranges::all_of(id, [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
   });
 }
-
-}  // namespace
 
 std::string Queued::body() && { return json::write(*this); }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/record.hpp"
@@ -70,6 +71,9 @@ struct PowerChoices {
 
 inline constexpr std::size_t kBoostCap = 11;
 inline constexpr std::size_t kStyleCap = 8;
+
+// 1 to 32 bytes of a-z, 0-9, "_" and "-": the ids of styles and boosts.
+bool valid_style_id(std::string_view id);
 
 // At most `cap` entries, in order: ids of 1 to 32 bytes of a-z, 0-9, "_" and
 // "-", names not blank once trimmed of Unicode white space and cut to 24
