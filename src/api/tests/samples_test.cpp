@@ -20,14 +20,15 @@ std::string jobs_of(std::string_view answer) {
 
 class SampleRows : public ::testing::TestWithParam<RoundTrip> {};
 
-TEST_P(SampleRows, BecomeJobs) {
-  std::string in(GetParam().in);
-  const std::string folder = sample_prefix();
-  for (std::size_t at; (at = in.find("FOLDER/")) != std::string::npos;) in.replace(at, 7, folder);
-  std::string out(GetParam().out);
-  for (std::size_t at; (at = out.find("FOLDER/")) != std::string::npos;) out.replace(at, 7, folder);
-  EXPECT_EQ(jobs_of(in), out);
+// The rows write the sample folder as "FOLDER/".
+std::string with_folder(std::string_view row) {
+  std::string text(row);
+  constexpr std::string_view kMark = "FOLDER/";
+  for (std::size_t at; (at = text.find(kMark)) != std::string::npos;) text.replace(at, kMark.size(), sample_prefix());
+  return text;
 }
+
+TEST_P(SampleRows, BecomeJobs) { EXPECT_EQ(jobs_of(with_folder(GetParam().in)), with_folder(GetParam().out)); }
 
 INSTANTIATE_TEST_SUITE_P(
     PublicSamples, SampleRows,
