@@ -2,6 +2,7 @@
 
 #include "camera_device/browser.hpp"
 #include "help_app/help_app.hpp"
+#include "scenes/store.hpp"
 #include "show_out/allowed.hpp"
 #include "shell/app.hpp"
 #include "stage/stage.hpp"
@@ -31,9 +32,14 @@ void AppServices::stagelink_follow(const AccountStatus& state) {
   stagelink::follow(app_, state.signed_in && state.labs.stage);
 }
 
-// The scene store is not in this build: there are no account scenes to switch to.
-void AppServices::scenes_follow(const AccountStatus&) {}
-void AppServices::scenes_sign_out() {}
+void AppServices::scenes_follow(const AccountStatus& state) {
+  std::optional<scenes::Account> signed_in;
+  if (state.signed_in)
+    signed_in = scenes::Account{state.email.value_or(""), state.tiktok ? state.tiktok->username.value_or("") : ""};
+  scenes::follow(app_, signed_in);
+}
+
+void AppServices::scenes_sign_out() { scenes::sign_out(app_); }
 
 void AppServices::show_out_allow(bool allowed) { show_out::ALLOWED.store(allowed); }
 void AppServices::show_out_sync() { show_out::sync(app_); }

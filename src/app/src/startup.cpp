@@ -24,6 +24,7 @@
 #include "profile/profile.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
+#include "scenes/store.hpp"
 #include "show_out/gift_powers.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
@@ -53,6 +54,12 @@ player::LaunchDeps player_launch_deps() {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
     if (!sink) return std::unexpected(std::move(sink.error().message));
     return player::SinkPtr(std::move(*sink));
+  };
+  deps.neighbours.scene_changes = [] { return scenes::generation(); };
+  deps.neighbours.find_scene = [](const std::string& scene_id) -> player::SceneRef {
+    auto scene = scenes::shown(scene_id);
+    if (!scene) return nullptr;
+    return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
   return deps;
 }

@@ -89,8 +89,10 @@ class Studio {
       fs::permissions(at, fs::perms::owner_all, fs::perm_options::replace);
   }
 
-  // Starts the program with the plain user environment and `extra` entries.
+  // Starts the program with the plain user environment and `extra` entries;
+  // again on the same home once the previous start has ended.
   void start(const std::vector<std::string>& extra = {}) {
+    status_.reset();
     std::vector<std::string> env_text = {
         "HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
         "DISPLAY=" + std::string(std::getenv("DISPLAY")), "PATH=/usr/bin:/bin",

@@ -6,6 +6,8 @@
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"
+#include "scenes/commands.hpp"
+#include "scenes/store.hpp"
 #include "setup_commands.hpp"
 #include "shell/app.hpp"
 
@@ -26,6 +28,23 @@ using MacTask = boost::asio::awaitable<camera_device::Answer> (*)(shell::Runtime
 Command mac_task(std::string_view name, MacTask handler) {
   return task_command(
       name, [handler](shell::App& app) -> Task { co_return from_answer(co_await handler(app.runtime())); }, app);
+}
+
+// The scene commands fail with the message the page shows, as a JSON string.
+Result from_scenes(scenes::Answer answer) {
+  if (!answer) return std::unexpected(Failure(std::move(answer.error())));
+  return Output{std::move(*answer)};
+}
+
+// A live switch to a scene tells the show link the scene's name.
+ps::LiveLinks live_links() {
+  ps::LiveLinks links;
+  links.scene_name = [](std::string_view scene_id) -> std::optional<std::string> {
+    auto scene = scenes::shown(scene_id);
+    if (!scene) return std::nullopt;
+    return std::move(scene->name);
+  };
+  return links;
 }
 
 }  // namespace
@@ -174,7 +193,7 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       "source_live",
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) -> std::expected<json::Value, api::ApiError> {
-          auto live = ps::switch_live(ctl, setup_emit(app), ps::LiveLinks{}, id);
+          auto live = ps::switch_live(ctl, setup_emit(app), live_links(), id);
           if (!live) return std::unexpected(std::move(live.error()));
           return ps::to_value(*live);
         });
@@ -193,11 +212,19 @@ void add_camera_and_scenes(std::vector<Command>& t) {
   // Scenes and scene inputs.
   t.push_back(task_command("list_displays", nb));
   t.push_back(task_command("list_windows", nb));
-  t.push_back(main_command("scenes_load", nb, app));
-  t.push_back(main_command("scenes_media_add", nb, app));
-  t.push_back(main_command("scenes_preview", nb, opt<PendingRecord>("scene"), player));
-  t.push_back(main_command("scenes_save", nb, arg<ListOf<PendingRecord>>("scenes"), app));
-  t.push_back(main_command("scenes_show_look", nb, app));
+  t.push_back(main_command(
+      "scenes_load", [](shell::App& app) { return from_scenes(scenes::scenes_load(app)); }, app));
+  t.push_back(main_command(
+      "scenes_media_add",
+      [](shell::App& app, RawRequest request) { return from_scenes(scenes::scenes_media_add(app, request.body)); },
+      app, raw));
+  t.push_back(main_command("scenes_preview", nb, opt<Record<scenes::Scene>>("scene"), player));
+  t.push_back(main_command(
+      "scenes_save",
+      [](scenes::SceneList list, shell::App& app) { return from_scenes(scenes::scenes_save(app, std::move(list))); },
+      arg<ListOf<Record<scenes::Scene>>>("scenes"), app));
+  t.push_back(main_command(
+      "scenes_show_look", [](shell::App& app) { return from_scenes(scenes::scenes_show_look(app)); }, app));
   t.push_back(main_command("scenes_worlds", nb));
 }
 
