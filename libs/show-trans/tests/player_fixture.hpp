@@ -28,7 +28,10 @@ class PlayerFixture : public testing::Test {
     return clips.size() - 1;
   }
 
+  // A new player with workers of its own (dropping a player closes its channels).
   Player& make(show_trans::player::Budgets budgets = {}) {
+    player.reset();
+    channels = std::make_shared<show_trans::player::WorkerChannels>();
     auto made = Player::create(clips, 7, {budgets, channels});
     EXPECT_TRUE(made) << made.error();
     player.emplace(std::move(*made));
