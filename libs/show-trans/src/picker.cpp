@@ -21,10 +21,6 @@ constexpr std::size_t kPeekWindow = 5;
 
 std::size_t index_of(TransitionReason reason) { return static_cast<std::size_t>(reason); }
 
-bool is_accent_reason(TransitionReason reason) {
-  return reason == TransitionReason::RoundEnd || reason == TransitionReason::Random;
-}
-
 bool contains(const std::vector<TransitionReason>& reasons, TransitionReason reason) {
   return std::ranges::find(reasons, reason) != reasons.end();
 }

@@ -14,10 +14,6 @@ constexpr std::string_view kPreferredStyle = "rave";
 // is dropped.
 constexpr std::uint64_t kAccentGuardTicks = 480;
 
-bool is_cut(TransitionReason reason) {
-  return reason == TransitionReason::CameraSwitch || reason == TransitionReason::WorldChange;
-}
-
 std::vector<clip::Header> headers_of(const std::vector<clip::ClipInfo>& clips) {
   std::vector<clip::Header> headers;
   headers.reserve(clips.size());
@@ -71,14 +67,14 @@ std::optional<picker::Pick> Player::pick(std::uint32_t ms, TransitionReason reas
 }
 
 void Player::request(std::uint32_t ms, TransitionReason reason) {
-  if (is_cut(reason)) return;
+  if (!is_accent_reason(reason)) return;
   const bool accent_guard = accent_at_ && ticks_ < *accent_at_ + kAccentGuardTicks;
   if (accent_guard || playing_ || pending_ || hold_) return;
   pending_ = Request{ms, reason};
 }
 
 Cover Player::cue(std::uint32_t ms, TransitionReason reason) {
-  if (!is_cut(reason)) {
+  if (is_accent_reason(reason)) {
     request(ms, reason);
     return {true, 0};
   }
@@ -86,7 +82,7 @@ Cover Player::cue(std::uint32_t ms, TransitionReason reason) {
     const std::uint32_t left = playing_->plan.release > playing_->frame ? playing_->plan.release - playing_->frame : 0;
     return {true, picker::duration_ms(left)};
   }
-  if (pending_ && is_cut(pending_->reason) && cued_) return {true, clips_[*cued_].header.cover_ms};
+  if (pending_ && !is_accent_reason(pending_->reason) && cued_) return {true, clips_[*cued_].header.cover_ms};
   if (hold_) return {false, 0};
 
   const auto chosen = pick(ms, reason);

@@ -114,7 +114,7 @@ bool Player::keeps_decoded(const FrameKey& key) const {
     const bool behind = shown_ && shown_->clip == key.clip && key.frame <= shown_->frame;
     if (!behind) return true;
   }
-  return (key.frame < 3 && preloads(key.clip)) || (key.frame == 0 && keep_[key.clip]);
+  return (key.frame < kPreloadFrames && preloads(key.clip)) || (key.frame == 0 && keep_[key.clip]);
 }
 
 void Player::drain_decoder() {

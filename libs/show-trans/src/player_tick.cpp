@@ -8,20 +8,12 @@
 namespace show_trans::player {
 namespace {
 
-// Slots 12 and 13 take turns for playback frames; slot reason × 3 + k holds
-// first frame k of the clip preloaded for that reason.
-constexpr std::size_t kPlaybackSlot = 12;
-constexpr std::uint32_t kPreloadFrames = 3;
 constexpr std::size_t kReasons = 4;
 // Frames decoded ahead of the one on screen.
 constexpr std::uint32_t kDecodeAhead = 8;
 
 std::size_t preload_slot(TransitionReason reason, std::uint32_t frame) {
   return static_cast<std::size_t>(reason) * kPreloadFrames + frame;
-}
-
-bool is_cut(TransitionReason reason) {
-  return reason == TransitionReason::CameraSwitch || reason == TransitionReason::WorldChange;
 }
 
 }  // namespace
@@ -67,7 +59,7 @@ void Player::serve_request(const Request& request) {
   }
   if (!clip || pack_failed(*clip)) {
     const std::string_view reason_name = showdirector::types::name(request.reason);
-    if (!is_cut(request.reason)) {
+    if (is_accent_reason(request.reason)) {
       log(fmt::format("cue reason={} clip=none ms={} mood={} accent skipped", reason_name, request.ms, mood_));
       return;
     }

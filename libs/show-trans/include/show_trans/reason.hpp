@@ -16,4 +16,10 @@ using showdirector::types::TransitionReason;
 // camera_switch; no match (an empty text included) gives nothing.
 std::optional<TransitionReason> reason_from_name(std::string_view name);
 
+// Round ends and random flourishes are decorative and served only by accent
+// clips; camera switches and world changes are cuts, covered by ordinary ones.
+constexpr bool is_accent_reason(TransitionReason reason) {
+  return reason == TransitionReason::RoundEnd || reason == TransitionReason::Random;
+}
+
 }  // namespace show_trans

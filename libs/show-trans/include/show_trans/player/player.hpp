@@ -62,7 +62,9 @@ class Player {
 
   Player(Player&&) = default;
   Player& operator=(Player&&) = default;
-  // Closes the channels and joins both worker threads.
+  // Closes the channels and joins both worker threads. The join may wait for
+  // a pack open in flight (never for the owner's lock), so an owner takes the
+  // player out under its lock and drops it after releasing the lock.
   ~Player() = default;
 
   // The show's mood ("calm" at first), matched against the clips' moods.

@@ -7,7 +7,11 @@
 
 namespace show_trans::player {
 
+// Slot reason × 3 + k holds first frame k of the clip preloaded for that
+// reason (slots 0 to 11); slots 12 and 13 take turns for playback frames.
 inline constexpr std::size_t kSinkSlots = 14;
+inline constexpr std::uint32_t kPreloadFrames = 3;
+inline constexpr std::size_t kPlaybackSlot = 12;
 
 class Sink {
  public:
