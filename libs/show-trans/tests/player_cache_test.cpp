@@ -190,9 +190,14 @@ TEST_F(PlayerCaches, ACutWhosePackFailsWhileItsCueWaitsHoldsTheChangeForHalfItsL
   sink.writes.clear();
   for (int i = 0; i < 15; ++i) {
     EXPECT_EQ(player->cue(500, kCut), (Cover{false, 0})) << "held, tick " << i;
+    player->cue(400, kRandom);  // dropped while the change is held
     tick();
   }
+  EXPECT_EQ(log(), "");
   EXPECT_TRUE(sink.writes.empty()) << "nothing is preloaded while the change is held";
+  player->cue(400, kRandom);
+  tick();
+  EXPECT_EQ(log(), "show-trans: cue reason=random clip=clip1 ms=400 mood=calm\n") << "the hold ended";
   EXPECT_TRUE(tick_until([&] { return preloaded(kRandom, flourish); }));
 }
 
