@@ -1,9 +1,10 @@
 #include "show_trans/player/player.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <fmt/format.h>
+
+#include "base/log.hpp"
 
 namespace show_trans::player {
 namespace {
@@ -53,7 +54,7 @@ Player::Player(std::vector<clip::ClipInfo> clips, std::uint64_t seed, Budgets bu
       budgets_(budgets),
       workers_(std::move(workers)) {}
 
-void Player::log(std::string_view line) const { fmt::print(stderr, "show-trans: {}\n", line); }
+void Player::log(std::string_view line) const { base::log_info(fmt::format("show-trans: {}", line)); }
 
 std::optional<picker::Pick> Player::pick(std::uint32_t ms, TransitionReason reason) {
   auto chosen = picker_.pick(reason, mood_, ms);

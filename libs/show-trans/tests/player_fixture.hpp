@@ -11,6 +11,7 @@
 
 #include "players.hpp"
 #include "show_trans/player/player.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace show_trans_test {
@@ -19,9 +20,6 @@ class PlayerFixture : public testing::Test {
  protected:
   using Player = show_trans::player::Player;
   using Cover = show_trans::player::Cover;
-
-  void SetUp() override { testing::internal::CaptureStderr(); }
-  void TearDown() override { testing::internal::GetCapturedStderr(); }
 
   std::size_t add(const ClipSpec& spec) {
     clips.push_back(packed_clip(dir.path(), clips.size(), spec));
@@ -62,13 +60,10 @@ class PlayerFixture : public testing::Test {
     return true;
   }
 
-  // Standard error since the last call.
-  std::string log() {
-    std::string text = testing::internal::GetCapturedStderr();
-    testing::internal::CaptureStderr();
-    return text;
-  }
+  // The player's log lines since the last call.
+  std::string log() { return lines.take(); }
 
+  zz_testing::LogLines lines;
   zz_testing::TempDir dir;
   std::vector<show_trans::clip::ClipInfo> clips;
   std::shared_ptr<show_trans::player::WorkerChannels> channels = std::make_shared<show_trans::player::WorkerChannels>();
