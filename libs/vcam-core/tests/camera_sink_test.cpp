@@ -110,14 +110,18 @@ TEST_F(CameraSinkTest, FramesReachAReaderAndTheReaderIsListed) {
 
   auto reader = camcore::SourceReader::connect(socket());
   ASSERT_TRUE(reader) << reader.error();
-  EXPECT_TRUE(reader_sees(*reader, "\xf0\x20\x10", [&] { EXPECT_TRUE(s.push({blue, kW, kH, PixelFormat::Bgra})); }));
+  EXPECT_TRUE(reader_sees(*reader, "\xf0\x20\x10", [&] {
+    const auto pushed = s.push({blue, kW, kH, PixelFormat::Bgra});
+    EXPECT_TRUE(pushed) << pushed.error();
+  }));
   EXPECT_TRUE(reader_sees(*reader, "\x10\xe0\x30", [&] {
     auto* surface = static_cast<camcore::SharedSurface*>(s.acquire_surface());
     ASSERT_NE(surface, nullptr);
     for (long y = 0; y < surface->height(); ++y)
       for (long x = 0; x < surface->width(); ++x)
         std::memcpy(surface->data() + y * surface->stride() + x * 4, "\x10\xe0\x30\xff", 4);
-    EXPECT_TRUE(s.push_surface(surface));
+    const auto pushed = s.push_surface(surface);
+    EXPECT_TRUE(pushed) << pushed.error();
   }));
 
   const auto list = readers(socket());
@@ -130,7 +134,10 @@ TEST_F(CameraSinkTest, FramesReachAReaderAndTheReaderIsListed) {
 
   // Idle closes the stream; the next frame opens it again.
   EXPECT_TRUE(s.set_idle());
-  EXPECT_TRUE(reader_sees(*reader, "\xf0\x20\x10", [&] { EXPECT_TRUE(s.push({blue, kW, kH, PixelFormat::Bgra})); }));
+  EXPECT_TRUE(reader_sees(*reader, "\xf0\x20\x10", [&] {
+    const auto pushed = s.push({blue, kW, kH, PixelFormat::Bgra});
+    EXPECT_TRUE(pushed) << pushed.error();
+  }));
 
   EXPECT_EQ(camera_deactivate(kTimeout, *host_), CamState::notInstalled);
   EXPECT_EQ(camera_status(kTimeout, *host_), CamState::notInstalled);
