@@ -1,10 +1,12 @@
 #pragma once
 // The background grid: the face grid's lines drawn again on a surface behind
-// the head, a scene element of its own ("bg_grid"). Ranges are checked by the
-// scene validation after reading, not here.
+// the head, a scene element of its own ("bg_grid"). Ranges are checked after
+// reading by `validate`.
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <string>
 
 #include "json/record.hpp"
 
@@ -30,6 +32,11 @@ struct BgGrid {
   std::optional<float> floor;  // none: the face grid's own floor
   std::array<std::uint32_t, 2> swap_bars{8, 32};  // [min, max] bars between swaps
   float swap_share = 0.4f;
+
+  // The first failing check: `visible` 0..1, `distance` above 0 with both
+  // cells at least 1, 1 <= min <= max of `swap_bars`, `swap_share` 0..1.
+  std::expected<void, std::string> validate() const;
+
   friend bool operator==(const BgGrid&, const BgGrid&) = default;
 };
 

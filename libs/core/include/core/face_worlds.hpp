@@ -1,16 +1,22 @@
 #pragma once
 // The face-world records that only the world director holds: the world
 // palette, the periodic world break, the named backdrop sets and the zone
-// kept clear around the head. Ranges are checked by the scene logic after
-// reading, not here.
+// kept clear around the head, and the world colour slots. Ranges are checked
+// after reading, by `WorldPalette::validate` through the director's check.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <vector>
 
 #include "json/record.hpp"
 
 namespace show_core::face_worlds {
+
+// Palette indexes 64 to 67 name the four colours of the world palette while
+// the show runs, whatever the scene's own palette holds.
+constexpr bool is_world_slot(std::size_t index) { return (index & ~std::size_t{3}) == 64; }
 
 // Where the world palette's colours come from.
 enum class PaletteSource : std::uint8_t { Sets, Program, Dmx };
@@ -20,6 +26,11 @@ struct WorldPalette {
   std::array<std::uint32_t, 2> bars{8, 16};  // [min, max] bars a palette holds
   float fade_beats = 2.0f;
   std::vector<std::vector<std::string>> sets;  // colour sets, "#rrggbb" texts
+
+  // The first failing check: `bars` needs 4 <= min <= max, each set 1 to 4
+  // colours, each colour a "#rrggbb" text (the colour reader's message).
+  std::expected<void, std::string> validate() const;
+
   friend bool operator==(const WorldPalette&, const WorldPalette&) = default;
 };
 

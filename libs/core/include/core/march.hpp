@@ -3,7 +3,7 @@
 // named parameters, coloured through palette slots and moved over the music
 // by drives, with named presets the drives can switch to. Names of forms,
 // parameters, drive targets and presets are checked after reading by the
-// scene logic (core/march_params.hpp holds the names), not here.
+// world's check (core/world_logic.hpp; core/march_params.hpp holds the names).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/camera.hpp"
+#include "core/march_params.hpp"
 #include "json/record.hpp"
 
 namespace show_core::march {
@@ -23,6 +24,9 @@ enum class Source : std::uint8_t { Energy, Sub, Bass, Mid, High, Air, Onset, Kic
 // Parameter values by name. Keys are ordered by their bytes; a name given
 // twice keeps its later value.
 using Params = std::map<std::string, float>;
+
+// One value per march parameter, in the order of `kParams`.
+using ParamValues = std::array<float, kParams.size()>;
 
 // One action on a parameter or on the cube motion, fired by a music signal or
 // every so many beats. `to` is required; its initialiser only makes a blank
@@ -62,6 +66,12 @@ struct MarchWorld {
   Params params;  // each replaces that parameter's base value
   std::vector<Drive> drives;
   std::map<std::string, MarchPreset> presets;  // by name, ordered by its bytes; a repeat keeps the later
+
+  // The parameter values the world starts from, in the order of `kParams`:
+  // each base value, replaced by the `params` entry of the same name.
+  // Entries under other names are passed over here.
+  ParamValues base() const;
+
   friend bool operator==(const MarchWorld&, const MarchWorld&) = default;
 };
 

@@ -3,11 +3,13 @@
 // radii, with glitch, hue and flow movements on music bands and an optional
 // beat-synchronised scale pulse. Every key has a default; the limits (at most
 // 48 bodies, a non-empty kind list, radius, size, tumble and clearance) are
-// checked after reading by the scene logic, not here.
+// checked after reading by `Orbit::validate`.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/band.hpp"
@@ -55,6 +57,11 @@ struct Orbit {
   float tumble = 0.5f;  // turns per 16 beats
   visuals::Band flow_band = visuals::Band::Mid;
   std::optional<std::uint64_t> seed;  // none differs from 0
+
+  // The first failing check: count, kinds, radius, size, tumble, clearance.
+  // A NaN fails a range, except the clearance.
+  std::expected<void, std::string> validate() const;
+
   friend bool operator==(const Orbit&, const Orbit&) = default;
 };
 

@@ -2,10 +2,11 @@
 // The visual effect element ("vfx"): a flipbook, a procedural volume or one of
 // the fractal, lattice and chain looks, placed around the head and fired on
 // the music. Every key has a default; ranges (frame rate, atlas grid, look
-// parameters) are checked after reading by the scene logic, not here.
+// parameters) are checked after reading by `Vfx::validate`.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +108,14 @@ struct Vfx {
   FractalLook fractal;
   LatticeLook lattice;
   ChainLook chains;
+
+  // The first failing check, in a fixed order: a flipbook's source, the
+  // atlas grid, frame rate, motion strength, pulse, the motion atlas's
+  // source, size, beam, flash rim, lattice and chains looks (whatever the
+  // kind), a bar trigger's period. A NaN fails a range, except the trigger's
+  // period.
+  std::expected<void, std::string> validate() const;
+
   friend bool operator==(const Vfx&, const Vfx&) = default;
 };
 

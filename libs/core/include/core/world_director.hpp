@@ -2,9 +2,10 @@
 // The world director: how the stage runs its 3-D worlds over the music
 // (world changes, the face world, transitions, travel, backdrops, the world
 // palette, the head zone and the world break). A scene element of its own,
-// "world_director". Ranges are checked by the scene logic after reading.
+// "world_director". Ranges are checked after reading by `validate`.
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ struct WorldDirector {
   face_worlds::WorldPalette world_palette;
   face_worlds::HeadKeep head;
   face_worlds::WorldBreak world_break;  // key "break"
+
+  // The first failing check, in this order: the three [min, max] bar pairs,
+  // the transition, the variation and transform shares, the travel, the
+  // world palette (its message unchanged), the set names, the spark count.
+  // A NaN fails every range it meets.
+  std::expected<void, std::string> validate() const;
+
   friend bool operator==(const WorldDirector&, const WorldDirector&) = default;
 };
 
