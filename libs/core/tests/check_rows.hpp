@@ -6,10 +6,14 @@
 
 #include <expected>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace core_test {
+
+// Fails every range a check tests as "inside".
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 template <typename T>
 struct CheckRow {
@@ -30,6 +34,12 @@ void expect_checks(const T& start, const std::vector<CheckRow<T>>& rows, Check c
     row.change(record);
     EXPECT_EQ(outcome(check(record)), row.want) << row.what;
   }
+}
+
+// The same with the record's own `validate`.
+template <typename T>
+void expect_checks(const T& start, const std::vector<CheckRow<T>>& rows) {
+  expect_checks(start, rows, [](const T& record) { return record.validate(); });
 }
 
 }  // namespace core_test

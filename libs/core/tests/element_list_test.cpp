@@ -11,14 +11,15 @@
 #include "core/scene.hpp"
 #include "json/json.hpp"
 #include "roads.hpp"
+#include "scene_roads.hpp"
 
 namespace {
 
 using core_test::at;
+using core_test::message;
 using show_core::scene::Element;
 using show_core::scene::element_type;
 using show_core::scene::read_scene;
-using show_core::scene::read_scene_tree;
 using show_core::scene::Scene;
 
 const std::string kTags =
@@ -40,15 +41,9 @@ std::expected<std::vector<Element>, json::Error> text_elements(std::string_view 
 }
 
 std::expected<std::vector<Element>, json::Error> tree_elements(std::string_view entries) {
-  const auto tree = json::parse(scene_with(entries), json::kSortedTree);
-  if (!tree) return std::unexpected(tree.error());
-  auto scene = read_scene_tree(*tree);
+  auto scene = core_test::read_world_scene(scene_with(entries));
   if (!scene) return std::unexpected(scene.error());
   return scene->elements;
-}
-
-std::string message(const std::expected<std::vector<Element>, json::Error>& read) {
-  return read ? "ok" : read.error().message;
 }
 
 // One element read on both roads: the same element, holding the kind `tag`.

@@ -14,7 +14,7 @@
 
 namespace {
 
-using core_test::CheckRow;
+using core_test::kNaN;
 using show_core::bggrid::BgGrid;
 using show_core::face_worlds::BackdropSet;
 using show_core::face_worlds::WorldPalette;
@@ -24,7 +24,6 @@ using show_core::vfx::VfxKind;
 using show_core::vfx::VfxMode;
 using show_core::world_director::WorldDirector;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 const std::string kGrid = "vfx: cols x rows must be 1..=1024";
 const std::string kMotion = "vfx: motion needs src to be one atlas PNG";
@@ -71,7 +70,7 @@ TEST(VfxCheck, EachRuleAtItsBounds) {
       {"bar trigger every 0", [](Vfx& v) { v.trigger = {.mode = VfxMode::Bar, .every = 0.0f}; },
        "vfx: trigger.every must be positive"},
       {"bar trigger every NaN", [](Vfx& v) { v.trigger = {.mode = VfxMode::Bar, .every = kNaN}; }, ""},
-  }, [](const Vfx& v) { return v.validate(); });
+  });
 }
 
 TEST(VfxCheck, TheFirstBrokenRuleWins) {
@@ -85,7 +84,7 @@ TEST(VfxCheck, TheFirstBrokenRuleWins) {
       {"the chains before the trigger",
        [](Vfx& v) { v.chains.link = 1.0f; v.trigger = {.mode = VfxMode::Bar, .every = 0.0f}; },
        "vfx: chains strands 1..8, link [0.03, 0.3], sway [0, 0.2]"},
-  }, [](const Vfx& v) { return v.validate(); });
+  });
 }
 
 TEST(OrbitCheck, EachRuleInOrder) {
@@ -106,7 +105,7 @@ TEST(OrbitCheck, EachRuleInOrder) {
       {"clear 0.79", [](Orbit& o) { o.clear = 0.79f; },
        "orbit: clear is at least 0.8 head radii (the face must stay clear)"},
       {"clear NaN", [](Orbit& o) { o.clear = kNaN; }, ""},
-  }, [](const Orbit& o) { return o.validate(); });
+  });
 }
 
 TEST(BgGridCheck, EachRuleInOrder) {
@@ -123,7 +122,7 @@ TEST(BgGridCheck, EachRuleInOrder) {
       {"swap bars reversed", [](BgGrid& g) { g.swap_bars = {5, 4}; },
        "bg_grid swap_bars must be [min, max] with 0 < min <= max"},
       {"swap share NaN", [](BgGrid& g) { g.swap_share = kNaN; }, "bg_grid swap_share must be 0..1"},
-  }, [](const BgGrid& g) { return g.validate(); });
+  });
 }
 
 TEST(WorldDirectorCheck, EachRuleInOrderWithThePalettesMessagesUnchanged) {
@@ -160,7 +159,7 @@ TEST(WorldDirectorCheck, EachRuleInOrderWithThePalettesMessagesUnchanged) {
       {"65536 sparks", [](WorldDirector& d) { d.travel_sparks = 65536; }, ""},
       {"65537 sparks", [](WorldDirector& d) { d.travel_sparks = 65537; },
        "world_director.travel_sparks: at most 65536"},
-  }, [](const WorldDirector& d) { return d.validate(); });
+  });
 }
 
 }  // namespace

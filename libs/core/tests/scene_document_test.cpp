@@ -10,13 +10,13 @@
 
 #include "core/scene.hpp"
 #include "json/json.hpp"
+#include "scene_roads.hpp"
 
 namespace {
 
 using show_core::scene::Pipeline;
 using show_core::scene::Post;
 using show_core::scene::read_scene;
-using show_core::scene::read_scene_tree;
 using show_core::scene::Scene;
 
 std::string fixture(const std::string& name) {
@@ -50,9 +50,7 @@ TEST(WorldScene, EveryElementKindReadsAlikeFromTextAndTreeAndPasses) {
   ASSERT_FALSE(text.empty());
   const auto from_text = read_scene(text);
   ASSERT_TRUE(from_text) << from_text.error().message;
-  const auto tree = json::parse(text, json::kSortedTree);
-  ASSERT_TRUE(tree) << tree.error().message;
-  const auto from_tree = read_scene_tree(*tree);
+  const auto from_tree = core_test::read_world_scene(text);
   ASSERT_TRUE(from_tree) << from_tree.error().message;
   EXPECT_EQ(*from_text, *from_tree);
 

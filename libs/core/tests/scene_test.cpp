@@ -11,28 +11,21 @@
 #include "core/scene.hpp"
 #include "json/json.hpp"
 #include "roads.hpp"
+#include "scene_roads.hpp"
 
 namespace {
 
 using core_test::at;
+using core_test::message;
+using core_test::read_world_scene;
 using show_core::scene::Camera;
 using show_core::scene::Post;
 using show_core::scene::read_scene;
-using show_core::scene::read_scene_tree;
 using show_core::scene::Scene;
 using show_core::scene::Subject;
 
 const std::string kSceneKeys =
     "one of `$schema`, `name`, `seed`, `palette`, `camera`, `elements`, `post`, `sky`, `subjects`";
-
-// The scene `json` gives from a parsed value tree, as the world loader reads it.
-std::expected<Scene, json::Error> from_tree(std::string_view json) {
-  const auto tree = json::parse(json, json::kSortedTree);
-  if (!tree) return std::unexpected(tree.error());
-  return read_scene_tree(*tree);
-}
-
-std::string message(const std::expected<Scene, json::Error>& read) { return read ? "ok" : read.error().message; }
 
 struct SceneRow {
   std::string json;
@@ -43,7 +36,7 @@ struct SceneRow {
 void expect_scene_errors(const std::vector<SceneRow>& rows) {
   for (const SceneRow& row : rows) {
     EXPECT_EQ(message(read_scene(row.json)), row.text) << row.json;
-    EXPECT_EQ(message(from_tree(row.json)), row.tree) << row.json;
+    EXPECT_EQ(message(read_world_scene(row.json)), row.tree) << row.json;
   }
 }
 
@@ -72,7 +65,7 @@ void expect_scene(std::string_view json, const Scene& want) {
   const auto text = read_scene(json);
   ASSERT_TRUE(text) << json << ": " << text.error().message;
   EXPECT_EQ(*text, want) << json;
-  const auto tree = from_tree(json);
+  const auto tree = read_world_scene(json);
   ASSERT_TRUE(tree) << json << ": " << tree.error().message;
   EXPECT_EQ(*tree, want) << json;
 }
@@ -130,7 +123,7 @@ TEST(SceneRecord, RefusesWhatItCannotHold) {
       {R"({"sky": 5, "camera": "x"})", "invalid type: integer `5`, expected struct Sky" + at(9),
        R"(invalid type: string "x", expected struct Camera)"},
   });
-  const auto too_big = from_tree(R"({"name": "a", "palette": [], "seed": 18446744073709551616})");
+  const auto too_big = read_world_scene(R"({"name": "a", "palette": [], "seed": 18446744073709551616})");
   ASSERT_FALSE(too_big);
   EXPECT_TRUE(too_big.error().message.starts_with("invalid type: floating point")) << too_big.error().message;
   EXPECT_TRUE(too_big.error().message.ends_with("expected u64")) << too_big.error().message;
@@ -142,7 +135,7 @@ TEST(SceneRecord, ARepeatedKeyIsRefusedInTextAndKeptLastInATree) {
   EXPECT_EQ(message(read_scene(json)), "duplicate field `name`" + at(20));
   Scene b = scene_a();
   b.name = "b";
-  EXPECT_EQ(from_tree(json), b);
+  EXPECT_EQ(read_world_scene(json), b);
 }
 
 // ---- subjects ----

@@ -17,7 +17,7 @@
 
 namespace {
 
-using core_test::CheckRow;
+using core_test::kNaN;
 using show_core::march::Drive;
 using show_core::march::MarchPreset;
 using show_core::march::MarchWorld;
@@ -28,7 +28,6 @@ using show_core::tunnel::Held;
 using show_core::worlds::slots;
 using show_core::worlds::validate;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // The 55 parameter names as the march world's messages list them.

@@ -1,21 +1,14 @@
 #pragma once
-// What the scene logic asks of each of the three world elements besides
-// their names (core/world_looks.hpp): the palette slots it paints with and
-// the check it passes before its scene is accepted.
+// The world logic: what the scene logic asks of each of the three world
+// elements without knowing its kind. Besides their look and effect names
+// (core/world_looks.hpp), the palette slots a world paints with and the
+// check it passes before its scene is accepted.
 #include <cstddef>
 #include <expected>
 #include <string>
 #include <vector>
 
-namespace show_core::march {
-struct MarchWorld;
-}
-namespace show_core::prism {
-struct PrismField;
-}
-namespace show_core::tunnel {
-struct FractalTunnel;
-}
+#include "core/world_looks.hpp"
 
 namespace show_core::worlds {
 
