@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/cpu_features.hpp"
 #include "nv12_rows.hpp"
 
 namespace vcam_core {
@@ -54,7 +55,7 @@ struct Rows {
 };
 
 const Rows& rows() {
-  static const Rows chosen = __builtin_cpu_supports("avx2")
+  static const Rows chosen = base::cpu_features().avx2
                                  ? Rows{nv12_rows::luma_avx2, nv12_rows::chroma_avx2}
                                  : Rows{nv12_rows::luma_scalar, nv12_rows::chroma_scalar};
   return chosen;

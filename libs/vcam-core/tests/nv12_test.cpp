@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/cpu_features.hpp"
 #include "nv12_rows.hpp"
 
 namespace {
@@ -132,7 +133,7 @@ class Nv12Fills : public testing::TestWithParam<Fill> {};
 constexpr std::uint32_t kRowWidths[] = {2, 30, 32, 34, 62, 64, 66, 1080};
 
 TEST_P(Nv12Fills, Avx2RowsGiveThePortableRowsBytes) {
-  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+  if (!base::cpu_features().avx2) GTEST_SKIP() << "no AVX2 on this processor";
   namespace rows = vcam_core::nv12_rows;
   for (std::uint32_t w : kRowWidths) {
     SCOPED_TRACE(testing::Message() << "width " << w);

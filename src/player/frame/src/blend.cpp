@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include "base/cpu_features.hpp"
 #include "div255_avx2.hpp"
 
 #include "player/frame/output.hpp"
@@ -85,7 +86,7 @@ void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
   const std::size_t n = std::min(dst.size(), src.size()) / 4;
   std::uint8_t* d = dst.data();
   const std::uint8_t* s = src.data();
-  std::size_t i = has_avx2() ? blend_avx2<Swap>(d, s, n) : 0;
+  std::size_t i = base::cpu_features().avx2 ? blend_avx2<Swap>(d, s, n) : 0;
   for (; i + kBlock <= n; i += kBlock)
     if (!clear_block(s + 4 * i)) blend_pixels<Swap>(d + 4 * i, s + 4 * i, kBlock);
   blend_pixels<Swap>(d + 4 * i, s + 4 * i, n - i);

@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include "base/cpu_features.hpp"
 #include "div255_avx2.hpp"
 #include "player/frame/output.hpp"
 
@@ -92,12 +93,12 @@ void KeyedRow::key_row() {
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {
-  (has_avx2() ? draw_pixels_avx2<false> : draw_pixels<false>)(out, runs_.data(), runs_.size(), run_px_.data(),
+  (base::cpu_features().avx2 ? draw_pixels_avx2<false> : draw_pixels<false>)(out, runs_.data(), runs_.size(), run_px_.data(),
                                                                run_cover_.data());
 }
 
 void KeyedRow::draw_over_black(std::uint8_t* out) const {
-  (has_avx2() ? draw_pixels_avx2<true> : draw_pixels<true>)(out, runs_.data(), runs_.size(), run_px_.data(),
+  (base::cpu_features().avx2 ? draw_pixels_avx2<true> : draw_pixels<true>)(out, runs_.data(), runs_.size(), run_px_.data(),
                                                              run_cover_.data());
 }
 

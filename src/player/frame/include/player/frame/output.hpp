@@ -43,12 +43,6 @@ inline void prefetch_pixels(const std::uint8_t* row, std::size_t first, std::siz
 // How many rows ahead source rows are fetched.
 inline constexpr std::uint32_t kPrefetchRows = 4;
 
-// Whether the processor runs AVX2, for the hand-written vector paths; asked once.
-inline bool has_avx2() {
-  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return yes;
-}
-
 // Every pixel (0, 0, 0, 255).
 inline void fill_opaque_black(std::span<std::uint8_t> bgra) {
   for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) bgra[i] = 0, bgra[i + 1] = 0, bgra[i + 2] = 0, bgra[i + 3] = 255;
