@@ -1,0 +1,105 @@
+// The AVX2 build of the lens blur: 16 samples a step in 16-bit lanes, widened
+// to 32 bits only for the fixed-point output. Each function carries its target
+// and runs only where the processor has AVX2; tails take the portable rows.
+#include <immintrin.h>
+
+#include "lens_kernel.hpp"
+
+#define LENS_AVX2 __attribute__((target("avx2")))
+
+namespace player::blur {
+
+namespace {
+
+constexpr std::size_t kStep = 16;
+
+LENS_AVX2 __m256i load16(const std::uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+LENS_AVX2 void store16(std::uint16_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+LENS_AVX2 void widen(std::uint16_t* out, const std::uint8_t* in, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + kStep <= n; i += kStep)
+    store16(out + i, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))));
+  kPortableRows.widen(out + i, in + i, n - i);
+}
+
+LENS_AVX2 void widen_box(std::uint16_t* out, const std::uint16_t* narrower, const std::uint16_t* left,
+                         const std::uint16_t* right, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + kStep <= n; i += kStep)
+    store16(out + i, _mm256_add_epi16(_mm256_add_epi16(load16(narrower + i), load16(left + i)), load16(right + i)));
+  kPortableRows.widen_box(out + i, narrower + i, left + i, right + i, n - i);
+}
+
+LENS_AVX2 void disc_sum(std::uint16_t* out, const std::uint16_t* const* rows, std::size_t count, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + kStep <= n; i += kStep) {
+    __m256i sum = load16(rows[0] + i);
+    for (std::size_t j = 1; j < count; ++j) sum = _mm256_add_epi16(sum, load16(rows[j] + i));
+    store16(out + i, sum);
+  }
+  std::array<const std::uint16_t*, 2 * 8 + 1> tails;
+  for (std::size_t j = 0; j < count; ++j) tails[j] = rows[j] + i;
+  kPortableRows.disc_sum(out + i, tails.data(), count, n - i);
+}
+
+// (sums x reciprocal + round) >> shift for 8 sums in 32-bit lanes.
+LENS_AVX2 __m256i scale(__m128i sums, __m256i reciprocal, __m256i round, int shift) {
+  const __m256i product = _mm256_mullo_epi32(_mm256_cvtepu16_epi32(sums), reciprocal);
+  return _mm256_srli_epi32(_mm256_add_epi32(product, round), shift);
+}
+
+// 16 results in 32-bit lanes (lo, hi) to 16 bytes, saturating at 255.
+LENS_AVX2 void pack_store(std::uint8_t* out, __m256i lo, __m256i hi) {
+  const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0b11'01'10'00);
+  const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+}
+
+LENS_AVX2 __m256i splat(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+LENS_AVX2 __m128i low(__m256i v) { return _mm256_castsi256_si128(v); }
+LENS_AVX2 __m128i high(__m256i v) { return _mm256_extracti128_si256(v, 1); }
+
+// The portable output's formulas, 16 samples a step.
+struct Output {
+  __m256i ra, rb, keep, take;  // the reciprocals; 256 - frac and frac
+
+  LENS_AVX2 __m256i whole(__m128i a) const { return scale(a, ra, _mm256_set1_epi32(32768), 16); }
+  LENS_AVX2 __m256i blend(__m128i a, __m128i b) const {
+    const __m256i half8 = _mm256_set1_epi32(128);
+    const __m256i inner = scale(a, ra, half8, 8), outer = scale(b, rb, half8, 8);
+    const __m256i mix = _mm256_add_epi32(_mm256_mullo_epi32(inner, keep), _mm256_mullo_epi32(outer, take));
+    return _mm256_srli_epi32(_mm256_add_epi32(mix, _mm256_set1_epi32(32768)), 16);
+  }
+};
+
+LENS_AVX2 void output(std::uint8_t* out, const std::uint16_t* a, std::uint32_t ra, const std::uint16_t* b,
+                      std::uint32_t rb, std::uint32_t frac, std::size_t n) {
+  const Output o{splat(ra), splat(rb), splat(256 - frac), splat(frac)};
+  std::size_t i = 0;
+  for (; i + kStep <= n; i += kStep) {
+    const __m256i av = load16(a + i);
+    if (frac == 0) {
+      pack_store(out + i, o.whole(low(av)), o.whole(high(av)));
+    } else {
+      const __m256i bv = load16(b + i);
+      pack_store(out + i, o.blend(low(av), low(bv)), o.blend(high(av), high(bv)));
+    }
+  }
+  kPortableRows.output(out + i, a + i, ra, b + i, rb, frac, n - i);
+}
+
+}  // namespace
+
+const RowOps kAvx2Rows{widen, widen_box, disc_sum, output};
+
+template <unsigned C>
+void lens_avx2(std::span<std::uint8_t> plane, std::uint32_t width, float radius) {
+  walk_lens<C>(plane, width, radius, kAvx2Rows);
+}
+
+template void lens_avx2<1>(std::span<std::uint8_t>, std::uint32_t, float);
+template void lens_avx2<2>(std::span<std::uint8_t>, std::uint32_t, float);
+template void lens_avx2<4>(std::span<std::uint8_t>, std::uint32_t, float);
+
+}  // namespace player::blur
