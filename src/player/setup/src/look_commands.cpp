@@ -97,7 +97,7 @@ json::Value camera_modes(const std::optional<std::string>&) { return json::Value
 
 json::Value setup_screens() { return json::Value(json::Array{}); }
 
-std::expected<void, api::ApiError> setup_blur(CameraCtl& ctl, const Blur& blur) {
+std::expected<void, api::ApiError> setup_blur(CameraCtl& ctl, const blur::Blur& blur) {
   return settled(ctl.set_blur(blur.on));
 }
 

@@ -217,7 +217,7 @@ TEST_F(LookCommands, TransitionsAreCappedAndMarkedAsChosen) {
 TEST_F(LookCommands, AFailedSaveKeepsTheChangeAndFails) {
   std::ofstream(temp_ / "blocker") << "a file where the folder should be";
   CameraCtl ctl(temp_ / "blocker" / "setup.json");
-  auto result = setup_blur(ctl, Blur{true});
+  auto result = setup_blur(ctl, blur::Blur{true});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code, "setup_failed");
   EXPECT_TRUE(ctl.blur()) << "in memory all the same";

@@ -47,6 +47,8 @@ TEST_F(SetupFile, ReadsWhatItKnowsAndTakesDefaultsForTheRest) {
   EXPECT_EQ(read.transition, transition::Transition{});
   EXPECT_EQ(load_text("{}"), Settings{});
   EXPECT_EQ(load_text(R"([null,false])").output, false) << "array form, defaults after its end";
+  EXPECT_TRUE(load_text(R"({"blur":[true]})").blur.on) << "the blur switch as the only element of an array";
+  EXPECT_FALSE(load_text(R"({"blur":[]})").blur.on);
 }
 
 TEST_F(SetupFile, OldDefaultTransitionIsUpgradedUnlessChosen) {

@@ -91,10 +91,10 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       arg<Record<::player::transition::Transition>>("transition"), player));
   t.push_back(main_command(
       "setup_blur",
-      [](ps::Blur blur, PlayerPtr p) {
+      [](::player::blur::Blur blur, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_blur(ctl, blur); });
       },
-      arg<Record<ps::Blur>>("blur"), player));
+      arg<Record<::player::blur::Blur>>("blur"), player));
   t.push_back(main_command(
       "setup_camera_mode",
       [](std::optional<ps::CameraMode> mode, std::optional<std::string> source, shell::App& app, PlayerPtr p) {

@@ -33,7 +33,7 @@ json::Value camera_modes(const std::optional<std::string>& id);
 // The displays a screen feed can capture: none on this platform.
 json::Value setup_screens();
 
-std::expected<void, api::ApiError> setup_blur(CameraCtl& ctl, const Blur& blur);
+std::expected<void, api::ApiError> setup_blur(CameraCtl& ctl, const blur::Blur& blur);
 // "layer" also ends the clip on the camera output (`stop_clip`).
 std::expected<void, api::ApiError> setup_mode(CameraCtl& ctl, Mode mode, const std::function<void()>& stop_clip);
 // Sends "setup://camera" with the camera status.

@@ -8,6 +8,7 @@
 
 #include "json/read.hpp"
 #include "json/write_record.hpp"
+#include "player/blur/blur_setting.hpp"
 #include "player/setup/follow.hpp"
 #include "player/look/look.hpp"
 #include "player/look/look_json.hpp"
@@ -24,11 +25,6 @@ struct CameraMode {
   std::uint32_t h = 0;
   double fps = 0;
   bool operator==(const CameraMode&) const = default;
-};
-
-struct Blur {
-  bool on = false;
-  bool operator==(const Blur&) const = default;
 };
 
 // Texts that may be absent are written as null, and so is an empty text.
@@ -74,7 +70,7 @@ struct Settings {
   Mode mode = Mode::Camera;
   look::Look look;
   follow::Follow follow;
-  Blur blur;
+  blur::Blur blur;
   std::vector<sources::Source> sources;
   std::optional<std::string> live;
   std::optional<std::string> prev_live;  // left out of the file when none
@@ -98,10 +94,6 @@ inline constexpr auto json::shape<player::setup::CameraMode> =
                  json::field("h", &player::setup::CameraMode::h).required(),
                  json::field("fps", &player::setup::CameraMode::fps).required())
         .ignore_unknown();
-
-template <>
-inline constexpr auto json::shape<player::setup::Blur> =
-    json::record("Blur", json::field("on", &player::setup::Blur::on)).ignore_unknown();
 
 template <>
 inline constexpr auto json::shape<player::setup::sources::Source> = [] {
