@@ -23,24 +23,36 @@ LENS_AVX2 void widen(std::uint16_t* out, const std::uint8_t* in, std::size_t n) 
   kPortableRows.widen(out + i, in + i, n - i);
 }
 
-LENS_AVX2 void widen_box(std::uint16_t* out, const std::uint16_t* narrower, const std::uint16_t* left,
-                         const std::uint16_t* right, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + kStep <= n; i += kStep)
-    store16(out + i, _mm256_add_epi16(_mm256_add_epi16(load16(narrower + i), load16(left + i)), load16(right + i)));
-  kPortableRows.widen_box(out + i, narrower + i, left + i, right + i, n - i);
-}
-
-LENS_AVX2 void disc_sum(std::uint16_t* out, const std::uint16_t* const* rows, std::size_t count, std::size_t n) {
+// The box sums of one 16-sample step stay in a register from one half-width
+// to the next.
+LENS_AVX2 void box_sums(std::uint16_t* const* out, const std::uint16_t* centre, std::size_t step, std::uint32_t r,
+                        std::size_t n) {
   std::size_t i = 0;
   for (; i + kStep <= n; i += kStep) {
-    __m256i sum = load16(rows[0] + i);
-    for (std::size_t j = 1; j < count; ++j) sum = _mm256_add_epi16(sum, load16(rows[j] + i));
-    store16(out + i, sum);
+    __m256i sum = load16(centre + i);
+    store16(out[0] + i, sum);
+    for (std::uint32_t h = 1; h <= r; ++h) {
+      sum = _mm256_add_epi16(sum, _mm256_add_epi16(load16(centre + i - h * step), load16(centre + i + h * step)));
+      store16(out[h] + i, sum);
+    }
   }
-  std::array<const std::uint16_t*, 2 * 8 + 1> tails;
-  for (std::size_t j = 0; j < count; ++j) tails[j] = rows[j] + i;
-  kPortableRows.disc_sum(out + i, tails.data(), count, n - i);
+  std::array<std::uint16_t*, 8 + 1> tails;
+  for (std::uint32_t h = 0; h <= r; ++h) tails[h] = out[h] + i;
+  kPortableRows.box_sums(tails.data(), centre + i, step, r, n - i);
+}
+
+// The disc's sums of the 16 samples from i.
+LENS_AVX2 __m256i disc_sum(const Disc& disc, std::size_t i) {
+  __m256i sum = load16(disc.rows[0] + i);
+  for (std::size_t j = 1; j < disc.count; ++j) sum = _mm256_add_epi16(sum, load16(disc.rows[j] + i));
+  return sum;
+}
+
+// The same disc from sample i on.
+Disc from(const Disc& disc, std::size_t i) {
+  Disc rest = disc;
+  for (std::size_t j = 0; j < disc.count; ++j) rest.rows[j] += i;
+  return rest;
 }
 
 // (sums x reciprocal + round) >> shift for 8 sums in 32-bit lanes.
@@ -73,25 +85,26 @@ struct Output {
   }
 };
 
-LENS_AVX2 void output(std::uint8_t* out, const std::uint16_t* a, std::uint32_t ra, const std::uint16_t* b,
-                      std::uint32_t rb, std::uint32_t frac, std::size_t n) {
-  const Output o{splat(ra), splat(rb), splat(256 - frac), splat(frac)};
+// The disc sums stay in registers between summing and the output.
+LENS_AVX2 void output(std::uint8_t* out, const Disc& inner, const Disc& outer, std::uint32_t frac,
+                      std::uint16_t* scratch, std::size_t n) {
+  const Output o{splat(inner.reciprocal), splat(outer.reciprocal), splat(256 - frac), splat(frac)};
   std::size_t i = 0;
   for (; i + kStep <= n; i += kStep) {
-    const __m256i av = load16(a + i);
+    const __m256i a = disc_sum(inner, i);
     if (frac == 0) {
-      pack_store(out + i, o.whole(low(av)), o.whole(high(av)));
+      pack_store(out + i, o.whole(low(a)), o.whole(high(a)));
     } else {
-      const __m256i bv = load16(b + i);
-      pack_store(out + i, o.blend(low(av), low(bv)), o.blend(high(av), high(bv)));
+      const __m256i b = disc_sum(outer, i);
+      pack_store(out + i, o.blend(low(a), low(b)), o.blend(high(a), high(b)));
     }
   }
-  kPortableRows.output(out + i, a + i, ra, b + i, rb, frac, n - i);
+  kPortableRows.output(out + i, from(inner, i), from(outer, i), frac, scratch, n - i);
 }
 
 }  // namespace
 
-const RowOps kAvx2Rows{widen, widen_box, disc_sum, output};
+const RowOps kAvx2Rows{widen, box_sums, output};
 
 template <unsigned C>
 void lens_avx2(std::span<std::uint8_t> plane, std::uint32_t width, float radius) {

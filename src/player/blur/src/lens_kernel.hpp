@@ -37,9 +37,11 @@ class LensWalk {
         outer_reciprocal_(disc_reciprocal(split.outer)),
         sums_(std::size_t{slots_} * (r_ + 1) * std::min(width, kMaxTile) * C),
         margin_((std::min(width, kMaxTile) + 2 * r_) * C),
-        inner_sums_(std::min(width, kMaxTile) * C),
-        outer_sums_(std::min(width, kMaxTile) * C),
-        edges_{std::vector<std::uint8_t>(rows * r_ * C), std::vector<std::uint8_t>(rows * r_ * C)} {}
+        disc_sums_(2 * std::min(width, kMaxTile) * C),
+        edges_{std::vector<std::uint8_t>(rows * r_ * C), std::vector<std::uint8_t>(rows * r_ * C)},
+        slot_of_row_(rows) {
+    for (std::size_t y = 0; y < rows; ++y) slot_of_row_[y] = static_cast<std::uint8_t>(y % slots_);
+  }
 
   void run() {
     int left = 0;  // which edge buffer holds the current tile's left context
@@ -72,10 +74,9 @@ class LensWalk {
     std::size_t next = 0;  // the next source row to load
     for (std::size_t y = 0; y < rows_; ++y) {
       for (; next <= std::min(y + r_, rows_ - 1); ++next) load(next);
-      disc_sums(y, inner_, inner_sums_.data());
-      if (split_.frac > 0) disc_sums(y, outer_, outer_sums_.data());
-      ops_.output(row(y) + std::size_t{x0_} * C, inner_sums_.data(), inner_reciprocal_, outer_sums_.data(),
-                  outer_reciprocal_, split_.frac, samples());
+      const Disc inner = disc_rows(y, inner_, inner_reciprocal_);
+      const Disc outer = split_.frac > 0 ? disc_rows(y, outer_, outer_reciprocal_) : inner;
+      ops_.output(row(y) + std::size_t{x0_} * C, inner, outer, split_.frac, disc_sums_.data(), samples());
     }
   }
 
@@ -97,10 +98,9 @@ class LensWalk {
     } else {
       for (std::size_t j = 0; j < r; ++j) widen_pixel(right + j * C, src + (width_ - 2 - j) * C);
     }
-    const std::size_t slot = s % slots_;
-    std::memcpy(sums(slot, 0), m + r * C, samples() * sizeof(std::uint16_t));
-    for (std::uint32_t h = 1; h <= r_; ++h)
-      ops_.widen_box(sums(slot, h), sums(slot, h - 1), m + (r - h) * C, m + (r + h) * C, samples());
+    std::array<std::uint16_t*, 8 + 1> box;
+    for (std::uint32_t h = 0; h <= r_; ++h) box[h] = sums(slot_of_row_[s], h);
+    ops_.box_sums(box.data(), m + r * C, C, r_, samples());
   }
 
   static void widen_pixel(std::uint16_t* out, const std::uint8_t* in) {
@@ -115,19 +115,18 @@ class LensWalk {
     return static_cast<std::size_t>(v);
   }
 
-  // Row y's disc sums: each row at offset +-k adds its box sum of the disc's
-  // half-width there.
-  void disc_sums(std::size_t y, const std::vector<std::uint32_t>& half_widths, std::uint16_t* out) {
-    std::array<const std::uint16_t*, 2 * 8 + 1> rows;
-    std::size_t count = 0;
-    rows[count++] = sums(y % slots_, half_widths[0]);
+  // The box sums that make row y's disc sums: each row at offset +-k gives
+  // its box sum of the disc's half-width there.
+  Disc disc_rows(std::size_t y, const std::vector<std::uint32_t>& half_widths, std::uint32_t reciprocal) {
+    Disc disc{.rows = {}, .count = 0, .reciprocal = reciprocal};
+    disc.rows[disc.count++] = sums(slot_of_row_[y], half_widths[0]);
     const auto centre = static_cast<std::ptrdiff_t>(y);
     for (std::size_t k = 1; k < half_widths.size(); ++k) {
       const auto offset = static_cast<std::ptrdiff_t>(k);
-      rows[count++] = sums(mirror(centre - offset) % slots_, half_widths[k]);
-      rows[count++] = sums(mirror(centre + offset) % slots_, half_widths[k]);
+      disc.rows[disc.count++] = sums(slot_of_row_[mirror(centre - offset)], half_widths[k]);
+      disc.rows[disc.count++] = sums(slot_of_row_[mirror(centre + offset)], half_widths[k]);
     }
-    ops_.disc_sum(out, rows.data(), count, samples());
+    return disc;
   }
 
   std::uint8_t* plane_;
@@ -139,8 +138,9 @@ class LensWalk {
   const RowOps& ops_;
   std::vector<std::uint32_t> inner_, outer_;
   std::uint32_t inner_reciprocal_, outer_reciprocal_;
-  std::vector<std::uint16_t> sums_, margin_, inner_sums_, outer_sums_;
+  std::vector<std::uint16_t> sums_, margin_, disc_sums_;
   std::array<std::vector<std::uint8_t>, 2> edges_;
+  std::vector<std::uint8_t> slot_of_row_;  // source row v sits in slot v mod (2R + 1)
   std::uint32_t x0_ = 0, x1_ = 0;
   const std::uint8_t* left_edges_ = nullptr;
 };
