@@ -11,35 +11,31 @@ void conv(Isa isa, std::span<const float> x, std::size_t h, std::size_t w, std::
           std::size_t stride, std::span<const float> weights, std::span<const float> bias, std::size_t cout, Act act,
           std::span<float> y) {
   require(stride >= 1, "assertion failed: stride >= 1");
-  const ConvShape s{h, w, cin, k, stride, cout, same_pad(h, k, stride), same_pad(w, k, stride)};
+  const Sliding s = Sliding::make(h, w, k, stride);
   require_len("length of x", x.size(), h * w * cin);
   require_len("length of weights", weights.size(), cin * cout * k * k);
   require_len("length of bias", bias.size(), cout);
   require_len("length of y", y.size(), cout * s.rows.out * s.cols.out);
   if (isa == Isa::Avx2 && cout % 8 == 0)
-    conv_avx2(s, x, weights, bias, act, y);
+    conv_avx2(s, cin, cout, x, weights, bias, act, y);
   else
-    conv_scalar(s, x, weights, bias, act, y);
+    conv_scalar(s, cin, cout, x, weights, bias, act, y);
 }
 
-void conv_scalar(const ConvShape& s, std::span<const float> x, std::span<const float> weights,
-                 std::span<const float> bias, Act act, std::span<float> y) {
-  for (std::size_t i = 0; i < s.rows.out; ++i) {
-    const TapRange kr = taps(i, s.stride, s.rows.lead, s.k, s.h);
-    for (std::size_t j = 0; j < s.cols.out; ++j) {
-      const TapRange kc = taps(j, s.stride, s.cols.lead, s.k, s.w);
-      float* out = &y[(i * s.cols.out + j) * s.cout];
-      std::copy(bias.begin(), bias.end(), out);
-      for (std::size_t r = kr.first; r < kr.end; ++r)
-        for (std::size_t c = kc.first; c < kc.end; ++c) {
-          const float* in = &x[((i * s.stride + r - s.rows.lead) * s.w + j * s.stride + c - s.cols.lead) * s.cin];
-          const float* row = &weights[(r * s.k + c) * s.cin * s.cout];
-          for (std::size_t ci = 0; ci < s.cin; ++ci, row += s.cout)
-            for (std::size_t co = 0; co < s.cout; ++co) out[co] += in[ci] * row[co];
-        }
-      activate_all(act, {out, s.cout});
-    }
-  }
+void conv_scalar(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
+                 std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y) {
+  each_window(s, 0, s.rows.out, [&](std::size_t p, const Window& win) {
+    float* out = &y[p * cout];
+    std::copy(bias.begin(), bias.end(), out);
+    for (std::size_t r = win.kr_first; r < win.kr_end; ++r)
+      for (std::size_t c = win.kc_first; c < win.kc_end; ++c) {
+        const float* in = &x[win.pixel(r, c, s.w) * cin];
+        const float* row = &weights[(r * s.k + c) * cin * cout];
+        for (std::size_t ci = 0; ci < cin; ++ci, row += cout)
+          for (std::size_t co = 0; co < cout; ++co) out[co] += in[ci] * row[co];
+      }
+    activate_all(act, {out, cout});
+  });
 }
 
 void transpose2x2(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,

@@ -2,6 +2,7 @@
 // The two paths of each kernel, called by the public functions once the
 // buffer sizes are checked.
 #include <cstddef>
+#include <utility>
 #include <span>
 
 #include "tinynet/kernels/dw.hpp"
@@ -13,37 +14,62 @@ namespace tinynet::kernels {
 // Applies `act` to every value in place.
 void activate_all(Act act, std::span<float> values);
 
-// One convolution's sizes, with its SAME padding.
-struct ConvShape {
-  std::size_t h, w, cin, k, stride, cout;
+// A k x k window sliding over an h x w input with SAME padding.
+struct Sliding {
+  std::size_t h, w, k, stride;
   SamePad rows, cols;
+
+  static Sliding make(std::size_t h, std::size_t w, std::size_t k, std::size_t stride) {
+    return {h, w, k, stride, same_pad(h, k, stride), same_pad(w, k, stride)};
+  }
 };
 
-// The kernel taps of output position `out` that land inside an input of size
-// n: [first, end).
-struct TapRange {
-  std::size_t first, end;
+// The window of one output position: the kernel taps that land inside the
+// input, [first, end) per axis.
+struct Window {
+  std::size_t kr_first, kr_end, kc_first, kc_end;
+  std::size_t origin_row, origin_col;  // input position of tap (0, 0); wraps below 0, in-range taps never do
+
+  // The input pixel under tap (kr, kc).
+  std::size_t pixel(std::size_t kr, std::size_t kc, std::size_t w) const {
+    return (origin_row + kr) * w + origin_col + kc;
+  }
 };
-inline TapRange taps(std::size_t out, std::size_t stride, std::size_t lead, std::size_t k, std::size_t n) {
-  // Input index of tap t: out x stride - lead + t.
-  const std::size_t start = out * stride;
-  const std::size_t first = start < lead ? lead - start : 0;
-  const std::size_t room = n + lead - start;  // taps before the input ends; start - lead < n always
-  return {first, room < k ? room : k};
+
+// Calls fn(out_pixel, window) for every output pixel of rows [row_begin,
+// row_end), in row-major order; out_pixel counts from row_begin's first pixel.
+template <typename Fn>
+void each_window(const Sliding& s, std::size_t row_begin, std::size_t row_end, Fn fn) {
+  // Taps of output position `out` inside an axis of n inputs with `lead` zeros
+  // before it. The output positions start inside the input (out x stride - lead < n).
+  const auto range = [&](std::size_t out, std::size_t lead, std::size_t n) {
+    const std::size_t start = out * s.stride;
+    const std::size_t room = n + lead - start;  // taps before the input ends
+    return std::pair{start < lead ? lead - start : 0, room < s.k ? room : s.k};
+  };
+  std::size_t out_pixel = 0;
+  for (std::size_t i = row_begin; i < row_end; ++i) {
+    const auto [kr_first, kr_end] = range(i, s.rows.lead, s.h);
+    for (std::size_t j = 0; j < s.cols.out; ++j) {
+      const auto [kc_first, kc_end] = range(j, s.cols.lead, s.w);
+      fn(out_pixel++, Window{kr_first, kr_end, kc_first, kc_end, i * s.stride - s.rows.lead,
+                             j * s.stride - s.cols.lead});
+    }
+  }
 }
 
 namespace conv {
-void conv_scalar(const ConvShape& s, std::span<const float> x, std::span<const float> weights,
-                 std::span<const float> bias, Act act, std::span<float> y);
-void conv_avx2(const ConvShape& s, std::span<const float> x, std::span<const float> weights,
-               std::span<const float> bias, Act act, std::span<float> y);
+void conv_scalar(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
+                 std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
+void conv_avx2(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
+               std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
 }  // namespace conv
 
 namespace dw {
-// Output rows [row0, row0 + y.size() / (c x ow)) of a layer with SAME pads.
-void scalar_rows(const Geom& g, SamePad rows, SamePad cols, std::span<const float> x, std::span<const float> weights,
+// Output rows [row0, row0 + y.size() / (c x ow)) of a layer of c channels.
+void scalar_rows(const Sliding& s, std::size_t c, std::span<const float> x, std::span<const float> weights,
                  std::span<const float> bias, Act act, std::size_t row0, std::span<float> y);
-void avx2(const Geom& g, SamePad rows, SamePad cols, std::span<const float> x, std::span<const float> weights,
+void avx2(const Sliding& s, std::size_t c, std::span<const float> x, std::span<const float> weights,
           std::span<const float> bias, Act act, std::size_t row0, std::span<float> y);
 }  // namespace dw
 

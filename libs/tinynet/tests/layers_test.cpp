@@ -48,49 +48,56 @@ Axis axis(long n, long k, long s) {
   return {out, std::max(0L, (out - 1) * s + k - n) / 2};
 }
 
+// A k x k window sliding over an h x w input with SAME padding: calls
+// out(fold) for every output pixel in row-major order, where fold(start, tap)
+// folds acc = tap(acc, input pixel, kernel tap) over the pixel's in-range taps,
+// kernel row first, then kernel column.
+struct Window {
+  long h, w, k, stride;
+
+  template <typename Out>
+  void each_output(Out out) const {
+    const Axis rows = axis(h, k, stride), cols = axis(w, k, stride);
+    for (long i = 0; i < rows.out; ++i)
+      for (long j = 0; j < cols.out; ++j)
+        out([&](float acc, auto tap) {
+          for (long kr = 0; kr < k; ++kr)
+            for (long kc = 0; kc < k; ++kc) {
+              const long r = stride * i + kr - rows.lead, c = stride * j + kc - cols.lead;
+              if (r >= 0 && r < h && c >= 0 && c < w) acc = tap(acc, std::size_t(r * w + c), std::size_t(kr * k + kc));
+            }
+          return acc;
+        });
+  }
+};
+
 struct ConvShape {
   std::size_t h, w, cin, k, stride, cout;
 };
 
 std::vector<float> conv_ref(Rounding rounding, const ConvShape& s, const std::vector<float>& x,
                             const std::vector<float>& wts, const std::vector<float>& bias, Act act) {
-  const long h = long(s.h), w = long(s.w), k = long(s.k), st = long(s.stride);
-  const Axis rows = axis(h, k, st), cols = axis(w, k, st);
   std::vector<float> y;
-  for (long i = 0; i < rows.out; ++i)
-    for (long j = 0; j < cols.out; ++j)
-      for (std::size_t co = 0; co < s.cout; ++co) {
-        float acc = bias[co];
-        for (long kr = 0; kr < k; ++kr)
-          for (long kc = 0; kc < k; ++kc) {
-            const long r = st * i + kr - rows.lead, c = st * j + kc - cols.lead;
-            if (r < 0 || r >= h || c < 0 || c >= w) continue;
-            for (std::size_t ci = 0; ci < s.cin; ++ci)
-              acc = tap(rounding, acc, x[(std::size_t(r * w + c)) * s.cin + ci],
-                        wts[((std::size_t(kr * k + kc)) * s.cin + ci) * s.cout + co]);
-          }
-        y.push_back(act_ref(act, acc));
-      }
+  Window{long(s.h), long(s.w), long(s.k), long(s.stride)}.each_output([&](auto fold) {
+    for (std::size_t co = 0; co < s.cout; ++co)
+      y.push_back(act_ref(act, fold(bias[co], [&](float acc, std::size_t pixel, std::size_t t) {
+        for (std::size_t ci = 0; ci < s.cin; ++ci)
+          acc = tap(rounding, acc, x[pixel * s.cin + ci], wts[(t * s.cin + ci) * s.cout + co]);
+        return acc;
+      })));
+  });
   return y;
 }
 
 std::vector<float> dw_ref(Rounding rounding, const dw::Geom& g, const std::vector<float>& x,
                           const std::vector<float>& wts, const std::vector<float>& bias, Act act) {
-  const long h = long(g.h), w = long(g.w), k = long(g.k), st = long(g.stride);
-  const Axis rows = axis(h, k, st), cols = axis(w, k, st);
   std::vector<float> y;
-  for (long i = 0; i < rows.out; ++i)
-    for (long j = 0; j < cols.out; ++j)
-      for (std::size_t ch = 0; ch < g.c; ++ch) {
-        float acc = bias[ch];
-        for (long kr = 0; kr < k; ++kr)
-          for (long kc = 0; kc < k; ++kc) {
-            const long r = st * i + kr - rows.lead, c = st * j + kc - cols.lead;
-            if (r < 0 || r >= h || c < 0 || c >= w) continue;
-            acc = tap(rounding, acc, x[std::size_t(r * w + c) * g.c + ch], wts[std::size_t(kr * k + kc) * g.c + ch]);
-          }
-        y.push_back(act_ref(act, acc));
-      }
+  Window{long(g.h), long(g.w), long(g.k), long(g.stride)}.each_output([&](auto fold) {
+    for (std::size_t ch = 0; ch < g.c; ++ch)
+      y.push_back(act_ref(act, fold(bias[ch], [&](float acc, std::size_t pixel, std::size_t t) {
+        return tap(rounding, acc, x[pixel * g.c + ch], wts[t * g.c + ch]);
+      })));
+  });
   return y;
 }
 

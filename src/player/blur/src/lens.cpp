@@ -1,62 +1,25 @@
-// The portable build of the lens blur.
-#include <algorithm>
-
+// Both builds of the lens blur: one walk over the plane, with the portable or
+// the AVX2 row operations.
 #include "lens_kernel.hpp"
 
 namespace player::blur {
-
-namespace {
-
-void widen(std::uint16_t* out, const std::uint8_t* in, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
-}
-
-void box_sums(std::uint16_t* const* out, const std::uint16_t* centre, std::size_t step, std::uint32_t r,
-              std::size_t n) {
-  std::copy(centre, centre + n, out[0]);
-  for (std::uint32_t h = 1; h <= r; ++h) {
-    const std::uint16_t* left = centre - h * step;
-    const std::uint16_t* right = centre + h * step;
-    for (std::size_t i = 0; i < n; ++i) out[h][i] = static_cast<std::uint16_t>(out[h - 1][i] + left[i] + right[i]);
-  }
-}
-
-void disc_sum(std::uint16_t* out, const Disc& disc, std::size_t n) {
-  std::copy(disc.rows[0], disc.rows[0] + n, out);
-  for (std::size_t j = 1; j < disc.count; ++j)
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint16_t>(out[i] + disc.rows[j][i]);
-}
-
-// Fixed point: the disc average rounded, and with a fraction the two discs'
-// averages (kept to 1/256) blended by it.
-void output(std::uint8_t* out, const Disc& inner, const Disc& outer, std::uint32_t frac, std::uint16_t* scratch,
-            std::size_t n) {
-  std::uint16_t* a = scratch;
-  std::uint16_t* b = scratch + n;
-  const std::uint32_t ra = inner.reciprocal, rb = outer.reciprocal;
-  disc_sum(a, inner, n);
-  if (frac == 0) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(std::min((a[i] * ra + 32768) >> 16, 255u));
-    return;
-  }
-  disc_sum(b, outer, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t near = (a[i] * ra + 128) >> 8, far = (b[i] * rb + 128) >> 8;
-    out[i] = static_cast<std::uint8_t>(std::min((near * (256 - frac) + far * frac + 32768) >> 16, 255u));
-  }
-}
-
-}  // namespace
-
-const RowOps kPortableRows{widen, box_sums, output};
 
 template <unsigned C>
 void lens(std::span<std::uint8_t> plane, std::uint32_t width, float radius) {
   walk_lens<C>(plane, width, radius, kPortableRows);
 }
 
-template void lens<1>(std::span<std::uint8_t>, std::uint32_t, float);
-template void lens<2>(std::span<std::uint8_t>, std::uint32_t, float);
-template void lens<4>(std::span<std::uint8_t>, std::uint32_t, float);
+template <unsigned C>
+void lens_avx2(std::span<std::uint8_t> plane, std::uint32_t width, float radius) {
+  walk_lens<C>(plane, width, radius, kAvx2Rows);
+}
+
+#define PLAYER_BLUR_LENS_FOR(C)                                                \
+  template void lens<C>(std::span<std::uint8_t>, std::uint32_t, float); \
+  template void lens_avx2<C>(std::span<std::uint8_t>, std::uint32_t, float);
+PLAYER_BLUR_LENS_FOR(1)
+PLAYER_BLUR_LENS_FOR(2)
+PLAYER_BLUR_LENS_FOR(4)
+#undef PLAYER_BLUR_LENS_FOR
 
 }  // namespace player::blur

@@ -1,9 +1,10 @@
-// The AVX2 build of the lens blur: 16 samples a step in 16-bit lanes, widened
-// to 32 bits only for the fixed-point output. Each function carries its target
-// and runs only where the processor has AVX2; tails take the portable rows.
+// The AVX2 row operations of the lens blur: 16 samples a step in 16-bit
+// lanes, widened to 32 bits only for the fixed-point output. Each function
+// carries its target and runs only where the processor has AVX2; tails take
+// the portable rows.
 #include <immintrin.h>
 
-#include "lens_kernel.hpp"
+#include "lens_rows.hpp"
 
 #define LENS_AVX2 __attribute__((target("avx2")))
 
@@ -105,14 +106,5 @@ LENS_AVX2 void output(std::uint8_t* out, const Disc& inner, const Disc& outer, s
 }  // namespace
 
 const RowOps kAvx2Rows{widen, box_sums, output};
-
-template <unsigned C>
-void lens_avx2(std::span<std::uint8_t> plane, std::uint32_t width, float radius) {
-  walk_lens<C>(plane, width, radius, kAvx2Rows);
-}
-
-template void lens_avx2<1>(std::span<std::uint8_t>, std::uint32_t, float);
-template void lens_avx2<2>(std::span<std::uint8_t>, std::uint32_t, float);
-template void lens_avx2<4>(std::span<std::uint8_t>, std::uint32_t, float);
 
 }  // namespace player::blur
