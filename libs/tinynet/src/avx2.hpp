@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the AVX2 paths. Every function that uses AVX2 or FMA
+// What the AVX2 paths share. Every function that uses AVX2 or FMA
 // carries TINYNET_AVX2 and runs only after Isa::detect said Avx2: the library
 // itself stays baseline x86-64.
 #include <immintrin.h>

@@ -56,7 +56,7 @@ inline std::vector<Isa> runnable_isas() {
   return {Isa::Scalar};
 }
 
-#define SKIP_WITHOUT_AVX2()                             \
+#define SKIP_WITHOUT_AVX2()                                               \
   if (::tinynet::kernels::Isa::detect() != ::tinynet::kernels::Isa::Avx2) \
   GTEST_SKIP() << "this processor lacks AVX2 with FMA: only the portable path can run"
 

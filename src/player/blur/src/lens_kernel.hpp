@@ -8,6 +8,7 @@
 // needs has been summed. The R pixels left of the next tile are saved before
 // a tile overwrites them, so every output comes from source values only and
 // the tiling cannot change the result.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
