@@ -69,6 +69,7 @@ std::expected<Layout, std::string> run(Attach attach, const Options& options, co
 
   attach(r);
   png_set_user_limits(r.png, options.max_side, options.max_side);
+  if (options.max_chunk_bytes != 0) png_set_chunk_malloc_max(r.png, options.max_chunk_bytes);
   png_read_info(r.png, r.info);
   Layout layout;
   layout.file_colour = colour_of(png_get_color_type(r.png, r.info));
@@ -78,6 +79,9 @@ std::expected<Layout, std::string> run(Attach attach, const Options& options, co
     png_set_strip_alpha(r.png);
     png_set_bgr(r.png);
     png_set_filler(r.png, 0xff, PNG_FILLER_AFTER);
+  } else if (options.steps == Steps::ExpandRgba) {
+    png_set_gray_to_rgb(r.png);
+    png_set_add_alpha(r.png, 0xff, PNG_FILLER_AFTER);  // unlike a plain filler, reported as RGBA
   }
   png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);

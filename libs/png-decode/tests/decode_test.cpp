@@ -71,6 +71,22 @@ TEST(PngDecode, BgrxStepsGiveOpaqueBgra) {
   EXPECT_EQ(decoded->pixels, (std::vector<std::uint8_t>{30, 20, 10, 255}));
 }
 
+TEST(PngDecode, RgbaStepsReportEveryLayoutAsRgba) {
+  const std::pair<PngPicture, std::vector<std::uint8_t>> cases[] = {
+      {{1, 1, PNG_COLOR_TYPE_GRAY, 8, {7}}, {7, 7, 7, 255}},
+      {{1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {7, 9}}, {7, 7, 7, 9}},
+      {{1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}}, {1, 2, 3, 255}},
+      {{1, 1, PNG_COLOR_TYPE_PALETTE, 8, {0}, {{4, 5, 6}}, {60}}, {4, 5, 6, 60}},
+  };
+  for (const auto& [picture, pixels] : cases) {
+    const auto decoded = decode(picture, png_decode::Steps::ExpandRgba);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->layout.colour, ColourType::Rgba);
+    EXPECT_EQ(decoded->layout.row_bytes, 4u);
+    EXPECT_EQ(decoded->pixels, pixels);
+  }
+}
+
 TEST(PngDecode, TheCallerSeesTheSizeBeforeAnyPixelIsWritten) {
   const auto png = zz_testing::encode_png({4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<std::uint8_t>(32, 7)});
   int calls = 0;

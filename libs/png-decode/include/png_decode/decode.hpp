@@ -25,6 +25,7 @@ std::string_view name(BitDepth depth);
 enum class Steps : std::uint8_t {
   Expand,      // the expansions above; the layout then says what came out
   ExpandBgrx,  // the expansions, alpha dropped, then B, G, R, 255 for each pixel
+  ExpandRgba,  // the expansions, grey widened to R = G = B, alpha 255 where the file has none
 };
 
 struct Layout {
@@ -45,6 +46,9 @@ struct Options {
   Steps steps = Steps::Expand;
   // Larger sides are refused by libpng while it reads the header.
   std::uint32_t max_side = 1'000'000;
+  // The most libpng may hold for one chunk (text, colour profiles) while it
+  // reads; 0 keeps libpng's own bound.
+  std::size_t max_chunk_bytes = 0;
 };
 
 // Decodes from memory or from an open file (read from its current position).
