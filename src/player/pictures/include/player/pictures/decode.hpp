@@ -1,0 +1,39 @@
+#pragma once
+// Still pictures (PNG, JPEG, WebP) from their file bytes: full-size straight
+// RGBA for the picture scene input and the effect sprites, and small overlay
+// pictures for the overlay painters. Plain functions, safe on any thread.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "stage_overlay/draw/image.hpp"
+
+namespace player::pictures {
+
+// The pixel limits the callers pass to `decode_rgba`.
+inline constexpr std::uint64_t kScenePictureMaxPixels = 4096ull * 4096;  // the picture scene input
+inline constexpr std::uint64_t kOverlayMaxPixels = 2048ull * 2048;       // `decode`
+inline constexpr std::uint64_t kSpriteMaxPixels = 1024ull * 1024;        // room-effect sprites
+
+// Longer side of every picture `decode` gives.
+inline constexpr std::uint32_t kOverlaySide = 256;
+
+struct Rgba {
+  std::uint32_t width = 0;   // at least 1
+  std::uint32_t height = 0;  // at least 1
+  // width x height x 4 bytes, R, G, B, A with straight alpha, rows packed,
+  // top row first; opaque pictures carry alpha 255.
+  std::vector<std::uint8_t> pixels;
+};
+
+// Nothing for any other kind than PNG, JPEG or WebP, for damaged or cut-short
+// data, for a zero side, or for more than `max_pixels` pixels (tested on the
+// header, before any pixel buffer is made).
+std::optional<Rgba> decode_rgba(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels);
+
+// `decode_rgba` with kOverlayMaxPixels, box-reduced (colour weighted by alpha,
+// so transparent pixels never tint) to at most kOverlaySide on the longer side.
+std::optional<stage_overlay::draw::Image> decode(std::span<const std::uint8_t> bytes);
+
+}  // namespace player::pictures

@@ -1,0 +1,22 @@
+#include <webp/decode.h>
+
+#include "formats.hpp"
+
+namespace player::pictures {
+
+std::optional<Rgba> decode_webp(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return std::nullopt;
+  if (features.width <= 0 || features.height <= 0) return std::nullopt;
+  const auto w = static_cast<std::uint32_t>(features.width);
+  const auto h = static_cast<std::uint32_t>(features.height);
+  if (!size_allowed(w, h, max_pixels)) return std::nullopt;
+  // Pictures without alpha come out with alpha 255.
+  Rgba out{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), out.pixels.data(), out.pixels.size(),
+                          static_cast<int>(w * 4)))
+    return std::nullopt;
+  return out;
+}
+
+}  // namespace player::pictures

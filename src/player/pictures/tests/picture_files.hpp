@@ -1,0 +1,89 @@
+#pragma once
+// Picture files made in the tests: JPEG and WebP through their encoders,
+// PNG through libpng (testing/png_file.hpp), and headers that claim more than
+// their bytes hold.
+#include <turbojpeg.h>
+#include <webp/encode.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "testing/png_file.hpp"
+
+namespace player::pictures::test {
+
+// width x height straight RGBA pixels of one colour.
+inline std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba) {
+  std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
+  for (std::size_t i = 0; i < pixels.size(); i += 4) std::copy(rgba.begin(), rgba.end(), pixels.begin() + i);
+  return pixels;
+}
+
+inline std::vector<std::uint8_t> rgba_png(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
+  return zz_testing::encode_png({width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::move(rgba)});
+}
+
+inline std::vector<std::uint8_t> rgba_jpeg(std::uint32_t width, std::uint32_t height,
+                                           const std::vector<std::uint8_t>& rgba) {
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  const int failed = tjCompress2(tj, rgba.data(), static_cast<int>(width), 0, static_cast<int>(height), TJPF_RGBA,
+                                 &out, &size, TJSAMP_444, 95, 0);
+  std::vector<std::uint8_t> bytes;
+  if (!failed) bytes.assign(out, out + size);
+  tjFree(out);
+  tjDestroy(tj);
+  return bytes;
+}
+
+inline std::vector<std::uint8_t> rgba_webp(std::uint32_t width, std::uint32_t height,
+                                           const std::vector<std::uint8_t>& rgba, bool lossless) {
+  std::uint8_t* out = nullptr;
+  const int stride = static_cast<int>(width * 4);
+  const std::size_t size =
+      lossless ? WebPEncodeLosslessRGBA(rgba.data(), static_cast<int>(width), static_cast<int>(height), stride, &out)
+               : WebPEncodeRGBA(rgba.data(), static_cast<int>(width), static_cast<int>(height), stride, 90, &out);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  WebPFree(out);
+  return bytes;
+}
+
+inline std::uint32_t crc32(const std::uint8_t* data, std::size_t length) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < length; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A PNG whose header claims width x height (with a valid checksum) over the
+// pixel data of a 1 x 1 picture.
+inline std::vector<std::uint8_t> png_claiming(std::uint32_t width, std::uint32_t height) {
+  auto png = rgba_png(1, 1, {1, 2, 3, 4});
+  // Signature (8), IHDR length (4), "IHDR" (4), then width and height, big-endian.
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  };
+  put(16, width);
+  put(20, height);
+  put(29, crc32(png.data() + 12, 17));  // over "IHDR" and its 13 bytes of data
+  return png;
+}
+
+// A JPEG whose frame header claims width x height over its real data.
+inline std::vector<std::uint8_t> jpeg_claiming(std::uint16_t width, std::uint16_t height) {
+  auto jpeg = rgba_jpeg(8, 8, filled(8, 8, {9, 9, 9, 255}));
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      break;
+    }
+  return jpeg;
+}
+
+}  // namespace player::pictures::test
