@@ -122,6 +122,7 @@ std::expected<bool, std::string> Composer::compose(const vcam_core::DecodedFrame
     std::lock_guard lock(overlay->mutex);
     if (overlay->rgba.empty()) return false;
   }
+  gap_stats_.frame(options_.clock.now());
 
   if (clip_light_ == LightOnBlack::Unknown && clip) {
     switch (frame::light_on_black(*clip)) {

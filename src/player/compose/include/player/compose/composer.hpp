@@ -22,6 +22,7 @@
 #include "player/compose/screen_feed.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/transition/transition.hpp"
+#include "scene_src/gap_stats.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::compose {
@@ -116,6 +117,7 @@ class Composer {
   frame::CameraLayer camera_layer_;
   LoopFlags flags_;
   Timings timings_;
+  scene_src::GapStats gap_stats_{"compose"};  // gaps between composed frames
 
   std::unique_ptr<GpuCompositor> gpu_;
   bool gpu_wanted_ = true;
