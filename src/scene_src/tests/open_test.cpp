@@ -8,8 +8,11 @@
 #include <fstream>
 
 #include "json/parse.hpp"
+#include "json/read.hpp"
+#include "json/write_record.hpp"
 #include "scene_src/gif.hpp"
 #include "scene_src/image.hpp"
+#include "scene_src/world_tile.hpp"
 #include "testing/png_file.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -92,6 +95,16 @@ TEST(StageWorld, WorldIdsOfStageAndWorldItems) {
       {"image", R"({"world": "forest"})", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(stage_world(c.kind, props(c.props)), c.world) << c.kind << " " << c.props;
+}
+
+TEST(WorldTile, WritesNameThenTwoColoursAndReadsBack) {
+  const WorldTile tile{"forest", {"#102030", "#405060"}};
+  const std::string text = json::write(tile, json::Style::Compact);
+  EXPECT_EQ(text, R"({"name":"forest","colors":["#102030","#405060"]})");
+  const auto back = json::read<WorldTile>(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->colors[1], "#405060");
+  EXPECT_FALSE(json::read<WorldTile>(R"({"name":"forest","colors":["#102030"]})"));
 }
 
 class PictureFiles : public testing::Test {

@@ -1,0 +1,26 @@
+// Replays the GIF fuzz corpus (seeds and every input that once failed)
+// through the fuzz target's checks, so they hold in every build.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "../fuzz/checks.hpp"
+
+namespace {
+
+TEST(GifFuzzCorpus, EveryCommittedInputKeepsTheDecodersPromises) {
+  const std::filesystem::path dir = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "gif-fuzz";
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(scene_src_fuzz::check_gif(bytes), "") << entry.path();
+    ++count;
+  }
+  EXPECT_GT(count, 0u);
+}
+
+}  // namespace
