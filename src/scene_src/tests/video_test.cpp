@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "json/parse.hpp"
+#include "scene_src/open.hpp"
 #include "testing/temp_dir.hpp"
 #include "video_clip.hpp"
 
@@ -221,6 +223,33 @@ TEST_F(VideoInputTest, LateFramesArePublishedAtOnceUntilOneSecondThenTheClockMov
     ASSERT_TRUE(eventually([&] { return log_->call_count() >= 4; }));
     EXPECT_EQ(at(2), 1500ms);
     EXPECT_EQ(at(3), 1600ms);
+  }
+}
+
+TEST_F(VideoInputTest, AnItemLoopsUnlessItsLoopPropertyIsFalse) {
+  struct Case {
+    const char* props;
+    bool loops;
+  } cases[] = {{R"({"path": "/clips/scripted.mp4"})", true},
+               {R"({"path": "/clips/scripted.mp4", "loop": "no"})", true},
+               {R"({"path": "/clips/scripted.mp4", "loop": 0})", true},
+               {R"({"path": "/clips/scripted.mp4", "loop": true})", true},
+               {R"({"path": "/clips/scripted.mp4", "loop": false})", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.props);
+    log_ = std::make_shared<Log>();
+    Openers openers;
+    openers.video.clock = clock_;
+    openers.video.open_decoder = [log = log_, clock = clock_](const std::string&)
+        -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
+      return std::make_unique<ScriptedDecoder>(Script{.pts = {0}}, log, clock);
+    };
+    auto input = open_input("video", *json::parse(c.props), openers);
+    ASSERT_TRUE(input) << input.error();
+    // One frame, then the end: a looping input seeks back, another stops.
+    ASSERT_TRUE(eventually([&] { return log_->call_count() >= 2; }));
+    input->reset();
+    EXPECT_EQ(log_->seeks > 0, c.loops);
   }
 }
 
