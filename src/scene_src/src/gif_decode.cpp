@@ -8,6 +8,10 @@ namespace {
 
 constexpr std::uint32_t kMaxSide = 4096;
 constexpr std::uint64_t kFramesCap = 256ull << 20;
+// Each stored frame also costs its bookkeeping, which the byte cap does not
+// see: without this bound a 64 MiB file of tiny images would hold millions of
+// frames. 65,536 frames of 20 ms play for 22 minutes.
+constexpr std::size_t kMaxFrames = 65'536;
 
 using Failure = std::unexpected<std::string>;
 
@@ -217,7 +221,8 @@ class Decoder {
 
     const std::span<const std::uint8_t> palette = (packed & 0x80) ? local : global_;
     if (palette.empty()) return Failure(kNoColours);
-    if ((anim_.frames.size() + 1) * canvas_.size() > kFramesCap) return Failure(kTooManyFrames);
+    if ((anim_.frames.size() + 1) * canvas_.size() > kFramesCap || anim_.frames.size() == kMaxFrames)
+      return Failure(kTooManyFrames);
     if (min_code_size < 1 || min_code_size > 11) return Failure(kBadCodeSize);
 
     std::vector<std::uint8_t> before;

@@ -208,6 +208,20 @@ TEST(GifDecode, StoredFramesAreCappedBeforeEachImage) {
   EXPECT_EQ(five.error(), kTooManyFrames);
 }
 
+TEST(GifDecode, TinyFramesAreCappedByTheirNumber) {
+  // Each frame's bookkeeping outweighs a 1 x 1 canvas: 65,536 frames pass,
+  // one more fails as too big once opened.
+  GifFile file(1, 1, kFour);
+  const Bytes image = GifFile(1, 1, kFour).image(whole(1, 1, {1})).bytes(false);
+  const Bytes one_image(image.begin() + 13 + 12, image.end());  // after the header and the colour table
+  for (int i = 0; i < 65'536; ++i) file.raw(one_image);
+  EXPECT_EQ(decoded(file.bytes()).frames.size(), 65'536u);
+  file.raw(one_image);
+  const auto more = decode_capped(file.bytes());
+  ASSERT_FALSE(more);
+  EXPECT_EQ(more.error(), kTooManyFrames);
+}
+
 TEST(GifDecode, AHugeImageRectangleCostsNoMoreThanTheCanvas) {
   // A 65,535 x 65,535 rectangle in a 10 x 10 GIF whose data covers its first
   // ten rows: only the canvas part is drawn, and no buffer of the

@@ -2,7 +2,7 @@
 // Animated GIFs as scene inputs, with a decoder of our own: the whole file is
 // decoded at open into full-canvas frames, so that choosing the picture for a
 // frame time costs a lookup. Every limit is checked before memory is taken:
-// 64 MiB of file, sides up to 4096, 256 MiB of stored frames.
+// 64 MiB of file, sides up to 4096, 256 MiB and 65,536 stored frames.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
