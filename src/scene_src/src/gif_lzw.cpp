@@ -8,6 +8,7 @@ namespace {
 
 constexpr unsigned kTableSize = 4096;
 constexpr unsigned kMaxWidth = 12;
+constexpr unsigned kNoCode = kTableSize;  // no previous code: at the start or after a clear
 
 class BitReader {
  public:
@@ -53,7 +54,7 @@ void lzw_decode(std::span<const std::uint8_t> data, unsigned min_code_size, Inde
   Table table;
   BitReader reader(data);
   unsigned next = clear + 2, width = min_code_size + 1;
-  std::optional<unsigned> previous;
+  unsigned previous = kNoCode;
   std::array<std::uint8_t, kTableSize> string{};
 
   while (sink.wants_more()) {
@@ -63,20 +64,20 @@ void lzw_decode(std::span<const std::uint8_t> data, unsigned min_code_size, Inde
     if (code == clear) {
       next = clear + 2;
       width = min_code_size + 1;
-      previous.reset();
+      previous = kNoCode;
       continue;
     }
     if (code == end) return;
-    if (!previous) {
+    if (previous == kNoCode) {
       if (code > clear) return;
     } else {
       if (code > next) return;
-      const std::uint8_t last = code < next ? table.first[code] : table.first[*previous];
+      const std::uint8_t last = code < next ? table.first[code] : table.first[previous];
       if (next < kTableSize) {
-        table.prefix[next] = static_cast<std::uint16_t>(*previous);
+        table.prefix[next] = static_cast<std::uint16_t>(previous);
         table.last[next] = last;
-        table.first[next] = table.first[*previous];
-        table.length[next] = static_cast<std::uint16_t>(table.length[*previous] + 1);
+        table.first[next] = table.first[previous];
+        table.length[next] = static_cast<std::uint16_t>(table.length[previous] + 1);
         ++next;
         if (next == (1u << width) && width < kMaxWidth) ++width;
       }

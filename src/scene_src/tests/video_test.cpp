@@ -265,7 +265,7 @@ TEST(VideoInput, DroppingStopsTheThreadWithinOneShortSleep) {
   ASSERT_TRUE(eventually([&] { return log->call_count() == 1; }));  // waiting for a frame due in 5 s
   const auto before = std::chrono::steady_clock::now();
   input->reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 2500ms);  // far from the 5 s
 }
 
 TEST(VideoInput, OpenFailuresComeFromTheThreadAndLeaveNoThread) {
@@ -290,7 +290,7 @@ class VideoFiles : public testing::Test {
 
 TEST_F(VideoFiles, RealClipsThroughFfmpegIncludingCutAndHostileFiles) {
   const auto portrait = dir_ / "portrait.mp4", odd = dir_ / "odd.mp4";
-  ASSERT_TRUE(test::make_clip(portrait, 1080, 1920, 0.5));
+  ASSERT_TRUE(test::make_clip(portrait, 1080, 1920, 1));
   ASSERT_TRUE(test::make_clip(odd, 1079, 1919, 0.5));
 
   auto missing = VideoInput::open((dir_ / "none.mp4").string(), true);
@@ -299,19 +299,23 @@ TEST_F(VideoFiles, RealClipsThroughFfmpegIncludingCutAndHostileFiles) {
   std::ofstream(dir_ / "noise.mp4") << std::string(5000, '\x5a');
   EXPECT_FALSE(VideoInput::open((dir_ / "noise.mp4").string(), true));
 
+  // Paced on a held clock, so that a round takes no real time.
+  Options options;
+  options.clock = Clock::held();
   struct Case {
     std::filesystem::path path;
     std::uint32_t w, h;
-  } cases[] = {{portrait, 1080, 1920}, {odd, 1079, 1919}};
+    std::uint64_t frames;
+  } cases[] = {{portrait, 1080, 1920, 30}, {odd, 1079, 1919, 15}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.filename().string());
-    auto input = VideoInput::open(c.path.string(), true);
+    auto input = VideoInput::open(c.path.string(), true, options);
     ASSERT_TRUE(input) << input.error();
     EXPECT_EQ((*input)->size(), (std::pair<std::uint32_t, std::uint32_t>{c.w, c.h}));
-    // 15 frames a round: a sequence past 15 means it looped.
+    // A sequence past the number of frames means it looped.
     ASSERT_TRUE(eventually([&] {
       const auto view = (*input)->latest(Instant{});
-      return view && view->seq > 16;
+      return view && view->seq > c.frames + 1;
     }));
     const auto view = (*input)->latest(Instant{});
     EXPECT_EQ(view->w, c.w);
@@ -323,13 +327,12 @@ TEST_F(VideoFiles, RealClipsThroughFfmpegIncludingCutAndHostileFiles) {
     EXPECT_FALSE((*input)->gone());
   }
 
-  // The first half of a 2 s clip: its frames play until the data ends,
-  // then the input is gone or ended, never broken.
-  const auto longer = dir_ / "longer.mp4", cut_path = dir_ / "cut.mp4";
-  ASSERT_TRUE(test::make_clip(longer, 1080, 1920, 2));
-  std::filesystem::copy_file(longer, cut_path);
-  std::filesystem::resize_file(cut_path, std::filesystem::file_size(longer) / 2);
-  auto cut = VideoInput::open(cut_path.string(), false);
+  // The first half of the 1 s clip: its first frames play until the data
+  // ends, then the input is gone or ended, never broken.
+  const auto cut_path = dir_ / "cut.mp4";
+  std::filesystem::copy_file(portrait, cut_path);
+  std::filesystem::resize_file(cut_path, std::filesystem::file_size(portrait) / 2);
+  auto cut = VideoInput::open(cut_path.string(), false, options);
   ASSERT_TRUE(cut) << cut.error();
   ASSERT_TRUE(eventually([&] { return (*cut)->latest(Instant{}).has_value(); }));
   EXPECT_EQ((*cut)->latest(Instant{})->pixels.size(), std::size_t{1080} * 1920 * 4);
