@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "player/look/look.hpp"
-#include "player/look/transform.hpp"
+#include "gpu_compositor/transform.hpp"
 
 namespace player::compose {
 

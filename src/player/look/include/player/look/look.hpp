@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "player/look/transform.hpp"
+#include "gpu_compositor/transform.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::look {

@@ -1,0 +1,204 @@
+#pragma once
+// The GPU compositor: draws the 1080 x 1920 output from its layers (camera,
+// clip, backdrop, scene pictures, overlay) and hands it out either as NV12
+// bytes read back through a pair of buffers, or drawn into a sink's surface.
+// Everything runs on the thread that owns it; every failure comes back as an
+// error and leaves it usable.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gpu/gpu.hpp"
+#include "gpu_compositor/frames.hpp"
+#include "gpu_compositor/plan.hpp"
+#include "gpu_compositor/surface.hpp"
+#include "gpu_compositor/transform.hpp"
+#include "gpu_compositor/uniforms.hpp"
+
+namespace gpu_compositor {
+
+inline constexpr std::uint32_t kOutW = 1080, kOutH = 1920;
+// One read-back buffer: luma, chroma and preview rows, each 1,280 bytes apart.
+inline constexpr std::uint32_t kReadbackPitch = 1280;
+inline constexpr std::uint64_t kChromaOffset = 2'457'600;
+inline constexpr std::uint64_t kPreviewOffset = 3'686'400;
+inline constexpr std::uint64_t kReadbackBytes = 4'300'800;
+inline constexpr std::uint32_t kPreviewW = 270, kPreviewH = 480;
+inline constexpr std::size_t kNv12Bytes = std::size_t{kOutW} * kOutH * 3 / 2;
+inline constexpr std::size_t kPreviewBytes = std::size_t{kPreviewW} * kPreviewH * 4;
+inline constexpr std::size_t kOverlayBytes = std::size_t{kOutW} * kOutH * 4;
+inline constexpr std::size_t kPresentCacheSize = 8;
+
+// A texture with its default view.
+struct Target {
+  gpu::Texture texture;
+  gpu::TextureView view;
+};
+
+// A picture the frame draws, bound with its uniform.
+struct Layer {
+  std::uint32_t width = 0, height = 0;
+  gpu::Texture texture;
+  gpu::TextureView view;
+  gpu::BindGroup group;  // "layer": view, sampler "linear", uniform
+};
+
+// What the owner sets before each frame.
+struct Settings {
+  std::optional<KeyParams> camera_key;  // the camera is drawn with key mode 1
+  bool edge_refine = true;
+  bool surface_only = false;  // presented into a surface: no read-back
+  bool clip_green = true;     // the clip is keyed with the default key
+  bool clip_unchanged = false;
+  bool clip_light_on_black = false;
+  bool cut_without_clip = false;
+  bool clip_under_person = true;
+};
+
+// Plain diagnostic counts for the owner.
+struct Counters {
+  std::uint64_t clip_uploads = 0;
+  std::uint64_t scene_uploads = 0;
+  double scene_upload_ms = 0;
+  std::uint64_t frames_read_out = 0;
+  std::uint64_t frames_taken = 0;
+  double last_wait_ms = 0;  // of the last taken read-back
+  double last_copy_ms = 0;
+};
+
+class Compositor {
+ public:
+  // Opens the device and makes every object the compositor draws with.
+  // Errors: "no GPU adapter: {}", "GPU device: {}", or the object that could
+  // not be made.
+  // `instance` sets the validation layer (tests turn it on).
+  static std::expected<std::unique_ptr<Compositor>, std::string> create(const gpu::InstanceDescriptor& instance = {});
+  ~Compositor();
+  Compositor(const Compositor&) = delete;
+  Compositor& operator=(const Compositor&) = delete;
+
+  Settings settings;
+  Counters counters;
+
+  // ---- layers and frames ----
+  // Puts a BGRA frame into layer slot 0 (camera), 1 (clip) or 2 (backdrop).
+  std::expected<void, std::string> upload(std::size_t slot, const BgraFrame& frame,
+                                          const std::optional<KeyParams>& key, const Transform& place, float alpha);
+  // Composes with `camera` as the camera layer; the NV12 result (of the
+  // previous frame in steady running) goes to `out`, the 270 x 480 RGBA
+  // preview to `preview` when given. Nothing is read back with `surface_only`.
+  std::expected<void, std::string> compose(const BgraFrame& camera, const Transform& place,
+                                           const std::optional<ClipFrame>& clip, std::vector<std::uint8_t>& out,
+                                           std::vector<std::uint8_t>* preview);
+  // The same with the camera taken from a phone surface.
+  std::expected<void, std::string> compose_shared(const PhoneFrame& camera, const Transform& place,
+                                                  const std::optional<ClipFrame>& clip,
+                                                  std::vector<std::uint8_t>& out, std::vector<std::uint8_t>* preview);
+
+  // ---- overlay, backdrop and scene pictures ----
+  // Exactly 1080 x 1920 premultiplied RGBA sets the overlay; anything else drops it.
+  void set_overlay(std::span<const std::uint8_t> rgba);
+  std::expected<void, std::string> set_backdrop(const std::optional<BgraFrame>& frame);
+  std::expected<void, std::string> scene_layer(std::size_t index, const ScenePicture& picture, bool straight_alpha,
+                                               const Transform& place);
+  std::expected<void, std::string> scene_layer_keyed(std::size_t index, const ScenePicture& picture,
+                                                     bool straight_alpha, const std::optional<KeyParams>& key,
+                                                     const Transform& place);
+  void scene_fade(std::size_t index, bool straight_alpha, const Transform& place, float alpha);
+  void scene_hide(std::size_t index);
+  void scene_end(std::size_t count);
+  void scene_backs(std::span<const std::uint8_t> backs);
+
+  // ---- leaving the GPU ----
+  // Draws the composed output into a sink surface; returns once the GPU is done.
+  std::expected<void, std::string> present(camcore::SharedSurface* surface);
+  // The NV12 bytes of the newest composed output.
+  std::expected<void, std::string> read_back_last(std::vector<std::uint8_t>& out);
+  std::expected<void, std::string> latest(std::vector<std::uint8_t>& out, std::vector<std::uint8_t>* preview);
+  // A phone picture as tightly packed BGRA.
+  std::expected<void, std::string> read_shared(const PhoneFrame& frame, std::vector<std::uint8_t>& out);
+  // Maps a whole buffer for reading, waiting at most 2 s; the caller unmaps.
+  static std::expected<void, std::string> read_back(const gpu::Device& device, const gpu::Buffer& buffer);
+
+  const gpu::Device& device() const { return device_; }
+  // The layer slot 0 (camera), 1 (clip) or 2 (backdrop) holds, if any.
+  const Layer* slot_layer(std::size_t slot) const { return slots_.at(slot) ? &*slots_[slot] : nullptr; }
+  bool has_overlay() const { return overlay_.has_value(); }
+  // How many sink surfaces are held ready to be drawn into.
+  std::size_t present_cache_size() const { return present_cache_.size(); }
+  // Whether a read-back is in flight.
+  bool read_back_pending() const { return pending_.has_value(); }
+
+  // A new target of the given size and format (copy source, binding, render attachment).
+  static std::expected<Target, std::string> target(const gpu::Device& device, std::uint32_t width,
+                                                   std::uint32_t height, gpu::TextureFormat format);
+
+ // The GPU objects made once; defined inside the library.
+  struct Objects;
+
+ private:
+  struct SceneSlot {
+    gpu::Buffer params;  // "scene params"
+    std::optional<Layer> layer;
+    std::uint64_t version = 0;
+    bool shown = false;
+  };
+  // A read-back in flight: the outcome of mapping arrives in `outcome`.
+  struct Pending {
+    struct Outcome {
+      bool arrived = false;
+      gpu::MapAsyncStatus status = gpu::MapAsyncStatus::Error;
+      std::string message;
+    };
+    std::shared_ptr<Outcome> outcome;
+    int buffer = 0;
+    gpu::SubmissionIndex submission = 0;
+  };
+  struct PhoneReadback {
+    std::uint64_t identity = 0;
+    gpu::Texture texture;
+    gpu::Buffer buffer;  // "phone readback"
+    std::uint32_t width = 0, height = 0;
+  };
+
+  explicit Compositor(std::unique_ptr<Objects> objects);
+  std::expected<Layer, std::string> layer(std::uint32_t width, std::uint32_t height, gpu::TextureFormat format,
+                                          const gpu::Buffer& uniform);
+  std::expected<Layer, std::string> layer_of(const gpu::Texture& texture, const gpu::Buffer& uniform);
+  void write_uniform(const gpu::Buffer& buffer, const LayerUniform& uniform);
+  std::expected<void, std::string> write_pixels(const Layer& layer, const BgraFrame& frame);
+  std::expected<void, std::string> finish(const std::optional<ClipFrame>& clip, std::vector<std::uint8_t>& out,
+                                          std::vector<std::uint8_t>* preview);
+  std::expected<void, std::string> upload_clip(const ClipFrame& clip);
+  PlanInputs plan_inputs(bool clip) const;
+  std::expected<void, std::string> draw_plan(gpu::CommandEncoder& encoder, const FramePlan& plan);
+
+  std::expected<void, std::string> read_out(gpu::CommandEncoder& encoder, std::vector<std::uint8_t>& out,
+                                            std::vector<std::uint8_t>* preview);
+  void copy_out(gpu::CommandEncoder& encoder, int buffer);
+  std::expected<Pending, std::string> submit_mapped(gpu::CommandEncoder& encoder, int buffer);
+  std::expected<void, std::string> take(const Pending& pending, std::vector<std::uint8_t>& out,
+                                        std::vector<std::uint8_t>* preview);
+  void cancel_pending();
+
+  gpu::Device device_;
+  gpu::Queue queue_;
+  std::unique_ptr<Objects> o_;
+
+  std::array<std::optional<Layer>, 3> slots_;  // camera, clip, backdrop
+  std::optional<std::uint64_t> slot0_phone_;   // identity of the phone surface slot 0 holds
+  std::optional<Layer> overlay_;
+  std::vector<SceneSlot> scenes_;
+  std::vector<std::uint8_t> scene_backs_;
+
+  std::optional<Pending> pending_;
+  std::vector<surface::Target> present_cache_;  // at most kPresentCacheSize
+  std::optional<PhoneReadback> phone_readback_;
+};
+
+}  // namespace gpu_compositor

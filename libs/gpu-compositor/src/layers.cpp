@@ -1,0 +1,177 @@
+// Layers, uploads and the frame itself: the camera, clip and backdrop slots,
+// the two compose entry points and `finish`, which draws the frame plan.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "objects.hpp"
+
+namespace gpu_compositor {
+namespace {
+
+enum Slot : std::size_t { kCamera = 0, kClip = 1, kBackdrop = 2 };
+
+}  // namespace
+
+std::expected<Layer, std::string> Compositor::layer(std::uint32_t width, std::uint32_t height,
+                                                    gpu::TextureFormat format, const gpu::Buffer& uniform) {
+  using enum gpu::TextureUsageBit;
+  gpu::TextureDescriptor d;
+  d.label = "layer";
+  d.size = {width, height, 1};
+  d.format = format;
+  d.usage = CopyDst | TextureBinding;
+  auto texture = device_.create_texture(d);
+  if (!texture) return std::unexpected(failed("layer", texture.error()));
+  return layer_of(*texture, uniform);
+}
+
+std::expected<Layer, std::string> Compositor::layer_of(const gpu::Texture& texture, const gpu::Buffer& uniform) {
+  auto view = texture.create_view();
+  if (!view) return std::unexpected(failed("layer view", view.error()));
+  gpu::BufferBinding binding{&uniform};
+  auto group = device_.create_bind_group({"layer", &o_->layer_group, {{0, &*view}, {1, &o_->linear}, {2, binding}}});
+  if (!group) return std::unexpected(failed("layer bind group", group.error()));
+  return Layer{texture.width(), texture.height(), texture, *view, *group};
+}
+
+void Compositor::write_uniform(const gpu::Buffer& buffer, const LayerUniform& uniform) {
+  // A write into a buffer of the right size cannot fail short of a lost
+  // device, which the next submission reports.
+  (void)queue_.write_buffer(buffer, 0, std::as_bytes(std::span(&uniform, 1)));
+}
+
+std::expected<void, std::string> Compositor::write_pixels(const Layer& layer, const BgraFrame& frame) {
+  auto written = queue_.write_texture({&layer.texture}, std::as_bytes(frame.bytes), {0, layer.width * 4, layer.height},
+                                      {layer.width, layer.height, 1});
+  if (!written) return std::unexpected(failed("layer upload", written.error()));
+  return {};
+}
+
+std::expected<void, std::string> Compositor::upload(std::size_t slot, const BgraFrame& frame,
+                                                    const std::optional<KeyParams>& key, const Transform& place,
+                                                    float alpha) {
+  auto& held = slots_.at(slot);
+  const gpu::Buffer& uniform = o_->params[slot + 1];
+  const bool phone = slot == kCamera && slot0_phone_;
+  if (!held || held->width != frame.width || held->height != frame.height || phone) {
+    auto made = layer(frame.width, frame.height, gpu::TextureFormat::Bgra8Unorm, uniform);
+    if (!made) return std::unexpected(made.error());
+    held = std::move(*made);
+    if (slot == kCamera) slot0_phone_.reset();
+  }
+  if (auto written = write_pixels(*held, frame); !written) return written;
+  write_uniform(uniform, uniform_key(place.fit(static_cast<float>(frame.width), static_cast<float>(frame.height)), key,
+                                     place, alpha, key ? 1.0f : 0.0f));
+  return {};
+}
+
+std::expected<void, std::string> Compositor::compose(const BgraFrame& camera, const Transform& place,
+                                                     const std::optional<ClipFrame>& clip,
+                                                     std::vector<std::uint8_t>& out,
+                                                     std::vector<std::uint8_t>* preview) {
+  if (auto checked = check_frame(camera); !checked) return checked;
+  if (auto uploaded = upload(kCamera, camera, settings.camera_key, place, 1.0f); !uploaded) return uploaded;
+  return finish(clip, out, preview);
+}
+
+std::expected<void, std::string> Compositor::compose_shared(const PhoneFrame& camera, const Transform& place,
+                                                            const std::optional<ClipFrame>& clip,
+                                                            std::vector<std::uint8_t>& out,
+                                                            std::vector<std::uint8_t>* preview) {
+  if (camera.width == 0 || camera.height == 0) return std::unexpected(std::string("empty phone frame"));
+  const gpu::Buffer& uniform = o_->params[kCamera + 1];
+  if (!slots_[kCamera] || slot0_phone_ != camera.identity) {
+    auto texture = surface::wrap(device_, camera);
+    if (!texture) return std::unexpected(texture.error());
+    auto made = layer_of(*texture, uniform);
+    if (!made) return std::unexpected(made.error());
+    slots_[kCamera] = std::move(*made);
+    slot0_phone_ = camera.identity;
+  }
+  if (auto copied = surface::copy_in(queue_, camera, slots_[kCamera]->texture); !copied) return copied;
+  write_uniform(uniform,
+                uniform_key(place.fit(static_cast<float>(camera.width), static_cast<float>(camera.height)),
+                            settings.camera_key, place, 1.0f, settings.camera_key ? 1.0f : 0.0f));
+  return finish(clip, out, preview);
+}
+
+std::expected<void, std::string> Compositor::upload_clip(const ClipFrame& clip) {
+  if (auto checked = check_frame(clip.frame); !checked) return checked;
+  const std::optional<KeyParams> key = settings.clip_green ? std::optional(kDefaultKey) : std::nullopt;
+  const float alpha = std::clamp(clip.alpha, 0.0f, 1.0f);
+  const gpu::Buffer& uniform = o_->params[kClip + 1];
+  const auto& held = slots_[kClip];
+  if (settings.clip_unchanged && held && held->width == clip.frame.width && held->height == clip.frame.height) {
+    write_uniform(uniform, uniform_key({1, 1}, key, Transform{}, alpha, key ? 1.0f : 0.0f));
+  } else {
+    ++counters.clip_uploads;
+    if (auto uploaded = upload(kClip, clip.frame, key, Transform{}, alpha); !uploaded) return uploaded;
+  }
+  if (settings.clip_light_on_black)
+    write_uniform(uniform, uniform_key({1, 1}, std::nullopt, Transform{}, alpha,
+                                       static_cast<float>(KeyMode::LightOnBlack)));
+  return {};
+}
+
+PlanInputs Compositor::plan_inputs(bool clip) const {
+  PlanInputs in;
+  in.clip = clip;
+  in.cut_without_clip = settings.cut_without_clip;
+  in.clip_under_person = settings.clip_under_person;
+  in.camera_key = settings.camera_key.has_value();
+  in.backdrop = slots_[kBackdrop].has_value();
+  for (std::size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i].layer && scenes_[i].shown) in.scene_slots.push_back(i);
+  in.scene_backs = scene_backs_;
+  in.overlay = overlay_.has_value();
+  return in;
+}
+
+std::expected<void, std::string> Compositor::draw_plan(gpu::CommandEncoder& encoder, const FramePlan& plan) {
+  auto pass = encoder.begin_render_pass(
+      {"compose", {{&o_->output.view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {0, 0, 0, 1}}}});
+  for (const PlanEntry& entry : plan.entries) {
+    const gpu::BindGroup* group = nullptr;
+    switch (entry.layer) {
+      case PlanLayer::Camera: group = &slots_[kCamera]->group; break;
+      case PlanLayer::Backdrop: group = &slots_[kBackdrop]->group; break;
+      case PlanLayer::Clip: group = &slots_[kClip]->group; break;
+      case PlanLayer::Scene: group = &scenes_[entry.slot].layer->group; break;
+      case PlanLayer::Overlay: group = &overlay_->group; break;
+      default: break;
+    }
+    if (!group) {
+      pass.end();
+      return std::unexpected(fmt::format("no layer to draw for plan entry {}", static_cast<int>(entry.layer)));
+    }
+    pass.set_pipeline(o_->pipeline(entry.pipeline));
+    pass.set_bind_group(0, *group);
+    pass.draw(3);
+  }
+  pass.end();
+  return {};
+}
+
+std::expected<void, std::string> Compositor::finish(const std::optional<ClipFrame>& clip,
+                                                    std::vector<std::uint8_t>& out,
+                                                    std::vector<std::uint8_t>* preview) {
+  if (clip)
+    if (auto uploaded = upload_clip(*clip); !uploaded) return uploaded;
+  auto encoder = device_.create_command_encoder("compose");
+  // No person mask is held yet: the cut-out strength is 0.
+  const CutUniform strength{0.0f, 0.0f, 50.0f, settings.edge_refine ? 1.0f : 0.0f};
+  (void)queue_.write_buffer(o_->cutout_strength, 0, std::as_bytes(std::span(strength)));
+  if (!slots_[kCamera]) return std::unexpected(std::string("no camera layer"));
+
+  if (auto drawn = draw_plan(encoder, plan_frame(plan_inputs(clip.has_value()))); !drawn) return drawn;
+  if (!settings.surface_only) return read_out(encoder, out, preview);
+
+  cancel_pending();
+  auto commands = encoder.finish();
+  if (!commands) return std::unexpected(failed("compose", commands.error()));
+  if (auto submitted = queue_.submit(*commands); !submitted) return std::unexpected(failed("compose", submitted.error()));
+  return {};
+}
+
+}  // namespace gpu_compositor
