@@ -2,6 +2,8 @@
 // sampler and buffers, and the output and read-back targets.
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "gpu_compositor/shaders.hpp"
 #include "objects.hpp"
 
@@ -245,16 +247,41 @@ std::expected<Target, std::string> Compositor::target(const gpu::Device& device,
   return Target{*texture, *view};
 }
 
+namespace {
+
+// One instance for the process, made by the first compositor that finds an
+// adapter and kept: compositors come and go (a failure, an idle output), and
+// the driver stays loaded, so its allocations stay where the leak checker
+// can see whose they are.
+std::expected<std::pair<gpu::Instance, gpu::Adapter>, std::string> open_adapter(
+    const gpu::InstanceDescriptor& descriptor) {
+  static std::mutex mutex;
+  static gpu::Instance* kept = nullptr;
+  std::lock_guard lock(mutex);
+  gpu::Instance instance;
+  if (kept) {
+    instance = *kept;
+  } else {
+    auto made = gpu::Instance::create(descriptor);
+    if (!made) return std::unexpected(fmt::format("no GPU adapter: {}", made.error().message));
+    instance = *made;
+  }
+  auto adapter = instance.request_adapter({});
+  if (!adapter) return std::unexpected(fmt::format("no GPU adapter: {}", adapter.error().message));
+  if (!kept) kept = new gpu::Instance(instance);
+  return std::pair{instance, *adapter};
+}
+
+}  // namespace
+
 std::expected<std::unique_ptr<Compositor>, std::string> Compositor::create(const gpu::InstanceDescriptor& instance) {
   auto o = std::make_unique<Objects>();
-  auto made_instance = gpu::Instance::create(instance);
-  if (!made_instance) return std::unexpected(fmt::format("no GPU adapter: {}", made_instance.error().message));
-  auto adapter = made_instance->request_adapter({});
-  if (!adapter) return std::unexpected(fmt::format("no GPU adapter: {}", adapter.error().message));
-  auto device = adapter->request_device({"compositor"});
+  auto opened = open_adapter(instance);
+  if (!opened) return std::unexpected(opened.error());
+  auto device = opened->second.request_device({"compositor"});
   if (!device) return std::unexpected(fmt::format("GPU device: {}", device.error().message));
-  o->instance = *made_instance;
-  o->adapter = *adapter;
+  o->instance = opened->first;
+  o->adapter = opened->second;
 
   if (auto layouts = make_layouts(*device, *o); !layouts) return std::unexpected(layouts.error());
   if (auto pipelines = make_pipelines(*device, *o); !pipelines) return std::unexpected(pipelines.error());

@@ -10,6 +10,7 @@
 #include "json/write.hpp"
 #include "player/clips/clip_playback.hpp"
 #include "player/clips/open_clips.hpp"
+#include "player/gpu_compose/studio_gpu.hpp"
 #include "player/loop/worker.hpp"
 #include "player/loop/studio_composer.hpp"
 #include "player/sink/tee_sink.hpp"
@@ -39,6 +40,7 @@ LaunchDeps LaunchDeps::standard() {
     compose::ComposerOptions options;
     options.overlay = shared.overlay;
     options.clock = shared.compose_clock;
+    options.make_gpu = gpu_compose::make_compositor();
     return std::make_unique<StudioComposer>(std::move(options));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };

@@ -56,14 +56,21 @@ void StudioComposer::show_scene(const SceneRef& scene) {
 bool StudioComposer::gpu_frame_drawn() const { return composer_.gpu_frame_drawn(); }
 
 std::expected<void, std::string> StudioComposer::present_surface(vcam_core::SurfaceHandle surface) {
-  return std::unexpected(
-      fmt::format("no GPU frame to draw into camera surface {:#x}", reinterpret_cast<std::uintptr_t>(surface)));
+  compose::GpuCompositor* gpu = composer_.gpu();
+  if (!gpu || !composer_.gpu_frame_drawn())
+    return std::unexpected(
+        fmt::format("no GPU frame to draw into camera surface {:#x}", reinterpret_cast<std::uintptr_t>(surface)));
+  return gpu->present(surface);
 }
 
 std::expected<void, std::string> StudioComposer::prepare_bytes(bool surface_case, vcam_core::PixelFormat format) {
   if (!composer_.gpu_frame_drawn()) return {};  // a processor frame fills both buffers
-  // A GPU frame is read back into NV12 unless it was drawn for a surface only.
-  if (surface_case && flags_.sink_takes_surfaces) return std::unexpected(std::string("no GPU frame to read back"));
+  // A GPU frame drawn for a surface only is read back now, when the surface path failed.
+  if (surface_case && flags_.sink_takes_surfaces) {
+    compose::GpuCompositor* gpu = composer_.gpu();
+    if (!gpu) return std::unexpected(std::string("no GPU frame to read back"));
+    if (auto read = gpu->read_back_last(composer_.nv12_buffer()); !read) return read;
+  }
   if (format != vcam_core::PixelFormat::Bgra) return {};
   auto converted = frame::nv12_to_bgra(composer_.nv12(), vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
                                        read_back_bgra_);

@@ -76,7 +76,8 @@ class Compositor {
   // Opens the device and makes every object the compositor draws with.
   // Errors: "no GPU adapter: {}", "GPU device: {}", or the object that could
   // not be made.
-  // `instance` sets the validation layer (tests turn it on).
+  // `instance` sets the validation layer (tests turn it on); the first
+  // compositor's instance serves every later one of the process.
   static std::expected<std::unique_ptr<Compositor>, std::string> create(const gpu::InstanceDescriptor& instance = {});
   ~Compositor();
   Compositor(const Compositor&) = delete;

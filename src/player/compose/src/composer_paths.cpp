@@ -75,6 +75,7 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
   settings.clip_green = clip_needs_key_;
   settings.clip_unchanged = clip_unchanged;
   settings.clip_light_on_black = clip_light_ == LightOnBlack::Yes;
+  settings.cutout = t.kind == Treatment::Kind::Cutout;
   if (t.kind == Treatment::Kind::ColourKey) settings.camera_key = green.params();
   gpu_->set_frame_settings(settings);
 

@@ -46,6 +46,16 @@ struct FakeGpu : compose::GpuCompositor {
   }
   void set_overlay(std::span<const std::uint8_t>) override { ++rec->overlays; }
   void scene_end(std::size_t) override {}
+  std::expected<void, std::string> scene_layer_keyed(std::size_t, const compose::GpuScenePicture&, bool,
+                                                     const std::optional<player::look::KeyParams>&,
+                                                     const gpu_compositor::Transform&) override {
+    return {};
+  }
+  void scene_fade(std::size_t, bool, const gpu_compositor::Transform&, float) override {}
+  void scene_hide(std::size_t) override {}
+  void scene_backs(std::span<const std::uint8_t>) override {}
+  std::expected<void, std::string> present(vcam_core::SurfaceHandle) override { return {}; }
+  std::expected<void, std::string> read_back_last(std::vector<std::uint8_t>&) override { return {}; }
   std::expected<void, std::string> compose(const compose::BgraView& camera, const gpu_compositor::Transform& place,
                                            std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,
                                            std::vector<std::uint8_t>*) override {

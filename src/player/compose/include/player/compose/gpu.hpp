@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "player/look/look.hpp"
 #include "gpu_compositor/transform.hpp"
+#include "player/look/look.hpp"
+#include "vcam_core/sink.hpp"
 
 namespace player::compose {
 
@@ -34,7 +35,15 @@ struct GpuFrameSettings {
   bool clip_green = true;           // key the clip with the default green key
   bool clip_unchanged = false;      // the clip frame is the one uploaded last time
   bool clip_light_on_black = false;
+  bool cutout = false;              // the camera's background treatment is the person cut-out
   std::optional<look::KeyParams> camera_key;
+};
+
+// A scene item's picture: new pixels, or none to keep the one held; the
+// version tells a changed picture from the one uploaded already.
+struct GpuScenePicture {
+  std::optional<BgraView> pixels;
+  std::uint64_t version = 0;
 };
 
 class GpuCompositor {
@@ -48,6 +57,23 @@ class GpuCompositor {
   // Keeps only the first `count` scene layers (0 ends an empty scene pass).
   virtual void scene_end(std::size_t count) = 0;
 
+  // Scene layer `index` (slots up to it are made, hidden): drawn opaque, with
+  // the picture's straight alpha, or green-keyed when a key is given.
+  virtual std::expected<void, std::string> scene_layer_keyed(std::size_t index, const GpuScenePicture& picture,
+                                                             bool straight_alpha,
+                                                             const std::optional<look::KeyParams>& key,
+                                                             const gpu_compositor::Transform& place) = 0;
+  std::expected<void, std::string> scene_layer(std::size_t index, const GpuScenePicture& picture, bool straight_alpha,
+                                               const gpu_compositor::Transform& place) {
+    return scene_layer_keyed(index, picture, straight_alpha, std::nullopt, place);
+  }
+  // Redraws a held picture at `alpha` (0..1), unkeyed.
+  virtual void scene_fade(std::size_t index, bool straight_alpha, const gpu_compositor::Transform& place,
+                          float alpha) = 0;
+  virtual void scene_hide(std::size_t index) = 0;
+  // One byte per scene layer, non-zero for one drawn behind the person.
+  virtual void scene_backs(std::span<const std::uint8_t> backs) = 0;
+
   // Composes the frame and reads it back into `nv12` and, when given, the
   // 270 x 480 RGBA `preview` (nothing is read back with `surface_only`).
   virtual std::expected<void, std::string> compose(const BgraView& camera, const gpu_compositor::Transform& place,
@@ -58,6 +84,12 @@ class GpuCompositor {
   virtual std::expected<void, std::string> compose_phone(std::uint32_t lane, const gpu_compositor::Transform& place,
                                                          std::optional<GpuClip> clip, std::vector<std::uint8_t>& nv12,
                                                          std::vector<std::uint8_t>* preview) = 0;
+
+  // Draws the last composed frame into a surface the sink lent; returns once
+  // the surface holds it.
+  virtual std::expected<void, std::string> present(vcam_core::SurfaceHandle surface) = 0;
+  // The NV12 bytes of the last composed frame (one drawn for a surface only too).
+  virtual std::expected<void, std::string> read_back_last(std::vector<std::uint8_t>& nv12) = 0;
 };
 
 using MakeGpuCompositor = std::function<std::expected<std::unique_ptr<GpuCompositor>, std::string>()>;

@@ -1,0 +1,94 @@
+#include "player/gpu_compose/studio_gpu.hpp"
+
+#include "gpu_compositor/compositor.hpp"
+#include "player/frame/card.hpp"
+
+namespace player::gpu_compose {
+namespace {
+
+gpu_compositor::BgraFrame frame_of(const compose::BgraView& view) { return {view.bytes, view.width, view.height}; }
+
+std::optional<gpu_compositor::ClipFrame> clip_of(const std::optional<compose::GpuClip>& clip) {
+  if (!clip) return std::nullopt;
+  return gpu_compositor::ClipFrame{frame_of(clip->frame), clip->alpha};
+}
+
+std::optional<gpu_compositor::KeyParams> key_of(const std::optional<look::KeyParams>& key) {
+  if (!key) return std::nullopt;
+  return gpu_compositor::KeyParams{key->lead_low, key->lead_high, key->sat_low,      key->sat_high,   key->key_r,
+                                   key->key_g,    key->key_b,     key->similarity, key->smoothness, key->spill};
+}
+
+class StudioGpu final : public compose::GpuCompositor {
+ public:
+  explicit StudioGpu(std::unique_ptr<gpu_compositor::Compositor> compositor) : c_(std::move(compositor)) {}
+
+  void set_frame_settings(const compose::GpuFrameSettings& s) override {
+    auto& settings = c_->settings;
+    settings.surface_only = s.surface_only;
+    settings.clip_green = s.clip_green;
+    settings.clip_unchanged = s.clip_unchanged;
+    settings.clip_light_on_black = s.clip_light_on_black;
+    settings.cut_without_clip = s.cutout;
+    settings.camera_key = key_of(s.camera_key);
+  }
+
+  std::expected<void, std::string> set_backdrop(std::optional<compose::BgraView> picture) override {
+    return c_->set_backdrop(picture ? std::optional(frame_of(*picture)) : std::nullopt);
+  }
+  void set_overlay(std::span<const std::uint8_t> rgba) override { c_->set_overlay(rgba); }
+  void scene_end(std::size_t count) override { c_->scene_end(count); }
+
+  std::expected<void, std::string> scene_layer_keyed(std::size_t index, const compose::GpuScenePicture& picture,
+                                                     bool straight_alpha, const std::optional<look::KeyParams>& key,
+                                                     const gpu_compositor::Transform& place) override {
+    const gpu_compositor::ScenePicture held{
+        picture.pixels ? std::optional(frame_of(*picture.pixels)) : std::nullopt, picture.version};
+    return c_->scene_layer_keyed(index, held, straight_alpha, key_of(key), place);
+  }
+  void scene_fade(std::size_t index, bool straight_alpha, const gpu_compositor::Transform& place,
+                  float alpha) override {
+    c_->scene_fade(index, straight_alpha, place, alpha);
+  }
+  void scene_hide(std::size_t index) override { c_->scene_hide(index); }
+  void scene_backs(std::span<const std::uint8_t> backs) override { c_->scene_backs(backs); }
+
+  std::expected<void, std::string> compose(const compose::BgraView& camera, const gpu_compositor::Transform& place,
+                                           std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,
+                                           std::vector<std::uint8_t>* preview) override {
+    return c_->compose(frame_of(camera), place, clip_of(clip), nv12, preview);
+  }
+
+  // Phone lanes reach the compositor with the phone cameras; until then a
+  // lane never has a picture and the standby card stands in.
+  std::expected<void, std::string> compose_phone(std::uint32_t, const gpu_compositor::Transform&,
+                                                 std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,
+                                                 std::vector<std::uint8_t>* preview) override {
+    const auto& card = frame::standby_card();
+    return c_->compose({card.data, card.width, card.height}, gpu_compositor::Transform{}, clip_of(clip), nv12,
+                       preview);
+  }
+
+  // Surfaces lent by the camera sink are `camcore::SharedSurface`s.
+  std::expected<void, std::string> present(vcam_core::SurfaceHandle surface) override {
+    return c_->present(static_cast<camcore::SharedSurface*>(surface));
+  }
+  std::expected<void, std::string> read_back_last(std::vector<std::uint8_t>& nv12) override {
+    return c_->read_back_last(nv12);
+  }
+
+ private:
+  std::unique_ptr<gpu_compositor::Compositor> c_;
+};
+
+}  // namespace
+
+compose::MakeGpuCompositor make_compositor(gpu::InstanceDescriptor instance) {
+  return [instance = std::move(instance)]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
+    auto made = gpu_compositor::Compositor::create(instance);
+    if (!made) return std::unexpected(made.error());
+    return std::make_unique<StudioGpu>(std::move(*made));
+  };
+}
+
+}  // namespace player::gpu_compose

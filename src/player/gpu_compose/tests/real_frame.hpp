@@ -1,0 +1,28 @@
+#pragma once
+// One real-size frame for both compose paths: a camera before a green
+// screen, keyed; a clip keyed over it; and a painted overlay band.
+#include <cstdint>
+#include <vector>
+
+#include "player/compose/composer.hpp"
+#include "vcam_core/frame.hpp"
+
+namespace player::gpu_compose::testing {
+
+struct RealFrame {
+  vcam_core::DecodedFrame camera;  // 1080 x 1920: green with a skin-coloured block
+  vcam_core::DecodedFrame clip;    // 1080 x 1920: green with a red square
+  std::vector<std::uint8_t> overlay;
+};
+const RealFrame& real_frame();
+
+// A Composer with the camera's green key on and the overlay painted.
+void prepare(compose::Composer& composer);
+
+// The colour of the pixel at (x, y) of a 1080 x 1920 NV12 frame, as (Y, U, V).
+struct Yuv {
+  int y, u, v;
+};
+Yuv yuv_at(const std::vector<std::uint8_t>& nv12, std::uint32_t x, std::uint32_t y);
+
+}  // namespace player::gpu_compose::testing
