@@ -8,59 +8,15 @@
 #include <cstring>
 #include <vector>
 
+#include "compose_inputs.hpp"
 #include "player/compose/composer.hpp"
 #include "player/frame/output.hpp"
 #include "player/transition/transition.hpp"
 
 namespace {
 
+using namespace compose_bench;
 using player::frame::kBgraBytes;
-
-// A camera picture with a noisy key-green wall behind a person-sized block,
-// so that the key's slow path runs on part of the frame, as it does live.
-vcam_core::DecodedFrame camera_frame() {
-  vcam_core::DecodedFrame f;
-  f.width = 1920;
-  f.height = 1080;
-  f.data.resize(std::size_t{f.width} * f.height * 4);
-  std::uint32_t noise = 12345;
-  auto jitter = [&noise](int v) {  // +-6, as a camera's sensor noise
-    noise = noise * 1664525u + 1013904223u;
-    return static_cast<std::uint8_t>(std::clamp(v + static_cast<int>(noise >> 28) - 6, 0, 255));
-  };
-  for (std::uint32_t y = 0; y < f.height; ++y)
-    for (std::uint32_t x = 0; x < f.width; ++x) {
-      std::uint8_t* p = f.data.data() + (std::size_t{y} * f.width + x) * 4;
-      const bool person = x > 700 && x < 1200 && y > 200;
-      p[0] = jitter(person ? 90 : 51), p[1] = jitter(person ? 110 : 217), p[2] = jitter(person ? 180 : 0);
-      p[3] = 255;
-    }
-  return f;
-}
-
-vcam_core::DecodedFrame clip_frame() {
-  vcam_core::DecodedFrame f;
-  f.width = 720;
-  f.height = 1280;
-  f.data.assign(std::size_t{f.width} * f.height * 4, 0);
-  for (std::size_t i = 0; i < f.data.size(); i += 4) f.data[i + 1] = (i / 4) % 3 == 0 ? 217 : 40, f.data[i + 3] = 255;
-  return f;
-}
-
-// The processor frame's composer: the camera's green key and a painted overlay band.
-void set_up(player::compose::Composer& composer) {
-  player::look::Look look;
-  look.green.on = true;
-  look.brightness = 10;
-  composer.camera_layer().set(look);
-  {
-    auto& overlay = *composer.overlay();
-    std::lock_guard lock(overlay.mutex);
-    overlay.seq = 1;
-    overlay.rgba.assign(kBgraBytes, 0);
-    for (std::size_t i = 0; i < 200 * 1080 * 4; i += 4) overlay.rgba[i] = overlay.rgba[i + 3] = 200;
-  }
-}
 
 void BM_ProcessorFrame(benchmark::State& state) {
   player::compose::ComposerOptions options;

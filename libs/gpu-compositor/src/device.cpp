@@ -219,6 +219,16 @@ std::expected<void, std::string> make_members(const gpu::Device& device, Composi
 
 }  // namespace
 
+gpu::TextureDescriptor texture_descriptor(std::string label, std::uint32_t width, std::uint32_t height,
+                                          gpu::TextureFormat format, gpu::TextureUsage usage) {
+  gpu::TextureDescriptor d;
+  d.label = std::move(label);
+  d.size = {width, height, 1};
+  d.format = format;
+  d.usage = usage;
+  return d;
+}
+
 std::string failed(std::string_view what, const gpu::Error& error) { return fmt::format("{}: {}", what, error.message); }
 
 void draw_full(gpu::CommandEncoder& encoder, const std::string& label, const gpu::TextureView& view,
@@ -234,13 +244,9 @@ void draw_full(gpu::CommandEncoder& encoder, const std::string& label, const gpu
 std::expected<Target, std::string> Compositor::target(const gpu::Device& device, std::uint32_t width,
                                                       std::uint32_t height, gpu::TextureFormat format) {
   using enum gpu::TextureUsageBit;
-  gpu::TextureDescriptor d;
-  d.label = "target";
-  d.size = {width, height, 1};
-  d.format = format;
-  d.usage = CopySrc | TextureBinding;
-  d.usage = d.usage | RenderAttachment;
-  auto texture = made(device.create_texture(d), "target");
+  auto texture = made(device.create_texture(texture_descriptor("target", width, height, format,
+                                                               CopySrc | TextureBinding | RenderAttachment)),
+                      "target");
   if (!texture) return std::unexpected(texture.error());
   auto view = made(texture->create_view(), "target view");
   if (!view) return std::unexpected(view.error());

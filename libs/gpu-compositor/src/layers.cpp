@@ -16,12 +16,7 @@ enum Slot : std::size_t { kCamera = 0, kClip = 1, kBackdrop = 2 };
 std::expected<Layer, std::string> Compositor::layer(std::uint32_t width, std::uint32_t height,
                                                     gpu::TextureFormat format, const gpu::Buffer& uniform) {
   using enum gpu::TextureUsageBit;
-  gpu::TextureDescriptor d;
-  d.label = "layer";
-  d.size = {width, height, 1};
-  d.format = format;
-  d.usage = CopyDst | TextureBinding;
-  auto texture = device_.create_texture(d);
+  auto texture = device_.create_texture(texture_descriptor("layer", width, height, format, CopyDst | TextureBinding));
   if (!texture) return std::unexpected(failed("layer", texture.error()));
   return layer_of(*texture, uniform);
 }

@@ -28,6 +28,10 @@ struct Compositor::Objects {
   const gpu::RenderPipeline& pipeline(Pipeline p) const { return pipelines[static_cast<std::size_t>(p)]; }
 };
 
+// A 2-D texture of one mip level and one sample.
+gpu::TextureDescriptor texture_descriptor(std::string label, std::uint32_t width, std::uint32_t height,
+                                          gpu::TextureFormat format, gpu::TextureUsage usage);
+
 // The message of a GPU error, naming what failed.
 std::string failed(std::string_view what, const gpu::Error& error);
 

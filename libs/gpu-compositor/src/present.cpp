@@ -27,12 +27,17 @@ std::expected<void, std::string> Compositor::present(camcore::SharedSurface* sur
   target.copy_out(encoder);
   auto commands = encoder.finish();
   if (!commands) return std::unexpected(fmt::format("GPU camera frame: {}", commands.error().message));
-  if (auto submitted = queue_.submit(*commands); !submitted)
-    return std::unexpected(fmt::format("GPU camera frame: {}", submitted.error().message));
-  if (auto mapped = read_back(device_, target.rows); !mapped)
+  auto submitted = queue_.submit(*commands);
+  if (!submitted) return std::unexpected(fmt::format("GPU camera frame: {}", submitted.error().message));
+  if (target.imported) {
+    if (auto waited = device_.wait(*submitted, std::chrono::seconds(2)); !waited)
+      return std::unexpected(fmt::format("GPU camera frame: {}", waited.error().message));
+    return {};
+  }
+  if (auto mapped = read_back(device_, target.staging); !mapped)
     return std::unexpected(fmt::format("GPU camera frame: {}", mapped.error()));
   target.deliver();
-  target.rows.unmap();
+  target.staging.unmap();
   return {};
 }
 

@@ -6,17 +6,45 @@
 
 #include "camcore/surface.hpp"
 #include "gpu_compositor/frames.hpp"
+#include "objects.hpp"
 
 namespace gpu_compositor::surface {
 
+namespace {
+
+// The surface's memory as a GPU buffer, when the device can import it.
+std::optional<gpu::Buffer> import_memory(const gpu::Device& device, camcore::SharedSurface& surface) {
+  const auto alignment = device.host_import_alignment();
+  if (!alignment || reinterpret_cast<std::uintptr_t>(surface.data()) % *alignment ||
+      surface.byteSize() % *alignment)
+    return std::nullopt;
+  auto buffer = device.import_host_buffer(
+      {"camera surface", surface.byteSize(), gpu::BufferUsageBit::CopyDst, false}, surface.data());
+  if (!buffer) return std::nullopt;
+  return *buffer;
+}
+
+}  // namespace
+
 void Target::copy_out(gpu::CommandEncoder& encoder) const {
-  encoder.copy_texture_to_buffer({&texture}, {&rows, {0, pitch, texture.height()}},
-                                 {texture.width(), texture.height(), 1});
+  const std::uint32_t width = texture.width(), height = texture.height();
+  if (!imported) {
+    encoder.copy_texture_to_buffer({&texture}, {&staging, {0, pitch, height}}, {width, height, 1});
+    return;
+  }
+  const auto stride = static_cast<std::uint32_t>(surface->stride());
+  if (stride % gpu::kCopyBytesPerRowAlignment == 0) {
+    encoder.copy_texture_to_buffer({&texture}, {&*imported, {0, stride, height}}, {width, height, 1});
+    return;
+  }
+  // Copies keep rows 256 bytes apart; a surface row at another stride is copied on its own.
+  for (std::uint32_t y = 0; y < height; ++y)
+    encoder.copy_texture_to_buffer({&texture, 0, {0, y, 0}}, {&*imported, {std::uint64_t{y} * stride}}, {width, 1, 1});
 }
 
 void Target::deliver() const {
   const std::size_t row = std::size_t{texture.width()} * 4;
-  const auto staged = rows.get_const_mapped_range(0, rows.size());
+  const auto staged = staging.get_const_mapped_range(0, staging.size());
   for (std::uint32_t y = 0; y < texture.height(); ++y)
     std::memcpy(surface->data() + static_cast<std::size_t>(surface->stride()) * y,
                 staged.data() + std::size_t{pitch} * y, row);
@@ -28,21 +56,22 @@ std::expected<Target, std::string> import_target(const gpu::Device& device, camc
   if (surface->pixelFormat() != camcore::kPixelBGRA || surface->width() != width || surface->height() != height)
     return std::unexpected(fmt::format("camera surface is {}x{} format {:x}, expected {}x{} BGRA", surface->width(),
                                        surface->height(), surface->pixelFormat(), width, height));
+  const std::string not_opened = "surface did not open as a GPU texture";
   using enum gpu::TextureUsageBit;
-  gpu::TextureDescriptor d;
-  d.label = "camera out";
-  d.size = {width, height, 1};
-  d.format = gpu::TextureFormat::Bgra8Unorm;
-  d.usage = RenderAttachment | CopySrc;
-  auto texture = device.create_texture(d);
-  if (!texture) return std::unexpected(std::string("surface did not open as a GPU texture"));
+  auto texture = device.create_texture(
+      texture_descriptor("camera out", width, height, gpu::TextureFormat::Bgra8Unorm, RenderAttachment | CopySrc));
+  if (!texture) return std::unexpected(not_opened);
   auto view = texture->create_view();
-  if (!view) return std::unexpected(std::string("surface did not open as a GPU texture"));
-  const std::uint32_t pitch = gpu::align_bytes_per_row(width * 4);
-  auto rows = device.create_buffer({"camera rows", std::uint64_t{pitch} * height,
-                                    gpu::BufferUsageBit::MapRead | gpu::BufferUsageBit::CopyDst, false});
-  if (!rows) return std::unexpected(std::string("surface did not open as a GPU texture"));
-  return Target{surface, surface->identity(), *texture, *view, *rows, pitch};
+  if (!view) return std::unexpected(not_opened);
+  Target target{surface, surface->identity(), *texture, *view, import_memory(device, *surface), {}, 0};
+  if (!target.imported) {
+    target.pitch = gpu::align_bytes_per_row(width * 4);
+    auto staging = device.create_buffer({"camera rows", std::uint64_t{target.pitch} * height,
+                                         gpu::BufferUsageBit::MapRead | gpu::BufferUsageBit::CopyDst, false});
+    if (!staging) return std::unexpected(not_opened);
+    target.staging = *staging;
+  }
+  return target;
 }
 
 std::expected<gpu::Texture, std::string> wrap(const gpu::Device& device, const PhoneFrame& frame) {
@@ -51,13 +80,9 @@ std::expected<gpu::Texture, std::string> wrap(const gpu::Device& device, const P
       frame.surface->pixelFormat() != camcore::kPixelBGRA)
     return std::unexpected(std::string("surface did not open as a GPU texture"));
   using enum gpu::TextureUsageBit;
-  gpu::TextureDescriptor d;
-  d.label = "phone";
-  d.size = {frame.width, frame.height, 1};
-  d.format = gpu::TextureFormat::Bgra8Unorm;
-  d.usage = CopySrc | TextureBinding;
-  d.usage = d.usage | CopyDst;
-  auto texture = device.create_texture(d);
+  auto texture = device.create_texture(texture_descriptor("phone", frame.width, frame.height,
+                                                          gpu::TextureFormat::Bgra8Unorm,
+                                                          CopySrc | TextureBinding | CopyDst));
   if (!texture) return std::unexpected(std::string("surface did not open as a GPU texture"));
   return *texture;
 }

@@ -91,6 +91,63 @@ std::expected<Buffer, Error> Device::create_buffer(const BufferDescriptor& descr
   return Buffer(std::move(*impl));
 }
 
+std::optional<std::uint64_t> Device::host_import_alignment() const {
+  if (!impl_->host_pointer_properties) return std::nullopt;
+  return impl_->adapter->host_import_alignment;
+}
+
+std::expected<Buffer, Error> Device::import_host_buffer(const BufferDescriptor& descriptor, void* memory) const {
+  const auto fail = [&](std::string_view why) {
+    return std::unexpected(validation_error(fmt::format("buffer \"{}\": {}", descriptor.label, why)));
+  };
+  const auto alignment = host_import_alignment();
+  if (!alignment)
+    return std::unexpected(Error{ErrorType::Unavailable, "the device cannot import host memory"});
+  if (descriptor.usage.empty() || descriptor.usage.any(BufferUsageBit::MapRead | BufferUsageBit::MapWrite) ||
+      descriptor.mapped_at_creation)
+    return fail("imported host memory is used by copies only");
+  if (descriptor.size == 0 || descriptor.size % *alignment || reinterpret_cast<std::uintptr_t>(memory) % *alignment)
+    return fail(fmt::format("host memory must start and end on {}-byte steps", *alignment));
+
+  VkDevice vk = impl_->core->device;
+  VkMemoryHostPointerPropertiesEXT pointer{VK_STRUCTURE_TYPE_MEMORY_HOST_POINTER_PROPERTIES_EXT};
+  VkResult r = impl_->host_pointer_properties(vk, VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT, memory,
+                                              &pointer);
+  if (r != VK_SUCCESS) return std::unexpected(vk_error(fmt::format("buffer \"{}\" host memory", descriptor.label), r));
+
+  auto impl = std::make_shared<BufferImpl>();
+  impl->core = impl_->core;
+  impl->device = impl_;
+  impl->label = descriptor.label;
+  impl->size = descriptor.size;
+  impl->usage = descriptor.usage;
+  VkExternalMemoryBufferCreateInfo external{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO, nullptr,
+                                            VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT};
+  VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO, &external};
+  info.size = descriptor.size;
+  info.usage = vk_usage(descriptor.usage);
+  r = vkCreateBuffer(vk, &info, nullptr, &impl->buffer);
+  if (r != VK_SUCCESS) return std::unexpected(vk_error(fmt::format("buffer \"{}\"", descriptor.label), r));
+  VkMemoryRequirements requirements;
+  vkGetBufferMemoryRequirements(vk, impl->buffer, &requirements);
+  // Host-coherent memory only, so that what the GPU wrote is seen once its work is done.
+  const auto& types = impl_->core->memory;
+  std::optional<std::uint32_t> type;
+  for (std::uint32_t i = 0; i < types.memoryTypeCount && !type; ++i)
+    if ((pointer.memoryTypeBits & requirements.memoryTypeBits & (1u << i)) &&
+        (types.memoryTypes[i].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT))
+      type = i;
+  if (!type) return std::unexpected(Error{ErrorType::Unavailable, "no coherent memory type takes host memory"});
+  VkImportMemoryHostPointerInfoEXT import{VK_STRUCTURE_TYPE_IMPORT_MEMORY_HOST_POINTER_INFO_EXT, nullptr,
+                                          VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT, memory};
+  VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO, &import, descriptor.size, *type};
+  r = vkAllocateMemory(vk, &allocate, nullptr, &impl->memory);
+  if (r != VK_SUCCESS) return std::unexpected(vk_error(fmt::format("buffer \"{}\" host memory", descriptor.label), r));
+  r = vkBindBufferMemory(vk, impl->buffer, impl->memory, 0);
+  if (r != VK_SUCCESS) return std::unexpected(vk_error(fmt::format("buffer \"{}\" host memory", descriptor.label), r));
+  return Buffer(std::move(impl));
+}
+
 std::uint64_t Buffer::size() const { return impl_->size; }
 BufferUsage Buffer::usage() const { return impl_->usage; }
 const std::string& Buffer::label() const { return impl_->label; }

@@ -57,6 +57,23 @@ struct Candidate {
   int rank = 0;
 };
 
+// The alignment of imported host memory, or 0 without the extension.
+std::uint64_t host_import_alignment(VkPhysicalDevice physical) {
+  std::uint32_t count = 0;
+  vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> extensions(count);
+  vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, extensions.data());
+  const bool offered = std::ranges::any_of(extensions, [](const VkExtensionProperties& e) {
+    return std::string_view(e.extensionName) == VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME;
+  });
+  if (!offered) return 0;
+  VkPhysicalDeviceExternalMemoryHostPropertiesEXT host{
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_MEMORY_HOST_PROPERTIES_EXT};
+  VkPhysicalDeviceProperties2 properties{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2, &host};
+  vkGetPhysicalDeviceProperties2(physical, &properties);
+  return host.minImportedHostPointerAlignment;
+}
+
 // An adapter is usable when it speaks Vulkan 1.3 with dynamic rendering and
 // synchronization2 and has a queue for graphics and compute.
 std::shared_ptr<AdapterImpl> usable(const std::shared_ptr<InstanceImpl>& instance, VkPhysicalDevice physical) {
@@ -83,6 +100,7 @@ std::shared_ptr<AdapterImpl> usable(const std::shared_ptr<InstanceImpl>& instanc
       adapter->queue_family = i;
       adapter->timestamps = families[i].timestampValidBits > 0 && adapter->properties.limits.timestampComputeAndGraphics;
       adapter->bc = adapter->features.textureCompressionBC == VK_TRUE;
+      adapter->host_import_alignment = host_import_alignment(physical);
       return adapter;
     }
   }
@@ -316,6 +334,11 @@ std::expected<Device, Error> Adapter::request_device(const DeviceDescriptor& des
   info.pNext = &f2;
   info.queueCreateInfoCount = 1;
   info.pQueueCreateInfos = &queue;
+  const char* host_memory = VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME;
+  if (impl_->host_import_alignment) {
+    info.enabledExtensionCount = 1;
+    info.ppEnabledExtensionNames = &host_memory;
+  }
 
   auto core = std::make_shared<DeviceCore>();
   core->instance = impl_->instance;
@@ -334,6 +357,9 @@ std::expected<Device, Error> Adapter::request_device(const DeviceDescriptor& des
   device->limits = descriptor.required_limits;
   device->features = descriptor.required_features;
   device->timestamp_period = impl_->properties.limits.timestampPeriod;
+  if (impl_->host_import_alignment)
+    device->host_pointer_properties = reinterpret_cast<PFN_vkGetMemoryHostPointerPropertiesEXT>(
+        vkGetDeviceProcAddr(core->device, "vkGetMemoryHostPointerPropertiesEXT"));
   vkGetDeviceQueue(core->device, impl_->queue_family, 0, &device->queue);
   VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
   pool.flags = VK_COMMAND_POOL_CREATE_TRANSIENT_BIT | VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;

@@ -57,6 +57,8 @@ struct AdapterImpl {
   std::uint32_t queue_family = 0;
   bool timestamps = false;
   bool bc = false;
+  // The alignment of host memory the adapter can import; 0 when it cannot.
+  std::uint64_t host_import_alignment = 0;
 };
 
 // The Vulkan device itself. Every resource holds a share of it, so the device
@@ -318,6 +320,7 @@ struct DeviceImpl : std::enable_shared_from_this<DeviceImpl> {
   Limits limits;
   std::vector<FeatureName> features;
   float timestamp_period = 1.0f;
+  PFN_vkGetMemoryHostPointerPropertiesEXT host_pointer_properties = nullptr;  // set when host memory imports
 
   // Guards the queue, the command pool and everything below.
   std::mutex mutex;

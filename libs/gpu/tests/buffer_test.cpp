@@ -1,7 +1,10 @@
 // Buffer mapping with poll and wait, queue callbacks, writes from many
 // threads, and timestamp queries.
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <thread>
+#include <tuple>
 
 #include "base/thread.hpp"
 #include "gpu_fixture.hpp"
@@ -180,6 +183,47 @@ TEST_F(Buffers, TimestampsIncreaseAcrossPasses) {
   for (int i = 1; i < 4; ++i) EXPECT_GE(ticks[i], ticks[i - 1]) << i;
   EXPECT_EQ(ticks[4], 0u);
   EXPECT_EQ(ticks[5], 0u);
+}
+
+}  // namespace
+}  // namespace gpu_test
+
+namespace gpu_test {
+namespace {
+
+// Frees memory from std::aligned_alloc.
+struct AlignedFree {
+  void operator()(void* p) const { std::free(p); }
+};
+
+TEST_F(Buffers, ImportedHostMemoryTakesCopiesInPlace) {
+  const auto alignment = device_.host_import_alignment();
+  if (!alignment) GTEST_SKIP() << "the device cannot import host memory";
+  const std::uint64_t size = *alignment * 2;
+  std::unique_ptr<std::uint8_t, AlignedFree> memory(static_cast<std::uint8_t*>(std::aligned_alloc(*alignment, size)));
+  std::fill_n(memory.get(), size, 0);
+  auto buffer = must(device_.import_host_buffer({"host", size, CopyDst | CopySrc, false}, memory.get()));
+
+  // A row of texels lands straight in the memory, at the offset asked.
+  auto texture = make_texture(4, 1);
+  const std::uint8_t texels[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  must(queue_.write_texture({&texture}, bytes(texels), {0, 16, 1}, {4, 1, 1}));
+  auto encoder = device_.create_command_encoder();
+  encoder.copy_texture_to_buffer({&texture}, {&buffer, {20, std::nullopt, std::nullopt}}, {4, 1, 1});
+  submit(encoder);
+  must(device_.wait());
+  EXPECT_EQ(std::vector<std::uint8_t>(memory.get() + 20, memory.get() + 36), std::vector<std::uint8_t>(texels, texels + 16));
+  EXPECT_EQ(memory.get()[19], 0);
+  EXPECT_FALSE(buffer.get_mapped_range(0, 16).data());
+
+  // Memory off the alignment, or a mappable use, is refused.
+  for (auto [offset, bytes_, usage] : {std::tuple{std::uint64_t{4}, size - *alignment, gpu::BufferUsage(CopyDst)},
+                                       std::tuple{std::uint64_t{0}, size - 4, gpu::BufferUsage(CopyDst)},
+                                       std::tuple{std::uint64_t{0}, size, MapRead | CopyDst}}) {
+    auto refused = device_.import_host_buffer({"host", bytes_, usage, false}, memory.get() + offset);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().type, gpu::ErrorType::Validation) << refused.error().message;
+  }
 }
 
 }  // namespace

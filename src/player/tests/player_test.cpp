@@ -129,11 +129,12 @@ TEST_F(PlayerFixture, ACameraFrameComesOutComposedByTheStudioComposer) {
   std::lock_guard lock(sink_log->mutex);
   ASSERT_EQ(sink_log->last_frame.size(), std::size_t{1080} * 1920 * 4);
   EXPECT_EQ(sink_log->formats.back(), vcam_core::PixelFormat::Bgra);
-  // The default look shows the camera as it is.
+  // The default look shows the camera as it is: exactly on the processor, to
+  // the NV12 read-back's rounding where a Vulkan driver composes on the GPU.
   const std::size_t middle = (std::size_t{960} * 1080 + 540) * 4;
-  EXPECT_EQ(sink_log->last_frame[middle + 0], 40);
-  EXPECT_EQ(sink_log->last_frame[middle + 1], 80);
-  EXPECT_EQ(sink_log->last_frame[middle + 2], 160);
+  EXPECT_NEAR(sink_log->last_frame[middle + 0], 40, 3);
+  EXPECT_NEAR(sink_log->last_frame[middle + 1], 80, 3);
+  EXPECT_NEAR(sink_log->last_frame[middle + 2], 160, 3);
 }
 
 TEST_F(PlayerFixture, SeventeenCommandsFitWhileTheLoopTakesNoneAndTheEighteenthIsRefused) {

@@ -20,18 +20,20 @@ struct PhoneFrame;
 namespace gpu_compositor::surface {
 
 // A sink surface ready to be drawn into: a BGRA target of the surface's size
-// and the buffer its rows pass through on their way into the surface's memory.
+// and the way its rows reach the surface's memory: imported as host memory
+// where the device allows it, else through a staging buffer.
 struct Target {
   camcore::SharedSurface* surface = nullptr;
   std::uint64_t identity = 0;
   gpu::Texture texture;  // "camera out"
   gpu::TextureView view;
-  gpu::Buffer rows;  // "camera rows"
+  std::optional<gpu::Buffer> imported;  // the surface's memory, rows at its stride
+  gpu::Buffer staging;                  // otherwise: "camera rows", `pitch` apart
   std::uint32_t pitch = 0;
 
-  // Records the copy of the texture into `rows`.
+  // Records the copy of the texture towards the surface.
   void copy_out(gpu::CommandEncoder& encoder) const;
-  // Once `rows` is mapped: moves them into the surface at its stride.
+  // Once the staging buffer is mapped: moves its rows into the surface.
   void deliver() const;
 };
 

@@ -225,6 +225,13 @@ class Device : public Handle<detail::DeviceImpl> {
   bool supports_format(TextureFormat format) const;
 
   std::expected<Buffer, Error> create_buffer(const BufferDescriptor& descriptor) const;
+  // The alignment of the address and size of host memory the device can
+  // import; nothing when it cannot.
+  std::optional<std::uint64_t> host_import_alignment() const;
+  // A buffer over `descriptor.size` bytes of this process's memory at
+  // `memory`, which copies read and write in place; it cannot be mapped. The
+  // memory must outlive the buffer and every submission that uses it.
+  std::expected<Buffer, Error> import_host_buffer(const BufferDescriptor& descriptor, void* memory) const;
   std::expected<Texture, Error> create_texture(const TextureDescriptor& descriptor) const;
   std::expected<Sampler, Error> create_sampler(const SamplerDescriptor& descriptor = {}) const;
   std::expected<BindGroupLayout, Error> create_bind_group_layout(const BindGroupLayoutDescriptor& descriptor) const;

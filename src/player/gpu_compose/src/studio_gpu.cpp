@@ -6,13 +6,6 @@
 namespace player::gpu_compose {
 namespace {
 
-gpu_compositor::BgraFrame frame_of(const compose::BgraView& view) { return {view.bytes, view.width, view.height}; }
-
-std::optional<gpu_compositor::ClipFrame> clip_of(const std::optional<compose::GpuClip>& clip) {
-  if (!clip) return std::nullopt;
-  return gpu_compositor::ClipFrame{frame_of(clip->frame), clip->alpha};
-}
-
 std::optional<gpu_compositor::KeyParams> key_of(const std::optional<look::KeyParams>& key) {
   if (!key) return std::nullopt;
   return gpu_compositor::KeyParams{key->lead_low, key->lead_high, key->sat_low,      key->sat_high,   key->key_r,
@@ -34,7 +27,7 @@ class StudioGpu final : public compose::GpuCompositor {
   }
 
   std::expected<void, std::string> set_backdrop(std::optional<compose::BgraView> picture) override {
-    return c_->set_backdrop(picture ? std::optional(frame_of(*picture)) : std::nullopt);
+    return c_->set_backdrop(picture);
   }
   void set_overlay(std::span<const std::uint8_t> rgba) override { c_->set_overlay(rgba); }
   void scene_end(std::size_t count) override { c_->scene_end(count); }
@@ -42,9 +35,7 @@ class StudioGpu final : public compose::GpuCompositor {
   std::expected<void, std::string> scene_layer_keyed(std::size_t index, const compose::GpuScenePicture& picture,
                                                      bool straight_alpha, const std::optional<look::KeyParams>& key,
                                                      const gpu_compositor::Transform& place) override {
-    const gpu_compositor::ScenePicture held{
-        picture.pixels ? std::optional(frame_of(*picture.pixels)) : std::nullopt, picture.version};
-    return c_->scene_layer_keyed(index, held, straight_alpha, key_of(key), place);
+    return c_->scene_layer_keyed(index, picture, straight_alpha, key_of(key), place);
   }
   void scene_fade(std::size_t index, bool straight_alpha, const gpu_compositor::Transform& place,
                   float alpha) override {
@@ -56,7 +47,7 @@ class StudioGpu final : public compose::GpuCompositor {
   std::expected<void, std::string> compose(const compose::BgraView& camera, const gpu_compositor::Transform& place,
                                            std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,
                                            std::vector<std::uint8_t>* preview) override {
-    return c_->compose(frame_of(camera), place, clip_of(clip), nv12, preview);
+    return c_->compose(camera, place, clip, nv12, preview);
   }
 
   // Phone lanes reach the compositor with the phone cameras; until then a
@@ -65,8 +56,7 @@ class StudioGpu final : public compose::GpuCompositor {
                                                  std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,
                                                  std::vector<std::uint8_t>* preview) override {
     const auto& card = frame::standby_card();
-    return c_->compose({card.data, card.width, card.height}, gpu_compositor::Transform{}, clip_of(clip), nv12,
-                       preview);
+    return c_->compose({card.data, card.width, card.height}, gpu_compositor::Transform{}, clip, nv12, preview);
   }
 
   // Surfaces lent by the camera sink are `camcore::SharedSurface`s.

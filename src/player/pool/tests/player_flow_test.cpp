@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "player/pool/pool_loop.hpp"
 #include "player/start.hpp"
 #include "player/pool/webcams.hpp"
@@ -47,11 +49,14 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   };
 
   auto player = start_with({}, shared, deps);
-  // The middle pixel of the 1080 x 1920 output shows the camera's colour.
+  // The middle pixel of the 1080 x 1920 output shows the camera's colour (to
+  // the NV12 read-back's rounding where a Vulkan driver composes on the GPU).
   const std::size_t middle = (std::size_t{960} * 1080 + 540) * 4;
+  const auto near = [](std::uint8_t got, int wanted) { return std::abs(got - wanted) <= 3; };
   const bool shown = testing::eventually([&] {
     const auto bytes = last->get();
-    return bytes.size() > middle + 2 && bytes[middle] == 30 && bytes[middle + 1] == 140 && bytes[middle + 2] == 220;
+    return bytes.size() > middle + 2 && near(bytes[middle], 30) && near(bytes[middle + 1], 140) &&
+           near(bytes[middle + 2], 220);
   });
   const auto bytes = last->get();
   ASSERT_TRUE(shown) << "output " << bytes.size() << " bytes, middle "

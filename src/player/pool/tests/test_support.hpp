@@ -24,9 +24,10 @@ inline vcam_core::DecodedFrame solid_frame(std::uint8_t b, std::uint8_t g, std::
   return frame;
 }
 
-// Polls `done` for up to 5 s of real time.
+// Polls `done` for up to 20 s of real time: the first composed frame may
+// wait for the GPU compositor's pipelines, built by a software driver.
 inline bool eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gpu_compositor/frames.hpp"
 #include "gpu_compositor/transform.hpp"
 #include "player/look/look.hpp"
 #include "vcam_core/sink.hpp"
@@ -18,16 +19,9 @@
 namespace player::compose {
 
 // A tightly packed BGRA picture, borrowed for the call.
-struct BgraView {
-  std::span<const std::uint8_t> bytes;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
-
-struct GpuClip {
-  BgraView frame;
-  float alpha = 1.0f;
-};
+using BgraView = gpu_compositor::BgraFrame;
+// A clip frame with its opacity (0..1).
+using GpuClip = gpu_compositor::ClipFrame;
 
 // Set by the Composer before every frame.
 struct GpuFrameSettings {
@@ -39,12 +33,8 @@ struct GpuFrameSettings {
   std::optional<look::KeyParams> camera_key;
 };
 
-// A scene item's picture: new pixels, or none to keep the one held; the
-// version tells a changed picture from the one uploaded already.
-struct GpuScenePicture {
-  std::optional<BgraView> pixels;
-  std::uint64_t version = 0;
-};
+// A scene item's picture: new pixels, or none to keep the one held.
+using GpuScenePicture = gpu_compositor::ScenePicture;
 
 class GpuCompositor {
  public:
