@@ -260,7 +260,7 @@ namespace {
 // the driver stays loaded, so its allocations stay where the leak checker
 // can see whose they are.
 std::expected<std::pair<gpu::Instance, gpu::Adapter>, std::string> open_adapter(
-    const gpu::InstanceDescriptor& descriptor) {
+    const gpu::InstanceDescriptor& descriptor, SoftwareRenderer software) {
   static std::mutex mutex;
   static gpu::Instance* kept = nullptr;
   std::lock_guard lock(mutex);
@@ -274,15 +274,18 @@ std::expected<std::pair<gpu::Instance, gpu::Adapter>, std::string> open_adapter(
   }
   auto adapter = instance.request_adapter({});
   if (!adapter) return std::unexpected(fmt::format("no GPU adapter: {}", adapter.error().message));
+  if (software == SoftwareRenderer::refused && adapter->info().adapter_type == gpu::AdapterType::Cpu)
+    return std::unexpected(fmt::format("no GPU adapter: only the software renderer {}", adapter->info().name));
   if (!kept) kept = new gpu::Instance(instance);
   return std::pair{instance, *adapter};
 }
 
 }  // namespace
 
-std::expected<std::unique_ptr<Compositor>, std::string> Compositor::create(const gpu::InstanceDescriptor& instance) {
+std::expected<std::unique_ptr<Compositor>, std::string> Compositor::create(const gpu::InstanceDescriptor& instance,
+                                                                          SoftwareRenderer software) {
   auto o = std::make_unique<Objects>();
-  auto opened = open_adapter(instance);
+  auto opened = open_adapter(instance, software);
   if (!opened) return std::unexpected(opened.error());
   auto device = opened->second.request_device({"compositor"});
   if (!device) return std::unexpected(fmt::format("GPU device: {}", device.error().message));

@@ -40,7 +40,9 @@ LaunchDeps LaunchDeps::standard() {
     compose::ComposerOptions options;
     options.overlay = shared.overlay;
     options.clock = shared.compose_clock;
-    options.make_gpu = gpu_compose::make_compositor();
+    options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
+                                                            ? gpu_compositor::SoftwareRenderer::allowed
+                                                            : gpu_compositor::SoftwareRenderer::refused);
     return std::make_unique<StudioComposer>(std::move(options));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };

@@ -71,14 +71,22 @@ struct Counters {
   double last_copy_ms = 0;
 };
 
+// Whether a Vulkan driver that draws on the processor (Mesa's lavapipe) may
+// serve: there it is many times slower than composing on the processor
+// directly, so the studio refuses it unless asked; tests take it.
+enum class SoftwareRenderer { allowed, refused };
+
 class Compositor {
  public:
   // Opens the device and makes every object the compositor draws with.
   // Errors: "no GPU adapter: {}", "GPU device: {}", or the object that could
   // not be made.
   // `instance` sets the validation layer (tests turn it on); the first
-  // compositor's instance serves every later one of the process.
-  static std::expected<std::unique_ptr<Compositor>, std::string> create(const gpu::InstanceDescriptor& instance = {});
+  // compositor's instance serves every later one of the process. With the
+  // software renderer refused, an adapter of the CPU type gives "no GPU
+  // adapter: only the software renderer {name}".
+  static std::expected<std::unique_ptr<Compositor>, std::string> create(
+      const gpu::InstanceDescriptor& instance = {}, SoftwareRenderer software = SoftwareRenderer::allowed);
   ~Compositor();
   Compositor(const Compositor&) = delete;
   Compositor& operator=(const Compositor&) = delete;

@@ -73,9 +73,11 @@ class StudioGpu final : public compose::GpuCompositor {
 
 }  // namespace
 
-compose::MakeGpuCompositor make_compositor(gpu::InstanceDescriptor instance) {
-  return [instance = std::move(instance)]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
-    auto made = gpu_compositor::Compositor::create(instance);
+compose::MakeGpuCompositor make_compositor(gpu::InstanceDescriptor instance,
+                                          gpu_compositor::SoftwareRenderer software) {
+  return [instance = std::move(instance),
+          software]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
+    auto made = gpu_compositor::Compositor::create(instance, software);
     if (!made) return std::unexpected(made.error());
     return std::make_unique<StudioGpu>(std::move(*made));
   };

@@ -1,5 +1,6 @@
 // One real-size frame (keyed camera, clip, overlay) through the Composer on
 // the GPU over lavapipe and on the processor: the two agree.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "gpu/testing.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "real_frame.hpp"
+#include "testing/log_lines.hpp"
 
 namespace player::gpu_compose::testing {
 namespace {
@@ -54,6 +56,25 @@ TEST(BothPaths, AKeyedCameraWithClipAndOverlayLooksTheSame) {
     EXPECT_NEAR(g.u, c.u, 2) << p.what;
     EXPECT_NEAR(g.v, c.v, 2) << p.what;
   }
+  for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
+}
+
+// lavapipe draws on the processor, many times slower than composing there
+// directly: the studio takes it only when asked.
+TEST(BothPaths, TheSoftwareRendererServesOnlyWhenAllowed) {
+  gpu::testing::use_software_driver();
+  zz_testing::LogLines lines;
+  compose::ComposerOptions refused;
+  refused.make_gpu = make_compositor(gpu::testing::validating_instance(), gpu_compositor::SoftwareRenderer::refused);
+  compose::Composer on_cpu(std::move(refused));
+  EXPECT_FALSE(on_cpu.ensure_gpu());
+  EXPECT_THAT(lines.take(), ::testing::StartsWith("GPU compositor unavailable, using the CPU: no GPU adapter: only "
+                                                  "the software renderer llvmpipe"));
+
+  compose::ComposerOptions allowed;
+  allowed.make_gpu = make_compositor(gpu::testing::validating_instance(), gpu_compositor::SoftwareRenderer::allowed);
+  compose::Composer on_gpu(std::move(allowed));
+  EXPECT_TRUE(on_gpu.ensure_gpu());
   for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
 }
 
