@@ -1,5 +1,7 @@
 #include "library/library.hpp"
 
+#include "api/rules.hpp"
+
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -32,11 +34,14 @@ std::expected<std::filesystem::path, api::ApiError> clips_dir(const std::filesys
 }
 
 std::optional<std::filesystem::path> cached(const std::filesystem::path& clips_dir, const std::string& id) {
+  if (!api::valid_id(id)) return std::nullopt;
   std::filesystem::path clip = clips_dir / (id + ".mp4");
   std::error_code error;
   if (!std::filesystem::is_regular_file(clip, error)) return std::nullopt;
   return clip;
 }
+
+void make_room(const std::filesystem::path&, const std::filesystem::path&) {}
 
 void purge_admin_cache(const std::filesystem::path& clips_dir) {
   std::error_code ignored;

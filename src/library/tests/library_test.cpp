@@ -1,11 +1,14 @@
 // The studio state's services for the account: the sign-in slot, the
-// wake-up of remote play, and the cached files forgotten at sign-out.
+// wake-up of remote play, the cached files forgotten at sign-out, and the
+// clip ids the cache look-up accepts.
 #include "library/library.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -108,6 +111,39 @@ TEST(ForgetCaches, BattleFilesAndTheAdminFolderGoTheRestStays) {
   // A missing folder is no failure.
   forget_battles(studio, dir.path() / "none");
   forget_admin(studio, dir.path() / "none");
+}
+
+// Ids come from the show and the network: only plain names find a file.
+TEST(Cached, FindsOnlyClipIdsThatNameAFileInTheFolder) {
+  zz_testing::TempDir dir;
+  const fs::path clips = dir.path() / "clips";
+  fs::create_directories(clips / "sub.mp4");
+  const std::string longest(64, 'a');
+  for (const std::string& name : {std::string("gift-5655"), std::string("A_b-9"), longest, longest + "a",
+                                  std::string("x y"), std::string("é")})
+    std::ofstream(clips / (name + ".mp4")) << "x";
+  std::ofstream(dir.path() / "outside.mp4") << "x";
+
+  struct Case {
+    std::string id;
+    bool found;
+  };
+  for (const auto& [id, found] : std::vector<Case>{{"gift-5655", true},
+                                                   {"A_b-9", true},
+                                                   {longest, true},
+                                                   {longest + "a", false},
+                                                   {"", false},
+                                                   {"x y", false},
+                                                   {"é", false},
+                                                   {"../outside", false},
+                                                   {"sub", false},
+                                                   {"gift-1", false}}) {
+    const auto clip = cached(clips, id);
+    EXPECT_EQ(clip.has_value(), found) << id;
+    if (clip) {
+      EXPECT_EQ(*clip, clips / (id + ".mp4"));
+    }
+  }
 }
 
 }  // namespace

@@ -53,8 +53,15 @@ std::filesystem::path clips_folder(const std::filesystem::path& data_dir);
 // this computer." when it cannot be made.
 std::expected<std::filesystem::path, api::ApiError> clips_dir(const std::filesystem::path& data_dir);
 
-// The cached clip "{id}.mp4" when it is a regular file in the folder.
+// The cached clip "{id}.mp4" when the id is 1 to 64 ASCII letters, digits,
+// "-" or "_" (so no id reaches outside the folder) and the file is a regular
+// file in the folder. It only looks; it never waits or downloads.
 std::optional<std::filesystem::path> cached(const std::filesystem::path& clips_dir, const std::string& id);
+
+// Keeps the clip cache within its limits after `keep` was saved, never
+// deleting `keep` or the clip on camera. The cache's limits come with the
+// clip library; until then nothing is evicted.
+void make_room(const std::filesystem::path& clips_dir, const std::filesystem::path& keep);
 
 // Deletes "admin" inside the clips folder with everything in it; every error
 // (a missing folder among them) is ignored.
