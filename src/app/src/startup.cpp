@@ -25,6 +25,7 @@
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
 #include "scenes/store.hpp"
+#include "show/demo/practice.hpp"
 #include "show_out/gift_powers.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
@@ -209,6 +210,8 @@ void on_run_event(shell::App& app, const shell::RunEvent& event, const Observer&
 
 void exit_teardown(shell::App& app, const Observer& observe) {
   crashlog::line(fmt::format("exit path=event-loop {}", crashlog::kMemorySummary));
+  show::demo::show_demo(app, false);
+  tell(observe, "practice-show");
   if (const auto deck = app.try_state<streamdeck::DeckService>()) {
     deck->stop();
     tell(observe, "stream-deck");

@@ -4,6 +4,7 @@
 #include "account/commands.hpp"
 #include "dsl.hpp"
 #include "shell/app.hpp"
+#include "show/demo/practice.hpp"
 #include "stage/commands.hpp"
 
 namespace router::table {
@@ -80,7 +81,13 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
       app, studio));
 
   // Show host and director: the live events come from the main window only.
-  t.push_back(main_command("show_demo", nb, opt<Bool>("on"), app).in(Windows::Main));
+  t.push_back(main_command(
+                  "show_demo",
+                  [](std::optional<bool> on, shell::App& a) {
+                    return Result(Output{json::Value(show::demo::show_demo(a, on))});
+                  },
+                  opt<Bool>("on"), app)
+                  .in(Windows::Main));
   t.push_back(main_command("show_event", nb, arg<PendingRecord>("ev")).in(Windows::Main));
 
   // Powers, triggers and show modes.

@@ -1,0 +1,73 @@
+// The practice show's generator thread and its switch.
+#include <chrono>
+#include <mutex>
+
+#include "base/log.hpp"
+#include "base/thread.hpp"
+#include "show/demo/practice.hpp"
+
+#include <fmt/format.h>
+
+namespace show::demo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The running generator, if any. Its lock is held for a whole switch,
+// including the wait for a stopping thread. Never destroyed: the exit
+// teardown has joined the thread long before.
+std::mutex run_mutex;
+std::optional<Runner>& running_generator() {
+  static auto* const runner = new std::optional<Runner>();
+  return *runner;
+}
+
+std::uint64_t seed_now() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+  return nanoseconds <= 0 ? 1 : static_cast<std::uint64_t>(nanoseconds);
+}
+
+void generate(shell::App& app, std::uint64_t seed, std::uint64_t speed, const std::atomic<bool>& stop) {
+  auto faces = recent_gifters::practice_faces(app);
+  const Clock::time_point began = Clock::now();
+  const auto now = [&] {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began).count();
+    return static_cast<std::uint64_t>(elapsed) * speed;
+  };
+  Demo audience = Demo::create(seed, now()).with_faces(std::move(faces));
+  while (!stop) {
+    for (const Item& item : audience.due(now())) {
+      if (stop) return;
+      deliver(app, item);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace
+
+std::expected<Runner, std::string> Runner::start(shell::App& app, std::uint64_t seed, std::uint64_t speed,
+                                                 std::shared_ptr<std::atomic<bool>> stop) {
+  auto thread = base::spawn_thread("show-demo", [&app, seed, speed, stop] { generate(app, seed, speed, *stop); });
+  if (!thread) return std::unexpected(std::move(thread.error()));
+  return Runner{std::move(stop), std::move(*thread)};
+}
+
+bool show_demo(shell::App& app, std::optional<bool> on) {
+  std::lock_guard lock(run_mutex);
+  std::optional<Runner>& running = running_generator();
+  if (on == false && running) {
+    Runner runner = std::move(*running);
+    running.reset();
+    *runner.stop = true;
+    runner.thread.join();
+  } else if (on == true && !running) {
+    auto started = Runner::start(app, seed_now(), 1, std::make_shared<std::atomic<bool>>(false));
+    if (started) running = std::move(*started);
+    else base::log_error(fmt::format("show demo: not started: {}", started.error()));
+  }
+  return running.has_value();
+}
+
+}  // namespace show::demo
