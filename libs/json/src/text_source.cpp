@@ -3,22 +3,24 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <charconv>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
 #include "base/utf8.hpp"
+#include "repeats.hpp"
+#include "scan.hpp"
 
 namespace json {
 namespace {
-
-// Bytes that end the plain run of a string: '"', '\\' and control characters.
-constexpr bool is_plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\' && c < 0x80; }
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -95,7 +97,47 @@ bool decimal_to_double(const char* first, const char* last, double& out) {
 #endif
 }
 
+// Every power of ten a double holds exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+static_assert(FLT_EVAL_METHOD == 0, "the exact path needs double arithmetic without excess precision");
+
+// `digits` times ten to the `exponent`, when both are exact doubles: then one
+// correctly rounded multiplication or division gives the nearest double, as
+// a full decimal conversion would. False when the number needs that.
+bool exact_decimal(std::uint64_t digits, bool overflow, std::int64_t exponent, double& out) {
+  constexpr std::uint64_t kExactIntegers = std::uint64_t{1} << 53;
+  constexpr auto kLast = static_cast<std::int64_t>(kExactPowersOfTen.size()) - 1;
+  if (overflow || digits > kExactIntegers || exponent < -kLast || exponent > kLast) return false;
+  const auto d = static_cast<double>(digits);
+  out = exponent < 0 ? d / kExactPowersOfTen[static_cast<std::size_t>(-exponent)]
+                     : d * kExactPowersOfTen[static_cast<std::size_t>(exponent)];
+  return true;
+}
+
+// A stable sort that allocates nothing for the few members most objects have.
+template <typename Less>
+void stable_sort_small(std::vector<std::size_t>& items, Less less) {
+  constexpr std::size_t kInsertionUpTo = 32;
+  if (items.size() > kInsertionUpTo) {
+    std::stable_sort(items.begin(), items.end(), less);
+    return;
+  }
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    const std::size_t item = items[i];
+    std::size_t j = i;
+    for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
+    items[j] = item;
+  }
+}
+
 }  // namespace
+
+bool TextSource::skip_ws() {
+  p_ = scan::space_run(p_, end_);
+  return p_ != end_;
+}
 
 bool TextSource::set_error(std::string_view message, std::size_t index) {
   if (failed_) return false;
@@ -194,73 +236,87 @@ bool TextSource::take_number(Number& out) {
 }
 
 bool TextSource::parse_number_body(Number& out) {
-  const char* start = p_;
-  const bool negative = *p_ == '-';
-  if (negative) ++p_;
-  if (p_ == end_) return fail("EOF while parsing a value");
-  const char first = *p_++;
-  if (first < '0' || first > '9') return fail("invalid number");
-  std::uint64_t value = static_cast<std::uint64_t>(first - '0');
+  // The digits are gathered into one integer while they are checked: it is
+  // the value of an integer and the significand of a float.
+  const char* const start = p_;
+  const char* p = p_;
+  const auto at_digit = [&] { return p != end_ && *p >= '0' && *p <= '9'; };
+  const auto stop = [&](bool (TextSource::*how)(std::string_view), std::string_view message) {
+    p_ = p;
+    return (this->*how)(message);
+  };
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  if (p == end_) return stop(&TextSource::fail, "EOF while parsing a value");
+  const char first = *p++;
+  if (first < '0' || first > '9') return stop(&TextSource::fail, "invalid number");
+  std::uint64_t digits = static_cast<std::uint64_t>(first - '0');
   bool overflow = false;
+  const auto gather = [&] {
+    const auto digit = static_cast<std::uint64_t>(*p++ - '0');
+    if (digits > (UINT64_MAX - digit) / 10) overflow = true;
+    if (!overflow) digits = digits * 10 + digit;
+  };
   if (first == '0') {
-    if (p_ != end_ && *p_ >= '0' && *p_ <= '9') return fail_peek("invalid number");
+    if (at_digit()) return stop(&TextSource::fail_peek, "invalid number");
   } else {
-    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
-      const auto digit = static_cast<std::uint64_t>(*p_ - '0');
-      if (value > (UINT64_MAX - digit) / 10) overflow = true;
-      if (!overflow) value = value * 10 + digit;
-      ++p_;
-    }
+    while (at_digit()) gather();
   }
   bool is_float = overflow;
-  if (p_ != end_ && *p_ == '.') {
+  std::int64_t fraction_digits = 0;
+  if (p != end_ && *p == '.') {
     is_float = true;
-    ++p_;
-    const char* digits = p_;
-    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-    if (p_ == digits) return p_ == end_ ? fail_peek("EOF while parsing a value") : fail_peek("invalid number");
+    const char* fraction = ++p;
+    while (at_digit()) gather();
+    if (p == fraction) return stop(&TextSource::fail_peek, p == end_ ? "EOF while parsing a value" : "invalid number");
+    fraction_digits = p - fraction;
   }
-  if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+  std::int64_t exponent = 0;
+  if (p != end_ && (*p == 'e' || *p == 'E')) {
     is_float = true;
-    const char* mark = p_++;
-    const bool negative_exponent = p_ != end_ && *p_ == '-';
-    if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-    if (p_ == end_) return fail("EOF while parsing a value");
-    if (*p_ < '0' || *p_ > '9') {
-      ++p_;
-      return fail("invalid number");
+    ++p;
+    const bool negative_exponent = p != end_ && *p == '-';
+    if (p != end_ && (*p == '+' || *p == '-')) ++p;
+    if (p == end_) return stop(&TextSource::fail, "EOF while parsing a value");
+    if (*p < '0' || *p > '9') {
+      ++p;
+      return stop(&TextSource::fail, "invalid number");
     }
-    std::int64_t exponent = 0;
-    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
-      exponent = exponent * 10 + (*p_++ - '0');
+    while (at_digit()) {
+      exponent = exponent * 10 + (*p++ - '0');
       if (exponent <= INT32_MAX) continue;
       // An exponent beyond 32 bits: a non-zero number grows out of range at
       // this digit; otherwise the number is zero, whatever digits follow.
-      const bool zero = std::none_of(start, mark, [](char c) { return c >= '1' && c <= '9'; });
-      if (!negative_exponent && !zero) return fail("number out of range");
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      const bool zero = digits == 0 && !overflow;
+      if (!negative_exponent && !zero) return stop(&TextSource::fail, "number out of range");
+      while (at_digit()) ++p;
+      p_ = p;
       out.kind = Kind::Float;
       out.d = negative ? -0.0 : 0.0;
       return true;
     }
+    if (negative_exponent) exponent = -exponent;
   }
+  p_ = p;
   if (!is_float) {
     if (!negative) {
       out.kind = Kind::Unsigned;
-      out.u = value;
+      out.u = digits;
       return true;
     }
-    if (value != 0 && value <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+    if (digits != 0 && digits <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
       out.kind = Kind::Signed;
-      out.i = static_cast<std::int64_t>(0 - value);
+      out.i = static_cast<std::int64_t>(0 - digits);
       return true;
     }
     // "-0" and integers below the signed range are floats.
   }
-  double d = 0;
-  if (!decimal_to_double(start, p_, d)) return fail("number out of range");
   out.kind = Kind::Float;
-  out.d = d;
+  if (exact_decimal(digits, overflow, exponent - fraction_digits, out.d)) {
+    if (negative) out.d = -out.d;
+    return true;
+  }
+  if (!decimal_to_double(start, p, out.d)) return fail("number out of range");
   return true;
 }
 
@@ -317,7 +373,7 @@ bool TextSource::parse_string_body(std::string_view& out) {
   bool copied = false;
   bool bad_utf8 = false;
   for (;;) {
-    while (p_ != end_ && is_plain(static_cast<unsigned char>(*p_))) ++p_;
+    p_ = scan::plain_run(p_, end_);
     if (p_ == end_) return fail("EOF while parsing a string");
     const unsigned char c = static_cast<unsigned char>(*p_);
     if (c == '"') {
@@ -478,90 +534,128 @@ bool TextSource::fail_invalid_type(std::string_view what) {
 bool TextSource::fail_too_long(std::size_t) { return fail_peek("trailing characters"); }
 
 bool TextSource::skip() {
-  Value ignored;
-  return parse_value(ignored, ParseOptions{KeyOrder::Document, DuplicateKeys::Keep});
+  if (!push_value_checked(ParseOptions{KeyOrder::Document, DuplicateKeys::Keep})) return false;
+  values_.pop_back();
+  return true;
 }
 
-bool TextSource::capture(Value& out, ParseOptions options) { return parse_value(out, options); }
+bool TextSource::capture(Value& out, ParseOptions options) {
+  if (!push_value_checked(options)) return false;
+  out = std::move(values_.back());
+  values_.pop_back();
+  return true;
+}
+
+bool TextSource::push_value_checked(const ParseOptions& options) {
+  const std::size_t values = values_.size(), keys = keys_.size();
+  if (push_value(options)) return true;
+  // Drop what the failed value left half-built.
+  values_.resize(values);
+  keys_.resize(keys);
+  key_ends_.resize(keys);
+  return false;
+}
 
 bool TextSource::finish() {
   if (skip_ws()) return fail_peek("trailing characters");
   return true;
 }
 
-bool TextSource::parse_value(Value& out, const ParseOptions& options) {
+bool TextSource::push_value(const ParseOptions& options) {
   switch (peek()) {
     case Peek::Bad: return false;
     case Peek::Null:
-      out = Value();
-      return take_null();
+      if (!take_null()) return false;
+      values_.emplace_back();
+      return true;
     case Peek::True:
     case Peek::False: {
       bool b = false;
       if (!take_bool(b)) return false;
-      out = Value(b);
+      values_.emplace_back(b);
       return true;
     }
     case Peek::Number: {
       Number n;
-      if (!take_number(n)) return false;
-      if (n.kind == Kind::Unsigned) out = Value(n.u);
-      else if (n.kind == Kind::Signed) out = Value(n.i);
-      else out = Value(n.d);
+      if (!parse_number_body(n)) return false;
+      if (n.kind == Kind::Unsigned) values_.emplace_back(n.u);
+      else if (n.kind == Kind::Signed) values_.emplace_back(n.i);
+      else values_.emplace_back(n.d);
       return true;
     }
     case Peek::String: {
       std::string_view s;
-      if (!take_string(s)) return false;
-      out = Value(std::string(s));
+      if (!parse_string_body(s)) return false;
+      values_.emplace_back(s);
       return true;
     }
-    case Peek::Array: {
-      if (!begin_array()) return false;
-      Array items;
-      for (;;) {
-        const int more = next_item();
-        if (more < 0) return false;
-        if (more == 0) break;
-        items.emplace_back();
-        if (!parse_value(items.back(), options)) return false;
-      }
-      end_array();
-      out = Value(std::move(items));
-      return true;
-    }
-    case Peek::Object: return parse_object(out, options);
+    case Peek::Array: return push_array(options);
+    case Peek::Object: return push_object(options);
   }
   return false;
 }
 
-bool TextSource::parse_object(Value& out, const ParseOptions& options) {
+// Items and members gather on the stacks while their container is open, then
+// move into a container of exactly their number.
+bool TextSource::push_array(const ParseOptions& options) {
+  if (!begin_array()) return false;
+  const std::size_t base = values_.size();
+  for (;;) {
+    const int more = next_item();
+    if (more < 0) return false;
+    if (more == 0) break;
+    if (!push_value(options)) return false;
+  }
+  end_array();
+  const auto first = values_.begin() + static_cast<std::ptrdiff_t>(base);
+  Array items(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+  values_.erase(first, values_.end());
+  values_.emplace_back(std::move(items));
+  return true;
+}
+
+bool TextSource::push_object(const ParseOptions& options) {
   if (!begin_object()) return false;
-  std::vector<Member> members;
-  std::vector<std::size_t> key_ends;  // where each key ended, for a duplicate's position
-  const bool refuse_repeats = options.duplicates == DuplicateKeys::Error;
+  const std::size_t value_base = values_.size(), key_base = keys_.size();
   for (;;) {
     std::string_view key;
     const int more = next_key(key);
     if (more < 0) return false;
     if (more == 0) break;
-    members.push_back(Member{std::string(key), Value()});
-    if (refuse_repeats) key_ends.push_back(p_ - begin_);
-    if (!colon() || !parse_value(members.back().value, options)) return false;
+    keys_.emplace_back(key);
+    key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
+    if (!colon() || !push_value(options)) return false;
   }
   end_object();
-  if (refuse_repeats && members.size() > 1) {
-    std::vector<std::size_t> order(members.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return members[a].key < members[b].key; });
-    std::size_t first_repeat = members.size();
-    for (std::size_t i = 1; i < order.size(); ++i)
-      if (members[order[i]].key == members[order[i - 1]].key) first_repeat = std::min(first_repeat, order[i]);
-    if (first_repeat != members.size()) return set_error(duplicate_field(members[first_repeat].key), key_ends[first_repeat]);
+  const std::size_t n = keys_.size() - key_base;
+  if (options.duplicates == DuplicateKeys::Error) {
+    const std::size_t repeat = first_repeat(n, [&](std::size_t i) -> const std::string& { return keys_[key_base + i]; });
+    if (repeat != n) return set_error(duplicate_field(keys_[key_base + repeat]), key_ends_[key_base + repeat]);
   }
+  // Members are built once, in their final order: an ascending object's are
+  // sorted by index first, and a repeated key's last value taken in place.
+  const bool ascending = options.order == KeyOrder::Ascending;
+  order_.resize(n);
+  std::iota(order_.begin(), order_.end(), key_base);
+  if (ascending) {
+    stable_sort_small(order_, [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
+  }
+  std::vector<Member> members;
+  members.reserve(n);
+  for (const std::size_t k : order_) {
+    Value& value = values_[value_base + (k - key_base)];
+    if (ascending && !members.empty() && members.back().key == keys_[k]) {
+      members.back().value = std::move(value);
+    } else {
+      members.push_back(Member{std::move(keys_[k]), std::move(value)});
+    }
+  }
+  keys_.resize(key_base);
+  key_ends_.resize(key_base);
+  values_.resize(value_base);
   Object object(options.order);
   object.adopt(std::move(members), options.duplicates != DuplicateKeys::Keep);
-  out = Value(std::move(object));
+  values_.emplace_back(std::move(object));
   return true;
 }
 

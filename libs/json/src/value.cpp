@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <string_view>
+#include <unordered_map>
+
+#include "repeats.hpp"
 
 namespace json {
 
@@ -98,29 +101,18 @@ void Object::adopt(std::vector<Member>&& members, bool last_wins) {
     return;
   }
   if (!last_wins) return;
-  if (n <= 16) {
-    bool repeated = false;
-    for (std::size_t i = 1; i < n && !repeated; ++i)
-      for (std::size_t j = 0; j < i && !repeated; ++j) repeated = members_[i].key == members_[j].key;
-    if (!repeated) return;
-  }
+  const auto key_at = [&](std::size_t i) -> const std::string& { return members_[i].key; };
+  if (first_repeat(n, key_at) == n) return;
   // Document order: a repeated key keeps its first place and takes the last value.
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return members_[a].key < members_[b].key; });
+  std::unordered_map<std::string_view, std::size_t> place;
+  place.reserve(n);
   std::vector<bool> drop(n, false);
-  bool any = false;
-  for (std::size_t i = 1; i < n; ++i) {
-    const std::size_t prev = order[i - 1], cur = order[i];
-    if (members_[prev].key != members_[cur].key) continue;
-    // Runs are in arrival order: move the value back to the run's first member.
-    std::size_t first = i - 1;
-    while (first > 0 && drop[order[first]]) --first;
-    members_[order[first]].value = std::move(members_[cur].value);
-    drop[cur] = true;
-    any = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto [first, fresh] = place.try_emplace(members_[i].key, i);
+    if (fresh) continue;
+    members_[first->second].value = std::move(members_[i].value);
+    drop[i] = true;
   }
-  if (!any) return;
   std::size_t out = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (drop[i]) continue;

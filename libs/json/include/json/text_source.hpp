@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/error.hpp"
 #include "json/parse.hpp"
@@ -80,10 +81,8 @@ class TextSource {
   std::size_t depth() const { return depth_; }
 
  private:
-  bool skip_ws() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\t' || *p_ == '\r')) ++p_;
-    return p_ != end_;
-  }
+  // Skips white space; false at the end of the text.
+  bool skip_ws();
   bool set_error(std::string_view message, std::size_t index);
   // Gives the waiting buffered error the position reached now.
   bool stamp_pending();
@@ -91,8 +90,12 @@ class TextSource {
   bool parse_string_body(std::string_view& out);
   bool parse_escape();
   bool parse_number_body(Number& out);
-  bool parse_value(Value& out, const ParseOptions& options);
-  bool parse_object(Value& out, const ParseOptions& options);
+  // Parse the next value onto the stack of values; a failed value may leave
+  // part of itself there, which `push_value_checked` removes.
+  bool push_value_checked(const ParseOptions& options);
+  bool push_value(const ParseOptions& options);
+  bool push_array(const ParseOptions& options);
+  bool push_object(const ParseOptions& options);
   bool enter();
 
   const char* begin_;
@@ -104,6 +107,13 @@ class TextSource {
   bool failed_ = false;
   std::optional<std::string> pending_;  // a buffered error's message, waiting for its position
   std::string scratch_;
+  // The items and member values, and the member keys with where each ended,
+  // of the arrays and objects being parsed, innermost last. Kept between
+  // values so that their memory is reused.
+  std::vector<Value> values_;
+  std::vector<std::string> keys_;
+  std::vector<std::size_t> key_ends_;
+  std::vector<std::size_t> order_;  // the order an object's members are built in
   Error error_;
 };
 

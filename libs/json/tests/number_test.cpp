@@ -1,0 +1,83 @@
+// Floats read from text are the nearest double to their decimal, bit for bit
+// what std::from_chars gives, on both sides of the limits of the parser's
+// exact one-operation path (2^53, 19 and 20 digits, powers of ten up to 22).
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "json/parse.hpp"
+
+namespace {
+
+void expect_as_from_chars(const std::string& text) {
+  double expected = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+  ASSERT_EQ(error, std::errc()) << text;
+  ASSERT_EQ(end, text.data() + text.size()) << text;
+  const auto parsed = json::parse(text);
+  ASSERT_TRUE(parsed) << text << ": " << parsed.error().message;
+  ASSERT_TRUE(parsed->if_float()) << text;
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(*parsed->if_float()), std::bit_cast<std::uint64_t>(expected)) << text;
+}
+
+class Decimals : public testing::TestWithParam<const char*> {};
+
+TEST_P(Decimals, MatchFromCharsBitForBit) {
+  expect_as_from_chars(GetParam());
+  expect_as_from_chars(std::string("-") + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NearTheExactPathsLimits, Decimals,
+    testing::Values(
+        // around 2^53 as the significand
+        "9007199254740991.0", "9007199254740992.0", "9007199254740993.0", "9007199254740993e-3", "9007199254740992e22",
+        "9007199254740992e-22", "9007199254740993e22", "9007199254740993e-22", "900719925474099.3e1",
+        // 19 and 20 significant digits
+        "1234567890123456789e0", "1234567890123456789e-5", "12345678901234567890e0", "12345678901234567890e-5",
+        "9999999999999999999.0", "18446744073709551615.0", "18446744073709551616.0", "0.1234567890123456789",
+        "0.12345678901234567890",
+        // powers of ten at and beyond 22
+        "1e22", "1e23", "1e-22", "1e-23", "4.5e22", "4.5e23", "4.5e-22", "4.5e-23", "123.456e20", "123.456e21",
+        "0.000000000000000000001", "0.0000000000000000000001", "100000000000000000000000e-2", "1.5e+22", "7e-0",
+        // zeros, subnormals, the largest double, classic hard cases
+        "0.0", "0e22", "0e-23", "0e400", "0.000e-999", "4.9e-324", "2.2250738585072011e-308",
+        "2.2250738585072014e-308", "1.7976931348623157e308", "0.1", "0.3", "0.30000000000000004",
+        "2.5", "3.5", "1e-7", "8.589973e9", "0.7e1"));
+
+// Integers no 64-bit kind holds are read as floats.
+TEST(Decimals, IntegersBeyondThe64BitKindsMatchFromChars) {
+  for (const char* text : {"-9223372036854775809", "18446744073709551616", "-18446744073709551616",
+                           "123456789012345678901234567890"})
+    expect_as_from_chars(text);
+}
+
+TEST(Decimals, NegativeZeroIsAFloatWithItsSign) {
+  for (const char* text : {"-0", "-0.0", "-0e5", "-0.000e-30"}) {
+    const auto parsed = json::parse(text);
+    ASSERT_TRUE(parsed && parsed->if_float()) << text;
+    EXPECT_TRUE(std::signbit(*parsed->if_float())) << text;
+  }
+}
+
+TEST(Decimals, RandomDecimalsMatchFromChars) {
+  std::mt19937_64 random(20261217);
+  for (int round = 0; round < 20000; ++round) {
+    // Up to 21 digits with the point anywhere and exponents around the limits.
+    std::string digits = std::to_string(random() % 10'000'000'000ull) + std::to_string(random());
+    digits.resize(1 + random() % std::min<std::size_t>(digits.size(), 21));
+    const std::size_t point = random() % (digits.size() + 1);
+    std::string text = digits.substr(0, point == 0 ? 1 : point);
+    if (point != 0 && point < digits.size()) text += "." + digits.substr(point);
+    text += fmt::format("e{}", static_cast<int>(random() % 61) - 30);
+    expect_as_from_chars(text);
+  }
+}
+
+}  // namespace
