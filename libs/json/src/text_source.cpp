@@ -185,6 +185,15 @@ bool TextSource::stamp_pending() {
   return false;
 }
 
+void TextSource::rewind(const Mark& mark) {
+  p_ = mark.at;
+  depth_ = mark.depth;
+  first_ = mark.first;
+  failed_ = false;
+  pending_.reset();
+  error_ = Error{};
+}
+
 Error TextSource::take_error() {
   if (pending_) stamp_pending();
   return std::move(error_);
@@ -231,7 +240,7 @@ bool TextSource::take_bool(bool& out) {
 bool TextSource::take_number(Number& out) {
   const char* start = p_;
   if (!parse_number_body(out)) return false;
-  out.text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+  out.text = buffer_rules_ ? std::string_view() : std::string_view(start, static_cast<std::size_t>(p_ - start));
   return true;
 }
 
@@ -540,6 +549,9 @@ bool TextSource::skip() {
 }
 
 bool TextSource::capture(Value& out, ParseOptions options) {
+  // Buffered content is copied as it is when the copy keeps repeats, and
+  // otherwise becomes a value tree: each key once, ascending, last value kept.
+  if (buffer_rules_) options = options.duplicates == DuplicateKeys::Keep ? kBufferedTree : kSortedTree;
   if (!push_value_checked(options)) return false;
   out = std::move(values_.back());
   values_.pop_back();

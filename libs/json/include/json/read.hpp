@@ -164,56 +164,6 @@ bool read_tag(S& s, std::size_t& index) {
   return s.take_string(name) && match_name(s, name, tagged.names, index);
 }
 
-template <typename S, typename V>
-bool read_internal(S& s, V& out) {
-  constexpr auto& tagged = shape<V>;
-  const Peek k = s.peek();
-  std::size_t index = 0;
-  bool have_tag = false;
-  // The entry without its tag, buffered as it arrived: document order, repeats kept.
-  Value buffer;
-  if (k == Peek::Object) {
-    if (!s.begin_object()) return false;
-    Object rest(KeyOrder::Document);
-    std::string_view key;
-    for (int more; (more = s.next_key(key)) != 0;) {
-      if (more < 0) return false;
-      if (key == tagged.tag) {
-        if (have_tag) return s.fail(duplicate_field(tagged.tag));
-        if (!s.colon() || !read_tag<S, V>(s, index)) return false;
-        have_tag = true;
-        continue;
-      }
-      std::string name(key);
-      Value value;
-      if (!s.colon() || !s.capture(value, kBufferedTree)) return false;
-      rest.append(std::move(name), std::move(value));
-    }
-    s.end_object();
-    buffer = Value(std::move(rest));
-  } else if (k == Peek::Array) {
-    if (!s.begin_array()) return false;
-    Array rest;
-    for (int more; (more = s.next_item()) != 0;) {
-      if (more < 0) return false;
-      if (!have_tag) {
-        if (!read_tag<S, V>(s, index)) return false;
-        have_tag = true;
-        continue;
-      }
-      rest.emplace_back();
-      if (!s.capture(rest.back(), kBufferedTree)) return false;
-    }
-    s.end_array();
-    buffer = Value(std::move(rest));
-  } else {
-    if (k != Peek::Bad) s.fail_invalid_type(fmt::format("internally tagged enum {}", tagged.name));
-    return false;
-  }
-  if (!have_tag) return s.fail(missing_field(tagged.tag));
-  return read_buffered_alternative(s, out, index, buffer);
-}
-
 template <typename S, typename T, std::size_t I>
 bool read_field(S& s, T& out) {
   constexpr auto& f = std::get<I>(shape<T>.fields);
@@ -258,56 +208,76 @@ std::string struct_name() {
   return fmt::format("struct {}", shape<T>.name);
 }
 
+template <typename T>
+constexpr std::size_t record_size() {
+  return std::remove_cvref_t<decltype(shape<T>)>::kSize;
+}
+
+template <typename T>
+constexpr bool has_flattened() {
+  return flattened_index<T>(std::make_index_sequence<record_size<T>()>()) < record_size<T>();
+}
+
+// Reads the members of a record's object, which is open, up to its closing
+// brace. A key equal to `reserved` (the tag of the variant whose element
+// this is, when read straight from text) fails.
 template <typename S, typename T>
-bool read_record(S& s, T& out) {
+bool read_record_members(S& s, T& out, std::string_view reserved = {}) {
   constexpr auto& r = shape<T>;
-  constexpr std::size_t N = std::remove_cvref_t<decltype(r)>::kSize;
+  constexpr std::size_t N = record_size<T>();
   static constexpr auto readers = field_readers<S, T>(std::make_index_sequence<N>());
   static constexpr auto required = field_required<T>(std::make_index_sequence<N>());
   static constexpr std::size_t kFlat = flattened_index<T>(std::make_index_sequence<N>());
-  const Peek k = s.peek();
-  if (k == Peek::Object) {
-    if (!s.begin_object()) return false;
-    std::array<bool, N> seen{};
-    std::optional<ObjectFiller> extras;  // made at the first unknown key that is kept
-    Object rest(KeyOrder::Document);     // the keys left to a flattened record
-    ObjectFiller rest_filler(rest);
-    std::string_view key;
-    for (int more; (more = s.next_key(key)) != 0;) {
-      if (more < 0) return false;
-      std::size_t i = 0;
-      while (i < N && (i == kFlat || r.keys[i] != key)) ++i;
-      if (i == N) {
-        if constexpr (kFlat < N) {
-          std::string name(key);
-          Value value;
-          if (!s.colon() || !s.capture(value)) return false;
-          rest_filler.set(std::move(name), std::move(value));
-          continue;
-        }
-        if (r.unknown == UnknownKeys::Refuse) return s.fail(unknown_field(key, r.keys));
-        if (r.unknown == UnknownKeys::Ignore) {
-          if (!s.colon() || !s.skip()) return false;
-          continue;
-        }
+  std::array<bool, N> seen{};
+  std::optional<ObjectFiller> extras;  // made at the first unknown key that is kept
+  Object rest(KeyOrder::Document);     // the keys left to a flattened record
+  ObjectFiller rest_filler(rest);
+  std::string_view key;
+  for (int more; (more = s.next_key(key)) != 0;) {
+    if (more < 0) return false;
+    if (!reserved.empty() && key == reserved) return s.fail(duplicate_field(key));
+    std::size_t i = 0;
+    while (i < N && (i == kFlat || r.keys[i] != key)) ++i;
+    if (i == N) {
+      if constexpr (kFlat < N) {
         std::string name(key);
         Value value;
         if (!s.colon() || !s.capture(value)) return false;
-        if (!extras) extras.emplace(out.*(r.extra));
-        extras->set(std::move(name), std::move(value));
+        rest_filler.set(std::move(name), std::move(value));
         continue;
       }
-      if (seen[i]) return s.fail(duplicate_field(key));
-      seen[i] = true;
-      if (!s.colon() || !readers[i](s, out)) return s.close_after_error(Container::Object);
+      if (r.unknown == UnknownKeys::Refuse) return s.fail(unknown_field(key, r.keys));
+      if (r.unknown == UnknownKeys::Ignore) {
+        if (!s.colon() || !s.skip()) return false;
+        continue;
+      }
+      std::string name(key);
+      Value value;
+      if (!s.colon() || !s.capture(value)) return false;
+      if (!extras) extras.emplace(out.*(r.extra));
+      extras->set(std::move(name), std::move(value));
+      continue;
     }
-    s.end_object();
-    for (std::size_t i = 0; i < N; ++i)
-      if (required[i] && !seen[i]) return s.fail(missing_field(r.keys[i]));
-    if constexpr (kFlat < N) return read_flattened<S, T, kFlat>(s, out, std::move(rest));
-    return true;
+    if (seen[i]) return s.fail(duplicate_field(key));
+    seen[i] = true;
+    if (!s.colon() || !readers[i](s, out)) return s.close_after_error(Container::Object);
   }
-  if (k == Peek::Array && r.array_form && kFlat == N) {
+  s.end_object();
+  for (std::size_t i = 0; i < N; ++i)
+    if (required[i] && !seen[i]) return s.fail(missing_field(r.keys[i]));
+  if constexpr (kFlat < N) return read_flattened<S, T, kFlat>(s, out, std::move(rest));
+  return true;
+}
+
+template <typename S, typename T>
+bool read_record(S& s, T& out) {
+  constexpr auto& r = shape<T>;
+  constexpr std::size_t N = record_size<T>();
+  static constexpr auto readers = field_readers<S, T>(std::make_index_sequence<N>());
+  static constexpr auto required = field_required<T>(std::make_index_sequence<N>());
+  const Peek k = s.peek();
+  if (k == Peek::Object) return s.begin_object() && read_record_members(s, out);
+  if (k == Peek::Array && r.array_form && !has_flattened<T>()) {
     if (!s.begin_array()) return false;
     for (std::size_t i = 0; i < N; ++i) {
       const int more = s.next_item();
@@ -328,6 +298,95 @@ bool read_record(S& s, T& out) {
   }
   if (k != Peek::Bad) s.fail_invalid_type(struct_name<T>());
   return false;
+}
+
+// Reads alternative `index` of an internally tagged variant straight from
+// the text of its element, whose tag has been read; false when it cannot.
+template <typename V, std::size_t I = 0>
+bool read_straight_alternative(TextSource& s, V& out, std::size_t index) {
+  if constexpr (I == std::variant_size_v<V>) {
+    return false;
+  } else {
+    if (index != I) return read_straight_alternative<V, I + 1>(s, out, index);
+    using A = std::variant_alternative_t<I, V>;
+    if constexpr (has_flattened<A>()) {
+      return false;
+    } else {
+      const bool was = s.use_buffer_rules(true);
+      const bool read = read_record_members(s, out.template emplace<I>(), shape<V>.tag);
+      s.use_buffer_rules(was);
+      return read;
+    }
+  }
+}
+
+// An element whose tag is its first key, read without buffering it: what it
+// reads is what the buffered road would. Whatever fails, or a tag further
+// on, is left to the buffered road (the caller reads the element again), so
+// that errors keep the texts and positions of that road.
+template <typename V>
+bool read_internal_straight(TextSource& s, V& out) {
+  std::string_view key;
+  std::size_t index = 0;
+  return s.begin_object() && s.next_key(key) == 1 && key == shape<V>.tag && s.colon() &&
+         read_tag<TextSource, V>(s, index) && read_straight_alternative(s, out, index);
+}
+
+template <typename S, typename V>
+bool read_internal(S& s, V& out) {
+  constexpr auto& tagged = shape<V>;
+  const Peek k = s.peek();
+  if constexpr (std::is_same_v<S, TextSource>) {
+    if (k == Peek::Object) {
+      const TextSource::Mark start = s.mark();
+      if (read_internal_straight(s, out)) return true;
+      s.rewind(start);
+    }
+  }
+  std::size_t index = 0;
+  bool have_tag = false;
+  // The entry without its tag, buffered as it arrived: document order, repeats kept.
+  Value buffer;
+  if (k == Peek::Object) {
+    if (!s.begin_object()) return false;
+    Object rest(KeyOrder::Document);
+    std::string_view key;
+    for (int more; (more = s.next_key(key)) != 0;) {
+      if (more < 0) return false;
+      if (key == tagged.tag) {
+        if (have_tag) return s.fail(duplicate_field(tagged.tag));
+        if (!s.colon() || !read_tag<S, V>(s, index)) return false;
+        have_tag = true;
+        continue;
+      }
+      std::string name(key);
+      Value value;
+      if (!s.colon() || !s.capture(value, kBufferedTree)) return false;
+      rest.append(std::move(name), std::move(value));
+    }
+    s.end_object();
+    buffer = Value(std::move(rest));
+  } else if (k == Peek::Array) {
+    if (!s.begin_array()) return false;
+    Array rest;
+    for (int more; (more = s.next_item()) != 0;) {
+      if (more < 0) return false;
+      if (!have_tag) {
+        if (!read_tag<S, V>(s, index)) return false;
+        have_tag = true;
+        continue;
+      }
+      rest.emplace_back();
+      if (!s.capture(rest.back(), kBufferedTree)) return false;
+    }
+    s.end_array();
+    buffer = Value(std::move(rest));
+  } else {
+    if (k != Peek::Bad) s.fail_invalid_type(fmt::format("internally tagged enum {}", tagged.name));
+    return false;
+  }
+  if (!have_tag) return s.fail(missing_field(tagged.tag));
+  return read_buffered_alternative(s, out, index, buffer);
 }
 
 template <typename S, typename T, std::size_t N>

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/error.hpp"
@@ -55,7 +56,7 @@ class TextSource {
   bool read_unit();
 
   bool skip();
-  bool capture(Value& out) { return capture(out, keep_); }
+  bool capture(Value& out) { return capture(out, buffer_rules_ ? ParseOptions{} : keep_); }
   bool capture(Value& out, ParseOptions options);
   // Only white space may follow the document's value.
   bool finish();
@@ -79,6 +80,22 @@ class TextSource {
 
   Error take_error();
   std::size_t depth() const { return depth_; }
+
+  // Reading buffered element content straight from the text: while on, the
+  // source gives what a value tree of buffered content would (values kept
+  // whole as its copies are, numbers without their spelling). Gives the
+  // previous setting.
+  bool use_buffer_rules(bool on) { return std::exchange(buffer_rules_, on); }
+
+  // Where reading stands, to read the same text again another way.
+  struct Mark {
+    const char* at;
+    std::size_t depth;
+    bool first;
+  };
+  Mark mark() const { return {p_, depth_, first_}; }
+  // Back to `mark`, forgetting any error set since.
+  void rewind(const Mark& mark);
 
  private:
   // Skips white space; false at the end of the text.
@@ -105,6 +122,7 @@ class TextSource {
   std::size_t depth_ = 0;
   bool first_ = true;  // the next item or key is the first of its array or object
   bool failed_ = false;
+  bool buffer_rules_ = false;
   std::optional<std::string> pending_;  // a buffered error's message, waiting for its position
   std::string scratch_;
   // The items and member values, and the member keys with where each ended,
