@@ -17,7 +17,7 @@
 
 #include "base/utf8.hpp"
 #include "repeats.hpp"
-#include "scan.hpp"
+#include "json/scan.hpp"
 
 namespace json {
 namespace {
@@ -134,11 +134,6 @@ void stable_sort_small(std::vector<std::size_t>& items, Less less) {
 
 }  // namespace
 
-bool TextSource::skip_ws() {
-  p_ = scan::space_run(p_, end_);
-  return p_ != end_;
-}
-
 bool TextSource::set_error(std::string_view message, std::size_t index) {
   if (failed_) return false;
   failed_ = true;
@@ -199,28 +194,6 @@ Error TextSource::take_error() {
   return std::move(error_);
 }
 
-Peek TextSource::peek() {
-  if (!skip_ws()) {
-    fail("EOF while parsing a value");
-    return Peek::Bad;
-  }
-  switch (*p_) {
-    case 'n': return Peek::Null;
-    case 't': return Peek::True;
-    case 'f': return Peek::False;
-    case '"': return Peek::String;
-    case '[': return Peek::Array;
-    case '{': return Peek::Object;
-    case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
-      return Peek::Number;
-    default:
-      fail_peek("expected value");
-      return Peek::Bad;
-  }
-}
-
 bool TextSource::parse_ident(std::string_view rest) {
   ++p_;  // the first letter, already looked at
   for (char c : rest) {
@@ -237,19 +210,12 @@ bool TextSource::take_bool(bool& out) {
   return out ? parse_ident("rue") : parse_ident("alse");
 }
 
-bool TextSource::take_number(Number& out) {
-  const char* start = p_;
-  if (!parse_number_body(out)) return false;
-  out.text = buffer_rules_ ? std::string_view() : std::string_view(start, static_cast<std::size_t>(p_ - start));
-  return true;
-}
-
 bool TextSource::parse_number_body(Number& out) {
   // The digits are gathered into one integer while they are checked: it is
   // the value of an integer and the significand of a float.
   const char* const start = p_;
   const char* p = p_;
-  const auto at_digit = [&] { return p != end_ && *p >= '0' && *p <= '9'; };
+  const auto at_digit = [&] { return p != end_ && static_cast<unsigned char>(*p - '0') < 10; };
   const auto stop = [&](bool (TextSource::*how)(std::string_view), std::string_view message) {
     p_ = p;
     return (this->*how)(message);
@@ -260,11 +226,17 @@ bool TextSource::parse_number_body(Number& out) {
   const char first = *p++;
   if (first < '0' || first > '9') return stop(&TextSource::fail, "invalid number");
   std::uint64_t digits = static_cast<std::uint64_t>(first - '0');
+  int gathered = 1;
   bool overflow = false;
   const auto gather = [&] {
     const auto digit = static_cast<std::uint64_t>(*p++ - '0');
-    if (digits > (UINT64_MAX - digit) / 10) overflow = true;
-    if (!overflow) digits = digits * 10 + digit;
+    // 19 digits always fit in 64 bits; only later ones need the check.
+    if (++gathered <= 19) {
+      digits = digits * 10 + digit;
+    } else if (!overflow) {
+      overflow = digits > (UINT64_MAX - digit) / 10;
+      if (!overflow) digits = digits * 10 + digit;
+    }
   };
   if (first == '0') {
     if (at_digit()) return stop(&TextSource::fail_peek, "invalid number");
@@ -433,20 +405,6 @@ bool TextSource::enter() {
 
 bool TextSource::begin_array() { return enter(); }
 bool TextSource::begin_object() { return enter(); }
-
-int TextSource::next_item() {
-  if (!skip_ws()) return fail_peek("EOF while parsing a list"), -1;
-  if (*p_ == ']') return 0;
-  if (first_) {
-    first_ = false;
-    return 1;
-  }
-  if (*p_ != ',') return fail_peek("expected `,` or `]`"), -1;
-  ++p_;
-  if (!skip_ws()) return fail_peek("EOF while parsing a value"), -1;
-  if (*p_ == ']') return fail_peek("trailing comma"), -1;
-  return 1;
-}
 
 void TextSource::end_array() {
   ++p_;

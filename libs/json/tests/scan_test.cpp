@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "../src/scan.hpp"
+#include "json/scan.hpp"
 #include "json/parse.hpp"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "json/error.hpp"
 #include "json/parse.hpp"
+#include "json/scan.hpp"
 #include "json/source.hpp"
 
 namespace json {
@@ -25,18 +26,56 @@ class TextSource {
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), keep_(keep) {}
 
   // The kind of the next value, after white space. Bad sets the error.
-  Peek peek();
+  // (Inline with the other calls made for every value.)
+  Peek peek() {
+    if (!skip_ws()) {
+      fail("EOF while parsing a value");
+      return Peek::Bad;
+    }
+    switch (*p_) {
+      case 'n': return Peek::Null;
+      case 't': return Peek::True;
+      case 'f': return Peek::False;
+      case '"': return Peek::String;
+      case '[': return Peek::Array;
+      case '{': return Peek::Object;
+      case '-':
+      case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9':
+        return Peek::Number;
+      default:
+        fail_peek("expected value");
+        return Peek::Bad;
+    }
+  }
 
   // Each takes the value whose kind peek() just gave.
   bool take_null();
   bool take_bool(bool& out);
-  bool take_number(Number& out);
+  bool take_number(Number& out) {
+    const char* start = p_;
+    if (!parse_number_body(out)) return false;
+    out.text = buffer_rules_ ? std::string_view() : std::string_view(start, static_cast<std::size_t>(p_ - start));
+    return true;
+  }
   bool take_string(std::string_view& out);  // valid until the next take
 
   // Arrays: begin, then next_item() until it gives 0 (at the closing bracket,
   // not yet consumed) or -1 (error), then end.
   bool begin_array();
-  int next_item();
+  int next_item() {
+    if (!skip_ws()) return fail_peek("EOF while parsing a list"), -1;
+    if (*p_ == ']') return 0;
+    if (first_) {
+      first_ = false;
+      return 1;
+    }
+    if (*p_ != ',') return fail_peek("expected `,` or `]`"), -1;
+    ++p_;
+    if (!skip_ws()) return fail_peek("EOF while parsing a value"), -1;
+    if (*p_ == ']') return fail_peek("trailing comma"), -1;
+    return 1;
+  }
   void end_array();
 
   // Objects: begin, then next_key() (1, 0 at the closing brace, -1), colon()
@@ -99,7 +138,10 @@ class TextSource {
 
  private:
   // Skips white space; false at the end of the text.
-  bool skip_ws();
+  bool skip_ws() {
+    p_ = scan::space_run(p_, end_);
+    return p_ != end_;
+  }
   bool set_error(std::string_view message, std::size_t index);
   // Gives the waiting buffered error the position reached now.
   bool stamp_pending();
