@@ -97,6 +97,19 @@ bool decimal_to_double(const char* first, const char* last, double& out) {
 #endif
 }
 
+// The digits of [first, last) (a decimal point skipped) as one integer;
+// false when they do not fit in 64 bits, `digits` then holding those that did.
+bool gather_checked(const char* first, const char* last, std::uint64_t& digits) {
+  digits = 0;
+  for (; first != last; ++first) {
+    if (*first == '.') continue;
+    const auto digit = static_cast<std::uint64_t>(*first - '0');
+    if (digits > (UINT64_MAX - digit) / 10) return false;
+    digits = digits * 10 + digit;
+  }
+  return true;
+}
+
 // Every power of ten a double holds exactly.
 constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -223,34 +236,32 @@ bool TextSource::parse_number_body(Number& out) {
   const bool negative = *p == '-';
   if (negative) ++p;
   if (p == end_) return stop(&TextSource::fail, "EOF while parsing a value");
+  const char* const first_digit = p;
   const char first = *p++;
   if (first < '0' || first > '9') return stop(&TextSource::fail, "invalid number");
+  // 19 digits always fit in 64 bits: they are gathered without a check, and
+  // longer numbers gathered again with it.
   std::uint64_t digits = static_cast<std::uint64_t>(first - '0');
-  int gathered = 1;
-  bool overflow = false;
   const auto gather = [&] {
-    const auto digit = static_cast<std::uint64_t>(*p++ - '0');
-    // 19 digits always fit in 64 bits; only later ones need the check.
-    if (++gathered <= 19) {
-      digits = digits * 10 + digit;
-    } else if (!overflow) {
-      overflow = digits > (UINT64_MAX - digit) / 10;
-      if (!overflow) digits = digits * 10 + digit;
-    }
+    while (at_digit()) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
   };
+  constexpr std::ptrdiff_t kUncheckedDigits = 19;
   if (first == '0') {
     if (at_digit()) return stop(&TextSource::fail_peek, "invalid number");
   } else {
-    while (at_digit()) gather();
+    gather();
   }
+  const std::ptrdiff_t integer_digits = p - first_digit;
+  bool overflow = integer_digits > kUncheckedDigits && !gather_checked(first_digit, p, digits);
   bool is_float = overflow;
   std::int64_t fraction_digits = 0;
   if (p != end_ && *p == '.') {
     is_float = true;
     const char* fraction = ++p;
-    while (at_digit()) gather();
+    gather();
     if (p == fraction) return stop(&TextSource::fail_peek, p == end_ ? "EOF while parsing a value" : "invalid number");
     fraction_digits = p - fraction;
+    if (integer_digits + fraction_digits > kUncheckedDigits) overflow = !gather_checked(first_digit, p, digits);
   }
   std::int64_t exponent = 0;
   if (p != end_ && (*p == 'e' || *p == 'E')) {
