@@ -29,27 +29,23 @@ void report(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 
-void BM_ParseSortedTree(benchmark::State& state, Document document) {
+void parse_tree(benchmark::State& state, Document document, json::ParseOptions options) {
   const std::string& text = document();
   for (auto _ : state) {
-    auto tree = json::parse(text, json::kSortedTree);
+    auto tree = json::parse(text, options);
     if (!tree) state.SkipWithError(tree.error().message.c_str());
     benchmark::DoNotOptimize(tree);
   }
   report(state, text);
 }
+
+// The renderer's value tree: ascending keys, each once.
+void BM_ParseSortedTree(benchmark::State& state, Document document) { parse_tree(state, document, json::kSortedTree); }
 BENCHMARK_CAPTURE(BM_ParseSortedTree, scene, &bench::scene_text)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ParseSortedTree, mesh, &bench::mesh_text)->Unit(benchmark::kMillisecond);
 
-void BM_ParseDocumentTree(benchmark::State& state, Document document) {
-  const std::string& text = document();
-  for (auto _ : state) {
-    auto tree = json::parse(text);
-    if (!tree) state.SkipWithError(tree.error().message.c_str());
-    benchmark::DoNotOptimize(tree);
-  }
-  report(state, text);
-}
+// The studio's value tree: document order.
+void BM_ParseDocumentTree(benchmark::State& state, Document document) { parse_tree(state, document, {}); }
 BENCHMARK_CAPTURE(BM_ParseDocumentTree, scene, &bench::scene_text)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ParseDocumentTree, mesh, &bench::mesh_text)->Unit(benchmark::kMillisecond);
 
