@@ -146,6 +146,37 @@ TEST(Parse, RepeatedKeysInLargeObjectsKeepFirstPlaceAndLastValue) {
   EXPECT_EQ(*o.find("k39")->if_unsigned(), 39u);
 }
 
+// A refused repeat names the first key, in document order, that repeats an
+// earlier one, in small objects (compared in pairs) and large ones (hashed).
+TEST(Parse, TheFirstRepeatedKeyIsRefused) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  std::string large = "{";
+  for (int i = 39; i >= 0; --i) large += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  for (const Case& c : {
+           Case{R"({"b":1,"a":2,"b":3,"a":4})", "duplicate field `b` at line 1 column 16"},
+           Case{R"({"ab":1,"ba":2,"a":3,"ab":4})", "duplicate field `ab` at line 1 column 25"},
+           Case{large + R"("k5":"x","k1":"y"})", "duplicate field `k5` at line 1 column 345"},
+       }) {
+    const auto refused = json::parse(c.text, {json::KeyOrder::Document, json::DuplicateKeys::Error});
+    ASSERT_FALSE(refused) << c.text;
+    EXPECT_EQ(refused.error().message, c.message);
+  }
+  // Sorted, the same large object keeps each key once with its last value.
+  const auto sorted = json::parse(large + R"("k5":"x","k1":"y"})", json::kSortedTree);
+  ASSERT_TRUE(sorted);
+  const json::Object& o = *sorted->if_object();
+  ASSERT_EQ(o.size(), 40u);
+  EXPECT_EQ(o[0].key, "k0");
+  EXPECT_EQ(o[1].key, "k1");
+  EXPECT_EQ(*o[1].value.if_string(), "y");
+  EXPECT_EQ(o[2].key, "k10");
+  EXPECT_EQ(*o.find("k5")->if_string(), "x");
+  EXPECT_EQ(*o.find("k39")->if_unsigned(), 39u);
+}
+
 // Readers of integers wider than 64 bits need the digits themselves: a
 // number read from text carries its spelling, white space and what follows
 // left out.
