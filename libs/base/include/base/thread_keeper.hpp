@@ -1,0 +1,50 @@
+#pragma once
+// Owns threads whose owners must let go of them without waiting: the thread
+// keeps running to the end of its body, the keeper joins it once it has
+// finished (on a joiner thread of its own, never on the caller's), and
+// `join_all` waits for the rest when the program part that started them stops.
+#include <condition_variable>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace base {
+
+class ThreadKeeper {
+ public:
+  ThreadKeeper() = default;
+  ThreadKeeper(const ThreadKeeper&) = delete;
+  ThreadKeeper& operator=(const ThreadKeeper&) = delete;
+  ~ThreadKeeper();
+
+  // Starts `body` on a new thread named `name` that the keeper owns. The error
+  // tells why the thread could not be started.
+  std::expected<void, std::string> spawn(std::string name, std::function<void()> body);
+
+  // Waits for every thread started so far, the joiner included. The keeper
+  // can start threads again afterwards.
+  void join_all();
+
+  // Threads started and not yet joined.
+  std::size_t unjoined() const;
+
+ private:
+  void joiner_loop();
+
+  mutable std::mutex mutex_;
+  std::condition_variable finished_changed_;
+  std::map<std::thread::id, std::thread> threads_;
+  std::vector<std::thread::id> finished_;
+  std::thread joiner_;
+  bool stopping_ = false;
+};
+
+// The keeper of the player's vision threads; the player joins it when it stops.
+ThreadKeeper& vision_threads();
+
+}  // namespace base
