@@ -75,14 +75,8 @@ gpu_compositor::Transform Look::transform() const {
   constexpr auto out_w = static_cast<float>(kOutWidth), out_h = static_cast<float>(kOutHeight);
   t.rect = {static_cast<float>(rect.x) / out_w, static_cast<float>(rect.y) / out_h, static_cast<float>(rect.w) / out_w,
             static_cast<float>(rect.h) / out_h};
-  const float sx = flip_h ? -1.0f : 1.0f;
-  const float sy = flip_v ? -1.0f : 1.0f;
-  switch (rotation) {
-    case 90: t.m = {0, sy, -sx, 0}; break;
-    case 180: t.m = {-sx, 0, 0, -sy}; break;
-    case 270: t.m = {0, -sy, sx, 0}; break;
-    default: t.m = {sx, 0, 0, sy}; break;
-  }
+  const Orientation m = orientation();
+  t.m = {static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]), static_cast<float>(m[3])};
   t.color = {1.0f + static_cast<float>(contrast) / 100.0f, static_cast<float>(brightness) / 200.0f,
              std::exp2(-static_cast<float>(gamma) / 100.0f), 1.0f + static_cast<float>(saturation) / 100.0f};
   const Window w = crop.window();
@@ -97,9 +91,9 @@ std::optional<std::pair<double, double>> source_point(const Look& look, const Wi
   if (width == 0 || height == 0) return std::nullopt;
   const double v = (y * kOutHeight - look.rect.y) / look.rect.h;
   if (!(v >= 0 && v < 1)) return std::nullopt;
-  const bool quarter = look.rotation == 90 || look.rotation == 270;
-  const double wp = quarter ? height : width;
-  const double hp = quarter ? width : height;
+  const Orientation m = look.orientation();
+  const double wp = turns_sideways(m) ? height : width;
+  const double hp = turns_sideways(m) ? width : height;
   const double a = look.rect.w / window.w;
   const double b = look.rect.h / window.h;
   // The larger scale covers; a side that is not a number is left out.
@@ -108,15 +102,8 @@ std::optional<std::pair<double, double>> source_point(const Look& look, const Wi
   const double fx = sa / s, fy = sb / s;
   const double p = (u * window.w + window.x - 0.5) * fx;
   const double q = (v * window.h + window.y - 0.5) * fy;
-  const double sx = look.flip_h ? -1.0 : 1.0;
-  const double sy = look.flip_v ? -1.0 : 1.0;
-  double px, py;
-  switch (look.rotation) {
-    case 90: px = sy * q, py = -sx * p; break;
-    case 180: px = -sx * p, py = -sy * q; break;
-    case 270: px = -sy * q, py = sx * p; break;
-    default: px = sx * p, py = sy * q; break;
-  }
+  const double px = p * m[0] + q * m[1];
+  const double py = p * m[2] + q * m[3];
   return std::pair{std::clamp(px + 0.5, 0.0, 1.0), std::clamp(py + 0.5, 0.0, 1.0)};
 }
 

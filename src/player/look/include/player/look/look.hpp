@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gpu_compositor/transform.hpp"
+#include "player/look/orientation.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::look {
@@ -77,6 +78,7 @@ struct Look {
   bool operator==(const Look&) const = default;
 
   Look sanitized() const;
+  Orientation orientation() const { return look::orientation(rotation, flip_h, flip_v); }
   // Of a sanitized look.
   gpu_compositor::Transform transform() const;
   // True when brightness, contrast, saturation or gamma change colours.
