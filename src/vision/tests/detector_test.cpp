@@ -1,0 +1,48 @@
+#include "player/face/detector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using player::face::Face;
+using player::face::Gray;
+namespace os = player::face::os;
+
+TEST(FaceDetector, ABlankPictureHasNoFace) {
+  os::Detector detector;
+  for (const std::uint8_t shade : {0, 128, 255})
+    EXPECT_TRUE(detector.faces(Gray{std::vector<std::uint8_t>(480 * 270, shade), 480, 270}).empty());
+}
+
+TEST(FaceDetector, AMalformedPictureHasNoFace) {
+  os::Detector detector;
+  EXPECT_TRUE(detector.faces(Gray{std::vector<std::uint8_t>(10, 0), 480, 270}).empty());
+  EXPECT_TRUE(detector.faces(Gray{}).empty());
+}
+
+TEST(FaceDetector, InclusiveRectanglesBecomeCentredFractions) {
+  // On a 400 x 200 picture: edges 100..299 and 50..99 cover 200 x 50 pixels.
+  const std::vector<os::Detection> raw{{100, 50, 299, 99, 1.0}, {0, 0, 399, 199, 0.0}};
+  const std::vector<Face> faces = os::faces_from(raw, 400, 200);
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(faces[0], (Face{0.5f, 0.375f, 0.5f, 0.25f, 0.5f}));
+  EXPECT_EQ(faces[1], (Face{0.5f, 0.5f, 1.0f, 1.0f, 0.0f}));
+  EXPECT_TRUE(os::faces_from(raw, 0, 200).empty());
+}
+
+TEST(FaceDetector, ConfidenceGrowsWithTheScoreInsideZeroToOne) {
+  EXPECT_EQ(os::confidence(-3), 0.0f);
+  EXPECT_EQ(os::confidence(0), 0.0f);
+  EXPECT_FLOAT_EQ(os::confidence(1), 0.5f);
+  float last = 0;
+  for (const double score : {0.1, 0.5, 2.0, 10.0, 1e6}) {
+    const float c = os::confidence(score);
+    EXPECT_GT(c, last);
+    EXPECT_LE(c, 1.0f);
+    last = c;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Waits for a condition another thread brings about, with a generous bound.
+#include <chrono>
+#include <thread>
+
+namespace vision_test {
+
+template <typename Fn>
+bool eventually(Fn done) {
+  using namespace std::chrono_literals;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+}  // namespace vision_test
