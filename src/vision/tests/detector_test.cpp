@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include "eventually.hpp"
+#include "player/follow/follower.hpp"
 
 namespace {
 
@@ -43,6 +51,34 @@ TEST(FaceDetector, ConfidenceGrowsWithTheScoreInsideZeroToOne) {
     EXPECT_LE(c, 1.0f);
     last = c;
   }
+}
+
+// The names of this process's threads.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return names;
+  while (const dirent* task = readdir(tasks)) {
+    std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+    if (std::string name; std::getline(comm, name)) names.push_back(name);
+  }
+  closedir(tasks);
+  return names;
+}
+
+TEST(FaceDetector, TheFollowerRunsItOnTheFollowFaceThread) {
+  player::follow::Follower follower;  // the platform detector
+  vcam_core::DecodedFrame blank;
+  blank.width = 640;
+  blank.height = 360;
+  blank.data.assign(std::size_t{640} * 360 * 4, 200);
+  std::optional<std::vector<Face>> faces;
+  ASSERT_TRUE(vision_test::eventually([&] {
+    faces = follower.detect(blank, player::look::Look{}, player::follow::Instant{});
+    return faces.has_value();
+  }));
+  EXPECT_TRUE(faces->empty());
+  EXPECT_TRUE(std::ranges::count(thread_names(), "follow-face") == 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "eventually.hpp"
+#include "frames.hpp"
 #include "scripted_detector.hpp"
 
 namespace {
@@ -19,15 +20,6 @@ using player::look::Look;
 using player::look::Window;
 using vision_test::eventually;
 using vision_test::ScriptedDetector;
-
-// A 1920 x 1080 camera picture, all black.
-vcam_core::DecodedFrame camera() {
-  vcam_core::DecodedFrame frame;
-  frame.width = 1920;
-  frame.height = 1080;
-  frame.data.assign(std::size_t{1920} * 1080 * 4, 0);
-  return frame;
-}
 
 // The live layer over the whole 1080 x 1920 output.
 Look layer() { return Look{}; }
@@ -57,7 +49,7 @@ class FollowerTest : public ::testing::Test {
 
   ScriptedDetector detector;
   Follower follower{player::follow::kLiveInterval, detector.set_up()};
-  vcam_core::DecodedFrame frame = camera();
+  vcam_core::DecodedFrame frame = vision_test::black_camera(1920, 1080);
   Look look = layer();
   Instant now = t0;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "eventually.hpp"
+#include "frames.hpp"
 #include "scripted_detector.hpp"
 
 namespace {
@@ -23,13 +24,7 @@ constexpr Face kFace{0.5f, 0.5f, 0.1f, 0.2f, 0.9f};
 const Instant t0 = Instant{} + 1h;
 const Follow kOn{true, 42, 50, 12};
 
-vcam_core::DecodedFrame camera(std::uint32_t w = 640, std::uint32_t h = 360) {
-  vcam_core::DecodedFrame frame;
-  frame.width = w;
-  frame.height = h;
-  frame.data.assign(std::size_t{w} * h * 4, 0);
-  return frame;
-}
+vcam_core::DecodedFrame camera() { return vision_test::black_camera(640, 360); }
 
 // A phone picture that lives only on the GPU.
 vcam_core::DecodedFrame gpu_only(std::uint32_t lane) {
@@ -54,7 +49,7 @@ struct FakeProbe : player::follow::GpuProbe {
   bool probe_with(std::uint32_t lane, bool request, std::uint32_t size, vcam_core::DecodedFrame& out) override {
     calls.push_back({lane, request, size});
     if (!ready) return false;
-    out = camera(270, 480);
+    out = vision_test::black_camera(270, 480);
     return true;
   }
 };
