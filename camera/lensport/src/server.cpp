@@ -17,6 +17,7 @@
 #include "camcore/protocol.hpp"
 #include "camcore/timing.hpp"
 #include "lensport/loopback.hpp"
+#include "lensport/pipewire_output.hpp"
 
 namespace lensport {
 namespace wire = camcore::wire;
@@ -85,6 +86,7 @@ struct Server::Impl {
   std::weak_ptr<Connection> sink;
   std::optional<Timer> idleTimer, sinkTimer;
   std::optional<Loopback> loopback;
+  std::unique_ptr<PipewireOutput> pipewire;
   std::unique_ptr<Device> device;
   bool stopped = false;
   bool framesArrived = false;
@@ -129,8 +131,7 @@ struct Server::Impl {
     if (!why.empty()) base::log(base::LogLevel::error, fmt::format("client closed: {}", why));
     if (conn->role == wire::Role::source) {
       conn->lent.clear();
-      device->stopSource();
-      if (device->sourceClients() == 0) idleTimer.reset();
+      stop_reader();
     } else if (conn->role == wire::Role::sink) {
       if (sink.lock() == conn) {
         device->stopSink();
@@ -271,6 +272,11 @@ struct Server::Impl {
     if (!idleTimer) idleTimer = start_timer(device->activeFormat().fps, 1);
   }
 
+  void stop_reader() {
+    device->stopSource();
+    if (device->sourceClients() == 0) idleTimer.reset();
+  }
+
   void broadcast(const SurfaceLease& surface, double at) {
     const auto timeNs = static_cast<std::uint64_t>(std::llround(std::max(at, 0.0) * 1e9));
     const auto identity = surface->identity();
@@ -302,6 +308,7 @@ struct Server::Impl {
     // A failed send (other than a full socket) means the reader has gone.
     for (const auto& reader : failed) close_connection(reader, {});
     if (loopback) loopback->write(*surface);
+    if (pipewire) pipewire->write(*surface, at);
   }
 
   // ---- loop ----
@@ -366,6 +373,11 @@ std::expected<std::unique_ptr<Server>, std::string> Server::open(ServerOptions o
     // The loopback device is a reader that never leaves.
     if (impl->loopback) impl->start_reader();
   }
+  if (impl->options.pipewireRemote) {
+    // All PipeWire consumers together count as one reader while they stream.
+    impl->pipewire = std::make_unique<PipewireOutput>(PipewireOptions{
+        *impl->options.pipewireRemote, [raw](bool streaming) { streaming ? raw->start_reader() : raw->stop_reader(); }});
+  }
   auto server = std::unique_ptr<Server>(new Server(std::move(impl)));
   server->socketPath_ = camcore::socket_path(server->impl_->options.dir);
   return server;
@@ -376,6 +388,7 @@ Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Server::~Server() {
   // Leases call back into connections; let them go before the device.
   for (auto& [fd, conn] : impl_->connections) conn->lent.clear();
+  impl_->pipewire.reset();
   impl_->device.reset();
   impl_->connections.clear();
   unlink(socketPath_.c_str());
@@ -404,7 +417,9 @@ bool Server::runOnce(std::chrono::milliseconds maxWait) {
   if (d.acceptPausedUntil && SteadyClock::now() >= *d.acceptPausedUntil) d.acceptPausedUntil.reset();
   if (d.acceptPausedUntil) wake_by(*d.acceptPausedUntil);
   // A negative descriptor is left out of the poll: the listener while paused.
-  std::vector<pollfd> fds{{d.wake.get(), POLLIN, 0}, {d.acceptPausedUntil ? -1 : d.listener.get(), POLLIN, 0}};
+  std::vector<pollfd> fds{{d.wake.get(), POLLIN, 0},
+                          {d.acceptPausedUntil ? -1 : d.listener.get(), POLLIN, 0},
+                          {d.pipewire ? d.pipewire->fd() : -1, POLLIN, 0}};
   std::vector<std::shared_ptr<Connection>> polled;
   for (auto& [fd, conn] : d.connections) {
     fds.push_back({fd, POLLIN, 0});
@@ -421,8 +436,9 @@ bool Server::runOnce(std::chrono::milliseconds maxWait) {
       return false;
     }
     if (fds[1].revents) d.accept_clients();
+    if (fds[2].revents) d.pipewire->dispatch();
     for (std::size_t i = 0; i < polled.size(); ++i)
-      if (fds[i + 2].revents) d.read_from(polled[i]);
+      if (fds[i + 3].revents) d.read_from(polled[i]);
     // Frames are taken as soon as they arrive; the sink timer only catches
     // what this misses.
     if (d.framesArrived) {

@@ -54,7 +54,7 @@ struct Rows {
   decltype(&nv12_rows::chroma_scalar) chroma;
 };
 
-const Rows& rows() {
+const Rows& rows_for_this_processor() {
   static const Rows chosen = base::cpu_features().avx2
                                  ? Rows{nv12_rows::luma_avx2, nv12_rows::chroma_avx2}
                                  : Rows{nv12_rows::luma_scalar, nv12_rows::chroma_scalar};
@@ -89,15 +89,20 @@ std::expected<void, std::string> bgra_to_nv12(std::span<const std::uint8_t> bgra
 void bgra_to_nv12_rows(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
                        std::uint32_t first_row, std::uint32_t end_row, std::uint8_t* out) {
   const std::size_t stride = std::size_t{width} * 4;
-  std::uint8_t* luma = out;
-  std::uint8_t* chroma = out + std::size_t{width} * height;
-  const Rows& row = rows();
-  for (std::uint32_t j = first_row / 2; j < end_row / 2; ++j) {
-    const std::uint8_t* top = bgra + 2 * j * stride;
-    const std::uint8_t* bottom = top + stride;
-    row.luma(top, luma + std::size_t{2 * j} * width, width);
-    row.luma(bottom, luma + std::size_t{2 * j + 1} * width, width);
-    row.chroma(top, bottom, chroma + std::size_t{j} * width, width);
+  bgra_to_nv12_planes({bgra + std::size_t{first_row} * stride, stride}, width, end_row - first_row,
+                      {out + std::size_t{first_row} * width, width},
+                      {out + std::size_t{width} * height + std::size_t{first_row / 2} * width, width});
+}
+
+void bgra_to_nv12_planes(Plane<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t rows,
+                         Plane<std::uint8_t> luma, Plane<std::uint8_t> chroma) {
+  const Rows& row = rows_for_this_processor();
+  for (std::uint32_t j = 0; j < rows / 2; ++j) {
+    const std::uint8_t* top = bgra.data + 2 * j * bgra.stride;
+    const std::uint8_t* bottom = top + bgra.stride;
+    row.luma(top, luma.data + 2 * j * luma.stride, width);
+    row.luma(bottom, luma.data + (2 * j + 1) * luma.stride, width);
+    row.chroma(top, bottom, chroma.data + j * chroma.stride, width);
   }
 }
 

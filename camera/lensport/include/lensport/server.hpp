@@ -1,7 +1,8 @@
 #pragma once
 // The camera daemon's event loop: the per-user camera socket, its clients
 // (one writer on the sink stream, any number of readers on the source stream,
-// property queries), the device's two timers and the loopback output.
+// property queries), the device's two timers, the loopback output and the
+// PipeWire node.
 //
 // Every client must be of this user (checked with SO_PEERCRED); a client that
 // sends anything malformed is disconnected, and the daemon carries on.
@@ -24,6 +25,9 @@ struct ServerOptions {
   std::function<double()> now;  // monotonic seconds; the real clock when empty
   std::optional<std::filesystem::path> standbyCard;
   bool useLoopback = true;
+  // The PipeWire daemon the camera node is offered on: empty for the user's
+  // session daemon, nothing for none.
+  std::optional<std::string> pipewireRemote = std::string();
 };
 
 class Server {

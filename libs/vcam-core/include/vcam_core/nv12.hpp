@@ -35,4 +35,18 @@ std::expected<void, std::string> bgra_to_nv12(std::span<const std::uint8_t> bgra
 void bgra_to_nv12_rows(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
                        std::uint32_t first_row, std::uint32_t end_row, std::uint8_t* out);
 
+// Rows of bytes `stride` apart.
+template <typename Byte>
+struct Plane {
+  Byte* data;
+  std::size_t stride;
+};
+
+// The same for a picture whose rows, and whose two NV12 planes, each have a
+// stride of their own (as shared video buffers lay them out): `rows` (even)
+// BGRA rows of `width` (even) pixels into `rows` luma rows and `rows / 2`
+// interleaved Cb/Cr rows.
+void bgra_to_nv12_planes(Plane<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t rows,
+                         Plane<std::uint8_t> luma, Plane<std::uint8_t> chroma);
+
 }  // namespace vcam_core

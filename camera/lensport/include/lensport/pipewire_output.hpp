@@ -1,0 +1,56 @@
+#pragma once
+// The camera as a PipeWire video source: a "Video/Source" node with the role
+// Camera on the user's PipeWire daemon, so that programs using the desktop's
+// camera portal (browsers, sandboxed programs) can pick it, with no kernel
+// module. It is fed the same frames as the socket readers.
+//
+// Every consumer linked to the node shares its one output port, so they share
+// the format the first of them negotiated (PipeWire's port model); frames of
+// another size are brought to it with the device's letterbox scaling.
+//
+// Without a reachable daemon the output logs one line and tries again every
+// second; when the daemon goes away or comes back it follows by itself.
+//
+// Not thread-safe: the daemon's event loop polls `fd` and calls `dispatch`,
+// and `write` from the same thread. PipeWire's own data thread only moves
+// buffer numbers; a consumer that stops reading costs it nothing, since a
+// frame without a free buffer is dropped rather than waited for.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "camcore/surface.hpp"
+
+namespace lensport {
+
+struct PipewireOptions {
+  // The daemon's socket (a name in the runtime folder, or a path); empty for
+  // the user's session daemon.
+  std::string remote;
+  // Told when the first consumer starts streaming (true) and when the last
+  // one stops or the daemon goes away (false).
+  std::function<void(bool streaming)> onStreaming;
+};
+
+class PipewireOutput {
+ public:
+  explicit PipewireOutput(PipewireOptions options);
+  ~PipewireOutput();
+  PipewireOutput(const PipewireOutput&) = delete;
+  PipewireOutput& operator=(const PipewireOutput&) = delete;
+
+  // Readable when PipeWire has something to handle.
+  int fd() const;
+  // Handles what is due without waiting.
+  void dispatch();
+  // Hands one frame, presented at `at` (monotonic seconds), to the consumers;
+  // nothing when none is streaming or all buffers are still in use.
+  void write(const camcore::SharedSurface& frame, double at);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lensport

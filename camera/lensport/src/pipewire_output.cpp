@@ -1,0 +1,233 @@
+#include "lensport/pipewire_output.hpp"
+
+#include <pipewire/pipewire.h>
+#include <spa/utils/result.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fmt/format.h>
+#include <mutex>
+
+#include "base/log.hpp"
+#include "camcore/config.hpp"
+#include "pipewire_format.hpp"
+
+namespace lensport {
+namespace {
+
+// How often an unreachable daemon is tried again: a connect on a local socket,
+// cheap enough to do every second so the camera appears soon after it starts.
+constexpr timespec kRetryEvery{1, 0};
+// A due retry right away (zero would disarm the timer).
+constexpr timespec kRetryNow{0, 1};
+
+void init_library_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { pw_init(nullptr, nullptr); });
+}
+
+}  // namespace
+
+struct PipewireOutput::Impl {
+  PipewireOptions options;
+  pw_loop* loop = nullptr;
+  pw_context* context = nullptr;
+  spa_source* retry = nullptr;
+  pw_core* core = nullptr;
+  pw_stream* stream = nullptr;
+  spa_hook coreListener{}, streamListener{};
+  std::optional<pipewire::VideoFormat> format;
+  bool streaming = false;
+  bool reportedUnreachable = false;
+  std::uint64_t sequence = 0;
+  std::vector<std::uint8_t> scratch;
+
+  static const pw_core_events kCoreEvents;
+  static const pw_stream_events kStreamEvents;
+
+  void connect() {
+    pw_properties* props = options.remote.empty()
+                               ? nullptr
+                               : pw_properties_new(PW_KEY_REMOTE_NAME, options.remote.c_str(), nullptr);
+    core = pw_context_connect(context, props, 0);
+    if (!core) {
+      if (!reportedUnreachable)
+        base::log_info(fmt::format("PipeWire not reachable ({}): the camera is not offered there until it is",
+                                   std::strerror(errno)));
+      reportedUnreachable = true;
+      return arm_retry(kRetryEvery);
+    }
+    pw_core_add_listener(core, &coreListener, &kCoreEvents, this);
+    if (auto made = make_stream(); !made.empty()) {
+      base::log_error(fmt::format("PipeWire camera node not made: {}", made));
+      disconnect();
+      return arm_retry(kRetryEvery);
+    }
+    reportedUnreachable = false;
+  }
+
+  // Empty on success, else what failed.
+  std::string make_stream() {
+    const std::string name(camcore::CamConfig::deviceName);
+    auto* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",  //
+                                    PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_MEDIA_CLASS, "Video/Source",  //
+                                    PW_KEY_NODE_NAME, name.c_str(), PW_KEY_NODE_DESCRIPTION, name.c_str(),
+                                    PW_KEY_NODE_NICK, name.c_str(), nullptr);
+    stream = pw_stream_new(core, name.c_str(), props);
+    if (!stream) return std::strerror(errno);
+    pw_stream_add_listener(stream, &streamListener, &kStreamEvents, this);
+    std::uint8_t storage[2048];
+    auto builder = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
+    auto params = pipewire::offered_formats(builder);
+    const int connected = pw_stream_connect(
+        stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), params.data(),
+        static_cast<std::uint32_t>(params.size()));
+    if (connected < 0) return spa_strerror(connected);
+    return {};
+  }
+
+  void state_changed(pw_stream_state state, const char* error) {
+    if (state == PW_STREAM_STATE_ERROR) return lost(error ? error : "stream error");
+    if (state == PW_STREAM_STATE_PAUSED && !streaming)
+      base::log_info(fmt::format("PipeWire camera node {} offered", pw_stream_get_node_id(stream)));
+    set_streaming(state == PW_STREAM_STATE_STREAMING);
+  }
+
+  void set_streaming(bool now) {
+    if (now == streaming) return;
+    streaming = now;
+    if (options.onStreaming) options.onStreaming(now);
+  }
+
+  void format_changed(const spa_pod* param) {
+    format = pipewire::parse_format(param);
+    if (!format) return;
+    base::log_info(fmt::format("PipeWire consumers take {}x{} {}", format->width, format->height,
+                               format->pixels == pipewire::Pixels::bgrx ? "BGRx" : "NV12"));
+    std::uint8_t storage[1024];
+    auto builder = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
+    const spa_pod* params[] = {pipewire::buffer_params(builder, *format), pipewire::header_meta(builder)};
+    pw_stream_update_params(stream, params, 2);
+  }
+
+  // The daemon went away or refused the node: everything is let go after this
+  // callback returns, and made again once the daemon answers.
+  void lost(const std::string& why) {
+    if (!core) return;
+    base::log_info(fmt::format("PipeWire connection lost: {}; trying again", why));
+    set_streaming(false);
+    arm_retry(kRetryNow);
+  }
+
+  void on_retry() {
+    if (core) disconnect();
+    connect();
+  }
+
+  void arm_retry(timespec after) {
+    timespec value = after;
+    pw_loop_update_timer(loop, retry, &value, nullptr, false);
+  }
+
+  void disconnect() {
+    set_streaming(false);
+    format.reset();
+    if (stream) {
+      spa_hook_remove(&streamListener);
+      pw_stream_destroy(stream);
+      stream = nullptr;
+    }
+    if (core) {
+      spa_hook_remove(&coreListener);
+      pw_core_disconnect(core);
+      core = nullptr;
+    }
+  }
+
+  void write(const camcore::SharedSurface& frame, double at) {
+    if (!streaming || !format) return;
+    pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
+    if (!buffer) return;  // every buffer is still with a consumer: this frame is dropped
+    if (!pipewire::fill(*buffer->buffer, *format, frame, scratch)) {
+      for (std::uint32_t i = 0; i < buffer->buffer->n_datas; ++i) buffer->buffer->datas[i].chunk->size = 0;
+    } else if (auto* header = static_cast<spa_meta_header*>(
+                   spa_buffer_find_meta_data(buffer->buffer, SPA_META_Header, sizeof(spa_meta_header)))) {
+      header->pts = std::llround(std::max(at, 0.0) * 1e9);
+      header->seq = ++sequence;
+      header->flags = 0;
+      header->offset = 0;
+      header->dts_offset = 0;
+    }
+    pw_stream_queue_buffer(stream, buffer);
+    // The node drives its consumers: each queued frame starts their cycle.
+    pw_stream_trigger_process(stream);
+  }
+};
+
+const pw_core_events PipewireOutput::Impl::kCoreEvents = [] {
+  pw_core_events events{};
+  events.version = PW_VERSION_CORE_EVENTS;
+  events.error = [](void* data, std::uint32_t id, int, int res, const char* message) {
+    // The daemon going away shows as a broken pipe on the core itself.
+    if (id == PW_ID_CORE) static_cast<Impl*>(data)->lost(fmt::format("{} ({})", message, spa_strerror(res)));
+  };
+  return events;
+}();
+
+const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
+  pw_stream_events events{};
+  events.version = PW_VERSION_STREAM_EVENTS;
+  events.state_changed = [](void* data, pw_stream_state, pw_stream_state state, const char* error) {
+    static_cast<Impl*>(data)->state_changed(state, error);
+  };
+  events.param_changed = [](void* data, std::uint32_t id, const spa_pod* param) {
+    if (id == SPA_PARAM_Format) static_cast<Impl*>(data)->format_changed(param);
+  };
+  return events;
+}();
+
+PipewireOutput::PipewireOutput(PipewireOptions options) : impl_(std::make_unique<Impl>()) {
+  init_library_once();
+  auto& d = *impl_;
+  d.options = std::move(options);
+  d.loop = pw_loop_new(nullptr);
+  d.context = pw_context_new(d.loop, nullptr, 0);
+  if (!d.context) {
+    base::log_error(fmt::format("PipeWire unusable here: {}", std::strerror(errno)));
+    return;
+  }
+  d.retry = pw_loop_add_timer(
+      d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->on_retry(); }, &d);
+  pw_loop_enter(d.loop);
+  d.connect();
+  pw_loop_leave(d.loop);
+}
+
+PipewireOutput::~PipewireOutput() {
+  auto& d = *impl_;
+  if (!d.context) {
+    pw_loop_destroy(d.loop);
+    return;
+  }
+  d.options.onStreaming = nullptr;  // the owner is going away too
+  pw_loop_enter(d.loop);
+  d.disconnect();
+  pw_loop_destroy_source(d.loop, d.retry);
+  pw_loop_leave(d.loop);
+  pw_context_destroy(d.context);
+  pw_loop_destroy(d.loop);
+}
+
+int PipewireOutput::fd() const { return pw_loop_get_fd(impl_->loop); }
+
+void PipewireOutput::dispatch() {
+  pw_loop_enter(impl_->loop);
+  pw_loop_iterate(impl_->loop, 0);
+  pw_loop_leave(impl_->loop);
+}
+
+void PipewireOutput::write(const camcore::SharedSurface& frame, double at) { impl_->write(frame, at); }
+
+}  // namespace lensport
