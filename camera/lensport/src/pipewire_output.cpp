@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <mutex>
+#include <utility>
 
 #include "base/log.hpp"
 #include "camcore/config.hpp"
@@ -42,6 +43,11 @@ struct PipewireOutput::Impl {
   bool reportedUnreachable = false;
   std::uint64_t sequence = 0;
   std::vector<std::uint8_t> scratch;
+  struct Pending {
+    camcore::SurfaceLease frame;
+    double at = 0;
+  };
+  std::optional<Pending> pending;  // the newest frame, until the stream asks for it
 
   static const pw_core_events kCoreEvents;
   static const pw_stream_events kStreamEvents;
@@ -134,6 +140,7 @@ struct PipewireOutput::Impl {
   void disconnect() {
     set_streaming(false);
     format.reset();
+    pending.reset();
     if (stream) {
       spa_hook_remove(&streamListener);
       pw_stream_destroy(stream);
@@ -146,11 +153,22 @@ struct PipewireOutput::Impl {
     }
   }
 
-  void write(const camcore::SharedSurface& frame, double at) {
+  // The node drives its consumers: a new frame starts their cycle, and the
+  // stream asks for it (`process`) when a buffer is free for it.
+  void write(const camcore::SurfaceLease& frame, double at) {
     if (!streaming || !format) return;
+    pending = Pending{frame, at};
+    pw_stream_trigger_process(stream);
+  }
+
+  void process() {
+    if (!pending) return;
+    const auto [frame, at] = *std::exchange(pending, std::nullopt);
+    // Every buffer is still with a consumer: this frame is dropped, and the
+    // daemon's loop carries on.
     pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
-    if (!buffer) return;  // every buffer is still with a consumer: this frame is dropped
-    if (!pipewire::fill(*buffer->buffer, *format, frame, scratch)) {
+    if (!buffer) return;
+    if (!pipewire::fill(*buffer->buffer, *format, *frame, scratch)) {
       for (std::uint32_t i = 0; i < buffer->buffer->n_datas; ++i) buffer->buffer->datas[i].chunk->size = 0;
     } else if (auto* header = static_cast<spa_meta_header*>(
                    spa_buffer_find_meta_data(buffer->buffer, SPA_META_Header, sizeof(spa_meta_header)))) {
@@ -161,9 +179,8 @@ struct PipewireOutput::Impl {
       header->dts_offset = 0;
     }
     pw_stream_queue_buffer(stream, buffer);
-    // The node drives its consumers: each queued frame starts their cycle.
-    pw_stream_trigger_process(stream);
   }
+
 };
 
 const pw_core_events PipewireOutput::Impl::kCoreEvents = [] {
@@ -185,6 +202,7 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
   events.param_changed = [](void* data, std::uint32_t id, const spa_pod* param) {
     if (id == SPA_PARAM_Format) static_cast<Impl*>(data)->format_changed(param);
   };
+  events.process = [](void* data) { static_cast<Impl*>(data)->process(); };
   return events;
 }();
 
@@ -228,6 +246,6 @@ void PipewireOutput::dispatch() {
   pw_loop_leave(impl_->loop);
 }
 
-void PipewireOutput::write(const camcore::SharedSurface& frame, double at) { impl_->write(frame, at); }
+void PipewireOutput::write(const camcore::SurfaceLease& frame, double at) { impl_->write(frame, at); }
 
 }  // namespace lensport

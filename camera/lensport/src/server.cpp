@@ -308,7 +308,7 @@ struct Server::Impl {
     // A failed send (other than a full socket) means the reader has gone.
     for (const auto& reader : failed) close_connection(reader, {});
     if (loopback) loopback->write(*surface);
-    if (pipewire) pipewire->write(*surface, at);
+    if (pipewire) pipewire->write(surface, at);
   }
 
   // ---- loop ----

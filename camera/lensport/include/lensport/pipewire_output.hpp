@@ -45,8 +45,9 @@ class PipewireOutput {
   // Handles what is due without waiting.
   void dispatch();
   // Hands one frame, presented at `at` (monotonic seconds), to the consumers;
-  // nothing when none is streaming or all buffers are still in use.
-  void write(const camcore::SharedSurface& frame, double at);
+  // nothing when none is streaming or all buffers are still in use. The frame
+  // is held until PipeWire asks for it, within this loop's next rounds.
+  void write(const camcore::SurfaceLease& frame, double at);
 
  private:
   struct Impl;

@@ -1,0 +1,64 @@
+#pragma once
+// A small PipeWire video consumer of our own, as a browser or a conferencing
+// program would be one: an input stream asking for one format, linked
+// directly to a node by its id (no session manager), counting and keeping the
+// frames it reads on PipeWire's thread.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lensport::testing {
+
+enum class PixelKind { bgrx, nv12 };
+
+struct StreamFormat {
+  long width = 0, height = 0;
+  PixelKind pixels = PixelKind::bgrx;
+  friend bool operator==(const StreamFormat&, const StreamFormat&) = default;
+};
+
+// One frame as the consumer read it: packed rows (BGRx), or the luma plane
+// followed by the interleaved chroma plane (NV12).
+struct ConsumedFrame {
+  StreamFormat format;
+  std::uint64_t sequence = 0;  // the producer's frame number
+  std::vector<std::uint8_t> bytes;
+};
+
+class PipewireConsumer {
+ public:
+  // Connects to `remote`, waits for a node named `node` and links a stream
+  // asking for `format` to it.
+  static std::expected<std::unique_ptr<PipewireConsumer>, std::string> connect(const std::string& remote,
+                                                                             const std::string& node,
+                                                                             StreamFormat format);
+  ~PipewireConsumer();
+  PipewireConsumer(const PipewireConsumer&) = delete;
+  PipewireConsumer& operator=(const PipewireConsumer&) = delete;
+
+  // The format the link settled on, once it has.
+  std::optional<StreamFormat> wait_format(std::chrono::milliseconds timeout);
+  // Waits for a frame newer than every frame read so far and for which
+  // `wanted` holds (any, when empty).
+  std::optional<ConsumedFrame> next_frame(std::chrono::milliseconds timeout,
+                                          const std::function<bool(const ConsumedFrame&)>& wanted = {});
+  // Frames read so far, and the producer frame numbers of those missing
+  // between the first and the newest.
+  std::uint64_t frames() const;
+  std::uint64_t gaps() const;
+  // A stalled consumer stops taking frames from its stream, as a program
+  // that stopped reading does.
+  void set_stalled(bool stalled);
+
+ private:
+  struct Impl;
+  explicit PipewireConsumer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lensport::testing

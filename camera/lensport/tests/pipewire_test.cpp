@@ -1,0 +1,243 @@
+// The camera as a PipeWire video source, against a private PipeWire daemon and
+// consumers of our own linked to the node by its id.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/process.hpp"
+#include "base/thread.hpp"
+#include "camcore/scale.hpp"
+#include "lensport/server.hpp"
+#include "lensport/testing/pipewire_consumer.hpp"
+#include "lensport/testing/pipewire_daemon.hpp"
+#include "test_support.hpp"
+#include "testing/log_lines.hpp"
+#include "vcam_core/nv12.hpp"
+
+namespace lensport {
+namespace {
+
+using namespace lensport::testing;
+using namespace std::chrono_literals;
+
+constexpr const char* kNode = "Zarnell Zovuzo";
+constexpr StreamFormat kPortrait{1080, 1920, PixelKind::bgrx};
+constexpr auto kWait = 20s;
+
+// The bytes a consumer of `format` must read for the BGRA picture `served`:
+// letterboxed to its size, then packed BGRx or converted to NV12.
+std::vector<std::uint8_t> expected_bytes(const camcore::SharedSurface& served, const StreamFormat& format) {
+  const long stride = format.width * 4;
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(stride * format.height));
+  if (served.width() == format.width && served.height() == format.height) {
+    for (long r = 0; r < format.height; ++r)
+      std::memcpy(bgra.data() + r * stride, served.data() + r * served.stride(), static_cast<std::size_t>(stride));
+  } else {
+    EXPECT_TRUE(camcore::scale_letterboxed({served.data(), served.width(), served.height(), served.stride()},
+                                           {bgra.data(), format.width, format.height, stride}));
+  }
+  if (format.pixels == PixelKind::bgrx) return bgra;
+  std::vector<std::uint8_t> nv12;
+  EXPECT_TRUE(vcam_core::bgra_to_nv12(bgra, static_cast<std::uint32_t>(format.width),
+                                      static_cast<std::uint32_t>(format.height), nv12));
+  return nv12;
+}
+
+// The teal of the test frames at the centre of a BGRx frame.
+bool centre_is_teal(const ConsumedFrame& frame) {
+  if (frame.format.pixels != PixelKind::bgrx) return false;
+  const auto at = static_cast<std::size_t>((frame.format.height / 2 * frame.format.width + frame.format.width / 2) * 4);
+  return frame.bytes.size() >= at + 3 && frame.bytes[at] == kTeal.b && frame.bytes[at + 1] == kTeal.g &&
+         frame.bytes[at + 2] == kTeal.r;
+}
+
+std::size_t count(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class PipewireTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto failed = pipewire_.start()) GTEST_SKIP() << "no private PipeWire daemon on this machine: " << *failed;
+    start_camera();
+  }
+  void TearDown() override {
+    if (!server_) return;
+    server_->stop();
+    thread_.join();
+    server_.reset();
+  }
+
+  void start_camera() {
+    auto server = Server::open({folder_.path(), {}, std::nullopt, false, pipewire_.remote()});
+    ASSERT_TRUE(server) << server.error();
+    server_ = std::move(*server);
+    auto thread = base::spawn_thread("lensport-test", [this] { server_->run(); });
+    ASSERT_TRUE(thread);
+    thread_ = std::move(*thread);
+  }
+
+  std::unique_ptr<PipewireConsumer> consumer(StreamFormat format = kPortrait) {
+    auto made = PipewireConsumer::connect(pipewire_.remote(), kNode, format);
+    EXPECT_TRUE(made) << made.error();
+    if (!made) return nullptr;
+    EXPECT_EQ(made->get()->wait_format(kWait), format);
+    return std::move(*made);
+  }
+
+  camcore::SourceReader reader() {
+    auto r = camcore::SourceReader::connect(folder_.socket());
+    EXPECT_TRUE(r) << r.error();
+    return std::move(*r);
+  }
+
+  zz_testing::LogLines logs_;
+  PipewireDaemon pipewire_;
+  CameraFolder folder_;
+  std::unique_ptr<Server> server_;
+  std::thread thread_;
+};
+
+// Each size the device serves, as packed BGRx and as NV12: the consumer reads
+// the standby card as a socket reader sees it, brought to its size.
+class PipewireFormatTest : public PipewireTest, public ::testing::WithParamInterface<StreamFormat> {};
+
+TEST_P(PipewireFormatTest, ConsumerReadsTheStandbyCardInTheFormatItAskedFor) {
+  const auto format = GetParam();
+  auto watcher = consumer(format);
+  ASSERT_TRUE(watcher);
+  // No socket reader yet: the node alone is reader enough for the card to be served.
+  auto frame = watcher->next_frame(kWait);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->format, format);
+  auto socketReader = reader();
+  auto reference = wait_for_standby(socketReader, kWait);
+  ASSERT_TRUE(reference);
+  const auto want = expected_bytes(*reference->surface, format);
+  // The card is the same picture every tick, so any later frame must match it.
+  frame = watcher->next_frame(kWait);
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->bytes.size(), want.size());
+  EXPECT_TRUE(frame->bytes == want) << "the node's frame differs from the served card";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PipewireFormatTest,
+                         ::testing::Values(StreamFormat{1080, 1920, PixelKind::bgrx},
+                                           StreamFormat{1280, 720, PixelKind::bgrx},
+                                           StreamFormat{1920, 1080, PixelKind::bgrx},
+                                           StreamFormat{1080, 1920, PixelKind::nv12},
+                                           StreamFormat{1280, 720, PixelKind::nv12}));
+
+TEST_F(PipewireTest, NodeIsAVideoCameraOtherProgramsList) {
+  auto watcher = consumer();  // the node exists before anyone reads it; a consumer makes sure it is listed
+  ASSERT_TRUE(watcher);
+  auto listed = base::spawn("pw-cli", {"-r", pipewire_.remote(), "ls", "Node"},
+                            {.in = base::Stdio::Null, .out = base::Stdio::Pipe, .err = base::Stdio::Null});
+  if (!listed) GTEST_SKIP() << "pw-cli is missing: " << listed.error();
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(listed->stdout_fd(), chunk, sizeof(chunk))) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  EXPECT_EQ(listed->wait(), 0);
+  for (const auto* property : {"node.name = \"Zarnell Zovuzo\"", "node.description = \"Zarnell Zovuzo\"",
+                               "node.nick = \"Zarnell Zovuzo\"", "media.class = \"Video/Source\"",
+                               "media.role = \"Camera\""})
+    EXPECT_NE(text.find(property), std::string::npos) << property << " missing from\n" << text;
+}
+
+TEST_F(PipewireTest, LiveFramePushedThroughTheSocketReachesTheConsumer) {
+  auto watcher = consumer();
+  ASSERT_TRUE(watcher);
+  auto sink = camcore::SinkWriter::connect(folder_.socket());
+  ASSERT_TRUE(sink) << sink.error();
+  ASSERT_TRUE(push_colour(*sink, 1080, 1920, kTeal));
+  EXPECT_TRUE(watcher->next_frame(kWait, centre_is_teal));
+}
+
+class PipewireTwoConsumersTest : public PipewireTest {
+ protected:
+  void SetUp() override {
+    PipewireTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    first_ = consumer();
+    second_ = consumer();
+    ASSERT_TRUE(first_ && second_);
+  }
+
+  // Both read a second of frames (at the device's 30 per second), each of
+  // them every frame the node sent meanwhile, not a thinned-out share.
+  void expect_both_read_every_frame() {
+    for (auto* watcher : {first_.get(), second_.get()}) {
+      ASSERT_TRUE(watcher->next_frame(kWait));
+      const auto gaps = watcher->gaps();
+      for (int i = 0; i < 30; ++i) ASSERT_TRUE(watcher->next_frame(kWait)) << "a consumer stopped after " << i;
+      EXPECT_LE(watcher->gaps() - gaps, 2u);
+    }
+  }
+
+  std::unique_ptr<PipewireConsumer> first_, second_;
+};
+
+TEST_F(PipewireTwoConsumersTest, BothReadEveryFrameAtOnce) {
+  expect_both_read_every_frame();
+}
+
+// Consumers share the node's buffers, so one that stops taking frames soon
+// holds them all; the camera itself and its socket readers carry on, and the
+// node goes on as soon as it reads again or leaves.
+TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNeitherTheCameraNorItsSocketReaders) {
+  first_->set_stalled(true);
+  auto socketReader = reader();
+  auto sink = camcore::SinkWriter::connect(folder_.socket());
+  ASSERT_TRUE(sink) << sink.error();
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(push_colour(*sink, 1080, 1920, i % 2 ? kTeal : kBlack, {&socketReader}));
+    ASSERT_TRUE(wait_for_colour(socketReader, i % 2 ? kTeal : kBlack, kWait)) << "the socket reader stalled at " << i;
+  }
+  first_->set_stalled(false);
+  expect_both_read_every_frame();
+
+  first_->set_stalled(true);
+  ASSERT_TRUE(wait_for_standby(socketReader, kWait));
+  first_.reset();
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(second_->next_frame(kWait)) << "the consumer left stopped after " << i;
+}
+
+TEST_F(PipewireTest, FollowsTheDaemonGoingAwayAndComingBack) {
+  {
+    auto watcher = consumer();
+    ASSERT_TRUE(watcher);
+    ASSERT_TRUE(watcher->next_frame(kWait));
+  }
+  pipewire_.stop();
+  // The socket road carries on without PipeWire.
+  auto socketReader = reader();
+  EXPECT_TRUE(wait_for_standby(socketReader, kWait));
+  ASSERT_FALSE(pipewire_.start());
+  auto again = PipewireConsumer::connect(pipewire_.remote(), kNode, kPortrait);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_TRUE((*again)->next_frame(kWait));
+  EXPECT_NE(logs_.take().find("PipeWire connection lost"), std::string::npos);
+}
+
+TEST_F(PipewireTest, CameraStartedBeforePipewireLogsOnceAndAppearsWhenItStarts) {
+  TearDown();
+  pipewire_.stop();
+  logs_.take();
+  start_camera();
+  // Served on the socket as ever meanwhile. Some fifty frames (over a second
+  // and a half) pass, so that the daemon has been tried again in vain.
+  auto socketReader = reader();
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(wait_for_standby(socketReader, kWait));
+  ASSERT_FALSE(pipewire_.start());
+  auto watcher = PipewireConsumer::connect(pipewire_.remote(), kNode, kPortrait);
+  ASSERT_TRUE(watcher) << watcher.error();
+  EXPECT_TRUE((*watcher)->next_frame(kWait));
+  EXPECT_EQ(count(logs_.take(), "PipeWire not reachable"), 1u);
+}
+
+}  // namespace
+}  // namespace lensport
