@@ -170,12 +170,12 @@ class PipewireTwoConsumersTest : public PipewireTest {
   // Both read a second of frames (at the device's 30 per second), each of
   // them every frame the node sent meanwhile, not a thinned-out share.
   void expect_both_read_every_frame() {
-    for (auto* watcher : {first_.get(), second_.get()}) {
-      ASSERT_TRUE(watcher->next_frame(kWait));
-      const auto gaps = watcher->gaps();
-      for (int i = 0; i < 30; ++i) ASSERT_TRUE(watcher->next_frame(kWait)) << "a consumer stopped after " << i;
-      EXPECT_LE(watcher->gaps() - gaps, 2u);
-    }
+    for (auto* watcher : {first_.get(), second_.get()}) ASSERT_TRUE(watcher->wait_frames(1, kWait));
+    const std::uint64_t gaps[] = {first_->gaps(), second_->gaps()};
+    ASSERT_TRUE(first_->wait_frames(30, kWait));
+    ASSERT_TRUE(second_->wait_frames(30, kWait));
+    EXPECT_LE(first_->gaps() - gaps[0], 2u);
+    EXPECT_LE(second_->gaps() - gaps[1], 2u);
   }
 
   std::unique_ptr<PipewireConsumer> first_, second_;
@@ -185,11 +185,14 @@ TEST_F(PipewireTwoConsumersTest, BothReadEveryFrameAtOnce) {
   expect_both_read_every_frame();
 }
 
-// Consumers share the node's buffers, so one that stops taking frames soon
-// holds them all; the camera itself and its socket readers carry on, and the
-// node goes on as soon as it reads again or leaves.
-TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNeitherTheCameraNorItsSocketReaders) {
+// A consumer that hangs (a frozen program) holds up neither the other
+// consumer, nor the camera and its socket readers; it reads again when it
+// wakes, and the other goes on when it leaves.
+TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
   first_->set_stalled(true);
+  const auto gaps = second_->gaps();
+  ASSERT_TRUE(second_->wait_frames(30, kWait)) << "the other consumer stopped";
+  EXPECT_LE(second_->gaps() - gaps, 2u);
   auto socketReader = reader();
   auto sink = camcore::SinkWriter::connect(folder_.socket());
   ASSERT_TRUE(sink) << sink.error();
@@ -197,13 +200,14 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNeitherTheCameraNorItsSo
     ASSERT_TRUE(push_colour(*sink, 1080, 1920, i % 2 ? kTeal : kBlack, {&socketReader}));
     ASSERT_TRUE(wait_for_colour(socketReader, i % 2 ? kTeal : kBlack, kWait)) << "the socket reader stalled at " << i;
   }
+  EXPECT_TRUE(second_->next_frame(kWait, centre_is_teal));
+
   first_->set_stalled(false);
   expect_both_read_every_frame();
 
   first_->set_stalled(true);
-  ASSERT_TRUE(wait_for_standby(socketReader, kWait));
   first_.reset();
-  for (int i = 0; i < 30; ++i) ASSERT_TRUE(second_->next_frame(kWait)) << "the consumer left stopped after " << i;
+  EXPECT_TRUE(second_->wait_frames(30, kWait)) << "the consumer left behind stopped";
 }
 
 TEST_F(PipewireTest, FollowsTheDaemonGoingAwayAndComingBack) {

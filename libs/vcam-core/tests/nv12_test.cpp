@@ -167,6 +167,31 @@ TEST_P(Nv12Fills, FrameMatchesThePerPixelFormulas) {
   }
 }
 
+// Padded rows in and padded planes out (as shared video buffers lay them
+// out) give the packed frame's bytes, and the padding is left alone.
+TEST_P(Nv12Fills, StridedPlanesHoldThePackedFramesBytes) {
+  constexpr std::uint32_t w = 34, h = 6;
+  constexpr std::size_t inStride = w * 4 + 24, lumaStride = w + 10, chromaStride = w + 6;
+  constexpr std::uint8_t kPad = 0xA5;
+  const auto packed = filled_bgra(GetParam(), w, h);
+  std::vector<std::uint8_t> padded(inStride * h, kPad);
+  for (std::uint32_t r = 0; r < h; ++r)
+    std::copy_n(packed.begin() + r * w * 4, w * 4, padded.begin() + static_cast<std::ptrdiff_t>(r * inStride));
+  std::vector<std::uint8_t> luma(lumaStride * h, kPad), chroma(chromaStride * h / 2, kPad);
+  vcam_core::bgra_to_nv12_planes({padded.data(), inStride}, w, h, {luma.data(), lumaStride},
+                                 {chroma.data(), chromaStride});
+  const auto want = per_pixel_nv12(packed, w, h);
+  for (std::uint32_t r = 0; r < h; ++r) {
+    EXPECT_TRUE(std::equal(want.begin() + r * w, want.begin() + (r + 1) * w, luma.begin() + r * lumaStride)) << r;
+    EXPECT_EQ(luma[r * lumaStride + w], kPad);
+  }
+  for (std::uint32_t r = 0; r < h / 2; ++r) {
+    EXPECT_TRUE(std::equal(want.begin() + w * h + r * w, want.begin() + w * h + (r + 1) * w,
+                           chroma.begin() + r * chromaStride)) << r;
+    EXPECT_EQ(chroma[r * chromaStride + w], kPad);
+  }
+}
+
 std::string fill_name(const testing::TestParamInfo<Fill>& info) {
   constexpr const char* kNames[] = {"zeros", "full", "primaries", "noise"};
   return kNames[static_cast<int>(info.param)];

@@ -11,10 +11,16 @@
 // Without a reachable daemon the output logs one line and tries again every
 // second; when the daemon goes away or comes back it follows by itself.
 //
+// Frames are written into PipeWire's shared-memory buffers, which every
+// consumer maps: one copy per frame, whatever the number of consumers. The
+// node never waits for a consumer: a frame that finds no free buffer is
+// dropped, so a consumer that hangs holds up neither the daemon nor the
+// other consumers. (One that keeps taking buffers without ever giving them
+// back does starve the node, as it would any PipeWire source: its buffers
+// are shared.)
+//
 // Not thread-safe: the daemon's event loop polls `fd` and calls `dispatch`,
-// and `write` from the same thread. PipeWire's own data thread only moves
-// buffer numbers; a consumer that stops reading costs it nothing, since a
-// frame without a free buffer is dropped rather than waited for.
+// and `write` from the same thread.
 #include <cstdint>
 #include <functional>
 #include <memory>

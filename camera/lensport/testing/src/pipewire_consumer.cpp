@@ -48,6 +48,11 @@ struct PipewireConsumer::Impl {
   static const pw_stream_events kStreamEvents;
 
   ~Impl() {
+    {
+      std::lock_guard guard(lock);
+      stalled = false;
+      changed.notify_all();
+    }
     if (loop) pw_thread_loop_stop(loop);
     if (link) pw_proxy_destroy(link);
     if (stream) pw_stream_destroy(stream);
@@ -91,8 +96,11 @@ struct PipewireConsumer::Impl {
 
   void process() {
     {
-      std::lock_guard guard(lock);
-      if (stalled || !format) return;
+      // A stalled consumer hangs in its processing, as a program that froze
+      // or stopped reading does.
+      std::unique_lock held(lock);
+      changed.wait(held, [&] { return !stalled; });
+      if (!format) return;
     }
     // Only the newest waiting frame is read; older ones go straight back.
     pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
@@ -270,6 +278,12 @@ std::optional<ConsumedFrame> PipewireConsumer::next_frame(std::chrono::milliseco
     seen = impl_->frames;
     if (!wanted || wanted(*impl_->latest)) return impl_->latest;
   }
+}
+
+bool PipewireConsumer::wait_frames(std::uint64_t count, std::chrono::milliseconds timeout) {
+  std::unique_lock held(impl_->lock);
+  const auto until = impl_->frames + count;
+  return impl_->wait(held, timeout, [&] { return impl_->frames >= until; });
 }
 
 std::uint64_t PipewireConsumer::frames() const {

@@ -47,6 +47,8 @@ class PipewireConsumer {
   // `wanted` holds (any, when empty).
   std::optional<ConsumedFrame> next_frame(std::chrono::milliseconds timeout,
                                           const std::function<bool(const ConsumedFrame&)>& wanted = {});
+  // Waits for `count` more frames, without copying any.
+  bool wait_frames(std::uint64_t count, std::chrono::milliseconds timeout);
   // Frames read so far, and the producer frame numbers of those missing
   // between the first and the newest.
   std::uint64_t frames() const;
