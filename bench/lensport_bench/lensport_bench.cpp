@@ -1,6 +1,9 @@
 // Frames per second through the camera daemon: one writer pushes 1080 x 1920
 // BGRA frames into the sink stream, one reader takes each from the source
-// stream; beside it, a plain copy of the same bytes as the floor.
+// stream, or one PipeWire consumer from the camera node (on a private
+// PipeWire daemon); beside them, a plain copy of the same bytes as the floor.
+// The process's CPU time per frame shows what the node costs over a socket
+// reader (its one copy into PipeWire's buffers).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,6 +15,8 @@
 #include "base/thread.hpp"
 #include "camcore/client.hpp"
 #include "lensport/server.hpp"
+#include "lensport/testing/pipewire_consumer.hpp"
+#include "lensport/testing/pipewire_daemon.hpp"
 
 namespace {
 
@@ -20,11 +25,11 @@ constexpr long kWidth = 1080, kHeight = 1920;
 // The daemon on a thread of this process, in a private folder.
 class Daemon {
  public:
-  Daemon() {
+  explicit Daemon(std::optional<std::string> pipewireRemote = std::nullopt) {
     std::string pattern = (std::filesystem::temp_directory_path() / "lensport-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    auto server = lensport::Server::open({dir_, {}, std::nullopt, false});
+    auto server = lensport::Server::open({dir_, {}, std::nullopt, false, pipewireRemote});
     if (!server) throw std::runtime_error(server.error());
     server_ = std::move(*server);
     auto thread = base::spawn_thread("lensport-bench", [this] { server_->run(); });
@@ -78,8 +83,53 @@ void BM_ThroughDaemon(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ThroughDaemon)->Arg(0)->ArgName("format")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThroughDaemon)->Arg(2)->ArgName("format")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThroughDaemon)->Arg(0)->ArgName("format")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThroughDaemon)->Arg(2)->ArgName("format")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same frames read from the camera's PipeWire node, in the same size
+// (BGRx: one copy into the node's buffer) or converted to NV12.
+void BM_ThroughPipewireNode(benchmark::State& state) {
+  lensport::testing::PipewireDaemon pipewire;
+  if (auto failed = pipewire.start()) return state.SkipWithError(("no PipeWire daemon: " + *failed).c_str());
+  Daemon daemon(pipewire.remote());
+  const auto pixels = state.range(0) == 0 ? lensport::testing::PixelKind::bgrx : lensport::testing::PixelKind::nv12;
+  auto consumer = lensport::testing::PipewireConsumer::connect(pipewire.remote(), "Zarnell Zovuzo",
+                                                               {kWidth, kHeight, pixels}, sizeof(std::uint64_t));
+  auto writer = camcore::SinkWriter::connect(daemon.socket());
+  if (!consumer || !writer) return state.SkipWithError("cannot connect to the camera");
+  // Streaming once the standby card arrives; a frame pushed before would find no reader.
+  if (!(*consumer)->wait_frames(1, std::chrono::seconds(5))) return state.SkipWithError("the node sends nothing");
+  std::uint64_t number = 0;
+  for (auto _ : state) {
+    ++number;
+    std::optional<camcore::SurfaceLease> lease;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!(lease = writer->acquire(kWidth, kHeight))) {
+      if (std::chrono::steady_clock::now() > deadline) return state.SkipWithError("the camera keeps every surface");
+      std::this_thread::yield();
+    }
+    std::memcpy((*lease)->data(), &number, sizeof(number));
+    const auto before = (*consumer)->frames();
+    auto pushed = writer->push(std::move(*lease), 0);
+    if (!pushed) return state.SkipWithError(pushed.error().message.c_str());
+    if (*pushed == camcore::Push::dropped) {
+      --number;
+      continue;
+    }
+    // A converted frame carries no number; its arrival after the push is enough.
+    auto frame = (*consumer)->next_frame(std::chrono::seconds(2), [&](const lensport::testing::ConsumedFrame& f) {
+      std::uint64_t seen = 0;
+      std::memcpy(&seen, f.bytes.data(), std::min(sizeof(seen), f.bytes.size()));
+      return seen == number || pixels != lensport::testing::PixelKind::bgrx;
+    }, before);
+    if (!frame) return state.SkipWithError("no frame from the node");
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThroughPipewireNode)->Arg(0)->ArgName("nv12")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThroughPipewireNode)->Arg(1)->ArgName("nv12")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyFloor(benchmark::State& state) {
   std::vector<std::uint8_t> from(kWidth * kHeight * 4, 1), into(kWidth * kHeight * 4);

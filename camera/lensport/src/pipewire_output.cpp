@@ -161,6 +161,12 @@ struct PipewireOutput::Impl {
     pw_stream_trigger_process(stream);
   }
 
+  // A cycle asked for while the last one still ran is not started: a frame
+  // still waiting when a cycle ends starts the next.
+  void cycle_done() {
+    if (pending) pw_stream_trigger_process(stream);
+  }
+
   void process() {
     if (!pending) return;
     const auto [frame, at] = *std::exchange(pending, std::nullopt);
@@ -203,6 +209,7 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
     if (id == SPA_PARAM_Format) static_cast<Impl*>(data)->format_changed(param);
   };
   events.process = [](void* data) { static_cast<Impl*>(data)->process(); };
+  events.trigger_done = [](void* data) { static_cast<Impl*>(data)->cycle_done(); };
   return events;
 }();
 

@@ -5,6 +5,7 @@
 #include <spa/utils/result.h>
 
 #include <condition_variable>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <fmt/format.h>
@@ -32,6 +33,7 @@ struct PipewireConsumer::Impl {
   spa_hook registryListener{}, streamListener{};
   std::string wantedNode;
   StreamFormat asked;
+  std::size_t keepBytes = 0;
 
   // Guarded by `lock`; written on PipeWire's thread.
   mutable std::mutex lock;
@@ -118,10 +120,11 @@ struct PipewireConsumer::Impl {
     frame.bytes = std::move(spare);
     frame.bytes.clear();
     const spa_buffer& b = *buffer->buffer;
-    for (std::uint32_t i = 0; i < b.n_datas; ++i) {
+    for (std::uint32_t i = 0; i < b.n_datas && frame.bytes.size() < keepBytes; ++i) {
       const auto* bytes = static_cast<const std::uint8_t*>(b.datas[i].data);
+      const std::size_t size = std::min<std::size_t>(b.datas[i].chunk->size, keepBytes - frame.bytes.size());
       if (bytes) frame.bytes.insert(frame.bytes.end(), bytes + b.datas[i].chunk->offset,
-                                    bytes + b.datas[i].chunk->offset + b.datas[i].chunk->size);
+                                    bytes + b.datas[i].chunk->offset + size);
     }
     if (const auto* header = static_cast<const spa_meta_header*>(
             spa_buffer_find_meta_data(&b, SPA_META_Header, sizeof(spa_meta_header))))
@@ -238,12 +241,14 @@ const pw_stream_events PipewireConsumer::Impl::kStreamEvents = [] {
 
 std::expected<std::unique_ptr<PipewireConsumer>, std::string> PipewireConsumer::connect(const std::string& remote,
                                                                                       const std::string& node,
-                                                                                      StreamFormat format) {
+                                                                                      StreamFormat format,
+                                                                                      std::size_t keepBytes) {
   static std::once_flag once;
   std::call_once(once, [] { pw_init(nullptr, nullptr); });
   auto impl = std::make_unique<Impl>();
   impl->wantedNode = node;
   impl->asked = format;
+  impl->keepBytes = keepBytes;
   if (auto failed = impl->start(remote); !failed.empty()) return std::unexpected(failed);
   std::optional<std::uint32_t> target;
   {
@@ -269,10 +274,11 @@ std::optional<StreamFormat> PipewireConsumer::wait_format(std::chrono::milliseco
 }
 
 std::optional<ConsumedFrame> PipewireConsumer::next_frame(std::chrono::milliseconds timeout,
-                                                        const std::function<bool(const ConsumedFrame&)>& wanted) {
+                                                        const std::function<bool(const ConsumedFrame&)>& wanted,
+                                                        std::optional<std::uint64_t> after) {
   std::unique_lock held(impl_->lock);
   const auto end = Clock::now() + timeout;
-  auto seen = impl_->frames;
+  auto seen = after.value_or(impl_->frames);
   while (true) {
     if (!impl_->changed.wait_until(held, end, [&] { return impl_->frames > seen; })) return std::nullopt;
     seen = impl_->frames;

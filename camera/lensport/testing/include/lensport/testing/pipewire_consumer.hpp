@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,20 +34,21 @@ struct ConsumedFrame {
 class PipewireConsumer {
  public:
   // Connects to `remote`, waits for a node named `node` and links a stream
-  // asking for `format` to it.
-  static std::expected<std::unique_ptr<PipewireConsumer>, std::string> connect(const std::string& remote,
-                                                                             const std::string& node,
-                                                                             StreamFormat format);
+  // asking for `format` to it. Of each frame it keeps the first `keepBytes`.
+  static std::expected<std::unique_ptr<PipewireConsumer>, std::string> connect(
+      const std::string& remote, const std::string& node, StreamFormat format,
+      std::size_t keepBytes = std::numeric_limits<std::size_t>::max());
   ~PipewireConsumer();
   PipewireConsumer(const PipewireConsumer&) = delete;
   PipewireConsumer& operator=(const PipewireConsumer&) = delete;
 
   // The format the link settled on, once it has.
   std::optional<StreamFormat> wait_format(std::chrono::milliseconds timeout);
-  // Waits for a frame newer than every frame read so far and for which
-  // `wanted` holds (any, when empty).
+  // Waits for a frame for which `wanted` holds (any, when empty), read after
+  // the first `after` frames (by default, after every frame read so far).
   std::optional<ConsumedFrame> next_frame(std::chrono::milliseconds timeout,
-                                          const std::function<bool(const ConsumedFrame&)>& wanted = {});
+                                          const std::function<bool(const ConsumedFrame&)>& wanted = {},
+                                          std::optional<std::uint64_t> after = std::nullopt);
   // Waits for `count` more frames, without copying any.
   bool wait_frames(std::uint64_t count, std::chrono::milliseconds timeout);
   // Frames read so far, and the producer frame numbers of those missing

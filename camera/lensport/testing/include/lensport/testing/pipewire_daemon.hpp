@@ -56,9 +56,9 @@ context.modules = [
     try {
       daemon_.emplace("env",
                       std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir_.string(), "PIPEWIRE_RUNTIME_DIR=" + dir_.string(),
-                                               "HOME=" + dir_.string(), "PIPEWIRE_DEBUG=3", "pipewire", "-c",
+                                               "HOME=" + dir_.string(), "pipewire", "-c",
                                                (dir_ / "pipewire.conf").string()},
-                      base::SpawnOptions{});
+                      base::SpawnOptions{.err = base::Stdio::Null});
     } catch (const std::exception& e) {
       return e.what();
     }
