@@ -47,7 +47,8 @@ constexpr std::string_view kGuide = R"guide({
     ],
     "linux": [
       "Zarnell Zovuzo starts its camera daemon, lensport, by itself; programs on this computer read the camera from there.",
-      "So that every video program (browsers, video calls, streaming apps) lists the camera, the v4l2loopback kernel module must be loaded once. If your system does not have it, install it first (on Debian: sudo apt install v4l2loopback-dkms).",
+      "Programs that use the desktop's camera portal or PipeWire (Firefox, Chromium, Flatpak programs) list the camera as it is, with nothing to install: pick Zarnell Zovuzo when the program asks for the camera.",
+      "So that programs that read V4L2 devices only list the camera too, the v4l2loopback kernel module must be loaded once. If your system does not have it, install it first (on Debian: sudo apt install v4l2loopback-dkms).",
       "In a terminal, run: sudo modprobe v4l2loopback card_label=\"Zarnell Zovuzo\" exclusive_caps=1",
       "To load it at every start, put the line v4l2loopback into /etc/modules-load.d/zarnell-zovuzo.conf and the line options v4l2loopback card_label=\"Zarnell Zovuzo\" exclusive_caps=1 into /etc/modprobe.d/zarnell-zovuzo.conf.",
       "The camera looks for that device when it starts: if Zarnell Zovuzo was already running, restart your computer.",

@@ -61,14 +61,16 @@ TEST(GuideTest, TheLinuxStepsTellHowEveryVideoProgramSeesTheCamera) {
     return -1;
   };
   const int daemon = step_with("starts its camera daemon");
+  const int portal = step_with("camera portal or PipeWire");
   const int load_now = step_with("sudo modprobe v4l2loopback card_label=\"Zarnell Zovuzo\" exclusive_caps=1");
   const int at_boot = step_with("/etc/modules-load.d/");
   const int options = step_with("options v4l2loopback card_label=\"Zarnell Zovuzo\" exclusive_caps=1 into /etc/modprobe.d/");
   const int choose = step_with("choose Zarnell Zovuzo as the camera");
-  for (int found : {daemon, load_now, at_boot, options, choose}) EXPECT_GE(found, 0);
+  for (int found : {daemon, portal, load_now, at_boot, options, choose}) EXPECT_GE(found, 0);
   // In the order a user follows them: the module is loaded before it is made
   // permanent, and the camera is picked last.
-  EXPECT_LT(daemon, load_now);
+  EXPECT_LT(daemon, portal);
+  EXPECT_LT(portal, load_now);
   EXPECT_LT(load_now, at_boot);
   EXPECT_EQ(choose, static_cast<int>(linux_steps.size()) - 1);
 }
