@@ -35,6 +35,7 @@ struct PipewireOutput::Impl {
   pw_loop* loop = nullptr;
   pw_context* context = nullptr;
   spa_source* retry = nullptr;
+  spa_source* cycleEnd = nullptr;  // signalled from PipeWire's data thread
   pw_core* core = nullptr;
   pw_stream* stream = nullptr;
   spa_hook coreListener{}, streamListener{};
@@ -162,9 +163,10 @@ struct PipewireOutput::Impl {
   }
 
   // A cycle asked for while the last one still ran is not started: a frame
-  // still waiting when a cycle ends starts the next.
-  void cycle_done() {
-    if (pending) pw_stream_trigger_process(stream);
+  // still waiting when a cycle ends starts the next. PipeWire tells of the
+  // end on its own data thread, which only passes the word on to this loop.
+  void cycle_ended() {
+    if (pending && stream) pw_stream_trigger_process(stream);
   }
 
   void process() {
@@ -209,7 +211,10 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
     if (id == SPA_PARAM_Format) static_cast<Impl*>(data)->format_changed(param);
   };
   events.process = [](void* data) { static_cast<Impl*>(data)->process(); };
-  events.trigger_done = [](void* data) { static_cast<Impl*>(data)->cycle_done(); };
+  events.trigger_done = [](void* data) {
+    auto* impl = static_cast<Impl*>(data);
+    pw_loop_signal_event(impl->loop, impl->cycleEnd);
+  };
   return events;
 }();
 
@@ -225,6 +230,8 @@ PipewireOutput::PipewireOutput(PipewireOptions options) : impl_(std::make_unique
   }
   d.retry = pw_loop_add_timer(
       d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->on_retry(); }, &d);
+  d.cycleEnd = pw_loop_add_event(
+      d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->cycle_ended(); }, &d);
   pw_loop_enter(d.loop);
   d.connect();
   pw_loop_leave(d.loop);
@@ -240,6 +247,7 @@ PipewireOutput::~PipewireOutput() {
   pw_loop_enter(d.loop);
   d.disconnect();
   pw_loop_destroy_source(d.loop, d.retry);
+  pw_loop_destroy_source(d.loop, d.cycleEnd);
   pw_loop_leave(d.loop);
   pw_context_destroy(d.context);
   pw_loop_destroy(d.loop);
