@@ -78,6 +78,15 @@ PanicHook set_panic_hook(PanicHook hook) {
   return std::exchange(hook_slot(), std::move(hook));
 }
 
+std::exception_ptr catch_panic(const std::function<void()>& body) {
+  try {
+    body();
+    return nullptr;
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
 void run_guarded(const std::function<void()>& body) {
   std::string message;
   try {

@@ -58,6 +58,26 @@ TEST_F(HookCapture, StrayExceptionsCarryTheirText) {
   EXPECT_EQ(seen_[0].thread, "thrower");
 }
 
+TEST_F(HookCapture, CatchPanicHandsThePanicBackAndTheThreadGoesOn) {
+  std::string resumed;
+  bool went_on = false;
+  auto thread = spawn_thread("catcher", [&] {
+    EXPECT_EQ(catch_panic([] {}), nullptr);
+    const std::exception_ptr caught = catch_panic([] { panic("part failed"); });
+    went_on = true;
+    try {
+      std::rethrow_exception(caught);
+    } catch (const Panic& panic) {
+      resumed = panic.message();
+    }
+  });
+  ASSERT_TRUE(thread);
+  thread->join();
+  EXPECT_TRUE(went_on);
+  EXPECT_EQ(resumed, "part failed");
+  ASSERT_EQ(seen_.size(), 1u) << "the hook runs once, where the panic was raised";
+}
+
 TEST(Panic, MainThreadExitsWith101) {
   EXPECT_EXIT(panic("main thread fault"), ::testing::ExitedWithCode(101), "thread 'main' panicked at .*main thread fault");
 }
