@@ -1,0 +1,12 @@
+#pragma once
+// The nets' weights files, whole, as built into the program. Whether they are
+// the generated placeholders is `kPlaceholder` in tinynet_weights/placeholder.hpp.
+#include <cstddef>
+#include <span>
+
+namespace tinynet_weights {
+
+std::span<const std::byte> selfie();   // the segmentation net's ZQN1 file
+std::span<const std::byte> movenet();  // the pose net's ZQN1 file
+
+}  // namespace tinynet_weights
