@@ -38,7 +38,7 @@ struct LoadCase {
 };
 
 TEST(NetLoad, TheFirstFailingTensorInLoadOrderIsReported) {
-  const auto zero = [](const std::string&, std::size_t) { return 0.0f; };
+  const auto zero = [](const TensorSpec&, std::vector<float>&) {};
   const std::vector<LoadCase> cases = {
       {"pointwise 17's bias and later ones missing", false,
        [](auto& t) {
@@ -80,8 +80,8 @@ TEST(NetLoad, TablesHoldTheNetsTensorCounts) {
 
 TEST(Selfie, ZeroWeightsGiveTheSigmoidOfTheOutputBiasEverywhere) {
   const float bias = 0.75f;
-  const std::vector<std::byte> file = weights_file(selfie::tensor_table(), [&](const std::string& name, std::size_t) {
-    return name == "conv2d_transpose.b" ? bias : 0.0f;
+  const std::vector<std::byte> file = weights_file(selfie::tensor_table(), [&](const TensorSpec& spec, auto& data) {
+    if (spec.name == "conv2d_transpose.b") data = {bias};
   });
   for (const Isa isa : runnable_isas()) {
     auto net = Selfie::create(file, isa);
@@ -97,7 +97,7 @@ TEST(Selfie, ZeroWeightsGiveTheSigmoidOfTheOutputBiasEverywhere) {
 }
 
 TEST(Selfie, RunsAreRepeatableAndASmallerSizeReusesTheArena) {
-  const std::vector<std::byte> file = random_weights(selfie::tensor_table(), 11, 0.3f);
+  const std::vector<std::byte> file = random_weights(selfie::tensor_table(), 11, 1.5f);
   for (const Isa isa : runnable_isas()) {
     auto net = Selfie::create(file, isa);
     auto fresh = Selfie::create(file, isa);
@@ -115,7 +115,7 @@ TEST(Selfie, RunsAreRepeatableAndASmallerSizeReusesTheArena) {
 }
 
 TEST(Selfie, BlackAndWhiteGiveNoNan) {
-  auto net = Selfie::create(random_weights(selfie::tensor_table(), 12, 0.5f), Isa::detect());
+  auto net = Selfie::create(random_weights(selfie::tensor_table(), 12, 1.5f), Isa::detect());
   ASSERT_TRUE(net.has_value());
   for (const std::uint8_t level : {0, 255}) {
     std::vector<float> mask(144 * 256);
@@ -125,7 +125,7 @@ TEST(Selfie, BlackAndWhiteGiveNoNan) {
 }
 
 TEST(Selfie, WrongSizesPanicBeforeAnyMemoryIsTouched) {
-  auto net = Selfie::create(random_weights(selfie::tensor_table(), 13, 0.1f), Isa::Scalar);
+  auto net = Selfie::create(random_weights(selfie::tensor_table(), 13, 1.5f), Isa::Scalar);
   ASSERT_TRUE(net.has_value());
   std::vector<float> out(16 * 16);
   const auto rgb = random_rgb(16 * 16, 1);
@@ -140,7 +140,7 @@ TEST(Selfie, WrongSizesPanicBeforeAnyMemoryIsTouched) {
 }
 
 TEST(Movenet, FourThreadsGiveTheSameBitsAsOne) {
-  const std::vector<std::byte> file = random_weights(movenet::tensor_table(), 21, 0.2f);
+  const std::vector<std::byte> file = random_weights(movenet::tensor_table(), 21, 1.5f);
   const auto rgb = random_rgb(192 * 192, 22);
   for (const Isa isa : runnable_isas()) {
     auto one = Movenet::create(file, isa, 1);
@@ -153,7 +153,7 @@ TEST(Movenet, FourThreadsGiveTheSameBitsAsOne) {
 }
 
 TEST(Movenet, WrongInputLengthsPanic) {
-  auto net = Movenet::create(random_weights(movenet::tensor_table(), 23, 0.1f), Isa::Scalar, 1);
+  auto net = Movenet::create(random_weights(movenet::tensor_table(), 23, 1.5f), Isa::Scalar, 1);
   ASSERT_TRUE(net.has_value());
   for (const std::size_t length : {110'591u, 110'593u})
     EXPECT_NE(panic_text([&] { net->run(std::vector<std::uint8_t>(length)); }).find("left == right"),
@@ -162,7 +162,7 @@ TEST(Movenet, WrongInputLengthsPanic) {
 }
 
 TEST(Movenet, BlackAndWhiteGiveNoNan) {
-  auto net = Movenet::create(random_weights(movenet::tensor_table(), 24, 0.2f), Isa::detect(), 1);
+  auto net = Movenet::create(random_weights(movenet::tensor_table(), 24, 1.5f), Isa::detect(), 1);
   ASSERT_TRUE(net.has_value());
   for (const std::uint8_t level : {0, 255})
     for (const movenet::Keypoint& k : net->run(std::vector<std::uint8_t>(192 * 192 * 3, level))) {
