@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/debug_quoted.hpp"
 #include "json/source.hpp"
 #include "json/value.hpp"
 #include "json/write.hpp"
@@ -18,25 +19,7 @@ std::string describe_float(double v) {
   return fmt::format("floating point `{}`", text ? *text : (std::isnan(v) ? "NaN" : (v < 0 ? "-inf" : "inf")));
 }
 
-std::string describe_string(std::string_view s) {
-  std::string out = "string \"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (u < 0x20 || u == 0x7F) out += fmt::format("\\u{{{:x}}}", u);
-        else out.push_back(c);
-    }
-  }
-  out.push_back('"');
-  return out;
-}
+std::string describe_string(std::string_view s) { return "string " + base::debug_quoted(s); }
 
 std::string describe(const Number& n) {
   switch (n.kind) {

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/debug_quoted.hpp"
+
 namespace tinynet::format {
 namespace {
 
@@ -27,25 +29,6 @@ std::uint64_t read_u64(std::span<const std::byte> bytes, std::size_t at) {
 
 bool fits(std::span<const std::byte> bytes, std::size_t at, std::size_t length) {
   return at <= bytes.size() && length <= bytes.size() - at;
-}
-
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20)
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-        else
-          out += c;
-    }
-  }
-  return out + "\"";
 }
 
 // One table record; fails with the error the record earns, checked in file order.
@@ -140,9 +123,9 @@ std::string to_string(const Error& error) {
     case Error::Kind::BadMagic: return "BadMagic";
     case Error::Kind::BadVersion: return fmt::format("BadVersion({})", error.version);
     case Error::Kind::BadEntry: return fmt::format("BadEntry({})", error.index);
-    case Error::Kind::Missing: return fmt::format("Missing({})", quoted(error.name));
+    case Error::Kind::Missing: return fmt::format("Missing({})", base::debug_quoted(error.name));
     case Error::Kind::Shape:
-      return fmt::format("Shape {{ name: {}, want: [{}], got: [{}] }}", quoted(error.name),
+      return fmt::format("Shape {{ name: {}, want: [{}], got: [{}] }}", base::debug_quoted(error.name),
                          fmt::join(error.want, ", "), fmt::join(error.got, ", "));
   }
   return "Truncated";
