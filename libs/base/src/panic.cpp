@@ -1,4 +1,5 @@
 #include "base/panic.hpp"
+#include "base/catch_panic.hpp"
 
 #include <cxxabi.h>
 #include <execinfo.h>

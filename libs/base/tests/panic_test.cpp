@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 
+#include "base/catch_panic.hpp"
 #include "base/panic.hpp"
 #include "base/thread.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/catch_panic.hpp"
 #include "base/panic.hpp"
 #include "base/thread.hpp"
 

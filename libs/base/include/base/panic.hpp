@@ -4,7 +4,7 @@
 // `panic` runs the panic hook on the calling thread. On the process's main
 // thread the process then exits with code 101; on any other thread it raises
 // `Panic`, which unwinds to the thread's entry in `spawn_thread` and ends that
-// thread alone. Only `run_guarded` and `catch_panic` may catch a `Panic`.
+// thread alone. Nothing else may catch a `Panic`.
 #include <exception>
 #include <functional>
 #include <source_location>
@@ -48,12 +48,6 @@ PanicHook set_panic_hook(PanicHook hook);
 // stray exception is reported to the hook like a panic. On the main thread a
 // stray exception exits the process with code 101.
 void run_guarded(const std::function<void()>& body);
-
-// Runs `body` and hands back what ended it early: its panic (the hook already
-// ran) or a stray exception, or nothing when it returned. For a side thread
-// that must survive a failing task and raise the failure elsewhere (with
-// std::rethrow_exception), as a worker pool does for its caller.
-std::exception_ptr catch_panic(const std::function<void()>& body);
 
 // The calling thread's name ("unnamed" when it has none; the process's main
 // thread is "main").
