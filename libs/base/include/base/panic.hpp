@@ -4,7 +4,8 @@
 // `panic` runs the panic hook on the calling thread. On the process's main
 // thread the process then exits with code 101; on any other thread it raises
 // `Panic`, which unwinds to the thread's entry in `spawn_thread` and ends that
-// thread alone. Nothing else may catch a `Panic`.
+// thread alone. Nothing else may catch a `Panic`, except `catch_panic`
+// (base/catch_panic.hpp), which hands it back to be raised again elsewhere.
 #include <exception>
 #include <functional>
 #include <source_location>
