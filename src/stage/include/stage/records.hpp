@@ -1,7 +1,8 @@
 #pragma once
 // The stage's stored and exchanged records: "stage.json", the web service's
-// settings record, and the snapshot the front end sees. Readers skip keys a
-// record does not have, refuse a repeated key and also take the array form.
+// settings record (stage/remote.hpp), and the snapshot the front end sees.
+// Readers skip keys a record does not have, refuse a repeated key and also
+// take the array form.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "json/record.hpp"
 #include "json/value.hpp"
+#include "stage/remote.hpp"
 #include "stage_output/output.hpp"
 #include "stage_overlay/big_gift.hpp"
 
@@ -23,18 +25,6 @@ struct Cache {
   bool refused = false;                // the last push was answered 400 or 413
   std::optional<std::uint64_t> support_rev;
   friend bool operator==(const Cache&, const Cache&) = default;
-};
-
-// The mark of the last settings change made by remote support.
-struct SupportMark {
-  std::uint64_t rev = 0;
-};
-
-// The stage settings the web service keeps for the account.
-struct Remote {
-  std::optional<json::Value> settings;  // none when the account has none
-  std::uint64_t rev = 0;
-  std::optional<SupportMark> support;
 };
 
 // The big-gift thresholds and the choices the front end offers for them.
@@ -75,16 +65,6 @@ inline constexpr auto json::shape<stage::Cache> = json::record(
     json::field("conflict", &stage::Cache::conflict), json::field("refused", &stage::Cache::refused),
     json::field("support_rev", &stage::Cache::support_rev).null_when_none())
                                                       .ignore_unknown();
-
-template <>
-inline constexpr auto json::shape<stage::SupportMark> =
-    json::record("SupportMark", json::field("rev", &stage::SupportMark::rev).required()).ignore_unknown();
-
-template <>
-inline constexpr auto json::shape<stage::Remote> =
-    json::record("Remote", json::field("settings", &stage::Remote::settings),
-                 json::field("rev", &stage::Remote::rev).required(), json::field("support", &stage::Remote::support))
-        .ignore_unknown();
 
 template <>
 inline constexpr auto json::shape<stage::GiftMins> =

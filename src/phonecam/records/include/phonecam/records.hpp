@@ -1,0 +1,125 @@
+#pragma once
+// The phone camera's exchange with the web service: the answers to a session
+// start, a join-code request, a signalling poll and the pairing list; the form
+// of session and pairing ids; and the messages the desktop may send.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/record.hpp"
+#include "json/value.hpp"
+
+namespace phonecam {
+
+struct Session {
+  std::string sessionId;
+  std::string joinUrl;  // the page the phone opens to join
+  std::uint64_t expiresAt = 0;
+  std::uint64_t serverNow = 0;
+  std::vector<json::Value> iceServers;  // passed on unchanged
+};
+
+// A join link for a session that is already open.
+struct Code {
+  std::string sessionId;
+  std::string joinUrl;
+  std::uint64_t expiresAt = 0;
+  std::uint64_t serverNow = 0;
+};
+
+// One message from the phone, passed on as it came.
+struct Signal {
+  std::uint64_t seq = 0;
+  json::Value msg;
+};
+
+// The paired phone linked to a session.
+struct PhoneLink {
+  std::string pairingId;
+  std::string label;
+  std::uint64_t epoch = 0;
+};
+
+struct Poll {
+  std::uint64_t seq = 0;
+  std::vector<Signal> msgs;
+  std::string state;  // the service's word, passed through
+  std::uint64_t serverNow = 0;
+  std::optional<PhoneLink> phone;
+};
+
+// A phone the account has paired before.
+struct Pairing {
+  std::string pairingId;
+  std::string label;
+  std::uint64_t lastSeenAt = 0;
+  bool connected = false;
+};
+
+struct Pairings {
+  std::vector<Pairing> pairings;
+};
+
+// Exactly 32 characters of "0" to "9" and "a" to "f": session and pairing ids.
+bool valid_session(std::string_view id);
+
+// The body of a session start: "lane" unless it is 0, "second": true when asked.
+json::Value start_body(std::uint32_t lane, bool second);
+
+// The signalling message the desktop may send, rebuilt from the keys its type
+// allows ("offer" and "answer" with "sdp", "ice" with "candidate", "sdpMid" and
+// "sdpMLineIndex", "bye" alone) within their lengths; none when it is refused.
+std::optional<json::Value> clean_msg(const json::Value& message);
+
+}  // namespace phonecam
+
+template <>
+inline constexpr auto json::shape<phonecam::Session> =
+    json::record("Session", json::field("sessionId", &phonecam::Session::sessionId).required(),
+                 json::field("joinUrl", &phonecam::Session::joinUrl).required(),
+                 json::field("expiresAt", &phonecam::Session::expiresAt).required(),
+                 json::field("serverNow", &phonecam::Session::serverNow).required(),
+                 json::field("iceServers", &phonecam::Session::iceServers).required())
+        .ignore_unknown();
+
+template <>
+inline constexpr auto json::shape<phonecam::Code> =
+    json::record("Code", json::field("sessionId", &phonecam::Code::sessionId).required(),
+                 json::field("joinUrl", &phonecam::Code::joinUrl).required(),
+                 json::field("expiresAt", &phonecam::Code::expiresAt).required(),
+                 json::field("serverNow", &phonecam::Code::serverNow).required())
+        .ignore_unknown();
+
+template <>
+inline constexpr auto json::shape<phonecam::Signal> =
+    json::record("Signal", json::field("seq", &phonecam::Signal::seq).required(),
+                 json::field("msg", &phonecam::Signal::msg).required())
+        .ignore_unknown();
+
+template <>
+inline constexpr auto json::shape<phonecam::PhoneLink> =
+    json::record("PhoneLink", json::field("pairingId", &phonecam::PhoneLink::pairingId).required(),
+                 json::field("label", &phonecam::PhoneLink::label), json::field("epoch", &phonecam::PhoneLink::epoch))
+        .ignore_unknown();
+
+template <>
+inline constexpr auto json::shape<phonecam::Poll> =
+    json::record("Poll", json::field("seq", &phonecam::Poll::seq).required(),
+                 json::field("msgs", &phonecam::Poll::msgs), json::field("state", &phonecam::Poll::state).required(),
+                 json::field("serverNow", &phonecam::Poll::serverNow).required(),
+                 json::field("phone", &phonecam::Poll::phone).null_when_none())
+        .ignore_unknown();
+
+template <>
+inline constexpr auto json::shape<phonecam::Pairing> =
+    json::record("Pairing", json::field("pairingId", &phonecam::Pairing::pairingId).required(),
+                 json::field("label", &phonecam::Pairing::label),
+                 json::field("lastSeenAt", &phonecam::Pairing::lastSeenAt),
+                 json::field("connected", &phonecam::Pairing::connected))
+        .ignore_unknown();
+
+template <>
+inline constexpr auto json::shape<phonecam::Pairings> =
+    json::record("Pairings", json::field("pairings", &phonecam::Pairings::pairings).required()).ignore_unknown();
