@@ -1,24 +1,16 @@
 // The account API's requests: their bodies in the order the service reads
 // them, and the checks on their answers.
 #include "api/api.hpp"
+#include "endpoint.hpp"
 
 namespace api {
 namespace {
 
-using Outcome = std::expected<std::optional<json::Value>, ApiError>;
+using endpoint::ignored;
+using endpoint::object;
+using endpoint::Outcome;
 
 std::string account_path(std::string_view path) { return std::string(kAccountPrefix) + std::string(path); }
-
-ApiError bad_response() { return ApiError::local("bad_response", "Something went wrong. Please try again."); }
-
-// A JSON object of text members in the given order (built outside the
-// coroutines: g++ 12 cannot keep an initializer list in a coroutine frame).
-template <typename... Texts>
-json::Value object(std::pair<const char*, Texts>... members) {
-  json::Object body;
-  (body.set(members.first, json::Value(std::move(members.second))), ...);
-  return body;
-}
 
 json::Value device_body() { return object(std::pair{"appVersion", "0.1.0"}, std::pair{"locale", "en"}); }
 
@@ -34,11 +26,6 @@ std::expected<Me, ApiError> me_from(Outcome outcome) {
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   if (auto me = account_view(*outcome)) return *me;
   return std::unexpected(bad_response());
-}
-
-std::expected<void, ApiError> ignored(Outcome outcome) {
-  if (!outcome) return std::unexpected(std::move(outcome.error()));
-  return {};
 }
 
 }  // namespace

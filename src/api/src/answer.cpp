@@ -15,7 +15,6 @@ namespace api {
 namespace {
 
 constexpr std::string_view kLimitMessage = "You have reached the limit for now. Wait a little and try again.";
-constexpr std::string_view kGeneralMessage = "Something went wrong. Please try again.";
 constexpr std::string_view kCreditsMessage = "You have no credits left for this kind of video.";
 
 std::string lowercase_ascii(std::string_view text) {
@@ -139,7 +138,7 @@ ApiError error_from(std::uint16_t status, const std::optional<json::Value>& body
     error.message = kCreditsMessage;
   } else {
     error.code = code.value_or("server_error");
-    error.message = message.value_or(std::string(status == 429 ? kLimitMessage : kGeneralMessage));
+    error.message = message.value_or(std::string(status == 429 ? kLimitMessage : kTryAgainMessage));
   }
   return error;
 }

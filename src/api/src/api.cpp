@@ -27,6 +27,10 @@ boost::asio::awaitable<std::expected<std::optional<json::Value>, ApiError>> Api:
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = json::to_text(*body);
   }
+  co_return co_await exchange(std::move(request));
+}
+
+boost::asio::awaitable<std::expected<std::optional<json::Value>, ApiError>> Api::exchange(http::Request request) const {
   const http::Reply reply = co_await client_.send(std::move(request));
   if (reply.ending == http::Ending::NoAnswer) co_return std::unexpected(ApiError::local("network", unreachable_message()));
   co_return answer(reply);

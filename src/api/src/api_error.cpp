@@ -35,4 +35,6 @@ std::string ApiError::debug_text() const {
                      quoted(message), retry_after ? fmt::format("Some({})", *retry_after) : "None");
 }
 
+ApiError bad_response() { return ApiError::local("bad_response", std::string(kTryAgainMessage)); }
+
 }  // namespace api

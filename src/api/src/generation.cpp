@@ -11,8 +11,35 @@ namespace {
 
 constexpr std::size_t kIdBytes = 32;
 constexpr std::size_t kNameScalars = 24;
+constexpr std::size_t kPowerTextBytes = 16;
+constexpr std::size_t kIdeaScalars = 120;
+constexpr std::size_t kPowerNameScalars = 24;
+
+bool blank(const std::optional<std::string>& text) { return !text || base::trim_unicode(*text).empty(); }
+
+bool power_text_ok(const std::string& text) {
+  return text.size() <= kPowerTextBytes && !base::trim_unicode(text).empty() && std::ranges::all_of(text, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+  });
+}
+
+bool at_most(const std::optional<std::string>& text, std::size_t scalars) {
+  return !text || base::scalar_count(base::trim_unicode(*text)) <= scalars;
+}
 
 }  // namespace
+
+std::expected<void, ApiError> GenerateRequest::checked() const {
+  const bool power = kind == "power";
+  const bool ok = !(power && !power_style && blank(idea)) &&
+                  !(kind == "makeme" && (image_base64.empty() || blank(prompt))) &&
+                  (!power_style || valid_style_id(*power_style)) &&
+                  (!boost || (power && valid_style_id(*boost))) &&
+                  (!power_text || (power && power_text_ok(*power_text))) && at_most(idea, kIdeaScalars) &&
+                  (!power || at_most(name, kPowerNameScalars));
+  if (ok) return {};
+  return std::unexpected(ApiError::local("bad_request", std::string(kTryAgainMessage)));
+}
 
 bool valid_style_id(std::string_view id) {
   return !id.empty() && id.size() <= kIdBytes && std::ranges::all_of(id, [](char c) {

@@ -1,8 +1,10 @@
 #pragma once
 // The administration records: users found by a search, and the pages of every
 // user's videos, each a job with its creator and assignees.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/job.hpp"
@@ -47,6 +49,18 @@ struct AdminVideoPage {
   std::optional<std::string> nextCursor;
   bool truncated = false;
 };
+
+// "/admin/upload?" and the form-encoded kind ("background", "clip" or
+// "name"), aspect ("16:9" or "9:16"), still size and, when not blank, the
+// trimmed title cut to 80 characters; none for another kind or aspect.
+std::optional<std::string> admin_upload_path(std::string_view kind, std::string_view aspect, std::uint64_t still_bytes,
+                                             std::string_view title);
+
+// "/admin/videos?limit=24" and, each only when it passes its test, "q" (not
+// blank: trimmed, cut to 64 characters), "status" (a-z and "_") and "cursor"
+// (1 to 5 ASCII digits), form-encoded.
+std::string admin_videos_path(const std::optional<std::string>& q, const std::optional<std::string>& status,
+                              const std::optional<std::string>& cursor);
 
 }  // namespace api
 

@@ -10,13 +10,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
 #include "api/account.hpp"
+#include "api/admin.hpp"
 #include "api/api_error.hpp"
+#include "api/generation.hpp"
 #include "api/http.hpp"
+#include "api/job.hpp"
+#include "api/live.hpp"
 #include "json/value.hpp"
+#include "phonecam/records.hpp"
+#include "remote/records.hpp"
+#include "stage/remote.hpp"
 
 namespace api {
 
@@ -24,6 +32,18 @@ namespace api {
 struct Picture {
   std::string bytes;
   std::string mime;  // "image/png", "image/jpeg" or "image/webp"
+};
+
+// The three ways to hide or show a job again, sent as the last path word.
+enum class HideAction : std::uint8_t { Archive, Delete, Restore };
+// "archive", "delete" or "restore", exactly; none for any other word.
+std::optional<HideAction> hide_action(std::string_view word);
+
+// The battle videos as clip jobs, and whether the service asks the streamer
+// to connect their battles account again.
+struct BattlesVideos {
+  std::vector<Job> videos;
+  bool reconnect = false;
 };
 
 // Decides whether a picture may come from an address (every caller gives
@@ -75,11 +95,115 @@ class Api {
                                                                       std::string verifier) const;
   boost::asio::awaitable<std::expected<void, ApiError>> tiktok_unlink(std::string token) const;
 
+  // The studio API. Each checks its arguments before anything is sent (a
+  // failed check sends nothing) and reads the answer into its record: an
+  // answer without the JSON, key or record it needs is "bad_response".
+  //
+  // One job; an id that fails `valid_id` is "not_found" / "Video not found.".
+  boost::asio::awaitable<std::expected<Job, ApiError>> job(std::string token, std::string id) const;
+  // One page of 50 jobs after `cursor` (left out unless it is all ASCII
+  // digits), of the hidden jobs when `hidden`. Both note every job's keying.
+  boost::asio::awaitable<std::expected<JobPage, ApiError>> jobs(std::string token, std::optional<std::string> cursor,
+                                                                bool hidden) const;
+  // The first page of the user's sound jobs.
+  boost::asio::awaitable<std::expected<JobPage, ApiError>> sounds(std::string token) const;
+  // Archives, deletes or restores a job; the id rule is that of `job`.
+  boost::asio::awaitable<std::expected<HideState, ApiError>> hide(std::string token, std::string id,
+                                                                  HideAction action) const;
+  boost::asio::awaitable<std::expected<Queued, ApiError>> generate(std::string token, GenerateRequest request) const;
+  boost::asio::awaitable<std::expected<Credits, ApiError>> credits(std::string token) const;
+  // The public samples as ready sample jobs (`sample_jobs`); no token is sent.
+  boost::asio::awaitable<std::expected<std::vector<Job>, ApiError>> samples() const;
+  // The power style catalogue of the samples answer; no token is sent.
+  boost::asio::awaitable<std::expected<PowerStyles, ApiError>> power_styles() const;
+  // The battle videos with a valid id and a video in the battles media area,
+  // as jobs "battles-" + id.
+  boost::asio::awaitable<std::expected<BattlesVideos, ApiError>> battles_videos(std::string token) const;
+  // The battles set-up as the service sends it, when it sends JSON.
+  boost::asio::awaitable<std::expected<std::optional<json::Value>, ApiError>> battles_setup(std::string token) const;
+
+  // The live API.
+  boost::asio::awaitable<std::expected<std::vector<RecentGifter>, ApiError>> recent_gifters(std::string token) const;
+  // 1 to 50 gift ids, else "invalid_ids" / "Too many gifts at once.".
+  boost::asio::awaitable<std::expected<std::vector<LiveGift>, ApiError>> live_gifts(
+      std::string token, std::vector<std::uint64_t> ids) const;
+  // The clip the service knows for a gifter; none when it answers null.
+  boost::asio::awaitable<std::expected<std::optional<Gifter>, ApiError>> live_gifter(
+      std::string token, std::string tiktok_user_id, std::optional<std::string> handle) const;
+  boost::asio::awaitable<std::expected<LiveStatus, ApiError>> live_status(std::string token, std::string handle) const;
+  boost::asio::awaitable<std::expected<LiveConnect, ApiError>> live_connect(std::string token, std::string handle) const;
+  boost::asio::awaitable<std::expected<LiveQueued, ApiError>> live_generate(std::string token,
+                                                                           LiveGenerate request) const;
+
+  // The administration API.
+  boost::asio::awaitable<std::expected<std::vector<AdminUser>, ApiError>> admin_users(std::string token,
+                                                                                     std::string query) const;
+  // A page of every user's videos (`admin_videos_path`), without the videos
+  // whose job id fails `valid_id`.
+  boost::asio::awaitable<std::expected<AdminVideoPage, ApiError>> admin_videos(std::string token,
+                                                                              std::optional<std::string> query,
+                                                                              std::optional<std::string> status,
+                                                                              std::optional<std::string> cursor) const;
+  // Gives a job to a user (1 to 128 bytes); the answer's JSON as it came.
+  boost::asio::awaitable<std::expected<json::Value, ApiError>> admin_assign(std::string token, std::string job_id,
+                                                                            std::string user_id) const;
+  // Uploads a video's raw bytes to `path` (from `admin_upload_path`), with
+  // 600 seconds for the whole exchange; the new job's id.
+  boost::asio::awaitable<std::expected<std::string, ApiError>> admin_upload(std::string token, std::string path,
+                                                                            std::string bytes) const;
+
+  // The stage settings the service keeps, and storing new ones over `base_rev`.
+  boost::asio::awaitable<std::expected<stage::Remote, ApiError>> stage_get(std::string token) const;
+  boost::asio::awaitable<std::expected<Rev, ApiError>> stage_put(std::string token, json::Value settings,
+                                                                 std::uint64_t base_rev) const;
+  // Undoes the last change made by remote support; the answer as it came.
+  boost::asio::awaitable<std::expected<std::optional<json::Value>, ApiError>> stage_support_undo(
+      std::string token) const;
+
+  // Remote play: one long poll after `after` (the first, without one, waits
+  // 0 seconds), a play (with a job) or stop, the end of a remote clip (the
+  // detail cut to 200 characters), and the layer page's link.
+  boost::asio::awaitable<std::expected<remote::Listen, ApiError>> remote_listen(std::string token,
+                                                                               std::optional<std::uint64_t> after,
+                                                                               std::uint32_t wait) const;
+  boost::asio::awaitable<std::expected<void, ApiError>> remote_send(std::string token,
+                                                                    std::optional<std::string> job_id) const;
+  boost::asio::awaitable<std::expected<void, ApiError>> remote_ended(std::string token, std::string job_id,
+                                                                     std::uint64_t seq, std::string reason,
+                                                                     std::optional<std::string> detail) const;
+  boost::asio::awaitable<std::expected<remote::LayerLink, ApiError>> layer_link(std::string token) const;
+
+  // The phone camera. Session and pairing ids must pass
+  // `phonecam::valid_session` ("invalid_request" / "bad session id" or "bad
+  // pairing id"); the answers to a start and a code request must name a valid
+  // session (the one asked for) and join on the service's phone-camera page.
+  boost::asio::awaitable<std::expected<phonecam::Session, ApiError>> phonecam_start(std::string token,
+                                                                                   std::uint32_t lane,
+                                                                                   bool second) const;
+  boost::asio::awaitable<std::expected<void, ApiError>> phonecam_stop(std::string token, std::string session) const;
+  boost::asio::awaitable<std::expected<phonecam::Code, ApiError>> phonecam_code(std::string token,
+                                                                               std::string session) const;
+  // A long poll of the phone's messages; the service waits at most 25 s.
+  boost::asio::awaitable<std::expected<phonecam::Poll, ApiError>> phonecam_poll(std::string token,
+                                                                               std::string session,
+                                                                               std::uint64_t after,
+                                                                               std::uint32_t wait) const;
+  // Sends a signalling message cleaned by `phonecam::clean_msg`; a refused
+  // one is "invalid_request" / "bad signal message".
+  boost::asio::awaitable<std::expected<void, ApiError>> phonecam_send(std::string token, std::string session,
+                                                                      json::Value message) const;
+  boost::asio::awaitable<std::expected<phonecam::Pairings, ApiError>> phonecam_pairings(std::string token) const;
+  boost::asio::awaitable<std::expected<void, ApiError>> phonecam_forget(std::string token,
+                                                                        std::string pairing) const;
+
   // One file name directly below base + "/app/studio/v1/battles/media/"
   // (a query after it allowed), and only when the base is https.
   bool battles_media_ok(std::string_view url) const;
 
  private:
+  // Sends a request built here and reads its answer as `call` does.
+  boost::asio::awaitable<std::expected<std::optional<json::Value>, ApiError>> exchange(http::Request request) const;
+
   std::string base_;
   http::Client client_;
 };

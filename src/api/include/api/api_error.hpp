@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "json/value.hpp"
 
@@ -27,5 +28,12 @@ struct ApiError {
 
   bool operator==(const ApiError&) const = default;
 };
+
+// The message of the failures that the user can only try again.
+inline constexpr std::string_view kTryAgainMessage = "Something went wrong. Please try again.";
+
+// "bad_response": an answer of the web service without the JSON, key or
+// record that is needed, or one that fails its checks.
+ApiError bad_response();
 
 }  // namespace api

@@ -4,11 +4,13 @@
 // with its cleaning for the front end.
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "api/api_error.hpp"
 #include "json/record.hpp"
 
 namespace api {
@@ -29,6 +31,12 @@ struct GenerateRequest {
   std::optional<std::string> boost;  // text, not a switch
   std::optional<std::string> power_text;
   std::optional<std::string> creditType;
+
+  // The rules a request meets before it is sent (trimming applies only to
+  // the tests: the request goes out as it came); a broken one is
+  // "bad_request". The kinds "power" and "makeme" have rules of their own.
+  std::expected<void, ApiError> checked() const;
+
   bool operator==(const GenerateRequest&) const = default;
 };
 
