@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "api/rules.hpp"
+
 namespace library {
 namespace {
 
@@ -23,13 +25,15 @@ std::expected<std::filesystem::path, api::ApiError> Zovuzo::fetch_clip(const std
   return std::unexpected(api::ApiError::local("not_ready", "This video is not ready yet."));
 }
 
+api::ApiError cache_failure() { return api::ApiError::local("cache", "Could not save the video on this computer."); }
+
 std::filesystem::path clips_folder(const std::filesystem::path& data_dir) { return data_dir / "clips"; }
 
 std::expected<std::filesystem::path, api::ApiError> clips_dir(const std::filesystem::path& data_dir) {
   std::filesystem::path folder = clips_folder(data_dir);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return std::unexpected(api::ApiError::local("cache", "Could not save the video on this computer."));
+  if (error) return std::unexpected(cache_failure());
   return folder;
 }
 

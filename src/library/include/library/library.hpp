@@ -35,9 +35,10 @@ class Zovuzo {
   const std::shared_ptr<account::TokenStore> token_store;
   // The sender that cancels the TikTok sign-in waiting for its browser.
   SignInSlot sign_in;
-  // Set when a clip generation was just requested.
+  // Set when a clip generation was just requested, before the job watcher is
+  // woken, so that it polls often for a while.
   std::atomic<bool> fresh_job{false};
-  // Wakes the job watcher at once (sign-in, sign-out).
+  // Wakes the job watcher at once (sign-in, sign-out, a new generation).
   base::Notify wake_up;
 
   // Downloads the job's clip into the cache as "{id}.mp4" unless it is there.
@@ -45,6 +46,10 @@ class Zovuzo {
   std::expected<std::filesystem::path, api::ApiError> fetch_clip(const std::filesystem::path& clips_dir,
                                                                  const std::string& id) const;
 };
+
+// "cache" / "Could not save the video on this computer.": the clip cache
+// cannot be found or written.
+api::ApiError cache_failure();
 
 // "clips" inside the application data folder.
 std::filesystem::path clips_folder(const std::filesystem::path& data_dir);

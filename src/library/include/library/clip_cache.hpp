@@ -1,0 +1,82 @@
+#pragma once
+// The clip cache's side files and the clip records the front end lists: a
+// job's poster and sound fetched into the clips folder, each under a time
+// limit and never failing (a missing file is a null path), and the trimming
+// of the folder to its newest files.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "api/api.hpp"
+#include "api/job.hpp"
+#include "json/record.hpp"
+
+namespace library {
+
+// A job as the front end lists it: the job's own keys, then its cached clip
+// and its poster (null when there is none).
+struct Clip {
+  api::Job job;
+  std::optional<std::string> localPath;
+  std::optional<std::string> posterPath;
+};
+
+struct ClipPage {
+  std::vector<Clip> items;
+  std::optional<std::string> nextCursor;  // null on the last page
+};
+
+inline constexpr std::chrono::seconds kPosterTimeLimit{10};
+inline constexpr std::chrono::seconds kSoundTimeLimit{30};
+inline constexpr std::size_t kKeptPosters = 300;
+inline constexpr std::size_t kKeptSounds = 50;
+
+// The job's poster "{id}.still.webp" in the folder, downloaded from its
+// "stillUrl" (at most 4 MiB) unless it is there; none on any failure.
+boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_poster(api::Api api, std::filesystem::path folder,
+                                                                          api::Job job);
+
+// A ready sound job's audio "{id}.mp3" or "{id}.m4a" (as its "resultUrl"
+// ends) in the folder, downloaded (at most 10 MiB) unless it is there; none
+// for any other job and on any failure.
+boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_sound(api::Api api, std::filesystem::path folder,
+                                                                         api::Job job);
+
+// Deletes the folder's files with the extension (without its dot) beyond the
+// `keep` newest by modification time; errors are ignored.
+void evict(const std::filesystem::path& folder, std::size_t keep, std::string_view extension);
+
+// One clip per job, in order: every poster fetched at once, each within
+// `poster_limit`, then the posters trimmed to the newest 300.
+boost::asio::awaitable<std::vector<Clip>> clips(api::Api api, std::filesystem::path folder, std::vector<api::Job> jobs,
+                                                std::chrono::milliseconds poster_limit = kPosterTimeLimit);
+
+// The sound jobs that have their audio file, in order, each fetched at once
+// within `sound_limit`; afterwards the folder keeps the newest 50 of "mp3" and
+// of "m4a". Their clips carry no poster.
+boost::asio::awaitable<std::vector<Clip>> sound_clips(api::Api api, std::filesystem::path folder,
+                                                      std::vector<api::Job> jobs,
+                                                      std::chrono::milliseconds sound_limit = kSoundTimeLimit);
+
+// The library's view of a page: with `hidden` only the archived and deleted
+// jobs that are not samples, else every other job. Order is kept.
+std::vector<api::Job> library_view(std::vector<api::Job> jobs, bool hidden);
+
+}  // namespace library
+
+template <>
+inline constexpr auto json::shape<library::Clip> =
+    json::record("Clip", json::flattened(&library::Clip::job),
+                 json::field("localPath", &library::Clip::localPath).null_when_none(),
+                 json::field("posterPath", &library::Clip::posterPath).null_when_none());
+
+template <>
+inline constexpr auto json::shape<library::ClipPage> =
+    json::record("ClipPage", json::field("items", &library::ClipPage::items),
+                 json::field("nextCursor", &library::ClipPage::nextCursor).null_when_none());
