@@ -9,16 +9,12 @@
 #include "stagelink/follow.hpp"
 
 namespace account {
-namespace {
 
-// The clips folder, when the application data folder can be found.
-std::optional<std::filesystem::path> clips(shell::App& app) {
+std::expected<std::filesystem::path, api::ApiError> clips_dir(shell::App& app) {
   auto data = app.app_data_dir();
-  if (!data) return std::nullopt;
+  if (!data) return std::unexpected(library::cache_failure());
   return library::clips_folder(*data);
 }
-
-}  // namespace
 
 void raise_main(shell::App& app) {
   auto main = app.window("main");
@@ -51,11 +47,11 @@ void AppServices::stage_reset() {
 }
 
 void AppServices::forget_battles() {
-  if (const auto folder = clips(app_)) library::forget_battles(*studio_, *folder);
+  if (const auto folder = clips_dir(app_)) library::forget_battles(*studio_, *folder);
 }
 
 void AppServices::forget_admin() {
-  if (const auto folder = clips(app_)) library::forget_admin(*studio_, *folder);
+  if (const auto folder = clips_dir(app_)) library::forget_admin(*studio_, *folder);
 }
 
 std::expected<void, std::string> AppServices::open_in_browser(const std::string& url) {

@@ -1,5 +1,7 @@
 #pragma once
 // The account's services as the running studio gives them.
+#include <expected>
+#include <filesystem>
 #include <memory>
 
 #include "account/services.hpp"
@@ -15,6 +17,11 @@ namespace account {
 // each; nothing when there is no such window. A TikTok sign-in that comes
 // back and a second start of the studio both bring the studio forward.
 void raise_main(shell::App& app);
+
+// The clips folder, "clips" in the application data folder (not created
+// here); "cache" / "Could not save the video on this computer." when the
+// application data folder cannot be found.
+std::expected<std::filesystem::path, api::ApiError> clips_dir(shell::App& app);
 
 class AppServices : public Services {
  public:

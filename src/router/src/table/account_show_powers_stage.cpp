@@ -2,6 +2,7 @@
 // control; stage overlay.
 #include "account/app_services.hpp"
 #include "account/commands.hpp"
+#include "account/studio_commands.hpp"
 #include "dsl.hpp"
 #include "shell/app.hpp"
 #include "show/demo/practice.hpp"
@@ -32,6 +33,16 @@ Task account_task(shell::App& a, StudioPtr s, Args... args) {
   co_return account_answer(co_await Body(context, std::move(args)...));
 }
 
+// Runs the studio command `Body(context, arguments…)` with the studio's token
+// store on its blocking pool and its clips folder, and answers its JSON.
+template <auto Body, typename... Args>
+Task studio_task(shell::App& a, StudioPtr s, Args... args) {
+  const account::StudioContext context{*s, a.runtime().blocking_executor(), [&a] { return account::clips_dir(a); }};
+  auto answer = co_await Body(context, std::move(args)...);
+  if (!answer) co_return std::unexpected(Failure(std::move(answer.error())));
+  co_return Output{std::move(*answer)};
+}
+
 }  // namespace
 
 void add_account_show_powers_stage(std::vector<Command>& t) {
@@ -51,17 +62,42 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
         return account_task<&account::auth_verify>(a, s, std::move(email), std::move(code));
       },
       arg<Text>("email"), arg<Text>("code"), app, studio));
-  t.push_back(task_command("battles_setup", nb, studio));
-  t.push_back(task_command("library_hide", nb, arg<Text>("id"), arg<Text>("action"), studio));
-  t.push_back(task_command("library_jobs", nb, opt<Text>("cursor"), opt<Bool>("hidden"), app, studio));
-  t.push_back(task_command("my_sounds", nb, app, studio));
+  t.push_back(task_command(
+      "battles_setup", [](shell::App& a, StudioPtr s) { return studio_task<&account::battles_setup>(a, s); }, app,
+      studio));
+  t.push_back(task_command(
+      "library_hide",
+      [](std::string id, std::string action, shell::App& a, StudioPtr s) {
+        return studio_task<&account::library_hide>(a, s, std::move(id), std::move(action));
+      },
+      arg<Text>("id"), arg<Text>("action"), app, studio));
+  t.push_back(task_command(
+      "library_jobs",
+      [](std::optional<std::string> cursor, std::optional<bool> hidden, shell::App& a, StudioPtr s) {
+        return studio_task<&account::library_jobs>(a, s, std::move(cursor), hidden);
+      },
+      opt<Text>("cursor"), opt<Bool>("hidden"), app, studio));
+  t.push_back(task_command(
+      "my_sounds",
+      [](shell::App& a, StudioPtr s) { return studio_task<&account::my_sounds>(a, s, library::kSoundTimeLimit); }, app,
+      studio));
   t.push_back(task_command(
       "sign_out",
       [](shell::App& a, StudioPtr s) { return account_task<&account::sign_out>(a, s); },
       app, studio));
-  t.push_back(task_command("studio_credits", nb, studio));
-  t.push_back(task_command("studio_generate", nb, arg<PendingRecord>("request"), studio));
-  t.push_back(task_command("studio_job", nb, arg<Text>("id"), studio));
+  t.push_back(task_command(
+      "studio_credits", [](shell::App& a, StudioPtr s) { return studio_task<&account::studio_credits>(a, s); }, app,
+      studio));
+  t.push_back(task_command(
+      "studio_generate",
+      [](api::GenerateRequest request, shell::App& a, StudioPtr s) {
+        return studio_task<&account::studio_generate>(a, s, std::move(request));
+      },
+      arg<Record<api::GenerateRequest>>("request"), app, studio));
+  t.push_back(task_command(
+      "studio_job",
+      [](std::string id, shell::App& a, StudioPtr s) { return studio_task<&account::studio_job>(a, s, std::move(id)); },
+      arg<Text>("id"), app, studio));
   t.push_back(main_command(
       "tiktok_cancel",
       [](StudioPtr s) {
