@@ -57,8 +57,10 @@ Outcome<json::Value> my_sounds(StudioContext context, std::chrono::milliseconds 
   std::erase_if(page->items, [](const api::Job& job) { return !job.sound; });
   auto folder = context.clips_dir();
   if (!folder) co_return std::unexpected(std::move(folder.error()));
-  co_return json::to_value(
-      co_await library::sound_clips(context.studio.api, std::move(*folder), std::move(page->items), sound_limit));
+  // Each awaited value gets a name: g++ 12 mishandles temporaries around co_await.
+  const std::vector<library::Clip> sounds =
+      co_await library::sound_clips(context.studio.api, std::move(*folder), std::move(page->items), sound_limit);
+  co_return json::to_value(sounds);
 }
 
 Outcome<json::Value> library_jobs(StudioContext context, std::optional<std::string> cursor, std::optional<bool> hidden) {
@@ -70,8 +72,9 @@ Outcome<json::Value> library_jobs(StudioContext context, std::optional<std::stri
   std::vector<api::Job> shown = library::library_view(std::move(page->items), hidden_view);
   auto folder = context.clips_dir();
   if (!folder) co_return std::unexpected(std::move(folder.error()));
-  library::ClipPage answer{co_await library::clips(context.studio.api, std::move(*folder), std::move(shown)),
-                           std::move(page->nextCursor)};
+  library::ClipPage answer;
+  answer.items = co_await library::clips(context.studio.api, std::move(*folder), std::move(shown));
+  answer.nextCursor = std::move(page->nextCursor);
   co_return json::to_value(answer);
 }
 

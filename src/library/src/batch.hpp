@@ -5,14 +5,14 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -23,6 +23,7 @@ namespace library::batch {
 
 namespace asio = boost::asio;
 using Found = std::optional<std::filesystem::path>;
+using Ended = asio::experimental::concurrent_channel<void(boost::system::error_code)>;
 template <typename Item>
 using Fetch = asio::awaitable<Found> (*)(api::Api, std::filesystem::path, Item);
 
@@ -37,23 +38,24 @@ asio::awaitable<Found> within(Fetch<Item> fetch, api::Api api, std::filesystem::
   co_return std::nullopt;
 }
 
-// One entry per item, in item order.
+// One entry per item, in item order. Each task reports its end on a channel
+// that is safe across threads, and the caller waits for as many reports as
+// there are tasks: every task has written its own entry before it reports.
 template <typename Item>
 asio::awaitable<std::vector<Found>> run(Fetch<Item> fetch, const api::Api& api, const std::filesystem::path& folder,
                                         std::vector<Item> items, std::chrono::milliseconds limit) {
-  std::vector<Found> found(items.size());
-  if (items.empty()) co_return found;
   const auto executor = co_await asio::this_coro::executor;
-  using Task = decltype(asio::co_spawn(executor, within(fetch, api, folder, std::move(items[0]), limit), asio::deferred));
-  std::vector<Task> tasks;
-  tasks.reserve(items.size());
-  for (Item& item : items)
-    tasks.push_back(asio::co_spawn(executor, within(fetch, api, folder, std::move(item), limit), asio::deferred));
-  auto [order, failures, results] = co_await asio::experimental::make_parallel_group(std::move(tasks))
-                                        .async_wait(asio::experimental::wait_for_all(), asio::use_awaitable);
-  for (std::size_t i = 0; i < found.size(); ++i)
-    if (!failures[i]) found[i] = std::move(results[i]);
-  co_return found;
+  auto found = std::make_shared<std::vector<Found>>(items.size());
+  auto ended = std::make_shared<Ended>(executor, items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    asio::co_spawn(executor, within(fetch, api, folder, std::move(items[i]), limit),
+                   [found, ended, i](std::exception_ptr failure, Found path) {
+                     if (!failure) (*found)[i] = std::move(path);
+                     ended->try_send(boost::system::error_code{});
+                   });
+  }
+  for (std::size_t i = 0; i < found->size(); ++i) co_await ended->async_receive(asio::use_awaitable);
+  co_return std::move(*found);
 }
 
 }  // namespace library::batch
