@@ -30,6 +30,7 @@
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
 #include "stagelink/sink.hpp"
+#include "studio_api.hpp"
 #include "stagerules/stagerules.hpp"
 #include "streamdeck/service.hpp"
 #include "support/watch.hpp"
@@ -68,7 +69,7 @@ player::LaunchDeps player_launch_deps() {
 }  // namespace
 
 void register_state(shell::Builder& builder, const Observer& observe) {
-  builder.manage(std::make_shared<library::Zovuzo>());
+  builder.manage(std::make_shared<library::Zovuzo>(studio_api()));
   tell(observe, "studio");
   builder.manage(std::make_shared<powers::board::State>());
   tell(observe, "powers-board");

@@ -1,0 +1,31 @@
+#include "studio_api.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "addresses/service.hpp"
+
+namespace app {
+
+#ifdef ZZ_TEST_NETWORK
+// Test builds only: ZZ_TEST_CONNECT_TO ("HOST:443:127.0.0.1:PORT" entries
+// joined by ",") and ZZ_TEST_CA_FILE let a test's loopback web service answer
+// under the real names with a certificate authority of its own.
+api::Api studio_api() {
+  api::http::TestNetwork network;
+  if (const char* ca = std::getenv("ZZ_TEST_CA_FILE")) network.ca_file = ca;
+  if (const char* entries = std::getenv("ZZ_TEST_CONNECT_TO")) {
+    std::string_view rest = entries;
+    while (!rest.empty()) {
+      const auto comma = rest.find(',');
+      network.connect_to.emplace_back(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+  }
+  return api::Api(addresses::kApiOrigin, std::move(network));
+}
+#else
+api::Api studio_api() { return api::Api(addresses::kApiOrigin); }
+#endif
+
+}  // namespace app
