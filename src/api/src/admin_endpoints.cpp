@@ -90,7 +90,7 @@ boost::asio::awaitable<std::expected<AdminVideoPage, ApiError>> Api::admin_video
 boost::asio::awaitable<std::expected<json::Value, ApiError>> Api::admin_assign(std::string token, std::string job_id,
                                                                                std::string user_id) const {
   if (!valid_id(job_id) || user_id.empty() || user_id.size() > kUserIdBytes)
-    co_return std::unexpected(ApiError::local("not_found", "Video not found."));
+    co_return std::unexpected(endpoint::video_not_found());
   co_return endpoint::value(co_await call("POST", studio_path("/admin/assign"), std::move(token),
                                           endpoint::object(std::pair{"jobId", std::move(job_id)},
                                                            std::pair{"userId", std::move(user_id)})));

@@ -14,6 +14,8 @@ bool kept_as_is(char c) {
 
 std::string studio_path(std::string_view path) { return std::string(kStudioPrefix) + std::string(path); }
 
+ApiError video_not_found() { return ApiError::local("not_found", "Video not found."); }
+
 std::expected<void, ApiError> ignored(Outcome outcome) {
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   return {};

@@ -17,6 +17,9 @@ using Outcome = std::expected<std::optional<json::Value>, ApiError>;
 
 std::string studio_path(std::string_view path);
 
+// "not_found" / "Video not found.": a job id that fails its rule.
+ApiError video_not_found();
+
 // A JSON object of the given members in the given order (built outside the
 // coroutines: g++ 12 cannot keep an initializer list in a coroutine frame).
 template <typename... Values>

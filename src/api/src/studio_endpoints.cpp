@@ -14,10 +14,9 @@ namespace {
 
 using endpoint::Outcome;
 using endpoint::studio_path;
+using endpoint::video_not_found;
 
 constexpr std::size_t kTitleChars = 200;
-
-ApiError video_not_found() { return ApiError::local("not_found", "Video not found."); }
 
 bool all_digits(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
