@@ -2,6 +2,7 @@
 // A certificate authority made at run time, for TLS tests against loopback.
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,9 @@ class TestCa {
 // Trusts the authority through SSL_CERT_FILE while it lives.
 class TrustedCa {
  public:
-  explicit TrustedCa(const TestCa& ca) : path_(::testing::TempDir() + "live_captions_test_ca.pem") {
+  // One file per process: test runs side by side must not trust each other's authority.
+  explicit TrustedCa(const TestCa& ca)
+      : path_(::testing::TempDir() + "live_captions_test_ca-" + std::to_string(getpid()) + ".pem") {
     std::ofstream(path_) << ca.certificate_pem();
     setenv("SSL_CERT_FILE", path_.c_str(), 1);
     setenv("SSL_CERT_DIR", "/nonexistent", 1);  // nothing but the test's authority
