@@ -64,12 +64,26 @@ std::function<void(Surface&)> layer_painter(const Image& pixmap, Rect rect, floa
                 .then(Affine::translate(rect.x + rect.w / 2, rect.y + rect.h / 2));
     filter = Filter::Bilinear;
   }
-  return [=](Surface& surface) { surface.target_->draw_image(pixmap, place, filter, opacity); };
+  return picture_painter(pixmap, place, filter, opacity);
+}
+
+std::function<void(Surface&)> picture_painter(const Image& image, const Affine& place, Filter filter, float opacity) {
+  return [=](Surface& surface) { surface.target_->draw_image(image, place, filter, opacity); };
 }
 
 void Surface::layer(const Image& pixmap, Rect rect, float opacity, float scale) {
   auto draw = layer_painter(pixmap, rect, opacity, scale);
   if (static_cast<double>(rect.w) * rect.h * scale * scale < elements::kBandedPixels)
+    draw(*this);
+  else
+    elements::banded(*this, *theme_, draw);
+}
+
+void Surface::picture(const Image& image, const Affine& place, Filter filter, float opacity) {
+  const double covered = static_cast<double>(image.width()) * image.height() *
+                         std::abs(place.xx * place.yy - place.xy * place.yx);
+  auto draw = picture_painter(image, place, filter, std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f));
+  if (covered < elements::kBandedPixels)
     draw(*this);
   else
     elements::banded(*this, *theme_, draw);

@@ -14,11 +14,15 @@ Surface::Surface(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint3
 
 Surface::Surface(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
                  const themes::Theme& theme, std::uint32_t first_row)
+    : Surface(pixels, width, height, theme, first_row, static_cast<float>(std::min(width, height)) / 135.0f) {}
+
+Surface::Surface(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                 const themes::Theme& theme, std::uint32_t first_row, float unit)
     : pixels_(pixels),
       width_(width),
       height_(height),
       first_row_(first_row),
-      unit_(static_cast<float>(std::min(width, height)) / 135.0f),
+      unit_(unit),
       theme_(&theme),
       target_(std::make_unique<Target>(pixels, width, height, first_row)) {}
 

@@ -42,6 +42,9 @@ class Surface {
   // Rows first_row .. first_row + height of a taller picture.
   Surface(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height, const themes::Theme& theme,
           std::uint32_t first_row);
+  // An offscreen picture drawn at another surface's unit.
+  Surface(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height, const themes::Theme& theme,
+          std::uint32_t first_row, float unit);
   ~Surface();
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -86,6 +89,8 @@ class Surface {
   // Unscaled layers land on whole pixels, unfiltered; large draws are split
   // into bands drawn in parallel.
   void layer(const Image& pixmap, Rect rect, float opacity, float scale);
+  // A picture placed by any transform, drawn in bands when it covers many pixels.
+  void picture(const Image& image, const Affine& place, Filter filter, float opacity);
 
   // Text, rasterised by the overlay itself and blended into the bytes (text.hpp).
   // y is the vertical centre of the capitals; each returns the text's width.
@@ -117,12 +122,14 @@ class Surface {
   const themes::Theme* theme_;
   std::unique_ptr<Target> target_;  // the rasterizer's view of the pixels
 
-  friend std::function<void(Surface&)> layer_painter(const Image&, Rect, float, float);
+  friend std::function<void(Surface&)> picture_painter(const Image&, const Affine&, Filter, float);
 };
 
 // What `Surface::layer` draws on each band (or on the whole surface), in the
 // whole picture's coordinates.
 std::function<void(Surface&)> layer_painter(const Image& pixmap, Rect rect, float opacity, float scale);
+// What `Surface::picture` draws on each band.
+std::function<void(Surface&)> picture_painter(const Image& image, const Affine& place, Filter filter, float opacity);
 
 // The 32 points of the avatar placeholder's shoulders: an ellipse below the
 // centre clipped to the circle of radius 0.97·size.
