@@ -7,6 +7,7 @@
 #include "json/parse.hpp"
 #include "stage_overlay/big_gift.hpp"
 #include "stage_overlay/motion.hpp"
+#include "stage_overlay/options.hpp"
 
 namespace stage_overlay {
 namespace {
@@ -69,14 +70,14 @@ TEST(ScoreMotion, ASecondChangeContinuesFromTheValueOnScreen) {
   ASSERT_LT(on_screen, 20);
   BattleState third = battle("b", 30, 5);
   motion::carry_motion(&second, third, 1100);
-  EXPECT_EQ(motion::finite_number(third.teams[0].extra, "scoreFrom"), on_screen);
-  EXPECT_EQ(motion::finite_number(third.teams[0].extra, "scoreAtMs"), 1100);
+  EXPECT_EQ(options::number(third.teams[0].extra, "scoreFrom"), on_screen);
+  EXPECT_EQ(options::number(third.teams[0].extra, "scoreAtMs"), 1100);
   EXPECT_DOUBLE_EQ(motion::shown_score(third.teams[0], 1100), on_screen);
   // An unchanged score keeps its anchors, and the battle keeps its start.
   BattleState fourth = battle("b", 30, 5);
   motion::carry_motion(&third, fourth, 1200);
   EXPECT_EQ(fourth.teams[0].extra, third.teams[0].extra);
-  EXPECT_EQ(motion::finite_number(fourth.extra, "sinceMs"), 0);
+  EXPECT_EQ(options::number(fourth.extra, "sinceMs"), 0);
 }
 
 TEST(ScoreMotion, ANewBattleOrAnInactiveStateCarriesNothing) {
@@ -84,7 +85,7 @@ TEST(ScoreMotion, ANewBattleOrAnInactiveStateCarriesNothing) {
   BattleState other = battle("c", 40, 5);
   other.extra.set("sinceMs", json::Value(3.0));
   motion::carry_motion(&second, other, 2000);
-  EXPECT_EQ(motion::finite_number(other.extra, "sinceMs"), 2000);
+  EXPECT_EQ(options::number(other.extra, "sinceMs"), 2000);
   EXPECT_TRUE(other.teams[0].extra.empty());
 
   BattleState idle = battle("b", 40, 5, false);
@@ -95,7 +96,7 @@ TEST(ScoreMotion, ANewBattleOrAnInactiveStateCarriesNothing) {
   // A previous state that is not active starts the battle anew.
   BattleState after_idle = battle("b", 50, 5);
   motion::carry_motion(&idle, after_idle, 2500);
-  EXPECT_EQ(motion::finite_number(after_idle.extra, "sinceMs"), 2500);
+  EXPECT_EQ(options::number(after_idle.extra, "sinceMs"), 2500);
   EXPECT_TRUE(after_idle.teams[0].extra.empty());
 }
 

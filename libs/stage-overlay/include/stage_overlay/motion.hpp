@@ -4,9 +4,6 @@
 // `extra` maps ("sinceMs" on the battle, "scoreFrom" and "scoreAtMs" on its
 // teams) and the readers turn them into what a frame shows at a moment.
 // Times are wall-clock milliseconds as 64-bit floats.
-#include <optional>
-#include <string_view>
-
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/kind.hpp"
@@ -19,9 +16,6 @@ inline constexpr double kSettleMs = 280;
 // The entrance curve for t ms after a start: 0 up to the start, then a
 // critically damped approach reaching 1 after 280 ms (single precision).
 float entrance(double t);
-
-// The number under `key` when it is a JSON number with a finite value.
-std::optional<double> finite_number(const model::Map& extra, std::string_view key);
 
 // Writes the anchors into `next` before it replaces `previous`.
 void carry_motion(const model::BattleState* previous, model::BattleState& next, double now_ms);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "stage_overlay/options.hpp"
+
 namespace stage_overlay::motion {
 namespace {
 
@@ -28,22 +30,10 @@ float entrance(double t) {
   return static_cast<float>(1.0 - std::exp(-x) * (1.0 + x));
 }
 
-std::optional<double> finite_number(const model::Map& extra, std::string_view key) {
-  const json::Value* value = extra.find(key);
-  if (!value) return std::nullopt;
-  double number = 0;
-  if (const auto* u = value->if_unsigned()) number = static_cast<double>(*u);
-  else if (const auto* i = value->if_signed()) number = static_cast<double>(*i);
-  else if (const auto* f = value->if_float()) number = *f;
-  else return std::nullopt;
-  if (!std::isfinite(number)) return std::nullopt;
-  return number;
-}
-
 void carry_motion(const model::BattleState* previous, model::BattleState& next, double now_ms) {
   if (!next.active) return;
   const bool continues = previous && previous->active && previous->battle_id == next.battle_id;
-  const double since = continues ? finite_number(previous->extra, kSince).value_or(now_ms) : now_ms;
+  const double since = continues ? options::number(previous->extra, kSince).value_or(now_ms) : now_ms;
   next.extra.set(std::string(kSince), json::Value(since));
   if (!continues) return;
   for (model::Team& team : next.teams) {
@@ -60,14 +50,14 @@ void carry_motion(const model::BattleState* previous, model::BattleState& next, 
 }
 
 double shown_score(const model::Team& team, double now_ms) {
-  const auto from = finite_number(team.extra, kScoreFrom);
-  const auto at = finite_number(team.extra, kScoreAt);
+  const auto from = options::number(team.extra, kScoreFrom);
+  const auto at = options::number(team.extra, kScoreAt);
   if (!from || !at) return team.score;
   return *from + (team.score - *from) * static_cast<double>(entrance(now_ms - *at));
 }
 
 bool rolling(const model::Team& team, double now_ms) {
-  const auto at = finite_number(team.extra, kScoreAt);
+  const auto at = options::number(team.extra, kScoreAt);
   if (!at) return false;
   const double age = now_ms - *at;
   return age >= 0 && age < kSettleMs;
@@ -82,7 +72,7 @@ bool entering(const model::BattleState* battle, const model::Kind& kind, double 
     case model::Kind::Mvps: delay = 120; break;
     default: return false;
   }
-  const auto since = finite_number(battle->extra, kSince);
+  const auto since = options::number(battle->extra, kSince);
   return since && *since + delay + kSettleMs > now_ms;
 }
 
