@@ -51,6 +51,9 @@ std::span<const ThemeName> theme_list();
 const Theme* theme_by_id(std::string_view id);
 // "#" and three pairs of hexadecimal digits, either case; nothing otherwise.
 std::optional<Rgb> parse_hex(std::string_view text);
+// Each channel moved `f` of the way from `from` towards `to`, rounded half
+// away from zero and kept within 0..255.
+Rgb toward(Rgb from, Rgb to, double f);
 // The "#" plus six lower-case digits form of a colour.
 std::string hex(Rgb colour);
 

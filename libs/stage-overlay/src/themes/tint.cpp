@@ -14,14 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxTinted = 64;
 
-std::uint8_t channel(double v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0)); }
-
-// Each channel moved `f` of the way towards `to`.
-Rgb toward(Rgb from, Rgb to, double f) {
-  auto mix = [f](std::uint8_t a, std::uint8_t b) { return channel(a + (b - a) * f); };
-  return {mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)};
-}
-
 constexpr Rgb kWhite{255, 255, 255};
 
 // The first step from the tint towards white, in twentieths, that is light
@@ -63,6 +55,14 @@ TintedList& tinted_list() {
 }
 
 }  // namespace
+
+Rgb toward(Rgb from, Rgb to, double f) {
+  // std::round takes halves away from zero.
+  auto mix = [f](std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>(std::clamp(std::round(a + (b - a) * f), 0.0, 255.0));
+  };
+  return {mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)};
+}
 
 std::optional<Rgb> parse_hex(std::string_view text) { return validate::parse_color(text); }
 
