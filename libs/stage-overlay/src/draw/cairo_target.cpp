@@ -156,6 +156,18 @@ void Target::fill(const Path& path, const Shader& shader, bool anti_alias, bool 
   cairo_fill(cr);
 }
 
+void Target::fill_faded(const Path& path, const Shader& shader, float opacity) {
+  if (!usable() || !impl_->use(shader)) return;
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  trace(cr, path);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, opacity);
+  cairo_restore(cr);
+}
+
 void Target::stroke(const Path& path, const Shader& shader, float width) {
   if (!usable() || !(width > 0) || !impl_->use(shader)) return;
   cairo_t* cr = impl_->cr;

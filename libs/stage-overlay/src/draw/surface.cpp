@@ -32,6 +32,10 @@ void Surface::paint(const MaybePath& path, const Shader& shader, bool anti_alias
   if (path) target_->fill(*path, shader, anti_alias, even_odd);
 }
 
+void Surface::paint_faded(const MaybePath& path, const Shader& shader, float opacity) {
+  if (path) target_->fill_faded(*path, shader, std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f));
+}
+
 void Surface::stroke(const MaybePath& path, const Shader& shader, float width) {
   if (path) target_->stroke(*path, shader, width);
 }

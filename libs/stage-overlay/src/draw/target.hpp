@@ -29,6 +29,8 @@ class Target {
   bool usable() const;
   void fill(const Path& path, const Shader& shader, bool anti_alias, bool even_odd);
   void stroke(const Path& path, const Shader& shader, float width);
+  // Fills the path anti-aliased at `opacity` (0..1).
+  void fill_faded(const Path& path, const Shader& shader, float opacity);
   // The picture's rectangle placed by `transform`, at `opacity`.
   void draw_image(const Image& image, const Affine& transform, Filter filter, float opacity);
 

@@ -58,6 +58,8 @@ class Surface {
 
   // Plain drawing.
   void paint(const MaybePath& path, const Shader& shader, bool anti_alias = true, bool even_odd = false);
+  // Anti-aliased, at `opacity` (clamped to 0..1) over the whole fill.
+  void paint_faded(const MaybePath& path, const Shader& shader, float opacity);
   // Butt caps, miter joins (limit 4), anti-aliased.
   void stroke(const MaybePath& path, const Shader& shader, float width);
 
