@@ -49,9 +49,11 @@ inline constexpr themes::Rgb kWhite{255, 255, 255};
 
 namespace stage_overlay::elements {
 
-// The element's own size when above 0, else `fraction` of the box height h;
-// "textScale" (clamped to 0.5..3) applied; capped at max(h, base); snapped
-// down to the size ladder.
+// `base` times the option `scale_key` (clamped to 0.5..3) when it is a finite
+// number, capped at max(cap, base), snapped down to the size ladder.
+float scaled_size(float base, const model::Element& element, std::string_view scale_key, float cap);
+// The element's own size when above 0, else `fraction` of the box height h,
+// scaled by "textScale" and capped at the box height.
 float text_size(const model::Element& element, float fraction, float h);
 // The size a text of `type` is drawn at so that it fits `room`: shrunk in
 // proportion, but never below 0.55 of its size.

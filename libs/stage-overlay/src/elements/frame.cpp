@@ -23,12 +23,15 @@ bool any_drawable(std::string_view text, const draw::Face& face) {
 
 }  // namespace
 
-float text_size(const model::Element& element, float fraction, float h) {
-  const float base = element.size > 0 ? element.size : fraction * h;
+float scaled_size(float base, const model::Element& element, std::string_view scale_key, float cap) {
   float size = base;
-  if (const auto scale = options::number(element.opts, "textScale"))
+  if (const auto scale = options::number(element.opts, scale_key))
     size = base * static_cast<float>(std::clamp(*scale, 0.5, 3.0));
-  return caption::laddered(std::min(size, std::max(h, base)));
+  return caption::laddered(std::min(size, std::max(cap, base)));
+}
+
+float text_size(const model::Element& element, float fraction, float h) {
+  return scaled_size(element.size > 0 ? element.size : fraction * h, element, "textScale", h);
 }
 
 float fitted_size(const draw::Type& type, std::string_view text, float room) {
