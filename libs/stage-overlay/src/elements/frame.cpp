@@ -54,8 +54,10 @@ std::optional<std::string> shown(const model::Element& element, std::string_view
   if (any_drawable(cut_name, face)) return std::string(cut_name);
   const std::string_view bare = handle.substr(std::min(handle.find_first_not_of('@'), handle.size()));
   const std::string_view cut_handle = base::scalar_prefix(bare, kShownChars);
-  if (any_drawable(cut_handle, face)) return "@" + std::string(cut_handle);
-  return std::nullopt;
+  if (!any_drawable(cut_handle, face)) return std::nullopt;
+  std::string at_handle(1, '@');
+  at_handle.append(cut_handle);
+  return at_handle;
 }
 
 }  // namespace stage_overlay::elements
