@@ -2,6 +2,8 @@
 // sign-in against the fake web service.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <boost/asio/this_coro.hpp>
 
 #include "fake_browser.hpp"
@@ -272,6 +274,11 @@ TEST_F(TiktokTest, TheBrowsersTimeRunsOut) {
 TEST_F(TiktokTest, ASecondSignInCancelsTheFirstAndTiktokCancelTheSecond) {
   store->put("fake-token");
   auto first = start(std::nullopt);
+  // Sign-ins run on a pool: the second starts once the first holds the slot
+  // (it opens the browser after taking it), or their order is a race.
+  for (const auto until = std::chrono::steady_clock::now() + 60s;
+       services.calls().empty() && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(1ms);
   // The second waits for its browser too; the first ends as cancelled.
   auto second = start(std::nullopt);
   EXPECT_EQ(wait(first).error(), api::ApiError::local("cancelled", "TikTok sign-in cancelled."));
