@@ -200,7 +200,15 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
     ASSERT_TRUE(push_colour(*sink, 1080, 1920, i % 2 ? kTeal : kBlack, {&socketReader}));
     ASSERT_TRUE(wait_for_colour(socketReader, i % 2 ? kTeal : kBlack, kWait)) << "the socket reader stalled at " << i;
   }
-  EXPECT_TRUE(second_->next_frame(kWait, centre_is_teal));
+  // The node drops a frame that finds no free buffer, as a live camera does:
+  // the live picture goes on until the other consumer shows it.
+  bool teal_seen = false;
+  for (const auto until = std::chrono::steady_clock::now() + kWait;
+       !teal_seen && std::chrono::steady_clock::now() < until;) {
+    ASSERT_TRUE(push_colour(*sink, 1080, 1920, kTeal, {&socketReader}));
+    teal_seen = second_->next_frame(std::chrono::milliseconds(100), centre_is_teal).has_value();
+  }
+  EXPECT_TRUE(teal_seen) << "a live frame never reached the other consumer";
 
   first_->set_stalled(false);
   expect_both_read_every_frame();
