@@ -18,6 +18,14 @@ namespace tls {
 std::expected<std::filesystem::path, std::string> backup(const std::filesystem::path& settings,
                                                          unsigned __int128 stamp);
 
+// Copies a settings file that cannot be read to
+// "services.json.zarnell-<stamp>.unreadable" beside it before a backup is
+// written over it: the reader refusing it does not mean LIVE Zovuzo would, and
+// it holds every change made since the last backup. Three such copies are kept
+// and `flow::backups` never lists them. Same failures as `backup`.
+std::expected<std::filesystem::path, std::string> set_aside(const std::filesystem::path& settings,
+                                                            unsigned __int128 stamp);
+
 // Replaces the file's content in one step (see base::write_file_atomic): the
 // old content stays whole when anything fails, and no temporary is left.
 std::expected<void, std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes);
