@@ -262,6 +262,20 @@ TEST_F(ApplyTest, EditFailuresAreReportedAndShownAfterReopening) {
   }
 }
 
+TEST_F(ApplyTest, AnOddTransformIsReportedAsAMissingFieldWithTheFingerprint) {
+  // Our camera item is already on top but has no "flipH": nothing is changed.
+  write_settings(R"({"SourceService": {"state": {"currentScene": "s1",
+      "scenes": [{"id": "s1", "orientation": "vertical"}],
+      "sceneSource": {"s1": {"data": {"own": {"type": "camera", "name": "Zarnell Zovuzo", "visible": true,
+          "payload": {"deviceId": "0BC5F37D-2AEA-40AC-A54D-4091417EEF3C"}, "transform": {"flipV": true}}},
+        "order": ["own"]}},
+      "layerMap": {"vertical": {"own": ["own"]}}}}, "StreamSetting": {"state": {"audioInputs": []}}})");
+  EXPECT_EQ(apply_now().phase, Phase::Check);
+  ASSERT_EQ(host_.reports.size(), 1U);
+  EXPECT_EQ(host_.reports[0].kind, Kind::MissingField);
+  EXPECT_NE(std::ranges::find(host_.reports[0].lines, "camera.transform.flipV"), host_.reports[0].lines.end());
+}
+
 TEST_F(ApplyTest, AFailedBackupWritesNothing) {
   const std::string before = settings_text();
   std::optional<NoRoomToWrite> full;
