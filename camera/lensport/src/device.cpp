@@ -130,25 +130,18 @@ void Device::idleTick() {
   const double now = options_.now();
   logStats(now);
   if (!live_.showsCard(now)) return;
-  const long index = activeFormatIndex_;
-  const auto* picture = idleBuffer(index);
-  if (!picture) return;
-  auto* output = ring(idleRings_, index);
+  auto* output = ring(idleRings_, activeFormatIndex_);
   if (!output) return;
   auto frame = output->acquire();
   if (!frame) return;
-  if (camcore::Samples::copy(*picture, **frame)) {
-    ++stats_.standby;
-    send(*frame, clock_.stamp(std::nullopt, now));
-  }
+  // The card never changes, so each surface of the ring is drawn once and
+  // then sent as it is; readers only ever map it read-only.
+  if (cardSurfaces_.insert((*frame)->identity()).second) drawCard(**frame);
+  ++stats_.standby;
+  send(*frame, clock_.stamp(std::nullopt, now));
 }
 
-const camcore::SharedSurface* Device::idleBuffer(long index) {
-  if (auto found = idleBuffers_.find(index); found != idleBuffers_.end()) return found->second.get();
-  const auto format = CamFormats::all[index];
-  auto made = camcore::SharedSurface::create(format.width, format.height);
-  if (!made) return nullptr;
-  auto& picture = **made;
+void Device::drawCard(camcore::SharedSurface& picture) {
   if (const auto& standby = card()) {
     standby->render(picture.data(), picture.width(), picture.height(), picture.stride());
   } else if (auto drawn = camcore::IdleFrame::render(picture.data(), picture.width(), picture.height(),
@@ -159,7 +152,6 @@ const camcore::SharedSurface* Device::idleBuffer(long index) {
     camcore::fill_rect(picture.data(), picture.stride(), {0, 0, picture.width(), picture.height()},
                        camcore::Brand::background);
   }
-  return idleBuffers_.emplace(index, std::move(*made)).first->second.get();
 }
 
 camcore::SurfaceRing* Device::ring(std::map<long, camcore::SurfaceRing>& rings, long index) {

@@ -215,6 +215,26 @@ TEST_F(DeviceTest, FallbackCardDrawnOncePerFormat) {
                                                  camcore::Brand::background.r}));
 }
 
+TEST_F(DeviceTest, StandbySurfaceIsDrawnOnceThenSentAsItIs) {
+  device_->startSource();
+  device_->idleTick();
+  ASSERT_EQ(sent_.size(), 1U);
+  camcore::SurfaceLease first = sent_[0].surface;
+  EXPECT_TRUE(pixel_is(*first, 0, 0, {camcore::Brand::background.b, camcore::Brand::background.g,
+                                      camcore::Brand::background.r}));
+  first->data()[0] = 0x5a;  // a mark that drawing the card again would wipe out
+  sent_.clear();            // the reader lets the frame go
+  first.reset();
+
+  for (int tick = 0; tick < 3; ++tick) {
+    device_->idleTick();
+    ASSERT_EQ(sent_.size(), 1U);
+    EXPECT_EQ(sent_[0].surface->data()[0], 0x5a) << "tick " << tick << " drew the card again";
+    sent_.clear();
+  }
+  EXPECT_EQ(device_->readerCounts().frames, 4U);
+}
+
 TEST_F(DeviceTest, DesignedCardIsServedWhenPresent) {
   CameraFolder folder;
   const auto card = folder.path() / "standby.bgra";

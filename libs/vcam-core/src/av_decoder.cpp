@@ -5,6 +5,12 @@
 #include "base/text.hpp"
 
 namespace vcam_core {
+namespace {
+
+// More than the frames a player keeps in flight (two ready, one shown, one passed over).
+constexpr std::size_t kMostSpareBuffers = 4;
+
+}  // namespace
 
 std::expected<std::unique_ptr<AvDecoder>, std::string> AvDecoder::open(const std::filesystem::path& path) {
   const std::string& bytes = path.native();
@@ -20,16 +26,30 @@ std::expected<std::unique_ptr<AvDecoder>, std::string> AvDecoder::open(const std
 
 std::expected<std::optional<DecodedFrame>, std::string> AvDecoder::next_frame() {
   DecodedFrame frame;
-  frame.data.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
+  if (spare_.empty()) {
+    frame.data.resize(static_cast<std::size_t>(width_) * height_ * 4);
+  } else {
+    // The decoder writes every byte of the frame, so the old picture needs no clearing.
+    frame.data = std::move(spare_.back());
+    spare_.pop_back();
+  }
   auto time = file_->next_frame(frame.data);
   if (!time) return std::unexpected("decode failed: " + time.error());
-  if (!*time) return std::nullopt;
+  if (!*time) {
+    recycle(std::move(frame));  // kept for the frames after a rewind
+    return std::nullopt;
+  }
   frame.pts = **time;
   frame.width = width_;
   frame.height = height_;
   frame.lane = 0;
   frame.format = PixelFormat::Bgra;
   return frame;
+}
+
+void AvDecoder::recycle(DecodedFrame frame) {
+  if (frame.data.size() != static_cast<std::size_t>(width_) * height_ * 4 || spare_.size() >= kMostSpareBuffers) return;
+  spare_.push_back(std::move(frame.data));
 }
 
 std::expected<void, std::string> AvDecoder::seek(std::uint64_t position_100ns) {

@@ -117,6 +117,37 @@ TEST(FileDecoderTest, FilesThatCannotBeOpenedSayWhy) {
   }
 }
 
+TEST(FileDecoderTest, AFrameGivenBackIsDecodedIntoAgain) {
+  auto decoder = open_clip();
+  ASSERT_TRUE(decoder);
+  auto first = decoder->next_frame();
+  ASSERT_TRUE(first && *first);
+  const std::uint8_t* buffer = (*first)->data.data();
+  std::vector<std::uint8_t> first_pixels = (*first)->data;
+  decoder->recycle(std::move(**first));
+
+  auto second = decoder->next_frame();
+  ASSERT_TRUE(second && *second);
+  EXPECT_EQ((*second)->data.data(), buffer);
+  EXPECT_EQ((*second)->data.size(), 64u * 48 * 4);
+  EXPECT_EQ((*second)->pts, kStep);
+
+  // Rewound, the first picture comes back whole in the reused buffer.
+  decoder->recycle(std::move(**second));
+  ASSERT_TRUE(decoder->seek(0));
+  auto again = decoder->next_frame();
+  ASSERT_TRUE(again && *again);
+  EXPECT_EQ((*again)->data.data(), buffer);
+  EXPECT_EQ((*again)->data, first_pixels);
+
+  vcam_core::DecodedFrame wrong_size;
+  wrong_size.data.resize(16);
+  decoder->recycle(std::move(wrong_size));
+  auto next = decoder->next_frame();
+  ASSERT_TRUE(next && *next);
+  EXPECT_EQ((*next)->data.size(), 64u * 48 * 4);
+}
+
 TEST(FileDecoderTest, ATruncatedFileEndsEarlyOrFailsAndStaysUsable) {
   auto decoder = AvDecoder::open(fixture("truncated.mp4"));
   ASSERT_TRUE(decoder) << decoder.error();

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "camcore/config.hpp"
@@ -77,7 +78,7 @@ class Device {
   void forward(SinkSample sample);
   std::optional<camcore::SurfaceLease> scale(const camcore::SharedSurface& from, long index);
   void send(const camcore::SurfaceLease& surface, double at);
-  const camcore::SharedSurface* idleBuffer(long index);
+  void drawCard(camcore::SharedSurface& picture);
   camcore::SurfaceRing* ring(std::map<long, camcore::SurfaceRing>& rings, long index);
   const std::optional<camcore::StandbyCard>& card();
   void logStats(double now);
@@ -97,8 +98,8 @@ class Device {
     long n = 0;
   } serveMs_;
   ReaderCounts readerCounts_;
-  std::map<long, std::unique_ptr<camcore::SharedSurface>> idleBuffers_;
   std::map<long, camcore::SurfaceRing> idleRings_;
+  std::set<std::uint64_t> cardSurfaces_;  // idle ring surfaces that hold the card
   std::map<long, camcore::SurfaceRing> scaleRings_;
   bool cardLoaded_ = false;
   std::optional<camcore::StandbyCard> card_;

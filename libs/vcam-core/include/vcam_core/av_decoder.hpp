@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vcam_core/decoder.hpp"
 #include "vcam_core/file_decoder.hpp"
@@ -24,8 +25,11 @@ class AvDecoder final : public VideoDecoder {
   std::expected<std::optional<DecodedFrame>, std::string> next_frame() override;
   // Fails with "seek failed: {reason}". Past the end is clamped to the end.
   std::expected<void, std::string> seek(std::uint64_t position_100ns) override;
-  // duration_100ns and recycle keep the defaults: the player plays clips
-  // to their end rather than by a known length.
+  // Frames given back are decoded into again, so a playing clip allocates
+  // no buffer per frame; buffers of another size are let go.
+  void recycle(DecodedFrame frame) override;
+  // duration_100ns keeps the default: the player plays clips to their end
+  // rather than by a known length.
 
  private:
   AvDecoder(std::unique_ptr<FileDecoder> file, std::uint32_t width, std::uint32_t height)
@@ -33,6 +37,7 @@ class AvDecoder final : public VideoDecoder {
   std::unique_ptr<FileDecoder> file_;
   std::uint32_t width_;
   std::uint32_t height_;
+  std::vector<std::vector<std::uint8_t>> spare_;
 };
 
 }  // namespace vcam_core

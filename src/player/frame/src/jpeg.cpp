@@ -44,9 +44,11 @@ std::expected<std::vector<std::uint8_t>, std::string> bgra_jpeg(std::span<const 
 std::expected<std::string, std::string> preview_jpeg_base64(std::span<const std::uint8_t> nv12,
                                                             std::uint32_t width, std::uint32_t height,
                                                             std::uint32_t step) {
-  std::vector<std::uint8_t> bgra;
-  if (auto ok = nv12_to_bgra(nv12, width, height, bgra); !ok) return std::unexpected(ok.error());
-  auto jpeg = bgra_jpeg(bgra, width, height, step, 70);
+  if (step == 0) return std::unexpected(std::string("JPEG step must be at least 1"));
+  // Only the pixels the preview keeps are converted, not the whole frame.
+  std::vector<std::uint8_t> small;
+  if (auto ok = nv12_sampled_bgra(nv12, width, height, step, small); !ok) return std::unexpected(ok.error());
+  auto jpeg = bgra_jpeg(small, width / step, height / step, 1, 70);
   if (!jpeg) return std::unexpected(jpeg.error());
   return base::base64_encode(*jpeg);
 }

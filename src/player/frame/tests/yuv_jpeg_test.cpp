@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include "base/base64.hpp"
 #include "player/frame/jpeg.hpp"
 #include "player/frame/yuv.hpp"
 #include "test_frames.hpp"
@@ -51,6 +52,31 @@ TEST(Yuv, Errors) {
   EXPECT_EQ(frame::i420_to_bgra(std::vector<std::uint8_t>(5), 2, 2, out).error(), "short I420 frame");
 }
 
+// A 1080 x 1920 NV12 frame whose every luma and chroma byte differs from its neighbours.
+std::vector<std::uint8_t> patterned_nv12() {
+  std::vector<std::uint8_t> px(std::size_t{1080} * 1920 * 3 / 2);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  return px;
+}
+
+TEST(Yuv, SampledConversionKeepsThePixelsOfTheWholeConversion) {
+  const auto nv12 = patterned_nv12();
+  std::vector<std::uint8_t> whole;
+  ASSERT_TRUE(frame::nv12_to_bgra(nv12, 1080, 1920, whole));
+  for (std::uint32_t step : {1u, 3u, 4u, 7u}) {
+    std::vector<std::uint8_t> sampled;
+    ASSERT_TRUE(frame::nv12_sampled_bgra(nv12, 1080, 1920, step, sampled));
+    const std::uint32_t w = 1080 / step, h = 1920 / step;
+    ASSERT_EQ(sampled.size(), std::size_t{w} * h * 4) << step;
+    for (std::uint32_t r = 0; r < h; ++r)
+      for (std::uint32_t c = 0; c < w; ++c)
+        ASSERT_EQ(pixel(sampled, w, c, r), pixel(whole, 1080, c * step, r * step)) << step << " at " << c << "," << r;
+  }
+  std::vector<std::uint8_t> out;
+  EXPECT_EQ(frame::nv12_sampled_bgra(nv12, 1080, 1920, 0, out).error(), "sampling step must be at least 1");
+  EXPECT_EQ(frame::nv12_sampled_bgra(std::vector<std::uint8_t>(5), 2, 2, 1, out).error(), "short NV12 frame");
+}
+
 std::pair<int, int> jpeg_size(const std::vector<std::uint8_t>& jpeg) {
   tjhandle tj = tjInitDecompress();
   int w = 0, h = 0, sub = 0, cs = 0;
@@ -81,6 +107,17 @@ TEST(Jpeg, PreviewIsBase64OfAJpeg) {
   EXPECT_TRUE(text->starts_with("/9j/"));  // the JPEG start-of-image marker
   EXPECT_EQ(text->size() % 4, 0u);
   EXPECT_EQ(frame::preview_jpeg_base64(std::vector<std::uint8_t>(5), 2, 2, 1).error(), "short NV12 frame");
+}
+
+TEST(Jpeg, PreviewIsTheWholeFrameSampledAndEncoded) {
+  const auto nv12 = patterned_nv12();
+  std::vector<std::uint8_t> whole;
+  ASSERT_TRUE(frame::nv12_to_bgra(nv12, 1080, 1920, whole));
+  auto jpeg = frame::bgra_jpeg(whole, 1080, 1920, 4, 70);
+  ASSERT_TRUE(jpeg);
+  auto text = frame::preview_jpeg_base64(nv12, 1080, 1920, 4);
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(*text, base::base64_encode(*jpeg));
 }
 
 TEST(Jpeg, RefusesShortInput) {

@@ -17,4 +17,11 @@ std::expected<void, std::string> i420_to_bgra(std::span<const std::uint8_t> yuv,
 std::expected<void, std::string> nv12_to_bgra(std::span<const std::uint8_t> yuv, std::uint32_t width,
                                               std::uint32_t height, std::vector<std::uint8_t>& out);
 
+// Every `step`-th pixel of every `step`-th row of an NV12 frame, as a packed
+// BGRA picture of (width / step) x (height / step): the same pixels as the
+// whole frame converted and then sampled, for a fraction of the work.
+std::expected<void, std::string> nv12_sampled_bgra(std::span<const std::uint8_t> yuv, std::uint32_t width,
+                                                   std::uint32_t height, std::uint32_t step,
+                                                   std::vector<std::uint8_t>& out);
+
 }  // namespace player::frame
