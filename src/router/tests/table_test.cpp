@@ -189,6 +189,38 @@ TEST_F(TableTest, RawCommandsWithAJsonBodyReachTheirHandlers) {
   }
 }
 
+// The deck commands as the page calls them, on a service the test registers.
+TEST_F(TableTest, DeckCommandsThroughTheRouter) {
+  registry.manage(std::make_shared<streamdeck::DeckService>());
+  EXPECT_EQ(answer("deck_status", "{}"),
+            R"({"devices":[],"state":"none","model":null,"message":null,"otherApp":false})");
+  EXPECT_EQ(answer("deck_layout", R"({"pages":[{"slots":[null,{"id":"t1","name":"Go"},["t2"]]}],"page":0})"), "null");
+  EXPECT_EQ(answer("deck_layout", R"({"pages":[{"slots":[{"id":""}]}],"page":0})"),
+            R"(failure "page 1, key 1: id must be 1 to 128 characters")");
+  EXPECT_EQ(answer("deck_faces", R"({"faces":[{"id":"f","size":1,"rgba":"AQIDBA=="}]})"), "null");
+  EXPECT_EQ(answer("deck_faces", R"({"faces":[{"id":"f","size":2,"rgba":"AQIDBA=="}]})"),
+            R"(failure "f: face must be 16 bytes, 4 sent")");
+  EXPECT_EQ(answer("deck_videos", R"({"items":[{"id":"a b","name":"x"},{"id":"ok","name":"y"}],"guest":false})"),
+            "null");
+
+  // Arguments that do not decode fail in the router, before the handler.
+  const auto failure = [&](const char* name, const char* body) { return send(router, host, name, body)->failure(); };
+  EXPECT_TRUE(failure("deck_layout", R"({"pages":[]})").starts_with("\"invalid args `page`"));
+  EXPECT_NE(failure("deck_layout", R"({"pages":[{"slots":[{"id":"a","id":"b"}]}],"page":0})").find("duplicate field `id`"),
+            std::string::npos);
+  EXPECT_TRUE(failure("deck_faces", R"({"faces":[{"id":"f","size":-1,"rgba":""}]})").starts_with("\"invalid args `faces`"));
+
+  const auto deck = registry.try_get<streamdeck::DeckService>();
+  ASSERT_TRUE(deck);
+  std::lock_guard lock(deck->shared().lock);
+  const auto& state = deck->shared().state;
+  ASSERT_EQ(state.pages.size(), 1U);
+  EXPECT_EQ(state.pages[0].slots[2], (streamdeck::DeckKey{"t2", ""})) << "a key given as an array";
+  EXPECT_EQ(state.faces.at("f").size, 1U);
+  ASSERT_EQ(state.videos.size(), 1U);
+  EXPECT_EQ(state.revision, 2U);
+}
+
 TEST_F(TableTest, AppLogWritesThePageLine) {
   auto sent = send(router, host, "app_log", "{\"line\":\"a\\r\\nb\"}", "pop-chat");
   auto reply = sent->wait();

@@ -1,6 +1,11 @@
 // Phone camera and podcast guests; audio mixer; live captions; Stream Deck.
 #include "dsl.hpp"
+#include "json/write_record.hpp"
 #include "mic_list/mic_list.hpp"
+#include "shell/app.hpp"
+#include "shell/runtime.hpp"
+#include "streamdeck/commands.hpp"
+#include "streamdeck/other_app.hpp"
 
 namespace router::table {
 
@@ -56,12 +61,48 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   t.push_back(task_command("captions_start", nb, arg<Text>("mic"), app, studio));
   t.push_back(task_command("captions_stop", nb, app));
 
-  // Stream Deck.
-  t.push_back(task_command("deck_close_other_app", nb));
-  t.push_back(main_command("deck_faces", nb, arg<ListOf<PendingRecord>>("faces"), deck));
-  t.push_back(main_command("deck_layout", nb, arg<ListOf<PendingRecord>>("pages"), arg<Size>("page"), deck));
-  t.push_back(main_command("deck_status", nb, deck));
-  t.push_back(main_command("deck_videos", nb, arg<ListOf<PendingRecord>>("items"), arg<Bool>("guest"), deck));
+  // Stream Deck: failures are plain messages.
+  using DeckPtr = std::shared_ptr<streamdeck::DeckService>;
+  const auto plain = [](std::expected<void, std::string> done) -> Result {
+    if (!done) return std::unexpected(Failure{std::move(done.error())});
+    return null_answer();
+  };
+  t.push_back(task_command(
+      "deck_close_other_app",
+      [](shell::App& a) -> Task {
+        auto closed = co_await a.runtime().blocking([]() -> std::expected<void, std::string> {
+          try {
+            return streamdeck::other_app::close();
+          } catch (const std::exception&) {
+            return std::unexpected(std::string(streamdeck::other_app::kWouldNotCloseText));
+          }
+        });
+        if (!closed) co_return std::unexpected(Failure{std::move(closed.error())});
+        co_return null_answer();
+      },
+      app));
+  t.push_back(main_command(
+      "deck_faces",
+      [plain](std::vector<streamdeck::DeckFace> faces, DeckPtr d) {
+        return plain(streamdeck::deck_faces(d->shared(), faces));
+      },
+      arg<ListOf<Record<streamdeck::DeckFace>>>("faces"), deck));
+  t.push_back(main_command(
+      "deck_layout",
+      [plain](std::vector<streamdeck::DeckLayoutPage> pages, std::size_t page, DeckPtr d) {
+        return plain(streamdeck::deck_layout(d->shared(), std::move(pages), page));
+      },
+      arg<ListOf<Record<streamdeck::DeckLayoutPage>>>("pages"), arg<Size>("page"), deck));
+  t.push_back(main_command(
+      "deck_status",
+      [](DeckPtr d) -> Result { return Output{json::to_value(streamdeck::deck_status(d->shared()))}; }, deck));
+  t.push_back(main_command(
+      "deck_videos",
+      [](std::vector<streamdeck::DeckItem> items, bool guest, DeckPtr d) -> Result {
+        streamdeck::deck_videos(d->shared(), std::move(items), guest);
+        return null_answer();
+      },
+      arg<ListOf<Record<streamdeck::DeckItem>>>("items"), arg<Bool>("guest"), deck));
 }
 
 }  // namespace router::table

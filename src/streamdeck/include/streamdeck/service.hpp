@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 
+#include "streamdeck/shared.hpp"
+
 namespace shell {
 class App;
 }
@@ -17,7 +19,11 @@ class DeckService {
   void stop() { stop_.store(true); }
   bool stopping() const { return stop_.load(); }
 
+  // The keypad state the commands, listeners and runner share.
+  Guarded& shared() { return shared_; }
+
  private:
+  Guarded shared_;
   std::atomic<bool> stop_{false};
 };
 
