@@ -20,7 +20,7 @@ using show_core::features::MusicFrame;
 
 MusicFrame silence(float tempo_bpm = 120.0f) { return MusicFrame{.tempo_bpm = tempo_bpm}; }
 
-MusicFrame loud() { return MusicFrame{.tempo_bpm = 120.0f, .energy = 0.8f, .air = 0.6f, .kick = 0.9f}; }
+MusicFrame loud() { return MusicFrame{.tempo_bpm = 120.0f, .energy = 0.8f, .kick = 0.9f, .air = 0.6f}; }
 
 // Switched on, with the rest default and the shortest fade: a whole fade takes two steps of 0.25 s.
 FaceQuiet resting_face() {
@@ -90,7 +90,7 @@ TEST_F(QuietGateTest, QuietMusicRestsAfterTheHold) {
     EXPECT_EQ(gate.rests, 1u) << row.tempo_bpm;
   }
   // Each threshold alone keeps the face awake; a value that is not a number is quiet.
-  for (const MusicFrame music : {MusicFrame{.energy = 0.12f}, MusicFrame{.kick = 0.5f}, MusicFrame{.air = 0.5f}}) {
+  for (const MusicFrame& music : {MusicFrame{.energy = 0.12f}, MusicFrame{.kick = 0.5f}, MusicFrame{.air = 0.5f}}) {
     gate = QuietGate{};
     steps(100, quiet, music);
     EXPECT_EQ(gate.amount, 0.0f);
@@ -98,7 +98,7 @@ TEST_F(QuietGateTest, QuietMusicRestsAfterTheHold) {
   }
   const float nan = std::nanf("");
   gate = QuietGate{};
-  steps(16, quiet, MusicFrame{.energy = nan, .air = nan, .kick = nan});
+  steps(16, quiet, MusicFrame{.energy = nan, .kick = nan, .air = nan});
   EXPECT_EQ(gate.quiet_s, 4.0f);
 }
 
