@@ -1,0 +1,137 @@
+#include "stage_engine.hpp"
+
+#include <fmt/format.h>
+
+#include "steady_clock.hpp"
+
+namespace scenewright {
+namespace {
+
+constexpr const char* kEngineLabel = "stage engine";
+
+std::string background_label(const Background& background) {
+  return fmt::format("{} {}", background.kind == BackgroundKind::World ? "world" : "loop", background.id);
+}
+
+}  // namespace
+
+std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu, std::uint32_t width,
+                                                            std::uint32_t height, gpu::TextureFormat surface_format,
+                                                            bool blocking, std::unique_ptr<Renderer> renderer) {
+  StageEngine engine;
+  auto composite = Composite::create(gpu.device, surface_format);
+  if (!composite) return std::unexpected(composite.error());
+  engine.composite_ = std::move(*composite);
+  engine.renderer_ = std::move(renderer);
+  engine.renderer_->resize(gpu, width, height);
+  engine.blocking_ = blocking;
+  if (auto made = engine.make_engine_target(gpu, width, height); !made) return std::unexpected(made.error());
+  return engine;
+}
+
+std::expected<void, std::string> StageEngine::make_engine_target(const gpu::Gpu& gpu, std::uint32_t width,
+                                                                 std::uint32_t height) {
+  auto failed = [](const gpu::Error& error) { return std::unexpected(fmt::format("{}: {}", kEngineLabel, error.message)); };
+  auto target = gpu.device.create_texture({kEngineLabel,
+                                           {width, height, 1},
+                                           1,
+                                           1,
+                                           gpu::TextureDimension::D2,
+                                           gpu::TextureFormat::Rgba8UnormSrgb,
+                                           gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::TextureBinding,
+                                           {gpu::TextureFormat::Rgba8Unorm}});
+  if (!target) return failed(target.error());
+  auto view = target->create_view({kEngineLabel});
+  if (!view) return failed(view.error());
+  // The renderer's sRGB target encodes; the composite reads the encoded bytes
+  // unchanged, so every layer blends in display values.
+  gpu::TextureViewDescriptor unencoded;
+  unencoded.label = kEngineLabel;
+  unencoded.format = gpu::TextureFormat::Rgba8Unorm;
+  auto layer = target->create_view(unencoded);
+  if (!layer) return failed(layer.error());
+  if (auto bound = composite_.bind(gpu.device, LayerSlot::Engine, *layer); !bound) return bound;
+  engine_target_ = *target;
+  engine_view_ = *view;
+  engine_layer_ = *layer;
+  size_ = {width, height};
+  return {};
+}
+
+std::expected<void, std::string> StageEngine::resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height) {
+  renderer_->resize(gpu, width, height);
+  if (auto made = make_engine_target(gpu, width, height); !made) return made;
+  if (hint_shown) show_hint(gpu);
+  return {};
+}
+
+EngineLayer StageEngine::engine_layer() const {
+  switch (scene_mode_) {
+    case SceneMode::WorldClassic:
+    case SceneMode::WorldCinematic: return EngineLayer::World;
+    case SceneMode::NicknameScene: return EngineLayer::NicknameScene;
+    case SceneMode::None: break;
+  }
+  return EngineLayer::Hidden;
+}
+
+std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const gpu::TextureView& target, float t) {
+  const EngineLayer engine = engine_layer();
+  if (engine != EngineLayer::Hidden) renderer_->render(gpu, steady_music_frame(t), engine_view_);
+
+  LayerInputs inputs;
+  inputs.target = size_;
+  inputs.mirror = mirror_;
+  inputs.nickname_size = nickname_size_;
+  inputs.engine = engine;
+  inputs.hint_shown = hint_shown;
+  inputs.hint_since = hint_since;
+  const LayerRecords layers = plan_layers(inputs, t);
+
+  gpu::CommandEncoder encoder = gpu.device.create_command_encoder();
+  if (auto encoded = composite_.encode(gpu.queue, encoder, target, layers); !encoded) return encoded;
+  auto commands = encoder.finish();
+  if (!commands) return std::unexpected(fmt::format("stage composite: {}", commands.error().message));
+  if (auto submitted = gpu.queue.submit(*commands); !submitted)
+    return std::unexpected(fmt::format("stage composite: {}", submitted.error().message));
+  return {};
+}
+
+bool StageEngine::apply_settings(const gpu::Gpu&, const Monitor& monitor, const std::filesystem::path& assets_dir,
+                                 float) {
+  assets_dir_ = assets_dir;
+  const BackgroundKey key{assets_dir, monitor.background.kind, monitor.background.id};
+  if (key.kind != BackgroundKind::None) {
+    // No loop or world can be installed in this build.
+    pending_errors_.push_back(fmt::format("{} is not installed", background_label(monitor.background)));
+    return false;
+  }
+  commit_settings(monitor, key);
+  return true;
+}
+
+void StageEngine::commit_settings(const Monitor& monitor, const BackgroundKey& key) {
+  if (background_ != key) scene_mode_ = SceneMode::None;
+  background_ = key;
+  battle_screens_ = monitor.battle;
+  nickname_in_battle_ = monitor.nickname_in_battle;
+  mirror_ = monitor.mirror;
+  battle_style_ = monitor.battle_style;
+  nickname_size_ = monitor.nickname.size;
+  layout_ = monitor.layout;
+  committed_ = monitor;
+}
+
+bool StageEngine::show_hint(const gpu::Gpu&) { return false; }
+
+void StageEngine::prewarm_nickname(const gpu::Gpu&) {}
+
+void StageEngine::set_battle(stage_overlay::model::BattleState battle) { battle_ = std::move(battle); }
+
+void StageEngine::set_now_playing(std::optional<stage_overlay::model::NowPlaying> now_playing) {
+  now_playing_ = std::move(now_playing);
+}
+
+std::vector<std::string> StageEngine::take_errors() { return std::exchange(pending_errors_, {}); }
+
+}  // namespace scenewright

@@ -1,0 +1,70 @@
+#pragma once
+// One lavapipe device with the validation layer on, shared by a test suite;
+// any validation message fails the test that caused it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "gpu/gpu.hpp"
+#include "gpu/testing.hpp"
+
+namespace scenewright {
+
+class StageGpuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    gpu::testing::use_software_driver();
+    auto opened = gpu::Gpu::headless(gpu::testing::validating_instance());
+    ASSERT_TRUE(opened) << opened.error();
+    gpu_ = std::move(*opened);
+  }
+  static void TearDownTestSuite() { gpu_.reset(); }
+  void SetUp() override { gpu::testing::validation_log().take(); }
+  void TearDown() override {
+    for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
+  }
+
+  static const gpu::Gpu& gpu() { return *gpu_; }
+
+  // A `width` x `height` picture of RGBA pixels given row by row, top first.
+  static gpu::Texture picture(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& rgba) {
+    auto texture = gpu().device.create_texture(
+        {"test picture", {width, height, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+         gpu::TextureUsageBit::TextureBinding | gpu::TextureUsageBit::CopyDst});
+    EXPECT_TRUE(texture);
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t pixel : rgba)
+      for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
+    EXPECT_TRUE(gpu().queue.write_texture({&*texture}, std::as_bytes(std::span(bytes)), {0, width * 4, height},
+                                          {width, height, 1}));
+    return *texture;
+  }
+
+  // A target the composite can draw into and the test can read back.
+  static gpu::Texture target(std::uint32_t width, std::uint32_t height) {
+    auto texture = gpu().device.create_texture(
+        {"test target", {width, height, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+         gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::CopySrc});
+    EXPECT_TRUE(texture);
+    return *texture;
+  }
+
+  // Pixels as 0xRRGGBBAA, row by row.
+  static std::vector<std::uint32_t> pixels(const gpu::Texture& texture) {
+    const gpu::Readback back = gpu::read_texture(gpu().device, texture);
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i + 3 < back.pixels.size(); i += 4) {
+      std::uint32_t pixel = 0;
+      for (std::size_t c = 0; c < 4; ++c) pixel = (pixel << 8) | std::to_integer<std::uint32_t>(back.pixels[i + c]);
+      out.push_back(pixel);
+    }
+    return out;
+  }
+
+ private:
+  static inline std::optional<gpu::Gpu> gpu_;
+};
+
+}  // namespace scenewright
