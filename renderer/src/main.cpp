@@ -9,6 +9,7 @@
 #include "base/thread.hpp"
 #include "command_line.hpp"
 #include "event_loop.hpp"
+#include "headless.hpp"
 #include "input.hpp"
 #include "replies.hpp"
 
@@ -42,7 +43,9 @@ int run(const std::vector<std::string>& args) {
   if (!mode) return report(mode.error());
   if (std::holds_alternative<WindowMode>(*mode)) return run_window_mode();
   if (std::holds_alternative<ListDisplays>(*mode)) return report("the display list is not available in this build");
-  return report("headless rendering is not available in this build");
+  auto rendered = run_headless(std::get<Headless>(*mode));
+  if (!rendered) return report(rendered.error());
+  return 0;
 }
 
 }  // namespace scenewright

@@ -4,9 +4,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "base/process.hpp"
+#include "headless_lines.hpp"
+#include "stage_overlay/png.hpp"
 
 namespace scenewright {
 namespace {
@@ -47,8 +52,9 @@ TEST(Scenewright, SecondsOnTheCommandLine) {
     const char* reply;
   };
   // A value that underflows to zero (or negative zero) is a number in range.
-  for (const Case& c : {Case{"1e-50", "headless rendering is not available in this build"},
-                        Case{"-1e-50", "headless rendering is not available in this build"},
+  // Accepted seconds go on to read the (missing) lines file.
+  for (const Case& c : {Case{"1e-50", "l.json: No such file or directory"},
+                        Case{"-1e-50", "l.json: No such file or directory"},
                         Case{"-1e-30", "seconds must be a number from 0 up"},
                         Case{"1e39", "seconds must be a number from 0 up"}}) {
     const auto finished = run_with({"--headless-frame", "o.png", "l.json", c.seconds}, "");
@@ -80,6 +86,68 @@ TEST(Scenewright, OverLongLinesGiveTwoReplies) {
   const auto finished = run_with({}, "{\"x\":\"" + std::string(300'000, 'a') + "\"}\n");
   EXPECT_EQ(finished.status, 0);
   EXPECT_TRUE(finished.out.starts_with("{\"error\":\"line too long\"}\n{\"error\":\"bad json: ")) << finished.out;
+}
+
+// Headless runs as a person would start them, on the machine's own Vulkan device.
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "scenewright-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ / "lines.json") << headless_settings_line() << "\n";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Standard output without the device's start line.
+  static std::vector<std::string> lines_of(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream printed(out);
+    for (std::string line; std::getline(printed, line);) {
+      if (!line.starts_with("gpu: ")) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(HeadlessRun, AFrameOfTheSettingsBecomesAFullHdPicture) {
+  const auto out = dir_ / "out.png";
+  const auto finished = run_with({"--headless-frame", out.string(), (dir_ / "lines.json").string()}, "");
+  EXPECT_EQ(finished.status, 0) << finished.out;
+  EXPECT_EQ(lines_of(finished.out), std::vector<std::string>{R"({"ready":true})"});
+
+  std::ifstream in(out, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto picture = stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_EQ(picture->width, 1920u);
+  EXPECT_EQ(picture->height, 1080u);
+  // No background, no nickname and an empty overlay: an opaque black stage.
+  EXPECT_EQ(picture->bytes[0], 0);
+  EXPECT_EQ(picture->bytes[3], 255);
+  EXPECT_EQ(picture->bytes[(1080 * 1920 / 2 + 960) * 4 + 1], 0);
+}
+
+TEST_F(HeadlessRun, ABenchPrintsItsSummaryAndColumnsAndWritesTheTable) {
+  const auto out = dir_ / "bench.png";
+  const auto finished = run_with({"--headless-bench", out.string(), (dir_ / "lines.json").string(), "3"}, "");
+  EXPECT_EQ(finished.status, 0) << finished.out;
+  const auto lines = lines_of(finished.out);
+  ASSERT_GE(lines.size(), 4u) << finished.out;
+  EXPECT_TRUE(lines[0].starts_with("\rbench frames=3 size=1920x1080 mean_ms=")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("bench pass=cpu_ms n=3 p50=")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("bench pass=wait_ms n=3 p50=")) << lines[2];
+  EXPECT_EQ(lines.back(), R"({"ready":true})");
+
+  std::ifstream csv(dir_ / "bench.csv");
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(csv, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_TRUE(rows[1].starts_with("0,"));
+  EXPECT_TRUE(rows[3].starts_with("2,"));
+  EXPECT_TRUE(std::filesystem::exists(out));
 }
 
 }  // namespace

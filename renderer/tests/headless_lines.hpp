@@ -1,0 +1,14 @@
+#pragma once
+// Message lines for headless runs.
+#include <string>
+
+namespace scenewright {
+
+// A settings line whose background is `background` (a JSON object).
+inline std::string headless_settings_line(const std::string& background = R"({"kind":"none"})") {
+  return R"({"settings":{"fullscreen":false,"background":)" + background +
+         R"(,"mirror":false,"nickname":{"show":false,"text":"","style":"3d","glitch":false},"battle":false,)"
+         R"("layout":{"v":1,"canvas":{"w":1920,"h":1080},"elements":[]}},"assetsDir":"/tmp/stage-assets"})";
+}
+
+}  // namespace scenewright

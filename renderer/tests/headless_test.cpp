@@ -1,0 +1,190 @@
+// Headless runs in this process, on lavapipe with the validation layer on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "headless.hpp"
+#include "headless_lines.hpp"
+#include "stage_gpu.hpp"
+#include "stage_overlay/png.hpp"
+
+namespace scenewright {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::expected<void, std::string> result;
+  std::vector<std::string> out;  // standard output lines, without the device's start line
+};
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::expected<stage_overlay::png::Rgba, std::string> read_png(const fs::path& path) {
+  const std::string file = read_all(path);
+  return stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+}
+
+class HeadlessTest : public StageGpuTest {
+ protected:
+  void SetUp() override {
+    StageGpuTest::SetUp();
+    std::string pattern = (fs::path(::testing::TempDir()) / "headless-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    StageGpuTest::TearDown();
+  }
+
+  std::string lines_file(const std::string& text) {
+    const fs::path path = dir_ / "lines.json";
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+  Outcome run(const Headless& headless) {
+    ::testing::internal::CaptureStdout();
+    Outcome outcome{run_headless(headless, gpu::testing::validating_instance()), {}};
+    std::istringstream printed(::testing::internal::GetCapturedStdout());
+    for (std::string line; std::getline(printed, line);) {
+      if (!line.starts_with("gpu: ")) outcome.out.push_back(line);
+    }
+    return outcome;
+  }
+
+  Headless frame_run(const std::string& lines, const std::string& out = "out.png") {
+    return Headless{(dir_ / out).string(), lines_file(lines), 2, 8.0f, false};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HeadlessTest, TheFrameModeWritesTheStageAsAFullHdPicture) {
+  const std::string lines = "\n   \t\n{bad json\n" + headless_settings_line() + "\r\n" + R"({"quit":true})" +
+                            "\n{after the quit\n";
+  const Outcome outcome = run(frame_run(lines));
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  ASSERT_EQ(outcome.out.size(), 2u);
+  EXPECT_TRUE(outcome.out[0].starts_with(R"({"error":"bad json: )")) << outcome.out[0];
+  EXPECT_EQ(outcome.out[1], R"({"ready":true})");
+
+  const auto picture = read_png(dir_ / "out.png");
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_EQ(picture->width, 1920u);
+  EXPECT_EQ(picture->height, 1080u);
+  for (std::size_t i = 0; i < picture->bytes.size(); i += 4) {
+    ASSERT_EQ(picture->bytes[i] | picture->bytes[i + 1] | picture->bytes[i + 2], 0) << "pixel " << i / 4;
+    ASSERT_EQ(picture->bytes[i + 3], 255) << "pixel " << i / 4;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out.csv"));
+}
+
+TEST_F(HeadlessTest, WithoutAShownSettingsMessageNothingIsRendered) {
+  struct Case {
+    const char* name;
+    std::string lines;
+    std::vector<std::string> replies;
+  };
+  const Case cases[] = {
+      {"only a battle line", R"({"battle":{"active":true}})", {}},
+      {"a loop background", headless_settings_line(R"({"kind":"loop","id":"sunset"})"),
+       {R"({"error":"loop sunset is not installed"})"}},
+      {"settings after the quit line", R"({"quit":true})" "\n" + headless_settings_line(), {}},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run(frame_run(c.lines));
+    ASSERT_FALSE(outcome.result) << c.name;
+    EXPECT_EQ(outcome.result.error(), "no settings message could be shown") << c.name;
+    EXPECT_EQ(outcome.out, c.replies) << c.name;
+    EXPECT_FALSE(fs::exists(dir_ / "out.png")) << c.name;
+  }
+}
+
+TEST_F(HeadlessTest, FrameTimesStepBackFromTheGivenSecond) {
+  EXPECT_EQ(headless_frame_time(2, 0, 0.0f), 0.0f);
+  EXPECT_EQ(headless_frame_time(2, 1, 0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(headless_frame_time(2, 0, 8.0f), 7.983333f);
+  EXPECT_EQ(headless_frame_time(2, 1, 8.0f), 8.0f);
+  EXPECT_EQ(headless_frame_time(1, 0, 3.5f), 3.5f);
+  EXPECT_EQ(headless_frame_time(1000, 0, 1.0f), 0.0f);
+}
+
+TEST_F(HeadlessTest, ABenchOfOneFramePrintsItsTotalsAndWritesTheTable) {
+  Headless bench = frame_run(headless_settings_line());
+  bench.frames = 1;
+  bench.bench = true;
+  const Outcome outcome = run(bench);
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  ASSERT_GE(outcome.out.size(), 4u);
+  // The summary: p50, p95 and max are the one frame's total.
+  std::string p50, p95, max;
+  std::istringstream summary(outcome.out[0]);
+  for (std::string word; summary >> word;) {
+    if (word.starts_with("p50_ms=")) p50 = word.substr(7);
+    if (word.starts_with("p95_ms=")) p95 = word.substr(7);
+    if (word.starts_with("max_ms=")) max = word.substr(7);
+  }
+  EXPECT_TRUE(outcome.out[0].starts_with("\rbench frames=1 size=1920x1080 mean_ms=")) << outcome.out[0];
+  EXPECT_FALSE(p50.empty());
+  EXPECT_EQ(p50, p95);
+  EXPECT_EQ(p50, max);
+  EXPECT_TRUE(outcome.out[1].starts_with("bench pass=cpu_ms n=1 ")) << outcome.out[1];
+  EXPECT_TRUE(outcome.out[2].starts_with("bench pass=wait_ms n=1 ")) << outcome.out[2];
+  EXPECT_EQ(outcome.out.back(), R"({"ready":true})");
+
+  const std::string csv = read_all(dir_ / "out.csv");
+  std::istringstream rows(csv);
+  std::string header, row, extra;
+  std::getline(rows, header);
+  std::getline(rows, row);
+  EXPECT_TRUE(header.starts_with("frame,cpu_ms,wait_ms,shadow_ms,")) << header;
+  EXPECT_TRUE(row.starts_with("0,")) << row;
+  EXPECT_FALSE(std::getline(rows, extra));
+  EXPECT_TRUE(fs::exists(dir_ / "out.png"));
+}
+
+TEST_F(HeadlessTest, FilesThatCannotBeWrittenOrReadFailTheRun) {
+  Headless missing_folder = frame_run(headless_settings_line(), "no-such-folder/out.png");
+  Outcome outcome = run(missing_folder);
+  ASSERT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.result.error(), missing_folder.out + ": No such file or directory");
+  EXPECT_TRUE(outcome.out.empty());
+
+  Headless no_lines = frame_run("");
+  no_lines.lines = (dir_ / "missing.json").string();
+  outcome = run(no_lines);
+  ASSERT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.result.error(), no_lines.lines + ": No such file or directory");
+
+  Headless not_text = frame_run("{\"quit\":true}\xff\n");
+  outcome = run(not_text);
+  ASSERT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.result.error(), not_text.lines + ": stream did not contain valid UTF-8");
+}
+
+TEST_F(HeadlessTest, ABenchWhosePictureWouldOverwriteItsTableIsRefusedAtOnce) {
+  const Headless bench{(dir_ / "shot.csv").string(), (dir_ / "never-read.json").string(), 3, 8.0f, true};
+  const Outcome outcome = run(bench);
+  ASSERT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.result.error(), bench.out + ": the picture would overwrite the bench table");
+  EXPECT_TRUE(outcome.out.empty());
+  EXPECT_TRUE(fs::is_empty(dir_));
+
+  // The frame mode writes no table, so the same name is fine there.
+  Headless frame = frame_run(headless_settings_line(), "shot.csv");
+  ASSERT_TRUE(run(frame).result);
+  EXPECT_TRUE(read_png(frame.out));
+}
+
+}  // namespace
+}  // namespace scenewright
