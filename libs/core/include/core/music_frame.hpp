@@ -1,9 +1,9 @@
 #pragma once
 // The music clock of one frame: built by the stage renderer program, read by
-// the 3-D renderer and the stage scene logic. The layout is shared with the
-// GPU-side frame record, so fields keep this order; all-zero stands for
-// time 0 and silence.
+// the 3-D renderer and the stage scene logic as consecutive 32-bit floats in
+// this order. All-zero stands for time 0 and silence.
 #include <array>
+#include <cstddef>
 
 namespace show_core::features {
 
@@ -27,5 +27,7 @@ struct MusicFrame {
   float groove = 0.0f;
   float kick_nod_gate = 0.0f;  // 0 when no music plays
 };
+static_assert(offsetof(MusicFrame, time_s) == 16 * 4 && offsetof(MusicFrame, air) == 28 * 4 &&
+              offsetof(MusicFrame, groove) == 33 * 4 && sizeof(MusicFrame) == 35 * 4);
 
 }  // namespace show_core::features
