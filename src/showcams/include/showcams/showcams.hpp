@@ -1,0 +1,74 @@
+#pragma once
+// The show cameras of the whole process: one executor behind one lock, shared
+// by the show thread (cuts, events), the compose loop (crop, camera on air),
+// the camera pool (cameras to keep warm) and the device watcher (camera list).
+//
+// Every call holds the lock for its whole run and takes no other lock of the
+// show under it, so callers may hold their own state lock around a cut.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/setup/matching.hpp"
+#include "showcams/executor.hpp"
+
+namespace showcams {
+
+using registry::CamId;
+using registry::Event;
+
+// Microseconds of a monotonic clock.
+using Clock = std::function<std::uint64_t()>;
+
+// Microseconds of the monotonic clock since its first use in the process.
+std::uint64_t now_us();
+
+// Reports for `on_air_framing` when no camera is on air.
+inline constexpr std::uint8_t kNoFraming = 255;
+
+// The executor, made with its defaults by the first call that changes or
+// takes events; the queries answer their "none" until then.
+class Show {
+ public:
+  explicit Show(Clock clock = now_us) : clock_(std::move(clock)) {}
+
+  // The watcher's list, without virtual cameras and the studio's own camera.
+  void sync_devices(const std::vector<player::setup::CameraInfo>& cameras);
+  void cut(CamId cam, Framing framing);
+  std::vector<Event> drain_events();
+  std::vector<Event> snapshot();
+
+  std::optional<framing::Crop> step(std::uint32_t width, std::uint32_t height,
+                                    const std::optional<framing::Sighting>& seen);
+  std::optional<std::string> on_air_device() const;
+  std::uint8_t on_air_framing() const;
+  std::uint64_t seq() const;
+  std::vector<std::string> warm() const;
+
+ private:
+  executor::Executor& made();
+
+  Clock clock_;
+  mutable std::mutex mutex_;
+  std::optional<executor::Executor> executor_;
+};
+
+// The process-wide show cameras, on `now_us`; never destroyed.
+Show& shared_show();
+
+// The module functions: each forwards to `shared_show()`.
+void sync_devices(const std::vector<player::setup::CameraInfo>& cameras);
+void cut(CamId cam, Framing framing);
+std::vector<Event> drain_events();
+std::vector<Event> snapshot();
+std::optional<framing::Crop> step(std::uint32_t width, std::uint32_t height,
+                                  const std::optional<framing::Sighting>& seen);
+std::optional<std::string> on_air_device();
+std::uint8_t on_air_framing();
+std::uint64_t seq();
+std::vector<std::string> warm();
+
+}  // namespace showcams

@@ -1,0 +1,90 @@
+#include "showcams/showcams.hpp"
+
+#include <chrono>
+
+namespace showcams {
+
+std::uint64_t now_us() {
+  using namespace std::chrono;
+  static const steady_clock::time_point start = steady_clock::now();
+  return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now() - start).count());
+}
+
+executor::Executor& Show::made() {
+  if (!executor_) executor_.emplace();
+  return *executor_;
+}
+
+void Show::sync_devices(const std::vector<player::setup::CameraInfo>& cameras) {
+  std::vector<registry::Source> sources;
+  for (const auto& camera : cameras) {
+    if (player::setup::is_virtual_camera(camera.name) || player::setup::is_own_camera(camera.name)) continue;
+    sources.push_back({.device = camera.id, .name = camera.name});
+  }
+  std::lock_guard lock(mutex_);
+  made().sync(std::move(sources));
+}
+
+void Show::cut(CamId cam, Framing framing) {
+  std::lock_guard lock(mutex_);
+  made().cut(cam, framing);
+}
+
+std::vector<Event> Show::drain_events() {
+  std::lock_guard lock(mutex_);
+  return made().drain_events();
+}
+
+std::vector<Event> Show::snapshot() {
+  std::lock_guard lock(mutex_);
+  return made().snapshot();
+}
+
+std::optional<framing::Crop> Show::step(std::uint32_t width, std::uint32_t height,
+                                        const std::optional<framing::Sighting>& seen) {
+  std::lock_guard lock(mutex_);
+  if (!executor_) return std::nullopt;
+  return executor_->step(width, height, seen, clock_());
+}
+
+std::optional<std::string> Show::on_air_device() const {
+  std::lock_guard lock(mutex_);
+  if (!executor_ || !executor_->on_air()) return std::nullopt;
+  return executor_->on_air()->device;
+}
+
+std::uint8_t Show::on_air_framing() const {
+  std::lock_guard lock(mutex_);
+  if (!executor_ || !executor_->on_air()) return kNoFraming;
+  return static_cast<std::uint8_t>(executor_->on_air()->tracker.framing());
+}
+
+std::uint64_t Show::seq() const {
+  std::lock_guard lock(mutex_);
+  return executor_ ? executor_->seq() : 0;
+}
+
+std::vector<std::string> Show::warm() const {
+  std::lock_guard lock(mutex_);
+  return executor_ ? executor_->warm() : std::vector<std::string>{};
+}
+
+Show& shared_show() {
+  static Show* const show = new Show(now_us);  // outlives every thread that may still call it
+  return *show;
+}
+
+void sync_devices(const std::vector<player::setup::CameraInfo>& cameras) { shared_show().sync_devices(cameras); }
+void cut(CamId cam, Framing framing) { shared_show().cut(cam, framing); }
+std::vector<Event> drain_events() { return shared_show().drain_events(); }
+std::vector<Event> snapshot() { return shared_show().snapshot(); }
+std::optional<framing::Crop> step(std::uint32_t width, std::uint32_t height,
+                                  const std::optional<framing::Sighting>& seen) {
+  return shared_show().step(width, height, seen);
+}
+std::optional<std::string> on_air_device() { return shared_show().on_air_device(); }
+std::uint8_t on_air_framing() { return shared_show().on_air_framing(); }
+std::uint64_t seq() { return shared_show().seq(); }
+std::vector<std::string> warm() { return shared_show().warm(); }
+
+}  // namespace showcams

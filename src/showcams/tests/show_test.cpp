@@ -1,0 +1,95 @@
+// The show cameras as their callers meet them: the device watcher's lists,
+// the show output's cuts and events, and the compose loop's queries.
+#include <gtest/gtest.h>
+
+#include "player/device_watch.hpp"
+#include "showcams/showcams.hpp"
+
+namespace showcams {
+namespace {
+
+using player::setup::CameraInfo;
+using showdirector::types::CamInfo;
+namespace event = showdirector::types::event;
+
+const std::vector<Framing> kAll{Framing::Wide, Framing::Face, Framing::Hands};
+
+// A show on a clock the test moves.
+struct ShowFixture : ::testing::Test {
+  std::uint64_t now = 0;
+  Show show{[this] { return now; }};
+};
+
+TEST_F(ShowFixture, QueriesAnswerNoneUntilTheFirstChange) {
+  EXPECT_FALSE(show.step(1920, 1080, std::nullopt));
+  EXPECT_FALSE(show.on_air_device());
+  EXPECT_EQ(show.on_air_framing(), kNoFraming);
+  EXPECT_EQ(show.seq(), 0u);
+  EXPECT_TRUE(show.warm().empty());
+  EXPECT_TRUE(show.snapshot().empty());
+}
+
+TEST_F(ShowFixture, VirtualAndOwnCamerasAreLeftOut) {
+  show.sync_devices({{"v", "OBS Virtual Camera"}, {"own", " zarnell zovuzo "}, {"desk", "Desk Cam"}});
+  EXPECT_EQ(show.drain_events(), (std::vector<Event>{event::CamAdd{CamInfo{0, "Desk Cam", kAll}}}));
+}
+
+TEST_F(ShowFixture, ACutGoesOnAirAndStepsOnTheInjectedClock) {
+  show.sync_devices({{"a", "Cam A"}, {"b", "Cam B"}});
+  show.cut(1, Framing::Face);
+  EXPECT_EQ(show.seq(), 1u);
+  EXPECT_EQ(show.on_air_device(), "b");
+  EXPECT_EQ(show.on_air_framing(), static_cast<std::uint8_t>(Framing::Face));
+  EXPECT_EQ(show.warm(), (std::vector<std::string>{"a", "b"}));
+
+  now = 1'000'000;
+  const framing::Sighting face{.has_box = true, .box = {960, 400, 200, 200}};
+  const auto jumped = show.step(1920, 1080, face);
+  ASSERT_TRUE(jumped);
+  EXPECT_DOUBLE_EQ(jumped->h, 1000);
+
+  // Past the sighting's life the crop heads back to the full height, by a
+  // spring step as long as the clock moved (at most a quarter second).
+  now += 1'600'000;
+  const auto forgotten = show.step(1920, 1080, std::nullopt);
+  ASSERT_TRUE(forgotten);
+  EXPECT_GT(forgotten->h, 1000);
+  EXPECT_LT(forgotten->h, 1080);
+}
+
+// The device watcher hands each list to the show through its registry seam.
+TEST(ShowWatcher, AListerDrivesTheRegistryWithStableIds) {
+  Show show{[] { return std::uint64_t{0}; }};
+  auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
+  std::vector<CameraInfo> attached;
+  int sources_events = 0;
+  player::DeviceWatcher watcher(
+      ctl,
+      {.list_webcams = [&] { return std::expected<player::Webcams, std::string>(attached); },
+       .sync_devices = [&](const player::Webcams& cameras) { show.sync_devices(cameras); }},
+      [&] { ++sources_events; });
+
+  const CameraInfo a{"usb-a", "Cam A"}, b{"usb-b", "Cam B"};
+  struct Pass {
+    std::vector<CameraInfo> attached;
+    std::vector<Event> events;
+    int sources_events;
+  };
+  const std::vector<Pass> passes{
+      {{a, b},
+       {event::CamAdd{CamInfo{0, "Cam A", kAll}}, event::CamAdd{CamInfo{1, "Cam B", kAll}}},
+       0},  // the first pass only records
+      {{a}, {event::CamRemove{1}}, 1},
+      {{a}, {}, 1},
+      {{b, a}, {event::CamAdd{CamInfo{1, "Cam B", kAll}}}, 2},
+  };
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    attached = passes[i].attached;
+    watcher.pass();
+    EXPECT_EQ(show.drain_events(), passes[i].events) << "pass " << i;
+    EXPECT_EQ(sources_events, passes[i].sources_events) << "pass " << i;
+  }
+}
+
+}  // namespace
+}  // namespace showcams
