@@ -5,6 +5,7 @@
 #include "player/pool/phone.hpp"
 #include "player/pool/phone_slot.hpp"
 #include "player/setup/matching.hpp"
+#include "showcams/showcams.hpp"
 
 namespace player::pool::webcams {
 namespace {
@@ -91,6 +92,7 @@ pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend) {
   pool::PoolDeps deps;
   deps.opener = camera_opener(backend);
   deps.resolver = camera_resolver(backend);
+  deps.warm = [] { return showcams::warm(); };
   return deps;
 }
 
@@ -98,6 +100,9 @@ LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend) {
   LaunchDeps deps = LaunchDeps::standard();
   deps.pool_loop = pool::pool_body(pool_deps(backend));
   deps.device_watch.list_webcams = [devices = std::make_shared<BackendDevices>(backend)] { return devices->webcams(); };
+  deps.device_watch.sync_devices = [](const Webcams& cameras) { showcams::sync_devices(cameras); };
+  deps.neighbours.director_seq = [] { return showcams::seq(); };
+  deps.neighbours.director_on_air = [] { return showcams::on_air_device(); };
   return deps;
 }
 

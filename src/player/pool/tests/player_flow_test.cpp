@@ -8,6 +8,7 @@
 #include "player/pool/pool_loop.hpp"
 #include "player/start.hpp"
 #include "player/pool/webcams.hpp"
+#include "showcams/showcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 
@@ -64,6 +65,83 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   EXPECT_EQ(shared.ctl->status().state, setup::CameraStatus::State::Live);
   player->shutdown();
   EXPECT_EQ(fake->open_now("usb-desk"), 0) << "the shutdown closed the webcam";
+}
+
+// Webcams plugged in and out reach the show cameras with stable ids and the
+// pages hear of it; a director's cut switches the camera output.
+TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
+  namespace event = showdirector::types::event;
+  auto fake = std::make_shared<::webcam::FakeBackend>();
+  fake->attach({"usb-left", "Left Cam"});
+  fake->attach({"usb-right", "Right Cam"});
+  fake->feed("usb-left", testing::solid_frame(200, 20, 20, 640, 360), true);
+  fake->feed("usb-right", testing::solid_frame(20, 20, 200, 640, 360), true);
+
+  PlayerShared shared;
+  shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  auto last = std::make_shared<Locked<std::vector<std::uint8_t>>>();
+  auto sources_events = std::make_shared<std::atomic<int>>(0);
+  Hooks hooks;
+  hooks.emit = [sources_events](std::string_view name, const std::string&) {
+    if (name == "setup://sources") ++*sources_events;
+  };
+  LaunchDeps deps = pool::webcams::launch_deps(fake);
+  deps.profile.reset();
+  deps.open_device_sink = [last]() -> std::expected<SinkPtr, std::string> {
+    return std::make_unique<KeepingSink>(last);
+  };
+
+  // Camera events of the whole process so far, kept in order.
+  std::vector<showcams::Event> events = showcams::drain_events();
+  const auto heard = [&](const showcams::Event& wanted) {
+    return testing::eventually([&] {
+      for (auto& e : showcams::drain_events()) events.push_back(std::move(e));
+      return std::ranges::find(events, wanted) != events.end();
+    });
+  };
+  const auto added = [&](const std::string& name) -> std::optional<showcams::CamId> {
+    for (const auto& e : events)
+      if (const auto* add = std::get_if<event::CamAdd>(&e); add && add->info.name == name) return add->info.id;
+    return std::nullopt;
+  };
+
+  auto player = start_with(std::move(hooks), shared, deps);
+  ASSERT_TRUE(testing::eventually([&] {
+    for (auto& e : showcams::drain_events()) events.push_back(std::move(e));
+    return added("Left Cam") && added("Right Cam");
+  }));
+  const showcams::CamId left = *added("Left Cam"), right = *added("Right Cam");
+  EXPECT_EQ(right, left + 1);
+
+  fake->detach("usb-right");
+  EXPECT_TRUE(heard(event::CamRemove{right}));
+  EXPECT_TRUE(testing::eventually([&] { return *sources_events == 1; }));
+  events.clear();
+  fake->attach({"usb-right", "Right Cam"});
+  fake->feed("usb-right", testing::solid_frame(20, 20, 200, 640, 360), true);
+  EXPECT_TRUE(testing::eventually([&] {
+    for (auto& e : showcams::drain_events()) events.push_back(std::move(e));
+    return added("Right Cam").has_value();
+  }));
+  EXPECT_EQ(added("Right Cam"), right) << "a returning webcam keeps its id";
+  EXPECT_TRUE(testing::eventually([&] { return *sources_events == 2; }));
+
+  // The middle of the output shows the colour of the camera cut to.
+  const std::size_t middle = (std::size_t{960} * 1080 + 540) * 4;
+  const auto shows = [&](int blue, int red) {
+    return testing::eventually([&] {
+      const auto bytes = last->get();
+      return bytes.size() > middle + 2 && std::abs(bytes[middle] - blue) <= 3 && std::abs(bytes[middle + 2] - red) <= 3;
+    });
+  };
+  for (const auto& [cam, blue, red] : {std::tuple{right, 20, 200}, std::tuple{left, 200, 20}}) {
+    showcams::cut(cam, showdirector::types::Framing::Wide);
+    EXPECT_TRUE(shows(blue, red)) << "cut to camera " << cam;
+  }
+  const auto crop = showcams::step(1920, 1080, std::nullopt);
+  ASSERT_TRUE(crop);
+  EXPECT_DOUBLE_EQ(crop->h, 1080);
+  player->shutdown();
 }
 
 }  // namespace

@@ -22,11 +22,14 @@ CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend);
 // Phone keys stay as they are; other keys become the id of their webcam.
 CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend);
 
-// The pool thread's dependencies over this backend.
+// The pool thread's dependencies over this backend, keeping the show
+// cameras' warm cameras open.
 pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
 
 // The player's launch pieces with the camera pool and the webcam watcher
-// over this backend; start-up passes them to `player::start`.
+// over this backend, wired to the show cameras: the watcher's lists go to
+// their registry and the compose loop follows their cuts. Start-up passes
+// them to `player::start`.
 LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend);
 
 // The set-up page's device lists; the microphones come from the sound server
