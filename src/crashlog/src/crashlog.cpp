@@ -114,9 +114,13 @@ std::optional<std::chrono::steady_clock::time_point> started_at() {
   return state.started_at;
 }
 
+std::string_view first_chars(std::string_view text, std::size_t count) {
+  return text.substr(0, utf8_prefix_bytes(text, count));
+}
+
 std::string page_text(std::string_view text) {
   std::string kept;
-  for (char c : text.substr(0, utf8_prefix_bytes(text, 4000)))
+  for (char c : first_chars(text, 4000))
     if (c != '\r') kept += c;
   return kept;
 }

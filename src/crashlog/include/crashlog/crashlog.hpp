@@ -69,6 +69,9 @@ std::optional<std::chrono::steady_clock::time_point> started_at();
 // The page command `app_log`: logs a line that a page sent from `window`.
 void app_log(std::string_view window, std::string_view text);
 
+// The first `count` characters (not bytes) of UTF-8 text, as log lines cut texts.
+std::string_view first_chars(std::string_view text, std::size_t count);
+
 // The text `app_log` keeps of a page's line: the first 4,000 characters,
 // without carriage returns.
 std::string page_text(std::string_view text);

@@ -1,0 +1,119 @@
+#include "updater/commands.hpp"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <semaphore>
+
+#include "crashlog/crashlog.hpp"
+#include "profile/profile.hpp"
+#include "shell/app.hpp"
+#include "updater/before_exit.hpp"
+#include "updater/progress.hpp"
+
+namespace updater {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::size_t kLoggedErrorChars = 300;
+constexpr std::chrono::milliseconds kLockPoll{20};
+
+// One download-and-replace at a time in the process: a second install waits
+// for the first instead of unpacking beside it.
+class InstallTurn {
+ public:
+  static asio::awaitable<InstallTurn> take() {
+    while (!slot().try_acquire()) {
+      asio::steady_timer wait(co_await asio::this_coro::executor, kLockPoll);
+      co_await wait.async_wait(asio::use_awaitable);
+    }
+    co_return InstallTurn();
+  }
+  ~InstallTurn() {
+    if (held_) slot().release();
+  }
+  InstallTurn(InstallTurn&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+  InstallTurn& operator=(InstallTurn&&) = delete;
+
+ private:
+  InstallTurn() = default;
+  static std::binary_semaphore& slot() {
+    static std::binary_semaphore turn(1);
+    return turn;
+  }
+  bool held_ = true;
+};
+
+}  // namespace
+
+Studio studio_of(shell::App& app) {
+  return Studio{
+      .version = app.version(),
+      .prepare = [&app](std::function<void()> before_exit) { return app.updater(std::move(before_exit)); },
+      .before_exit = [&app] { before_exit(app); },
+      .emit_progress =
+          [&app](std::optional<int> percent) {
+            app.emit("update://progress", percent ? std::to_string(*percent) : std::string("null"));
+          },
+      .restart = [&app] { app.restart(); },
+  };
+}
+
+asio::awaitable<std::optional<std::string>> update_check(const Studio& studio) {
+  if (profile::unstamped(studio.version)) co_return std::nullopt;
+  auto updater = studio.prepare(studio.before_exit);
+  if (!updater) {
+    fmt::print(stderr, "update check failed: {}\n", updater.error());
+    co_return std::nullopt;
+  }
+  auto offer = co_await (*updater)->check();
+  if (!offer) {
+    fmt::print(stderr, "update check failed: {}\n", offer.error());
+    co_return std::nullopt;
+  }
+  if (!*offer) co_return std::nullopt;
+  co_return (*offer)->version;
+}
+
+asio::awaitable<std::expected<Installed, std::string>> update_install(const Studio& studio) {
+  // Prepared before the version is looked at, so an updater that cannot be
+  // prepared shows even on an unstamped build.
+  auto updater = studio.prepare(studio.before_exit);
+  if (!updater) co_return std::unexpected(install_failed("setup", std::move(updater.error())));
+  if (profile::unstamped(studio.version)) co_return Installed::Nothing;
+
+  auto offer = co_await (*updater)->check();
+  if (!offer) co_return std::unexpected(install_failed("check", std::move(offer.error())));
+  if (!*offer) {
+    crashlog::line("update install skipped reason=no-update");
+    co_return Installed::Nothing;
+  }
+  const shell::UpdateOffer& update = **offer;
+  crashlog::line("update install start version=" + update.version);
+
+  const InstallTurn turn = co_await InstallTurn::take();
+  std::uint64_t received = 0;
+  auto on_chunk = [&](std::size_t chunk, std::optional<std::uint64_t> size) {
+    received += chunk;
+    studio.emit_progress(progress_percent(received, size));
+  };
+  auto on_downloaded = [] { crashlog::line("update install downloaded"); };
+  auto installed = co_await (*updater)->download_and_install(update, on_chunk, on_downloaded);
+  if (!installed) co_return std::unexpected(install_failed("install", std::move(installed.error())));
+
+  crashlog::line("exit path=update-restart version=" + update.version);
+  studio.restart();
+  co_return Installed::Restarting;
+}
+
+std::string install_failed(std::string_view stage, std::string error) {
+  crashlog::line(fmt::format("update install failed stage={} error={}", stage,
+                             crashlog::first_chars(error, kLoggedErrorChars)));
+  return error;
+}
+
+}  // namespace updater

@@ -1,0 +1,199 @@
+#include "updater/https_updater.hpp"
+
+#include <sys/utsname.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <fmt/format.h>
+
+#include "api/checked_fetch.hpp"
+#include "api/url.hpp"
+#include "json/json.hpp"
+#include "updater/install_folder.hpp"
+#include "updater/minisign.hpp"
+#include "scratch.hpp"
+#include "updater/unpack.hpp"
+#include "updater/version.hpp"
+
+namespace updater {
+namespace {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kDescriptionCap = 64 * 1024;
+constexpr std::uint64_t kPackageCap = std::uint64_t{1} << 30;
+constexpr std::chrono::hours kDownloadTimeLimit{1};
+
+struct Description {
+  std::string version;
+  std::string url;
+  std::string signature;
+};
+
+}  // namespace
+}  // namespace updater
+
+template <>
+inline constexpr auto json::shape<updater::Description> =
+    json::record("Description", json::field("version", &updater::Description::version).required(),
+                 json::field("url", &updater::Description::url).required(),
+                 json::field("signature", &updater::Description::signature).required())
+        .ignore_unknown();
+
+namespace updater {
+namespace {
+
+bool is_https(std::string_view address) {
+  const auto parsed = api::url::parse(address);
+  return parsed && parsed->scheme == "https";
+}
+
+class HttpsUpdater final : public shell::Updater {
+ public:
+  HttpsUpdater(UpdaterSettings settings, std::string endpoint, PublicKey key)
+      : settings_(std::move(settings)), endpoint_(std::move(endpoint)), key_(key), client_(settings_.test_network) {}
+
+  ~HttpsUpdater() override { blocking_.join(); }
+
+  asio::awaitable<std::expected<std::optional<shell::UpdateOffer>, std::string>> check() override {
+    const auto running = parse_version(settings_.running_version);
+    if (!running) co_return std::unexpected("the running version " + settings_.running_version + " is not three numbers");
+    api::http::Request request;
+    request.url = endpoint_;
+    request.byte_cap = kDescriptionCap;
+    const auto reply = co_await api::fetch_checked(client_, std::move(request), is_https);
+    if (reply.ending == api::http::Ending::Refused)
+      co_return std::unexpected(std::string("the update service redirected to an address that is not https"));
+    if (reply.ending == api::http::Ending::OverCap)
+      co_return std::unexpected(std::string("the update description is larger than 64 KiB"));
+    if (reply.ending != api::http::Ending::Complete)
+      co_return std::unexpected(std::string("the update service did not answer"));
+    if (reply.head.status == 204) co_return std::nullopt;
+    if (reply.head.status != 200)
+      co_return std::unexpected(fmt::format("the update service answered with status {}", reply.head.status));
+
+    auto description = json::read<Description>(reply.body);
+    if (!description) co_return std::unexpected("the update description is invalid: " + description.error().message);
+    const auto offered = parse_version(description->version);
+    if (!offered) co_return std::unexpected("the offered version " + description->version + " is not three numbers");
+    if (!is_https(description->url)) co_return std::unexpected(std::string("the update's address is not https"));
+    if (*offered <= *running) co_return std::nullopt;  // never a downgrade
+    checked_ = std::move(*description);
+    co_return shell::UpdateOffer{checked_->version};
+  }
+
+  asio::awaitable<std::expected<void, std::string>> download_and_install(const shell::UpdateOffer& offer,
+                                                                         OnChunk on_chunk,
+                                                                         OnDownloaded on_downloaded) override {
+    if (!checked_ || checked_->version != offer.version)
+      co_return std::unexpected(std::string("this update was not offered by the last check"));
+    const auto folder = install_folder_of(settings_.executable);
+    if (!folder) co_return std::unexpected(folder.error());
+    auto package = PackageFile::create();
+    if (!package) co_return std::unexpected(package.error());
+
+    if (auto downloaded = co_await download(*package, on_chunk); !downloaded) co_return downloaded;
+    on_downloaded();
+
+    // Checking a package of up to 1 GiB and unpacking it block: off the runtime.
+    co_return co_await asio::co_spawn(
+        blocking_,
+        [&]() -> asio::awaitable<std::expected<void, std::string>> { co_return install(*package, *folder); },
+        asio::use_awaitable);
+  }
+
+ private:
+  asio::awaitable<std::expected<void, std::string>> download(PackageFile& package, const OnChunk& on_chunk) {
+    api::http::Request request;
+    request.url = checked_->url;
+    request.byte_cap = kPackageCap;
+    request.time_limit = kDownloadTimeLimit;
+    std::optional<std::uint64_t> size;
+    std::string write_error;
+    request.on_head = [&](const api::http::Head& head) {
+      size = head.content_length();
+      return head.status == 200;
+    };
+    request.on_data = [&](std::string_view chunk) {
+      if (auto written = package.append(chunk); !written) {
+        write_error = written.error();
+        return false;
+      }
+      on_chunk(chunk.size(), size);
+      return true;
+    };
+    const auto reply = co_await api::fetch_checked(client_, std::move(request), is_https);
+    if (!write_error.empty()) co_return std::unexpected(write_error);
+    switch (reply.ending) {
+      case api::http::Ending::Complete:
+        break;
+      case api::http::Ending::Refused:
+        co_return std::unexpected(std::string("the update download redirected to an address that is not https"));
+      case api::http::Ending::OverCap:
+        co_return std::unexpected(std::string("the update package is larger than 1 GiB"));
+      case api::http::Ending::Stopped:
+        co_return std::unexpected(fmt::format("the update download answered with status {}", reply.head.status));
+      default:
+        co_return std::unexpected(std::string("the update download did not finish"));
+    }
+    if (reply.head.status != 200)
+      co_return std::unexpected(fmt::format("the update download answered with status {}", reply.head.status));
+    co_return package.finish();
+  }
+
+  std::expected<void, std::string> install(const PackageFile& package, const fs::path& folder) {
+    const auto bytes = package.map();
+    if (!bytes) return std::unexpected(bytes.error());
+    const auto comment = verify_signature(checked_->signature, bytes->bytes(), key_);
+    if (!comment) return std::unexpected(comment.error());
+    if (*comment != expected_comment())
+      return std::unexpected("the update's signed comment \"" + *comment + "\" does not name version " +
+                             checked_->version + " for " + this_target());
+
+    auto fresh = FreshFolder::beside(folder);
+    if (!fresh) return std::unexpected(fresh.error());
+    if (auto unpacked = unpack(package.path(), fresh->path()); !unpacked) return unpacked;
+    if (auto complete = check_install_contents(fresh->path()); !complete) return complete;
+    if (auto swapped = swap_in(fresh->path(), folder); !swapped) return swapped;
+    fresh->release();
+    return {};
+  }
+
+  std::string expected_comment() const { return "zarnell-studio " + checked_->version + " " + this_target(); }
+
+  UpdaterSettings settings_;
+  std::string endpoint_;
+  PublicKey key_;
+  api::http::Client client_;
+  asio::thread_pool blocking_{1};
+  std::optional<Description> checked_;
+};
+
+}  // namespace
+
+std::string this_target() {
+  utsname names{};
+  uname(&names);
+  return std::string("linux-") + names.machine;
+}
+
+shell::UpdaterFactory https_updater(UpdaterSettings settings) {
+  return [settings = std::move(settings)](const shell::UpdaterConfig& config, std::function<void()>)
+             -> std::expected<std::unique_ptr<shell::Updater>, std::string> {
+    if (config.public_key.empty())
+      return std::unexpected(std::string("this build has no update public key, so it cannot update itself"));
+    auto key = decode_public_key(config.public_key);
+    if (!key) return std::unexpected(key.error());
+    if (config.endpoints.size() != 1)
+      return std::unexpected(std::string("this build has no update host, so it cannot update itself"));
+    std::string endpoint = config.endpoints.front();
+    if (const auto at = endpoint.find("{{target}}"); at != std::string::npos)
+      endpoint.replace(at, std::string_view("{{target}}").size(), this_target());
+    if (!is_https(endpoint)) return std::unexpected("the update endpoint is not https: " + endpoint);
+    return std::make_unique<HttpsUpdater>(settings, std::move(endpoint), *key);
+  };
+}
+
+}  // namespace updater

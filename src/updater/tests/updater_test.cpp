@@ -1,0 +1,339 @@
+// The two commands with the real updater against a loopback https update
+// service: packages signed at test time, installed into a temporary install
+// folder, with a fake restart.
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include "fake_service.hpp"
+#include "packages.hpp"
+#include "shell/runtime.hpp"
+#include "testing/log_lines.hpp"
+#include "testing/temp_dir.hpp"
+#include "updater/commands.hpp"
+#include "updater/https_updater.hpp"
+
+namespace updater {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Entry;
+using testing::read_text;
+
+constexpr const char* kHost = "elsewhere.example";
+constexpr const char* kDescriptionPath = "/studio/desktop/latest.json";
+constexpr const char* kPackagePath = "/packages/studio.tar.gz";
+
+std::string json_text(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '"' || c == '\\') out += std::string("\\") + c;
+    else out += c;
+  }
+  return out + "\"";
+}
+
+std::string description(const std::string& version, const std::string& url, const std::string& signature) {
+  return "{\"version\":" + json_text(version) + ",\"url\":" + json_text(url) +
+         ",\"signature\":" + json_text(signature) + ",\"notes\":\"ignored\"}";
+}
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  zz_testing::TempDir dir;
+  api::testing::TlsAuthority authority{dir.path(), "updates"};
+  api::testing::FakeService service{authority};
+  testing::KeyPair pair{dir.path()};
+  fs::path install = dir / "install";
+  fs::path package = dir / "package.tar.gz";
+  std::string running = "0.2.0";
+  std::string key = pair.setting();
+  std::string endpoint = std::string("https://") + kHost + kDescriptionPath + "?target={{target}}";
+  shell::Runtime runtime{2, 2};
+  zz_testing::LogLines log;
+  std::mutex mutex;
+  std::vector<std::optional<int>> progress;
+  int restarts = 0;
+
+  void SetUp() override { testing::make_install(install, "old"); }
+
+  static std::string comment(const std::string& version) { return "zarnell-studio " + version + " " + this_target(); }
+
+  Studio studio() {
+    shell::UpdaterConfig config{{endpoint}, key};
+    auto factory = https_updater({.running_version = running,
+                                  .executable = install / "bin/zarnell-studio",
+                                  .test_network = {.connect_to = service.connect_to(),
+                                                   .ca_file = authority.ca_file().string(),
+                                                   .time_limit = std::chrono::seconds(20)}});
+    return Studio{
+        .version = running,
+        .prepare = [factory, config](std::function<void()> hook) { return factory(config, std::move(hook)); },
+        .before_exit = [] { FAIL() << "the before-exit hook is not on the install road"; },
+        .emit_progress =
+            [this](std::optional<int> percent) {
+              std::lock_guard lock(mutex);
+              progress.push_back(percent);
+            },
+        .restart = [this] { ++restarts; },
+    };
+  }
+
+  template <typename T>
+  T run(boost::asio::awaitable<T> task) {
+    return boost::asio::co_spawn(runtime.executor(), std::move(task), boost::asio::use_future).get();
+  }
+  std::expected<Installed, std::string> install_update() { return run(update_install(studio())); }
+
+  // The service's description, and the package at its address.
+  void publish(const std::string& version, const std::string& signature, const std::string& bytes,
+               const std::string& url = std::string("https://") + kHost + kPackagePath) {
+    service.route(kHost, kDescriptionPath, [text = description(version, url, signature)](auto&, auto& response) {
+      response.set_content(text, "application/json");
+    });
+    service.route(kHost, kPackagePath,
+                  [bytes](auto&, auto& response) { response.set_content(bytes, "application/octet-stream"); });
+  }
+  // `entries` packed, signed for `signed_version`, offered as `version`.
+  void publish_package(const std::vector<Entry>& entries, const std::string& version,
+                       const std::string& signed_version) {
+    testing::write_package(package, entries);
+    publish(version, pair.sign(package, comment(signed_version)), read_text(package));
+  }
+
+  // Only the install folder (and the test's own files) beside it: nothing left over.
+  void expect_nothing_left_beside() {
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      EXPECT_EQ(entry.path().filename().string().find(".update-"), std::string::npos) << entry.path();
+  }
+};
+
+TEST_F(UpdaterTest, InstallsASignedPackageAndRestarts) {
+  publish_package(testing::install_entries("new"), "0.3.0", "0.3.0");
+  const auto installed = install_update();
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(*installed, Installed::Restarting);
+  EXPECT_EQ(read_text(install / "which"), "new");
+  EXPECT_EQ(read_text(install / "bin/which"), "new");
+  EXPECT_EQ(restarts, 1);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_EQ(log.take(),
+            "update install start version=0.3.0\nupdate install downloaded\nexit path=update-restart version=0.3.0\n");
+  expect_nothing_left_beside();
+  const auto seen = service.seen();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().target, std::string(kDescriptionPath) + "?target=" + this_target());
+}
+
+// Each refusal keeps the studio running and the installed folder as it was.
+TEST_F(UpdaterTest, RefusedPackagesLeaveTheInstallUntouched) {
+  const auto good = testing::install_entries("new");
+  auto with = [&](Entry extra) {
+    auto entries = good;
+    entries.push_back(std::move(extra));
+    return entries;
+  };
+  auto without_marker = good;
+  std::erase_if(without_marker, [](const Entry& e) { return e.name == "zarnell-install"; });
+  fs::create_directories(dir / "other");
+  const testing::KeyPair other(dir / "other");
+
+  struct Case {
+    std::string name;
+    std::function<void()> publish;
+    std::string error;  // the start of the error
+  };
+  const std::vector<Case> cases = {
+      {"another key",
+       [&] {
+         testing::write_package(package, good);
+         publish("0.3.0", other.sign(package, comment("0.3.0")), read_text(package));
+       },
+       "the update is signed with another key"},
+      {"one byte changed",
+       [&] {
+         testing::write_package(package, good);
+         std::string bytes = read_text(package);
+         bytes[bytes.size() / 2] ^= 1;
+         publish("0.3.0", pair.sign(package, comment("0.3.0")), bytes);
+       },
+       "the update's signature does not match its package"},
+      {"changed trusted comment",
+       [&] {
+         testing::write_package(package, good);
+         std::string signature = pair.sign(package, comment("0.3.0"));
+         signature.replace(signature.find("0.3.0"), 5, "0.3.1");
+         publish("0.3.1", signature, read_text(package));
+       },
+       "the update signature's trusted comment is not signed"},
+      {"signed for another version", [&] { publish_package(good, "0.3.0", "0.2.1"); },
+       "the update's signed comment \"zarnell-studio 0.2.1"},
+      {"dot-dot name", [&] { publish_package(with({Entry::File, "../x", "x"}), "0.3.0", "0.3.0"); },
+       "the update package holds a name outside its folder: ../x"},
+      {"absolute name", [&] { publish_package(with({Entry::File, "/tmp/zz-abs", "x"}), "0.3.0", "0.3.0"); },
+       "the update package holds a name outside its folder: /tmp/zz-abs"},
+      {"link leading out", [&] { publish_package(with({Entry::Link, "bin/out", "../../x"}), "0.3.0", "0.3.0"); },
+       "the update package holds a link leading out of it: bin/out"},
+      {"no marker", [&] { publish_package(without_marker, "0.3.0", "0.3.0"); },
+       "the update package holds no zarnell-install file"},
+      {"package missing",
+       [&] {
+         publish_package(good, "0.3.0", "0.3.0");
+         service.route(kHost, kPackagePath, [](auto&, auto& response) { response.status = 404; });
+       },
+       "the update download answered with status 404"},
+      {"package redirected to http",
+       [&] {
+         publish_package(good, "0.3.0", "0.3.0");
+         service.route(kHost, kPackagePath,
+                       [](auto&, auto& response) { response.set_redirect("http://elsewhere.example/p.tar.gz"); });
+       },
+       "the update download redirected to an address that is not https"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.publish();
+    log.take();
+    const auto installed = install_update();
+    ASSERT_FALSE(installed);
+    EXPECT_TRUE(installed.error().starts_with(c.error)) << installed.error();
+    EXPECT_NE(log.take().find("update install failed stage=install error=" + c.error), std::string::npos);
+    EXPECT_EQ(read_text(install / "which"), "old");
+    EXPECT_EQ(restarts, 0);
+    expect_nothing_left_beside();
+  }
+  EXPECT_FALSE(fs::exists("/tmp/zz-abs"));
+  EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+TEST_F(UpdaterTest, OnlyTheStudiosOwnInstallFolderIsReplaced) {
+  publish_package(testing::install_entries("new"), "0.3.0", "0.3.0");
+  fs::remove(install / "zarnell-install");
+  const auto installed = install_update();
+  ASSERT_FALSE(installed);
+  EXPECT_NE(installed.error().find("is not a Zarnell Zovuzo install folder"), std::string::npos);
+  EXPECT_EQ(read_text(install / "which"), "old");
+  EXPECT_EQ(restarts, 0);
+}
+
+TEST_F(UpdaterTest, StagesOfFailureAndNothingToInstall) {
+  struct Case {
+    std::string name;
+    std::string running;
+    std::string key;
+    std::function<void(httplib::Response&)> answer;
+    std::string log;  // the one line logged
+    std::optional<std::string> error;  // none: null answer
+  };
+  const auto published = [](std::string version) {
+    return [version](httplib::Response& r) { r.set_content(description(version, "https://x.example/p", ""), "a/b"); };
+  };
+  const std::vector<Case> cases = {
+      {"bad key", "0.2.0", "bm90IGEga2V5", published("0.3.0"),
+       "update install failed stage=setup error=the update public key is not a minisign public-key file\n",
+       "the update public key is not a minisign public-key file"},
+      {"no key, unstamped", "0.1.0", "", published("0.3.0"),
+       "update install failed stage=setup error=this build has no update public key, so it cannot update itself\n",
+       "this build has no update public key, so it cannot update itself"},
+      {"unstamped", "0.1.0", key, published("0.3.0"), "", std::nullopt},
+      {"check fails", "0.2.0", key, [](httplib::Response& r) { r.status = 500; },
+       "update install failed stage=check error=the update service answered with status 500\n",
+       "the update service answered with status 500"},
+      {"no update", "0.2.0", key, [](httplib::Response& r) { r.status = 204; },
+       "update install skipped reason=no-update\n", std::nullopt},
+      {"same version", "0.2.0", key, published("0.2.0"), "update install skipped reason=no-update\n", std::nullopt},
+      {"older version", "0.2.0", key, published("0.1.9"), "update install skipped reason=no-update\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    running = c.running;
+    key = c.key;
+    service.route(kHost, kDescriptionPath, [&c](auto&, httplib::Response& r) { c.answer(r); });
+    const std::size_t requests = service.seen().size();
+    const auto installed = install_update();
+    if (c.error) {
+      ASSERT_FALSE(installed);
+      EXPECT_EQ(installed.error(), *c.error);
+    } else {
+      ASSERT_TRUE(installed) << installed.error();
+      EXPECT_EQ(*installed, Installed::Nothing);
+    }
+    EXPECT_EQ(log.take(), c.log);
+    if (running == "0.1.0") {
+      EXPECT_EQ(service.seen().size(), requests);  // unstamped: the service is never asked
+    }
+  }
+}
+
+TEST_F(UpdaterTest, CheckAnswersTheOfferedVersionAndReportsFailuresOnStandardErrorOnly) {
+  struct Case {
+    std::string name;
+    std::string running;
+    std::string endpoint;
+    std::function<void(httplib::Response&)> answer;
+    std::optional<std::string> offered;
+    std::string stderr_line;
+  };
+  const auto published = [](std::string version, std::string url = "https://x.example/p") {
+    return [version, url](httplib::Response& r) { r.set_content(description(version, url, ""), "a/b"); };
+  };
+  const std::string https_endpoint = endpoint;
+  const std::vector<Case> cases = {
+      {"newer", "0.2.0", https_endpoint, published("0.10.0"), "0.10.0", ""},
+      {"older by number", "0.10.0", https_endpoint, published("0.9.0"), std::nullopt, ""},
+      {"unstamped", "0.1.0", https_endpoint, published("0.3.0"), std::nullopt, ""},
+      {"http endpoint", "0.2.0", "http://elsewhere.example/latest.json", published("0.3.0"), std::nullopt,
+       "update check failed: the update endpoint is not https: http://elsewhere.example/latest.json\n"},
+      {"http package address", "0.2.0", https_endpoint, published("0.3.0", "http://elsewhere.example/p"),
+       std::nullopt, "update check failed: the update's address is not https\n"},
+      {"redirect to http", "0.2.0", https_endpoint,
+       [](httplib::Response& r) { r.set_redirect("http://elsewhere.example/latest.json"); }, std::nullopt,
+       "update check failed: the update service redirected to an address that is not https\n"},
+      {"not a description", "0.2.0", https_endpoint, [](httplib::Response& r) { r.set_content("[]", "a/b"); },
+       std::nullopt, "update check failed: the update description is invalid: "},
+      {"bad offered version", "0.2.0", https_endpoint, published("0.3"), std::nullopt,
+       "update check failed: the offered version 0.3 is not three numbers\n"},
+      {"description over 64 KiB", "0.2.0", https_endpoint,
+       [](httplib::Response& r) { r.set_content(std::string(65 * 1024, ' ') + "{}", "a/b"); }, std::nullopt,
+       "update check failed: the update description is larger than 64 KiB\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    running = c.running;
+    endpoint = c.endpoint;
+    service.route(kHost, "/latest.json", [&c](auto&, httplib::Response& r) { c.answer(r); });
+    service.route(kHost, kDescriptionPath, [&c](auto&, httplib::Response& r) { c.answer(r); });
+    const std::size_t requests = service.seen().size();
+    ::testing::internal::CaptureStderr();
+    const auto offered = run(update_check(studio()));
+    const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(offered, c.offered);
+    EXPECT_TRUE(stderr_text.starts_with(c.stderr_line)) << stderr_text;
+    if (c.stderr_line.empty()) {
+      EXPECT_EQ(stderr_text, "");
+    }
+    EXPECT_EQ(log.take(), "");
+    if (running == "0.1.0") {
+      EXPECT_EQ(service.seen().size(), requests);
+    }
+  }
+}
+
+// A fake updater whose check fails with a long error: the log keeps 300
+// characters (not bytes), the page gets all of it.
+TEST(InstallFailedTest, TheLogCutsTheErrorTheAnswerKeepsIt) {
+  zz_testing::LogLines log;
+  std::string error;
+  for (int i = 0; i < 250; ++i) error += i % 2 ? "é" : "e";  // 250 characters, 375 bytes
+  error += std::string(250, 'x');                           // 500 characters
+  EXPECT_EQ(install_failed("check", error), error);
+  const std::string logged = log.take();
+  const std::string kept = error.substr(0, 375 + 50);
+  EXPECT_EQ(logged, "update install failed stage=check error=" + kept + "\n");
+}
+
+}  // namespace
+}  // namespace updater
