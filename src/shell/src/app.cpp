@@ -243,12 +243,14 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
-[[noreturn]] void start_again() {
+// Starts the program at `executable` (the path it was started from, so after
+// an update the new one) with the same arguments.
+[[noreturn]] void start_again(const fs::path& executable) {
   const auto args = own_arguments();
   std::vector<char*> argv;
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  execv("/proc/self/exe", argv.data());
+  execv(executable.c_str(), argv.data());
   base::panic("restart failed: cannot start the program again");
 }
 }  // namespace
@@ -272,7 +274,7 @@ int App::run(RunCallback callback) {
     for (auto& [label, record] : impl.windows) left.push_back(record.window);
   }
   for (GtkWindow* window : left) gtk_widget_destroy(GTK_WIDGET(window));
-  if (impl.restart_requested) start_again();
+  if (impl.restart_requested) start_again(impl.executable);
   return impl.exit_code.value_or(0);
 }
 
@@ -339,6 +341,9 @@ std::expected<std::unique_ptr<App>, std::string> Builder::build_app(Config confi
   impl->router = std::move(router_);
   impl->permissions = std::move(permissions_);
   impl->runtime = std::make_unique<Runtime>();
+  auto executable = paths::current_executable();
+  if (!executable) return std::unexpected(executable.error());
+  impl->executable = std::move(*executable);
   if (with_display) impl->register_schemes();
 
   std::unique_ptr<App> app(new App(std::move(impl)));

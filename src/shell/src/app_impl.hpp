@@ -45,6 +45,7 @@ struct App::Impl {
   bool quit_requested = false;
   bool ended = false;
   bool restart_requested = false;
+  std::filesystem::path executable;  // read at start, started again by a restart
   std::optional<int> exit_code;
 
   // Window records; the map itself is also read (labels only) by other threads.

@@ -51,4 +51,11 @@ std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {
   return {};
 }
 
+std::expected<fs::path, std::string> current_executable() {
+  std::error_code error;
+  fs::path path = fs::read_symlink("/proc/self/exe", error);
+  if (error) return std::unexpected("cannot find the running program: " + error.message());
+  return path;
+}
+
 }  // namespace shell::paths

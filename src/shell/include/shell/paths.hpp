@@ -25,4 +25,9 @@ std::expected<std::filesystem::path, std::string> runtime_dir(std::string_view e
 // a folder of another user is refused, never changed.
 std::expected<void, std::string> ensure_private_dir(const std::filesystem::path& dir);
 
+// The path of the running program (`/proc/self/exe`). Read at start: once an
+// update has swapped the install folder, the same path names the new program
+// while `/proc/self/exe` still names the old one.
+std::expected<std::filesystem::path, std::string> current_executable();
+
 }  // namespace shell::paths
