@@ -80,6 +80,7 @@ int main() {
 
   shell::Builder builder;
   builder.single_instance(app::on_second_start);
+  builder.updater(app::studio_updater(config.version));
   app::register_state(builder);
   builder.on_window_event([slot](shell::Window& window, const shell::WindowEvent& event) {
     if (shell::App* app = slot->app.load()) windows::on_event(*app, window, event);

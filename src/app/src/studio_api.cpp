@@ -11,7 +11,7 @@ namespace app {
 // Test builds only: ZZ_TEST_CONNECT_TO ("HOST:443:127.0.0.1:PORT" entries
 // joined by ",") and ZZ_TEST_CA_FILE let a test's loopback web service answer
 // under the real names with a certificate authority of its own.
-api::Api studio_api() {
+api::http::TestNetwork test_network() {
   api::http::TestNetwork network;
   if (const char* ca = std::getenv("ZZ_TEST_CA_FILE")) network.ca_file = ca;
   if (const char* entries = std::getenv("ZZ_TEST_CONNECT_TO")) {
@@ -22,10 +22,12 @@ api::Api studio_api() {
       rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     }
   }
-  return api::Api(addresses::kApiOrigin, std::move(network));
+  return network;
 }
 #else
-api::Api studio_api() { return api::Api(addresses::kApiOrigin); }
+api::http::TestNetwork test_network() { return {}; }
 #endif
+
+api::Api studio_api() { return api::Api(addresses::kApiOrigin, test_network()); }
 
 }  // namespace app

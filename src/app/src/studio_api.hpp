@@ -1,10 +1,15 @@
 #pragma once
 // The studio's web API client: the service's API origin. A test build also
-// lets a test point it at a loopback web service (see studio_api.cpp).
+// lets a test point it, and the updater, at a loopback web service (see
+// studio_api.cpp).
 #include "api/api.hpp"
+#include "api/http.hpp"
 
 namespace app {
 
 api::Api studio_api();
+
+// Empty outside test builds.
+api::http::TestNetwork test_network();
 
 }  // namespace app

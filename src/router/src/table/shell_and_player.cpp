@@ -1,8 +1,13 @@
 // The app shell's and the player's commands.
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include "crashlog/crashlog.hpp"
 #include "dsl.hpp"
 #include "player/commands.hpp"
 #include "shell/app.hpp"
+#include "updater/commands.hpp"
 
 namespace router::table {
 namespace {
@@ -36,8 +41,27 @@ void add_shell_and_player(std::vector<Command>& t) {
   t.push_back(main_command("displays", nb, app));
   t.push_back(main_command("popout_list", nb, app));
   t.push_back(task_command("popout_open", nb, arg<Text>("section"), app));
-  t.push_back(task_command("update_check", nb, app));
-  t.push_back(task_command("update_install", nb, app));
+  t.push_back(task_command(
+      "update_check",
+      [](shell::App& a) -> Task {
+        std::optional<std::string> version = co_await updater::update_check(updater::studio_of(a));
+        co_return Output{version ? json::Value(std::move(*version)) : json::Value()};
+      },
+      app));
+  t.push_back(task_command(
+      "update_install",
+      [](shell::App& a) -> Task {
+        auto installed = co_await updater::update_install(updater::studio_of(a));
+        if (!installed) co_return std::unexpected(Failure(std::move(installed.error())));
+        if (*installed == updater::Installed::Nothing) co_return null_answer();
+        // The program is restarting: the page is never answered, the task
+        // ends with the runtime.
+        boost::asio::steady_timer never(co_await boost::asio::this_coro::executor,
+                                        boost::asio::steady_timer::time_point::max());
+        co_await never.async_wait(boost::asio::use_awaitable);
+        co_return null_answer();
+      },
+      app));
 
   // Player core and composition.
   t.push_back(main_command(
