@@ -107,6 +107,26 @@ class Studio {
     ASSERT_EQ(posix_spawn(&pid_, program, nullptr, nullptr, argv, env.data()), 0);
   }
 
+#ifdef ZZ_PAGE_DRIVER
+  // The environment entries that load the page driver into a studio started
+  // with them (see page_driver.cpp).
+  std::vector<std::string> page_driver_env() const {
+    return {"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + (home_ / "page-script.js").string(),
+            "ZZ_PAGE_ANSWER=" + (home_ / "page-answer.json").string()};
+  }
+
+  // Runs `script` in the main window's page of a studio started with
+  // page_driver_env(); the page's answer, or nothing when the studio ended or
+  // `limit` passed first.
+  std::optional<std::string> run_page_script(const std::string& script, std::chrono::seconds limit) {
+    const fs::path answer = home_ / "page-answer.json";
+    std::ofstream(home_ / "page-script.partial") << script;
+    fs::rename(home_ / "page-script.partial", home_ / "page-script.js");
+    if (!wait_for([&] { return fs::exists(answer) || !running(); }, limit) || !fs::exists(answer)) return std::nullopt;
+    return read_all(answer);
+  }
+#endif
+
   // The start lines are in the diagnostic log.
   bool wait_started() const {
     return wait_for([&] { return log_text().find("phonecam lan marker present=true") != std::string::npos; }, 30s);

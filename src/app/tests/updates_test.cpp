@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "json/json.hpp"
@@ -26,21 +24,14 @@ return { check, install };
 TEST(Updates, AnUnstampedBuildWithoutAKeyReportsTheSetupFailure) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("updates");
-  const fs::path script = studio.home() / "page-script.js";
-  const fs::path answer = studio.home() / "page-answer.json";
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
-                "ZZ_PAGE_ANSWER=" + answer.string()});
+  studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  {
-    std::ofstream(studio.home() / "page-script.partial") << kScript;
-    fs::rename(studio.home() / "page-script.partial", script);
-  }
-  ASSERT_TRUE(wait_for([&] { return fs::exists(answer) || !studio.running(); }, 90s)) << studio.log_text();
-  ASSERT_TRUE(fs::exists(answer)) << studio.log_text();
+  const auto answered = studio.run_page_script(kScript, 90s);
+  ASSERT_TRUE(answered) << studio.log_text();
 
   const std::string error = "this build has no update public key, so it cannot update itself";
-  const auto got = json::parse(read_all(answer));
-  ASSERT_TRUE(got) << read_all(answer);
+  const auto got = json::parse(*answered);
+  ASSERT_TRUE(got) << *answered;
   EXPECT_EQ(json::to_text(*got), R"({"check":null,"install":{"failure":")" + error + R"("}})");
   EXPECT_NE(studio.log_text().find("update install failed stage=setup error=" + error), std::string::npos)
       << studio.log_text();

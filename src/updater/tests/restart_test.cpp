@@ -1,31 +1,61 @@
-// The real restart road: after the install folder was swapped, the shell
-// starts the program at the path it was started from, which now holds the new
-// program (not the old one that /proc/self/exe still names).
+// The real install and restart road on a stand-in program: it updates itself
+// from the loopback update service and is started again from the same path,
+// which now holds the new program (not the old one that /proc/self/exe still
+// names). A tampered package is refused and the old program goes on.
 #include <gtest/gtest.h>
 
 #include "base/process.hpp"
-#include "packages.hpp"
-#include "testing/temp_dir.hpp"
+#include "update_service.hpp"
 
 namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Entry;
+using testing::read_text;
 
-TEST(RestartTest, TheSwappedInProgramIsStarted) {
-  zz_testing::TempDir dir;
-  for (const char* which : {"old", "new"}) {
-    const fs::path folder = dir / which;
-    testing::make_install(folder, which);
-    fs::copy_file(ZZ_RESTART_HELPER, folder / "bin/zarnell-studio", fs::copy_options::overwrite_existing);
+class RestartTest : public testing::UpdateServiceTest {
+ protected:
+  fs::path log = dir / "log";
+
+  void SetUp() override {
+    UpdateServiceTest::SetUp();
+    fs::copy_file(ZZ_RESTART_HELPER, install / "bin/zarnell-studio", fs::copy_options::overwrite_existing);
   }
-  const fs::path log = dir / "log";
-  auto child = base::spawn((dir / "old/bin/zarnell-studio").string(), {log.string(), (dir / "new").string()});
-  ASSERT_TRUE(child) << child.error();
-  EXPECT_EQ(child->wait(), 0);
-  EXPECT_EQ(testing::read_text(log), "old\nnew\n");
-  EXPECT_EQ(testing::read_text(dir / "old/which"), "new");
-  EXPECT_FALSE(fs::exists(dir / "new"));
+
+  // Publishes the stand-in program as version 0.3.0, its bytes passed through `tamper`.
+  void publish_program(const std::function<void(std::string&)>& tamper) {
+    testing::write_package(package, {{Entry::Folder, "bin", "", 0755},
+                                     {Entry::File, "bin/zarnell-studio", read_text(ZZ_RESTART_HELPER), 0755},
+                                     {Entry::File, "zarnell-install", ""},
+                                     {Entry::File, "which", "new"}});
+    const std::string signature = pair.sign(package, comment("0.3.0"));
+    std::string bytes = read_text(package);
+    tamper(bytes);
+    publish("0.3.0", signature, bytes);
+  }
+
+  // Runs the old program until it and whatever it started have ended.
+  std::optional<int> run_old_program() {
+    auto child = base::spawn((install / "bin/zarnell-studio").string(),
+                             {log.string(), endpoint, pair.setting(), connect_to(), authority.ca_file().string()});
+    if (!child) return std::nullopt;
+    return child->wait();
+  }
+};
+
+TEST_F(RestartTest, TheStandInUpdatesItselfAndStartsTheNewProgram) {
+  publish_program([](std::string&) {});
+  EXPECT_EQ(run_old_program(), 0);
+  EXPECT_EQ(read_text(log), "old\nnew\n");
+  EXPECT_EQ(read_text(install / "which"), "new");
+}
+
+TEST_F(RestartTest, ATamperedPackageIsRefusedAndTheOldProgramGoesOn) {
+  publish_program([](std::string& bytes) { bytes[bytes.size() / 3] ^= 0x20; });
+  EXPECT_EQ(run_old_program(), 1);
+  EXPECT_EQ(read_text(log), "old\nfailed: the update's signature does not match its package\n");
+  EXPECT_EQ(read_text(install / "which"), "old");
 }
 
 }  // namespace

@@ -6,13 +6,10 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "fake_service.hpp"
-#include "packages.hpp"
 #include "shell/runtime.hpp"
 #include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "update_service.hpp"
 #include "updater/commands.hpp"
-#include "updater/https_updater.hpp"
 
 namespace updater {
 namespace {
@@ -20,52 +17,26 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Entry;
 using testing::read_text;
+using testing::kDescriptionPath;
+using testing::kHost;
+using testing::kPackagePath;
+using testing::description;
 
-constexpr const char* kHost = "elsewhere.example";
-constexpr const char* kDescriptionPath = "/studio/desktop/latest.json";
-constexpr const char* kPackagePath = "/packages/studio.tar.gz";
-
-std::string json_text(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '"' || c == '\\') out += std::string("\\") + c;
-    else out += c;
-  }
-  return out + "\"";
-}
-
-std::string description(const std::string& version, const std::string& url, const std::string& signature) {
-  return "{\"version\":" + json_text(version) + ",\"url\":" + json_text(url) +
-         ",\"signature\":" + json_text(signature) + ",\"notes\":\"ignored\"}";
-}
-
-class UpdaterTest : public ::testing::Test {
+class UpdaterTest : public testing::UpdateServiceTest {
  protected:
-  zz_testing::TempDir dir;
-  api::testing::TlsAuthority authority{dir.path(), "updates"};
-  api::testing::FakeService service{authority};
-  testing::KeyPair pair{dir.path()};
-  fs::path install = dir / "install";
-  fs::path package = dir / "package.tar.gz";
   std::string running = "0.2.0";
   std::string key = pair.setting();
-  std::string endpoint = std::string("https://") + kHost + kDescriptionPath + "?target={{target}}";
   shell::Runtime runtime{2, 2};
   zz_testing::LogLines log;
   std::mutex mutex;
   std::vector<std::optional<int>> progress;
   int restarts = 0;
 
-  void SetUp() override { testing::make_install(install, "old"); }
-
-  static std::string comment(const std::string& version) { return "zarnell-studio " + version + " " + this_target(); }
-
   Studio studio() {
     shell::UpdaterConfig config{{endpoint}, key};
     auto factory = https_updater({.running_version = running,
                                   .executable = install / "bin/zarnell-studio",
-                                  .test_network = {.connect_to = service.connect_to(),
+                                  .test_network = {.connect_to = {connect_to()},
                                                    .ca_file = authority.ca_file().string(),
                                                    .time_limit = std::chrono::seconds(20)}});
     return Studio{
@@ -86,22 +57,6 @@ class UpdaterTest : public ::testing::Test {
     return boost::asio::co_spawn(runtime.executor(), std::move(task), boost::asio::use_future).get();
   }
   std::expected<Installed, std::string> install_update() { return run(update_install(studio())); }
-
-  // The service's description, and the package at its address.
-  void publish(const std::string& version, const std::string& signature, const std::string& bytes,
-               const std::string& url = std::string("https://") + kHost + kPackagePath) {
-    service.route(kHost, kDescriptionPath, [text = description(version, url, signature)](auto&, auto& response) {
-      response.set_content(text, "application/json");
-    });
-    service.route(kHost, kPackagePath,
-                  [bytes](auto&, auto& response) { response.set_content(bytes, "application/octet-stream"); });
-  }
-  // `entries` packed, signed for `signed_version`, offered as `version`.
-  void publish_package(const std::vector<Entry>& entries, const std::string& version,
-                       const std::string& signed_version) {
-    testing::write_package(package, entries);
-    publish(version, pair.sign(package, comment(signed_version)), read_text(package));
-  }
 
   // Only the install folder (and the test's own files) beside it: nothing left over.
   void expect_nothing_left_beside() {
