@@ -55,8 +55,6 @@ class HttpsUpdater final : public shell::Updater {
   HttpsUpdater(UpdaterSettings settings, std::string endpoint, PublicKey key)
       : settings_(std::move(settings)), endpoint_(std::move(endpoint)), key_(key), client_(settings_.test_network) {}
 
-  ~HttpsUpdater() override { blocking_.join(); }
-
   asio::awaitable<std::expected<std::optional<shell::UpdateOffer>, std::string>> check() override {
     const auto running = parse_version(settings_.running_version);
     if (!running) co_return std::unexpected("the running version " + settings_.running_version + " is not three numbers");
@@ -97,9 +95,12 @@ class HttpsUpdater final : public shell::Updater {
     if (auto downloaded = co_await download(*package, on_chunk); !downloaded) co_return downloaded;
     on_downloaded();
 
-    // Checking a package of up to 1 GiB and unpacking it block: off the runtime.
+    // Checking a package of up to 1 GiB and unpacking it block: off the
+    // runtime, on a thread of this install's own (the factory does not reach
+    // the runtime's blocking pool).
+    asio::thread_pool blocking(1);
     co_return co_await asio::co_spawn(
-        blocking_,
+        blocking,
         [&]() -> asio::awaitable<std::expected<void, std::string>> { co_return install(*package, *folder); },
         asio::use_awaitable);
   }
@@ -167,7 +168,6 @@ class HttpsUpdater final : public shell::Updater {
   std::string endpoint_;
   PublicKey key_;
   api::http::Client client_;
-  asio::thread_pool blocking_{1};
   std::optional<Description> checked_;
 };
 

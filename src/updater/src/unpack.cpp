@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <iterator>
 #include <memory>
 
 namespace updater {
@@ -33,7 +32,9 @@ bool confined_name(const fs::path& name) {
 // name could step back through another link and is refused.
 bool inner_link(const fs::path& link_name, const fs::path& target) {
   if (target.empty() || target.has_root_path()) return false;
-  long room = std::distance(link_name.begin(), link_name.end()) - 1;  // the link's folder depth
+  int room = 0;  // the depth of the link's folder
+  for (const auto& part : link_name.parent_path())
+    if (part != "." && !part.empty()) ++room;
   bool climbing = true;
   for (const auto& part : target) {
     if (part == ".." && climbing) {

@@ -27,10 +27,12 @@ TEST_F(UnpackTest, UnpacksFilesFoldersAndInnerLinks) {
   auto entries = testing::install_entries("new");
   entries.push_back({Entry::Folder, "share/deep", "", 0755});
   entries.push_back({Entry::Link, "share/deep/up", "../../bin/zarnell-studio"});
+  entries.push_back({Entry::Link, "./share/up", "../bin/zarnell-studio"});
   testing::write_package(package, entries);
   ASSERT_TRUE(unpack(package, into));
   EXPECT_EQ(read_text(into / "bin/which"), "new");
   EXPECT_EQ(read_text(into / "share/deep/up"), "#!/bin/sh\n");
+  EXPECT_EQ(read_text(into / "share/up"), "#!/bin/sh\n");
   EXPECT_NE(fs::status(into / "bin/zarnell-studio").permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_TRUE(check_install_contents(into));
 }
@@ -44,6 +46,7 @@ TEST_F(UnpackTest, RefusesWhatWouldLeaveTheFolder) {
       {"dot-dot inside a name", {Entry::File, "bin/../../x", "x"}},
       {"absolute name", {Entry::File, (dir / "abs").string(), "x"}},
       {"link leading out", {Entry::Link, "bin/out", "../../outside"}},
+      {"link leading out from a dotted name", {Entry::Link, "./bin/out", "../../outside"}},
       {"absolute link", {Entry::Link, "bin/out", "/etc/passwd"}},
       {"link stepping back after a name", {Entry::Link, "out", "bin/../.."}},
       {"link to its own folder's parent", {Entry::Link, "out", ".."}},
