@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "upright.hpp"
+
 namespace player::face {
 namespace {
+
+using vision_sampling::source_index;
 
 constexpr float kLongSide = 480;
 
@@ -12,13 +16,6 @@ constexpr float kLongSide = 480;
 std::uint32_t even_side(float side) {
   const auto rounded = static_cast<std::uint32_t>(std::round(side)) & ~std::uint32_t{1};
   return std::max<std::uint32_t>(rounded, 2);
-}
-
-// The source index at the centred fraction a + b, truncated and kept inside.
-std::uint32_t source_index(float a, float b, std::uint32_t size) {
-  const float at = (a + 0.5f + b) * static_cast<float>(size);
-  if (!(at > 0)) return 0;
-  return std::min(static_cast<std::uint32_t>(at), size - 1);
 }
 
 }  // namespace

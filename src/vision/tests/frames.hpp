@@ -1,18 +1,28 @@
 #pragma once
 // Camera pictures for tests.
+#include <array>
 #include <cstdint>
 
 #include "vcam_core/frame.hpp"
 
 namespace vision_test {
 
-// A black BGRA camera picture.
-inline vcam_core::DecodedFrame black_camera(std::uint32_t width, std::uint32_t height) {
+using Bgra = std::array<std::uint8_t, 4>;
+
+// A BGRA camera picture of one colour.
+inline vcam_core::DecodedFrame bgra_camera(std::uint32_t width, std::uint32_t height, Bgra colour) {
   vcam_core::DecodedFrame frame;
   frame.width = width;
   frame.height = height;
-  frame.data.assign(std::size_t{width} * height * 4, 0);
+  frame.data.resize(std::size_t{width} * height * 4);
+  for (std::size_t i = 0; i < frame.data.size(); i += 4)
+    for (std::size_t c = 0; c < 4; ++c) frame.data[i + c] = colour[c];
   return frame;
+}
+
+// A black BGRA camera picture.
+inline vcam_core::DecodedFrame black_camera(std::uint32_t width, std::uint32_t height) {
+  return bgra_camera(width, height, {0, 0, 0, 0});
 }
 
 }  // namespace vision_test
