@@ -1,0 +1,36 @@
+#include "player/person/cut_worker.hpp"
+
+#include <memory>
+
+#include "net_weights.hpp"
+#include "tinynet_weights/embedded.hpp"
+
+namespace player::person {
+namespace {
+
+using tinynet::nets::selfie::Selfie;
+
+CutWorker::SetUp set_up_on(vision_nets::Weights weights) {
+  return [weights = std::move(weights)]() -> CutWorker::Body {
+    auto net = vision_nets::load("person", weights, [](std::span<const std::byte> bytes) {
+      return Selfie::create(bytes, tinynet::kernels::Isa::detect());
+    });
+    if (!net) return {};
+    struct State {
+      Selfie net;
+      std::vector<float> scratch = std::vector<float>(kScratchFloats, 0.0f);
+    };
+    auto state = std::make_shared<State>(State{std::move(*net)});
+    return [state](CutInput input) { return CutResult{cut(state->net, state->scratch, input), input.mask}; };
+  };
+}
+
+}  // namespace
+
+CutWorker::SetUp net_set_up() { return set_up_on(vision_nets::embedded(&tinynet_weights::selfie)); }
+
+CutWorker::SetUp net_set_up(std::vector<std::byte> weights) {
+  return set_up_on(vision_nets::given(std::move(weights)));
+}
+
+}  // namespace player::person

@@ -1,0 +1,31 @@
+#include "net_weights.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "tinynet_weights/placeholder.hpp"
+
+namespace player::vision_nets {
+
+Weights embedded(std::span<const std::byte> (*file)()) {
+  return [file]() -> std::expected<std::span<const std::byte>, std::string> {
+    if (tinynet_weights::kPlaceholder)
+      return std::unexpected("the build carries placeholder weights, which find nobody");
+    return file();
+  };
+}
+
+Weights given(std::vector<std::byte> file) {
+  auto kept = std::make_shared<const std::vector<std::byte>>(std::move(file));
+  return [kept]() -> std::expected<std::span<const std::byte>, std::string> { return std::span(*kept); };
+}
+
+void report_not_loaded(std::string_view net, std::string_view reason) {
+  // One write, so lines of two workers never interleave.
+  const std::string line = fmt::format("room effects: the {} net did not load: {}\n", net, reason);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace player::vision_nets
