@@ -92,7 +92,7 @@ void Poser::take(const PoseResult& result) {
   std::array<bool, kJoints> seen{};
   for (std::size_t i = 0; i < kJoints; ++i) {
     if (points[i].score < kMinScore) continue;
-    follow(tracks_[i], points[i].at, t);
+    update_track(tracks_[i], points[i].at, t);
     tracks_[i].score = points[i].score;
     tracks_[i].last_seen = t;
     seen[i] = true;
@@ -106,7 +106,7 @@ void Poser::take(const PoseResult& result) {
   measure_wrist(wrist_r_, wrist_r, elbow_r, seen, t, scale);
 }
 
-void Poser::follow(Track& track, Vec2 point, Instant t) {
+void Poser::update_track(Track& track, Vec2 point, Instant t) {
   if (!track.last_seen || t - *track.last_seen >= kTrackLife) {
     // Too old to smooth from: start afresh where the point is now.
     track = Track{};

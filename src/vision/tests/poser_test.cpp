@@ -206,6 +206,23 @@ TEST_F(PoserTest, PortraitAndLandscapeCamerasGiveFractionsOfTheUprightPicture) {
   }
 }
 
+TEST_F(PoserTest, OffersAtMostEvery33MillisecondsWithTheOfferTime) {
+  poser.step(&frame, look, t0);
+  poser.step(&frame, look, t0 + 20ms);
+  EXPECT_EQ(poser.last_offer(), t0);
+  poser.step(&frame, look, t0 + 40ms);
+  EXPECT_EQ(poser.last_offer(), t0 + 40ms);
+  const vcam_core::DecodedFrame sliver = vision_test::black_camera(640, 1);
+  poser.step(&sliver, look, t0 + 80ms);
+  poser.step(nullptr, look, t0 + 120ms);
+  EXPECT_EQ(poser.last_offer(), t0 + 40ms);
+  // The picture's time stamp comes back with its keypoints.
+  EXPECT_TRUE(eventually([&] {
+    poser.step(nullptr, look, t0 + 120ms);
+    return poser.result_time() == t0 + 40ms;
+  }));
+}
+
 TEST_F(PoserTest, TurnedOffItKeepsTheWorkerUntilEveryPointHasFadedThenResets) {
   feed({{shoulder_l, 0.25f, 0.25f}, {shoulder_r, 0.75f, 0.25f}, {wrist_l, 0.25f, 0.5f}}, t0);
   feed({{wrist_l, 0.375f, 0.5f}}, t0 + 400ms);

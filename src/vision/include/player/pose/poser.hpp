@@ -84,7 +84,7 @@ class Poser {
   };
 
   void take(const PoseResult& result);
-  void follow(Track& track, Vec2 point, Instant t);
+  void update_track(Track& track, Vec2 point, Instant t);
   void measure_wrist(Wrist& wrist, Joint at, Joint elbow, const std::array<bool, kJoints>& seen, Instant t,
                      float scale);
   bool present(Instant now);
