@@ -58,8 +58,13 @@ float text_size(const model::Element& element, float fraction, float h);
 // The size a text of `type` is drawn at so that it fits `room`: shrunk in
 // proportion, but never below 0.55 of its size.
 float fitted_size(const draw::Type& type, std::string_view text, float room);
+// The option `key` clamped to 0.5..3 when it is a finite number, else 1.
+float option_scale(const model::Element& element, std::string_view key);
 // The second built-in face for an element whose font is "Bebas Neue", else the first.
 const draw::Face& display_face(const model::Element& element);
+// The face numbers are written in: the second built-in face when the theme's
+// "numberFont" is "Bebas Neue", else the first.
+const draw::Face& number_face(const themes::Theme& theme);
 // The element's colour, or `fallback` when it is not "#rrggbb".
 themes::Rgb color_or(const model::Element& element, themes::Rgb fallback);
 // The element's text colour: its colour, else white.

@@ -23,10 +23,13 @@ bool any_drawable(std::string_view text, const draw::Face& face) {
 
 }  // namespace
 
+float option_scale(const model::Element& element, std::string_view key) {
+  const auto value = options::number(element.opts, key);
+  return value ? static_cast<float>(std::clamp(*value, 0.5, 3.0)) : 1.0f;
+}
+
 float scaled_size(float base, const model::Element& element, std::string_view scale_key, float cap) {
-  float size = base;
-  if (const auto scale = options::number(element.opts, scale_key))
-    size = base * static_cast<float>(std::clamp(*scale, 0.5, 3.0));
+  const float size = base * option_scale(element, scale_key);
   return caption::laddered(std::min(size, std::max(cap, base)));
 }
 
@@ -42,6 +45,10 @@ float fitted_size(const draw::Type& type, std::string_view text, float room) {
 
 const draw::Face& display_face(const model::Element& element) {
   return draw::faces::FACES[element.font == "Bebas Neue" ? 1 : 0];
+}
+
+const draw::Face& number_face(const themes::Theme& theme) {
+  return draw::faces::FACES[theme.number_font == "Bebas Neue" ? 1 : 0];
 }
 
 themes::Rgb color_or(const model::Element& element, themes::Rgb fallback) {

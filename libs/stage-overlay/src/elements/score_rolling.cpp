@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "stage_overlay/elements/kinds.hpp"
 #include "stage_overlay/elements/score.hpp"
 #include "stage_overlay/fingerprint.hpp"
 #include "stage_overlay/layer.hpp"
@@ -12,8 +13,6 @@ namespace stage_overlay::elements {
 namespace {
 
 constexpr std::uint8_t kEnd = 0xFF;
-
-float fraction(float v) { return v - std::floor(v); }
 
 // What each rolling layer draws, on the bar of the box it is given.
 layer::Painter rolling_painter(const model::Element& element, const FrameInputs& inputs, std::string_view name) {
@@ -33,23 +32,8 @@ layer::Painter rolling_painter(const model::Element& element, const FrameInputs&
 
 std::uint64_t rolling_key(const FrameCtx& ctx, const model::Element& element, draw::Rect box,
                           const FrameInputs& inputs, std::string_view layer) {
-  Fingerprint key;
-  key.u64(reinterpret_cast<std::uintptr_t>(&ctx.theme))
-      .f32(ctx.scale)
-      .f32(box.w)
-      .f32(box.h)
-      .f32(fraction(box.x))
-      .f32(fraction(box.y))
-      .text(model::element_text(element))
-      .u8(kEnd);
+  Fingerprint key = key_start(ctx, element, box, inputs);
   if (inputs.battle) {
-    for (const std::string_view link : inputs.battle->picture_links()) {
-      const auto picture = inputs.pictures ? inputs.pictures(link) : std::nullopt;
-      if (picture)
-        key.u64(1).u64(picture->id());
-      else
-        key.u64(0);
-    }
     key.count(inputs.battle->teams.size());
     for (const model::Team& team : inputs.battle->teams) {
       const std::vector<HostFace> people = faces(element, team);

@@ -25,14 +25,17 @@ void gem(draw::Surface& surface, float cx, float cy, float size) {
                                                     cy + 0.5f * size));
 }
 
+void lit_gem(draw::Surface& surface, float cx, float cy, float size) {
+  gem(surface, cx, cy, size);
+  surface.paint(draw::polygon(crown(cx, cy, size)), draw::Solid{draw::Color::of({255, 255, 255}, 97)});
+}
+
 float diamonds(draw::Surface& surface, themes::Rgb colour, double value, float right, float mid, float size) {
-  const draw::Face& face = draw::faces::FACES[surface.theme().number_font == "Bebas Neue" ? 1 : 0];
-  const draw::Type type{face, caption::laddered(size), 1, colour, true};
+  const draw::Type type{number_face(surface.theme()), caption::laddered(size), 1, colour, true};
   const float drawn = surface.text(type, format_score(value), draw::Align::Right, right, mid);
   const float t = 0.62f * size;
   const float gx = right - drawn - 0.75f * t;
-  gem(surface, gx, mid, t);
-  surface.paint(draw::polygon(crown(gx, mid, t)), draw::Solid{draw::Color::of({255, 255, 255}, 97)});
+  lit_gem(surface, gx, mid, t);
   return drawn + 1.4f * t;
 }
 

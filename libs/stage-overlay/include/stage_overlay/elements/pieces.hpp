@@ -43,5 +43,7 @@ float diamonds(draw::Surface& surface, themes::Rgb colour, double value, float r
 
 // The gem glyph centred on (cx, cy).
 void gem(draw::Surface& surface, float cx, float cy, float size);
+// The gem with a light over its crown.
+void lit_gem(draw::Surface& surface, float cx, float cy, float size);
 
 }  // namespace stage_overlay::elements

@@ -1,0 +1,40 @@
+#pragma once
+// The gift show: a second way to present the gifts and big-gift elements,
+// chosen by the element's "show" option, with the options that shape it.
+// Without a show the element keeps its classic popup or big-gift card.
+#include <cstdint>
+#include <optional>
+
+#include "stage_overlay/battle.hpp"
+#include "stage_overlay/documents.hpp"
+#include "stage_overlay/frame.hpp"
+
+namespace stage_overlay::elements::gift_show {
+
+enum class Show : std::uint8_t { None, Battles, Center, Fireworks, Drop };
+enum class Place : std::uint8_t { Above, Below, Left, Right };
+
+struct Opts {
+  std::uint64_t max_on_screen = 3;
+  double min_diamonds = 0;
+  float gifter_scale = 1;
+  Show show = Show::None;
+  Place gifter_place = Place::Below;
+  bool depth = false;  // the 3-D look
+  bool gifter_photo = true;
+  bool gifter_name = true;
+  bool big = false;  // read for a big-gift element
+
+  // The options of a gifts or big-gift element. Numbers may also be written
+  // as decimal text; a value of the wrong type counts as absent.
+  static Opts read(const model::Element& element);
+};
+
+// The show over the whole surface. The shows are not built yet: an element
+// that asks for one draws nothing.
+void draw(const FrameCtx& ctx, const model::Element& element, const FrameInputs& inputs, const Opts& options);
+// True while the show has a gift on screen; false until the shows are built.
+bool moving(const model::Element& element, const std::optional<model::BattleState>& battle, std::uint64_t now_ms,
+            bool big_elsewhere);
+
+}  // namespace stage_overlay::elements::gift_show
