@@ -16,12 +16,13 @@
 namespace stage_overlay::elements {
 namespace {
 
+// When the gift came.
+constexpr std::uint64_t kAt = testing::kClock;
+
 using draw::testing::Canvas;
 using draw::testing::theme_named;
 using model::Kind;
 using testing::element;
-
-constexpr std::uint64_t kAt = 1'700'000'000'000;
 
 TEST(Popup, ShowsFor4600MsAndFadesInItsLast600) {
   const model::Gift small = testing::gift(10, static_cast<double>(kAt));

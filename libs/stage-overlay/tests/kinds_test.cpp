@@ -22,7 +22,7 @@ using draw::testing::theme_named;
 using model::Kind;
 using testing::element;
 
-constexpr std::uint64_t kSince = 1'700'000'000'000;
+constexpr std::uint64_t kSince = testing::kClock;
 
 FrameInputs entering_battle(std::uint64_t now) {
   FrameInputs inputs;

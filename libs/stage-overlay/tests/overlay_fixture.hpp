@@ -15,6 +15,9 @@
 
 namespace stage_overlay::testing {
 
+// A present-day wall clock, in ms since the Unix epoch.
+inline constexpr std::uint64_t kClock = 1'700'000'000'000;
+
 inline model::Element element(model::Kind kind, float x = 0.1f, float y = 0.1f, float w = 0.8f, float h = 0.2f) {
   model::Element e;
   e.id = std::string(kind.name());

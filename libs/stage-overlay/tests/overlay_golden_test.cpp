@@ -13,7 +13,7 @@
 namespace stage_overlay {
 namespace {
 
-constexpr std::uint64_t kNow = 1'700'000'000'000;
+constexpr std::uint64_t kNow = testing::kClock;
 constexpr double kNowMs = static_cast<double>(kNow);
 
 struct Moment {

@@ -19,7 +19,7 @@ using model::Kind;
 using testing::element;
 using testing::layout;
 
-constexpr std::uint64_t kNow = 1'700'000'000'000;
+constexpr std::uint64_t kNow = testing::kClock;
 
 TEST(TimerText, WholeSecondsCountedDownAndKeptWithin99Minutes) {
   struct Case {
