@@ -20,7 +20,11 @@
 
 namespace stage_overlay {
 
-// A decoded picture for a link (avatar or gift icon), or nothing.
+// A decoded picture for a link (avatar, gift icon, or an image element's
+// "src"), or nothing. A "src" comes from the layout document and reaches the
+// lookup only when validate::safe_rel_path accepts it; the lookup resolves it
+// inside the layout's own folder and must refuse a path that leaves it,
+// through symbolic links too.
 using PictureLookup = std::function<std::optional<draw::Image>(std::string_view link)>;
 
 using layer::StampSettings;

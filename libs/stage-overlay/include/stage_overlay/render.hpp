@@ -21,11 +21,9 @@ namespace stage_overlay {
 // cleared first. An invalid layout or a buffer of another length fails and
 // leaves the buffer untouched.
 //
-// `pictures` is asked for every picture link the drawing needs (avatars, gift
-// icons, an image element's "src"), each at most once per call, failures
-// included. An image "src" reaches it only when validate::safe_rel_path
-// accepts it; the loader resolves it inside the layout's own folder and must
-// refuse what leaves that folder, through symbolic links too.
+// `pictures` is asked for every picture link the drawing needs, each at most
+// once per call, failures included; see PictureLookup for the paths it must
+// refuse.
 std::expected<void, validate::Error> render_playing(const model::OverlayLayout& layout,
                                                    const std::optional<model::BattleState>& battle,
                                                    const std::optional<model::NowPlaying>& now_playing,
