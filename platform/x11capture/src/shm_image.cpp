@@ -8,12 +8,14 @@
 
 namespace x11capture {
 
+// The masks come from the visual: a read from a pixmap, which has no visual,
+// leaves the image's own masks empty.
 PixelLayout ShmImage::layout() const {
   return {.bits_per_pixel = image_->bits_per_pixel,
           .msb_first = image_->byte_order == MSBFirst,
-          .red_mask = static_cast<std::uint32_t>(image_->red_mask),
-          .green_mask = static_cast<std::uint32_t>(image_->green_mask),
-          .blue_mask = static_cast<std::uint32_t>(image_->blue_mask),
+          .red_mask = static_cast<std::uint32_t>(visual_->red_mask),
+          .green_mask = static_cast<std::uint32_t>(visual_->green_mask),
+          .blue_mask = static_cast<std::uint32_t>(visual_->blue_mask),
           .has_alpha = depth_ == 32};
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "scene_src/capture.hpp"
 #include "scene_src/gif.hpp"
 #include "scene_src/image.hpp"
 
@@ -29,9 +30,11 @@ std::expected<std::unique_ptr<SceneInput>, std::string> boxed(std::expected<std:
   return std::unique_ptr<SceneInput>(std::move(*made));
 }
 
-std::expected<std::unique_ptr<SceneInput>, std::string> capture(const CaptureOpener& opener, const std::string& id) {
-  if (!opener) return std::unexpected(std::string(kCaptureCannotStart));
-  return opener(id);
+std::expected<std::unique_ptr<SceneInput>, std::string> open_capture(bool screen, const Openers& openers,
+                                                                     const std::string& id) {
+  const CaptureOpener& opener = screen ? openers.open_display : openers.open_window;
+  if (opener) return opener(id);
+  return screen ? capture::open_display(id) : capture::open_window(id);
 }
 
 }  // namespace
@@ -54,7 +57,7 @@ std::expected<std::unique_ptr<SceneInput>, std::string> open_input(std::string_v
     const bool* flag = loop ? loop->if_bool() : nullptr;
     return boxed(video::VideoInput::open(*value, flag ? *flag : true, openers.video));
   }
-  return capture(kind == "screen" ? openers.open_display : openers.open_window, *value);
+  return open_capture(kind == "screen", openers, *value);
 }
 
 std::optional<std::string> stage_world(std::string_view kind, const json::Value& props) {

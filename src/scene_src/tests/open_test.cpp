@@ -50,8 +50,10 @@ TEST(OpenInput, KindsPropertiesAndTheirMessages) {
       {"video", R"({"path": ["a"], "loop": true})", "missing path"},
       {"screen", R"({"path": "/x"})", "missing display"},
       {"window", R"({"window": 12})", "missing window"},
-      {"screen", R"({"display": "1"})", "Screen capture could not start."},
-      {"window", R"({"window": "77"})", "Screen capture could not start."},
+      // Without openers of their own, captures go to the X11 capture, which
+      // refuses these ids before it looks for a display.
+      {"screen", R"({"display": "+x"})", "That screen is not connected."},
+      {"window", R"({"window": "-1"})", "That window is gone."},
       {"image", R"({"path": "/nowhere/at/all.png"})", "cannot open /nowhere/at/all.png: No such file or directory"},
       {"gif", R"({"path": "/nowhere/at/all.gif"})", "cannot open /nowhere/at/all.gif: No such file or directory"},
       {"image", R"({"path": "/"})", "cannot open /: not a regular file"},

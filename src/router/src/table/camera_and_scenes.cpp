@@ -6,6 +6,7 @@
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"
+#include "scene_src/list.hpp"
 #include "scenes/commands.hpp"
 #include "scenes/store.hpp"
 #include "setup_commands.hpp"
@@ -34,6 +35,18 @@ Command mac_task(std::string_view name, MacTask handler) {
 Result from_scenes(scenes::Answer answer) {
   if (!answer) return std::unexpected(Failure(std::move(answer.error())));
   return Output{std::move(*answer)};
+}
+
+// The window and display lists fail with the message the page shows, as a JSON string.
+Command list_command(std::string_view name, std::expected<json::Value, std::string> (*list)()) {
+  return task_command(
+      name,
+      [list](shell::App& app) -> Task {
+        auto listed = co_await app.runtime().blocking(list);
+        if (!listed) co_return std::unexpected(Failure(std::move(listed.error())));
+        co_return Output{std::move(*listed)};
+      },
+      app);
 }
 
 // A live switch to a scene tells the show link the scene's name.
@@ -210,8 +223,8 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       opt<Text>("id"), player));
 
   // Scenes and scene inputs.
-  t.push_back(task_command("list_displays", nb));
-  t.push_back(task_command("list_windows", nb));
+  t.push_back(list_command("list_displays", scene_src::list::list_displays));
+  t.push_back(list_command("list_windows", scene_src::list::list_windows));
   t.push_back(main_command(
       "scenes_load", [](shell::App& app) { return from_scenes(scenes::scenes_load(app)); }, app));
   t.push_back(main_command(
@@ -225,7 +238,8 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       arg<ListOf<Record<scenes::Scene>>>("scenes"), app));
   t.push_back(main_command(
       "scenes_show_look", [](shell::App& app) { return from_scenes(scenes::scenes_show_look(app)); }, app));
-  t.push_back(main_command("scenes_worlds", nb));
+  // No stage world tiles are offered on this platform.
+  t.push_back(main_command("scenes_worlds", [] { return Result(Output{json::Value(json::Array{})}); }));
 }
 
 }  // namespace router::table

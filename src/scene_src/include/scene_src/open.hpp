@@ -20,8 +20,7 @@ inline constexpr const char* kCaptureCannotStart = "Screen capture could not sta
 using CaptureOpener = std::function<std::expected<std::unique_ptr<SceneInput>, std::string>(const std::string& id)>;
 
 struct Openers {
-  // Screen and window capture; until a capture backend fills them, both fail
-  // with kCaptureCannotStart.
+  // Screen and window capture; empty: the X11 capture of capture.hpp.
   CaptureOpener open_display;
   CaptureOpener open_window;
   video::Options video;
