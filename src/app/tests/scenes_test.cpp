@@ -1,7 +1,8 @@
 // Scenes as a new user meets them: the main window's page stores two pictures
 // (a full 1080 x 1920 one and one of odd width), puts on the Show layout and
 // saves a scene of its own through its own bridge; after a restart the page
-// reads the list back cleaned from the user's data folder.
+// reads the list back cleaned from the user's data folder. The scene editor's
+// lists of what can be captured show another program's window.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -21,7 +22,10 @@
 #include "json/path.hpp"
 #include "scenes/scene.hpp"
 #include "studio_process.hpp"
+#include "png_decode/decode.hpp"
 #include "testing/png_file.hpp"
+#include "testing/x_server.hpp"
+#include "testing/x_window.hpp"
 
 namespace {
 
@@ -133,6 +137,55 @@ return {{
   EXPECT_EQ(mine.items[0].x, -1);
   EXPECT_EQ(json::to_text(*mine.items[0].props.find("path")), json::to_text(json::Value(full_path.string())));
   EXPECT_EQ(json::to_text(*mine.items[1].props.find("path")), R"("")");
+}
+
+// The window of another program, of real size with an odd width, on an X
+// server of the test's own so that nothing else is listed; the studio's own
+// windows are left out.
+TEST(Scenes, TheEditorListsAnotherProgramsWindowWithItsPreview) {
+  zz_testing::XServer server(1920, 1080);
+  zz_testing::XWindow game(zz_testing::WindowSpec{
+      .title = "Racing Game", .app_class = "Racer", .width = 1079, .height = 1920, .colour = 0x2080c0, .x = 0, .y = 0});
+  Studio studio("scene-lists");
+  const json::Value answer = run_page(studio, R"(
+return {
+  windows: await zarnell.invoke("list_windows"),
+  displays: await zarnell.invoke("list_displays"),
+  worlds: await zarnell.invoke("scenes_worlds"),
+};)");
+  const json::Value* windows = json::find(answer, {"windows"});
+  ASSERT_TRUE(windows && windows->if_array()) << json::to_text(answer);
+  ASSERT_EQ(windows->if_array()->size(), 1u) << json::to_text(*windows);
+  const json::Value& window = (*windows->if_array())[0];
+  EXPECT_EQ(text_at(window, {"id"}), json::to_text(json::Value(game.id_text())));
+  EXPECT_EQ(text_at(window, {"title"}), R"("Racing Game")");
+  EXPECT_EQ(text_at(window, {"app"}), R"("Racer")");
+
+  // The preview: the window's colour, 320 pixels on its longer side.
+  const json::Value* thumb = json::find(window, {"thumb"});
+  ASSERT_TRUE(thumb && thumb->if_string()) << json::to_text(window);
+  constexpr std::string_view kPrefix = "data:image/png;base64,";
+  ASSERT_TRUE(thumb->if_string()->starts_with(kPrefix));
+  const auto png = base::base64_decode(std::string_view(*thumb->if_string()).substr(kPrefix.size()));
+  ASSERT_TRUE(png);
+  std::vector<std::uint8_t> rgb;
+  const auto layout = png_decode::decode(*png, {}, [&](const png_decode::Layout& l) {
+    rgb.resize(l.row_bytes * l.height);
+    return std::expected<std::span<std::uint8_t>, std::string>(rgb);
+  });
+  ASSERT_TRUE(layout) << layout.error();
+  EXPECT_EQ(layout->width, 179u);
+  EXPECT_EQ(layout->height, 320u);
+  EXPECT_EQ(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 3), (std::vector<std::uint8_t>{0x20, 0x80, 0xc0}));
+
+  const json::Value* displays = json::find(answer, {"displays"});
+  ASSERT_TRUE(displays && displays->if_array() && displays->if_array()->size() == 1) << json::to_text(answer);
+  const json::Value& display = (*displays->if_array())[0];
+  EXPECT_EQ(text_at(display, {"name"}), R"("Screen 1")");
+  EXPECT_EQ(text_at(display, {"w"}), "1920");
+  EXPECT_EQ(text_at(display, {"h"}), "1080");
+  EXPECT_TRUE(text_at(display, {"thumb"}).starts_with(R"("data:image/png;base64,)"));
+  EXPECT_EQ(text_at(answer, {"worlds"}), "[]");
 }
 
 }  // namespace

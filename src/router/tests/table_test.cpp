@@ -280,6 +280,8 @@ TEST_F(TableTest, SetupRecordsReachTheCameraSetUp) {
   EXPECT_EQ(answer("camera_modes", R"({"id":"cam"})"), "[]");
 }
 
+TEST_F(TableTest, NoStageWorldTilesAreOffered) { EXPECT_EQ(answer("scenes_worlds", "{}"), "[]"); }
+
 TEST_F(TableTest, RecordsThatDoNotReadGiveTheArgumentFailure) {
   auto ctl = register_player();
   struct Case {

@@ -9,14 +9,14 @@
 #include "scene_src/open.hpp"
 #include "testing/x_server.hpp"
 #include "x11capture/enumerate.hpp"
-#include "x_window.hpp"
+#include "testing/x_window.hpp"
 
 namespace scene_src::capture {
 namespace {
 
 using namespace std::chrono_literals;
-using scene_src_test::WindowSpec;
-using scene_src_test::XWindow;
+using zz_testing::WindowSpec;
+using zz_testing::XWindow;
 
 // Waits until `done` holds, at most 10 s.
 template <typename Done>

@@ -11,13 +11,13 @@
 #include "json/write_record.hpp"
 #include "scene_src/list.hpp"
 #include "testing/x_server.hpp"
-#include "x_window.hpp"
+#include "testing/x_window.hpp"
 
 namespace scene_src::list {
 namespace {
 
-using scene_src_test::WindowSpec;
-using scene_src_test::XWindow;
+using zz_testing::WindowSpec;
+using zz_testing::XWindow;
 
 TEST(Listable, OnlyOrdinaryTitledWindowsOfOthersOnScreen) {
   const Candidate ok{.title = "Game", .on_screen = true, .width = 2, .height = 2};

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace scene_src_test {
+namespace zz_testing {
 
 struct WindowSpec {
   std::string title = "A test window";
@@ -76,4 +76,4 @@ class XWindow {
   Window window_ = None;
 };
 
-}  // namespace scene_src_test
+}  // namespace zz_testing
