@@ -15,7 +15,7 @@ std::optional<int> channel_shift(std::uint32_t mask) {
   return shift;
 }
 
-// B, G, R, X in memory: rows are copied, then the fourth byte set when there is no alpha.
+// B, G, R, X in memory on a little-endian machine: pixels are copied with the fourth byte set when there is no alpha.
 bool is_native_order(const PixelLayout& layout) {
   return !layout.msb_first && layout.red_mask == 0xff0000 && layout.green_mask == 0xff00 && layout.blue_mask == 0xff;
 }
@@ -36,9 +36,18 @@ bool to_bgra(std::span<const std::uint8_t> data, std::size_t bytes_per_line, std
   out.resize(row * height);
   std::uint8_t* to = out.data();
   if (is_native_order(layout)) {
-    for (std::uint32_t y = 0; y < height; ++y) std::memcpy(to + y * row, data.data() + y * bytes_per_line, row);
-    if (!alpha)
-      for (std::size_t i = 3; i < out.size(); i += 4) to[i] = 0xff;
+    // One pass of whole pixels, which the compiler vectorises.
+    const std::uint32_t opaque = alpha ? 0 : 0xff000000u;
+    for (std::uint32_t y = 0; y < height; ++y) {
+      const std::uint8_t* from = data.data() + y * bytes_per_line;
+      std::uint8_t* row_out = to + y * row;
+      for (std::size_t x = 0; x < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, from + x * 4, 4);
+        pixel |= opaque;
+        std::memcpy(row_out + x * 4, &pixel, 4);
+      }
+    }
     return true;
   }
   for (std::uint32_t y = 0; y < height; ++y) {

@@ -14,7 +14,7 @@ constexpr auto kPeriod = 33ms;
 
 // Grabs until told to stop; the deadline moves by whole periods, so late grabs
 // do not make the rate drift.
-void run(const Grab& grab, CaptureInput::Shared& shared, bool window, const player::clock::Clock& clock) {
+void run(const Grab& grab, FeedShared& shared, bool window, const player::clock::Clock& clock) {
   Pic pic;
   auto deadline = clock.now() + kPeriod;
   while (!shared.stop.load()) {
@@ -69,7 +69,7 @@ std::expected<std::unique_ptr<CaptureInput>, std::string> CaptureInput::start(Gr
   Pic first;
   if (!grab(first)) return std::unexpected(std::move(first_failure));
   const std::uint32_t width = first.w, height = first.h;
-  auto shared = std::make_shared<Shared>();
+  auto shared = std::make_shared<FeedShared>();
   shared->mailbox.publish(first);
   auto thread = base::spawn_thread("scene-capture", [shared, grab = std::move(grab), window, clock = options.clock] {
     run(grab, *shared, window, clock);
@@ -78,20 +78,9 @@ std::expected<std::unique_ptr<CaptureInput>, std::string> CaptureInput::start(Gr
   return std::unique_ptr<CaptureInput>(new CaptureInput(std::move(shared), std::move(*thread), width, height));
 }
 
-CaptureInput::~CaptureInput() {
-  shared_->stop = true;
-  if (thread_.joinable()) thread_.join();
-}
-
-std::optional<PicView> CaptureInput::latest(Instant) {
-  shared_->mailbox.take(pic_);
-  if (pic_.seq == 0) return std::nullopt;
-  return view_of(pic_);
-}
-
 std::pair<std::uint32_t, std::uint32_t> CaptureInput::size() const {
-  if (pic_.seq == 0) return {width_, height_};
-  return {pic_.w, pic_.h};
+  if (taken().seq == 0) return {width_, height_};
+  return {taken().w, taken().h};
 }
 
 Opened open_window(const std::string& id, const Options& options) {

@@ -54,15 +54,4 @@ std::expected<std::unique_ptr<VideoInput>, std::string> VideoInput::open(const s
   return std::unique_ptr<VideoInput>(new VideoInput(std::move(shared), std::move(*thread), width, height));
 }
 
-VideoInput::~VideoInput() {
-  shared_->stop = true;
-  if (thread_.joinable()) thread_.join();
-}
-
-std::optional<PicView> VideoInput::latest(Instant) {
-  shared_->mailbox.take(pic_);
-  if (pic_.seq == 0) return std::nullopt;
-  return view_of(pic_);
-}
-
 }  // namespace scene_src::video

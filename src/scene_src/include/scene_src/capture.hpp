@@ -3,8 +3,8 @@
 // before the input is returned, then a "scene-capture" thread grabs on a fixed
 // 33 ms schedule and hands each picture over through a newest-picture
 // mailbox. A window that fails to grab once is gone for good; a display that
-// fails keeps being tried.
-#include <atomic>
+// fails keeps being tried. Dropping an input stops its thread within one wait
+// and one grab.
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -12,11 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "player/clock.hpp"
 #include "scene_src/input.hpp"
-#include "scene_src/mailbox.hpp"
+#include "scene_src/mailbox_input.hpp"
 
 namespace scene_src::capture {
 
@@ -36,7 +35,7 @@ struct Options {
   player::clock::Clock clock = player::clock::Clock::real();
 };
 
-class CaptureInput final : public SceneInput {
+class CaptureInput final : public MailboxInput {
  public:
   // Grabs the first picture (failing with `first_failure` when that fails),
   // then starts the thread; fails with the system's reason when it cannot.
@@ -44,27 +43,14 @@ class CaptureInput final : public SceneInput {
   static std::expected<std::unique_ptr<CaptureInput>, std::string> start(Grab grab, bool window,
                                                                          std::string first_failure,
                                                                          const Options& options = {});
-  // Stops the thread and waits for it: at most one wait and one grab.
-  ~CaptureInput() override;
 
-  std::optional<PicView> latest(Instant now) override;
   // The size of the picture taken last, before that of the first grab.
   std::pair<std::uint32_t, std::uint32_t> size() const override;
-  bool gone() const override { return shared_->gone.load(); }
-
-  struct Shared {
-    Mailbox mailbox;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> gone{false};
-  };
 
  private:
-  CaptureInput(std::shared_ptr<Shared> shared, std::thread thread, std::uint32_t width, std::uint32_t height)
-      : shared_(std::move(shared)), thread_(std::move(thread)), width_(width), height_(height) {}
+  CaptureInput(std::shared_ptr<FeedShared> shared, std::thread thread, std::uint32_t width, std::uint32_t height)
+      : MailboxInput(std::move(shared), std::move(thread)), width_(width), height_(height) {}
 
-  Pic pic_;
-  std::shared_ptr<Shared> shared_;
-  std::thread thread_;
   std::uint32_t width_;
   std::uint32_t height_;
 };

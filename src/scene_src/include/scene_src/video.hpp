@@ -2,7 +2,6 @@
 // A video file as a scene input: a thread of its own decodes it, paces the
 // frames against their presentation times and hands each due frame over
 // through a newest-picture mailbox, so the drawing side never waits.
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -12,7 +11,7 @@
 
 #include "player/clock.hpp"
 #include "scene_src/input.hpp"
-#include "scene_src/mailbox.hpp"
+#include "scene_src/mailbox_input.hpp"
 #include "vcam_core/decoder.hpp"
 
 namespace scene_src::video {
@@ -29,12 +28,8 @@ struct Options {
   player::clock::Clock clock = player::clock::Clock::real();
 };
 
-// Held by the input and its thread.
-struct Shared {
-  Mailbox mailbox;
-  std::atomic<bool> stop{false};  // set by the input when it goes
-  std::atomic<bool> gone{false};  // set by the thread when the decoder failed
-};
+// Held by the input and its thread; the thread sets gone when the decoder failed.
+using Shared = FeedShared;
 
 // The decode loop, on the "scene-video" thread once the decoder is open.
 // Returns when `stop` is seen (within one 20 ms sleep or after the current
@@ -45,29 +40,20 @@ struct Shared {
 // racing through old frames; smaller lateness is caught up by publishing at once.
 void run(vcam_core::VideoDecoder& decoder, Shared& shared, bool loop, const player::clock::Clock& clock);
 
-class VideoInput final : public SceneInput {
+class VideoInput final : public MailboxInput {
  public:
   // Blocks until the thread opened the decoder. Fails with the thread
   // start's error, the decoder's error, or kCannotPlay when the thread ended
   // without answering; no thread is left running then.
   static std::expected<std::unique_ptr<VideoInput>, std::string> open(const std::string& path, bool loop,
                                                                       const Options& options = {});
-  // Stops the thread and waits for it.
-  ~VideoInput() override;
-
-  // Nothing until the first picture was published.
-  std::optional<PicView> latest(Instant now) override;
   // The size the decoder reported at open; each picture carries its own.
   std::pair<std::uint32_t, std::uint32_t> size() const override { return {width_, height_}; }
-  bool gone() const override { return shared_->gone.load(); }
 
  private:
   VideoInput(std::shared_ptr<Shared> shared, std::thread thread, std::uint32_t width, std::uint32_t height)
-      : shared_(std::move(shared)), thread_(std::move(thread)), width_(width), height_(height) {}
+      : MailboxInput(std::move(shared), std::move(thread)), width_(width), height_(height) {}
 
-  Pic pic_;
-  std::shared_ptr<Shared> shared_;
-  std::thread thread_;
   std::uint32_t width_;
   std::uint32_t height_;
 };
