@@ -40,6 +40,7 @@
 #include "vcam_core/camera_sink.hpp"
 #include "webcam/v4l2.hpp"
 #include "windows/windows.hpp"
+#include "x11capture/connection.hpp"
 
 namespace app {
 namespace {
@@ -88,6 +89,11 @@ void register_state(shell::Builder& builder, const Observer& observe) {
 }
 
 std::expected<void, std::string> setup(shell::App& app, const Observer& observe) {
+  // Screen capture's X connections keep their errors to themselves. Installed
+  // here, on the main thread, the toolkit's error traps (which swap the
+  // process-wide handler in and out on this thread) always put ours back.
+  x11capture::install_error_handlers();
+
   auto data_dir = app.app_data_dir();
   if (!data_dir) return std::unexpected(std::move(data_dir.error()));
   tell(observe, "data-folder");
