@@ -22,8 +22,8 @@ bool is_native_order(const PixelLayout& layout) {
 
 }  // namespace
 
-bool to_bgra(std::span<const std::uint8_t> data, std::size_t bytes_per_line, std::uint32_t width,
-             std::uint32_t height, const PixelLayout& layout, std::vector<std::uint8_t>& out) {
+bool to_bgra(std::span<const std::uint8_t> data, std::size_t bytes_per_line, std::uint32_t width, std::uint32_t height,
+             const PixelLayout& layout, std::vector<std::uint8_t>& out) {
   const auto red = channel_shift(layout.red_mask);
   const auto green = channel_shift(layout.green_mask);
   const auto blue = channel_shift(layout.blue_mask);
@@ -53,11 +53,10 @@ bool to_bgra(std::span<const std::uint8_t> data, std::size_t bytes_per_line, std
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* from = data.data() + y * bytes_per_line;
     for (std::uint32_t x = 0; x < width; ++x, from += 4, to += 4) {
-      const std::uint32_t pixel = layout.msb_first
-                                      ? (std::uint32_t{from[0]} << 24) | (std::uint32_t{from[1]} << 16) |
-                                            (std::uint32_t{from[2]} << 8) | from[3]
-                                      : (std::uint32_t{from[3]} << 24) | (std::uint32_t{from[2]} << 16) |
-                                            (std::uint32_t{from[1]} << 8) | from[0];
+      const std::uint32_t pixel = layout.msb_first ? (std::uint32_t{from[0]} << 24) | (std::uint32_t{from[1]} << 16) |
+                                                         (std::uint32_t{from[2]} << 8) | from[3]
+                                                   : (std::uint32_t{from[3]} << 24) | (std::uint32_t{from[2]} << 16) |
+                                                         (std::uint32_t{from[1]} << 8) | from[0];
       to[0] = static_cast<std::uint8_t>(pixel >> *blue);
       to[1] = static_cast<std::uint8_t>(pixel >> *green);
       to[2] = static_cast<std::uint8_t>(pixel >> *red);

@@ -23,9 +23,12 @@ struct Property {
     if (data) XFree(data);
   }
   std::span<const unsigned long> longs() const {
-    return format == 32 ? std::span(reinterpret_cast<const unsigned long*>(data), count) : std::span<const unsigned long>();
+    return format == 32 ? std::span(reinterpret_cast<const unsigned long*>(data), count)
+                        : std::span<const unsigned long>();
   }
-  std::string text() const { return format == 8 && data ? std::string(reinterpret_cast<const char*>(data), count) : ""; }
+  std::string text() const {
+    return format == 8 && data ? std::string(reinterpret_cast<const char*>(data), count) : "";
+  }
 };
 
 void read_property(::Display* x, Window window, Atom name, Atom type, Property& out) {
@@ -58,8 +61,10 @@ std::string legacy_title(::Display* x, Window window) {
   std::string title;
   char** list = nullptr;
   int count = 0;
-  if (Xutf8TextPropertyToTextList(x, &name, &list, &count) >= Success && list && count > 0) title = list[0];
-  else title.assign(reinterpret_cast<const char*>(name.value), name.nitems);
+  if (Xutf8TextPropertyToTextList(x, &name, &list, &count) >= Success && list && count > 0)
+    title = list[0];
+  else
+    title.assign(reinterpret_cast<const char*>(name.value), name.nitems);
   if (list) XFreeStringList(list);
   XFree(name.value);
   return title;

@@ -14,13 +14,6 @@
 namespace x11capture {
 namespace {
 
-struct Rectangle {
-  int x = 0;
-  int y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
-
 bool has_shm(::Display* x) { return XShmQueryExtension(x); }
 
 // Naming a window's off-screen picture needs version 0.2.
@@ -30,10 +23,10 @@ bool has_composite(::Display* x) {
          (major > 0 || minor >= 2);
 }
 
-// The rectangle of the active monitor whose first output is `output`.
-std::optional<Rectangle> monitor_rectangle(::Display* x, std::uint32_t output) {
+// The active monitor whose first output is `output`.
+std::optional<Monitor> monitor_of(::Display* x, std::uint32_t output) {
   for (const Monitor& m : monitors_on(x))
-    if (m.output == output) return Rectangle{m.x, m.y, m.width, m.height};
+    if (m.output == output) return m;
   return std::nullopt;
 }
 
@@ -42,12 +35,13 @@ std::optional<Rectangle> monitor_rectangle(::Display* x, std::uint32_t output) {
 struct Grabber::State {
   std::unique_ptr<Connection> connection;
   ShmImage image;
-  Window window = None;            // a window capture
-  std::optional<Rectangle> area;   // a display capture: the monitor on the root window
+  Window window = None;         // a window capture
+  std::optional<Monitor> area;  // a display capture: the monitor's rectangle of the root window
 
   explicit State(std::unique_ptr<Connection> c) : connection(std::move(c)), image(*connection) {}
   ~State() {
-    if (window != None && !connection->broken()) XCompositeUnredirectWindow(connection->x(), window, CompositeRedirectAutomatic);
+    if (window != None && !connection->broken())
+      XCompositeUnredirectWindow(connection->x(), window, CompositeRedirectAutomatic);
   }
 
   bool read_window() {
@@ -57,9 +51,9 @@ struct Grabber::State {
     if (attributes.map_state != IsViewable || attributes.width <= 0 || attributes.height <= 0) return false;
     // The picture includes the border; the window's own pixels start inside it.
     const Pixmap pixmap = XCompositeNameWindowPixmap(x, window);
-    const bool read = image.read(pixmap, attributes.visual, attributes.depth, attributes.border_width,
-                                 attributes.border_width, static_cast<std::uint32_t>(attributes.width),
-                                 static_cast<std::uint32_t>(attributes.height));
+    const bool read =
+        image.read(pixmap, attributes.visual, attributes.depth, attributes.border_width, attributes.border_width,
+                   static_cast<std::uint32_t>(attributes.width), static_cast<std::uint32_t>(attributes.height));
     XFreePixmap(x, pixmap);
     return connection->sync() && read;
   }
@@ -93,7 +87,7 @@ std::expected<std::unique_ptr<Grabber>, OpenError> Grabber::window(std::uint32_t
 std::expected<std::unique_ptr<Grabber>, OpenError> Grabber::display(std::uint32_t output) {
   auto connection = Connection::open();
   if (!connection || !has_shm(connection->x())) return std::unexpected(OpenError::kCannotStart);
-  auto area = monitor_rectangle(connection->x(), output);
+  auto area = monitor_of(connection->x(), output);
   if (!area) return std::unexpected(OpenError::kNotFound);
   auto state = std::make_unique<State>(std::move(connection));
   state->area = area;

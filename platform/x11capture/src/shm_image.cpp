@@ -21,7 +21,8 @@ PixelLayout ShmImage::layout() const {
 
 bool ShmImage::read(Drawable drawable, Visual* visual, int depth, int x, int y, std::uint32_t width,
                     std::uint32_t height) {
-  const bool same = image_ && visual == visual_ && depth == depth_ && static_cast<std::uint32_t>(image_->width) == width &&
+  const bool same = image_ && visual == visual_ && depth == depth_ &&
+                    static_cast<std::uint32_t>(image_->width) == width &&
                     static_cast<std::uint32_t>(image_->height) == height;
   if (!same && !make(visual, depth, width, height)) return false;
   const bool read = XShmGetImage(connection_.x(), drawable, image_, x, y, AllPlanes);

@@ -18,18 +18,30 @@ struct Case {
   bool alpha_kept;
 };
 
-const std::array<std::array<std::uint8_t, 4>, 4> kColours = {{{1, 2, 3, 40}, {250, 0, 9, 0}, {7, 7, 7, 255}, {0, 128, 255, 99}}};
+const std::array<std::array<std::uint8_t, 4>, 4> kColours = {
+    {{1, 2, 3, 40}, {250, 0, 9, 0}, {7, 7, 7, 255}, {0, 128, 255, 99}}};
 
 TEST(ToBgra, EachStoredLayoutGivesTheSameColours) {
   const Case cases[] = {
-      {"depth 24, native", {}, [](std::array<std::uint8_t, 4> c) { return std::array{c[0], c[1], c[2], std::uint8_t{77}}; },
+      {"depth 24, native",
+       {},
+       [](std::array<std::uint8_t, 4> c) {
+         return std::array{c[0], c[1], c[2], std::uint8_t{77}};
+       },
        false},
       {"depth 32, native", {.has_alpha = true}, [](std::array<std::uint8_t, 4> c) { return c; }, true},
-      {"depth 24, most significant byte first", {.msb_first = true},
-       [](std::array<std::uint8_t, 4> c) { return std::array{std::uint8_t{77}, c[2], c[1], c[0]}; }, false},
+      {"depth 24, most significant byte first",
+       {.msb_first = true},
+       [](std::array<std::uint8_t, 4> c) {
+         return std::array{std::uint8_t{77}, c[2], c[1], c[0]};
+       },
+       false},
       {"depth 32, red and blue swapped",
        {.red_mask = 0xff, .blue_mask = 0xff0000, .has_alpha = true},
-       [](std::array<std::uint8_t, 4> c) { return std::array{c[2], c[1], c[0], c[3]}; }, true},
+       [](std::array<std::uint8_t, 4> c) {
+         return std::array{c[2], c[1], c[0], c[3]};
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

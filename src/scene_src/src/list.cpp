@@ -1,13 +1,12 @@
 #include "scene_src/list.hpp"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <span>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "base/thread.hpp"
 #include "scene_src/thumb.hpp"

@@ -16,15 +16,13 @@ std::expected<json::Value, std::string> with_thumbs_as_json(std::vector<Entry> e
 }  // namespace
 
 std::expected<json::Value, std::string> list_windows() {
-  return with_thumbs_as_json(windows(), [](const std::string& id) {
-    return thumb_of([&id] { return capture::open_window(id); });
-  });
+  return with_thumbs_as_json(
+      windows(), [](const std::string& id) { return thumb_of([&id] { return capture::open_window(id); }); });
 }
 
 std::expected<json::Value, std::string> list_displays() {
-  return with_thumbs_as_json(displays(), [](const std::string& id) {
-    return thumb_of([&id] { return capture::open_display(id); });
-  });
+  return with_thumbs_as_json(
+      displays(), [](const std::string& id) { return thumb_of([&id] { return capture::open_display(id); }); });
 }
 
 }  // namespace scene_src::list

@@ -29,8 +29,10 @@ Rgb shrink(const PicView& view) {
   const std::uint64_t width = std::max<std::uint32_t>(view.w, 1), height = std::max<std::uint32_t>(view.h, 1);
   const std::uint64_t longest = std::max(width, height);
   Rgb out;
-  out.width = static_cast<std::uint32_t>(longest <= kLongestSide ? width : std::max<std::uint64_t>(width * kLongestSide / longest, 1));
-  out.height = static_cast<std::uint32_t>(longest <= kLongestSide ? height : std::max<std::uint64_t>(height * kLongestSide / longest, 1));
+  out.width = static_cast<std::uint32_t>(
+      longest <= kLongestSide ? width : std::max<std::uint64_t>(width * kLongestSide / longest, 1));
+  out.height = static_cast<std::uint32_t>(
+      longest <= kLongestSide ? height : std::max<std::uint64_t>(height * kLongestSide / longest, 1));
   out.bytes.reserve(std::size_t{out.width} * out.height * 3);
   for (std::uint64_t y = 0; y < out.height; ++y) {
     const auto [top, bottom] = box(y, height, out.height);

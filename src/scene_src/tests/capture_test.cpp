@@ -1,15 +1,16 @@
 // Screen and window capture on a private X server with windows the test makes.
+#include "scene_src/capture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "json/parse.hpp"
-#include "scene_src/capture.hpp"
 #include "scene_src/open.hpp"
 #include "testing/x_server.hpp"
-#include "x11capture/enumerate.hpp"
 #include "testing/x_window.hpp"
+#include "x11capture/enumerate.hpp"
 
 namespace scene_src::capture {
 namespace {
@@ -36,17 +37,17 @@ bool wait_for(Done done) {
       const std::uint8_t* p = view.pixels.data() + y * view.stride + x * 4;
       const std::uint32_t seen = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
       if (seen != colour || p[3] != 255)
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex << seen << " alpha "
-                                             << int{p[3]};
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is " << std::hex << seen << " alpha " << int{p[3]};
     }
   return ::testing::AssertionSuccess();
 }
 
 TEST(ParseId, DecimalU32WithOneOptionalPlus) {
   const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
-      {"42", 42u},         {"+42", 42u},     {"0", 0u},           {"4294967295", 4294967295u},
-      {"4294967296", {}},  {"-1", {}},       {"", {}},            {"+", {}},
-      {"++1", {}},         {" 1", {}},       {"1 ", {}},          {"0x10", {}},
+      {"42", 42u},        {"+42", 42u}, {"0", 0u},  {"4294967295", 4294967295u},
+      {"4294967296", {}}, {"-1", {}},   {"", {}},   {"+", {}},
+      {"++1", {}},        {" 1", {}},   {"1 ", {}}, {"0x10", {}},
   };
   for (const auto& [text, id] : cases) EXPECT_EQ(parse_id(text), id) << '"' << text << '"';
 }

@@ -1,15 +1,16 @@
 // The window and display lists, their thumbnails and their JSON, on a
 // private X server with windows the test makes.
+#include "scene_src/list.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
 
-#include "json/write.hpp"
 #include "json/read.hpp"
+#include "json/write.hpp"
 #include "json/write_record.hpp"
-#include "scene_src/list.hpp"
 #include "testing/x_server.hpp"
 #include "testing/x_window.hpp"
 
@@ -78,10 +79,12 @@ TEST(WithThumbs, FourteenEntriesInChunksOfSixSixAndTwo) {
 
 TEST(Records, CompactWithTheirKeysInOrderAndThumbAlwaysThere) {
   const std::vector<WindowInfo> windows = {{"7", "Game", "", std::nullopt}, {"8", "Web", "Browser", "data:x"}};
-  EXPECT_EQ(json::to_text(json::to_value(windows)),
-            R"([{"id":"7","title":"Game","app":"","thumb":null},{"id":"8","title":"Web","app":"Browser","thumb":"data:x"}])");
+  EXPECT_EQ(
+      json::to_text(json::to_value(windows)),
+      R"([{"id":"7","title":"Game","app":"","thumb":null},{"id":"8","title":"Web","app":"Browser","thumb":"data:x"}])");
   const std::vector<DisplayInfo> displays = {{"65", "Screen 1", 1920, 1080, std::nullopt}};
-  EXPECT_EQ(json::to_text(json::to_value(displays)), R"([{"id":"65","name":"Screen 1","w":1920,"h":1080,"thumb":null}])");
+  EXPECT_EQ(json::to_text(json::to_value(displays)),
+            R"([{"id":"65","name":"Screen 1","w":1920,"h":1080,"thumb":null}])");
 }
 
 class Lists : public ::testing::Test {

@@ -71,8 +71,8 @@ TEST(DataUrl, BoxAverageOfTwoColours) {
   Pic pic = picture(640, 4);
   for (std::uint32_t y = 0; y < 4; ++y)
     for (std::uint32_t x = 0; x < 640; ++x) {
-      const std::array<std::uint8_t, 4> bgra = x % 2 ? std::array<std::uint8_t, 4>{101, 50, 0, 255}
-                                                     : std::array<std::uint8_t, 4>{0, 0, 200, 255};
+      const std::array<std::uint8_t, 4> bgra =
+          x % 2 ? std::array<std::uint8_t, 4>{101, 50, 0, 255} : std::array<std::uint8_t, 4>{0, 0, 200, 255};
       std::copy(bgra.begin(), bgra.end(), pic.pixels.begin() + y * pic.stride + x * 4);
     }
   const Decoded png = decode_url(*data_url(view_of(pic)));

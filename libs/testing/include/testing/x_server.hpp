@@ -15,16 +15,18 @@ class XServer {
  public:
   XServer(std::uint32_t width, std::uint32_t height)
       : server_("Xvfb",
-                {"-displayfd", "1", "-screen", "0",
-                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
+                {"-displayfd", "1", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                 "-nolisten", "tcp", "-noreset"},
                 {.out = base::Stdio::Pipe, .err = base::Stdio::Null}) {
     display_ = ":" + server_.first_line(std::chrono::seconds(30));
     if (const char* previous = std::getenv("DISPLAY")) previous_ = previous;
     ::setenv("DISPLAY", display_.c_str(), 1);
   }
   ~XServer() {
-    if (previous_) ::setenv("DISPLAY", previous_->c_str(), 1);
-    else ::unsetenv("DISPLAY");
+    if (previous_)
+      ::setenv("DISPLAY", previous_->c_str(), 1);
+    else
+      ::unsetenv("DISPLAY");
   }
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

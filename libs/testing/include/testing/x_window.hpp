@@ -20,7 +20,7 @@ struct WindowSpec {
   const char* type = nullptr;          // e.g. "_NET_WM_WINDOW_TYPE_DOCK"
   std::uint32_t width = 64;
   std::uint32_t height = 48;
-  std::uint32_t colour = 0x336699;     // 0xRRGGBB
+  std::uint32_t colour = 0x336699;  // 0xRRGGBB
   int x = 10;
   int y = 10;
   bool mapped = true;
@@ -30,8 +30,8 @@ class XWindow {
  public:
   explicit XWindow(const WindowSpec& spec) : x_(XOpenDisplay(nullptr)) {
     if (!x_) throw std::runtime_error("no X display");
-    window_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), spec.x, spec.y, spec.width, spec.height, 0, 0,
-                                  spec.colour);
+    window_ =
+        XCreateSimpleWindow(x_, DefaultRootWindow(x_), spec.x, spec.y, spec.width, spec.height, 0, 0, spec.colour);
     XStoreName(x_, window_, spec.title.c_str());
     const Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
     XChangeProperty(x_, window_, XInternAtom(x_, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,

@@ -22,7 +22,7 @@ struct PixelLayout {
 // (resized to 4 x width x height, rows packed) as B, G, R, A; pictures
 // without alpha get 255. False, with `out` untouched, for a layout other than
 // the one above or rows that do not fit in `data`.
-bool to_bgra(std::span<const std::uint8_t> data, std::size_t bytes_per_line, std::uint32_t width,
-             std::uint32_t height, const PixelLayout& layout, std::vector<std::uint8_t>& out);
+bool to_bgra(std::span<const std::uint8_t> data, std::size_t bytes_per_line, std::uint32_t width, std::uint32_t height,
+             const PixelLayout& layout, std::vector<std::uint8_t>& out);
 
 }  // namespace x11capture

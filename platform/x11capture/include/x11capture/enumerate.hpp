@@ -11,11 +11,11 @@ namespace x11capture {
 
 struct WindowFacts {
   std::uint32_t id = 0;
-  std::string title;                  // _NET_WM_NAME, else WM_NAME; UTF-8
-  std::string app;                    // the class of WM_CLASS, else the name of the process of _NET_WM_PID
-  std::optional<std::uint32_t> pid;   // _NET_WM_PID
-  bool viewable = false;              // mapped, with every ancestor mapped
-  bool ordinary = true;               // not a dock or desktop window
+  std::string title;                 // _NET_WM_NAME, else WM_NAME; UTF-8
+  std::string app;                   // the class of WM_CLASS, else the name of the process of _NET_WM_PID
+  std::optional<std::uint32_t> pid;  // _NET_WM_PID
+  bool viewable = false;             // mapped, with every ancestor mapped
+  bool ordinary = true;              // not a dock or desktop window
   std::int32_t width = 0;
   std::int32_t height = 0;
 };

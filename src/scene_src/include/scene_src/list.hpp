@@ -16,9 +16,9 @@
 namespace scene_src::list {
 
 struct WindowInfo {
-  std::string id;     // the X window id in decimal
-  std::string title;  // never blank
-  std::string app;    // the owning application's name, or empty
+  std::string id;                    // the X window id in decimal
+  std::string title;                 // never blank
+  std::string app;                   // the owning application's name, or empty
   std::optional<std::string> thumb;  // a PNG data URL; null when none could be made
 };
 
@@ -74,16 +74,16 @@ std::expected<json::Value, std::string> list_displays();
 
 // Keys in the order of the members; "thumb" is always written, null when empty.
 template <>
-inline constexpr auto json::shape<scene_src::list::WindowInfo> = json::record(
-    "WindowInfo", json::field("id", &scene_src::list::WindowInfo::id).required(),
-    json::field("title", &scene_src::list::WindowInfo::title).required(),
-    json::field("app", &scene_src::list::WindowInfo::app).required(),
-    json::field("thumb", &scene_src::list::WindowInfo::thumb).null_when_none());
+inline constexpr auto json::shape<scene_src::list::WindowInfo> =
+    json::record("WindowInfo", json::field("id", &scene_src::list::WindowInfo::id).required(),
+                 json::field("title", &scene_src::list::WindowInfo::title).required(),
+                 json::field("app", &scene_src::list::WindowInfo::app).required(),
+                 json::field("thumb", &scene_src::list::WindowInfo::thumb).null_when_none());
 
 template <>
-inline constexpr auto json::shape<scene_src::list::DisplayInfo> = json::record(
-    "DisplayInfo", json::field("id", &scene_src::list::DisplayInfo::id).required(),
-    json::field("name", &scene_src::list::DisplayInfo::name).required(),
-    json::field("w", &scene_src::list::DisplayInfo::w).required(),
-    json::field("h", &scene_src::list::DisplayInfo::h).required(),
-    json::field("thumb", &scene_src::list::DisplayInfo::thumb).null_when_none());
+inline constexpr auto json::shape<scene_src::list::DisplayInfo> =
+    json::record("DisplayInfo", json::field("id", &scene_src::list::DisplayInfo::id).required(),
+                 json::field("name", &scene_src::list::DisplayInfo::name).required(),
+                 json::field("w", &scene_src::list::DisplayInfo::w).required(),
+                 json::field("h", &scene_src::list::DisplayInfo::h).required(),
+                 json::field("thumb", &scene_src::list::DisplayInfo::thumb).null_when_none());
