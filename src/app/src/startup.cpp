@@ -21,12 +21,16 @@
 #include "podcast_voice/podcast_voice.hpp"
 #include "powers/board.hpp"
 #include "powers/keys.hpp"
+#include "powers/powers.hpp"
+#include "power_links.hpp"
 #include "profile/profile.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
 #include "scenes/store.hpp"
 #include "show/demo/practice.hpp"
+#include "show_out/allowed.hpp"
 #include "show_out/gift_powers.hpp"
+#include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
 #include "stagelink/sink.hpp"
@@ -108,8 +112,18 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
     tell(observe, "asset-scope");
   }
 
+  app.state<powers::board::State>().connect(power_links(app));
+  show_switches::connect({.director_running = [] { return false; },  // no show output holds a show yet
+                          .practice = [&app](std::optional<bool> on) { return show::demo::show_demo(app, on); },
+                          .sync = [&app] { show_out::sync(app); }});
+  tell(observe, "power-links");
+
   player::Hooks hooks;
   hooks.emit = [&app](std::string_view event, const std::string& payload) { app.emit(event, payload); };
+  // A power clip that ended leaves the camera and is announced.
+  hooks.on_state = [&app](const player::PlayerState& state) {
+    powers::follow_player(app.state<powers::board::State>(), state);
+  };
   hooks.settings_path = player::setup::settings_path(*data_dir);
   // Saves killed half-way leave temporaries; the next save of a file removes
   // them, but a file may not be saved again for a long time.

@@ -86,9 +86,9 @@ TEST_F(StartupTest, StateIsRegisteredAndModulesStartInTheirFixedOrder) {
                                                   "triggers", "stage-rules"}));
   // Without a profile the asset scope is left as it is.
   EXPECT_EQ(started, (std::vector<std::string>{
-                         "data-folder", "admin-cache", "player", "show-mode", "podcast-voice", "stage", "hands-switch",
-                         "now-playing", "live-keys", "hands-hook", "gift-images", "gift-powers", "stage-output-hook",
-                         "overlay", "stream-deck", "windows", "rim", "power-keys", "jobs-watch", "support-state",
+                         "data-folder", "admin-cache", "power-links", "player", "show-mode", "podcast-voice", "stage",
+                         "hands-switch", "now-playing", "live-keys", "hands-hook", "gift-images", "gift-powers",
+                         "stage-output-hook", "overlay", "stream-deck", "windows", "rim", "power-keys", "jobs-watch", "support-state",
                          "support-watch", "remote-support", "mixer", "camera-extension"}));
 
   const auto studio = app->try_state<library::Zovuzo>();

@@ -4,8 +4,14 @@
 #include "account/commands.hpp"
 #include "account/studio_commands.hpp"
 #include "dsl.hpp"
+#include "json/write_record.hpp"
+#include "powers/card.hpp"
+#include "powers/commands.hpp"
+#include "powers/powers.hpp"
+#include "setup_commands.hpp"
 #include "shell/app.hpp"
 #include "show/demo/practice.hpp"
+#include "show_switches/show_switches.hpp"
 #include "stage/commands.hpp"
 
 namespace router::table {
@@ -13,6 +19,12 @@ namespace {
 
 using StagePtr = std::shared_ptr<::stage::Stage>;
 using StudioPtr = std::shared_ptr<library::Zovuzo>;
+using BoardPtr = std::shared_ptr<powers::board::State>;
+using PlayerPtr = std::shared_ptr<::player::Player>;
+
+Result powers_answer(const std::vector<powers::model::Power>& list) {
+  return Output{json::Value(powers::model::to_array(list))};
+}
 
 Result account_answer(std::expected<account::AccountStatus, api::ApiError> state) {
   if (!state) return std::unexpected(Failure(std::move(state.error())));
@@ -129,21 +141,86 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   // Powers, triggers and show modes.
   t.push_back(task_command("battles_found", nb, studio));
   t.push_back(task_command("battles_import", nb, app, studio));
-  t.push_back(main_command("power_card", nb, arg<Text>("design")));
-  t.push_back(main_command("power_designs", nb));
-  t.push_back(main_command("power_fire", nb, arg<Text>("id"), app));
-  t.push_back(main_command("power_focus_get", nb, player));
-  t.push_back(main_command("power_focus_set", nb, arg<Bool>("on"), player));
-  t.push_back(main_command("power_list", nb, app));
-  t.push_back(main_command("power_live", nb, powers_board));
-  t.push_back(main_command("power_samples", nb, arg<ListOf<Json>>("rows"), app));
-  t.push_back(task_command("power_save", nb, arg<ListOf<Json>>("powers"), app));
-  t.push_back(main_command("power_stop", nb, app));
-  t.push_back(task_command("power_styles", nb, studio));
+  t.push_back(main_command(
+      "power_card",
+      [](std::string design) {
+        auto card = powers::power_card(design);
+        return Result(Output{card ? json::Value(std::move(*card)) : json::Value{}});
+      },
+      arg<Text>("design")));
+  t.push_back(main_command(
+      "power_designs", [] { return Result(Output{json::to_value(powers::power_designs())}); }));
+  t.push_back(main_command(
+      "power_fire",
+      [](std::string id, BoardPtr b) -> Result {
+        if (auto refused = powers::fire_from(*b, id, powers::Source::FrontEnd))
+          return std::unexpected(Failure(std::move(*refused)));
+        return null_answer();
+      },
+      arg<Text>("id"), powers_board));
+  t.push_back(main_command(
+      "power_focus_get",
+      [](PlayerPtr p) {
+        return on_camera_ctl(*p, [](::player::setup::CameraCtl& ctl) { return json::Value(ctl.power_focus()); });
+      },
+      player));
+  t.push_back(main_command(
+      "power_focus_set",
+      [](bool on, PlayerPtr p) -> Result {
+        if (!p->shared().ctl) return std::unexpected(no_camera_control());
+        if (auto saved = powers::power_focus_set(*p->shared().ctl, on); !saved)
+          return std::unexpected(Failure(std::move(saved.error())));
+        return null_answer();
+      },
+      arg<Bool>("on"), player));
+  t.push_back(main_command(
+      "power_list", [](BoardPtr b) { return powers_answer(powers::power_list(*b)); }, powers_board));
+  t.push_back(main_command(
+      "power_live",
+      [](BoardPtr b) {
+        auto live = powers::power_live(*b);
+        return Result(Output{live ? json::to_value(*live) : json::Value{}});
+      },
+      powers_board));
+  t.push_back(main_command(
+      "power_samples",
+      [](std::vector<json::Value> rows, BoardPtr b) { return powers_answer(powers::power_samples(*b, rows)); },
+      arg<ListOf<Json>>("rows"), powers_board));
+  t.push_back(task_command(
+      "power_save",
+      [](std::vector<json::Value> list, BoardPtr b) -> Task {
+        auto saved = co_await powers::save_synced(*b, json::Array(std::move(list)));
+        if (!saved) co_return std::unexpected(Failure(std::move(saved.error())));
+        co_return powers_answer(*saved);
+      },
+      arg<ListOf<Json>>("powers"), powers_board));
+  t.push_back(main_command(
+      "power_stop",
+      [](BoardPtr b) {
+        powers::stop(*b);
+        return null_answer();
+      },
+      powers_board));
+  t.push_back(task_command(
+      "power_styles",
+      [](StudioPtr s) -> Task {
+        auto choices = co_await powers::power_styles(s->api);
+        if (!choices) co_return std::unexpected(Failure(std::move(choices.error())));
+        co_return Output{json::to_value(*choices)};
+      },
+      studio));
   t.push_back(main_command("show_mode_get", nb));
   t.push_back(main_command("show_mode_set", nb, arg<PendingRecord>("mode"), app));
-  t.push_back(main_command("show_switch_set", nb, arg<Text>("name"), arg<Bool>("on"), app));
-  t.push_back(main_command("show_switches", nb, app));
+  t.push_back(main_command(
+      "show_switch_set",
+      [](std::string name, bool on, shell::App& a) -> Result {
+        auto changed = show_switches::switch_set(a, name, on);
+        if (!changed) return std::unexpected(Failure(std::move(changed.error())));
+        return Output{json::to_value(*changed)};
+      },
+      arg<Text>("name"), arg<Bool>("on"), app));
+  t.push_back(main_command(
+      "show_switches", [](shell::App& a) { return Result(Output{json::to_value(show_switches::state(a))}); }, app));
   t.push_back(main_command("trigger_fire", nb, arg<Text>("id"), app));
   t.push_back(main_command("trigger_list", nb, triggers));
   t.push_back(main_command("trigger_publish", nb, arg<Text>("owner"), arg<ListOf<PendingRecord>>("items"), app, triggers));

@@ -1,0 +1,87 @@
+#include "power_links.hpp"
+
+#include "library/library.hpp"
+#include "player/clips/play.hpp"
+#include "player/player.hpp"
+#include "shell/app.hpp"
+#include "show_out/gift_choice.hpp"
+#include "show_switches/show_switches.hpp"
+#include "stage/stage.hpp"
+
+namespace app {
+namespace {
+
+// Room-effects packs are not in this build: every pack is missing, silently.
+class StudioLinks final : public powers::Links {
+ public:
+  explicit StudioLinks(shell::App& app) : app_(app) {}
+
+  bool has_stage() const override { return stage() != nullptr; }
+  std::optional<json::Array> stored_powers() const override {
+    const auto stage = this->stage();
+    return stage ? stage->powers() : std::nullopt;
+  }
+  std::optional<std::vector<std::string>> powers_offered() const override {
+    const auto stage = this->stage();
+    return stage ? stage->powers_offered() : std::nullopt;
+  }
+  std::expected<void, std::string> store_powers(json::Array powers) override {
+    const auto stage = this->stage();
+    if (!stage) return Links::store_powers(std::move(powers));
+    return message_of(stage->set_powers(std::move(powers)));
+  }
+  std::expected<void, std::string> store_powers_offered(json::Array powers,
+                                                        const std::vector<std::string>& ids) override {
+    const auto stage = this->stage();
+    if (!stage) return Links::store_powers_offered(std::move(powers), ids);
+    return message_of(stage->set_powers_offered(std::move(powers), ids));
+  }
+  void touch() override {
+    if (const auto stage = this->stage()) stage->touch();
+  }
+
+  void emit(std::string_view event, std::string_view payload) override { app_.emit(event, payload); }
+  bool automatic_on() override { return show_switches::on(app_, show_switches::Switch::Powers); }
+
+  std::expected<std::filesystem::path, api::ApiError> clips_dir() const override {
+    const auto data_dir = app_.app_data_dir();
+    if (!data_dir) return Links::clips_dir();
+    return library::clips_dir(*data_dir);
+  }
+  std::optional<std::string> gift_clip(const std::string& power_name, const std::filesystem::path& clips) override {
+    return show_out::gift_powers::power_clip(app_, power_name, clips);
+  }
+
+  bool has_player() const override { return player() != nullptr; }
+  void set_power_clip(std::optional<player::setup::PowerClip> clip) override {
+    if (const auto player = this->player(); player && player->shared().ctl)
+      player->shared().ctl->set_power_clip(std::move(clip));
+  }
+  std::expected<void, api::ApiError> play(const std::string& path, bool needs_camera) override {
+    const auto player = this->player();
+    if (!player) return Links::play(path, needs_camera);
+    return player::play_from(
+        needs_camera, [this] { return app_.app_data_dir(); }, *player, path, false);
+  }
+  std::expected<void, api::ApiError> stop_clip() override {
+    const auto player = this->player();
+    return player ? player->stop_clip() : Links::stop_clip();
+  }
+
+ private:
+  std::shared_ptr<stage::Stage> stage() const { return app_.try_state<stage::Stage>(); }
+  std::shared_ptr<player::Player> player() const { return app_.try_state<player::Player>(); }
+
+  static std::expected<void, std::string> message_of(std::expected<void, api::ApiError> done) {
+    if (!done) return std::unexpected(std::move(done.error().message));
+    return {};
+  }
+
+  shell::App& app_;
+};
+
+}  // namespace
+
+std::shared_ptr<powers::Links> power_links(shell::App& app) { return std::make_shared<StudioLinks>(app); }
+
+}  // namespace app

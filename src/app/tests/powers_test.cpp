@@ -1,0 +1,91 @@
+// Gift powers and the show switches as the main window's page meets them in
+// the running studio: the default list, saving a list into the stage
+// document, firing a power that has only a sound, and the switch file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "json/json.hpp"
+#include "json/path.hpp"
+#include "studio_process.hpp"
+
+namespace {
+
+using namespace app_test;
+
+constexpr const char* kScript = R"(
+const rejected = (promise) => promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error }));
+const states = [];
+await zarnell.listen("power://state", ({ payload }) => states.push(JSON.parse(payload)));
+const defaults = (await zarnell.invoke("power_list")).map((power) => power.id);
+const card = await zarnell.invoke("power_card", { design: "x2" });
+const saved = await zarnell.invoke("power_save", { powers: [
+  { id: "horn", name: " Horn ", kind: "clip", clip: "not-cached", sound: "horn.mp3", ms: 4000, at: [0.5, 0.5],
+    size: 0.6, entry: "none" },
+  { id: "bad id", name: "Bad", kind: "card", design: "x2", at: [0, 0], size: 1, entry: "none" },
+] });
+const fired = await zarnell.invoke("power_fire", { id: "horn" });
+const live = await zarnell.invoke("power_live");
+const unknown = await rejected(zarnell.invoke("power_fire", { id: "x2" }));
+await new Promise((resolve) => {
+  const look = setInterval(() => { if (states.length >= 1) { clearInterval(look); resolve(); } }, 50);
+});
+await zarnell.invoke("power_stop");
+const switched = await zarnell.invoke("show_switch_set", { name: "powers", on: false });
+const wrong = await rejected(zarnell.invoke("show_switch_set", { name: "Alerts", on: false }));
+return { defaults, card: card.slice(0, 22), saved, fired, live: live.id, unknown, states, switched, wrong };
+)";
+
+std::string at(const json::Value& value, std::initializer_list<std::string_view> path) {
+  const json::Value* found = json::find(value, path);
+  return found ? json::to_text(*found) : "absent";
+}
+
+TEST(Powers, TheMainPageSavesFiresAndSwitches) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+  Studio studio("powers");
+  const fs::path script = studio.home() / "page-script.js";
+  const fs::path answer = studio.home() / "page-answer.json";
+  studio.start(
+      {"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(), "ZZ_PAGE_ANSWER=" + answer.string()});
+  ASSERT_TRUE(studio.wait_started()) << studio.log_text();
+  {
+    std::ofstream(studio.home() / "page-script.partial") << kScript;
+    fs::rename(studio.home() / "page-script.partial", script);
+  }
+  ASSERT_TRUE(wait_for([&] { return fs::exists(answer) || !studio.running(); }, 90s)) << studio.log_text();
+  ASSERT_TRUE(fs::exists(answer)) << studio.log_text();
+  const std::string answered = read_all(answer);
+  const auto got = json::parse(answered);
+  ASSERT_TRUE(got) << answered;
+
+  EXPECT_EQ(at(*got, {"defaults"}), R"(["x2","x3","glove","snipe","shield","fire"])");
+  EXPECT_EQ(at(*got, {"card"}), R"("data:image/png;base64,")");
+  const std::string horn =
+      R"({"id":"horn","name":"Horn","kind":"clip","clip":"not-cached","sound":"horn.mp3","ms":4000,)"
+      R"("at":[0.5,0.5],"size":0.6,"entry":"none"})";
+  EXPECT_EQ(at(*got, {"saved"}), "[" + horn + "]");
+  EXPECT_EQ(at(*got, {"fired"}), "null");
+  EXPECT_EQ(at(*got, {"live"}), R"("horn")");
+  EXPECT_EQ(at(*got, {"unknown", "rejected"}), R"("unknown_power")");
+  EXPECT_EQ(at(*got, {"states"}), R"([{"id":"horn","playing":true,"ends_ms":4000,"sound":"horn.mp3"},)"
+                                  R"({"id":"horn","playing":false,"ends_ms":0,"sound":"horn.mp3"}])");
+  EXPECT_EQ(at(*got, {"switched", "powers"}), "false");
+  EXPECT_EQ(at(*got, {"wrong", "rejected"}), R"("no switch Alerts")");
+
+  const std::optional<int> status = studio.terminate();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+
+  // The list went into the stage document, the switch into its own file.
+  const auto stage = json::parse(read_all(studio.data_dir() / "stage.json"));
+  ASSERT_TRUE(stage);
+  EXPECT_EQ(at(*stage, {"settings", "powers"}), "[" + horn + "]");
+  EXPECT_EQ(read_all(studio.data_dir() / "show" / "switches.json"),
+            R"({"alerts":true,"videos":true,"powers":false,"director":true})");
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// The studio around the power board, as plain data a test sets and reads: the
+// stage document's lists, the events sent, the wall clock, the "powers"
+// switch, the clips folder, the player and the camera's power clip.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "powers/links.hpp"
+
+namespace powers::testing {
+
+struct Event {
+  std::string name;
+  std::string payload;
+};
+
+class FakeLinks : public Links {
+ public:
+  // The stage document.
+  bool stage = true;
+  std::optional<json::Array> stored;
+  std::optional<std::vector<std::string>> offered;
+  bool store_fails = false;
+  int touches = 0;
+  std::function<void(FakeLinks&)> on_refresh = [](FakeLinks&) {};
+
+  std::vector<Event> events;
+  std::uint64_t now = 1'000'000;
+  bool switch_on = true;
+
+  std::optional<std::filesystem::path> clips;
+  std::optional<std::string> gift;  // the gift clip for every power name
+  std::map<std::string, FxPack, std::less<>> packs;
+
+  bool player = true;
+  bool play_refused = false;
+  std::vector<std::optional<player::setup::PowerClip>> power_clips;  // every set, in order
+  std::vector<std::pair<std::string, bool>> plays;                   // path, needs camera
+  int clip_stops = 0;
+
+  bool has_stage() const override { return stage; }
+  std::optional<json::Array> stored_powers() const override { return stage ? stored : std::nullopt; }
+  std::optional<std::vector<std::string>> powers_offered() const override { return offered; }
+  std::expected<void, std::string> store_powers(json::Array powers) override {
+    if (store_fails) return std::unexpected("disk full");
+    stored = std::move(powers);
+    return {};
+  }
+  std::expected<void, std::string> store_powers_offered(json::Array powers,
+                                                        const std::vector<std::string>& ids) override {
+    if (store_fails) return std::unexpected("disk full");
+    stored = std::move(powers);
+    offered = ids;
+    return {};
+  }
+  void touch() override { ++touches; }
+  boost::asio::awaitable<void> refresh() override {
+    on_refresh(*this);
+    co_return;
+  }
+  void emit(std::string_view event, std::string_view payload) override {
+    events.push_back({std::string(event), std::string(payload)});
+  }
+  std::uint64_t now_ms() const override { return now; }
+  bool automatic_on() override { return switch_on; }
+  std::expected<std::filesystem::path, api::ApiError> clips_dir() const override {
+    if (!clips) return Links::clips_dir();
+    return *clips;
+  }
+  std::optional<std::string> gift_clip(const std::string&, const std::filesystem::path&) override { return gift; }
+  std::expected<FxPack, FxMiss> load_fx(std::string_view name) override {
+    const auto found = packs.find(name);
+    if (found == packs.end()) return std::unexpected(std::string("no pack.json"));
+    return found->second;
+  }
+  bool has_player() const override { return player; }
+  void set_power_clip(std::optional<player::setup::PowerClip> clip) override { power_clips.push_back(std::move(clip)); }
+  std::expected<void, api::ApiError> play(const std::string& path, bool needs_camera) override {
+    plays.emplace_back(path, needs_camera);
+    if (play_refused) return std::unexpected(api::ApiError::local("play_failed", "player busy, try again"));
+    return {};
+  }
+  std::expected<void, api::ApiError> stop_clip() override {
+    ++clip_stops;
+    return {};
+  }
+
+  // The payloads of one event, in order.
+  std::vector<std::string> sent(std::string_view name) const {
+    std::vector<std::string> payloads;
+    for (const Event& event : events)
+      if (event.name == name) payloads.push_back(event.payload);
+    return payloads;
+  }
+};
+
+}  // namespace powers::testing

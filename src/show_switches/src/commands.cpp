@@ -1,0 +1,85 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "json/write_record.hpp"
+#include "shell/app.hpp"
+#include "show_switches/show_switches.hpp"
+
+namespace show_switches {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, Switch>, 4> kNames{{
+    {"alerts", Switch::Alerts},
+    {"videos", Switch::Videos},
+    {"powers", Switch::Powers},
+    {"director", Switch::Director},
+}};
+
+std::mutex show_mutex;
+Show connected;  // guarded by show_mutex
+
+Show connected_show() {
+  std::lock_guard lock(show_mutex);
+  return connected;
+}
+
+}  // namespace
+
+SwitchState state(Flags& flags, const Show& show) {
+  const Switches values = flags.values();
+  return {values.alerts,
+          values.videos,
+          values.powers,
+          values.director,
+          true,
+          show.director_running(),
+          show.practice(std::nullopt)};
+}
+
+std::expected<SwitchState, std::string> set(Flags& flags, const Show& show,
+                                            const std::optional<std::filesystem::path>& file, std::string_view name,
+                                            bool on) {
+  if (name == "practice") {
+    show.practice(on);
+    return state(flags, show);
+  }
+  const auto* named = std::ranges::find(kNames, name, &std::pair<std::string_view, Switch>::first);
+  if (named == kNames.end()) return std::unexpected(fmt::format("no switch {}", name));
+  if (auto saved = flags.set(named->second, on, file); !saved)
+    return std::unexpected(fmt::format("not saved: {}", saved.error()));
+  if (named->second == Switch::Director) show.sync();
+  return state(flags, show);
+}
+
+std::optional<std::filesystem::path> path(shell::App& app) {
+  const auto data_dir = app.app_data_dir();
+  if (!data_dir) return std::nullopt;
+  return *data_dir / "show" / "switches.json";
+}
+
+void connect(Show show) {
+  std::lock_guard lock(show_mutex);
+  connected = std::move(show);
+}
+
+bool on(shell::App& app, Switch which) {
+  FLAGS.load_once([&app] { return path(app); });
+  return FLAGS.on(which);
+}
+
+SwitchState state(shell::App& app) {
+  FLAGS.load_once([&app] { return path(app); });
+  return state(FLAGS, connected_show());
+}
+
+std::expected<SwitchState, std::string> switch_set(shell::App& app, std::string_view name, bool on) {
+  FLAGS.load_once([&app] { return path(app); });
+  auto changed = set(FLAGS, connected_show(), path(app), name, on);
+  if (changed) app.emit("show://switches", json::write(*changed));
+  return changed;
+}
+
+}  // namespace show_switches
