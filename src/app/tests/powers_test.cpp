@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "json/json.hpp"
@@ -30,10 +29,12 @@ const saved = await zarnell.invoke("power_save", { powers: [
 const fired = await zarnell.invoke("power_fire", { id: "horn" });
 const live = await zarnell.invoke("power_live");
 const unknown = await rejected(zarnell.invoke("power_fire", { id: "x2" }));
-await new Promise((resolve) => {
-  const look = setInterval(() => { if (states.length >= 1) { clearInterval(look); resolve(); } }, 50);
+const heard = (count) => new Promise((resolve) => {
+  const look = setInterval(() => { if (states.length >= count) { clearInterval(look); resolve(); } }, 50);
 });
+await heard(1);
 await zarnell.invoke("power_stop");
+await heard(2);
 const switched = await zarnell.invoke("show_switch_set", { name: "powers", on: false });
 const wrong = await rejected(zarnell.invoke("show_switch_set", { name: "Alerts", on: false }));
 return { defaults, card: card.slice(0, 22), saved, fired, live: live.id, unknown, states, switched, wrong };
@@ -47,18 +48,9 @@ std::string at(const json::Value& value, std::initializer_list<std::string_view>
 TEST(Powers, TheMainPageSavesFiresAndSwitches) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("powers");
-  const fs::path script = studio.home() / "page-script.js";
-  const fs::path answer = studio.home() / "page-answer.json";
-  studio.start(
-      {"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(), "ZZ_PAGE_ANSWER=" + answer.string()});
-  ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  {
-    std::ofstream(studio.home() / "page-script.partial") << kScript;
-    fs::rename(studio.home() / "page-script.partial", script);
-  }
-  ASSERT_TRUE(wait_for([&] { return fs::exists(answer) || !studio.running(); }, 90s)) << studio.log_text();
-  ASSERT_TRUE(fs::exists(answer)) << studio.log_text();
-  const std::string answered = read_all(answer);
+  const auto page_answer = run_page_script(studio, kScript);
+  ASSERT_TRUE(page_answer) << studio.log_text();
+  const std::string& answered = *page_answer;
   const auto got = json::parse(answered);
   ASSERT_TRUE(got) << answered;
 

@@ -43,19 +43,9 @@ const json::Value* member(const json::Value& value, std::string_view key) {
 TEST(Practice, TheMainPageHearsTheInventedAudienceUntilItSwitchesItOff) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("practice");
-  const fs::path script = studio.home() / "page-script.js";
-  const fs::path answer = studio.home() / "page-answer.json";
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
-                "ZZ_PAGE_ANSWER=" + answer.string()});
-  ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  {
-    std::ofstream(studio.home() / "page-script.partial") << kScript;
-    fs::rename(studio.home() / "page-script.partial", script);
-  }
-  ASSERT_TRUE(wait_for([&] { return fs::exists(answer) || !studio.running(); }, 90s)) << studio.log_text();
-  ASSERT_TRUE(fs::exists(answer)) << studio.log_text();
-
-  const std::string answered = read_all(answer);
+  const auto page_answer = run_page_script(studio, kScript);
+  ASSERT_TRUE(page_answer) << studio.log_text();
+  const std::string& answered = *page_answer;
   const auto got = json::parse(answered);
   ASSERT_TRUE(got) << answered;
   for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -167,5 +168,22 @@ class Studio {
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
+
+#ifdef ZZ_PAGE_DRIVER
+// Starts the studio with the page driver and, once it runs, hands the main
+// page `script`; the page's answer, or none when the studio did not start,
+// ended, or gave no answer within 90 s.
+inline std::optional<std::string> run_page_script(Studio& studio, std::string_view script) {
+  const fs::path file = studio.home() / "page-script.js";
+  const fs::path answer = studio.home() / "page-answer.json";
+  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + file.string(), "ZZ_PAGE_ANSWER=" + answer.string()});
+  if (!studio.wait_started()) return std::nullopt;
+  std::ofstream(studio.home() / "page-script.partial") << script;
+  fs::rename(studio.home() / "page-script.partial", file);
+  if (!wait_for([&] { return fs::exists(answer) || !studio.running(); }, 90s) || !fs::exists(answer))
+    return std::nullopt;
+  return read_all(answer);
+}
+#endif
 
 }  // namespace app_test

@@ -48,6 +48,41 @@ INSTANTIATE_TEST_SUITE_P(
         PaintCase{"picture_longer", {0, 0, 0, 0}, {100, 50, 25, 128, 1, 1, 1, 1}, 0.5f, {50, 25, 12, 64}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The blend written out with divisions, one pixel at a time.
+Pixels blended(Pixels frame, const Pixels& picture, float opacity) {
+  const std::uint32_t o = static_cast<std::uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 256);
+  for (std::size_t i = 0; i + 4 <= std::min(frame.size(), picture.size()); i += 4) {
+    if (picture[i + 3] == 0) continue;
+    const std::uint32_t alpha = (o * picture[i + 3]) >> 8;
+    for (std::size_t c = i; c < i + 4; ++c)
+      frame[c] = static_cast<std::uint8_t>(
+          std::min<std::uint32_t>(255, ((o * picture[c]) >> 8) + frame[c] * (255 - alpha) / 255));
+  }
+  return frame;
+}
+
+Pixels noise(std::size_t size, std::uint32_t seed) {
+  Pixels bytes(size);
+  for (auto& b : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  return bytes;
+}
+
+// Long rows go through the many-pixel path: every pixel, transparent ones
+// and colours above their alpha included, still follows the blend.
+TEST(Painting, LongRowsFollowTheBlendEverywhere) {
+  const Pixels frame = noise(4 * 1003, 1);
+  Pixels picture = noise(4 * 1003, 2);
+  for (std::size_t i = 3; i < picture.size(); i += 4 * 3) picture[i] = 0;
+  for (const float opacity : {0.3f, 0.8f, 1.0f}) {
+    Pixels painted = frame;
+    paint(painted, picture, opacity);
+    EXPECT_EQ(painted, blended(frame, picture, opacity)) << opacity;
+  }
+}
+
 TEST(Pulse, FadesInBeatsAndFadesOut) {
   const board::Pulse pulse{10'000, 2000};
   struct Moment {

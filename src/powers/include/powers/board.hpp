@@ -7,20 +7,19 @@
 //
 // The board's lock comes before the camera control's; nothing is announced,
 // touched or stopped while it is held.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "json/value.hpp"
 #include "player/state.hpp"
 #include "powers/links.hpp"
 #include "powers/model.hpp"
+#include "powers/show.hpp"
 
 namespace powers {
 
@@ -33,29 +32,6 @@ constexpr bool is_automatic(Source source) { return source == Source::Show || so
 }  // namespace powers
 
 namespace powers::board {
-
-struct Card {
-  std::string design;
-  std::array<float, 2> at{};
-  std::uint64_t start = 0;  // wall clock, ms since 1970
-  std::uint64_t ms = 0;
-  float size = 0;
-  stage_overlay::power::Entry entry = stage_overlay::power::Entry::Smash;
-  friend bool operator==(const Card&, const Card&) = default;
-};
-struct Clip {
-  std::string path;  // the file handed to the player
-  bool started = false;
-  friend bool operator==(const Clip&, const Clip&) = default;
-};
-struct Pulse {
-  std::uint64_t start = 0;
-  std::uint64_t ms = 0;
-  friend bool operator==(const Pulse&, const Pulse&) = default;
-};
-using Show = std::variant<Card, Clip, Pulse>;
-// What the overlay draws for the running power.
-using Visual = std::variant<Card, Pulse>;
 
 struct Running {
   std::string id;

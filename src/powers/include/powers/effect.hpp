@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "powers/board.hpp"
+#include "powers/show.hpp"
 
 namespace shell {
 class App;

@@ -24,8 +24,8 @@ std::vector<shell::Shortcut> shortcuts();
 // The slot a key press fires: exactly Control and Shift with a digit 1 to 8.
 std::optional<int> slot_of(const shell::Shortcut& pressed);
 
-// Fires the power assigned to a key slot. Powers are not in this build, so no
-// slot has a power and nothing fires.
+// Fires the power assigned to a key slot. The keys' firing is not in this
+// build yet, so nothing fires.
 void press(shell::App& app, int slot);
 
 // Runs each accepted press on a short-lived thread of its own, so the main
