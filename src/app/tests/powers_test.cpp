@@ -15,34 +15,50 @@ namespace {
 
 using namespace app_test;
 
+// Every answer is kept, refusals included, and the events are waited for at
+// most 10 s, so a fault shows in the answer instead of a missing one.
 constexpr const char* kScript = R"(
-const rejected = (promise) => promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error }));
+const settle = (promise) => promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error }));
 const states = [];
-await zarnell.listen("power://state", ({ payload }) => states.push(JSON.parse(payload)));
-const defaults = (await zarnell.invoke("power_list")).map((power) => power.id);
-const card = await zarnell.invoke("power_card", { design: "x2" });
-const saved = await zarnell.invoke("power_save", { powers: [
+await zarnell.listen("power://state", ({ payload }) => states.push(payload));
+const heard = (count) => new Promise((resolve) => {
+  const started = Date.now();
+  const look = setInterval(() => {
+    if (states.length >= count || Date.now() - started > 10000) { clearInterval(look); resolve(); }
+  }, 50);
+});
+const list = await settle(zarnell.invoke("power_list"));
+const defaults = list.resolved ? list.resolved.map((power) => power.id) : list;
+const card = await settle(zarnell.invoke("power_card", { design: "x2" }));
+const saved = await settle(zarnell.invoke("power_save", { powers: [
   { id: "horn", name: " Horn ", kind: "clip", clip: "not-cached", sound: "horn.mp3", ms: 4000, at: [0.5, 0.5],
     size: 0.6, entry: "none" },
   { id: "bad id", name: "Bad", kind: "card", design: "x2", at: [0, 0], size: 1, entry: "none" },
-] });
-const fired = await zarnell.invoke("power_fire", { id: "horn" });
-const live = await zarnell.invoke("power_live");
-const unknown = await rejected(zarnell.invoke("power_fire", { id: "x2" }));
-const heard = (count) => new Promise((resolve) => {
-  const look = setInterval(() => { if (states.length >= count) { clearInterval(look); resolve(); } }, 50);
-});
+] }));
+const fired = await settle(zarnell.invoke("power_fire", { id: "horn" }));
+const live = await settle(zarnell.invoke("power_live"));
+const unknown = await settle(zarnell.invoke("power_fire", { id: "x2" }));
 await heard(1);
-await zarnell.invoke("power_stop");
+const stopped = await settle(zarnell.invoke("power_stop"));
 await heard(2);
-const switched = await zarnell.invoke("show_switch_set", { name: "powers", on: false });
-const wrong = await rejected(zarnell.invoke("show_switch_set", { name: "Alerts", on: false }));
-return { defaults, card: card.slice(0, 22), saved, fired, live: live.id, unknown, states, switched, wrong };
+const switched = await settle(zarnell.invoke("show_switch_set", { name: "powers", on: false }));
+const wrong = await settle(zarnell.invoke("show_switch_set", { name: "Alerts", on: false }));
+return {
+  defaults, card: card.resolved ? card.resolved.slice(0, 22) : card, saved, fired, live, unknown, stopped, states,
+  switched, wrong,
+};
 )";
+
+// The page's answer comes back with its keys in no fixed order: both sides
+// are compared with their keys sorted.
+std::string sorted(std::string_view text) {
+  const auto value = json::parse(text, json::kSortedTree);
+  return value ? json::to_text(*value) : "unreadable: " + std::string(text);
+}
 
 std::string at(const json::Value& value, std::initializer_list<std::string_view> path) {
   const json::Value* found = json::find(value, path);
-  return found ? json::to_text(*found) : "absent";
+  return found ? sorted(json::to_text(*found)) : "absent";
 }
 
 TEST(Powers, TheMainPageSavesFiresAndSwitches) {
@@ -54,18 +70,20 @@ TEST(Powers, TheMainPageSavesFiresAndSwitches) {
   const auto got = json::parse(answered);
   ASSERT_TRUE(got) << answered;
 
+  SCOPED_TRACE(answered);
   EXPECT_EQ(at(*got, {"defaults"}), R"(["x2","x3","glove","snipe","shield","fire"])");
   EXPECT_EQ(at(*got, {"card"}), R"("data:image/png;base64,")");
   const std::string horn =
       R"({"id":"horn","name":"Horn","kind":"clip","clip":"not-cached","sound":"horn.mp3","ms":4000,)"
       R"("at":[0.5,0.5],"size":0.6,"entry":"none"})";
-  EXPECT_EQ(at(*got, {"saved"}), "[" + horn + "]");
-  EXPECT_EQ(at(*got, {"fired"}), "null");
-  EXPECT_EQ(at(*got, {"live"}), R"("horn")");
+  EXPECT_EQ(at(*got, {"saved", "resolved"}), sorted("[" + horn + "]"));
+  EXPECT_EQ(at(*got, {"fired", "resolved"}), "null");
+  EXPECT_EQ(at(*got, {"live", "resolved", "id"}), R"("horn")");
+  EXPECT_EQ(at(*got, {"stopped", "resolved"}), "null");
   EXPECT_EQ(at(*got, {"unknown", "rejected"}), R"("unknown_power")");
-  EXPECT_EQ(at(*got, {"states"}), R"([{"id":"horn","playing":true,"ends_ms":4000,"sound":"horn.mp3"},)"
-                                  R"({"id":"horn","playing":false,"ends_ms":0,"sound":"horn.mp3"}])");
-  EXPECT_EQ(at(*got, {"switched", "powers"}), "false");
+  EXPECT_EQ(at(*got, {"states"}), sorted(R"([{"id":"horn","playing":true,"ends_ms":4000,"sound":"horn.mp3"},)"
+                                         R"({"id":"horn","playing":false,"ends_ms":0,"sound":"horn.mp3"}])"));
+  EXPECT_EQ(at(*got, {"switched", "resolved", "powers"}), "false");
   EXPECT_EQ(at(*got, {"wrong", "rejected"}), R"("no switch Alerts")");
 
   const std::optional<int> status = studio.terminate();
@@ -75,7 +93,7 @@ TEST(Powers, TheMainPageSavesFiresAndSwitches) {
   // The list went into the stage document, the switch into its own file.
   const auto stage = json::parse(read_all(studio.data_dir() / "stage.json"));
   ASSERT_TRUE(stage);
-  EXPECT_EQ(at(*stage, {"settings", "powers"}), "[" + horn + "]");
+  EXPECT_EQ(at(*stage, {"settings", "powers"}), sorted("[" + horn + "]"));
   EXPECT_EQ(read_all(studio.data_dir() / "show" / "switches.json"),
             R"({"alerts":true,"videos":true,"powers":false,"director":true})");
 }
