@@ -1,0 +1,49 @@
+#include "player/fxvideo/video.hpp"
+
+#include <fmt/format.h>
+
+namespace player::fxvideo {
+
+Video Video::start(const std::filesystem::path& path, Opener opener, Options options) {
+  Video video(std::make_shared<FrameSlot>(), std::make_shared<SinkSlot>(), std::make_shared<StopFlag>());
+  base::ThreadKeeper& keeper = options.keeper ? *options.keeper : base::vision_threads();
+  auto started = keeper.spawn("fx video", [path, opener = std::move(opener), frames = video.frames_,
+                                           sinks = video.sinks_, stop = video.stop_, clock = options.clock] {
+    if (auto ended = run(path, opener, *frames, *sinks, *stop, clock); !ended)
+      fmt::print(stderr, "room effects: {} stopped: {}\n", path.string(), ended.error());
+  });
+  if (!started) fmt::print(stderr, "room effects: no video thread: {}\n", started.error());
+  return video;
+}
+
+Video& Video::operator=(Video&& other) noexcept {
+  if (this != &other) {
+    stop();
+    frames_ = std::move(other.frames_);
+    sinks_ = std::move(other.sinks_);
+    stop_ = std::move(other.stop_);
+    taken_ = other.taken_;
+  }
+  return *this;
+}
+
+void Video::stop() {
+  if (stop_) stop_->set();
+}
+
+void Video::set_sink(Sink sink) {
+  Sink old;
+  {
+    std::lock_guard lock(sinks_->mutex);
+    old = std::exchange(sinks_->sink, std::move(sink));
+  }
+}
+
+std::optional<Frame> Video::take_new() {
+  std::lock_guard lock(frames_->mutex);
+  if (frames_->seq == taken_) return std::nullopt;
+  taken_ = frames_->seq;
+  return std::exchange(frames_->frame, std::nullopt);
+}
+
+}  // namespace player::fxvideo
