@@ -1,0 +1,84 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "base/text.hpp"
+#include "beneath.hpp"
+#include "json/read.hpp"
+#include "player/roomfx/load.hpp"
+
+namespace player::roomfx {
+namespace {
+
+constexpr std::size_t kCacheEntries = 16;
+constexpr std::string_view kPackFile = "pack.json";
+
+using ModTime = std::tuple<std::int64_t, std::int64_t>;  // seconds, nanoseconds
+
+// Loaded packs by folder, each with the modification time of the pack.json
+// it was read from. Locked only for a look-up or an insert, never while loading.
+struct Cache {
+  std::mutex mutex;
+  std::map<std::filesystem::path, std::pair<ModTime, Shared>> packs;
+};
+
+Cache& cache() {
+  static Cache* const instance = new Cache;  // never destroyed: callers may outlive static destruction
+  return *instance;
+}
+
+bool good_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+std::expected<std::string, std::string> read_pack_file(const std::filesystem::path& pack_dir) {
+  auto folder = open_folder(pack_dir);
+  if (!folder) return std::unexpected(std::strerror(folder.error()));
+  auto file = open_beneath(folder->get(), kPackFile);
+  if (!file) return std::unexpected(file.error() == EXDEV ? leaves_the_pack(kPackFile) : std::strerror(file.error()));
+  auto text = read_all(file->get());
+  if (!text) return std::unexpected(std::strerror(text.error()));
+  if (!base::is_valid_utf8(*text)) return std::unexpected(std::string(kPackFile) + ": not text");
+  return std::move(*text);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> dir(const std::filesystem::path& data_dir, std::string_view name) {
+  if (name.empty() || name.size() > 64 || !std::all_of(name.begin(), name.end(), good_name_char)) return std::nullopt;
+  return data_dir / "fxpacks" / (std::string(name) + ".fxpack");
+}
+
+std::expected<Pack, std::string> load(const std::filesystem::path& pack_dir) {
+  auto text = read_pack_file(pack_dir);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto record = json::read<raw::Pack>(*text);
+  if (!record) return std::unexpected(std::move(record.error().message));
+  return parse(*record, pack_dir, pack_files(pack_dir));
+}
+
+std::expected<Shared, std::string> load_cached(const std::filesystem::path& pack_dir) {
+  struct stat st {};
+  if (::stat((pack_dir / kPackFile).c_str(), &st) != 0) return std::unexpected(std::strerror(errno));
+  const ModTime modified{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  Cache& c = cache();
+  {
+    std::lock_guard lock(c.mutex);
+    if (const auto found = c.packs.find(pack_dir); found != c.packs.end() && found->second.first == modified)
+      return found->second.second;
+  }
+  auto loaded = load(pack_dir);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  Shared pack = std::make_shared<const Pack>(std::move(*loaded));
+  std::lock_guard lock(c.mutex);
+  if (c.packs.size() >= kCacheEntries && !c.packs.contains(pack_dir)) c.packs.clear();
+  c.packs.insert_or_assign(pack_dir, std::make_pair(modified, pack));
+  return pack;
+}
+
+}  // namespace player::roomfx

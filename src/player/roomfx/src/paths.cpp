@@ -1,0 +1,44 @@
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "beneath.hpp"
+#include "player/roomfx/load.hpp"
+
+namespace player::roomfx {
+
+std::string leaves_the_pack(std::string_view path) { return fmt::format("path {} leaves the pack", path); }
+
+std::expected<std::filesystem::path, std::string> inside(std::string_view path) {
+  if (path.empty() || path.front() == '/') return std::unexpected(leaves_the_pack(path));
+  // Empty components and "." after the first are dropped, as path parsing does.
+  bool first = true;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part == ".." || (part == "." && first)) return std::unexpected(leaves_the_pack(path));
+    first = false;
+    start = end + 1;
+  }
+  return std::filesystem::path(path);
+}
+
+FileReader pack_files(const std::filesystem::path& pack_dir) {
+  return [pack_dir](std::string_view path) -> std::expected<std::string, std::string> {
+    auto relative = inside(path);
+    if (!relative) return std::unexpected(std::move(relative.error()));
+    auto cannot = [&](int error) {
+      return std::unexpected(error == EXDEV ? leaves_the_pack(path) : fmt::format("{}: {}", path, std::strerror(error)));
+    };
+    auto folder = open_folder(pack_dir);
+    if (!folder) return cannot(folder.error());
+    auto file = open_beneath(folder->get(), *relative);
+    if (!file) return cannot(file.error());
+    auto bytes = read_all(file->get());
+    if (!bytes) return cannot(bytes.error());
+    return std::move(*bytes);
+  };
+}
+
+}  // namespace player::roomfx

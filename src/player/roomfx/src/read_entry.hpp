@@ -1,0 +1,21 @@
+#pragma once
+// A layer entry read as its record, failing with the JSON reader's message.
+#include <expected>
+#include <string>
+
+#include "json/read.hpp"
+#include "player/roomfx/raw.hpp"
+
+namespace player::roomfx {
+
+template <typename Raw>
+std::expected<Raw, std::string> read_entry(const json::Value& entry) {
+  auto record = json::read<Raw>(entry);
+  if (!record) return std::unexpected(std::move(record.error().message));
+  return std::move(*record);
+}
+
+// Inclusive range check that also refuses NaN.
+inline bool within(float v, float low, float high) { return v >= low && v <= high; }
+
+}  // namespace player::roomfx

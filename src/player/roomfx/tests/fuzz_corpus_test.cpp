@@ -1,0 +1,26 @@
+// Replays the room-effect fuzz corpus (seeds and every input that once
+// failed) through the fuzz target's checks, so they hold in every build.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "../fuzz/checks.hpp"
+
+namespace {
+
+TEST(RoomFxFuzzCorpus, EveryCommittedInputKeepsTheReadersPromises) {
+  const std::filesystem::path dir = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "fuzz";
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(roomfx_fuzz::check(bytes), "") << entry.path();
+    ++count;
+  }
+  EXPECT_GT(count, 0u);
+}
+
+}  // namespace
