@@ -9,14 +9,6 @@
 #include "player/clips/clip_playback.hpp"
 #include "testing/log_lines.hpp"
 
-// The room-effect pack is opaque to the player; this test gives it a body of
-// its own, so that it can hand one over and find the same one again.
-namespace player::setup {
-struct RoomPack {
-  int id = 0;
-};
-}  // namespace player::setup
-
 namespace player {
 namespace {
 
@@ -256,7 +248,7 @@ TEST_F(Playback, ASoundBeforeTheFirstFrameMovesTheBaseAndStartsTheFade) {
 }
 
 TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheClip) {
-  const auto pack = std::make_shared<const setup::RoomPack>(setup::RoomPack{7});
+  const auto pack = std::make_shared<const roomfx::Pack>(roomfx::Pack{.id = "glow"});
   ctl->update([&](setup::CameraSetup& s) {
     s.settings.power_focus = true;
     s.power_clip = setup::PowerClip{.clip = "/clips/gift.mp4", .behind = true, .pack = pack};

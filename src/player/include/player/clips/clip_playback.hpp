@@ -56,7 +56,7 @@ class ClipPlayback final : public ClipStage {
     clock::Duration step{};
     std::uint64_t last_pts = 0;
     std::uint64_t play = 0;
-    std::shared_ptr<const setup::RoomPack> pack;
+    std::shared_ptr<const roomfx::Pack> pack;
     bool looping = false;
     bool power = false;
     bool cut_out = false;  // the person is cut out over the clip

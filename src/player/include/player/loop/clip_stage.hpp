@@ -30,7 +30,7 @@ struct ClipPicture {
 struct ClipShares {
   std::uint8_t power_focus = 0;  // 0 to 128: how strongly the camera is blurred behind a power clip
   bool cut_out = false;          // the person is cut out of the camera picture
-  std::shared_ptr<const setup::RoomPack> room_pack{};  // the power's room-effect pack while the clip shows
+  std::shared_ptr<const roomfx::Pack> room_pack{};  // the power's room-effect pack while the clip shows
   std::uint64_t room_ms = 0;                // time since the clip's start
   bool operator==(const ClipShares&) const = default;
 };

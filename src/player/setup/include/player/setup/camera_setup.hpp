@@ -11,20 +11,17 @@
 
 #include "player/setup/follow.hpp"
 #include "player/look/look.hpp"
+#include "player/roomfx/pack.hpp"
 #include "player/setup/settings.hpp"
 #include "player/setup/status.hpp"
 
 namespace player::setup {
 
-// A gift power's room-effect pack: opaque to the set-up and the player, which
-// only hand it on to the composition.
-struct RoomPack;
-
 // The clip a gift power plays on the camera, and its effect pack.
 struct PowerClip {
   std::string clip;
   bool behind = false;  // the person is cut out over the clip
-  std::shared_ptr<const RoomPack> pack;
+  std::shared_ptr<const roomfx::Pack> pack;  // the room effect played with the clip, if any
 };
 
 struct CameraSetup {
