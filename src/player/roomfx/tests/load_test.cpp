@@ -84,6 +84,11 @@ TEST_F(Cached, MissingOrBrokenPackJsonGivesItsMessage) {
   std::filesystem::create_directories(empty);
   EXPECT_EQ(load_cached(empty).error(), "No such file or directory");
   EXPECT_EQ(load_cached(pack("broken", R"({"v":1,)")).error(), "EOF while parsing a value at line 1 column 7");
+  const auto linked = temp / "linked.fxpack";
+  std::filesystem::create_directories(linked);
+  test::write_file(temp / "outside.json", pack_json(""));
+  std::filesystem::create_symlink(temp / "outside.json", linked / "pack.json");
+  EXPECT_EQ(load_cached(linked).error(), "path pack.json leaves the pack");
   EXPECT_EQ(load_cached(pack("typed", R"({"v":"1"})")).error(),
             "invalid type: string \"1\", expected u32 at line 1 column 8");
 }
