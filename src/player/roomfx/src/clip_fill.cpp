@@ -1,7 +1,5 @@
 #include <fmt/format.h>
 
-#include <cmath>
-
 #include "base/debug_quoted.hpp"
 #include "player/roomfx/layers.hpp"
 #include "read_entry.hpp"
@@ -25,7 +23,7 @@ std::expected<Anchor, std::string> anchor(const raw::Anchor& r) {
   if (r.hand && *r.hand == "l") a.hand = Hand::Left;
   else if (r.hand && *r.hand != "r")
     return std::unexpected(fmt::format("clip anchor hand {}: l or r", base::debug_quoted(*r.hand)));
-  if (!std::isfinite(a.size) || !within(a.size, 0.1f, 8)) return std::unexpected("clip anchor size out of range");
+  if (!within(a.size, 0.1f, 8)) return std::unexpected("clip anchor size out of range");
   return a;
 }
 
@@ -67,7 +65,7 @@ std::expected<FillLayer, std::string> fill_layer(const json::Value& entry) {
     layer.src = std::move(*src);
   }
   layer.mix = r.mix.value_or(0.8f);
-  if (!std::isfinite(layer.mix) || !within(layer.mix, 0, 1)) return std::unexpected("fill mix out of range");
+  if (!within(layer.mix, 0, 1)) return std::unexpected("fill mix out of range");
   if (!r.src && !r.aura) return std::unexpected("fill needs a src or an aura");
   if (r.aura) {
     Aura aura;
@@ -75,7 +73,7 @@ std::expected<FillLayer, std::string> fill_layer(const json::Value& entry) {
     if (!color) return std::unexpected(std::move(color.error()));
     if (*color) aura.color = **color;
     aura.width = r.aura->width.value_or(0.02f);
-    if (!std::isfinite(aura.width) || !within(aura.width, 0, 0.1f)) return std::unexpected("aura width out of range");
+    if (!within(aura.width, 0, 0.1f)) return std::unexpected("aura width out of range");
     layer.aura = aura;
   }
   return layer;

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 
 #include "base/text.hpp"
 #include "player/roomfx/layers.hpp"
@@ -12,7 +11,7 @@ namespace {
 bool triple(const std::optional<raw::Triple>& given, Rgb& out, float low, float high) {
   if (!given) return true;
   out = *given;
-  return std::all_of(out.begin(), out.end(), [&](float v) { return std::isfinite(v) && within(v, low, high); });
+  return std::all_of(out.begin(), out.end(), [&](float v) { return within(v, low, high); });
 }
 
 }  // namespace

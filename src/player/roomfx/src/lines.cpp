@@ -1,7 +1,5 @@
 #include <fmt/format.h>
 
-#include <cmath>
-
 #include "base/debug_quoted.hpp"
 #include "json/write.hpp"
 #include "player/roomfx/layers.hpp"
@@ -38,7 +36,7 @@ std::expected<End, std::string> end(const json::Value& v) {
   }
   if (const auto* pair = v.if_array(); pair && pair->size() == 2) {
     const auto x = number((*pair)[0]), y = number((*pair)[1]);
-    auto fits = [](const std::optional<float>& c) { return c && std::isfinite(*c) && within(*c, -0.5f, 1.5f); };
+    auto fits = [](const std::optional<float>& c) { return c && within(*c, -0.5f, 1.5f); };
     if (fits(x) && fits(y)) return Point{*x, *y};
   }
   return std::unexpected(fmt::format("bad lines end {}", json::to_text(v)));
@@ -87,8 +85,7 @@ std::expected<LinesLayer, std::string> lines_layer(const json::Value& entry) {
   if (*color) layer.color = {(**color)[0], (**color)[1], (**color)[2], 1};
   layer.width = r.width.value_or(0.004f);
   layer.glow = r.glow.value_or(0.012f);
-  if (!std::isfinite(layer.width) || !within(layer.width, 0, 0.05f) || !std::isfinite(layer.glow) ||
-      !within(layer.glow, 0, 0.2f))
+  if (!within(layer.width, 0, 0.05f) || !within(layer.glow, 0, 0.2f))
     return std::unexpected("lines width or glow out of range");
   return layer;
 }

@@ -15,7 +15,7 @@ std::expected<Raw, std::string> read_entry(const json::Value& entry) {
   return std::move(*record);
 }
 
-// Inclusive range check that also refuses NaN.
+// Inclusive range check; NaN and infinities out of any finite range fail it.
 inline bool within(float v, float low, float high) { return v >= low && v <= high; }
 
 }  // namespace player::roomfx

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <span>
 #include <utility>
 
@@ -25,8 +24,7 @@ std::expected<SpriteLayer, std::string> sprite_layer(const json::Value& entry, c
   for (std::size_t i = 0; i + 3 < layer.bgra.size(); i += 4) std::swap(layer.bgra[i], layer.bgra[i + 2]);
   layer.size = r.size.value_or(1.4f);
   layer.lift = r.lift.value_or(0.6f);
-  if (!std::isfinite(layer.size) || !within(layer.size, 0.1f, 8) || !std::isfinite(layer.lift) ||
-      !within(layer.lift, -4, 4))
+  if (!within(layer.size, 0.1f, 8) || !within(layer.lift, -4, 4))
     return std::unexpected("sprite size or lift out of range");
   return layer;
 }
