@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <tuple>
 
 #include "base/text.hpp"
 #include "beneath.hpp"
@@ -17,20 +14,6 @@ namespace {
 
 constexpr std::size_t kCacheEntries = 16;
 constexpr std::string_view kPackFile = "pack.json";
-
-using ModTime = std::tuple<std::int64_t, std::int64_t>;  // seconds, nanoseconds
-
-// Loaded packs by folder, each with the modification time of the pack.json
-// it was read from. Locked only for a look-up or an insert, never while loading.
-struct Cache {
-  std::mutex mutex;
-  std::map<std::filesystem::path, std::pair<ModTime, Shared>> packs;
-};
-
-Cache& cache() {
-  static Cache* const instance = new Cache;  // never destroyed: callers may outlive static destruction
-  return *instance;
-}
 
 bool good_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -62,23 +45,32 @@ std::expected<Pack, std::string> load(const std::filesystem::path& pack_dir) {
   return parse(*record, pack_dir, pack_files(pack_dir));
 }
 
-std::expected<Shared, std::string> load_cached(const std::filesystem::path& pack_dir) {
+std::expected<Shared, std::string> PackCache::load(const std::filesystem::path& pack_dir) {
   struct stat st {};
   if (::stat((pack_dir / kPackFile).c_str(), &st) != 0) return std::unexpected(std::strerror(errno));
   const ModTime modified{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-  Cache& c = cache();
   {
-    std::lock_guard lock(c.mutex);
-    if (const auto found = c.packs.find(pack_dir); found != c.packs.end() && found->second.first == modified)
+    std::lock_guard lock(mutex_);
+    if (const auto found = packs_.find(pack_dir); found != packs_.end() && found->second.first == modified)
       return found->second.second;
   }
-  auto loaded = load(pack_dir);
+  auto loaded = roomfx::load(pack_dir);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   Shared pack = std::make_shared<const Pack>(std::move(*loaded));
-  std::lock_guard lock(c.mutex);
-  if (c.packs.size() >= kCacheEntries && !c.packs.contains(pack_dir)) c.packs.clear();
-  c.packs.insert_or_assign(pack_dir, std::make_pair(modified, pack));
+  std::lock_guard lock(mutex_);
+  if (packs_.size() >= kCacheEntries && !packs_.contains(pack_dir)) packs_.clear();
+  packs_.insert_or_assign(pack_dir, std::make_pair(modified, pack));
   return pack;
+}
+
+std::size_t PackCache::size() const {
+  std::lock_guard lock(mutex_);
+  return packs_.size();
+}
+
+std::expected<Shared, std::string> load_cached(const std::filesystem::path& pack_dir) {
+  static PackCache* const cache = new PackCache;  // never destroyed: callers may outlive static destruction
+  return cache->load(pack_dir);
 }
 
 }  // namespace player::roomfx

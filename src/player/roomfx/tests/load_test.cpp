@@ -22,6 +22,7 @@ TEST(PackDir, NamesOfLettersDigitsHyphensAndUnderscoresOnly) {
 class Cached : public ::testing::Test {
  protected:
   zz_testing::TempDir temp;
+  PackCache cache;
 
   std::filesystem::path pack(const std::string& name, const std::string& json = pack_json("")) {
     const auto dir = temp / (name + ".fxpack");
@@ -38,34 +39,43 @@ class Cached : public ::testing::Test {
 TEST_F(Cached, TheSameFolderGivesTheSamePackUntilPackJsonChanges) {
   const auto dir = pack("a");
   set_time(dir, 1'000'000);
-  const auto first = load_cached(dir);
+  const auto first = cache.load(dir);
   ASSERT_TRUE(first) << first.error();
   // A broken pack.json with the old time is not read again.
   test::write_file(dir / "pack.json", "{");
   set_time(dir, 1'000'000);
-  const auto again = load_cached(dir);
+  const auto again = cache.load(dir);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *first);
 
   test::write_file(dir / "pack.json", pack_json(R"({"kind":"fill","aura":{}})"));
   set_time(dir, 1'000'001);
-  const auto reloaded = load_cached(dir);
+  const auto reloaded = cache.load(dir);
   ASSERT_TRUE(reloaded);
   EXPECT_NE(*reloaded, *first);
   EXPECT_EQ((*reloaded)->layers.size(), 1u);
 }
 
+TEST_F(Cached, LoadCachedSharesOneCacheForTheWholeProcess) {
+  const auto dir = pack("a");
+  const auto first = load_cached(dir);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(*load_cached(dir), *first);
+  EXPECT_EQ(cache.size(), 0u);
+}
+
 TEST_F(Cached, AFailedLoadKeepsTheOldPackCachedButReturnsTheFailure) {
   const auto dir = pack("a");
   set_time(dir, 1'000'000);
-  const auto first = load_cached(dir);
+  const auto first = cache.load(dir);
   ASSERT_TRUE(first);
   test::write_file(dir / "pack.json", R"({"v":2,"id":"a","ms":1})");
   set_time(dir, 1'000'001);
-  EXPECT_EQ(load_cached(dir).error(), "pack version 2");
+  EXPECT_EQ(cache.load(dir).error(), "pack version 2");
+  EXPECT_EQ(cache.size(), 1u);
   test::write_file(dir / "pack.json", pack_json(""));
   set_time(dir, 1'000'000);
-  EXPECT_EQ(*load_cached(dir), *first);
+  EXPECT_EQ(*cache.load(dir), *first);
 }
 
 TEST_F(Cached, TheSeventeenthPackEmptiesAFullCache) {
@@ -73,23 +83,24 @@ TEST_F(Cached, TheSeventeenthPackEmptiesAFullCache) {
   std::vector<Shared> packs;
   for (int i = 0; i < 17; ++i) {
     dirs.push_back(pack("p" + std::to_string(i)));
-    packs.push_back(*load_cached(dirs.back()));
+    packs.push_back(*cache.load(dirs.back()));
+    EXPECT_EQ(cache.size(), i < 16 ? i + 1u : 1u);
   }
-  EXPECT_EQ(*load_cached(dirs[16]), packs[16]);
-  for (int i = 0; i < 16; ++i) EXPECT_NE(*load_cached(dirs[i]), packs[i]) << i;
+  EXPECT_EQ(*cache.load(dirs[16]), packs[16]);
+  for (int i = 0; i < 16; ++i) EXPECT_NE(*cache.load(dirs[i]), packs[i]) << i;
 }
 
 TEST_F(Cached, MissingOrBrokenPackJsonGivesItsMessage) {
   const auto empty = temp / "empty.fxpack";
   std::filesystem::create_directories(empty);
-  EXPECT_EQ(load_cached(empty).error(), "No such file or directory");
-  EXPECT_EQ(load_cached(pack("broken", R"({"v":1,)")).error(), "EOF while parsing a value at line 1 column 7");
+  EXPECT_EQ(cache.load(empty).error(), "No such file or directory");
+  EXPECT_EQ(cache.load(pack("broken", R"({"v":1,)")).error(), "EOF while parsing a value at line 1 column 7");
   const auto linked = temp / "linked.fxpack";
   std::filesystem::create_directories(linked);
   test::write_file(temp / "outside.json", pack_json(""));
   std::filesystem::create_symlink(temp / "outside.json", linked / "pack.json");
-  EXPECT_EQ(load_cached(linked).error(), "path pack.json leaves the pack");
-  EXPECT_EQ(load_cached(pack("typed", R"({"v":"1"})")).error(),
+  EXPECT_EQ(cache.load(linked).error(), "path pack.json leaves the pack");
+  EXPECT_EQ(cache.load(pack("typed", R"({"v":"1"})")).error(),
             "invalid type: string \"1\", expected u32 at line 1 column 8");
 }
 
@@ -109,7 +120,7 @@ TEST_F(Cached, TheMaskFlagFollowsFillsFrontClipsAndTheNeedsList) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto loaded = load_cached(pack("m" + std::to_string(n++), c.json));
+    const auto loaded = cache.load(pack("m" + std::to_string(n++), c.json));
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ((*loaded)->mask, c.mask);
   }

@@ -3,12 +3,17 @@
 // fxpacks/<name>.fxpack in the application data folder, with its pack.json
 // and the tables, pictures and videos it names. Loaded packs are cached by
 // folder and pack.json's modification time.
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "player/roomfx/layers.hpp"
 #include "player/roomfx/pack.hpp"
@@ -22,8 +27,24 @@ using Shared = std::shared_ptr<const Pack>;
 // nothing for any other name. Touches nothing on disk.
 std::optional<std::filesystem::path> dir(const std::filesystem::path& data_dir, std::string_view name);
 
-// The pack in `pack_dir`, from the cache while its pack.json keeps its
-// modification time. Blocking: reads files and may decode a picture. Any thread.
+// Loaded packs by folder, each with the modification time of the pack.json it
+// was read from; at most 16, emptied whole when a 17th folder comes. Locked
+// only for a look-up or an insert, never while a pack loads, so any thread may
+// use it. A failed load leaves it as it was.
+class PackCache {
+ public:
+  // The pack in `pack_dir`, from the cache while its pack.json keeps its
+  // modification time. Blocking: reads files and may decode a picture.
+  std::expected<Shared, std::string> load(const std::filesystem::path& pack_dir);
+  std::size_t size() const;
+
+ private:
+  using ModTime = std::pair<std::int64_t, std::int64_t>;  // seconds, nanoseconds
+  mutable std::mutex mutex_;
+  std::map<std::filesystem::path, std::pair<ModTime, Shared>> packs_;
+};
+
+// `PackCache::load` on the process's one cache.
 std::expected<Shared, std::string> load_cached(const std::filesystem::path& pack_dir);
 
 // Reads and checks the pack in `pack_dir`, without the cache.
