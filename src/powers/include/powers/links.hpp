@@ -27,7 +27,7 @@ namespace powers {
 struct FxPack {
   std::uint64_t ms = 0;
   bool mask = false;
-  std::shared_ptr<const player::setup::RoomPack> pack;
+  std::shared_ptr<const player::roomfx::Pack> pack;
 };
 
 // Why no pack came back: none when the name or the folder does not resolve
