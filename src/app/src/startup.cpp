@@ -18,7 +18,7 @@
 #include "player/setup/settings_file.hpp"
 #include "player/start.hpp"
 #include "player/pool/webcams.hpp"
-#include "podcast_voice/podcast_voice.hpp"
+#include "podcast_voice/worker.hpp"
 #include "powers/board.hpp"
 #include "powers/keys.hpp"
 #include "powers/powers.hpp"
@@ -132,6 +132,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   tell(observe, "player");
 
   if (auto saved = showmode::path(app)) showmode::set_current(showmode::read_saved(*saved));
+  showmode::on_mode_change([](shell::App& a) { show_out::sync(a); });
   tell(observe, "show-mode");
 
   podcast_voice::start(app);
@@ -247,6 +248,8 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   tell(observe, "remote-support");
   pipelines::stop(app);
   tell(observe, "pipelines");
+  podcast_voice::stop();
+  tell(observe, "podcast-voice");
   crashlog::line("exit teardown done");
 }
 

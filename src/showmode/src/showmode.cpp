@@ -1,11 +1,10 @@
 #include "showmode/showmode.hpp"
 
 #include <array>
-#include <atomic>
 #include <utility>
 
 #include "base/files.hpp"
-#include "json/parse.hpp"
+#include "json/json.hpp"
 #include "shell/app.hpp"
 
 namespace showmode {
@@ -14,9 +13,11 @@ namespace {
 constexpr std::array<std::pair<Mode, std::string_view>, 3> kNames = {
     {{Mode::Podcast, "podcast"}, {Mode::Solo, "solo"}, {Mode::Battle, "battle"}}};
 
-std::atomic<Mode> g_current{Mode::Solo};
+std::atomic<Mode> MODE{Mode::Solo};
 
 }  // namespace
+
+std::atomic<bool> IN_BATTLE{false};
 
 std::string_view name(Mode mode) {
   for (const auto& [m, text] : kNames)
@@ -30,6 +31,11 @@ std::optional<Mode> from_name(std::string_view text) {
   return std::nullopt;
 }
 
+State state_of(Mode mode) {
+  const bool on = mode != Mode::Podcast;
+  return {mode, {on, on, on}};
+}
+
 std::expected<std::filesystem::path, std::string> path(shell::App& app) {
   auto dir = app.app_data_dir();
   if (!dir) return std::unexpected(std::move(dir.error()));
@@ -39,16 +45,11 @@ std::expected<std::filesystem::path, std::string> path(shell::App& app) {
 Mode read_saved(const std::filesystem::path& file) {
   const auto text = base::read_file(file);
   if (!text) return Mode::Solo;
-  const auto value = json::parse(*text);
-  if (!value) return Mode::Solo;
-  const json::Object* record = value->if_object();
-  const json::Value* mode = record ? record->find("mode") : nullptr;
-  const std::string* mode_name = mode ? mode->if_string() : nullptr;
-  if (!mode_name) return Mode::Solo;
-  return from_name(*mode_name).value_or(Mode::Solo);
+  const auto saved = json::read<Saved>(*text);
+  return saved ? saved->mode : Mode::Solo;
 }
 
-void set_current(Mode mode) { g_current.store(mode); }
-Mode current() { return g_current.load(); }
+void set_current(Mode mode) { MODE.store(mode); }
+Mode current() { return MODE.load(); }
 
 }  // namespace showmode

@@ -12,6 +12,7 @@
 #include "shell/app.hpp"
 #include "show/demo/practice.hpp"
 #include "show_switches/show_switches.hpp"
+#include "showmode/showmode.hpp"
 #include "stage/commands.hpp"
 
 namespace router::table {
@@ -209,8 +210,16 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
         co_return Output{json::to_value(*choices)};
       },
       studio));
-  t.push_back(main_command("show_mode_get", nb));
-  t.push_back(main_command("show_mode_set", nb, arg<PendingRecord>("mode"), app));
+  t.push_back(main_command(
+      "show_mode_get", []() -> Result { return Output{json::to_value(showmode::show_mode_get())}; }));
+  t.push_back(main_command(
+      "show_mode_set",
+      [](showmode::Mode mode, shell::App& a) -> Result {
+        auto state = showmode::show_mode_set(a, mode);
+        if (!state) return std::unexpected(Failure{std::move(state.error())});
+        return Output{json::to_value(*state)};
+      },
+      arg<Record<showmode::Mode>>("mode"), app));
   t.push_back(main_command(
       "show_switch_set",
       [](std::string name, bool on, shell::App& a) -> Result {

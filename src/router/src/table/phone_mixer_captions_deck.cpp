@@ -2,6 +2,7 @@
 #include "dsl.hpp"
 #include "json/write_record.hpp"
 #include "mic_list/mic_list.hpp"
+#include "podcast_voice/people.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
 #include "streamdeck/commands.hpp"
@@ -30,7 +31,8 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   main_task(task_command("podcast_answer", nb, arg<Text>("guestId"), arg<Text>("offer"), app));
   main_task(main_command("podcast_guests", nb));
   main_task(task_command("podcast_invite", nb, opt<Text>("name"), app));
-  t.push_back(main_command("podcast_levels", nb));
+  t.push_back(main_command("podcast_levels",
+                           []() -> Result { return Output{json::to_value(podcast_voice::podcast_levels())}; }));
   main_task(main_command("podcast_link", nb, arg<Text>("guestId"), arg<Bool>("up")));
   main_task(task_command("podcast_new_link", nb, arg<Text>("guestId"), app));
   main_task(task_command("podcast_poll", nb, arg<Text>("guestId"), arg<U64>("after"), arg<U32>("wait"), app));

@@ -21,10 +21,12 @@ using Rect = std::array<double, 4>;
 // What the podcast layout shows. An empty source id is a camera item without a source.
 struct Grid {
   std::vector<std::string> sources;  // equal tiles
+  friend bool operator==(const Grid&, const Grid&) = default;
 };
 struct Speaker {
   std::string main;                 // full frame
   std::vector<std::string> guests;  // small cameras
+  friend bool operator==(const Speaker&, const Speaker&) = default;
 };
 using Shot = std::variant<Grid, Speaker>;
 

@@ -1,11 +1,17 @@
 #pragma once
-// The show mode (solo, podcast or battle): the saved record "show-mode.json"
-// and the process-wide current mode.
+// The show mode (podcast, solo or battle): the saved record "show-mode.json",
+// the process-wide current mode, the switches that follow from it, and the
+// mode's scene put on the camera.
+#include <atomic>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "json/record.hpp"
+#include "scenes/layouts.hpp"
 
 namespace shell {
 class App;
@@ -13,21 +19,79 @@ class App;
 
 namespace showmode {
 
-enum class Mode { Podcast, Solo, Battle };
+enum class Mode : std::uint8_t { Podcast, Solo, Battle };
 
 std::string_view name(Mode mode);
 std::optional<Mode> from_name(std::string_view name);
+
+// The content of "show-mode.json".
+struct Saved {
+  Mode mode = Mode::Solo;
+};
+
+// What the mode turns on: all off in podcast mode, all on otherwise.
+struct Switches {
+  bool alerts = false;
+  bool powers = false;
+  bool director = false;
+};
+
+// What the page receives.
+struct State {
+  Mode mode = Mode::Solo;
+  Switches switches;
+};
+State state_of(Mode mode);
+
+// Whether a stage battle is running; the stage battle state sets it.
+extern std::atomic<bool> IN_BATTLE;
 
 // "show-mode.json" in the application data folder, or the error when that
 // folder cannot be resolved.
 std::expected<std::filesystem::path, std::string> path(shell::App& app);
 
-// The mode saved in the record {"mode": "podcast" | "solo" | "battle"}; solo
-// when the file is missing, unreadable or not such a record.
+// The saved mode; solo when the file is missing, unreadable or not a `Saved`
+// record (a repeated "mode" included).
 Mode read_saved(const std::filesystem::path& file);
 
 // The process-wide current show mode (solo until set).
 void set_current(Mode mode);
 Mode current();
 
+// Brings the show output in line with a new mode; set once by start-up (the
+// show output reads the mode, so it cannot be linked from here).
+void on_mode_change(std::function<void(shell::App&)> sync_output);
+
+// The scenes a mode puts on the camera.
+enum class Kind : std::uint8_t { Show = 0, Battle = 1, Podcast = 2 };
+
+// "show_mode_get".
+State show_mode_get();
+// "show_mode_set": saves, stores and applies the mode, then tells the pages.
+std::expected<State, std::string> show_mode_set(shell::App& app, Mode mode);
+// Puts the scene of `kind` on the camera of a running player; failures go to
+// standard error.
+void put_on(shell::App& app, Kind kind);
+// Lays a podcast shot out in the Podcast scene, when the mode is podcast and
+// the shot differs from the last one laid out.
+void on_shot(shell::App& app, const scenes::Shot& shot);
+
 }  // namespace showmode
+
+template <>
+inline constexpr auto json::shape<showmode::Mode> =
+    json::enumeration<showmode::Mode>("podcast", "solo", "battle");
+
+template <>
+inline constexpr auto json::shape<showmode::Saved> =
+    json::record("Saved", json::field("mode", &showmode::Saved::mode).required()).ignore_unknown().objects_only();
+
+template <>
+inline constexpr auto json::shape<showmode::Switches> =
+    json::record("Switches", json::field("alerts", &showmode::Switches::alerts),
+                 json::field("powers", &showmode::Switches::powers),
+                 json::field("director", &showmode::Switches::director));
+
+template <>
+inline constexpr auto json::shape<showmode::State> = json::record(
+    "State", json::field("mode", &showmode::State::mode), json::field("switches", &showmode::State::switches));

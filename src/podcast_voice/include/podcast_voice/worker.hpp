@@ -1,0 +1,53 @@
+#pragma once
+// The "podcast-switch" worker: in podcast mode it ticks every 50 ms, hands
+// the switcher the people and their levels and lays the resulting shot out;
+// in any other mode it idles, polling the mode every 250 ms, and forgets its
+// state, so entering podcast mode starts afresh.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "podcast_voice/switcher.hpp"
+#include "scenes/layouts.hpp"
+
+namespace shell {
+class App;
+}
+
+namespace podcast_voice {
+
+struct WorkerParts {
+  std::function<bool()> podcast;                   // the show mode is podcast
+  std::function<std::uint64_t()> now_ms;           // milliseconds since the worker started
+  std::function<void(std::chrono::milliseconds, std::stop_token)> sleep;  // wakes early on stop
+  std::function<bool()> host_live;
+  std::function<std::vector<Seat>()> seats;        // the podcast guests
+  std::function<Levels()> levels;
+  std::function<void(const scenes::Shot&)> on_shot;
+};
+
+// One pass of the worker's loop: a tick in podcast mode, an idle poll
+// otherwise; gives how long to sleep before the next.
+class SwitchLoop {
+ public:
+  explicit SwitchLoop(WorkerParts parts) : parts_(std::move(parts)) {}
+  std::chrono::milliseconds step();
+  void run(std::stop_token stop);
+
+ private:
+  WorkerParts parts_;
+  std::optional<std::pair<Switcher, Program>> running_;
+};
+
+// Starts the worker for the studio (after the saved show mode was loaded); a
+// thread that cannot start is reported on standard error and the studio runs
+// on without it.
+void start(shell::App& app);
+// Stops and joins the worker; called by the exit teardown. Safe to repeat.
+void stop();
+
+}  // namespace podcast_voice

@@ -1,7 +1,0 @@
-#include "podcast_voice/podcast_voice.hpp"
-
-namespace podcast_voice {
-
-void start(shell::App&) {}
-
-}  // namespace podcast_voice

@@ -1,0 +1,107 @@
+// Setting the show mode and putting its scenes on the camera.
+#include <fmt/format.h>
+
+#include <mutex>
+
+#include "base/files.hpp"
+#include "base/log.hpp"
+#include "json/json.hpp"
+#include "player/player.hpp"
+#include "player/setup/live_commands.hpp"
+#include "scenes/store.hpp"
+#include "shell/app.hpp"
+#include "showmode/showmode.hpp"
+
+namespace showmode {
+namespace {
+
+std::mutex g_sync_lock;
+std::function<void(shell::App&)> g_sync_output;
+
+// The last shot laid out in the Podcast scene; cleared by every mode change.
+std::mutex g_shot_lock;
+std::optional<scenes::Shot> SHOT;
+
+// The camera control of a running player; null when no player runs.
+std::shared_ptr<player::setup::CameraCtl> running_camera(shell::App& app) {
+  const auto p = app.try_state<player::Player>();
+  return p ? p->shared().ctl : nullptr;
+}
+
+scenes::Preset preset_of(Kind kind) {
+  switch (kind) {
+    case Kind::Battle: return scenes::Preset::Battle;
+    case Kind::Podcast: return scenes::Preset::Podcast;
+    case Kind::Show: break;
+  }
+  return scenes::Preset::Show;
+}
+
+std::expected<void, std::string> show_scene(shell::App& app, player::setup::CameraCtl& ctl, Kind kind) {
+  auto scene = scenes::edit_file(app, scenes::PresetEdit{preset_of(kind)});
+  if (!scene) return std::unexpected(std::move(scene.error()));
+  if (scene->id.empty()) return std::unexpected(std::string("no room for the scene"));
+  auto source = ctl.add_scene(scene->id, scene->name);
+  if (!source) return std::unexpected(std::move(source.error().text));
+  const player::setup::Emit emit = [&app](std::string_view event, const json::Value& payload) {
+    app.emit(event, json::to_text(payload));
+  };
+  if (auto live = player::setup::switch_live(ctl, emit, {}, *source); !live)
+    return std::unexpected(live.error().message);
+  return {};
+}
+
+}  // namespace
+
+void on_mode_change(std::function<void(shell::App&)> sync_output) {
+  std::lock_guard lock(g_sync_lock);
+  g_sync_output = std::move(sync_output);
+}
+
+State show_mode_get() { return state_of(current()); }
+
+std::expected<State, std::string> show_mode_set(shell::App& app, Mode mode) {
+  const auto file = path(app);
+  if (!file) return std::unexpected(file.error());
+  if (auto written = base::write_file_atomic(*file, json::write(Saved{mode})); !written) {
+    base::log_error(fmt::format("show mode not saved: {}", written.error()));
+    return std::unexpected(std::string("That did not save. Try again."));
+  }
+  set_current(mode);
+  {
+    std::lock_guard lock(g_shot_lock);
+    SHOT.reset();  // the next podcast shot is laid out anew
+  }
+  {
+    std::lock_guard lock(g_sync_lock);
+    if (g_sync_output) g_sync_output(app);
+  }
+  if (const auto ctl = running_camera(app))
+    (void)ctl->change(false, {.rev = true, .save = false}, [](player::setup::Settings&) { return true; });
+  put_on(app, mode == Mode::Podcast                         ? Kind::Podcast
+              : mode == Mode::Battle && IN_BATTLE.load() ? Kind::Battle
+                                                          : Kind::Show);
+  const State state = state_of(mode);
+  app.emit("showmode://state", json::write(state));
+  return state;
+}
+
+void put_on(shell::App& app, Kind kind) {
+  const auto ctl = running_camera(app);
+  if (!ctl) return;
+  if (auto shown = show_scene(app, *ctl, kind); !shown)
+    base::log_error(fmt::format("show mode scene failed: {}", shown.error()));
+}
+
+void on_shot(shell::App& app, const scenes::Shot& shot) {
+  if (current() != Mode::Podcast) return;
+  {
+    std::lock_guard lock(g_shot_lock);
+    if (SHOT == shot) return;
+    SHOT = shot;  // kept even when laying it out fails, so the same shot is not retried
+  }
+  if (auto laid = scenes::edit_file(app, scenes::SpeakerEdit{shot}); !laid)
+    base::log_error(fmt::format("podcast speaker not shown: {}", laid.error()));
+}
+
+}  // namespace showmode
