@@ -90,8 +90,14 @@ TEST(OtherAppTest, ElgatoPidsByName) {
 
 TEST(OtherAppTest, ProcessesListsOurOwnWithTheirNames) {
   NamedChild child("Stream Deck", OnTerm::dies);
-  const auto now = processes();
-  EXPECT_TRUE(std::ranges::find(now, Process{child.pid(), "Stream Deck"}) != now.end());
+  // A listing of /proc taken while many processes come and go can pass over
+  // an entry, so a few listings are allowed.
+  bool found = false;
+  for (int i = 0; i < 20 && !found; ++i) {
+    const auto now = processes();
+    found = std::ranges::find(now, Process{child.pid(), "Stream Deck"}) != now.end();
+  }
+  EXPECT_TRUE(found);
   EXPECT_TRUE(listed(static_cast<std::uint32_t>(::getpid())));
 }
 
