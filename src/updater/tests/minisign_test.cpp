@@ -90,7 +90,9 @@ TEST_F(MinisignTest, PublicKeySettingsThatAreNotOneEd25519Key) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(decode_public_key(bad));
   }
-  EXPECT_FALSE(decode_public_key(good.substr(0, 148)));
+  // Cut into the key line itself: the last four characters alone may only
+  // hold the file's final newline, depending on the length of the key id.
+  EXPECT_FALSE(decode_public_key(good.substr(0, good.size() - 12)));
 }
 
 }  // namespace
