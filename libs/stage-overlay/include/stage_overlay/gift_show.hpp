@@ -4,6 +4,7 @@
 // Without a show the element keeps its classic popup or big-gift card.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/documents.hpp"
@@ -30,10 +31,22 @@ struct Opts {
   static Opts read(const model::Element& element);
 };
 
-// The show over the whole surface. The shows are not built yet: an element
-// that asks for one draws nothing.
+// A gift on screen and how long it has been there.
+struct LiveGift {
+  model::Gift gift;
+  double age_ms = 0;
+};
+
+// The gifts the show presents at `now_ms`, oldest first: the last recent
+// gifts and the last gift, filtered for this element, each within its
+// lifetime, at most "maxOnScreen" of them. A gift without a time is shown at
+// half its lifetime. `big_elsewhere`: the layout has a visible big-gift element.
+std::vector<LiveGift> live(const std::optional<model::BattleState>& battle, std::uint64_t now_ms, bool big_elsewhere,
+                           const Opts& options);
+
+// The show over the whole surface; the element's box is not used.
 void draw(const FrameCtx& ctx, const model::Element& element, const FrameInputs& inputs, const Opts& options);
-// True while the show has a gift on screen; false until the shows are built.
+// True while a gift with a time is on screen: its card still moves.
 bool moving(const model::Element& element, const std::optional<model::BattleState>& battle, std::uint64_t now_ms,
             bool big_elsewhere);
 
