@@ -1,6 +1,6 @@
 // The stage as the studio opens it on a user's data folder: the main window's
 // page reads the stored stage document and the now-playing track through its
-// own bridge (`stage_state`, `now_playing_get`), and a "stage.json" the studio
+// own bridge (`stage_state`, `now_playing_get`) with the theme list (`stage_themes`), and a "stage.json" the studio
 // cannot use is kept aside at the next start instead of being lost.
 #include <gtest/gtest.h>
 
@@ -62,6 +62,7 @@ TEST(StageState, ThePageReadsTheStoredStage) {
   write_file(script, R"(return {
   state: await zarnell.invoke("stage_state"),
   track: await zarnell.invoke("now_playing_get"),
+  themes: await zarnell.invoke("stage_themes"),
 };)");
   studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
                 "ZZ_PAGE_ANSWER=" + answer.string()});
@@ -81,6 +82,10 @@ TEST(StageState, ThePageReadsTheStoredStage) {
   EXPECT_EQ(text_at(*result, {"state", "display"}), R"("HDMI-2")") << answer_text;
   EXPECT_EQ(text_at(*result, {"state", "output", "running"}), "false") << answer_text;
   EXPECT_EQ(text_at(*result, {"track"}), "null") << answer_text;
+  const std::optional<std::string> themes = text_at(*result, {"themes"});
+  ASSERT_TRUE(themes) << answer_text;
+  EXPECT_TRUE(themes->starts_with(R"([["glass","Glass"],["rave","Rave"],)")) << *themes;
+  EXPECT_TRUE(themes->ends_with(R"(["plain-slim","Plain slim"]])")) << *themes;
   EXPECT_EQ(read_all(studio.data_dir() / "stage.json"), stored_record());  // only read, never rewritten
 }
 

@@ -23,6 +23,7 @@
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
 #include "stage/stage.hpp"
+#include "stage_overlay/themes.hpp"
 #include "stagerules/stagerules.hpp"
 #include "streamdeck/service.hpp"
 #include "support_state/tee.hpp"
@@ -281,6 +282,26 @@ TEST_F(TableTest, SetupRecordsReachTheCameraSetUp) {
 }
 
 TEST_F(TableTest, NoStageWorldTilesAreOffered) { EXPECT_EQ(answer("scenes_worlds", "{}"), "[]"); }
+
+TEST_F(TableTest, StageThemesListsTheSeventeenBuiltInThemes) {
+  const std::string text = answer("stage_themes", "{}");
+  const auto parsed = json::parse(text);
+  ASSERT_TRUE(parsed) << text;
+  const json::Array* pairs = parsed->if_array();
+  ASSERT_TRUE(pairs) << text;
+  ASSERT_EQ(pairs->size(), 17u) << text;
+  EXPECT_TRUE(text.starts_with(R"([["glass","Glass"],)")) << text;
+  std::set<std::string> ids;
+  for (const json::Value& pair : *pairs) {
+    const json::Array* fields = pair.if_array();
+    ASSERT_TRUE(fields && fields->size() == 2) << json::to_text(pair);
+    const std::string* id = (*fields)[0].if_string();
+    ASSERT_TRUE(id && (*fields)[1].if_string()) << json::to_text(pair);
+    EXPECT_NE(stage_overlay::themes::theme_by_id(*id), nullptr) << *id;
+    ids.insert(*id);
+  }
+  EXPECT_EQ(ids.size(), pairs->size());
+}
 
 TEST_F(TableTest, RecordsThatDoNotReadGiveTheArgumentFailure) {
   auto ctl = register_player();

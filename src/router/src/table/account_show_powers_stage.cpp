@@ -14,6 +14,7 @@
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/commands.hpp"
+#include "stage_overlay/themes.hpp"
 
 namespace router::table {
 namespace {
@@ -54,6 +55,14 @@ Task studio_task(shell::App& a, StudioPtr s, Args... args) {
   auto answer = co_await Body(context, std::move(args)...);
   if (!answer) co_return std::unexpected(Failure(std::move(answer.error())));
   co_return Output{std::move(*answer)};
+}
+
+// The built-in overlay themes as [id, name] pairs in their fixed order.
+json::Value theme_pairs() {
+  json::Array pairs;
+  for (const auto& [id, name] : stage_overlay::themes::theme_list())
+    pairs.emplace_back(json::Array{json::Value(std::string(id)), json::Value(std::string(name))});
+  return json::Value(std::move(pairs));
 }
 
 }  // namespace
@@ -252,7 +261,7 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(main_command("stage_theme_style", nb, arg<Text>("id"), opt<Text>("tint")));
 
   // Stage overlay.
-  t.push_back(main_command("stage_themes", nb));
+  t.push_back(main_command("stage_themes", [] { return Result(Output{theme_pairs()}); }));
 }
 
 }  // namespace router::table
