@@ -231,7 +231,9 @@ TEST(IsAnimating, OneRowPerReason) {
   rows.push_back({"a rolling score of a battle that is over", {score}, ended, false});
   model::Element show = gifts;
   show.opts.set("show", json::Value("center"));
-  rows.push_back({"a gift show waits for its shows", {show}, battle_with(60000, 10, 0), false});
+  rows.push_back({"a gift show with a timed gift", {show}, battle_with(60000, 10, -2999), true});
+  rows.push_back({"a gift show after the gift's lifetime", {show}, battle_with(60000, 10, -3000), false});
+  rows.push_back({"a gift show with a gift without a time", {show}, battle_with(60000, 10, std::nullopt), false});
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
