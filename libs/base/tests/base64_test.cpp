@@ -66,4 +66,38 @@ TEST(Base64Decode, RefusesAnythingButTheCanonicalPaddedForm) {
   for (std::string_view text : refused) EXPECT_FALSE(base::base64_decode(text)) << text;
 }
 
+TEST(Base64Url, EncodesWithTheUrlSafeAlphabetAndNoPadding) {
+  const std::pair<std::vector<std::uint8_t>, std::string_view> cases[] = {
+      {{}, ""},
+      {{'f'}, "Zg"},
+      {{'f', 'o'}, "Zm8"},
+      {{'f', 'o', 'o'}, "Zm9v"},
+      {{0xfb, 0xff, 0xbf}, "-_-_"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(base::base64url_encode_unpadded(in), out);
+    EXPECT_EQ(base::base64url_decode_unpadded(out), in) << out;
+  }
+}
+
+TEST(Base64Url, ThirtyTwoBytesAreFortyThreeCharactersAndReadBack) {
+  std::vector<std::uint8_t> key(32);
+  for (int i = 0; i < 32; ++i) key[i] = static_cast<std::uint8_t>(0xE0 + i);
+  const std::string text = base::base64url_encode_unpadded(key);
+  EXPECT_EQ(text.size(), 43u);
+  EXPECT_EQ(base::base64url_decode_unpadded(text), key);
+}
+
+TEST(Base64Url, RefusesAnythingButTheCanonicalUnpaddedForm) {
+  const std::string_view refused[] = {
+      "Zg==",  // padding
+      "Z",     // a lone character
+      "Zh",    // leftover bits in a one-byte group
+      "Zm9",   // leftover bits in a two-byte group
+      "+/+/",  // the standard alphabet
+      "Zm 9",  // white space
+  };
+  for (std::string_view text : refused) EXPECT_FALSE(base::base64url_decode_unpadded(text)) << text;
+}
+
 }  // namespace
