@@ -73,8 +73,7 @@ void send_to_group(int fd, std::span<const std::uint8_t> packet) {
   group.sin_port = htons(kPort);
   group.sin_addr.s_addr = htonl(kGroup);
   // A lost query is asked again on the next interval; errors are not kept.
-  (void)sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&group),
-               sizeof group);
+  (void)sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&group), sizeof group);
 }
 
 std::optional<Received> receive(int fd) {

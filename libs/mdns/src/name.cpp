@@ -8,9 +8,8 @@ namespace {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool label_equal(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -51,9 +50,7 @@ std::optional<Name> Name::from_text(std::string_view text) {
   return name;
 }
 
-bool operator==(const Name& a, const Name& b) {
-  return std::ranges::equal(a.labels, b.labels, label_equal);
-}
+bool operator==(const Name& a, const Name& b) { return std::ranges::equal(a.labels, b.labels, label_equal); }
 
 bool Name::ends_with(const Name& suffix) const {
   if (suffix.labels.size() > labels.size()) return false;

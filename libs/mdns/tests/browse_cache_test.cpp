@@ -17,7 +17,9 @@ const Name kInstance = name("Main._stagelink._tcp.local.");
 const Name kHost = name("stage.local.");
 
 Record ptr(std::uint32_t ttl = 4500) { return {kType, false, ttl, Ptr{kInstance}}; }
-Record srv(std::uint16_t port = 7422, std::uint32_t ttl = 120) { return {kInstance, true, ttl, Srv{0, 0, port, kHost}}; }
+Record srv(std::uint16_t port = 7422, std::uint32_t ttl = 120) {
+  return {kInstance, true, ttl, Srv{0, 0, port, kHost}};
+}
 Record txt(std::vector<std::string> strings, std::uint32_t ttl = 4500) { return {kInstance, true, ttl, Txt{strings}}; }
 Record a(std::uint32_t address, std::uint32_t ttl = 120, bool flush = false) { return {kHost, flush, ttl, A{address}}; }
 
@@ -48,7 +50,8 @@ class BrowseCacheTest : public ::testing::Test {
 };
 
 TEST_F(BrowseCacheTest, AFullAnswerResolvesWithPortAddressesAndProperties) {
-  const auto events = take({a(0x0100000Au), txt({"name=Main", "ID=abc", "Name=second", "flag", "=nokey"}), srv(), ptr()});
+  const auto events =
+      take({a(0x0100000Au), txt({"name=Main", "ID=abc", "Name=second", "flag", "=nokey"}), srv(), ptr()});
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(std::get<ServiceFound>(events[0]).full_name, "Main._stagelink._tcp.local.");
   const auto& r = resolved(events[1]);

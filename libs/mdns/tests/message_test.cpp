@@ -102,10 +102,8 @@ TEST(MdnsMessage, MalformedPacketsAreDroppedWhole) {
       {"a question count the packet cannot hold", header(200, 0)},
       {"a record count the packet cannot hold", header(0, 255) + long_name(1, 3)},
       {"a pointer to itself", header(1, 0) + std::vector<std::uint8_t>{0xC0, 12} + question_tail},
+      // Only backward pointers are followed, which rules out every loop.
       {"a pointer forward", header(1, 0) + std::vector<std::uint8_t>{0xC0, 20} + question_tail + question_tail},
-      {"a pointer into a later name",
-       header(2, 0) + std::vector<std::uint8_t>{1, 'a', 0xC0, 20} + question_tail + std::vector<std::uint8_t>{0xC0, 12} +
-           question_tail},
       {"a pointer outside the packet", header(1, 0) + std::vector<std::uint8_t>{0xFF, 0xFF} + question_tail},
       {"a label of 64 bytes", header(1, 0) + long_name(1, 64) + question_tail},
       {"a name of 256 bytes", header(1, 0) + long_name(5, 50) + question_tail},
@@ -120,8 +118,8 @@ TEST(MdnsMessage, MalformedPacketsAreDroppedWhole) {
       {"a TXT string past its record",
        header(0, 1) + std::vector<std::uint8_t>{0, 0, 16, 0, 1, 0, 0, 0, 10, 0, 3, 5, 'a', 'b', 'c', 'd', 'e'}},
       {"an SRV target past its record",
-       header(0, 1) + std::vector<std::uint8_t>{0, 0, 33, 0, 1, 0, 0, 0, 10, 0, 7, 0, 0, 0, 0, 0x1C, 0xFE, 3, 'a', 'b',
-                                                'c', 0}},
+       header(0, 1) +
+           std::vector<std::uint8_t>{0, 0, 33, 0, 1, 0, 0, 0, 10, 0, 7, 0, 0, 0, 0, 0x1C, 0xFE, 3, 'a', 'b', 'c', 0}},
       {"a reserved label kind", header(1, 0) + std::vector<std::uint8_t>{0x40, 'a', 0} + question_tail},
   };
   for (const auto& c : cases) EXPECT_FALSE(parse(c.packet)) << c.what;

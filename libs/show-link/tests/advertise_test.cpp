@@ -34,7 +34,9 @@ TEST(LanInterface, AcceptsPrivateIpv4OnRealNetworksOnly) {
       {"My WireGuard Tunnel", "10.2.0.1", false, false},
       {"Bluetooth-PAN", "192.168.44.1", false, false},
       // Only ASCII capitals are lowered: the Kelvin sign stays what it is.
-      {"DOC\xE2\x84\xAA" "ER0", "10.0.0.1", false, true},
+      {"DOC\xE2\x84\xAA"
+       "ER0",
+       "10.0.0.1", false, true},
       // The edges of the private ranges.
       {"eth0", "172.15.0.1", false, false},
       {"eth0", "172.16.0.1", false, true},

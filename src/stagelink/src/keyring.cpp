@@ -9,9 +9,9 @@ namespace stagelink {
 namespace {
 
 keychain::Entry entry(std::string_view account, const std::optional<std::string>& profile) {
-  return {.schema = std::string(profile::kBaseName) + ".Secret",
-          .attributes = {{"service", std::string(profile::kBaseName)},
-                         {"account", profile::entry_name(account, profile)}}};
+  return {
+      .schema = std::string(profile::kBaseName) + ".Secret",
+      .attributes = {{"service", std::string(profile::kBaseName)}, {"account", profile::entry_name(account, profile)}}};
 }
 
 }  // namespace
@@ -39,7 +39,8 @@ std::optional<show_link::crypto::Key> Keyring::get(std::string_view account) {
 std::expected<void, std::string> Keyring::set(std::string_view account, const show_link::crypto::Key& value) {
   // A lookup tells whether a Secret Service answers at all: without one, the
   // store failure would hide that the keychain cannot be reached.
-  if (!keychain::lookup(entry(account, profile_))) return std::unexpected(std::string("could not reach the system credential store"));
+  if (!keychain::lookup(entry(account, profile_)))
+    return std::unexpected(std::string("could not reach the system credential store"));
   if (!keychain::store(entry(account, profile_), "Zarnell Studio stage pairing", key_text(value)))
     return std::unexpected(std::string("could not save the stage pairing"));
   return {};

@@ -95,8 +95,7 @@ std::optional<std::uint32_t> own_ipv4() {
 std::function<std::vector<Address>()> make_targets(std::optional<std::filesystem::path> remembered_file,
                                                    std::shared_ptr<FinderSlot> finder,
                                                    std::shared_ptr<StageKeySlot> stage_key) {
-  return [remembered_file = std::move(remembered_file), finder = std::move(finder),
-          stage_key = std::move(stage_key)] {
+  return [remembered_file = std::move(remembered_file), finder = std::move(finder), stage_key = std::move(stage_key)] {
     std::vector<Found> found;
     {
       std::lock_guard lock(finder->mutex);

@@ -4,10 +4,9 @@
 // this thread). No traffic leaves the namespaces.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -112,7 +111,7 @@ TEST_F(Discovery, APublishedMachineIsFoundChangedRemovedAndDialledInOrder) {
   std::ranges::sort(addrs);
   EXPECT_EQ(addrs, (std::vector<std::string>{"10.77.0.2:7422", "10.99.0.5:7422"}));
   EXPECT_EQ(machine.wifi, (std::vector<show_link::net::IpAddress>{*show_link::net::IpAddress::parse("10.77.0.2"),
-                                                                 *show_link::net::IpAddress::parse("fe80::1")}));
+                                                                  *show_link::net::IpAddress::parse("fe80::1")}));
 
   // The dial list: this computer, the machine's addresses (not on its Wi-Fi
   // list first), then the remembered ones.

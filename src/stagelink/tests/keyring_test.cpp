@@ -31,8 +31,7 @@ TEST(KeyringStore, KeepsBothEntriesPerProfile) {
   EXPECT_EQ(second.get(kIdentityAccount), key(3));
 
   const keychain::Entry stored{"app.zarnell.studio.desktop.Secret",
-                               {{"service", "app.zarnell.studio.desktop"},
-                                {"account", "stage-link-stage-first"}}};
+                               {{"service", "app.zarnell.studio.desktop"}, {"account", "stage-link-stage-first"}}};
   const auto text = keychain::lookup(stored);
   ASSERT_TRUE(text && *text);
   EXPECT_EQ((*text)->size(), 43u);

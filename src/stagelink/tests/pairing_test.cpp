@@ -31,10 +31,10 @@ TEST(KeyText, FortyThreeUrlSafeCharactersForExactlyThirtyTwoBytes) {
   EXPECT_EQ(key_from_text(text), key);
 
   const std::string refused[] = {
-      std::string(42, 'A'),        // 31 bytes
-      std::string(44, 'A'),        // 33 bytes
-      text + "=",                  // padded
-      std::string(43, '+'),        // the standard alphabet
+      std::string(42, 'A'),  // 31 bytes
+      std::string(44, 'A'),  // 33 bytes
+      text + "=",            // padded
+      std::string(43, '+'),  // the standard alphabet
       "",
   };
   for (const auto& t : refused) EXPECT_FALSE(key_from_text(t)) << t;

@@ -44,9 +44,11 @@ TEST_F(RememberedTest, ReadsOnlyTheFileOfTheKeyAndOnlyAddresses) {
     std::vector<std::string> expected;
   } cases[] = {
       {"six addresses give four",
-       R"({"id":")" + id + R"(","addrs":["10.0.0.1:1","10.0.0.2:2","10.0.0.3:3","[fe80::1]:4","10.0.0.5:5","10.0.0.6:6"]})",
+       R"({"id":")" + id +
+           R"(","addrs":["10.0.0.1:1","10.0.0.2:2","10.0.0.3:3","[fe80::1]:4","10.0.0.5:5","10.0.0.6:6"]})",
        {"10.0.0.1:1", "10.0.0.2:2", "10.0.0.3:3", "[fe80::1]:4"}},
-      {"a number and a non-address are skipped", R"({"id":")" + id + R"(","addrs":[7422,"stage.local:7422","10.0.0.1:7422"]})",
+      {"a number and a non-address are skipped",
+       R"({"id":")" + id + R"(","addrs":[7422,"stage.local:7422","10.0.0.1:7422"]})",
        {"10.0.0.1:7422"}},
       {"another key's file", R"({"id":"ffffffffffffffff","addrs":["10.0.0.1:7422"]})", {}},
       {"an id that is no text", R"({"id":7,"addrs":["10.0.0.1:7422"]})", {}},
@@ -64,9 +66,11 @@ TEST_F(RememberedTest, ReadsOnlyTheFileOfTheKeyAndOnlyAddresses) {
 TEST_F(RememberedTest, RememberingPutsTheAddressFirstOnceAndKeepsFour) {
   for (const char* a : {"10.0.0.1:7422", "10.0.0.2:7422", "10.0.0.3:7422", "10.0.0.4:7422", "10.0.0.5:7422"})
     remember(file, key(1), *Address::parse(a));
-  EXPECT_EQ(read(key(1)), (std::vector<std::string>{"10.0.0.5:7422", "10.0.0.4:7422", "10.0.0.3:7422", "10.0.0.2:7422"}));
+  EXPECT_EQ(read(key(1)),
+            (std::vector<std::string>{"10.0.0.5:7422", "10.0.0.4:7422", "10.0.0.3:7422", "10.0.0.2:7422"}));
   remember(file, key(1), *Address::parse("10.0.0.3:7422"));
-  EXPECT_EQ(read(key(1)), (std::vector<std::string>{"10.0.0.3:7422", "10.0.0.5:7422", "10.0.0.4:7422", "10.0.0.2:7422"}));
+  EXPECT_EQ(read(key(1)),
+            (std::vector<std::string>{"10.0.0.3:7422", "10.0.0.5:7422", "10.0.0.4:7422", "10.0.0.2:7422"}));
   EXPECT_EQ(*base::read_file(file),
             R"({"id":")" + id + R"(","addrs":["10.0.0.3:7422","10.0.0.5:7422","10.0.0.4:7422","10.0.0.2:7422"]})");
   struct stat info {};

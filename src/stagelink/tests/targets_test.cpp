@@ -35,7 +35,8 @@ TEST(OrderTargets, DialListsFromTheirInputs) {
   const Found plain{.name = "A", .id = "x", .addrs = addrs({"10.0.0.5:7422", "192.168.1.20:7422"}), .wifi = {}};
   Found on_wifi = plain;
   on_wifi.wifi = {*show_link::net::IpAddress::parse("192.168.1.20")};
-  const Found pinned_one{.name = "B", .id = show_link::peer::key_id(key(7)), .addrs = addrs({"10.9.9.9:7422"}), .wifi = {}};
+  const Found pinned_one{
+      .name = "B", .id = show_link::peer::key_id(key(7)), .addrs = addrs({"10.9.9.9:7422"}), .wifi = {}};
   const struct {
     const char* what;
     std::vector<Found> found;
@@ -46,23 +47,51 @@ TEST(OrderTargets, DialListsFromTheirInputs) {
   } cases[] = {
       {"nothing known", {}, std::nullopt, kOwn, {}, {"127.0.0.1:7422"}},
       {"nothing known, no own address", {}, key(7), std::nullopt, {}, {"127.0.0.1:7422"}},
-      {"longest common prefix first", {plain}, std::nullopt, kOwn, {},
+      {"longest common prefix first",
+       {plain},
+       std::nullopt,
+       kOwn,
+       {},
        {"127.0.0.1:7422", "192.168.1.20:7422", "10.0.0.5:7422"}},
-      {"the Wi-Fi list before the prefix", {on_wifi}, std::nullopt, kOwn, {},
+      {"the Wi-Fi list before the prefix",
+       {on_wifi},
+       std::nullopt,
+       kOwn,
+       {},
        {"127.0.0.1:7422", "10.0.0.5:7422", "192.168.1.20:7422"}},
-      {"no own address keeps the announced order", {plain}, std::nullopt, std::nullopt, {},
+      {"no own address keeps the announced order",
+       {plain},
+       std::nullopt,
+       std::nullopt,
+       {},
        {"127.0.0.1:7422", "10.0.0.5:7422", "192.168.1.20:7422"}},
-      {"the pinned machine first", {plain, pinned_one}, key(7), kOwn, {},
+      {"the pinned machine first",
+       {plain, pinned_one},
+       key(7),
+       kOwn,
+       {},
        {"127.0.0.1:7422", "10.9.9.9:7422", "192.168.1.20:7422", "10.0.0.5:7422"}},
-      {"another pinned key changes nothing", {plain, pinned_one}, key(8), kOwn, {},
+      {"another pinned key changes nothing",
+       {plain, pinned_one},
+       key(8),
+       kOwn,
+       {},
        {"127.0.0.1:7422", "192.168.1.20:7422", "10.0.0.5:7422", "10.9.9.9:7422"}},
-      {"remembered last, without repeats", {plain}, key(7), kOwn,
+      {"remembered last, without repeats",
+       {plain},
+       key(7),
+       kOwn,
        addrs({"10.0.0.5:7422", "127.0.0.1:7422", "10.1.1.1:7422", "[fe80::1]:7422"}),
        {"127.0.0.1:7422", "192.168.1.20:7422", "10.0.0.5:7422", "10.1.1.1:7422", "[fe80::1]:7422"}},
-      {"another port is another target", {}, std::nullopt, kOwn, addrs({"127.0.0.1:7423"}),
+      {"another port is another target",
+       {},
+       std::nullopt,
+       kOwn,
+       addrs({"127.0.0.1:7423"}),
        {"127.0.0.1:7422", "127.0.0.1:7423"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(texts(order_targets(c.found, c.pinned, c.own, c.remembered)), c.expected) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(texts(order_targets(c.found, c.pinned, c.own, c.remembered)), c.expected) << c.what;
 }
 
 TEST(MakeTargets, ReadsTheSlotsAndTheFileOfThePinnedKey) {

@@ -10,12 +10,12 @@ namespace show_link::advertise {
 namespace {
 
 constexpr std::array<std::string_view, 22> kRefusedPrefixes = {
-    "utun", "tun",   "tap",  "ppp",   "ipsec", "awdl", "llw", "bridge", "vmnet",     "vboxnet", "docker",
-    "br-",  "veth",  "virbr", "lxc",  "lxd",   "wg",   "zt",  "tailscale", "gif",   "stf",     "anpi"};
+    "utun", "tun",  "tap",   "ppp", "ipsec", "awdl", "llw", "bridge",    "vmnet", "vboxnet", "docker",
+    "br-",  "veth", "virbr", "lxc", "lxd",   "wg",   "zt",  "tailscale", "gif",   "stf",     "anpi"};
 
-constexpr std::array<std::string_view, 10> kRefusedParts = {
-    "vethernet (wsl", "default switch", "virtualbox", "vmware",   "hyper-v",
-    "tailscale",      "zerotier",       "openvpn",    "wireguard", "bluetooth"};
+constexpr std::array<std::string_view, 10> kRefusedParts = {"vethernet (wsl", "default switch", "virtualbox", "vmware",
+                                                            "hyper-v",        "tailscale",      "zerotier",   "openvpn",
+                                                            "wireguard",      "bluetooth"};
 
 bool is_private(std::uint32_t v4) {
   const std::uint32_t first = v4 >> 24;
