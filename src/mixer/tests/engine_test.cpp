@@ -1,0 +1,254 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "mixer/people.hpp"
+#include "mixer/run.hpp"
+#include "mixer/soft_clip.hpp"
+#include "testing/temp_dir.hpp"
+#include "vmic/attach.hpp"
+
+namespace mixer::run {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The mix thread's clock, moved by the tests alone.
+std::atomic<std::int64_t> fake_ns{0};
+std::chrono::steady_clock::time_point fake_now() {
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(fake_ns.load()));
+}
+void advance(std::chrono::milliseconds by) { fake_ns += std::chrono::nanoseconds(by).count(); }
+
+constexpr std::uint32_t kLeadIn = 23'040;  // 60 ms of stereo float
+
+template <typename Condition>
+bool wait_until(Condition condition) {
+  const auto limit = std::chrono::steady_clock::now() + 20s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// What the outside driver does: map the ring file and follow the write index.
+class DriverSide {
+ public:
+  explicit DriverSide(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    bytes_ = static_cast<unsigned char*>(::mmap(nullptr, vmic::kMappedBytes, PROT_READ, MAP_SHARED, fd, 0));
+    ::close(fd);
+  }
+  ~DriverSide() { ::munmap(bytes_, vmic::kMappedBytes); }
+  std::uint32_t index() const {
+    return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(bytes_ + 24))
+        .load(std::memory_order_acquire);
+  }
+  bool wait_for_index(std::uint32_t index) const {
+    return wait_until([&] { return this->index() == index; });
+  }
+  std::uint32_t magic() const { return word(0); }
+  // The left and right values of the stereo float frame at byte `offset`.
+  std::pair<float, float> frame(std::uint32_t offset) const {
+    float lr[2];
+    std::memcpy(lr, bytes_ + vmic::kHeaderBytes + offset, 8);
+    return {lr[0], lr[1]};
+  }
+  bool data_silent() const {
+    const unsigned char* data = bytes_ + vmic::kHeaderBytes;
+    return std::all_of(data, data + vmic::kDataBytes, [](unsigned char b) { return b == 0; });
+  }
+
+ private:
+  std::uint32_t word(std::size_t offset) const {
+    std::uint32_t value;
+    std::memcpy(&value, bytes_ + offset, 4);
+    return value;
+  }
+  unsigned char* bytes_;
+};
+
+class PhoneMix : public testing::Test {
+ protected:
+  PhoneMix() {
+    reset_people();
+    fs::permissions(dir_.path(), fs::perms::owner_all);
+    std::ofstream(dir_ / "driver");
+    std::ofstream(dir_ / "vmic.ring", std::ios::binary) << std::string(vmic::kMappedBytes, '\x11');
+    use_idle_limit(100ms);
+    driver_.emplace(dir_ / "vmic.ring");
+  }
+  ~PhoneMix() override {
+    shutdown();
+    configure({});
+    reset_people();
+  }
+  // For engines started from now on.
+  void use_idle_limit(std::chrono::milliseconds limit) {
+    configure({[path = dir_.path()] { return vmic::open_in(path); }, &fake_now, limit});
+  }
+  static void reset_people() {
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      people::GUEST_GAIN.unset(lane);
+      people::GUEST_AT[lane] = 0;
+      people::GUEST_LEVEL[lane] = 0.0f;
+    }
+  }
+  static void push(unsigned lane, std::size_t count, float value, unsigned channels = 2) {
+    vmic::push_phone_pcm(lane, std::vector<float>(count, value), channels);
+  }
+
+  zz_testing::TempDir dir_;
+  std::optional<DriverSide> driver_;
+};
+
+TEST_F(PhoneMix, LaneFourChangesNothing) {
+  push(4, 480, 0.5f);
+  EXPECT_EQ(driver_->magic(), 0x11111111u) << "no engine attached";
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    EXPECT_EQ(people::GUEST_AT[lane], 0u);
+    EXPECT_EQ(people::GUEST_LEVEL[lane], 0.0f);
+  }
+}
+
+TEST_F(PhoneMix, AnEmptyPacketStartsTheEngineWithSixtyMillisecondsOfSilence) {
+  push(0, 0, 0.0f);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
+  EXPECT_EQ(driver_->magic(), vmic::kMagic);
+  EXPECT_EQ(driver_->frame(kLeadIn - 8), std::make_pair(0.0f, 0.0f));
+  EXPECT_NE(driver_->frame(kLeadIn).first, 0.0f) << "nothing past the lead-in while no time passes";
+  EXPECT_EQ(people::guest_levels(people::GUEST_AT[0])[0], 0.0f);
+}
+
+TEST_F(PhoneMix, IdleStopSilencesTheRingAndTheNextPacketStartsAfresh) {
+  push(0, 4'800, 0.5f);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
+  advance(20ms);  // 960 frames
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 960 * 8));
+  EXPECT_EQ(driver_->frame(kLeadIn), std::make_pair(0.5f, 0.5f)) << "lane 0 alone is not soft-clipped";
+  EXPECT_FALSE(driver_->data_silent());
+  advance(81ms);  // 101 ms after the packet: past the idle limit
+  ASSERT_TRUE(wait_until([&] { return driver_->data_silent(); }));
+  EXPECT_NE(driver_->index(), kLeadIn);
+
+  push(0, 0, 0.0f);
+  EXPECT_TRUE(driver_->wait_for_index(kLeadIn)) << "a fresh header, then the lead-in again";
+}
+
+TEST_F(PhoneMix, StereoPacketWithoutRoomIsDroppedWhole) {
+  use_idle_limit(1s);  // the check comes 200 ms after the packet
+  push(0, 38'000, 0.1f);
+  push(0, 402, 0.9f);  // 400 free
+  push(0, 400, 0.2f);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
+  advance(200ms);  // 9,600 frames: the lane cut to its newest 19,200 samples
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 9'600 * 8));
+  EXPECT_EQ(driver_->frame(kLeadIn), std::make_pair(0.1f, 0.1f));
+  EXPECT_EQ(driver_->frame(kLeadIn + 9'399 * 8), std::make_pair(0.1f, 0.1f));
+  EXPECT_EQ(driver_->frame(kLeadIn + 9'400 * 8), std::make_pair(0.2f, 0.2f));
+  EXPECT_EQ(driver_->frame(kLeadIn + 9'599 * 8), std::make_pair(0.2f, 0.2f));
+}
+
+TEST_F(PhoneMix, MonoPacketGoesInChunkByChunk) {
+  use_idle_limit(1s);  // the check comes 200 ms after the packet
+  push(0, 36'410, 0.1f);  // 1,990 free: room for two chunks of 960, not for the third of 80
+  std::vector<float> mono(1'000);
+  for (std::size_t k = 0; k < mono.size(); ++k) mono[k] = 0.2f + static_cast<float>(k) / 10'000;
+  vmic::push_phone_pcm(0, mono, 1);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
+  advance(200ms);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 9'600 * 8));
+  EXPECT_EQ(driver_->frame(kLeadIn + 8'639 * 8), std::make_pair(0.1f, 0.1f));
+  EXPECT_EQ(driver_->frame(kLeadIn + 8'640 * 8), std::make_pair(mono[0], mono[0]));
+  EXPECT_EQ(driver_->frame(kLeadIn + 9'599 * 8), std::make_pair(mono[959], mono[959]));
+}
+
+TEST_F(PhoneMix, ManyChannelsKeepTheirFirstTwo) {
+  std::vector<float> quad;
+  for (int frame = 0; frame < 1'920; ++frame) quad.insert(quad.end(), {0.1f, 0.2f, 0.7f, 0.8f});
+  vmic::push_phone_pcm(0, quad, 4);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
+  advance(40ms);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 1'920 * 8));
+  EXPECT_EQ(driver_->frame(kLeadIn), std::make_pair(0.1f, 0.2f));
+  EXPECT_EQ(driver_->frame(kLeadIn + 1'919 * 8), std::make_pair(0.1f, 0.2f));
+}
+
+TEST_F(PhoneMix, LaneZeroAndAGuestComeOutMixedAndSoftClipped) {
+  people::GUEST_GAIN.set(1, 0.64f);  // as the voice switcher sets an invited guest
+  push(0, 9'600, 0.5f);
+  push(1, 9'600, 0.6f);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
+  advance(50ms);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 2'400 * 8));
+  const float mixed = soft_clip(0.5f + 0.6f * 0.64f);
+  EXPECT_NEAR(mixed, 0.7f + 0.3f * std::tanh(0.184f / 0.3f), 1e-6);
+  for (std::uint32_t frame = 0; frame < 2'400; frame += 239)
+    EXPECT_EQ(driver_->frame(kLeadIn + frame * 8), std::make_pair(mixed, mixed)) << frame;
+  const auto levels = people::guest_levels(std::max(people::GUEST_AT[0].load(), people::GUEST_AT[1].load()));
+  EXPECT_FLOAT_EQ(*levels[0], 0.5f);
+  EXPECT_FLOAT_EQ(*levels[1], 0.6f);
+
+  advance(100ms);
+  EXPECT_TRUE(wait_until([&] { return driver_->data_silent(); })) << "silent once the phone fell quiet";
+}
+
+TEST_F(PhoneMix, LevelsAreTheRmsOfEachPacket) {
+  vmic::push_phone_pcm(2, std::vector<float>{0.6f, -0.6f, 0.6f, -0.6f}, 2);
+  const std::uint64_t at = people::GUEST_AT[2];
+  EXPECT_FLOAT_EQ(*people::guest_levels(at)[2], 0.6f);
+  EXPECT_EQ(people::guest_levels(at + 300)[2], 0.0f);
+  EXPECT_EQ(people::guest_levels(at + 2'000)[2], std::nullopt);
+  push(3, 4, 2.0f);
+  EXPECT_EQ(people::GUEST_LEVEL[3], 1.0f) << "capped";
+}
+
+TEST_F(PhoneMix, ControlsWithoutAFullMix) {
+  set_faders({}, {});  // no engine: nothing to change, nothing started
+  EXPECT_EQ(driver_->magic(), 0x11111111u);
+  push(0, 0, 0.0f);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
+  stop_on();
+  set_faders({}, {});
+  EXPECT_TRUE(mic_levels().empty());
+  EXPECT_FALSE(status());
+  advance(10ms);
+  EXPECT_TRUE(driver_->wait_for_index(kLeadIn + 480 * 8)) << "the phone mix kept running";
+}
+
+TEST_F(PhoneMix, NoRingFileNoEngine) {
+  fs::remove(dir_ / "driver");
+  push(1, 960, 0.25f);
+  EXPECT_EQ(driver_->magic(), 0x11111111u);
+  EXPECT_FLOAT_EQ(people::GUEST_LEVEL[1], 0.25f) << "the level is kept all the same";
+}
+
+TEST(SoftClip, Table) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<float, float>> cases{{0.0f, 0.0f},
+                                                   {0.7f, 0.7f},
+                                                   {-0.5f, -0.5f},
+                                                   {1.0f, 0.7f + 0.3f * std::tanh(1.0f)},
+                                                   {-2.0f, -(0.7f + 0.3f * std::tanh(1.3f / 0.3f))},
+                                                   {nan, 0.0f},
+                                                   {inf, 0.0f}};
+  for (const auto& [in, want] : cases) EXPECT_FLOAT_EQ(soft_clip(in), want) << in;
+  EXPECT_NEAR(soft_clip(1.0f), 0.928f, 1e-3);
+  EXPECT_LE(soft_clip(100.0f), 1.0f);
+}
+
+}  // namespace
+}  // namespace mixer::run
