@@ -13,6 +13,7 @@
 #include "library/library.hpp"
 #include "livekeys/livekeys.hpp"
 #include "mixer/commands.hpp"
+#include "mixer/run.hpp"
 #include "nowplaying/watcher.hpp"
 #include "pipelines/pipelines.hpp"
 #include "player/setup/settings_file.hpp"
@@ -250,6 +251,9 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   tell(observe, "pipelines");
   podcast_voice::stop();
   tell(observe, "podcast-voice");
+  // The mix thread is joined here, so that it never runs into static destruction.
+  mixer::run::shutdown();
+  tell(observe, "mixer");
   crashlog::line("exit teardown done");
 }
 
