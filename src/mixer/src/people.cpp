@@ -49,7 +49,8 @@ std::array<std::optional<float>, 4> guest_levels(std::uint64_t now) {
   return levels;
 }
 
-bool PhoneBus::take(std::span<float> out, bool skip_lane0) {
+bool PhoneBus::take(std::span<float> whole, bool skip_lane0) {
+  const std::span<float> out = whole.first(std::min(whole.size(), kMaxSamples));
   const std::size_t n = out.size();
   if (n > 0 && skip_lane0) std::ranges::fill(out, 0.0f);
   bool guest_heard = false;

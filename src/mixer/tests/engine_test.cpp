@@ -162,7 +162,7 @@ TEST_F(PhoneMix, StereoPacketWithoutRoomIsDroppedWhole) {
 }
 
 TEST_F(PhoneMix, MonoPacketGoesInChunkByChunk) {
-  use_idle_limit(1s);  // the check comes 200 ms after the packet
+  use_idle_limit(1s);     // the check comes 200 ms after the packet
   push(0, 36'410, 0.1f);  // 1,990 free: room for two chunks of 960, not for the third of 80
   std::vector<float> mono(1'000);
   for (std::size_t k = 0; k < mono.size(); ++k) mono[k] = 0.2f + static_cast<float>(k) / 10'000;
@@ -233,6 +233,83 @@ TEST_F(PhoneMix, NoRingFileNoEngine) {
   push(1, 960, 0.25f);
   EXPECT_EQ(driver_->magic(), 0x11111111u);
   EXPECT_FLOAT_EQ(people::GUEST_LEVEL[1], 0.25f) << "the level is kept all the same";
+}
+
+// The mix loop run directly on an engine the test makes.
+class MixLoop : public testing::Test {
+ protected:
+  MixLoop() {
+    fs::permissions(dir_.path(), fs::perms::owner_all);
+    std::ofstream(dir_ / "driver");
+    std::ofstream(dir_ / "vmic.ring", std::ios::binary) << std::string(vmic::kMappedBytes, '\0');
+    ring_ = vmic::open_in(dir_.path());
+    driver_.emplace(dir_ / "vmic.ring");
+    auto [writer, reader] = ring::ring(38'400);
+    lane0_.emplace(std::move(writer));
+    std::vector<people::Lane> lanes;
+    lanes.push_back({std::move(reader)});
+    engine_.emplace(Engine{people::PhoneBus(std::move(lanes), gains_), live_, nullptr, std::nullopt, &fake_now,
+                           std::chrono::milliseconds(1)});
+  }
+  void start() {
+    thread_ = std::thread([this] { run(*ring_, *engine_); });
+    ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
+  }
+  void stop() {
+    live_->stop_requested = true;
+    thread_.join();
+  }
+
+  zz_testing::TempDir dir_;
+  std::optional<vmic::Ring> ring_;
+  std::optional<DriverSide> driver_;
+  people::GainTable gains_;
+  std::optional<ring::Writer> lane0_;
+  std::shared_ptr<Live> live_ = std::make_shared<Live>(fake_now());
+  std::optional<Engine> engine_;
+  std::thread thread_;
+};
+
+TEST_F(MixLoop, TapIsMixedOverThePhoneBusSoftClippedAndTrimmed) {
+  ASSERT_TRUE(lane0_->write(std::vector<float>(3'840, 0.5f)));
+  auto [tap_writer, tap_reader] = ring::ring(8'000);
+  ASSERT_TRUE(tap_writer.write(std::vector<float>(4'000, 0.9f)));  // cut to its newest 1,920
+  engine_->tap.emplace(std::move(tap_reader));
+  engine_->idle_limit = std::chrono::hours(1);
+  start();
+  advance(40ms);
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 1'920 * 8));
+  const float both = soft_clip(0.5f + 0.9f);
+  EXPECT_EQ(driver_->frame(kLeadIn), std::make_pair(both, both));
+  EXPECT_EQ(driver_->frame(kLeadIn + 959 * 8), std::make_pair(both, both));
+  EXPECT_EQ(driver_->frame(kLeadIn + 960 * 8), std::make_pair(0.5f, 0.5f));
+  stop();
+  EXPECT_TRUE(live_->ended);
+  EXPECT_TRUE(driver_->data_silent());
+}
+
+TEST_F(MixLoop, FullMixRunsWholeBlocksAndNeverIdles) {
+  struct Blocks : FullMix {
+    std::atomic<int> count{0};
+    void block(vmic::Ring& ring) override {
+      std::array<float, 480> quarter;
+      quarter.fill(0.25f);
+      ring.write(quarter);
+      ++count;
+    }
+  };
+  auto blocks = std::make_unique<Blocks>();
+  Blocks& made = *blocks;
+  engine_->full_mix = std::move(blocks);
+  start();
+  advance(7ms);  // 336 frames: one block, 96 frames wait
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 240 * 8));
+  advance(3ms);  // 480 frames in all
+  ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 480 * 8));
+  EXPECT_EQ(made.count, 2);
+  EXPECT_FALSE(live_->ended) << "no phone packet for 10 ms does not end a full mix";
+  stop();
+  EXPECT_TRUE(live_->ended);
 }
 
 TEST(SoftClip, Table) {

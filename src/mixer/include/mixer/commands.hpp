@@ -1,7 +1,8 @@
 #pragma once
-// The audio mixer service as start-up registers and starts it. The mixer
-// engine is not in this build: the service never holds an engine and the
-// saved mixer is not started.
+// The audio mixer service as start-up registers and starts it. The service's
+// settings and commands are not in this build, so the saved mixer is not
+// started; the engine starts by itself with the first phone microphone packet
+// (mixer/run.hpp).
 namespace shell {
 class App;
 }
@@ -11,7 +12,7 @@ namespace mixer::commands {
 class Mixer {};
 
 // Starts the mixer with its saved settings on a thread of its own; without the
-// engine there is nothing to start and no thread.
+// settings there is nothing to start and no thread.
 void start_saved(shell::App& app);
 
 }  // namespace mixer::commands

@@ -60,7 +60,7 @@ class PhoneBus {
 
   PhoneBus(std::vector<Lane> lanes, const GainTable& gains) : lanes_(std::move(lanes)), gains_(gains) {}
 
-  // Fills `out` (at most kMaxSamples) with lane 0 at its gain plus each guest
+  // Fills `out` (only its first kMaxSamples) with lane 0 at its gain plus each guest
   // whose gain is set, at that gain. Gives true when a guest added sound. Lane
   // 0 overwrites `out` unless `skip_lane0`, which silences `out` first and
   // drains lane 0. Allocates nothing.
