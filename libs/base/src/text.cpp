@@ -140,6 +140,17 @@ std::string lowercase_unicode(std::string_view text) {
   return lowered;
 }
 
+std::string uppercase_unicode(std::string_view text) {
+  const auto length = saturate_cast<std::int32_t>(text.size());
+  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), length));
+  wide.toUpper(icu::Locale::getRoot());
+  std::string raised;
+  wide.toUTF8String(raised);
+  return raised;
+}
+
+bool is_alphanumeric(char32_t code) { return is_word_character(code); }
+
 std::string ascii_lowercase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = ascii_lower(c);

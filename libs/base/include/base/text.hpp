@@ -37,6 +37,13 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 // "STRASSE" becomes "strasse"). Invalid UTF-8 comes out as U+FFFD.
 std::string lowercase_unicode(std::string_view text);
 
+// Full Unicode upper-casing without a language ("straße" becomes "STRASSE").
+// Invalid UTF-8 comes out as U+FFFD.
+std::string uppercase_unicode(std::string_view text);
+
+// An alphabetic character (the Alphabetic property) or one of a number category.
+bool is_alphanumeric(char32_t code);
+
 // The words of `text`: maximal runs of alphabetic or numeric characters (the
 // Alphabetic property, or a number category), as views into `text`. Every other
 // character, and every invalid byte, separates words.
