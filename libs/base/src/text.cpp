@@ -129,25 +129,25 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
-std::string lowercase_unicode(std::string_view text) {
+namespace {
+
+// The root locale gives the language-neutral full mapping.
+std::string case_mapped(std::string_view text, bool upper) {
   // ICU lengths are 32-bit; texts shown to people are far shorter.
   const auto length = saturate_cast<std::int32_t>(text.size());
   icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), length));
-  // The root locale gives the language-neutral full mapping.
-  wide.toLower(icu::Locale::getRoot());
-  std::string lowered;
-  wide.toUTF8String(lowered);
-  return lowered;
+  if (upper) wide.toUpper(icu::Locale::getRoot());
+  else wide.toLower(icu::Locale::getRoot());
+  std::string mapped;
+  wide.toUTF8String(mapped);
+  return mapped;
 }
 
-std::string uppercase_unicode(std::string_view text) {
-  const auto length = saturate_cast<std::int32_t>(text.size());
-  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), length));
-  wide.toUpper(icu::Locale::getRoot());
-  std::string raised;
-  wide.toUTF8String(raised);
-  return raised;
-}
+}  // namespace
+
+std::string lowercase_unicode(std::string_view text) { return case_mapped(text, false); }
+
+std::string uppercase_unicode(std::string_view text) { return case_mapped(text, true); }
 
 bool is_alphanumeric(char32_t code) { return is_word_character(code); }
 

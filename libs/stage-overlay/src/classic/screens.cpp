@@ -46,17 +46,21 @@ std::string upper(std::string_view text) { return base::uppercase_unicode(text);
 
 float breathe(float elapsed, float period) { return 0.5f - 0.5f * std::cos(kTau * elapsed / period); }
 
-std::vector<std::pair<const model::Team*, bool>> cards(const SideTeams& sides) {
-  std::vector<std::pair<const model::Team*, bool>> out;
-  if (sides.left) out.emplace_back(sides.left, true);
-  if (sides.right) out.emplace_back(sides.right, false);
-  return out;
-}
-
-// The left edge of the first of n cards of width cw in a centred row.
-float row_start(const Frame& f, std::size_t n, float cw) {
-  const float count = static_cast<float>(n);
-  return (f.w - (count * cw + (count - 1) * 4 * f.u)) / 2;
+// One card per present team (left first), at most `max_width` wide, centred
+// as a row with gaps of 4u; `draw` gets the team, whether it is the left one,
+// and the card's left edge and width.
+template <typename Draw>
+void card_row(const Frame& f, float max_width, const Draw& draw) {
+  const SideTeams sides = side_teams(f.battle);
+  const std::vector<const model::Team*> row = sides.present();
+  if (row.empty()) return;
+  const float n = static_cast<float>(row.size());
+  const float cw = std::min(max_width, (f.w - 10 * f.u) / n);
+  float x = (f.w - (n * cw + (n - 1) * 4 * f.u)) / 2;
+  for (const model::Team* team : row) {
+    draw(*team, team == sides.left, x, cw);
+    x += cw + 4 * f.u;
+  }
 }
 
 void intro(const Frame& f, float elapsed) {
@@ -91,22 +95,18 @@ void intro(const Frame& f, float elapsed) {
 }
 
 void team_points(const Frame& f) {
-  const auto row = cards(side_teams(f.battle));
-  if (row.empty()) return;
   const float u = f.u;
-  const float cw = std::min(52 * u, (f.w - 10 * u) / static_cast<float>(row.size()));
   const float t = 0.58f * f.h - 21 * u;
-  float x = row_start(f, row.size(), cw);
-  for (const auto& [team, left] : row) {
+  card_row(f, 52 * u, [&](const model::Team& team, bool left, float x, float cw) {
     if (left) f.surface.glow(kAmber, x + cw / 2, 0.58f * f.h, 0.62f * cw, 0.4f);
     card(f.surface, {x, t, cw, 42 * u}, 1.5f * u, left ? Border{0.3f * u, kAmber, 1} : Border{0.3f * u, kWhite, 0.4f},
          0.7f);
     const float cx = x + cw / 2, max_w = cw - 4 * u;
-    fit_text(f.surface, FaceKind::Text, kWhite, shown_name(team->name, team->handle), 3 * u, 1, cx, t + 5 * u, max_w);
-    fit_text(f.surface, FaceKind::Number, kAmber, format_score(team->score), 5 * u, 1, cx, t + 11 * u, max_w);
+    fit_text(f.surface, FaceKind::Text, kWhite, shown_name(team.name, team.handle), 3 * u, 1, cx, t + 5 * u, max_w);
+    fit_text(f.surface, FaceKind::Number, kAmber, format_score(team.score), 5 * u, 1, cx, t + 11 * u, max_w);
     fit_text(f.surface, FaceKind::Text, kGrey, "TEAM POINTS", 1.5f * u, 1, cx, t + 15.5f * u, max_w);
     fill(f.surface, draw::rect(x + 2 * u, t + 18 * u, cw - 4 * u, 0.15f * u), kWhite, 0.2f);
-    const auto best = top3(*team);
+    const auto best = top3(team);
     const float o = std::min(14 * u, (cw - 6 * u) / 3);
     const float k = static_cast<float>(best.size());
     float sx = cx - (k * o + (k - 1) * u) / 2;
@@ -126,26 +126,20 @@ void team_points(const Frame& f) {
       fit_text(f.surface, FaceKind::Text, kWhite, name, 1.8f * u, 1, scx, t + 34 * u, o - u);
       fit_text(f.surface, FaceKind::Number, kAmber, format_score(s.score), 1.9f * u, 1, scx, t + 37 * u, o - u);
     }
-    x += cw + 4 * u;
-  }
+  });
 }
 
 void team_scores(const Frame& f) {
-  const auto row = cards(side_teams(f.battle));
-  if (row.empty()) return;
   const float u = f.u;
-  const float cw = std::min(50 * u, (f.w - 10 * u) / static_cast<float>(row.size()));
   const float t = 0.56f * f.h - 11 * u;
-  float x = row_start(f, row.size(), cw);
-  for (const auto& [team, left] : row) {
+  card_row(f, 50 * u, [&](const model::Team& team, bool left, float x, float cw) {
     card(f.surface, {x, t, cw, 22 * u}, 2 * u, left ? Border{0.3f * u, kViolet, 0.8f} : Border{0.3f * u, kWhite, 0.5f},
          0.75f);
     const float cx = x + cw / 2;
-    fit_text(f.surface, FaceKind::Text, kWhite, shown_name(team->name, team->handle), 3.5f * u, 1, cx, t + 6 * u,
+    fit_text(f.surface, FaceKind::Text, kWhite, shown_name(team.name, team.handle), 3.5f * u, 1, cx, t + 6 * u,
              cw - 4 * u);
-    fit_text(f.surface, FaceKind::Number, kAmber, format_score(team->score), 8 * u, 1, cx, t + 15 * u, cw - 4 * u);
-    x += cw + 4 * u;
-  }
+    fit_text(f.surface, FaceKind::Number, kAmber, format_score(team.score), 8 * u, 1, cx, t + 15 * u, cw - 4 * u);
+  });
 }
 
 void your_team(const Frame& f, float elapsed) {
