@@ -18,6 +18,7 @@ struct Trigger {
 };
 
 struct Rule {
+  std::string id;
   bool on = false;
   Trigger when;
 };
@@ -68,5 +69,5 @@ inline constexpr auto json::shape<stagerules::Trigger> =
 
 template <>
 inline constexpr auto json::shape<stagerules::Rule> =
-    json::record("Rule", json::field("on", &stagerules::Rule::on), json::field("when", &stagerules::Rule::when))
+    json::record("Rule", json::field("id", &stagerules::Rule::id), json::field("on", &stagerules::Rule::on), json::field("when", &stagerules::Rule::when))
         .ignore_unknown();
