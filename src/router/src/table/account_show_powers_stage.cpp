@@ -15,6 +15,7 @@
 #include "showmode/showmode.hpp"
 #include "stage/commands.hpp"
 #include "stage_overlay/themes.hpp"
+#include "triggers/commands.hpp"
 
 namespace router::table {
 namespace {
@@ -27,6 +28,7 @@ using PlayerPtr = std::shared_ptr<::player::Player>;
 Result powers_answer(const std::vector<powers::model::Power>& list) {
   return Output{json::Value(powers::model::to_array(list))};
 }
+using TriggersPtr = std::shared_ptr<::triggers::Triggers>;
 
 Result account_answer(std::expected<account::AccountStatus, api::ApiError> state) {
   if (!state) return std::unexpected(Failure(std::move(state.error())));
@@ -239,9 +241,19 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
       arg<Text>("name"), arg<Bool>("on"), app));
   t.push_back(main_command(
       "show_switches", [](shell::App& a) { return Result(Output{json::to_value(show_switches::state(a))}); }, app));
-  t.push_back(main_command("trigger_fire", nb, arg<Text>("id"), app));
-  t.push_back(main_command("trigger_list", nb, triggers));
-  t.push_back(main_command("trigger_publish", nb, arg<Text>("owner"), arg<ListOf<PendingRecord>>("items"), app, triggers));
+  t.push_back(main_command(
+      "trigger_fire", [](std::string id, shell::App& a) { return Result(Output{json::Value(::triggers::fire_from(a, id))}); },
+      arg<Text>("id"), app));
+  t.push_back(main_command(
+      "trigger_list", [](TriggersPtr r) { return Result(Output{::triggers::trigger_list(*r)}); }, triggers));
+  t.push_back(main_command(
+      "trigger_publish",
+      [](std::string owner, std::vector<::triggers::Trigger> items, shell::App& a, TriggersPtr r) -> Result {
+        if (auto refused = ::triggers::trigger_publish(a, *r, owner, std::move(items)))
+          return std::unexpected(Failure(std::move(*refused)));
+        return null_answer();
+      },
+      arg<Text>("owner"), arg<ListOf<Record<::triggers::Trigger>>>("items"), app, triggers));
 
   // Stage control and renderer link.
   t.push_back(main_command(
