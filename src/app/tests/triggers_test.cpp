@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "json/equal.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
 
@@ -54,19 +55,21 @@ TEST(Triggers, ThePagePublishesListsAndFires) {
   ASSERT_TRUE(answered) << studio.log_text();
   const auto got = json::parse(*answered);
   ASSERT_TRUE(got) << *answered;
-  EXPECT_EQ(json::to_text(*got),
-            R"({"live":true,"first":["live:follow","live:green","live:beat"],)"
-            R"("noKind":{"failure":"invalid args `items` for command `trigger_publish`: missing field `kind`"},)"
-            R"("longLabel":{"failure":"item \"hello\": label must be 1 to 16 characters"},)"
-            R"("takenId":{"failure":"item \"live:beat\" belongs to another publisher"},)"
-            R"("published":null,"again":null,"added":["hello"],)"
-            R"("last":{"id":"hello","label":"Hello","icon":"","group":"page","aliases":["hi"],"run":{"kind":"event"}},)"
-            R"("fired":[true,true,true,false],)"
-            R"("heard":[["trigger://changed","null"],)"
-            R"(["live://beat_fx","{\"beat_fx.on\":true}"],["trigger://fired","{\"id\":\"live:beat\",\"ok\":true}"],)"
-            R"(["live://beat_fx","{\"beat_fx.on\":false}"],["trigger://fired","{\"id\":\"live:beat\",\"ok\":true}"],)"
-            R"(["trigger://fire","{\"id\":\"hello\"}"],["trigger://fired","{\"id\":\"hi\",\"ok\":true}"],)"
-            R"(["trigger://fired","{\"id\":\"nothing\",\"ok\":false}"]]})");
+  const auto expected = json::parse(
+      R"({"live":true,"first":["live:follow","live:green","live:beat"],)"
+      R"("noKind":{"failure":"invalid args `items` for command `trigger_publish`: missing field `kind`"},)"
+      R"("longLabel":{"failure":"item \"hello\": label must be 1 to 16 characters"},)"
+      R"("takenId":{"failure":"item \"live:beat\" belongs to another publisher"},)"
+      R"("published":null,"again":null,"added":["hello"],)"
+      R"("last":{"id":"hello","label":"Hello","icon":"","group":"page","aliases":["hi"],"run":{"kind":"event"}},)"
+      R"("fired":[true,true,true,false],)"
+      R"("heard":[["trigger://changed",null],)"
+      R"(["live://beat_fx",{"beat_fx.on":true}],["trigger://fired",{"id":"live:beat","ok":true}],)"
+      R"(["live://beat_fx",{"beat_fx.on":false}],["trigger://fired",{"id":"live:beat","ok":true}],)"
+      R"(["trigger://fire",{"id":"hello"}],["trigger://fired",{"id":"hi","ok":true}],)"
+      R"(["trigger://fired",{"id":"nothing","ok":false}]]})");
+  ASSERT_TRUE(expected);
+  EXPECT_TRUE(json::equal_documents(*got, *expected)) << *answered;
 
   const std::optional<int> status = studio.terminate();
   ASSERT_TRUE(status);

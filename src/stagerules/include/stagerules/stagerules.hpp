@@ -18,9 +18,9 @@ struct Trigger {
 };
 
 struct Rule {
-  std::string id;
   bool on = false;
   Trigger when;
+  std::string id;
 };
 
 // An event matched against the stage rules.
