@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "json/equal.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
 
@@ -32,7 +33,10 @@ TEST(Updates, AnUnstampedBuildWithoutAKeyReportsTheSetupFailure) {
   const std::string error = "this build has no update public key, so it cannot update itself";
   const auto got = json::parse(*answered);
   ASSERT_TRUE(got) << *answered;
-  EXPECT_EQ(json::to_text(*got), R"({"check":null,"install":{"failure":")" + error + R"("}})");
+  // The page hands its answer over without key order.
+  const auto expected = json::parse(R"({"check":null,"install":{"failure":")" + error + R"("}})");
+  ASSERT_TRUE(expected);
+  EXPECT_TRUE(json::equal_documents(*got, *expected)) << *answered;
   EXPECT_NE(studio.log_text().find("update install failed stage=setup error=" + error), std::string::npos)
       << studio.log_text();
 
