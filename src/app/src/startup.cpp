@@ -19,11 +19,13 @@
 #include "player/setup/settings_file.hpp"
 #include "player/start.hpp"
 #include "player/pool/webcams.hpp"
+#include "podcast_voice/people.hpp"
 #include "podcast_voice/worker.hpp"
 #include "powers/board.hpp"
 #include "powers/keys.hpp"
 #include "powers/powers.hpp"
 #include "power_links.hpp"
+#include "voice_mixer.hpp"
 #include "profile/profile.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
@@ -136,6 +138,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   showmode::on_mode_change([](shell::App& a) { show_out::sync(a); });
   tell(observe, "show-mode");
 
+  podcast_voice::use_mixer(voice_mixer());
   podcast_voice::start(app);
   tell(observe, "podcast-voice");
 
