@@ -7,9 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
+#include "../clear_and_copy_floor.hpp"
 #include "stage_overlay/motion.hpp"
 #include "stage_overlay/render.hpp"
 
@@ -28,15 +28,7 @@ model::OverlayLayout camera() {
   return l;
 }
 
-void BM_ClearAndCopyFloor(benchmark::State& state) {
-  std::vector<std::uint8_t> a(std::size_t{kWidth} * kHeight * 4), b(a.size());
-  for (auto _ : state) {
-    std::ranges::fill(a, std::uint8_t{0});
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_ClearAndCopyFloor(benchmark::State& state) { clear_and_copy_floor(state, std::size_t{kWidth} * kHeight * 4); }
 BENCHMARK(BM_ClearAndCopyFloor)->Unit(benchmark::kMillisecond);
 
 void run(benchmark::State& state, const model::BattleState& battle) {
