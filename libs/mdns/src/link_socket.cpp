@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -30,6 +31,22 @@ std::vector<InterfaceAddress> multicast_interfaces() {
   }
   freeifaddrs(list);
   return out;
+}
+
+std::vector<std::size_t> refresh_links(std::vector<Link>& links, const InterfacePredicate& accept) {
+  std::vector<InterfaceAddress> wanted;
+  for (auto& address : multicast_interfaces())
+    if (accept(address.name, ntohl(address.address), address.point_to_point)) wanted.push_back(address);
+  std::erase_if(links, [&](const Link& link) { return std::ranges::find(wanted, link.where) == wanted.end(); });
+  std::vector<std::size_t> opened;
+  for (const auto& address : wanted) {
+    if (std::ranges::any_of(links, [&](const Link& link) { return link.where == address; })) continue;
+    auto fd = open_link_socket(address);
+    if (!fd) continue;
+    opened.push_back(links.size());
+    links.push_back({address, std::move(*fd)});
+  }
+  return opened;
 }
 
 std::expected<base::OwnedFd, std::string> open_link_socket(const InterfaceAddress& link) {
@@ -67,13 +84,15 @@ std::expected<base::OwnedFd, std::string> open_link_socket(const InterfaceAddres
   return fd;
 }
 
-void send_to_group(int fd, std::span<const std::uint8_t> packet) {
-  sockaddr_in group{};
-  group.sin_family = AF_INET;
-  group.sin_port = htons(kPort);
-  group.sin_addr.s_addr = htonl(kGroup);
-  // A lost query is asked again on the next interval; errors are not kept.
-  (void)sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&group), sizeof group);
+void send_to_group(int fd, std::span<const std::uint8_t> packet) { send_to(fd, packet, htonl(kGroup), kPort); }
+
+void send_to(int fd, std::span<const std::uint8_t> packet, std::uint32_t address, std::uint16_t port) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = address;
+  // A lost packet is sent again on the next query or announcement; errors are not kept.
+  (void)sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 std::optional<Received> receive(int fd) {
@@ -81,7 +100,10 @@ std::optional<Received> receive(int fd) {
   received.bytes.resize(9000);  // the largest mDNS packet (RFC 6762 17)
   iovec io{received.bytes.data(), received.bytes.size()};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+  sockaddr_in source{};
   msghdr message{};
+  message.msg_name = &source;
+  message.msg_namelen = sizeof source;
   message.msg_iov = &io;
   message.msg_iovlen = 1;
   message.msg_control = control;
@@ -91,6 +113,8 @@ std::optional<Received> receive(int fd) {
   // A cut packet is dropped whole, like any other malformed one.
   if (message.msg_flags & MSG_TRUNC) return Received{};
   received.bytes.resize(static_cast<std::size_t>(length));
+  received.source_address = source.sin_addr.s_addr;
+  received.source_port = ntohs(source.sin_port);
   for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
     if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)
       received.interface_index = static_cast<unsigned>(reinterpret_cast<const in_pktinfo*>(CMSG_DATA(c))->ipi_ifindex);

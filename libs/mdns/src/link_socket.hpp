@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/owned_fd.hpp"
+#include "mdns/engine.hpp"
 
 namespace mdns {
 
@@ -30,6 +31,18 @@ struct InterfaceAddress {
 // Every IPv4 address of an interface that is up and multicast-capable.
 std::vector<InterfaceAddress> multicast_interfaces();
 
+// One socket per interface address in use.
+struct Link {
+  InterfaceAddress where;
+  base::OwnedFd fd;
+};
+
+// Reads the interfaces again: closes the links of addresses gone or no longer
+// accepted and opens links for accepted addresses that appeared. Gives the
+// positions in `links` of the links opened now (an address whose socket cannot
+// be opened is tried again at the next refresh).
+std::vector<std::size_t> refresh_links(std::vector<Link>& links, const InterfacePredicate& accept);
+
 // A UDP socket on port 5353 with address and port reuse (a system responder
 // may hold the port too), in the group 224.0.0.251 on the interface only,
 // sending from it with TTL 255.
@@ -38,10 +51,17 @@ std::expected<base::OwnedFd, std::string> open_link_socket(const InterfaceAddres
 // Sends one packet to 224.0.0.251:5353 through the socket's interface.
 void send_to_group(int fd, std::span<const std::uint8_t> packet);
 
-// One received packet and the interface it arrived on; none when nothing is waiting.
+// Sends one packet to a single address and port (network byte order address,
+// host order port): the answer to a query that did not come from port 5353.
+void send_to(int fd, std::span<const std::uint8_t> packet, std::uint32_t address, std::uint16_t port);
+
+// One received packet, the interface it arrived on and its sender; none when
+// nothing is waiting.
 struct Received {
   std::vector<std::uint8_t> bytes;
   unsigned interface_index = 0;
+  std::uint32_t source_address = 0;  // network byte order
+  std::uint16_t source_port = 0;
 };
 std::optional<Received> receive(int fd);
 

@@ -19,11 +19,6 @@ namespace {
 constexpr Clock::duration kFirstInterval = std::chrono::seconds(1);
 constexpr Clock::duration kLongestInterval = std::chrono::minutes(60);
 
-struct Link {
-  InterfaceAddress where;
-  base::OwnedFd fd;
-};
-
 struct Browse {
   Name type;
   EventChannel events;
@@ -87,18 +82,8 @@ class Runner {
   // addresses gone or no longer accepted.
   void read_interfaces(Clock::time_point now) {
     next_interface_read_ = now + state_.options.interface_refresh;
-    std::vector<InterfaceAddress> wanted;
-    for (auto& address : multicast_interfaces())
-      if (state_.accept(address.name, ntohl(address.address), address.point_to_point)) wanted.push_back(address);
-    std::erase_if(links_, [&](const Link& link) { return std::ranges::find(wanted, link.where) == wanted.end(); });
-    for (const auto& address : wanted) {
-      if (std::ranges::any_of(links_, [&](const Link& link) { return link.where == address; })) continue;
-      auto fd = open_link_socket(address);
-      if (!fd) continue;  // tried again at the next reading
-      links_.push_back({address, std::move(*fd)});
-      // A new network hears the browsed types at once.
-      send(links_.back(), browse_questions());
-    }
+    // A new network hears the browsed types at once.
+    for (const std::size_t opened : refresh_links(links_, state_.accept)) send(links_[opened], browse_questions());
   }
 
   std::vector<Question> browse_questions() const {

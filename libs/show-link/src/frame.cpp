@@ -26,21 +26,6 @@ class Category final : public std::error_category {
   }
 };
 
-bool interrupted(const std::error_code& error) { return error == std::errc::interrupted; }
-
-std::expected<void, std::error_code> read_exact(net::Stream& stream, std::span<std::uint8_t> out) {
-  while (!out.empty()) {
-    const auto got = stream.read_some(out);
-    if (!got) {
-      if (interrupted(got.error())) continue;
-      return std::unexpected(got.error());
-    }
-    if (*got == 0) return std::unexpected(make_error_code(Errc::UnexpectedEof));
-    out = out.subspan(*got);
-  }
-  return {};
-}
-
 }  // namespace
 
 const std::error_category& error_category() {
@@ -52,9 +37,9 @@ std::error_code make_error_code(Errc errc) { return {static_cast<int>(errc), err
 
 std::expected<std::vector<std::uint8_t>, std::error_code> read_frame(net::Stream& stream) {
   std::uint8_t length[2] = {};
-  if (const auto read = read_exact(stream, length); !read) return std::unexpected(read.error());
+  if (const auto read = net::read_exact(stream, length); !read) return std::unexpected(read.error());
   std::vector<std::uint8_t> payload(static_cast<std::size_t>(length[0]) << 8 | length[1]);
-  if (const auto read = read_exact(stream, payload); !read) return std::unexpected(read.error());
+  if (const auto read = net::read_exact(stream, payload); !read) return std::unexpected(read.error());
   return payload;
 }
 
@@ -65,17 +50,7 @@ std::expected<void, std::error_code> write_frame(net::Stream& stream, std::span<
   buffer.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
   buffer.push_back(static_cast<std::uint8_t>(payload.size() & 0xFF));
   buffer.insert(buffer.end(), payload.begin(), payload.end());
-  std::span<const std::uint8_t> rest = buffer;
-  while (!rest.empty()) {
-    const auto wrote = stream.write_some(rest);
-    if (!wrote) {
-      if (interrupted(wrote.error())) continue;
-      return std::unexpected(wrote.error());
-    }
-    if (*wrote == 0) return std::unexpected(make_error_code(Errc::WriteZero));
-    rest = rest.subspan(*wrote);
-  }
-  return {};
+  return net::write_all(stream, buffer);
 }
 
 }  // namespace show_link::frame

@@ -18,4 +18,11 @@ class Stream {
   virtual std::expected<std::size_t, std::error_code> write_some(std::span<const std::uint8_t> bytes) = 0;
 };
 
+// Reads until `out` is full, retrying interrupted reads; a stream that ends
+// first gives show_link::frame::Errc::UnexpectedEof.
+std::expected<void, std::error_code> read_exact(Stream& stream, std::span<std::uint8_t> out);
+// Writes all of `bytes`, retrying interrupted writes; a write that moves
+// nothing gives show_link::frame::Errc::WriteZero.
+std::expected<void, std::error_code> write_all(Stream& stream, std::span<const std::uint8_t> bytes);
+
 }  // namespace show_link::net
