@@ -24,6 +24,7 @@
 #include "powers/board.hpp"
 #include "powers/keys.hpp"
 #include "powers/powers.hpp"
+#include "frame_sender.hpp"
 #include "power_links.hpp"
 #include "voice_mixer.hpp"
 #include "profile/profile.hpp"
@@ -131,6 +132,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   // Saves killed half-way leave temporaries; the next save of a file removes
   // them, but a file may not be saved again for a long time.
   if (hooks.settings_path) base::remove_stale_temporaries(*hooks.settings_path);
+  install_frame_sender(app);
   app.manage(player::start(std::move(hooks), player_launch_deps()));
   tell(observe, "player");
 
@@ -252,6 +254,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   tell(observe, "remote-support");
   pipelines::stop(app);
   tell(observe, "pipelines");
+  if (stop_frame_sender(app)) tell(observe, "frame-sender");
   podcast_voice::stop();
   tell(observe, "podcast-voice");
   // The mix thread is joined here, so that it never runs into static destruction.
