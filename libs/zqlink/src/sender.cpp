@@ -14,6 +14,7 @@
 
 #include "base/log.hpp"
 #include "base/thread.hpp"
+#include "frame_pool.hpp"
 
 namespace zqlink::sender {
 namespace {
@@ -86,6 +87,7 @@ std::expected<std::shared_ptr<ZqlinkSender>, std::string> ZqlinkSender::start(co
                                                                                Options options) {
   std::shared_ptr<ZqlinkSender> sender(new ZqlinkSender());
   sender->clients_ = std::make_shared<ClientList>(options.io_timeout);
+  sender->pool_ = std::make_shared<FramePool>();
   auto listener = bind_listener();
   if (!listener) return std::unexpected(listener.error());
   const auto port = port_of(listener->get());
@@ -114,8 +116,8 @@ void ZqlinkSender::send(std::uint8_t format, std::uint32_t width, std::uint32_t 
                         std::span<const std::uint8_t> bytes) {
   std::lock_guard lock(clients_->mutex);
   if (clients_->senders.empty()) return;
-  const auto frame = std::make_shared<const FrameMsg>(FrameMsg{
-      {format, width, height, timestamp, static_cast<std::uint32_t>(bytes.size())}, {bytes.begin(), bytes.end()}});
+  const auto frame =
+      pool_->make({format, width, height, timestamp, static_cast<std::uint32_t>(bytes.size())}, bytes);
   std::erase_if(clients_->senders, [&](const std::shared_ptr<FrameChannel>& channel) {
     return channel->try_send(frame) == base::SendResult::Closed;
   });

@@ -33,6 +33,8 @@ struct FrameMsg {
 using SharedFrame = std::shared_ptr<const FrameMsg>;
 using FrameChannel = base::Channel<SharedFrame>;
 
+class FramePool;
+
 // At most this many receivers are served at once.
 inline constexpr int kMaxClients = 8;
 
@@ -94,6 +96,7 @@ class ZqlinkSender {
 
   std::uint16_t port_ = 0;
   std::shared_ptr<ClientList> clients_;
+  std::shared_ptr<FramePool> pool_;
   std::optional<discovery::Advert> advert_;
   base::OwnedFd listener_;
   base::OwnedFd wake_;  // an eventfd that ends the accept loop
