@@ -1,18 +1,9 @@
 #include "mdns/responder.hpp"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include "base/thread.hpp"
 #include "responder_state.hpp"
 
 namespace mdns {
 namespace {
-
-void poke(int wake) {
-  const std::uint64_t one = 1;
-  (void)write(wake, &one, sizeof one);
-}
 
 Txt txt_of(const std::vector<std::pair<std::string, std::string>>& properties) {
   Txt txt;
@@ -24,24 +15,13 @@ Txt txt_of(const std::vector<std::pair<std::string, std::string>>& properties) {
 
 bool not_loopback(std::string_view, std::uint32_t address, bool) { return (address >> 24) != 127; }
 
-void Responder::State::push(ResponderCommand command) {
-  commands.push_back(std::move(command));
-  poke(wake.get());
-}
-
 std::expected<std::shared_ptr<Responder>, std::string> Responder::start(InterfacePredicate accept,
                                                                         ResponderOptions options) {
   auto state = std::make_shared<State>();
   state->accept = std::move(accept);
   state->options = options;
-  state->wake.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (!state->wake) return std::unexpected(std::string("could not make the responder's wake-up descriptor"));
-  auto thread = base::spawn_thread("mdns-responder", [raw = state.get()] {
-    run_responder(*raw);
-    raw->done.set_value();
-  });
-  if (!thread) return std::unexpected(thread.error());
-  state->thread = std::move(*thread);
+  if (auto started = state->mailbox.start("mdns-responder", [raw = state.get()] { run_responder(*raw); }); !started)
+    return std::unexpected(started.error());
   return std::shared_ptr<Responder>(new Responder(std::move(state)));
 }
 
@@ -49,7 +29,7 @@ Responder::Responder(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 Responder::~Responder() {
   shutdown();
-  if (state_->thread.joinable()) state_->thread.join();
+  state_->mailbox.join();
 }
 
 std::expected<std::string, std::string> Responder::register_service(const ServiceInfo& info) {
@@ -63,26 +43,21 @@ std::expected<std::string, std::string> Responder::register_service(const Servic
   service.instance.labels.insert(service.instance.labels.begin(), info.instance);
   const std::string full_name = service.instance.to_text();
 
-  std::lock_guard lock(state_->mutex);
-  if (state_->stopping) return std::unexpected(std::string("the mDNS responder has shut down"));
+  std::lock_guard lock(state_->mailbox.mutex());
+  if (!state_->mailbox.open()) return std::unexpected(std::string("the mDNS responder has shut down"));
   if (!state_->published.insert(key_of(service.instance)).second)
     return std::unexpected("already published: " + full_name);
-  state_->push(RegisterCommand{std::move(service)});
+  state_->mailbox.push(RegisterCommand{std::move(service)});
   return full_name;
 }
 
 void Responder::unregister(std::string_view full_name) {
   const auto instance = Name::from_text(full_name);
-  std::lock_guard lock(state_->mutex);
+  std::lock_guard lock(state_->mailbox.mutex());
   if (!instance || state_->published.erase(key_of(*instance)) == 0) return;
-  state_->push(UnregisterCommand{*instance});
+  state_->mailbox.push(UnregisterCommand{*instance});
 }
 
-std::shared_future<void> Responder::shutdown() {
-  std::lock_guard lock(state_->mutex);
-  state_->stopping = true;
-  poke(state_->wake.get());
-  return state_->done_future;
-}
+std::shared_future<void> Responder::shutdown() { return state_->mailbox.stop(); }
 
 }  // namespace mdns

@@ -54,15 +54,8 @@ class ResponderRunner {
  private:
   // Applies waiting commands; false once shutdown is asked.
   bool take_commands() {
-    std::uint64_t count = 0;
-    (void)read(state_.wake.get(), &count, sizeof count);
     std::deque<ResponderCommand> commands;
-    bool stopping = false;
-    {
-      std::lock_guard lock(state_.mutex);
-      commands.swap(state_.commands);
-      stopping = state_.stopping;
-    }
+    const bool running = state_.mailbox.take(commands);
     for (auto& command : commands) {
       if (auto* registration = std::get_if<RegisterCommand>(&command)) {
         entries_.push_back({std::move(registration->service), kAnnouncements, Clock::now()});
@@ -74,7 +67,7 @@ class ResponderRunner {
         entries_.erase(found);
       }
     }
-    return !stopping;
+    return running;
   }
 
   void read_interfaces(Clock::time_point now) {
@@ -103,7 +96,7 @@ class ResponderRunner {
       if (entry.announcements_left > 0) until = std::min(until, entry.next_announcement);
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
 
-    std::vector<pollfd> fds{{state_.wake.get(), POLLIN, 0}};
+    std::vector<pollfd> fds{{state_.mailbox.wake_fd(), POLLIN, 0}};
     for (const auto& link : links_) fds.push_back({link.fd.get(), POLLIN, 0});
     if (poll(fds.data(), fds.size(), static_cast<int>(std::clamp<std::int64_t>(timeout, 0, 60'000))) <= 0) return;
     for (std::size_t i = 1; i < fds.size(); ++i)

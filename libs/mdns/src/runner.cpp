@@ -47,15 +47,8 @@ class Runner {
  private:
   // Applies waiting commands; false once shutdown is asked.
   bool take_commands() {
-    std::uint64_t count = 0;
-    (void)read(state_.wake.get(), &count, sizeof count);
     std::deque<Command> commands;
-    bool stopping = false;
-    {
-      std::lock_guard lock(state_.mutex);
-      commands.swap(state_.commands);
-      stopping = state_.stopping;
-    }
+    const bool running = state_.mailbox.take(commands);
     for (auto& command : commands) {
       if (auto* browse = std::get_if<BrowseCommand>(&command)) {
         browse->events->send(SearchStarted{browse->type.to_text()});
@@ -70,7 +63,7 @@ class Runner {
         browses_.erase(found);
       }
     }
-    return !stopping;
+    return running;
   }
 
   static void end(Browse& browse) {
@@ -125,7 +118,7 @@ class Runner {
     if (const auto deadline = cache_.next_deadline()) until = std::min(until, *deadline);
     const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
 
-    std::vector<pollfd> fds{{state_.wake.get(), POLLIN, 0}};
+    std::vector<pollfd> fds{{state_.mailbox.wake_fd(), POLLIN, 0}};
     for (const auto& link : links_) fds.push_back({link.fd.get(), POLLIN, 0});
     if (poll(fds.data(), fds.size(), static_cast<int>(std::clamp<std::int64_t>(timeout, 0, 60'000))) <= 0) return;
     for (std::size_t i = 1; i < fds.size(); ++i)

@@ -34,12 +34,7 @@ class Advert : public ::testing::Test {
       GTEST_SKIP() << "needs root: the advert is tested only inside network namespaces the test makes";
     studio.emplace();
     receiver.emplace();
-    studio->run({"ip", "link", "add", "lan0", "type", "veth", "peer", "name", "lan0", "netns", receiver->pid()});
-    for (auto [ns, address] : {std::pair{&*studio, "10.78.0.1"}, std::pair{&*receiver, "10.78.0.2"}}) {
-      ns->run({"ip", "addr", "add", std::string(address) + "/24", "dev", "lan0"});
-      ns->run({"ip", "link", "set", "lan0", "multicast", "on", "up"});
-      ns->run({"ip", "route", "add", "224.0.0.0/4", "dev", "lan0"});
-    }
+    zz_testing::join_lan(*studio, "10.78.0.1", *receiver, "10.78.0.2");
   }
 
   std::optional<NetNamespace> studio;

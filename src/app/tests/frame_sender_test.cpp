@@ -38,13 +38,7 @@ TEST(FrameSender, AReceiverOnTheNetworkFindsTheStudioAndGetsItsCameraFrames) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   if (!zz_testing::can_make_net_namespaces()) GTEST_SKIP() << "needs root: the advert goes only into test namespaces";
   NetNamespace studio_side, receiver_side;
-  studio_side.run({"ip", "link", "add", "lan0", "type", "veth", "peer", "name", "lan0", "netns", receiver_side.pid()});
-  for (auto [ns, address] : {std::pair{&studio_side, "10.79.0.1"}, std::pair{&receiver_side, "10.79.0.2"}}) {
-    ns->run({"ip", "link", "set", "lo", "up"});
-    ns->run({"ip", "addr", "add", std::string(address) + "/24", "dev", "lan0"});
-    ns->run({"ip", "link", "set", "lan0", "multicast", "on", "up"});
-    ns->run({"ip", "route", "add", "224.0.0.0/4", "dev", "lan0"});
-  }
+  zz_testing::join_lan(studio_side, "10.79.0.1", receiver_side, "10.79.0.2");
 
   Studio studio("frame-sender");
   const fs::path clips = studio.data_dir() / "clips";

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/owned_fd.hpp"
@@ -51,6 +52,19 @@ class NetNamespace {
  private:
   OwnedChild holder_;
 };
+
+// Joins two namespaces into one small network: a veth pair named "lan0" at
+// both ends, each end addressed in a /24 and up with multicast on and routed
+// through it, and loopback up on both sides.
+inline void join_lan(NetNamespace& a, const std::string& a_address, NetNamespace& b, const std::string& b_address) {
+  a.run({"ip", "link", "add", "lan0", "type", "veth", "peer", "name", "lan0", "netns", b.pid()});
+  for (auto [ns, address] : {std::pair{&a, a_address}, std::pair{&b, b_address}}) {
+    ns->run({"ip", "link", "set", "lo", "up"});
+    ns->run({"ip", "addr", "add", address + "/24", "dev", "lan0"});
+    ns->run({"ip", "link", "set", "lan0", "multicast", "on", "up"});
+    ns->run({"ip", "route", "add", "224.0.0.0/4", "dev", "lan0"});
+  }
+}
 
 // Puts the calling thread into a namespace until destroyed; threads it starts
 // meanwhile are born there.
