@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,6 +48,17 @@ std::vector<std::size_t> refresh_links(std::vector<Link>& links, const Interface
     links.push_back({address, std::move(*fd)});
   }
   return opened;
+}
+
+void wait_links(int wake, const std::vector<Link>& links, std::chrono::steady_clock::time_point until,
+                const std::function<void(const Link&)>& readable) {
+  const auto timeout =
+      std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+  std::vector<pollfd> fds{{wake, POLLIN, 0}};
+  for (const auto& link : links) fds.push_back({link.fd.get(), POLLIN, 0});
+  if (poll(fds.data(), fds.size(), static_cast<int>(std::clamp<std::int64_t>(timeout, 0, 60'000))) <= 0) return;
+  for (std::size_t i = 1; i < fds.size(); ++i)
+    if (fds[i].revents & POLLIN) readable(links[i - 1]);
 }
 
 std::expected<base::OwnedFd, std::string> open_link_socket(const InterfaceAddress& link) {

@@ -3,7 +3,9 @@
 // and can multicast, and one mDNS socket per address in use.
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <expected>
 #include <optional>
 #include <span>
@@ -42,6 +44,11 @@ struct Link {
 // positions in `links` of the links opened now (an address whose socket cannot
 // be opened is tried again at the next refresh).
 std::vector<std::size_t> refresh_links(std::vector<Link>& links, const InterfacePredicate& accept);
+
+// Waits until `wake` or a link can be read, or `until` (at most a minute
+// ahead); calls `readable` for each link that can.
+void wait_links(int wake, const std::vector<Link>& links, std::chrono::steady_clock::time_point until,
+                const std::function<void(const Link&)>& readable);
 
 // A UDP socket on port 5353 with address and port reuse (a system responder
 // may hold the port too), in the group 224.0.0.251 on the interface only,

@@ -1,7 +1,6 @@
 // The responder's thread: one poll loop over its sockets and the wake-up
 // descriptor, announcing registrations, answering queries and saying goodbye.
 #include <arpa/inet.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,7 +45,7 @@ class ResponderRunner {
       const auto now = Clock::now();
       if (now >= next_interface_read_) read_interfaces(now);
       announce(now);
-      wait(now);
+      wait();
     }
     for (const auto& entry : entries_) say_goodbye(entry.service);
   }
@@ -90,17 +89,11 @@ class ResponderRunner {
     for (const auto& link : links_) multicast(link, goodbye_of(service, address_of(link)));
   }
 
-  void wait(Clock::time_point now) {
+  void wait() {
     Clock::time_point until = next_interface_read_;
     for (const auto& entry : entries_)
       if (entry.announcements_left > 0) until = std::min(until, entry.next_announcement);
-    const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-
-    std::vector<pollfd> fds{{state_.mailbox.wake_fd(), POLLIN, 0}};
-    for (const auto& link : links_) fds.push_back({link.fd.get(), POLLIN, 0});
-    if (poll(fds.data(), fds.size(), static_cast<int>(std::clamp<std::int64_t>(timeout, 0, 60'000))) <= 0) return;
-    for (std::size_t i = 1; i < fds.size(); ++i)
-      if (fds[i].revents & POLLIN) read_link(links_[i - 1]);
+    wait_links(state_.mailbox.wake_fd(), links_, until, [this](const Link& link) { read_link(link); });
   }
 
   void read_link(const Link& link) {

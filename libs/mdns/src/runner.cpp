@@ -1,7 +1,6 @@
 // The engine's thread: one poll loop over its sockets and the wake-up
 // descriptor, sending the browse queries and feeding answers to the cache.
 #include <arpa/inet.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,7 +38,7 @@ class Runner {
       std::vector<TypedEvent> events;
       cache_.tick(now, events);
       deliver(events);
-      wait(now);
+      wait();
     }
     for (auto& [key, browse] : browses_) end(browse);
   }
@@ -112,17 +111,11 @@ class Runner {
     }
   }
 
-  void wait(Clock::time_point now) {
+  void wait() {
     Clock::time_point until = next_interface_read_;
     for (const auto& [key, browse] : browses_) until = std::min(until, browse.next_query);
     if (const auto deadline = cache_.next_deadline()) until = std::min(until, *deadline);
-    const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-
-    std::vector<pollfd> fds{{state_.mailbox.wake_fd(), POLLIN, 0}};
-    for (const auto& link : links_) fds.push_back({link.fd.get(), POLLIN, 0});
-    if (poll(fds.data(), fds.size(), static_cast<int>(std::clamp<std::int64_t>(timeout, 0, 60'000))) <= 0) return;
-    for (std::size_t i = 1; i < fds.size(); ++i)
-      if (fds[i].revents & POLLIN) read_link(links_[i - 1]);
+    wait_links(state_.mailbox.wake_fd(), links_, until, [this](const Link& link) { read_link(link); });
   }
 
   void read_link(const Link& link) {

@@ -66,9 +66,7 @@ return { played, states, after: await zarnell.invoke("player_state") };
 TEST(ClipPlay, APortraitClipPlaysToItsEndOnTheCameraAndTheStudioRunsOn) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("clip-play");
-  const fs::path clips = studio.data_dir() / "clips";
-  studio.private_dirs(clips);
-  fs::copy_file(fs::path(ZZ_CLIP_FIXTURES) / kClip, clips / kClip);
+  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kClip);
   const fs::path script = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";
   studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
@@ -81,7 +79,7 @@ TEST(ClipPlay, APortraitClipPlaysToItsEndOnTheCameraAndTheStudioRunsOn) {
   auto reader = camcore::SourceReader::connect(studio.camera_socket());
   ASSERT_TRUE(reader) << reader.error();
   {
-    std::ofstream(studio.home() / "page-script.partial") << page_script(clips / kClip);
+    std::ofstream(studio.home() / "page-script.partial") << page_script(clip);
     fs::rename(studio.home() / "page-script.partial", script);
   }
 
@@ -106,7 +104,7 @@ TEST(ClipPlay, APortraitClipPlaysToItsEndOnTheCameraAndTheStudioRunsOn) {
   EXPECT_EQ(member(*result, "played"), "null") << answer_text;
   const json::Value& started = states->if_array()->front();
   EXPECT_EQ(member(started, "playing"), "true") << answer_text;
-  EXPECT_EQ(member(started, "path"), json::to_text(json::Value((clips / kClip).string()))) << answer_text;
+  EXPECT_EQ(member(started, "path"), json::to_text(json::Value(clip.string()))) << answer_text;
   const json::Value& ended = states->if_array()->back();
   EXPECT_EQ(member(ended, "playing"), "false") << answer_text;
   EXPECT_EQ(member(ended, "error"), "null") << answer_text;

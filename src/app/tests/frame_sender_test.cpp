@@ -41,9 +41,7 @@ TEST(FrameSender, AReceiverOnTheNetworkFindsTheStudioAndGetsItsCameraFrames) {
   zz_testing::join_lan(studio_side, "10.79.0.1", receiver_side, "10.79.0.2");
 
   Studio studio("frame-sender");
-  const fs::path clips = studio.data_dir() / "clips";
-  studio.private_dirs(clips);
-  fs::copy_file(fs::path(ZZ_CLIP_FIXTURES) / kClip, clips / kClip);
+  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kClip);
   const fs::path script = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";
   {
@@ -55,7 +53,7 @@ TEST(FrameSender, AReceiverOnTheNetworkFindsTheStudioAndGetsItsCameraFrames) {
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   {
     std::ofstream(studio.home() / "page-script.partial")
-        << "return await zarnell.invoke(\"player_play\", { path: " << std::quoted((clips / kClip).string())
+        << "return await zarnell.invoke(\"player_play\", { path: " << std::quoted(clip.string())
         << ", looping: true });\n";
     fs::rename(studio.home() / "page-script.partial", script);
   }

@@ -90,6 +90,14 @@ class Studio {
       fs::permissions(at, fs::perms::owner_all, fs::perm_options::replace);
   }
 
+  // Copies a clip into the studio's clips folder, as a user adds one; its path there.
+  fs::path add_clip(const fs::path& clip) const {
+    const fs::path clips = data_dir() / "clips";
+    private_dirs(clips);
+    fs::copy_file(clip, clips / clip.filename());
+    return clips / clip.filename();
+  }
+
   // Starts the program with the plain user environment and `extra` entries;
   // again on the same home once the previous start has ended.
   void start(const std::vector<std::string>& extra = {}) {
