@@ -214,10 +214,10 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
 }
 
 void install_power_keys(shell::App& app) {
-  // Each press runs on a thread of its own; the presser joins them when the
-  // shortcut facility that holds it goes with the application.
-  auto presser = std::make_shared<powers::keys::Presser>([&app](int slot) { powers::keys::press(app, slot); });
-  auto shortcuts = app.add_global_shortcuts([presser](const shell::Shortcut& key) { presser->on_key(key); });
+  // Each press is a job on the blocking pool, which the studio stops with the
+  // runtime: a key press never holds the main thread nor ends the studio.
+  auto shortcuts = app.add_global_shortcuts(powers::keys::handler(
+      powers::keys::queue_on(app.runtime().blocking_executor()), [&app](int slot) { powers::keys::press(app, slot); }));
   if (!shortcuts) {
     base::log_error("power keys off: " + shortcuts.error());
     return;

@@ -1,10 +1,22 @@
 #include "powers/keys.hpp"
 
+#include <exception>
 #include <string>
 
-#include "base/thread.hpp"
+#include <boost/asio/post.hpp>
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+#include "powers/board.hpp"
+#include "powers/powers.hpp"
+#include "shell/app.hpp"
 
 namespace powers::keys {
+namespace {
+
+void report(int slot, std::string_view why) { base::log_error(fmt::format("power key {}: {}", slot + 1, why)); }
+
+}  // namespace
 
 std::vector<shell::Shortcut> shortcuts() {
   std::vector<shell::Shortcut> keys;
@@ -19,37 +31,31 @@ std::optional<int> slot_of(const shell::Shortcut& pressed) {
   return digit - '1';
 }
 
-void press(shell::App&, int) {}
-
-Presser::~Presser() {
-  std::vector<Press> presses;
-  {
-    std::lock_guard lock(mutex_);  // a finishing press thread takes it too
-    presses.swap(presses_);
-  }
-  for (Press& press : presses) press.thread.join();
+void press(board::State& state, int slot) {
+  const auto id = id_at(state, static_cast<std::size_t>(slot));
+  if (!id) return;
+  if (const auto refused = fire_from(state, *id, Source::HotKey)) report(slot, *refused);
 }
 
-void Presser::join_finished() {
-  std::erase_if(presses_, [](Press& press) {
-    if (!*press.done) return false;
-    press.thread.join();
-    return true;
-  });
+void press(shell::App& app, int slot) { press(app.state<board::State>(), slot); }
+
+Queue queue_on(boost::asio::any_io_executor executor) {
+  return [executor = std::move(executor)](std::function<void()> job) -> std::expected<void, std::string> {
+    try {
+      boost::asio::post(executor, std::move(job));
+      return {};
+    } catch (const std::exception& error) {
+      return std::unexpected(error.what());
+    }
+  };
 }
 
-void Presser::on_key(const shell::Shortcut& pressed) {
-  const auto slot = slot_of(pressed);
-  if (!slot) return;
-  std::lock_guard lock(mutex_);
-  join_finished();
-  auto done = std::make_shared<bool>(false);
-  std::thread thread = base::spawn_thread_or_panic("power-key", [this, slot = *slot, done] {
-    fire_(slot);
-    std::lock_guard finished(mutex_);
-    *done = true;
-  });
-  presses_.push_back({std::move(thread), std::move(done)});
+shell::GlobalShortcuts::Handler handler(Queue queue, std::function<void(int slot)> fire) {
+  return [queue = std::move(queue), fire = std::move(fire)](const shell::Shortcut& pressed) {
+    const auto slot = slot_of(pressed);
+    if (!slot) return;
+    if (auto queued = queue([fire, slot = *slot] { fire(slot); }); !queued) report(*slot, queued.error());
+  };
 }
 
 }  // namespace powers::keys

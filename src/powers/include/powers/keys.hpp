@@ -1,17 +1,22 @@
 #pragma once
-// The power keys: Control+Shift+1 to Control+Shift+8 fire the powers assigned
-// to key slots 0 to 7, whichever window has the focus.
+// The power keys: Control+Shift+1 to Control+Shift+8 fire the first eight
+// powers of the active list, whichever window has the focus.
+#include <expected>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <string>
 #include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
 
 #include "shell/shortcuts.hpp"
 
 namespace shell {
 class App;
+}
+
+namespace powers::board {
+class State;
 }
 
 namespace powers::keys {
@@ -24,34 +29,23 @@ std::vector<shell::Shortcut> shortcuts();
 // The slot a key press fires: exactly Control and Shift with a digit 1 to 8.
 std::optional<int> slot_of(const shell::Shortcut& pressed);
 
-// Fires the power assigned to a key slot. The keys' firing is not in this
-// build yet, so nothing fires.
+// Fires the power at a 0-based position of the active list (reloaded first)
+// by hand. A position past the end does nothing; a refusal is logged as
+// "power key {key number}: {code}".
+void press(board::State& state, int slot);
 void press(shell::App& app, int slot);
 
-// Runs each accepted press on a short-lived thread of its own, so the main
-// thread never waits for a power. The threads are joined as they finish and
-// when the presser goes.
-class Presser {
- public:
-  using Fire = std::function<void(int slot)>;
-  explicit Presser(Fire fire) : fire_(std::move(fire)) {}
-  ~Presser();
-  Presser(const Presser&) = delete;
-  Presser& operator=(const Presser&) = delete;
+// Takes a job to run elsewhere; the error when it cannot be queued.
+using Queue = std::function<std::expected<void, std::string>(std::function<void()> job)>;
 
-  // Starts the press thread for a key; ignores keys that are no power key.
-  void on_key(const shell::Shortcut& pressed);
+// Queues jobs on an executor (the studio's blocking pool, which the studio
+// owns and stops).
+Queue queue_on(boost::asio::any_io_executor executor);
 
- private:
-  struct Press {
-    std::thread thread;
-    std::shared_ptr<bool> done;  // guarded by mutex_
-  };
-  void join_finished();
-
-  Fire fire_;
-  std::mutex mutex_;
-  std::vector<Press> presses_;
-};
+// The shortcut handler: a power key press is queued as a job that fires its
+// slot, so the thread delivering key events never waits for a power. A press
+// that cannot be queued is logged as "power key {key number}: {error}" and
+// fires nothing.
+shell::GlobalShortcuts::Handler handler(Queue queue, std::function<void(int slot)> fire);
 
 }  // namespace powers::keys
