@@ -3,6 +3,7 @@
 #include "account/app_services.hpp"
 #include "account/commands.hpp"
 #include "account/studio_commands.hpp"
+#include "battles/commands.hpp"
 #include "dsl.hpp"
 #include "json/write_record.hpp"
 #include "powers/card.hpp"
@@ -151,8 +152,28 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(main_command("show_event", nb, arg<PendingRecord>("ev")).in(Windows::Main));
 
   // Powers, triggers and show modes.
-  t.push_back(task_command("battles_found", nb, studio));
-  t.push_back(task_command("battles_import", nb, app, studio));
+  t.push_back(task_command(
+      "battles_found",
+      [](shell::App& a, StudioPtr s) -> Task {
+        const battles::Context context{*s, a.runtime().blocking_executor()};
+        auto found = co_await battles::battles_found(context);
+        if (!found) co_return std::unexpected(Failure(std::move(found.error())));
+        co_return Output{json::to_value(*found)};
+      },
+      app, studio));
+  t.push_back(task_command(
+      "battles_import",
+      [](shell::App& a, StudioPtr s) -> Task {
+        // Built before the await: g++ 12 destroys a closure made inside a
+        // co_await expression twice.
+        const battles::Context context{*s, a.runtime().blocking_executor()};
+        battles::DataDir data_dir = [&a] { return a.app_data_dir(); };
+        auto import = battles::battles_import(context, a.state<powers::board::State>(), std::move(data_dir));
+        auto step = co_await std::move(import);
+        if (!step) co_return std::unexpected(Failure(std::move(step.error())));
+        co_return Output{json::to_value(*step)};
+      },
+      app, studio));
   t.push_back(main_command(
       "power_card",
       [](std::string design) {
