@@ -21,7 +21,7 @@ DeviceImpl::~DeviceImpl() {
 }
 
 std::expected<SubmissionIndex, Error> DeviceImpl::submit_locked(
-    const std::function<void(VkCommandBuffer, InFlight&)>& record) {
+    const std::function<void(VkCommandBuffer, InFlight&)>& record, VkSemaphore signal_too) {
   if (lost) return std::unexpected(Error{ErrorType::DeviceLost, "the device is lost"});
   VkCommandBufferAllocateInfo alloc{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO, nullptr, pool,
                                     VK_COMMAND_BUFFER_LEVEL_PRIMARY, 1};
@@ -36,13 +36,14 @@ std::expected<SubmissionIndex, Error> DeviceImpl::submit_locked(
   if (r == VK_SUCCESS) {
     flight.serial = last_submitted + 1;
     VkCommandBufferSubmitInfo cb{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO, nullptr, flight.commands, 0};
-    VkSemaphoreSubmitInfo signal{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO, nullptr, timeline, flight.serial,
-                                 VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0};
+    VkSemaphoreSubmitInfo signals[2] = {
+        {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO, nullptr, timeline, flight.serial, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0},
+        {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO, nullptr, signal_too, 0, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0}};
     VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
     submit.commandBufferInfoCount = 1;
     submit.pCommandBufferInfos = &cb;
-    submit.signalSemaphoreInfoCount = 1;
-    submit.pSignalSemaphoreInfos = &signal;
+    submit.signalSemaphoreInfoCount = signal_too ? 2 : 1;
+    submit.pSignalSemaphoreInfos = signals;
     r = vkQueueSubmit2(queue, 1, &submit, VK_NULL_HANDLE);
   }
   if (r != VK_SUCCESS) {

@@ -32,6 +32,15 @@ bool has_layer(const char* name) {
   return std::any_of(layers.begin(), layers.end(), [&](const auto& l) { return std::strcmp(l.layerName, name) == 0; });
 }
 
+bool has_device_extension(VkPhysicalDevice physical, const char* name) {
+  std::uint32_t count = 0;
+  vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> extensions(count);
+  vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, extensions.data());
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [&](const auto& e) { return std::strcmp(e.extensionName, name) == 0; });
+}
+
 AdapterType adapter_type(VkPhysicalDeviceType type) {
   switch (type) {
     case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return AdapterType::DiscreteGpu;
@@ -101,6 +110,7 @@ std::shared_ptr<AdapterImpl> usable(const std::shared_ptr<InstanceImpl>& instanc
       adapter->timestamps = families[i].timestampValidBits > 0 && adapter->properties.limits.timestampComputeAndGraphics;
       adapter->bc = adapter->features.textureCompressionBC == VK_TRUE;
       adapter->host_import_alignment = host_import_alignment(physical);
+      adapter->swapchain = has_device_extension(physical, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
       return adapter;
     }
   }
@@ -153,7 +163,10 @@ std::expected<Instance, Error> Instance::create(const InstanceDescriptor& descri
   const char* kValidation = "VK_LAYER_KHRONOS_validation";
   std::vector<const char*> layers;
   std::vector<const char*> extensions;
-  for (const auto& e : descriptor.extra_extensions) extensions.push_back(e.c_str());
+  for (const auto& e : descriptor.extra_extensions) {
+    extensions.push_back(e.c_str());
+    impl->surfaces |= e == VK_KHR_SURFACE_EXTENSION_NAME;
+  }
   if (descriptor.validation) {
     if (!has_layer(kValidation)) return std::unexpected(Error{ErrorType::Unavailable, "validation layer not installed"});
     layers.push_back(kValidation);
@@ -194,8 +207,7 @@ std::expected<Instance, Error> Instance::create(const InstanceDescriptor& descri
 }
 
 std::expected<Adapter, Error> Instance::request_adapter(const RequestAdapterOptions& options) const {
-  if (options.compatible_surface && *options.compatible_surface)
-    return std::unexpected(Error{ErrorType::Unavailable, "window surfaces are not supported yet"});
+  const Surface* surface = options.compatible_surface && *options.compatible_surface ? options.compatible_surface : nullptr;
   std::uint32_t count = 0;
   VkResult r = vkEnumeratePhysicalDevices(impl_->instance, &count, nullptr);
   if (r != VK_SUCCESS) return std::unexpected(vk_error("no adapters", r));
@@ -207,11 +219,13 @@ std::expected<Adapter, Error> Instance::request_adapter(const RequestAdapterOpti
     auto adapter = usable(impl_, physical);
     if (!adapter) continue;
     if (options.force_fallback_adapter && adapter->properties.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU) continue;
+    if (surface && !can_present(*adapter, *surface->impl())) continue;
     candidates.push_back({adapter, rank(adapter->properties.deviceType, options.power_preference)});
   }
   if (candidates.empty()) {
     return std::unexpected(Error{ErrorType::Unavailable,
                                  count == 0 ? "no Vulkan device found"
+                                 : surface  ? fmt::format("none of {} Vulkan devices can present to the window", count)
                                             : fmt::format("none of {} Vulkan devices offers Vulkan 1.3", count)});
   }
   std::stable_sort(candidates.begin(), candidates.end(), [](auto& a, auto& b) { return a.rank < b.rank; });
@@ -334,11 +348,11 @@ std::expected<Device, Error> Adapter::request_device(const DeviceDescriptor& des
   info.pNext = &f2;
   info.queueCreateInfoCount = 1;
   info.pQueueCreateInfos = &queue;
-  const char* host_memory = VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME;
-  if (impl_->host_import_alignment) {
-    info.enabledExtensionCount = 1;
-    info.ppEnabledExtensionNames = &host_memory;
-  }
+  std::vector<const char*> extensions;
+  if (impl_->host_import_alignment) extensions.push_back(VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME);
+  if (impl_->swapchain && impl_->instance->surfaces) extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+  info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
+  info.ppEnabledExtensionNames = extensions.data();
 
   auto core = std::make_shared<DeviceCore>();
   core->instance = impl_->instance;

@@ -9,7 +9,7 @@ namespace gpu {
 namespace detail {
 
 TextureImpl::~TextureImpl() {
-  if (image) vkDestroyImage(core->device, image, nullptr);
+  if (image && !borrowed) vkDestroyImage(core->device, image, nullptr);
   if (memory) vkFreeMemory(core->device, memory, nullptr);
 }
 TextureViewImpl::~TextureViewImpl() {
@@ -66,16 +66,6 @@ std::optional<std::string> check_texture(const DeviceImpl& device, const Texture
   return std::nullopt;
 }
 
-VkImageUsageFlags vk_usage(TextureUsage usage, bool depth) {
-  VkImageUsageFlags out = VK_IMAGE_USAGE_TRANSFER_DST_BIT;  // queue writes
-  if (usage.any(TextureUsageBit::CopySrc)) out |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
-  if (usage.any(TextureUsageBit::TextureBinding)) out |= VK_IMAGE_USAGE_SAMPLED_BIT;
-  if (usage.any(TextureUsageBit::StorageBinding)) out |= VK_IMAGE_USAGE_STORAGE_BIT;
-  if (usage.any(TextureUsageBit::RenderAttachment))
-    out |= depth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-  return out;
-}
-
 TextureViewDimension default_view_dimension(const TextureImpl& t) {
   switch (t.descriptor.dimension) {
     case TextureDimension::D1: return TextureViewDimension::D1;
@@ -108,6 +98,16 @@ VkSamplerAddressMode vk_address(AddressMode m) {
 VkFilter vk_filter(FilterMode m) { return m == FilterMode::Linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST; }
 
 }  // namespace
+
+VkImageUsageFlags vk_usage(TextureUsage usage, bool depth) {
+  VkImageUsageFlags out = VK_IMAGE_USAGE_TRANSFER_DST_BIT;  // queue writes
+  if (usage.any(TextureUsageBit::CopySrc)) out |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+  if (usage.any(TextureUsageBit::TextureBinding)) out |= VK_IMAGE_USAGE_SAMPLED_BIT;
+  if (usage.any(TextureUsageBit::StorageBinding)) out |= VK_IMAGE_USAGE_STORAGE_BIT;
+  if (usage.any(TextureUsageBit::RenderAttachment))
+    out |= depth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+  return out;
+}
 
 VkCompareOp vk_compare(CompareFunction f) {
   switch (f) {

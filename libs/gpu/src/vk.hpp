@@ -39,6 +39,8 @@ struct FormatInfo {
 const FormatInfo& format_info(TextureFormat format);
 VkImageAspectFlags aspect_mask(TextureFormat format, TextureAspect aspect);
 VkCompareOp vk_compare(CompareFunction function);
+// The image uses of a texture usage; every texture may take queue writes.
+VkImageUsageFlags vk_usage(TextureUsage usage, bool depth);
 
 // ---- instance and adapter ----------------------------------------------
 
@@ -46,6 +48,7 @@ struct InstanceImpl {
   VkInstance instance = VK_NULL_HANDLE;
   VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
   std::function<void(const std::string&)> on_validation_message;
+  bool surfaces = false;  // made with VK_KHR_surface: devices on it may present
   ~InstanceImpl();
 };
 
@@ -59,6 +62,7 @@ struct AdapterImpl {
   bool bc = false;
   // The alignment of host memory the adapter can import; 0 when it cannot.
   std::uint64_t host_import_alignment = 0;
+  bool swapchain = false;  // offers VK_KHR_swapchain
 };
 
 // The Vulkan device itself. Every resource holds a share of it, so the device
@@ -110,6 +114,8 @@ struct TextureImpl {
   // Current layout of each (mip, layer), mip-major. Touched only while the
   // device's queue lock is held.
   std::vector<VkImageLayout> layouts;
+  // A swapchain's image: the swapchain destroys it.
+  bool borrowed = false;
   ~TextureImpl();
 };
 
@@ -340,14 +346,34 @@ struct DeviceImpl : std::enable_shared_from_this<DeviceImpl> {
 
   ~DeviceImpl();
 
-  // Records `record` into a fresh command buffer and submits it. Lock held.
-  std::expected<SubmissionIndex, Error> submit_locked(const std::function<void(VkCommandBuffer, InFlight&)>& record);
+  // Records `record` into a fresh command buffer and submits it; the
+  // submission also signals `signal` when one is given. Lock held.
+  std::expected<SubmissionIndex, Error> submit_locked(const std::function<void(VkCommandBuffer, InFlight&)>& record,
+                                                      VkSemaphore signal = VK_NULL_HANDLE);
   // Moves finished submissions out; returns the callbacks now due. Lock held.
   std::vector<std::function<void()>> retire_locked();
   void mark_lost(DeviceLostReason reason, const std::string& message);
   void report(const Error& error);
   bool has(FeatureName feature) const;
 };
+
+// ---- window surfaces ----------------------------------------------------
+
+struct SurfaceKhr;
+struct Swapchain;
+
+struct SurfaceImpl {
+  std::shared_ptr<SurfaceKhr> khr;
+  std::shared_ptr<DeviceImpl> device;  // set by configure
+  SurfaceConfiguration config;
+  std::shared_ptr<Swapchain> swapchain;  // none while the window has no area
+  std::shared_ptr<TextureImpl> current;  // acquired and not yet presented
+  std::uint32_t current_index = 0;
+  ~SurfaceImpl();
+};
+
+// The adapter's queue can present to the surface and it offers swapchains.
+bool can_present(const AdapterImpl& adapter, const SurfaceImpl& surface);
 
 // Records one command list into `cb`, with barriers and layout transitions.
 // The queue lock is held.

@@ -48,11 +48,29 @@ class Handle {
   std::shared_ptr<Impl> impl_;
 };
 
-// A window's presentable surface. Surfaces and swapchains arrive with the
-// display window; until then no surface can be made and adapters are chosen
-// without one.
+class Adapter;
+class Device;
+
+// The surface texture of one frame and how getting it went. The texture is
+// set for Success and Suboptimal only.
+struct SurfaceTexture;
+
+// A window's presentable surface and its swapchain. Used on one thread: the
+// window's.
 class Surface : public Handle<detail::SurfaceImpl> {
+ public:
   using Handle::Handle;
+  // The surface's first supported format and present mode with `adapter`,
+  // render-attachment use, automatic alpha, frame latency 2 and no view
+  // formats; none when the adapter cannot present to the surface.
+  std::optional<SurfaceConfiguration> get_default_config(const Adapter& adapter, std::uint32_t width,
+                                                         std::uint32_t height) const;
+  // Makes (or remakes) the swapchain; waits for the device's work first.
+  std::expected<void, Error> configure(const Device& device, const SurfaceConfiguration& config) const;
+  // Acquires the next texture of the swapchain.
+  SurfaceTexture get_current_texture() const;
+  // Presents the texture last acquired, after all work submitted so far.
+  std::expected<void, Error> present() const;
 };
 
 class Buffer : public Handle<detail::BufferImpl> {
@@ -277,7 +295,14 @@ class Instance : public Handle<detail::InstanceImpl> {
  public:
   using Handle::Handle;
   static std::expected<Instance, Error> create(const InstanceDescriptor& descriptor = {});
+  // The instance must have been made with the window library's extensions.
+  std::expected<Surface, Error> create_surface(const SurfaceSource& source) const;
   std::expected<Adapter, Error> request_adapter(const RequestAdapterOptions& options = {}) const;
+};
+
+struct SurfaceTexture {
+  Texture texture;
+  SurfaceTextureStatus status = SurfaceTextureStatus::Validation;
 };
 
 }  // namespace gpu

@@ -3,7 +3,9 @@
 // Names follow WebGPU so that code written against WebGPU-style objects maps
 // onto these name for name.
 #include <cstdint>
+#include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -476,5 +478,39 @@ constexpr std::uint32_t align_bytes_per_row(std::uint32_t width_bytes) {
 }
 
 using SubmissionIndex = std::uint64_t;
+
+// ---- window surfaces ----------------------------------------------------
+
+// How a window's surface is made on an instance: the window library turns the
+// instance (a VkInstance) into a VkSurfaceKHR, or gives its error text.
+// `window` keeps the window alive as long as the surface.
+struct SurfaceSource {
+  std::function<std::expected<std::uint64_t, std::string>(void* vk_instance)> create;
+  std::shared_ptr<void> window;
+};
+
+enum class PresentMode { AutoVsync, AutoNoVsync, Fifo, FifoRelaxed, Immediate, Mailbox };
+enum class CompositeAlphaMode { Auto, Opaque, PreMultiplied, PostMultiplied, Inherit };
+
+struct SurfaceConfiguration {
+  TextureUsage usage = TextureUsageBit::RenderAttachment;
+  TextureFormat format = TextureFormat::Undefined;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  PresentMode present_mode = PresentMode::Fifo;
+  CompositeAlphaMode alpha_mode = CompositeAlphaMode::Auto;
+  std::uint32_t desired_maximum_frame_latency = 2;
+  std::vector<TextureFormat> view_formats;
+};
+
+// What asking a surface for its next texture gave.
+enum class SurfaceTextureStatus { Success, Suboptimal, Timeout, Occluded, Outdated, Lost, Validation };
+
+// The status's name, as written in error lines: "Success", "Timeout", ...
+const char* status_name(SurfaceTextureStatus status);
+
+// The plain counterpart of an sRGB format (Bgra8UnormSrgb: Bgra8Unorm); none
+// for a format without an sRGB variant.
+std::optional<TextureFormat> without_srgb(TextureFormat format);
 
 }  // namespace gpu
