@@ -8,32 +8,49 @@
 
 #include "base/thread.hpp"
 #include "command_line.hpp"
-#include "event_loop.hpp"
 #include "headless.hpp"
 #include "input.hpp"
 #include "replies.hpp"
+#include "stage_app.hpp"
+#include "window/displays.hpp"
+#include "window/sdl_event_loop.hpp"
 
 namespace scenewright {
 namespace {
 
+int report(std::string_view error) {
+  reply_error(error);
+  return 1;
+}
+
 int run_window_mode() {
-  EventLoop loop;
-  auto input = base::spawn_thread("input", [&loop] {
-    read_input_lines([&loop](StageEvent event) { return loop.send(std::move(event)); });
-  });
+  auto loop = window::SdlEventLoop::create();
+  if (!loop) return report(loop.error());
+  auto input = base::spawn_thread("input", [proxy = (*loop)->proxy()] { read_input_lines(proxy); });
   if (!input) {
     std::fputs("failed to spawn thread\n", stderr);
     return 101;
   }
   input->detach();  // it ends the process itself
-  loop.run();
+  StageApp app(program_services());
+  (*loop)->run(app);
   std::fflush(stdout);
+  // The input thread may still be reading: leave without static destructors.
   _exit(0);
 }
 
-int report(std::string_view error) {
-  reply_error(error);
-  return 1;
+// Lists the displays as soon as the loop starts, then ends it.
+class DisplayListing final : public window::ApplicationHandler {
+ public:
+  void resumed(window::ActiveEventLoop& loop) override { window::print_display_list(loop); }
+};
+
+int list_displays() {
+  auto loop = window::SdlEventLoop::create();
+  if (!loop) return report(loop.error());
+  DisplayListing listing;
+  (*loop)->run(listing);
+  return 0;
 }
 
 }  // namespace
@@ -42,7 +59,7 @@ int run(const std::vector<std::string>& args) {
   auto mode = parse_command_line(args);
   if (!mode) return report(mode.error());
   if (std::holds_alternative<WindowMode>(*mode)) return run_window_mode();
-  if (std::holds_alternative<ListDisplays>(*mode)) return report("the display list is not available in this build");
+  if (std::holds_alternative<ListDisplays>(*mode)) return list_displays();
   auto rendered = run_headless(std::get<Headless>(*mode));
   if (!rendered) return report(rendered.error());
   return 0;

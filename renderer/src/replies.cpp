@@ -13,13 +13,17 @@ std::mutex& stdout_lock() {
   return *lock;
 }
 
-void reply_with(std::string key, json::Value value) {
+json::Value reply_with(std::string key, json::Value value) {
   json::Object object;
   object.set(std::move(key), std::move(value));
-  write_reply(json::Value(std::move(object)));
+  return json::Value(std::move(object));
 }
 
 }  // namespace
+
+json::Value error_reply(std::string_view text) { return reply_with("error", json::Value(text)); }
+json::Value ready_reply() { return reply_with("ready", true); }
+json::Value closed_by_user_reply() { return reply_with("event", "closed_by_user"); }
 
 void write_reply(const json::Value& reply) {
   std::string line = json::to_text(reply);
@@ -29,8 +33,7 @@ void write_reply(const json::Value& reply) {
   std::fflush(stdout);
 }
 
-void reply_error(std::string_view text) { reply_with("error", json::Value(text)); }
-void reply_ready() { reply_with("ready", true); }
-void reply_closed_by_user() { reply_with("event", "closed_by_user"); }
+void reply_error(std::string_view text) { write_reply(error_reply(text)); }
+void reply_ready() { write_reply(ready_reply()); }
 
 }  // namespace scenewright

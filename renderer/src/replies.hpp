@@ -7,9 +7,13 @@
 
 namespace scenewright {
 
+// The reply objects.
+json::Value error_reply(std::string_view text);
+json::Value ready_reply();
+json::Value closed_by_user_reply();
+
 void write_reply(const json::Value& reply);
 void reply_error(std::string_view text);
 void reply_ready();
-void reply_closed_by_user();
 
 }  // namespace scenewright
