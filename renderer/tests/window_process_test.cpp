@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/process.hpp"
-#include "close_window.hpp"
+#include "x_desktop.hpp"
 #include "displays/displays.hpp"
 #include "headless_lines.hpp"
 #include "x11capture/enumerate.hpp"
@@ -52,10 +54,24 @@ class Replies {
   std::string buffer_;
 };
 
-std::optional<std::uint32_t> window_titled(const std::string& title) {
+std::optional<x11capture::WindowFacts> window_titled(const std::string& title) {
   for (const auto& window : x11capture::windows())
-    if (window.title == title && window.viewable) return window.id;
+    if (window.title == title && window.viewable) return window;
   return std::nullopt;
+}
+
+bool eventually(const std::function<bool()>& condition, Clock::duration within = kPatience) {
+  const auto deadline = Clock::now() + within;
+  for (; Clock::now() < deadline; ::usleep(20'000))
+    if (condition()) return true;
+  return false;
+}
+
+bool stage_window_sized(std::int32_t width, std::int32_t height) {
+  return eventually([&] {
+    const auto stage = window_titled("Zarnell Stage");
+    return stage && stage->width == width && stage->height == height;
+  });
 }
 
 class StageWindowRun : public ::testing::Test {
@@ -102,7 +118,7 @@ TEST_F(StageWindowRun, TheFirstSettingsOpenTheStageAndTheCloseButtonEndsIt) {
   EXPECT_EQ(replies.next(), R"({"ready":true})");
   const auto window = window_titled("Zarnell Stage");
   ASSERT_TRUE(window) << "no window titled \"Zarnell Stage\"";
-  ASSERT_TRUE(ask_to_close(*window));
+  ASSERT_TRUE(ask_to_close(window->id));
   EXPECT_EQ(replies.next(), R"({"event":"closed_by_user"})");
   EXPECT_EQ(wait_exit(kPatience), 0);
 }
@@ -116,6 +132,77 @@ TEST_F(StageWindowRun, TheEndOfTheInputEndsTheStageWithStatusZero) {
   EXPECT_EQ(wait_exit(kPatience), 0);
   // The loop ends at once; the input thread would end the process 0.7 s on.
   EXPECT_LT(Clock::now() - closed, std::chrono::seconds(5));
+}
+
+// An X display of the test's own with a window manager, which carries out
+// borderless full screen; DISPLAY names it while the test runs.
+class PrivateDesktop {
+ public:
+  static constexpr std::int32_t kWidth = 1600, kHeight = 900;
+
+  ~PrivateDesktop() {
+    for (auto* child : {&window_manager_, &server_}) {
+      if (*child && !(*child)->try_wait()) {
+        (*child)->kill();
+        (*child)->wait();
+      }
+    }
+    if (saved_display_) ::setenv("DISPLAY", saved_display_->c_str(), 1);
+  }
+
+  // False when no display number is free or the window manager does not come up.
+  bool start() {
+    for (int n = 140; n < 200; ++n) {
+      const std::string number = std::to_string(n);
+      if (std::filesystem::exists("/tmp/.X11-unix/X" + number) || std::filesystem::exists("/tmp/.X" + number + "-lock"))
+        continue;
+      auto server = base::spawn("Xvfb", {":" + number, "-screen", "0", "1600x900x24", "-nolisten", "tcp"},
+                                {base::Stdio::Null, base::Stdio::Null, base::Stdio::Null});
+      if (!server) return false;
+      server_.emplace(std::move(*server));
+      if (!eventually([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + number); }, std::chrono::seconds(10)))
+        return false;
+      if (const char* display = std::getenv("DISPLAY")) saved_display_ = display;
+      ::setenv("DISPLAY", (":" + number).c_str(), 1);
+      auto manager = base::spawn("openbox", {"--sm-disable"}, {base::Stdio::Null, base::Stdio::Null, base::Stdio::Null});
+      if (!manager) return false;
+      window_manager_.emplace(std::move(*manager));
+      return eventually(window_manager_running, std::chrono::seconds(20));
+    }
+    return false;
+  }
+
+ private:
+  std::optional<base::Child> server_;
+  std::optional<base::Child> window_manager_;
+  std::optional<std::string> saved_display_;
+};
+
+std::string settings_line(bool fullscreen) {
+  std::string line = headless_settings_line();
+  const std::string windowed = R"("fullscreen":false)";
+  if (fullscreen) line.replace(line.find(windowed), windowed.size(), R"("fullscreen":true)");
+  return line;
+}
+
+TEST_F(StageWindowRun, TheSettingsSwitchBetweenWindowedAndFullScreen) {
+  PrivateDesktop desktop;
+  ASSERT_TRUE(desktop.start()) << "no private X display with a window manager";
+  auto replies = start();
+  send_line(settings_line(false));
+  ASSERT_EQ(replies.next(), R"({"ready":true})");
+  EXPECT_TRUE(stage_window_sized(1280, 720));
+  send_line(settings_line(true));
+  EXPECT_TRUE(stage_window_sized(PrivateDesktop::kWidth, PrivateDesktop::kHeight));
+  send_line(settings_line(false));
+  EXPECT_TRUE(stage_window_sized(1280, 720));
+  // The first settings opening in full screen cover the display at once.
+  ::close(child_->take_stdin());
+  ASSERT_EQ(wait_exit(kPatience), 0);
+  auto again = start();
+  send_line(settings_line(true));
+  ASSERT_EQ(again.next(), R"({"ready":true})");
+  EXPECT_TRUE(stage_window_sized(PrivateDesktop::kWidth, PrivateDesktop::kHeight));
 }
 
 TEST_F(StageWindowRun, TheDisplayListShowsTheTestScreenWithTheStudiosId) {

@@ -1,4 +1,5 @@
 #pragma once
+// What the stage window tests ask of the X display that DISPLAY names.
 #include <cstdint>
 
 namespace scenewright {
@@ -6,5 +7,8 @@ namespace scenewright {
 // Sends `window` what a window manager sends when the user clicks its close
 // button; false without an X display.
 bool ask_to_close(std::uint32_t window);
+
+// Whether a window manager has announced itself on the root window.
+bool window_manager_running();
 
 }  // namespace scenewright

@@ -1,6 +1,7 @@
 // Kept apart from the tests: Xlib's macros clash with the test framework's names.
-#include "close_window.hpp"
+#include "x_desktop.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace scenewright {
@@ -19,6 +20,21 @@ bool ask_to_close(std::uint32_t window) {
   XSync(x, False);
   XCloseDisplay(x);
   return true;
+}
+
+bool window_manager_running() {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const int read = XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                                      False, XA_WINDOW, &type, &format, &count, &left, &data);
+  const bool announced = read == Success && count == 1;
+  if (data) XFree(data);
+  XCloseDisplay(x);
+  return announced;
 }
 
 }  // namespace scenewright
