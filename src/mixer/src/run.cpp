@@ -145,7 +145,7 @@ void run(vmic::Ring& ring, Engine& engine) {
     const __int128 due = std::max<__int128>(elapsed * 48'000 / 1'000'000'000 - done, 0);
     if (engine.full_mix) {
       const auto blocks = static_cast<std::uint64_t>(due / kBlockFrames);
-      for (std::uint64_t b = 0; b < blocks; ++b) engine.full_mix->block(ring);
+      for (std::uint64_t b = 0; b < blocks; ++b) engine.full_mix->block(ring, engine.phone, live);
       done += blocks * kBlockFrames;
       continue;
     }

@@ -291,7 +291,7 @@ TEST_F(MixLoop, TapIsMixedOverThePhoneBusSoftClippedAndTrimmed) {
 TEST_F(MixLoop, FullMixRunsWholeBlocksAndNeverIdles) {
   struct Blocks : FullMix {
     std::atomic<int> count{0};
-    void block(vmic::Ring& ring) override {
+    void block(vmic::Ring& ring, people::PhoneBus&, Live&) override {
       std::array<float, 480> quarter;
       quarter.fill(0.25f);
       ring.write(quarter);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "mixer/fader.hpp"
 #include "mixer/people.hpp"
 #include "mixer/ring.hpp"
 #include "vmic/attach.hpp"
@@ -24,17 +25,9 @@ namespace mixer::run {
 
 using Clock = std::chrono::steady_clock::time_point (*)();
 
-struct Fader {
-  std::uint8_t level = 100;  // used as min(level, 100)
-  bool muted = false;
-};
-// Order: music, mic, effects, chat, stage.
-using Faders = std::array<Fader, 5>;
-struct Ducking {
-  bool voice_music = true;
-  bool voice_effects = true;
-  bool effects_music = true;
-};
+using mixer::Fader;
+using mixer::Faders;
+using Ducking = mixer::duck::Ducking;
 
 // Shared by the mix thread and the control operations, without a lock.
 struct Live {
@@ -59,11 +52,13 @@ struct Live {
 };
 
 // The capture side of a full mix, which mixes one 5 ms block into the ring
-// per call. Nothing in this build makes one: the engine runs the phone mix.
+// per call (mixer/full_mix.hpp). Nothing in this build makes one: the engine
+// runs the phone mix.
 class FullMix {
  public:
   virtual ~FullMix() = default;
-  virtual void block(vmic::Ring& ring) = 0;
+  // `phone`: the engine's phone bus; `live`: its faders, switches and peaks.
+  virtual void block(vmic::Ring& ring, people::PhoneBus& phone, Live& live) = 0;
 };
 
 // The device choice of a full mix.
