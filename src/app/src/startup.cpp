@@ -257,7 +257,8 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   if (stop_frame_sender(app)) tell(observe, "frame-sender");
   podcast_voice::stop();
   tell(observe, "podcast-voice");
-  // The mix thread is joined here, so that it never runs into static destruction.
+  // The mixer's threads are joined here, so that they never run into static destruction.
+  if (const auto mixer = app.try_state<mixer::commands::Mixer>()) mixer->join_start();
   mixer::run::shutdown();
   tell(observe, "mixer");
   crashlog::line("exit teardown done");

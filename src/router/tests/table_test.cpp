@@ -174,12 +174,19 @@ TEST_F(TableTest, ArgumentFailuresOfTheRealTable) {
             quoted("invalid args `section` for command `popout_open`: command popout_open missing required key section"));
 }
 
-TEST_F(TableTest, TheAppMemberOfMixerPickMusicIsAnArgument) {
+// The mixer's arguments are refused by the router before a handler runs
+// (this host has no application, which a handler would need).
+TEST_F(TableTest, MixerArgumentsAreReadBeforeTheHandler) {
   registry.manage(std::make_shared<mixer::commands::Mixer>());
-  EXPECT_EQ(send(router, host, "mixer_pick_music", R"({"app":"Spotify"})")->failure(),
-            R"({"status":0,"code":"not_built","message":"mixer_pick_music is not available in this build yet."})");
   EXPECT_EQ(send(router, host, "mixer_pick_music", R"({"app":5})")->failure(),
             quoted("invalid args `app` for command `mixer_pick_music`: invalid type: integer `5`, expected a string"));
+  EXPECT_EQ(send(router, host, "mixer_set_level", R"({"channel":"drums","level":10})")->failure(),
+            quoted("invalid args `channel` for command `mixer_set_level`: unknown variant `drums`, expected one of "
+                   "`music`, `mic`, `effects`, `chat`, `stage`"));
+  EXPECT_EQ(send(router, host, "mixer_set_ducking", R"({"rule":"voiceMusik","on":true})")->failure(),
+            quoted("invalid args `rule` for command `mixer_set_ducking`: unknown variant `voiceMusik`, expected one of "
+                   "`voiceMusic`, `voiceEffects`, `effectsMusic`"));
+  EXPECT_EQ(answer("vmic_state", "{}"), R"({"restartPending":false})");
 }
 
 TEST_F(TableTest, RawCommandsWithAJsonBodyReachTheirHandlers) {

@@ -37,6 +37,8 @@ void add_shell_and_player(std::vector<Command>& table);
 void add_camera_and_scenes(std::vector<Command>& table);
 void add_account_show_powers_stage(std::vector<Command>& table);
 void add_phone_mixer_captions_deck(std::vector<Command>& table);
+// The audio mixer's commands, within the phone, mixer, captions and deck part.
+void add_mixer(std::vector<Command>& table);
 void add_support_library_rules(std::vector<Command>& table);
 
 }  // namespace router::table

@@ -44,18 +44,7 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   // Audio mixer and device probes.
   // Asks the sound server afresh; it answers within the listing's time limit.
   t.push_back(main_command("mic_list", [] { return Result{Output{mic_list::mic_list().to_value()}}; }));
-  t.push_back(task_command("mixer_more_mic", nb, arg<Text>("id"), arg<Bool>("on"), app, mixer));
-  t.push_back(task_command("mixer_outputs", nb));
-  // "app" is the name of the application whose sound is picked, a JSON member
-  // like any other; the application handle comes from the router.
-  t.push_back(task_command("mixer_pick_music", nb, opt<Text>("app"), app, mixer));
-  t.push_back(task_command("mixer_pick_output", nb, arg<Text>("id"), app, mixer));
-  t.push_back(task_command("mixer_set_ducking", nb, arg<PendingRecord>("rule"), arg<Bool>("on"), app, mixer));
-  t.push_back(task_command("mixer_set_level", nb, arg<PendingRecord>("channel"), arg<U8>("level"), app, mixer));
-  t.push_back(task_command("mixer_set_muted", nb, arg<PendingRecord>("channel"), arg<Bool>("muted"), app, mixer));
-  t.push_back(task_command("mixer_set_on", nb, arg<Bool>("on"), app, mixer));
-  t.push_back(task_command("mixer_state", nb, app, mixer));
-  t.push_back(main_command("vmic_state", nb));
+  add_mixer(t);
 
   // Live captions.
   t.push_back(main_command("captions_set", nb, opt<Bool>("translate"), opt<Text>("language"), app));

@@ -1,0 +1,95 @@
+// The audio mixer's commands. Each runs on the blocking pool: the change
+// cycle reads and writes "mixer.json" under the mixer's lock.
+#include <utility>
+
+#include "dsl.hpp"
+#include "json/write_record.hpp"
+#include "mixer/commands.hpp"
+#include "shell/app.hpp"
+#include "shell/runtime.hpp"
+
+namespace router::table {
+namespace {
+
+namespace mc = ::mixer::commands;
+using MixerPtr = std::shared_ptr<mc::Mixer>;
+
+Result answer(mc::Answer<mc::MixerState> state) {
+  if (!state) return std::unexpected(Failure(std::move(state.error())));
+  return Output{json::to_value(*state)};
+}
+Result answer(mc::Answer<void> done) {
+  if (!done) return std::unexpected(Failure(std::move(done.error())));
+  return null_answer();
+}
+
+}  // namespace
+
+void add_mixer(std::vector<Command>& t) {
+  t.push_back(task_command(
+      "mixer_more_mic",
+      [](std::string id, bool on, shell::App& a, MixerPtr m) -> Task {
+        co_return co_await a.runtime().blocking([&] { return answer(mc::more_mic(*m, a.app_data_dir(), id, on)); });
+      },
+      arg<Text>("id"), arg<Bool>("on"), app, mixer));
+  t.push_back(task_command("mixer_outputs", []() -> Task {
+    json::Array devices;
+    for (const auto& device : mc::outputs()) {
+      json::Object entry;
+      entry.set("id", device.id);
+      entry.set("name", device.name);
+      devices.push_back(json::Value(std::move(entry)));
+    }
+    co_return Output{json::Value(std::move(devices))};
+  }));
+  // "app" is the name of the application whose sound is picked, a JSON member
+  // like any other; the application handle comes from the router.
+  t.push_back(task_command(
+      "mixer_pick_music",
+      [](std::optional<std::string> name, shell::App& a, MixerPtr m) -> Task {
+        co_return co_await a.runtime().blocking([&] { return answer(mc::pick_music(*m, a.app_data_dir(), name)); });
+      },
+      opt<Text>("app"), app, mixer));
+  t.push_back(task_command(
+      "mixer_pick_output",
+      [](std::string id, shell::App& a, MixerPtr m) -> Task {
+        co_return co_await a.runtime().blocking([&] { return answer(mc::pick_output(*m, a.app_data_dir(), id)); });
+      },
+      arg<Text>("id"), app, mixer));
+  t.push_back(task_command(
+      "mixer_set_ducking",
+      [](::mixer::duck::Rule rule, bool on, shell::App& a, MixerPtr m) -> Task {
+        co_return co_await a.runtime().blocking(
+            [&] { return answer(mc::set_ducking(*m, a.app_data_dir(), rule, on)); });
+      },
+      arg<Record<::mixer::duck::Rule>>("rule"), arg<Bool>("on"), app, mixer));
+  t.push_back(task_command(
+      "mixer_set_level",
+      [](::mixer::Channel channel, std::uint8_t level, shell::App& a, MixerPtr m) -> Task {
+        co_return co_await a.runtime().blocking(
+            [&] { return answer(mc::set_level(*m, a.app_data_dir(), channel, level)); });
+      },
+      arg<Record<::mixer::Channel>>("channel"), arg<U8>("level"), app, mixer));
+  t.push_back(task_command(
+      "mixer_set_muted",
+      [](::mixer::Channel channel, bool muted, shell::App& a, MixerPtr m) -> Task {
+        co_return co_await a.runtime().blocking(
+            [&] { return answer(mc::set_muted(*m, a.app_data_dir(), channel, muted)); });
+      },
+      arg<Record<::mixer::Channel>>("channel"), arg<Bool>("muted"), app, mixer));
+  t.push_back(task_command(
+      "mixer_set_on",
+      [](bool on, shell::App& a, MixerPtr m) -> Task {
+        co_return co_await a.runtime().blocking([&] { return answer(mc::set_on(*m, a.app_data_dir(), on)); });
+      },
+      arg<Bool>("on"), app, mixer));
+  t.push_back(task_command(
+      "mixer_state",
+      [](shell::App& a, MixerPtr m) -> Task {
+        co_return co_await a.runtime().blocking([&] { return answer(mc::state(*m, a.app_data_dir())); });
+      },
+      app, mixer));
+  t.push_back(main_command("vmic_state", [] { return Result{Output{json::to_value(mc::vmic_state())}}; }));
+}
+
+}  // namespace router::table
