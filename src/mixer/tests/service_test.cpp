@@ -215,6 +215,20 @@ TEST_F(Service, TheFileIsReadOnceAndAgainOnlyOnReload) {
   EXPECT_FALSE(mixer_.reload(Folder(std::unexpected(std::string("no home")))));
 }
 
+TEST_F(Service, AnotherWritersEditIsTakenOverByReload) {
+  ASSERT_TRUE(set_level(mixer_, folder(), Channel::Mic, 30));
+  mixer_.edit_file([&] {
+    const settings::Settings read = on_disk();
+    settings::Settings fixed = read;
+    fixed.mic.level = 77;
+    ASSERT_TRUE(settings::save(dir_.path(), fixed));
+  });
+  EXPECT_EQ(commands::state(mixer_, folder())->faders.mic.level, 30) << "the cache holds until the reload";
+  ASSERT_TRUE(mixer_.reload(folder()));
+  EXPECT_EQ(commands::state(mixer_, folder())->faders.mic.level, 77);
+  EXPECT_EQ(calls_.faders.back()[1].level, 77);
+}
+
 TEST_F(Service, ASavedOnIsSwitchedOffAtStart) {
   put(R"({"on": true, "x": 1})");
   mixer_.start_saved(folder());
