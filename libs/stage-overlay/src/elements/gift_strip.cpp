@@ -15,11 +15,6 @@ namespace {
 
 constexpr float kChipShare = 0.4f;  // an enlarged chip's most of the strip's width
 
-themes::Rgb side_colour(const model::Element& element, const model::Gift& gift) {
-  const TeamColors colors = team_colors(element);
-  return gift.side == model::Side::Right ? colors.right : colors.left;
-}
-
 float number_width(const themes::Theme& theme, const std::string& text, float size) {
   return draw::Type{number_face(theme), caption::laddered(size), 1, kWhite, true}.width(text);
 }
@@ -75,14 +70,14 @@ void gift_strip_base(draw::Surface& surface, const model::Element& element, draw
                      const FrameInputs& inputs, const model::Gift& gift) {
   surface.panel(box.x, box.y, box.w, box.h, 0.5f * box.h);
   const StripLayout at = strip_layout(surface, element, box, gift, 0);
-  avatar(surface, inputs, gift.avatar, at.avatar, side_colour(element, gift));
+  avatar(surface, inputs, gift.avatar, at.avatar, team_color(element, gift.side));
 }
 
 void gift_strip_parts(draw::Surface& surface, const model::Element& element, draw::Rect box,
                       const FrameInputs& inputs, const model::Gift& gift, std::string_view name, double age) {
   const themes::Theme& theme = surface.theme();
   const StripLayout at = strip_layout(surface, element, box, gift, age);
-  const themes::Rgb colour = side_colour(element, gift);
+  const themes::Rgb colour = team_color(element, gift.side);
   const float mid = box.y + box.h / 2;
   const auto [cx0, top, cw, chip] = at.chip;
   if (!theme.bare) surface.paint(surface.shape(cx0, top, cw, chip, chip / 2), surface.side_fill(colour, top, top + chip));

@@ -40,6 +40,11 @@ TeamColors team_colors(const model::Element& element) {
   return {option_color(element, "leftColor", kLeftTeamColor), option_color(element, "rightColor", kRightTeamColor)};
 }
 
+themes::Rgb team_color(const model::Element& element, model::Side side) {
+  const TeamColors colors = team_colors(element);
+  return side == model::Side::Right ? colors.right : colors.left;
+}
+
 std::optional<Bar> bar(const themes::Theme& theme, draw::Rect box, const FrameInputs& inputs) {
   const auto teams = inputs.battle ? score_teams(*inputs.battle) : std::nullopt;
   if (!teams) return std::nullopt;

@@ -59,6 +59,8 @@ struct TeamColors {
 };
 // "leftColor" and "rightColor" when they are "#rrggbb", else the defaults.
 TeamColors team_colors(const model::Element& element);
+// Of those, the colour of `side`.
+themes::Rgb team_color(const model::Element& element, model::Side side);
 
 // The track for the element's box; nothing without an active battle with a
 // left and a right team (the first of each side in list order).
