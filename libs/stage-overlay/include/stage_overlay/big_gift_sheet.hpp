@@ -12,10 +12,10 @@
 
 namespace stage_overlay {
 
-// Where the pieces of a sheet `size` pixels wide go, for a gift of `diamonds`.
-// The picture is sized like the overlay's own big-gift picture, so a gift's
-// 3-D size and its sheet picture agree; the element's "picScale" and
-// "textScale" play no part.
+// Where the picture and the card of a sheet `size` pixels wide go, for a gift
+// of `diamonds`. The picture is sized like the overlay's own big-gift picture,
+// so a gift's 3-D size and its sheet picture agree; the element's "picScale"
+// and "textScale" play no part.
 struct SheetPlaces {
   float picture = 1;  // the picture's side
   float card_w = 0;

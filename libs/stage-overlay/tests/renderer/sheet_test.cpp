@@ -1,5 +1,6 @@
-// The big-gift sheet: where its pieces go, its colour, its buffer, that it is
-// the same on any thread, and how it looks (a golden, and PNGs to look at).
+// The big-gift sheet: where its picture and card go, its colour, its buffer,
+// that it is the same on any thread, and how it looks (a golden, and PNGs to
+// look at).
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
