@@ -111,6 +111,7 @@ std::expected<void, std::string> Compositor::upload_clip(const ClipFrame& clip) 
 
 PlanInputs Compositor::plan_inputs(bool clip) const {
   PlanInputs in;
+  in.mask = mask_.has_value();
   in.clip = clip;
   in.cut_without_clip = settings.cut_without_clip;
   in.clip_under_person = settings.clip_under_person;
@@ -119,32 +120,72 @@ PlanInputs Compositor::plan_inputs(bool clip) const {
   for (std::size_t i = 0; i < scenes_.size(); ++i)
     if (scenes_[i].layer && scenes_[i].shown) in.scene_slots.push_back(i);
   in.scene_backs = scene_backs_;
+  for (std::size_t i = 0; i < kFxClipSlots; ++i) {
+    const FxSlot& fx = fx_[i];
+    // A placed clip of alpha 0 is not drawn at all.
+    if (fx.layer && !(fx.place && fx.placed_alpha <= 0))
+      in.effect_clips.push_back({i, fx.clip.front, fx.clip.screen});
+  }
+  in.fill = fill_ && fill_cut_;
+  in.aura = aura_cut_.has_value();
+  in.sprite = sprite_ && sprite_placed_;
+  in.lines = line_count_ > 0;
   in.overlay = overlay_.has_value();
+  if (grade_gpu_ && grade_.mode == GradeTarget::PerLayer) in.grade = GradeMode::PerLayer;
+  if (grade_gpu_ && grade_.mode == GradeTarget::WholeFrame && grade_target_) in.grade = GradeMode::WholeFrame;
   return in;
 }
 
+std::expected<gpu::BindGroup, std::string> Compositor::effect_group(const PlanEntry& entry) {
+  auto missing = [&] {
+    return std::unexpected(fmt::format("no layer to draw for plan entry {}", static_cast<int>(entry.layer)));
+  };
+  switch (entry.layer) {
+    case PlanLayer::Camera: return slots_[kCamera]->group;
+    case PlanLayer::Backdrop: return slots_[kBackdrop]->group;
+    case PlanLayer::Clip: return slots_[kClip]->group;
+    case PlanLayer::Scene: return scenes_[entry.slot].layer->group;
+    case PlanLayer::Overlay: return overlay_->group;
+    case PlanLayer::Person: return cut_group(slots_[kCamera]->texture, o_->cutout_strength);
+    case PlanLayer::Fill: return cut_group(fill_->texture, *fill_cut_);
+    case PlanLayer::Aura: return cut_group(slots_[kCamera]->texture, *aura_cut_);
+    case PlanLayer::EffectClip: return fx_[entry.slot].layer->group;
+    case PlanLayer::Sprite: return sprite_->group;
+    case PlanLayer::Lines: return lines_group_;
+    case PlanLayer::Stinger: break;
+  }
+  return missing();
+}
+
 std::expected<void, std::string> Compositor::draw_plan(gpu::CommandEncoder& encoder, const FramePlan& plan) {
-  auto pass = encoder.begin_render_pass(
-      {"compose", {{&o_->output.view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {0, 0, 0, 1}}}});
+  // Every group is found before the pass opens, so a missing one leaves no pass half drawn.
+  std::vector<gpu::BindGroup> groups;
+  groups.reserve(plan.entries.size());
   for (const PlanEntry& entry : plan.entries) {
-    const gpu::BindGroup* group = nullptr;
-    switch (entry.layer) {
-      case PlanLayer::Camera: group = &slots_[kCamera]->group; break;
-      case PlanLayer::Backdrop: group = &slots_[kBackdrop]->group; break;
-      case PlanLayer::Clip: group = &slots_[kClip]->group; break;
-      case PlanLayer::Scene: group = &scenes_[entry.slot].layer->group; break;
-      case PlanLayer::Overlay: group = &overlay_->group; break;
-      default: break;
-    }
-    if (!group) {
-      pass.end();
-      return std::unexpected(fmt::format("no layer to draw for plan entry {}", static_cast<int>(entry.layer)));
-    }
-    pass.set_pipeline(o_->pipeline(entry.pipeline));
-    pass.set_bind_group(0, *group);
+    auto group = effect_group(entry);
+    if (!group) return std::unexpected(group.error());
+    groups.push_back(*group);
+  }
+  const bool whole_frame = plan.whole_frame_grade;
+  const gpu::TextureView& into = whole_frame ? grade_target_->view : o_->output.view;
+  auto pass = encoder.begin_render_pass(
+      {"compose", {{&into, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {0, 0, 0, 1}}}});
+  for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+    pass.set_pipeline(o_->pipeline(plan.entries[i].pipeline));
+    pass.set_bind_group(0, groups[i]);
+    if (plan.entries[i].graded) pass.set_bind_group(1, grade_gpu_->group);
     pass.draw(3);
   }
   pass.end();
+  if (whole_frame) {
+    auto graded = encoder.begin_render_pass(
+        {"grade", {{&o_->output.view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {0, 0, 0, 1}}}});
+    graded.set_pipeline(o_->pipeline(Pipeline::GradeFrame));
+    graded.set_bind_group(0, grade_target_group_);
+    graded.set_bind_group(1, grade_gpu_->group);
+    graded.draw(3);
+    graded.end();
+  }
   return {};
 }
 
@@ -154,10 +195,11 @@ std::expected<void, std::string> Compositor::finish(const std::optional<ClipFram
   if (clip)
     if (auto uploaded = upload_clip(*clip); !uploaded) return uploaded;
   auto encoder = device_.create_command_encoder("compose");
-  // No person mask is held yet: the cut-out strength is 0.
-  const CutUniform strength{0.0f, 0.0f, 50.0f, settings.edge_refine ? 1.0f : 0.0f};
+  const CutUniform strength{mask_ ? cut_strength_ : 0.0f, 0.0f, 50.0f, settings.edge_refine ? 1.0f : 0.0f};
   (void)queue_.write_buffer(o_->cutout_strength, 0, std::as_bytes(std::span(strength)));
   if (!slots_[kCamera]) return std::unexpected(std::string("no camera layer"));
+  // The camera's size may have changed since the fill was set.
+  write_cover_scale();
 
   if (auto drawn = draw_plan(encoder, plan_frame(plan_inputs(clip.has_value()))); !drawn) return drawn;
   if (!settings.surface_only) return read_out(encoder, out, preview);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gpu/gpu.hpp"
+#include "gpu_compositor/effects.hpp"
 #include "gpu_compositor/frames.hpp"
 #include "gpu_compositor/plan.hpp"
 #include "gpu_compositor/surface.hpp"
@@ -33,6 +34,7 @@ inline constexpr std::size_t kNv12Bytes = std::size_t{kOutW} * kOutH * 3 / 2;
 inline constexpr std::size_t kPreviewBytes = std::size_t{kPreviewW} * kPreviewH * 4;
 inline constexpr std::size_t kOverlayBytes = std::size_t{kOutW} * kOutH * 4;
 inline constexpr std::size_t kPresentCacheSize = 8;
+inline constexpr std::size_t kCutCacheSize = 6;
 
 // A texture with its default view.
 struct Target {
@@ -69,6 +71,7 @@ struct Counters {
   std::uint64_t frames_taken = 0;
   double last_wait_ms = 0;  // of the last taken read-back
   double last_copy_ms = 0;
+  std::uint64_t mask_writes = 0;  // person mask texture writes
 };
 
 // Whether a Vulkan driver that draws on the processor (Mesa's lavapipe) may
@@ -122,6 +125,43 @@ class Compositor {
   void scene_hide(std::size_t index);
   void scene_end(std::size_t count);
   void scene_backs(std::span<const std::uint8_t> backs);
+
+  // ---- room effects and the person cut-out (each lasts until its next call) ----
+  // Invalid or missing texels install the identity cube of edge 2; call
+  // `set_grade` after it, as a new cube starts without grade values.
+  void set_lut(const std::optional<Lut>& lut);
+  void set_grade(const Grade& grade);
+  // A mask of no size or the wrong byte count removes it; the texture is
+  // written only when the bytes change.
+  void set_mask(const std::optional<PersonMask>& mask);
+  std::expected<void, std::string> set_fill(const Fill& fill);
+  // At most the first kMaxLines are drawn.
+  void set_lines(std::span<const Line> lines);
+  // Slot 0 or 1; no clip empties the slot, no frame keeps the texture's picture.
+  std::expected<void, std::string> fx_clip(std::size_t slot, const std::optional<FxClipFrame>& clip);
+  // A placed clip of alpha 0 is not drawn; no placement draws it over the whole output.
+  void place_fx(std::size_t slot, const std::optional<Transform>& placement, float alpha);
+  // Slots 0 and 1 write the effect clips, kFillTarget the fill picture; nothing
+  // while that slot holds no layer.
+  std::optional<FxTarget> fx_target(std::size_t slot) const;
+  // The sprite carries straight alpha; it is drawn only once placed with alpha above 0.
+  std::expected<void, std::string> set_sprite(const std::optional<BgraFrame>& picture);
+  void place_sprite(const std::optional<Transform>& placement, float alpha);
+  // The "cutout" group of a layer texture with the current mask and `cut`
+  // (kept for up to six pairs). Only while a mask is set.
+  std::expected<gpu::BindGroup, std::string> cut_group(const gpu::Texture& layer, const gpu::Buffer& cut);
+
+  bool has_mask() const { return mask_.has_value(); }
+  std::size_t cut_cache_size() const { return cut_cache_.size(); }
+  std::size_t line_count() const { return line_count_; }
+  std::optional<std::uint32_t> lut_edge() const;
+  // The whole-frame grade target, kept once made.
+  bool has_grade_target() const { return grade_target_.has_value(); }
+  bool has_fill() const { return fill_.has_value(); }
+  bool has_aura() const { return aura_cut_.has_value(); }
+  bool sprite_placed() const { return sprite_placed_; }
+  // The layer an effect clip slot holds, if any.
+  const Layer* fx_layer(std::size_t slot) const;
 
   // ---- leaving the GPU ----
   // Draws the composed output into a sink surface; returns once the GPU is done.
@@ -195,6 +235,12 @@ class Compositor {
                                         std::vector<std::uint8_t>* preview);
   void cancel_pending();
 
+  std::expected<Layer, std::string> effect_layer(const BgraFrame& frame, gpu::Buffer& params, const char* label);
+  void write_fx_uniform(std::size_t slot);
+  void write_cover_scale();
+  // The draws of effect entries: their group 0, or an error naming what is missing.
+  std::expected<gpu::BindGroup, std::string> effect_group(const PlanEntry& entry);
+
   gpu::Device device_;
   gpu::Queue queue_;
   std::unique_ptr<Objects> o_;
@@ -208,6 +254,55 @@ class Compositor {
   std::optional<Pending> pending_;
   std::vector<surface::Target> present_cache_;  // at most kPresentCacheSize
   std::optional<PhoneReadback> phone_readback_;
+
+  struct GradeGpu {
+    gpu::Texture lut;
+    gpu::Buffer buffer;  // "grade"
+    gpu::BindGroup group;
+    std::uint32_t edge = 0;
+  };
+  std::optional<GradeGpu> grade_gpu_;
+  Grade grade_;
+  std::optional<Target> grade_target_;
+  gpu::BindGroup grade_target_group_;
+
+  struct MaskGpu {
+    gpu::Texture texture;
+    gpu::TextureView view;
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> written;  // the bytes last written into the texture
+  };
+  std::optional<MaskGpu> mask_;
+  float cut_strength_ = 0;
+
+  std::optional<Layer> fill_;
+  gpu::Buffer fill_params_;
+  std::optional<gpu::Buffer> fill_cut_, aura_cut_;
+  float fill_strength_ = 0;
+
+  std::optional<gpu::Buffer> lines_buffer_;
+  gpu::BindGroup lines_group_;
+  std::size_t line_count_ = 0;
+
+  struct FxSlot {
+    std::optional<Layer> layer;
+    gpu::Buffer params;  // "fx clip params"
+    FxClip clip;
+    std::optional<Transform> place;
+    float placed_alpha = 1;
+  };
+  std::array<FxSlot, kFxClipSlots> fx_;
+
+  std::optional<Layer> sprite_;
+  gpu::Buffer sprite_params_;
+  bool sprite_placed_ = false;
+
+  struct CutEntry {
+    gpu::Texture layer, mask;
+    gpu::Buffer cut;
+    gpu::BindGroup group;
+  };
+  std::vector<CutEntry> cut_cache_;  // at most kCutCacheSize
 };
 
 }  // namespace gpu_compositor
