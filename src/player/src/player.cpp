@@ -1,5 +1,6 @@
 #include "player/player.hpp"
 
+#include "base/thread_keeper.hpp"
 #include "player/device_watch.hpp"
 
 namespace player {
@@ -84,6 +85,9 @@ void Player::shutdown() {
   for (auto& thread : threads)
     if (thread.joinable()) thread.join();
   watch.reset();  // stops and joins the webcam watcher
+  // The vision and effect-video threads dropped by the compose thread were
+  // handed to the keeper; none outlives the player.
+  base::vision_threads().join_all();
 }
 
 }  // namespace player

@@ -15,6 +15,9 @@
 #include "player/loop/studio_composer.hpp"
 #include "player/sink/tee_sink.hpp"
 #include "profile/profile.hpp"
+#include "show/feed.hpp"
+#include "showcams/showcams.hpp"
+#include "stagerules/stagerules.hpp"
 
 namespace player {
 namespace {
@@ -31,6 +34,41 @@ void idle_pool(const PoolRun& run) {
 
 }  // namespace
 
+namespace {
+
+// The show cameras' framing of the process-wide show.
+compose::ShowFraming show_framing() {
+  compose::ShowFraming show;
+  show.mode = []() -> std::optional<std::uint8_t> {
+    const std::uint8_t mode = showcams::on_air_framing();
+    if (mode == showcams::kNoFraming) return std::nullopt;
+    return mode;
+  };
+  show.step = [](std::uint32_t width, std::uint32_t height,
+                 const compose::Sight& seen) -> std::optional<look::Window> {
+    showcams::framing::Sighting sighting;
+    if (seen.face) {
+      sighting.has_box = true;
+      sighting.box = {seen.face->cx, seen.face->cy, seen.face->w, seen.face->h};
+    }
+    for (const auto& [x, y] : seen.points) sighting.points.push_back({x, y});
+    const auto crop = showcams::step(width, height, sighting);
+    if (!crop) return std::nullopt;
+    return look::Window{crop->x, crop->y, crop->w, crop->h};
+  };
+  return show;
+}
+
+// Hand gestures for the stage rules, and the show's hands while it runs.
+compose::BodyLink body_link() {
+  compose::BodyLink body;
+  body.wanted = [] { return stagerules::hands() || show::ON.load(); };
+  body.feed = [](const compose::Hands& hands) { show::feed_hands(hands.speeds[0], hands.speeds[1], hands.time); };
+  return body;
+}
+
+}  // namespace
+
 LaunchDeps LaunchDeps::standard() {
   LaunchDeps deps;
   deps.open_device_sink = []() -> std::expected<SinkPtr, std::string> {
@@ -43,6 +81,8 @@ LaunchDeps LaunchDeps::standard() {
     options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
                                                             ? gpu_compositor::SoftwareRenderer::allowed
                                                             : gpu_compositor::SoftwareRenderer::refused);
+    options.show = show_framing();
+    options.body = body_link();
     return std::make_unique<StudioComposer>(std::move(options));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };

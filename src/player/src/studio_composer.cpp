@@ -21,6 +21,9 @@ StudioComposer::StudioComposer(compose::ComposerOptions options) : composer_(std
 
 std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
   bgra_from_read_back_ = false;
+  composer_.camera_effects().set_blur(in.clip_shares.power_focus);
+  composer_.set_clip_cutout(in.clip_shares.cut_out);
+  composer_.set_room(in.clip_shares.room_pack, in.clip_shares.room_ms);
   return composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
 }
 
@@ -40,7 +43,10 @@ void StudioComposer::live_source(const std::optional<std::string>& source_id, bo
                                                     composer_.clock().now()));
 }
 
-void StudioComposer::apply_settings(const setup::CameraSetup& setup) { composer_.camera_layer().set(setup.look()); }
+void StudioComposer::apply_settings(const setup::CameraSetup& setup) {
+  composer_.camera_layer().set(setup.look());
+  composer_.camera_effects().set_follow(setup.follow());
+}
 
 void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
 

@@ -1,6 +1,9 @@
+#include <atomic>
 #include <condition_variable>
+#include <thread>
 #include <gtest/gtest.h>
 
+#include "base/thread_keeper.hpp"
 #include "fakes.hpp"
 #include "player/clips/play.hpp"
 #include "player/player.hpp"
@@ -168,6 +171,34 @@ TEST_F(PlayerFixture, SeventeenCommandsFitWhileTheLoopTakesNoneAndTheEighteenthI
   cv.notify_all();
   player->shutdown();
   EXPECT_TRUE(clip_open_ended.load());
+}
+
+TEST_F(PlayerFixture, ShutdownReturnsOnlyOnceTheVisionThreadsHaveEnded) {
+  auto player = start_with(events.hooks(), shared, deps());
+  // A vision thread let go by the compose thread, still inside its body.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool shutting = false, released = false;
+  std::atomic<bool> ended{false};
+  ASSERT_TRUE(base::vision_threads().spawn("held body", [&] {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return released; });
+    ended.store(true);
+  }));
+  std::thread releaser([&] {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return shutting; });
+    released = true;
+    changed.notify_all();
+  });
+  {
+    std::lock_guard lock(mutex);
+    shutting = true;
+    changed.notify_all();
+  }
+  player->shutdown();
+  EXPECT_TRUE(ended.load());
+  releaser.join();
 }
 
 TEST_F(PlayerFixture, AfterShutdownCommandsFailAndNothingLaunchesAgain) {

@@ -17,7 +17,10 @@
 
 namespace player::compose {
 
-Composer::Composer(ComposerOptions options) : options_(std::move(options)) {}
+Composer::Composer(ComposerOptions options)
+    : options_(std::move(options)),
+      effects_(options_.vision, options_.show, options_.body),
+      fx_(options_.pack_opener, fxvideo::Options{options_.clock, nullptr}) {}
 Composer::~Composer() = default;
 
 void Composer::new_clip(bool needs_key) { new_clip(needs_key, true); }
@@ -44,12 +47,14 @@ bool Composer::ensure_gpu() {
 
 void Composer::release_gpu() {
   gpu_frame_drawn_ = false;
+  fx_.forget();
   gpu_.reset();
 }
 
 void Composer::gpu_failed(std::string_view what, const std::string& error) {
   base::log_error(fmt::format("{}: {}", what, error));
   gpu_.reset();
+  fx_.forget();
   gpu_wanted_ = false;
   screen_seq_.reset();
   gpu_frame_drawn_ = false;
@@ -134,6 +139,7 @@ std::expected<bool, std::string> Composer::compose(const vcam_core::DecodedFrame
 
   ensure_gpu();
   const Treatment t = treatment(camera);
+  camera = camera_stages(camera, clip != nullptr, t);
 
   if (camera)
     set_shown(Shown{camera_layer_.window(), camera->width, camera->height, camera_layer_.look()});

@@ -41,8 +41,7 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
   std::optional<std::string> draw_error;
   if (scene_) {
     const auto start = WorkClock::now();
-    // Follow framing comes with the vision stages; until then the camera shows its own crop.
-    if (auto drawn = scene_->draw_gpu(*gpu_, phone ? nullptr : camera, green.params(), std::nullopt); !drawn)
+    if (auto drawn = scene_->draw_gpu(*gpu_, phone ? nullptr : camera, green.params(), scene_window()); !drawn)
       draw_error = drawn.error();
     timings_.scene_ms = ms_since(start);
   } else {
@@ -56,6 +55,12 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
     place = camera_layer_.transform();
   } else if (t.layer_shown) {
     picture = view_of(frame::standby_card());
+  }
+
+  {
+    const auto start = WorkClock::now();
+    place = room_effects(camera, t, place);
+    timings_.effects_ms = ms_since(start);
   }
 
   std::optional<GpuClip> gpu_clip;
@@ -76,6 +81,7 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
   settings.clip_unchanged = clip_unchanged;
   settings.clip_light_on_black = clip_light_ == LightOnBlack::Yes;
   settings.cutout = t.kind == Treatment::Kind::Cutout;
+  settings.clip_under_person = settings.cutout ? clip_cutout_ : true;
   if (t.kind == Treatment::Kind::ColourKey) settings.camera_key = green.params();
   gpu_->set_frame_settings(settings);
 
@@ -85,6 +91,12 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
     if (!set) return std::unexpected(set.error());
     screen_seq_ = locks.screen_frames->seq;
   }
+
+  // The mask is in the camera picture's own orientation, as the layer samples it.
+  if (mask_)
+    gpu_->set_mask(PersonMask{mask_->alpha, mask_->size.width, mask_->size.height, mask_->strength});
+  else
+    gpu_->set_mask(std::nullopt);
 
   if (draw_error) {
     gpu_failed("GPU compose failed, using the CPU", *draw_error);

@@ -8,6 +8,7 @@
 #include "player/frame/card.hpp"
 #include "player/frame/output.hpp"
 #include "player/frame/yuv.hpp"
+#include "composer_fakes.hpp"
 #include "test_frames.hpp"
 #include "vcam_core/nv12.hpp"
 
@@ -15,6 +16,8 @@ namespace {
 
 using namespace player::testing;
 namespace compose = player::compose;
+using player::compose::testing::FakeGpu;
+using player::compose::testing::FakeScene;
 using player::frame::kBgraBytes;
 using namespace std::chrono_literals;
 
@@ -24,76 +27,6 @@ std::array<std::uint8_t, 3> yuv_at(const std::vector<std::uint8_t>& nv12, std::u
                              std::size_t{y / 2} * vcam_core::kOutputSize.width + (x & ~1u);
   return {nv12[std::size_t{y} * vcam_core::kOutputSize.width + x], nv12[chroma], nv12[chroma + 1]};
 }
-
-struct FakeGpu : compose::GpuCompositor {
-  struct Record {
-    int composes = 0;
-    int overlays = 0;
-    int backdrops_cleared = 0;
-    int backdrops_set = 0;
-    std::optional<std::string> fail;
-    compose::GpuFrameSettings settings;
-    std::uint32_t camera_width = 0;
-    gpu_compositor::Transform place;
-    std::optional<float> clip_alpha;
-  };
-  explicit FakeGpu(std::shared_ptr<Record> r) : rec(std::move(r)) {}
-
-  void set_frame_settings(const compose::GpuFrameSettings& s) override { rec->settings = s; }
-  std::expected<void, std::string> set_backdrop(std::optional<compose::BgraView> picture) override {
-    ++(picture ? rec->backdrops_set : rec->backdrops_cleared);
-    return {};
-  }
-  void set_overlay(std::span<const std::uint8_t>) override { ++rec->overlays; }
-  void scene_end(std::size_t) override {}
-  std::expected<void, std::string> scene_layer_keyed(std::size_t, const compose::GpuScenePicture&, bool,
-                                                     const std::optional<player::look::KeyParams>&,
-                                                     const gpu_compositor::Transform&) override {
-    return {};
-  }
-  void scene_fade(std::size_t, bool, const gpu_compositor::Transform&, float) override {}
-  void scene_hide(std::size_t) override {}
-  void scene_backs(std::span<const std::uint8_t>) override {}
-  std::expected<void, std::string> present(vcam_core::SurfaceHandle) override { return {}; }
-  std::expected<void, std::string> read_back_last(std::vector<std::uint8_t>&) override { return {}; }
-  std::expected<void, std::string> compose(const compose::BgraView& camera, const gpu_compositor::Transform& place,
-                                           std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,
-                                           std::vector<std::uint8_t>*) override {
-    ++rec->composes;
-    rec->camera_width = camera.width;
-    rec->place = place;
-    rec->clip_alpha = clip ? std::optional(clip->alpha) : std::nullopt;
-    if (rec->fail) return std::unexpected(*rec->fail);
-    // A mid-grey frame: Y 126, neutral chroma.
-    nv12.assign(player::frame::kNv12Bytes, 128);
-    std::fill_n(nv12.begin(), std::size_t{vcam_core::kOutputSize.width} * vcam_core::kOutputSize.height, 126);
-    return {};
-  }
-  std::expected<void, std::string> compose_phone(std::uint32_t, const gpu_compositor::Transform&,
-                                                 std::optional<compose::GpuClip>, std::vector<std::uint8_t>&,
-                                                 std::vector<std::uint8_t>*) override {
-    return std::unexpected(std::string("no phone"));
-  }
-  std::shared_ptr<Record> rec;
-};
-
-struct FakeScene : compose::SceneShow {
-  compose::HostBackground bg = compose::HostBackground::Room;
-  std::vector<std::uint8_t> back = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {5, 6, 7}).data;
-  std::vector<std::uint8_t> front;
-  std::optional<std::string> gpu_error;
-  player::frame::CameraLayer layer;
-
-  compose::HostBackground host_background() const override { return bg; }
-  std::optional<std::string> stage_key() const override { return std::nullopt; }
-  std::expected<void, std::string> draw_gpu(compose::GpuCompositor&, const vcam_core::DecodedFrame*,
-                                            const player::look::KeyParams&,
-                                            std::optional<player::look::Window>) override {
-    if (gpu_error) return std::unexpected(*gpu_error);
-    return {};
-  }
-  compose::CpuScene draw_cpu(const vcam_core::DecodedFrame*) override { return {back, front, &layer}; }
-};
 
 struct FakeFeed : compose::ScreenFeed {
   compose::ScreenFrames shared;

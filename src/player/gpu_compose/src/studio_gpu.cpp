@@ -23,6 +23,7 @@ class StudioGpu final : public compose::GpuCompositor {
     settings.clip_unchanged = s.clip_unchanged;
     settings.clip_light_on_black = s.clip_light_on_black;
     settings.cut_without_clip = s.cutout;
+    settings.clip_under_person = s.clip_under_person;
     settings.camera_key = key_of(s.camera_key);
   }
 
@@ -30,6 +31,31 @@ class StudioGpu final : public compose::GpuCompositor {
     return c_->set_backdrop(picture);
   }
   void set_overlay(std::span<const std::uint8_t> rgba) override { c_->set_overlay(rgba); }
+  void set_mask(const std::optional<compose::PersonMask>& mask) override { c_->set_mask(mask); }
+  void set_lut(const std::optional<compose::Lut>& lut) override { c_->set_lut(lut); }
+  void set_grade(const compose::Grade& grade) override { c_->set_grade(grade); }
+  std::expected<void, std::string> set_sprite(const std::optional<compose::BgraView>& picture) override {
+    return c_->set_sprite(picture);
+  }
+  void place_sprite(const std::optional<gpu_compositor::Transform>& placement, float alpha) override {
+    c_->place_sprite(placement, alpha);
+  }
+  void set_lines(std::span<const compose::Line> lines) override { c_->set_lines(lines); }
+  std::expected<void, std::string> fx_clip(std::size_t slot,
+                                           const std::optional<compose::FxClipFrame>& clip) override {
+    return c_->fx_clip(slot, clip);
+  }
+  void place_fx(std::size_t slot, const std::optional<gpu_compositor::Transform>& placement, float alpha) override {
+    c_->place_fx(slot, placement, alpha);
+  }
+  std::expected<void, std::string> set_fill(const compose::Fill& fill) override { return c_->set_fill(fill); }
+  std::optional<compose::FxWriter> fx_target(std::size_t slot) override {
+    auto target = c_->fx_target(slot);
+    if (!target) return std::nullopt;
+    return [target = *target](std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height) {
+      return target.write(bgra, width, height);
+    };
+  }
   void scene_end(std::size_t count) override { c_->scene_end(count); }
 
   std::expected<void, std::string> scene_layer_keyed(std::size_t index, const compose::GpuScenePicture& picture,

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "player/clock.hpp"
+#include "player/compose/camera_effects.hpp"
+#include "player/compose/fx_gpu.hpp"
 #include "player/compose/gpu.hpp"
 #include "player/compose/overlay_slot.hpp"
 #include "player/compose/scene.hpp"
@@ -33,8 +35,14 @@ struct ComposerOptions {
   MakeGpuCompositor make_gpu;
   // Starts a display capture; empty: a feed that never delivers a frame.
   StartScreenFeed start_screen;
-  // The player's clock, which times the transitions.
+  // The player's clock, which times the transitions and the camera stages.
   clock::Clock clock = clock::Clock::real();
+  // The vision workers of the camera stages, and the show cameras' framing.
+  VisionSetUp vision;
+  ShowFraming show;
+  BodyLink body;
+  // Opens the videos of a room-effect pack.
+  PackOpener pack_opener = platform_pack_opener();
 };
 
 // Set by the compose loop before each call.
@@ -44,7 +52,8 @@ struct LoopFlags {
 };
 
 struct Timings {
-  double scene_ms = 0;  // scene drawing of the latest frame
+  double scene_ms = 0;    // scene drawing of the latest frame
+  double effects_ms = 0;  // room effects of the latest GPU frame
 };
 
 class Composer {
@@ -75,6 +84,16 @@ class Composer {
   const clock::Clock& clock() const { return options_.clock; }
 
   frame::CameraLayer& camera_layer() { return camera_layer_; }
+  // Follow settings, power-focus blur and the cut-out's workers.
+  CameraEffects& camera_effects() { return effects_; }
+  // Set by the loop for each frame: the clip on air cuts the person out.
+  void set_clip_cutout(bool forces) { clip_cutout_ = forces; }
+  // Set by the loop for each frame: the clip's room-effect pack and its play time.
+  void set_room(std::shared_ptr<const roomfx::Pack> pack, std::uint64_t ms) {
+    room_pack_ = std::move(pack);
+    room_ms_ = ms;
+  }
+  const FxGpu& room_effects() const { return fx_; }
   void set_loop_flags(const LoopFlags& flags) { flags_ = flags; }
   // A new clip: whether it is light on black is found out again on its first frames.
   void new_clip(bool needs_key);
@@ -99,6 +118,14 @@ class Composer {
   enum class LightOnBlack : std::uint8_t { Unknown, No, Yes };
 
   Treatment treatment(const vcam_core::DecodedFrame* camera) const;
+  // Runs the camera stages on a shown camera frame and keeps this frame's
+  // person mask; gives the frame to compose from (the blurred copy with blur on).
+  const vcam_core::DecodedFrame* camera_stages(const vcam_core::DecodedFrame* camera, bool clip, const Treatment& t);
+  // The scene's camera window: while following, the follow window (or the crop until one is set).
+  std::optional<look::Window> scene_window() const;
+  // Room effects of a GPU frame; gives the camera placement after the pack's camera move.
+  gpu_compositor::Transform room_effects(const vcam_core::DecodedFrame* camera, const Treatment& t,
+                                         const gpu_compositor::Transform& place);
   std::expected<void, std::string> follow_stage_picture(const Treatment& t);
   std::expected<void, std::string> follow_screen(const Treatment& t, FrameLocks& locks);
   // Nothing when the GPU failed and the frame goes on on the processor.
@@ -115,6 +142,12 @@ class Composer {
 
   ComposerOptions options_;
   frame::CameraLayer camera_layer_;
+  CameraEffects effects_;
+  bool clip_cutout_ = false;
+  std::optional<person::Mask> mask_;  // this frame's, from the cut-out stage
+  std::shared_ptr<const roomfx::Pack> room_pack_;
+  std::uint64_t room_ms_ = 0;
+  FxGpu fx_;
   LoopFlags flags_;
   Timings timings_;
   scene_src::GapStats gap_stats_{"compose"};  // gaps between composed frames

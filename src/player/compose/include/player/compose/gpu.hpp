@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gpu_compositor/effect_records.hpp"
 #include "gpu_compositor/frames.hpp"
 #include "gpu_compositor/transform.hpp"
 #include "player/look/look.hpp"
@@ -30,8 +31,23 @@ struct GpuFrameSettings {
   bool clip_unchanged = false;      // the clip frame is the one uploaded last time
   bool clip_light_on_black = false;
   bool cutout = false;              // the camera's background treatment is the person cut-out
+  // With the cut-out treatment, whether the clip goes behind the person
+  // (a clip that forces the cut-out); always so for a clip that cuts the person out alone.
+  bool clip_under_person = true;
   std::optional<look::KeyParams> camera_key;
 };
+
+using PersonMask = gpu_compositor::PersonMask;
+using gpu_compositor::Fill;
+using gpu_compositor::FxClip;
+using gpu_compositor::kFxClipSlots;
+using gpu_compositor::FxClipFrame;
+using gpu_compositor::Grade;
+using gpu_compositor::Line;
+using gpu_compositor::Lut;
+// Writes a whole BGRA frame of the target's size into an effect texture from
+// any thread; false when it was not written.
+using FxWriter = std::function<bool(std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height)>;
 
 // A scene item's picture: new pixels, or none to keep the one held.
 using GpuScenePicture = gpu_compositor::ScenePicture;
@@ -44,6 +60,22 @@ class GpuCompositor {
   // The picture behind a keyed camera; none clears it.
   virtual std::expected<void, std::string> set_backdrop(std::optional<BgraView> picture) = 0;
   virtual void set_overlay(std::span<const std::uint8_t> rgba) = 0;
+  // The person mask of this frame (one byte a texel, in the camera picture's
+  // own orientation); none removes it and no cut-out is drawn.
+  virtual void set_mask(const std::optional<PersonMask>& mask) = 0;
+
+  // The room effects; each lasts until its next call.
+  virtual void set_lut(const std::optional<Lut>& lut) = 0;
+  virtual void set_grade(const Grade& grade) = 0;
+  virtual std::expected<void, std::string> set_sprite(const std::optional<BgraView>& picture) = 0;
+  virtual void place_sprite(const std::optional<gpu_compositor::Transform>& placement, float alpha) = 0;
+  virtual void set_lines(std::span<const Line> lines) = 0;
+  // Effect clip slot 0 or 1; none empties it.
+  virtual std::expected<void, std::string> fx_clip(std::size_t slot, const std::optional<FxClipFrame>& clip) = 0;
+  virtual void place_fx(std::size_t slot, const std::optional<gpu_compositor::Transform>& placement, float alpha) = 0;
+  virtual std::expected<void, std::string> set_fill(const Fill& fill) = 0;
+  // The writer of effect slot 0 or 1, or 2 for the fill; nothing while it holds no picture.
+  virtual std::optional<FxWriter> fx_target(std::size_t slot) = 0;
   // Keeps only the first `count` scene layers (0 ends an empty scene pass).
   virtual void scene_end(std::size_t count) = 0;
 
