@@ -20,7 +20,8 @@ namespace player::compose {
 Composer::Composer(ComposerOptions options)
     : options_(std::move(options)),
       effects_(options_.vision, options_.show, options_.body),
-      fx_(options_.pack_opener, fxvideo::Options{options_.clock, nullptr}) {}
+      // Effect videos keep real time: a held clock advanced from their threads would move the loop's.
+      fx_(options_.pack_opener) {}
 Composer::~Composer() = default;
 
 void Composer::new_clip(bool needs_key) { new_clip(needs_key, true); }
