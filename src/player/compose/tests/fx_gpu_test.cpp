@@ -11,31 +11,12 @@
 #include <thread>
 
 #include "composer_fakes.hpp"
+#include "looping_video.hpp"
 
 namespace player::compose::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Endless 4 x 4 frames at 30 a second.
-class LoopDecoder final : public vcam_core::VideoDecoder {
- public:
-  std::pair<std::uint32_t, std::uint32_t> size() const override { return {4, 4}; }
-  std::expected<std::optional<vcam_core::DecodedFrame>, std::string> next_frame() override {
-    vcam_core::DecodedFrame f;
-    f.data.assign(4 * 4 * 4, 200);
-    f.width = f.height = 4;
-    f.pts = next_++ * 333'333;
-    return f;
-  }
-  std::expected<void, std::string> seek(std::uint64_t) override {
-    next_ = 0;
-    return {};
-  }
-
- private:
-  std::uint64_t next_ = 0;
-};
 
 struct Opened {
   std::vector<std::filesystem::path> paths;
@@ -48,7 +29,10 @@ PackOpener scripted(std::shared_ptr<Opened> opened) {
                -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
       std::lock_guard lock(opened->mutex);
       opened->paths.push_back(path);
-      return std::make_unique<LoopDecoder>();
+      vcam_core::DecodedFrame picture;
+      picture.data.assign(4 * 4 * 4, 200);
+      picture.width = picture.height = 4;
+      return std::make_unique<LoopingVideo>(std::move(picture));
     };
   };
 }

@@ -10,6 +10,7 @@
 
 #include "gpu/testing.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
+#include "looping_video.hpp"
 #include "real_frame.hpp"
 #include "test_frames.hpp"
 
@@ -56,24 +57,6 @@ pose::PoseWorker::SetUp standing_body() {
   };
 }
 
-// Endless blue 16 x 9 frames.
-class BlueVideo final : public vcam_core::VideoDecoder {
- public:
-  std::pair<std::uint32_t, std::uint32_t> size() const override { return {16, 9}; }
-  std::expected<std::optional<vcam_core::DecodedFrame>, std::string> next_frame() override {
-    vcam_core::DecodedFrame f = solid(16, 9, {255, 0, 0});
-    f.pts = next_++ * 333'333;
-    return f;
-  }
-  std::expected<void, std::string> seek(std::uint64_t) override {
-    next_ = 0;
-    return {};
-  }
-
- private:
-  std::uint64_t next_ = 0;
-};
-
 class GpuCameraEffects : public ::testing::Test {
  protected:
   void SetUp() override { gpu::testing::use_software_driver(); }
@@ -93,7 +76,7 @@ class GpuCameraEffects : public ::testing::Test {
     o.body.wanted = [] { return false; };
     o.pack_opener = [](const std::filesystem::path&) -> fxvideo::Opener {
       return [](const std::filesystem::path&) -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
-        return std::make_unique<BlueVideo>();
+        return std::make_unique<compose::testing::LoopingVideo>(solid(16, 9, {255, 0, 0}));  // blue
       };
     };
     composer.emplace(std::move(o));
