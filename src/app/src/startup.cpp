@@ -34,6 +34,7 @@
 #include "show/demo/practice.hpp"
 #include "show_out/allowed.hpp"
 #include "show_out/gift_powers.hpp"
+#include "show_out/show.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
@@ -72,6 +73,7 @@ player::LaunchDeps player_launch_deps() {
     if (!scene) return nullptr;
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
+  deps.neighbours.scene_stinger = show_out::scene_stinger;
   return deps;
 }
 
@@ -117,7 +119,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   }
 
   app.state<powers::board::State>().connect(power_links(app));
-  show_switches::connect({.director_running = [] { return false; },  // no show output holds a show yet
+  show_switches::connect({.director_running = [] { return show_out::running(); },
                           .practice = [&app](std::optional<bool> on) { return show::demo::show_demo(app, on); },
                           .sync = [&app] { show_out::sync(app); }});
   tell(observe, "power-links");
@@ -254,6 +256,9 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   tell(observe, "remote-support");
   pipelines::stop(app);
   tell(observe, "pipelines");
+  // The show thread, the stinger loaders and the gift clip waits end before the process does.
+  show_out::shutdown(app);
+  tell(observe, "show");
   if (stop_frame_sender(app)) tell(observe, "frame-sender");
   podcast_voice::stop();
   tell(observe, "podcast-voice");

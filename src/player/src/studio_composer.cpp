@@ -35,11 +35,11 @@ void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_
 void StudioComposer::new_clip(bool needs_key, bool power_clip) { composer_.new_clip(needs_key, power_clip); }
 
 void StudioComposer::live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
-                                 const transition::Transition& saved) {
+                                 const transition::Transition& saved, const transition::SceneStinger& stinger) {
   if (!scene_key_changed) return;
   const std::optional<std::string_view> key =
       source_id ? std::optional<std::string_view>(*source_id) : std::nullopt;
-  composer_.set_transition(transition::start_switch(key, saved, {}, composer_.nv12(), composer_.bgra(),
+  composer_.set_transition(transition::start_switch(key, saved, stinger, composer_.nv12(), composer_.bgra(),
                                                     composer_.clock().now()));
 }
 

@@ -215,7 +215,7 @@ void Worker::refresh(Instant now) {
     if (live && live->starts_with("scene:")) key = live->substr(6);
     const bool key_changed = key != scene_key_;
     scene_key_ = std::move(key);
-    p_.composer->live_source(live, key_changed, camera_setup->settings.transition);
+    p_.composer->live_source(live, key_changed, camera_setup->settings.transition, p_.neighbours.scene_stinger);
     p_.composer->apply_settings(*camera_setup);
     power_focus_ = camera_setup->settings.power_focus;
     last_composed_ = std::monostate{};

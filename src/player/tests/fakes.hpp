@@ -141,7 +141,8 @@ class FakeComposer final : public LoopComposer {
     std::lock_guard lock(log_->clips_mutex);
     log_->new_clips.emplace_back(needs_key, power_clip);
   }
-  void live_source(const std::optional<std::string>&, bool, const transition::Transition&) override {}
+  void live_source(const std::optional<std::string>&, bool, const transition::Transition&,
+                   const transition::SceneStinger&) override {}
   void apply_settings(const setup::CameraSetup&) override {}
   void drop_transition() override {}
   bool scene_shown() const override { return log_->scene.load(); }

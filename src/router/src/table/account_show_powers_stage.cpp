@@ -12,6 +12,7 @@
 #include "setup_commands.hpp"
 #include "shell/app.hpp"
 #include "show/demo/practice.hpp"
+#include "show/input/show_event.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/commands.hpp"
@@ -149,7 +150,11 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
                   },
                   opt<Bool>("on"), app)
                   .in(Windows::Main));
-  t.push_back(main_command("show_event", nb, arg<PendingRecord>("ev")).in(Windows::Main));
+  t.push_back(main_command(
+                  "show_event",
+                  [](show::input::ShowEventIn ev) { return Result(Output{json::Value(show::input::show_event(ev))}); },
+                  arg<Record<show::input::ShowEventIn>>("ev"))
+                  .in(Windows::Main));
 
   // Powers, triggers and show modes.
   t.push_back(task_command(

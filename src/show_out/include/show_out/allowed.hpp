@@ -12,9 +12,11 @@ namespace show_out {
 
 inline std::atomic<bool> ALLOWED{false};
 
-// Starts or stops the show after the permission, a show switch or the show
-// mode changed. The show host is not in this build: no show runs, so there
-// is nothing to start or stop.
-inline void sync(shell::App&) {}
+// Brings the show to what the permission, the director switch and the show
+// mode ask: started in solo and battle mode, stopped in podcast mode, with
+// the director switch off, or when not allowed. A running show is not
+// restarted. Called after every change of the account state, a show switch
+// or the show mode; failures are "show: " lines on standard error.
+void sync(shell::App& app);
 
 }  // namespace show_out

@@ -43,9 +43,9 @@ class LoopComposer {
 
   // The live source changed (or the settings did): `scene_key_changed` asks
   // for the transition of a switch between scene and camera or two scenes,
-  // `saved` being the default one.
+  // `saved` being the default one, which a stinger may replace by its own fade.
   virtual void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
-                           const transition::Transition& saved) = 0;
+                           const transition::Transition& saved, const transition::SceneStinger& stinger) = 0;
   // Takes the look, follow and green-key settings of the live source.
   virtual void apply_settings(const setup::CameraSetup& setup) = 0;
   // A director cut is a hard cut: the running transition ends.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "player/clock.hpp"
+#include "player/transition/transition.hpp"
 
 namespace scenes {
 struct Scene;
@@ -34,6 +35,8 @@ struct Neighbours {
       [](const std::optional<std::string>&, clock::Instant) { return false; };
   std::function<void(clock::Instant now, std::span<const std::uint8_t> preview)> editor_take_air =
       [](clock::Instant, std::span<const std::uint8_t>) {};
+  // The show output's stinger over a scene change; empty: none covers.
+  transition::SceneStinger scene_stinger;
 };
 
 }  // namespace player

@@ -15,7 +15,7 @@ class StudioComposer final : public LoopComposer {
   void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) override;
   void new_clip(bool needs_key, bool power_clip) override;
   void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
-                   const transition::Transition& saved) override;
+                   const transition::Transition& saved, const transition::SceneStinger& stinger) override;
   void apply_settings(const setup::CameraSetup& setup) override;
   void drop_transition() override;
   bool scene_shown() const override;

@@ -1,0 +1,19 @@
+#include "show/input/show_event.hpp"
+
+#include <string>
+
+#include "show/feed.hpp"
+#include "show_out/gift_powers.hpp"
+#include "show_out/show.hpp"
+
+namespace show::input {
+
+bool show_event(const ShowEventIn& event) {
+  const auto* gift = std::get_if<in::Gift>(&event);
+  if (gift) show_out::gift_powers::heard(gift->name, gift->id);  // as received, before it is cut
+  const bool accepted = feed(event_from(event));
+  if (gift && accepted) show_out::gift_sent(gift->name, unit_coins(*gift));
+  return accepted;
+}
+
+}  // namespace show::input

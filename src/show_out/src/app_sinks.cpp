@@ -1,0 +1,58 @@
+#include "show_out/app_sinks.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "shell/app.hpp"
+#include "show_out/card/card.hpp"
+#include "show_out/card/slots.hpp"
+#include "show_out/show.hpp"
+#include "showcams/showcams.hpp"
+#include "stage/stage.hpp"
+#include "stagelink/send.hpp"
+#include "wall_ms.hpp"
+
+namespace show_out {
+
+std::expected<std::uint64_t, std::string> LinkLights::cue(const std::string& cue_id, Quantize at,
+                                                          std::optional<std::uint32_t> hold_ms) {
+  return stagelink::send_cue_seq(cue_id, at, hold_ms, "show");
+}
+
+void LinkLights::release(std::uint64_t seq) {
+  if (auto sent = stagelink::send_msg(show_link::msg::Msg{show_link::msg::Msg::Release{seq}}); !sent)
+    fmt::print(stderr, "show: release {} not sent: {}\n", seq, sent.error());
+}
+
+void AppOverlay::show(const std::string& text, const std::string& user) {
+  card::set(card::place(text, card::is_top(user)), wall_ms());
+  touch_stage();
+}
+
+void AppOverlay::clear() {
+  card::clear();
+  touch_stage();
+}
+
+void AppOverlay::touch_stage() {
+  if (const auto stage = app_.try_state<stage::Stage>()) stage->touch();
+}
+
+void ShowCams::cut(CamId cam, Framing framing, std::uint32_t /*hold_ms: the show cameras hold by themselves*/) {
+  showcams::cut(cam, framing);
+}
+
+std::optional<std::uint32_t> ClipStingers::play(TransitionReason reason, Mood mood, std::uint32_t ms) {
+  std::lock_guard lock(STINGER.mutex);
+  if (!STINGER.player) return std::nullopt;
+  STINGER.player->set_mood(std::string(showdirector::types::name(mood)));
+  return STINGER.player->cue(ms, reason);
+}
+
+Sinks app_sinks(shell::App& app) {
+  return Sinks{std::make_unique<AppPowers>(app_power_services(app)), std::make_unique<LinkLights>(),
+               std::make_unique<AppOverlay>(app), std::make_unique<ShowCams>(), std::make_unique<ClipStingers>()};
+}
+
+}  // namespace show_out
