@@ -17,7 +17,8 @@ class NoOpComposer final : public LoopComposer {
  public:
   std::expected<bool, std::string> compose(const ComposeInput&) override { return true; }
   void set_loop_flags(bool, bool) override {}
-  void live_source(const std::optional<std::string>&, bool, const transition::Transition&) override {}
+  void live_source(const std::optional<std::string>&, bool, const transition::Transition&,
+                   const transition::SceneStinger&) override {}
   void apply_settings(const setup::CameraSetup&) override {}
   void drop_transition() override {}
   bool scene_shown() const override { return false; }
