@@ -2,10 +2,13 @@
 // clock: the real show host and director, recording sinks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <future>
 
 #include "fake_sinks.hpp"
 #include "json/parse.hpp"
+#include "json/write.hpp"
 #include "router/router.hpp"
 #include "router/table.hpp"
 #include "shell/app.hpp"
@@ -86,7 +89,7 @@ class ShowEventThroughTheRouter : public ::testing::Test {
   router::Host host{nullptr, nullptr, runtime.executor()};
 };
 
-TEST_F(ShowEventThroughTheRouter, ABigGiftWithoutAClipFiresThePowerThenShowsItsCard) {
+TEST_F(ShowEventThroughTheRouter, ABigGiftWithoutAClipFiresThePowerShowsItsCardAndTakesOver) {
   host = {app.get(), &app->state_registry(), runtime.executor()};
   EXPECT_EQ(show_event(R"({"kind":"join","user":"Ana"})"), "false");
   start_show();
@@ -103,6 +106,21 @@ TEST_F(ShowEventThroughTheRouter, ABigGiftWithoutAClipFiresThePowerThenShowsItsC
   EXPECT_GE(*carded - *fired, 2500ms);
   EXPECT_LT(*carded - *fired, 2500ms + 2 * 16667us);
   EXPECT_EQ(log->cards[0].second, "Ana");
+
+  // Eight beats on, the big gift's takeover: its light cue and a video job line in the data folder.
+  const auto took_over = step_until([](show_out::testing::SinkLog& l) {
+    return std::ranges::any_of(l.cues, [](const auto& cue) { return std::get<0>(cue) == "show.takeover"; });
+  });
+  ASSERT_TRUE(took_over);
+  std::ifstream jobs(*app->app_data_dir() / "show" / "video-jobs.jsonl");
+  std::string line;
+  ASSERT_TRUE(std::getline(jobs, line));
+  const auto job = json::parse(line);
+  ASSERT_TRUE(job && job->if_object()) << line;
+  const json::Object& fields = *job->if_object();
+  ASSERT_TRUE(fields.contains("kind") && fields.contains("user")) << line;
+  EXPECT_EQ(json::to_text(*fields.find("kind")), R"("takeover")");
+  EXPECT_EQ(json::to_text(*fields.find("user")), R"("Ana")");
   ::testing::internal::GetCapturedStderr();
 }
 
