@@ -24,7 +24,15 @@ std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in)
   composer_.camera_effects().set_blur(in.clip_shares.power_focus);
   composer_.set_clip_cutout(in.clip_shares.cut_out);
   composer_.set_room(in.clip_shares.room_pack, in.clip_shares.room_ms);
-  return composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
+  if (!show_ || scene_cameras_.empty())
+    return composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
+  std::expected<bool, std::string> made = false;
+  with_scene_frames(scene_cameras_, [&](std::vector<compose::NamedCamera> cameras) {
+    composer_.set_named_cameras(std::move(cameras));
+    made = composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
+    composer_.set_named_cameras({});  // the frames are unlocked from here on
+  });
+  return made;
 }
 
 void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) {
@@ -50,13 +58,23 @@ void StudioComposer::apply_settings(const setup::CameraSetup& setup) {
 
 void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
 
-bool StudioComposer::scene_shown() const { return scene_shown_; }
+bool StudioComposer::scene_shown() const { return show_ != nullptr; }
 
 void StudioComposer::show_scene(const SceneRef& scene) {
-  // Scene shows are made by the scenes module; until it lands no scene is drawn.
-  (void)scene;
-  composer_.set_scene(nullptr);
-  scene_shown_ = false;
+  if (!scene) {
+    show_ = nullptr;
+    composer_.set_scene(nullptr);
+    return;
+  }
+  if (show_ && show_->update(*scene)) return;
+  // No scene editor shares its inputs yet: the show has no donor.
+  auto next = scene::SceneShow::make(*scene, show_, nullptr, scene::ShowOptions{.clock = composer_.clock()});
+  show_ = next.get();
+  composer_.set_scene(std::move(next));
+}
+
+std::vector<std::string> StudioComposer::scene_camera_sources() const {
+  return show_ ? show_->camera_sources() : std::vector<std::string>{};
 }
 
 bool StudioComposer::gpu_frame_drawn() const { return composer_.gpu_frame_drawn(); }

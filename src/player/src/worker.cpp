@@ -221,6 +221,7 @@ void Worker::refresh(Instant now) {
     last_composed_ = std::monostate{};
   }
   refresh_scene();
+  refresh_scene_cameras({generation, pool_generation, cut, p_.neighbours.scene_changes(), shown_scene_key_});
 
   const std::uint64_t overlay_seq = [&] {
     std::lock_guard lock(p_.overlay->mutex);
@@ -249,6 +250,20 @@ void Worker::refresh_scene() {
   p_.neighbours.caption_place(scene);
   p_.composer->show_scene(scene);
   last_composed_ = std::monostate{};
+}
+
+// The cameras the scene names, matched to the pool's slots; listed again
+// whenever the settings, the pool, a cut or the scene changed.
+void Worker::refresh_scene_cameras(const SceneCamsStamp& stamp) {
+  if (stamp == scene_cams_seen_) return;
+  scene_cams_seen_ = stamp;
+  const std::shared_ptr<const setup::CameraSetup> camera_setup = p_.ctl->setup();
+  const std::vector<Entry> slots = p_.pool->slots();
+  std::vector<SceneCamera> cameras;
+  for (const std::string& id : p_.composer->scene_camera_sources())
+    if (auto camera = scene_cams(id, camera_setup->settings.sources, slots, main_slot_))
+      cameras.push_back(std::move(*camera));
+  p_.composer->set_scene_cameras(std::move(cameras));
 }
 
 bool Worker::camera_live(Instant now) const {

@@ -41,7 +41,7 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
   std::optional<std::string> draw_error;
   if (scene_) {
     const auto start = WorkClock::now();
-    if (auto drawn = scene_->draw_gpu(*gpu_, phone ? nullptr : camera, green.params(), scene_window()); !drawn)
+    if (auto drawn = scene_->draw_gpu(*gpu_, phone ? nullptr : camera, named_cameras_, scene_window()); !drawn)
       draw_error = drawn.error();
     timings_.scene_ms = ms_since(start);
   } else {

@@ -143,8 +143,9 @@ struct FakeScene : SceneShow {
   HostBackground host_background() const override { return bg; }
   std::optional<setup::follow::Follow> host_follow() const override { return follow; }
   std::optional<std::string> stage_key() const override { return std::nullopt; }
+  bool camera_from_processor(std::span<const NamedCamera>) const override { return false; }
   std::expected<void, std::string> draw_gpu(GpuCompositor&, const vcam_core::DecodedFrame*,
-                                            const look::KeyParams&,
+                                            std::span<const NamedCamera>,
                                             std::optional<look::Window> camera_window) override {
     window = camera_window;
     if (gpu_error) return std::unexpected(*gpu_error);

@@ -2,6 +2,7 @@
 // What start-up needs of the stage rules: the rule fields it reads, the live
 // state with its cue sink, the hands switch and the hands hook. The rule
 // engine itself is later work.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -26,6 +27,10 @@ struct Rule {
 // An event matched against the stage rules.
 struct Event {
   std::string kind;
+  std::uint64_t gift_id = 0;  // "gift"
+  std::uint64_t coins = 0;    // "gift"
+  std::uint32_t count = 0;    // "like"
+  std::string text;           // "chat"
 };
 
 // Where the rules send show-link cues; the show link implements it.

@@ -7,10 +7,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "player/cmd.hpp"
 #include "player/loop/clip_stage.hpp"
 #include "player/loop/neighbours.hpp"
+#include "player/loop/scene_cams.hpp"
 #include "player/setup/camera_setup.hpp"
 #include "vcam_core/frame.hpp"
 #include "vcam_core/sink.hpp"
@@ -53,6 +55,10 @@ class LoopComposer {
   virtual bool scene_shown() const = 0;
   // Shows that scene; nullptr drops the scene show.
   virtual void show_scene(const SceneRef& scene) = 0;
+  // The camera sources the shown scene names; none without a scene.
+  virtual std::vector<std::string> scene_camera_sources() const { return {}; }
+  // Those sources with the capture slots that serve them, for the frames to come.
+  virtual void set_scene_cameras(std::vector<SceneCamera> cameras) { (void)cameras; }
 
   // True when the latest frame was drawn on the GPU.
   virtual bool gpu_frame_drawn() const = 0;

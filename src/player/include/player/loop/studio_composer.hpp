@@ -4,6 +4,7 @@
 
 #include "player/compose/composer.hpp"
 #include "player/loop/composer.hpp"
+#include "player/scene/show.hpp"
 
 namespace player {
 
@@ -20,6 +21,8 @@ class StudioComposer final : public LoopComposer {
   void drop_transition() override;
   bool scene_shown() const override;
   void show_scene(const SceneRef& scene) override;
+  std::vector<std::string> scene_camera_sources() const override;
+  void set_scene_cameras(std::vector<SceneCamera> cameras) override { scene_cameras_ = std::move(cameras); }
   bool gpu_frame_drawn() const override;
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) override;
   std::expected<void, std::string> prepare_bytes(bool surface_case, vcam_core::PixelFormat format) override;
@@ -38,7 +41,8 @@ class StudioComposer final : public LoopComposer {
   compose::LoopFlags flags_;
   std::vector<std::uint8_t> read_back_bgra_;  // BGRA made from a GPU frame's NV12 read-back
   bool bgra_from_read_back_ = false;
-  bool scene_shown_ = false;
+  scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one
+  std::vector<SceneCamera> scene_cameras_;
 };
 
 }  // namespace player

@@ -95,6 +95,13 @@ class Worker {
   void shoot(const ShotReply& reply);
   void refresh(clock::Instant now);
   void refresh_scene();
+  // What the scene cameras were last listed for.
+  struct SceneCamsStamp {
+    std::uint64_t generation, pool_generation, cut, scene_changes;
+    std::optional<std::string> scene;
+    bool operator==(const SceneCamsStamp&) const = default;
+  };
+  void refresh_scene_cameras(const SceneCamsStamp& stamp);
   Composed compose(Tick& t);
   // Composes on the scene grid, with the clip frames due by the grid's time
   // when `with_clip`; nothing when the grid is not due yet.
@@ -133,6 +140,7 @@ class Worker {
   std::optional<std::string> scene_key_;
   std::optional<std::string> shown_scene_key_;  // the scene the composer holds
   std::optional<std::string> director_camera_;
+  std::optional<SceneCamsStamp> scene_cams_seen_;
 };
 
 }  // namespace player

@@ -103,6 +103,9 @@ class Composer {
 
   void set_scene(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
   SceneShow* scene() { return scene_.get(); }
+  // The cameras the scene names, for the next frame; their frames stay
+  // locked by the caller until that frame is made.
+  void set_named_cameras(std::vector<NamedCamera> cameras) { named_cameras_ = std::move(cameras); }
   const std::shared_ptr<OverlaySlot>& overlay() const { return options_.overlay; }
 
   const std::vector<std::uint8_t>& nv12() const { return nv12_; }
@@ -161,6 +164,7 @@ class Composer {
   std::optional<std::uint64_t> overlay_rows_seq_;
 
   std::unique_ptr<SceneShow> scene_;
+  std::vector<NamedCamera> named_cameras_;
 
   std::unique_ptr<ScreenFeed> screen_feed_;
   std::optional<std::uint8_t> screen_display_;  // the display the feed captures

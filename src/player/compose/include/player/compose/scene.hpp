@@ -28,6 +28,14 @@ struct CpuScene {
   frame::CameraLayer* layer = nullptr;  // the camera layer to compose the camera with
 };
 
+// A camera a scene item names, with its newest frame (none: the camera has
+// no frame or no capture serves it) and how many frames it has had.
+struct NamedCamera {
+  std::string source;
+  const vcam_core::DecodedFrame* frame = nullptr;
+  std::uint64_t version = 0;
+};
+
 class SceneShow {
  public:
   virtual ~SceneShow() = default;
@@ -38,10 +46,16 @@ class SceneShow {
   virtual std::optional<setup::follow::Follow> host_follow() const { return std::nullopt; }
   // The stage picture the scene shows behind its camera, if any.
   virtual std::optional<std::string> stage_key() const = 0;
+  // Whether a camera item other than the host shows the live camera's frame
+  // on the GPU path, which then needs that frame's pixels.
+  virtual bool camera_from_processor(std::span<const NamedCamera> cameras) const = 0;
 
+  // `camera` is the live camera's frame (none for a picture held only on
+  // the GPU); `follow_crop` the window auto-follow frames it with, if any.
+  // Frames are borrowed for the call; their owners keep them locked.
   virtual std::expected<void, std::string> draw_gpu(GpuCompositor& gpu, const vcam_core::DecodedFrame* camera,
-                                                    const look::KeyParams& camera_key,
-                                                    std::optional<look::Window> window) = 0;
+                                                    std::span<const NamedCamera> cameras,
+                                                    std::optional<look::Window> follow_crop) = 0;
   // The canvases stay valid until the next draw.
   virtual CpuScene draw_cpu(const vcam_core::DecodedFrame* camera) = 0;
 };
