@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "fakes.hpp"
+#include "scene_fakes.hpp"
 
 namespace player::scene::testing {
 namespace {

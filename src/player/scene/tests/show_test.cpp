@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "fakes.hpp"
+#include "scene_fakes.hpp"
 #include "testing/log_lines.hpp"
 
 namespace player::scene::testing {
