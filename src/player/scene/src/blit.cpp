@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace player::scene {
 namespace {
@@ -20,33 +21,60 @@ bool rows_fit(const BgraPixels& p) {
 void blit(std::span<std::uint8_t> canvas, std::uint32_t w, std::uint32_t h, const BgraPixels& picture,
           const gpu_compositor::Transform& place, bool alpha) {
   if (!rows_fit(picture) || canvas.size() < std::uint64_t{w} * h * 4) return;
-  const std::int64_t x0 = std::clamp<std::int64_t>(rounded(place.rect[0] * static_cast<float>(w)), -(1 << 30), 1 << 30);
-  const std::int64_t y0 = std::clamp<std::int64_t>(rounded(place.rect[1] * static_cast<float>(h)), -(1 << 30), 1 << 30);
-  const std::int64_t bw = std::clamp<std::int64_t>(rounded(place.rect[2] * static_cast<float>(w)), 1, 1 << 30);
-  const std::int64_t bh = std::clamp<std::int64_t>(rounded(place.rect[3] * static_cast<float>(h)), 1, 1 << 30);
+  constexpr std::int64_t kFar = std::int64_t{1} << 30;
+  const std::int64_t x0 = std::clamp<std::int64_t>(rounded(place.rect[0] * static_cast<float>(w)), -kFar, kFar);
+  const std::int64_t y0 = std::clamp<std::int64_t>(rounded(place.rect[1] * static_cast<float>(h)), -kFar, kFar);
+  const std::int64_t bw = std::clamp<std::int64_t>(rounded(place.rect[2] * static_cast<float>(w)), 1, kFar);
+  const std::int64_t bh = std::clamp<std::int64_t>(rounded(place.rect[3] * static_cast<float>(h)), 1, kFar);
   const std::int64_t top = std::max<std::int64_t>(y0, 0), bottom = std::min<std::int64_t>(y0 + bh, h);
   const std::int64_t left = std::max<std::int64_t>(x0, 0), right = std::min<std::int64_t>(x0 + bw, w);
+  if (top >= bottom || left >= right) return;
   const auto& m = place.m;
+  const auto u_of = [&](std::int64_t x) { return (static_cast<float>(x - x0) + 0.5f) / static_cast<float>(bw) - 0.5f; };
+  const auto v_of = [&](std::int64_t y) { return (static_cast<float>(y - y0) + 0.5f) / static_cast<float>(bh) - 0.5f; };
+  // A source column or row from a picture coordinate; -1 outside the picture.
+  const auto index = [](float s, std::uint32_t n) -> std::int64_t {
+    if (std::abs(s) > 0.5f) return -1;
+    return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((s + 0.5f) * static_cast<float>(n))), 0,
+                                    n - 1);
+  };
+  const auto put = [&](std::uint8_t* d, const std::uint8_t* s) {
+    if (!alpha) {
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+      return;
+    }
+    const unsigned a = s[3], rest = 255 - a;
+    if (a == 0) return;  // the blend leaves the canvas as it is
+    if (a == 255) {
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+      return;
+    }
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * a + d[c] * rest) / 255);
+    d[3] = static_cast<std::uint8_t>((255 * a + d[3] * rest) / 255);
+  };
+
+  if (m[1] == 0 && m[2] == 0) {
+    // Not turned (or mirrored only): the source column depends on x alone, the row on y alone.
+    std::vector<std::int64_t> columns(static_cast<std::size_t>(right - left));
+    for (std::int64_t x = left; x < right; ++x) columns[static_cast<std::size_t>(x - left)] = index(m[0] * u_of(x), picture.w);
+    for (std::int64_t y = top; y < bottom; ++y) {
+      const std::int64_t sy = index(m[3] * v_of(y), picture.h);
+      if (sy < 0) continue;
+      const std::uint8_t* src = picture.bytes.data() + static_cast<std::size_t>(sy) * picture.stride;
+      std::uint8_t* row = canvas.data() + static_cast<std::size_t>(y) * w * 4;
+      for (std::int64_t x = left; x < right; ++x)
+        if (const std::int64_t sx = columns[static_cast<std::size_t>(x - left)]; sx >= 0) put(row + x * 4, src + sx * 4);
+    }
+    return;
+  }
   for (std::int64_t y = top; y < bottom; ++y) {
-    const float v = (static_cast<float>(y - y0) + 0.5f) / static_cast<float>(bh) - 0.5f;
+    const float v = v_of(y);
     std::uint8_t* row = canvas.data() + static_cast<std::size_t>(y) * w * 4;
     for (std::int64_t x = left; x < right; ++x) {
-      const float u = (static_cast<float>(x - x0) + 0.5f) / static_cast<float>(bw) - 0.5f;
-      const float su = m[0] * u + m[1] * v, sv = m[2] * u + m[3] * v;
-      if (std::abs(su) > 0.5f || std::abs(sv) > 0.5f) continue;
-      const auto sx = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((su + 0.5f) * picture.w)), 0,
-                                               picture.w - 1);
-      const auto sy = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((sv + 0.5f) * picture.h)), 0,
-                                               picture.h - 1);
-      const std::uint8_t* s = picture.bytes.data() + static_cast<std::size_t>(sy) * picture.stride + sx * 4;
-      std::uint8_t* d = row + x * 4;
-      if (!alpha) {
-        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
-        continue;
-      }
-      const unsigned a = s[3], rest = 255 - a;
-      for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * a + d[c] * rest) / 255);
-      d[3] = static_cast<std::uint8_t>((255 * a + d[3] * rest) / 255);
+      const float u = u_of(x);
+      const std::int64_t sx = index(m[0] * u + m[1] * v, picture.w), sy = index(m[2] * u + m[3] * v, picture.h);
+      if (sx < 0 || sy < 0) continue;
+      put(row + x * 4, picture.bytes.data() + static_cast<std::size_t>(sy) * picture.stride + sx * 4);
     }
   }
 }

@@ -1,6 +1,7 @@
 // The processor paths: the compose loop's two canvases (behind and in front
 // of the cut-out host) and the editor's single canvas.
 #include <algorithm>
+#include <cstring>
 
 #include "parts.hpp"
 #include "player/scene/blit.hpp"
@@ -17,10 +18,12 @@ BgraPixels pixels_of(const vcam_core::DecodedFrame& frame) {
 
 void fill_opaque_black(std::vector<std::uint8_t>& canvas, PixelSize size) {
   canvas.resize(std::size_t{size.w} * size.h * 4);
-  for (std::size_t i = 0; i < canvas.size(); i += 4) {
-    canvas[i] = canvas[i + 1] = canvas[i + 2] = 0;
-    canvas[i + 3] = 255;
-  }
+  if (canvas.empty()) return;
+  constexpr std::uint8_t kBlack[4] = {0, 0, 0, 255};
+  std::memcpy(canvas.data(), kBlack, 4);
+  // Doubling copies: the pattern fills the canvas in a few dozen large copies.
+  for (std::size_t filled = 4; filled < canvas.size(); filled *= 2)
+    std::memcpy(canvas.data() + filled, canvas.data(), std::min(filled, canvas.size() - filled));
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The processor drawing of a full scene (a full-frame picture, two GIFs,
+// three widgets and a camera) on the 1080 x 1920 output, beside the
+// processor composition of one frame as the compose benchmark makes it.
+// Target: the scene drawing is no slower than that composition (the
+// "to_processor_frame" counter at most 1).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "compose_inputs.hpp"
+#include "json/parse.hpp"
+#include "player/scene/show.hpp"
+
+namespace {
+
+// A picture input: a steady picture, or for a GIF a new frame on every call.
+class BenchInput : public scene_src::SceneInput {
+ public:
+  BenchInput(std::uint32_t w, std::uint32_t h, bool animated) : w_(w), h_(h), animated_(animated) {
+    pixels_.resize(std::size_t{w} * h * 4);
+    // Opaque, as photographs are; a GIF's corners are see-through.
+    for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
+    if (animated) std::fill_n(pixels_.begin(), std::size_t{w} * 4 * (h / 8), 0);
+  }
+  std::optional<scene_src::PicView> latest(scene_src::Instant) override {
+    if (animated_) ++seq_;
+    return scene_src::PicView{pixels_, seq_, w_, h_, w_ * 4};
+  }
+  std::pair<std::uint32_t, std::uint32_t> size() const override { return {w_, h_}; }
+
+ private:
+  std::vector<std::uint8_t> pixels_;
+  std::uint32_t w_, h_;
+  bool animated_;
+  std::uint64_t seq_ = 1;
+};
+
+scenes::Item item(std::string id, std::string kind, std::array<double, 4> box, std::string_view props) {
+  scenes::Item i;
+  i.id = std::move(id);
+  i.kind = std::move(kind);
+  i.x = box[0], i.y = box[1], i.w = box[2], i.h = box[3];
+  i.props = *json::parse(props)->if_object();
+  return i;
+}
+
+std::unique_ptr<player::scene::SceneShow> bench_show() {
+  scenes::Scene scene;
+  scene.items = {
+      item("bg", "image", {0, 0, 1, 1}, R"({"path":"full"})"),
+      item("g1", "gif", {0.05, 0.05, 0.4, 0.2}, R"({"path":"gif"})"),
+      item("g2", "gif", {0.55, 0.05, 0.4, 0.2}, R"({"path":"gif"})"),
+      item("cam", "camera", {0.1, 0.3, 0.8, 0.45}, R"({"source":"desk"})"),
+      item("goal", "goal", {0.05, 0.8, 0.9, 0.05}, R"({"target":100})"),
+      item("chat", "chat", {0.05, 0.6, 0.5, 0.15}, "{}"),
+      item("text", "text", {0.05, 0.9, 0.9, 0.05}, R"({"text":"Tonight at eight"})"),
+  };
+  player::scene::ShowOptions options;
+  options.open = [](std::string_view kind, const json::Value& props)
+      -> std::expected<std::unique_ptr<scene_src::SceneInput>, std::string> {
+    if (*props.if_object()->find("path")->if_string() == "full") return std::make_unique<BenchInput>(1080, 1920, false);
+    (void)kind;
+    return std::make_unique<BenchInput>(480, 270, true);
+  };
+  return player::scene::SceneShow::make(scene, nullptr, nullptr, std::move(options));
+}
+
+// Milliseconds of one processor frame, as BM_ProcessorFrame measures it.
+double processor_frame_ms() {
+  player::compose::Composer composer;
+  compose_bench::set_up(composer);
+  const auto camera = compose_bench::camera_frame();
+  const auto clip = compose_bench::clip_frame();
+  composer.new_clip(true);
+  constexpr int kRuns = 20;
+  (void)composer.compose(&camera, &clip, 200, true, false);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRuns; ++i) benchmark::DoNotOptimize(composer.compose(&camera, &clip, 200, true, false));
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
+}
+
+void BM_SceneDrawCpu(benchmark::State& state) {
+  auto show = bench_show();
+  const auto camera = compose_bench::camera_frame();
+  (void)show->draw_cpu(&camera);  // widgets drawn once, as on a steady stream
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) benchmark::DoNotOptimize(show->draw_cpu(&camera));
+  const double scene_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                          static_cast<double>(state.iterations());
+  state.counters["to_processor_frame"] = scene_ms / processor_frame_ms();
+}
+BENCHMARK(BM_SceneDrawCpu)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessorFrame(benchmark::State& state) {
+  player::compose::Composer composer;
+  compose_bench::set_up(composer);
+  const auto camera = compose_bench::camera_frame();
+  const auto clip = compose_bench::clip_frame();
+  composer.new_clip(true);
+  for (auto _ : state) benchmark::DoNotOptimize(composer.compose(&camera, &clip, 200, true, false));
+}
+BENCHMARK(BM_ProcessorFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
