@@ -67,41 +67,42 @@ std::unique_ptr<player::scene::SceneShow> bench_show() {
   return player::scene::SceneShow::make(scene, nullptr, nullptr, std::move(options));
 }
 
-// Milliseconds of one processor frame, as BM_ProcessorFrame measures it.
-double processor_frame_ms() {
-  player::compose::Composer composer;
-  compose_bench::set_up(composer);
-  const auto camera = compose_bench::camera_frame();
-  const auto clip = compose_bench::clip_frame();
-  composer.new_clip(true);
-  constexpr int kRuns = 20;
-  (void)composer.compose(&camera, &clip, 200, true, false);
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRuns; ++i) benchmark::DoNotOptimize(composer.compose(&camera, &clip, 200, true, false));
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
+using Clock = std::chrono::steady_clock;
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// Each iteration draws the scene and composes one processor frame, one after
+// the other, so that both see the same load on the machine. The reported time
+// is the scene drawing's; "processor_frame_ms" the composition's and
+// "to_processor_frame" their ratio.
 void BM_SceneDrawCpu(benchmark::State& state) {
   auto show = bench_show();
   const auto camera = compose_bench::camera_frame();
-  (void)show->draw_cpu(&camera);  // widgets drawn once, as on a steady stream
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(show->draw_cpu(&camera));
-  const double scene_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                          static_cast<double>(state.iterations());
-  state.counters["to_processor_frame"] = scene_ms / processor_frame_ms();
-}
-BENCHMARK(BM_SceneDrawCpu)->Unit(benchmark::kMillisecond);
-
-void BM_ProcessorFrame(benchmark::State& state) {
+  const auto clip = compose_bench::clip_frame();
   player::compose::Composer composer;
   compose_bench::set_up(composer);
-  const auto camera = compose_bench::camera_frame();
-  const auto clip = compose_bench::clip_frame();
   composer.new_clip(true);
-  for (auto _ : state) benchmark::DoNotOptimize(composer.compose(&camera, &clip, 200, true, false));
+  // Widgets drawn and the clip's key decided once, as on a steady stream.
+  (void)show->draw_cpu(&camera);
+  (void)composer.compose(&camera, &clip, 200, true, false);
+  double scene_ms = 0, frame_ms = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(show->draw_cpu(&camera));
+    const auto drawn = Clock::now();
+    benchmark::DoNotOptimize(composer.compose(&camera, &clip, 200, true, false));
+    const auto composed = Clock::now();
+    scene_ms += ms_between(start, drawn);
+    frame_ms += ms_between(drawn, composed);
+    state.SetIterationTime(ms_between(start, drawn) / 1000.0);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["processor_frame_ms"] = frame_ms / n;
+  state.counters["to_processor_frame"] = scene_ms / frame_ms;
 }
-BENCHMARK(BM_ProcessorFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneDrawCpu)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -54,16 +54,32 @@ void blit(std::span<std::uint8_t> canvas, std::uint32_t w, std::uint32_t h, cons
   };
 
   if (m[1] == 0 && m[2] == 0) {
-    // Not turned (or mirrored only): the source column depends on x alone, the row on y alone.
-    std::vector<std::int64_t> columns(static_cast<std::size_t>(right - left));
-    for (std::int64_t x = left; x < right; ++x) columns[static_cast<std::size_t>(x - left)] = index(m[0] * u_of(x), picture.w);
-    for (std::int64_t y = top; y < bottom; ++y) {
+    // Not turned (or mirrored only): the source column depends on x alone and
+    // the row on y alone, and the columns inside the picture are one run.
+    std::vector<std::uint32_t> offsets;  // source byte offset of each column of the run
+    std::int64_t run_left = right;
+    for (std::int64_t x = left; x < right; ++x)
+      if (const std::int64_t sx = index(m[0] * u_of(x), picture.w); sx >= 0) {
+        if (offsets.empty()) run_left = x;
+        offsets.push_back(static_cast<std::uint32_t>(sx * 4));
+      }
+    for (std::int64_t y = top; y < bottom && !offsets.empty(); ++y) {
       const std::int64_t sy = index(m[3] * v_of(y), picture.h);
       if (sy < 0) continue;
       const std::uint8_t* src = picture.bytes.data() + static_cast<std::size_t>(sy) * picture.stride;
-      std::uint8_t* row = canvas.data() + static_cast<std::size_t>(y) * w * 4;
-      for (std::int64_t x = left; x < right; ++x)
-        if (const std::int64_t sx = columns[static_cast<std::size_t>(x - left)]; sx >= 0) put(row + x * 4, src + sx * 4);
+      std::uint8_t* d = canvas.data() + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(run_left)) * 4;
+      if (!alpha) {
+        for (const std::uint32_t offset : offsets) {
+          const std::uint8_t* s = src + offset;
+          d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+          d += 4;
+        }
+      } else {
+        for (const std::uint32_t offset : offsets) {
+          put(d, src + offset);
+          d += 4;
+        }
+      }
     }
     return;
   }
