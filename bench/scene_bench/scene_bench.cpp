@@ -9,8 +9,8 @@
 #include <chrono>
 
 #include "compose_inputs.hpp"
-#include "json/parse.hpp"
 #include "player/scene/show.hpp"
+#include "scene_fakes.hpp"
 
 namespace {
 
@@ -37,18 +37,9 @@ class BenchInput : public scene_src::SceneInput {
   std::uint64_t seq_ = 1;
 };
 
-scenes::Item item(std::string id, std::string kind, std::array<double, 4> box, std::string_view props) {
-  scenes::Item i;
-  i.id = std::move(id);
-  i.kind = std::move(kind);
-  i.x = box[0], i.y = box[1], i.w = box[2], i.h = box[3];
-  i.props = *json::parse(props)->if_object();
-  return i;
-}
-
 std::unique_ptr<player::scene::SceneShow> bench_show() {
-  scenes::Scene scene;
-  scene.items = {
+  using player::scene::testing::item;
+  const scenes::Scene scene = player::scene::testing::scene_of({
       item("bg", "image", {0, 0, 1, 1}, R"({"path":"full"})"),
       item("g1", "gif", {0.05, 0.05, 0.4, 0.2}, R"({"path":"gif"})"),
       item("g2", "gif", {0.55, 0.05, 0.4, 0.2}, R"({"path":"gif"})"),
@@ -56,7 +47,7 @@ std::unique_ptr<player::scene::SceneShow> bench_show() {
       item("goal", "goal", {0.05, 0.8, 0.9, 0.05}, R"({"target":100})"),
       item("chat", "chat", {0.05, 0.6, 0.5, 0.15}, "{}"),
       item("text", "text", {0.05, 0.9, 0.9, 0.05}, R"({"text":"Tonight at eight"})"),
-  };
+  });
   player::scene::ShowOptions options;
   options.open = [](std::string_view kind, const json::Value& props)
       -> std::expected<std::unique_ptr<scene_src::SceneInput>, std::string> {

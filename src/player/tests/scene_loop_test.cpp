@@ -11,8 +11,8 @@
 
 #include "fakes.hpp"
 #include "gif_bytes.hpp"
+#include "scene_fakes.hpp"
 #include "gpu/testing.hpp"
-#include "json/parse.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "player/loop/studio_composer.hpp"
 #include "player/loop/worker.hpp"
@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
+using scene::testing::item;
 
 constexpr std::uint32_t kW = 1080;
 
@@ -54,15 +55,6 @@ std::filesystem::path green_gif(const std::filesystem::path& dir) {
                             .data = gif::lzw_plain(gif::Bytes(65 * 33, 0), 2)});
   write_bytes(dir / "green.gif", file.bytes());
   return dir / "green.gif";
-}
-
-scenes::Item item(std::string id, std::string kind, std::array<double, 4> box, const std::string& props) {
-  scenes::Item i;
-  i.id = std::move(id);
-  i.kind = std::move(kind);
-  i.x = box[0], i.y = box[1], i.w = box[2], i.h = box[3];
-  i.props = *json::parse(props)->if_object();
-  return i;
 }
 
 using Pixel = std::array<int, 3>;  // B, G, R
