@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/files.hpp"
 #include "base/log.hpp"
 #include "base/numeric.hpp"
 #include "json/read.hpp"
-#include "player/pictures/decode.hpp"
 #include "widget_layout.hpp"
 
 namespace player::scene {
