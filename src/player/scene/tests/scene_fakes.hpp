@@ -111,6 +111,19 @@ struct RecordingGpu : compose::GpuCompositor {
   void set_frame_settings(const compose::GpuFrameSettings&) override {}
   std::expected<void, std::string> set_backdrop(std::optional<compose::BgraView>) override { return {}; }
   void set_overlay(std::span<const std::uint8_t>) override {}
+  // The camera effects play no part in a scene's drawing.
+  void set_mask(const std::optional<compose::PersonMask>&) override {}
+  void set_lut(const std::optional<compose::Lut>&) override {}
+  void set_grade(const compose::Grade&) override {}
+  std::expected<void, std::string> set_sprite(const std::optional<compose::BgraView>&) override { return {}; }
+  void place_sprite(const std::optional<gpu_compositor::Transform>&, float) override {}
+  void set_lines(std::span<const compose::Line>) override {}
+  std::expected<void, std::string> fx_clip(std::size_t, const std::optional<compose::FxClipFrame>&) override {
+    return {};
+  }
+  void place_fx(std::size_t, const std::optional<gpu_compositor::Transform>&, float) override {}
+  std::expected<void, std::string> set_fill(const compose::Fill&) override { return {}; }
+  std::optional<compose::FxWriter> fx_target(std::size_t) override { return std::nullopt; }
   void scene_end(std::size_t count) override { record("end", count); }
   std::expected<void, std::string> scene_layer_keyed(std::size_t index, const compose::GpuScenePicture& picture,
                                                      bool alpha, const std::optional<look::KeyParams>& key,
