@@ -132,9 +132,9 @@ TEST(DisplayListJson, KeysAscendingAndScaleWithAFraction) {
 }
 
 TEST(MatchOutputs, SystemOrderNamesAndPrimaryWithTheLibraryHandleOfTheSameRectangle) {
-  const std::vector<displays::Output> outputs{{"DP-2", 1920, 0, 2560, 1440, false},
-                                              {"HDMI-1", 0, 0, 1920, 1080, true},
-                                              {"", 0, 1080, 1024, 768, false}};
+  const std::vector<displays::Output> outputs{{"DP-2", 1920, 0, 2560, 1440, false, {}},
+                                              {"HDMI-1", 0, 0, 1920, 1080, true, {}},
+                                              {"", 0, 1080, 1024, 768, false, {}}};
   // The library lists them in another order and does not know the third.
   const std::vector<LibraryDisplay> library{{0, {0, 0}, {1920, 1080}}, {1, {1920, 0}, {2560, 1440}}};
   const auto list = make_display_list(match_outputs(outputs, library));

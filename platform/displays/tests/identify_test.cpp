@@ -7,7 +7,7 @@ namespace {
 
 TEST(Identify, NamesRepeatsAndUnnamedOutputsInListOrder) {
   const std::vector<Output> outputs{
-      {"A", 0, 0, 1920, 1080, false}, {"A", 1920, 0, 1920, 1080, true}, {"", -1280, 0, 1280, 1024, false}};
+      {"A", 0, 0, 1920, 1080, false, {}}, {"A", 1920, 0, 1920, 1080, true, {}}, {"", -1280, 0, 1280, 1024, false, {}}};
   const auto named = identify(outputs);
   ASSERT_EQ(named.size(), 3u);
   EXPECT_EQ(named[0].id, "A");

@@ -1,6 +1,7 @@
 #include "windows/windows.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 
 #include <fmt/format.h>
@@ -8,42 +9,37 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "crashlog/crashlog.hpp"
-#include "json/parse.hpp"
 #include "json/write.hpp"
 #include "pipelines/pipelines.hpp"
 #include "rim/rim.hpp"
 #include "stage/stage.hpp"
+#include "windows/display_list.hpp"
+#include "windows/placement.hpp"
 
 namespace windows {
+namespace {
 
-bool is_section(std::string_view name) { return std::ranges::find(kSections, name) != kSections.end(); }
+const char* const kNotStarted = "the window layout is not loaded yet";
 
-Layout Layout::parse(std::string_view text) {
-  Layout layout;
-  const auto value = json::parse(text);
-  const json::Object* record = value ? value->if_object() : nullptr;
-  if (!record) return layout;
-  if (const json::Value* windows = record->find("windows"); windows && windows->if_object())
-    layout.windows = *windows->if_object();
-  if (const json::Value* popped = record->find("popped"); popped && popped->if_array())
-    for (const json::Value& item : *popped->if_array()) {
-      const std::string* section = item.if_string();
-      if (!section || !is_section(*section)) continue;
-      if (layout.popped.empty() || layout.popped.back() != *section) layout.popped.push_back(*section);
-    }
-  if (const json::Value* monitor = record->find("monitor"); monitor && monitor->if_bool())
-    layout.monitor = *monitor->if_bool();
-  return layout;
+// Reads the layout file: a missing file gives the empty layout quietly; an
+// unreadable one is moved aside first, so the next write does not lose it.
+Layout load(const std::filesystem::path& path) {
+  const auto text = base::read_file(path);
+  if (!text) return {};
+  if (auto layout = Layout::parse(*text)) return std::move(*layout);
+  const auto aside = base::move_aside(path);
+  base::log_error(fmt::format("window layout unreadable, starting empty{}",
+                              aside ? fmt::format(" (kept as {})", aside->string()) : std::string()));
+  return {};
 }
 
-std::string Layout::to_text() const {
-  json::Array popped_list(popped.begin(), popped.end());
-  json::Object record;
-  record.set("windows", windows);
-  record.set("popped", std::move(popped_list));
-  record.set("monitor", monitor);
-  return json::to_text(record, json::Style::Pretty);
+void show_and_focus(const shell::Window& window) {
+  (void)window.unminimize();
+  (void)window.show();
+  (void)window.focus();
 }
+
+}  // namespace
 
 void Inner::write() const {
   if (!path) return;
@@ -51,36 +47,124 @@ void Inner::write() const {
     base::log_error("window layout not saved: " + written.error());
 }
 
+bool Windows::wait_save_delay(std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  wake.wait_for(lock, stop, kSaveDelay, [] { return false; });
+  return !stop.stop_requested();
+}
+
+void schedule_save(Windows& state) {
+  {
+    std::lock_guard lock(state.mutex);
+    if (state.inner.save_pending) return;
+    state.inner.save_pending = true;
+  }
+  // The previous save has cleared its mark, so joining it waits at most for
+  // its write.
+  state.saver = std::jthread([&state](std::stop_token stop) {
+    const bool waited = state.delay(stop);
+    std::lock_guard lock(state.mutex);
+    state.inner.save_pending = false;
+    if (waited) state.inner.write();
+  });
+}
+
 void start(shell::App& app) {
   auto state = std::make_shared<Windows>();
   if (auto dir = app.app_data_dir()) {
     state->inner.path = *dir / "windows.json";
     base::remove_stale_temporaries(*state->inner.path);  // left by saves that were killed
-    if (auto text = base::read_file(*state->inner.path)) state->inner.layout = Layout::parse(*text);
+    state->inner.layout = load(*state->inner.path);
   }
+  const std::vector<std::string> popped = state->inner.layout.popped;
   const bool monitor = state->inner.layout.monitor;
   app.manage(std::move(state));
+
+  if (auto main = app.window("main")) restore(app, *main);
+  for (const std::string& section : popped)
+    if (auto opened = open(app, section); !opened)
+      base::log_error(fmt::format("pop-out {} not reopened: {}", section, opened.error()));
+
   // The saved display counts as missing when no connected display has its
   // name (with no displays at all, too); an unset one never does.
   if (monitor) {
     const auto stage = app.try_state<stage::Stage>();
     const auto display = stage ? stage->snapshot().display : std::nullopt;
-    const auto monitors = app.monitors();
+    const auto shown = display_list(app);
     const bool missing =
-        display && std::ranges::none_of(monitors, [&](const shell::Monitor& m) { return m.name == *display; });
+        display && std::ranges::none_of(shown, [&](const Display& d) { return d.name == *display; });
     stage::restore_output(app, missing);
   }
+}
+
+std::expected<void, std::string> open(shell::App& app, std::string_view name) {
+  const Section* section = find_section(name);
+  if (!section) return std::unexpected(std::string("unknown section"));
+  const auto state = app.try_state<Windows>();
+  if (!state) return std::unexpected(std::string(kNotStarted));
+  const std::string label = popout_label(name);
+  if (auto existing = app.window(label)) {
+    show_and_focus(*existing);
+    return {};
+  }
+  auto window = app.create_window({.label = label,
+                                   .page = "index.html",
+                                   .title = fmt::format("{} - {}", section->title, app.config().product_name),
+                                   .width = section->width,
+                                   .height = section->height,
+                                   .min_width = section->min_width,
+                                   .min_height = section->min_height,
+                                   .visible = false});
+  if (!window) return std::unexpected(window.error());
+  restore(app, *window);
+  (void)window->show();
+  std::lock_guard lock(state->mutex);
+  if (std::ranges::find(state->inner.layout.popped, name) == state->inner.layout.popped.end())
+    state->inner.layout.popped.emplace_back(name);
+  state->inner.write();
+  return {};
+}
+
+void restore(shell::App& app, const shell::Window& window) {
+  const auto state = app.try_state<Windows>();
+  if (!state) return;
+  std::optional<Geometry> saved;
+  {
+    std::lock_guard lock(state->mutex);
+    if (auto found = state->inner.layout.windows.find(window.label()); found != state->inner.layout.windows.end())
+      saved = found->second;
+  }
+  if (!saved || !usable(*saved, app.monitors())) return;
+  (void)window.resize({static_cast<int>(saved->width), static_cast<int>(saved->height)});
+  (void)window.move({saved->x, saved->y});
+  if (saved->maximized) (void)window.maximize();
+}
+
+void track(const shell::Window& window, Windows& state) {
+  const WindowReading reading = read_window(window);
+  std::lock_guard lock(state.mutex);
+  auto& windows = state.inner.layout.windows;
+  const auto found = windows.find(window.label());
+  const auto earlier = found == windows.end() ? std::nullopt : std::optional(found->second);
+  if (auto geometry = tracked(reading, earlier)) windows.insert_or_assign(window.label(), *geometry);
 }
 
 void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& event) {
   const std::string& label = window.label();
   const bool main = label == "main";
-  const bool popout = label.starts_with("pop-") && is_section(std::string_view(label).substr(4));
-  if (!main && !popout) return;
+  const auto section = popout_section(label);
+  if (!main && !section) return;
   const auto state = app.try_state<Windows>();
   if (!state) return;
 
-  if (std::holds_alternative<shell::window_event::CloseRequested>(event)) {
+  if (std::holds_alternative<shell::window_event::Moved>(event) ||
+      std::holds_alternative<shell::window_event::Resized>(event)) {
+    track(window, *state);
+    schedule_save(*state);
+  } else if (std::holds_alternative<shell::window_event::CloseRequested>(event)) {
+    track(window, *state);
     {
       std::lock_guard lock(state->mutex);
       if (main) state->inner.quitting = true;
@@ -100,15 +184,14 @@ void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& 
       close_popouts(app);
       return;
     }
-    const std::string section = label.substr(4);
     {
       std::lock_guard lock(state->mutex);
       if (state->inner.quitting) return;
-      std::erase(state->inner.layout.popped, section);
+      std::erase(state->inner.layout.popped, *section);
       state->inner.write();
     }
     std::string payload;
-    json::append_quoted(payload, section);
+    json::append_quoted(payload, *section);
     app.emit_to("main", "popout://closed", payload);
   }
 }
@@ -122,11 +205,34 @@ void monitor_wanted(shell::App& app, bool on) {
   state->inner.write();
 }
 
+std::expected<std::vector<std::string>, std::string> popout_list(shell::App& app) {
+  const auto state = app.try_state<Windows>();
+  if (!state) return std::unexpected(std::string(kNotStarted));
+  std::lock_guard lock(state->mutex);
+  return state->inner.layout.popped;
+}
+
+std::expected<void, std::string> open_cameras_window(shell::App& app) {
+  if (auto existing = app.window("cameras")) {
+    show_and_focus(*existing);
+    return {};
+  }
+  auto made = app.create_window({.label = "cameras",
+                                 .page = "cameras.html",
+                                 .title = fmt::format("Cameras - {}", app.config().product_name),
+                                 .width = 720,
+                                 .height = 480,
+                                 .min_width = 160,
+                                 .min_height = 160});
+  if (!made) return std::unexpected(made.error());
+  return {};
+}
+
 void close_popouts(shell::App& app) {
   if (const auto rim = app.try_state<rim::Rim>()) rim->stop.store(true);
   if (auto cameras = app.window("cameras")) (void)cameras->close();
-  for (const std::string_view section : kSections)
-    if (auto popout = app.window(fmt::format("pop-{}", section))) (void)popout->close();
+  for (const Section& section : kSections)
+    if (auto popout = app.window(popout_label(section.name))) (void)popout->close();
 }
 
 }  // namespace windows

@@ -3,6 +3,7 @@
 // studio's display list and the stage renderer share: the stage settings
 // store a display id, and the renderer compares it byte for byte.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct Output {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool primary = false;
+  std::vector<std::uint8_t> edid;  // the monitor's EDID block; empty when it gives none
   friend bool operator==(const Output&, const Output&) = default;
 };
 
@@ -32,6 +34,12 @@ struct Display {
 // Names each output with `stage_overlay::display::assign_ids`, in list order:
 // an empty name counts as none.
 std::vector<Display> identify(const std::vector<Output>& outputs);
+
+// The operating system's identifier of each output, in list order: the first
+// 16 bytes of the SHA-256 of its EDID as an upper-case UUID text, none
+// without an EDID. Outputs whose EDIDs are byte-identical (two monitors of
+// one model) also hash their names, so their identifiers differ.
+std::vector<std::optional<std::string>> edid_ids(const std::vector<Output>& outputs);
 
 // `identify(active_outputs())`.
 std::vector<Display> list();
