@@ -375,5 +375,27 @@ TEST_F(TableTest, SetupCommandsFailOnAPlayerWithoutCameraSetUp) {
     EXPECT_EQ(answer(name, "{}"), "failure " + quoted("camera set-up is not running")) << name;
 }
 
+// The window commands on a headless application: nothing can be opened, but
+// every answer is a failure text or a value, before and after the layout loads.
+TEST_F(TableTest, WindowCommandsAnswerWithoutWindows) {
+  shell::Config config;
+  config.identifier = "zz-router-window-test";
+  auto app = shell::Builder().build_headless(config);
+  ASSERT_TRUE(app) << app.error();
+  host.app = app->get();
+  const std::string not_loaded = "failure " + quoted("the window layout is not loaded yet");
+  EXPECT_EQ(answer("popout_list", "{}"), not_loaded);
+  EXPECT_EQ(answer("popout_open", R"({"section":"library"})"), not_loaded);
+  EXPECT_EQ(answer("popout_open", R"({"section":"Library"})"), "failure " + quoted("unknown section"));
+  const auto shown = json::parse(answer("displays", "{}"));
+  ASSERT_TRUE(shown && shown->if_array());
+  for (const json::Value& display : *shown->if_array()) {
+    const json::Object* record = display.if_object();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->find("name") && record->find("id") && record->find("scale") && record->find("primary"));
+  }
+  EXPECT_EQ(answer("displays", "{}"), json::to_text(*shown)) << "the list is stable";
+}
+
 }  // namespace
 }  // namespace router

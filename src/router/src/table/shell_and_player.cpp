@@ -5,9 +5,12 @@
 
 #include "crashlog/crashlog.hpp"
 #include "dsl.hpp"
+#include "json/write_record.hpp"
 #include "player/commands.hpp"
 #include "shell/app.hpp"
 #include "updater/commands.hpp"
+#include "windows/display_list.hpp"
+#include "windows/windows.hpp"
 
 namespace router::table {
 namespace {
@@ -17,6 +20,12 @@ using PlayerPtr = std::shared_ptr<player::Player>;
 // Where the player's clip commands find the application data folder.
 player::DataDir data_dir(shell::App& app) {
   return [&app] { return app.app_data_dir(); };
+}
+
+// A window request's outcome: null, or its error text.
+Result answer_text(std::expected<void, std::string> done) {
+  if (!done) return std::unexpected(Failure(std::move(done.error())));
+  return null_answer();
 }
 
 template <typename T>
@@ -37,10 +46,29 @@ void add_shell_and_player(std::vector<Command>& t) {
         return null_answer();
       },
       arg<Text>("line"), window));
-  t.push_back(task_command("cameras_window_open", nb, app));
-  t.push_back(main_command("displays", nb, app));
-  t.push_back(main_command("popout_list", nb, app));
-  t.push_back(task_command("popout_open", nb, arg<Text>("section"), app));
+  // Building a window waits for the main thread: on the blocking pool.
+  t.push_back(task_command(
+      "cameras_window_open",
+      [](shell::App& a) -> Task {
+        co_return co_await a.runtime().blocking([&] { return answer_text(windows::open_cameras_window(a)); });
+      },
+      app));
+  t.push_back(main_command(
+      "displays", [](shell::App& a) -> Result { return Output{json::to_value(windows::display_list(a))}; }, app));
+  t.push_back(main_command(
+      "popout_list",
+      [](shell::App& a) -> Result {
+        auto popped = windows::popout_list(a);
+        if (!popped) return std::unexpected(Failure(std::move(popped.error())));
+        return Output{json::to_value(*popped)};
+      },
+      app));
+  t.push_back(task_command(
+      "popout_open",
+      [](std::string section, shell::App& a) -> Task {
+        co_return co_await a.runtime().blocking([&] { return answer_text(windows::open(a, section)); });
+      },
+      arg<Text>("section"), app));
   t.push_back(task_command(
       "update_check",
       [](shell::App& a) -> Task {
