@@ -184,12 +184,7 @@ void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& 
       close_popouts(app);
       return;
     }
-    {
-      std::lock_guard lock(state->mutex);
-      if (state->inner.quitting) return;
-      std::erase(state->inner.layout.popped, *section);
-      state->inner.write();
-    }
+    if (!forget_popout(*state, *section)) return;
     std::string payload;
     json::append_quoted(payload, *section);
     app.emit_to("main", "popout://closed", payload);
@@ -197,12 +192,22 @@ void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& 
 }
 
 void monitor_wanted(shell::App& app, bool on) {
-  const auto state = app.try_state<Windows>();
-  if (!state) return;
-  std::lock_guard lock(state->mutex);
-  if (state->inner.quitting || state->inner.layout.monitor == on) return;
-  state->inner.layout.monitor = on;
-  state->inner.write();
+  if (const auto state = app.try_state<Windows>()) record_monitor(*state, on);
+}
+
+void record_monitor(Windows& state, bool on) {
+  std::lock_guard lock(state.mutex);
+  if (state.inner.quitting || state.inner.layout.monitor == on) return;
+  state.inner.layout.monitor = on;
+  state.inner.write();
+}
+
+bool forget_popout(Windows& state, std::string_view section) {
+  std::lock_guard lock(state.mutex);
+  if (state.inner.quitting) return false;
+  std::erase(state.inner.layout.popped, section);
+  state.inner.write();
+  return true;
 }
 
 std::expected<std::vector<std::string>, std::string> popout_list(shell::App& app) {

@@ -76,6 +76,29 @@ TEST_F(HeadlessWindows, PoppedSectionsThatCannotReopenStayListed) {
   EXPECT_EQ(*popout_list(*app), (std::vector<std::string>{"deck", "chat", "deck"}));
 }
 
+TEST(QuittingMark, KeepsPopOutsListedAndTheMonitorFlagAsTheyWere) {
+  const auto path = std::filesystem::path(::testing::TempDir()) / ("windows-quit-" + std::to_string(::getpid()));
+  Windows state;
+  state.inner.path = path;
+  state.inner.layout.popped = {"chat", "deck", "chat"};
+  record_monitor(state, true);
+  EXPECT_TRUE(Layout::parse(*base::read_file(path))->monitor);
+
+  // Closed by hand while the main window is open: gone from the list and the file.
+  EXPECT_TRUE(forget_popout(state, "chat"));
+  EXPECT_EQ(Layout::parse(*base::read_file(path))->popped, (std::vector<std::string>{"deck"}));
+
+  // Closed with the main window: kept, and stopping the stage output does not count.
+  state.inner.quitting = true;
+  EXPECT_FALSE(forget_popout(state, "deck"));
+  record_monitor(state, false);
+  const auto saved = Layout::parse(*base::read_file(path));
+  EXPECT_EQ(saved->popped, (std::vector<std::string>{"deck"}));
+  EXPECT_TRUE(saved->monitor);
+  EXPECT_TRUE(state.inner.layout.monitor);
+  std::filesystem::remove(path);
+}
+
 TEST(DelayedSave, ABurstOfMovesGivesOneWrite) {
   const auto path = std::filesystem::path(::testing::TempDir()) / ("windows-save-" + std::to_string(::getpid()));
   std::filesystem::remove(path);

@@ -71,6 +71,11 @@ void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& 
 
 // Records whether the stage output is on (unless the app is quitting).
 void monitor_wanted(shell::App& app, bool on);
+void record_monitor(Windows& state, bool on);
+
+// A pop-out closed: unless the app is quitting, its section leaves "popped"
+// and the file is written; true when the main window is to hear of it.
+bool forget_popout(Windows& state, std::string_view section);
 
 // The sections popped out; fails before `start`.
 std::expected<std::vector<std::string>, std::string> popout_list(shell::App& app);
