@@ -15,11 +15,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A file path of this test run, with nothing there yet.
+std::filesystem::path fresh_path(const std::string& name) {
+  auto path = std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(path);
+  return path;
+}
+
 class HeadlessWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_home_ = std::filesystem::path(::testing::TempDir()) / ("windows-state-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data_home_);
+    data_home_ = fresh_path("windows-state");
     std::filesystem::create_directories(data_home_);
     ::setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
   }
@@ -77,7 +83,7 @@ TEST_F(HeadlessWindows, PoppedSectionsThatCannotReopenStayListed) {
 }
 
 TEST(QuittingMark, KeepsPopOutsListedAndTheMonitorFlagAsTheyWere) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / ("windows-quit-" + std::to_string(::getpid()));
+  const auto path = fresh_path("windows-quit");
   Windows state;
   state.inner.path = path;
   state.inner.layout.popped = {"chat", "deck", "chat"};
@@ -100,8 +106,7 @@ TEST(QuittingMark, KeepsPopOutsListedAndTheMonitorFlagAsTheyWere) {
 }
 
 TEST(DelayedSave, ABurstOfMovesGivesOneWrite) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / ("windows-save-" + std::to_string(::getpid()));
-  std::filesystem::remove(path);
+  const auto path = fresh_path("windows-save");
   Windows state;
   state.inner.path = path;
   std::latch release(1);
@@ -133,8 +138,7 @@ TEST(DelayedSave, ABurstOfMovesGivesOneWrite) {
 }
 
 TEST(DelayedSave, StoppedBeforeTheDelayEndsWritesNothing) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / ("windows-stop-" + std::to_string(::getpid()));
-  std::filesystem::remove(path);
+  const auto path = fresh_path("windows-stop");
   {
     Windows state;
     state.inner.path = path;
