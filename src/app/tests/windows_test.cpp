@@ -1,12 +1,14 @@
-// A pop-out window as a user meets it in the running studio: opened from the
-// main page, moved, kept through quitting and reopened at its place by the
-// next start.
+// Pop-out windows as a user meets them in the running studio: opened from the
+// main page, moved, kept through quitting, reopened at their place by the next
+// start, and closed by hand.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <string>
 
+#include "close_window.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
 
@@ -27,6 +29,13 @@ return { opened, again, unknown, popped, displays, same: JSON.stringify(displays
 
 constexpr const char* kTitle = "^Live chat - Zarnell Zovuzo$";
 
+// Opens the deck pop-out once the page listens, and answers what the page hears when it is closed.
+constexpr const char* kCloseScript = R"(
+const heard = new Promise((resolve) => zarnell.listen("popout://closed", ({ payload }) => resolve(payload)));
+await zarnell.invoke("popout_open", { section: "deck" });
+return { closed: await heard, popped: await zarnell.invoke("popout_list") };
+)";
+
 // The output of a shell command, with its exit status.
 std::pair<int, std::string> shell_output(const std::string& command) {
   std::string out;
@@ -42,6 +51,13 @@ std::string popout_position() {
   const auto [status, out] = shell_output(std::string("xdotool search --name '") + kTitle +
                                           "' getwindowgeometry 2>/dev/null | sed -n 's/ *Position: \\([-0-9]*,[-0-9]*\\).*/\\1/p'");
   return status == 0 ? out.substr(0, out.find('\n')) : std::string();
+}
+
+// Asks the window with this title to close, as its title bar's close button does.
+bool close_by_hand(const std::string& title) {
+  const auto [status, out] = shell_output("xdotool search --name '" + title + "'");
+  if (status != 0 || out.empty()) return false;
+  return app_test::ask_to_close(std::stoul(out));
 }
 
 const json::Value* member(const json::Value& value, std::string_view key) {
@@ -94,10 +110,25 @@ TEST(Windows, APopOutOpenedFromTheMainPageComesBackAtItsPlaceAfterARestart) {
   EXPECT_EQ(json::to_text(*member(*layout, "popped")), R"(["chat"])");
   EXPECT_EQ(saved_place(studio), "150,120");
 
-  // The next start reopens it where it was.
-  studio.start();
+  // The next start reopens it where it was (the first page script is done with).
+  fs::remove(studio.home() / "page-script.js");
+  fs::remove(studio.home() / "page-answer.json");
+  studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   EXPECT_TRUE(wait_for([] { return popout_position() == "150,120"; }, 30s)) << popout_position();
+
+  // Closed by hand, a pop-out leaves the list and the main page hears of it.
+  std::thread closer([] {
+    wait_for([] { return close_by_hand("^Stream Deck - Zarnell Zovuzo$"); }, 60s);
+  });
+  const auto closed = studio.run_page_script(kCloseScript, 90s);
+  closer.join();
+  ASSERT_TRUE(closed) << studio.log_text();
+  const auto heard = json::parse(*closed);
+  ASSERT_TRUE(heard && member(*heard, "closed") && member(*heard, "popped")) << *closed;
+  EXPECT_EQ(json::to_text(*member(*heard, "closed")), R"("deck")");
+  EXPECT_EQ(json::to_text(*member(*heard, "popped")), R"(["chat"])");
+  EXPECT_EQ(json::to_text(*member(*layout_file(studio), "popped")), R"(["chat"])");
   const std::optional<int> second = studio.terminate();
   ASSERT_TRUE(second);
   EXPECT_TRUE(WIFEXITED(*second) && WEXITSTATUS(*second) == 0) << *second;
