@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "fake_service.hpp"
 #include "json/json.hpp"
-#include "studio_process.hpp"
-#include "testing/temp_dir.hpp"
+#include "web_studio.hpp"
 
 namespace {
 
@@ -42,26 +39,9 @@ const std::string kSetup = R"({"own":[
     {"index":0,"x":0,"y":0,"target":"battles:user:air","name":""},
     {"index":1,"x":1,"y":0,"target":"battles:user:horn","name":"Horn"}]}})";
 
-std::string sorted(const std::string& text) {
-  const auto value = json::parse(text, json::kSortedTree);
-  return value ? json::to_text(*value) : "unreadable: " + text;
-}
+using BattlesWeb = WebStudioTest;
 
-void answer(api::testing::FakeService& fake, const std::string& path, std::string body) {
-  fake.route("api.zarnell.app", path, [body](const httplib::Request&, httplib::Response& response) {
-    response.set_content(body, "application/json");
-  });
-}
-
-TEST(BattlesWeb, ThePageImportsTheDeckUntilItIsDone) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!std::getenv("ZZ_PRIVATE_KEYRING") || !bus) GTEST_SKIP() << "runs under the token store's tests/with_keyring.sh";
-  zz_testing::TempDir dir;
-  api::testing::TlsAuthority authority(dir.path(), "battles-web");
-  api::testing::FakeService fake(authority);
-  answer(fake, "/app/znq/v1/device", R"({"deviceToken":"tok"})");
-  answer(fake, "/app/znq/v1/auth/email/start", "{}");
+TEST_F(BattlesWeb, ThePageImportsTheDeckUntilItIsDone) {
   answer(fake, "/app/studio/v1/battles/setup", kSetup);
   // The service copies one item per request.
   auto imports = std::make_shared<std::atomic<int>>(0);
@@ -74,14 +54,9 @@ TEST(BattlesWeb, ThePageImportsTheDeckUntilItIsDone) {
                          R"({"from":"battles:user:horn","ok":true,"id":"horn-1","kind":"sound","name":"Horn"}]})",
                    "application/json");
              });
-  std::string connect_to;
-  for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
 
   Studio studio("battles-web");
-  std::vector<std::string> env = studio.page_driver_env();
-  env.insert(env.end(), {std::string("DBUS_SESSION_BUS_ADDRESS=") + bus, "ZZ_TEST_CONNECT_TO=" + connect_to,
-                         "ZZ_TEST_CA_FILE=" + authority.ca_file().string()});
-  studio.start(env);
+  start_with_service(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   const auto page_answer = studio.run_page_script(kScript, 120s);
   ASSERT_TRUE(page_answer) << studio.log_text();
