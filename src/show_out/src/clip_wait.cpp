@@ -32,9 +32,10 @@ struct ClipWaits::Shared {
   bool stopped = false;
   std::vector<std::shared_ptr<Wait>> waits;
 
-  void forget(const std::shared_ptr<Wait>& wait) {
+  // False when the wait was no longer listed: it was cancelled.
+  bool forget(const std::shared_ptr<Wait>& wait) {
     std::lock_guard lock(mutex);
-    std::erase(waits, wait);
+    return std::erase(waits, wait) > 0;
   }
 };
 
@@ -53,8 +54,9 @@ asio::awaitable<void> look_until_cached(std::shared_ptr<ClipWaits::Shared> share
     boost::system::error_code ignored;  // a cancel shows in the flag
     co_await wait->timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
   }
-  shared->forget(wait);
-  if (!wait->cancelled) done(std::move(found));
+  // Cancelling takes the wait off the list at once, while its flag is set
+  // later on the strand: a clip found in between is not reported either.
+  if (shared->forget(wait) && !wait->cancelled) done(std::move(found));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <fstream>
 #include <future>
+#include <latch>
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include "shell/runtime.hpp"
@@ -68,6 +70,30 @@ TEST_F(ClipWaitTest, ACancelledWaitReportsNothing) {
   std::ofstream(dir / "gift-9.mp4") << "clip";
   EXPECT_EQ(waits.wait(dir.path(), "gift-9", [&](std::optional<fs::path>) { ++answers; }),
             std::unexpected(std::string("the studio is stopping")));
+  runtime.stop();  // every task has ended
+  EXPECT_EQ(answers, 0);
+}
+
+// The wait's first look and its cancel both run later on the runtime; a clip
+// that lands in between must not be reported.
+TEST_F(ClipWaitTest, AClipLandingBetweenTheCancelAndItsTurnOnTheRuntimeIsNotReported) {
+  // Both workers are held until the wait has been cancelled and the clip written.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::latch holding(2);
+  for (int i = 0; i < 2; ++i)
+    boost::asio::post(runtime.executor(), [&holding, released] {
+      holding.count_down();
+      released.wait();
+    });
+  holding.wait();
+
+  ClipWaits waits(runtime.executor());
+  std::atomic<int> answers = 0;
+  ASSERT_TRUE(waits.wait(dir.path(), "gift-10", [&](std::optional<fs::path>) { ++answers; }));
+  waits.cancel_all();
+  std::ofstream(dir / "gift-10.mp4") << "clip";
+  release.set_value();
   runtime.stop();  // every task has ended
   EXPECT_EQ(answers, 0);
 }
