@@ -8,22 +8,10 @@
 #include <vector>
 
 #include "displays/displays.hpp"
-#include "json/record.hpp"
 #include "shell/app.hpp"
+#include "windows/display.hpp"
 
 namespace windows {
-
-struct Display {
-  std::string name;  // what the stage settings store; the renderer's id for the same monitor
-  std::string id;    // stable across runs where the monitor tells who it is
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  double scale = 1.0;  // physical pixels per logical point
-  bool primary = false;
-  friend bool operator==(const Display&, const Display&) = default;
-};
 
 namespace os_id {
 // For each record, the identifier of the output whose origin is the
@@ -44,11 +32,3 @@ std::vector<Display> records(const std::vector<displays::Output>& outputs,
 std::vector<Display> display_list(shell::App& app);
 
 }  // namespace windows
-
-template <>
-inline constexpr auto json::shape<windows::Display> = [] {
-  using D = windows::Display;
-  return json::record("Display", json::field("name", &D::name), json::field("id", &D::id), json::field("x", &D::x),
-                      json::field("y", &D::y), json::field("width", &D::width), json::field("height", &D::height),
-                      json::field("scale", &D::scale), json::field("primary", &D::primary));
-}();

@@ -1,0 +1,35 @@
+#pragma once
+// A strip window backend that records every call as one line of text.
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "rim/strip_backend.hpp"
+
+namespace rim_mac {
+
+class RecordingBackend final : public StripBackend {
+ public:
+  explicit RecordingBackend(std::vector<std::string>& calls) : calls_(calls) {}
+
+  std::optional<WindowId> create(const Frame& f) override {
+    calls_.push_back(fmt::format("create {} {},{},{},{}", next_, f.x, f.y, f.w, f.h));
+    return next_++;
+  }
+  void set_frame(WindowId w, const Frame& f) override {
+    calls_.push_back(fmt::format("frame {} {},{},{},{}", w, f.x, f.y, f.w, f.h));
+  }
+  void set_colour(WindowId w, std::uint8_t r, std::uint8_t g, std::uint8_t b) override {
+    calls_.push_back(fmt::format("colour {} {},{},{}", w, r, g, b));
+  }
+  void set_capture(WindowId w, bool visible) override { calls_.push_back(fmt::format("capture {} {}", w, visible)); }
+  void raise(WindowId w) override { calls_.push_back(fmt::format("raise {}", w)); }
+  void close(WindowId w) override { calls_.push_back(fmt::format("close {}", w)); }
+
+ private:
+  std::vector<std::string>& calls_;
+  WindowId next_ = 1;
+};
+
+}  // namespace rim_mac
