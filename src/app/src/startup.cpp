@@ -48,6 +48,7 @@
 #include "triggers/triggers.hpp"
 #include "vcam_core/camera_sink.hpp"
 #include "webcam/v4l2.hpp"
+#include "windows/display_list.hpp"
 #include "windows/windows.hpp"
 #include "x11capture/connection.hpp"
 
@@ -189,7 +190,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   windows::start(app);
   tell(observe, "windows");
 
-  rim::start(app);
+  rim::start(app, [&app] { return windows::display_list(app); });
   tell(observe, "rim");
 
   install_power_keys(app);
@@ -254,6 +255,12 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   }
   help_app::shutdown(app);
   tell(observe, "remote-support");
+  // Set already when the main window closed; the display poll ends before the process does.
+  if (const auto rim = app.try_state<rim::Rim>()) {
+    rim->close();
+    rim->join();
+    tell(observe, "rim");
+  }
   pipelines::stop(app);
   tell(observe, "pipelines");
   // The show thread, the stinger loaders and the gift clip waits end before the process does.

@@ -187,7 +187,7 @@ TEST_F(StartupTest, ExitTearsDownInOrder) {
   });
   ran = true;
 
-  EXPECT_EQ(torn_down, (std::vector<std::string>{"practice-show", "stream-deck", "layout", "remote-support", "pipelines",
+  EXPECT_EQ(torn_down, (std::vector<std::string>{"practice-show", "stream-deck", "layout", "remote-support", "rim", "pipelines",
                                                "show", "podcast-voice", "mixer"}));
   std::vector<std::string> lines;
   for (auto& line : lines_after(before)) lines.push_back(without_ms(line));

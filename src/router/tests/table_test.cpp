@@ -189,6 +189,19 @@ TEST_F(TableTest, MixerArgumentsAreReadBeforeTheHandler) {
   EXPECT_EQ(answer("vmic_state", "{}"), R"({"restartPending":false})");
 }
 
+// The rim light's settings are read by their own rules, a key given twice
+// inside them included, and come back sanitized.
+TEST_F(TableTest, RimSettingsAsThePageSendsThem) {
+  registry.manage(std::make_shared<rim::Rim>());
+  EXPECT_EQ(answer("rim_set", R"({"settings":{"shared":{"kelvin":3000,"kelvin":4000}},"save":false})"),
+            "failure " + quoted("invalid args `settings` for command `rim_set`: duplicate field `kelvin`"));
+  EXPECT_EQ(answer("rim_set", R"({"settings":{"on":true,"shared":{"kelvin":1},"extra":0},"save":false})"), "null");
+  const std::string state = answer("rim_state", "{}");
+  EXPECT_TRUE(state.starts_with(R"({"settings":{"on":true,"same":true,"capture":false,"hud":true,"shared":{"kelvin":2700.0,)"))
+      << state;
+  EXPECT_TRUE(state.ends_with(R"("screens":{}},"displays":[]})")) << state;
+}
+
 TEST_F(TableTest, RawCommandsWithAJsonBodyReachTheirHandlers) {
   register_all_but_the_player();
   for (const char* name : {"support_send_photo", "admin_upload", "phonecam_frame"}) {

@@ -11,6 +11,7 @@
 #include "crashlog/crashlog.hpp"
 #include "json/write.hpp"
 #include "pipelines/pipelines.hpp"
+#include "rim/native.hpp"
 #include "rim/rim.hpp"
 #include "stage/stage.hpp"
 #include "windows/display_list.hpp"
@@ -234,7 +235,9 @@ std::expected<void, std::string> open_cameras_window(shell::App& app) {
 }
 
 void close_popouts(shell::App& app) {
-  if (const auto rim = app.try_state<rim::Rim>()) rim->stop.store(true);
+  // The rim light first stops drawing, so that no sync brings its windows back.
+  if (const auto rim = app.try_state<rim::Rim>()) rim->close();
+  rim_mac::close();
   if (auto cameras = app.window("cameras")) (void)cameras->close();
   for (const Section& section : kSections)
     if (auto popout = app.window(popout_label(section.name))) (void)popout->close();

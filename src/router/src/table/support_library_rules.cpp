@@ -1,8 +1,12 @@
 // Remote support; Live Zovuzo set-up; clip library and jobs; web API records;
 // stage rules; show link; rim light.
 #include "dsl.hpp"
+#include "rim/commands.hpp"
+#include "setup_commands.hpp"
 
 namespace router::table {
+
+using RimPtr = std::shared_ptr<::rim::Rim>;
 
 void add_support_library_rules(std::vector<Command>& t) {
   // Remote support: the two support windows call only their own commands.
@@ -64,8 +68,14 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(main_command("stage_link_status", nb));
 
   // Rim light.
-  t.push_back(task_command("rim_set", nb, arg<PendingRecord>("settings"), arg<Bool>("save"), app, window, rim));
-  t.push_back(main_command("rim_state", nb, app, rim));
+  t.push_back(task_command(
+      "rim_set",
+      [](::rim::Settings settings, bool save, std::string from, RimPtr r) -> Task {
+        co_return to_result(::rim::rim_set(*r, std::move(settings), save, from));
+      },
+      arg<Record<::rim::Settings>>("settings"), arg<Bool>("save"), window, rim));
+  t.push_back(main_command(
+      "rim_state", [](RimPtr r) { return to_result(::rim::rim_state_answer(*r)); }, rim));
 }
 
 }  // namespace router::table

@@ -83,8 +83,8 @@ std::expected<std::vector<std::string>, std::string> popout_list(shell::App& app
 // Shows the cameras window, building it the first time. Not on the main thread.
 std::expected<void, std::string> open_cameras_window(shell::App& app);
 
-// Stops the rim light's display poll and closes the cameras window and every
-// pop-out window.
+// Stops the rim light's display poll, closes its windows, then the cameras
+// window and every pop-out window.
 void close_popouts(shell::App& app);
 
 }  // namespace windows
