@@ -370,11 +370,11 @@ TEST_F(Effects, WritesFromAnotherThreadDuringCompositionAreOrdered) {
   ASSERT_TRUE(gpu().fx_clip(0, FxClipFrame{BgraFrame{frame, 32, 32}, {.alpha = 0.5f, .front = true}}));
   auto target = gpu().fx_target(0);
   ASSERT_TRUE(target);
-  std::atomic<bool> stop{false};
   std::atomic<int> writes{0};
-  std::thread writer([&] {
+  // Stopped and joined however the test ends.
+  std::jthread writer([&](std::stop_token stop) {
     auto picture = frame;
-    while (!stop) {
+    while (!stop.stop_requested()) {
       picture[0] = static_cast<std::uint8_t>(writes.load());
       if (target->write(picture, 32, 32)) ++writes;
     }
@@ -384,8 +384,6 @@ TEST_F(Effects, WritesFromAnotherThreadDuringCompositionAreOrdered) {
     auto composed = gpu().compose(grey(), Transform{}, std::nullopt, out, nullptr);
     ASSERT_TRUE(composed) << composed.error();
   }
-  stop = true;
-  writer.join();
 }
 
 TEST_F(Effects, ASpriteIsDrawnWithItsAlphaOnceItIsPlaced) {

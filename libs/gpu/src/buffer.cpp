@@ -177,7 +177,7 @@ void Buffer::map_async(MapMode mode, std::uint64_t offset, std::uint64_t size, B
     }
   }
   std::lock_guard lock(device->mutex);
-  device->pending_maps.push_back({device->last_submitted, impl_, std::move(callback), std::move(refused)});
+  device->pending_maps.push_back({impl_->last_use, impl_, std::move(callback), std::move(refused)});
 }
 
 std::span<std::byte> Buffer::get_mapped_range(std::uint64_t offset, std::uint64_t size) const {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "vk.hpp"
 
@@ -176,6 +177,12 @@ CommandEncoder Device::create_command_encoder(const std::string&) const {
   return CommandEncoder(std::move(encoder));
 }
 
+namespace {
+// Set while this thread runs device callbacks, so a wait inside one does not
+// wait for itself.
+thread_local bool t_in_callbacks = false;
+}  // namespace
+
 bool Device::poll() const {
   std::vector<std::function<void()>> due;
   bool idle = false;
@@ -183,9 +190,24 @@ bool Device::poll() const {
     std::lock_guard lock(impl_->mutex);
     due = impl_->retire_locked();
     idle = impl_->in_flight.empty();
+    if (!due.empty()) ++impl_->firing;
   }
+  if (due.empty()) return idle;
+  const bool outer = !std::exchange(t_in_callbacks, true);
   for (auto& callback : due) callback();
+  if (outer) t_in_callbacks = false;
+  {
+    std::lock_guard lock(impl_->mutex);
+    --impl_->firing;
+  }
+  impl_->fired.notify_all();
   return idle;
+}
+
+void Device::settle_callbacks() const {
+  if (t_in_callbacks) return;
+  std::unique_lock lock(impl_->mutex);
+  impl_->fired.wait(lock, [&] { return impl_->firing == 0; });
 }
 
 std::expected<void, Error> Device::wait(std::optional<SubmissionIndex> submission,
@@ -203,6 +225,9 @@ std::expected<void, Error> Device::wait(std::optional<SubmissionIndex> submissio
     if (r == VK_ERROR_DEVICE_LOST) impl_->mark_lost(DeviceLostReason::Unknown, "device lost while waiting");
   }
   poll();
+  // Another thread's poll may have taken this submission's callbacks just
+  // before ours; they have run once it is done.
+  settle_callbacks();
   if (impl_->lost) return std::unexpected(Error{ErrorType::DeviceLost, "the device is lost"});
   if (r == VK_TIMEOUT) return std::unexpected(Error{ErrorType::Timeout, "timed out waiting for the GPU"});
   if (r != VK_SUCCESS) return std::unexpected(vk_error("wait", r));
@@ -246,7 +271,11 @@ std::expected<SubmissionIndex, Error> Queue::submit(std::span<const CommandBuffe
     translate(cb, *commands);
     flight.keep_alive.push_back(commands);
   });
-  if (!result) device_->report(result.error());
+  if (!result) {
+    device_->report(result.error());
+    return result;
+  }
+  note_buffer_uses(*commands, *result);
   return result;
 }
 
@@ -273,6 +302,7 @@ std::expected<void, Error> Queue::write_buffer(const Buffer& buffer, std::uint64
     flight.keep_alive.push_back(target);
   });
   if (!result) return std::unexpected(result.error());
+  target->last_use = *result;
   return {};
 }
 

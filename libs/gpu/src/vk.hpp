@@ -4,6 +4,7 @@
 #include <vulkan/vulkan.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <expected>
 #include <functional>
@@ -101,6 +102,8 @@ struct BufferImpl {
   MapMode map_mode;
   std::uint64_t map_offset = 0;
   std::uint64_t map_size = 0;
+  // The last submission that read or wrote the buffer. Guarded by the device's lock.
+  SubmissionIndex last_use = 0;
   ~BufferImpl();
 };
 
@@ -338,6 +341,10 @@ struct DeviceImpl : std::enable_shared_from_this<DeviceImpl> {
   std::deque<InFlight> in_flight;
   std::vector<PendingMap> pending_maps;
   std::vector<PendingDone> pending_done;
+  // Threads running callbacks they took out under the lock; a wait does not
+  // return while another thread still holds callbacks it may be waiting for.
+  int firing = 0;
+  std::condition_variable fired;
 
   std::atomic<bool> lost{false};
   std::mutex callback_mutex;
@@ -378,6 +385,9 @@ bool can_present(const AdapterImpl& adapter, const SurfaceImpl& surface);
 // Records one command list into `cb`, with barriers and layout transitions.
 // The queue lock is held.
 void translate(VkCommandBuffer cb, std::vector<Command>& commands);
+// Marks every buffer the commands use as used by submission `serial`. The
+// queue lock is held.
+void note_buffer_uses(const std::vector<Command>& commands, SubmissionIndex serial);
 
 // A host-visible buffer holding `data`, for queue writes.
 std::expected<std::shared_ptr<BufferImpl>, Error> make_staging(const std::shared_ptr<DeviceCore>& core,

@@ -71,6 +71,57 @@ TEST_F(Buffers, UnmapBeforeTheMappingFinishesAbortsIt) {
   EXPECT_FALSE(target.is_mapped());
 }
 
+TEST_F(Buffers, AWaitReturnsOnlyAfterCallbacksAnotherThreadTookOut) {
+  auto held = make_buffer(16, MapRead | CopyDst);
+  auto mine = make_buffer(16, MapRead | CopyDst);
+  std::atomic<bool> entered{false};
+  std::atomic<bool> release{false};
+  held.map_async(gpu::MapModeBit::Read, 0, 16, [&](gpu::MapAsyncStatus, const std::string&) {
+    entered = true;
+    entered.notify_all();
+    release.wait(false);
+  });
+  MapResult result;
+  mine.map_async(gpu::MapModeBit::Read, 0, 16, record(result));
+
+  // The poller takes both callbacks out and stalls in the first one.
+  std::thread poller([&] { device_.poll(); });
+  entered.wait(false);
+  // Holding the callbacks longer than a wait takes shows a wait that returns early.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release = true;
+    release.notify_all();
+  });
+  must(device_.wait());
+  EXPECT_EQ(result.calls, 1) << "the wait returned before the other thread ran this mapping's callback";
+  releaser.join();
+  poller.join();
+}
+
+TEST_F(Buffers, AMappingWaitsForTheWorkOnItsBufferNotForLaterWorkElsewhere) {
+  auto source = make_buffer(16, CopySrc | CopyDst);
+  auto target = make_buffer(16, MapRead | CopyDst);
+  auto elsewhere = make_buffer(16, CopyDst);
+  const std::uint32_t values[4] = {5, 6, 7, 8};
+  must(queue_.write_buffer(source, 0, bytes(values)));
+  auto encoder = device_.create_command_encoder();
+  encoder.copy_buffer_to_buffer(source, 0, target, 0, 16);
+  auto copied = must(queue_.submit(must(encoder.finish())));
+  // Another thread's upload lands between the copy and the map request.
+  must(queue_.write_buffer(elsewhere, 0, bytes(values)));
+
+  MapResult result;
+  target.map_async(gpu::MapModeBit::Read, 0, 16, record(result));
+  must(device_.wait(copied, std::chrono::seconds(5)));
+  ASSERT_EQ(result.calls, 1) << "waiting for the copy is enough to map its target";
+  EXPECT_EQ(result.status, gpu::MapAsyncStatus::Success);
+  auto mapped = target.get_const_mapped_range(0, 16);
+  ASSERT_EQ(mapped.size(), 16u);
+  EXPECT_EQ(std::memcmp(mapped.data(), values, 16), 0);
+  target.unmap();
+}
+
 TEST_F(Buffers, MapRequestsAreChecked) {
   struct Case {
     const char* name;

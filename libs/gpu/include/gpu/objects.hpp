@@ -81,7 +81,8 @@ class Buffer : public Handle<detail::BufferImpl> {
   const std::string& label() const;
 
   // Requests a mapping; `callback` runs inside a later `Device::poll` or
-  // `Device::wait`, once all work submitted before this call is done.
+  // `Device::wait`, once the work submitted before this call that uses the
+  // buffer is done (work that does not touch it is not waited for).
   void map_async(MapMode mode, std::uint64_t offset, std::uint64_t size, BufferMapCallback callback) const;
   // The mapped bytes of [offset, offset + size); empty when that range is not mapped.
   std::span<std::byte> get_mapped_range(std::uint64_t offset, std::uint64_t size) const;
@@ -266,7 +267,8 @@ class Device : public Handle<detail::DeviceImpl> {
   // submitted work is left.
   bool poll() const;
   // Blocks until `submission` (or, without one, all submitted work) is done,
-  // at most `timeout`, then runs the callbacks of finished work.
+  // at most `timeout`, then runs the callbacks of finished work; they have
+  // all run on return, even those another thread's poll took out.
   std::expected<void, Error> wait(std::optional<SubmissionIndex> submission = std::nullopt,
                                   std::chrono::nanoseconds timeout = std::chrono::seconds(10)) const;
 
@@ -279,6 +281,10 @@ class Device : public Handle<detail::DeviceImpl> {
   bool is_lost() const;
   // Ends the device: the lost callback runs with `Destroyed`.
   void destroy() const;
+
+ private:
+  // Returns once no other thread is still running callbacks it took out.
+  void settle_callbacks() const;
 };
 
 class Adapter : public Handle<detail::AdapterImpl> {
