@@ -65,6 +65,7 @@ Stage::Stage(fs::path dir, Cache cache, std::optional<std::string> display, bool
       output_(assets_folder(dir_)),
       cache_(std::move(cache)),
       display_(std::move(display)),
+      gifts_(assets_folder(dir_) / "gifts"),
       display_legacy_(display_legacy) {}
 
 }  // namespace stage

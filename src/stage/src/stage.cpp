@@ -138,6 +138,14 @@ void Stage::reset() {
   }
   set_preview(std::nullopt);
   set_now_playing(std::nullopt);
+  {
+    std::lock_guard lock(battle_mutex_);
+    battle_.reset();
+  }
+  {
+    std::lock_guard lock(hold_mutex_);
+    battle_hold_until_ = 0;
+  }
   output_.reset();
   touch();
 }

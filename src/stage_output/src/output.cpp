@@ -123,6 +123,11 @@ void Output::battle(std::string line) {
   shared_->last_battle = std::move(line);
 }
 
+std::optional<std::string> Output::last_battle() const {
+  std::lock_guard lock(shared_->state);
+  return shared_->last_battle;
+}
+
 void Output::now_playing(std::string line) {
   std::lock_guard lock(shared_->state);
   if (shared_->run) shared_->run->queue->send(Out{Out::Kind::Line, line});

@@ -36,7 +36,11 @@ TEST(Lines, AssetsFolderBytesThatAreNotUtf8AreReplaced) {
 }
 
 TEST(Lines, BattleAndNowPlaying) {
-  EXPECT_EQ(battle_line(parsed(R"({"on":true})")), R"({"battle":{"on":true}})");
+  stage::BattleState battle;
+  battle.active = true;
+  battle.battle_id = "b";
+  battle.ends_at_ms = 2;
+  EXPECT_EQ(battle_line(battle), R"({"battle":{"active":true,"battleId":"b","endsAtMs":2.0,"teams":[],"lastGift":null}})");
   EXPECT_EQ(now_playing_line(std::nullopt), R"({"nowPlaying":null})");
   EXPECT_EQ(now_playing_line(stage_overlay::model::NowPlaying{"t", "a"}),
             R"({"nowPlaying":{"title":"t","artist":"a"}})");

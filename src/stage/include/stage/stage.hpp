@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "api/api_error.hpp"
+#include "gift_images/store.hpp"
 #include "json/value.hpp"
+#include "stage/battle.hpp"
 #include "stage/records.hpp"
 #include "stage_output/output.hpp"
 #include "stage_overlay/battle.hpp"
@@ -39,6 +41,13 @@ std::filesystem::path assets_folder(const std::filesystem::path& data_dir);
 
 // The built-in default document, parsed.
 json::Value default_settings();
+
+// What the stage asks of the show output, which it cannot link: whether a
+// show runs, and whether a gift-power clip shows a gift of this name.
+struct ShowOutputView {
+  std::function<bool()> running = [] { return false; };
+  std::function<bool(std::string_view gift_name)> has_clip = [](std::string_view) { return false; };
+};
 
 // Emits a front-end event with its JSON payload to every window.
 using EventSink = std::function<void(std::string_view event, std::string_view payload)>;
@@ -71,6 +80,8 @@ class Stage {
   void set_preview(std::optional<json::Value> patch);
   // The stored document with the preview merged over it.
   json::Value shown() const;
+  // The stored document alone.
+  json::Value stored_settings() const;
 
   Snapshot snapshot() const;
   bool monitor() const;  // whether the stage output should be on
@@ -111,6 +122,25 @@ class Stage {
   void keep_events(EventSink sink);
 
   stage_output::Output& output() { return output_; }
+  gift_images::GiftImages& gifts() { return gifts_; }
+
+  // A live active battle holds the stage at least this long after its newest report.
+  static constexpr double kHoldMs = 60'000;
+
+  // The newest accepted battle.
+  std::optional<BattleState> battle() const;
+  void keep_battle(BattleState battle);
+  // A live report sets the hold of the stage (until the later of the end and
+  // `now_ms` + 60 s while active; none otherwise) and is taken. A test report
+  // is taken only when no hold lasts at `now_ms`.
+  bool hold_for(bool test, const BattleState& battle, double now_ms);
+  // Writes the battle line for `battle`, its last gift showing the local
+  // picture when there is one, to the renderer output.
+  void send_battle_line(const BattleState& battle);
+
+  // The show output as the start-up installs it; until then no show runs.
+  void keep_show_output(ShowOutputView view);
+  ShowOutputView show_output() const;
 
  private:
   Stage(std::filesystem::path dir, Cache cache, std::optional<std::string> display, bool display_legacy);
@@ -139,6 +169,16 @@ class Stage {
   std::mutex hook_mutex_;
   std::function<void(bool)> hook_;  // guarded by hook_mutex_
   bool hook_told_ = false;          // guarded by hook_mutex_
+
+  gift_images::GiftImages gifts_;
+
+  mutable std::mutex battle_mutex_;
+  std::optional<BattleState> battle_;  // guarded by battle_mutex_
+  std::mutex hold_mutex_;
+  double battle_hold_until_ = 0;  // guarded by hold_mutex_; ms since the epoch, 0: none
+
+  mutable std::mutex show_output_mutex_;
+  ShowOutputView show_output_;  // guarded by show_output_mutex_
 
   mutable std::mutex events_mutex_;
   EventSink events_;  // guarded by events_mutex_; set once

@@ -59,6 +59,8 @@ class Output {
   bool needs(const std::string& text) const;
   void settings_failed(const std::string& text, std::string_view message);
   void battle(std::string line);
+  // The battle line the next renderer starts with.
+  std::optional<std::string> last_battle() const;
   void now_playing(std::string line);
   void progress(std::uint64_t done, std::uint64_t total);
 

@@ -1,0 +1,104 @@
+#include "gift_images/store.hpp"
+
+#include <array>
+#include <iostream>
+#include <string_view>
+
+#include "api/rules.hpp"
+#include "base/debug_quoted.hpp"
+#include "base/text.hpp"
+
+namespace gift_images {
+namespace {
+
+struct Known {
+  std::string_view name;
+  std::uint64_t id;
+};
+constexpr std::array<Known, 7> kKnown{{{"Rose", 5655},
+                                       {"Finger Heart", 5487},
+                                       {"Doughnut", 5879},
+                                       {"Hearts", 5586},
+                                       {"Money Gun", 7168},
+                                       {"Galaxy", 11046},
+                                       {"Lion", 6369}}};
+
+bool same_ascii_case_blind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool regular_file(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(path, ignored);
+}
+
+}  // namespace
+
+std::uint64_t id_of(const stage::Gift& gift) {
+  if (gift.gift_id != 0) return gift.gift_id;
+  const std::string_view name = base::trim_unicode(gift.gift_name);
+  for (const Known& known : kKnown)
+    if (same_ascii_case_blind(name, known.name)) return known.id;
+  return 0;
+}
+
+std::filesystem::path GiftImages::file_of(std::uint64_t id) const { return dir_ / (std::to_string(id) + ".img"); }
+
+void GiftImages::learn(std::uint64_t id, const std::string& url) {
+  if (id == 0 || !api::stage_image_url_ok(url)) return;
+  std::lock_guard lock(urls_mutex_);
+  if (urls_.size() >= kKeptEntries && !urls_.contains(id)) urls_.clear();
+  urls_[id] = url;
+}
+
+std::optional<std::string> GiftImages::learned(std::uint64_t id) const {
+  std::lock_guard lock(urls_mutex_);
+  const auto found = urls_.find(id);
+  if (found == urls_.end()) return std::nullopt;
+  return found->second;
+}
+
+stage::Gift GiftImages::for_stage(const stage::Gift& gift) const {
+  stage::Gift copy = gift;
+  const std::uint64_t id = id_of(gift);
+  if (id != 0 && regular_file(file_of(id))) copy.icon = base::to_valid_utf8(file_of(id).string());
+  return copy;
+}
+
+void GiftImages::ensure(stage::Gift& gift, const Spawn& spawn) {
+  const std::uint64_t id = id_of(gift);
+  if (!api::stage_image_url_ok(gift.icon)) gift.icon = learned(id).value_or("");
+  bool present = false;
+  if (id != 0) {
+    learn(id, gift.icon);
+    present = regular_file(file_of(id));
+    if (gift.icon.empty() && !present) report(id, gift, std::to_string(id));
+  } else {
+    if (!gift.icon.empty()) return;
+    report(id, gift, gift.gift_name);
+  }
+  if (present || id == 0) return;
+  {
+    std::lock_guard lock(busy_mutex_);
+    if (!busy_.insert(id).second) return;  // a download of it is under way
+  }
+  spawn(id, gift.icon.empty() ? std::nullopt : std::optional<std::string>(gift.icon));
+}
+
+void GiftImages::done(std::uint64_t id) {
+  std::lock_guard lock(busy_mutex_);
+  busy_.erase(id);
+}
+
+void GiftImages::report(std::uint64_t id, const stage::Gift& gift, const std::string& key) {
+  std::lock_guard lock(reported_mutex_);
+  if (reported_.size() >= kKeptEntries) reported_.clear();
+  if (reported_.insert(key).second)
+    std::cerr << "stage gift " << id << ' ' << base::debug_quoted(gift.gift_name) << ": no picture, drawing the gem\n";
+}
+
+}  // namespace gift_images

@@ -1,0 +1,46 @@
+// The stage's battle: the newest accepted one, the hold a live battle puts on
+// test battles, and the battle line.
+#include "stage/stage.hpp"
+#include "stage_output/lines.hpp"
+
+namespace stage {
+
+json::Value Stage::stored_settings() const {
+  std::lock_guard lock(cache_mutex_);
+  return cache_.settings;
+}
+
+std::optional<BattleState> Stage::battle() const {
+  std::lock_guard lock(battle_mutex_);
+  return battle_;
+}
+
+void Stage::keep_battle(BattleState battle) {
+  std::lock_guard lock(battle_mutex_);
+  battle_ = std::move(battle);
+}
+
+bool Stage::hold_for(bool test, const BattleState& battle, double now_ms) {
+  std::lock_guard lock(hold_mutex_);
+  if (test) return now_ms >= battle_hold_until_;
+  battle_hold_until_ = battle.active ? std::max(battle.ends_at_ms, now_ms + kHoldMs) : 0;
+  return true;
+}
+
+void Stage::send_battle_line(const BattleState& battle) {
+  BattleState line = battle;
+  if (line.last_gift) line.last_gift = gifts_.for_stage(*line.last_gift);
+  output_.battle(stage_output::battle_line(line));
+}
+
+void Stage::keep_show_output(ShowOutputView view) {
+  std::lock_guard lock(show_output_mutex_);
+  show_output_ = std::move(view);
+}
+
+ShowOutputView Stage::show_output() const {
+  std::lock_guard lock(show_output_mutex_);
+  return show_output_;
+}
+
+}  // namespace stage
