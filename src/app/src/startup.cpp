@@ -33,6 +33,7 @@
 #include "scenes/store.hpp"
 #include "show/demo/practice.hpp"
 #include "show_out/allowed.hpp"
+#include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
 #include "show_out/show.hpp"
 #include "show_switches/show_switches.hpp"
@@ -175,6 +176,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(show_out::gift_powers::start(app));
   tell(observe, "gift-powers");
 
+  stage->keep_show_output(stage::ShowOutputView{show_out::running, show_out::gift_powers::has_clip});
   stage->output().on_change([&app, weak_stage] {
     stage::announce(app);
     if (const auto stage = weak_stage.lock()) windows::monitor_wanted(app, stage->monitor());

@@ -410,5 +410,26 @@ TEST_F(TableTest, WindowCommandsAnswerWithoutWindows) {
   EXPECT_EQ(answer("displays", "{}"), json::to_text(*shown)) << "the list is stable";
 }
 
+TEST_F(TableTest, StageBattleRefusesABadBattleRecord) {
+  register_all_but_the_player();
+  struct Case {
+    const char* body;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"battle":{"active":true,"battleId":"b","endsAtMs":1,"teams":[],"active":false},"test":true})",
+       "duplicate field `active`"},
+      {R"({"battle":{"active":true,"battleId":"b","teams":[]},"test":true})", "missing field `endsAtMs`"},
+      {R"({"battle":{"active":true,"battleId":"b","endsAtMs":1,"teams":[{"side":"Left"}]},"test":true})",
+       "unknown variant `Left`"},
+  };
+  for (const Case& c : cases) {
+    const std::string failure = send(router, host, "stage_battle", c.body)->failure();
+    EXPECT_NE(failure.find("invalid args `battle` for command `stage_battle`"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(c.error), std::string::npos) << failure;
+  }
+}
+
 }  // namespace
 }  // namespace router
+

@@ -15,6 +15,7 @@
 #include "show/input/show_event.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
+#include "stage/battle_report.hpp"
 #include "stage/commands.hpp"
 #include "stage_overlay/themes.hpp"
 #include "triggers/commands.hpp"
@@ -284,7 +285,14 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   // Stage control and renderer link.
   t.push_back(main_command(
       "now_playing_get", [](StagePtr s) { return Result(Output{::stage::now_playing_get(*s)}); }, stage));
-  t.push_back(main_command("stage_battle", nb, arg<PendingRecord>("battle"), arg<Bool>("test"), app, stage));
+  t.push_back(main_command(
+      "stage_battle",
+      [](::stage::BattleState battle, bool test, shell::App& a, StagePtr s) -> Result {
+        auto taken = ::stage::stage_battle(a, *s, std::move(battle), test);
+        if (!taken) return std::unexpected(Failure(std::move(taken.error())));
+        return Output{json::Value(*taken)};
+      },
+      arg<Record<::stage::BattleState>>("battle"), arg<Bool>("test"), app, stage));
   t.push_back(task_command("stage_catalog", nb, app));
   t.push_back(main_command("stage_display", nb, arg<Text>("name"), app));
   t.push_back(task_command("stage_output", nb, arg<Text>("action"), app));
