@@ -1,20 +1,29 @@
-// What the application sees of the stage: the announcement of its state, and
-// the start-up and rule hooks that are not in this build yet.
+// What the application sees of the stage: the announcement of its state, the
+// output's return at start-up, and the rule hook that is not in this build yet.
 #include "json/write_record.hpp"
 #include "shell/app.hpp"
+#include "stage/output_start.hpp"
 #include "stage/stage.hpp"
 
 namespace stage {
 
-void announce(shell::App& app) {
+Snapshot announce(shell::App& app) {
   const auto stage = app.try_state<Stage>();
-  if (!stage) return;
+  if (!stage) return Snapshot{};
   stage->keep_events([&app](std::string_view event, std::string_view payload) { app.emit(event, payload); });
-  app.emit("stage://settings", json::write(stage->snapshot()));
   stage->tell_now_playing_wanted();
+  Snapshot snapshot = stage->snapshot();
+  app.emit("stage://settings", json::write(snapshot));
+  if (stage->output().follow_begin()) spawn_follow(app);
+  return snapshot;
 }
 
-void restore_output(shell::App&, bool) {}
+void restore_output(shell::App& app, bool windowed) {
+  const auto stage = app.try_state<Stage>();
+  if (!stage) return;
+  stage->set_windowed(windowed);
+  if (const auto run = stage->output().begin()) spawn_start(app, *run);
+}
 
 void stage_link_event(shell::App&, stagerules::Event) {}
 

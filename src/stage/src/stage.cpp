@@ -1,5 +1,7 @@
 #include "stage/stage.hpp"
 
+#include <iostream>
+
 #include "json/path.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
@@ -110,7 +112,34 @@ Snapshot Stage::snapshot() const {
   return snapshot;
 }
 
-bool Stage::monitor() const { return false; }
+bool Stage::monitor() const { return output_.active(); }
+
+std::expected<void, api::ApiError> Stage::set_display(std::string name) {
+  if (auto written = write_atomic(dir_ / "stage-display-id.txt", name); !written)
+    return std::unexpected(local(written.error()));
+  {
+    std::lock_guard lock(display_mutex_);
+    display_ = std::move(name);
+  }
+  display_legacy_.store(false);
+  windowed_.store(false);
+  return {};
+}
+
+bool Stage::migrate_display(std::span<const stage_overlay::display::Connected> displays) {
+  if (!display_legacy_.load()) return false;
+  std::lock_guard lock(display_mutex_);
+  if (!display_) return false;
+  const auto id = stage_overlay::display::legacy_display(*display_, displays);
+  if (!id) return false;
+  if (auto written = write_atomic(dir_ / "stage-display-id.txt", *id); !written) {
+    std::cerr << "saved display not migrated: " << written.error() << '\n';
+    return false;
+  }
+  display_ = *id;
+  display_legacy_.store(false);
+  return true;
+}
 
 void Stage::touch() {
   stagerules::set_hands(stagerules::hands_wanted(stage_rules()));

@@ -88,6 +88,13 @@ void start(shell::App& app) {
     if (auto opened = open(app, section); !opened)
       base::log_error(fmt::format("pop-out {} not reopened: {}", section, opened.error()));
 
+  // A display id saved by earlier versions becomes the id of the display it meant.
+  if (const auto stage = app.try_state<stage::Stage>()) {
+    std::vector<stage_overlay::display::Connected> connected;
+    for (const Display& display : display_list(app)) connected.push_back({display.name, display.primary});
+    stage->migrate_display(connected);
+  }
+
   // The saved display counts as missing when no connected display has its
   // name (with no displays at all, too); an unset one never does.
   if (monitor) {

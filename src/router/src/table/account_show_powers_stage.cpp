@@ -17,6 +17,7 @@
 #include "showmode/showmode.hpp"
 #include "stage/battle_report.hpp"
 #include "stage/commands.hpp"
+#include "stage/output_control.hpp"
 #include "stage_overlay/themes.hpp"
 #include "triggers/commands.hpp"
 
@@ -36,6 +37,11 @@ using TriggersPtr = std::shared_ptr<::triggers::Triggers>;
 Result account_answer(std::expected<account::AccountStatus, api::ApiError> state) {
   if (!state) return std::unexpected(Failure(std::move(state.error())));
   return Output{state->to_value()};
+}
+
+Result snapshot_answer(std::expected<::stage::Snapshot, api::ApiError> snapshot) {
+  if (!snapshot) return std::unexpected(Failure(std::move(snapshot.error())));
+  return Output{json::to_value(*snapshot)};
 }
 
 Result account_answer(std::expected<void, api::ApiError> done) {
@@ -294,9 +300,29 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
       },
       arg<Record<::stage::BattleState>>("battle"), arg<Bool>("test"), app, stage));
   t.push_back(task_command("stage_catalog", nb, app));
-  t.push_back(main_command("stage_display", nb, arg<Text>("name"), app));
-  t.push_back(task_command("stage_output", nb, arg<Text>("action"), app));
-  t.push_back(main_command("stage_preview", nb, opt<Json>("patch"), app));
+  t.push_back(main_command(
+      "stage_display",
+      [](std::string name, shell::App& a, StagePtr s) -> Result {
+        return snapshot_answer(::stage::stage_display(a, *s, name));
+      },
+      arg<Text>("name"), app, stage));
+  t.push_back(task_command(
+      "stage_output",
+      [](std::string action, shell::App& a, StagePtr s) -> Task {
+        // Built before the await: g++ 12 destroys a closure made inside a
+        // co_await expression twice. Stopping waits for the renderer.
+        auto act = [&a, s, action] { return ::stage::stage_output(a, *s, action); };
+        co_return snapshot_answer(co_await a.runtime().blocking(std::move(act)));
+      },
+      arg<Text>("action"), app, stage));
+  t.push_back(main_command(
+      "stage_preview",
+      [](std::optional<json::Value> patch, shell::App& a, StagePtr s) -> Result {
+        if (auto shown = ::stage::stage_preview(a, *s, std::move(patch)); !shown)
+          return std::unexpected(Failure(std::move(shown.error())));
+        return null_answer();
+      },
+      opt<Json>("patch"), app, stage));
   t.push_back(task_command("stage_set", nb, arg<Json>("patch"), app));
   t.push_back(main_command(
       "stage_state", [](StagePtr s) { return Result(Output{::stage::stage_state(*s)}); }, stage));

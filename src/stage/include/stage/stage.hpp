@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "stage/records.hpp"
 #include "stage_output/output.hpp"
 #include "stage_overlay/battle.hpp"
+#include "stage_overlay/display.hpp"
 #include "stagerules/stagerules.hpp"
 
 namespace shell {
@@ -86,11 +88,18 @@ class Stage {
   Snapshot snapshot() const;
   bool monitor() const;  // whether the stage output should be on
 
+  // Saves the display id to "stage-display-id.txt", then keeps it; the stage
+  // window goes back to full screen.
+  std::expected<void, api::ApiError> set_display(std::string name);
+  // A display id from the old file becomes the id of the display it meant
+  // among `displays` and is saved; true when that happened.
+  bool migrate_display(std::span<const stage_overlay::display::Connected> displays);
+
   // Whether the stage window is held out of full screen; cleared by a change
   // that patches "monitor"."fullscreen".
   void set_windowed(bool windowed) { windowed_.store(windowed); }
   // The display id came from the old "stage-display.txt".
-  bool display_legacy() const { return display_legacy_; }
+  bool display_legacy() const { return display_legacy_.load(); }
 
   // Recomputes the hands flag from the stored rules, bumps the change counter
   // and wakes every waiter.
@@ -183,18 +192,19 @@ class Stage {
   mutable std::mutex events_mutex_;
   EventSink events_;  // guarded by events_mutex_; set once
 
-  const bool display_legacy_;
+  std::atomic<bool> display_legacy_;
   std::atomic<bool> windowed_{false};
 };
 
 // Emits "stage://settings" with the snapshot, keeps the application as the
-// stage's event target at the first call, and tells the now-playing watcher
-// when its wish changed.
-void announce(shell::App& app);
+// stage's event target at the first call, tells the now-playing watcher when
+// its wish changed, and starts the settings follow-up unless one runs.
+// Gives the snapshot.
+Snapshot announce(shell::App& app);
 
-// Starts the stage output when the saved settings ask for it; the output's
-// start sequence is not in this build, so the output is never restored at start.
-void restore_output(shell::App& app, bool display_missing);
+// Brings the monitor output back at start-up; `windowed` holds the stage
+// window out of full screen (its saved display is not connected).
+void restore_output(shell::App& app, bool windowed);
 
 // Matches a stage-rules event against the stage rules on the main thread; the
 // rule engine is not in this build, so the event is dropped.
