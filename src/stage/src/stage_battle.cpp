@@ -1,5 +1,6 @@
 // The stage's battle: the newest accepted one, the hold a live battle puts on
 // test battles, and the battle line.
+#include "json/path.hpp"
 #include "stage/stage.hpp"
 #include "stage_output/lines.hpp"
 
@@ -31,6 +32,21 @@ void Stage::send_battle_line(const BattleState& battle) {
   BattleState line = battle;
   if (line.last_gift) line.last_gift = gifts_.for_stage(*line.last_gift);
   output_.battle(stage_output::battle_line(line));
+}
+
+OverlayInput Stage::overlay_input() const {
+  OverlayInput input;
+  const json::Value document = shown();
+  if (const json::Value* camera = json::find(document, {"camera"})) input.camera = *camera;
+  input.battle = battle();
+  if (input.battle && input.battle->last_gift) {
+    Gift& gift = *input.battle->last_gift;
+    gift = gifts_.for_stage(gift);
+    const ShowOutputView show = show_output();
+    gift.clip = show.running() && show.has_clip(gift.gift_name);
+  }
+  input.now_playing = now_playing();
+  return input;
 }
 
 void Stage::keep_show_output(ShowOutputView view) {

@@ -157,5 +157,23 @@ TEST_F(BattleReport, TheLineShowsADownloadedPicture) {
   EXPECT_TRUE(downloads_.empty());
 }
 
+TEST_F(BattleReport, TheOverlayInputShowsTheLocalPictureAndAClipOnlyWhileAShowRuns) {
+  std::filesystem::create_directories(stage_->gifts().dir());
+  std::ofstream(stage_->gifts().file_of(5655)) << "png";
+  BattleState b = battle(true);
+  b.last_gift->clip = true;
+  EXPECT_TRUE(report(b, false).value());
+  const OverlayInput idle = stage_->overlay_input();
+  EXPECT_EQ(idle.battle->last_gift->icon, stage_->gifts().file_of(5655).string());
+  EXPECT_FALSE(idle.battle->last_gift->clip);
+  EXPECT_TRUE(idle.camera.is_object());
+
+  ShowOutputView show;
+  show.running = [] { return true; };
+  show.has_clip = [](std::string_view name) { return name == "Rose"; };
+  stage_->keep_show_output(show);
+  EXPECT_TRUE(stage_->overlay_input().battle->last_gift->clip);
+}
+
 }  // namespace
 }  // namespace stage

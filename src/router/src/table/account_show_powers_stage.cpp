@@ -309,10 +309,9 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(task_command(
       "stage_output",
       [](std::string action, shell::App& a, StagePtr s) -> Task {
-        // Built before the await: g++ 12 destroys a closure made inside a
-        // co_await expression twice. Stopping waits for the renderer.
-        auto act = [&a, s, action] { return ::stage::stage_output(a, *s, action); };
-        co_return snapshot_answer(co_await a.runtime().blocking(std::move(act)));
+        // Stopping waits for the renderer. The closure holds references only:
+        // g++ 12 destroys a closure passed into a co_await expression twice.
+        co_return snapshot_answer(co_await a.runtime().blocking([&] { return ::stage::stage_output(a, *s, action); }));
       },
       arg<Text>("action"), app, stage));
   t.push_back(main_command(

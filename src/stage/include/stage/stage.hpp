@@ -51,6 +51,13 @@ struct ShowOutputView {
   std::function<bool(std::string_view gift_name)> has_clip = [](std::string_view) { return false; };
 };
 
+// What the player's overlay thread draws over the camera.
+struct OverlayInput {
+  std::optional<BattleState> battle;  // its last gift showing the local picture and whether a clip shows it
+  json::Value camera;                 // the shown "camera" section, null when absent
+  std::optional<stage_overlay::model::NowPlaying> now_playing;
+};
+
 // Emits a front-end event with its JSON payload to every window.
 using EventSink = std::function<void(std::string_view event, std::string_view payload)>;
 
@@ -146,6 +153,9 @@ class Stage {
   // Writes the battle line for `battle`, its last gift showing the local
   // picture when there is one, to the renderer output.
   void send_battle_line(const BattleState& battle);
+
+  // The overlay thread's input, read again whenever wait_change returns.
+  OverlayInput overlay_input() const;
 
   // The show output as the start-up installs it; until then no show runs.
   void keep_show_output(ShowOutputView view);
