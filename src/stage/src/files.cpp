@@ -31,11 +31,13 @@ std::expected<void, std::string> write_atomic(const std::filesystem::path& path,
   return base::write_file_atomic(path, bytes);
 }
 
+bool display_id_ok(std::string_view id) {
+  return !id.empty() && id.size() <= kMaxDisplayBytes && base::is_valid_utf8(id) && !has_control(id);
+}
+
 std::optional<std::string> read_display_file(const std::filesystem::path& path) {
   auto text = base::read_file(path);
-  if (!text || text->empty() || text->size() > kMaxDisplayBytes || !base::is_valid_utf8(*text) ||
-      has_control(*text))
-    return std::nullopt;
+  if (!text || !display_id_ok(*text)) return std::nullopt;
   return text;
 }
 

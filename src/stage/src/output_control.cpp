@@ -1,6 +1,5 @@
 #include "stage/output_control.hpp"
 
-#include "base/text.hpp"
 #include "stage/files.hpp"
 #include "stage/output_start.hpp"
 #include "stage/settings.hpp"
@@ -8,24 +7,11 @@
 namespace stage {
 namespace {
 
-constexpr std::size_t kMaxDisplayBytes = 128;
-
 // An object with exactly one key, `key`; its value.
 const json::Value* only_key(const json::Value& value, std::string_view key) {
   const json::Object* object = value.if_object();
   if (!object || object->size() != 1) return nullptr;
   return object->find(key);
-}
-
-bool display_name_ok(std::string_view name) {
-  if (name.empty() || name.size() > kMaxDisplayBytes || !base::is_valid_utf8(name)) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    if (byte < 0x20 || byte == 0x7F) return false;
-    // U+0080 to U+009F are encoded as C2 80 to C2 9F.
-    if (byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -42,7 +28,7 @@ std::expected<Snapshot, api::ApiError> stage_output(shell::App& app, Stage& stag
 }
 
 std::expected<Snapshot, api::ApiError> stage_display(shell::App& app, Stage& stage, std::string_view name) {
-  if (!display_name_ok(name)) return std::unexpected(local(kBadDisplay));
+  if (!display_id_ok(name)) return std::unexpected(local(kBadDisplay));
   if (auto kept = stage.set_display(std::string(name)); !kept) return std::unexpected(kept.error());
   return announce(app);
 }

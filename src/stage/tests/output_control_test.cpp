@@ -2,14 +2,13 @@
 // trial patch shapes and the display migration.
 #include "stage/output_control.hpp"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "shell/app.hpp"
 #include "json/path.hpp"
 #include "stage/files.hpp"
 #include "stage_fixture.hpp"
+#include "testing/eventually.hpp"
 
 namespace stage {
 namespace {
@@ -47,10 +46,7 @@ TEST_F(OutputControl, StartTwiceStartsOneRun) {
   EXPECT_TRUE(stage_->monitor());
   ASSERT_TRUE(stage_output(*app_, *stage_, "start"));
   // The one run fails on its missing program.
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-       stage_->output().active() && std::chrono::steady_clock::now() < until;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(stage_->output().active());
+  EXPECT_TRUE(zz_testing::eventually([&] { return !stage_->output().active(); }));
   EXPECT_EQ(stage_->output().state().message, stage_output::kCouldNotStart);
   EXPECT_EQ(stage_->output().begin(), 2u);  // the second "start" opened no run
   ::unsetenv("ZNQ_STAGE_BIN");

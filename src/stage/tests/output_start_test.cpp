@@ -5,27 +5,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "json/path.hpp"
 #include "stage/files.hpp"
 #include "stage_fixture.hpp"
+#include "testing/eventually.hpp"
 
 namespace stage {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Polls until `done` holds; false after ten seconds.
-template <typename Fn>
-bool eventually(Fn done) {
-  for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return done();
-}
+using zz_testing::eventually;
 
 class OutputStart : public StageTest {
  protected:

@@ -10,10 +10,12 @@
 #include <thread>
 
 #include "base/files.hpp"
+#include "testing/eventually.hpp"
 
 namespace stage_output {
 namespace {
 namespace fs = std::filesystem;
+using zz_testing::eventually;
 using namespace std::chrono_literals;
 
 constexpr const char* kSettings = R"({"settings":{"display":null},"assetsDir":"/tmp"})";
@@ -35,16 +37,6 @@ class Supervisor : public ::testing::Test {
     std::istringstream text(base::read_file(log_).value_or(""));
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
-  }
-
-  // Polls until `done` holds; false after ten seconds.
-  template <typename Fn>
-  bool eventually(Fn done) {
-    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
-      if (done()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return done();
   }
 
   void start(const std::string& mode) {

@@ -21,6 +21,9 @@ api::ApiError local(std::string_view text);
 // gives the system's text.
 std::expected<void, std::string> write_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+// A display id: 1 to 128 bytes of UTF-8 without control characters (C0, DEL, C1).
+bool display_id_ok(std::string_view id);
+
 // A display id file: 1 to 128 bytes of UTF-8 without control characters
 // (C0, DEL, C1), taken as it is; anything else, a missing file included,
 // gives nothing.
