@@ -280,6 +280,18 @@ Limits Adapter::limits() const {
   return out;
 }
 
+TextureFormatFeatures Adapter::get_texture_format_features(TextureFormat format) const {
+  const auto& info = format_info(format);
+  if (info.vk == VK_FORMAT_UNDEFINED || info.compressed) return {};
+  VkImageUsageFlags usage =
+      info.depth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+  VkImageFormatProperties props{};
+  VkResult r = vkGetPhysicalDeviceImageFormatProperties(impl_->physical, info.vk, VK_IMAGE_TYPE_2D,
+                                                        VK_IMAGE_TILING_OPTIMAL, usage, 0, &props);
+  if (r != VK_SUCCESS) return {};
+  return TextureFormatFeatures{(props.sampleCounts & VK_SAMPLE_COUNT_4_BIT) != 0};
+}
+
 namespace {
 
 // The first limit of `wanted` the adapter cannot give, if any.

@@ -34,6 +34,14 @@ TEST_F(Device, ReportsTheSoftwareAdapter) {
   EXPECT_GE(adapter_.limits().max_texture_dimension_2d, 8192u);
 }
 
+// lavapipe renders 4-sample colour and depth; a compressed format is no attachment at all.
+TEST_F(Device, AnswersFourSamplesPerFormat) {
+  EXPECT_TRUE(adapter_.get_texture_format_features(gpu::TextureFormat::Rgba16Float).multisample_x4);
+  EXPECT_TRUE(adapter_.get_texture_format_features(gpu::TextureFormat::Depth32Float).multisample_x4);
+  EXPECT_FALSE(adapter_.get_texture_format_features(gpu::TextureFormat::Bc1RgbaUnorm).multisample_x4);
+  EXPECT_FALSE(adapter_.get_texture_format_features(gpu::TextureFormat::Undefined).multisample_x4);
+}
+
 // Without any Vulkan driver, opening fails with an error value.
 TEST(NoDriver, InstanceOrAdapterFailsCleanly) {
   const char* saved = std::getenv("VK_DRIVER_FILES");

@@ -294,6 +294,8 @@ class Adapter : public Handle<detail::AdapterImpl> {
   bool has_feature(FeatureName feature) const;
   // The adapter's own maxima.
   Limits limits() const;
+  // What the adapter offers for render attachments of `format`.
+  TextureFormatFeatures get_texture_format_features(TextureFormat format) const;
   std::expected<Device, Error> request_device(const DeviceDescriptor& descriptor = {}) const;
 };
 

@@ -143,6 +143,11 @@ struct Limits {
   std::uint32_t max_compute_workgroups_per_dimension = 65535;
 };
 
+// What an adapter can do with one texture format.
+struct TextureFormatFeatures {
+  bool multisample_x4 = false;  // render attachments of 4 samples
+};
+
 enum class PowerPreference { Undefined, LowPower, HighPerformance };
 enum class AdapterType { DiscreteGpu, IntegratedGpu, Cpu, Unknown };
 
