@@ -43,20 +43,16 @@ class OutputStage : public RenderGpuTest {
   }
 
   // One output pass into a target holding `initial`.
-  std::vector<float> pass(OutKind kind, show_render::Params params, const std::vector<float>& initial) {
+  std::vector<float> pass(OutKind kind, show_render::Params params, const std::vector<float>& initial,
+                          std::optional<double> blend_constant = std::nullopt) {
     auto target = make_target(kWidth, kHeight);
     write_half(target, initial);
     auto uniform = uniform_with(std::as_bytes(std::span(&params, 1)));
-    auto group = must(device_.create_bind_group({"post",
-                                                 &pipelines_->post_layout,
-                                                 {{0, gpu::BufferBinding{&uniform}},
-                                                  {1, &pipelines_->linear_sampler},
-                                                  {2, &a_view_},
-                                                  {3, &b_view_}}}));
+    auto group = post_group(uniform, a_view_, b_view_);
     auto pipeline = must(post::output_pipeline(*pipelines_, device_, kind, gpu::TextureFormat::Rgba16Float));
     auto view = view_of(target);
     auto encoder = device_.create_command_encoder();
-    post::draw_fullscreen(encoder, view, post::kKeep, pipeline, group);
+    post::draw_fullscreen(encoder, view, post::kKeep, pipeline, group, blend_constant);
     submit(encoder);
     return read_half(target);
   }
@@ -174,25 +170,19 @@ TEST_F(OutputStage, OnePipelinePerKindAndFormat) {
             add);
 }
 
-// The mix kind weighs the incoming pass by the blend constant.
-TEST_F(OutputStage, PresentMixUsesTheBlendConstant) {
+// The mix and add kinds weigh the incoming pass by the blend constant.
+TEST_F(OutputStage, PresentMixAndAddUseTheBlendConstant) {
   fill(pattern(0.618f), pattern(0.618f));
-  const auto initial = rounded(pattern(0.271f));
-  auto target = make_target(kWidth, kHeight);
-  write_half(target, initial);
-  show_render::Params params{{0, 0, 0, 1}};
-  auto uniform = uniform_with(std::as_bytes(std::span(&params, 1)));
-  auto group = must(device_.create_bind_group(
-      {"post", &pipelines_->post_layout,
-       {{0, gpu::BufferBinding{&uniform}}, {1, &pipelines_->linear_sampler}, {2, &a_view_}, {3, &b_view_}}}));
-  auto pipeline = must(post::output_pipeline(*pipelines_, device_, OutKind::present_mix(), gpu::TextureFormat::Rgba16Float));
-  auto view = view_of(target);
-  auto encoder = device_.create_command_encoder();
-  post::draw_fullscreen(encoder, view, post::kKeep, pipeline, group, 0.25);
-  submit(encoder);
-  auto got = read_half(target);
   const auto a = rounded(pattern(0.618f));
-  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], 0.25f * a[i] + 0.75f * initial[i], 2e-3f) << i;
+  const auto initial = rounded(pattern(0.271f));
+  struct Case {
+    OutKind kind;
+    float keep;  // weight of what the target held
+  };
+  for (const auto& c : std::vector<Case>{{OutKind::present_mix(), 0.75f}, {OutKind::present_add(), 1.0f}}) {
+    auto got = pass(c.kind, {{0, 0, 0, 1}}, initial, 0.25);
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], 0.25f * a[i] + c.keep * initial[i], 2e-3f) << i;
+  }
 }
 
 }  // namespace

@@ -128,6 +128,16 @@ void RenderGpuTest::fill_target(const gpu::TextureView& view, std::uint32_t widt
   copy(view_of(source), view);
 }
 
+gpu::BindGroup RenderGpuTest::post_group(const gpu::Buffer& uniform, const gpu::TextureView& a,
+                                         const gpu::TextureView& b) {
+  return must(device_.create_bind_group({"post",
+                                         &pipelines_->post_layout,
+                                         {{0, gpu::BufferBinding{&uniform}},
+                                          {1, &pipelines_->linear_sampler},
+                                          {2, &a},
+                                          {3, &b}}}));
+}
+
 std::vector<float> RenderGpuTest::read_image(const gpu::TextureView& view, std::uint32_t width, std::uint32_t height) {
   auto target = make_target(width, height);
   copy(view, view_of(target));
@@ -138,12 +148,7 @@ void RenderGpuTest::copy(const gpu::TextureView& view, const gpu::TextureView& t
   namespace post = show_render::post;
   show_render::Params params{{0, 0, 0, 1}};  // weight 0: the exact texels of tex_a
   auto uniform = uniform_with(std::as_bytes(std::span(&params, 1)));
-  auto group = must(device_.create_bind_group({"copy",
-                                               &pipelines_->post_layout,
-                                               {{0, gpu::BufferBinding{&uniform}},
-                                                {1, &pipelines_->linear_sampler},
-                                                {2, &view},
-                                                {3, &view}}}));
+  auto group = post_group(uniform, view, view);
   auto pipeline = must(post::output_pipeline(*pipelines_, device_, show_render::OutKind::present(),
                                              gpu::TextureFormat::Rgba16Float));
   auto encoder = device_.create_command_encoder();

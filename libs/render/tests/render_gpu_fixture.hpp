@@ -40,6 +40,8 @@ class RenderGpuTest : public ::testing::Test {
   std::vector<float> read_image(const gpu::TextureView& view, std::uint32_t width, std::uint32_t height);
   // Copies `source` texel for texel into `target` (same size): the output stage at weight 0.
   void copy(const gpu::TextureView& source, const gpu::TextureView& target);
+  // A bind group of the "post" layout over `uniform` and the two images.
+  gpu::BindGroup post_group(const gpu::Buffer& uniform, const gpu::TextureView& a, const gpu::TextureView& b);
   gpu::Buffer uniform_with(std::span<const std::byte> contents);
 
   static gpu::Adapter adapter_;

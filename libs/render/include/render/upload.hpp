@@ -55,9 +55,6 @@ namespace show_render::upload {
 
 using MipLevel = meshes::ImageRgba8;
 
-// The texture slots of a material, in the order of `PartViews::textures`.
-enum class TextureSlot { BaseColor, MetallicRoughness, Normal, Occlusion, Emissive };
-
 // The mip chain of an RGBA8 image, averaged in linear light and re-encoded:
 // floor(log2(max(w, h, 1))) + 1 levels. The bytes must be 4 x w x h long.
 std::vector<MipLevel> build_mip_chain(std::uint32_t width, std::uint32_t height,
