@@ -192,16 +192,29 @@ TEST_F(ScenePass, MeshPixelLitByTheKeyLight) {
   EXPECT_EQ(got[3], 1.0f);
 }
 
-TEST_F(ScenePass, RoughnessZeroIsShadedAsTheFloor) {
-  meshes::Material m;
-  m.base_color = {0.3f, 0.3f, 0.3f, 1};
-  m.roughness = 0.0f;
-  auto zero = draw_quad(far_camera_frame(), m, identity_instance({1, 1, 1, 0}, {0, 0, 0, 0}));
-  m.roughness = 0.05f;
-  auto floor = draw_quad(far_camera_frame(), m, identity_instance({1, 1, 1, 0}, {0, 0, 0, 0}));
-  const auto got = pixel(zero, 16, 16);
-  EXPECT_TRUE(std::isfinite(got[0]));
-  EXPECT_EQ(got, pixel(floor, 16, 16));
+// Roughness read as 0 is shaded as 0.05 (no division by zero in the
+// distribution); metallic above 1 is shaded as 1.
+TEST_F(ScenePass, MaterialFactorsAreClampedWhenShaded) {
+  struct Case {
+    float roughness, metallic;
+    float same_roughness, same_metallic;
+  };
+  const auto instance = identity_instance({1, 1, 1, 0}, {0, 0, 0, 0});
+  for (const auto& c : std::vector<Case>{{0.0f, 0.0f, 0.05f, 0.0f}, {0.5f, 5.0f, 0.5f, 1.0f}}) {
+    meshes::Material m;
+    m.base_color = {0.3f, 0.3f, 0.3f, 1};
+    m.roughness = c.roughness;
+    m.metallic = c.metallic;
+    const auto got = pixel(draw_quad(far_camera_frame(), m, instance), 16, 16);
+    m.roughness = c.same_roughness;
+    m.metallic = c.same_metallic;
+    EXPECT_TRUE(std::isfinite(got[0]));
+    EXPECT_EQ(got, pixel(draw_quad(far_camera_frame(), m, instance), 16, 16)) << c.roughness << " " << c.metallic;
+  }
+  meshes::Material smooth;
+  smooth.base_color = {0.3f, 0.3f, 0.3f, 1};
+  smooth.roughness = 0;
+  const auto got = pixel(draw_quad(far_camera_frame(), smooth, instance), 16, 16);
   EXPECT_NEAR(got[0], cpu_lit_facing({0.3f, 0.3f, 0.3f}, 0.05f, 2.0f)[0], 0.01f * got[0]);
 }
 
