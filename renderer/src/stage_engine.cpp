@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "layer_upload.hpp"
+#include "overlay/hint_picture.hpp"
+#include "overlay/repaint.hpp"
 #include "steady_clock.hpp"
 
 namespace scenewright {
@@ -25,6 +28,7 @@ std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu,
   engine.renderer_ = std::move(renderer);
   engine.renderer_->resize(gpu, width, height);
   engine.blocking_ = blocking;
+  engine.overlay_ = std::make_unique<OverlayLayer>();
   if (auto made = engine.make_engine_target(gpu, width, height); !made) return std::unexpected(made.error());
   return engine;
 }
@@ -78,12 +82,15 @@ EngineLayer StageEngine::engine_layer() const {
 std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const gpu::TextureView& target, float t) {
   const EngineLayer engine = engine_layer();
   if (engine != EngineLayer::Hidden) renderer_->render(gpu, steady_music_frame(t), engine_view_);
+  if (battle_timer_due(classic_track_, battle_, unix_now_ms())) refresh_overlay();
+  if (auto taken = take_overlay(gpu); !taken) return taken;
 
   LayerInputs inputs;
   inputs.target = size_;
   inputs.mirror = mirror_;
   inputs.nickname_size = nickname_size_;
   inputs.engine = engine;
+  inputs.overlay = overlay_content_;
   inputs.hint_shown = hint_shown;
   inputs.hint_since = hint_since;
   const LayerRecords layers = plan_layers(inputs, t);
@@ -94,6 +101,26 @@ std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const g
   if (!commands) return std::unexpected(fmt::format("stage composite: {}", commands.error().message));
   if (auto submitted = gpu.queue.submit(*commands); !submitted)
     return std::unexpected(fmt::format("stage composite: {}", submitted.error().message));
+  return {};
+}
+
+std::expected<void, std::string> StageEngine::take_overlay(const gpu::Gpu& gpu) {
+  if (!overlay_->last_request()) {
+    overlay_content_ = false;
+    return {};
+  }
+  auto taken = overlay_->take(blocking_);
+  if (!taken) return {};  // the last picture stays
+  if (const auto* error = std::get_if<std::string>(&*taken)) {
+    pending_errors_.push_back(fmt::format("overlay: {}", *error));
+    overlay_content_ = false;
+    return {};
+  }
+  if (auto uploaded = upload_picture(gpu, composite_, LayerSlot::Overlay, "stage overlay",
+                                     std::get<OverlayPicture>(*taken), overlay_texture_);
+      !uploaded)
+    return uploaded;
+  overlay_content_ = true;
   return {};
 }
 
@@ -120,16 +147,47 @@ void StageEngine::commit_settings(const Monitor& monitor, const BackgroundKey& k
   nickname_size_ = monitor.nickname.size;
   layout_ = monitor.layout;
   committed_ = monitor;
+  // Flat when asked, or when the world cannot show 3-D text; a shield takes
+  // the nickname's place.
+  const Nickname& nickname = monitor.nickname;
+  flat_nickname_.reset();
+  if (nickname.show && !nickname.text.empty() && nickname.shield.empty() &&
+      (nickname.style == NicknameStyle::Flat || scene_mode_ == SceneMode::WorldClassic))
+    flat_nickname_ = FlatNickname{nickname.text, nickname.shield, nickname.size,
+                                  nickname.show, nickname.style, nickname.glitch};
+  refresh_overlay();
 }
 
-bool StageEngine::show_hint(const gpu::Gpu&) { return false; }
+void StageEngine::refresh_overlay() {
+  const bool world = scene_mode_ == SceneMode::WorldClassic || scene_mode_ == SceneMode::WorldCinematic;
+  const OverlayInputs inputs{battle_, now_playing_, layout_, flat_nickname_, battle_screens_, nickname_in_battle_,
+                             battle_style_, world};
+  overlay_->submit(scenewright::overlay_request(inputs, classic_track_, unix_now_ms()));
+}
+
+bool StageEngine::show_hint(const gpu::Gpu& gpu) {
+  auto picture = hint_picture(size_.width, size_.height);
+  gpu::Texture banner;  // a new texture for every hint
+  auto uploaded = picture ? upload_picture(gpu, composite_, LayerSlot::Hint, "stage banner", *picture, banner)
+                          : std::expected<void, std::string>(std::unexpected(picture.error()));
+  if (!uploaded) {
+    pending_errors_.push_back(fmt::format("full screen hint: {}", uploaded.error()));
+    return false;
+  }
+  hint_texture_ = banner;
+  return true;
+}
 
 void StageEngine::prewarm_nickname(const gpu::Gpu&) {}
 
-void StageEngine::set_battle(stage_overlay::model::BattleState battle) { battle_ = std::move(battle); }
+void StageEngine::set_battle(stage_overlay::model::BattleState battle) {
+  battle_ = std::move(battle);
+  refresh_overlay();
+}
 
 void StageEngine::set_now_playing(std::optional<stage_overlay::model::NowPlaying> now_playing) {
   now_playing_ = std::move(now_playing);
+  refresh_overlay();
 }
 
 std::vector<std::string> StageEngine::take_errors() { return std::exchange(pending_errors_, {}); }

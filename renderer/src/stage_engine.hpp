@@ -6,9 +6,9 @@
 // the stage: each becomes a text in `pending_errors`, which the caller sends
 // as error replies.
 //
-// Built so far: backgrounds of kind none, the composite and the hint's
-// timing. Loops, worlds, shields, the nickname, the overlay and the battle
-// scene join through the same frame as they are built.
+// Built so far: backgrounds of kind none, the composite, the overlay with
+// its requests and the full-screen hint. Loops, worlds, shields, the 3-D
+// nickname and the battle scene join through the same frame as they are built.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -20,6 +20,8 @@
 #include "composite.hpp"
 #include "gpu/gpu.hpp"
 #include "layer_plan.hpp"
+#include "overlay/overlay_layer.hpp"
+#include "overlay_requests.hpp"
 #include "scene_renderer.hpp"
 #include "settings_records.hpp"
 #include "stage_overlay/battle.hpp"
@@ -62,8 +64,12 @@ class StageEngine {
   // Warms the nickname's 3-D text so that its first frame does not stall.
   void prewarm_nickname(const gpu::Gpu& gpu);
 
+  // Each replaces its input and hands the overlay its new request.
   void set_battle(stage_overlay::model::BattleState battle);
   void set_now_playing(std::optional<stage_overlay::model::NowPlaying> now_playing);
+  // Hands the overlay the request for the stage as it is now; only a changed
+  // request reaches the painter.
+  void refresh_overlay();
 
   // The queued error texts, oldest first; the queue is left empty.
   std::vector<std::string> take_errors();
@@ -71,6 +77,11 @@ class StageEngine {
   Renderer& renderer() { return *renderer_; }
   const std::optional<Monitor>& committed_settings() const { return committed_; }
   SceneMode scene_mode() const { return scene_mode_; }
+  const std::optional<OverlayRequest>& overlay_request() const { return overlay_->last_request(); }
+  // The overlay picture shows in the frames from now on.
+  bool overlay_shown() const { return overlay_content_; }
+  const gpu::Texture& overlay_texture() const { return overlay_texture_; }
+  const gpu::Texture& hint_texture() const { return hint_texture_; }
 
   // Set by the caller when `show_hint` succeeded; the hint shows for five
   // stage seconds from `hint_since`.
@@ -82,6 +93,7 @@ class StageEngine {
   std::expected<void, std::string> make_engine_target(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
   void commit_settings(const Monitor& monitor, const BackgroundKey& key);
   EngineLayer engine_layer() const;
+  std::expected<void, std::string> take_overlay(const gpu::Gpu& gpu);
 
   std::unique_ptr<Renderer> renderer_;
   Composite composite_;
@@ -104,6 +116,13 @@ class StageEngine {
 
   std::optional<stage_overlay::model::BattleState> battle_;
   std::optional<stage_overlay::model::NowPlaying> now_playing_;
+  std::optional<FlatNickname> flat_nickname_;
+  ClassicBattleTrack classic_track_;
+
+  std::unique_ptr<OverlayLayer> overlay_;
+  gpu::Texture overlay_texture_;  // "stage overlay", the canvas size
+  bool overlay_content_ = false;
+  gpu::Texture hint_texture_;     // "stage banner"
 
   std::vector<std::string> pending_errors_;
 };
