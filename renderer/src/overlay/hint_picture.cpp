@@ -21,6 +21,7 @@ stage_overlay::model::OverlayLayout hint_layout(std::uint32_t height) {
   banner.y = static_cast<float>(51.4 / height);
   banner.h = static_cast<float>(37.2 / height);
   stage_overlay::model::OverlayLayout layout;
+  layout.v = 1;
   layout.canvas.w = kHintWidth;
   layout.canvas.h = height;
   layout.elements.push_back(std::move(banner));
