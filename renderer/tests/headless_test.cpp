@@ -8,6 +8,10 @@
 
 #include "headless.hpp"
 #include "headless_lines.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
+#include "overlay/repaint.hpp"
+#include "stage_overlay/documents.hpp"
 #include "stage_gpu.hpp"
 #include "stage_overlay/png.hpp"
 
@@ -87,6 +91,59 @@ TEST_F(HeadlessTest, TheFrameModeWritesTheStageAsAFullHdPicture) {
     ASSERT_EQ(picture->bytes[i + 3], 255) << "pixel " << i / 4;
   }
   EXPECT_FALSE(fs::exists(dir_ / "out.csv"));
+}
+
+// The settings line of the default stage document's monitor.
+std::string default_monitor_line() {
+  auto document = json::parse(stage_overlay::model::default_document());
+  EXPECT_TRUE(document);
+  const json::Value* monitor = document->if_object()->find("monitor");
+  return R"({"settings":)" + json::to_text(*monitor) + R"(,"assetsDir":"/tmp/stage-assets"})";
+}
+
+// A running battle with a score, supporters with sample portraits, and five
+// minutes left.
+std::string battle_line() {
+  const std::uint64_t ends = unix_now_ms() + 300000;
+  return R"({"battle":{"active":true,"battleId":"b1","endsAtMs":)" + std::to_string(ends) +
+         R"(,"teams":[{"side":"left","name":"Ann","avatar":"sample:1","score":1200,)"
+         R"("top":[{"name":"Bo","avatar":"sample:2","score":700}]},)"
+         R"({"side":"right","name":"Cy","avatar":"sample:3","score":800,)"
+         R"("top":[{"name":"Di","avatar":"sample:4","score":500}]}]}})";
+}
+
+// Pixels that are not black inside a box given in fractions of the picture.
+std::size_t lit_pixels(const stage_overlay::png::Rgba& picture, float x, float y, float w, float h) {
+  std::size_t lit = 0;
+  for (auto row = static_cast<std::uint32_t>(y * picture.height); row < (y + h) * picture.height; ++row)
+    for (auto column = static_cast<std::uint32_t>(x * picture.width); column < (x + w) * picture.width; ++column) {
+      const std::size_t at = (std::size_t{row} * picture.width + column) * 4;
+      if (picture.bytes[at] | picture.bytes[at + 1] | picture.bytes[at + 2]) ++lit;
+    }
+  return lit;
+}
+
+TEST_F(HeadlessTest, TheDefaultLayoutShowsARunningBattlesScoreTimerAndSupporters) {
+  const Outcome idle = run(frame_run(default_monitor_line() + "\n", "idle.png"));
+  ASSERT_TRUE(idle.result) << idle.result.error();
+  const Outcome outcome = run(frame_run(default_monitor_line() + "\n" + battle_line() + "\n"));
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  EXPECT_EQ(outcome.out, std::vector<std::string>{R"({"ready":true})"});
+
+  const auto before = read_png(dir_ / "idle.png");
+  const auto picture = read_png(dir_ / "out.png");
+  ASSERT_TRUE(before && picture);
+  struct Box {
+    const char* name;
+    float x, y, w, h;
+  };
+  // The default layout's score bar, timer and the two supporter panels.
+  for (const Box& box : {Box{"score", 0.2f, 0.04f, 0.6f, 0.09f}, Box{"timer", 0.44f, 0.145f, 0.12f, 0.07f},
+                         Box{"left supporters", 0.03f, 0.68f, 0.22f, 0.17f},
+                         Box{"right supporters", 0.75f, 0.68f, 0.22f, 0.17f}}) {
+    EXPECT_EQ(lit_pixels(*before, box.x, box.y, box.w, box.h), 0u) << box.name;
+    EXPECT_GT(lit_pixels(*picture, box.x, box.y, box.w, box.h), 500u) << box.name;
+  }
 }
 
 TEST_F(HeadlessTest, WithoutAShownSettingsMessageNothingIsRendered) {
