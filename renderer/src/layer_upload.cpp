@@ -5,7 +5,7 @@
 namespace scenewright {
 
 std::expected<void, std::string> upload_picture(const gpu::Gpu& gpu, Composite& composite, LayerSlot slot,
-                                                const char* label, const OverlayPicture& picture,
+                                                const char* label, const overlay::OverlayPicture& picture,
                                                 gpu::Texture& texture) {
   auto failed = [label](const gpu::Error& error) { return std::unexpected(fmt::format("{}: {}", label, error.message)); };
   if (!texture || texture.width() != picture.width || texture.height() != picture.height) {

@@ -13,7 +13,7 @@ namespace scenewright {
 // size, first makes a new one labelled `label` and binds it to `slot`
 // instead of the old one.
 std::expected<void, std::string> upload_picture(const gpu::Gpu& gpu, Composite& composite, LayerSlot slot,
-                                                const char* label, const OverlayPicture& picture,
+                                                const char* label, const overlay::OverlayPicture& picture,
                                                 gpu::Texture& texture);
 
 }  // namespace scenewright

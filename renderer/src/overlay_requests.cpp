@@ -45,10 +45,10 @@ bool follow(ClassicBattleTrack& track, const BattleState& battle, std::uint64_t 
   return !(track.phase == TrackPhase::Ended && now_ms >= ended_screen_until(track, battle));
 }
 
-std::optional<OverlayRequest> classic_request(const OverlayInputs& in, std::uint64_t shown_at_ms,
+std::optional<overlay::OverlayRequest> classic_request(const OverlayInputs& in, std::uint64_t shown_at_ms,
                                               std::optional<std::uint64_t> ended_at_ms) {
   if (!in.layout) return std::nullopt;
-  OverlayRequest request;
+  overlay::OverlayRequest request;
   request.classic = true;
   request.shown_at_ms = shown_at_ms;
   request.ended_at_ms = ended_at_ms;
@@ -76,7 +76,7 @@ Element nickname_element(const FlatNickname& nickname) {
   return element;
 }
 
-std::optional<OverlayRequest> layout_request(const OverlayInputs& in) {
+std::optional<overlay::OverlayRequest> layout_request(const OverlayInputs& in) {
   if (!in.layout) return std::nullopt;
   OverlayLayout layout = *in.layout;
   std::optional<BattleState> battle = in.battle_screens ? in.battle : std::nullopt;
@@ -98,7 +98,7 @@ std::optional<OverlayRequest> layout_request(const OverlayInputs& in) {
   if (in.nickname && !battle_hides_nickname(in.battle_screens, in.nickname_in_battle, in.battle))
     layout.elements.push_back(nickname_element(*in.nickname));
   if (layout.elements.empty()) return std::nullopt;
-  OverlayRequest request;
+  overlay::OverlayRequest request;
   request.battle = std::move(battle);
   request.layout = std::move(layout);
   request.now_playing = in.now_playing;
@@ -112,7 +112,7 @@ bool battle_hides_nickname(bool battle_screens, bool nickname_in_battle,
   return battle_screens && !nickname_in_battle && battle && battle->active;
 }
 
-std::optional<OverlayRequest> overlay_request(const OverlayInputs& in, ClassicBattleTrack& track,
+std::optional<overlay::OverlayRequest> overlay_request(const OverlayInputs& in, ClassicBattleTrack& track,
                                               std::uint64_t now_ms) {
   if (in.battle_style == BattleStyle::Classic && in.battle_screens && in.battle) {
     const BattleState& battle = *in.battle;

@@ -53,7 +53,7 @@ bool battle_hides_nickname(bool battle_screens, bool nickname_in_battle,
                            const std::optional<stage_overlay::model::BattleState>& battle);
 
 // The request for now, moving `track` on; nothing shows nothing.
-std::optional<OverlayRequest> overlay_request(const OverlayInputs& in, ClassicBattleTrack& track,
+std::optional<overlay::OverlayRequest> overlay_request(const OverlayInputs& in, ClassicBattleTrack& track,
                                               std::uint64_t now_ms);
 
 // The frame's battle timers: the ended screen's time or the gift screen's is up.

@@ -28,7 +28,7 @@ std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu,
   engine.renderer_ = std::move(renderer);
   engine.renderer_->resize(gpu, width, height);
   engine.blocking_ = blocking;
-  engine.overlay_ = std::make_unique<OverlayLayer>();
+  engine.overlay_ = std::make_unique<overlay::OverlayLayer>();
   if (auto made = engine.make_engine_target(gpu, width, height); !made) return std::unexpected(made.error());
   return engine;
 }
@@ -82,7 +82,7 @@ EngineLayer StageEngine::engine_layer() const {
 std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const gpu::TextureView& target, float t) {
   const EngineLayer engine = engine_layer();
   if (engine != EngineLayer::Hidden) renderer_->render(gpu, steady_music_frame(t), engine_view_);
-  if (battle_timer_due(classic_track_, battle_, unix_now_ms())) refresh_overlay();
+  if (battle_timer_due(classic_track_, battle_, overlay::unix_now_ms())) refresh_overlay();
   if (auto taken = take_overlay(gpu); !taken) return taken;
 
   LayerInputs inputs;
@@ -117,7 +117,7 @@ std::expected<void, std::string> StageEngine::take_overlay(const gpu::Gpu& gpu) 
     return {};
   }
   if (auto uploaded = upload_picture(gpu, composite_, LayerSlot::Overlay, "stage overlay",
-                                     std::get<OverlayPicture>(*taken), overlay_texture_);
+                                     std::get<overlay::OverlayPicture>(*taken), overlay_texture_);
       !uploaded)
     return uploaded;
   overlay_content_ = true;
@@ -162,11 +162,11 @@ void StageEngine::refresh_overlay() {
   const bool world = scene_mode_ == SceneMode::WorldClassic || scene_mode_ == SceneMode::WorldCinematic;
   const OverlayInputs inputs{battle_, now_playing_, layout_, flat_nickname_, battle_screens_, nickname_in_battle_,
                              battle_style_, world};
-  overlay_->submit(scenewright::overlay_request(inputs, classic_track_, unix_now_ms()));
+  overlay_->submit(scenewright::overlay_request(inputs, classic_track_, overlay::unix_now_ms()));
 }
 
 bool StageEngine::show_hint(const gpu::Gpu& gpu) {
-  auto picture = hint_picture(size_.width, size_.height);
+  auto picture = overlay::hint_picture(size_.width, size_.height);
   gpu::Texture banner;  // a new texture for every hint
   auto uploaded = picture ? upload_picture(gpu, composite_, LayerSlot::Hint, "stage banner", *picture, banner)
                           : std::expected<void, std::string>(std::unexpected(picture.error()));

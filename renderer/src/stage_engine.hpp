@@ -77,7 +77,7 @@ class StageEngine {
   Renderer& renderer() { return *renderer_; }
   const std::optional<Monitor>& committed_settings() const { return committed_; }
   SceneMode scene_mode() const { return scene_mode_; }
-  const std::optional<OverlayRequest>& overlay_request() const { return overlay_->last_request(); }
+  const std::optional<overlay::OverlayRequest>& overlay_request() const { return overlay_->last_request(); }
   // The overlay picture shows in the frames from now on.
   bool overlay_shown() const { return overlay_content_; }
   const gpu::Texture& overlay_texture() const { return overlay_texture_; }
@@ -119,7 +119,7 @@ class StageEngine {
   std::optional<FlatNickname> flat_nickname_;
   ClassicBattleTrack classic_track_;
 
-  std::unique_ptr<OverlayLayer> overlay_;
+  std::unique_ptr<overlay::OverlayLayer> overlay_;
   gpu::Texture overlay_texture_;  // "stage overlay", the canvas size
   bool overlay_content_ = false;
   gpu::Texture hint_texture_;     // "stage banner"

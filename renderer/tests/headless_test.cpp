@@ -104,7 +104,7 @@ std::string default_monitor_line() {
 // A running battle with a score, supporters with sample portraits, and five
 // minutes left.
 std::string battle_line() {
-  const std::uint64_t ends = unix_now_ms() + 300000;
+  const std::uint64_t ends = overlay::unix_now_ms() + 300000;
   return R"({"battle":{"active":true,"battleId":"b1","endsAtMs":)" + std::to_string(ends) +
          R"(,"teams":[{"side":"left","name":"Ann","avatar":"sample:1","score":1200,)"
          R"("top":[{"name":"Bo","avatar":"sample:2","score":700}]},)"

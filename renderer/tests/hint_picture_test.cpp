@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace scenewright {
+namespace scenewright::overlay {
 namespace {
 
 TEST(HintPictureTest, TheCanvasIs1280WideInTheTargetsShape) {
@@ -54,4 +54,4 @@ TEST(HintPictureTest, DarkCapsuleBehindWhiteText) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace scenewright::overlay

@@ -11,7 +11,7 @@
 #include "overlay/repaint.hpp"
 #include "stage_overlay/classic/timing.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 namespace {
 
 using std::chrono::milliseconds;
@@ -184,4 +184,4 @@ TEST(RepaintTest, PicturesStillLoadingCapTheWaitAt100Ms) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace scenewright::overlay

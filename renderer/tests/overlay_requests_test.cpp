@@ -45,7 +45,7 @@ BattleState battle(std::string id, bool active) {
   return b;
 }
 
-std::vector<std::string> ids(const std::optional<OverlayRequest>& request) {
+std::vector<std::string> ids(const std::optional<overlay::OverlayRequest>& request) {
   std::vector<std::string> out;
   if (request)
     for (const auto& e : request->layout.elements) out.push_back(e.id);
@@ -64,7 +64,7 @@ struct Stage {
   bool world = false;
   ClassicBattleTrack track;
 
-  std::optional<OverlayRequest> request(std::uint64_t now_ms = kNow) {
+  std::optional<overlay::OverlayRequest> request(std::uint64_t now_ms = kNow) {
     const OverlayInputs in{battle, now_playing, layout, nickname, battle_screens, nickname_in_battle, style, world};
     return overlay_request(in, track, now_ms);
   }

@@ -9,7 +9,7 @@
 #include "battle3d/picture_links.hpp"
 #include "gate.hpp"
 
-namespace scenewright {
+namespace scenewright::battle3d {
 namespace {
 
 using std::chrono::seconds;
@@ -227,4 +227,4 @@ TEST(PictureCacheTest, PumpWaitsForResultsOnlyWhileSomethingIsPendingAndAtMostTh
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace scenewright::battle3d

@@ -14,7 +14,7 @@
 #include "battle3d/picture_decode.hpp"
 #include "stage_overlay/png.hpp"
 
-namespace scenewright {
+namespace scenewright::battle3d {
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,4 +190,4 @@ TEST_F(PictureFetchTest, SampleLinksAreDrawnAtTheAskedSize) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace scenewright::battle3d

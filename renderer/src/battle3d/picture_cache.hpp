@@ -22,7 +22,7 @@
 #include "base/channel.hpp"
 #include "stage_overlay/draw/image.hpp"
 
-namespace scenewright {
+namespace scenewright::battle3d {
 
 // Immutable once made; other threads may keep it after the cache let it go.
 struct Picture {
@@ -93,4 +93,4 @@ class PictureCache {
   std::thread worker_;
 };
 
-}  // namespace scenewright
+}  // namespace scenewright::battle3d

@@ -10,7 +10,7 @@
 
 #include "stage_overlay/png.hpp"
 
-namespace scenewright {
+namespace scenewright::battle3d {
 namespace {
 
 struct Rgba {
@@ -167,4 +167,4 @@ std::optional<std::vector<std::uint8_t>> decode_square_picture(std::span<const s
   return out;
 }
 
-}  // namespace scenewright
+}  // namespace scenewright::battle3d

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace scenewright {
+namespace scenewright::battle3d {
 
 // Decoder limits, checked from the image header before any pixels are made.
 inline constexpr std::uint32_t kLargestPictureSide = 4096;
@@ -19,4 +19,4 @@ inline constexpr std::uint64_t kLargestPictureMemory = 64ull << 20;
 std::optional<std::vector<std::uint8_t>> decode_square_picture(std::span<const std::uint8_t> bytes,
                                                                std::uint32_t size);
 
-}  // namespace scenewright
+}  // namespace scenewright::battle3d

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace scenewright {
+namespace scenewright::battle3d {
 
 // Largest download or local picture file, in bytes.
 inline constexpr std::size_t kLargestPictureFile = 4194304;
@@ -27,4 +27,4 @@ inline std::optional<std::vector<std::uint8_t>> fetch_overlay_picture(const std:
 // the limit is killed.
 std::optional<std::vector<std::uint8_t>> download(const std::string& curl, const std::string& link);
 
-}  // namespace scenewright
+}  // namespace scenewright::battle3d

@@ -7,7 +7,7 @@
 #include "addresses/service.hpp"
 #include "base/text.hpp"
 
-namespace scenewright {
+namespace scenewright::battle3d {
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -60,4 +60,4 @@ bool https_picture_link(std::string_view link) {
   return host_allowed(base::ascii_lowercase(host));
 }
 
-}  // namespace scenewright
+}  // namespace scenewright::battle3d

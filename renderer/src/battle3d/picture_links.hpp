@@ -3,7 +3,7 @@
 // already downloaded, and https links on the shared picture-host lists.
 #include <string_view>
 
-namespace scenewright {
+namespace scenewright::battle3d {
 
 // Longest https picture link, in bytes.
 inline constexpr std::size_t kLongestPictureLink = 2048;
@@ -20,4 +20,4 @@ bool host_allowed(std::string_view host);
 // that `host_allowed` accepts once lower-cased.
 bool https_picture_link(std::string_view link);
 
-}  // namespace scenewright
+}  // namespace scenewright::battle3d

@@ -5,7 +5,7 @@
 
 #include "stage_overlay/render.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 namespace {
 
 stage_overlay::model::OverlayLayout hint_layout(std::uint32_t height) {
@@ -60,4 +60,4 @@ std::expected<OverlayPicture, std::string> hint_picture(std::uint32_t target_wid
   return picture;
 }
 
-}  // namespace scenewright
+}  // namespace scenewright::overlay

@@ -7,7 +7,7 @@
 
 #include "overlay/overlay_request.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 
 inline constexpr std::uint32_t kHintWidth = 1280;
 
@@ -16,4 +16,4 @@ std::uint32_t hint_height(std::uint32_t target_width, std::uint32_t target_heigh
 
 std::expected<OverlayPicture, std::string> hint_picture(std::uint32_t target_width, std::uint32_t target_height);
 
-}  // namespace scenewright
+}  // namespace scenewright::overlay

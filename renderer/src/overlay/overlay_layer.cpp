@@ -5,7 +5,7 @@
 #include "base/thread.hpp"
 #include "overlay/repaint.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 
 OverlayLayer::OverlayLayer(OverlayPaintingFactory painting)
     : jobs_(std::make_shared<base::Channel<OverlayJob>>()),
@@ -81,4 +81,4 @@ void paint_loop(base::Channel<OverlayJob>& jobs, base::Channel<OverlayResult>& r
   }
 }
 
-}  // namespace scenewright
+}  // namespace scenewright::overlay

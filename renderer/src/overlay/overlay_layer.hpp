@@ -15,7 +15,7 @@
 #include "overlay/overlay_painting.hpp"
 #include "overlay/overlay_request.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 
 class OverlayLayer {
  public:
@@ -47,4 +47,4 @@ class OverlayLayer {
 void paint_loop(base::Channel<OverlayJob>& jobs, base::Channel<OverlayResult>& results,
                 const OverlayPaintingFactory& make_painting);
 
-}  // namespace scenewright
+}  // namespace scenewright::overlay

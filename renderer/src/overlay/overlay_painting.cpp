@@ -7,7 +7,7 @@
 #include "stage_overlay/classic/render.hpp"
 #include "stage_overlay/render.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 namespace {
 
 constexpr std::uint32_t kLargestCanvasSide = 4096;
@@ -38,18 +38,18 @@ class StagePainting final : public OverlayPainting {
   bool fetching() const override { return cache_.fetching(); }
 
  private:
-  PictureCache cache_{fetch_overlay_picture, {}};
+  battle3d::PictureCache cache_{battle3d::fetch_overlay_picture, {}};
 };
 
 }  // namespace
 
 std::unique_ptr<OverlayPainting> make_stage_painting() { return std::make_unique<StagePainting>(); }
 
-stage_overlay::PictureLookup picture_lookup(PictureCache& cache) {
+stage_overlay::PictureLookup picture_lookup(battle3d::PictureCache& cache) {
   return [&cache](std::string_view link) -> std::optional<stage_overlay::draw::Image> {
-    if (SharedPicture picture = cache.want(link)) return picture->image;
+    if (battle3d::SharedPicture picture = cache.want(link)) return picture->image;
     return std::nullopt;
   };
 }
 
-}  // namespace scenewright
+}  // namespace scenewright::overlay

@@ -12,7 +12,7 @@
 #include "overlay/overlay_request.hpp"
 #include "stage_overlay/frame.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 
 class OverlayPainting {
  public:
@@ -31,6 +31,6 @@ std::unique_ptr<OverlayPainting> make_stage_painting();
 
 // The overlay's picture callback: the cache's picture of a link, queuing its
 // fetch when it has none yet.
-stage_overlay::PictureLookup picture_lookup(PictureCache& cache);
+stage_overlay::PictureLookup picture_lookup(battle3d::PictureCache& cache);
 
-}  // namespace scenewright
+}  // namespace scenewright::overlay

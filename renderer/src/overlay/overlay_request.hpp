@@ -9,7 +9,7 @@
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/documents.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 
 struct OverlayRequest {
   bool classic = false;                   // the classic battle screen, else the layout screen
@@ -45,4 +45,4 @@ struct OverlayResult {
   std::variant<OverlayPicture, std::string> outcome;
 };
 
-}  // namespace scenewright
+}  // namespace scenewright::overlay

@@ -5,7 +5,7 @@
 
 #include "stage_overlay/render.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 namespace {
 
 using std::chrono::milliseconds;
@@ -61,4 +61,4 @@ std::optional<milliseconds> capped_while_fetching(std::optional<milliseconds> wa
   return wait;
 }
 
-}  // namespace scenewright
+}  // namespace scenewright::overlay

@@ -9,7 +9,7 @@
 #include "overlay/overlay_request.hpp"
 #include "stage_overlay/classic/timing.hpp"
 
-namespace scenewright {
+namespace scenewright::overlay {
 
 // Paintings start at least this far apart.
 inline constexpr std::chrono::milliseconds kPaintPacing{33};
@@ -30,4 +30,4 @@ std::optional<std::chrono::milliseconds> repaint_wait(const OverlayRequest& requ
 std::optional<std::chrono::milliseconds> capped_while_fetching(std::optional<std::chrono::milliseconds> wait,
                                                                bool fetching);
 
-}  // namespace scenewright
+}  // namespace scenewright::overlay
