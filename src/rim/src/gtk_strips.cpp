@@ -1,13 +1,15 @@
-// Strip windows on GTK 3. Each is a popup (override-redirect) window, which
-// the window manager neither decorates, moves, lists nor focuses, and which
-// stays on every workspace; an empty input shape lets every click through to
-// the window beneath. X11 offers no way for a window to keep out of another
-// program's screen capture, so the capture switch changes nothing here.
+// Strip windows and panels on GTK 3. Each strip is a popup window filled
+// with one colour, which stays on every workspace; an empty input shape lets
+// every click through to the window beneath. X11 offers no way for a window
+// to keep out of another program's screen capture, so the capture switch
+// changes nothing here.
 #include <gtk/gtk.h>
 
-#include <cmath>
 #include <map>
+#include <memory>
 
+#include "gtk_panel.hpp"
+#include "gtk_window.hpp"
 #include "rim/strip_backend.hpp"
 
 namespace rim_mac {
@@ -26,30 +28,27 @@ gboolean paint_solid(GtkWidget* widget, cairo_t* cr, gpointer data) {
   return TRUE;
 }
 
-int whole(double v) { return static_cast<int>(std::lround(v)); }
-
 class GtkStrips final : public StripBackend {
  public:
   std::optional<WindowId> create(const Frame& frame) override {
-    GtkWidget* widget = gtk_window_new(GTK_WINDOW_POPUP);
+    GtkWidget* widget = new_popup();
     if (!widget) return std::nullopt;
     const WindowId id = next_++;
     Strip& strip = windows_[id];
     strip.widget = widget;
-    gtk_widget_set_app_paintable(widget, TRUE);
-    gtk_window_set_accept_focus(GTK_WINDOW(widget), FALSE);
     g_signal_connect(widget, "draw", G_CALLBACK(paint_solid), &strip.colour);
     cairo_region_t* nothing = cairo_region_create();
     gtk_widget_input_shape_combine_region(widget, nothing);
     cairo_region_destroy(nothing);
-    set_frame(id, frame);
+    place(widget, frame);
     return id;
   }
 
   void set_frame(WindowId id, const Frame& frame) override {
-    GtkWidget* widget = windows_.at(id).widget;
-    gtk_window_move(GTK_WINDOW(widget), whole(frame.x), whole(frame.y));
-    gtk_window_resize(GTK_WINDOW(widget), std::max(1, whole(frame.w)), std::max(1, whole(frame.h)));
+    if (const auto panel = panels_.find(id); panel != panels_.end())
+      panel->second->set_frame(frame);
+    else
+      place(windows_.at(id).widget, frame);
   }
 
   void set_colour(WindowId id, std::uint8_t red, std::uint8_t green, std::uint8_t blue) override {
@@ -61,17 +60,33 @@ class GtkStrips final : public StripBackend {
   void set_capture(WindowId, bool) override {}
 
   void raise(WindowId id) override {
-    GtkWidget* widget = windows_.at(id).widget;
-    gtk_widget_show(widget);
-    if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_raise(window);
+    if (const auto panel = panels_.find(id); panel != panels_.end())
+      panel->second->raise();
+    else
+      show_on_top(windows_.at(id).widget);
   }
 
   void close(WindowId id) override {
+    if (panels_.erase(id)) return;
     const auto found = windows_.find(id);
     if (found == windows_.end()) return;
     gtk_widget_destroy(found->second.widget);
     windows_.erase(found);
   }
+
+  std::optional<WindowId> create_panel(const Frame& frame, PanelInput input) override {
+    auto panel = std::make_unique<GtkPanel>(next_, frame, std::move(input));
+    if (!panel->made()) return std::nullopt;
+    panels_.emplace(next_, std::move(panel));
+    return next_++;
+  }
+
+  bool set_picture(WindowId id, std::uint32_t width, std::uint32_t height,
+                   std::span<const std::uint32_t> words) override {
+    return panels_.at(id)->set_picture(width, height, words);
+  }
+
+  void set_opacity(WindowId id, double opacity) override { panels_.at(id)->set_opacity(opacity); }
 
  private:
   struct Strip {
@@ -79,6 +94,7 @@ class GtkStrips final : public StripBackend {
     Colour colour;  // the draw handler reads it: map nodes keep their address
   };
   std::map<WindowId, Strip> windows_;
+  std::map<WindowId, std::unique_ptr<GtkPanel>> panels_;
   WindowId next_ = 1;
 };
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "base/panic.hpp"
+#include "rim/hud.hpp"
 
 namespace rim_mac {
 namespace {
@@ -46,7 +47,11 @@ Frame points(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h, d
 
 void with_native(const std::function<void(Native&)>& fn) {
   const Access access;
-  if (!slot.native) slot.native.emplace().backend = gtk_backend();
+  if (!slot.native) {
+    Native& native = slot.native.emplace();
+    native.backend = gtk_backend();
+    native.panel_input = on_panel_input;
+  }
   fn(*slot.native);
 }
 
@@ -86,12 +91,14 @@ void sync(Native& native, shell::App* app, const rim::Plan& plan) {
     backend.close(entry.second.window);
     return true;
   });
-  if (native.panels) native.panels(native, plan, created);
+  sync_panels(native, plan, created);
 }
 
 void close(Native& native) {
   auto strips = std::exchange(native.strips, {});
+  auto huds = std::exchange(native.huds, {});
   for (const auto& [key, win] : strips) native.backend->close(win.window);
+  for (const auto& [key, win] : huds) native.backend->close(win.window);
 }
 
 void close() {

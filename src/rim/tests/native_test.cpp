@@ -94,17 +94,6 @@ TEST_F(Reconcile, CloseGoesInKeyOrder) {
   EXPECT_TRUE(calls.empty()) << "nothing open, nothing done";
 }
 
-TEST_F(Reconcile, PanelStepRunsAfterTheStrips) {
-  std::vector<bool> created;
-  native.panels = [&](Native& n, const rim::Plan&, bool made) {
-    EXPECT_EQ(n.strips.size(), 1u);
-    created.push_back(made);
-  };
-  sync_calls({.screens = {screen("a", {Edge::Top})}});
-  sync_calls({.screens = {screen("a", {Edge::Top})}});
-  EXPECT_EQ(created, (std::vector<bool>{true, false}));
-}
-
 TEST(Points, DividesByTheDisplaysScale) {
   EXPECT_EQ(points(3984, 0, 40, 3024, 2), (Frame{1992, 0, 20, 1512}));
 }

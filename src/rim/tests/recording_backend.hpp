@@ -1,7 +1,9 @@
 #pragma once
-// A strip window backend that records every call as one line of text.
+// A window backend that records every call as one line of text, and each
+// panel's last picture.
 #include <fmt/format.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,21 @@ class RecordingBackend final : public StripBackend {
   void set_capture(WindowId w, bool visible) override { calls_.push_back(fmt::format("capture {} {}", w, visible)); }
   void raise(WindowId w) override { calls_.push_back(fmt::format("raise {}", w)); }
   void close(WindowId w) override { calls_.push_back(fmt::format("close {}", w)); }
+  std::optional<WindowId> create_panel(const Frame& f, PanelInput) override {
+    calls_.push_back(fmt::format("panel {} {},{},{},{}", next_, f.x, f.y, f.w, f.h));
+    return next_++;
+  }
+  bool set_picture(WindowId w, std::uint32_t width, std::uint32_t height,
+                   std::span<const std::uint32_t> words) override {
+    calls_.push_back(fmt::format("picture {} {}x{}", w, width, height));
+    pictures[w].assign(words.begin(), words.end());
+    return true;
+  }
+  void set_opacity(WindowId w, double opacity) override {
+    calls_.push_back(fmt::format("opacity {} {}", w, opacity));
+  }
+
+  std::map<WindowId, std::vector<std::uint32_t>> pictures;  // the last of each panel
 
  private:
   std::vector<std::string>& calls_;

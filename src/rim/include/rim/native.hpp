@@ -12,6 +12,7 @@
 
 #include "rim/plan.hpp"
 #include "rim/strip_backend.hpp"
+#include "rim_paint/hud_layout.hpp"
 #include "rim_paint/strip.hpp"
 
 namespace shell {
@@ -30,22 +31,30 @@ struct StripWin {
 // Display key first (bytes), then the edge's value.
 using StripKey = std::pair<std::string, rim_paint::Edge>;
 
-struct Native;
-// Reconciles the panels after the strips; `created` tells that a strip
-// window was made, so a panel must come to the front again.
-using PanelStep = std::function<void(Native&, const rim::Plan&, bool created)>;
+// One live panel.
+struct HudWin {
+  Frame frame;  // as last sent
+  WindowId window = 0;
+  rim_paint::HudLayout layout;  // for shown.scale
+  // Its rectangle, scale and on flag as last applied, and the values it
+  // shows: from the plan, and during a drag from the drag itself.
+  rim::HudPlan shown;
+  std::uint8_t hover = rim_paint::kNone;  // the control under the mouse
+  std::uint8_t drag = rim_paint::kNone;   // the slider being dragged
+};
 
 // The whole native state: one per process, on the main thread.
 struct Native {
   shell::App* app = nullptr;  // of the last sync; the panels reach the service through it
   std::map<StripKey, StripWin> strips;
   std::optional<bool> capture;  // the capture flag last applied
+  std::map<std::string, HudWin> huds;  // by display key
   std::unique_ptr<StripBackend> backend;
-  PanelStep panels;  // none until the panels come
+  PanelInput panel_input;  // given to every new panel
 };
 
 // Runs `fn` with exclusive access to the main thread's native state (created
-// with the GTK backend on first use). Entering it again while it is open is a
+// with the GTK backend and the panels' mouse handling on first use). Entering it again while it is open is a
 // programming error and panics.
 void with_native(const std::function<void(Native&)>& fn);
 
@@ -55,7 +64,8 @@ void apply(shell::App& app, const rim::Plan& plan);
 // The reconciliation itself.
 void sync(Native& native, shell::App* app, const rim::Plan& plan);
 
-// Closes every strip window, in key order, and empties the map.
+// Closes every strip window, then every panel, each in key order, and
+// empties both maps.
 void close();
 void close(Native& native);
 

@@ -94,6 +94,7 @@ struct HudEdit {
   std::uint8_t kind = 0;
   bool on = false;
   double value = 0;
+  friend bool operator==(const HudEdit&, const HudEdit&) = default;
 };
 
 struct SettingsChanged {
