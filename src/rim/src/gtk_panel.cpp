@@ -93,8 +93,9 @@ gboolean GtkPanel::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
 }
 
 gboolean GtkPanel::on_leave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
-  // Crossings made by grabs do not mean the pointer left.
-  if (event->mode == GDK_CROSSING_NORMAL)
+  // The pointer left, also when it was already outside as a drag's grab ended;
+  // a grab taken elsewhere does not move it.
+  if (event->mode == GDK_CROSSING_NORMAL || event->mode == GDK_CROSSING_UNGRAB)
     static_cast<const GtkPanel*>(self)->report(Gesture::Exited, event->x, event->y);
   return TRUE;
 }

@@ -6,7 +6,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "rim/native.hpp"
 #include "rim/plan.hpp"
@@ -60,10 +64,10 @@ class GtkStrips : public ::testing::Test {
     return (static_cast<unsigned long>(s.red) << 16) | (s.green << 8) | s.blue;
   }
 
-  rim::Plan plan(double kelvin) {
+  rim::Plan plan(double kelvin, bool hud = false) {
     rim::Settings settings;
     settings.on = true;
-    settings.hud = false;
+    settings.hud = hud;
     settings.shared.kelvin = kelvin;
     settings.screens["screen"].on = true;
     return rim::make_plan({screen}, settings, {});
@@ -132,6 +136,35 @@ TEST_F(GtkStrips, ClicksGoThroughToTheWindowBeneath) {
   EXPECT_TRUE(pressed) << "the click at (20, 2) lies on the top strip";
   XDestroyWindow(x, beneath);
   XSync(x, False);
+}
+
+TEST_F(GtkStrips, PanelShowsItsPictureAtTheTopAndReportsTheMouse) {
+  if (int event, error, major, minor; !XTestQueryExtension(x, &event, &error, &major, &minor))
+    GTEST_SKIP() << "no XTEST";
+  std::vector<std::string> gestures;
+  native.panel_input = [&](WindowId, Gesture g, double px, double py) {
+    gestures.push_back(fmt::format("{} {},{}", int(g), px, py));
+  };
+  const rim::Plan p = plan(6500, true);
+  const rim::PixelRect rect = p.screens.at(0).hud->rect;
+  const unsigned long top = rgb(p.screens[0].strips[0]);
+  sync(native, nullptr, p);
+  // Left of the button the panel shows its dark body, inside the top strip.
+  const auto body_shows = [&] {
+    const unsigned long shown = pixel(rect.x + 2, rect.y + 15);
+    return shown != top && (shown >> 16) < 0x40 && pixel(rect.x - 2, rect.y + 15) == top;
+  };
+  ASSERT_TRUE(pump_until(body_shows)) << std::hex << pixel(rect.x + 2, rect.y + 15);
+
+  XTestFakeMotionEvent(x, 0, rect.x + 15, rect.y + 15, CurrentTime);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XTestFakeMotionEvent(x, 0, rect.x + 20, rect.y + 16, CurrentTime);
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XTestFakeMotionEvent(x, 0, rect.x + 15, rect.y + 200, CurrentTime);
+  XSync(x, False);
+  const std::vector<std::string> expected{"1 15,15", "0 15,15", "1 20,16", "2 20,16", "3 15,200"};
+  EXPECT_TRUE(pump_until([&] { return gestures.size() >= expected.size(); }));
+  EXPECT_EQ(gestures, expected) << "moved, down, dragged, up and left, in points from the panel's corner";
 }
 
 }  // namespace
