@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "rim_paint/hud_paint.hpp"
 #include "shell/app.hpp"
