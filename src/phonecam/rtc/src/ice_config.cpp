@@ -1,0 +1,56 @@
+#include "ice_config.hpp"
+
+#include <fmt/format.h>
+
+namespace phonecam_rtc {
+namespace {
+
+std::string percent_encoded(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    out += unreserved ? std::string(1, char(c)) : fmt::format("%{:02X}", c);
+  }
+  return out;
+}
+
+void replace_all(std::string& text, std::string_view secret, std::string_view mark) {
+  if (secret.empty()) return;
+  for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + mark.size()))
+    text.replace(at, secret.size(), mark);
+}
+
+}  // namespace
+
+StackIceServers stack_ice_servers(const std::vector<IceServer>& servers) {
+  StackIceServers out;
+  for (const IceServer& server : servers) {
+    for (const std::string& url : server.urls) {
+      if (url.starts_with("stun:") && !out.stun) {
+        const std::string_view rest = std::string_view(url).substr(5);
+        out.stun = fmt::format("stun://{}", rest.substr(0, rest.find('?')));
+      }
+      for (std::string_view scheme : {"turn:", "turns:"})
+        if (url.starts_with(scheme))
+          out.turn.push_back(fmt::format("{}//{}:{}@{}", scheme, percent_encoded(server.username),
+                                         percent_encoded(server.credential), url.substr(scheme.size())));
+    }
+  }
+  return out;
+}
+
+std::string without_secrets(std::string text, const std::vector<IceServer>& servers) {
+  for (const std::string& turn : stack_ice_servers(servers).turn) replace_all(text, turn, "(a TURN server)");
+  for (const IceServer& server : servers) {
+    for (const std::string& url : server.urls)
+      if (url.starts_with("turn")) replace_all(text, url, "(a TURN server)");
+    for (const std::string& secret : {server.credential, server.username}) {
+      replace_all(text, percent_encoded(secret), "(hidden)");
+      replace_all(text, secret, "(hidden)");
+    }
+  }
+  return text;
+}
+
+}  // namespace phonecam_rtc
