@@ -210,12 +210,17 @@ asio::awaitable<Stats> WebrtcbinPeer::stats() {
 }
 
 asio::awaitable<void> WebrtcbinPeer::close() {
-  auto core = core_;
-  if (!core->closing.exchange(true))
-    co_await asio::co_spawn(
-        core->blocking, [core]() -> asio::awaitable<void> { core->stop_pipeline(); co_return; }, asio::use_awaitable);
-  co_await asio::co_spawn(
-      core->strand, [core]() -> asio::awaitable<void> { core->end_tracks(); co_return; }, asio::use_awaitable);
+  // Coroutines with their state in parameters, which live in the coroutine frame.
+  constexpr auto stop = [](std::shared_ptr<PeerCore> core) -> asio::awaitable<void> {
+    core->stop_pipeline();
+    co_return;
+  };
+  constexpr auto end = [](std::shared_ptr<PeerCore> core) -> asio::awaitable<void> {
+    core->end_tracks();
+    co_return;
+  };
+  if (!core_->closing.exchange(true)) co_await asio::co_spawn(core_->blocking, stop(core_), asio::use_awaitable);
+  co_await asio::co_spawn(core_->strand, end(core_), asio::use_awaitable);
 }
 
 }  // namespace phonecam_rtc::gst
