@@ -3,6 +3,8 @@
 // the feedback the phone gets (NACK, PLI, transport-wide).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include <boost/asio/co_spawn.hpp>
@@ -12,6 +14,8 @@
 #include <boost/asio/use_future.hpp>
 
 #include "offerer/offerer.hpp"
+#include "offers.hpp"
+#include "phonecam_rtc/answer_media.hpp"
 #include "phonecam_rtc/pairs.hpp"
 #include "phonecam_rtc/sdp_text.hpp"
 #include "phonecam_rtc/webrtcbin_engine.hpp"
@@ -269,6 +273,140 @@ TEST_F(Live, TheOffererGetsTransportWideFeedback) {
   connect();
   ASSERT_TRUE(flowing("video/H264"));
   EXPECT_TRUE(offerer->wait_for([&] { return offerer->transport_feedback_count() > 0; }, 20s));
+}
+
+TEST_F(Live, APeerDroppedWithoutACloseIsClosedByTheEngine) {
+  connect();
+  const auto video = flowing("video/H264");
+  const auto audio = flowing("audio/OPUS");
+  ASSERT_TRUE(video && audio);
+  peer.reset();
+  EXPECT_TRUE(seen->wait([&] { return video->ended && audio->ended; }));
+}
+
+// The threads a webrtcbin of ours runs for as long as it exists ("webrtcbin0:pc", ...).
+std::size_t webrtcbin_threads() {
+  std::size_t count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    count += name.starts_with("webrtcbin");
+  }
+  return count;
+}
+
+TEST_F(Live, ClosedPeersLeaveNoPipelineBehind) {
+  for (int round = 0; round < 2; ++round) {
+    if (round > 0) {
+      seen = std::make_shared<Seen>();
+      peer = *engine->create_peer({});
+      peer->set_handlers(recording(seen, runtime));
+    }
+    connect();
+    ASSERT_TRUE(flowing("video/H264"));
+    EXPECT_GE(webrtcbin_threads(), 2u);
+    run(runtime, peer->close());
+    peer.reset();
+    offerer.reset();
+  }
+  EXPECT_TRUE(seen->wait([&] { return webrtcbin_threads() == 0; }, 20s)) << webrtcbin_threads() << " left";
+}
+
+std::vector<std::string> lines_with(std::string_view sdp, std::string_view prefix) {
+  std::vector<std::string> out;
+  for (auto line : sdp_lines(sdp))
+    if (line.starts_with(prefix)) out.emplace_back(line);
+  return out;
+}
+
+std::string row_format(int pt, const char* profile, int mode) {
+  return "a=fmtp:" + std::to_string(pt) + " level-asymmetry-allowed=1;packetization-mode=" + std::to_string(mode) +
+         ";profile-level-id=" + profile;
+}
+
+TEST_F(Live, TheAnswerCarriesOurMediaAndOnlyTheReturnedTextIsTuned) {
+  using namespace testing_offers;
+  struct Case {
+    const char* name;
+    std::string offer;
+    std::vector<std::string> m_lines;
+    std::vector<std::string> formats;
+  };
+  const std::string rtp = " 9 UDP/TLS/RTP/SAVPF ";
+  const std::vector<Case> cases = {
+      {"chrome-like",
+       offer({media_section("video", 0,
+                            {{96, "VP8", ""}, {97, "rtx", "apt=96"}, {102, "H264", h264("42001f", 1)},
+                             {127, "H264", h264("42001f", 0)}, {125, "H264", h264("42e01f", 1)},
+                             {108, "H264", h264("42e01f", 0)}, {35, "H264", h264("4d001f", 1)},
+                             {123, "H264", h264("64001f", 1)}, {124, "rtx", "apt=123"}},
+                            4),
+              opus_section(1, 4), data_section(2)}),
+       {"m=video" + rtp + "102 127 125 108 123", "m=audio" + rtp + "111"},
+       {row_format(102, "42002a", 1), row_format(127, "42002a", 0), row_format(125, "42e02a", 1),
+        row_format(108, "42e02a", 0), row_format(123, "640032", 1), "a=fmtp:111 minptime=10;useinbandfec=1"}},
+      {"safari-like",
+       offer({media_section("video", 0,
+                            {{96, "H264", h264("640c1f", 1)}, {97, "rtx", "apt=96"}, {98, "H264", h264("42e01f", 1)},
+                             {99, "rtx", "apt=98"}},
+                            4),
+              opus_section(1, 4)}),
+       {"m=video" + rtp + "98", "m=audio" + rtp + "111"},
+       {row_format(98, "42e02a", 1), "a=fmtp:111 minptime=10;useinbandfec=1"}},
+      {"vp8-and-rtx-beside-h264",
+       offer({media_section("video", 0,
+                            {{96, "VP8", ""}, {97, "rtx", "apt=96"}, {102, "H264", h264("42e01f", 1)},
+                             {103, "rtx", "apt=102"}},
+                            4)}),
+       {"m=video" + rtp + "102"},
+       {row_format(102, "42e02a", 1)}},
+      {"audio-only", offer({opus_section(0, 4)}), {"m=audio" + rtp + "111"}, {"a=fmtp:111 minptime=10;useinbandfec=1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto created = engine->create_peer({});
+    ASSERT_TRUE(created);
+    auto answering = *created;
+    const auto set = run(runtime, answering->set_remote_offer(c.offer));
+    ASSERT_TRUE(set) << set.error();
+    const auto answered = run(runtime, answering->answer());
+    ASSERT_TRUE(answered) << answered.error();
+    run(runtime, gathering_wait(*answering));
+    const std::string local = answering->local_description().value_or("");
+    run(runtime, answering->close());
+
+    std::vector<std::string> m_lines = lines_with(local, "m=video");
+    for (auto& audio : lines_with(local, "m=audio")) m_lines.push_back(audio);
+    EXPECT_EQ(m_lines, c.m_lines);
+    EXPECT_EQ(lines_with(local, "a=fmtp:"), c.formats);
+    for (const auto& format : c.formats) {
+      const std::string pt = format.substr(7, format.find(' ') - 7);
+      const bool video = pt != "111";
+      const std::vector<std::string> feedback =
+          video ? std::vector<std::string>{"goog-remb", "ccm fir", "nack", "nack pli", "transport-cc"}
+                : std::vector<std::string>{"transport-cc"};
+      std::vector<std::string> expected;
+      for (const auto& f : feedback) expected.push_back("a=rtcp-fb:" + pt + " " + f);
+      EXPECT_EQ(lines_with(local, "a=rtcp-fb:" + pt + " "), expected);
+    }
+    EXPECT_EQ(lines_with(local, "a=extmap:"),
+              std::vector<std::string>(c.m_lines.size(), "a=extmap:4 " + std::string(transport_cc_uri)));
+    EXPECT_EQ(lines_with(local, "a=recvonly").size(), c.m_lines.size());
+    EXPECT_TRUE(lines_with(local, "a=sendrecv").empty());
+    EXPECT_TRUE(lines_with(local, "a=rtpmap:97").empty());
+    EXPECT_TRUE(lines_with(local, "a=rtpmap:96 VP8").empty());
+
+    // The phone gets the tuned text; the peer keeps its own description.
+    const std::string tuned = tune_answer(local);
+    const auto h264_types = std::ranges::count_if(c.formats, [](auto& f) { return !f.starts_with("a=fmtp:111 "); });
+    EXPECT_EQ(lines_with(tuned, "a=rtcp-fb:").size(), lines_with(local, "a=rtcp-fb:").size() - h264_types);
+    for (const auto& line : lines_with(tuned, "a=rtcp-fb:")) EXPECT_EQ(line.find("goog-remb"), std::string::npos);
+    for (const auto& line : lines_with(tuned, "a=fmtp:"))
+      EXPECT_EQ(line.ends_with("x-google-max-bitrate=10000"), !line.starts_with("a=fmtp:111 ")) << line;
+    const auto again = answering->local_description().value_or("");
+    EXPECT_TRUE(again.find("x-google") == std::string::npos);
+  }
 }
 
 }  // namespace

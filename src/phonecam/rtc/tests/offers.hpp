@@ -38,6 +38,14 @@ inline std::string media_section(const std::string& kind, int mid, const std::ve
   return s;
 }
 
+inline std::string data_section(int mid) {
+  return "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\nc=IN IP4 0.0.0.0\r\n"
+         "a=ice-ufrag:Ab12\r\na=ice-pwd:abcdefghijklmnopqrstuvwx\r\na=ice-options:trickle\r\n"
+         "a=fingerprint:sha-256 "
+         "3A:4B:5C:6D:7E:8F:90:A1:B2:C3:D4:E5:F6:07:18:29:3A:4B:5C:6D:7E:8F:90:A1:B2:C3:D4:E5:F6:07:18:29\r\n"
+         "a=setup:actpass\r\na=mid:" + std::to_string(mid) + "\r\na=sctp-port:5000\r\na=max-message-size:262144\r\n";
+}
+
 inline std::string offer(const std::vector<std::string>& sections) {
   std::string bundle = "a=group:BUNDLE";
   for (std::size_t i = 0; i < sections.size(); ++i) bundle += " " + std::to_string(i);

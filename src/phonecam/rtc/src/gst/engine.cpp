@@ -35,9 +35,11 @@ std::expected<void, std::string> start_library() {
   return {};
 }
 
+// Nobody reads the pipeline's bus: a flushing bus lets every message go at
+// once. (Dropping them in a sync handler instead keeps the pipeline alive.)
 void drop_bus_messages(GstElement* pipeline) {
   GstBus* bus = gst_element_get_bus(pipeline);
-  gst_bus_set_sync_handler(bus, [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr, nullptr);
+  gst_bus_set_flushing(bus, TRUE);
   gst_object_unref(bus);
 }
 

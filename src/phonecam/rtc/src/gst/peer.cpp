@@ -119,14 +119,6 @@ Stats stats_of(const GstStructure* report) {
 
 }  // namespace
 
-WebrtcbinPeer::~WebrtcbinPeer() {
-  if (core_->closing.exchange(true)) return;
-  asio::post(core_->blocking, [core = core_] {
-    core->stop_pipeline();
-    asio::post(core->strand, [core] { core->end_tracks(); });
-  });
-}
-
 void WebrtcbinPeer::set_handlers(PeerHandlers handlers) {
   std::lock_guard lock(core_->handlers_mutex);
   core_->handlers = std::move(handlers);

@@ -8,8 +8,6 @@ namespace phonecam_rtc::gst {
 class WebrtcbinPeer : public Peer {
  public:
   explicit WebrtcbinPeer(std::shared_ptr<PeerCore> core) : core_(std::move(core)) {}
-  // A peer dropped without a close is closed on the blocking pool.
-  ~WebrtcbinPeer() override;
 
   void set_handlers(PeerHandlers handlers) override;
   asio::awaitable<Done> set_remote_offer(std::string sdp) override;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "../ice_config.hpp"
+#include "base/thread.hpp"
 #include "media.hpp"
 
 namespace phonecam_rtc::gst {
@@ -13,11 +14,17 @@ PeerCore::PeerCore(Strand strand, asio::any_io_executor blocking, std::vector<Ic
     : strand(strand), blocking(std::move(blocking)), servers(std::move(servers)) {}
 
 PeerCore::~PeerCore() {
+  // A peer dropped without a close: its readers learn it here.
+  for (const auto& track : tracks) track->end();
   if (!pipeline) return;
-  asio::post(blocking, [pipeline = pipeline] {
+  // The last reference may go on any thread, a streaming thread of this very
+  // pipeline included, and the runtime may be stopping: a thread of its own
+  // stops the pipeline and lets it go. Nobody waits for it.
+  auto ender = base::spawn_thread("phone peer end", [pipeline = pipeline] {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
   });
+  if (ender) ender->detach();
 }
 
 std::string PeerCore::secret_free(std::string text) const { return without_secrets(std::move(text), servers); }

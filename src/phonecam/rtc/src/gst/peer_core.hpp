@@ -30,8 +30,7 @@ class TrackCore;
 
 struct PeerCore {
   PeerCore(Strand strand, asio::any_io_executor blocking, std::vector<IceServer> servers);
-  // Hands the pipeline's last reference to the blocking pool: it must not go
-  // on a thread of the pipeline's own.
+  // Ends the tracks and stops and releases the pipeline, on a thread of its own.
   ~PeerCore();
 
   // Calls one handler on the strand.

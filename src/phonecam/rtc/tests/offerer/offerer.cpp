@@ -170,7 +170,7 @@ Offerer::Offerer() {
   g_signal_connect(webrtc_, "on-ice-candidate", G_CALLBACK(Events::candidate), this);
   g_signal_connect(webrtc_, "notify::ice-gathering-state", G_CALLBACK(Events::gathering), this);
   GstBus* bus = gst_element_get_bus(pipeline_);
-  gst_bus_set_sync_handler(bus, [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr, nullptr);
+  gst_bus_set_flushing(bus, TRUE);
   gst_object_unref(bus);
   if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
     throw std::runtime_error("the offerer did not start");
