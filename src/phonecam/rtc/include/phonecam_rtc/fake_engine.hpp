@@ -1,0 +1,121 @@
+#pragma once
+// An engine without a network for the tests of what is built on the engine:
+// the test sees every call and fires the stack's events itself.
+#include <map>
+#include <mutex>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
+
+#include "phonecam_rtc/engine.hpp"
+
+namespace phonecam_rtc::fake {
+
+class FakeDataChannel : public DataChannel {
+ public:
+  explicit FakeDataChannel(std::string label, ReadyState state = ReadyState::Open) : label_(std::move(label)), state_(state) {}
+  std::string label() const override { return label_; }
+  ReadyState ready_state() const override;
+  void on_message(std::function<void(std::vector<std::uint8_t>)> handler) override;
+  boost::asio::awaitable<Done> send_text(std::string text) override;
+
+  void set_state(ReadyState state);
+  // Sending fails with this text while set.
+  void fail_sends(std::optional<std::string> error);
+  // A message from the phone, handed to the handler on the calling thread.
+  void receive(const std::vector<std::uint8_t>& message);
+  std::vector<std::string> sent();
+
+ private:
+  const std::string label_;
+  mutable std::mutex mutex_;
+  ReadyState state_;
+  std::optional<std::string> send_error_;
+  std::function<void(std::vector<std::uint8_t>)> handler_;
+  std::vector<std::string> sent_;
+};
+
+class FakeTrack : public Track {
+ public:
+  FakeTrack(boost::asio::any_io_executor executor, std::string mime_type, std::uint32_t ssrc);
+  std::string mime_type() const override { return mime_type_; }
+  std::uint32_t ssrc() const override { return ssrc_; }
+  boost::asio::awaitable<std::optional<RtpPacket>> next_packet() override;
+  boost::asio::awaitable<Done> write_pli() override;
+
+  void push(RtpPacket packet);
+  // Ends the packet stream, as a closed peer does.
+  void end();
+  int plis_written() const { return plis_; }
+
+ private:
+  const std::string mime_type_;
+  const std::uint32_t ssrc_;
+  boost::asio::experimental::concurrent_channel<void(boost::system::error_code, RtpPacket)> packets_;
+  std::atomic<int> plis_ = 0;
+};
+
+// Every call a peer got, and what it answers. Failures hold the error text a
+// step returns.
+struct FakePeerScript {
+  std::optional<std::string> remote_error;
+  std::optional<std::string> answer_error;
+  std::optional<std::string> candidate_error;
+  std::optional<std::string> local_description = "v=0\r\n";
+  Stats stats;
+};
+
+class FakePeer : public Peer {
+ public:
+  explicit FakePeer(FakePeerScript script) : script_(std::move(script)) {}
+  void set_handlers(PeerHandlers handlers) override;
+  boost::asio::awaitable<Done> set_remote_offer(std::string sdp) override;
+  boost::asio::awaitable<Done> answer() override;
+  std::optional<std::string> local_description() override;
+  boost::asio::awaitable<void> gathering_complete() override;
+  boost::asio::awaitable<Done> add_remote_candidate(RemoteCandidate candidate) override;
+  boost::asio::awaitable<Stats> stats() override;
+  boost::asio::awaitable<void> close() override;
+
+  // The handlers as installed, for the test to fire events through.
+  PeerHandlers handlers();
+  // Lets `gathering_complete` return (it waits until then).
+  void complete_gathering();
+  std::string offer();
+  bool answered();
+  bool closed();
+  std::vector<RemoteCandidate> remote_candidates();
+  // Tracks whose streams the close ends.
+  void keep_track(std::shared_ptr<FakeTrack> track);
+
+ private:
+  std::mutex mutex_;
+  FakePeerScript script_;
+  PeerHandlers handlers_;
+  std::string offer_;
+  bool answered_ = false;
+  bool closed_ = false;
+  bool gathered_ = false;
+  std::vector<RemoteCandidate> candidates_;
+  std::vector<std::shared_ptr<FakeTrack>> tracks_;
+};
+
+class FakeEngine : public Engine {
+ public:
+  std::expected<std::shared_ptr<Peer>, std::string> create_peer(const std::vector<IceServer>& servers) override;
+
+  // What the next peers answer; a set error makes creation fail.
+  void script(FakePeerScript script);
+  void fail_creation(std::optional<std::string> error);
+  std::vector<std::shared_ptr<FakePeer>> peers();
+  std::vector<std::vector<IceServer>> servers_given();
+
+ private:
+  std::mutex mutex_;
+  FakePeerScript script_;
+  std::optional<std::string> creation_error_;
+  std::vector<std::shared_ptr<FakePeer>> peers_;
+  std::vector<std::vector<IceServer>> servers_;
+};
+
+}  // namespace phonecam_rtc::fake

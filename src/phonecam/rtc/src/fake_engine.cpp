@@ -1,0 +1,198 @@
+#include "phonecam_rtc/fake_engine.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+namespace phonecam_rtc::fake {
+
+namespace asio = boost::asio;
+
+namespace {
+Done failure_or_done(const std::optional<std::string>& error) {
+  if (error) return std::unexpected(*error);
+  return Done();
+}
+}  // namespace
+
+ReadyState FakeDataChannel::ready_state() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+void FakeDataChannel::on_message(std::function<void(std::vector<std::uint8_t>)> handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+asio::awaitable<Done> FakeDataChannel::send_text(std::string text) {
+  std::lock_guard lock(mutex_);
+  if (!send_error_) sent_.push_back(std::move(text));
+  co_return failure_or_done(send_error_);
+}
+
+void FakeDataChannel::set_state(ReadyState state) {
+  std::lock_guard lock(mutex_);
+  state_ = state;
+}
+
+void FakeDataChannel::fail_sends(std::optional<std::string> error) {
+  std::lock_guard lock(mutex_);
+  send_error_ = std::move(error);
+}
+
+void FakeDataChannel::receive(const std::vector<std::uint8_t>& message) {
+  std::function<void(std::vector<std::uint8_t>)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = handler_;
+  }
+  if (handler) handler(message);
+}
+
+std::vector<std::string> FakeDataChannel::sent() {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+FakeTrack::FakeTrack(asio::any_io_executor executor, std::string mime_type, std::uint32_t ssrc)
+    : mime_type_(std::move(mime_type)), ssrc_(ssrc), packets_(std::move(executor), 4096) {}
+
+asio::awaitable<std::optional<RtpPacket>> FakeTrack::next_packet() {
+  auto [error, packet] = co_await packets_.async_receive(asio::as_tuple(asio::use_awaitable));
+  if (error) co_return std::nullopt;
+  co_return std::move(packet);
+}
+
+asio::awaitable<Done> FakeTrack::write_pli() {
+  ++plis_;
+  co_return Done();
+}
+
+void FakeTrack::push(RtpPacket packet) { (void)packets_.try_send(boost::system::error_code(), std::move(packet)); }
+
+void FakeTrack::end() { packets_.close(); }
+
+void FakePeer::set_handlers(PeerHandlers handlers) {
+  std::lock_guard lock(mutex_);
+  handlers_ = std::move(handlers);
+}
+
+asio::awaitable<Done> FakePeer::set_remote_offer(std::string sdp) {
+  std::lock_guard lock(mutex_);
+  offer_ = std::move(sdp);
+  co_return failure_or_done(script_.remote_error);
+}
+
+asio::awaitable<Done> FakePeer::answer() {
+  std::lock_guard lock(mutex_);
+  answered_ = !script_.answer_error;
+  co_return failure_or_done(script_.answer_error);
+}
+
+std::optional<std::string> FakePeer::local_description() {
+  std::lock_guard lock(mutex_);
+  return answered_ ? script_.local_description : std::nullopt;
+}
+
+asio::awaitable<void> FakePeer::gathering_complete() {
+  // Checked on a short timer: the fake has no event to wait on.
+  asio::steady_timer tick(co_await asio::this_coro::executor);
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (gathered_) co_return;
+    }
+    tick.expires_after(std::chrono::milliseconds(5));
+    co_await tick.async_wait(asio::use_awaitable);
+  }
+}
+
+asio::awaitable<Done> FakePeer::add_remote_candidate(RemoteCandidate candidate) {
+  std::lock_guard lock(mutex_);
+  if (!script_.candidate_error) candidates_.push_back(std::move(candidate));
+  co_return failure_or_done(script_.candidate_error);
+}
+
+asio::awaitable<Stats> FakePeer::stats() {
+  std::lock_guard lock(mutex_);
+  co_return script_.stats;
+}
+
+asio::awaitable<void> FakePeer::close() {
+  std::vector<std::shared_ptr<FakeTrack>> tracks;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    tracks.swap(tracks_);
+  }
+  for (const auto& track : tracks) track->end();
+  co_return;
+}
+
+PeerHandlers FakePeer::handlers() {
+  std::lock_guard lock(mutex_);
+  return handlers_;
+}
+
+void FakePeer::complete_gathering() {
+  std::lock_guard lock(mutex_);
+  gathered_ = true;
+}
+
+std::string FakePeer::offer() {
+  std::lock_guard lock(mutex_);
+  return offer_;
+}
+
+bool FakePeer::answered() {
+  std::lock_guard lock(mutex_);
+  return answered_;
+}
+
+bool FakePeer::closed() {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+std::vector<RemoteCandidate> FakePeer::remote_candidates() {
+  std::lock_guard lock(mutex_);
+  return candidates_;
+}
+
+void FakePeer::keep_track(std::shared_ptr<FakeTrack> track) {
+  std::lock_guard lock(mutex_);
+  tracks_.push_back(std::move(track));
+}
+
+std::expected<std::shared_ptr<Peer>, std::string> FakeEngine::create_peer(const std::vector<IceServer>& servers) {
+  std::lock_guard lock(mutex_);
+  servers_.push_back(servers);
+  if (creation_error_) return std::unexpected(*creation_error_);
+  auto peer = std::make_shared<FakePeer>(script_);
+  peers_.push_back(peer);
+  return peer;
+}
+
+void FakeEngine::script(FakePeerScript script) {
+  std::lock_guard lock(mutex_);
+  script_ = std::move(script);
+}
+
+void FakeEngine::fail_creation(std::optional<std::string> error) {
+  std::lock_guard lock(mutex_);
+  creation_error_ = std::move(error);
+}
+
+std::vector<std::shared_ptr<FakePeer>> FakeEngine::peers() {
+  std::lock_guard lock(mutex_);
+  return peers_;
+}
+
+std::vector<std::vector<IceServer>> FakeEngine::servers_given() {
+  std::lock_guard lock(mutex_);
+  return servers_;
+}
+
+}  // namespace phonecam_rtc::fake
