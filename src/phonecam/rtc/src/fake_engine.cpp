@@ -85,15 +85,22 @@ asio::awaitable<Done> FakePeer::set_remote_offer(std::string sdp) {
   co_return failure_or_done(script_.remote_error);
 }
 
-asio::awaitable<Done> FakePeer::answer() {
+asio::awaitable<std::expected<std::string, std::string>> FakePeer::create_answer() {
   std::lock_guard lock(mutex_);
-  answered_ = !script_.answer_error;
-  co_return failure_or_done(script_.answer_error);
+  if (script_.answer_error) co_return std::unexpected(*script_.answer_error);
+  co_return script_.answer;
+}
+
+asio::awaitable<Done> FakePeer::apply_answer(std::string sdp) {
+  std::lock_guard lock(mutex_);
+  if (!script_.apply_error) applied_ = std::move(sdp);
+  co_return failure_or_done(script_.apply_error);
 }
 
 std::optional<std::string> FakePeer::local_description() {
   std::lock_guard lock(mutex_);
-  return answered_ ? script_.local_description : std::nullopt;
+  if (!applied_) return std::nullopt;
+  return script_.local_description ? script_.local_description : applied_;
 }
 
 asio::awaitable<void> FakePeer::gathering_complete() {
@@ -146,9 +153,9 @@ std::string FakePeer::offer() {
   return offer_;
 }
 
-bool FakePeer::answered() {
+std::optional<std::string> FakePeer::applied_answer() {
   std::lock_guard lock(mutex_);
-  return answered_;
+  return applied_;
 }
 
 bool FakePeer::closed() {

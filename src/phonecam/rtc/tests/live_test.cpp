@@ -134,7 +134,9 @@ class Live : public ::testing::Test {
   void connect() {
     offerer = std::make_unique<Offerer>();
     ASSERT_TRUE(run(runtime, peer->set_remote_offer(offerer->create_offer())));
-    ASSERT_TRUE(run(runtime, peer->answer()));
+    const auto answer = run(runtime, peer->create_answer());
+    ASSERT_TRUE(answer) << answer.error();
+    ASSERT_TRUE(run(runtime, peer->apply_answer(*answer)));
     run(runtime, gathering_wait(*peer));
     const auto local = peer->local_description();
     ASSERT_TRUE(local);
@@ -179,7 +181,7 @@ TEST_F(Live, ConnectsReportsItsPathAndClosesCompletely) {
       EXPECT_TRUE((*c)->candidate.starts_with("candidate:")) << (*c)->candidate;
       EXPECT_EQ(candidate_type((*c)->candidate), "host");
       EXPECT_NE((*c)->candidate.find("127.0.0.1"), std::string::npos);
-      EXPECT_EQ((*c)->mid, "video0") << "webrtcbin names its media ids itself";
+      EXPECT_EQ((*c)->mid, "video0") << "the first media id of the offer";
     }
     const std::regex end_form(R"((udp|tcp) (host|srflx|prflx|relay) [0-9a-f.:]+:[0-9]+( related [0-9a-f.:]+:[0-9]+)?)");
     const std::string& pair = seen->pairs.back();
@@ -370,8 +372,10 @@ TEST_F(Live, TheAnswerCarriesOurMediaAndOnlyTheReturnedTextIsTuned) {
     auto answering = *created;
     const auto set = run(runtime, answering->set_remote_offer(c.offer));
     ASSERT_TRUE(set) << set.error();
-    const auto answered = run(runtime, answering->answer());
-    ASSERT_TRUE(answered) << answered.error();
+    const auto answer = run(runtime, answering->create_answer());
+    ASSERT_TRUE(answer) << answer.error();
+    const auto applied = run(runtime, answering->apply_answer(*answer));
+    ASSERT_TRUE(applied) << applied.error();
     run(runtime, gathering_wait(*answering));
     const std::string local = answering->local_description().value_or("");
     run(runtime, answering->close());

@@ -111,8 +111,11 @@ class Peer {
   virtual void set_handlers(PeerHandlers handlers) = 0;
   // Parses the offer and applies it as the remote description.
   virtual boost::asio::awaitable<Done> set_remote_offer(std::string sdp) = 0;
-  // Creates the answer and applies it as the local description, which starts gathering.
-  virtual boost::asio::awaitable<Done> answer() = 0;
+  // Creates the answer to the remote offer: its text, with the media this
+  // engine takes.
+  virtual boost::asio::awaitable<std::expected<std::string, std::string>> create_answer() = 0;
+  // Applies an answer as the local description, which starts gathering.
+  virtual boost::asio::awaitable<Done> apply_answer(std::string sdp) = 0;
   // The current local description with the candidates gathered so far.
   virtual std::optional<std::string> local_description() = 0;
   // Completes once gathering has completed (at once when it has already).

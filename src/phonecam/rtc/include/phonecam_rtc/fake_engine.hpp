@@ -60,8 +60,11 @@ class FakeTrack : public Track {
 struct FakePeerScript {
   std::optional<std::string> remote_error;
   std::optional<std::string> answer_error;
+  std::optional<std::string> apply_error;
+  std::string answer = "v=0\r\n";
   std::optional<std::string> candidate_error;
-  std::optional<std::string> local_description = "v=0\r\n";
+  // What the local description reads once an answer was applied; the applied answer when none.
+  std::optional<std::string> local_description;
   Stats stats;
 };
 
@@ -70,7 +73,8 @@ class FakePeer : public Peer {
   explicit FakePeer(FakePeerScript script) : script_(std::move(script)) {}
   void set_handlers(PeerHandlers handlers) override;
   boost::asio::awaitable<Done> set_remote_offer(std::string sdp) override;
-  boost::asio::awaitable<Done> answer() override;
+  boost::asio::awaitable<std::expected<std::string, std::string>> create_answer() override;
+  boost::asio::awaitable<Done> apply_answer(std::string sdp) override;
   std::optional<std::string> local_description() override;
   boost::asio::awaitable<void> gathering_complete() override;
   boost::asio::awaitable<Done> add_remote_candidate(RemoteCandidate candidate) override;
@@ -82,7 +86,8 @@ class FakePeer : public Peer {
   // Lets `gathering_complete` return (it waits until then).
   void complete_gathering();
   std::string offer();
-  bool answered();
+  // The answer applied as the local description, if any.
+  std::optional<std::string> applied_answer();
   bool closed();
   std::vector<RemoteCandidate> remote_candidates();
   // Tracks whose streams the close ends.
@@ -93,7 +98,7 @@ class FakePeer : public Peer {
   FakePeerScript script_;
   PeerHandlers handlers_;
   std::string offer_;
-  bool answered_ = false;
+  std::optional<std::string> applied_;
   bool closed_ = false;
   bool gathered_ = false;
   std::vector<RemoteCandidate> candidates_;

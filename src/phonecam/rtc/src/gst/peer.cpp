@@ -137,7 +137,7 @@ asio::awaitable<Done> WebrtcbinPeer::set_remote_offer(std::string sdp) {
   co_return Done();
 }
 
-asio::awaitable<Done> WebrtcbinPeer::answer() {
+asio::awaitable<std::expected<std::string, std::string>> WebrtcbinPeer::create_answer() {
   auto created = co_await promised(*core_, "create-answer", static_cast<GstStructure*>(nullptr));
   if (!created) co_return std::unexpected(std::move(created.error()));
   GstWebRTCSessionDescription* stack_answer = nullptr;
@@ -148,10 +148,15 @@ asio::awaitable<Done> WebrtcbinPeer::answer() {
     std::lock_guard lock(core_->description_mutex);
     offer = core_->offer;
   }
-  const std::string shaped = shape_answer_media(offer, sdp_text(stack_answer->sdp));
+  // The stack's own codec choice is replaced by ours, section for section.
+  std::string shaped = shape_answer_media(offer, sdp_text(stack_answer->sdp));
   gst_webrtc_session_description_free(stack_answer);
-  GstWebRTCSessionDescription* answer = description(GST_WEBRTC_SDP_TYPE_ANSWER, shaped);
-  if (!answer) co_return std::unexpected(std::string("the answer could not be read back"));
+  co_return shaped;
+}
+
+asio::awaitable<Done> WebrtcbinPeer::apply_answer(std::string sdp) {
+  GstWebRTCSessionDescription* answer = description(GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
+  if (!answer) co_return std::unexpected(std::string("the answer is not a session description"));
   {
     std::lock_guard lock(core_->description_mutex);
     core_->mids = mids_of(answer->sdp);

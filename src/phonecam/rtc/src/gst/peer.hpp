@@ -11,7 +11,8 @@ class WebrtcbinPeer : public Peer {
 
   void set_handlers(PeerHandlers handlers) override;
   asio::awaitable<Done> set_remote_offer(std::string sdp) override;
-  asio::awaitable<Done> answer() override;
+  asio::awaitable<std::expected<std::string, std::string>> create_answer() override;
+  asio::awaitable<Done> apply_answer(std::string sdp) override;
   std::optional<std::string> local_description() override;
   asio::awaitable<void> gathering_complete() override;
   asio::awaitable<Done> add_remote_candidate(RemoteCandidate candidate) override;
