@@ -286,6 +286,18 @@ TEST_F(Live, APeerDroppedWithoutACloseIsClosedByTheEngine) {
   EXPECT_TRUE(seen->wait([&] { return video->ended && audio->ended; }));
 }
 
+TEST_F(Live, IceServersReachTheStackAndRefusalsKeepTheirSecrets) {
+  const std::vector<IceServer> good = {{{"stun:stun.example.org:3478", "stun:second.example.org"}, "", ""},
+                                       {{"turn:turn.example.org:3478?transport=udp", "turns:turn.example.org:5349"},
+                                        "me@home", "p/w:d"}};
+  EXPECT_TRUE(engine->create_peer(good));
+  const std::vector<IceServer> bad = {{{"turn:turn.example.org:notaport"}, "me@home", "s3cret"}};
+  const auto refused = engine->create_peer(bad);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().find("s3cret"), std::string::npos) << refused.error();
+  EXPECT_EQ(refused.error().find("me@home"), std::string::npos) << refused.error();
+}
+
 // The threads a webrtcbin of ours runs for as long as it exists ("webrtcbin0:pc", ...).
 std::size_t webrtcbin_threads() {
   std::size_t count = 0;
