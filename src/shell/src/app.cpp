@@ -101,8 +101,10 @@ App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->app = thi
 App::~App() {
   pre_exit_cleanup();
   impl_->close_queue();
-  // Tasks still suspended are destroyed with the runtime; their answers are
-  // dropped here, while the rest of the shell still exists.
+  // The pools are joined first, while a task still running can reach the
+  // runtime through the app; tasks still suspended are then destroyed with the
+  // runtime, their answers dropped while the rest of the shell still exists.
+  if (impl_->runtime) impl_->runtime->stop();
   impl_->runtime.reset();
   if (impl_->loop) g_main_loop_unref(impl_->loop);
   if (impl_->web_context) g_object_unref(impl_->web_context);

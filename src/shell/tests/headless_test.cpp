@@ -1,7 +1,12 @@
 // The application handle without a display, as code that takes it is tested.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "shell/app.hpp"
+#include "shell/runtime.hpp"
 
 namespace shell {
 namespace {
@@ -62,6 +67,30 @@ TEST(HeadlessApp, SetupFailureFailsTheBuild) {
                    .build_headless(config);
   ASSERT_FALSE(built);
   EXPECT_EQ(built.error(), "no data folder");
+}
+
+TEST(HeadlessApp, ATaskRunningWhileTheAppEndsStillReachesItsRuntime) {
+  Config config;
+  config.identifier = "zz-shell-headless-test";
+  auto built = Builder().build_headless(config);
+  ASSERT_TRUE(built) << built.error();
+  App& app = **built;
+  std::atomic<bool> started{false};
+  std::atomic<bool> reached{false};
+  app.runtime().spawn([](App& a, std::atomic<bool>& running, std::atomic<bool>& done) -> boost::asio::awaitable<void> {
+    running = true;
+    // The app's queue closes as its destruction begins; the runtime must stay
+    // reachable until this task has ended.
+    while (a.run_on_main([] {})) std::this_thread::yield();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < until) (void)&a.runtime();
+    done = true;
+    co_return;
+  }(app, started, reached));
+  // A task not yet started when the app ends is dropped, not run.
+  while (!started) std::this_thread::yield();
+  built->reset();
+  EXPECT_TRUE(reached);
 }
 
 }  // namespace
