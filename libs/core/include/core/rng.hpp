@@ -16,9 +16,7 @@ struct Rng {
   // whatever the bound. A plain remainder with no rejection: for a bound that
   // does not divide 2^64 the smaller results are very slightly more likely.
   constexpr std::uint64_t below(std::uint64_t n) {
-    const std::uint64_t z = splitmix64(state);
-    state += kSplitMixStep;
-    return z % std::max<std::uint64_t>(n, 1);
+    return next_draw(state) % std::max<std::uint64_t>(n, 1);
   }
 
   friend bool operator==(const Rng&, const Rng&) = default;

@@ -1,6 +1,7 @@
 #pragma once
 // The mixing step behind every seeded choice of the stage logic: the same
 // seed and music position give the same choice on every run and machine.
+#include <bit>
 #include <cstdint>
 
 namespace show_core {
@@ -16,5 +17,22 @@ constexpr std::uint64_t splitmix64(std::uint64_t z) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
+
+// The hash of key `k` under seed `s`: the key's halves swap places before it
+// is mixed in, so small keys still touch the seed's high bits.
+constexpr std::uint64_t keyed_hash(std::uint64_t s, std::uint64_t k) { return splitmix64(s ^ std::rotl(k, 32)); }
+
+// Draw `n` (1, 2, ...) of the SplitMix64 stream whose state starts at `s`.
+constexpr std::uint64_t stream_draw(std::uint64_t s, std::uint64_t n) { return splitmix64(s + (n - 1) * kSplitMixStep); }
+
+// The next draw of a stream kept as its state, which advances by one step.
+constexpr std::uint64_t next_draw(std::uint64_t& state) {
+  const std::uint64_t z = splitmix64(state);
+  state += kSplitMixStep;
+  return z;
+}
+
+// A float in [0, 1) from the top 24 bits of a hash: exact in 32-bit floats.
+constexpr float unit_float(std::uint64_t h) { return static_cast<float>(h >> 40) * 0x1p-24f; }
 
 }  // namespace show_core

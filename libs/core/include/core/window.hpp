@@ -12,6 +12,9 @@ struct Window {
   float end = 0.0f;
   float fade = 0.3f;  // length of the opening and closing ramps
   scene::Ease ease = scene::Ease::Smooth;  // shape of the ramps
+
+  // How much of the element shows at time `t` (seconds), 0 to 1.
+  float factor(float t) const;
   friend bool operator==(const Window&, const Window&) = default;
 };
 

@@ -1,0 +1,60 @@
+#pragma once
+// The 32-bit float vectors, rotations and matrices of the classic frame. All
+// arithmetic stays in float32: the camera and the instance tables are fixed
+// in that precision.
+#include <array>
+#include <cmath>
+
+namespace show_render::frame::math {
+
+struct Vec3 {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  friend bool operator==(const Vec3&, const Vec3&) = default;
+};
+
+constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+constexpr Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
+constexpr Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+constexpr Vec3 operator*(float s, Vec3 a) { return a * s; }
+constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float length(Vec3 a) { return std::sqrt(dot(a, a)); }
+constexpr Vec3 vec3(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
+
+// `a` scaled to unit length, or `fallback` when its inverse length is not a
+// finite positive number (a zero, huge or NaN vector).
+inline Vec3 normalize_or(Vec3 a, Vec3 fallback) {
+  const float inverse = 1.0f / length(a);
+  return std::isfinite(inverse) && inverse > 0.0f ? a * inverse : fallback;
+}
+
+// A unit quaternion; the identity by default.
+struct Quat {
+  float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+
+Quat operator*(Quat a, Quat b);
+// The rotation by `angle` radians about the unit axis `axis`.
+Quat axis_angle(Vec3 axis, float angle);
+// Ry(y) · Rx(x) · Rz(z) from angles in degrees: about Y, then X, then Z, intrinsic.
+Quat from_degrees(const std::array<float, 3>& xyz);
+// The three columns of the rotation matrix of `q`.
+std::array<Vec3, 3> columns(Quat q);
+
+// A 4 x 4 matrix as four columns.
+struct Mat4 {
+  std::array<std::array<float, 4>, 4> c{};
+};
+
+Mat4 operator*(const Mat4& a, const Mat4& b);
+// Right-handed perspective onto a 0..1 depth range.
+Mat4 perspective(float fov_y, float aspect, float near, float far);
+// Right-handed view from `eye` along the unit direction `dir` with `up` above.
+Mat4 look_to(Vec3 eye, Vec3 dir, Vec3 up);
+// Translation · rotation · uniform scale.
+Mat4 placement(Vec3 position, Quat rotation, float scale);
+
+}  // namespace show_render::frame::math
