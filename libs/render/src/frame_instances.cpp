@@ -2,6 +2,7 @@
 #include "render/frame/instances.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -126,6 +127,10 @@ void add_field(const FrameInputs& in, const prep::Field& entry, const sc::Field&
   const Mat4 transform = math::placement(math::vec3(field.transform.position),
                                          math::from_degrees(field.transform.rotation), field.transform.scale);
   const bool tumble = field.spin != 0.0f || react.any_spin;
+  // Half the tumble angle shared by every copy, added to each copy's half phase.
+  const float half_turn = 0.5f * (field.spin * in.t + react[Target::Spin]);
+  const float cos_turn = std::cos(half_turn);
+  const float sin_turn = std::sin(half_turn);
   const float lift = react[Target::Lift];
   const std::size_t n = entry.samples.size();
   const auto cols = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<float>(n)))), 1);
@@ -136,10 +141,15 @@ void add_field(const FrameInputs& in, const prep::Field& entry, const sc::Field&
     Vec3 p = layout_position(field.layout, k, n, cols, r, react[Target::Twist], sample);
     if (field.flow != 0.0f) p.z = flowed(p.z, r, field.flow, in.t);
     if (lift != 0.0f) p.y += (0.5f + 0.5f * std::sin(sample.phase * 0.25f + 0.45f * (p.x + p.z) + 2.0f * in.t)) * lift;
-    const Quat own = tumble ? math::axis_angle(math::vec3(sample.axis),
-                                               sample.phase + field.spin * in.t + react[Target::Spin])
-                            : Quat{};
-    const Mat4 m = transform * math::placement(p, own, size);
+    Quat own;
+    if (tumble && k < entry.half_phase.size()) {
+      const auto [cos_phase, sin_phase] = entry.half_phase[k];
+      const float s = sin_phase * cos_turn + cos_phase * sin_turn;
+      own = {sample.axis[0] * s, sample.axis[1] * s, sample.axis[2] * s, cos_phase * cos_turn - sin_phase * sin_turn};
+    } else if (tumble) {
+      own = math::axis_angle(math::vec3(sample.axis), sample.phase + 2.0f * half_turn);
+    }
+    const Mat4 m = math::place_within(transform, p, own, size);
     instances.push_back({.m0 = m.c[0], .m1 = m.c[1], .m2 = m.c[2], .m3 = m.c[3], .color = with_w(colour, g),
                          .params = {1.0f, 1.2f, 1.0f, 0.0f}});
   }
@@ -166,6 +176,14 @@ void add_tunnel(const FrameInputs& in, const sc::Tunnel& tunnel, std::vector<Ins
   const Vec4 rib_color = with_w(colour, 2.0f * g);
   const Vec4 panel_color = with_w(0.08f * colour, 0.04f * g);
 
+  // Each side's direction is its resting angle turned by the ring's angle;
+  // the resting angles' sines are taken once per tunnel, not once per ring.
+  std::array<std::array<float, 2>, 64> rest{};
+  for (std::uint32_t l = 0; l < sides; ++l) {
+    const float angle = (static_cast<float>(l) + 0.5f) * step;
+    rest[l] = {std::cos(angle), std::sin(angle)};
+  }
+
   draws.push_back({0, next_index(instances), 2 * sides * rings});
   for (std::uint32_t j = 0; j < rings; ++j) {
     // Ring positions use the spacing itself, the wrap period uses sp.
@@ -173,9 +191,11 @@ void add_tunnel(const FrameInputs& in, const sc::Tunnel& tunnel, std::vector<Ins
     if (z0 < 0.0f) z0 += period;
     const float z = z0 - period + 4.0f;
     const float phi = z / sp * tunnel.twist + turn;
+    const float cos_phi = std::cos(phi);
+    const float sin_phi = std::sin(phi);
     for (std::uint32_t l = 0; l < sides; ++l) {
-      const float alpha = (static_cast<float>(l) + 0.5f) * step + phi;
-      const Vec3 d{std::cos(alpha), std::sin(alpha), 0.0f};
+      const auto [cos_rest, sin_rest] = rest[l];
+      const Vec3 d{cos_rest * cos_phi - sin_rest * sin_phi, sin_rest * cos_phi + cos_rest * sin_phi, 0.0f};
       const Vec3 e{-d.y, d.x, 0.0f};
       instances.push_back({.m0 = with_w(chord * e, 0.0f), .m1 = with_w(w * d, 0.0f), .m2 = {0.0f, 0.0f, w, 0.0f},
                            .m3 = {a * d.x, a * d.y + lift, z, 1.0f}, .color = rib_color,

@@ -23,26 +23,6 @@ Quat from_degrees(const std::array<float, 3>& xyz) {
          axis_angle({0, 0, 1}, xyz[2] * kDegree);
 }
 
-std::array<Vec3, 3> columns(Quat q) {
-  const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
-  const float xx = q.x * x2, xy = q.x * y2, xz = q.x * z2;
-  const float yy = q.y * y2, yz = q.y * z2, zz = q.z * z2;
-  const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
-  return {Vec3{1.0f - (yy + zz), xy + wz, xz - wy}, Vec3{xy - wz, 1.0f - (xx + zz), yz + wx},
-          Vec3{xz + wy, yz - wx, 1.0f - (xx + yy)}};
-}
-
-Mat4 operator*(const Mat4& a, const Mat4& b) {
-  Mat4 out;
-  for (int col = 0; col < 4; ++col)
-    for (int row = 0; row < 4; ++row) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a.c[k][row] * b.c[col][k];
-      out.c[col][row] = sum;
-    }
-  return out;
-}
-
 Mat4 perspective(float fov_y, float aspect, float near, float far) {
   const float f = 1.0f / std::tan(0.5f * fov_y);
   const float r = far / (near - far);
@@ -63,17 +43,6 @@ Mat4 look_to(Vec3 eye, Vec3 dir, Vec3 up) {
   m.c[1] = {s.y, u.y, -f.y, 0};
   m.c[2] = {s.z, u.z, -f.z, 0};
   m.c[3] = {-dot(eye, s), -dot(eye, u), dot(eye, f), 1};
-  return m;
-}
-
-Mat4 placement(Vec3 position, Quat rotation, float scale) {
-  const auto axes = columns(rotation);
-  Mat4 m;
-  for (int i = 0; i < 3; ++i) {
-    const Vec3 a = axes[i] * scale;
-    m.c[i] = {a.x, a.y, a.z, 0};
-  }
-  m.c[3] = {position.x, position.y, position.z, 1};
   return m;
 }
 

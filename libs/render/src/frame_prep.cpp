@@ -77,7 +77,11 @@ PreparedScene prepare_scene_elements(const show_core::scene::Scene& scene, std::
               : std::max(base::saturate_cast<std::uint32_t>(std::round(static_cast<float>(field->count) * density)),
                          1u);
       std::uint64_t seed = element_seed(scene.seed, i);
-      out.preps.emplace_back(prep::Field{collect_element_parts(seed, n), i, slot_of(model_slots, i)});
+      prep::Field entry{.samples = collect_element_parts(seed, n), .element = i, .model_slot = slot_of(model_slots, i)};
+      entry.half_phase.reserve(n);
+      for (const FieldSample& sample : entry.samples)
+        entry.half_phase.push_back({std::cos(0.5f * sample.phase), std::sin(0.5f * sample.phase)});
+      out.preps.emplace_back(std::move(entry));
       out.instance_total += n;
       const float reach = n < 2 ? field->size : field->radius * 1.3f;
       extent.include(reach * field->transform.scale + math::length(math::vec3(field->transform.position)));

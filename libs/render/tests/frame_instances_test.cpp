@@ -122,6 +122,32 @@ TEST(FrameInstances, SmallFieldsSitAtTheirOrigin) {
   }
 }
 
+TEST(FrameInstances, FieldCopiesTumbleAboutTheirOwnAxis) {
+  sc::Field f = field(6, sc::Layout::Ring);
+  f.spin = 0.7f;
+  f.size = 2.0f;
+  FrameRun frame(scene_of({f}));
+  const float t = 3.0f;
+  frame.run(music_at(t));
+  const auto& entry = std::get<show_render::frame::prep::Field>(frame.plan.preps[0]);
+  for (std::size_t k = 0; k < entry.samples.size(); ++k) {
+    const auto& sample = entry.samples[k];
+    const auto want = show_render::frame::math::columns(show_render::frame::math::axis_angle(
+        {sample.axis[0], sample.axis[1], sample.axis[2]}, sample.phase + 0.7f * t));
+    const Instance& got = frame.instances[k];
+    for (const auto& [column, axis] : {std::pair{got.m0, want[0]}, std::pair{got.m2, want[2]}}) {
+      EXPECT_NEAR(column[0], 2.0f * axis.x, 1e-4f) << k;
+      EXPECT_NEAR(column[1], 2.0f * axis.y, 1e-4f) << k;
+      EXPECT_NEAR(column[2], 2.0f * axis.z, 1e-4f) << k;
+    }
+  }
+  // Without spin, and no reaction aimed at it, the copies stay upright.
+  f.spin = 0.0f;
+  FrameRun upright(scene_of({f}));
+  upright.run(music_at(t));
+  EXPECT_EQ(upright.instances[0].m0, (Vec4{2, 0, 0, 0}));
+}
+
 TEST(FrameInstances, FlowWrapsInsideTheField) {
   sc::Field f = field(30, sc::Layout::Scatter);
   f.radius = 0.2f;

@@ -41,20 +41,65 @@ Quat operator*(Quat a, Quat b);
 Quat axis_angle(Vec3 axis, float angle);
 // Ry(y) · Rx(x) · Rz(z) from angles in degrees: about Y, then X, then Z, intrinsic.
 Quat from_degrees(const std::array<float, 3>& xyz);
+
 // The three columns of the rotation matrix of `q`.
-std::array<Vec3, 3> columns(Quat q);
+inline std::array<Vec3, 3> columns(Quat q) {
+  const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+  const float xx = q.x * x2, xy = q.x * y2, xz = q.x * z2;
+  const float yy = q.y * y2, yz = q.y * z2, zz = q.z * z2;
+  const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+  return {Vec3{1.0f - (yy + zz), xy + wz, xz - wy}, Vec3{xy - wz, 1.0f - (xx + zz), yz + wx},
+          Vec3{xz + wy, yz - wx, 1.0f - (xx + yy)}};
+}
 
 // A 4 x 4 matrix as four columns.
 struct Mat4 {
   std::array<std::array<float, 4>, 4> c{};
 };
 
-Mat4 operator*(const Mat4& a, const Mat4& b);
+inline Mat4 operator*(const Mat4& a, const Mat4& b) {
+  Mat4 out;
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += a.c[k][row] * b.c[col][k];
+      out.c[col][row] = sum;
+    }
+  return out;
+}
+
 // Right-handed perspective onto a 0..1 depth range.
 Mat4 perspective(float fov_y, float aspect, float near, float far);
 // Right-handed view from `eye` along the unit direction `dir` with `up` above.
 Mat4 look_to(Vec3 eye, Vec3 dir, Vec3 up);
+
 // Translation · rotation · uniform scale.
-Mat4 placement(Vec3 position, Quat rotation, float scale);
+inline Mat4 placement(Vec3 position, Quat rotation, float scale) {
+  const auto axes = columns(rotation);
+  Mat4 m;
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 a = axes[i] * scale;
+    m.c[i] = {a.x, a.y, a.z, 0};
+  }
+  m.c[3] = {position.x, position.y, position.z, 1};
+  return m;
+}
+
+// `parent` · placement(position, rotation, scale) for an affine `parent`
+// (bottom row 0, 0, 0, 1), without the products of that row.
+inline Mat4 place_within(const Mat4& parent, Vec3 position, Quat rotation, float scale) {
+  const auto axes = columns(rotation);
+  auto apply = [&parent](Vec3 v, float w) {
+    std::array<float, 4> out{};
+    for (int row = 0; row < 3; ++row)
+      out[row] = parent.c[0][row] * v.x + parent.c[1][row] * v.y + parent.c[2][row] * v.z + parent.c[3][row] * w;
+    out[3] = w;
+    return out;
+  };
+  Mat4 m;
+  for (int i = 0; i < 3; ++i) m.c[i] = apply(axes[i] * scale, 0.0f);
+  m.c[3] = apply(position, 1.0f);
+  return m;
+}
 
 }  // namespace show_render::frame::math

@@ -2,6 +2,7 @@
 // The draw plan of a classic scene: built once when a scene is set into a
 // slot, read by every frame. Fields keep fixed random samples drawn from the
 // scene seed, so the same scene looks the same every time it is set.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,6 +33,10 @@ struct Field {
   std::vector<FieldSample> samples;
   std::size_t element = 0;
   std::size_t model_slot = 0;
+  // cos and sin of half of each sample's phase: a copy's tumble turns it by
+  // its phase plus a per-frame angle, so the per-frame work adds two angles
+  // instead of taking a sine per copy.
+  std::vector<std::array<float, 2>> half_phase;
 };
 struct Tunnel {
   std::size_t element = 0;
