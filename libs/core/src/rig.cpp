@@ -41,7 +41,7 @@ Drivers drivers(const scene::Camera& camera, std::uint64_t seed, float time, flo
   }
   const float q = std::max(beat, 0.0f) / camera.move_beats;
   const std::uint64_t k = base::saturate_cast<std::uint64_t>(std::floor(q));
-  const float p = scene::shape(camera.ease, std::clamp(q - static_cast<float>(k), 0.0f, 1.0f));
+  const float p = scene::eased(camera.ease, std::clamp(q - static_cast<float>(k), 0.0f, 1.0f));
   const auto from = cut_wobble(seed, k);
   const auto to = cut_wobble(seed, k + 1);
   auto lerp = [p](float a, float b) { return a + (b - a) * p; };

@@ -11,7 +11,7 @@ float Window::factor(float t) const {
   const float f = std::max(fade, 0.001f);
   const float rise = std::clamp((t - start + f) / f, 0.0f, 1.0f);
   const float fall = std::clamp((end + f - t) / f, 0.0f, 1.0f);
-  return std::min(scene::shape(ease, rise), scene::shape(ease, fall));
+  return std::min(scene::eased(ease, rise), scene::eased(ease, fall));
 }
 
 }  // namespace show_core::visuals

@@ -16,7 +16,7 @@ enum class Ease : std::uint8_t {
 };
 
 // The curve `ease` at `x`, where x runs 0 to 1.
-inline float shape(Ease ease, float x) {
+inline float eased(Ease ease, float x) {
   switch (ease) {
     case Ease::Linear:
       return x;
