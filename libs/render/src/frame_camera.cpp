@@ -17,7 +17,6 @@ using math::Vec3;
 
 constexpr Vec3 kLookAhead{0.0f, 0.0f, -1.0f};
 constexpr std::uint64_t kShakeSalt = 0x5348414B;
-constexpr float kDegree = 0.017453292f;
 constexpr float kNear = 0.05f;
 
 struct EyeAndDirection {
@@ -78,7 +77,7 @@ CameraState compute_scene_camera(const PreparedScene& plan, const show_core::fea
   const float amount = music.kick * camera.shake;
   if (amount > 0.0f) eye = eye + shake(plan.scene.seed, music.beat, amount, right, up, fwd);
 
-  const float fov = std::clamp(camera.fov, 5.0f, 170.0f) * kDegree;
+  const float fov = std::clamp(camera.fov, 5.0f, 170.0f) * math::kRadiansPerDegree;
   const math::Mat4 projection = math::perspective(fov, aspect, kNear, 4.0f * plan.fog + 50.0f);
   return {.view_proj = projection * math::look_to(eye, fwd, up),
           .eye = eye,

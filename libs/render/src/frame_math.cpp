@@ -2,12 +2,6 @@
 #include "render/frame/math.hpp"
 
 namespace show_render::frame::math {
-namespace {
-
-constexpr float kDegree = 0.017453292f;
-
-}  // namespace
-
 Quat operator*(Quat a, Quat b) {
   return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
           a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
@@ -19,8 +13,8 @@ Quat axis_angle(Vec3 axis, float angle) {
 }
 
 Quat from_degrees(const std::array<float, 3>& xyz) {
-  return axis_angle({0, 1, 0}, xyz[1] * kDegree) * axis_angle({1, 0, 0}, xyz[0] * kDegree) *
-         axis_angle({0, 0, 1}, xyz[2] * kDegree);
+  return axis_angle({0, 1, 0}, xyz[1] * kRadiansPerDegree) * axis_angle({1, 0, 0}, xyz[0] * kRadiansPerDegree) *
+         axis_angle({0, 0, 1}, xyz[2] * kRadiansPerDegree);
 }
 
 Mat4 perspective(float fov_y, float aspect, float near, float far) {

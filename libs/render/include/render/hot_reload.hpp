@@ -4,6 +4,7 @@
 // than once per interval. Watches single files of any type, and folders for
 // their set of WGSL shader files.
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>

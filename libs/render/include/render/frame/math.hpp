@@ -7,6 +7,9 @@
 
 namespace show_render::frame::math {
 
+// Degrees to radians, as the scene documents' angles are turned.
+inline constexpr float kRadiansPerDegree = 0.017453292f;
+
 struct Vec3 {
   float x = 0.0f, y = 0.0f, z = 0.0f;
   friend bool operator==(const Vec3&, const Vec3&) = default;
