@@ -131,6 +131,7 @@ PlanInputs Compositor::plan_inputs(bool clip) const {
   in.sprite = sprite_ && sprite_placed_;
   in.lines = line_count_ > 0;
   in.overlay = overlay_.has_value();
+  in.stinger = stinger_showing_ && stinger_[stinger_index_].has_value();
   if (grade_gpu_ && grade_.mode == GradeTarget::PerLayer) in.grade = GradeMode::PerLayer;
   if (grade_gpu_ && grade_.mode == GradeTarget::WholeFrame && grade_target_) in.grade = GradeMode::WholeFrame;
   return in;
@@ -152,7 +153,7 @@ std::expected<gpu::BindGroup, std::string> Compositor::effect_group(const PlanEn
     case PlanLayer::EffectClip: return fx_[entry.slot].layer->group;
     case PlanLayer::Sprite: return sprite_->group;
     case PlanLayer::Lines: return lines_group_;
-    case PlanLayer::Stinger: break;
+    case PlanLayer::Stinger: return stinger_[stinger_index_]->group;
   }
   return missing();
 }
@@ -167,15 +168,19 @@ std::expected<void, std::string> Compositor::draw_plan(gpu::CommandEncoder& enco
     groups.push_back(*group);
   }
   const bool whole_frame = plan.whole_frame_grade;
-  const gpu::TextureView& into = whole_frame ? grade_target_->view : o_->output.view;
-  auto pass = encoder.begin_render_pass(
-      {"compose", {{&into, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {0, 0, 0, 1}}}});
-  for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+  // The stinger covers the finished frame: with a whole-frame grade it is drawn after the grade.
+  const bool stinger = !plan.entries.empty() && plan.entries.back().layer == PlanLayer::Stinger;
+  const std::size_t graded_entries = plan.entries.size() - (whole_frame && stinger ? 1 : 0);
+  auto draw = [&](gpu::RenderPassEncoder& pass, std::size_t i) {
     pass.set_pipeline(o_->pipeline(plan.entries[i].pipeline));
     pass.set_bind_group(0, groups[i]);
     if (plan.entries[i].graded) pass.set_bind_group(1, grade_gpu_->group);
     pass.draw(3);
-  }
+  };
+  const gpu::TextureView& into = whole_frame ? grade_target_->view : o_->output.view;
+  auto pass = encoder.begin_render_pass(
+      {"compose", {{&into, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {0, 0, 0, 1}}}});
+  for (std::size_t i = 0; i < graded_entries; ++i) draw(pass, i);
   pass.end();
   if (whole_frame) {
     auto graded = encoder.begin_render_pass(
@@ -184,6 +189,7 @@ std::expected<void, std::string> Compositor::draw_plan(gpu::CommandEncoder& enco
     graded.set_bind_group(0, grade_target_group_);
     graded.set_bind_group(1, grade_gpu_->group);
     graded.draw(3);
+    for (std::size_t i = graded_entries; i < plan.entries.size(); ++i) draw(graded, i);
     graded.end();
   }
   return {};

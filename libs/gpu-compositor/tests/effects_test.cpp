@@ -402,3 +402,36 @@ TEST_F(Effects, ASpriteIsDrawnWithItsAlphaOnceItIsPlaced) {
 
 }  // namespace
 }  // namespace gpu_compositor::testing
+
+namespace gpu_compositor::testing {
+namespace {
+
+TEST_F(CompositorEffects, TheShownStingerFrameCoversTheOverlayOutsideTheGrade) {
+  clear_effects(gpu());
+  const auto grey = solid(4, 4, 128, 128, 128);
+  gpu().set_overlay(solid(kOutW, kOutH, 255, 255, 255));  // opaque white
+  // Opaque red over the top half, transparent below (premultiplied RGBA).
+  std::vector<std::uint8_t> stinger(std::size_t{kOutW} * kOutH * 4, 0);
+  for (std::size_t i = 0; i < stinger.size() / 2; i += 4) {
+    stinger[i] = 255;
+    stinger[i + 3] = 255;
+  }
+  ASSERT_TRUE(gpu().stinger_write(12, stinger));
+  gpu().set_lut(Lut{negative_cube(), 2});
+  gpu().set_grade({.amount = 1, .mode = GradeTarget::WholeFrame});
+
+  gpu().stinger_show(true, 12);
+  Output shown(gpu(), {grey, 4, 4});
+  expect_near(shown.at(0.5f, 0.25f), {255, 0, 0}, 2, "the stinger over the overlay, not graded");
+  expect_near(shown.at(0.5f, 0.75f), {0, 0, 0}, 2, "the graded white overlay below");
+
+  gpu().stinger_show(false, 12);
+  expect_near(Output(gpu(), {grey, 4, 4}).at(0.5f, 0.25f), {0, 0, 0}, 2, "hidden");
+  gpu().stinger_free();
+  gpu().set_overlay({});
+  clear_effects(gpu());
+  gpu().set_lut(std::nullopt);
+}
+
+}  // namespace
+}  // namespace gpu_compositor::testing

@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "gpu/gpu.hpp"
@@ -35,6 +37,8 @@ inline constexpr std::size_t kPreviewBytes = std::size_t{kPreviewW} * kPreviewH 
 inline constexpr std::size_t kOverlayBytes = std::size_t{kOutW} * kOutH * 4;
 inline constexpr std::size_t kPresentCacheSize = 8;
 inline constexpr std::size_t kCutCacheSize = 6;
+inline constexpr std::size_t kStingerSlots = 14;
+inline constexpr std::size_t kMaxThumbs = 8;
 
 // A texture with its default view.
 struct Target {
@@ -73,6 +77,30 @@ struct Counters {
   double last_copy_ms = 0;
   std::uint64_t mask_writes = 0;  // person mask texture writes
 };
+
+// A picture a probe or a thumbnail is drawn from.
+using SourcePicture = std::variant<BgraFrame, PhoneFrame>;
+
+// A probe's picture size and the distance of its rows in the read-back buffer.
+struct ProbeSize {
+  std::uint32_t width = 0, height = 0, pitch = 0;
+  bool operator==(const ProbeSize&) const = default;
+};
+// The size of a probe whose longest side is `longest` (halves rounded away
+// from zero, each side at least 1; rows 256-byte aligned).
+ProbeSize probe_size(std::uint32_t width, std::uint32_t height, std::uint32_t longest);
+
+// One source of a thumbnail strip, drawn with its placement over its tile.
+struct Thumb {
+  SourcePicture picture;
+  Transform place;
+};
+enum class ThumbSize : std::uint8_t { Small, Large };
+struct ThumbGeometry {
+  std::uint32_t tile_width, tile_height, pitch;
+};
+// Small tiles are 90 x 160 (strip rows 3,072 bytes apart), large ones 270 x 480 (8,704).
+ThumbGeometry thumb_geometry(ThumbSize size);
 
 // Whether a Vulkan driver that draws on the processor (Mesa's lavapipe) may
 // serve: there it is many times slower than composing on the processor
@@ -163,6 +191,39 @@ class Compositor {
   // The layer an effect clip slot holds, if any.
   const Layer* fx_layer(std::size_t slot) const;
 
+  // ---- side jobs: probes, thumbnail strips and stinger frames ----
+  // Starts a small read-back of `source`; does nothing while the key's last
+  // one is still in flight. Errors: "frame size {}x{} out of range", "short
+  // BGRA frame", "empty phone frame", or a wrap failure.
+  std::expected<void, std::string> probe_start(std::uint32_t key, const SourcePicture& source,
+                                               std::uint32_t longest_side);
+  // The probe's picture as tightly packed BGRA once its read-back arrived,
+  // with its width and height; nothing (and `out` untouched) otherwise.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> probe_take(std::uint32_t key,
+                                                                     std::vector<std::uint8_t>& out);
+  // Drops every probe whose key is not listed.
+  void keep_probes(std::span<const std::uint32_t> keys);
+  std::size_t probe_count() const { return probes_.size(); }
+
+  // Draws up to kMaxThumbs sources, each covering its tile of the strip, in
+  // one pass and one blocking read-back; `out` gets one RGBA picture per
+  // drawn source.
+  std::expected<void, std::string> thumbs(ThumbSize size, std::span<const Thumb> sources,
+                                          std::vector<std::vector<std::uint8_t>>& out);
+  void drop_thumbs(ThumbSize size);
+  bool has_thumbs(ThumbSize size) const { return thumbs_[static_cast<std::size_t>(size)].has_value(); }
+
+  // The stinger: kStingerSlots premultiplied RGBA frames of the stinger size
+  // (1080 x 1920 at first); the shown one is drawn last, above the overlay
+  // and outside any grade. A new size drops every frame and stops showing.
+  void stinger_size(std::uint32_t width, std::uint32_t height);
+  // False for a slot above 13 or a byte count other than width x height x 4.
+  bool stinger_write(std::size_t index, std::span<const std::uint8_t> rgba);
+  // Shows only for a slot below 14.
+  void stinger_show(bool showing, std::size_t index);
+  void stinger_free();
+  bool stinger_showing() const { return stinger_showing_; }
+
   // ---- leaving the GPU ----
   // Draws the composed output into a sink surface; returns once the GPU is done.
   std::expected<void, std::string> present(camcore::SharedSurface* surface);
@@ -215,7 +276,36 @@ class Compositor {
     std::uint32_t width = 0, height = 0;
   };
 
+  // A probe: a target of its size, read back through "probe readback".
+  struct Probe {
+    std::uint32_t key = 0;
+    ProbeSize size;
+    Target target;
+    gpu::Buffer params;    // "probe params"
+    gpu::Buffer readback;  // "probe readback"
+    std::optional<Layer> source;
+    std::optional<std::uint64_t> phone;  // identity of the phone surface `source` wraps
+    std::shared_ptr<Pending::Outcome> pending;
+  };
+  struct Tile {
+    gpu::Buffer params;  // "thumb params"
+    std::optional<Layer> source;
+    std::optional<std::uint64_t> phone;
+  };
+  struct Thumbs {
+    Target strip;
+    gpu::Buffer readback;  // "thumbs readback"
+    std::vector<Tile> tiles;
+  };
+
   explicit Compositor(std::unique_ptr<Objects> objects);
+  // Makes `layer` show `picture` through `uniform`: a BGRA frame is written
+  // (the layer remade when its size differs or it held a phone surface), a
+  // phone surface wrapped unless `phone` names it already, then copied in.
+  std::expected<void, std::string> source_layer(const SourcePicture& picture, std::optional<Layer>& layer,
+                                                std::optional<std::uint64_t>& phone, const gpu::Buffer& uniform);
+  std::expected<Probe, std::string> new_probe(std::uint32_t key, const ProbeSize& size);
+  std::expected<Thumbs, std::string> new_thumbs(ThumbSize size);
   std::expected<Layer, std::string> layer(std::uint32_t width, std::uint32_t height, gpu::TextureFormat format,
                                           const gpu::Buffer& uniform);
   std::expected<Layer, std::string> layer_of(const gpu::Texture& texture, const gpu::Buffer& uniform);
@@ -303,6 +393,13 @@ class Compositor {
     gpu::BindGroup group;
   };
   std::vector<CutEntry> cut_cache_;  // at most kCutCacheSize
+
+  std::vector<Probe> probes_;
+  std::array<std::optional<Thumbs>, 2> thumbs_;
+  std::uint32_t stinger_width_ = kOutW, stinger_height_ = kOutH;
+  std::array<std::optional<Layer>, kStingerSlots> stinger_;
+  bool stinger_showing_ = false;
+  std::size_t stinger_index_ = 0;
 };
 
 }  // namespace gpu_compositor
