@@ -76,6 +76,7 @@ player::LaunchDeps player_launch_deps() {
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
   deps.neighbours.scene_stinger = show_out::scene_stinger;
+  deps.neighbours.stinger_step = show_out::stinger_step;
   return deps;
 }
 

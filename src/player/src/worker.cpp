@@ -39,6 +39,7 @@ Worker::Worker(WorkerParts parts) : p_(std::move(parts)) {
   };
   clips_ = p_.make_clips ? p_.make_clips(std::move(clip_parts)) : std::make_unique<NoClips>(std::move(clip_parts));
   main_slot_ = p_.pool->get(std::nullopt);  // the default camera until the first refresh
+  p_.composer->set_stinger_step(p_.neighbours.stinger_step);
 }
 
 void Worker::set_state(PlayerState state) {

@@ -33,6 +33,7 @@ class TransStinger final : public StingerPlayer {
     const show_trans::player::Cover cover = player_.cue(ms, reason);
     return cover.covers ? std::optional(cover.ms_to_cover) : std::nullopt;
   }
+  void tick(show_trans::player::Sink& sink) override { player_.tick(sink); }
 
  private:
   show_trans::player::Player player_;
@@ -193,6 +194,13 @@ std::optional<player::transition::Transition> scene_stinger(std::uint32_t ms) {
   const auto cover = STINGER.player->cue(ms, TransitionReason::CameraSwitch);
   if (!cover) return std::nullopt;
   return fade_for_cover(*cover);
+}
+
+bool stinger_step(show_trans::player::Sink& sink) {
+  std::lock_guard lock(STINGER.mutex);
+  if (!STINGER.player) return false;
+  STINGER.player->tick(sink);
+  return true;
 }
 
 void shutdown(shell::App& app) {

@@ -34,6 +34,7 @@ class FakeStinger final : public StingerPlayer {
     covers_.pop_front();
     return cover;
   }
+  void tick(show_trans::player::Sink&) override {}
   std::vector<std::string> moods;
   std::vector<std::pair<std::uint32_t, TransitionReason>> cues;
 

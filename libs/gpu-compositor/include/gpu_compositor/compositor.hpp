@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "gpu/gpu.hpp"
@@ -78,9 +77,6 @@ struct Counters {
   std::uint64_t mask_writes = 0;  // person mask texture writes
 };
 
-// A picture a probe or a thumbnail is drawn from.
-using SourcePicture = std::variant<BgraFrame, PhoneFrame>;
-
 // A probe's picture size and the distance of its rows in the read-back buffer.
 struct ProbeSize {
   std::uint32_t width = 0, height = 0, pitch = 0;
@@ -90,12 +86,6 @@ struct ProbeSize {
 // from zero, each side at least 1; rows 256-byte aligned).
 ProbeSize probe_size(std::uint32_t width, std::uint32_t height, std::uint32_t longest);
 
-// One source of a thumbnail strip, drawn with its placement over its tile.
-struct Thumb {
-  SourcePicture picture;
-  Transform place;
-};
-enum class ThumbSize : std::uint8_t { Small, Large };
 struct ThumbGeometry {
   std::uint32_t tile_width, tile_height, pitch;
 };

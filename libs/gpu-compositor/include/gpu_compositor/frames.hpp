@@ -6,6 +6,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
+
+#include "gpu_compositor/transform.hpp"
 
 namespace camcore {
 class SharedSurface;
@@ -41,6 +44,17 @@ struct ScenePicture {
   std::optional<BgraFrame> pixels;
   std::uint64_t version = 0;
 };
+
+// A picture a probe or a thumbnail is drawn from.
+using SourcePicture = std::variant<BgraFrame, PhoneFrame>;
+
+// One source of a thumbnail strip, drawn with its placement over its tile.
+struct Thumb {
+  SourcePicture picture;
+  Transform place;
+};
+// Small tiles are 90 x 160, large ones 270 x 480.
+enum class ThumbSize : std::uint8_t { Small, Large };
 
 // The largest side a frame may have.
 inline constexpr std::uint32_t kMaxFrameSide = 8192;

@@ -129,6 +129,7 @@ std::expected<bool, std::string> Composer::compose(const vcam_core::DecodedFrame
     if (overlay->rgba.empty()) return false;
   }
   gap_stats_.frame(options_.clock.now());
+  stinger_stepped_ = false;
 
   if (clip_light_ == LightOnBlack::Unknown && clip) {
     switch (frame::light_on_black(*clip)) {

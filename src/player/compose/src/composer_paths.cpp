@@ -98,6 +98,7 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
   else
     gpu_->set_mask(std::nullopt);
 
+  stinger_gpu();
   if (draw_error) {
     gpu_failed("GPU compose failed, using the CPU", *draw_error);
     return std::nullopt;
@@ -164,6 +165,7 @@ std::expected<bool, std::string> Composer::compose_cpu(const vcam_core::DecodedF
                                              : frame::ClipKey::None};
   auto made = frame::compose_clip(bgra_, nv12_, in, *layer);
   if (!made || !*made) return made;
+  if (auto stung = stinger_cpu(); !stung) return std::unexpected(stung.error());
 
   locks.release();
   advance_transition(true);

@@ -2,7 +2,9 @@
 // The Composer's seams as its tests drive them: a GPU compositor that records
 // what it was given, and a scene with a settable host item.
 #include <array>
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,25 @@ struct FakeGpu : GpuCompositor {
     std::array<std::optional<std::pair<gpu_compositor::Transform, float>>, 2> fx_place;
     std::optional<Fill> fill;  // its picture cleared
     int fill_frames = 0;
+    // The stinger slots as written, the slot shown, its size and whether a
+    // frame was shown when the latest compose ran.
+    std::array<std::vector<std::uint8_t>, 14> stinger;
+    std::optional<std::size_t> stinger_shown;
+    std::pair<std::uint32_t, std::uint32_t> stinger_size{0, 0};
+    bool stinger_at_compose = false;
+    // Probes started (key, longest side), the keys kept, and the pictures a take hands out.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> probes_started;
+    std::vector<std::uint32_t> probes_kept;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> probes_ready;
+    // Thumbnail passes: the sources of each (their sizes and placements), and the strips dropped.
+    struct ThumbSource {
+      std::uint32_t width, height;
+      bool phone;
+      gpu_compositor::Transform place;
+    };
+    std::vector<std::pair<gpu_compositor::ThumbSize, std::vector<ThumbSource>>> thumb_passes;
+    std::vector<gpu_compositor::ThumbSize> thumbs_dropped;
+    std::optional<std::string> thumbs_fail;
     std::array<std::shared_ptr<std::atomic<int>>, 3> target_writes{
         std::make_shared<std::atomic<int>>(0), std::make_shared<std::atomic<int>>(0),
         std::make_shared<std::atomic<int>>(0)};
@@ -112,6 +133,7 @@ struct FakeGpu : GpuCompositor {
                                            std::optional<GpuClip> clip, std::vector<std::uint8_t>& nv12,
                                            std::vector<std::uint8_t>*) override {
     ++rec->composes;
+    rec->stinger_at_compose = rec->stinger_shown.has_value();
     rec->camera_width = camera.width;
     rec->camera_bytes.assign(camera.bytes.begin(), camera.bytes.end());
     rec->place = place;
@@ -122,6 +144,55 @@ struct FakeGpu : GpuCompositor {
     std::fill_n(nv12.begin(), std::size_t{vcam_core::kOutputSize.width} * vcam_core::kOutputSize.height, 126);
     return {};
   }
+  void stinger_size(std::uint32_t width, std::uint32_t height) override {
+    if (rec->stinger_size == std::pair(width, height)) return;
+    rec->stinger_size = {width, height};
+    rec->stinger = {};
+    rec->stinger_shown.reset();
+  }
+  bool stinger_write(std::size_t slot, std::span<const std::uint8_t> rgba) override {
+    if (slot >= 14 || rgba.size() != std::size_t{rec->stinger_size.first} * rec->stinger_size.second * 4) return false;
+    rec->stinger[slot].assign(rgba.begin(), rgba.end());
+    return true;
+  }
+  void stinger_show(bool showing, std::size_t slot) override {
+    rec->stinger_shown = showing && slot < 14 ? std::optional(slot) : std::nullopt;
+  }
+  std::expected<void, std::string> probe_start(std::uint32_t key, const gpu_compositor::SourcePicture&,
+                                               std::uint32_t longest_side) override {
+    rec->probes_started.emplace_back(key, longest_side);
+    return {};
+  }
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> probe_take(std::uint32_t key,
+                                                                     std::vector<std::uint8_t>& out) override {
+    const auto ready = rec->probes_ready.find(key);
+    if (ready == rec->probes_ready.end()) return std::nullopt;
+    out = ready->second;
+    return std::pair(2u, static_cast<std::uint32_t>(out.size() / 8));
+  }
+  void keep_probes(std::span<const std::uint32_t> keys) override { rec->probes_kept.assign(keys.begin(), keys.end()); }
+  // Each tile is its source's first pixel (RGBA) repeated; phone sources give black tiles.
+  std::expected<void, std::string> thumbs(gpu_compositor::ThumbSize size, std::span<const gpu_compositor::Thumb> sources,
+                                          std::vector<std::vector<std::uint8_t>>& out) override {
+    auto& pass = rec->thumb_passes.emplace_back(size, std::vector<Record::ThumbSource>{}).second;
+    if (rec->thumbs_fail) return std::unexpected(*rec->thumbs_fail);
+    const std::size_t pixels = size == gpu_compositor::ThumbSize::Small ? 90 * 160 : 270 * 480;
+    out.clear();
+    for (const auto& source : sources.first(std::min<std::size_t>(sources.size(), 8))) {
+      std::array<std::uint8_t, 4> px{0, 0, 0, 255};
+      if (const auto* bgra = std::get_if<BgraView>(&source.picture)) {
+        pass.push_back({bgra->width, bgra->height, false, source.place});
+        px = {bgra->bytes[2], bgra->bytes[1], bgra->bytes[0], 255};
+      } else {
+        const auto& phone = std::get<gpu_compositor::PhoneFrame>(source.picture);
+        pass.push_back({phone.width, phone.height, true, source.place});
+      }
+      auto& tile = out.emplace_back();
+      for (std::size_t i = 0; i < pixels; ++i) tile.insert(tile.end(), px.begin(), px.end());
+    }
+    return {};
+  }
+  void drop_thumbs(gpu_compositor::ThumbSize size) override { rec->thumbs_dropped.push_back(size); }
   std::expected<void, std::string> compose_phone(std::uint32_t, const gpu_compositor::Transform&,
                                                  std::optional<GpuClip>, std::vector<std::uint8_t>&,
                                                  std::vector<std::uint8_t>*) override {

@@ -85,6 +85,27 @@ class StudioGpu final : public compose::GpuCompositor {
     return c_->compose({card.data, card.width, card.height}, gpu_compositor::Transform{}, clip, nv12, preview);
   }
 
+  void stinger_size(std::uint32_t width, std::uint32_t height) override { c_->stinger_size(width, height); }
+  bool stinger_write(std::size_t slot, std::span<const std::uint8_t> rgba) override {
+    return c_->stinger_write(slot, rgba);
+  }
+  void stinger_show(bool showing, std::size_t slot) override { c_->stinger_show(showing, slot); }
+
+  std::expected<void, std::string> probe_start(std::uint32_t key, const gpu_compositor::SourcePicture& source,
+                                               std::uint32_t longest_side) override {
+    return c_->probe_start(key, source, longest_side);
+  }
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> probe_take(std::uint32_t key,
+                                                                     std::vector<std::uint8_t>& out) override {
+    return c_->probe_take(key, out);
+  }
+  void keep_probes(std::span<const std::uint32_t> keys) override { c_->keep_probes(keys); }
+  std::expected<void, std::string> thumbs(gpu_compositor::ThumbSize size, std::span<const gpu_compositor::Thumb> sources,
+                                          std::vector<std::vector<std::uint8_t>>& out) override {
+    return c_->thumbs(size, sources, out);
+  }
+  void drop_thumbs(gpu_compositor::ThumbSize size) override { c_->drop_thumbs(size); }
+
   // Surfaces lent by the camera sink are `camcore::SharedSurface`s.
   std::expected<void, std::string> present(vcam_core::SurfaceHandle surface) override {
     return c_->present(static_cast<camcore::SharedSurface*>(surface));

@@ -154,6 +154,24 @@ struct RecordingGpu : compose::GpuCompositor {
                                                  std::vector<std::uint8_t>*) override {
     return {};
   }
+  // Stingers, probes and thumbnails play no part in a scene's drawing.
+  void stinger_size(std::uint32_t, std::uint32_t) override {}
+  bool stinger_write(std::size_t, std::span<const std::uint8_t>) override { return false; }
+  void stinger_show(bool, std::size_t) override {}
+  std::expected<void, std::string> probe_start(std::uint32_t, const gpu_compositor::SourcePicture&,
+                                               std::uint32_t) override {
+    return {};
+  }
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> probe_take(std::uint32_t,
+                                                                     std::vector<std::uint8_t>&) override {
+    return std::nullopt;
+  }
+  void keep_probes(std::span<const std::uint32_t>) override {}
+  std::expected<void, std::string> thumbs(gpu_compositor::ThumbSize, std::span<const gpu_compositor::Thumb>,
+                                          std::vector<std::vector<std::uint8_t>>&) override {
+    return {};
+  }
+  void drop_thumbs(gpu_compositor::ThumbSize) override {}
   std::expected<void, std::string> present(vcam_core::SurfaceHandle) override { return {}; }
   std::expected<void, std::string> read_back_last(std::vector<std::uint8_t>&) override { return {}; }
 };

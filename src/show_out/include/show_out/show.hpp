@@ -25,6 +25,7 @@
 #include "show_out/sinks.hpp"
 #include "show_out/studio_out.hpp"
 #include "show_trans/clip/library.hpp"
+#include "show_trans/player/sink.hpp"
 #include "showdirector/director.hpp"
 
 namespace shell {
@@ -41,6 +42,8 @@ class StingerPlayer {
   virtual void set_mood(std::string mood) = 0;
   // Cues a stinger over a cut of `ms`; its cover time in ms, or none.
   virtual std::optional<std::uint32_t> cue(std::uint32_t ms, TransitionReason reason) = 0;
+  // One output frame's step, with the frames going to `sink`.
+  virtual void tick(show_trans::player::Sink& sink) = 0;
 };
 
 // The show output's state; present from a show's start until it stops.
@@ -101,6 +104,10 @@ player::transition::Transition fade_for_cover(std::uint32_t cover_ms);
 // A stinger over a scene change of `ms`: its fade, or none without a stinger
 // player or a stinger that covers. Takes STINGER only.
 std::optional<player::transition::Transition> scene_stinger(std::uint32_t ms);
+
+// One step of the stinger player into `sink` on the compose thread; false
+// without a player. Takes STINGER only.
+bool stinger_step(show_trans::player::Sink& sink);
 
 // At exit: stops a running show, joins the stinger-library threads and
 // cancels the pending gift clip waits. Never call it holding SHOW.

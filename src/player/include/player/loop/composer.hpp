@@ -60,6 +60,9 @@ class LoopComposer {
   // Those sources with the capture slots that serve them, for the frames to come.
   virtual void set_scene_cameras(std::vector<SceneCamera> cameras) { (void)cameras; }
 
+  // The show's stinger player, stepped once per composed frame.
+  virtual void set_stinger_step(compose::StingerStep step) { (void)step; }
+
   // True when the latest frame was drawn on the GPU.
   virtual bool gpu_frame_drawn() const = 0;
   // Draws the latest GPU frame into a sink's surface.

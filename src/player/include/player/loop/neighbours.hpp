@@ -10,6 +10,7 @@
 #include <string>
 
 #include "player/clock.hpp"
+#include "player/compose/stinger.hpp"
 #include "player/transition/transition.hpp"
 
 namespace scenes {
@@ -37,6 +38,8 @@ struct Neighbours {
       [](clock::Instant, std::span<const std::uint8_t>) {};
   // The show output's stinger over a scene change; empty: none covers.
   transition::SceneStinger scene_stinger;
+  // One step of the show's stinger player per composed frame; empty: none.
+  compose::StingerStep stinger_step;
 };
 
 }  // namespace player

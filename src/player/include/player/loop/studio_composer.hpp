@@ -23,6 +23,7 @@ class StudioComposer final : public LoopComposer {
   void show_scene(const SceneRef& scene) override;
   std::vector<std::string> scene_camera_sources() const override;
   void set_scene_cameras(std::vector<SceneCamera> cameras) override { scene_cameras_ = std::move(cameras); }
+  void set_stinger_step(compose::StingerStep step) override { composer_.set_stinger_step(std::move(step)); }
   bool gpu_frame_drawn() const override;
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) override;
   std::expected<void, std::string> prepare_bytes(bool surface_case, vcam_core::PixelFormat format) override;

@@ -22,6 +22,7 @@
 #include "player/compose/overlay_slot.hpp"
 #include "player/compose/scene.hpp"
 #include "player/compose/screen_feed.hpp"
+#include "player/compose/stinger.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/transition/transition.hpp"
 #include "scene_src/gap_stats.hpp"
@@ -101,6 +102,10 @@ class Composer {
   // on black; any other clip is decided as not.
   void new_clip(bool needs_key, bool power_clip);
 
+  // The show's stinger player, stepped once per composed frame; empty: none.
+  void set_stinger_step(StingerStep step) { stinger_step_ = std::move(step); }
+  const CpuStinger& cpu_stinger() const { return cpu_stinger_; }
+
   void set_scene(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
   SceneShow* scene() { return scene_.get(); }
   // The cameras the scene names, for the next frame; their frames stay
@@ -142,6 +147,11 @@ class Composer {
                                                bool want_preview, const Treatment& t, FrameLocks& locks);
   void gpu_failed(std::string_view what, const std::string& error);
   void advance_transition(bool with_bgra);
+  // One stinger step into the compositor's slots.
+  void stinger_gpu();
+  // One stinger step into the processor sink, then its shown frame over the
+  // BGRA frame and the NV12 frame made again.
+  std::expected<void, std::string> stinger_cpu();
 
   ComposerOptions options_;
   frame::CameraLayer camera_layer_;
@@ -179,6 +189,10 @@ class Composer {
     bool operator==(const ClipIdentity&) const = default;
   };
   std::optional<ClipIdentity> last_clip_;
+
+  StingerStep stinger_step_;
+  CpuStinger cpu_stinger_;
+  bool stinger_stepped_ = false;  // in this frame, so a GPU failure does not step it twice
 
   std::optional<transition::Running> transition_;
   // Share the rows of a blended frame; started with the composer, joined with it.

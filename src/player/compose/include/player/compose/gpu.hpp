@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gpu_compositor/effect_records.hpp"
@@ -106,6 +107,25 @@ class GpuCompositor {
   virtual std::expected<void, std::string> compose_phone(std::uint32_t lane, const gpu_compositor::Transform& place,
                                                          std::optional<GpuClip> clip, std::vector<std::uint8_t>& nv12,
                                                          std::vector<std::uint8_t>* preview) = 0;
+
+  // The stinger: the frame size of its slots (a new size drops every frame),
+  // a frame written into a slot, and the slot shown over the finished frame.
+  virtual void stinger_size(std::uint32_t width, std::uint32_t height) = 0;
+  virtual bool stinger_write(std::size_t slot, std::span<const std::uint8_t> rgba) = 0;
+  virtual void stinger_show(bool showing, std::size_t slot) = 0;
+
+  // Probes: a small read-back of a picture, started now and taken on a later
+  // frame (as BGRA with its size); `keep_probes` drops every other key.
+  virtual std::expected<void, std::string> probe_start(std::uint32_t key, const gpu_compositor::SourcePicture& source,
+                                                       std::uint32_t longest_side) = 0;
+  virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> probe_take(std::uint32_t key,
+                                                                             std::vector<std::uint8_t>& out) = 0;
+  virtual void keep_probes(std::span<const std::uint32_t> keys) = 0;
+  // Up to eight sources drawn as RGBA tiles of one strip, in one pass.
+  virtual std::expected<void, std::string> thumbs(gpu_compositor::ThumbSize size,
+                                                  std::span<const gpu_compositor::Thumb> sources,
+                                                  std::vector<std::vector<std::uint8_t>>& out) = 0;
+  virtual void drop_thumbs(gpu_compositor::ThumbSize size) = 0;
 
   // Draws the last composed frame into a surface the sink lent; returns once
   // the surface holds it.

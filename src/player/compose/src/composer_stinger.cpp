@@ -1,0 +1,27 @@
+// The stinger step of each composed frame, on either path.
+#include "player/compose/composer.hpp"
+#include "player/frame/blend.hpp"
+#include "vcam_core/nv12.hpp"
+
+namespace player::compose {
+
+void Composer::stinger_gpu() {
+  stinger_stepped_ = true;
+  gpu_->stinger_size(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
+  GpuStinger sink(*gpu_);
+  if (!stinger_step_ || !stinger_step_(sink)) gpu_->stinger_show(false, 0);
+}
+
+std::expected<void, std::string> Composer::stinger_cpu() {
+  if (!std::exchange(stinger_stepped_, true)) {
+    cpu_stinger_.set_up();
+    if (!stinger_step_ || !stinger_step_(cpu_stinger_)) cpu_stinger_.release();
+  }
+  const std::span<const std::uint8_t> shown = cpu_stinger_.shown();
+  // A frame of another size than the output is not drawn.
+  if (shown.empty() || shown.size() != bgra_.size()) return {};
+  frame::blend_rgba_over(bgra_, shown);
+  return vcam_core::bgra_to_nv12(bgra_, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, nv12_);
+}
+
+}  // namespace player::compose
