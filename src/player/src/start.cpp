@@ -143,6 +143,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
       .overlay = shared.overlay,
       .clock = shared.compose_clock,
       .neighbours = deps.neighbours,
+      .thumbs = shared.thumbs,
   });
   player.adopt_thread(base::spawn_thread_or_panic("compose", [worker, compose]() mutable {
     worker->run(*compose);

@@ -56,6 +56,21 @@ void StudioComposer::apply_settings(const setup::CameraSetup& setup) {
   composer_.camera_effects().set_follow(setup.follow());
 }
 
+namespace {
+
+gpu_compositor::ThumbSize size_of(TileKind kind) {
+  return kind == TileKind::Thumbnails ? gpu_compositor::ThumbSize::Small : gpu_compositor::ThumbSize::Large;
+}
+
+}  // namespace
+
+std::expected<compose::DrawnTiles, std::string> StudioComposer::draw_tiles(TileKind kind,
+                                                                           std::span<const compose::TileJob> jobs) {
+  return composer_.thumbnail_pass(size_of(kind), jobs);
+}
+
+void StudioComposer::drop_tiles(TileKind kind) { composer_.drop_thumbs(size_of(kind)); }
+
 void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
 
 bool StudioComposer::scene_shown() const { return show_ != nullptr; }

@@ -40,6 +40,20 @@ Worker::Worker(WorkerParts parts) : p_(std::move(parts)) {
   clips_ = p_.make_clips ? p_.make_clips(std::move(clip_parts)) : std::make_unique<NoClips>(std::move(clip_parts));
   main_slot_ = p_.pool->get(std::nullopt);  // the default camera until the first refresh
   p_.composer->set_stinger_step(p_.neighbours.stinger_step);
+  if (!p_.thumbs) p_.thumbs = std::make_shared<SourceThumbs>();
+  tiles_.emplace(p_.pool, p_.ctl, p_.thumbs);
+}
+
+bool Worker::make_thumbs(TileKind kind) { return tiles_->make(kind, p_.composer->tile_drawer(), p_.clock.now()); }
+
+void Worker::follow_tile_demand(Instant now) {
+  const TileDemandStep step = tile_demand_.tick(now, *p_.thumbs);
+  for (const TileKind kind : {TileKind::Thumbnails, TileKind::Wall}) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (step.stop[k]) tiles_->stop(kind, p_.composer->tile_drawer());
+    if (step.make[k]) make_thumbs(kind);
+  }
+  if (step.drop_snapshots) tiles_->drop_snapshots();
 }
 
 void Worker::set_state(PlayerState state) {
@@ -124,8 +138,11 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   const bool presented = composed != Composed::Nothing;
   if (presented) present(t, composed == Composed::Repeat);
   apply_idle(t, presented);
+  follow_tile_demand(p_.clock.now());
 
-  if (idle_ && !t.want_preview && !clips_->on_air() && !clips_->outro()) p_.composer->release_gpu();
+  // The tiles are drawn on the GPU: it stays while they are made.
+  if (idle_ && !t.want_preview && !clips_->on_air() && !clips_->outro() && !tile_demand_.active())
+    p_.composer->release_gpu();
   return TickEnd::Next;
 }
 

@@ -28,6 +28,7 @@
 #include "player/locked.hpp"
 #include "player/previews.hpp"
 #include "player/setup/camera_ctl.hpp"
+#include "player/source_thumbs.hpp"
 #include "player/state.hpp"
 
 namespace player {
@@ -56,6 +57,7 @@ struct PlayerShared {
       std::make_shared<Locked<std::optional<std::string>>>();
   std::shared_ptr<FrameSlot> preview_frame = std::make_shared<FrameSlot>();
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
+  std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
   // Tells the player's threads to stop; `shutdown` requests it.
   std::stop_source stop;
   clock::Clock compose_clock = clock::Clock::real();

@@ -1,5 +1,7 @@
 #include "player/setup_preview/preview_commands.hpp"
 
+#include <functional>
+
 #include "player/setup/matching.hpp"
 
 namespace player::setup_preview {
@@ -37,6 +39,37 @@ std::optional<std::vector<std::uint8_t>> frame_after(const FrameSlot& slot, std:
     body.insert(body.end(), picture.bytes.begin(), picture.bytes.end());
     return body;
   });
+}
+
+namespace {
+
+// Looks until `look` finds something or `wait` has passed, woken by every
+// publication of tiles; a publication between a look and the wait leaves the
+// signal pending, so the next look finds it.
+std::vector<std::uint8_t> tiles_after(const std::function<std::optional<setup::Tiles>()>& look,
+                                      std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (auto tiles = look()) return setup::thumbs_body(tiles);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || !setup::TILES_NEW.wait(deadline - now)) break;
+  }
+  return setup::thumbs_body(look());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> source_thumbs(SourceThumbs& thumbs, std::uint64_t after, std::chrono::milliseconds wait) {
+  return tiles_after(
+      [&] {
+        thumbs.front_reads.fetch_add(1);
+        return thumbs.newer(after);
+      },
+      wait);
+}
+
+std::vector<std::uint8_t> wall_tiles(SourceThumbs& thumbs, std::uint64_t after, std::chrono::milliseconds wait) {
+  return tiles_after([&] { return thumbs.read_wall(after); }, wait);
 }
 
 std::vector<std::uint8_t> preview_frame(const FrameSlot& slot, std::uint64_t after, base::Notify& published,

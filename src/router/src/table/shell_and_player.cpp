@@ -7,6 +7,7 @@
 #include "dsl.hpp"
 #include "json/write_record.hpp"
 #include "player/commands.hpp"
+#include "player/setup_preview/preview_commands.hpp"
 #include "shell/app.hpp"
 #include "updater/commands.hpp"
 #include "windows/display_list.hpp"
@@ -137,8 +138,23 @@ void add_shell_and_player(std::vector<Command>& t) {
   t.push_back(main_command(
       "player_state", [](PlayerPtr p) -> Result { return Output{player::player_state(*p)}; }, player));
   t.push_back(main_command("player_stop", [](PlayerPtr p) { return answer(player::player_stop(*p)); }, player));
-  t.push_back(task_command("source_thumbs", nb, arg<U64>("after"), player));
-  t.push_back(task_command("wall_tiles", nb, arg<U64>("after"), player));
+  // The tile commands wait up to 200 ms for new tiles: on the blocking pool.
+  t.push_back(task_command(
+      "source_thumbs",
+      [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
+        auto thumbs = p->shared().thumbs;
+        co_return Output{co_await a.runtime().blocking(
+            [thumbs, after] { return player::setup_preview::source_thumbs(*thumbs, after); })};
+      },
+      arg<U64>("after"), app, player));
+  t.push_back(task_command(
+      "wall_tiles",
+      [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
+        auto thumbs = p->shared().thumbs;
+        co_return Output{
+            co_await a.runtime().blocking([thumbs, after] { return player::setup_preview::wall_tiles(*thumbs, after); })};
+      },
+      arg<U64>("after"), app, player));
 }
 
 }  // namespace router::table

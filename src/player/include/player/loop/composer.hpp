@@ -19,6 +19,8 @@
 
 namespace player {
 
+class TileDrawer;
+
 struct ComposeInput {
   const vcam_core::DecodedFrame* camera = nullptr;  // only when the camera takes part
   const vcam_core::DecodedFrame* clip = nullptr;
@@ -62,6 +64,9 @@ class LoopComposer {
 
   // The show's stinger player, stepped once per composed frame.
   virtual void set_stinger_step(compose::StingerStep step) { (void)step; }
+
+  // The source tiles' side of the frame maker; none: tiles are never drawn.
+  virtual TileDrawer* tile_drawer() { return nullptr; }
 
   // True when the latest frame was drawn on the GPU.
   virtual bool gpu_frame_drawn() const = 0;

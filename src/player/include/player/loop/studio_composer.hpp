@@ -4,11 +4,12 @@
 
 #include "player/compose/composer.hpp"
 #include "player/loop/composer.hpp"
+#include "player/loop/tile_maker.hpp"
 #include "player/scene/show.hpp"
 
 namespace player {
 
-class StudioComposer final : public LoopComposer {
+class StudioComposer final : public LoopComposer, public TileDrawer {
  public:
   explicit StudioComposer(compose::ComposerOptions options);
 
@@ -24,6 +25,16 @@ class StudioComposer final : public LoopComposer {
   std::vector<std::string> scene_camera_sources() const override;
   void set_scene_cameras(std::vector<SceneCamera> cameras) override { scene_cameras_ = std::move(cameras); }
   void set_stinger_step(compose::StingerStep step) override { composer_.set_stinger_step(std::move(step)); }
+  TileDrawer* tile_drawer() override { return this; }
+  bool ensure_gpu() override { return composer_.ensure_gpu(); }
+  std::expected<compose::DrawnTiles, std::string> draw_tiles(TileKind kind,
+                                                             std::span<const compose::TileJob> jobs) override;
+  void drop_tiles(TileKind kind) override;
+  void keep_probes(std::span<const std::uint32_t> ids) override { composer_.keep_probes(ids); }
+  std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look) override {
+    return composer_.on_air_framing(look);
+  }
+  follow::GpuProbe* gpu_probe() override { return nullptr; }
   bool gpu_frame_drawn() const override;
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) override;
   std::expected<void, std::string> prepare_bytes(bool surface_case, vcam_core::PixelFormat format) override;

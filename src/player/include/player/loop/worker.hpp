@@ -21,6 +21,8 @@
 #include "player/loop/composer.hpp"
 #include "player/loop/frame_grid.hpp"
 #include "player/loop/neighbours.hpp"
+#include "player/loop/tile_demand.hpp"
+#include "player/loop/tile_maker.hpp"
 #include "player/pool.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "player/previews.hpp"
@@ -46,6 +48,7 @@ struct WorkerParts {
   std::shared_ptr<OverlaySlot> overlay;
   clock::Clock clock;
   Neighbours neighbours;
+  std::shared_ptr<SourceThumbs> thumbs;  // none: the loop keeps its own, which nobody reads
 };
 
 class Worker {
@@ -60,6 +63,9 @@ class Worker {
 
   // Stores the state and tells the listener when it changed.
   void set_state(PlayerState state);
+
+  // Makes one kind of source tiles; true when a source had a frame to show.
+  bool make_thumbs(TileKind kind);
 
  private:
   enum class TickEnd { Next, Exit };
@@ -111,11 +117,15 @@ class Worker {
   void present(const Tick& t, bool repeat);
   void publish_previews(const Tick& t, bool paced_repeat);
   void apply_idle(Tick& t, bool presented);
+  // The demand rule: makes and stops the source tiles as they are read.
+  void follow_tile_demand(clock::Instant now);
   bool camera_live(clock::Instant now) const;
   void exit();
 
   WorkerParts p_;
   std::unique_ptr<ClipStage> clips_;
+  TileDemand tile_demand_;
+  std::optional<TileMaker> tiles_;
   std::shared_ptr<LatestCamera> main_slot_;
 
   clock::Instant present_deadline_{};

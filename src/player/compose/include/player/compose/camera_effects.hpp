@@ -75,6 +75,7 @@ class CameraEffects {
 
   // The live camera's own follow settings.
   void set_follow(const follow::Follow& follow) { own_follow_ = follow; }
+  const follow::Follow& own_follow() const { return own_follow_; }
   // The power-focus strength, 0 (none) to 128.
   void set_blur(std::uint8_t strength) { blur_ = strength; }
   // Wanted this frame: the cut-out treatment, or a clip that forces it.

@@ -23,6 +23,7 @@
 #include "player/compose/scene.hpp"
 #include "player/compose/screen_feed.hpp"
 #include "player/compose/stinger.hpp"
+#include "player/compose/tiles.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/transition/transition.hpp"
 #include "scene_src/gap_stats.hpp"
@@ -42,6 +43,8 @@ struct ComposerOptions {
   VisionSetUp vision;
   ShowFraming show;
   BodyLink body;
+  // The phone lanes' GPU pictures; none: no lane holds one.
+  std::shared_ptr<PhoneLanes> phones;
   // Opens the videos of a room-effect pack.
   PackOpener pack_opener = platform_pack_opener();
 };
@@ -105,6 +108,24 @@ class Composer {
   // The show's stinger player, stepped once per composed frame; empty: none.
   void set_stinger_step(StingerStep step) { stinger_step_ = std::move(step); }
   const CpuStinger& cpu_stinger() const { return cpu_stinger_; }
+
+  // Draws the tiles of several sources in one GPU pass (a phone lane without
+  // a picture and a job without a frame are left out); an error without a
+  // GPU compositor.
+  std::expected<DrawnTiles, std::string> thumbnail_pass(gpu_compositor::ThumbSize size, std::span<const TileJob> jobs);
+  void drop_thumbs(gpu_compositor::ThumbSize size);
+  // The probes the caller still wants (`ids`), the scene editor's of the last
+  // second, and with the cut-out or body tracking at work each id with
+  // kStageProbeBit; every other probe goes.
+  void keep_probes(std::span<const std::uint32_t> ids);
+  // The scene editor's probe of `source` (its lane a phone lane or an id of
+  // the editor's): the newest finished read-back into `out`, longer side
+  // `size`; a new one is asked for a phone lane. False without a GPU
+  // compositor or while none is ready.
+  bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out);
+  // The on-air camera's transform while its auto-follow is on and its look
+  // is `look` (sanitized); nothing otherwise.
+  std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look);
 
   void set_scene(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
   SceneShow* scene() { return scene_.get(); }
@@ -190,6 +211,7 @@ class Composer {
   };
   std::optional<ClipIdentity> last_clip_;
 
+  std::vector<std::pair<std::uint32_t, clock::Instant>> editor_probes_;  // (id, asked at)
   StingerStep stinger_step_;
   CpuStinger cpu_stinger_;
   bool stinger_stepped_ = false;  // in this frame, so a GPU failure does not step it twice

@@ -12,6 +12,7 @@
 #include "json/value.hpp"
 #include "player/player.hpp"
 #include "player/previews.hpp"
+#include "player/source_thumbs.hpp"
 
 namespace player::setup_preview {
 
@@ -33,5 +34,13 @@ std::optional<std::vector<std::uint8_t>> frame_after(const FrameSlot& slot, std:
 // to be published (woken by `published`); the empty body when none came.
 std::vector<std::uint8_t> preview_frame(const FrameSlot& slot, std::uint64_t after, base::Notify& published,
                                         std::chrono::milliseconds wait = kPreviewWait);
+
+// The source thumbnails newer than `after` (each look counted as a front-end
+// read), waiting up to `wait` for a publication; the empty body when none came.
+std::vector<std::uint8_t> source_thumbs(SourceThumbs& thumbs, std::uint64_t after,
+                                        std::chrono::milliseconds wait = kPreviewWait);
+// The same for the wall tiles (each look counted as a wall read).
+std::vector<std::uint8_t> wall_tiles(SourceThumbs& thumbs, std::uint64_t after,
+                                     std::chrono::milliseconds wait = kPreviewWait);
 
 }  // namespace player::setup_preview

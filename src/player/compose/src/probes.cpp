@@ -1,0 +1,56 @@
+#include "player/compose/probes.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "player/compose/composer.hpp"
+
+namespace player::compose {
+namespace {
+
+constexpr std::chrono::seconds kEditorProbeLife{1};
+
+}  // namespace
+
+bool probe_with(GpuCompositor& gpu, PhoneLanes* phones, std::uint32_t lane, std::uint32_t key, bool start,
+                std::uint32_t size, ProbeFrame& out) {
+  const auto taken = gpu.probe_take(key, out.frame.data);
+  if (taken) {
+    out.frame.width = taken->first;
+    out.frame.height = taken->second;
+    out.frame.lane = 0;
+    out.frame.format = vcam_core::PixelFormat::Bgra;
+    out.fresh = true;
+  }
+  if (start && lane < kPhoneLanes && phones)
+    phones->with_lane(lane, [&](const gpu_compositor::PhoneFrame* picture) {
+      if (picture) (void)gpu.probe_start(key, *picture, size);
+    });
+  return taken.has_value();
+}
+
+void Composer::keep_probes(std::span<const std::uint32_t> ids) {
+  const clock::Instant now = options_.clock.now();
+  std::erase_if(editor_probes_, [&](const auto& probe) { return now - probe.second > kEditorProbeLife; });
+  std::vector<std::uint32_t> keep(ids.begin(), ids.end());
+  for (const auto& probe : editor_probes_) keep.push_back(probe.first);
+  const bool stages = effects_.cutter().on() || mask_ || effects_.poser().on() || effects_.poser().has_worker();
+  if (stages)
+    for (const std::uint32_t id : ids) keep.push_back(id | kStageProbeBit);
+  if (gpu_) gpu_->keep_probes(keep);
+}
+
+bool Composer::probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
+  if (!ensure_gpu()) return false;
+  const std::uint32_t key = source.lane | kEditorProbeBit;
+  const clock::Instant now = options_.clock.now();
+  std::erase_if(editor_probes_,
+                [&](const auto& probe) { return probe.first == key || now - probe.second > kEditorProbeLife; });
+  editor_probes_.emplace_back(key, now);
+  ProbeFrame probe{std::move(out), false};
+  const bool taken = probe_with(*gpu_, options_.phones.get(), source.lane, key, true, size, probe);
+  out = std::move(probe.frame);
+  return taken;
+}
+
+}  // namespace player::compose
