@@ -77,6 +77,7 @@ LaunchDeps LaunchDeps::standard() {
   deps.make_composer = [](const PlayerShared& shared) -> std::unique_ptr<LoopComposer> {
     compose::ComposerOptions options;
     options.overlay = shared.overlay;
+    options.phones = shared.phones;
     options.clock = shared.compose_clock;
     options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
                                                             ? gpu_compositor::SoftwareRenderer::allowed
@@ -154,6 +155,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
 
 std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps) {
   shared.profile = deps.profile;
+  shared.phones = deps.phones;
   shared.profile_vcam = deps.profile_vcam;
   shared.ctl->on_status([emit = hooks.emit](const setup::CameraStatus& status) {
     if (emit) emit("setup://camera", json::to_text(status.to_value()));

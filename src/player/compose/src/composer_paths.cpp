@@ -104,8 +104,9 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
     return std::nullopt;
   }
   std::vector<std::uint8_t>* preview = want_preview ? &preview_ : nullptr;
-  auto composed = t.layer_shown && phone ? gpu_->compose_phone(camera->lane, place, gpu_clip, nv12_, preview)
-                                         : gpu_->compose(picture, place, gpu_clip, nv12_, preview);
+  auto composed = t.layer_shown && phone
+                      ? vram_phone(*gpu_, options_.phones.get(), camera->lane, place, gpu_clip, nv12_, preview)
+                      : gpu_->compose(picture, place, gpu_clip, nv12_, preview);
   if (!composed) {
     gpu_failed("GPU compose failed, using the CPU", composed.error());
     return std::nullopt;

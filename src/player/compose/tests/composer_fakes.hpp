@@ -64,6 +64,8 @@ struct FakeGpu : GpuCompositor {
     std::vector<std::pair<gpu_compositor::ThumbSize, std::vector<ThumbSource>>> thumb_passes;
     std::vector<gpu_compositor::ThumbSize> thumbs_dropped;
     std::optional<std::string> thumbs_fail;
+    int shared_composes = 0;  // from a phone picture
+    std::optional<std::string> shared_fail;
     std::array<std::shared_ptr<std::atomic<int>>, 3> target_writes{
         std::make_shared<std::atomic<int>>(0), std::make_shared<std::atomic<int>>(0),
         std::make_shared<std::atomic<int>>(0)};
@@ -193,10 +195,12 @@ struct FakeGpu : GpuCompositor {
     return {};
   }
   void drop_thumbs(gpu_compositor::ThumbSize size) override { rec->thumbs_dropped.push_back(size); }
-  std::expected<void, std::string> compose_phone(std::uint32_t, const gpu_compositor::Transform&,
-                                                 std::optional<GpuClip>, std::vector<std::uint8_t>&,
-                                                 std::vector<std::uint8_t>*) override {
-    return std::unexpected(std::string("no phone"));
+  std::expected<void, std::string> compose_shared(const gpu_compositor::PhoneFrame&, const gpu_compositor::Transform&,
+                                                 std::optional<GpuClip>, std::vector<std::uint8_t>& nv12,
+                                                 std::vector<std::uint8_t>* preview) override {
+    ++rec->shared_composes;
+    if (rec->shared_fail) return std::unexpected(*rec->shared_fail);
+    return compose(BgraView{}, gpu_compositor::Transform{}, std::nullopt, nv12, preview);
   }
   std::shared_ptr<Record> rec;
 };

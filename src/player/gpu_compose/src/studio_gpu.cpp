@@ -1,7 +1,6 @@
 #include "player/gpu_compose/studio_gpu.hpp"
 
 #include "gpu_compositor/compositor.hpp"
-#include "player/frame/card.hpp"
 
 namespace player::gpu_compose {
 namespace {
@@ -76,13 +75,11 @@ class StudioGpu final : public compose::GpuCompositor {
     return c_->compose(camera, place, clip, nv12, preview);
   }
 
-  // Phone lanes reach the compositor with the phone cameras; until then a
-  // lane never has a picture and the standby card stands in.
-  std::expected<void, std::string> compose_phone(std::uint32_t, const gpu_compositor::Transform&,
-                                                 std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,
-                                                 std::vector<std::uint8_t>* preview) override {
-    const auto& card = frame::standby_card();
-    return c_->compose({card.data, card.width, card.height}, gpu_compositor::Transform{}, clip, nv12, preview);
+  std::expected<void, std::string> compose_shared(const gpu_compositor::PhoneFrame& camera,
+                                                  const gpu_compositor::Transform& place,
+                                                  std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,
+                                                  std::vector<std::uint8_t>* preview) override {
+    return c_->compose_shared(camera, place, clip, nv12, preview);
   }
 
   void stinger_size(std::uint32_t width, std::uint32_t height) override { c_->stinger_size(width, height); }

@@ -24,6 +24,7 @@
 #include "api/api_error.hpp"
 #include "player/clips/clip_preview.hpp"
 #include "player/clock.hpp"
+#include "player/compose/tiles.hpp"
 #include "player/cmd.hpp"
 #include "player/locked.hpp"
 #include "player/previews.hpp"
@@ -58,6 +59,8 @@ struct PlayerShared {
   std::shared_ptr<FrameSlot> preview_frame = std::make_shared<FrameSlot>();
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
   std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
+  // The phone lanes' GPU pictures, which the Composer draws; none: no lane holds one.
+  std::shared_ptr<compose::PhoneLanes> phones;
   // Tells the player's threads to stop; `shutdown` requests it.
   std::stop_source stop;
   clock::Clock compose_clock = clock::Clock::real();

@@ -40,6 +40,8 @@ struct LaunchDeps {
   // The camera pool thread's body; returns once a stop is requested.
   std::function<void(const PoolRun&)> pool_loop;
   Neighbours neighbours;
+  // The phone lanes' GPU pictures; none: no lane holds one.
+  std::shared_ptr<compose::PhoneLanes> phones;
   // The webcam watcher's listing and the director's registry.
   DeviceWatchDeps device_watch;
   // The active test profile and ZNQ_PROFILE_VCAM, as the sink rule reads them.

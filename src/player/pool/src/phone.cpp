@@ -63,6 +63,30 @@ std::optional<PhoneShared::Picture> PhoneShared::wait_newer(std::uint64_t seen, 
   return picture_;
 }
 
+void PhoneShared::set_gpu_frame(std::optional<gpu_compositor::PhoneFrame> frame) {
+  std::lock_guard lock(mutex_);
+  gpu_frame_ = frame;
+}
+
+void PhoneShared::with_gpu_frame(const std::function<void(const gpu_compositor::PhoneFrame*)>& use) const {
+  std::lock_guard lock(mutex_);
+  use(gpu_frame_ ? &*gpu_frame_ : nullptr);
+}
+
+std::shared_ptr<compose::PhoneLanes> phone_lanes() {
+  class Lanes final : public compose::PhoneLanes {
+   public:
+    void with_lane(std::uint32_t lane, const std::function<void(const gpu_compositor::PhoneFrame*)>& use) override {
+      if (lane >= kLanes) {
+        use(nullptr);
+        return;
+      }
+      PhoneShared::lane(lane).with_gpu_frame(use);
+    }
+  };
+  return std::make_shared<Lanes>();
+}
+
 std::expected<SourcePtr, CameraError> open(PhoneSlot& slot, std::uint32_t lane) {
   if (lane == 0 && slot.fresh(kOpenSeconds)) return std::make_unique<PhoneCamera>(slot);
   const auto at = PhoneShared::lane(lane).last_frame();

@@ -103,6 +103,7 @@ LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend) {
   deps.device_watch.sync_devices = [](const Webcams& cameras) { showcams::sync_devices(cameras); };
   deps.neighbours.director_seq = [] { return showcams::seq(); };
   deps.neighbours.director_on_air = [] { return showcams::on_air_device(); };
+  deps.phones = phone::phone_lanes();
   return deps;
 }
 

@@ -149,7 +149,7 @@ struct RecordingGpu : compose::GpuCompositor {
                                            std::vector<std::uint8_t>*) override {
     return {};
   }
-  std::expected<void, std::string> compose_phone(std::uint32_t, const gpu_compositor::Transform&,
+  std::expected<void, std::string> compose_shared(const gpu_compositor::PhoneFrame&, const gpu_compositor::Transform&,
                                                  std::optional<compose::GpuClip>, std::vector<std::uint8_t>&,
                                                  std::vector<std::uint8_t>*) override {
     return {};

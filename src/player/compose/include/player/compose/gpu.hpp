@@ -102,11 +102,11 @@ class GpuCompositor {
   virtual std::expected<void, std::string> compose(const BgraView& camera, const gpu_compositor::Transform& place,
                                                    std::optional<GpuClip> clip, std::vector<std::uint8_t>& nv12,
                                                    std::vector<std::uint8_t>* preview) = 0;
-  // The same from the texture of a phone lane, falling back to the standby
-  // card when the lane has no picture.
-  virtual std::expected<void, std::string> compose_phone(std::uint32_t lane, const gpu_compositor::Transform& place,
-                                                         std::optional<GpuClip> clip, std::vector<std::uint8_t>& nv12,
-                                                         std::vector<std::uint8_t>* preview) = 0;
+  // The same with the camera taken from a phone picture on the GPU.
+  virtual std::expected<void, std::string> compose_shared(const gpu_compositor::PhoneFrame& camera,
+                                                          const gpu_compositor::Transform& place,
+                                                          std::optional<GpuClip> clip, std::vector<std::uint8_t>& nv12,
+                                                          std::vector<std::uint8_t>* preview) = 0;
 
   // The stinger: the frame size of its slots (a new size drops every frame),
   // a frame written into a slot, and the slot shown over the finished frame.

@@ -3,6 +3,9 @@
 // pictures, the thumbnail pass over several sources, and the jobs it draws.
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
 #include <functional>
 #include <map>
 #include <span>
@@ -31,6 +34,16 @@ class PhoneLanes {
 // and calls `use` with the picture each lane holds (absent: none).
 void with_frames(PhoneLanes* phones, std::span<const std::uint32_t> lanes,
                  const std::function<void(const std::map<std::uint32_t, gpu_compositor::PhoneFrame>&)>& use);
+
+class GpuCompositor;
+
+// Composes the output from phone lane `lane`'s GPU picture; the standby card
+// stands in when the lane holds none, and when that draw fails (then the
+// failure is written once for the whole process).
+std::expected<void, std::string> vram_phone(GpuCompositor& gpu, PhoneLanes* phones, std::uint32_t lane,
+                                            const gpu_compositor::Transform& place,
+                                            const std::optional<gpu_compositor::ClipFrame>& clip,
+                                            std::vector<std::uint8_t>& nv12, std::vector<std::uint8_t>* preview);
 
 // One source of the thumbnail pass: its newest frame (no bytes: a phone
 // picture on the GPU) and its placement.

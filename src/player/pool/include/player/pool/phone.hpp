@@ -5,6 +5,8 @@
 // in the camera pool carries no bytes.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -13,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "gpu_compositor/frames.hpp"
+#include "player/compose/tiles.hpp"
 #include "player/pool/camera_source.hpp"
 #include "player/setup/matching.hpp"
 
@@ -42,12 +46,22 @@ class PhoneShared {
   // Waits until the sequence number differs from `seen`; nothing on time-out.
   std::optional<Picture> wait_newer(std::uint64_t seen, std::chrono::milliseconds timeout) const;
 
+  // The newest picture on the GPU (its surface with its identity), which the
+  // phone decoder sets; none until it does.
+  void set_gpu_frame(std::optional<gpu_compositor::PhoneFrame> frame);
+  // Calls `use` with the GPU picture, or none, under the lane's lock.
+  void with_gpu_frame(const std::function<void(const gpu_compositor::PhoneFrame*)>& use) const;
+
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   Picture picture_;
   std::optional<std::chrono::steady_clock::time_point> at_;
+  std::optional<gpu_compositor::PhoneFrame> gpu_frame_;
 };
+
+// The four lanes' GPU pictures as the Composer takes them.
+std::shared_ptr<compose::PhoneLanes> phone_lanes();
 
 class PhoneSlot;
 

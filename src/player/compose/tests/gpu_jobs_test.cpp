@@ -1,0 +1,179 @@
+// The Composer's GPU side jobs over a recording compositor: phone pictures
+// from their lanes, the thumbnail pass, and the probes it keeps.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+
+#include "base/log.hpp"
+#include "composer_fakes.hpp"
+#include "player/compose/composer.hpp"
+#include "player/compose/probes.hpp"
+#include "test_frames.hpp"
+
+namespace {
+
+using namespace player::testing;
+namespace compose = player::compose;
+using player::compose::testing::FakeGpu;
+using gpu_compositor::PhoneFrame;
+using namespace std::chrono_literals;
+
+// Four lanes with plain (non-recursive) locks: taking one twice on a thread would hang.
+struct FakeLanes : compose::PhoneLanes {
+  std::array<std::mutex, 4> locks;
+  std::array<std::optional<PhoneFrame>, 4> pictures;
+  std::vector<std::uint32_t> taken;  // in order
+
+  void with_lane(std::uint32_t lane, const std::function<void(const PhoneFrame*)>& use) override {
+    if (lane >= 4) return use(nullptr);
+    std::lock_guard lock(locks[lane]);
+    taken.push_back(lane);
+    use(pictures[lane] ? &*pictures[lane] : nullptr);
+  }
+};
+
+vcam_core::DecodedFrame phone_frame(std::uint32_t lane) {
+  vcam_core::DecodedFrame f;
+  f.width = 720;
+  f.height = 1280;
+  f.lane = lane;
+  return f;
+}
+
+class GpuJobs : public ::testing::Test {
+ protected:
+  compose::Composer& make(bool with_gpu = true) {
+    compose::ComposerOptions o;
+    o.clock = clock;
+    o.phones = lanes;
+    if (with_gpu)
+      o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
+        return std::make_unique<FakeGpu>(gpu);
+      };
+    composer.emplace(std::move(o));
+    return *composer;
+  }
+  std::size_t count(std::string_view prefix) const {
+    return std::ranges::count_if(lines, [&](const std::string& l) { return l.starts_with(prefix); });
+  }
+  ~GpuJobs() override { base::remove_log_sink(sink); }
+
+  std::vector<std::string> lines;
+  const base::LogSinkId sink =
+      base::add_log_sink([this](base::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  std::shared_ptr<FakeGpu::Record> gpu = std::make_shared<FakeGpu::Record>();
+  std::shared_ptr<FakeLanes> lanes = std::make_shared<FakeLanes>();
+  std::optional<compose::Composer> composer;
+  const player::clock::Clock clock = player::clock::Clock::held();
+};
+
+TEST_F(GpuJobs, APhoneLaneWithoutAPictureShowsTheStandbyCardQuietly) {
+  auto& c = make();
+  const auto camera = phone_frame(2);
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  EXPECT_EQ(gpu->shared_composes, 0);
+  EXPECT_EQ(gpu->camera_width, 1080u);  // the standby card
+  EXPECT_EQ(lanes->taken, std::vector<std::uint32_t>{2});
+  EXPECT_EQ(count("phone texture"), 0u);
+
+  lanes->pictures[2] = PhoneFrame{nullptr, 9, 720, 1280};
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  EXPECT_EQ(gpu->shared_composes, 1);
+}
+
+TEST_F(GpuJobs, AFailingPhoneDrawWarnsOnceAndShowsTheCard) {
+  auto& c = make();
+  lanes->pictures[1] = PhoneFrame{nullptr, 9, 720, 1280};
+  gpu->shared_fail = "surface gone";
+  const auto camera = phone_frame(1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  EXPECT_EQ(gpu->shared_composes, 3);
+  EXPECT_EQ(gpu->camera_width, 1080u);
+  EXPECT_EQ(count("phone texture unavailable, showing the card: surface gone"), 1u);
+  EXPECT_TRUE(c.gpu_frame_drawn());
+}
+
+TEST_F(GpuJobs, TheThumbnailPassHoldsEachLaneOnceAndLeavesOutWhatHasNoPicture) {
+  auto& c = make();
+  ASSERT_TRUE(c.ensure_gpu());
+  lanes->pictures[3] = PhoneFrame{nullptr, 5, 720, 1280};
+  lanes->pictures[1] = PhoneFrame{nullptr, 6, 640, 480};
+  const auto bytes = solid(8, 8, {1, 2, 3});
+  const auto on3 = phone_frame(3), also_on3 = phone_frame(3), on1 = phone_frame(1), on0 = phone_frame(0);
+  gpu_compositor::Transform turned;
+  turned.m = {0, 1, -1, 0};
+  const compose::TileJob jobs[] = {{&on3, {}}, {&bytes, turned}, {nullptr, {}}, {&also_on3, turned}, {&on0, {}}, {&on1, {}}};
+  // Two sources on one lane in one pass: run under a time limit, as a lane taken twice would hang.
+  auto pass = std::async(std::launch::async,
+                         [&] { return c.thumbnail_pass(gpu_compositor::ThumbSize::Large, jobs); });
+  ASSERT_EQ(pass.wait_for(10s), std::future_status::ready);
+  const auto drawn = pass.get();
+  ASSERT_TRUE(drawn) << drawn.error();
+  std::vector<std::size_t> indices;
+  for (const auto& [index, tile] : *drawn) indices.push_back(index);
+  EXPECT_EQ(indices, (std::vector<std::size_t>{0, 1, 3, 5}));  // no frame, and lane 0 without a picture, left out
+  EXPECT_EQ(lanes->taken, (std::vector<std::uint32_t>{0, 1, 3}));
+  const auto& sources = gpu->thumb_passes.at(0).second;
+  ASSERT_EQ(sources.size(), 4u);
+  EXPECT_TRUE(sources[0].phone);
+  EXPECT_EQ(sources[1].place, turned);
+  EXPECT_EQ(sources[3].width, 640u);
+}
+
+TEST_F(GpuJobs, TheThumbnailPassNeedsAGpu) {
+  auto& c = make(false);
+  const auto bytes = solid(8, 8, {1, 2, 3});
+  const compose::TileJob jobs[] = {{&bytes, {}}};
+  EXPECT_FALSE(c.thumbnail_pass(gpu_compositor::ThumbSize::Small, jobs));
+}
+
+TEST_F(GpuJobs, TheProbesKeptFollowTheCallerTheEditorAndTheStages) {
+  auto& c = make();
+  ASSERT_TRUE(c.ensure_gpu());
+  const std::uint32_t tiles[] = {1, 3};
+  c.keep_probes(tiles);
+  EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3}));
+
+  // The editor asks for lane 2: kept for one second.
+  vcam_core::DecodedFrame out;
+  EXPECT_FALSE(c.probe_editor(phone_frame(2), 256, out));  // nothing ready yet
+  const std::uint32_t editor = 2 | compose::kEditorProbeBit;
+  c.keep_probes(tiles);
+  EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3, editor}));
+  clock.sleep(1s);
+  c.keep_probes(tiles);
+  EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3, editor}));  // exactly 1 s old
+  clock.sleep(1ms);
+  c.keep_probes(tiles);
+  EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3}));
+
+  // With the cut-out at work each id is kept again with the stage bit.
+  c.camera_effects().set_cutout(true);
+  c.keep_probes(tiles);
+  EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3, 1 | compose::kStageProbeBit, 3 | compose::kStageProbeBit}));
+}
+
+TEST_F(GpuJobs, TheEditorProbeTakesAReadyPictureAndAsksTheLaneForTheNext) {
+  auto& c = make();
+  lanes->pictures[2] = PhoneFrame{nullptr, 7, 720, 1280};
+  const std::uint32_t key = 2 | compose::kEditorProbeBit;
+  vcam_core::DecodedFrame out;
+  EXPECT_FALSE(c.probe_editor(phone_frame(2), 256, out));
+  EXPECT_EQ(gpu->probes_started, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{key, 256}}));
+  gpu->probes_ready[key] = std::vector<std::uint8_t>(2 * 3 * 4, 9);
+  EXPECT_TRUE(c.probe_editor(phone_frame(2), 256, out));
+  EXPECT_EQ(out.width, 2u);
+  EXPECT_EQ(out.height, 3u);
+  EXPECT_TRUE(out.is_full_bgra());
+}
+
+TEST_F(GpuJobs, TheEditorProbeAnswersFalseWithoutACompositor) {
+  auto& c = make(false);
+  vcam_core::DecodedFrame out;
+  out.width = 5;
+  EXPECT_FALSE(c.probe_editor(phone_frame(0), 256, out));
+  EXPECT_EQ(out.width, 5u);  // untouched
+}
+
+}  // namespace
