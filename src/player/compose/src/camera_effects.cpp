@@ -65,6 +65,10 @@ std::optional<look::Window> CameraEffects::show_window(const vcam_core::DecodedF
   return look::Window{crop->x / w, crop->y / h, crop->w / w, crop->h / h};
 }
 
+bool CameraEffects::wants_whole_picture(bool scene_shown) const {
+  return follower_.follow().on || blur_ >= 1 || (!scene_shown && show_.mode());
+}
+
 const vcam_core::DecodedFrame& CameraEffects::run(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer,
                                                   bool scene_shown, Instant now) {
   const look::Look& look = layer.look();

@@ -12,6 +12,21 @@ constexpr std::chrono::seconds kEditorProbeLife{1};
 
 }  // namespace
 
+bool read_source(GpuCompositor& gpu, PhoneLanes* phones, const vcam_core::DecodedFrame& camera,
+                 vcam_core::DecodedFrame& out) {
+  bool read = false;
+  if (phones && camera.lane < kPhoneLanes)
+    phones->with_lane(camera.lane, [&](const gpu_compositor::PhoneFrame* picture) {
+      if (!picture) return;
+      out.width = picture->width;
+      out.height = picture->height;
+      out.lane = camera.lane;
+      out.format = vcam_core::PixelFormat::Bgra;
+      read = gpu.read_shared(*picture, out.data).has_value();
+    });
+  return read;
+}
+
 bool probe_with(GpuCompositor& gpu, PhoneLanes* phones, std::uint32_t lane, std::uint32_t key, bool start,
                 std::uint32_t size, ProbeFrame& out) {
   const auto taken = gpu.probe_take(key, out.frame.data);

@@ -65,6 +65,7 @@ struct FakeGpu : GpuCompositor {
     std::vector<gpu_compositor::ThumbSize> thumbs_dropped;
     std::optional<std::string> thumbs_fail;
     int shared_composes = 0;  // from a phone picture
+    int shared_reads = 0;
     std::optional<std::string> shared_fail;
     std::array<std::shared_ptr<std::atomic<int>>, 3> target_writes{
         std::make_shared<std::atomic<int>>(0), std::make_shared<std::atomic<int>>(0),
@@ -159,6 +160,14 @@ struct FakeGpu : GpuCompositor {
   }
   void stinger_show(bool showing, std::size_t slot) override {
     rec->stinger_shown = showing && slot < 14 ? std::optional(slot) : std::nullopt;
+  }
+  // A phone picture reads back as bytes of 77.
+  std::expected<void, std::string> read_shared(const gpu_compositor::PhoneFrame& picture,
+                                               std::vector<std::uint8_t>& out) override {
+    ++rec->shared_reads;
+    if (rec->shared_fail) return std::unexpected(*rec->shared_fail);
+    out.assign(std::size_t{picture.width} * picture.height * 4, 77);
+    return {};
   }
   std::expected<void, std::string> probe_start(std::uint32_t key, const gpu_compositor::SourcePicture&,
                                                std::uint32_t longest_side) override {

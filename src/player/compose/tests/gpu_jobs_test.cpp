@@ -94,6 +94,31 @@ TEST_F(GpuJobs, AFailingPhoneDrawWarnsOnceAndShowsTheCard) {
   EXPECT_TRUE(c.gpu_frame_drawn());
 }
 
+TEST_F(GpuJobs, APhoneCameraWithBlurIsReadBackInFullEveryFrame) {
+  auto& c = make();
+  lanes->pictures[1] = PhoneFrame{nullptr, 9, 720, 1280};
+  c.camera_effects().set_blur(64);
+  const auto camera = phone_frame(1);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  EXPECT_EQ(gpu->shared_reads, 2);
+  EXPECT_EQ(gpu->shared_composes, 0);  // composed from the bytes read back
+  EXPECT_EQ(gpu->camera_width, 720u);
+}
+
+TEST_F(GpuJobs, APhoneCameraCutOutWorksOnASmallProbeWhileTheOutputStaysOnTheTexture) {
+  auto& c = make();
+  lanes->pictures[3] = PhoneFrame{nullptr, 9, 720, 1280};
+  auto scene = std::make_unique<compose::testing::FakeScene>();
+  scene->bg = compose::HostBackground::Cutout;
+  c.set_scene(std::move(scene));
+  const auto camera = phone_frame(3);
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  EXPECT_EQ(gpu->shared_reads, 0);
+  EXPECT_EQ(gpu->shared_composes, 1);
+  EXPECT_EQ(gpu->probes_started,
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{3 | compose::kStageProbeBit, 480}}));
+}
+
 TEST_F(GpuJobs, TheThumbnailPassHoldsEachLaneOnceAndLeavesOutWhatHasNoPicture) {
   auto& c = make();
   ASSERT_TRUE(c.ensure_gpu());

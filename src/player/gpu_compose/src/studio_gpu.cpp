@@ -88,6 +88,10 @@ class StudioGpu final : public compose::GpuCompositor {
   }
   void stinger_show(bool showing, std::size_t slot) override { c_->stinger_show(showing, slot); }
 
+  std::expected<void, std::string> read_shared(const gpu_compositor::PhoneFrame& picture,
+                                               std::vector<std::uint8_t>& out) override {
+    return c_->read_shared(picture, out);
+  }
   std::expected<void, std::string> probe_start(std::uint32_t key, const gpu_compositor::SourcePicture& source,
                                                std::uint32_t longest_side) override {
     return c_->probe_start(key, source, longest_side);

@@ -155,6 +155,9 @@ struct RecordingGpu : compose::GpuCompositor {
     return {};
   }
   // Stingers, probes and thumbnails play no part in a scene's drawing.
+  std::expected<void, std::string> read_shared(const gpu_compositor::PhoneFrame&, std::vector<std::uint8_t>&) override {
+    return std::unexpected(std::string("no phone pictures here"));
+  }
   void stinger_size(std::uint32_t, std::uint32_t) override {}
   bool stinger_write(std::size_t, std::span<const std::uint8_t>) override { return false; }
   void stinger_show(bool, std::size_t) override {}

@@ -100,6 +100,12 @@ class CameraEffects {
   void track(const vcam_core::DecodedFrame* frame, const look::Look& look, bool shown, bool pack_follows,
              std::uint64_t view, Instant now);
 
+  // Whether follow, the show framing or the blur works on the whole picture
+  // this frame: a picture held only on the GPU is then read back in full.
+  bool wants_whole_picture(bool scene_shown) const;
+  // Whether the person cut-out or body tracking is at work.
+  bool cut_or_track() const { return cutter_.on() || poser_.on() || poser_.has_worker(); }
+
   const follow::Follower& follower() const { return follower_; }
   const pose::Poser& poser() const { return poser_; }
   const person::Cutter& cutter() const { return cutter_; }

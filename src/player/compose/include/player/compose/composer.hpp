@@ -20,6 +20,7 @@
 #include "player/compose/fx_gpu.hpp"
 #include "player/compose/gpu.hpp"
 #include "player/compose/overlay_slot.hpp"
+#include "player/compose/probes.hpp"
 #include "player/compose/scene.hpp"
 #include "player/compose/screen_feed.hpp"
 #include "player/compose/stinger.hpp"
@@ -212,6 +213,8 @@ class Composer {
   std::optional<ClipIdentity> last_clip_;
 
   std::vector<std::pair<std::uint32_t, clock::Instant>> editor_probes_;  // (id, asked at)
+  vcam_core::DecodedFrame phone_frame_;  // a phone picture read back in full
+  ProbeFrame stage_probe_;               // the small one the cut-out and tracking work on
   StingerStep stinger_step_;
   CpuStinger cpu_stinger_;
   bool stinger_stepped_ = false;  // in this frame, so a GPU failure does not step it twice

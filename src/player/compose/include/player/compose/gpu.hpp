@@ -114,6 +114,9 @@ class GpuCompositor {
   virtual bool stinger_write(std::size_t slot, std::span<const std::uint8_t> rgba) = 0;
   virtual void stinger_show(bool showing, std::size_t slot) = 0;
 
+  // A phone picture read back in full as tightly packed BGRA.
+  virtual std::expected<void, std::string> read_shared(const gpu_compositor::PhoneFrame& picture,
+                                                       std::vector<std::uint8_t>& out) = 0;
   // Probes: a small read-back of a picture, started now and taken on a later
   // frame (as BGRA with its size); `keep_probes` drops every other key.
   virtual std::expected<void, std::string> probe_start(std::uint32_t key, const gpu_compositor::SourcePicture& source,

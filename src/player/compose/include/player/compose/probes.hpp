@@ -22,6 +22,11 @@ struct ProbeFrame {
   bool fresh = false;
 };
 
+// Reads the GPU picture of the camera frame's phone lane in full into
+// `out`; false when the lane holds none or the read failed (dropped).
+bool read_source(GpuCompositor& gpu, PhoneLanes* phones, const vcam_core::DecodedFrame& camera,
+                 vcam_core::DecodedFrame& out);
+
 // Takes the finished probe `key` into `out` (true when one was taken); with
 // `start`, starts a new one of the lane's picture when lane 0 to 3 holds one.
 // Errors are dropped: the caller's stages skip the frame.
