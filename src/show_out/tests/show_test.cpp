@@ -34,8 +34,12 @@ class FakeStinger final : public StingerPlayer {
     covers_.pop_front();
     return cover;
   }
-  void tick(show_trans::player::Sink&) override {}
+  void tick(show_trans::player::Sink& sink) override {
+    ++ticks;
+    sink.show(false, 0);
+  }
   std::vector<std::string> moods;
+  int ticks = 0;
   std::vector<std::pair<std::uint32_t, TransitionReason>> cues;
 
  private:
@@ -249,6 +253,27 @@ TEST(SceneStinger, AFadeOfTwiceTheCoverTime) {
     EXPECT_EQ(fade_for_cover(c.cover), (player::transition::Transition{player::transition::Kind::Fade, c.fade}))
         << c.cover;
   }
+}
+
+// Records what the player shows.
+struct ShownSink : show_trans::player::Sink {
+  int shows = 0;
+  void show(bool, std::size_t) override { ++shows; }
+  bool write(std::size_t, std::span<const std::uint8_t>) override { return false; }
+};
+
+TEST(StingerStep, TicksThePlayerOnlyWhileThereIsOne) {
+  set_player(nullptr);
+  ShownSink sink;
+  EXPECT_FALSE(stinger_step(sink));
+  auto player = std::make_unique<FakeStinger>();
+  FakeStinger& fake = *player;
+  set_player(std::move(player));
+  EXPECT_TRUE(stinger_step(sink));
+  EXPECT_TRUE(stinger_step(sink));
+  EXPECT_EQ(fake.ticks, 2);
+  EXPECT_EQ(sink.shows, 2);
+  set_player(nullptr);
 }
 
 TEST(SceneStinger, OnlyWhenAStingerCovers) {

@@ -55,6 +55,16 @@ void Composer::keep_probes(std::span<const std::uint32_t> ids) {
   if (gpu_) gpu_->keep_probes(keep);
 }
 
+bool Composer::TileProbe::probe_with(std::uint32_t lane, bool request, std::uint32_t size,
+                                     vcam_core::DecodedFrame& out) {
+  if (!composer.gpu_) return false;
+  ProbeFrame probe{std::move(out), false};
+  const bool taken =
+      compose::probe_with(*composer.gpu_, composer.options_.phones.get(), lane, lane, request, size, probe);
+  out = std::move(probe.frame);
+  return taken;
+}
+
 bool Composer::probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
   if (!ensure_gpu()) return false;
   const std::uint32_t key = source.lane | kEditorProbeBit;

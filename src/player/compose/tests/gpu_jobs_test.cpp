@@ -193,6 +193,20 @@ TEST_F(GpuJobs, TheEditorProbeTakesAReadyPictureAndAsksTheLaneForTheNext) {
   EXPECT_TRUE(out.is_full_bgra());
 }
 
+TEST_F(GpuJobs, TheTilesProbeAPhoneLaneByItsNumber) {
+  auto& c = make();
+  EXPECT_EQ(c.tile_probe(), nullptr);  // no compositor yet
+  ASSERT_TRUE(c.ensure_gpu());
+  lanes->pictures[1] = PhoneFrame{nullptr, 7, 720, 1280};
+  vcam_core::DecodedFrame out;
+  EXPECT_FALSE(c.tile_probe()->probe_with(1, true, 160, out));
+  EXPECT_EQ(gpu->probes_started, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 160}}));
+  gpu->probes_ready[1] = std::vector<std::uint8_t>(2 * 2 * 4, 9);
+  EXPECT_TRUE(c.tile_probe()->probe_with(1, false, 160, out));
+  EXPECT_EQ(out.height, 2u);
+  EXPECT_EQ(gpu->probes_started.size(), 1u);  // no new one asked
+}
+
 TEST_F(GpuJobs, TheEditorProbeAnswersFalseWithoutACompositor) {
   auto& c = make(false);
   vcam_core::DecodedFrame out;

@@ -34,7 +34,7 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look) override {
     return composer_.on_air_framing(look);
   }
-  follow::GpuProbe* gpu_probe() override { return nullptr; }
+  follow::GpuProbe* gpu_probe() override { return composer_.tile_probe(); }
   bool gpu_frame_drawn() const override;
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) override;
   std::expected<void, std::string> prepare_bytes(bool surface_case, vcam_core::PixelFormat format) override;

@@ -25,6 +25,7 @@
 #include "player/compose/screen_feed.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/compose/tiles.hpp"
+#include "player/follow/tile_follow.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/transition/transition.hpp"
 #include "scene_src/gap_stats.hpp"
@@ -124,6 +125,9 @@ class Composer {
   // `size`; a new one is asked for a phone lane. False without a GPU
   // compositor or while none is ready.
   bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out);
+  // The tiles' read-back of phone pictures for their auto-follow (probe id:
+  // the lane); none without a GPU compositor.
+  follow::GpuProbe* tile_probe() { return gpu_ ? &tile_probe_ : nullptr; }
   // The on-air camera's transform while its auto-follow is on and its look
   // is `look` (sanitized); nothing otherwise.
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look);
@@ -213,6 +217,12 @@ class Composer {
   std::optional<ClipIdentity> last_clip_;
 
   std::vector<std::pair<std::uint32_t, clock::Instant>> editor_probes_;  // (id, asked at)
+  struct TileProbe final : follow::GpuProbe {
+    explicit TileProbe(Composer& c) : composer(c) {}
+    bool probe_with(std::uint32_t lane, bool request, std::uint32_t size, vcam_core::DecodedFrame& out) override;
+    Composer& composer;
+  };
+  TileProbe tile_probe_{*this};
   vcam_core::DecodedFrame phone_frame_;  // a phone picture read back in full
   ProbeFrame stage_probe_;               // the small one the cut-out and tracking work on
   StingerStep stinger_step_;
