@@ -33,12 +33,9 @@ struct FakeLanes : compose::PhoneLanes {
   }
 };
 
+// A camera frame of a phone picture that lives only on the GPU.
 vcam_core::DecodedFrame phone_frame(std::uint32_t lane) {
-  vcam_core::DecodedFrame f;
-  f.width = 720;
-  f.height = 1280;
-  f.lane = lane;
-  return f;
+  return {.data = {}, .pts = 0, .width = 720, .height = 1280, .lane = lane, .format = vcam_core::PixelFormat::Bgra};
 }
 
 class GpuJobs : public ::testing::Test {
