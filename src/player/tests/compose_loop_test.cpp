@@ -42,6 +42,7 @@ struct LoopFixture : ::testing::Test {
   std::shared_ptr<Locked<PlayerState>> state = std::make_shared<Locked<PlayerState>>();
   std::vector<PlayerState> heard;
   Neighbours neighbours;
+  std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
   std::unique_ptr<CmdChannel> commands = std::make_unique<CmdChannel>(kCommandCapacity);
 
   void SetUp() override { pool->publish({{std::nullopt, camera}}); }
@@ -88,6 +89,7 @@ struct LoopFixture : ::testing::Test {
         .overlay = overlay,
         .clock = clock,
         .neighbours = neighbours,
+        .thumbs = thumbs,
     });
     worker.run(*commands);
   }
@@ -324,6 +326,24 @@ TEST(PublishRgba, OnlyAPreviewOfExactlyTheRightSizeIsPublished) {
   EXPECT_EQ(slot.get().seq, 5u);
   EXPECT_EQ(slot.get().bytes.size(), kPreviewBytes);
   EXPECT_TRUE(preview_new().wait(0ms));
+}
+
+// The loop follows the readers: with a reader the tiles are made (without a
+// GPU only as an empty list), and three seconds after the last read the
+// demand stops with one more empty list.
+TEST_F(LoopFixture, SourceTilesAreMadeWhileReadAndStopThreeSecondsLater) {
+  camera->store(camera_frame(1), true);
+  thumbs->front_reads = 1;
+  std::vector<std::uint64_t> seqs;  // as the loop published them
+  run({.paced = true, .on_paced = [&] {
+         const auto tiles = thumbs->newer(seqs.empty() ? 0 : seqs.back());
+         if (tiles) {
+           EXPECT_TRUE(tiles->second.empty());
+           seqs.push_back(tiles->first);
+         }
+         if (elapsed() >= 4'000'000'000) stopping.request_stop();
+       }});
+  EXPECT_EQ(seqs, (std::vector<std::uint64_t>{1, 2}));
 }
 
 }  // namespace
