@@ -58,7 +58,11 @@ class TileMaker {
   // Demand for `kind` ended: its strip goes, its signature is forgotten and
   // an empty list is published.
   void stop(TileKind kind, TileDrawer* drawer);
-  void drop_snapshots() { snapshots_.clear(); }
+  // Neither kind is made any more: the frame copies and the tiles' follow states go.
+  void drop_snapshots() {
+    snapshots_.clear();
+    follow_.keep({});
+  }
   std::size_t snapshot_count() const { return snapshots_.size(); }
 
  private:
