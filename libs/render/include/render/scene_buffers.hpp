@@ -37,4 +37,10 @@ std::expected<SceneBuffers, std::string> create_scene_buffers(const gpu::Device&
                                                               const ScenePipelines& pipelines, std::uint32_t width,
                                                               std::uint32_t height);
 
+// Grows the instance and particle buffers (to the next power of two, never
+// shrinking) so that they hold `instances` records and `particle_systems` slots.
+std::expected<void, std::string> ensure_scene_capacity(const gpu::Device& device, const ScenePipelines& pipelines,
+                                                       SceneBuffers& buffers, std::uint64_t instances,
+                                                       std::uint64_t particle_systems);
+
 }  // namespace show_render

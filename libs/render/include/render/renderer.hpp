@@ -1,0 +1,129 @@
+#pragma once
+// `Renderer`: the stage's 3-D renderer. It keeps two scene slots so that a
+// new scene can be crossfaded in over the one on screen, the pipelines and
+// meshes they share, and the pass timing; `render` draws one frame of it
+// into the caller's view with one command encoder and one submission.
+// Used from one thread only.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/music_frame.hpp"
+#include "core/text.hpp"
+#include "gpu/gpu.hpp"
+#include "render/clip_layers.hpp"
+#include "render/frame/instances.hpp"
+#include "render/frame/prep.hpp"
+#include "render/post_chain.hpp"
+#include "render/scene_buffers.hpp"
+#include "render/scene_fade.hpp"
+#include "render/scene_pipelines.hpp"
+#include "render/text_layer.hpp"
+#include "render/upload.hpp"
+
+namespace show_render {
+
+struct RenderOptions {
+  std::uint32_t scale = 1;  // supersampling of the HDR rendering, 1..4 (0 reads as 1)
+  float density = 1.0f;     // scales element counts when a scene is prepared
+};
+
+struct SceneSlot {
+  SceneBuffers buffers;  // frame, particles, post and instance buffers, and the LDR target
+  std::vector<frame::Draw> draws;
+  std::vector<ParticleU> particle_list;
+  std::optional<frame::PreparedScene> prep;
+  std::optional<post::PostChain> post;
+  std::vector<ClipState> clips;
+  std::uint32_t accum_parity = 0;  // which accumulation image the next frame writes
+  bool has_history = false;        // the accumulation images hold a previous frame
+
+  bool shows_classic() const { return prep && prep->any; }
+  // A scene of its own to draw (the cinematic path is not part of this yet).
+  bool shows_scene() const { return shows_classic(); }
+};
+
+class Renderer {
+ public:
+  static constexpr std::uint64_t kCacheBudget = 536'870'912;
+
+  // A renderer of `width` x `height` (0 reads as 1). Running out of GPU or
+  // host memory ends the program.
+  Renderer(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height, const RenderOptions& options);
+
+  // Recreates the LDR targets, post chains and output groups for a new size;
+  // nothing when the size is unchanged.
+  void resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
+  // Draws one frame into `target` (a view at the renderer's size) and submits it.
+  void render(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, const gpu::TextureView& target);
+
+  void set_text(const gpu::Gpu& gpu, std::optional<show_core::text::Text> text);
+  // Returns once the word meshes of `texts` and of the text set now shown are built.
+  void wait_text(const gpu::Gpu& gpu, std::span<const show_core::text::Text> texts);
+  // Turns the GPU pass timing on or off; nothing when it already is.
+  void set_cine_timing(const gpu::Gpu& gpu, bool on);
+  gpu::CineTiming* cine_timing() { return timing_ ? &*timing_ : nullptr; }
+
+  // Puts a prepared classic scene into `slot`, sizing its buffers and post
+  // chain for it. The scene switch builds on this.
+  void set_classic_scene(const gpu::Gpu& gpu, std::uint32_t slot, frame::PreparedScene prep);
+  // Starts a crossfade of `duration` seconds from the slot on screen to the
+  // other one, which is on screen from the next frame on.
+  void start_crossfade(float duration);
+  // Empties a slot's scene and clips; its GPU objects stay for reuse.
+  void clear_slot(std::uint32_t slot);
+
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+  std::uint32_t scale() const { return scale_; }
+  float density() const { return density_; }
+  std::uint32_t shown() const { return shown_; }
+  SceneSlot& slot(std::uint32_t index) { return slots_[index]; }
+  const SceneFade& fade() const { return fade_; }
+  std::vector<std::optional<meshes::MeshGpu>>& meshes() { return meshes_; }
+  ScenePipelines& pipelines() { return pipelines_; }
+  const std::optional<visuals::text::TextLayer>& text_layer() const { return text_; }
+
+ private:
+  void make_present_groups(const gpu::Device& device);
+  void frame_body(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, gpu::CommandEncoder& encoder,
+                  const gpu::TextureView& target);
+  void slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
+                  const show_core::features::MusicFrame& frame);
+  void classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,
+                     const show_core::features::MusicFrame& frame);
+
+  ScenePipelines pipelines_;
+  std::vector<std::optional<meshes::MeshGpu>> meshes_;  // the built-in meshes first, then loaded models
+  std::array<SceneSlot, 2> slots_;
+  gpu::Buffer present_params_;                 // "present": the output stage's uniform
+  std::array<gpu::BindGroup, 2> present_groups_;  // index: the slot on screen, shown as tex_b
+  std::optional<gpu::CineTiming> timing_;
+  std::optional<visuals::text::TextLayer> text_;
+  SceneFade fade_;
+  std::int8_t next_wipe_ = 0;
+  std::uint64_t next_wipe_seed_ = 0;
+  std::uint32_t shown_ = 0;
+  std::uint32_t scale_ = 1;
+  float density_ = 1.0f;
+  std::uint32_t width_ = 1;
+  std::uint32_t height_ = 1;
+};
+
+// The post uniform of a classic slot frame.
+Post post_uniform(const show_core::scene::Post& settings, const show_core::features::MusicFrame& frame,
+                  std::uint32_t scale, bool has_history, std::uint32_t width, std::uint32_t height);
+
+// The face-FX state byte of the slot on screen, from the active set of each
+// face in order (none where a face has no active set): 0 face only, 1 the
+// background grid only, 2 both, 255 left to the grid's own schedule.
+struct FaceFxLevels {
+  std::size_t effect_count = 0;
+  float face = 0.0f;
+  float grid = 0.0f;
+};
+std::uint8_t face_fx_state(std::span<const std::optional<FaceFxLevels>> faces);
+
+}  // namespace show_render

@@ -1,0 +1,124 @@
+// Clip layers: which frames are uploaded when, the upload layout of block
+// compressed frames, decode failures and the stacking of layers.
+#include <algorithm>
+#include <map>
+
+#include "render/clip_layers.hpp"
+#include "render_gpu_fixture.hpp"
+
+namespace render_test {
+namespace {
+
+using show_render::BlockFormat;
+using show_render::ClipHeader;
+
+// A clip whose frame n is one solid colour; frames listed in `broken` fail.
+class SolidClip final : public show_render::ClipSource {
+ public:
+  SolidClip(ClipHeader header, std::map<std::uint32_t, std::array<std::uint8_t, 4>> colors)
+      : header_(header), colors_(std::move(colors)) {}
+  const ClipHeader& header() const override { return header_; }
+  std::expected<show_render::ClipPixels, std::string> frame_bc(std::uint32_t) override {
+    return std::unexpected("no blocks here");
+  }
+  std::expected<show_render::ClipPixels, std::string> frame_rgba(std::uint32_t index) override {
+    decoded.push_back(index);
+    auto color = colors_.find(index);
+    if (color == colors_.end()) return std::unexpected("broken frame");
+    show_render::ClipPixels pixels{{}, header_.width, header_.height};
+    for (std::uint32_t i = 0; i < header_.width * header_.height; ++i) {
+      pixels.bytes.insert(pixels.bytes.end(), color->second.begin(), color->second.end());
+    }
+    return pixels;
+  }
+  std::vector<std::uint32_t> decoded;
+
+ private:
+  ClipHeader header_;
+  std::map<std::uint32_t, std::array<std::uint8_t, 4>> colors_;
+};
+
+constexpr std::uint32_t kSize = 4;
+const std::array<std::uint8_t, 4> kRed{255, 0, 0, 255};
+const std::array<std::uint8_t, 4> kGreen{0, 255, 0, 255};
+
+TEST(ClipHeader, FrameAtLoopsOrHoldsTheLastFrame) {
+  const ClipHeader header{8, 8, 30.0f, 10, BlockFormat::Bc1};
+  struct Case {
+    bool looping;
+    double t;
+    std::uint32_t frame;
+  };
+  for (const Case c : {Case{false, -1.0, 0}, Case{false, 0.1, 3}, Case{false, 5.0, 9}, Case{true, 0.4, 2},
+                       Case{true, 1.0 / 3.0 + 1e-6, 0}}) {
+    EXPECT_EQ(header.frame_at(c.looping, c.t), c.frame) << c.looping << " " << c.t;
+  }
+}
+
+TEST(ClipHeader, UploadLayoutCountsWholeBlocks) {
+  struct Case {
+    ClipHeader header;
+    bool compressed;
+    std::uint32_t bytes_per_row, rows;
+  };
+  for (const Case& c : {Case{{100, 50, 30, 1, BlockFormat::Bc1}, true, 200, 13},
+                        Case{{100, 50, 30, 1, BlockFormat::Bc3}, true, 400, 13},
+                        Case{{101, 50, 30, 1, BlockFormat::Bc1}, false, 404, 50}}) {
+    const auto layout = show_render::clip_upload_layout(c.header, c.compressed);
+    EXPECT_EQ(layout.bytes_per_row, c.bytes_per_row);
+    EXPECT_EQ(layout.rows, c.rows);
+  }
+}
+
+class ClipLayers : public RenderGpuTest {
+ protected:
+  show_render::ClipState make_clip(std::map<std::uint32_t, std::array<std::uint8_t, 4>> colors, float fps,
+                                   std::uint32_t frames, SolidClip** source) {
+    auto clip = std::make_unique<SolidClip>(ClipHeader{kSize, kSize, fps, frames, BlockFormat::Bc1}, std::move(colors));
+    *source = clip.get();
+    show_core::scene::ClipLayer layer;
+    layer.src = "clip";
+    return must(show_render::create_clip_state(device_, *pipelines_, std::move(clip), layer, false));
+  }
+
+  // The layers composited into a cleared target: the colour of its first texel.
+  std::array<float, 4> composite(const std::vector<show_render::ClipState>& clips) {
+    auto target = make_target(kSize, kSize);
+    auto encoder = device_.create_command_encoder();
+    must(show_render::composite_clips(encoder, *pipelines_, device_, clips, view_of(target),
+                                      gpu::TextureFormat::Rgba16Float, true));
+    submit(encoder);
+    auto texels = read_half(target);
+    return {texels[0], texels[1], texels[2], texels[3]};
+  }
+};
+
+TEST_F(ClipLayers, ThirtyFpsClipAtSixtyFpsUploadsEverySecondFrame) {
+  SolidClip* source = nullptr;
+  std::vector<show_render::ClipState> clips;
+  clips.push_back(make_clip({{0, kRed}, {1, kRed}, {2, kRed}, {3, kRed}}, 30.0f, 4, &source));
+  for (int frame = 0; frame < 8; ++frame) show_render::update_clips(queue_, clips, frame / 60.0f + 1e-4f);
+  EXPECT_EQ(source->decoded, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+}
+
+TEST_F(ClipLayers, BrokenFrameKeepsTheTextureAndLaterLayersCoverEarlierOnes) {
+  SolidClip* first = nullptr;
+  SolidClip* second = nullptr;
+  std::vector<show_render::ClipState> clips;
+  clips.push_back(make_clip({{0, kRed}}, 1.0f, 2, &first));  // frame 1 fails to decode
+  show_render::update_clips(queue_, clips, 0.0f);
+  show_render::update_clips(queue_, clips, 1.5f);
+  EXPECT_EQ(first->decoded, (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_EQ(composite(clips), (std::array<float, 4>{1, 0, 0, 1}));
+
+  clips.push_back(make_clip({{0, kGreen}}, 1.0f, 1, &second));
+  show_render::update_clips(queue_, clips, 1.5f);
+  EXPECT_EQ(composite(clips), (std::array<float, 4>{0, 1, 0, 1}));
+}
+
+TEST_F(ClipLayers, NoLayersClearToOpaqueBlack) {
+  EXPECT_EQ(composite({}), (std::array<float, 4>{0, 0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace render_test

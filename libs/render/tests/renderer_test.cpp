@@ -1,0 +1,158 @@
+// The Renderer on lavapipe: construction and resizing, the empty stage, and
+// classic scenes of built-in meshes drawn through the scene pass, the post
+// chain and the output pass into a small sRGB target.
+#include <algorithm>
+#include <vector>
+
+#include "frame_scenes.hpp"
+#include "render/renderer.hpp"
+#include "render_gpu_fixture.hpp"
+
+namespace render_test {
+namespace {
+
+using show_render::Renderer;
+namespace sc = show_core::scene;
+
+constexpr std::uint32_t kWidth = 24;
+constexpr std::uint32_t kHeight = 16;
+
+class RendererTest : public RenderGpuTest {
+ protected:
+  gpu::Gpu gpu() const {
+    gpu::Gpu g;
+    g.device = device_;
+    g.queue = queue_;
+    g.adapter = adapter_;
+    return g;
+  }
+
+  // The frame at song time `t` in an sRGB target, as the stage draws it.
+  std::vector<std::uint8_t> draw(Renderer& renderer, float t) {
+    auto target = make_target(renderer.width(), renderer.height(), gpu::TextureFormat::Rgba8UnormSrgb);
+    show_core::features::MusicFrame frame;
+    frame.time_s = t;
+    frame.beat = t * 2;
+    renderer.render(gpu(), frame, view_of(target));
+    return read_bytes(target);
+  }
+
+  show_render::frame::PreparedScene prepared(std::uint32_t cubes) {
+    const sc::Scene scene = frame_scenes::scene_of({frame_scenes::field(cubes)});
+    return show_render::frame::prepare_scene_elements(scene, {}, 1.0f);
+  }
+};
+
+bool all_opaque_black(const std::vector<std::uint8_t>& rgba) {
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0 || rgba[i + 3] != 255) return false;
+  }
+  return true;
+}
+
+TEST_F(RendererTest, ConstructionClampsSizeAndScaleAndResizeKeepsEqualSizes) {
+  struct Case {
+    std::uint32_t scale, want;
+  };
+  for (const Case c : {Case{0, 1}, Case{7, 4}}) {
+    Renderer renderer(gpu(), 0, 0, {c.scale, 0.5f});
+    EXPECT_EQ(renderer.scale(), c.want);
+    EXPECT_EQ(renderer.width(), 1u);
+    EXPECT_EQ(renderer.height(), 1u);
+    EXPECT_FLOAT_EQ(renderer.density(), 0.5f);
+    EXPECT_EQ(renderer.meshes().size(), 5u);
+    EXPECT_EQ(renderer.shown(), 0u);
+    const gpu::Texture before = renderer.slot(0).buffers.ldr.texture;
+    renderer.resize(gpu(), 0, 0);
+    EXPECT_TRUE(renderer.slot(0).buffers.ldr.texture == before);
+  }
+}
+
+TEST_F(RendererTest, TextEntryPointsCreateTheLayerOnlyWhenNeeded) {
+  Renderer renderer(gpu(), 4, 4, {});
+  renderer.set_text(gpu(), std::nullopt);
+  EXPECT_FALSE(renderer.text_layer());
+  renderer.wait_text(gpu(), {});
+  EXPECT_TRUE(renderer.text_layer());
+  renderer.set_text(gpu(), show_core::text::Text::from_word("ZZ"));
+  ASSERT_TRUE(renderer.text_layer()->text());
+  EXPECT_EQ(renderer.text_layer()->text()->text, "ZZ");
+}
+
+TEST_F(RendererTest, TimingIsMadeAndDroppedOnDemand) {
+  Renderer renderer(gpu(), 4, 4, {});
+  EXPECT_EQ(renderer.cine_timing(), nullptr);
+  renderer.set_cine_timing(gpu(), true);
+  gpu::CineTiming* timing = renderer.cine_timing();
+  ASSERT_NE(timing, nullptr);
+  renderer.set_cine_timing(gpu(), true);
+  EXPECT_EQ(renderer.cine_timing(), timing);
+  draw(renderer, 0.0f);
+  renderer.set_cine_timing(gpu(), false);
+  EXPECT_EQ(renderer.cine_timing(), nullptr);
+}
+
+TEST_F(RendererTest, EmptyStageIsOpaqueBlackWithoutAnOutputPass) {
+  Renderer renderer(gpu(), kWidth, kHeight, {});
+  EXPECT_TRUE(all_opaque_black(draw(renderer, 1.0f)));
+  EXPECT_TRUE(renderer.pipelines().output_cache.empty());
+}
+
+TEST_F(RendererTest, ClassicSceneOfBuiltinMeshesIsDrawnAndGraded) {
+  Renderer renderer(gpu(), kWidth, kHeight, {});
+  renderer.set_classic_scene(gpu(), 0, prepared(0));
+  const auto sky = draw(renderer, 1.0f);
+  // No instances: the sky and the post chain still reach the target.
+  EXPECT_FALSE(all_opaque_black(sky));
+  EXPECT_FALSE(renderer.pipelines().output_cache.empty());
+
+  renderer.set_classic_scene(gpu(), 0, prepared(24));
+  const auto cubes = draw(renderer, 1.0f);
+  EXPECT_NE(cubes, sky);
+
+  // A draw naming an empty mesh slot is skipped, the rest of the frame is drawn.
+  renderer.meshes()[0].reset();
+  renderer.set_classic_scene(gpu(), 0, prepared(24));
+  EXPECT_EQ(draw(renderer, 1.0f), sky);
+}
+
+TEST_F(RendererTest, HistoryFollowsFramesResizesAndClearing) {
+  Renderer renderer(gpu(), kWidth, kHeight, {2, 1.0f});
+  renderer.set_classic_scene(gpu(), 0, prepared(8));
+  auto& slot = renderer.slot(0);
+  EXPECT_FALSE(slot.has_history);
+  draw(renderer, 0.5f);
+  EXPECT_TRUE(slot.has_history);
+  EXPECT_EQ(slot.accum_parity, 1u);
+  renderer.resize(gpu(), kWidth, kHeight);
+  EXPECT_TRUE(slot.has_history);  // same size: nothing recreated
+  renderer.resize(gpu(), kHeight, kWidth);
+  EXPECT_FALSE(slot.has_history);
+  draw(renderer, 0.6f);
+  EXPECT_TRUE(slot.has_history);
+  renderer.clear_slot(0);
+  EXPECT_FALSE(slot.has_history);
+  EXPECT_FALSE(slot.prep);
+  EXPECT_TRUE(all_opaque_black(draw(renderer, 0.7f)));
+}
+
+TEST_F(RendererTest, CrossfadeRendersBothSlotsAndClearsTheOutgoingOneAtTheEnd) {
+  Renderer renderer(gpu(), kWidth, kHeight, {});
+  renderer.set_classic_scene(gpu(), 0, prepared(8));
+  draw(renderer, 9.0f);
+  renderer.set_classic_scene(gpu(), 1, prepared(0));
+  renderer.start_crossfade(0.5f);
+  EXPECT_EQ(renderer.shown(), 1u);
+  draw(renderer, 10.0f);  // the incoming slot only: the outgoing one has a scene
+  EXPECT_TRUE(renderer.slot(1).has_history);
+  draw(renderer, 10.25f);
+  EXPECT_TRUE(renderer.slot(0).prep);
+  EXPECT_EQ(renderer.fade().frames, 2u);
+  const auto after = draw(renderer, 10.5f);
+  EXPECT_FALSE(renderer.slot(0).prep);
+  EXPECT_EQ(renderer.fade().phase, show_render::SceneFade::Phase::None);
+  EXPECT_FALSE(all_opaque_black(after));
+}
+
+}  // namespace
+}  // namespace render_test
