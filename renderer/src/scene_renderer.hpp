@@ -1,8 +1,7 @@
 #pragma once
 // What the stage needs of the 3-D renderer: it draws the current scene into
-// the engine target once per frame and can time its passes. Until the 3-D
-// renderer is built the stage runs with the null renderer, which has no
-// scene, so the engine layer is never drawn.
+// the engine target once per frame and can time its passes. Tests put a
+// renderer of their own behind the same interface.
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +25,7 @@ class Renderer {
   virtual gpu::CineTiming* cine_timing() = 0;
 };
 
-std::unique_ptr<Renderer> make_null_renderer();
+// The 3-D renderer for a `width` x `height` engine target.
+std::unique_ptr<Renderer> make_scene_renderer(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
 
 }  // namespace scenewright

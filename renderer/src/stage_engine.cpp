@@ -25,7 +25,7 @@ std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu,
   auto composite = Composite::create(gpu.device, surface_format);
   if (!composite) return std::unexpected(composite.error());
   engine.composite_ = std::move(*composite);
-  engine.renderer_ = std::move(renderer);
+  engine.renderer_ = renderer ? std::move(renderer) : make_scene_renderer(gpu, width, height);
   engine.renderer_->resize(gpu, width, height);
   engine.blocking_ = blocking;
   engine.overlay_ = std::make_unique<overlay::OverlayLayer>();

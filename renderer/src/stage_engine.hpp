@@ -43,11 +43,12 @@ class StageEngine {
  public:
   // For a target of `width` x `height` (above 0) in `surface_format`.
   // `blocking` (headless runs only) makes frames wait for what they show
-  // instead of showing what is ready.
+  // instead of showing what is ready. Without a renderer the stage makes
+  // its 3-D renderer.
   static std::expected<StageEngine, std::string> create(const gpu::Gpu& gpu, std::uint32_t width,
                                                         std::uint32_t height, gpu::TextureFormat surface_format,
                                                         bool blocking,
-                                                        std::unique_ptr<Renderer> renderer = make_null_renderer());
+                                                        std::unique_ptr<Renderer> renderer = nullptr);
 
   std::expected<void, std::string> resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
 

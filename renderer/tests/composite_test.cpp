@@ -159,6 +159,21 @@ TEST_F(StageEngineTest, FramesWithoutABackgroundAreOpaqueBlackAlsoAfterAResize) 
   EXPECT_TRUE(stage.take_errors().empty());
 }
 
+TEST_F(StageEngineTest, TheThreeDRendererDrawsAnEmptyStageOpaqueBlackAndTimesOnDemand) {
+  StageEngine stage = engine(5, 3);
+  auto out = gpu().device.create_texture(
+      {"test target", {5, 3, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8UnormSrgb,
+       gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::CopySrc});
+  ASSERT_TRUE(out);
+  stage.renderer().render(gpu(), show_core::features::MusicFrame{}, *out->create_view());
+  for (std::uint32_t pixel : pixels(*out)) EXPECT_EQ(pixel, kBlack);
+  EXPECT_EQ(stage.renderer().cine_timing(), nullptr);
+  stage.renderer().set_cine_timing(gpu(), true);
+  EXPECT_NE(stage.renderer().cine_timing(), nullptr);
+  stage.renderer().set_cine_timing(gpu(), false);
+  EXPECT_EQ(stage.renderer().cine_timing(), nullptr);
+}
+
 TEST_F(StageEngineTest, LoopsAndWorldsAreRefusedAndChangeNothing) {
   StageEngine stage = engine();
   Monitor first = with_background(BackgroundKind::None);
