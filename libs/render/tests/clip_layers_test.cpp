@@ -1,46 +1,13 @@
 // Clip layers: which frames are uploaded when, the upload layout of block
 // compressed frames, decode failures and the stacking of layers.
-#include <algorithm>
-#include <map>
-
 #include "render/clip_layers.hpp"
 #include "render_gpu_fixture.hpp"
+#include "solid_clip.hpp"
 
 namespace render_test {
 namespace {
 
-using show_render::BlockFormat;
-using show_render::ClipHeader;
-
-// A clip whose frame n is one solid colour; frames listed in `broken` fail.
-class SolidClip final : public show_render::ClipSource {
- public:
-  SolidClip(ClipHeader header, std::map<std::uint32_t, std::array<std::uint8_t, 4>> colors)
-      : header_(header), colors_(std::move(colors)) {}
-  const ClipHeader& header() const override { return header_; }
-  std::expected<show_render::ClipPixels, std::string> frame_bc(std::uint32_t) override {
-    return std::unexpected("no blocks here");
-  }
-  std::expected<show_render::ClipPixels, std::string> frame_rgba(std::uint32_t index) override {
-    decoded.push_back(index);
-    auto color = colors_.find(index);
-    if (color == colors_.end()) return std::unexpected("broken frame");
-    show_render::ClipPixels pixels{{}, header_.width, header_.height};
-    for (std::uint32_t i = 0; i < header_.width * header_.height; ++i) {
-      pixels.bytes.insert(pixels.bytes.end(), color->second.begin(), color->second.end());
-    }
-    return pixels;
-  }
-  std::vector<std::uint32_t> decoded;
-
- private:
-  ClipHeader header_;
-  std::map<std::uint32_t, std::array<std::uint8_t, 4>> colors_;
-};
-
 constexpr std::uint32_t kSize = 4;
-const std::array<std::uint8_t, 4> kRed{255, 0, 0, 255};
-const std::array<std::uint8_t, 4> kGreen{0, 255, 0, 255};
 
 TEST(ClipHeader, FrameAtLoopsOrHoldsTheLastFrame) {
   const ClipHeader header{8, 8, 30.0f, 10, BlockFormat::Bc1};
@@ -114,6 +81,40 @@ TEST_F(ClipLayers, BrokenFrameKeepsTheTextureAndLaterLayersCoverEarlierOnes) {
   clips.push_back(make_clip({{0, kGreen}}, 1.0f, 1, &second));
   show_render::update_clips(queue_, clips, 1.5f);
   EXPECT_EQ(composite(clips), (std::array<float, 4>{0, 1, 0, 1}));
+}
+
+// A device with BC textures takes the clip's blocks as they are; the odd
+// height pads the texture to whole blocks.
+TEST_F(ClipLayers, BlockCompressedClipIsUploadedAsBlocks) {
+  if (!adapter_.has_feature(gpu::FeatureName::TextureCompressionBc)) GTEST_SKIP() << "no BC textures here";
+  auto device = must(adapter_.request_device({"bc test", {gpu::FeatureName::TextureCompressionBc}, {}}));
+  auto queue = device.get_queue();
+  auto pipelines = must(show_render::create_scene_pipelines(device, queue, adapter_));
+  auto clip = std::make_unique<SolidClip>(ClipHeader{100, 50, 30.0f, 1, BlockFormat::Bc1},
+                                          std::map<std::uint32_t, std::array<std::uint8_t, 4>>{{0, kRed}});
+  SolidClip* source = clip.get();
+  std::vector<show_render::ClipState> clips;
+  clips.push_back(must(show_render::create_clip_state(device, pipelines, std::move(clip), {}, true)));
+  EXPECT_EQ(clips[0].texture.format(), gpu::TextureFormat::Bc1RgbaUnormSrgb);
+  EXPECT_EQ(clips[0].texture.height(), 52u);
+  show_render::update_clips(queue, clips, 0.0f);
+  EXPECT_EQ(source->decoded, (std::vector<std::uint32_t>{0}));
+  EXPECT_TRUE(clips[0].has_frame);
+
+  gpu::TextureDescriptor d;
+  d.label = "bc target";
+  d.size = {4, 4, 1};
+  d.format = gpu::TextureFormat::Rgba8Unorm;
+  d.usage = gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::CopySrc;
+  auto target = must(device.create_texture(d));
+  auto encoder = device.create_command_encoder();
+  must(show_render::composite_clips(encoder, pipelines, device, clips, must(target.create_view()),
+                                    gpu::TextureFormat::Rgba8Unorm, true));
+  must(queue.submit(must(encoder.finish())));
+  auto bytes = must(gpu::download_texture(device, target));
+  EXPECT_EQ(std::to_integer<int>(bytes[0]), 255);
+  EXPECT_EQ(std::to_integer<int>(bytes[1]), 0);
+  EXPECT_EQ(std::to_integer<int>(bytes[3]), 255);
 }
 
 TEST_F(ClipLayers, NoLayersClearToOpaqueBlack) {

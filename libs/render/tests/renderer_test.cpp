@@ -7,6 +7,7 @@
 #include "frame_scenes.hpp"
 #include "render/renderer.hpp"
 #include "render_gpu_fixture.hpp"
+#include "solid_clip.hpp"
 
 namespace render_test {
 namespace {
@@ -35,6 +36,16 @@ class RendererTest : public RenderGpuTest {
     frame.beat = t * 2;
     renderer.render(gpu(), frame, view_of(target));
     return read_bytes(target);
+  }
+
+  // An opaque one-frame clip layer of `color` for the slot.
+  void add_clip(Renderer& renderer, std::uint32_t slot, std::array<std::uint8_t, 4> color) {
+    auto source = std::make_unique<SolidClip>(ClipHeader{7, 5, 30.0f, 1, BlockFormat::Bc1},
+                                              std::map<std::uint32_t, std::array<std::uint8_t, 4>>{{0, color}});
+    show_core::scene::ClipLayer layer;
+    layer.src = "clip";
+    renderer.slot(slot).clips.push_back(
+        must(show_render::create_clip_state(device_, renderer.pipelines(), std::move(source), layer, false)));
   }
 
   show_render::frame::PreparedScene prepared(std::uint32_t cubes) {
@@ -96,6 +107,24 @@ TEST_F(RendererTest, EmptyStageIsOpaqueBlackWithoutAnOutputPass) {
   Renderer renderer(gpu(), kWidth, kHeight, {});
   EXPECT_TRUE(all_opaque_black(draw(renderer, 1.0f)));
   EXPECT_TRUE(renderer.pipelines().output_cache.empty());
+}
+
+bool all_pixels(const std::vector<std::uint8_t>& rgba, std::array<std::uint8_t, 4> color) {
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    if (!std::equal(color.begin(), color.end(), rgba.begin() + static_cast<std::ptrdiff_t>(i))) return false;
+  }
+  return true;
+}
+
+TEST_F(RendererTest, ClipLayersShowOnAnEmptyStageAndOverAClassicScene) {
+  Renderer renderer(gpu(), kWidth, kHeight, {});
+  add_clip(renderer, 0, kGreen);
+  EXPECT_TRUE(all_pixels(draw(renderer, 0.0f), kGreen));
+  EXPECT_EQ(renderer.pipelines().output_cache.size(), 1u);  // the clip's; no output pass
+
+  renderer.set_classic_scene(gpu(), 0, prepared(8));
+  add_clip(renderer, 0, kRed);
+  EXPECT_TRUE(all_pixels(draw(renderer, 0.0f), kRed));  // opaque, it covers the scene
 }
 
 TEST_F(RendererTest, ClassicSceneOfBuiltinMeshesIsDrawnAndGraded) {
