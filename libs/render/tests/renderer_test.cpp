@@ -2,9 +2,11 @@
 // classic scenes of built-in meshes drawn through the scene pass, the post
 // chain and the output pass into a small sRGB target.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "frame_scenes.hpp"
+#include "gpu/pass_timing.hpp"
 #include "render/renderer.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
@@ -114,6 +116,28 @@ bool all_pixels(const std::vector<std::uint8_t>& rgba, std::array<std::uint8_t, 
     if (!std::equal(color.begin(), color.end(), rgba.begin() + static_cast<std::ptrdiff_t>(i))) return false;
   }
   return true;
+}
+
+double span(const std::array<double, gpu::perf::kSpanCount>& spans, std::string_view name) {
+  return spans[static_cast<std::size_t>(std::ranges::find(gpu::perf::kSpanNames, name) - gpu::perf::kSpanNames.begin())];
+}
+
+// The empty stage charges everything after "prep" to "encode"; a classic
+// frame charges its slot's scene to "draw".
+TEST_F(RendererTest, CpuSpansFollowThePathTheFrameTakes) {
+  Renderer renderer(gpu(), kWidth, kHeight, {});
+  gpu::perf::spans_on(true);
+  draw(renderer, 1.0f);
+  auto empty = gpu::perf::take_spans();
+  renderer.set_classic_scene(gpu(), 0, prepared(8));
+  draw(renderer, 1.0f);
+  auto classic = gpu::perf::take_spans();
+  gpu::perf::spans_on(false);
+  ASSERT_TRUE(empty && classic);
+  EXPECT_GT(span(*empty, "encode"), 0.0);
+  for (auto name : {"draw", "text", "clips", "pipeline"}) EXPECT_EQ(span(*empty, name), 0.0) << name;
+  for (auto name : {"draw", "pipeline", "submit"}) EXPECT_GT(span(*classic, name), 0.0) << name;
+  EXPECT_FALSE(gpu::perf::take_spans());
 }
 
 TEST_F(RendererTest, ClipLayersShowOnAnEmptyStageAndOverAClassicScene) {
