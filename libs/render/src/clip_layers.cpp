@@ -42,9 +42,9 @@ gpu::Extent3d clip_texture_size(const ClipHeader& header, bool compressed) {
 std::uint32_t ClipHeader::frame_at(bool looping, double t) const {
   if (frame_count == 0) return 0;
   const double index = std::floor(static_cast<double>(fps) * std::max(t, 0.0));
-  const auto whole = static_cast<std::uint64_t>(index);
-  if (looping) return static_cast<std::uint32_t>(whole % frame_count);
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, frame_count - 1));
+  if (!(index > 0.0)) return 0;  // also a rate that is no number
+  if (looping) return std::isfinite(index) ? static_cast<std::uint32_t>(std::fmod(index, frame_count)) : 0;
+  return static_cast<std::uint32_t>(std::min(index, static_cast<double>(frame_count - 1)));
 }
 
 ClipUploadLayout clip_upload_layout(const ClipHeader& header, bool compressed) {

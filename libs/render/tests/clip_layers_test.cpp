@@ -1,5 +1,7 @@
 // Clip layers: which frames are uploaded when, the upload layout of block
 // compressed frames, decode failures and the stacking of layers.
+#include <cmath>
+
 #include "render/clip_layers.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
@@ -20,6 +22,11 @@ TEST(ClipHeader, FrameAtLoopsOrHoldsTheLastFrame) {
                        Case{true, 1.0 / 3.0 + 1e-6, 0}}) {
     EXPECT_EQ(header.frame_at(c.looping, c.t), c.frame) << c.looping << " " << c.t;
   }
+  // A broken header never reads past its frames.
+  EXPECT_EQ((ClipHeader{8, 8, std::nanf(""), 10, BlockFormat::Bc1}.frame_at(true, 1.0)), 0u);
+  EXPECT_EQ((ClipHeader{8, 8, 1e30f, 10, BlockFormat::Bc1}.frame_at(false, 1e30)), 9u);
+  EXPECT_EQ((ClipHeader{8, 8, INFINITY, 10, BlockFormat::Bc1}.frame_at(true, 1.0)), 0u);
+  EXPECT_EQ((ClipHeader{8, 8, 30.0f, 0, BlockFormat::Bc1}.frame_at(false, 1.0)), 0u);
 }
 
 TEST(ClipHeader, UploadLayoutCountsWholeBlocks) {
