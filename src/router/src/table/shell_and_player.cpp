@@ -139,10 +139,13 @@ void add_shell_and_player(std::vector<Command>& t) {
       "player_state", [](PlayerPtr p) -> Result { return Output{player::player_state(*p)}; }, player));
   t.push_back(main_command("player_stop", [](PlayerPtr p) { return answer(player::player_stop(*p)); }, player));
   // The tile commands wait up to 200 ms for new tiles: on the blocking pool.
+  // The tiles are reached through a plain pointer (the player, held by `p`,
+  // keeps them): g++ 12 releases a shared pointer held in a coroutine's
+  // awaited closure once too often.
   t.push_back(task_command(
       "source_thumbs",
       [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
-        auto thumbs = p->shared().thumbs;
+        player::SourceThumbs* thumbs = p->shared().thumbs.get();
         co_return Output{co_await a.runtime().blocking(
             [thumbs, after] { return player::setup_preview::source_thumbs(*thumbs, after); })};
       },
@@ -150,7 +153,7 @@ void add_shell_and_player(std::vector<Command>& t) {
   t.push_back(task_command(
       "wall_tiles",
       [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
-        auto thumbs = p->shared().thumbs;
+        player::SourceThumbs* thumbs = p->shared().thumbs.get();
         co_return Output{
             co_await a.runtime().blocking([thumbs, after] { return player::setup_preview::wall_tiles(*thumbs, after); })};
       },
