@@ -16,6 +16,7 @@
 #include "mixer/run.hpp"
 #include "nowplaying/watcher.hpp"
 #include "pipelines/pipelines.hpp"
+#include "player/overlay/service.hpp"
 #include "player/setup/settings_file.hpp"
 #include "player/start.hpp"
 #include "player/pool/webcams.hpp"
@@ -184,7 +185,8 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   });
   tell(observe, "stage-output-hook");
 
-  // The camera overlay painter comes with the scenes work; no overlay thread yet.
+  if (auto painter = player::overlay::start(app, app.state<player::Player>().shared().overlay); !painter)
+    return std::unexpected(std::move(painter.error()));
   tell(observe, "overlay");
 
   app.manage(streamdeck::start(app));
@@ -266,6 +268,8 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   }
   pipelines::stop(app);
   tell(observe, "pipelines");
+  player::overlay::stop(app);
+  tell(observe, "overlay");
   // The show thread, the stinger loaders and the gift clip waits end before the process does.
   show_out::shutdown(app);
   tell(observe, "show");

@@ -14,7 +14,9 @@ namespace player::pictures {
 struct Ready {
   stage_overlay::draw::Image image;  // shares its pixels with every other copy
 };
-struct Loading {};
+struct Loading {
+  std::uint32_t failures = 0;  // of the loads before this one
+};
 struct Failed {
   std::uint32_t attempts = 0;
   std::chrono::steady_clock::time_point at;
