@@ -145,6 +145,8 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
       .clock = shared.compose_clock,
       .neighbours = deps.neighbours,
       .thumbs = shared.thumbs,
+      .draft = shared.draft,
+      .scene_preview = shared.scene_preview,
   });
   player.adopt_thread(base::spawn_thread_or_panic("compose", [worker, compose]() mutable {
     worker->run(*compose);

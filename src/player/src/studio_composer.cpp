@@ -82,8 +82,7 @@ void StudioComposer::show_scene(const SceneRef& scene) {
     return;
   }
   if (show_ && show_->update(*scene)) return;
-  // No scene editor shares its inputs yet: the show has no donor.
-  auto next = scene::SceneShow::make(*scene, show_, nullptr, scene::ShowOptions{.clock = composer_.clock()});
+  auto next = scene::SceneShow::make(*scene, show_, donor_, scene::ShowOptions{.clock = composer_.clock()});
   show_ = next.get();
   composer_.set_scene(std::move(next));
 }

@@ -28,7 +28,19 @@ Duration until(Instant from, Instant to) { return to > from ? to - from : Durati
 
 }  // namespace
 
-Worker::Worker(WorkerParts parts) : p_(std::move(parts)) {
+namespace {
+
+template <typename T>
+std::shared_ptr<T> or_own(std::shared_ptr<T>& shared) {
+  if (!shared) shared = std::make_shared<T>();
+  return shared;
+}
+
+}  // namespace
+
+Worker::Worker(WorkerParts parts)
+    : p_(std::move(parts)),
+      editor_(or_own(p_.draft), or_own(p_.scene_preview), scene::ShowOptions{.clock = p_.clock}) {
   ClipStageParts clip_parts{
       .write_state = [this](PlayerState s) { set_state(std::move(s)); },
       .clock = p_.clock,
@@ -124,8 +136,7 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   t.camera_takes_part = camera_setup->wanted();
 
   t.want_preview = p_.ctl->preview_shown.load() || p_.ctl->bar_shown.load() ||
-                   (t.camera_takes_part && p_.composer->scene_shown() &&
-                    p_.neighbours.editor_wants_air(scene_key_, t.now));
+                   (editor_air(t) && editor_.wants_air(scene_key_, t.now));
   const ClipShares shares = clips_->shares(t.now);
   if (shares.power_focus != shares_.power_focus) last_composed_ = std::monostate{};  // compose anew
   shares_ = shares;
@@ -138,6 +149,7 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   const bool presented = composed != Composed::Nothing;
   if (presented) present(t, composed == Composed::Repeat);
   apply_idle(t, presented);
+  step_editor(p_.clock.now());
   follow_tile_demand(p_.clock.now());
 
   // The tiles are drawn on the GPU: it stays while they are made.
@@ -260,11 +272,15 @@ void Worker::refresh_scene() {
     shown_scene_key_.reset();
     return;
   }
-  const std::uint64_t changes = p_.neighbours.scene_changes();
+  const std::pair changes{p_.neighbours.scene_changes(), editor_.changes()};
   if (changes == seen_scene_changes_ && shown_scene_key_ == scene_key_) return;
   seen_scene_changes_ = changes;
   shown_scene_key_ = scene_key_;
-  const SceneRef scene = p_.neighbours.find_scene(*scene_key_);
+  // A draft of the live scene is on air from the first pass after it changed.
+  SceneRef scene;
+  if (auto draft = editor_.draft(*scene_key_)) scene = std::make_shared<const scenes::Scene>(std::move(*draft));
+  else scene = p_.neighbours.find_scene(*scene_key_);
+  p_.composer->share_inputs_with(editor_.show());
   p_.neighbours.caption_place(scene);
   p_.composer->show_scene(scene);
   last_composed_ = std::monostate{};
@@ -423,10 +439,31 @@ void Worker::present(const Tick& t, bool repeat) {
   publish_previews(t, repeat && t.paced);
 }
 
+// The editor adopts the output's thumbnail only while the live scene is drawn on it.
+bool Worker::editor_air(const Tick& t) const {
+  return t.camera_takes_part && p_.ctl->mode() == setup::Mode::Camera && p_.ctl->output() &&
+         p_.composer->scene_shown();
+}
+
+void Worker::step_editor(Instant now) {
+  const scene::SceneShow* live = p_.composer->live_show();
+  std::optional<Duration> budget;
+  if (live) budget = std::max(present_deadline_ - now, Duration::zero());
+  editor_.tick({.now = now,
+                .control = *p_.ctl,
+                .pool = *p_.pool,
+                .current = main_slot_,
+                .live = live,
+                .budget = budget,
+                .probe = [this](const vcam_core::DecodedFrame& source, std::uint32_t size,
+                                vcam_core::DecodedFrame& out) { return p_.composer->probe_editor(source, size, out); }});
+}
+
 void Worker::publish_previews(const Tick& t, bool paced_repeat) {
   const Instant now = t.now;
-  if (p_.neighbours.editor_wants_air(scene_key_, now))
-    p_.neighbours.editor_take_air(now, paced_repeat ? std::span<const std::uint8_t>{} : p_.composer->preview());
+  if (editor_air(t) && editor_.wants_air(scene_key_, now))
+    editor_.take_air(now, paced_repeat ? std::span<const std::uint8_t>{} : p_.composer->preview(), kPreviewWidth,
+                     kPreviewHeight);
   if (paced_repeat) return;
   if (t.want_preview) publish_rgba(*p_.preview, ++preview_seq_, p_.composer->preview());
   if (t.jpeg_due) {

@@ -27,6 +27,7 @@
 #include "player/compose/tiles.hpp"
 #include "player/cmd.hpp"
 #include "player/locked.hpp"
+#include "player/editor/draft.hpp"
 #include "player/previews.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "player/source_thumbs.hpp"
@@ -58,6 +59,9 @@ struct PlayerShared {
       std::make_shared<Locked<std::optional<std::string>>>();
   std::shared_ptr<FrameSlot> preview_frame = std::make_shared<FrameSlot>();
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
+  // The scene the editor page changes, and its preview pictures.
+  std::shared_ptr<editor::DraftCell> draft = std::make_shared<editor::DraftCell>();
+  std::shared_ptr<FrameSlot> scene_preview = std::make_shared<FrameSlot>();
   std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
   // The phone lanes' GPU pictures, which the Composer draws; none: no lane holds one.
   std::shared_ptr<compose::PhoneLanes> phones;

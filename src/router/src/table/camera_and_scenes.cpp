@@ -3,6 +3,7 @@
 #include "camera_device/commands.hpp"
 #include "dsl.hpp"
 #include "json/write_record.hpp"
+#include "player/editor/scenes_preview.hpp"
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"
@@ -231,7 +232,10 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       "scenes_media_add",
       [](shell::App& app, RawRequest request) { return from_scenes(scenes::scenes_media_add(app, request.body)); },
       app, raw));
-  t.push_back(main_command("scenes_preview", nb, opt<Record<scenes::Scene>>("scene"), player));
+  t.push_back(main_command(
+      "scenes_preview",
+      [](std::optional<scenes::Scene> scene, PlayerPtr p) { return to_result(ps::scenes_preview(*p, std::move(scene))); },
+      opt<Record<scenes::Scene>>("scene"), player));
   t.push_back(main_command(
       "scenes_save",
       [](scenes::SceneList list, shell::App& app) { return from_scenes(scenes::scenes_save(app, std::move(list))); },

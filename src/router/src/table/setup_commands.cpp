@@ -41,10 +41,8 @@ Failure no_camera_control() { return Failure(std::string("camera set-up is not r
 
 Task preview_frame(std::uint64_t after, std::optional<std::string> which, shell::App& app,
                    std::shared_ptr<::player::Player> player) {
-  // Nothing publishes scene previews into the player yet; an empty slot keeps
-  // the page's polling paced by the wait.
-  static const auto scene_previews = std::make_shared<::player::FrameSlot>();
-  std::shared_ptr<::player::FrameSlot> slot = which == "scene" ? scene_previews : player->shared().preview_frame;
+  std::shared_ptr<::player::FrameSlot> slot =
+      which == "scene" ? player->shared().scene_preview : player->shared().preview_frame;
   auto body = co_await app.runtime().blocking(
       [slot, after] { return ::player::setup_preview::preview_frame(*slot, after, ::player::preview_new()); });
   co_return Output{std::move(body)};

@@ -17,6 +17,10 @@
 #include "vcam_core/frame.hpp"
 #include "vcam_core/sink.hpp"
 
+namespace player::scene {
+class SceneShow;
+}
+
 namespace player {
 
 class TileDrawer;
@@ -57,6 +61,15 @@ class LoopComposer {
   virtual bool scene_shown() const = 0;
   // Shows that scene; nullptr drops the scene show.
   virtual void show_scene(const SceneRef& scene) = 0;
+  // The scene show on the output, whose inputs the editor's show shares; none without one.
+  virtual const scene::SceneShow* live_show() const { return nullptr; }
+  // The editor's show, whose inputs the next scene show takes over; none: it opens its own.
+  virtual void share_inputs_with(const scene::SceneShow* donor) { (void)donor; }
+  // The editor's read-back of a GPU picture; false without a GPU compositor.
+  virtual bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
+    (void)source, (void)size, (void)out;
+    return false;
+  }
   // The camera sources the shown scene names; none without a scene.
   virtual std::vector<std::string> scene_camera_sources() const { return {}; }
   // Those sources with the capture slots that serve them, for the frames to come.

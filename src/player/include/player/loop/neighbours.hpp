@@ -25,17 +25,12 @@ struct Neighbours {
   // The show director's cut counter and the device on air.
   std::function<std::uint64_t()> director_seq = [] { return std::uint64_t{0}; };
   std::function<std::optional<std::string>()> director_on_air = [] { return std::optional<std::string>{}; };
-  // Grows whenever the shown scene or the editor's draft changes.
+  // Grows whenever the shown scene changes.
   std::function<std::uint64_t()> scene_changes = [] { return std::uint64_t{0}; };
-  // The editor's draft of that scene, else the stored scene, else nullptr.
+  // The stored scene, else nullptr (the editor's draft goes before it).
   std::function<SceneRef(const std::string& scene_id)> find_scene = [](const std::string&) { return SceneRef{}; };
   // Where the caption box lies; nullptr: no scene is shown.
   std::function<void(const SceneRef&)> caption_place = [](const SceneRef&) {};
-  // The scene editor's air picture.
-  std::function<bool(const std::optional<std::string>& scene_id, clock::Instant now)> editor_wants_air =
-      [](const std::optional<std::string>&, clock::Instant) { return false; };
-  std::function<void(clock::Instant now, std::span<const std::uint8_t> preview)> editor_take_air =
-      [](clock::Instant, std::span<const std::uint8_t>) {};
   // The show output's stinger over a scene change; empty: none covers.
   transition::SceneStinger scene_stinger;
   // One step of the show's stinger player per composed frame; empty: none.

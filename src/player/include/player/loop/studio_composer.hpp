@@ -23,6 +23,11 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   bool scene_shown() const override;
   void show_scene(const SceneRef& scene) override;
   std::vector<std::string> scene_camera_sources() const override;
+  const scene::SceneShow* live_show() const override { return show_; }
+  void share_inputs_with(const scene::SceneShow* donor) override { donor_ = donor; }
+  bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) override {
+    return composer_.probe_editor(source, size, out);
+  }
   void set_scene_cameras(std::vector<SceneCamera> cameras) override { scene_cameras_ = std::move(cameras); }
   void set_stinger_step(compose::StingerStep step) override { composer_.set_stinger_step(std::move(step)); }
   TileDrawer* tile_drawer() override { return this; }
@@ -54,6 +59,7 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   std::vector<std::uint8_t> read_back_bgra_;  // BGRA made from a GPU frame's NV12 read-back
   bool bgra_from_read_back_ = false;
   scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one
+  const scene::SceneShow* donor_ = nullptr;  // the editor's show, while there is one
   std::vector<SceneCamera> scene_cameras_;
 };
 

@@ -27,6 +27,7 @@
 #include "player/setup/camera_ctl.hpp"
 #include "player/previews.hpp"
 #include "player/state.hpp"
+#include "player/editor/editor.hpp"
 #include "vcam_core/sink.hpp"
 
 namespace player {
@@ -49,6 +50,9 @@ struct WorkerParts {
   clock::Clock clock;
   Neighbours neighbours;
   std::shared_ptr<SourceThumbs> thumbs;  // none: the loop keeps its own, which nobody reads
+  // The editor's draft and preview; none: the loop keeps its own, which nobody writes or reads.
+  std::shared_ptr<editor::DraftCell> draft;
+  std::shared_ptr<FrameSlot> scene_preview;
 };
 
 class Worker {
@@ -120,6 +124,8 @@ class Worker {
   // The demand rule: makes and stops the source tiles as they are read.
   void follow_tile_demand(clock::Instant now);
   bool camera_live(clock::Instant now) const;
+  bool editor_air(const Tick& t) const;
+  void step_editor(clock::Instant now);
   void exit();
 
   WorkerParts p_;
@@ -127,6 +133,7 @@ class Worker {
   TileDemand tile_demand_;
   std::optional<TileMaker> tiles_;
   std::shared_ptr<LatestCamera> main_slot_;
+  editor::Editor editor_;
 
   clock::Instant present_deadline_{};
   clock::Instant last_presented_{};
@@ -145,7 +152,7 @@ class Worker {
   std::optional<std::uint64_t> seen_generation_;
   std::optional<std::uint64_t> seen_pool_generation_;
   std::optional<std::uint64_t> seen_cut_;
-  std::optional<std::uint64_t> seen_scene_changes_;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> seen_scene_changes_;  // stored scenes, drafts
   std::optional<std::uint64_t> seen_overlay_seq_;
   std::optional<std::string> scene_key_;
   std::optional<std::string> shown_scene_key_;  // the scene the composer holds

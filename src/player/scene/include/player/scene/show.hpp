@@ -118,6 +118,13 @@ class SceneShow final : public compose::SceneShow {
   // must be made again.
   bool update(const scenes::Scene& scene);
 
+  // The canvas the processor path draws; the output's unless set.
+  PixelSize size() const { return size_; }
+  void set_size(PixelSize size) {
+    size_ = size;
+    dirty_ = true;
+  }
+
   // The distinct named sources of the visible camera parts, in order.
   std::vector<std::string> camera_sources() const;
   // Whether a visible part has content the processor path has not drawn yet.
