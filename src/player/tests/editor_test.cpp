@@ -181,6 +181,48 @@ TEST_F(EditorPreview, CameraItemsShowTheirSourcesOrTheCurrentCamera) {
   EXPECT_EQ(pixel(270, 320), (std::array<std::uint8_t, 4>{10, 10, 200, 255}));  // unknown: the current one
 }
 
+// A scene input whose pictures live only in GPU memory, on surface 7.
+class GpuOnlyInput : public scene_src::SceneInput {
+ public:
+  explicit GpuOnlyInput(const std::uint64_t& seq) : seq_(seq) {}
+  std::optional<scene_src::PicView> latest(scene_src::Instant) override {
+    return scene_src::PicView{{}, seq_, 64, 36, 0};
+  }
+  std::pair<std::uint32_t, std::uint32_t> size() const override { return {64, 36}; }
+  std::uint32_t vram() const override { return 7; }
+
+ private:
+  const std::uint64_t& seq_;
+};
+
+TEST_F(EditorPreview, AGpuOnlyPictureIsReadBackThreeTimesThenKeptUntilItChanges) {
+  std::uint64_t input_seq = 1;
+  Editor editor(draft_, slot_,
+                scene::ShowOptions{.clock = clock::Clock::held(t0_),
+                                   .open = [&](std::string_view, const json::Value&)
+                                       -> std::expected<std::unique_ptr<scene_src::SceneInput>, std::string> {
+                                     return std::make_unique<GpuOnlyInput>(input_seq);
+                                   }});
+  std::vector<std::uint32_t> probed;
+  const Probe probe = [&](const vcam_core::DecodedFrame& source, std::uint32_t side, vcam_core::DecodedFrame& out) {
+    EXPECT_EQ(side, kProbeSide);
+    EXPECT_TRUE(source.data.empty());
+    probed.push_back(source.lane);
+    out = solid(source.width, source.height, {1, 2, 3, 255});
+    return true;
+  };
+  set_draft(scene({item("screen", "screen", {0, 0, 1, 1}, R"({"path":"x"})")}));
+  const auto step = [&](int n) {
+    editor.tick({.now = t0_ + n * 70ms, .control = ctl_, .pool = pool_, .current = current_, .live = nullptr,
+                 .budget = std::nullopt, .probe = probe});
+  };
+  for (int n = 0; n < 5; ++n) step(n);
+  EXPECT_EQ(probed, (std::vector<std::uint32_t>{7, 7, 7}));
+  input_seq = 2;
+  for (int n = 5; n < 10; ++n) step(n);
+  EXPECT_EQ(probed.size(), 6u);
+}
+
 TEST(ScenesPreview, WantsEachVisibleCameraSourceOnce) {
   scenes::Scene s;
   s.items = {item("a", "camera", {0, 0, 1, 1}, R"({"source":"x"})"), item("b", "camera", {0, 0, 1, 1}, R"({"source":"x"})"),

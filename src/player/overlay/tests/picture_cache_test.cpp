@@ -244,7 +244,8 @@ TEST_F(Cache, GalleryFilesAreDigitsDotImgDirectlyInTheGallery) {
     EXPECT_EQ(pictures_->gallery_file(path.string()).has_value(), expected) << path;
     EXPECT_FALSE(pictures_->get(path.string())) << path;  // nothing yet in memory
   }
-  // Written after the asks above: only the admitted one loads, and from disk.
+  // Written once the load of the admitted one failed: only it loads, and from disk.
+  ASSERT_TRUE(eventually([&] { return failures_noted() == 1; }));
   std::filesystem::create_directories(gallery);
   std::filesystem::create_directories(dir_ / "other");
   const auto bytes = png_of(30);
@@ -252,7 +253,6 @@ TEST_F(Cache, GalleryFilesAreDigitsDotImgDirectlyInTheGallery) {
     if (std::filesystem::exists(path.parent_path())) {
       std::ofstream(path, std::ios::binary) << bytes;
     }
-  ASSERT_TRUE(eventually([&] { return failures_noted() == 1; }));
   set_clock(2s);  // the gallery file failed while missing; its rest is over
   EXPECT_TRUE(loaded((gallery / "123.img").string()));
   EXPECT_FALSE(pictures_->get((dir_ / "other" / "123.img").string()));
