@@ -62,10 +62,11 @@ void Editor::take_air(clock::Instant now, std::span<const std::uint8_t> picture,
                       std::uint32_t height) {
   last_step_ = now;
   if (picture.empty() || picture.size() != std::size_t{width} * height * 4) return;
-  publish(payload(width, height, picture, false));
+  publish(now, payload(width, height, picture, false));
 }
 
-void Editor::publish(std::vector<std::uint8_t> bytes) {
+void Editor::publish(clock::Instant now, std::vector<std::uint8_t> bytes) {
+  gaps_.frame(now);
   ++seq_;
   preview_slot_->with([&](SeqBytes& slot) {
     slot.seq = seq_;
@@ -80,7 +81,7 @@ void Editor::tick(const TickInput& in) {
   if (!first) return;
   bool dirty = take_cameras(in) || *first;
   dirty = take_surfaces(in) || dirty;
-  if (show_->changed(in.now) || dirty) draw();
+  if (show_->changed(in.now) || dirty) draw(in.now);
 }
 
 // Takes a new draft over; false once the draft ended (nothing more to do this step).
@@ -215,7 +216,7 @@ bool Editor::take_surfaces(const TickInput& in) {
   return dirty;
 }
 
-void Editor::draw() {
+void Editor::draw(clock::Instant now) {
   std::vector<scene::CameraView> views;
   views.reserve(thumbs_.size());
   for (const auto& [key, thumb] : thumbs_) views.push_back({key, thumb.frame});
@@ -225,7 +226,7 @@ void Editor::draw() {
     if (has_pixels(entry.frame)) read_backs.push_back({entry.surface, entry.frame});
   const std::span<const std::uint8_t> canvas = show_->draw_cpu_by(views, read_backs);
   const scene::PixelSize size = show_->size();
-  publish(payload(size.w, size.h, canvas, true));
+  publish(now, payload(size.w, size.h, canvas, true));
 }
 
 }  // namespace player::editor

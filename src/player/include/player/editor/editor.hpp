@@ -21,6 +21,7 @@
 #include "player/previews.hpp"
 #include "player/scene/show.hpp"
 #include "player/setup/camera_ctl.hpp"
+#include "scene_src/gap_stats.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::editor {
@@ -91,8 +92,8 @@ class Editor {
   std::optional<bool> paced(const TickInput& in);
   bool take_cameras(const TickInput& in);
   bool take_surfaces(const TickInput& in);
-  void draw();
-  void publish(std::vector<std::uint8_t> payload);
+  void draw(clock::Instant now);
+  void publish(clock::Instant now, std::vector<std::uint8_t> payload);
 
   const std::shared_ptr<DraftCell> draft_cell_;
   const std::shared_ptr<FrameSlot> preview_slot_;
@@ -100,6 +101,7 @@ class Editor {
   std::unique_ptr<scene::SceneShow> show_;
   std::vector<std::pair<std::optional<std::string>, ThumbFrame>> thumbs_;
   std::vector<Probed> probed_;
+  scene_src::GapStats gaps_{"editor"};  // between preview pictures, while scene statistics are on
   std::optional<clock::Instant> last_step_;
   std::uint64_t seen_changes_ = 0;
   std::uint64_t seq_ = 0;
