@@ -235,6 +235,28 @@ TEST_F(Painting, APictureArrivingIsDrawnOnTheNextPass) {
   EXPECT_NE(picture(), without);
 }
 
+TEST_F(Painting, AnEnabledCameraOverlayIsHandedOverOnlyWhenItsPictureChanges) {
+  stage_.input.camera = camera(true);
+  stage_.input.battle = battle(static_cast<double>(wall_ms_) + 60'000);
+  painter().pass();
+  advance(400ms);  // past the elements' entrance
+  painter().pass();
+  const std::uint64_t shown = seq();
+  ASSERT_FALSE(picture().empty());
+  for (int i = 0; i < 5; ++i) {  // the same moment painted again
+    mono_.sleep(1s);
+    painter().pass();
+  }
+  EXPECT_GT(painter().paints(), 2u);
+  EXPECT_EQ(seq(), shown);
+
+  stage_.input.battle->teams[0].score = 900;  // the stage changes
+  stage_.touch();
+  mono_.sleep(1s);
+  painter().pass();
+  EXPECT_EQ(seq(), shown + 1);
+}
+
 TEST(Input, ReadsAnEnabledCameraLayoutOnTheOverlaysCanvas) {
   EXPECT_FALSE(input(json::Value(), std::nullopt, std::nullopt));
   EXPECT_FALSE(input(camera(false), std::nullopt, std::nullopt));
