@@ -6,6 +6,7 @@
 
 #include "player/editor/editor.hpp"
 #include "player/editor/scenes_preview.hpp"
+#include "player/player.hpp"
 #include "scene_fakes.hpp"
 
 namespace player::editor {
@@ -229,6 +230,42 @@ TEST(ScenesPreview, WantsEachVisibleCameraSourceOnce) {
              item("c", "camera", {0, 0, 1, 1}, R"({"source":"y"})", 0, true), item("d", "camera", {0, 0, 1, 1}, R"({"source":5})"),
              item("e", "image", {0, 0, 1, 1}, R"({"source":"z"})")};
   EXPECT_EQ(setup::preview_camera_sources(s), (std::vector<std::string>{"x", ""}));
+}
+
+TEST(ScenesPreview, StoresTheDraftWantsItsSourcesAndOpensThePlayer) {
+  PlayerShared shared;
+  shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  int launches = 0;
+  Player player(Hooks{}, shared, [&](Player&) {
+    ++launches;
+    return std::shared_ptr<CmdChannel>();  // the pipeline cannot start
+  });
+  const std::uint64_t rev = shared.ctl->rev();
+  scenes::Scene s;
+  s.id = "s1";
+  s.items = {item("a", "camera", {0, 0, 1, 1}, R"({"source":"x"})"), item("b", "image")};
+
+  const auto first = setup::scenes_preview(player, s);
+  ASSERT_FALSE(first);  // the open's error, after the draft was stored
+  EXPECT_EQ(first.error().code, "play_failed");
+  EXPECT_EQ(shared.ctl->editor_sources(), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(shared.ctl->rev(), rev + 1);
+  EXPECT_EQ(shared.draft->get().changes, 1u);
+  ASSERT_TRUE(shared.draft->get().scene);
+  EXPECT_EQ(shared.draft->get().scene->id, "s1");
+
+  (void)setup::scenes_preview(player, s);  // the same sources: the pool is not asked again
+  EXPECT_EQ(shared.ctl->rev(), rev + 1);
+  EXPECT_EQ(shared.draft->get().changes, 2u);
+
+  shared.scene_preview->set({.seq = 4, .bytes = {1, 2, 3}});
+  EXPECT_TRUE(setup::scenes_preview(player, std::nullopt));
+  EXPECT_TRUE(shared.ctl->editor_sources().empty());
+  EXPECT_EQ(shared.scene_preview->get().seq, 0u);
+  EXPECT_TRUE(shared.scene_preview->get().bytes.empty());
+  EXPECT_FALSE(shared.draft->get().scene);
+  EXPECT_EQ(shared.draft->get().changes, 3u);
+  EXPECT_EQ(launches, 2);
 }
 
 }  // namespace
