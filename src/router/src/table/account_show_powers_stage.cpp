@@ -16,6 +16,7 @@
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/battle_report.hpp"
+#include "stage/catalog_fetch.hpp"
 #include "stage/commands.hpp"
 #include "stage/output_control.hpp"
 #include "stage_overlay/themes.hpp"
@@ -299,7 +300,14 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
         return Output{json::Value(*taken)};
       },
       arg<Record<::stage::BattleState>>("battle"), arg<Bool>("test"), app, stage));
-  t.push_back(task_command("stage_catalog", nb, app));
+  t.push_back(task_command(
+      "stage_catalog",
+      [](shell::App& a) -> Task {
+        auto catalog = co_await ::stage::catalog(a);
+        if (!catalog) co_return std::unexpected(Failure(std::move(catalog.error())));
+        co_return Output{json::to_value(*catalog)};
+      },
+      app));
   t.push_back(main_command(
       "stage_display",
       [](std::string name, shell::App& a, StagePtr s) -> Result {

@@ -137,6 +137,8 @@ class Stage {
   // Keeps where events go; the first call wins. Until then none is emitted.
   void keep_events(EventSink sink);
 
+  // The application data folder the stage's files lie in.
+  const std::filesystem::path& data_dir() const { return dir_; }
   stage_output::Output& output() { return output_; }
   gift_images::GiftImages& gifts() { return gifts_; }
 
