@@ -69,7 +69,8 @@ boost::asio::awaitable<Result> catalog(shell::App& app) {
   const auto stage = app.try_state<Stage>();
   const auto studio = app.try_state<library::Zovuzo>();
   if (!stage || !studio) co_return fallback(std::nullopt);
-  co_return co_await catalog(studio->api.client(), media_base(), stage->data_dir());
+  auto fetching = catalog(studio->api.client(), media_base(), stage->data_dir());
+  co_return co_await std::move(fetching);
 }
 
 }  // namespace stage

@@ -5,8 +5,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
 #include "json/path.hpp"
 #include "shell/app.hpp"
+#include "stage/background.hpp"
 #include "stage_output/lines.hpp"
 #include "stage_output/media.hpp"
 
@@ -15,27 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string* text_at(const json::Value& value, std::initializer_list<std::string_view> path) {
-  const json::Value* found = json::find(value, path);
-  return found ? found->if_string() : nullptr;
-}
-
 bool present(const fs::path& path) {
   std::error_code ignored;
   return fs::exists(path, ignored);
 }
 
-std::expected<void, std::string> offline_background(Stage& stage) {
-  const json::Value shown = stage.shown();
-  const std::string* kind = text_at(shown, {"monitor", "background", "kind"});
-  const std::string* id = text_at(shown, {"monitor", "background", "id"});
-  const fs::path& assets = stage.output().assets_folder();
-  if (!kind || *kind == "none") return {};
-  if (id && (*kind == "loop" || *kind == "ai")) {
-    if (const auto loop = stage_output::loop_path(assets, *id); loop && present(*loop)) return {};
-  }
-  if (id && *kind == "world" && stage_output::media_id_ok(*id) && present(assets / "worlds" / *id)) return {};
-  return std::unexpected(std::string(kBackgroundsOffline));
+// Runs a task on the studio's runtime and waits for it; only for blocking workers.
+template <typename T>
+T wait_for(shell::App& app, boost::asio::awaitable<T> task) {
+  return boost::asio::co_spawn(app.runtime().executor(), std::move(task), boost::asio::use_future).get();
 }
 
 }  // namespace
@@ -71,8 +63,14 @@ std::optional<std::string> sidecar() {
   return (self.parent_path() / "scenewright").string();
 }
 
-OutputFetchers offline_fetchers(Stage& stage) {
-  return OutputFetchers{[] {}, [&stage] { return offline_background(stage); }, sidecar};
+OutputFetchers studio_fetchers(shell::App& app) {
+  return OutputFetchers{[&app] { wait_for(app, shield(app)); },
+                        [&app]() -> std::expected<void, std::string> {
+                          if (auto ready = wait_for(app, background(app)); !ready)
+                            return std::unexpected(std::move(ready.error().message));
+                          return {};
+                        },
+                        sidecar};
 }
 
 void start(Stage& stage, std::uint64_t run, const OutputFetchers& fetchers) {
@@ -109,7 +107,7 @@ void spawn_start(shell::App& app, std::uint64_t run) {
   if (!stage) return;
   app.runtime().spawn([](shell::App& a, std::shared_ptr<Stage> s, std::uint64_t r) -> boost::asio::awaitable<void> {
     co_await a.runtime().blocking([&] {
-      start(*s, r, offline_fetchers(*s));
+      start(*s, r, studio_fetchers(a));
       return 0;
     });
   }(app, stage, run));
@@ -120,7 +118,7 @@ void spawn_follow(shell::App& app) {
   if (!stage) return;
   app.runtime().spawn([](shell::App& a, std::shared_ptr<Stage> s) -> boost::asio::awaitable<void> {
     co_await a.runtime().blocking([&] {
-      follow_loop(*s, offline_fetchers(*s));
+      follow_loop(*s, studio_fetchers(a));
       return 0;
     });
   }(app, stage));

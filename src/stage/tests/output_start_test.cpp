@@ -132,27 +132,6 @@ TEST_F(OutputStart, FailuresLeaveTheOutputOffWithTheirMessage) {
   EXPECT_EQ(stage_->output().state().message, stage_output::kCouldNotStart);
 }
 
-TEST_F(OutputStart, OfflineBackgroundsAreReadyOnlyWhenAlreadyOnDisk) {
-  const OutputFetchers offline = offline_fetchers(*stage_);
-  const auto& assets = stage_->output().assets_folder();
-  std::filesystem::create_directories(assets / "loops");
-  std::filesystem::create_directories(assets / "worlds" / "w1");
-  std::ofstream(assets / "loops" / "l1.mp4") << "v";
-  const std::pair<const char*, bool> cases[] = {
-      {R"({"kind":"none","id":""})", true},    {R"({"kind":"loop","id":"l1"})", true},
-      {R"({"kind":"ai","id":"l1"})", true},    {R"({"kind":"world","id":"w1"})", true},
-      {R"({"kind":"loop","id":"l2"})", false}, {R"({"kind":"world","id":"w2"})", false},
-  };
-  for (const auto& [background, ready] : cases) {
-    stage_->set_preview(parse(std::string(R"({"monitor":{"background":)") + background + "}}"));
-    const auto fetched = offline.background();
-    EXPECT_EQ(fetched.has_value(), ready) << background;
-    if (!fetched) {
-      EXPECT_EQ(fetched.error(), kBackgroundsOffline);
-    }
-  }
-}
-
 class FollowUp : public OutputStart {
  protected:
   // A running fake renderer started with the current settings.

@@ -17,8 +17,6 @@ class App;
 
 namespace stage {
 
-inline constexpr std::string_view kBackgroundsOffline = "Could not load backgrounds. Check your connection and try again.";
-
 // The settings line of the shown settings: the stage window held out of full
 // screen says "fullscreen" false, a shield without its file is sent as "", a
 // clip-library background ("ai") as a "loop".
@@ -35,10 +33,9 @@ struct OutputFetchers {
   std::function<std::optional<std::string>()> program = sidecar;
 };
 
-// The fetchers while the media server and the web service are out of reach:
-// the shield is only looked for; the background is ready when it is "none",
-// a loop already in "loops" or a world already installed.
-OutputFetchers offline_fetchers(Stage& stage);
+// The studio's fetchers: `stage::shield` and `stage::background` on its
+// runtime, waited for by the calling blocking worker.
+OutputFetchers studio_fetchers(shell::App& app);
 
 // The start of run `run`: until the settings stay the same across the
 // background fetch, fetch again; then launch. A background error or a
