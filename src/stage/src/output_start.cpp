@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <system_error>
 
 #include <boost/asio/co_spawn.hpp>
@@ -24,10 +26,20 @@ bool present(const fs::path& path) {
   return fs::exists(path, ignored);
 }
 
-// Runs a task on the studio's runtime and waits for it; only for blocking workers.
+// Runs a task on the studio's runtime and waits for it; only for blocking
+// workers. Nothing when the runtime stops first: its tasks never finish then,
+// and the worker must not keep the runtime from joining it.
 template <typename T>
-T wait_for(shell::App& app, boost::asio::awaitable<T> task) {
-  return boost::asio::co_spawn(app.runtime().executor(), std::move(task), boost::asio::use_future).get();
+std::optional<T> wait_for(shell::App& app, boost::asio::awaitable<T> task) {
+  auto done = boost::asio::co_spawn(app.runtime().executor(), std::move(task), boost::asio::use_future);
+  while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    if (app.runtime().stopped()) return std::nullopt;
+  return done.get();
+}
+
+boost::asio::awaitable<bool> shield_placed(shell::App& app) {
+  co_await shield(app);
+  co_return true;
 }
 
 }  // namespace
@@ -64,10 +76,11 @@ std::optional<std::string> sidecar() {
 }
 
 OutputFetchers studio_fetchers(shell::App& app) {
-  return OutputFetchers{[&app] { wait_for(app, shield(app)); },
+  return OutputFetchers{[&app] { wait_for(app, shield_placed(app)); },
                         [&app]() -> std::expected<void, std::string> {
-                          if (auto ready = wait_for(app, background(app)); !ready)
-                            return std::unexpected(std::move(ready.error().message));
+                          auto ready = wait_for(app, background(app));
+                          if (!ready) return std::unexpected(std::string(stage_output::kCouldNotStart));
+                          if (!*ready) return std::unexpected(std::move(ready->error().message));
                           return {};
                         },
                         sidecar};

@@ -29,6 +29,8 @@ class Runtime {
 
   asio::any_io_executor executor() { return tasks_.get_executor(); }
   asio::any_io_executor blocking_executor() { return blocking_.get_executor(); }
+  // The task pool is stopping: a task started now, or one under way, may never finish.
+  bool stopped() const { return tasks_.stopped(); }
 
   // Starts a task that nobody awaits. A panic or exception that escapes it
   // goes to the panic hook and ends that task alone.

@@ -1,0 +1,158 @@
+// Stage backgrounds as the streamer meets them in the running studio: a
+// catalogue loop and then a world chosen in the stage settings are fetched
+// from a loopback media host (reached under its real name), checked and
+// installed while the output's download percentage moves, and the renderer
+// started for the output is given a settings line that names them.
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "fake_service.hpp"
+#include "json/json.hpp"
+#include "json/path.hpp"
+#include "stage_overlay/documents.hpp"
+#include "studio_process.hpp"
+#include "testing/temp_dir.hpp"
+#include "zip_writer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace app_test;
+
+const std::string kMedia = "https://media.zarnell.app/battles-media/ai-studio/stage/";
+const std::string kBase = "/battles-media/ai-studio/stage/";
+constexpr std::size_t kPieces = 12;
+constexpr std::size_t kPieceBytes = 512 << 10;
+
+// Starts the output, notes every download percentage the page sees until the
+// renderer runs, then stops it.
+constexpr const char* kScript = R"(
+const catalog = await zarnell.invoke("stage_catalog");
+let state = await zarnell.invoke("stage_output", {action: "start"});
+const percentages = [];
+for (let i = 0; i < 2400 && !state.output.running && (state.output.starting || i === 0); i++) {
+  if (state.output.download !== null) percentages.push(state.output.download);
+  await new Promise(done => setTimeout(done, 25));
+  state = await zarnell.invoke("stage_state");
+}
+const stopped = await zarnell.invoke("stage_output", {action: "stop"});
+return {catalog: catalog.loops.map(item => item.id).concat(catalog.worlds.map(item => item.id)),
+        running: state.output.running, message: state.output.message, percentages};
+)";
+
+std::string sha256_hex(const std::string& bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : digest) text += {kDigits[byte >> 4], kDigits[byte & 15]};
+  return text;
+}
+
+std::string item(const std::string& id, const std::string& path, const std::string& bytes) {
+  return R"({"id":")" + id + R"(","name":")" + id + R"(","url":")" + kMedia + path + R"(","thumb":")" + kMedia +
+         "thumbs/" + id + R"(.jpg","sha256":")" + sha256_hex(bytes) + R"(","size":)" + std::to_string(bytes.size()) +
+         R"(,"w":1080,"h":1920})";
+}
+
+// "stage.json" with the default settings and this background chosen.
+std::string stage_record(const std::string& kind, const std::string& id) {
+  auto settings = json::parse(stage_overlay::model::default_document());
+  EXPECT_TRUE(settings);
+  json::Object& background = *settings->if_object()->find("monitor")->if_object()->find("background")->if_object();
+  background.set("kind", json::Value(kind));
+  background.set("id", json::Value(id));
+  return R"({"settings":)" + json::to_text(*settings) + R"(,"rev":0})";
+}
+
+class StageMediaWeb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+    fake.route("media.zarnell.app", kBase + "catalog.json", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(R"({"v":1,"loops":[)" + item("sunset", "loops/sunset.mp4", loop) + R"(],"worlds":[)" +
+                               item("city", "worlds/city.zip", world) + R"(],"designs":[]})",
+                           "application/json");
+    });
+    // The loop comes in pieces, slowly enough for the page to see the percentage move.
+    fake.route("media.zarnell.app", kBase + "loops/sunset.mp4", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(loop.size(), "video/mp4", [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return sink.write(loop.data() + offset, std::min(kPieceBytes, loop.size() - offset));
+      });
+    });
+    fake.route("media.zarnell.app", kBase + "worlds/city.zip", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(world, "application/zip");
+    });
+  }
+
+  // Runs the page script on a studio whose stored settings choose the background.
+  json::Value run_with(Studio& studio, const std::string& kind, const std::string& id) {
+    studio.private_dirs(studio.data_dir());
+    std::ofstream(studio.data_dir() / "stage.json") << stage_record(kind, id);
+    const fs::path renderer = studio.home() / "renderer.sh";
+    std::ofstream(renderer) << "#!/bin/sh\nexec " FAKE_RENDERER " ready " << (studio.home() / "renderer.log").string()
+                            << "\n";
+    fs::permissions(renderer, fs::perms::owner_all);
+    std::string connect_to;
+    for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
+    std::vector<std::string> env = studio.page_driver_env();
+    env.insert(env.end(), {"ZZ_TEST_CONNECT_TO=" + connect_to, "ZZ_TEST_CA_FILE=" + authority.ca_file().string(),
+                           "ZNQ_STAGE_BIN=" + renderer.string()});
+    studio.start(env);
+    EXPECT_TRUE(studio.wait_started()) << studio.log_text();
+    const auto answer = studio.run_page_script(kScript, std::chrono::seconds(120));
+    EXPECT_TRUE(studio.terminate());
+    EXPECT_TRUE(answer) << studio.log_text();
+    if (!answer) return json::Value();
+    auto value = json::parse(*answer);
+    return value ? std::move(*value) : json::Value();
+  }
+
+  std::string first_renderer_line(const Studio& studio) const {
+    const std::string log = read_all(studio.home() / "renderer.log");
+    return log.substr(0, log.find('\n'));
+  }
+
+  zz_testing::TempDir dir;
+  api::testing::TlsAuthority authority{dir.path(), "stage-media"};
+  api::testing::FakeService fake{authority};
+  const std::string loop = [] {
+    std::string bytes(kPieces * kPieceBytes, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+    return bytes;
+  }();
+  const std::string world = stage_world::testing::with_scene({{.name = "sky/night.png", .data = std::string(1080 * 3, 'n')}});
+};
+
+TEST_F(StageMediaWeb, ALoopAndThenAWorldAreFetchedBeforeTheRendererHearsOfThem) {
+  Studio studio("stage-media-web");
+  const json::Value with_loop = run_with(studio, "loop", "sunset");
+  EXPECT_EQ(json::to_text(*json::find(with_loop, {"catalog"})), R"(["sunset","city"])");
+  EXPECT_EQ(json::to_text(*json::find(with_loop, {"running"})), "true") << json::to_text(with_loop) << studio.log_text();
+  const json::Array* seen = json::find(with_loop, {"percentages"})->if_array();
+  ASSERT_TRUE(seen);
+  EXPECT_GE(seen->size(), 2u) << json::to_text(with_loop);
+  const fs::path assets = studio.data_dir() / "stage-assets";
+  EXPECT_EQ(read_all(assets / "loops" / "sunset.mp4"), loop);
+  EXPECT_NE(first_renderer_line(studio).find(R"("background":{"kind":"loop","id":"sunset"})"), std::string::npos)
+      << first_renderer_line(studio);
+  EXPECT_NE(first_renderer_line(studio).find(R"("assetsDir":")" + assets.string()), std::string::npos);
+
+  // The second run starts afresh: no renderer lines, page script or answer of the first.
+  for (const char* file : {"renderer.log", "page-script.js", "page-answer.json"}) fs::remove(studio.home() / file);
+  const json::Value with_world = run_with(studio, "world", "city");
+  EXPECT_EQ(json::to_text(*json::find(with_world, {"running"})), "true") << json::to_text(with_world) << studio.log_text();
+  EXPECT_EQ(read_all(assets / "worlds" / "city" / "sky" / "night.png"), std::string(1080 * 3, 'n'));
+  EXPECT_FALSE(fs::exists(assets / "worlds" / ".city.zip.part"));
+  EXPECT_NE(first_renderer_line(studio).find(R"("background":{"kind":"world","id":"city"})"), std::string::npos)
+      << first_renderer_line(studio);
+}
+
+}  // namespace
