@@ -30,10 +30,11 @@ bool present(const fs::path& path) {
 // workers. Nothing when the runtime stops first: its tasks never finish then,
 // and the worker must not keep the runtime from joining it.
 template <typename T>
-std::optional<T> wait_for(shell::App& app, boost::asio::awaitable<T> task) {
-  auto done = boost::asio::co_spawn(app.runtime().executor(), std::move(task), boost::asio::use_future);
+std::optional<T> wait_for(shell::Runtime& runtime, boost::asio::awaitable<T> task) {
+  if (runtime.stopped()) return std::nullopt;
+  auto done = boost::asio::co_spawn(runtime.executor(), std::move(task), boost::asio::use_future);
   while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-    if (app.runtime().stopped()) return std::nullopt;
+    if (runtime.stopped()) return std::nullopt;
   return done.get();
 }
 
@@ -75,10 +76,10 @@ std::optional<std::string> sidecar() {
   return (self.parent_path() / "scenewright").string();
 }
 
-OutputFetchers studio_fetchers(shell::App& app) {
-  return OutputFetchers{[&app] { wait_for(app, shield_placed(app)); },
-                        [&app]() -> std::expected<void, std::string> {
-                          auto ready = wait_for(app, background(app));
+OutputFetchers studio_fetchers(shell::App& app, shell::Runtime& runtime) {
+  return OutputFetchers{[&app, &runtime] { wait_for(runtime, shield_placed(app)); },
+                        [&app, &runtime]() -> std::expected<void, std::string> {
+                          auto ready = wait_for(runtime, background(app));
                           if (!ready) return std::unexpected(std::string(stage_output::kCouldNotStart));
                           if (!*ready) return std::unexpected(std::move(ready->error().message));
                           return {};
@@ -118,23 +119,28 @@ void follow_loop(Stage& stage, const OutputFetchers& fetchers) {
 void spawn_start(shell::App& app, std::uint64_t run) {
   const auto stage = app.try_state<Stage>();
   if (!stage) return;
-  app.runtime().spawn([](shell::App& a, std::shared_ptr<Stage> s, std::uint64_t r) -> boost::asio::awaitable<void> {
-    co_await a.runtime().blocking([&] {
-      start(*s, r, studio_fetchers(a));
+  // The runtime is taken here, while the application is whole: during its
+  // shutdown the runtime outlives the workers, the application's handle to it does not.
+  shell::Runtime& runtime = app.runtime();
+  runtime.spawn([](shell::App& a, shell::Runtime& rt, std::shared_ptr<Stage> s,
+                   std::uint64_t r) -> boost::asio::awaitable<void> {
+    co_await rt.blocking([&] {
+      start(*s, r, studio_fetchers(a, rt));
       return 0;
     });
-  }(app, stage, run));
+  }(app, runtime, stage, run));
 }
 
 void spawn_follow(shell::App& app) {
   const auto stage = app.try_state<Stage>();
   if (!stage) return;
-  app.runtime().spawn([](shell::App& a, std::shared_ptr<Stage> s) -> boost::asio::awaitable<void> {
-    co_await a.runtime().blocking([&] {
-      follow_loop(*s, studio_fetchers(a));
+  shell::Runtime& runtime = app.runtime();
+  runtime.spawn([](shell::App& a, shell::Runtime& rt, std::shared_ptr<Stage> s) -> boost::asio::awaitable<void> {
+    co_await rt.blocking([&] {
+      follow_loop(*s, studio_fetchers(a, rt));
       return 0;
     });
-  }(app, stage));
+  }(app, runtime, stage));
 }
 
 }  // namespace stage

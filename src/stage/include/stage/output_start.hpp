@@ -13,6 +13,7 @@
 
 namespace shell {
 class App;
+class Runtime;
 }
 
 namespace stage {
@@ -35,7 +36,7 @@ struct OutputFetchers {
 
 // The studio's fetchers: `stage::shield` and `stage::background` on its
 // runtime, waited for by the calling blocking worker.
-OutputFetchers studio_fetchers(shell::App& app);
+OutputFetchers studio_fetchers(shell::App& app, shell::Runtime& runtime);
 
 // The start of run `run`: until the settings stay the same across the
 // background fetch, fetch again; then launch. A background error or a
