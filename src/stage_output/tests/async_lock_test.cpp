@@ -26,14 +26,14 @@ TEST(AsyncLock, WaitersTakeThePermitInTurn) {
   std::vector<int> order;
   std::optional<AsyncLock::Guard> first;
   asio::co_spawn(context, [&]() -> asio::awaitable<void> { first.emplace(co_await lock.lock()); }, asio::detached);
-  context.run();
+  context.poll();
   context.restart();
   for (int number : {1, 2, 3}) asio::co_spawn(context, take(lock, order, number), asio::detached);
-  context.run();
+  context.poll();
   context.restart();
   EXPECT_TRUE(order.empty());  // all wait for the first holder
   first.reset();
-  context.run();
+  context.poll();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
@@ -44,10 +44,10 @@ TEST(AsyncLock, ADroppedWaiterPassesThePermitOn) {
     asio::io_context dropped;
     std::optional<AsyncLock::Guard> first;
     asio::co_spawn(dropped, [&]() -> asio::awaitable<void> { first.emplace(co_await lock.lock()); }, asio::detached);
-    dropped.run();
+    dropped.poll();
     dropped.restart();
     asio::co_spawn(dropped, take(lock, order, 1), asio::detached);
-    dropped.run();
+    dropped.poll();
     first.reset();  // the permit goes to the waiter, whose context ends without running it
   }
   asio::io_context context;
