@@ -6,7 +6,12 @@
 // Used from one thread only.
 #include <array>
 #include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <span>
 #include <vector>
 
@@ -16,10 +21,12 @@
 #include "render/clip_layers.hpp"
 #include "render/frame/instances.hpp"
 #include "render/frame/prep.hpp"
+#include "render/model_load.hpp"
 #include "render/post_chain.hpp"
 #include "render/scene_buffers.hpp"
 #include "render/scene_fade.hpp"
 #include "render/scene_pipelines.hpp"
+#include "render/scene_services.hpp"
 #include "render/text_layer.hpp"
 #include "render/upload.hpp"
 
@@ -39,10 +46,26 @@ struct SceneSlot {
   std::vector<ClipState> clips;
   std::uint32_t accum_parity = 0;  // which accumulation image the next frame writes
   bool has_history = false;        // the accumulation images hold a previous frame
+  // A cinematic scene's folder, model entries and scene, for re-fitting its models.
+  struct Source {
+    std::filesystem::path dir;
+    CineModelEntries entries;
+    std::shared_ptr<const show_core::scene::Scene> scene;
+  };
+  std::optional<Source> source;
 
   bool shows_classic() const { return prep && prep->any; }
   // A scene of its own to draw (the cinematic path is not part of this yet).
   bool shows_scene() const { return shows_classic(); }
+  bool occupied() const { return shows_classic() || !clips.empty(); }
+};
+
+// One uploaded model of the cache.
+struct CachedModel {
+  std::optional<models::Stamp> stamp;  // of the file when it was loaded
+  std::size_t slot = 0;                // in the mesh table
+  std::uint64_t bytes = 0;
+  std::uint64_t last_used = 0;         // the scene generation that last used it
 };
 
 class Renderer {
@@ -66,6 +89,32 @@ class Renderer {
   void set_cine_timing(const gpu::Gpu& gpu, bool on);
   gpu::CineTiming* cine_timing() { return timing_ ? &*timing_ : nullptr; }
 
+  // Loads everything `scene` needs (paths joined to `dir`), fills a slot and
+  // puts it on screen: with a crossfade of `seconds` when above 0 and a scene
+  // is showing, else at once. A model or clip that cannot be loaded returns
+  // its message with both slots as they were; a cinematic scene whose effects
+  // fail to build returns the message with the slot already switched.
+  std::expected<void, std::string> set_scene(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+                                             const std::filesystem::path& dir, float seconds);
+  // No fade, both slots empty.
+  void clear_scenes();
+  // Sets each scene and draws it offscreen once in each slot, then empties
+  // both slots, so its first frame on screen does not wait for pipelines or
+  // uploads. Returns the first failure as "{scene name}: {message}".
+  std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, std::span<const show_core::scene::Scene> scenes,
+                                           const std::filesystem::path& dir);
+  // Creates the output pipelines the frame composition will ask for when
+  // writing into views of `format`.
+  void prewarm_pipes(const gpu::Gpu& gpu, gpu::TextureFormat format);
+
+  // The mesh-table slot of the model `key` names, loading and uploading it
+  // unless the cache holds it for an unchanged file.
+  std::expected<std::size_t, std::string> load_model_cached(const gpu::Gpu& gpu, std::string_view key);
+  // Whether the cache holds `key` and its file is unchanged (or unreadable now).
+  bool model_is_fresh(std::string_view key) const;
+  // Stores an uploaded mesh under `key`; an earlier entry stays as "{key}#stale{slot}".
+  std::size_t install_mesh(std::string_view key, meshes::MeshGpu mesh, std::optional<models::Stamp> stamp);
+
   // Puts a prepared classic scene into `slot`, sizing its buffers and post
   // chain for it. The scene switch builds on this.
   void set_classic_scene(const gpu::Gpu& gpu, std::uint32_t slot, frame::PreparedScene prep);
@@ -74,6 +123,13 @@ class Renderer {
   void start_crossfade(float duration);
   // Empties a slot's scene and clips; its GPU objects stay for reuse.
   void clear_slot(std::uint32_t slot);
+
+  SceneServices& services() { return services_; }
+  void set_cache_budget(std::uint64_t bytes) { cache_budget_ = bytes; }
+  const std::map<std::string, CachedModel>& model_cache() const { return model_cache_; }
+  const std::vector<std::string>& scene_files() const { return scene_files_; }
+  std::uint64_t generation() const { return generation_; }
+  bool has_floor() const { return has_floor_; }
 
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
@@ -92,11 +148,26 @@ class Renderer {
                   const gpu::TextureView& target);
   void slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
                   const show_core::features::MusicFrame& frame);
+  std::expected<void, std::string> load_elements(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+                                                 const std::filesystem::path& dir,
+                                                 std::vector<std::size_t>& model_slots, std::vector<ClipState>& clips);
+  std::expected<void, std::string> set_cinematic(const show_core::scene::Scene& scene,
+                                                 const std::filesystem::path& dir,
+                                                 std::span<const std::size_t> model_slots, SceneSlot& slot);
+  CineModelEntries cine_entries(const show_core::scene::Scene& scene, std::span<const std::size_t> model_slots) const;
+  void evict_models();
   void classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,
                      const show_core::features::MusicFrame& frame);
 
   ScenePipelines pipelines_;
   std::vector<std::optional<meshes::MeshGpu>> meshes_;  // the built-in meshes first, then loaded models
+  std::vector<std::size_t> free_meshes_;               // slots emptied by eviction, reused first
+  std::map<std::string, CachedModel> model_cache_;     // by key in path form
+  std::uint64_t cache_budget_ = kCacheBudget;
+  std::uint64_t generation_ = 0;                       // advanced once per scene set
+  std::vector<std::string> scene_files_;               // the files the current scene was built from
+  bool has_floor_ = false;
+  SceneServices services_ = default_scene_services();
   std::array<SceneSlot, 2> slots_;
   gpu::Buffer present_params_;                 // "present": the output stage's uniform
   std::array<gpu::BindGroup, 2> present_groups_;  // index: the slot on screen, shown as tex_b

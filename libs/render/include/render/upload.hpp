@@ -41,6 +41,7 @@ struct MeshGpu {
   gpu::Buffer vertices;
   gpu::Buffer indices;
   std::vector<Part> parts;
+  Placement placement;  // the normalisation the model was read with
   std::vector<gpu::BindGroup> material_groups;  // one per part
   std::vector<PartViews> part_views;
   std::optional<SkinBuffers> skin_buffers;

@@ -1,0 +1,47 @@
+#pragma once
+// What the scene switch asks of other parts of the stage: the model readers,
+// the clip file reader and the cinematic effects builder. The defaults are
+// the least forms that stand in until those are built: no model or clip
+// file can be read yet, and a cinematic scene builds no effects, so it shows
+// its clip layers only.
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/scene.hpp"
+#include "render/clip_layers.hpp"
+#include "render/meshes.hpp"
+#include "render/model_load.hpp"
+
+namespace show_render {
+
+struct SceneSlot;
+
+// What the cinematic effects know of one element's model.
+struct CineModelEntry {
+  std::vector<std::array<float, 6>> material_factors;  // per material: base colour RGBA, metallic, roughness
+  std::array<float, 4> placement{0, 0, 0, 1};          // centre and scale
+  std::size_t model_slot = 0;
+  std::shared_ptr<anim::SkinData> skin;
+};
+using CineModelEntries = std::vector<std::optional<CineModelEntry>>;
+
+struct SceneServices {
+  models::ModelServices models = models::default_model_services();
+  std::function<std::expected<std::unique_ptr<ClipSource>, std::string>(const std::filesystem::path&)> open_clip;
+  // Builds the cinematic effects of `scene` into `slot`, committing them
+  // only when the whole build succeeds.
+  std::function<std::expected<void, std::string>(SceneSlot& slot, const show_core::scene::Scene& scene,
+                                                 const std::filesystem::path& dir, const CineModelEntries& entries,
+                                                 float density)>
+      build_scene_vfx;
+};
+SceneServices default_scene_services();
+
+}  // namespace show_render

@@ -1,0 +1,77 @@
+#include <fmt/format.h>
+
+#include "base/text.hpp"
+#include "render/model_key.hpp"
+#include "render/renderer.hpp"
+
+namespace show_render {
+
+bool Renderer::model_is_fresh(std::string_view key) const {
+  const auto entry = model_cache_.find(path_form(key));
+  if (entry == model_cache_.end()) return false;
+  const auto now = models::file_stamp(models::model_key_path(key));
+  // A file that cannot be read now (deleted, moved) keeps the mesh in use.
+  if (!now) return true;
+  return entry->second.stamp && *entry->second.stamp == *now;
+}
+
+std::expected<std::size_t, std::string> Renderer::load_model_cached(const gpu::Gpu& gpu, std::string_view key) {
+  const std::string path = models::model_key_path(key);
+  scene_files_.push_back(path);
+  if (model_is_fresh(key)) {
+    CachedModel& entry = model_cache_.at(path_form(key));
+    entry.last_used = generation_;
+    return entry.slot;
+  }
+  const auto stamp = models::file_stamp(path);
+  auto mesh = models::load_model(key, services_.models);
+  if (!mesh) return std::unexpected(mesh.error());
+  const meshes::Placement placement = mesh->placement;
+  auto uploaded =
+      upload::upload_model(gpu.device, gpu.queue, pipelines_, std::move(*mesh), base::to_valid_utf8(key));
+  if (!uploaded) return std::unexpected(uploaded.error());
+  uploaded->placement = placement;
+  return install_mesh(key, std::move(*uploaded), stamp);
+}
+
+std::size_t Renderer::install_mesh(std::string_view key, meshes::MeshGpu mesh, std::optional<models::Stamp> stamp) {
+  const std::string form = path_form(key);
+  // The old mesh stays until eviction, so a slot still drawing it keeps working.
+  if (auto old = model_cache_.extract(form)) {
+    model_cache_.insert_or_assign(fmt::format("{}#stale{}", form, old.mapped().slot), old.mapped());
+  }
+  const std::uint64_t bytes = mesh.bytes;
+  std::size_t slot = meshes_.size();
+  if (!free_meshes_.empty()) {
+    slot = free_meshes_.back();
+    free_meshes_.pop_back();
+    meshes_[slot] = std::move(mesh);
+  } else {
+    meshes_.emplace_back(std::move(mesh));
+  }
+  model_cache_.insert_or_assign(form, CachedModel{stamp, slot, bytes, generation_});
+  return slot;
+}
+
+void Renderer::evict_models() {
+  // Models of this scene and of the one before are kept even over budget.
+  const std::uint64_t floor = generation_ - 1;
+  std::uint64_t total = 0;
+  for (const auto& [key, entry] : model_cache_) total += entry.bytes;
+  while (total > cache_budget_ && !model_cache_.empty()) {
+    auto oldest = model_cache_.end();
+    for (auto it = model_cache_.begin(); it != model_cache_.end(); ++it) {
+      if (it->second.last_used < floor &&
+          (oldest == model_cache_.end() || it->second.last_used < oldest->second.last_used)) {
+        oldest = it;
+      }
+    }
+    if (oldest == model_cache_.end()) return;
+    total -= oldest->second.bytes;
+    meshes_[oldest->second.slot].reset();
+    free_meshes_.push_back(oldest->second.slot);
+    model_cache_.erase(oldest);
+  }
+}
+
+}  // namespace show_render

@@ -1,0 +1,151 @@
+#include <algorithm>
+#include <array>
+#include <type_traits>
+#include <variant>
+
+#include "or_exit.hpp"
+#include "render/model_key.hpp"
+#include "render/renderer.hpp"
+
+namespace show_render {
+namespace {
+
+namespace scene = show_core::scene;
+using detail::or_exit;
+
+// The field mesh names drawn with the built-in meshes, in table order.
+constexpr std::array<std::string_view, 5> kBuiltinMeshes{"cube", "sphere", "ico", "torus", "tetra"};
+
+std::optional<std::size_t> builtin_mesh(std::string_view name) {
+  const auto found = std::ranges::find(kBuiltinMeshes, name);
+  if (found == kBuiltinMeshes.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - kBuiltinMeshes.begin());
+}
+
+CineModelEntry entry_from_mesh(const meshes::MeshGpu& mesh, std::size_t model_slot) {
+  CineModelEntry entry;
+  for (const meshes::Part& part : mesh.parts) {
+    const auto& m = part.material;
+    entry.material_factors.push_back(
+        {m.base_color[0], m.base_color[1], m.base_color[2], m.base_color[3], m.metallic, m.roughness});
+  }
+  entry.placement = {mesh.placement.center[0], mesh.placement.center[1], mesh.placement.center[2],
+                     mesh.placement.scale};
+  entry.model_slot = model_slot;
+  entry.skin = mesh.skin;
+  return entry;
+}
+
+}  // namespace
+
+std::expected<void, std::string> Renderer::load_elements(const gpu::Gpu& gpu, const scene::Scene& scene,
+                                                         const std::filesystem::path& dir,
+                                                         std::vector<std::size_t>& model_slots,
+                                                         std::vector<ClipState>& clips) {
+  for (std::size_t i = 0; i < scene.elements.size(); ++i) {
+    const scene::Element& element = scene.elements[i];
+    if (const auto* model = std::get_if<scene::Model>(&element)) {
+      // Face gear and facial elements are prepared here once they are built.
+      auto slot = load_model_cached(gpu, model_key(dir, *model));
+      if (!slot) return std::unexpected(slot.error());
+      model_slots[i] = *slot;
+    } else if (const auto* field = std::get_if<scene::Field>(&element)) {
+      if (auto builtin = builtin_mesh(field->mesh)) {
+        model_slots[i] = *builtin;
+        continue;
+      }
+      auto slot = load_model_cached(gpu, join_text(dir, field->mesh));
+      if (!slot) return std::unexpected(slot.error());
+      model_slots[i] = *slot;
+    } else if (const auto* clip = std::get_if<scene::ClipLayer>(&element)) {
+      auto source = services_.open_clip(dir / clip->src);
+      if (!source) return std::unexpected(source.error());
+      auto state = create_clip_state(gpu.device, pipelines_, std::move(*source), *clip, gpu.bc_textures);
+      if (!state) return std::unexpected(state.error());
+      clips.push_back(std::move(*state));
+    }
+  }
+  return {};
+}
+
+std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const scene::Scene& scene,
+                                                     const std::filesystem::path& dir, float seconds) {
+  // Runway elements are expanded here once the runway expansion is built;
+  // until then they draw nothing.
+  ++generation_;
+  scene_files_.clear();
+  has_floor_ = std::ranges::any_of(scene.elements, [](const scene::Element& element) {
+    return std::holds_alternative<show_core::visuals::Floor>(element);
+  });
+  std::vector<std::size_t> model_slots(scene.elements.size(), 0);
+  std::vector<ClipState> clips;
+  if (auto loaded = load_elements(gpu, scene, dir, model_slots, clips); !loaded) return loaded;
+  frame::PreparedScene prep = frame::prepare_scene_elements(scene, model_slots, density_);
+
+  if (seconds > 0.0f && slots_[shown_].occupied()) {
+    shown_ = 1 - shown_;
+    fade_ = {SceneFade::Phase::Pending, 0.0f, next_wipe_seed_, seconds, 0, next_wipe_};
+  } else {
+    fade_.phase = SceneFade::Phase::None;
+    clear_slot(1 - shown_);
+  }
+  clear_slot(shown_);
+  SceneSlot& slot = slots_[shown_];
+  const bool cinematic = scene.cinematic();
+  if (prep.any && !slot.post && !cinematic) {
+    slot.post = or_exit(
+        post::create_post_chain(gpu.device, pipelines_, slot.buffers.post, width_ * scale_, height_ * scale_));
+  }
+  or_exit(ensure_scene_capacity(gpu.device, pipelines_, slot.buffers, prep.instance_total, prep.particle_systems));
+  slot.draws.reserve(scene.elements.size());
+  slot.particle_list.reserve(prep.particle_systems);
+  slot.prep = std::move(prep);
+  slot.clips = std::move(clips);
+  if (cinematic) {
+    slot.source.reset();
+    if (auto built = set_cinematic(scene, dir, model_slots, slot); !built) return built;
+  }
+  evict_models();
+  return {};
+}
+
+CineModelEntries Renderer::cine_entries(const scene::Scene& scene, std::span<const std::size_t> model_slots) const {
+  CineModelEntries entries(scene.elements.size());
+  for (std::size_t i = 0; i < scene.elements.size(); ++i) {
+    const scene::Element& element = scene.elements[i];
+    if (std::holds_alternative<show_core::flyers::Flyers>(element)) {
+      entries[i] = CineModelEntry{};
+      continue;
+    }
+    const auto* field = std::get_if<scene::Field>(&element);
+    const bool model_file = std::holds_alternative<scene::Model>(element) || (field && !builtin_mesh(field->mesh));
+    const std::size_t at = model_slots[i];
+    if (model_file && at < meshes_.size() && meshes_[at]) entries[i] = entry_from_mesh(*meshes_[at], at);
+  }
+  return entries;
+}
+
+std::expected<void, std::string> Renderer::set_cinematic(const scene::Scene& scene, const std::filesystem::path& dir,
+                                                         std::span<const std::size_t> model_slots, SceneSlot& slot) {
+  CineModelEntries entries = cine_entries(scene, model_slots);
+  // The cinematic pipeline set and the slot's cinematic resources are made here once they are built.
+  if (auto built = services_.build_scene_vfx(slot, scene, dir, entries, density_); !built) return built;
+  slot.source = SceneSlot::Source{dir, std::move(entries), std::make_shared<const scene::Scene>(scene)};
+  for (const scene::Subject& subject : scene.subjects) scene_files_.push_back(join_text(dir, subject.src));
+  // The subjects' point files, the point-cache refresh and the subject swap
+  // carry-over join here once subjects are built.
+  const auto text = std::ranges::find_if(scene.elements, [](const scene::Element& element) {
+    return std::holds_alternative<show_core::text::Text>(element);
+  });
+  if (text != scene.elements.end() && !text_) text_.emplace();
+  // Stage dancers are prepared here once they are built.
+  return {};
+}
+
+void Renderer::clear_scenes() {
+  fade_.phase = SceneFade::Phase::None;
+  clear_slot(0);
+  clear_slot(1);
+}
+
+}  // namespace show_render
