@@ -1,0 +1,323 @@
+// The scene switch on lavapipe: element loading through the model cache and
+// the clip reader, slot choice and crossfade, the two failure outcomes,
+// cache freshness and eviction, prewarm and the output pipelines it makes,
+// and a scene read from a world package drawn through the renderer.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "core/scene.hpp"
+#include "frame_scenes.hpp"
+#include "json/parse.hpp"
+#include "render/renderer.hpp"
+#include "render_gpu_fixture.hpp"
+#include "solid_clip.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace render_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = show_core::scene;
+using show_render::Renderer;
+using show_render::SceneFade;
+
+constexpr std::uint32_t kWidth = 24;
+constexpr std::uint32_t kHeight = 16;
+
+// A small two-triangle model.
+show_render::meshes::MeshData quad() {
+  show_render::meshes::MeshData mesh;
+  for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}}) {
+    mesh.vertices.push_back({{x, y, 0.0f}, {0, 0, 1}, {0, 0}});
+  }
+  mesh.indices = {0, 1, 2, 1, 3, 2};
+  mesh.parts.push_back({{}, 0, 6, 0});
+  return mesh;
+}
+
+sc::Model model(std::string src) {
+  sc::Model m;
+  m.src = std::move(src);
+  return m;
+}
+
+sc::ClipLayer clip(std::string src) {
+  sc::ClipLayer c;
+  c.src = std::move(src);
+  return c;
+}
+
+class SceneSwitchTest : public RenderGpuTest {
+ protected:
+  gpu::Gpu gpu() const {
+    gpu::Gpu g;
+    g.device = device_;
+    g.queue = queue_;
+    g.adapter = adapter_;
+    return g;
+  }
+
+  // A renderer whose model reader makes a quad of any file that exists, and
+  // whose clip reader opens a solid green clip for any file that exists.
+  Renderer make_renderer() {
+    Renderer renderer(gpu(), kWidth, kHeight, {});
+    renderer.services().models.load_meshes =
+        [this](const fs::path& path) -> std::expected<show_render::meshes::MeshData, std::string> {
+      models_read.push_back(path.string());
+      if (!fs::exists(path)) return std::unexpected(path.string() + ": not found");
+      return quad();
+    };
+    auto open = renderer.services().open_clip;
+    renderer.services().open_clip =
+        [open](const fs::path& path) -> std::expected<std::unique_ptr<show_render::ClipSource>, std::string> {
+      if (!fs::exists(path)) return open(path);
+      return std::make_unique<SolidClip>(ClipHeader{8, 8, 30.0f, 1, BlockFormat::Bc1},
+                                         std::map<std::uint32_t, std::array<std::uint8_t, 4>>{{0, kGreen}});
+    };
+    return renderer;
+  }
+
+  void touch(const std::string& name, const std::string& text = "x") {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+
+  std::vector<std::uint8_t> draw(Renderer& renderer, float t) {
+    auto target = make_target(kWidth, kHeight, gpu::TextureFormat::Rgba8UnormSrgb);
+    show_core::features::MusicFrame frame;
+    frame.time_s = t;
+    renderer.render(gpu(), frame, view_of(target));
+    return read_bytes(target);
+  }
+
+  static bool empty(Renderer& renderer) { return !renderer.slot(0).occupied() && !renderer.slot(1).occupied(); }
+
+  zz_testing::TempDir dir;
+  std::vector<std::string> models_read;
+  const sc::Scene cubes = frame_scenes::scene_of({frame_scenes::field(8)});
+};
+
+TEST_F(SceneSwitchTest, SceneWithoutElementsFillsAnEmptyPlan) {
+  Renderer renderer = make_renderer();
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({}), dir.path(), 0.0f));
+  const auto& slot = renderer.slot(renderer.shown());
+  ASSERT_TRUE(slot.prep);
+  EXPECT_FALSE(slot.prep->any);
+  EXPECT_TRUE(slot.prep->preps.empty());
+  EXPECT_FALSE(slot.post);
+}
+
+TEST_F(SceneSwitchTest, FadesAlternateSlotsAndAnEmptySlotSwitchesAtOnce) {
+  Renderer renderer = make_renderer();
+  ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 1.0f));
+  EXPECT_EQ(renderer.shown(), 0u);
+  EXPECT_EQ(renderer.fade().phase, SceneFade::Phase::None);
+  EXPECT_TRUE(renderer.slot(0).post);
+  ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 2.5f));
+  EXPECT_EQ(renderer.shown(), 1u);
+  EXPECT_EQ(renderer.fade().phase, SceneFade::Phase::Pending);
+  EXPECT_EQ(renderer.fade().duration, 2.5f);
+  EXPECT_TRUE(renderer.slot(0).occupied()) << "the outgoing slot stays under the fade";
+  ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 1.0f));
+  EXPECT_EQ(renderer.shown(), 0u);
+  ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
+  EXPECT_EQ(renderer.shown(), 0u);
+  EXPECT_EQ(renderer.fade().phase, SceneFade::Phase::None);
+  EXPECT_FALSE(renderer.slot(1).occupied());
+}
+
+TEST_F(SceneSwitchTest, BuiltinMeshNamesReadNoFile) {
+  Renderer renderer = make_renderer();
+  sc::Field torus = frame_scenes::field(4);
+  torus.mesh = "torus";
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({torus}), dir.path(), 0.0f));
+  EXPECT_TRUE(models_read.empty());
+  EXPECT_TRUE(renderer.scene_files().empty());
+  torus.mesh = "Torus";
+  touch("Torus");
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({torus}), dir.path(), 0.0f));
+  EXPECT_EQ(models_read, std::vector<std::string>{(dir.path() / "Torus").string()});
+  EXPECT_EQ(renderer.meshes().size(), 6u);
+}
+
+TEST_F(SceneSwitchTest, UnloadableModelOrClipLeavesSlotsAndFadeAsTheyWere) {
+  Renderer renderer = make_renderer();
+  ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
+  for (const sc::Element& broken : {sc::Element{clip("gone.clip")}, sc::Element{model("gone.glb")}}) {
+    auto set = renderer.set_scene(gpu(), frame_scenes::scene_of({frame_scenes::field(2), broken}), dir.path(), 1.0f);
+    ASSERT_FALSE(set);
+    EXPECT_TRUE(set.error().starts_with((dir.path() / "gone").string())) << set.error();
+    EXPECT_EQ(renderer.shown(), 0u);
+    EXPECT_EQ(renderer.fade().phase, SceneFade::Phase::None);
+    ASSERT_TRUE(renderer.slot(0).prep);
+    EXPECT_EQ(renderer.slot(0).prep->scene, cubes);
+    EXPECT_FALSE(renderer.slot(1).occupied());
+  }
+  EXPECT_TRUE(renderer.model_cache().empty());
+}
+
+TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
+  Renderer renderer = make_renderer();
+  ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
+  int builds = 0;
+  renderer.services().build_scene_vfx = [&](show_render::SceneSlot&, const sc::Scene&, const fs::path&,
+                                            const show_render::CineModelEntries& entries,
+                                            float) -> std::expected<void, std::string> {
+    ++builds;
+    EXPECT_EQ(entries.size(), 3u);
+    return std::unexpected("effects: no pipeline");
+  };
+  touch("loop.clip");
+  const sc::Scene cinematic = frame_scenes::scene_of(
+      {frame_scenes::field(2), clip("loop.clip"), show_core::text::Text::from_word("ZZ")});
+  ASSERT_TRUE(cinematic.cinematic());
+  auto set = renderer.set_scene(gpu(), cinematic, dir.path(), 1.0f);
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), "effects: no pipeline");
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(renderer.shown(), 1u);
+  const auto& slot = renderer.slot(1);
+  ASSERT_TRUE(slot.prep);
+  EXPECT_EQ(slot.prep->scene, cinematic);
+  EXPECT_EQ(slot.clips.size(), 1u);
+  EXPECT_FALSE(slot.source) << "steps after the effects build ran";
+  EXPECT_FALSE(renderer.text_layer()) << "steps after the effects build ran";
+
+  renderer.services().build_scene_vfx = show_render::default_scene_services().build_scene_vfx;
+  ASSERT_TRUE(renderer.set_scene(gpu(), cinematic, dir.path(), 0.0f));
+  EXPECT_TRUE(renderer.slot(renderer.shown()).source);
+  EXPECT_TRUE(renderer.text_layer());
+}
+
+TEST_F(SceneSwitchTest, ClassicSceneLeavesTheTextLayerAlone) {
+  Renderer renderer = make_renderer();
+  renderer.set_text(gpu(), show_core::text::Text::from_word("AB"));
+  ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
+  ASSERT_TRUE(renderer.text_layer() && renderer.text_layer()->text());
+  EXPECT_EQ(renderer.text_layer()->text()->text, "AB");
+}
+
+TEST_F(SceneSwitchTest, ChangedFileReloadsAndKeepsTheOldEntryAsStale) {
+  Renderer renderer = make_renderer();
+  touch("m.glb");
+  const sc::Scene scene = frame_scenes::scene_of({model("m.glb")});
+  ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
+  const std::string key = (dir.path() / "m.glb").string();
+  ASSERT_EQ(renderer.model_cache().count(key), 1u);
+  const std::size_t first = renderer.model_cache().at(key).slot;
+  EXPECT_EQ(renderer.scene_files(), std::vector<std::string>{key});
+
+  ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
+  EXPECT_EQ(models_read.size(), 1u) << "an unchanged file is not read again";
+
+  fs::last_write_time(dir.path() / "m.glb", fs::last_write_time(dir.path() / "m.glb") + std::chrono::seconds(5));
+  ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
+  EXPECT_EQ(models_read.size(), 2u);
+  const std::string stale = key + "#stale" + std::to_string(first);
+  ASSERT_EQ(renderer.model_cache().count(stale), 1u);
+  EXPECT_EQ(renderer.model_cache().at(stale).slot, first);
+  EXPECT_NE(renderer.model_cache().at(key).slot, first);
+  EXPECT_TRUE(renderer.meshes()[first]);
+
+  fs::remove(dir.path() / "m.glb");
+  ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
+  EXPECT_EQ(models_read.size(), 2u) << "a deleted file keeps its cached mesh";
+}
+
+TEST_F(SceneSwitchTest, KeysDifferingByADoubledSeparatorShareOneEntry) {
+  Renderer renderer = make_renderer();
+  touch("m.glb");
+  ASSERT_TRUE(renderer.load_model_cached(gpu(), (dir.path() / "m.glb").string()));
+  ASSERT_TRUE(renderer.load_model_cached(gpu(), dir.path().string() + "//./m.glb"));
+  EXPECT_EQ(models_read.size(), 1u);
+  EXPECT_EQ(renderer.model_cache().size(), 1u);
+}
+
+TEST_F(SceneSwitchTest, EvictionKeepsThisSceneAndTheOneBefore) {
+  Renderer renderer = make_renderer();
+  renderer.set_cache_budget(1);  // every model is over budget
+  for (const char* name : {"a.glb", "b.glb", "c.glb"}) touch(name);
+  auto key = [&](const char* name) { return (dir.path() / name).string(); };
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({model("a.glb")}), dir.path(), 0.0f));
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({model("b.glb")}), dir.path(), 0.0f));
+  EXPECT_EQ(renderer.model_cache().size(), 2u) << "the scene before survives one more call";
+  const std::size_t a_slot = renderer.model_cache().at(key("a.glb")).slot;
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({model("c.glb")}), dir.path(), 0.0f));
+  EXPECT_EQ(renderer.model_cache().count(key("a.glb")), 0u);
+  EXPECT_EQ(renderer.model_cache().count(key("b.glb")), 1u);
+  EXPECT_FALSE(renderer.meshes()[a_slot]);
+  // The freed slot is used again before the table grows.
+  const std::size_t table = renderer.meshes().size();
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({model("a.glb")}), dir.path(), 0.0f));
+  EXPECT_EQ(renderer.model_cache().at(key("a.glb")).slot, a_slot);
+  EXPECT_EQ(renderer.meshes().size(), table);
+}
+
+TEST_F(SceneSwitchTest, PrewarmEmptiesBothSlots) {
+  Renderer renderer = make_renderer();
+  EXPECT_TRUE(renderer.prewarm(gpu(), {}, dir.path()));
+  EXPECT_TRUE(empty(renderer));
+  ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
+  const std::vector<sc::Scene> scenes{cubes, frame_scenes::scene_of({frame_scenes::tunnel(6, 1.0f)})};
+  ASSERT_TRUE(renderer.prewarm(gpu(), scenes, dir.path()));
+  EXPECT_TRUE(empty(renderer));
+  EXPECT_EQ(renderer.fade().phase, SceneFade::Phase::None);
+  EXPECT_TRUE(renderer.slot(0).post && renderer.slot(1).post) << "each slot drew the scene once";
+
+  sc::Scene broken = frame_scenes::scene_of({clip("gone.clip")});
+  broken.name = "broken";
+  auto warmed = renderer.prewarm(gpu(), std::vector<sc::Scene>{broken}, dir.path());
+  ASSERT_FALSE(warmed);
+  EXPECT_EQ(warmed.error(), "broken: " + (dir.path() / "gone.clip").string() + ": No such file or directory");
+  EXPECT_TRUE(empty(renderer));
+}
+
+TEST_F(SceneSwitchTest, PrewarmPipesMakesFiveOutputPipelinesOnce) {
+  Renderer renderer = make_renderer();
+  const std::size_t before = renderer.pipelines().output_cache.size();
+  renderer.prewarm_pipes(gpu(), gpu::TextureFormat::Bgra8Unorm);
+  const auto& cache = renderer.pipelines().output_cache;
+  ASSERT_EQ(cache.size(), before + 5);
+  EXPECT_EQ(std::ranges::count_if(cache, [](const auto& e) { return e.first.format == gpu::TextureFormat::Bgra8Unorm; }),
+            4);
+  EXPECT_EQ(std::ranges::count_if(cache, [](const auto& e) { return e.first.format == gpu::TextureFormat::Rgba16Float; }),
+            1);
+  renderer.prewarm_pipes(gpu(), gpu::TextureFormat::Bgra8Unorm);
+  EXPECT_EQ(cache.size(), before + 5);
+}
+
+// A world package's scene.json with built-in fields, a tunnel, particles
+// and a clip layer, read as the stage reads it, warmed, set and drawn.
+TEST_F(SceneSwitchTest, WorldPackageSceneIsDrawn) {
+  fs::create_directories(dir.path() / "clips");
+  touch("clips/glow.clip");
+  touch("scene.json", R"({"name":"package","palette":["#000000","#ff8000","#00ff00"],"seed":7,
+    "elements":[{"type":"field","mesh":"ico","layout":"ring","count":12,"radius":2,"size":0.6,"color":1},
+                {"type":"tunnel","sides":6,"radius":3,"spacing":1,"speed":1},
+                {"type":"particles","count":200,"spread":4,"speed":1,"size":0.1},
+                {"type":"clip","src":"clips/glow.clip","opacity":0.5,"blend":"add"}]})");
+  std::ifstream file(dir.path() / "scene.json");
+  const std::string text((std::istreambuf_iterator<char>(file)), {});
+  auto tree = json::parse(text, json::kSortedTree);
+  ASSERT_TRUE(tree) << tree.error().message;
+  auto scene = sc::read_scene_tree(*tree);
+  ASSERT_TRUE(scene) << scene.error().message;
+
+  Renderer renderer = make_renderer();
+  const auto black = draw(renderer, 0.5f);
+  ASSERT_TRUE(renderer.prewarm(gpu(), std::vector<sc::Scene>{*scene}, dir.path()));
+  ASSERT_TRUE(renderer.set_scene(gpu(), *scene, dir.path(), 0.0f));
+  renderer.prewarm_pipes(gpu(), gpu::TextureFormat::Rgba8UnormSrgb);
+  const std::size_t pipes = renderer.pipelines().output_cache.size();
+  const auto picture = draw(renderer, 0.5f);
+  EXPECT_NE(picture, black);
+  EXPECT_EQ(renderer.pipelines().output_cache.size(), pipes) << "the frame asked for a pipeline not prewarmed";
+  std::size_t lit = 0;
+  for (std::size_t i = 0; i < picture.size(); i += 4) lit += picture[i] + picture[i + 1] + picture[i + 2] > 0;
+  EXPECT_GT(lit, picture.size() / 8) << "the scene covers the target, not the empty stage";
+}
+
+}  // namespace
+}  // namespace render_test
