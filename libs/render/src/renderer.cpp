@@ -83,22 +83,6 @@ void Renderer::set_cine_timing(const gpu::Gpu& gpu, bool on) {
   }
 }
 
-void Renderer::set_classic_scene(const gpu::Gpu& gpu, std::uint32_t index, frame::PreparedScene prep) {
-  SceneSlot& slot = slots_[index];
-  clear_slot(index);
-  or_exit(ensure_scene_capacity(gpu.device, pipelines_, slot.buffers, prep.instance_total, prep.particle_systems));
-  if (!slot.post) {
-    slot.post = or_exit(
-        post::create_post_chain(gpu.device, pipelines_, slot.buffers.post, width_ * scale_, height_ * scale_));
-  }
-  slot.prep = std::move(prep);
-}
-
-void Renderer::start_crossfade(float duration) {
-  fade_ = {SceneFade::Phase::Pending, 0.0f, next_wipe_seed_, std::max(duration, 0.001f), 0, next_wipe_};
-  shown_ = 1 - shown_;
-}
-
 void Renderer::clear_slot(std::uint32_t index) {
   SceneSlot& slot = slots_[index];
   slot.prep.reset();

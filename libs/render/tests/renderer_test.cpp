@@ -50,9 +50,9 @@ class RendererTest : public RenderGpuTest {
         must(show_render::create_clip_state(device_, renderer.pipelines(), std::move(source), layer, false)));
   }
 
-  show_render::frame::PreparedScene prepared(std::uint32_t cubes) {
-    const sc::Scene scene = frame_scenes::scene_of({frame_scenes::field(cubes)});
-    return show_render::frame::prepare_scene_elements(scene, {}, 1.0f);
+  // Sets a scene of `cubes` built-in cubes, under a crossfade of `seconds` when above 0.
+  void set_cubes(Renderer& renderer, std::uint32_t cubes, float seconds = 0.0f) {
+    must(renderer.set_scene(gpu(), frame_scenes::scene_of({frame_scenes::field(cubes)}), ".", seconds));
   }
 };
 
@@ -129,7 +129,7 @@ TEST_F(RendererTest, CpuSpansFollowThePathTheFrameTakes) {
   gpu::perf::spans_on(true);
   draw(renderer, 1.0f);
   auto empty = gpu::perf::take_spans();
-  renderer.set_classic_scene(gpu(), 0, prepared(8));
+  set_cubes(renderer, 8);
   draw(renderer, 1.0f);
   auto classic = gpu::perf::take_spans();
   gpu::perf::spans_on(false);
@@ -146,32 +146,32 @@ TEST_F(RendererTest, ClipLayersShowOnAnEmptyStageAndOverAClassicScene) {
   EXPECT_TRUE(all_pixels(draw(renderer, 0.0f), kGreen));
   EXPECT_EQ(renderer.pipelines().output_cache.size(), 1u);  // the clip's; no output pass
 
-  renderer.set_classic_scene(gpu(), 0, prepared(8));
+  set_cubes(renderer, 8);
   add_clip(renderer, 0, kRed);
   EXPECT_TRUE(all_pixels(draw(renderer, 0.0f), kRed));  // opaque, it covers the scene
 }
 
 TEST_F(RendererTest, ClassicSceneOfBuiltinMeshesIsDrawnAndGraded) {
   Renderer renderer(gpu(), kWidth, kHeight, {});
-  renderer.set_classic_scene(gpu(), 0, prepared(0));
+  set_cubes(renderer, 0);
   const auto sky = draw(renderer, 1.0f);
   // No instances: the sky and the post chain still reach the target.
   EXPECT_FALSE(all_opaque_black(sky));
   EXPECT_FALSE(renderer.pipelines().output_cache.empty());
 
-  renderer.set_classic_scene(gpu(), 0, prepared(24));
+  set_cubes(renderer, 24);
   const auto cubes = draw(renderer, 1.0f);
   EXPECT_NE(cubes, sky);
 
   // A draw naming an empty mesh slot is skipped, the rest of the frame is drawn.
   renderer.meshes()[0].reset();
-  renderer.set_classic_scene(gpu(), 0, prepared(24));
+  set_cubes(renderer, 24);
   EXPECT_EQ(draw(renderer, 1.0f), sky);
 }
 
 TEST_F(RendererTest, HistoryFollowsFramesResizesAndClearing) {
   Renderer renderer(gpu(), kWidth, kHeight, {2, 1.0f});
-  renderer.set_classic_scene(gpu(), 0, prepared(8));
+  set_cubes(renderer, 8);
   auto& slot = renderer.slot(0);
   EXPECT_FALSE(slot.has_history);
   draw(renderer, 0.5f);
@@ -191,10 +191,9 @@ TEST_F(RendererTest, HistoryFollowsFramesResizesAndClearing) {
 
 TEST_F(RendererTest, CrossfadeRendersBothSlotsAndClearsTheOutgoingOneAtTheEnd) {
   Renderer renderer(gpu(), kWidth, kHeight, {});
-  renderer.set_classic_scene(gpu(), 0, prepared(8));
+  set_cubes(renderer, 8);
   draw(renderer, 9.0f);
-  renderer.set_classic_scene(gpu(), 1, prepared(0));
-  renderer.start_crossfade(0.5f);
+  set_cubes(renderer, 0, 0.5f);
   EXPECT_EQ(renderer.shown(), 1u);
   draw(renderer, 10.0f);  // the incoming slot only: the outgoing one has a scene
   EXPECT_TRUE(renderer.slot(1).has_history);

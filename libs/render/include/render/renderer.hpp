@@ -115,12 +115,6 @@ class Renderer {
   // Stores an uploaded mesh under `key`; an earlier entry stays as "{key}#stale{slot}".
   std::size_t install_mesh(std::string_view key, meshes::MeshGpu mesh, std::optional<models::Stamp> stamp);
 
-  // Puts a prepared classic scene into `slot`, sizing its buffers and post
-  // chain for it. The scene switch builds on this.
-  void set_classic_scene(const gpu::Gpu& gpu, std::uint32_t slot, frame::PreparedScene prep);
-  // Starts a crossfade of `duration` seconds from the slot on screen to the
-  // other one, which is on screen from the next frame on.
-  void start_crossfade(float duration);
   // Empties a slot's scene and clips; its GPU objects stay for reuse.
   void clear_slot(std::uint32_t slot);
 
