@@ -18,6 +18,10 @@ SceneServices default_scene_services() {
   };
   services.build_scene_vfx = [](SceneSlot&, const show_core::scene::Scene&, const std::filesystem::path&,
                                 const CineModelEntries&, float) -> std::expected<void, std::string> { return {}; };
+  services.subject_points = [](const show_core::scene::Scene&, const std::filesystem::path&,
+                               std::string_view) -> std::optional<std::filesystem::path> { return std::nullopt; };
+  services.refresh_points = [](std::vector<std::pair<std::filesystem::path, std::filesystem::path>>) {};
+  services.subject_slot = [](const show_core::scene::Scene&) -> std::optional<std::size_t> { return std::nullopt; };
   return services;
 }
 

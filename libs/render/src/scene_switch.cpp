@@ -3,6 +3,9 @@
 #include <type_traits>
 #include <variant>
 
+#include <fmt/format.h>
+
+#include "base/thread.hpp"
 #include "or_exit.hpp"
 #include "render/model_key.hpp"
 #include "render/renderer.hpp"
@@ -131,15 +134,51 @@ std::expected<void, std::string> Renderer::set_cinematic(const scene::Scene& sce
   // The cinematic pipeline set and the slot's cinematic resources are made here once they are built.
   if (auto built = services_.build_scene_vfx(slot, scene, dir, entries, density_); !built) return built;
   slot.source = SceneSlot::Source{dir, std::move(entries), std::make_shared<const scene::Scene>(scene)};
-  for (const scene::Subject& subject : scene.subjects) scene_files_.push_back(join_text(dir, subject.src));
-  // The subjects' point files, the point-cache refresh and the subject swap
-  // carry-over join here once subjects are built.
+  refresh_subject_points(scene, dir);
+  // The subject swap carry-over joins here once the swap is built.
   const auto text = std::ranges::find_if(scene.elements, [](const scene::Element& element) {
     return std::holds_alternative<show_core::text::Text>(element);
   });
   if (text != scene.elements.end() && !text_) text_.emplace();
   // Stage dancers are prepared here once they are built.
   return {};
+}
+
+void Renderer::refresh_subject_points(const scene::Scene& scene, const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> subject_files;
+  for (const scene::Subject& subject : scene.subjects) {
+    if (auto points = services_.subject_points(scene, dir, subject.id)) subject_files.push_back(std::move(*points));
+  }
+  for (const scene::Subject& subject : scene.subjects) scene_files_.push_back(join_text(dir, subject.src));
+  for (const auto& file : subject_files) scene_files_.push_back(file.string());
+  const auto base = services_.subject_points(scene, dir, "back");
+  if (!base || subject_files.empty()) return;
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs;
+  for (auto& file : subject_files) pairs.emplace_back(*base, std::move(file));
+  // Kept, not detached: the renderer joins it when it is dropped.
+  refresh_threads_.add(base::spawn_thread_or_panic(
+      "point refresh", [refresh = services_.refresh_points, pairs = std::move(pairs)]() mutable {
+        refresh(std::move(pairs));
+      }));
+}
+
+std::expected<void, std::string> Renderer::refit_subject_model(const gpu::Gpu& gpu, const scene::Scene& subject_scene,
+                                                               const std::filesystem::path& dir) {
+  const auto index = services_.subject_slot(subject_scene);
+  if (!index || *index >= subject_scene.elements.size()) return {};
+  const auto* model = std::get_if<scene::Model>(&subject_scene.elements[*index]);
+  if (model == nullptr) return {};
+  auto model_slot = load_model_cached(gpu, model_key(dir, *model));
+  if (!model_slot) return std::unexpected(model_slot.error());
+  if (*model_slot >= meshes_.size() || !meshes_[*model_slot]) {
+    return std::unexpected(fmt::format("{}: not loaded", model->src));
+  }
+  SceneSlot& slot = slots_[shown_];
+  if (!slot.source) return {};
+  CineModelEntries entries = slot.source->entries;
+  if (*index >= entries.size()) entries.resize(*index + 1);
+  entries[*index] = entry_from_mesh(*meshes_[*model_slot], *model_slot);
+  return services_.build_scene_vfx(slot, subject_scene, dir, entries, density_);
 }
 
 void Renderer::clear_scenes() {

@@ -255,6 +255,58 @@ TEST_F(SceneSwitchTest, EvictionKeepsThisSceneAndTheOneBefore) {
   EXPECT_EQ(renderer.meshes().size(), table);
 }
 
+sc::Subject subject(std::string id, std::string src) {
+  sc::Subject s;
+  s.id = std::move(id);
+  s.src = std::move(src);
+  return s;
+}
+
+TEST_F(SceneSwitchTest, SubjectPointsRefreshOnAThreadJoinedWithTheRenderer) {
+  using Pairs = std::vector<std::pair<fs::path, fs::path>>;
+  Pairs refreshed;
+  {
+    Renderer renderer = make_renderer();
+    renderer.services().subject_points = [](const sc::Scene&, const fs::path& d,
+                                            std::string_view id) -> std::optional<fs::path> {
+      if (id == "ghost") return std::nullopt;
+      return d / (std::string(id) + ".pts");
+    };
+    renderer.services().refresh_points = [&](Pairs pairs) { refreshed = std::move(pairs); };
+    sc::Scene scene = frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")});
+    scene.subjects = {subject("cat", "c.glb"), subject("ghost", "g.glb")};
+    ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
+    const auto at = [&](const char* name) { return (dir.path() / name).string(); };
+    EXPECT_EQ(renderer.scene_files(), (std::vector<std::string>{at("c.glb"), at("g.glb"), at("cat.pts")}));
+  }
+  EXPECT_EQ(refreshed, (Pairs{{dir.path() / "back.pts", dir.path() / "cat.pts"}}));
+}
+
+TEST_F(SceneSwitchTest, RefitReplacesTheSubjectEntryAndRebuildsTheEffects) {
+  Renderer renderer = make_renderer();
+  touch("m.glb");
+  touch("n.glb");
+  renderer.services().subject_slot = [](const sc::Scene&) -> std::optional<std::size_t> { return 0; };
+  std::vector<show_render::CineModelEntries> built;
+  renderer.services().build_scene_vfx = [&](show_render::SceneSlot&, const sc::Scene&, const fs::path&,
+                                            const show_render::CineModelEntries& entries,
+                                            float) -> std::expected<void, std::string> {
+    built.push_back(entries);
+    return {};
+  };
+  const sc::Element text = show_core::text::Text::from_word("ZZ");
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({model("m.glb"), text}), dir.path(), 0.0f));
+  ASSERT_TRUE(renderer.refit_subject_model(gpu(), frame_scenes::scene_of({model("n.glb"), text}), dir.path()));
+  ASSERT_EQ(built.size(), 2u);
+  ASSERT_TRUE(built[0][0] && built[1][0]);
+  EXPECT_FALSE(built[1][1]);
+  EXPECT_EQ(built[1][0]->model_slot, renderer.model_cache().at((dir.path() / "n.glb").string()).slot);
+  EXPECT_NE(built[1][0]->model_slot, built[0][0]->model_slot);
+  auto missing = renderer.refit_subject_model(gpu(), frame_scenes::scene_of({model("gone.glb")}), dir.path());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(built.size(), 2u);
+}
+
 TEST_F(SceneSwitchTest, PrewarmEmptiesBothSlots) {
   Renderer renderer = make_renderer();
   EXPECT_TRUE(renderer.prewarm(gpu(), {}, dir.path()));

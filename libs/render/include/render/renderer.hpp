@@ -21,6 +21,7 @@
 #include "render/clip_layers.hpp"
 #include "render/frame/instances.hpp"
 #include "render/frame/prep.hpp"
+#include "render/joined_threads.hpp"
 #include "render/model_load.hpp"
 #include "render/post_chain.hpp"
 #include "render/scene_buffers.hpp"
@@ -98,6 +99,11 @@ class Renderer {
                                              const std::filesystem::path& dir, float seconds);
   // No fade, both slots empty.
   void clear_scenes();
+  // Re-fits the model entry of the cinematic scene on screen to the subject
+  // model of `subject_scene` and rebuilds its effects.
+  std::expected<void, std::string> refit_subject_model(const gpu::Gpu& gpu,
+                                                       const show_core::scene::Scene& subject_scene,
+                                                       const std::filesystem::path& dir);
   // Sets each scene and draws it offscreen once in each slot, then empties
   // both slots, so its first frame on screen does not wait for pipelines or
   // uploads. Returns the first failure as "{scene name}: {message}".
@@ -149,6 +155,7 @@ class Renderer {
                                                  const std::filesystem::path& dir,
                                                  std::span<const std::size_t> model_slots, SceneSlot& slot);
   CineModelEntries cine_entries(const show_core::scene::Scene& scene, std::span<const std::size_t> model_slots) const;
+  void refresh_subject_points(const show_core::scene::Scene& scene, const std::filesystem::path& dir);
   void evict_models();
   void classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,
                      const show_core::features::MusicFrame& frame);
@@ -175,6 +182,7 @@ class Renderer {
   float density_ = 1.0f;
   std::uint32_t width_ = 1;
   std::uint32_t height_ = 1;
+  JoinedThreads refresh_threads_;  // point-cache refreshes; joined first when the renderer is dropped
 };
 
 // The post uniform of a classic slot frame.

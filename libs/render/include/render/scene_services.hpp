@@ -2,8 +2,8 @@
 // What the scene switch asks of other parts of the stage: the model readers,
 // the clip file reader and the cinematic effects builder. The defaults are
 // the least forms that stand in until those are built: no model or clip
-// file can be read yet, and a cinematic scene builds no effects, so it shows
-// its clip layers only.
+// file can be read yet, a cinematic scene builds no effects, so it shows its
+// clip layers only, and scenes have no subject model nor point files.
 #include <array>
 #include <cstddef>
 #include <expected>
@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/scene.hpp"
@@ -41,6 +43,15 @@ struct SceneServices {
                                                  const std::filesystem::path& dir, const CineModelEntries& entries,
                                                  float density)>
       build_scene_vfx;
+  // The point-cloud file of the subject `id` ("back": the scene's own model), when there is one.
+  std::function<std::optional<std::filesystem::path>(const show_core::scene::Scene& scene,
+                                                     const std::filesystem::path& dir, std::string_view id)>
+      subject_points;
+  // Refreshes the shared point cache for (base points, subject points) pairs;
+  // runs on a thread of its own.
+  std::function<void(std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs)> refresh_points;
+  // The element index of the scene's subject model, when it has one.
+  std::function<std::optional<std::size_t>(const show_core::scene::Scene& scene)> subject_slot;
 };
 SceneServices default_scene_services();
 
