@@ -25,6 +25,14 @@ class RenderGpuTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The device, queue and adapter as the renderer takes them.
+  gpu::Gpu gpu() const {
+    gpu::Gpu g;
+    g.device = device_;
+    g.queue = queue_;
+    g.adapter = adapter_;
+    return g;
+  }
   // A 2-D target that can also be copied from, written and sampled.
   gpu::Texture make_target(std::uint32_t width, std::uint32_t height,
                            gpu::TextureFormat format = gpu::TextureFormat::Rgba16Float);

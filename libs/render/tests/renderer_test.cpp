@@ -22,14 +22,6 @@ constexpr std::uint32_t kHeight = 16;
 
 class RendererTest : public RenderGpuTest {
  protected:
-  gpu::Gpu gpu() const {
-    gpu::Gpu g;
-    g.device = device_;
-    g.queue = queue_;
-    g.adapter = adapter_;
-    return g;
-  }
-
   // The frame at song time `t` in an sRGB target, as the stage draws it.
   std::vector<std::uint8_t> draw(Renderer& renderer, float t) {
     auto target = make_target(renderer.width(), renderer.height(), gpu::TextureFormat::Rgba8UnormSrgb);

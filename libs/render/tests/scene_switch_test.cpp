@@ -52,14 +52,6 @@ sc::ClipLayer clip(std::string src) {
 
 class SceneSwitchTest : public RenderGpuTest {
  protected:
-  gpu::Gpu gpu() const {
-    gpu::Gpu g;
-    g.device = device_;
-    g.queue = queue_;
-    g.adapter = adapter_;
-    return g;
-  }
-
   // A renderer whose model reader makes a quad of any file that exists, and
   // whose clip reader opens a solid green clip for any file that exists.
   Renderer make_renderer() {
