@@ -87,6 +87,7 @@ void Renderer::clear_slot(std::uint32_t index) {
   SceneSlot& slot = slots_[index];
   slot.prep.reset();
   slot.clips.clear();
+  slot.source.reset();
   slot.has_history = false;
 }
 

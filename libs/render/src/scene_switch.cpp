@@ -105,7 +105,6 @@ std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const 
   slot.prep = std::move(prep);
   slot.clips = std::move(clips);
   if (cinematic) {
-    slot.source.reset();
     if (auto built = set_cinematic(scene, dir, model_slots, slot); !built) return built;
   }
   evict_models();

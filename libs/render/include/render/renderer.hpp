@@ -121,7 +121,7 @@ class Renderer {
   // Stores an uploaded mesh under `key`; an earlier entry stays as "{key}#stale{slot}".
   std::size_t install_mesh(std::string_view key, meshes::MeshGpu mesh, std::optional<models::Stamp> stamp);
 
-  // Empties a slot's scene and clips; its GPU objects stay for reuse.
+  // Empties a slot's scene, clips and cinematic source; its GPU objects stay for reuse.
   void clear_slot(std::uint32_t slot);
 
   SceneServices& services() { return services_; }
