@@ -21,6 +21,9 @@ SceneServices default_scene_services() {
   services.subject_points = [](const show_core::scene::Scene&, const std::filesystem::path&,
                                std::string_view) -> std::optional<std::filesystem::path> { return std::nullopt; };
   services.refresh_points = [](std::vector<std::pair<std::filesystem::path, std::filesystem::path>>) {};
+  services.expand_runways = [](const show_core::scene::Scene&) -> std::optional<show_core::scene::Scene> {
+    return std::nullopt;
+  };
   services.subject_slot = [](const show_core::scene::Scene&) -> std::optional<std::size_t> { return std::nullopt; };
   return services;
 }

@@ -71,10 +71,13 @@ std::expected<void, std::string> Renderer::load_elements(const gpu::Gpu& gpu, co
   return {};
 }
 
-std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const scene::Scene& scene,
+std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const scene::Scene& given,
                                                      const std::filesystem::path& dir, float seconds) {
-  // Runway elements are expanded here once the runway expansion is built;
-  // until then they draw nothing.
+  const bool has_runway = std::ranges::any_of(given.elements, [](const scene::Element& element) {
+    return std::holds_alternative<show_core::runway::Runway>(element);
+  });
+  const std::optional<scene::Scene> expanded = has_runway ? services_.expand_runways(given) : std::nullopt;
+  const scene::Scene& scene = expanded ? *expanded : given;
   ++generation_;
   scene_files_.clear();
   has_floor_ = std::ranges::any_of(scene.elements, [](const scene::Element& element) {

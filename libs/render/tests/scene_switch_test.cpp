@@ -183,6 +183,20 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
   EXPECT_TRUE(renderer.text_layer());
 }
 
+TEST_F(SceneSwitchTest, RunwaysAreExpandedForTheCall) {
+  Renderer renderer = make_renderer();
+  int expansions = 0;
+  renderer.services().expand_runways = [&](const sc::Scene&) -> std::optional<sc::Scene> {
+    ++expansions;
+    return cubes;
+  };
+  ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
+  EXPECT_EQ(expansions, 0) << "a scene without runways is taken as it is";
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::runway::Runway{}}), dir.path(), 0.0f));
+  EXPECT_EQ(expansions, 1);
+  EXPECT_EQ(renderer.slot(renderer.shown()).prep->scene, cubes);
+}
+
 TEST_F(SceneSwitchTest, ClassicSceneLeavesTheTextLayerAlone) {
   Renderer renderer = make_renderer();
   renderer.set_text(gpu(), show_core::text::Text::from_word("AB"));

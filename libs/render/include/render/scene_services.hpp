@@ -3,7 +3,8 @@
 // the clip file reader and the cinematic effects builder. The defaults are
 // the least forms that stand in until those are built: no model or clip
 // file can be read yet, a cinematic scene builds no effects, so it shows its
-// clip layers only, and scenes have no subject model nor point files.
+// clip layers only, runways expand to nothing, and scenes have no subject
+// model nor point files.
 #include <array>
 #include <cstddef>
 #include <expected>
@@ -50,6 +51,9 @@ struct SceneServices {
   // Refreshes the shared point cache for (base points, subject points) pairs;
   // runs on a thread of its own.
   std::function<void(std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs)> refresh_points;
+  // The scene with its runways expanded into the elements they stand for;
+  // none when it holds no runway.
+  std::function<std::optional<show_core::scene::Scene>(const show_core::scene::Scene& scene)> expand_runways;
   // The element index of the scene's subject model, when it has one.
   std::function<std::optional<std::size_t>(const show_core::scene::Scene& scene)> subject_slot;
 };
