@@ -19,6 +19,8 @@
 #include "stage/catalog_fetch.hpp"
 #include "stage/commands.hpp"
 #include "stage/output_control.hpp"
+#include "stage/sync.hpp"
+#include "stage/themes.hpp"
 #include "stage_overlay/themes.hpp"
 #include "triggers/commands.hpp"
 
@@ -330,14 +332,42 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
         return null_answer();
       },
       opt<Json>("patch"), app, stage));
-  t.push_back(task_command("stage_set", nb, arg<Json>("patch"), app));
+  t.push_back(task_command(
+      "stage_set",
+      [](json::Value patch, shell::App& a, StagePtr s) -> Task {
+        co_return snapshot_answer(co_await ::stage::stage_set(a, *s, std::move(patch)));
+      },
+      arg<Json>("patch"), app, stage));
   t.push_back(main_command(
       "stage_state", [](StagePtr s) { return Result(Output{::stage::stage_state(*s)}); }, stage));
-  t.push_back(task_command("stage_support_undo", nb, app));
-  t.push_back(task_command("stage_sync", nb, app));
-  t.push_back(task_command("stage_theme_apply", nb, arg<Text>("path"), arg<Text>("id"), app));
-  t.push_back(main_command("stage_theme_preview", nb, arg<Text>("id"), arg<U32>("w"), arg<U32>("h"), opt<Text>("tint")));
-  t.push_back(main_command("stage_theme_style", nb, arg<Text>("id"), opt<Text>("tint")));
+  t.push_back(task_command(
+      "stage_support_undo",
+      [](shell::App& a) -> Task { co_return snapshot_answer(co_await ::stage::stage_support_undo(a)); }, app));
+  t.push_back(task_command(
+      "stage_sync",
+      [](shell::App& a) -> Task { co_return Output{json::to_value(co_await ::stage::refresh(a))}; }, app));
+  t.push_back(task_command(
+      "stage_theme_apply",
+      [](std::string path, std::string id, shell::App& a, StagePtr s) -> Task {
+        co_return snapshot_answer(co_await ::stage::stage_theme_apply(a, *s, std::move(path), std::move(id)));
+      },
+      arg<Text>("path"), arg<Text>("id"), app, stage));
+  t.push_back(main_command(
+      "stage_theme_preview",
+      [](std::string id, std::uint32_t w, std::uint32_t h, std::optional<std::string> tint) -> Result {
+        auto picture = ::stage::stage_theme_preview(id, w, h, std::move(tint));
+        if (!picture) return std::unexpected(Failure(std::move(picture.error())));
+        return Output{std::move(*picture)};
+      },
+      arg<Text>("id"), arg<U32>("w"), arg<U32>("h"), opt<Text>("tint")));
+  t.push_back(main_command(
+      "stage_theme_style",
+      [](std::string id, std::optional<std::string> tint) -> Result {
+        auto style = ::stage::stage_theme_style(id, std::move(tint));
+        if (!style) return std::unexpected(Failure(std::move(style.error())));
+        return Output{std::move(*style)};
+      },
+      arg<Text>("id"), opt<Text>("tint")));
 
   // Stage overlay.
   t.push_back(main_command("stage_themes", [] { return Result(Output{theme_pairs()}); }));

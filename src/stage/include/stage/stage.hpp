@@ -22,11 +22,14 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "api/api_error.hpp"
 #include "gift_images/store.hpp"
 #include "json/value.hpp"
 #include "stage/battle.hpp"
 #include "stage/records.hpp"
+#include "stage_output/async_lock.hpp"
 #include "stage_output/output.hpp"
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/display.hpp"
@@ -34,6 +37,9 @@
 
 namespace shell {
 class App;
+}
+namespace api {
+class Api;
 }
 
 namespace stage {
@@ -75,6 +81,12 @@ class Stage {
   // pending for the web service, saves, and only then takes it over. Does not
   // announce or sync.
   std::expected<void, api::ApiError> change(const json::Value& patch);
+
+  // One exchange with the web service's copy of the settings: pushes the
+  // whole document when changes are pending, else fetches the service's
+  // copy, and installs the outcome. One sync runs at a time; the stored
+  // record is never locked across a request. A failure changes nothing.
+  boost::asio::awaitable<std::expected<void, api::ApiError>> sync(const api::Api& client, std::string token);
 
   std::expected<void, api::ApiError> set_powers(json::Array powers);
   std::expected<void, api::ApiError> set_powers_offered(json::Array powers, const std::vector<std::string>& ids);
@@ -166,6 +178,11 @@ class Stage {
  private:
   Stage(std::filesystem::path dir, Cache cache, std::optional<std::string> display, bool display_legacy);
 
+  // The record after an exchange that answered with `service_copy` at `rev`:
+  // `pushed` is the pending value the exchange started from. Caller holds cache_mutex_.
+  Cache synced_record(std::optional<json::Value> service_copy, std::uint64_t rev, bool conflict, bool refused,
+                      bool support, const std::optional<json::Value>& pushed) const;
+
   void emit(std::string_view event, std::string_view payload) const;
 
   const std::filesystem::path dir_;
@@ -173,6 +190,7 @@ class Stage {
 
   mutable std::mutex cache_mutex_;
   Cache cache_;  // guarded by cache_mutex_
+  stage_output::AsyncLock sync_lock_;  // held over a whole exchange with the web service
 
   mutable std::mutex display_mutex_;
   std::optional<std::string> display_;  // guarded by display_mutex_
