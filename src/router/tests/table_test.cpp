@@ -433,3 +433,29 @@ TEST_F(TableTest, StageBattleRefusesABadBattleRecord) {
 }  // namespace
 }  // namespace router
 
+
+namespace router {
+namespace {
+
+// The stage's immediate commands as the page calls them: arguments are read
+// by the router before a handler runs, the preview answers raw bytes.
+TEST_F(TableTest, StageThemeAndTrackCommandsThroughTheRouter) {
+  register_all_but_the_player();
+  EXPECT_EQ(send(router, host, "stage_theme_preview", R"({"id":"glass","w":"100","h":50})")->failure(),
+            quoted("invalid args `w` for command `stage_theme_preview`: invalid type: string \"100\", expected u32"));
+  EXPECT_EQ(answer("stage_theme_preview", R"({"id":"glass","w":15,"h":50})"),
+            R"(failure {"status":0,"code":"stage_failed","message":"Preview size is out of range."})");
+  auto reply = send(router, host, "stage_theme_preview", R"({"id":"glass","w":100,"h":50,"tint":"#336699"})")->wait();
+  ASSERT_TRUE(reply);
+  const auto* picture = std::get_if<shell::BytesAnswer>(&*reply);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->bytes.size(), 20'000u);
+
+  EXPECT_TRUE(answer("stage_theme_style", R"({"id":"neon"})").starts_with(R"({"id":"neon",)"));
+  EXPECT_EQ(answer("stage_theme_style", R"({"id":"Neon","tint":"#ffffff"})"),
+            R"(failure {"status":0,"code":"stage_failed","message":"That design is not known."})");
+  EXPECT_EQ(answer("now_playing_get", "{}"), "null");
+}
+
+}  // namespace
+}  // namespace router

@@ -57,6 +57,16 @@ class Sync : public api::testing::ServiceTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_GE(pushes().size(), count);
   }
+  // A pending change pushed, and another nickname saved while the push is in flight.
+  void sync_with_a_late_change() {
+  change(R"({"monitor":{"mirror":true}})");
+  remote.hold_pushes();
+  auto syncing = start_sync();
+  wait_for_pushes(1);
+  change(R"({"monitor":{"nickname":{"text":"Late"}}})");
+  remote.let_go();
+  ASSERT_TRUE(syncing.get());
+  }
   static const json::Value* nickname_text(const json::Value& settings) {
     return json::find(settings, {"monitor", "nickname", "text"});
   }
@@ -176,14 +186,8 @@ TEST_F(Sync, AnUnreachableServiceChangesNothing) {
 }
 
 TEST_F(Sync, AChangeDuringAnAcceptedPushStaysPendingAndInTheDocument) {
-  change(R"({"monitor":{"mirror":true}})");
   remote.push = {200, R"({"rev":3})"};
-  remote.hold_pushes();
-  auto syncing = start_sync();
-  wait_for_pushes(1);
-  change(R"({"monitor":{"nickname":{"text":"Late"}}})");
-  remote.let_go();
-  ASSERT_TRUE(syncing.get());
+  ASSERT_NO_FATAL_FAILURE(sync_with_a_late_change());
 
   const Cache stored = record();
   EXPECT_EQ(stored.rev, 3u);
@@ -197,15 +201,9 @@ TEST_F(Sync, AChangeDuringAnAcceptedPushStaysPendingAndInTheDocument) {
 }
 
 TEST_F(Sync, AChangeDuringARefusedPushIsDropped) {
-  change(R"({"monitor":{"mirror":true}})");
   remote.push = refusal(413, "too_large");
   remote.fetch = {200, R"({"settings":)" + service_document("Support") + R"(,"rev":6})"};
-  remote.hold_pushes();
-  auto syncing = start_sync();
-  wait_for_pushes(1);
-  change(R"({"monitor":{"nickname":{"text":"Late"}}})");
-  remote.let_go();
-  ASSERT_TRUE(syncing.get());
+  ASSERT_NO_FATAL_FAILURE(sync_with_a_late_change());
 
   EXPECT_EQ(record(), (Cache{parse(service_document("Support")), 6, std::nullopt, false, true, std::nullopt}));
   EXPECT_TRUE(stage->snapshot().refused);
