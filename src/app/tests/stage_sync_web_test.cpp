@@ -24,7 +24,7 @@ using namespace app_test;
 
 constexpr const char* kScript = R"(
 const events = [];
-await zarnell.listen("stage://settings", ({ payload }) => events.push(JSON.parse(payload)));
+await zarnell.listen("stage://settings", ({ payload }) => events.push(payload));
 const rejected = (promise) => promise.then(() => "answered", (error) => error.code ?? String(error));
 await zarnell.invoke("auth_start", { email: "a@b.c" });
 const saved = await zarnell.invoke("stage_set", { patch: { monitor: { mirror: true } } });
@@ -102,7 +102,7 @@ TEST(StageSyncWeb, SettingsFollowTheAccountFromThePage) {
             R"({"badPreview":"invalid args `w` for command `stage_theme_preview`: invalid type: string \"wide\", expected u32",)"
             R"("battle":"answered","catalog":"answered","conflict":{"conflict":true,"rev":25},)"
             R"("display":"stage_failed","output":"stage_failed","preview":null,"previewBytes":23028,)"
-            R"("saved":{"mirror":true,"rev":10,"synced":true},"state":35,"style":"gold","synced":true,)"
+            R"("saved":{"mirror":true,"rev":10,"synced":true},"state":35,"style":"gold#00ff00","synced":true,)"
             R"("themed":{"battleStyle":"flat","theme":"gold"},"themedEvent":true,"track":null,"undo":"busy"})")
       << studio.log_text();
 }
