@@ -35,8 +35,9 @@ const preview = await zarnell.invoke("stage_theme_preview", { id: "gold", w: 101
 return {
   saved: { rev: saved.rev, synced: saved.synced, mirror: saved.settings.monitor.mirror },
   conflict: { conflict: conflict.conflict, rev: conflict.rev },
-  themed: { theme: themed.settings.monitor.layout.theme, battleStyle: themed.settings.monitor.battleStyle },
-  synced: synced.rev === again.rev,
+  themed: { theme: themed.settings.monitor.layout.theme, battleStyle: themed.settings.monitor.battleStyle,
+            synced: themed.synced },
+  synced: [synced.rev, again.rev].sort(),
   themedEvent: events.some((e) => e.settings.monitor.layout.theme === "gold"),
   previewBytes: preview.byteLength,
   style: (await zarnell.invoke("stage_theme_style", { id: "gold", tint: "#00ff00" })).id,
@@ -70,14 +71,16 @@ TEST(StageSyncWeb, SettingsFollowTheAccountFromThePage) {
     response.status = 503;
     response.set_content(R"({"code":"busy","error":"Later."})", "application/json");
   });
-  // The first push is taken, the second conflicts with a change made elsewhere, the rest are taken.
+  // The first push is taken, the second conflicts with a change made elsewhere,
+  // the third (the theme's) finds the service down, the rest are taken.
   std::mutex mutex;
   int pushes = 0;
   fake.route(api, "/app/studio/v1/stage/settings", [&](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(mutex);
-    if (request.method == "PUT" && ++pushes == 2) {
-      response.status = 409;
-      response.set_content(R"({"code":"conflict","error":"Changed elsewhere."})", "application/json");
+    if (request.method == "PUT" && (++pushes == 2 || pushes == 3)) {
+      response.status = pushes == 2 ? 409 : 503;
+      response.set_content(pushes == 2 ? R"({"code":"conflict","error":"Changed elsewhere."})" : R"({"code":"down"})",
+                           "application/json");
       return;
     }
     if (request.method == "PUT") response.set_content(R"({"rev":)" + std::to_string(10 * pushes) + "}", "application/json");
@@ -102,8 +105,8 @@ TEST(StageSyncWeb, SettingsFollowTheAccountFromThePage) {
             R"({"badPreview":"invalid args `w` for command `stage_theme_preview`: invalid type: string \"wide\", expected u32",)"
             R"("battle":"answered","catalog":"answered","conflict":{"conflict":true,"rev":25},)"
             R"("display":"stage_failed","output":"stage_failed","preview":null,"previewBytes":23028,)"
-            R"("saved":{"mirror":true,"rev":10,"synced":true},"state":35,"style":"gold#00ff00","synced":true,)"
-            R"("themed":{"battleStyle":"flat","theme":"gold"},"themedEvent":true,"track":null,"undo":"busy"})")
+            R"("saved":{"mirror":true,"rev":10,"synced":true},"state":45,"style":"gold#00ff00","synced":[40,45],)"
+            R"("themed":{"battleStyle":"flat","synced":false,"theme":"gold"},"themedEvent":true,"track":null,"undo":"busy"})")
       << studio.log_text();
 }
 
