@@ -14,12 +14,6 @@
 namespace stage {
 namespace {
 
-json::Value single(std::string key, json::Value value) {
-  json::Object object;
-  object.set(std::move(key), std::move(value));
-  return json::Value(std::move(object));
-}
-
 // Milliseconds since the Unix epoch; a clock before it gives 0.
 std::uint64_t wall_ms() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -42,7 +36,9 @@ std::optional<json::Value> theme_patch(const json::Value& settings, std::string_
     const std::string* text = style ? style->if_string() : nullptr;
     if (!text || *text != "classic") inner.set("battleStyle", "flat");
   }
-  return single(std::string(path), json::Value(std::move(inner)));
+  json::Object patch;
+  patch.set(std::string(path), std::move(inner));
+  return json::Value(std::move(patch));
 }
 
 std::expected<json::Value, api::ApiError> stage_theme_style(std::string_view id, std::optional<std::string> tint) {
