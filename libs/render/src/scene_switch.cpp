@@ -108,7 +108,7 @@ std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const 
   slot.prep = std::move(prep);
   slot.clips = std::move(clips);
   if (cinematic) {
-    if (auto built = set_cinematic(scene, dir, model_slots, slot); !built) return built;
+    if (auto built = set_cinematic(gpu, scene, dir, model_slots, slot); !built) return built;
   }
   evict_models();
   return {};
@@ -130,10 +130,17 @@ CineModelEntries Renderer::cine_entries(const scene::Scene& scene, std::span<con
   return entries;
 }
 
-std::expected<void, std::string> Renderer::set_cinematic(const scene::Scene& scene, const std::filesystem::path& dir,
+const CinePipelines& Renderer::ensure_cine_pipelines(const gpu::Gpu& gpu) {
+  if (!cine_pipelines_) cine_pipelines_ = or_exit(build_cine_pipelines(gpu.device, CineSources::builtin()));
+  return *cine_pipelines_;
+}
+
+std::expected<void, std::string> Renderer::set_cinematic(const gpu::Gpu& gpu, const scene::Scene& scene,
+                                                         const std::filesystem::path& dir,
                                                          std::span<const std::size_t> model_slots, SceneSlot& slot) {
   CineModelEntries entries = cine_entries(scene, model_slots);
-  // The cinematic pipeline set and the slot's cinematic resources are made here once they are built.
+  ensure_cine_pipelines(gpu);
+  if (!slot.cine) slot.cine = or_exit(CineResources::create(gpu.device));
   if (auto built = services_.build_scene_vfx(slot, scene, dir, entries, density_); !built) return built;
   slot.source = SceneSlot::Source{dir, std::move(entries), std::make_shared<const scene::Scene>(scene)};
   refresh_subject_points(scene, dir);

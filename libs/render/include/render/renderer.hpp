@@ -18,6 +18,8 @@
 #include "core/music_frame.hpp"
 #include "core/text.hpp"
 #include "gpu/gpu.hpp"
+#include "render/cine_pipelines.hpp"
+#include "render/cine_resources.hpp"
 #include "render/clip_layers.hpp"
 #include "render/frame/instances.hpp"
 #include "render/frame/prep.hpp"
@@ -54,6 +56,9 @@ struct SceneSlot {
     std::shared_ptr<const show_core::scene::Scene> scene;
   };
   std::optional<Source> source;
+  // The buffers of the cinematic path, made for the first cinematic scene
+  // the slot shows and kept while the slot exists.
+  std::optional<CineResources> cine;
 
   bool shows_classic() const { return prep && prep->any; }
   // A scene of its own to draw (the cinematic path is not part of this yet).
@@ -89,6 +94,10 @@ class Renderer {
   // Turns the GPU pass timing on or off; nothing when it already is.
   void set_cine_timing(const gpu::Gpu& gpu, bool on);
   gpu::CineTiming* cine_timing() { return timing_ ? &*timing_ : nullptr; }
+
+  // The cinematic pipeline set: built on the first call, the same set after.
+  const CinePipelines& ensure_cine_pipelines(const gpu::Gpu& gpu);
+  const std::optional<CinePipelines>& cine_pipelines() const { return cine_pipelines_; }
 
   // Loads everything `scene` needs (paths joined to `dir`), fills a slot and
   // puts it on screen: with a crossfade of `seconds` when above 0 and a scene
@@ -151,7 +160,7 @@ class Renderer {
   std::expected<void, std::string> load_elements(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
                                                  const std::filesystem::path& dir,
                                                  std::vector<std::size_t>& model_slots, std::vector<ClipState>& clips);
-  std::expected<void, std::string> set_cinematic(const show_core::scene::Scene& scene,
+  std::expected<void, std::string> set_cinematic(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
                                                  const std::filesystem::path& dir,
                                                  std::span<const std::size_t> model_slots, SceneSlot& slot);
   CineModelEntries cine_entries(const show_core::scene::Scene& scene, std::span<const std::size_t> model_slots) const;
@@ -161,6 +170,7 @@ class Renderer {
                      const show_core::features::MusicFrame& frame);
 
   ScenePipelines pipelines_;
+  std::optional<CinePipelines> cine_pipelines_;  // built once, on first need
   std::vector<std::optional<meshes::MeshGpu>> meshes_;  // the built-in meshes first, then loaded models
   std::vector<std::size_t> free_meshes_;               // slots emptied by eviction, reused first
   std::map<std::string, CachedModel> model_cache_;     // by key in path form
