@@ -115,6 +115,18 @@ GpuImage dummy_image(const gpu::Device& device, const std::string& label, Textur
   return detail::make_target(device, label, 1, 1, 1, format, gpu::TextureUsageBit::TextureBinding);
 }
 
+// A 1x1 Rgba16Float image of zeros: a missing material texture reads as
+// nothing rather than as whatever memory the image was given.
+GpuImage zero_colour_image(const gpu::Device& device, const std::string& label) {
+  using enum gpu::TextureUsageBit;
+  GpuImage image = detail::make_target(device, label, 1, 1, 1, kHdr, TextureBinding | CopyDst);
+  const std::array<std::uint16_t, 4> zeros{};
+  made(device.get_queue().write_texture({&image.texture}, std::as_bytes(std::span(zeros)), {0, 8, std::nullopt},
+                                        {1, 1, 1}),
+       label);
+  return image;
+}
+
 gpu::Buffer zero_buffer(const gpu::Device& device, const std::string& label, gpu::BufferUsage usage,
                         std::uint64_t bytes) {
   const std::vector<std::byte> zeros(bytes);
@@ -335,7 +347,7 @@ void make_samplers_and_dummies(const gpu::Device& device, CinePipelines& set) {
   environment.mipmap_filter = gpu::FilterMode::Linear;
   set.environment = make_sampler(device, environment);
   set.dummy_material = zero_buffer(device, "cine dummy material", gpu::BufferUsageBit::Uniform, kMaterialBytes);
-  set.dummy = dummy_image(device, "cine dummy", kHdr);
+  set.dummy = zero_colour_image(device, "cine dummy");
   set.dummy_depth = dummy_image(device, "cine dummy depth", TextureFormat::Depth32Float);
 }
 
