@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
 #include "render/wire_points.hpp"
 
 namespace show_render::wire {
@@ -156,8 +157,7 @@ Cage cage_of_mesh(const meshes::MeshData& mesh) {
 }
 
 std::expected<Cage, std::string> load_wire_cage(const std::filesystem::path& path, const ModelReader& read_model) {
-  std::string extension = path.extension().string();
-  std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string extension = base::ascii_lowercase(path.extension().string());
   if (extension == ".gltf" || extension == ".glb") {
     auto mesh = read_model(path);
     if (!mesh) return std::unexpected(mesh.error());

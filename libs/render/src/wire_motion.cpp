@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <numbers>
 #include <string_view>
-#include <vector>
 
 #include "base/numeric.hpp"
+#include "base/text.hpp"
 #include "render/frame/math.hpp"
 #include "render/wire_mesh.hpp"
 
@@ -73,21 +73,15 @@ float spring(float tau) {
   return 1.0f - std::exp(-1.875f * tau) * (std::cos(1.6535945f * tau) + 1.1338935f * std::sin(1.6535945f * tau));
 }
 
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + 1;
+// Calls `use` with each piece of `text` between `separator`s, in order; an
+// empty text is one empty piece.
+template <typename Use>
+void for_each_piece(std::string_view text, char separator, Use use) {
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(separator, start);
+    use(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return;
+    start = end + 1;
   }
 }
 
@@ -201,17 +195,22 @@ void add_move(const FaceLook& face, float beat, Pose& pose) {
     const float envelope = w < -attack ? 0.0f : w < 0.0f ? smoothstep01(w / attack + 1.0f) : std::exp(-w / decay);
     if (!(envelope > 0.0f)) continue;
     pose.pitch -= face.nod * envelope;
-    const std::string_view moves = trimmed(face.moves);
+    const std::string_view moves = base::trim_unicode(face.moves);
     if (moves.empty()) return;
-    const auto entries = split(moves, ',');
-    const std::string_view entry = entries[static_cast<std::size_t>(mod(b, static_cast<std::int64_t>(entries.size())))];
+    const auto entries = static_cast<std::int64_t>(std::ranges::count(moves, ',')) + 1;
+    const std::int64_t wanted = mod(b, entries);
+    std::string_view entry;
+    std::int64_t index = 0;
+    for_each_piece(moves, ',', [&](std::string_view piece) {
+      if (index++ == wanted) entry = piece;
+    });
     const float accent = mod(b, 4) == 0 ? face.move_accent : 1.0f;
     const float side = (static_cast<std::uint64_t>(b) & 4u) == 0 ? 1.0f : -1.0f;
     std::array<float, 4> sum{};
-    for (std::string_view piece : split(entry, '+')) {
-      const auto row = move_piece(trimmed(piece), side);
+    for_each_piece(entry, '+', [&](std::string_view piece) {
+      const auto row = move_piece(base::trim_unicode(piece), side);
       for (std::size_t k = 0; k < 4; ++k) sum[k] += row[k];
-    }
+    });
     pose.yaw += sum[0] * envelope * face.move_amount * accent;
     pose.pitch += sum[1] * envelope * face.move_amount * accent;
     pose.roll += sum[2] * envelope * face.move_amount * accent;
