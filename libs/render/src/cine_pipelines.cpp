@@ -135,10 +135,15 @@ gpu::Buffer zero_buffer(const gpu::Device& device, const std::string& label, gpu
 
 }  // namespace
 
-const gpu::ShaderModule& CineModule::entry(std::string_view name) const {
+const gpu::ShaderModule* CineModule::find(std::string_view name) const {
   const auto found = entries.find(name);
-  if (found == entries.end()) base::panic(fmt::format("shader module {} has no entry point {}", label, name));
-  return found->second;
+  return found == entries.end() ? nullptr : &found->second;
+}
+
+const gpu::ShaderModule& CineModule::entry(std::string_view name) const {
+  const gpu::ShaderModule* module = find(name);
+  if (module == nullptr) base::panic(fmt::format("shader module {} has no entry point {}", label, name));
+  return *module;
 }
 
 const gpu::RenderPipeline& CinePipelines::pipeline(std::string_view label) const {
@@ -197,13 +202,24 @@ std::vector<gpu::VertexBufferLayout> wire_vertex_layout() {
 
 std::expected<gpu::RenderPipeline, std::string> create_pipeline(const gpu::Device& device,
                                                                 const CinePipelineDesc& desc) {
+  const auto program = [&](const std::string& entry) -> std::expected<const gpu::ShaderModule*, std::string> {
+    const gpu::ShaderModule* module = desc.module->find(entry);
+    if (module == nullptr) {
+      return std::unexpected(fmt::format("pipeline {}: no entry point {} in {}", desc.label, entry, desc.module->label));
+    }
+    return module;
+  };
   gpu::RenderPipelineDescriptor d;
   d.label = desc.label;
   d.layout = desc.layout;
-  d.vertex = {&desc.module->entry(desc.vertex_entry), "main", desc.buffers};
+  const auto vertex = program(desc.vertex_entry);
+  if (!vertex) return std::unexpected(vertex.error());
+  d.vertex = {*vertex, "main", desc.buffers};
   d.depth = desc.depth;
   if (desc.fragment_entry) {
-    gpu::FragmentState fragment{&desc.module->entry(*desc.fragment_entry), "main", {}};
+    const auto fragment_program = program(*desc.fragment_entry);
+    if (!fragment_program) return std::unexpected(fragment_program.error());
+    gpu::FragmentState fragment{*fragment_program, "main", {}};
     for (const CineTarget& target : desc.targets) {
       fragment.targets.push_back({target.format, target.blend, gpu::ColorWriteBit::All});
     }
@@ -216,31 +232,8 @@ std::expected<gpu::RenderPipeline, std::string> create_pipeline(const gpu::Devic
 
 namespace {
 
-// The pipelines made after the inner light's, in the order they are made;
-// the world pipelines come after "cine wire" and the splat after "cine sky".
-struct Row {
-  const char* label;
-  const CineModule* module;
-  const gpu::PipelineLayout* layout;
-  const char* vertex;
-  const char* fragment;  // nullptr: depth only
-  std::vector<gpu::VertexBufferLayout> buffers;
-  std::vector<CineTarget> targets;
-  std::optional<gpu::DepthState> depth;
-};
-
-void make_rows(const gpu::Device& device, CinePipelines& set, std::vector<Row> rows) {
-  for (Row& row : rows) {
-    CinePipelineDesc desc{row.label,
-                          row.module,
-                          row.layout,
-                          row.vertex,
-                          row.fragment ? std::optional<std::string>(row.fragment) : std::nullopt,
-                          std::move(row.buffers),
-                          std::move(row.targets),
-                          row.depth};
-    set.render_pipelines.emplace_back(row.label, made(create_pipeline(device, desc)));
-  }
+void make_rows(const gpu::Device& device, CinePipelines& set, std::vector<CinePipelineDesc> rows) {
+  for (const CinePipelineDesc& row : rows) set.render_pipelines.emplace_back(row.label, made(create_pipeline(device, row)));
 }
 
 void make_vfx(const gpu::Device& device, const CineSources& sources, CinePipelines& set) {
@@ -291,8 +284,8 @@ void make_geometry(const gpu::Device& device, CinePipelines& set) {
   const auto test = depth_state(false, CompareFunction::LessEqual);
   const auto overlay = depth_state(false, CompareFunction::Always);
   make_rows(device, set,
-            {{"cine shadow", geom, layout, "vs_shadow", nullptr, world_vertex_layout(), {}, shadow_depth()},
-             {"cine shadow model", geom, layout, "vs_shadow_model", nullptr, model_vertex_layout(), {}, shadow_depth()},
+            {{"cine shadow", geom, layout, "vs_shadow", std::nullopt, world_vertex_layout(), {}, shadow_depth()},
+             {"cine shadow model", geom, layout, "vs_shadow_model", std::nullopt, model_vertex_layout(), {}, shadow_depth()},
              {"cine geom model", geom, layout, "vs_model", "fs_model", model_vertex_layout(), replace, write_less},
              {"cine wire", geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, test}});
   set.world_pipelines = made(collect_cine_items(device, set.geom_module, set.geometry));
@@ -312,7 +305,7 @@ void make_geometry(const gpu::Device& device, CinePipelines& set) {
                        {"cine splat", &set.particles, &set.particles_module.entry("cs_splat"), "main"}),
                    "pipeline cine splat");
   const CineModule* particles = &set.particles_module;
-  std::vector<Row> rows{{"cine resolve", particles, &set.particles, "vs_resolve", "fs_resolve", {},
+  std::vector<CinePipelineDesc> rows{{"cine resolve", particles, &set.particles, "vs_resolve", "fs_resolve", {},
                          {{kHdr, cine_blend::additive()}, {TextureFormat::R32Float, std::nullopt}}, std::nullopt}};
   const std::pair<const char*, const char*> post_passes[] = {
       {"cine fog", "fs_fog"},           {"cine fog blur h", "fs_fog_blur_h"}, {"cine fog blur v", "fs_fog_blur_v"},

@@ -141,6 +141,10 @@ TEST_F(CinePipelinesTest, TheEffectModuleStandsAlone) {
     EXPECT_TRUE(must(show_render::create_pipeline(device_, {label, &vfx, &set().vfx, vertex, fragment, {}, targets, {}})))
         << label;
   }
+  auto borrowed = show_render::create_pipeline(
+      device_, {"vfx model", &vfx, &set().vfx, "vs_model", "fs_copy", {}, {{TextureFormat::Rgba16Float, {}}}, {}});
+  ASSERT_FALSE(borrowed);
+  EXPECT_EQ(borrowed.error(), "pipeline vfx model: no entry point vs_model in vfx");
 }
 
 // Draws the probe over one texel with the given material and returns what it read.
@@ -198,41 +202,42 @@ TEST_F(CinematicScenesTest, TheSetIsBuiltOnceForEveryCinematicScene) {
   const auto classic = frame_scenes::scene_of({frame_scenes::field(2)});
   ASSERT_FALSE(classic.cinematic());
   ASSERT_TRUE(renderer.set_scene(gpu(), classic, dir.path(), 0.0f));
-  EXPECT_FALSE(renderer.cine_pipelines()) << "a classic scene needs no cinematic pipelines";
+  EXPECT_FALSE(renderer.has_cine_pipelines()) << "a classic scene needs no cinematic pipelines";
   EXPECT_FALSE(renderer.slot(renderer.shown()).cine);
 
   const auto first = frame_scenes::scene_of({show_core::text::Text::from_word("ONE")});
   const auto second = frame_scenes::scene_of({show_core::text::Text::from_word("TWO")});
   ASSERT_TRUE(first.cinematic());
   ASSERT_TRUE(renderer.set_scene(gpu(), first, dir.path(), 0.0f));
-  ASSERT_TRUE(renderer.cine_pipelines());
-  const gpu::ComputePipeline splat = renderer.cine_pipelines()->splat;
+  ASSERT_TRUE(renderer.has_cine_pipelines());
+  const CinePipelines* built = &renderer.ensure_cine_pipelines(gpu());
+  const gpu::ComputePipeline splat = built->splat;
   const auto& slot = renderer.slot(renderer.shown());
   ASSERT_TRUE(slot.cine);
   EXPECT_EQ(slot.cine->frame.label(), "cine frame");
   const gpu::Buffer first_frame = slot.cine->frame;
 
   ASSERT_TRUE(renderer.set_scene(gpu(), second, dir.path(), 1.0f));
-  EXPECT_EQ(renderer.cine_pipelines()->splat, splat) << "the second scene found the set built";
+  EXPECT_EQ(renderer.ensure_cine_pipelines(gpu()).splat, splat) << "the second scene found the set built";
   ASSERT_TRUE(renderer.slot(renderer.shown()).cine);
   ASSERT_TRUE(renderer.set_scene(gpu(), first, dir.path(), 0.0f));
-  EXPECT_EQ(renderer.cine_pipelines()->splat, splat);
   EXPECT_EQ(renderer.slot(renderer.shown()).cine->frame, first_frame) << "a slot keeps its buffers";
-
-  const auto& ensured = renderer.ensure_cine_pipelines(gpu());
-  EXPECT_EQ(&ensured, &*renderer.cine_pipelines());
+  const CinePipelines& ensured = renderer.ensure_cine_pipelines(gpu());
+  EXPECT_EQ(&ensured, built);
   EXPECT_EQ(ensured.splat, splat);
 }
 
 TEST_F(CinematicScenesTest, TheFirstNeedBuildsTheSetAndLaterNeedsReuseIt) {
   show_render::Renderer renderer(gpu(), 8, 8, {});
-  EXPECT_FALSE(renderer.cine_pipelines());
-  const auto& built = renderer.ensure_cine_pipelines(gpu());
-  const gpu::ComputePipeline splat = built.splat;
+  EXPECT_FALSE(renderer.has_cine_pipelines());
+  const CinePipelines* built = &renderer.ensure_cine_pipelines(gpu());
+  const gpu::ComputePipeline splat = built->splat;
+  EXPECT_TRUE(renderer.has_cine_pipelines());
+  EXPECT_EQ(&renderer.ensure_cine_pipelines(gpu()), built);
   EXPECT_EQ(renderer.ensure_cine_pipelines(gpu()).splat, splat);
   zz_testing::TempDir dir;
   ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")}), dir.path(), 0.0f));
-  EXPECT_EQ(renderer.cine_pipelines()->splat, splat);
+  EXPECT_EQ(renderer.ensure_cine_pipelines(gpu()).splat, splat);
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ struct CineSources {
 struct CineModule {
   std::string label;
   std::map<std::string, gpu::ShaderModule, std::less<>> entries;
-  // The program of `entry`; an entry the module lacks is a fault of the table.
+  // The program of entry point `name`, or nullptr.
+  const gpu::ShaderModule* find(std::string_view name) const;
+  // The same where the entry point must exist; a missing one is a programming fault.
   const gpu::ShaderModule& entry(std::string_view name) const;
 };
 
@@ -64,6 +66,8 @@ struct CinePipelineDesc {
   std::optional<gpu::DepthState> depth;
 };
 
+// A render pipeline of the cinematic path; an entry point the module lacks
+// or a creation error of the GPU layer is reported with the label.
 std::expected<gpu::RenderPipeline, std::string> create_pipeline(const gpu::Device& device,
                                                                 const CinePipelineDesc& desc);
 

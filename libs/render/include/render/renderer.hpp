@@ -97,7 +97,7 @@ class Renderer {
 
   // The cinematic pipeline set: built on the first call, the same set after.
   const CinePipelines& ensure_cine_pipelines(const gpu::Gpu& gpu);
-  const std::optional<CinePipelines>& cine_pipelines() const { return cine_pipelines_; }
+  bool has_cine_pipelines() const { return cine_pipelines_.has_value(); }
 
   // Loads everything `scene` needs (paths joined to `dir`), fills a slot and
   // puts it on screen: with a crossfade of `seconds` when above 0 and a scene
