@@ -111,8 +111,9 @@ gpu::SamplerDescriptor clamped_linear(std::string label) {
   return d;
 }
 
-GpuImage dummy_image(const gpu::Device& device, const std::string& label, TextureFormat format) {
-  return detail::make_target(device, label, 1, 1, 1, format, gpu::TextureUsageBit::TextureBinding);
+GpuImage depth_dummy(const gpu::Device& device) {
+  return detail::make_target(device, "cine dummy depth", 1, 1, 1, TextureFormat::Depth32Float,
+                             gpu::TextureUsageBit::TextureBinding);
 }
 
 // A 1x1 Rgba16Float image of zeros: a missing material texture reads as
@@ -341,7 +342,7 @@ void make_samplers_and_dummies(const gpu::Device& device, CinePipelines& set) {
   set.environment = make_sampler(device, environment);
   set.dummy_material = zero_buffer(device, "cine dummy material", gpu::BufferUsageBit::Uniform, kMaterialBytes);
   set.dummy = zero_colour_image(device, "cine dummy");
-  set.dummy_depth = dummy_image(device, "cine dummy depth", TextureFormat::Depth32Float);
+  set.dummy_depth = depth_dummy(device);
 }
 
 }  // namespace
