@@ -161,4 +161,11 @@ std::vector<std::pair<std::string, MeshData>> builtin_meshes() {
   return list;
 }
 
+std::optional<std::size_t> builtin_mesh(std::string_view name) {
+  static constexpr std::array<std::string_view, 5> kNames{"cube", "sphere", "ico", "torus", "tetra"};
+  const auto found = std::ranges::find(kNames, name);
+  if (found == kNames.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - kNames.begin());
+}
+
 }  // namespace show_render::meshes

@@ -257,6 +257,7 @@ MaterialValues read_material_values(const tinygltf::Model& model, const tinygltf
   if (primitive.material < 0 || static_cast<std::size_t>(primitive.material) >= model.materials.size()) return {};
   const tinygltf::Material& m = model.materials[primitive.material];
   MaterialValues v;
+  v.index = static_cast<std::size_t>(primitive.material);
   if (!m.name.empty()) v.name = m.name;
   v.extras = extras_of(m.extras_json_string);
   const float strength = m.extensions.contains("KHR_materials_emissive_strength")

@@ -15,16 +15,26 @@ bool Renderer::model_is_fresh(std::string_view key) const {
   return entry->second.stamp && *entry->second.stamp == *now;
 }
 
+std::optional<std::size_t> Renderer::use_cached(std::string_view key) {
+  if (!model_is_fresh(key)) return std::nullopt;
+  CachedModel& entry = model_cache_.at(path_form(key));
+  entry.last_used = generation_;
+  return entry.slot;
+}
+
 std::expected<std::size_t, std::string> Renderer::load_model_cached(const gpu::Gpu& gpu, std::string_view key) {
   const std::string path = models::model_key_path(key);
   scene_files_.push_back(path);
-  if (model_is_fresh(key)) {
-    CachedModel& entry = model_cache_.at(path_form(key));
-    entry.last_used = generation_;
-    return entry.slot;
+  if (auto cached = use_cached(key)) return *cached;
+  std::optional<models::Stamp> stamp;
+  LoadOutcome mesh = std::unexpected(std::string());
+  if (auto preloaded = preload_.take(key)) {
+    stamp = preloaded->stamp;
+    mesh = std::move(preloaded->result);
+  } else {
+    stamp = models::file_stamp(path);
+    mesh = models::load_model(key, services_.models);
   }
-  const auto stamp = models::file_stamp(path);
-  auto mesh = models::load_model(key, services_.models);
   if (!mesh) return std::unexpected(mesh.error());
   const meshes::Placement placement = mesh->placement;
   auto uploaded =

@@ -74,23 +74,23 @@ std::string model_key(const std::filesystem::path& dir, const show_core::scene::
   return key;
 }
 
-std::expected<std::vector<visuals::gear::ManifestPiece>, std::string> read_face_gear(
+std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
     const std::filesystem::path& dir, const show_core::gear::Gear& gear) {
   const std::filesystem::path path = dir / gear.manifest;
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
   std::ostringstream text;
   text << file.rdbuf();
-  auto manifest = visuals::gear::read_gear_pieces(text.str());
+  auto manifest = read_gear_pieces(text.str());
   if (!manifest) return std::unexpected(manifest.error());
-  std::vector<visuals::gear::ManifestPiece> selected;
+  std::vector<ManifestPiece> selected;
   if (gear.pieces.empty()) {
     for (const auto& piece : *manifest) {
       if (piece.name != "crown_halo" || gear.active == "crown_halo") selected.push_back(piece);
     }
   } else {
     for (const std::string& name : gear.pieces) {
-      auto found = std::ranges::find(*manifest, name, &visuals::gear::ManifestPiece::name);
+      auto found = std::ranges::find(*manifest, name, &ManifestPiece::name);
       if (found == manifest->end()) return std::unexpected(fmt::format("face gear: no piece {} in gear.json", name));
       selected.push_back(*found);
     }

@@ -124,7 +124,7 @@ void Renderer::render(const gpu::Gpu& gpu, const show_core::features::MusicFrame
 
 void Renderer::frame_body(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame,
                           gpu::CommandEncoder& encoder, const gpu::TextureView& target) {
-  // The subject swap steps here, before the crossfade, once it is built.
+  swap_step(gpu, frame);
   const FadeStep step = crossfade_step(fade_, frame.time_s);
   if (step.clear_outgoing) clear_slot(1 - shown_);
   SceneSlot& on_screen = slots_[shown_];

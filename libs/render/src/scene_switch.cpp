@@ -7,6 +7,7 @@
 
 #include "base/thread.hpp"
 #include "or_exit.hpp"
+#include "render/builtin_meshes.hpp"
 #include "render/model_key.hpp"
 #include "render/renderer.hpp"
 
@@ -15,15 +16,7 @@ namespace {
 
 namespace scene = show_core::scene;
 using detail::or_exit;
-
-// The field mesh names drawn with the built-in meshes, in table order.
-constexpr std::array<std::string_view, 5> kBuiltinMeshes{"cube", "sphere", "ico", "torus", "tetra"};
-
-std::optional<std::size_t> builtin_mesh(std::string_view name) {
-  const auto found = std::ranges::find(kBuiltinMeshes, name);
-  if (found == kBuiltinMeshes.end()) return std::nullopt;
-  return static_cast<std::size_t>(found - kBuiltinMeshes.begin());
-}
+using meshes::builtin_mesh;
 
 CineModelEntry entry_from_mesh(const meshes::MeshGpu& mesh, std::size_t model_slot) {
   CineModelEntry entry;
@@ -41,17 +34,31 @@ CineModelEntry entry_from_mesh(const meshes::MeshGpu& mesh, std::size_t model_sl
 
 }  // namespace
 
+Renderer::ModelPieces Renderer::prepare_model_pieces(const gpu::Gpu& gpu, const std::filesystem::path& dir,
+                                                     const scene::Model& model, std::size_t model_slot) {
+  ModelPieces pieces;
+  if (!model.face) return pieces;
+  if (model.face->gear) pieces.face_gear = prepare_face_gear(*this, gpu, dir, *model.face->gear, model_slot);
+  if (model.face->elements) {
+    pieces.elements = prepare_face_elements(*this, gpu, dir, *model.face->elements, model_slot);
+  }
+  return pieces;
+}
+
 std::expected<void, std::string> Renderer::load_elements(const gpu::Gpu& gpu, const scene::Scene& scene,
                                                          const std::filesystem::path& dir,
                                                          std::vector<std::size_t>& model_slots,
+                                                         std::vector<ModelPieces>& pieces,
                                                          std::vector<ClipState>& clips) {
   for (std::size_t i = 0; i < scene.elements.size(); ++i) {
     const scene::Element& element = scene.elements[i];
     if (const auto* model = std::get_if<scene::Model>(&element)) {
-      // Face gear and facial elements are prepared here once they are built.
       auto slot = load_model_cached(gpu, model_key(dir, *model));
       if (!slot) return std::unexpected(slot.error());
       model_slots[i] = *slot;
+      pieces[i] = prepare_model_pieces(gpu, dir, *model, *slot);
+    } else if (const auto* flyers = std::get_if<show_core::flyers::Flyers>(&element)) {
+      pieces[i].elements = prepare_element_set(*this, gpu, dir, flyers->elements, {{0, 0, 0}, 1.0f}, "flyers");
     } else if (const auto* field = std::get_if<scene::Field>(&element)) {
       if (auto builtin = builtin_mesh(field->mesh)) {
         model_slots[i] = *builtin;
@@ -84,8 +91,9 @@ std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const 
     return std::holds_alternative<show_core::visuals::Floor>(element);
   });
   std::vector<std::size_t> model_slots(scene.elements.size(), 0);
+  std::vector<ModelPieces> pieces(scene.elements.size());
   std::vector<ClipState> clips;
-  if (auto loaded = load_elements(gpu, scene, dir, model_slots, clips); !loaded) return loaded;
+  if (auto loaded = load_elements(gpu, scene, dir, model_slots, pieces, clips); !loaded) return loaded;
   frame::PreparedScene prep = frame::prepare_scene_elements(scene, model_slots, density_);
 
   if (seconds > 0.0f && slots_[shown_].occupied()) {
@@ -108,24 +116,30 @@ std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const 
   slot.prep = std::move(prep);
   slot.clips = std::move(clips);
   if (cinematic) {
-    if (auto built = set_cinematic(gpu, scene, dir, model_slots, slot); !built) return built;
+    if (auto built = set_cinematic(gpu, scene, dir, model_slots, pieces, slot); !built) return built;
   }
   evict_models();
   return {};
 }
 
-CineModelEntries Renderer::cine_entries(const scene::Scene& scene, std::span<const std::size_t> model_slots) const {
+CineModelEntries Renderer::cine_entries(const scene::Scene& scene, std::span<const std::size_t> model_slots,
+                                        std::span<const ModelPieces> pieces) const {
   CineModelEntries entries(scene.elements.size());
   for (std::size_t i = 0; i < scene.elements.size(); ++i) {
     const scene::Element& element = scene.elements[i];
     if (std::holds_alternative<show_core::flyers::Flyers>(element)) {
       entries[i] = CineModelEntry{};
+      entries[i]->pieces = pieces[i].elements;
       continue;
     }
     const auto* field = std::get_if<scene::Field>(&element);
     const bool model_file = std::holds_alternative<scene::Model>(element) || (field && !builtin_mesh(field->mesh));
     const std::size_t at = model_slots[i];
-    if (model_file && at < meshes_.size() && meshes_[at]) entries[i] = entry_from_mesh(*meshes_[at], at);
+    if (model_file && at < meshes_.size() && meshes_[at]) {
+      entries[i] = entry_from_mesh(*meshes_[at], at);
+      entries[i]->face_gear = pieces[i].face_gear;
+      entries[i]->pieces = pieces[i].elements;
+    }
   }
   return entries;
 }
@@ -137,19 +151,20 @@ const CinePipelines& Renderer::ensure_cine_pipelines(const gpu::Gpu& gpu) {
 
 std::expected<void, std::string> Renderer::set_cinematic(const gpu::Gpu& gpu, const scene::Scene& scene,
                                                          const std::filesystem::path& dir,
-                                                         std::span<const std::size_t> model_slots, SceneSlot& slot) {
-  CineModelEntries entries = cine_entries(scene, model_slots);
+                                                         std::span<const std::size_t> model_slots,
+                                                         std::span<const ModelPieces> pieces, SceneSlot& slot) {
+  CineModelEntries entries = cine_entries(scene, model_slots, pieces);
   ensure_cine_pipelines(gpu);
   if (!slot.cine) slot.cine = or_exit(CineResources::create(gpu.device));
   if (auto built = services_.build_scene_vfx(slot, scene, dir, entries, density_); !built) return built;
   slot.source = SceneSlot::Source{dir, std::move(entries), std::make_shared<const scene::Scene>(scene)};
   refresh_subject_points(scene, dir);
-  // The subject swap carry-over joins here once the swap is built.
+  carry_swap_over(gpu, scene, dir);
   const auto text = std::ranges::find_if(scene.elements, [](const scene::Element& element) {
     return std::holds_alternative<show_core::text::Text>(element);
   });
   if (text != scene.elements.end() && !text_) text_.emplace();
-  // Stage dancers are prepared here once they are built.
+  if (visuals::dancers::brings_dancers(scene.name)) prepare_dancers(gpu, dir);
   return {};
 }
 
@@ -179,6 +194,7 @@ std::expected<void, std::string> Renderer::refit_subject_model(const gpu::Gpu& g
   if (model == nullptr) return {};
   auto model_slot = load_model_cached(gpu, model_key(dir, *model));
   if (!model_slot) return std::unexpected(model_slot.error());
+  ModelPieces pieces = prepare_model_pieces(gpu, dir, *model, *model_slot);
   if (*model_slot >= meshes_.size() || !meshes_[*model_slot]) {
     return std::unexpected(fmt::format("{}: not loaded", model->src));
   }
@@ -187,6 +203,8 @@ std::expected<void, std::string> Renderer::refit_subject_model(const gpu::Gpu& g
   CineModelEntries entries = slot.source->entries;
   if (*index >= entries.size()) entries.resize(*index + 1);
   entries[*index] = entry_from_mesh(*meshes_[*model_slot], *model_slot);
+  entries[*index]->face_gear = std::move(pieces.face_gear);
+  entries[*index]->pieces = std::move(pieces.elements);
   return services_.build_scene_vfx(slot, subject_scene, dir, entries, density_);
 }
 

@@ -138,6 +138,8 @@ std::expected<void, std::string> upload_mesh_buffers(const gpu::Device& device, 
     gpu_mesh.indices = detail::buffer_with(device, label, Index, bytes_of(mesh.indices));
     if (!mesh.fracture.empty()) gpu_mesh.fracture = detail::buffer_with(device, label, Vertex, bytes_of(mesh.fracture));
     gpu_mesh.parts = std::move(mesh.parts);
+    gpu_mesh.placement = mesh.placement;
+    gpu_mesh.pieces = std::move(mesh.pieces);
     gpu_mesh.bytes += sizeof(meshes::Vertex) * mesh.vertices.size() + 4 * mesh.indices.size() +
                       (gpu_mesh.skin_buffers ? gpu_mesh.skin_buffers->bytes() : 0) +
                       sizeof(meshes::FractureVert) * mesh.fracture.size();

@@ -18,8 +18,8 @@ namespace sc = show_core::scene;
 using show_render::model_key;
 using show_render::path_form;
 using show_render::read_face_gear;
-using show_render::visuals::gear::ManifestPiece;
-using show_render::visuals::gear::read_gear_pieces;
+using show_render::ManifestPiece;
+using show_render::read_gear_pieces;
 
 void write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());

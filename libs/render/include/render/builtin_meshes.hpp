@@ -3,9 +3,12 @@
 // once on the CPU when the renderer is created and take the first five slots
 // of its mesh table, in the order of `builtin_meshes`.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,9 @@ struct PointMesh {
 
 // "cube", "sphere", "ico", "torus", "tetra", each centred in a unit box.
 std::vector<std::pair<std::string, MeshData>> builtin_meshes();
+
+// The mesh-table slot of a built-in mesh name (exact case), when it is one.
+std::optional<std::size_t> builtin_mesh(std::string_view name);
 
 // A mesh with one default-material part over the whole index list.
 MeshData mesh_from_parts(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices);

@@ -34,6 +34,7 @@ struct Normalisation {
 
 // What a part takes from its primitive's material; absent values read 0.
 struct MaterialValues {
+  std::optional<std::size_t> index;  // in the document's materials; none: the default material
   std::optional<std::string> name;
   std::optional<std::string> extras;  // raw JSON text
   Vec3 emissive{};                    // colour times strength
@@ -82,6 +83,7 @@ struct PartMeta {
   Vec3 laser_dir{0, 0, 1};
   float hover_amp = 0.0f;
   std::int64_t assemble_order = 0;
+  std::uint32_t assemble_step = 0;  // rank of (assemble_order, node_index) among the piece's pairs
   bool hover = false;
   bool laser = false;
   std::optional<Vec3> spin_axis, fold_axis, look_axis;

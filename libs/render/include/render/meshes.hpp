@@ -32,6 +32,10 @@ struct SkinData {
 
 }  // namespace show_render::anim
 
+namespace show_render::visuals::gear {
+struct PieceMeta;
+}  // namespace show_render::visuals::gear
+
 namespace show_render::meshes {
 
 struct Vertex {
@@ -107,6 +111,7 @@ struct MeshData {
   Placement placement;
   std::vector<FractureVert> fracture;  // empty, or one per vertex
   std::map<ChainKey, MipChain> prebuilt_chains;  // built on a loader thread
+  std::shared_ptr<const visuals::gear::PieceMeta> pieces;  // set only for gear piece files
 };
 
 }  // namespace show_render::meshes

@@ -30,7 +30,7 @@ std::string model_key(const std::filesystem::path& dir, const show_core::scene::
 
 // The selected pieces of a face look's gear, their files joined to the
 // folder of the gear.json.
-std::expected<std::vector<visuals::gear::ManifestPiece>, std::string> read_face_gear(
+std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
     const std::filesystem::path& dir, const show_core::gear::Gear& gear);
 
 }  // namespace show_render

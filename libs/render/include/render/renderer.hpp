@@ -21,15 +21,18 @@
 #include "render/cine_pipelines.hpp"
 #include "render/cine_resources.hpp"
 #include "render/clip_layers.hpp"
+#include "render/dancers.hpp"
 #include "render/frame/instances.hpp"
 #include "render/frame/prep.hpp"
 #include "render/joined_threads.hpp"
 #include "render/model_load.hpp"
 #include "render/post_chain.hpp"
+#include "render/preload.hpp"
 #include "render/scene_buffers.hpp"
 #include "render/scene_fade.hpp"
 #include "render/scene_pipelines.hpp"
 #include "render/scene_services.hpp"
+#include "render/subjects.hpp"
 #include "render/text_layer.hpp"
 #include "render/upload.hpp"
 
@@ -59,6 +62,7 @@ struct SceneSlot {
   // The buffers of the cinematic path, made for the first cinematic scene
   // the slot shows and kept while the slot exists.
   std::optional<CineResources> cine;
+  subjects::SlotSwap swap;  // the subject asked for and the swap morph drawn over this slot
 
   bool shows_classic() const { return prep && prep->any; }
   // A scene of its own to draw (the cinematic path is not part of this yet).
@@ -129,6 +133,30 @@ class Renderer {
   bool model_is_fresh(std::string_view key) const;
   // Stores an uploaded mesh under `key`; an earlier entry stays as "{key}#stale{slot}".
   std::size_t install_mesh(std::string_view key, meshes::MeshGpu mesh, std::optional<models::Stamp> stamp);
+  // The mesh-table slot of `key` when the cache holds it fresh, marked as used by this scene.
+  std::optional<std::size_t> use_cached(std::string_view key);
+  void add_scene_file(std::string path) { scene_files_.push_back(std::move(path)); }
+
+  // Whether every model and piece `scene` needs is in memory (loaded, or a
+  // load's result or message waiting); starts one loader thread for each
+  // that is neither loaded nor loading. Never waits.
+  bool scene_ready(const show_core::scene::Scene& scene, const std::filesystem::path& dir);
+  Preload& preload() { return preload_; }
+
+  // Loads the stage dancers and their dance from the character assets
+  // above `dir`, once per renderer; a failure is reported on standard error
+  // and never retried.
+  void prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path& dir);
+  // Replaces the dancers (dropping their dance); on failure they stay as they were.
+  std::expected<void, std::string> load_dancers(const gpu::Gpu& gpu, std::span<const std::filesystem::path> heroes);
+  const std::optional<visuals::dancers::Dancers>& dancers() const { return dancers_; }
+  const std::optional<visuals::dancers::StageDance>& stage_dance() const { return stage_dance_; }
+  bool dancers_failed() const { return dancers_failed_; }
+
+  subjects::Swapper& swapper() { return swapper_; }
+  subjects::PointCache& point_cache() { return *point_cache_; }
+  const std::optional<subjects::PendingSwap>& pending_swap() const { return pending_swap_; }
+  const std::optional<show_core::scene::Scene>& swapped_scene() const { return swapped_scene_; }
 
   // Empties a slot's scene, clips and cinematic source; its GPU objects stay for reuse.
   void clear_slot(std::uint32_t slot);
@@ -157,14 +185,34 @@ class Renderer {
                   const gpu::TextureView& target);
   void slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
                   const show_core::features::MusicFrame& frame);
+  struct ModelPieces {
+    std::vector<LoadedGearPiece> face_gear;
+    ElementPieces elements;
+  };
+  ModelPieces prepare_model_pieces(const gpu::Gpu& gpu, const std::filesystem::path& dir,
+                                   const show_core::scene::Model& model, std::size_t model_slot);
   std::expected<void, std::string> load_elements(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
                                                  const std::filesystem::path& dir,
-                                                 std::vector<std::size_t>& model_slots, std::vector<ClipState>& clips);
+                                                 std::vector<std::size_t>& model_slots,
+                                                 std::vector<ModelPieces>& pieces, std::vector<ClipState>& clips);
   std::expected<void, std::string> set_cinematic(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
                                                  const std::filesystem::path& dir,
-                                                 std::span<const std::size_t> model_slots, SceneSlot& slot);
-  CineModelEntries cine_entries(const show_core::scene::Scene& scene, std::span<const std::size_t> model_slots) const;
+                                                 std::span<const std::size_t> model_slots,
+                                                 std::span<const ModelPieces> pieces, SceneSlot& slot);
+  CineModelEntries cine_entries(const show_core::scene::Scene& scene, std::span<const std::size_t> model_slots,
+                                std::span<const ModelPieces> pieces) const;
   void refresh_subject_points(const show_core::scene::Scene& scene, const std::filesystem::path& dir);
+  std::optional<meshes::Placement> model_placement(std::string_view key) const;
+  std::vector<PreloadJob> preload_jobs(const show_core::scene::Scene& scene, const std::filesystem::path& dir) const;
+  // The subject swap, stepped once per frame before the crossfade.
+  void swap_step(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame);
+  void ask_swap(const show_core::scene::Scene& on_screen, const std::filesystem::path& dir, const std::string& target);
+  bool poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot);
+  std::array<float, 4> head_frame(const show_core::scene::Scene& to_scene, std::optional<std::size_t> index,
+                                  const std::filesystem::path& dir) const;
+  void ease_subject_face(SceneSlot& slot, float progress);
+  void reset_swap();
+  void carry_swap_over(const gpu::Gpu& gpu, const show_core::scene::Scene& scene, const std::filesystem::path& dir);
   void evict_models();
   void classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,
                      const show_core::features::MusicFrame& frame);
@@ -192,7 +240,20 @@ class Renderer {
   float density_ = 1.0f;
   std::uint32_t width_ = 1;
   std::uint32_t height_ = 1;
-  JoinedThreads refresh_threads_;  // point-cache refreshes; joined first when the renderer is dropped
+  Preload preload_;
+  std::optional<visuals::dancers::Dancers> dancers_;
+  std::optional<visuals::dancers::StageDance> stage_dance_;
+  bool dancers_failed_ = false;
+  subjects::Swapper swapper_;
+  std::shared_ptr<subjects::PointCache> point_cache_ = subjects::make_point_cache();
+  std::optional<subjects::PendingSwap> pending_swap_;
+  std::optional<show_core::scene::Scene> swapped_scene_;
+  std::optional<std::pair<show_core::scene::FaceLook, show_core::scene::FaceLook>> swap_faces_;  // outgoing, incoming
+  std::optional<subjects::SubjectRequest> last_request_;
+  // Threads hold only shared or copied state; the renderer joins them when it is dropped.
+  JoinedThreads loader_threads_;   // one per preloaded model or piece
+  JoinedThreads morph_threads_;    // one per subject swap
+  JoinedThreads refresh_threads_;  // point-cache refreshes
 };
 
 // The post uniform of a classic slot frame.

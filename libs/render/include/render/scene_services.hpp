@@ -4,7 +4,10 @@
 // the least forms that stand in until those are built: no model or clip
 // file can be read yet, a cinematic scene builds no effects, so it shows its
 // clip layers only, runways expand to nothing, and scenes have no subject
-// model nor point files.
+// model nor point files. The subject helpers follow the stage's rules in
+// their least form: the subject model is the first model element with a
+// face look (else the first model element), a subject variant only swaps
+// that element's model file, and a face look eases by switching halfway.
 #include <array>
 #include <cstddef>
 #include <expected>
@@ -19,6 +22,7 @@
 
 #include "core/scene.hpp"
 #include "render/clip_layers.hpp"
+#include "render/face_gear.hpp"
 #include "render/meshes.hpp"
 #include "render/model_load.hpp"
 
@@ -32,6 +36,8 @@ struct CineModelEntry {
   std::array<float, 4> placement{0, 0, 0, 1};          // centre and scale
   std::size_t model_slot = 0;
   std::shared_ptr<anim::SkinData> skin;
+  std::vector<LoadedGearPiece> face_gear;
+  ElementPieces pieces;  // facial elements, or a flyers element's pieces
 };
 using CineModelEntries = std::vector<std::optional<CineModelEntry>>;
 
@@ -56,6 +62,15 @@ struct SceneServices {
   std::function<std::optional<show_core::scene::Scene>(const show_core::scene::Scene& scene)> expand_runways;
   // The element index of the scene's subject model, when it has one.
   std::function<std::optional<std::size_t>(const show_core::scene::Scene& scene)> subject_slot;
+  // The scene showing subject `name`: a copy for a base name, none when the
+  // scene has no model element or no such subject, or why it cannot be built.
+  std::function<std::expected<std::optional<show_core::scene::Scene>, std::string>(
+      const show_core::scene::Scene& scene, std::string_view name)>
+      scene_with;
+  // The face look `progress` (0..1) of the way from `from` to `to`.
+  std::function<show_core::scene::FaceLook(const show_core::scene::FaceLook& from,
+                                           const show_core::scene::FaceLook& to, float progress)>
+      ease_face;
 };
 SceneServices default_scene_services();
 

@@ -47,6 +47,7 @@ struct MeshGpu {
   std::optional<SkinBuffers> skin_buffers;
   std::shared_ptr<anim::SkinData> skin;
   gpu::Buffer fracture;  // empty when the model has none
+  std::shared_ptr<const visuals::gear::PieceMeta> pieces;  // a gear piece's records, shared with its users
   std::uint64_t bytes = 0;
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+// Opening a glTF or GLB file for the readers that walk its nodes. The file's
+// buffers and images load only from data: URIs or from files that stay
+// inside the file's folder once resolved: no "..", and no symbolic link
+// leading out. Stands in for the model library's reader until it is built.
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "render/meshes.hpp"
+
+namespace tinygltf {
+class Model;
+struct Image;
+}  // namespace tinygltf
+
+namespace show_render::models {
+
+struct GltfDeleter {
+  void operator()(tinygltf::Model* model) const;
+};
+using GltfDocument = std::unique_ptr<tinygltf::Model, GltfDeleter>;
+
+// The parsed document with its buffers and decoded images, or the reason it
+// cannot be read (the caller puts the path in front).
+std::expected<GltfDocument, std::string> open_gltf(const std::filesystem::path& path);
+
+// One decoded image as 8-bit RGBA: grey, grey-alpha and RGB are widened, and
+// 16-bit channels keep their high byte. An image without pixels is empty.
+meshes::ImageRgba8 image_to_rgba8(const tinygltf::Image& image);
+
+}  // namespace show_render::models

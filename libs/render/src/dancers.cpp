@@ -1,0 +1,100 @@
+#include "render/dancers.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fmt/format.h>
+#include <fstream>
+#include <system_error>
+
+#include "render/renderer.hpp"
+
+namespace show_render {
+namespace visuals::dancers {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Checks that the file at `path` starts with the four bytes of its kind.
+std::expected<void, std::string> check_magic(const fs::path& path, std::string_view magic, std::string_view kind) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
+  std::string head(magic.size(), '\0');
+  if (!file.read(head.data(), static_cast<std::streamsize>(head.size())) || head != magic) {
+    return std::unexpected(fmt::format("{}: not a {}", path.string(), kind));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool brings_dancers(std::string_view scene_name) { return scene_name.ends_with("dancers"); }
+
+std::optional<fs::path> find_assets(const fs::path& folder) {
+  if (folder.empty()) return std::nullopt;
+  std::error_code error;
+  fs::path at = fs::absolute(folder, error);
+  if (error) return std::nullopt;
+  for (;;) {
+    if (fs::is_directory(at / "assets/characters/heroes", error)) return at / "assets/characters";
+    if (at == at.parent_path()) return std::nullopt;
+    at = at.parent_path();
+  }
+}
+
+std::vector<fs::path> hero_paths(const fs::path& assets) {
+  std::vector<fs::path> heroes;
+  for (const DancerSlot& slot : kDancerSlots) heroes.push_back(assets / fmt::format("heroes/{}.gkch", slot.name));
+  return heroes;
+}
+
+std::expected<Dancers, std::string> Dancers::load(const gpu::Device&, const CinePipelines&,
+                                                  std::span<const fs::path> heroes) {
+  for (const fs::path& hero : heroes) {
+    if (auto checked = check_magic(hero, "GKCH", "character file"); !checked) return std::unexpected(checked.error());
+  }
+  return Dancers{{heroes.begin(), heroes.end()}};
+}
+
+std::expected<StageDance, std::string> StageDance::load(const fs::path& pack, const Dancers& dancers,
+                                                        std::span<const Place> places, std::size_t count) {
+  if (auto checked = check_magic(pack, "GKDL", "dance pack"); !checked) return std::unexpected(checked.error());
+  if (count > places.size() || count < dancers.heroes.size()) {
+    return std::unexpected(fmt::format("{}: {} places for {} dancers", pack.string(), count, dancers.heroes.size()));
+  }
+  return StageDance{{places.begin(), places.begin() + static_cast<std::ptrdiff_t>(count)}};
+}
+
+}  // namespace visuals::dancers
+
+void Renderer::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path& dir) {
+  namespace dancers = visuals::dancers;
+  if (dancers_ || dancers_failed_) return;
+  auto prepared = [&]() -> std::expected<void, std::string> {
+    const auto assets = dancers::find_assets(dir);
+    if (!assets) return std::unexpected(fmt::format("no assets/characters near {}", dir.string()));
+    if (auto loaded = load_dancers(gpu, dancers::hero_paths(*assets)); !loaded) return loaded;
+    std::vector<dancers::Place> places;
+    for (const dancers::DancerSlot& slot : dancers::kDancerSlots) places.push_back({slot.x, slot.y, slot.z, slot.yaw});
+    auto dance = dancers::StageDance::load(*assets / dancers::kDancePack, *dancers_, places, places.size());
+    if (!dance) return std::unexpected(dance.error());
+    stage_dance_ = std::move(*dance);
+    return {};
+  }();
+  if (prepared) return;
+  std::fputs(fmt::format("\tdancers: {}\n", prepared.error()).c_str(), stderr);
+  dancers_failed_ = true;
+  dancers_.reset();
+  stage_dance_.reset();
+}
+
+std::expected<void, std::string> Renderer::load_dancers(const gpu::Gpu& gpu,
+                                                        std::span<const std::filesystem::path> heroes) {
+  auto loaded = visuals::dancers::Dancers::load(gpu.device, ensure_cine_pipelines(gpu), heroes);
+  if (!loaded) return std::unexpected(loaded.error());
+  dancers_ = std::move(*loaded);
+  stage_dance_.reset();
+  return {};
+}
+
+}  // namespace show_render

@@ -1,0 +1,185 @@
+#include <cstdio>
+#include <fmt/format.h>
+#include <variant>
+
+#include "render/model_key.hpp"
+#include "render/renderer.hpp"
+
+namespace show_render {
+namespace {
+
+namespace scene = show_core::scene;
+using subjects::MorphPoints;
+using subjects::TickState;
+
+void report(const std::string& line) { std::fputs(line.c_str(), stderr); }
+
+// The face look of element `index` of `of`, when that element is a model with one.
+std::optional<scene::FaceLook> face_at(const scene::Scene& of, std::optional<std::size_t> index) {
+  if (!index || *index >= of.elements.size()) return std::nullopt;
+  const auto* model = std::get_if<scene::Model>(&of.elements[*index]);
+  if (model == nullptr || !model->face) return std::nullopt;
+  return *model->face;
+}
+
+}  // namespace
+
+void Renderer::ask_swap(const scene::Scene& on_screen, const std::filesystem::path& dir, const std::string& target) {
+  const auto from = services_.subject_points(on_screen, dir, swapper_.current);
+  auto to_scene = services_.scene_with(on_screen, target);
+  const auto to = services_.subject_points(on_screen, dir, target);
+  if (!to_scene || !*to_scene || !from || !to) {
+    report(fmt::format("swap: {} refused: {}\n", target, to_scene ? std::string("no model") : to_scene.error()));
+    swapper_.queued.reset();
+    return;
+  }
+  auto spawned = subjects::spawn_points(point_cache_, *from, *to);
+  morph_threads_.add(std::move(spawned.thread));
+  pending_swap_ = subjects::PendingSwap{std::move(spawned.receiver), std::move(**to_scene), std::nullopt};
+}
+
+std::array<float, 4> Renderer::head_frame(const scene::Scene& to_scene, std::optional<std::size_t> index,
+                                          const std::filesystem::path& dir) const {
+  if (!index || *index >= to_scene.elements.size()) return {0, 0, 0, 1};
+  const auto* model = std::get_if<scene::Model>(&to_scene.elements[*index]);
+  if (model == nullptr) return {0, 0, 0, 1};
+  const std::string key = model_key(dir, *model);
+  std::optional<meshes::Placement> placement;
+  if (const auto cached = model_cache_.find(path_form(key)); cached != model_cache_.end()) {
+    const std::size_t slot = cached->second.slot;
+    if (slot < meshes_.size() && meshes_[slot]) placement = meshes_[slot]->placement;
+  }
+  if (!placement || !(placement->scale > 0.0f)) placement = preload_.placement(key);
+  if (!placement || !(placement->scale > 0.0f)) return {0, 0, 0, 1};
+  return {placement->center[0], placement->center[1], placement->center[2], placement->scale};
+}
+
+bool Renderer::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot) {
+  subjects::PendingSwap pending = std::move(*pending_swap_);
+  pending_swap_.reset();
+  if (!pending.points) {
+    if (auto received = pending.receiver->try_recv()) {
+      if (*received) {
+        pending.points = std::move(**received);
+      } else {
+        report(fmt::format("swap: no morph points: {}\n", received->error()));
+        pending.points = MorphPoints{};
+      }
+    } else if (pending.receiver->closed()) {
+      pending.points = MorphPoints{};  // the thread ended without an answer
+    } else {
+      pending_swap_ = std::move(pending);
+      return false;
+    }
+  }
+  if (!scene_ready(pending.scene, slot.source->dir)) {
+    pending_swap_ = std::move(pending);
+    return false;
+  }
+  const scene::Scene& on_screen = *slot.source->scene;
+  const auto index = services_.subject_slot(pending.scene);
+  auto from_scene = services_.scene_with(on_screen, swapper_.current);
+  const auto outgoing = from_scene && *from_scene ? face_at(**from_scene, index) : std::nullopt;
+  const auto incoming = face_at(pending.scene, index);
+  swap_faces_.reset();
+  if (outgoing && incoming) swap_faces_.emplace(*outgoing, *incoming);
+  const std::array<float, 4> frame_of_head = head_frame(pending.scene, index, slot.source->dir);
+  if (!pending.points->points.empty()) {
+    subjects::MorphState& morph = slot.swap.morph;
+    morph.particles = create_intro_pipeline(gpu.device, pending.points->points, pending.points->fit, "vs_pt");
+    morph.morph_on = 0;
+    morph.anchor_valid = 0;
+    morph.head_frame = frame_of_head;
+  }
+  swapper_.start(frame.beat, subjects::swap_bars(on_screen.subjects, swapper_.queued.value_or(""), swapper_.current));
+  swapped_scene_ = std::move(pending.scene);
+  return true;
+}
+
+void Renderer::swap_step(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame) {
+  SceneSlot& slot = slots_[shown_];
+  std::optional<subjects::SubjectRequest> request;
+  if (slot.source && slot.swap.request && slot.swap.request != last_request_) {
+    request = slot.swap.request;
+    last_request_ = request;
+  }
+  if (!slot.source || (slot.source->scene->subjects.empty() && !swapper_.queued && !swapper_.active)) return;
+  const std::shared_ptr<const scene::Scene> on_screen = slot.source->scene;
+  if (auto target = swapper_.ask(on_screen->subjects, request)) ask_swap(*on_screen, slot.source->dir, *target);
+  if (pending_swap_) poll_swap(gpu, frame, slot);
+
+  const subjects::Tick tick = swapper_.tick(frame.beat);
+  if (tick.state == TickState::NotRunning) return;
+  subjects::MorphState& morph = slot.swap.morph;
+  if (tick.state == TickState::Crossing && swapped_scene_) {
+    const scene::Scene variant = *swapped_scene_;
+    // The frozen pose of a tracked face is not kept yet, so the morph starts from the layer framing.
+    morph.anchor_valid = 0;
+    morph.morph_on = 1;
+    morph.weights = subjects::morph_weights(tick.progress);
+    if (auto refit = refit_subject_model(gpu, variant, slot.source->dir); !refit) {
+      report(fmt::format("swap: {}\n", refit.error()));
+    }
+  }
+  ease_subject_face(slot, tick.progress);
+  if (swapper_.active) {
+    morph.morph_on = 1;
+    morph.weights = subjects::morph_weights(tick.progress);
+  } else {
+    morph.morph_on = 0;
+    morph.particles.reset();
+    swapped_scene_.reset();
+    swap_faces_.reset();
+  }
+}
+
+void Renderer::ease_subject_face(SceneSlot& slot, float progress) {
+  if (!slot.source || !swap_faces_) return;
+  const auto index = services_.subject_slot(*slot.source->scene);
+  if (!index || *index >= slot.source->scene->elements.size()) return;
+  if (!std::holds_alternative<scene::Model>(slot.source->scene->elements[*index])) return;
+  auto eased = std::make_shared<scene::Scene>(*slot.source->scene);
+  std::get<scene::Model>(eased->elements[*index]).face =
+      services_.ease_face(swap_faces_->first, swap_faces_->second, progress);
+  slot.source->scene = std::move(eased);
+}
+
+void Renderer::reset_swap() {
+  swapper_.active.reset();
+  swapper_.queued.reset();
+  pending_swap_.reset();
+  swapped_scene_.reset();
+  swap_faces_.reset();
+  subjects::MorphState& morph = slots_[shown_].swap.morph;
+  morph.morph_on = 0;
+  morph.particles.reset();
+}
+
+void Renderer::carry_swap_over(const gpu::Gpu& gpu, const scene::Scene& scene, const std::filesystem::path& dir) {
+  const std::optional<std::string> name = swapper_.active ? std::optional(swapper_.active->target) : swapper_.queued;
+  auto variant = name ? services_.scene_with(scene, *name) : std::expected<std::optional<scene::Scene>, std::string>();
+  if (name && variant && *variant) {
+    if (swapper_.active) {
+      swapped_scene_ = std::move(**variant);
+    } else if (pending_swap_) {
+      pending_swap_->scene = std::move(**variant);
+    }
+  } else {
+    reset_swap();
+  }
+  const std::string old = std::exchange(swapper_.current, "back");
+  if (subjects::is_base(old)) return;
+  auto kept = services_.scene_with(scene, old);
+  if (!kept) {
+    report(fmt::format("swap: {} not kept: {}\n", old, kept.error()));
+    return;
+  }
+  if (!*kept) return;
+  if (auto refit = refit_subject_model(gpu, **kept, dir); !refit) {
+    report(fmt::format("swap: {} not kept: {}\n", old, refit.error()));
+    return;
+  }
+  swapper_.current = old;
+}
+
+}  // namespace show_render

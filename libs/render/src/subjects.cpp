@@ -1,0 +1,95 @@
+#include "render/subjects.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fmt/format.h>
+
+#include "base/thread.hpp"
+
+namespace show_render::subjects {
+namespace {
+
+float smoothstep(float x) {
+  x = std::clamp(x, 0.0f, 1.0f);
+  return x * x * (3.0f - 2.0f * x);
+}
+
+}  // namespace
+
+bool is_base(std::string_view name) { return name == "back" || name == "base" || name == "face"; }
+
+std::optional<std::string> Swapper::ask(std::span<const show_core::scene::Subject> subjects,
+                                        const std::optional<SubjectRequest>& request) {
+  if (!request || request == last) return std::nullopt;
+  last = request;
+  const std::string name = is_base(request->name) ? "back" : request->name;
+  if (active || queued || name == current) return std::nullopt;
+  const bool known = name == "back" || std::ranges::any_of(subjects, [&](const show_core::scene::Subject& subject) {
+                       return subject.id == name;
+                     });
+  if (!known) {
+    std::fputs(fmt::format("swap: no subject {} in this scene, line ignored\n", name).c_str(), stderr);
+    return std::nullopt;
+  }
+  queued = name;
+  return queued;
+}
+
+void Swapper::start(float beats, float bars) {
+  if (!queued) return;
+  active = Active{*queued, std::ceil(beats / 4.0f) * 4.0f, bars * 4.0f, false};
+  queued.reset();
+  std::fputs(fmt::format("swap: to {} from beat {} over {} bars\n", active->target, active->start, bars).c_str(), stderr);
+}
+
+Tick Swapper::tick(float beats) {
+  if (!active || beats < active->start) return {};
+  const float p = std::clamp((beats - active->start) / std::max(active->length, 0.001f), 0.0f, 1.0f);
+  Tick tick{TickState::Running, p};
+  if (p >= 0.5f && !active->crossed) {
+    active->crossed = true;
+    current = active->target;
+    tick.state = TickState::Crossing;
+  }
+  if (p >= 1.0f) active.reset();
+  return tick;
+}
+
+std::shared_ptr<PointCache> make_point_cache() {
+  auto cache = std::make_shared<PointCache>();
+  cache->morph = [](const std::filesystem::path& from, const std::filesystem::path&) -> std::expected<MorphPoints, std::string> {
+    return std::unexpected(fmt::format("{}: point clouds cannot be read yet", from.string()));
+  };
+  return cache;
+}
+
+SpawnedMorph spawn_points(std::shared_ptr<PointCache> cache, std::filesystem::path from, std::filesystem::path to) {
+  auto channel = std::make_shared<MorphChannel>();
+  auto thread = base::spawn_thread_or_panic(
+      "swap morph", [cache = std::move(cache), channel, from = std::move(from), to = std::move(to)] {
+        // Closed however the thread ends, so the swap never waits on a thread that is gone.
+        struct CloseOnExit {
+          MorphChannel& channel;
+          ~CloseOnExit() { channel.close(); }
+        } close_on_exit{*channel};
+        std::lock_guard held(cache->lock);
+        channel->send(cache->morph(from, to));
+      });
+  return {std::move(channel), std::move(thread)};
+}
+
+float swap_bars(std::span<const show_core::scene::Subject> subjects, std::string_view queued,
+                std::string_view current) {
+  const auto subject = std::ranges::find_if(subjects, [&](const show_core::scene::Subject& s) {
+    return s.id == queued || s.id == current;
+  });
+  const float bars = subject != subjects.end() && subject->bars ? *subject->bars : 2.0f;
+  return std::clamp(bars, 1.0f, 4.0f);
+}
+
+std::array<float, 2> morph_weights(float p) {
+  return {smoothstep((p - 0.1f) / 0.7f), smoothstep(p / 0.1f) * (1.0f - smoothstep((p - 0.85f) / 0.15f))};
+}
+
+}  // namespace show_render::subjects
