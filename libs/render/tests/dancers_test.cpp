@@ -1,0 +1,154 @@
+// The stage dancers: which scene names bring them, where their files are
+// found, and the one load per renderer with its failures on lavapipe.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "face_world.hpp"
+#include "piece_files.hpp"
+#include "render/dancers.hpp"
+#include "render_gpu_fixture.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace render_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace dancers = show_render::visuals::dancers;
+
+TEST(StageDancers, NamesEndingInDancersBringThem) {
+  struct Row {
+    std::string name;
+    bool brings;
+  };
+  for (const Row& row : {Row{"stage dancers", true}, {"dancers", true}, {"backdancers", true},
+                         {"stage Dancers", false}, {"stage dancers ", false}, {"dancers2", false},
+                         {"ancers", false}, {"", false}}) {
+    EXPECT_EQ(dancers::brings_dancers(row.name), row.brings) << row.name;
+  }
+}
+
+TEST(StageDancers, TheAssetsFolderIsTheFirstAncestorWithHeroes) {
+  zz_testing::TempDir dir;
+  const fs::path world = dir.path() / "packages/one/world";
+  fs::create_directories(world);
+  fs::create_directories(dir.path() / "assets/characters/heroes");
+  fs::create_directories(dir.path() / "packages/assets/characters");  // no heroes: passed over
+  EXPECT_EQ(dancers::find_assets(world), dir.path() / "assets/characters");
+  fs::create_directories(world / "assets/characters/heroes");
+  EXPECT_EQ(dancers::find_assets(world), world / "assets/characters") << "the folder itself comes first";
+  EXPECT_FALSE(dancers::find_assets(""));
+  EXPECT_EQ(dancers::hero_paths(world).at(1), world / "heroes/dancer-m1.gkch");
+}
+
+class DancersTest : public RenderGpuTest {
+ protected:
+  // The character assets with three heroes and, when asked, the dance pack.
+  void write_assets(bool with_pack) {
+    for (const char* name : {"dancer-f1", "dancer-m1", "dancer-f2"}) {
+      piece_files::write(dir.path() / fmt::format("assets/characters/heroes/{}.gkch", name), "GKCH....");
+    }
+    if (with_pack) piece_files::write(dir.path() / "assets/characters/dance/dance-app.gkdl", "GKDL....");
+  }
+  // A cinematic scene of this name with nothing else to load.
+  show_core::scene::Scene named(std::string name) {
+    auto scene = frame_scenes::scene_of({face_world::flyers({})});
+    scene.name = std::move(name);
+    return scene;
+  }
+  fs::path world() const { return dir.path() / "packages/neon"; }
+
+  void SetUp() override {
+    RenderGpuTest::SetUp();
+    fs::create_directories(world());
+  }
+
+  zz_testing::TempDir dir;
+};
+
+TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
+  write_assets(true);
+  show_render::Renderer renderer = face_world::make_renderer(gpu());
+  ASSERT_TRUE(renderer.set_scene(gpu(), named("rooftop"), world(), 0.0f));
+  EXPECT_FALSE(renderer.dancers());
+  EXPECT_FALSE(renderer.has_cine_pipelines());
+
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(renderer.set_scene(gpu(), named("stage dancers"), world(), 0.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(renderer.dancers());
+  EXPECT_EQ(renderer.dancers()->heroes.at(2), dir.path() / "assets/characters/heroes/dancer-f2.gkch");
+  ASSERT_TRUE(renderer.stage_dance());
+  ASSERT_EQ(renderer.stage_dance()->places.size(), 3u);
+  EXPECT_EQ(renderer.stage_dance()->places[0], (dancers::Place{-1.7f, 0.0f, 0.1f, 0.25f}));
+  EXPECT_EQ(renderer.stage_dance()->places[2], (dancers::Place{1.7f, 0.0f, 0.1f, -0.25f}));
+
+  // Dancers loaded first built the pipeline set; later users get that same set.
+  ASSERT_TRUE(renderer.has_cine_pipelines());
+  const show_render::CinePipelines* built = &renderer.ensure_cine_pipelines(gpu());
+  EXPECT_EQ(&renderer.ensure_cine_pipelines(gpu()), built);
+
+  // They stay through other scenes and are not loaded again.
+  const auto* loaded = &*renderer.dancers();
+  ASSERT_TRUE(renderer.set_scene(gpu(), named("rooftop"), world(), 0.0f));
+  ASSERT_TRUE(renderer.set_scene(gpu(), named("dancers"), world(), 0.0f));
+  EXPECT_EQ(&*renderer.dancers(), loaded);
+  EXPECT_TRUE(renderer.stage_dance());
+}
+
+TEST_F(DancersTest, AClassicSceneNeverBringsThem) {
+  write_assets(true);
+  show_render::Renderer renderer = face_world::make_renderer(gpu());
+  auto classic = frame_scenes::scene_of({frame_scenes::field(2)});
+  classic.name = "dancers";
+  ASSERT_TRUE(renderer.set_scene(gpu(), classic, world(), 0.0f));
+  EXPECT_FALSE(renderer.dancers());
+}
+
+TEST_F(DancersTest, AfterOneFailureNothingIsRetriedOrPrinted) {
+  show_render::Renderer renderer = face_world::make_renderer(gpu());
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(renderer.set_scene(gpu(), named("dancers"), world(), 0.0f)) << "the scene stays set";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            fmt::format("\tdancers: no assets/characters near {}\n", world().string()));
+  EXPECT_TRUE(renderer.dancers_failed());
+
+  write_assets(true);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(renderer.set_scene(gpu(), named("dancers"), world(), 0.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(renderer.dancers());
+}
+
+TEST_F(DancersTest, AMissingDancePackLeavesNeitherDancersNorDriver) {
+  write_assets(false);
+  show_render::Renderer renderer = face_world::make_renderer(gpu());
+  testing::internal::CaptureStderr();
+  renderer.prepare_dancers(gpu(), world());
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(line.starts_with(
+      fmt::format("\tdancers: {}: ", (dir.path() / "assets/characters/dance/dance-app.gkdl").string())))
+      << line;
+  EXPECT_FALSE(renderer.dancers()) << "the dancers loaded before the pack are dropped";
+  EXPECT_FALSE(renderer.stage_dance());
+  EXPECT_TRUE(renderer.dancers_failed());
+}
+
+TEST_F(DancersTest, AFailedLoadKeepsTheDancersThereWere) {
+  write_assets(true);
+  show_render::Renderer renderer = face_world::make_renderer(gpu());
+  renderer.prepare_dancers(gpu(), world());
+  ASSERT_TRUE(renderer.dancers());
+  const fs::path broken = dir.path() / "broken.gkch";
+  piece_files::write(broken, "PNG!");
+  const fs::path heroes[] = {broken};
+  auto loaded = renderer.load_dancers(gpu(), heroes);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), broken.string() + ": not a character file");
+  EXPECT_EQ(renderer.dancers()->heroes.size(), 3u);
+  EXPECT_TRUE(renderer.stage_dance());
+}
+
+}  // namespace
+}  // namespace render_test

@@ -1,0 +1,198 @@
+// The subject swap: its bookkeeping and weights as plain code, and on
+// lavapipe a swap between two point clouds from the request to the bar
+// line, the crossing that installs the new subject and the end, with the
+// refusals and a failing morph thread.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "face_world.hpp"
+#include "piece_files.hpp"
+#include "render/subjects.hpp"
+#include "render_gpu_fixture.hpp"
+#include "testing/eventually.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace render_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = show_core::scene;
+namespace subjects = show_render::subjects;
+using namespace face_world;
+
+sc::Subject subject(std::string id, std::optional<float> bars = std::nullopt) {
+  sc::Subject s;
+  s.id = id;
+  s.src = id + ".glb";
+  s.bars = bars;
+  return s;
+}
+
+TEST(SwapWeights, TravelAndVisibilityFollowTheProgress) {
+  struct Row {
+    float p, travel, visible;
+  };
+  for (const Row& row : {Row{0.05f, 0.0f, 0.5f}, {0.45f, 0.5f, 1.0f}, {0.925f, 1.0f, 0.5f}, {0.0f, 0.0f, 0.0f},
+                         {1.0f, 1.0f, 0.0f}}) {
+    const auto w = subjects::morph_weights(row.p);
+    EXPECT_NEAR(w[0], row.travel, 1e-5f) << row.p;
+    EXPECT_NEAR(w[1], row.visible, 1e-5f) << row.p;
+  }
+}
+
+TEST(SwapLength, TheSubjectsDurationClampedToOneToFourBars) {
+  const std::vector<sc::Subject> list{subject("long", 10.0f), subject("short", 0.5f), subject("plain")};
+  EXPECT_EQ(subjects::swap_bars(list, "long", "back"), 4.0f);
+  EXPECT_EQ(subjects::swap_bars(list, "short", "back"), 1.0f);
+  EXPECT_EQ(subjects::swap_bars(list, "plain", "back"), 2.0f);
+  EXPECT_EQ(subjects::swap_bars(list, "back", "short"), 1.0f) << "going back takes the outgoing subject's length";
+  EXPECT_EQ(subjects::swap_bars(list, "nobody", "back"), 2.0f);
+}
+
+TEST(Swapper, AsksQueueOnceAndSwapsOnTheBarLine) {
+  subjects::Swapper swapper;
+  const std::vector<sc::Subject> list{subject("alt")};
+  EXPECT_FALSE(swapper.ask(list, subjects::SubjectRequest{"face", 1})) << "a base name is the subject on stage";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(swapper.ask(list, subjects::SubjectRequest{"ghost", 2}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "swap: no subject ghost in this scene, line ignored\n");
+  EXPECT_EQ(swapper.ask(list, subjects::SubjectRequest{"alt", 3}), "alt");
+  EXPECT_FALSE(swapper.ask(list, subjects::SubjectRequest{"alt", 3})) << "the same request again";
+  testing::internal::CaptureStderr();
+  swapper.start(5.5f, 1.0f);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "swap: to alt from beat 8 over 1 bars\n");
+  EXPECT_EQ(swapper.tick(7.9f).state, subjects::TickState::NotRunning);
+  EXPECT_EQ(swapper.tick(9.0f).state, subjects::TickState::Running);
+  const auto crossing = swapper.tick(10.0f);
+  EXPECT_EQ(crossing.state, subjects::TickState::Crossing);
+  EXPECT_EQ(swapper.current, "alt");
+  EXPECT_EQ(swapper.tick(12.0f).state, subjects::TickState::Running);
+  EXPECT_FALSE(swapper.active);
+}
+
+TEST_F(RenderGpuTest, MorphParticlesHoldTheirPointsAndHeadFrame) {
+  const std::vector<show_render::MorphPt> points(3);
+  for (const auto& placement : {std::array<float, 4>{0, 0, 0, 1}, std::array<float, 4>{0.5f, 1, 0, 0.25f}}) {
+    const auto record = show_render::create_intro_pipeline(device_, points, placement, "vs_pt");
+    EXPECT_EQ(record.point_count, 3u);
+    EXPECT_EQ(record.frame_state, 0u);
+    EXPECT_EQ(record.uniform_copy.hframe, placement);
+    EXPECT_EQ(record.uniform_copy.morph, (std::array<float, 4>{}));
+    EXPECT_EQ(record.points.size(), 96u);
+  }
+  EXPECT_EQ(show_render::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel").point_count, 3u);
+}
+
+class SubjectSwapTest : public RenderGpuTest {
+ protected:
+  void SetUp() override {
+    RenderGpuTest::SetUp();
+    for (const char* file : {"head.glb", "alt.glb", "nopts.glb"}) piece_files::write(dir.path() / file, "x");
+    scene = frame_scenes::scene_of({head("head.glb"), flyers({})});
+    scene.subjects = {subject("alt"), subject("nopts")};
+    renderer.services().subject_points = [](const sc::Scene&, const fs::path& d,
+                                            std::string_view id) -> std::optional<fs::path> {
+      if (id == "nopts") return std::nullopt;
+      return d / (std::string(id) + ".pts");
+    };
+    renderer.services().build_scene_vfx = [this](show_render::SceneSlot&, const sc::Scene& built, const fs::path&,
+                                                 const show_render::CineModelEntries&,
+                                                 float) -> std::expected<void, std::string> {
+      built_with.push_back(std::get<sc::Model>(built.elements[0]).src);
+      return {};
+    };
+    renderer.point_cache().morph = [](const fs::path&, const fs::path&) -> subjects::MorphOutcome {
+      return subjects::MorphPoints{std::vector<show_render::MorphPt>(2), {0.25f, 0, 0, 2.0f}, 1.0f, 1.0f};
+    };
+    ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
+    built_with.clear();
+  }
+
+  show_render::SceneSlot& on_screen() { return renderer.slot(renderer.shown()); }
+  void ask(std::string name, std::uint64_t number) { on_screen().swap.request = subjects::SubjectRequest{name, number}; }
+  void draw(float beat) {
+    auto target = make_target(24, 16, gpu::TextureFormat::Rgba8UnormSrgb);
+    show_core::features::MusicFrame frame;
+    frame.beat = beat;
+    renderer.render(gpu(), frame, view_of(target));
+  }
+  // Draws frames at `beat` until the swap has started.
+  bool started(float beat) {
+    return zz_testing::eventually([&] {
+      draw(beat);
+      return renderer.swapper().active.has_value();
+    });
+  }
+
+  zz_testing::TempDir dir;
+  show_render::Renderer renderer = make_renderer(gpu());
+  sc::Scene scene;
+  std::vector<std::string> built_with;
+};
+
+TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
+  ask("alt", 1);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(started(1.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "swap: to alt from beat 4 over 2 bars\n");
+  const auto& morph = on_screen().swap.morph;
+  ASSERT_TRUE(morph.particles);
+  EXPECT_EQ(morph.particles->point_count, 2u);
+  EXPECT_EQ(morph.particles->uniform_copy.hframe, (std::array<float, 4>{0.25f, 0, 0, 2.0f})) << "the points' own fit";
+  EXPECT_EQ(morph.head_frame, (std::array<float, 4>{0, 1, 0, 0.5f})) << "the new head, preloaded";
+  EXPECT_EQ(morph.morph_on, 0u) << "waiting for the bar line";
+  ASSERT_TRUE(renderer.swapped_scene());
+
+  draw(6.0f);
+  EXPECT_EQ(morph.morph_on, 1u);
+  EXPECT_EQ(morph.weights, subjects::morph_weights(0.25f));
+  EXPECT_EQ(renderer.swapper().current, "back");
+  EXPECT_TRUE(built_with.empty());
+
+  draw(8.5f);
+  EXPECT_EQ(renderer.swapper().current, "alt");
+  EXPECT_EQ(built_with, std::vector<std::string>{"alt.glb"}) << "the new subject's scene is installed";
+
+  draw(12.0f);
+  EXPECT_FALSE(renderer.swapper().active);
+  EXPECT_EQ(morph.morph_on, 0u);
+  EXPECT_FALSE(morph.particles);
+  EXPECT_FALSE(renderer.swapped_scene());
+
+  // Asking for the subject on stage does nothing.
+  ask("alt", 2);
+  draw(13.0f);
+  EXPECT_FALSE(renderer.pending_swap());
+  EXPECT_FALSE(renderer.swapper().queued);
+}
+
+TEST_F(SubjectSwapTest, ASubjectWithoutPointsIsRefused) {
+  ask("nopts", 1);
+  testing::internal::CaptureStderr();
+  draw(1.0f);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "swap: nopts refused: no model\n");
+  EXPECT_FALSE(renderer.swapper().queued);
+  EXPECT_FALSE(renderer.pending_swap());
+  draw(2.0f);
+  EXPECT_EQ(renderer.swapper().current, "back");
+}
+
+TEST_F(SubjectSwapTest, AFailingMorphThreadStillSwapsWithoutParticles) {
+  renderer.point_cache().morph = [](const fs::path&, const fs::path&) -> subjects::MorphOutcome {
+    return std::unexpected("alt.pts: broken cloud");
+  };
+  ask("alt", 1);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(started(0.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "swap: no morph points: alt.pts: broken cloud\nswap: to alt from beat 0 over 2 bars\n");
+  EXPECT_FALSE(on_screen().swap.morph.particles);
+  draw(4.0f);
+  EXPECT_EQ(renderer.swapper().current, "alt");
+}
+
+}  // namespace
+}  // namespace render_test
