@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "base/files.hpp"
 #include "base/text.hpp"
 #include "render/model_key.hpp"
 #include "render/preload.hpp"
@@ -21,15 +20,6 @@ using visuals::gear::CapEntry;
 constexpr std::string_view kNotNormalized = "the head model is not normalized";
 
 void report(const std::string& line) { std::fputs(line.c_str(), stderr); }
-
-std::optional<std::string> read_text(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return std::move(text).str();
-}
 
 // The head's normalisation, when its mesh is in the table and normalised.
 std::expected<meshes::Placement, std::string> head_placement(Renderer& renderer, std::size_t head_slot) {
@@ -95,7 +85,7 @@ CollectedPieces collect_element_pieces(const fs::path& dir, const show_core::ele
   CollectedPieces out;
   for (const std::string& entry : record.manifests) {
     const fs::path path = dir / entry;
-    const auto text = read_text(path);
+    const auto text = base::read_file(path);
     if (!text) {
       if (label) report(fmt::format("{}: {} not found, skipped\n", *label, path.string()));
       continue;
