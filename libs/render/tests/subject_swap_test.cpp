@@ -194,5 +194,41 @@ TEST_F(SubjectSwapTest, AFailingMorphThreadStillSwapsWithoutParticles) {
   EXPECT_EQ(renderer.swapper().current, "alt");
 }
 
+TEST_F(SubjectSwapTest, ASceneSetKeepsTheSubjectOnStageOrResetsTheSwap) {
+  ask("alt", 1);
+  ASSERT_TRUE(started(1.0f));
+  draw(9.0f);  // crossed: "alt" is on stage, the swap still runs
+  ASSERT_EQ(renderer.swapper().current, "alt");
+
+  // The same scene again: the running swap and the subject carry over.
+  built_with.clear();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(renderer.swapper().current, "alt");
+  EXPECT_TRUE(renderer.swapper().active);
+  EXPECT_EQ(built_with, (std::vector<std::string>{"head.glb", "alt.glb"})) << "the scene, then its subject re-fitted";
+
+  // A scene whose subject cannot be loaded: the subject is not kept.
+  sc::Scene broken = scene;
+  broken.subjects[0].src = "gone.glb";
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(renderer.set_scene(gpu(), broken, dir.path(), 0.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            fmt::format("swap: alt not kept: {}: not found\n", (dir.path() / "gone.glb").string()));
+  EXPECT_EQ(renderer.swapper().current, "back");
+
+  // A scene without the subject: the swap is reset without a word.
+  sc::Scene without = scene;
+  without.subjects = {subject("nopts")};
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(renderer.set_scene(gpu(), without, dir.path(), 0.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(renderer.swapper().active);
+  EXPECT_FALSE(renderer.swapped_scene());
+  EXPECT_EQ(on_screen().swap.morph.morph_on, 0u);
+  EXPECT_FALSE(on_screen().swap.morph.particles);
+}
+
 }  // namespace
 }  // namespace render_test
