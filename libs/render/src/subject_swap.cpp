@@ -54,7 +54,7 @@ std::array<float, 4> Renderer::head_frame(const scene::Scene& to_scene, std::opt
   return {placement->center[0], placement->center[1], placement->center[2], placement->scale};
 }
 
-bool Renderer::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot) {
+void Renderer::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot) {
   subjects::PendingSwap pending = std::move(*pending_swap_);
   pending_swap_.reset();
   if (!pending.points) {
@@ -69,12 +69,12 @@ bool Renderer::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFr
       pending.points = MorphPoints{};  // the thread ended without an answer
     } else {
       pending_swap_ = std::move(pending);
-      return false;
+      return;
     }
   }
   if (!scene_ready(pending.scene, slot.source->dir)) {
     pending_swap_ = std::move(pending);
-    return false;
+    return;
   }
   const scene::Scene& on_screen = *slot.source->scene;
   const auto index = services_.subject_slot(pending.scene);
@@ -93,7 +93,6 @@ bool Renderer::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFr
   }
   swapper_.start(frame.beat, subjects::swap_bars(on_screen.subjects, swapper_.queued.value_or(""), swapper_.current));
   swapped_scene_ = std::move(pending.scene);
-  return true;
 }
 
 void Renderer::swap_step(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame) {

@@ -207,7 +207,8 @@ class Renderer {
   // The subject swap, stepped once per frame before the crossfade.
   void swap_step(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame);
   void ask_swap(const show_core::scene::Scene& on_screen, const std::filesystem::path& dir, const std::string& target);
-  bool poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot);
+  // Takes the pending swap's morph points, then waits for its assets, then starts it.
+  void poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot);
   std::array<float, 4> head_frame(const show_core::scene::Scene& to_scene, std::optional<std::size_t> index,
                                   const std::filesystem::path& dir) const;
   void ease_subject_face(SceneSlot& slot, float progress);
