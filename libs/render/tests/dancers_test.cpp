@@ -72,7 +72,9 @@ TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
   show_render::Renderer renderer = face_world::make_renderer(gpu());
   ASSERT_TRUE(renderer.set_scene(gpu(), named("rooftop"), world(), 0.0f));
   EXPECT_FALSE(renderer.dancers());
-  EXPECT_FALSE(renderer.has_cine_pipelines());
+  // A cinematic scene builds the pipeline set; the dancers later load with that same set.
+  ASSERT_TRUE(renderer.has_cine_pipelines());
+  const show_render::CinePipelines* built = &renderer.ensure_cine_pipelines(gpu());
 
   testing::internal::CaptureStderr();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("stage dancers"), world(), 0.0f));
@@ -84,9 +86,6 @@ TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
   EXPECT_EQ(renderer.stage_dance()->places[0], (dancers::Place{-1.7f, 0.0f, 0.1f, 0.25f}));
   EXPECT_EQ(renderer.stage_dance()->places[2], (dancers::Place{1.7f, 0.0f, 0.1f, -0.25f}));
 
-  // Dancers loaded first built the pipeline set; later users get that same set.
-  ASSERT_TRUE(renderer.has_cine_pipelines());
-  const show_render::CinePipelines* built = &renderer.ensure_cine_pipelines(gpu());
   EXPECT_EQ(&renderer.ensure_cine_pipelines(gpu()), built);
 
   // They stay through other scenes and are not loaded again.
