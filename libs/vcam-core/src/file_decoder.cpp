@@ -41,6 +41,28 @@ void quiet_ffmpeg() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
+bool is_full_range(const AVCodecParameters& par) {
+  const auto format = static_cast<AVPixelFormat>(par.format);
+  return par.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+         format == AV_PIX_FMT_YUVJ444P;
+}
+
+// The CbCr plane of NV12: half width and half height, rounded up, two bytes a sample.
+std::size_t chroma_row_bytes(std::uint32_t width) { return std::size_t{(width + 1) / 2} * 2; }
+std::size_t chroma_rows(std::uint32_t height) { return (height + 1) / 2; }
+
+// NV12 frames carry the file's own range; the frame's consumer is told which.
+void keep_range(SwsContext* sws) {
+  int* inverse = nullptr;
+  int* table = nullptr;
+  int source_range = 0, target_range = 0, brightness = 0, contrast = 0, saturation = 0;
+  if (sws_getColorspaceDetails(sws, &inverse, &source_range, &table, &target_range, &brightness, &contrast,
+                               &saturation) < 0 ||
+      source_range == target_range)
+    return;
+  sws_setColorspaceDetails(sws, inverse, source_range, table, source_range, brightness, contrast, saturation);
+}
+
 bool readable_file(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
@@ -53,17 +75,18 @@ struct FileDecoder::Av {
   AVCodecContext* codec = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
-  // The scaler's destination. Its vector loops write whole blocks, past the
-  // end of a row whose length is not a multiple of the block, so they write
-  // into FFmpeg's own padded frame and never into the caller's packed rows.
-  AVFrame* bgra = nullptr;
+  // The scaler's destination, in the caller's layout. Its vector loops write
+  // whole blocks, past the end of a row whose length is not a multiple of the
+  // block, so they write into FFmpeg's own padded frame and never into the
+  // caller's packed rows.
+  AVFrame* converted = nullptr;
   SwsContext* sws = nullptr;
   int stream = -1;
   AVRational time_base{0, 1};
 
   ~Av() {
     sws_freeContext(sws);
-    av_frame_free(&bgra);
+    av_frame_free(&converted);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&codec);
@@ -74,7 +97,8 @@ struct FileDecoder::Av {
 FileDecoder::FileDecoder() : av_(std::make_unique<Av>()) {}
 FileDecoder::~FileDecoder() = default;
 
-std::expected<std::unique_ptr<FileDecoder>, std::string> FileDecoder::open(const std::string& path) {
+std::expected<std::unique_ptr<FileDecoder>, std::string> FileDecoder::open(const std::string& path,
+                                                                         FrameLayout layout) {
   if (!readable_file(path)) return std::unexpected("file not found or not readable: " + path);
   quiet_ffmpeg();
   std::unique_ptr<FileDecoder> d(new FileDecoder());
@@ -107,6 +131,9 @@ std::expected<std::unique_ptr<FileDecoder>, std::string> FileDecoder::open(const
     return std::unexpected(fmt::format("video track is too large: {}x{}", par->width, par->height));
   d->width_ = static_cast<std::uint32_t>(par->width);
   d->height_ = static_cast<std::uint32_t>(par->height);
+  d->layout_ = layout;
+  d->bt709_ = par->color_space == AVCOL_SPC_BT709;
+  d->full_range_ = is_full_range(*par);
   av.time_base = stream->time_base;
   if (av.format->duration != AV_NOPTS_VALUE) {
     const std::int64_t duration = to_100ns(av.format->duration, AVRational{1, AV_TIME_BASE});
@@ -118,14 +145,14 @@ std::expected<std::unique_ptr<FileDecoder>, std::string> FileDecoder::open(const
   av.codec = avcodec_alloc_context3(codec);
   av.packet = av_packet_alloc();
   av.frame = av_frame_alloc();
-  av.bgra = av_frame_alloc();
-  if (!av.codec || !av.packet || !av.frame || !av.bgra)
+  av.converted = av_frame_alloc();
+  if (!av.codec || !av.packet || !av.frame || !av.converted)
     return std::unexpected(std::string("cannot read media: out of memory"));
-  av.bgra->width = par->width;
-  av.bgra->height = par->height;
-  av.bgra->format = AV_PIX_FMT_BGRA;
+  av.converted->width = par->width;
+  av.converted->height = par->height;
+  av.converted->format = layout == FrameLayout::Nv12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA;
   // Rows aligned for the widest vectors this processor has, as FFmpeg pads them.
-  if (const int allocated = av_frame_get_buffer(av.bgra, static_cast<int>(av_cpu_max_align())); allocated < 0)
+  if (const int allocated = av_frame_get_buffer(av.converted, static_cast<int>(av_cpu_max_align())); allocated < 0)
     return std::unexpected("cannot read media: " + av_text(allocated));
   if (const int copied = avcodec_parameters_to_context(av.codec, par); copied < 0)
     return std::unexpected("cannot read media: " + av_text(copied));
@@ -134,6 +161,11 @@ std::expected<std::unique_ptr<FileDecoder>, std::string> FileDecoder::open(const
     return std::unexpected("cannot start reading: " + av_text(started));
   d->started_ = true;
   return d;
+}
+
+std::uint64_t FileDecoder::frame_bytes() const {
+  if (layout_ == FrameLayout::Bgra) return std::uint64_t{width_} * height_ * 4;
+  return std::uint64_t{width_} * height_ + chroma_row_bytes(width_) * chroma_rows(height_);
 }
 
 std::expected<void, std::string> FileDecoder::start_reading(std::uint64_t position_100ns) {
@@ -185,10 +217,12 @@ std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::decode_one
                                            av.frame->height, width_, height_));
       av.sws = sws_getCachedContext(av.sws, av.frame->width, av.frame->height,
                                     static_cast<AVPixelFormat>(av.frame->format), av.frame->width, av.frame->height,
-                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-      if (!av.sws) return std::unexpected(std::string("decoder returned a non-BGRA frame"));
-      if (sws_scale(av.sws, av.frame->data, av.frame->linesize, 0, av.frame->height, av.bgra->data,
-                    av.bgra->linesize) != static_cast<int>(height_))
+                                    static_cast<AVPixelFormat>(av.converted->format), SWS_BILINEAR, nullptr,
+                                    nullptr, nullptr);
+      if (!av.sws) return std::unexpected(std::string("decoder returned a frame that cannot be converted"));
+      if (layout_ == FrameLayout::Nv12) keep_range(av.sws);
+      if (sws_scale(av.sws, av.frame->data, av.frame->linesize, 0, av.frame->height, av.converted->data,
+                    av.converted->linesize) != static_cast<int>(height_))
         return std::unexpected(std::string("frame has no pixels"));
       copy_rows(out);
       return static_cast<std::uint64_t>(pts < 1 ? 0 : pts);
@@ -211,10 +245,17 @@ std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::decode_one
 }
 
 void FileDecoder::copy_rows(std::span<std::uint8_t> out) const {
-  const AVFrame& bgra = *av_->bgra;
-  const std::size_t row_bytes = std::size_t{width_} * 4;
-  for (std::size_t y = 0; y < height_; ++y)
-    std::memcpy(out.data() + y * row_bytes, bgra.data[0] + y * static_cast<std::size_t>(bgra.linesize[0]), row_bytes);
+  const AVFrame& converted = *av_->converted;
+  const auto copy_plane = [&](int plane, std::size_t row_bytes, std::size_t rows, std::uint8_t* to) {
+    const auto stride = static_cast<std::size_t>(converted.linesize[plane]);
+    for (std::size_t y = 0; y < rows; ++y) std::memcpy(to + y * row_bytes, converted.data[plane] + y * stride, row_bytes);
+  };
+  if (layout_ == FrameLayout::Bgra) {
+    copy_plane(0, std::size_t{width_} * 4, height_, out.data());
+    return;
+  }
+  copy_plane(0, width_, height_, out.data());
+  copy_plane(1, chroma_row_bytes(width_), chroma_rows(height_), out.data() + std::size_t{width_} * height_);
 }
 
 }  // namespace vcam_core

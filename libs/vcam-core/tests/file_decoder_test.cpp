@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -210,6 +212,40 @@ TEST_P(FileDecoderGuardTest, FramesOfEveryWidthStayInsideTheCallersBuffer) {
     }
   }
   EXPECT_EQ(frames, 3);
+}
+
+// The colour of one NV12 sample as BGRA, by the BT.601 limited-range matrix
+// these clips use.
+std::array<std::uint8_t, 4> nv12_to_bgra(std::uint8_t y, std::uint8_t cb, std::uint8_t cr) {
+  const double l = 1.164 * (y - 16.0), u = cb - 128.0, v = cr - 128.0;
+  const auto channel = [](double c) { return static_cast<std::uint8_t>(std::clamp(c + 0.5, 0.0, 255.0)); };
+  return {channel(l + 2.018 * u), channel(l - 0.391 * u - 0.813 * v), channel(l + 1.596 * v), 255};
+}
+
+// NV12 frames in the same guarded buffer: the luma rows and then the CbCr rows
+// (half size, rounded up) fill it exactly, and both planes show the two halves.
+TEST_P(FileDecoderGuardTest, Nv12FramesHoldBothPlanesPackedInsideTheCallersBuffer) {
+  const SplitClip& clip = GetParam();
+  auto file = FileDecoder::open(fixture(clip.file), FrameLayout::Nv12);
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_FALSE((*file)->bt709());
+  EXPECT_FALSE((*file)->full_range());
+  const std::uint32_t chroma_width = (clip.width + 1) / 2, chroma_height = (clip.height + 1) / 2;
+  ASSERT_EQ((*file)->frame_bytes(), std::uint64_t{clip.width} * clip.height + 2ull * chroma_width * chroma_height);
+  zz_testing::GuardedBuffer frame((*file)->frame_bytes());
+  auto time = (*file)->next_frame(frame.span());
+  ASSERT_TRUE(time) << time.error();
+  ASSERT_TRUE(*time);
+  const std::uint8_t* chroma = frame.data() + std::size_t{clip.width} * clip.height;
+  for (std::uint32_t y : {0u, clip.height / 2, clip.height - 1}) {
+    for (std::uint32_t x : {0u, clip.width - 1}) {
+      if (x == 0 && clip.width == 1) continue;  // one column is the right half
+      const std::uint8_t* pair = chroma + (std::size_t{y / 2} * chroma_width + x / 2) * 2;
+      const auto bgra = nv12_to_bgra(frame.data()[std::size_t{y} * clip.width + x], pair[0], pair[1]);
+      const bool left = x < clip.width / 2;
+      expect_pixel(bgra.data(), left ? 0xC0 : 0x30, left ? 0x30 : 0xC0, fmt::format("NV12 at {}, {}", x, y));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileDecoderGuardTest,

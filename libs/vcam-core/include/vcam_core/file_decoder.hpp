@@ -1,5 +1,6 @@
 #pragma once
-// Decodes the first video track of a file into packed BGRA frames with FFmpeg.
+// Decodes the first video track of a file into packed BGRA or NV12 frames with
+// FFmpeg.
 // Only the `file` protocol is allowed, so a path can never make the decoder
 // reach the network or another protocol. One thread at a time uses a decoder.
 #include <cstdint>
@@ -11,21 +12,32 @@
 
 namespace vcam_core {
 
+// How `FileDecoder::next_frame` writes a frame: packed BGRA rows, or NV12 (the
+// luma rows, then the interleaved CbCr rows at half width and half height,
+// both rounded up), every row packed.
+enum class FrameLayout : std::uint8_t { Bgra, Nv12 };
+
 class FileDecoder {
  public:
   // Largest width or height accepted; checked before anything is decoded.
   static constexpr std::uint32_t kMaxSide = 8192;
 
   // Opens `path` (bytes as the file system has them) and starts reading at 0.
-  static std::expected<std::unique_ptr<FileDecoder>, std::string> open(const std::string& path);
+  static std::expected<std::unique_ptr<FileDecoder>, std::string> open(const std::string& path,
+                                                                       FrameLayout layout = FrameLayout::Bgra);
   ~FileDecoder();
   FileDecoder(const FileDecoder&) = delete;
   FileDecoder& operator=(const FileDecoder&) = delete;
 
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
-  // width x height x 4: what a frame needs.
-  std::uint64_t frame_bytes() const { return std::uint64_t{width_} * height_ * 4; }
+  // What a frame needs: width x height x 4 for BGRA; for NV12 width x height
+  // and the CbCr plane.
+  std::uint64_t frame_bytes() const;
+  // The colour of NV12 frames, as the file describes it: the BT.709 matrix
+  // (else BT.601), and full range (else limited). NV12 keeps the file's range.
+  bool bt709() const { return bt709_; }
+  bool full_range() const { return full_range_; }
   // The file's duration in 100 ns units; 0 when it has none.
   std::uint64_t duration_100ns() const { return duration_100ns_; }
 
@@ -42,12 +54,15 @@ class FileDecoder {
   FileDecoder();
   std::expected<void, std::string> start_reading(std::uint64_t position_100ns);
   std::expected<std::optional<std::uint64_t>, std::string> decode_one(std::span<std::uint8_t> out);
-  // Copies the converted frame's rows, without their padding, into `out`.
+  // Copies the converted frame's planes, rows without their padding, into `out`.
   void copy_rows(std::span<std::uint8_t> out) const;
 
   std::unique_ptr<Av> av_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
+  FrameLayout layout_ = FrameLayout::Bgra;
+  bool bt709_ = false;
+  bool full_range_ = false;
   std::uint64_t duration_100ns_ = 0;
   bool started_ = false;
   bool flushed_ = false;          // the end of the file was sent to the codec
