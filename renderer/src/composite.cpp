@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gpu_result.hpp"
 #include "scenewright/composite_fs.hpp"
 #include "scenewright/composite_vs.hpp"
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr const char* kLayerLabel = "stage layer";
 constexpr const char* kCompositeLabel = "stage composite";
-
-template <typename T>
-std::expected<T, std::string> made(std::expected<T, gpu::Error> result, std::string_view what) {
-  if (!result) return std::unexpected(fmt::format("{}: {}", what, result.error().message));
-  return std::move(*result);
-}
 
 std::expected<gpu::RenderPipeline, std::string> make_pipeline(const gpu::Device& device,
                                                               const gpu::BindGroupLayout& group_layout,

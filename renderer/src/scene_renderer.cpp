@@ -1,9 +1,14 @@
 #include "scene_renderer.hpp"
 
+#include <span>
+
 #include "render/renderer.hpp"
 
 namespace scenewright {
 namespace {
+
+// A new scene replaces the shown one at once.
+constexpr float kCut = 0.0f;
 
 // The stage's 3-D renderer at scale 1 and density 1.
 class ThreeDRenderer final : public Renderer {
@@ -20,6 +25,23 @@ class ThreeDRenderer final : public Renderer {
   }
   void set_cine_timing(const gpu::Gpu& gpu, bool on) override { renderer_.set_cine_timing(gpu, on); }
   gpu::CineTiming* cine_timing() override { return renderer_.cine_timing(); }
+
+  std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+                                           const std::filesystem::path& dir) override {
+    return renderer_.prewarm(gpu, std::span(&scene, 1), dir);
+  }
+  std::expected<void, std::string> set_scene(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+                                             const std::filesystem::path& dir) override {
+    return renderer_.set_scene(gpu, scene, dir, kCut);
+  }
+  void prewarm_pipes(const gpu::Gpu& gpu, gpu::TextureFormat format) override { renderer_.prewarm_pipes(gpu, format); }
+  // The renderer's text layer takes the record; it shows one text at a time
+  // until told otherwise, which is how the stage's cues last.
+  void set_text(const gpu::Gpu& gpu, std::optional<TextCue> cue) override {
+    renderer_.set_text(gpu, cue ? std::optional(std::move(cue->text)) : std::nullopt);
+  }
+  void wait_text(const gpu::Gpu& gpu) override { renderer_.wait_text(gpu, {}); }
+  void clear_scenes() override { renderer_.clear_scenes(); }
 
  private:
   show_render::Renderer renderer_;

@@ -12,16 +12,14 @@ namespace {
 
 constexpr const char* kEngineLabel = "stage engine";
 
-std::string background_label(const Background& background) {
-  return fmt::format("{} {}", background.kind == BackgroundKind::World ? "world" : "loop", background.id);
-}
-
 }  // namespace
 
 std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu, std::uint32_t width,
                                                             std::uint32_t height, gpu::TextureFormat surface_format,
-                                                            bool blocking, std::unique_ptr<Renderer> renderer) {
+                                                            bool blocking, std::unique_ptr<Renderer> renderer,
+                                                            video::VideoOpener open_video) {
   StageEngine engine;
+  engine.openers_ = std::make_unique<video::OpenerThreads>(std::move(open_video));
   auto composite = Composite::create(gpu.device, surface_format);
   if (!composite) return std::unexpected(composite.error());
   engine.composite_ = std::move(*composite);
@@ -29,6 +27,9 @@ std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu,
   engine.renderer_->resize(gpu, width, height);
   engine.blocking_ = blocking;
   engine.overlay_ = std::make_unique<overlay::OverlayLayer>();
+  auto converter = video::Nv12Converter::create(gpu.device);
+  if (!converter) return std::unexpected(converter.error());
+  engine.converter_ = std::move(*converter);
   if (auto made = engine.make_engine_target(gpu, width, height); !made) return std::unexpected(made.error());
   return engine;
 }
@@ -73,13 +74,27 @@ EngineLayer StageEngine::engine_layer() const {
   switch (scene_mode_) {
     case SceneMode::WorldClassic:
     case SceneMode::WorldCinematic: return EngineLayer::World;
-    case SceneMode::NicknameScene: return EngineLayer::NicknameScene;
+    case SceneMode::NicknameScene:
+      return battle_hides_nickname() ? EngineLayer::Hidden : EngineLayer::NicknameScene;
     case SceneMode::None: break;
   }
   return EngineLayer::Hidden;
 }
 
+bool StageEngine::battle_hides_nickname() const {
+  return scenewright::battle_hides_nickname(battle_screens_, nickname_in_battle_, battle_);
+}
+
+const video::VideoLayer* StageEngine::shield_layer() const {
+  const auto* open = std::get_if<ShieldOpen>(&shield_);
+  return open ? &open->layer : nullptr;
+}
+
 std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const gpu::TextureView& target, float t) {
+  update_text(gpu, t);
+  poll_loop(gpu, t);
+  const bool loop_uploaded = advance_loop(gpu, t);
+  const bool shield_uploaded = advance_shield(gpu, t);
   const EngineLayer engine = engine_layer();
   if (engine != EngineLayer::Hidden) renderer_->render(gpu, steady_music_frame(t), engine_view_);
   if (battle_timer_due(classic_track_, battle_, overlay::unix_now_ms())) refresh_overlay();
@@ -89,13 +104,19 @@ std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const g
   inputs.target = size_;
   inputs.mirror = mirror_;
   inputs.nickname_size = nickname_size_;
+  inputs.glitch = glitch_;
+  if (loop_) inputs.loop = loop_->shown_size();
   inputs.engine = engine;
+  if (const video::VideoLayer* shield = shield_layer(); shield && !battle_hides_nickname())
+    inputs.shield = shield->shown_size();
   inputs.overlay = overlay_content_;
   inputs.hint_shown = hint_shown;
   inputs.hint_since = hint_since;
   const LayerRecords layers = plan_layers(inputs, t);
 
   gpu::CommandEncoder encoder = gpu.device.create_command_encoder();
+  if (loop_uploaded) converter_->convert(encoder, loop_->planes(), loop_->picture());
+  if (shield_uploaded) converter_->convert(encoder, shield_layer()->planes(), shield_layer()->picture());
   if (auto encoded = composite_.encode(gpu.queue, encoder, target, layers); !encoded) return encoded;
   auto commands = encoder.finish();
   if (!commands) return std::unexpected(fmt::format("stage composite: {}", commands.error().message));
@@ -124,40 +145,6 @@ std::expected<void, std::string> StageEngine::take_overlay(const gpu::Gpu& gpu) 
   return {};
 }
 
-bool StageEngine::apply_settings(const gpu::Gpu&, const Monitor& monitor, const std::filesystem::path& assets_dir,
-                                 float) {
-  assets_dir_ = assets_dir;
-  const BackgroundKey key{assets_dir, monitor.background.kind, monitor.background.id};
-  if (key.kind != BackgroundKind::None) {
-    // No loop or world can be installed in this build.
-    pending_errors_.push_back(fmt::format("{} is not installed", background_label(monitor.background)));
-    return false;
-  }
-  commit_settings(monitor, key);
-  return true;
-}
-
-void StageEngine::commit_settings(const Monitor& monitor, const BackgroundKey& key) {
-  if (background_ != key) scene_mode_ = SceneMode::None;
-  background_ = key;
-  battle_screens_ = monitor.battle;
-  nickname_in_battle_ = monitor.nickname_in_battle;
-  mirror_ = monitor.mirror;
-  battle_style_ = monitor.battle_style;
-  nickname_size_ = monitor.nickname.size;
-  layout_ = monitor.layout;
-  committed_ = monitor;
-  // Flat when asked, or when the world cannot show 3-D text; a shield takes
-  // the nickname's place.
-  const Nickname& nickname = monitor.nickname;
-  flat_nickname_.reset();
-  if (nickname.show && !nickname.text.empty() && nickname.shield.empty() &&
-      (nickname.style == NicknameStyle::Flat || scene_mode_ == SceneMode::WorldClassic))
-    flat_nickname_ = FlatNickname{nickname.text, nickname.shield, nickname.size,
-                                  nickname.show, nickname.style, nickname.glitch};
-  refresh_overlay();
-}
-
 void StageEngine::refresh_overlay() {
   const bool world = scene_mode_ == SceneMode::WorldClassic || scene_mode_ == SceneMode::WorldCinematic;
   const OverlayInputs inputs{battle_, now_playing_, layout_, flat_nickname_, battle_screens_, nickname_in_battle_,
@@ -177,8 +164,6 @@ bool StageEngine::show_hint(const gpu::Gpu& gpu) {
   hint_texture_ = banner;
   return true;
 }
-
-void StageEngine::prewarm_nickname(const gpu::Gpu&) {}
 
 void StageEngine::set_battle(stage_overlay::model::BattleState battle) {
   battle_ = std::move(battle);

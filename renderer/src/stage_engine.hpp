@@ -6,15 +6,17 @@
 // the stage: each becomes a text in `pending_errors`, which the caller sends
 // as error replies.
 //
-// Built so far: backgrounds of kind none, the composite, the overlay with
-// its requests and the full-screen hint. Loops, worlds, shields, the 3-D
-// nickname and the battle scene join through the same frame as they are built.
+// A settings message names the background (none, a loop video or a world
+// package of the assets folder) and the nickname, which a shield video can
+// replace. Videos open on threads of their own; the engine owns those
+// threads and joins them when it is dropped.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "composite.hpp"
@@ -25,6 +27,10 @@
 #include "scene_renderer.hpp"
 #include "settings_records.hpp"
 #include "stage_overlay/battle.hpp"
+#include "video/nv12_converter.hpp"
+#include "video/video_layer.hpp"
+#include "video/video_opener.hpp"
+#include "world/world_load.hpp"
 
 namespace scenewright {
 
@@ -39,16 +45,36 @@ struct BackgroundKey {
   friend bool operator==(const BackgroundKey&, const BackgroundKey&) = default;
 };
 
+// What a settings message's background becomes when it is committed.
+struct KeepBackground {};
+struct NoBackground {
+  BackgroundKey key;
+};
+struct WorldBackground {
+  world::PreparedWorld world;
+  BackgroundKey key;
+};
+struct LoopBackground {
+  video::OpenedVideo video;
+  BackgroundKey key;
+};
+using PreparedBackground = std::variant<KeepBackground, NoBackground, WorldBackground, LoopBackground>;
+
+// The format the renderer draws the engine target in; its pipelines are
+// compiled for it.
+inline constexpr gpu::TextureFormat kEngineFormat = gpu::TextureFormat::Rgba8UnormSrgb;
+
 class StageEngine {
  public:
   // For a target of `width` x `height` (above 0) in `surface_format`.
   // `blocking` (headless runs only) makes frames wait for what they show
   // instead of showing what is ready. Without a renderer the stage makes
-  // its 3-D renderer.
+  // its 3-D renderer; videos are opened with `open_video`.
   static std::expected<StageEngine, std::string> create(const gpu::Gpu& gpu, std::uint32_t width,
                                                         std::uint32_t height, gpu::TextureFormat surface_format,
                                                         bool blocking,
-                                                        std::unique_ptr<Renderer> renderer = nullptr);
+                                                        std::unique_ptr<Renderer> renderer = nullptr,
+                                                        video::VideoOpener open_video = video::open_video_file);
 
   std::expected<void, std::string> resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
 
@@ -56,13 +82,21 @@ class StageEngine {
   // caller presents. The error is a failure of the GPU layer itself.
   std::expected<void, std::string> frame(const gpu::Gpu& gpu, const gpu::TextureView& target, float t);
 
-  // Takes a settings message. True: committed; false: the background was
-  // refused, its error queued, and nothing of the message applied.
+  // Takes a settings message. True: committed, or to be committed once its
+  // new loop has opened; false: the background was refused, its error
+  // queued, and nothing of the message applied.
   bool apply_settings(const gpu::Gpu& gpu, const Monitor& monitor, const std::filesystem::path& assets_dir, float t);
+  // Commits a loop whose opener has answered (every frame; at once after an
+  // opener starts in blocking mode).
+  void poll_loop(const gpu::Gpu& gpu, float t);
+  // Keeps the renderer's 3-D nickname text in step (every frame and at the
+  // end of every commit).
+  void update_text(const gpu::Gpu& gpu, float t);
 
   // Builds the full-screen hint; false when there is none to show.
   bool show_hint(const gpu::Gpu& gpu);
-  // Warms the nickname's 3-D text so that its first frame does not stall.
+  // Warms the nickname scene and its 3-D text so that switching the nickname
+  // on does not stall a frame; silent when it fails.
   void prewarm_nickname(const gpu::Gpu& gpu);
 
   // Each replaces its input and hands the overlay its new request.
@@ -78,6 +112,13 @@ class StageEngine {
   Renderer& renderer() { return *renderer_; }
   const std::optional<Monitor>& committed_settings() const { return committed_; }
   SceneMode scene_mode() const { return scene_mode_; }
+  const std::optional<BackgroundKey>& background_key() const { return background_; }
+  const video::VideoLayer* loop_layer() const { return loop_ ? &*loop_ : nullptr; }
+  bool loop_pending() const { return pending_loop_.has_value(); }
+  bool shield_opening() const { return std::holds_alternative<ShieldOpening>(shield_); }
+  const video::VideoLayer* shield_layer() const;
+  const std::optional<FlatNickname>& flat_nickname() const { return flat_nickname_; }
+  bool effective_glitch() const { return glitch_; }
   const std::optional<overlay::OverlayRequest>& overlay_request() const { return overlay_->last_request(); }
   // The overlay picture shows in the frames from now on.
   bool overlay_shown() const { return overlay_content_; }
@@ -90,12 +131,50 @@ class StageEngine {
   float hint_since = 0.0f;
 
  private:
+  struct PendingLoop {
+    video::PendingOpen opener;
+    Monitor monitor;  // committed once the loop opens
+    BackgroundKey key;
+  };
+  struct ShieldOpening {
+    video::PendingOpen opener;
+    std::filesystem::path file;
+  };
+  struct ShieldOpen {
+    video::VideoLayer layer;
+    std::filesystem::path file;
+  };
+  using Shield = std::variant<std::monostate, ShieldOpening, ShieldOpen>;
+
   StageEngine() = default;
   std::expected<void, std::string> make_engine_target(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
-  void commit_settings(const Monitor& monitor, const BackgroundKey& key);
   EngineLayer engine_layer() const;
   std::expected<void, std::string> take_overlay(const gpu::Gpu& gpu);
+  bool battle_hides_nickname() const;
 
+  // Settings (stage_settings.cpp). False only when a new loop's size is
+  // refused or the world's scene could not be set.
+  bool commit_settings(const gpu::Gpu& gpu, const Monitor& monitor, PreparedBackground background, float t);
+  bool commit_background(const gpu::Gpu& gpu, PreparedBackground& background, float t);
+  bool commit_world(const gpu::Gpu& gpu, const WorldBackground& world);
+  bool commit_loop(const gpu::Gpu& gpu, LoopBackground& loop, float t);
+  void commit_shield(const Nickname& nickname);
+  void drop_loop();
+  void drop_shield();
+  const std::filesystem::path* shield_file() const;
+  // Each gives whether a new frame was uploaded.
+  bool advance_loop(const gpu::Gpu& gpu, float t);
+  bool advance_shield(const gpu::Gpu& gpu, float t);
+  void shield_failed(const gpu::Gpu& gpu, const std::string& text, float t);
+
+  // Nickname (nickname_presentation.cpp).
+  void present_nickname(const gpu::Gpu& gpu, const Nickname& nickname, bool background_changed);
+  void load_nickname_scene(const gpu::Gpu& gpu);
+  void send_text(const gpu::Gpu& gpu, std::optional<TextCue> cue);
+
+  // First: its opener threads are joined after everything else is dropped,
+  // the channels they answer on already closed.
+  std::unique_ptr<video::OpenerThreads> openers_;
   std::unique_ptr<Renderer> renderer_;
   Composite composite_;
   gpu::Texture engine_target_;     // "stage engine": the renderer draws into its sRGB view
@@ -104,6 +183,19 @@ class StageEngine {
   PixelSize size_;
   bool blocking_ = false;
   SceneMode scene_mode_ = SceneMode::None;
+
+  std::optional<video::Nv12Converter> converter_;
+  std::optional<video::VideoLayer> loop_;
+  std::optional<PendingLoop> pending_loop_;
+  Shield shield_;
+  std::optional<std::filesystem::path> failed_shield_;  // never tried again while it is the last failure
+
+  // The nickname's 3-D text: wanted, and last sent to the renderer.
+  std::optional<std::string> text_wanted_;
+  bool text_dirty_ = false;
+  std::optional<std::string> text_sent_;
+  bool nickname_warmed_ = false;
+  bool glitch_ = false;
 
   std::optional<BackgroundKey> background_;
   std::filesystem::path assets_dir_;

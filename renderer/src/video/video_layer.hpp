@@ -1,0 +1,58 @@
+#pragma once
+// A playing video (the loop or the shield): its source, its NV12 planes and
+// the RGB picture the composite shows. It loops for good from the first
+// frame actually shown. Main thread only.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "gpu/gpu.hpp"
+#include "layer_plan.hpp"
+#include "video/nv12_converter.hpp"
+#include "video/video_source.hpp"
+
+namespace scenewright::video {
+
+// Largest width or height of a loop or shield video.
+inline constexpr std::uint32_t kMaxVideoSide = 4096;
+
+// Whether a video of this size can be shown; the refusal text otherwise.
+std::expected<void, std::string> check_video_size(const VideoInfo& info);
+
+// Seconds into a video of `duration_100ns` at stage time `t` for a layer
+// started at `start`: looping with no gap, 0 for good when it has no length.
+double loop_position(std::uint64_t duration_100ns, float start, float t);
+
+class VideoLayer {
+ public:
+  // The layer of `video` with an RGB target labelled `label`, starting at `t`.
+  static std::expected<VideoLayer, std::string> create(const gpu::Gpu& gpu, const Nv12Converter& converter,
+                                                       OpenedVideo video, const char* label, float t);
+
+  // Uploads the frame for stage time `t`: true when a new frame was
+  // uploaded, false when the last one stays, or the video's error text.
+  // `blocking` waits for the frame to be decoded.
+  std::expected<bool, std::string> advance(const gpu::Gpu& gpu, bool blocking, float t);
+
+  const Nv12Texture& planes() const { return planes_; }
+  const gpu::TextureView& picture() const { return view_; }
+  const gpu::Texture& picture_texture() const { return texture_; }
+  // Present once a frame has been uploaded.
+  std::optional<PixelSize> shown_size() const;
+  float start() const { return start_; }
+
+ private:
+  VideoLayer() = default;
+
+  std::unique_ptr<VideoSource> source_;
+  VideoInfo info_;
+  Nv12Texture planes_;
+  gpu::Texture texture_;
+  gpu::TextureView view_;
+  float start_ = 0.0f;
+  bool has_frame_ = false;
+  std::uint64_t last_time_ = 0;
+};
+
+}  // namespace scenewright::video

@@ -1,0 +1,38 @@
+#include "video/video_opener.hpp"
+
+#include "base/panic.hpp"
+
+namespace scenewright::video {
+
+PendingOpen& PendingOpen::operator=(PendingOpen&& other) noexcept {
+  if (channel_ && channel_ != other.channel_) channel_->close();
+  channel_ = std::move(other.channel_);
+  return *this;
+}
+
+PendingOpen::~PendingOpen() {
+  if (channel_) channel_->close();
+}
+
+Collected PendingOpen::collect(bool wait) {
+  std::optional<OpenAnswer> answer = wait ? channel_->recv() : channel_->try_recv();
+  if (answer) return std::move(*answer);
+  if (channel_->closed()) return NoAnswer{};
+  return NotYet{};
+}
+
+PendingOpen OpenerThreads::open(const std::filesystem::path& path) {
+  auto channel = std::make_shared<base::Channel<OpenAnswer>>();
+  auto started = threads_.spawn("video opener", [opener = opener_, path, channel] {
+    // Closed however the open ends, so that a waiting frame always wakes.
+    struct CloseAtEnd {
+      base::Channel<OpenAnswer>& channel;
+      ~CloseAtEnd() { channel.close(); }
+    } close_at_end{*channel};
+    channel->send(opener(path));
+  });
+  if (!started) base::panic("failed to spawn thread");
+  return PendingOpen(std::move(channel));
+}
+
+}  // namespace scenewright::video

@@ -1,0 +1,64 @@
+#include "world/world_load.hpp"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "json/parse.hpp"
+#include "stage_message.hpp"
+#include "world/asset_paths.hpp"
+#include "world/outside_path.hpp"
+#include "world/package_walk.hpp"
+
+namespace scenewright::world {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::expected<std::string, std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected(std::generic_category().message(errno));
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::unexpected(std::generic_category().message(errno));
+  return bytes;
+}
+
+}  // namespace
+
+std::expected<PreparedWorld, std::string> load_world(const fs::path& assets_dir, std::string_view id) {
+  if (!valid_asset_id(id)) return std::unexpected("bad world id");
+  auto package = resolve_inside(assets_dir / "worlds", id, fmt::format("world {}", id));
+  if (!package) return std::unexpected(package.error());
+  std::error_code error;
+  if (!fs::is_directory(package->real, error)) return std::unexpected(fmt::format("world {} is not a folder", id));
+  std::size_t entries = 0;
+  if (auto walked = walk_package(package->real, package->real, 0, entries); !walked)
+    return std::unexpected(walked.error());
+
+  const fs::path scene_file = package->real / "scene.json";
+  const fs::file_status status = fs::status(scene_file, error);
+  if (error || !fs::exists(status)) return std::unexpected(fmt::format("world {} has no scene.json", id));
+  if (!fs::is_regular_file(status) || fs::file_size(scene_file, error) > kMaxSceneBytes || error)
+    return std::unexpected(fmt::format("world {} scene.json is not a file of at most 1 MB", id));
+
+  const auto failed = [&](std::string_view why) {
+    return std::unexpected(fmt::format("world {} scene.json: {}", id, why));
+  };
+  auto bytes = read_file(scene_file);
+  if (!bytes) return failed(bytes.error());
+  auto document = json::parse(*bytes, json::kSortedTree);
+  if (!document) return failed(document.error().message);
+  if (auto outside = scene_outside_path(*document))
+    return std::unexpected(fmt::format("world {} points outside its package: {}", id, *outside));
+  auto scene = show_core::scene::read_scene_tree(*document);
+  if (!scene) return failed(scene.error().message);
+  if (auto valid = scene->validate(); !valid) return failed(valid.error());
+  return PreparedWorld{std::move(package->joined), std::move(*scene)};
+}
+
+}  // namespace scenewright::world
