@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,6 +145,64 @@ TEST_F(HeadlessTest, TheDefaultLayoutShowsARunningBattlesScoreTimerAndSupporters
     EXPECT_EQ(lit_pixels(*before, box.x, box.y, box.w, box.h), 0u) << box.name;
     EXPECT_GT(lit_pixels(*picture, box.x, box.y, box.w, box.h), 500u) << box.name;
   }
+}
+
+// The assets folder of the committed fixtures (tests/data, made by its
+// make-fixtures.sh).
+std::string fixture_assets() { return std::getenv("ZZ_TEST_DATA"); }
+
+// The pixel at (x, y) is within a few steps of the colour 0xRRGGBB.
+::testing::AssertionResult near_colour(const stage_overlay::png::Rgba& picture, std::uint32_t x, std::uint32_t y,
+                                       std::uint32_t rgb) {
+  const std::size_t at = (std::size_t{y} * picture.width + x) * 4;
+  for (int c = 0; c < 3; ++c) {
+    const int want = static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF);
+    if (std::abs(picture.bytes[at + c] - want) > 8)
+      return ::testing::AssertionFailure() << "channel " << c << " at " << x << ", " << y << " is "
+                                           << int{picture.bytes[at + c]} << ", not " << want;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(HeadlessTest, AWorldPackageOfBuiltInCubesAndParticlesIsDrawn) {
+  const std::string world = headless_settings_line(R"({"kind":"world","id":"cubes"})", fixture_assets());
+  const Outcome outcome = run(frame_run(world + "\n"));
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  EXPECT_EQ(outcome.out, std::vector<std::string>{R"({"ready":true})"});
+  const auto picture = read_png(dir_ / "out.png");
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_GT(lit_pixels(*picture, 0.0f, 0.0f, 1.0f, 1.0f), 5000u);
+}
+
+// A 1080 x 1920 loop on the 1920 x 1080 stage fills it by its full width: its
+// two halves are the stage's two halves.
+TEST_F(HeadlessTest, ALoopVideoFillsTheStage) {
+  const std::string loop = headless_settings_line(R"({"kind":"loop","id":"halves"})", fixture_assets());
+  const Outcome outcome = run(frame_run(loop + "\n"));
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  EXPECT_EQ(outcome.out, std::vector<std::string>{R"({"ready":true})"});
+  const auto picture = read_png(dir_ / "out.png");
+  ASSERT_TRUE(picture) << picture.error();
+  for (std::uint32_t y : {0u, 540u, 1079u}) {
+    EXPECT_TRUE(near_colour(*picture, 0, y, 0x3050C0));
+    EXPECT_TRUE(near_colour(*picture, 900, y, 0x3050C0));
+    EXPECT_TRUE(near_colour(*picture, 1020, y, 0xC05030));
+    EXPECT_TRUE(near_colour(*picture, 1919, y, 0xC05030));
+  }
+}
+
+TEST_F(HeadlessTest, AMissingWorldAnswersItsErrorAndTheStageKeepsItsLoop) {
+  const std::string lines =
+      headless_settings_line(R"({"kind":"loop","id":"halves"})", fixture_assets()) + "\n" +
+      headless_settings_line(R"({"kind":"world","id":"missing"})", fixture_assets()) + "\n";
+  const Outcome outcome = run(frame_run(lines));
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  EXPECT_EQ(outcome.out,
+            (std::vector<std::string>{R"({"error":"world missing is not installed"})", R"({"ready":true})"}));
+  const auto picture = read_png(dir_ / "out.png");
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_TRUE(near_colour(*picture, 400, 540, 0x3050C0));
+  EXPECT_TRUE(near_colour(*picture, 1500, 540, 0xC05030));
 }
 
 TEST_F(HeadlessTest, WithoutAShownSettingsMessageNothingIsRendered) {
