@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +70,17 @@ class HeadlessTest : public StageGpuTest {
 
   Headless frame_run(const std::string& lines, const std::string& out = "out.png") {
     return Headless{(dir_ / out).string(), lines_file(lines), 2, 8.0f, false};
+  }
+
+  // The picture of a frame run of `lines`, which answers `replies`.
+  std::optional<stage_overlay::png::Rgba> frame_picture(const std::string& lines,
+                                                        const std::vector<std::string>& replies) {
+    const Outcome outcome = run(frame_run(lines));
+    EXPECT_TRUE(outcome.result) << outcome.result.error();
+    EXPECT_EQ(outcome.out, replies);
+    auto picture = read_png(dir_ / "out.png");
+    EXPECT_TRUE(picture) << picture.error();
+    return picture ? std::optional(std::move(*picture)) : std::nullopt;
   }
 
   fs::path dir_;
@@ -164,13 +176,12 @@ std::string fixture_assets() { return std::getenv("ZZ_TEST_DATA"); }
   return ::testing::AssertionSuccess();
 }
 
+const std::vector<std::string> kReady{R"({"ready":true})"};
+
 TEST_F(HeadlessTest, AWorldPackageOfBuiltInCubesAndParticlesIsDrawn) {
   const std::string world = headless_settings_line(R"({"kind":"world","id":"cubes"})", fixture_assets());
-  const Outcome outcome = run(frame_run(world + "\n"));
-  ASSERT_TRUE(outcome.result) << outcome.result.error();
-  EXPECT_EQ(outcome.out, std::vector<std::string>{R"({"ready":true})"});
-  const auto picture = read_png(dir_ / "out.png");
-  ASSERT_TRUE(picture) << picture.error();
+  const auto picture = frame_picture(world + "\n", kReady);
+  ASSERT_TRUE(picture);
   EXPECT_GT(lit_pixels(*picture, 0.0f, 0.0f, 1.0f, 1.0f), 5000u);
 }
 
@@ -178,11 +189,8 @@ TEST_F(HeadlessTest, AWorldPackageOfBuiltInCubesAndParticlesIsDrawn) {
 // two halves are the stage's two halves.
 TEST_F(HeadlessTest, ALoopVideoFillsTheStage) {
   const std::string loop = headless_settings_line(R"({"kind":"loop","id":"halves"})", fixture_assets());
-  const Outcome outcome = run(frame_run(loop + "\n"));
-  ASSERT_TRUE(outcome.result) << outcome.result.error();
-  EXPECT_EQ(outcome.out, std::vector<std::string>{R"({"ready":true})"});
-  const auto picture = read_png(dir_ / "out.png");
-  ASSERT_TRUE(picture) << picture.error();
+  const auto picture = frame_picture(loop + "\n", kReady);
+  ASSERT_TRUE(picture);
   for (std::uint32_t y : {0u, 540u, 1079u}) {
     EXPECT_TRUE(near_colour(*picture, 0, y, 0x3050C0));
     EXPECT_TRUE(near_colour(*picture, 900, y, 0x3050C0));
@@ -195,12 +203,8 @@ TEST_F(HeadlessTest, AMissingWorldAnswersItsErrorAndTheStageKeepsItsLoop) {
   const std::string lines =
       headless_settings_line(R"({"kind":"loop","id":"halves"})", fixture_assets()) + "\n" +
       headless_settings_line(R"({"kind":"world","id":"missing"})", fixture_assets()) + "\n";
-  const Outcome outcome = run(frame_run(lines));
-  ASSERT_TRUE(outcome.result) << outcome.result.error();
-  EXPECT_EQ(outcome.out,
-            (std::vector<std::string>{R"({"error":"world missing is not installed"})", R"({"ready":true})"}));
-  const auto picture = read_png(dir_ / "out.png");
-  ASSERT_TRUE(picture) << picture.error();
+  const auto picture = frame_picture(lines, {R"({"error":"world missing is not installed"})", kReady[0]});
+  ASSERT_TRUE(picture);
   EXPECT_TRUE(near_colour(*picture, 400, 540, 0x3050C0));
   EXPECT_TRUE(near_colour(*picture, 1500, 540, 0xC05030));
 }

@@ -104,6 +104,12 @@ TEST(OutsidePath, EveryTextOfTheDocumentIsSearchedExceptTheTopLevelSchema) {
   }
 }
 
+// "loaded", or the text that refuses the world `id`.
+std::string load_outcome(const AssetFolder& assets, const std::string& id) {
+  const auto world = load_world(assets.root(), id);
+  return world ? "loaded" : world.error();
+}
+
 TEST(WorldLoad, APlainPackageLoadsWithItsJoinedPathAndScene) {
   AssetFolder assets;
   assets.world("plain", kPlainScene);
@@ -161,18 +167,14 @@ TEST(WorldLoad, AWorldFolderLinkedFromOutsideWorldsIsRefused) {
   AssetFolder assets;
   assets.write("elsewhere/scene.json", kPlainScene);
   fs::create_directory_symlink(assets.root() / "elsewhere", assets.root() / "worlds/linked");
-  const auto world = load_world(assets.root(), "linked");
-  ASSERT_FALSE(world);
-  EXPECT_EQ(world.error(), "world linked is outside the assets folder");
+  EXPECT_EQ(load_outcome(assets, "linked"), "world linked is outside the assets folder");
 }
 
 TEST(WorldLoad, AnyLinkInsideThePackageIsRefusedByItsName) {
   AssetFolder assets;
   const fs::path package = assets.world("w", kPlainScene);
   fs::create_symlink(package / "scene.json", package / "alias.json");
-  const auto world = load_world(assets.root(), "w");
-  ASSERT_FALSE(world);
-  EXPECT_EQ(world.error(), "package entry leaves the package: alias.json");
+  EXPECT_EQ(load_outcome(assets, "w"), "package entry leaves the package: alias.json");
 }
 
 TEST(WorldLoad, APackageHoldsAtMost4096Entries) {
@@ -181,11 +183,9 @@ TEST(WorldLoad, APackageHoldsAtMost4096Entries) {
   fs::create_directory(package / "many");
   // scene.json, the folder and 4094 files in it.
   for (int i = 0; i < 4094; ++i) std::ofstream(package / "many" / std::to_string(i));
-  EXPECT_TRUE(load_world(assets.root(), "w"));
+  EXPECT_EQ(load_outcome(assets, "w"), "loaded");
   std::ofstream(package / "many" / "one-more");
-  const auto world = load_world(assets.root(), "w");
-  ASSERT_FALSE(world);
-  EXPECT_EQ(world.error(), "package has too many files");
+  EXPECT_EQ(load_outcome(assets, "w"), "package has too many files");
 }
 
 TEST(WorldLoad, FoldersNestEightLevelsAndNotNine) {
@@ -194,11 +194,9 @@ TEST(WorldLoad, FoldersNestEightLevelsAndNotNine) {
   fs::path deepest = package;
   for (int level = 1; level <= 8; ++level) deepest /= "level" + std::to_string(level);
   fs::create_directories(deepest);
-  EXPECT_TRUE(load_world(assets.root(), "w"));
+  EXPECT_EQ(load_outcome(assets, "w"), "loaded");
   fs::create_directory(deepest / "level9");  // empty, and still too deep
-  const auto world = load_world(assets.root(), "w");
-  ASSERT_FALSE(world);
-  EXPECT_EQ(world.error(), "package folders are nested too deep");
+  EXPECT_EQ(load_outcome(assets, "w"), "package folders are nested too deep");
 }
 
 TEST(WorldLoad, SceneJsonHoldsAtMostOneMebibyte) {
@@ -206,11 +204,9 @@ TEST(WorldLoad, SceneJsonHoldsAtMostOneMebibyte) {
   std::string scene = kPlainScene;
   scene.resize(1'048'576, ' ');
   assets.world("w", scene);
-  EXPECT_TRUE(load_world(assets.root(), "w"));
+  EXPECT_EQ(load_outcome(assets, "w"), "loaded");
   assets.world("w", scene + " ");
-  const auto world = load_world(assets.root(), "w");
-  ASSERT_FALSE(world);
-  EXPECT_EQ(world.error(), "world w scene.json is not a file of at most 1 MB");
+  EXPECT_EQ(load_outcome(assets, "w"), "world w scene.json is not a file of at most 1 MB");
 }
 
 }  // namespace

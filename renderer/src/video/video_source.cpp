@@ -98,7 +98,8 @@ class FileVideoSource final : public VideoSource {
   std::expected<SharedFrame, std::string> frame_at(double seconds) override {
     std::unique_lock lock(mutex_);
     const std::uint64_t request = ask(seconds);
-    changed_.wait(lock, [&] { return answered_ >= request; });
+    // A worker that ended leaves the wait with what it has.
+    changed_.wait(lock, [&] { return answered_ >= request || worker_ended_; });
     return latest_;
   }
 
@@ -117,6 +118,14 @@ class FileVideoSource final : public VideoSource {
   }
 
   void work() {
+    struct EndedAtExit {
+      FileVideoSource& source;
+      ~EndedAtExit() {
+        std::lock_guard lock(source.mutex_);
+        source.worker_ended_ = true;
+        source.changed_.notify_all();
+      }
+    } ended_at_exit{*this};
     std::unique_lock lock(mutex_);
     while (true) {
       changed_.wait(lock, [&] { return stopping_ || answered_ < asked_; });
@@ -140,6 +149,7 @@ class FileVideoSource final : public VideoSource {
   std::uint64_t answered_ = 0;
   std::expected<SharedFrame, std::string> latest_ = SharedFrame{};
   bool stopping_ = false;
+  bool worker_ended_ = false;
   std::thread worker_;
 };
 

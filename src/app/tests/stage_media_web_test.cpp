@@ -2,7 +2,8 @@
 // catalogue loop and then a world chosen in the stage settings are fetched
 // from a loopback media host (reached under its real name), checked and
 // installed while the output's download percentage moves, and the renderer
-// started for the output is given a settings line that names them.
+// started for the output is given a settings line that names them; the
+// studio's own renderer draws the world in its stage window.
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
@@ -18,6 +19,8 @@
 #include "stage_overlay/documents.hpp"
 #include "studio_process.hpp"
 #include "testing/temp_dir.hpp"
+#include "x11capture/enumerate.hpp"
+#include "x11capture/grab.hpp"
 #include "zip_writer.hpp"
 
 namespace {
@@ -45,6 +48,37 @@ const stopped = await zarnell.invoke("stage_output", {action: "stop"});
 return {catalog: catalog.loops.map(item => item.id).concat(catalog.worlds.map(item => item.id)),
         running: state.output.running, message: state.output.message, percentages};
 )";
+
+// Starts the output and answers once its renderer runs; the output keeps running.
+constexpr const char* kStartScript = R"(
+let state = await zarnell.invoke("stage_output", {action: "start"});
+for (let i = 0; i < 2400 && !state.output.running; i++) {
+  await new Promise(done => setTimeout(done, 25));
+  state = await zarnell.invoke("stage_state");
+}
+return {running: state.output.running, message: state.output.message};
+)";
+
+// The world package: orange and blue cubes and particles, and a sky picture.
+const std::string kCubesScene = R"({"name":"cubes","seed":3,"palette":["#000000","#ff8000","#30c0ff"],
+  "elements":[{"type":"field","mesh":"cube","layout":"ring","count":10,"radius":2,"size":0.5,"color":1},
+              {"type":"particles","count":400,"spread":4,"speed":1,"size":0.1,"color":2}]})";
+
+// Pixels of the stage window that show the world's orange cubes.
+std::size_t orange_pixels() {
+  for (const auto& window : x11capture::windows()) {
+    if (window.title != "Zarnell Stage" || !window.viewable) continue;
+    auto grabber = x11capture::Grabber::window(window.id);
+    std::vector<std::uint8_t> bgra;
+    std::uint32_t width = 0, height = 0;
+    if (!grabber || !(*grabber)->grab(bgra, width, height)) return 0;
+    std::size_t orange = 0;
+    for (std::size_t i = 0; i + 3 < bgra.size(); i += 4)
+      if (bgra[i + 2] > 180 && bgra[i + 1] > 50 && bgra[i + 1] < 170 && bgra[i] < 60) ++orange;
+    return orange;
+  }
+  return 0;
+}
 
 std::string sha256_hex(const std::string& bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -92,23 +126,32 @@ class StageMediaWeb : public ::testing::Test {
     });
   }
 
-  // Runs the page script on a studio whose stored settings choose the background.
+  // Runs the page script on a studio whose stored settings choose the
+  // background, with a renderer that notes its lines.
   json::Value run_with(Studio& studio, const std::string& kind, const std::string& id) {
-    studio.private_dirs(studio.data_dir());
-    std::ofstream(studio.data_dir() / "stage.json") << stage_record(kind, id);
     const fs::path renderer = studio.home() / "renderer.sh";
+    fs::create_directories(studio.home());
     std::ofstream(renderer) << "#!/bin/sh\nexec " FAKE_RENDERER " ready " << (studio.home() / "renderer.log").string()
                             << "\n";
     fs::permissions(renderer, fs::perms::owner_all);
+    const json::Value answer = start_with(studio, kind, id, {"ZNQ_STAGE_BIN=" + renderer.string()}, kScript);
+    EXPECT_TRUE(studio.terminate());
+    return answer;
+  }
+
+  // Starts the studio with the background chosen and runs `script`; the studio keeps running.
+  json::Value start_with(Studio& studio, const std::string& kind, const std::string& id,
+                         const std::vector<std::string>& extra_env, const char* script) {
+    studio.private_dirs(studio.data_dir());
+    std::ofstream(studio.data_dir() / "stage.json") << stage_record(kind, id);
     std::string connect_to;
     for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
     std::vector<std::string> env = studio.page_driver_env();
-    env.insert(env.end(), {"ZZ_TEST_CONNECT_TO=" + connect_to, "ZZ_TEST_CA_FILE=" + authority.ca_file().string(),
-                           "ZNQ_STAGE_BIN=" + renderer.string()});
+    env.insert(env.end(), {"ZZ_TEST_CONNECT_TO=" + connect_to, "ZZ_TEST_CA_FILE=" + authority.ca_file().string()});
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     studio.start(env);
     EXPECT_TRUE(studio.wait_started()) << studio.log_text();
-    const auto answer = studio.run_page_script(kScript, std::chrono::seconds(120));
-    EXPECT_TRUE(studio.terminate());
+    const auto answer = studio.run_page_script(script, std::chrono::seconds(120));
     EXPECT_TRUE(answer) << studio.log_text();
     if (!answer) return json::Value();
     auto value = json::parse(*answer);
@@ -128,7 +171,8 @@ class StageMediaWeb : public ::testing::Test {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
     return bytes;
   }();
-  const std::string world = stage_world::testing::with_scene({{.name = "sky/night.png", .data = std::string(1080 * 3, 'n')}});
+  const std::string world = stage_world::testing::zip(
+      {{{.name = "scene.json", .data = kCubesScene}, {.name = "sky/night.png", .data = std::string(1080 * 3, 'n')}}, {}});
 };
 
 TEST_F(StageMediaWeb, ALoopAndThenAWorldAreFetchedBeforeTheRendererHearsOfThem) {
@@ -153,6 +197,19 @@ TEST_F(StageMediaWeb, ALoopAndThenAWorldAreFetchedBeforeTheRendererHearsOfThem) 
   EXPECT_FALSE(fs::exists(assets / "worlds" / ".city.zip.part"));
   EXPECT_NE(first_renderer_line(studio).find(R"("background":{"kind":"world","id":"city"})"), std::string::npos)
       << first_renderer_line(studio);
+}
+
+// The studio's own renderer reads the installed package and draws it in the
+// stage window.
+TEST_F(StageMediaWeb, AChosenWorldIsDrawnInTheStageWindow) {
+  Studio studio("stage-world-shown");
+  const json::Value started = start_with(studio, "world", "city", {}, kStartScript);
+  EXPECT_EQ(json::to_text(*json::find(started, {"running"})), "true") << json::to_text(started) << studio.log_text();
+  // No error line from the renderer (the message is empty, or not set yet).
+  const std::string message = json::to_text(*json::find(started, {"message"}));
+  EXPECT_TRUE(message == "null" || message == R"("")") << message;
+  EXPECT_TRUE(wait_for([] { return orange_pixels() > 500; }, std::chrono::seconds(60))) << orange_pixels();
+  EXPECT_TRUE(studio.terminate());
 }
 
 }  // namespace
