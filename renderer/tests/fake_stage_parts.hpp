@@ -3,11 +3,12 @@
 // the stage engine asks of them and can make each step fail.
 #include <fmt/format.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ struct FakeClip {
   std::string frame_error;  // every frame fails with it
   std::uint32_t frame_width = 0;  // frames of another width than the file says (0: the same)
   bool held = false;              // the opener waits for the gate
+  bool vanishes = false;          // the opener ends without an answer
 };
 
 // The fake files and what the engine asked of them.
@@ -89,6 +91,7 @@ class FakeVideos {
         clip = clips.at(name);
       }
       if (clip.held) gate.pass();
+      if (clip.vanishes) throw std::runtime_error("the opener ended");
       if (!clip.open_error.empty()) return std::unexpected(clip.open_error);
       return video::OpenedVideo{std::make_unique<Source>(*this, clip), clip.info};
     };
@@ -99,6 +102,9 @@ class FakeVideos {
     std::lock_guard lock(mutex_);
     return opened_;
   }
+  // Sources opened so far, and those not yet closed.
+  int made_sources() const { return made_sources_; }
+  int open_sources() const { return open_sources_; }
   // The positions frames were asked for, in seconds.
   std::vector<double> positions() {
     std::lock_guard lock(mutex_);
@@ -108,7 +114,11 @@ class FakeVideos {
  private:
   class Source final : public video::VideoSource {
    public:
-    Source(FakeVideos& videos, FakeClip clip) : videos_(videos), clip_(std::move(clip)) {}
+    Source(FakeVideos& videos, FakeClip clip) : videos_(videos), clip_(std::move(clip)) {
+      ++videos_.made_sources_;
+      ++videos_.open_sources_;
+    }
+    ~Source() override { --videos_.open_sources_; }
     std::expected<video::SharedFrame, std::string> frame_at(double seconds) override {
       {
         std::lock_guard lock(videos_.mutex_);
@@ -132,6 +142,8 @@ class FakeVideos {
   };
 
   std::mutex mutex_;
+  std::atomic<int> made_sources_ = 0;
+  std::atomic<int> open_sources_ = 0;
   std::vector<std::string> opened_;
   std::vector<double> positions_;
 };

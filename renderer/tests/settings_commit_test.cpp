@@ -66,6 +66,44 @@ TEST_F(SettingsCommitTest, ALoopThatDoesNotOpenKeepsTheOldBackgroundAndSettings)
   }
 }
 
+TEST_F(SettingsCommitTest, AnOpenerThatEndsWithoutAnAnswerIsReported) {
+  FakeClip vanishing;
+  vanishing.vanishes = true;
+  add_clip("loops", "lost", vanishing);
+  add_clip("shields", "lost", vanishing);
+  make_engine();
+  const Monitor before = settings(BackgroundKind::None, "", "Zed");
+  ASSERT_TRUE(apply(before));
+  EXPECT_TRUE(apply(settings(BackgroundKind::Loop, "lost")));
+  EXPECT_EQ(engine->take_errors(), std::vector<std::string>{"the loop did not open"});
+  EXPECT_EQ(engine->committed_settings(), before);
+
+  Monitor shielded = before;
+  shielded.nickname.shield = "lost";
+  ASSERT_TRUE(apply(shielded));
+  frame(1.0f);
+  EXPECT_EQ(engine->take_errors(), std::vector<std::string>{"shield: did not open"});
+  EXPECT_TRUE(engine->flat_nickname());
+}
+
+TEST_F(SettingsCommitTest, ALoopReplacedWhileItOpensIsClosedWhenItsOpenerAnswers) {
+  FakeClip held;
+  held.held = true;
+  add_clip("loops", "sea", held);
+  make_engine(false);
+  ASSERT_TRUE(apply(settings(BackgroundKind::Loop, "sea")));
+  ASSERT_TRUE(videos.gate.arrived(1));
+  ASSERT_TRUE(apply(settings(BackgroundKind::None, "")));
+  EXPECT_FALSE(engine->loop_pending());
+  videos.gate.open();
+  frame(1.0f);
+  // The opened video is closed on the opener's thread, as no one takes it.
+  EXPECT_TRUE(testing::eventually([&] { return videos.made_sources() == 1 && videos.open_sources() == 0; }));
+  EXPECT_EQ(engine->loop_layer(), nullptr);
+  EXPECT_EQ(engine->background_key()->kind, BackgroundKind::None);
+  EXPECT_TRUE(engine->take_errors().empty());
+}
+
 TEST_F(SettingsCommitTest, AWorldWhoseSceneCannotBeSetLeavesNoSceneAndForgetsTheBackground) {
   assets.world("calm", kPlainScene);
   assets.world("stormy", R"({"name":"storm","palette":["#000000","#ffffff"]})");
