@@ -65,8 +65,7 @@ TEST_F(NicknamePresentationTest, AClassicWorldShowsItFlatAndSaysSoOncePerBackgro
 }
 
 TEST_F(NicknamePresentationTest, WithoutAWorldTheNicknameSceneLoadsForNoneAndForALoop) {
-  testing::FakeClip clip;
-  add_clip("loops", "sea", clip);
+  add_clip("loops", "sea");
   make_engine();
   ASSERT_TRUE(apply(three_d(BackgroundKind::None, "")));
   EXPECT_EQ(log->take(), (Calls{"prewarm nickname", "set_scene nickname", "pipes", "text Zed", "wait"}));

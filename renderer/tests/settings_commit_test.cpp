@@ -9,16 +9,13 @@ namespace scenewright {
 namespace {
 
 using testing::EngineFixture;
-using testing::FakeClip;
 using testing::kCinematicScene;
 using testing::kPlainScene;
 
 class SettingsCommitTest : public EngineFixture {};
 
 TEST_F(SettingsCommitTest, SettingsForALoopThatIsStillOpeningWaitForItAndOnlyTheNewestIsCommitted) {
-  FakeClip held;
-  held.held = true;
-  add_clip("loops", "sea", held);
+  add_clip("loops", "sea", {.held = true});
   make_engine(false);
   ASSERT_TRUE(apply(settings(BackgroundKind::None, "", "Before")));
   Monitor first = settings(BackgroundKind::Loop, "sea", "First");
@@ -44,17 +41,14 @@ TEST_F(SettingsCommitTest, SettingsForALoopThatIsStillOpeningWaitForItAndOnlyThe
 }
 
 TEST_F(SettingsCommitTest, ALoopThatDoesNotOpenKeepsTheOldBackgroundAndSettings) {
-  FakeClip broken;
-  broken.open_error = "cannot read media: Invalid data found when processing input";
-  add_clip("loops", "broken", broken);
-  FakeClip huge;
-  huge.info.width = 4097;
-  add_clip("loops", "huge", huge);
+  const std::string unreadable = "cannot read media: Invalid data found when processing input";
+  add_clip("loops", "broken", {.open_error = unreadable});
+  add_clip("loops", "huge", {.info = {4097, 36, 100'000'000}});
   make_engine();
   const Monitor before = settings(BackgroundKind::None, "", "Before");
   ASSERT_TRUE(apply(before));
 
-  for (const auto& [id, error] : {std::pair<std::string, std::string>{"broken", broken.open_error},
+  for (const auto& [id, error] : {std::pair<std::string, std::string>{"broken", unreadable},
                                   {"huge", "loop size 4097x36 is not supported"},
                                   {"gone", "loop gone is not installed"},
                                   {"bad id", "bad loop id"}}) {
@@ -67,10 +61,8 @@ TEST_F(SettingsCommitTest, ALoopThatDoesNotOpenKeepsTheOldBackgroundAndSettings)
 }
 
 TEST_F(SettingsCommitTest, AnOpenerThatEndsWithoutAnAnswerIsReported) {
-  FakeClip vanishing;
-  vanishing.vanishes = true;
-  add_clip("loops", "lost", vanishing);
-  add_clip("shields", "lost", vanishing);
+  add_clip("loops", "lost", {.vanishes = true});
+  add_clip("shields", "lost", {.vanishes = true});
   make_engine();
   const Monitor before = settings(BackgroundKind::None, "", "Zed");
   ASSERT_TRUE(apply(before));
@@ -87,9 +79,7 @@ TEST_F(SettingsCommitTest, AnOpenerThatEndsWithoutAnAnswerIsReported) {
 }
 
 TEST_F(SettingsCommitTest, ALoopReplacedWhileItOpensIsClosedWhenItsOpenerAnswers) {
-  FakeClip held;
-  held.held = true;
-  add_clip("loops", "sea", held);
+  add_clip("loops", "sea", {.held = true});
   make_engine(false);
   ASSERT_TRUE(apply(settings(BackgroundKind::Loop, "sea")));
   ASSERT_TRUE(videos.gate.arrived(1));
@@ -165,9 +155,7 @@ TEST(LoopPosition, TheVideoLoopsForGoodAndAVideoWithoutLengthStaysOnItsFirstFram
 
 TEST_F(SettingsCommitTest, ALoopsTimeBeginsWithItsFirstFrameShown) {
   add_clip("loops", "ten");
-  FakeClip still;
-  still.info.duration_100ns = 0;
-  add_clip("loops", "still", still);
+  add_clip("loops", "still", {.info = {64, 36, 0}});
   make_engine();
   ASSERT_TRUE(apply(settings(BackgroundKind::Loop, "ten"), 1.0f));
   frame(3.0f);   // the first frame shown: position 0 from here on
@@ -184,9 +172,7 @@ TEST_F(SettingsCommitTest, ALoopsTimeBeginsWithItsFirstFrameShown) {
 }
 
 TEST_F(SettingsCommitTest, ALoopThatChangesSizeIsDroppedAndTheSameSettingsDoNotReopenIt) {
-  FakeClip growing;
-  growing.frame_width = 80;
-  add_clip("loops", "growing", growing);
+  add_clip("loops", "growing", {.frame_width = 80});
   make_engine();
   const Monitor monitor = settings(BackgroundKind::Loop, "growing");
   ASSERT_TRUE(apply(monitor));
@@ -200,9 +186,7 @@ TEST_F(SettingsCommitTest, ALoopThatChangesSizeIsDroppedAndTheSameSettingsDoNotR
 }
 
 TEST_F(SettingsCommitTest, AShieldThatFailsGivesWayToTheNicknameAndIsNotTriedAgain) {
-  FakeClip broken;
-  broken.open_error = "cannot read media: End of file";
-  add_clip("shields", "broken", broken);
+  add_clip("shields", "broken", {.open_error = "cannot read media: End of file"});
   add_clip("shields", "good");
   make_engine();
   Monitor monitor = settings(BackgroundKind::None, "", "Zed");
@@ -234,14 +218,11 @@ TEST_F(SettingsCommitTest, AShieldThatFailsGivesWayToTheNicknameAndIsNotTriedAga
 }
 
 TEST_F(SettingsCommitTest, AShieldThatFailsWhilePlayingOrIsTooLargeIsRefusedTheSameWay) {
-  FakeClip failing;
-  failing.frame_error = "decode failed: Invalid data found when processing input";
-  add_clip("shields", "failing", failing);
-  FakeClip wide;
-  wide.info.width = 5000;
-  add_clip("shields", "wide", wide);
+  const std::string undecodable = "decode failed: Invalid data found when processing input";
+  add_clip("shields", "failing", {.frame_error = undecodable});
+  add_clip("shields", "wide", {.info = {5000, 36, 100'000'000}});
   make_engine();
-  for (const auto& [id, error] : {std::pair<std::string, std::string>{"failing", failing.frame_error},
+  for (const auto& [id, error] : {std::pair<std::string, std::string>{"failing", undecodable},
                                   {"wide", "loop size 5000x36 is not supported"}}) {
     Monitor monitor = settings(BackgroundKind::None, "", "Zed");
     monitor.nickname.shield = id;
