@@ -37,7 +37,9 @@ class EngineFixture : public StageGpuTest {
     StageGpuTest::TearDown();
   }
 
-  bool apply(const Monitor& monitor, float t = 0.0f) { return engine->apply_settings(gpu(), monitor, assets.root(), t); }
+  bool apply(const Monitor& monitor, float t = 0.0f) {
+    return engine->apply_settings(gpu(), monitor, assets.root(), t);
+  }
 
   void frame(float t) {
     const gpu::Texture out = target(32, 32);

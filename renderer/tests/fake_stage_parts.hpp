@@ -20,7 +20,8 @@ namespace scenewright::testing {
 
 // What the fake renderer was asked, in order, and what it refuses.
 struct RendererLog {
-  std::vector<std::string> calls;  // "prewarm {scene}", "set_scene {scene}", "pipes", "text {word}" or "text none", "wait", "clear"
+  // "prewarm {scene}", "set_scene {scene}", "pipes", "text {word}" or "text none", "wait", "clear"
+  std::vector<std::string> calls;
   std::map<std::string, std::string> prewarm_errors;    // by scene name
   std::map<std::string, std::string> set_scene_errors;  // by scene name
   int renders = 0;

@@ -248,7 +248,8 @@ void FileDecoder::copy_rows(std::span<std::uint8_t> out) const {
   const AVFrame& converted = *av_->converted;
   const auto copy_plane = [&](int plane, std::size_t row_bytes, std::size_t rows, std::uint8_t* to) {
     const auto stride = static_cast<std::size_t>(converted.linesize[plane]);
-    for (std::size_t y = 0; y < rows; ++y) std::memcpy(to + y * row_bytes, converted.data[plane] + y * stride, row_bytes);
+    for (std::size_t y = 0; y < rows; ++y)
+      std::memcpy(to + y * row_bytes, converted.data[plane] + y * stride, row_bytes);
   };
   if (layout_ == FrameLayout::Bgra) {
     copy_plane(0, std::size_t{width_} * 4, height_, out.data());

@@ -56,7 +56,8 @@ std::expected<Nv12Converter, std::string> Nv12Converter::create(const gpu::Devic
   d.label = kLabel;
   d.layout = &*layout;
   d.vertex = {&*vertex, "main", {}};
-  d.fragment = gpu::FragmentState{&*fragment, "main", {{gpu::TextureFormat::Rgba8Unorm, std::nullopt, gpu::ColorWriteBit::All}}};
+  d.fragment = gpu::FragmentState{
+      &*fragment, "main", {{gpu::TextureFormat::Rgba8Unorm, std::nullopt, gpu::ColorWriteBit::All}}};
   auto pipeline = made(device.create_render_pipeline(d), kLabel);
   if (!pipeline) return std::unexpected(pipeline.error());
   Nv12Converter converter;
