@@ -89,7 +89,7 @@ struct PipewireOutput::Impl {
     auto params = pipewire::offered_formats(builder);
     const int connected = pw_stream_connect(
         stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), params.data(),
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS), params.data(),
         static_cast<std::uint32_t>(params.size()));
     if (connected < 0) return spa_strerror(connected);
     return {};
@@ -154,28 +154,24 @@ struct PipewireOutput::Impl {
     }
   }
 
-  // The node drives its consumers: a new frame starts their cycle, and the
-  // stream asks for it (`process`) when a buffer is free for it.
+  // The node drives its consumers: a frame is written into a free buffer here,
+  // on the daemon's thread, and handed over; the trigger starts the
+  // consumers' cycle on PipeWire's data thread. Nothing of the stream's own
+  // callbacks runs on this thread meanwhile: PipeWire calls them on the data
+  // thread, and two threads emitting on one stream corrupt its listener list.
   void write(const camcore::SurfaceLease& frame, double at) {
     if (!streaming || !format) return;
     pending = Pending{frame, at};
-    pw_stream_trigger_process(stream);
+    send_pending();
   }
 
-  // A cycle asked for while the last one still ran is not started: a frame
-  // still waiting when a cycle ends starts the next. PipeWire tells of the
-  // end on its own data thread, which only passes the word on to this loop.
-  void cycle_ended() {
-    if (pending && stream) pw_stream_trigger_process(stream);
-  }
-
-  void process() {
-    if (!pending) return;
-    const auto [frame, at] = *std::exchange(pending, std::nullopt);
-    // Every buffer is still with a consumer: this frame is dropped, and the
-    // daemon's loop carries on.
+  // A frame that finds every buffer still with a consumer waits, the newest
+  // only, until a cycle ends and gives one back.
+  void send_pending() {
+    if (!pending || !stream) return;
     pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
     if (!buffer) return;
+    const auto [frame, at] = *std::exchange(pending, std::nullopt);
     if (!pipewire::fill(*buffer->buffer, *format, *frame, scratch)) {
       for (std::uint32_t i = 0; i < buffer->buffer->n_datas; ++i) buffer->buffer->datas[i].chunk->size = 0;
     } else if (auto* header = static_cast<spa_meta_header*>(
@@ -187,8 +183,8 @@ struct PipewireOutput::Impl {
       header->dts_offset = 0;
     }
     pw_stream_queue_buffer(stream, buffer);
+    pw_stream_trigger_process(stream);
   }
-
 };
 
 const pw_core_events PipewireOutput::Impl::kCoreEvents = [] {
@@ -210,7 +206,11 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
   events.param_changed = [](void* data, std::uint32_t id, const spa_pod* param) {
     if (id == SPA_PARAM_Format) static_cast<Impl*>(data)->format_changed(param);
   };
-  events.process = [](void* data) { static_cast<Impl*>(data)->process(); };
+  // Called on the data thread as the trigger runs: the buffer was filled before.
+  // (A process callback is what makes PipeWire call the data-thread events
+  // directly instead of through this loop.)
+  events.process = [](void*) {};
+  // On the data thread too: only wakes the daemon's loop.
   events.trigger_done = [](void* data) {
     auto* impl = static_cast<Impl*>(data);
     pw_loop_signal_event(impl->loop, impl->cycleEnd);
@@ -231,7 +231,7 @@ PipewireOutput::PipewireOutput(PipewireOptions options) : impl_(std::make_unique
   d.retry = pw_loop_add_timer(
       d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->on_retry(); }, &d);
   d.cycleEnd = pw_loop_add_event(
-      d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->cycle_ended(); }, &d);
+      d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->send_pending(); }, &d);
   pw_loop_enter(d.loop);
   d.connect();
   pw_loop_leave(d.loop);
