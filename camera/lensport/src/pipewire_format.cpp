@@ -13,8 +13,10 @@ namespace lensport::pipewire {
 namespace {
 
 // Buffers in flight between the node and its consumers: enough that a
-// consumer may hold a frame or two while the next ones are written.
-constexpr int kBuffers = 6, kMinBuffers = 3;
+// consumer may hold a frame or two while the next ones are written, and more
+// than the frames a reader may keep, so that at the device's rate a buffer
+// taken back from a consumer that keeps them all is always old enough.
+constexpr int kBuffers = 8, kMinBuffers = 3;
 
 std::size_t bgrx_stride(const VideoFormat& format) { return static_cast<std::size_t>(format.width) * 4; }
 

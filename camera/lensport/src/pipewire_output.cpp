@@ -4,8 +4,11 @@
 #include <spa/utils/result.h>
 
 #include <cerrno>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <fmt/format.h>
 #include <mutex>
 #include <utility>
@@ -13,9 +16,12 @@
 #include "base/log.hpp"
 #include "camcore/config.hpp"
 #include "pipewire_format.hpp"
+#include "reader_hold.hpp"
 
 namespace lensport {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // How often an unreachable daemon is tried again: a connect on a local socket,
 // cheap enough to do every second so the camera appears soon after it starts.
@@ -48,7 +54,10 @@ struct PipewireOutput::Impl {
     camcore::SurfaceLease frame;
     double at = 0;
   };
-  std::optional<Pending> pending;  // the newest frame, until the stream asks for it
+  std::optional<Pending> pending;  // the newest frame, until a buffer is free for it
+  // The stream's buffers, with when each was last sent.
+  std::map<pw_buffer*, Clock::time_point> sentAt;
+  std::optional<Clock::time_point> cycleStarted;  // while the consumers' cycle runs
 
   static const pw_core_events kCoreEvents;
   static const pw_stream_events kStreamEvents;
@@ -142,6 +151,8 @@ struct PipewireOutput::Impl {
     set_streaming(false);
     format.reset();
     pending.reset();
+    sentAt.clear();
+    cycleStarted.reset();
     if (stream) {
       spa_hook_remove(&streamListener);
       pw_stream_destroy(stream);
@@ -159,9 +170,20 @@ struct PipewireOutput::Impl {
   // consumers' cycle on PipeWire's data thread. Nothing of the stream's own
   // callbacks runs on this thread meanwhile: PipeWire calls them on the data
   // thread, and two threads emitting on one stream corrupt its listener list.
+  //
+  // A frame that comes while the consumers' last cycle still runs waits for
+  // its end: a cycle started over a running one makes the consumers that
+  // are still busy skip a frame. Only a cycle that runs on past half a frame
+  // time (a consumer that hangs) is started over, so that the others go on.
   void write(const camcore::SurfaceLease& frame, double at) {
     if (!streaming || !format) return;
     pending = Pending{frame, at};
+    if (cycleStarted && Clock::now() - *cycleStarted < frame_time() / 2) return;
+    send_pending();
+  }
+
+  void cycle_ended() {
+    cycleStarted.reset();
     send_pending();
   }
 
@@ -169,7 +191,8 @@ struct PipewireOutput::Impl {
   // only, until a cycle ends and gives one back.
   void send_pending() {
     if (!pending || !stream) return;
-    pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
+    pw_buffer* buffer = free_buffer();
+    if (!buffer && take_back()) buffer = free_buffer();
     if (!buffer) return;
     const auto [frame, at] = *std::exchange(pending, std::nullopt);
     if (!pipewire::fill(*buffer->buffer, *format, *frame, scratch)) {
@@ -183,7 +206,48 @@ struct PipewireOutput::Impl {
       header->dts_offset = 0;
     }
     pw_stream_queue_buffer(stream, buffer);
+    cycleStarted = sentAt[buffer] = Clock::now();
     pw_stream_trigger_process(stream);
+  }
+
+  // A buffer no consumer holds. PipeWire hands the node's buffers out in
+  // turn and refuses one a consumer still holds (its busy count), putting it
+  // last: a held buffer does not hide the free ones behind it.
+  pw_buffer* free_buffer() {
+    for (std::size_t tries = 0; tries <= sentAt.size(); ++tries)
+      if (auto* buffer = pw_stream_dequeue_buffer(stream)) return buffer;
+    return nullptr;
+  }
+
+  // Every consumer shares the node's buffers, and a buffer is written again
+  // only once no consumer holds it. One that takes buffers and never gives
+  // them back (a leak, a hung program) would end up holding all of them and
+  // stop the node for everyone: a buffer held longer than a reader may keep
+  // a frame is taken back (its busy count cleared), as a socket reader's
+  // frame is. True when one was.
+  bool take_back() {
+    const auto before = Clock::now() - hold_limit();
+    bool taken = false;
+    for (const auto& [buffer, sent] : sentAt) {
+      auto* busy = static_cast<spa_meta_busy*>(
+          spa_buffer_find_meta_data(buffer->buffer, SPA_META_Busy, sizeof(spa_meta_busy)));
+      if (!busy || sent > before) continue;
+      // Consumers count up and down in the shared meta as they take and give back.
+      std::atomic_ref<std::uint32_t> count(busy->count);
+      if (count.exchange(0) != 0) taken = true;
+      taken = true;
+    }
+    return taken;
+  }
+
+  Clock::duration hold_limit() const {
+    return std::chrono::duration_cast<Clock::duration>(frame_time() * kReaderHoldFrameTimes);
+  }
+
+  std::chrono::duration<double> frame_time() const {
+    const auto size = camcore::CamFormats::index(format->width, format->height);
+    return std::chrono::duration<double>(
+        1.0 / static_cast<double>(camcore::CamFormats::all[size.value_or(camcore::CamFormats::defaultIndex)].fps));
   }
 };
 
@@ -210,6 +274,8 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
   // (A process callback is what makes PipeWire call the data-thread events
   // directly instead of through this loop.)
   events.process = [](void*) {};
+  events.add_buffer = [](void* data, pw_buffer* buffer) { static_cast<Impl*>(data)->sentAt[buffer] = {}; };
+  events.remove_buffer = [](void* data, pw_buffer* buffer) { static_cast<Impl*>(data)->sentAt.erase(buffer); };
   // On the data thread too: only wakes the daemon's loop.
   events.trigger_done = [](void* data) {
     auto* impl = static_cast<Impl*>(data);
@@ -231,7 +297,7 @@ PipewireOutput::PipewireOutput(PipewireOptions options) : impl_(std::make_unique
   d.retry = pw_loop_add_timer(
       d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->on_retry(); }, &d);
   d.cycleEnd = pw_loop_add_event(
-      d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->send_pending(); }, &d);
+      d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->cycle_ended(); }, &d);
   pw_loop_enter(d.loop);
   d.connect();
   pw_loop_leave(d.loop);

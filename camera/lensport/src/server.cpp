@@ -18,6 +18,7 @@
 #include "camcore/timing.hpp"
 #include "lensport/loopback.hpp"
 #include "lensport/pipewire_output.hpp"
+#include "reader_hold.hpp"
 
 namespace lensport {
 namespace wire = camcore::wire;
@@ -31,10 +32,6 @@ namespace {
 // A reader holding this many frames gets no new ones until it releases one,
 // so that one slow reader cannot empty the rings for everyone.
 constexpr std::size_t kMaxHeldPerReader = 3;
-// A reader that keeps a frame longer than this many frame times has stopped
-// reading (a suspended program, a paused tab): the frame goes back to its
-// ring, so that stopped readers never starve the writer or the other readers.
-constexpr double kHoldFrameTimes = 6;
 // A client that has not said hello this long after connecting is closed.
 constexpr double kHelloSeconds = 2;
 // Out of descriptors, the listener stays readable while nothing can be
@@ -328,7 +325,7 @@ struct Server::Impl {
   // The frames a reader kept too long go back to their rings (the writer's
   // or the daemon's); the reader is told, and skips frames until it reads again.
   void take_back_held_frames(double now) {
-    const double limit = kHoldFrameTimes / static_cast<double>(device->activeFormat().fps);
+    const double limit = kReaderHoldFrameTimes / static_cast<double>(device->activeFormat().fps);
     for (auto& [fd, reader] : connections) {
       if (reader->role != wire::Role::source || reader->closing) continue;
       for (auto held = reader->lent.begin(); held != reader->lent.end();) {

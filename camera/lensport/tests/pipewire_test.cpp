@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "base/process.hpp"
 #include "base/thread.hpp"
@@ -45,13 +46,21 @@ std::vector<std::uint8_t> expected_bytes(const camcore::SharedSurface& served, c
   return nv12;
 }
 
-// The teal of the test frames at the centre of a BGRx frame.
-bool centre_is_teal(const ConsumedFrame& frame) {
+// The teal of the test frames at `at` in a BGRx frame.
+bool is_teal(const ConsumedFrame& frame, std::size_t at) {
   if (frame.format.pixels != PixelKind::bgrx) return false;
-  const auto at = static_cast<std::size_t>((frame.format.height / 2 * frame.format.width + frame.format.width / 2) * 4);
   return frame.bytes.size() >= at + 3 && frame.bytes[at] == kTeal.b && frame.bytes[at + 1] == kTeal.g &&
          frame.bytes[at + 2] == kTeal.r;
 }
+
+bool centre_is_teal(const ConsumedFrame& frame) {
+  return is_teal(frame, static_cast<std::size_t>((frame.format.height / 2 * frame.format.width + frame.format.width / 2) * 4));
+}
+
+// The test frames are one colour throughout, so consumers that count frames
+// keep only the top row, and look for the colour there.
+constexpr std::size_t kTopRow = 1080 * 4;
+bool top_row_is_teal(const ConsumedFrame& frame) { return is_teal(frame, kTopRow / 2); }
 
 std::size_t count(const std::string& text, std::string_view what) {
   std::size_t n = 0;
@@ -81,8 +90,9 @@ class PipewireTest : public ::testing::Test {
     thread_ = std::move(*thread);
   }
 
-  std::unique_ptr<PipewireConsumer> consumer(StreamFormat format = kPortrait) {
-    auto made = PipewireConsumer::connect(pipewire_.remote(), kNode, format);
+  std::unique_ptr<PipewireConsumer> consumer(StreamFormat format = kPortrait,
+                                             std::size_t keepBytes = std::numeric_limits<std::size_t>::max()) {
+    auto made = PipewireConsumer::connect(pipewire_.remote(), kNode, format, keepBytes);
     EXPECT_TRUE(made) << made.error();
     if (!made) return nullptr;
     EXPECT_EQ(made->get()->wait_format(kWait), format);
@@ -162,15 +172,18 @@ class PipewireTwoConsumersTest : public PipewireTest {
   void SetUp() override {
     PipewireTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    first_ = consumer();
-    second_ = consumer();
+    // Copying whole frames under the sanitizers on a busy machine can take
+    // longer than a frame time; these consumers only count frames.
+    first_ = consumer(kPortrait, kTopRow);
+    second_ = consumer(kPortrait, kTopRow);
     ASSERT_TRUE(first_ && second_);
   }
 
   // Both read a second of frames (at the device's 30 per second), each of
-  // them every frame the node sent meanwhile, not a thinned-out share.
+  // them every frame the node sent meanwhile, not a thinned-out share. (A
+  // consumer that wakes up reads the frames it left waiting first.)
   void expect_both_read_every_frame() {
-    for (auto* watcher : {first_.get(), second_.get()}) ASSERT_TRUE(watcher->wait_frames(1, kWait));
+    for (auto* watcher : {first_.get(), second_.get()}) ASSERT_TRUE(watcher->wait_frames(3, kWait));
     const std::uint64_t gaps[] = {first_->gaps(), second_->gaps()};
     ASSERT_TRUE(first_->wait_frames(30, kWait));
     ASSERT_TRUE(second_->wait_frames(30, kWait));
@@ -206,7 +219,7 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
   for (const auto until = std::chrono::steady_clock::now() + kWait;
        !teal_seen && std::chrono::steady_clock::now() < until;) {
     ASSERT_TRUE(push_colour(*sink, 1080, 1920, kTeal, {&socketReader}));
-    teal_seen = second_->next_frame(std::chrono::milliseconds(100), centre_is_teal).has_value();
+    teal_seen = second_->next_frame(std::chrono::milliseconds(100), top_row_is_teal).has_value();
   }
   EXPECT_TRUE(teal_seen) << "a live frame never reached the other consumer";
 
@@ -216,6 +229,28 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
   first_->set_stalled(true);
   first_.reset();
   EXPECT_TRUE(second_->wait_frames(30, kWait)) << "the consumer left behind stopped";
+}
+
+// A consumer that takes frames and never gives them back (a program that
+// leaks its buffers) holds up neither the other consumer nor the socket
+// readers; it reads again once it gives them back.
+TEST_F(PipewireTwoConsumersTest, AHoardingConsumerHoldsUpNobody) {
+  first_->set_hoarding(true);
+  ASSERT_TRUE(first_->wait_hoarded(3, kWait)) << "the consumer never took frames";
+  // Two seconds of frames: long enough for the hoarder to have taken every
+  // buffer it could; the other consumer reads every one of them.
+  const auto gaps = second_->gaps();
+  ASSERT_TRUE(second_->wait_frames(60, kWait)) << "the other consumer stopped";
+  EXPECT_LE(second_->gaps() - gaps, 2u);
+  auto socketReader = reader();
+  auto sink = camcore::SinkWriter::connect(folder_.socket());
+  ASSERT_TRUE(sink) << sink.error();
+  ASSERT_TRUE(push_colour(*sink, 1080, 1920, kTeal, {&socketReader}));
+  EXPECT_TRUE(wait_for_colour(socketReader, kTeal, kWait)) << "the socket reader stalled";
+  EXPECT_TRUE(second_->next_frame(kWait, top_row_is_teal)) << "a live frame never reached the other consumer";
+
+  first_->set_hoarding(false);
+  expect_both_read_every_frame();
 }
 
 TEST_F(PipewireTest, FollowsTheDaemonGoingAwayAndComingBack) {

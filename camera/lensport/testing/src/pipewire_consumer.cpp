@@ -5,6 +5,7 @@
 #include <spa/utils/result.h>
 
 #include <condition_variable>
+#include <utility>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -45,6 +46,9 @@ struct PipewireConsumer::Impl {
   std::vector<std::uint8_t> spare;  // the bytes of the frame before, reused
   std::uint64_t frames = 0, gaps = 0, lastSequence = 0;
   bool stalled = false;
+  bool hoarding = false;
+  std::size_t held = 0;  // buffers hoarded
+  std::vector<pw_buffer*> hoarded;  // only touched on PipeWire's thread
 
   static const pw_registry_events kRegistryEvents;
   static const pw_stream_events kStreamEvents;
@@ -90,6 +94,13 @@ struct PipewireConsumer::Impl {
     if (id != SPA_PARAM_Format || !param) return;
     spa_video_info_raw raw{};
     if (spa_format_video_raw_parse(param, &raw) < 0) return;
+    // The frame header carries the producer's frame numbers, which show gaps.
+    std::uint8_t storage[256];
+    auto builder = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
+    const auto* header = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
+        SPA_PARAM_META_size, SPA_POD_Int(static_cast<int>(sizeof(spa_meta_header)))));
+    pw_stream_update_params(stream, &header, 1);
     std::lock_guard guard(lock);
     format = StreamFormat{raw.size.width, raw.size.height,
                           raw.format == SPA_VIDEO_FORMAT_NV12 ? PixelKind::nv12 : PixelKind::bgrx};
@@ -97,18 +108,28 @@ struct PipewireConsumer::Impl {
   }
 
   void process() {
+    bool hoard = false;
     {
       // A stalled consumer hangs in its processing, as a program that froze
       // or stopped reading does.
       std::unique_lock held(lock);
       changed.wait(held, [&] { return !stalled; });
       if (!format) return;
+      hoard = hoarding;
     }
-    // Only the newest waiting frame is read; older ones go straight back.
+    if (hoard) return keep_every_buffer();
+    if (!hoarded.empty()) {
+      for (auto* kept : std::exchange(hoarded, {})) pw_stream_queue_buffer(stream, kept);
+      std::lock_guard guard(lock);
+      held = 0;
+    }
+    // Only the newest waiting frame is read; older ones go straight back, as
+    // frames received but skipped (not missing).
     pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
     while (buffer) {
       pw_buffer* newer = pw_stream_dequeue_buffer(stream);
       if (!newer) break;
+      count_sequence(sequence_of(*buffer->buffer));
       pw_stream_queue_buffer(stream, buffer);
       buffer = newer;
     }
@@ -126,17 +147,35 @@ struct PipewireConsumer::Impl {
       if (bytes) frame.bytes.insert(frame.bytes.end(), bytes + b.datas[i].chunk->offset,
                                     bytes + b.datas[i].chunk->offset + size);
     }
-    if (const auto* header = static_cast<const spa_meta_header*>(
-            spa_buffer_find_meta_data(&b, SPA_META_Header, sizeof(spa_meta_header))))
-      frame.sequence = header->seq;
+    frame.sequence = sequence_of(b);
     pw_stream_queue_buffer(stream, buffer);
+    count_sequence(frame.sequence);
     std::lock_guard guard(lock);
     frame.format = *format;
-    if (frames > 0 && frame.sequence > lastSequence + 1) gaps += frame.sequence - lastSequence - 1;
-    lastSequence = frame.sequence;
     ++frames;
     if (latest) spare = std::move(latest->bytes);
     latest = std::move(frame);
+    changed.notify_all();
+  }
+
+  static std::uint64_t sequence_of(const spa_buffer& buffer) {
+    const auto* header = static_cast<const spa_meta_header*>(
+        spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    return header ? header->seq : 0;
+  }
+
+  void count_sequence(std::uint64_t sequence) {
+    std::lock_guard guard(lock);
+    if (lastSequence > 0 && sequence > lastSequence + 1) gaps += sequence - lastSequence - 1;
+    lastSequence = sequence;
+  }
+
+  // A hoarding consumer takes every frame and gives none back, as a program
+  // that leaks its buffers does.
+  void keep_every_buffer() {
+    while (pw_buffer* buffer = pw_stream_dequeue_buffer(stream)) hoarded.push_back(buffer);
+    std::lock_guard guard(lock);
+    held = hoarded.size();
     changed.notify_all();
   }
 
@@ -236,6 +275,8 @@ const pw_stream_events PipewireConsumer::Impl::kStreamEvents = [] {
     static_cast<Impl*>(data)->param_changed(id, param);
   };
   events.process = [](void* data) { static_cast<Impl*>(data)->process(); };
+  // Buffers go when the link's format changes; a hoarded one is not given back.
+  events.remove_buffer = [](void* data, pw_buffer* buffer) { std::erase(static_cast<Impl*>(data)->hoarded, buffer); };
   return events;
 }();
 
@@ -300,6 +341,16 @@ std::uint64_t PipewireConsumer::frames() const {
 std::uint64_t PipewireConsumer::gaps() const {
   std::lock_guard guard(impl_->lock);
   return impl_->gaps;
+}
+
+void PipewireConsumer::set_hoarding(bool hoarding) {
+  std::lock_guard guard(impl_->lock);
+  impl_->hoarding = hoarding;
+}
+
+bool PipewireConsumer::wait_hoarded(std::size_t count, std::chrono::milliseconds timeout) {
+  std::unique_lock held(impl_->lock);
+  return impl_->wait(held, timeout, [&] { return impl_->held >= count; });
 }
 
 void PipewireConsumer::set_stalled(bool stalled) {

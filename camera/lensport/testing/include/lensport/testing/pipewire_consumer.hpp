@@ -58,6 +58,12 @@ class PipewireConsumer {
   // A stalled consumer stops taking frames from its stream, as a program
   // that stopped reading does.
   void set_stalled(bool stalled);
+  // A hoarding consumer takes every frame from its stream and gives none back
+  // (nor reads them); it gives them all back once it stops hoarding and reads
+  // its next frame.
+  void set_hoarding(bool hoarding);
+  // Waits until the hoarding consumer holds `count` buffers.
+  bool wait_hoarded(std::size_t count, std::chrono::milliseconds timeout);
 
  private:
   struct Impl;
