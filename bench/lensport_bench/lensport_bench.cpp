@@ -3,7 +3,8 @@
 // stream, or one PipeWire consumer from the camera node (on a private
 // PipeWire daemon); beside them, a plain copy of the same bytes as the floor.
 // The process's CPU time per frame shows what the node costs over a socket
-// reader (its one copy into PipeWire's buffers).
+// reader (its one copy into PipeWire's buffers), beside the cost of that copy
+// between shared memory not in the cache.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -14,6 +15,7 @@
 
 #include "base/thread.hpp"
 #include "camcore/client.hpp"
+#include "camcore/surface.hpp"
 #include "lensport/server.hpp"
 #include "lensport/testing/pipewire_consumer.hpp"
 #include "lensport/testing/pipewire_daemon.hpp"
@@ -143,6 +145,35 @@ void BM_MemcpyFloor(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MemcpyFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The copy the node makes, as it makes it: from the writer's shared surfaces
+// into the node's shared buffers (eight of each, in turn), so that neither
+// side is in the cache, as neither is in the daemon. The plain copy above
+// copies the same two buffers over and over, from and into the cache.
+void BM_SharedMemoryCopyFloor(benchmark::State& state) {
+  constexpr int kEach = 8;
+  std::vector<std::unique_ptr<camcore::SharedSurface>> from, into;
+  for (int i = 0; i < kEach; ++i) {
+    for (auto* side : {&from, &into}) {
+      auto surface = camcore::SharedSurface::create(kWidth, kHeight);
+      if (!surface) return state.SkipWithError(surface.error().c_str());
+      std::memset((*surface)->data(), i, static_cast<std::size_t>((*surface)->stride() * kHeight));
+      side->push_back(std::move(*surface));
+    }
+  }
+  const auto bytes = static_cast<std::size_t>(from[0]->stride() * kHeight);
+  std::size_t n = 0;
+  for (auto _ : state) {
+    std::memcpy(into[n % kEach]->data(), from[(n * 3) % kEach]->data(), bytes);
+    benchmark::DoNotOptimize(into[n % kEach]->data());
+    benchmark::ClobberMemory();
+    ++n;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SharedMemoryCopyFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -57,7 +57,10 @@ struct PipewireOutput::Impl {
   std::optional<Pending> pending;  // the newest frame, until a buffer is free for it
   // The stream's buffers, with when each was last sent.
   std::map<pw_buffer*, Clock::time_point> sentAt;
-  std::optional<Clock::time_point> cycleStarted;  // while the consumers' cycle runs
+  // The consumers' cycle: started here, ended on PipeWire's data thread,
+  // which wakes this loop only when a frame waits for the end.
+  std::atomic<bool> cycleRunning{false}, frameWaiting{false};
+  Clock::time_point cycleStarted;
 
   static const pw_core_events kCoreEvents;
   static const pw_stream_events kStreamEvents;
@@ -152,7 +155,8 @@ struct PipewireOutput::Impl {
     format.reset();
     pending.reset();
     sentAt.clear();
-    cycleStarted.reset();
+    cycleRunning = false;
+    frameWaiting = false;
     if (stream) {
       spa_hook_remove(&streamListener);
       pw_stream_destroy(stream);
@@ -178,13 +182,16 @@ struct PipewireOutput::Impl {
   void write(const camcore::SurfaceLease& frame, double at) {
     if (!streaming || !format) return;
     pending = Pending{frame, at};
-    if (cycleStarted && Clock::now() - *cycleStarted < frame_time() / 2) return;
+    frameWaiting = true;
+    if (cycleRunning && Clock::now() - cycleStarted < frame_time() / 2) return;
     send_pending();
   }
 
+  // On PipeWire's data thread. Either this sees the frame waiting, or the
+  // daemon's thread sees the cycle ended (both flags are sequentially consistent).
   void cycle_ended() {
-    cycleStarted.reset();
-    send_pending();
+    cycleRunning = false;
+    if (frameWaiting) pw_loop_signal_event(loop, cycleEnd);
   }
 
   // A frame that finds every buffer still with a consumer waits, the newest
@@ -195,6 +202,7 @@ struct PipewireOutput::Impl {
     if (!buffer && take_back()) buffer = free_buffer();
     if (!buffer) return;
     const auto [frame, at] = *std::exchange(pending, std::nullopt);
+    frameWaiting = false;
     if (!pipewire::fill(*buffer->buffer, *format, *frame, scratch)) {
       for (std::uint32_t i = 0; i < buffer->buffer->n_datas; ++i) buffer->buffer->datas[i].chunk->size = 0;
     } else if (auto* header = static_cast<spa_meta_header*>(
@@ -207,6 +215,7 @@ struct PipewireOutput::Impl {
     }
     pw_stream_queue_buffer(stream, buffer);
     cycleStarted = sentAt[buffer] = Clock::now();
+    cycleRunning = true;
     pw_stream_trigger_process(stream);
   }
 
@@ -276,11 +285,7 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
   events.process = [](void*) {};
   events.add_buffer = [](void* data, pw_buffer* buffer) { static_cast<Impl*>(data)->sentAt[buffer] = {}; };
   events.remove_buffer = [](void* data, pw_buffer* buffer) { static_cast<Impl*>(data)->sentAt.erase(buffer); };
-  // On the data thread too: only wakes the daemon's loop.
-  events.trigger_done = [](void* data) {
-    auto* impl = static_cast<Impl*>(data);
-    pw_loop_signal_event(impl->loop, impl->cycleEnd);
-  };
+  events.trigger_done = [](void* data) { static_cast<Impl*>(data)->cycle_ended(); };
   return events;
 }();
 
@@ -297,7 +302,7 @@ PipewireOutput::PipewireOutput(PipewireOptions options) : impl_(std::make_unique
   d.retry = pw_loop_add_timer(
       d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->on_retry(); }, &d);
   d.cycleEnd = pw_loop_add_event(
-      d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->cycle_ended(); }, &d);
+      d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->send_pending(); }, &d);
   pw_loop_enter(d.loop);
   d.connect();
   pw_loop_leave(d.loop);
