@@ -13,14 +13,16 @@
 //
 // Frames are written into PipeWire's shared-memory buffers, which every
 // consumer maps: one copy per frame, whatever the number of consumers. The
-// node never waits for a consumer: a frame that finds no free buffer is
-// dropped, so a consumer that hangs holds up neither the daemon nor the
-// other consumers. (One that keeps taking buffers without ever giving them
-// back does starve the node, as it would any PipeWire source: its buffers
-// are shared.)
+// node never waits for a consumer, and consumers follow the rule socket
+// readers do: one that hangs in the middle of a frame holds up the others
+// for half a frame time at most, and a buffer one keeps longer than a
+// reader may keep a frame is taken back, so that a consumer that takes
+// buffers and never gives them back cannot starve the node. A frame that
+// finds no free buffer waits, the newest only, for one to come back.
 //
 // Not thread-safe: the daemon's event loop polls `fd` and calls `dispatch`,
-// and `write` from the same thread.
+// and `write` from the same thread. PipeWire runs the stream's cycle on its
+// own data thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
