@@ -99,6 +99,12 @@ class PipewireTest : public ::testing::Test {
     return std::move(*made);
   }
 
+  camcore::SinkWriter writer() {
+    auto w = camcore::SinkWriter::connect(folder_.socket());
+    EXPECT_TRUE(w) << w.error();
+    return std::move(*w);
+  }
+
   camcore::SourceReader reader() {
     auto r = camcore::SourceReader::connect(folder_.socket());
     EXPECT_TRUE(r) << r.error();
@@ -161,9 +167,8 @@ TEST_F(PipewireTest, NodeIsAVideoCameraOtherProgramsList) {
 TEST_F(PipewireTest, LiveFramePushedThroughTheSocketReachesTheConsumer) {
   auto watcher = consumer();
   ASSERT_TRUE(watcher);
-  auto sink = camcore::SinkWriter::connect(folder_.socket());
-  ASSERT_TRUE(sink) << sink.error();
-  ASSERT_TRUE(push_colour(*sink, 1080, 1920, kTeal));
+  auto sink = writer();
+  ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal));
   EXPECT_TRUE(watcher->next_frame(kWait, centre_is_teal));
 }
 
@@ -191,6 +196,14 @@ class PipewireTwoConsumersTest : public PipewireTest {
     EXPECT_LE(second_->gaps() - gaps[1], 2u);
   }
 
+  // The consumer that behaves reads `count` frames, every frame the node
+  // sent meanwhile.
+  void expect_second_reads_every_frame(std::uint64_t count) {
+    const auto gaps = second_->gaps();
+    ASSERT_TRUE(second_->wait_frames(count, kWait)) << "the other consumer stopped";
+    EXPECT_LE(second_->gaps() - gaps, 2u);
+  }
+
   std::unique_ptr<PipewireConsumer> first_, second_;
 };
 
@@ -203,22 +216,20 @@ TEST_F(PipewireTwoConsumersTest, BothReadEveryFrameAtOnce) {
 // wakes, and the other goes on when it leaves.
 TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
   first_->set_stalled(true);
-  const auto gaps = second_->gaps();
-  ASSERT_TRUE(second_->wait_frames(30, kWait)) << "the other consumer stopped";
-  EXPECT_LE(second_->gaps() - gaps, 2u);
+  expect_second_reads_every_frame(30);
   auto socketReader = reader();
-  auto sink = camcore::SinkWriter::connect(folder_.socket());
-  ASSERT_TRUE(sink) << sink.error();
+  auto sink = writer();
   for (int i = 0; i < 10; ++i) {
-    ASSERT_TRUE(push_colour(*sink, 1080, 1920, i % 2 ? kTeal : kBlack, {&socketReader}));
+    ASSERT_TRUE(push_colour(sink, 1080, 1920, i % 2 ? kTeal : kBlack, {&socketReader}));
     ASSERT_TRUE(wait_for_colour(socketReader, i % 2 ? kTeal : kBlack, kWait)) << "the socket reader stalled at " << i;
   }
-  // The node drops a frame that finds no free buffer, as a live camera does:
-  // the live picture goes on until the other consumer shows it.
+  // A frame that comes while the hung consumer's cycle has only just begun
+  // waits, and the next replaces it, as a live camera drops frames: the live
+  // picture goes on until the other consumer shows it.
   bool teal_seen = false;
   for (const auto until = std::chrono::steady_clock::now() + kWait;
        !teal_seen && std::chrono::steady_clock::now() < until;) {
-    ASSERT_TRUE(push_colour(*sink, 1080, 1920, kTeal, {&socketReader}));
+    ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&socketReader}));
     teal_seen = second_->next_frame(std::chrono::milliseconds(100), top_row_is_teal).has_value();
   }
   EXPECT_TRUE(teal_seen) << "a live frame never reached the other consumer";
@@ -238,14 +249,11 @@ TEST_F(PipewireTwoConsumersTest, AHoardingConsumerHoldsUpNobody) {
   first_->set_hoarding(true);
   ASSERT_TRUE(first_->wait_hoarded(3, kWait)) << "the consumer never took frames";
   // Two seconds of frames: long enough for the hoarder to have taken every
-  // buffer it could; the other consumer reads every one of them.
-  const auto gaps = second_->gaps();
-  ASSERT_TRUE(second_->wait_frames(60, kWait)) << "the other consumer stopped";
-  EXPECT_LE(second_->gaps() - gaps, 2u);
+  // buffer it could.
+  expect_second_reads_every_frame(60);
   auto socketReader = reader();
-  auto sink = camcore::SinkWriter::connect(folder_.socket());
-  ASSERT_TRUE(sink) << sink.error();
-  ASSERT_TRUE(push_colour(*sink, 1080, 1920, kTeal, {&socketReader}));
+  auto sink = writer();
+  ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&socketReader}));
   EXPECT_TRUE(wait_for_colour(socketReader, kTeal, kWait)) << "the socket reader stalled";
   EXPECT_TRUE(second_->next_frame(kWait, top_row_is_teal)) << "a live frame never reached the other consumer";
 
