@@ -258,6 +258,9 @@ TEST_F(PipewireTwoConsumersTest, AHoardingConsumerHoldsUpNobody) {
   EXPECT_TRUE(second_->next_frame(kWait, top_row_is_teal)) << "a live frame never reached the other consumer";
 
   first_->set_hoarding(false);
+  // The buffers it gives back all at once return to the node one per cycle,
+  // and meanwhile it misses the frames that come in them.
+  ASSERT_TRUE(first_->wait_frames(10, kWait)) << "the consumer does not read again";
   expect_both_read_every_frame();
 }
 
