@@ -222,10 +222,25 @@ struct PipewireOutput::Impl {
   // A buffer no consumer holds. PipeWire hands the node's buffers out in
   // turn and refuses one a consumer still holds (its busy count), putting it
   // last: a held buffer does not hide the free ones behind it.
+  //
+  // The node's own hold is then the only one: a consumer that gave back a
+  // buffer taken back from it counted the hold down once too often.
   pw_buffer* free_buffer() {
-    for (std::size_t tries = 0; tries <= sentAt.size(); ++tries)
-      if (auto* buffer = pw_stream_dequeue_buffer(stream)) return buffer;
+    for (std::size_t tries = 0; tries <= sentAt.size(); ++tries) {
+      auto* buffer = pw_stream_dequeue_buffer(stream);
+      if (!buffer) continue;
+      if (auto* busy = busy_count(*buffer)) std::atomic_ref(*busy).store(1);
+      return buffer;
+    }
     return nullptr;
+  }
+
+  // Consumers count their holds up and down in this shared meta as they take
+  // and give back a buffer.
+  static std::uint32_t* busy_count(pw_buffer& buffer) {
+    auto* busy = static_cast<spa_meta_busy*>(
+        spa_buffer_find_meta_data(buffer.buffer, SPA_META_Busy, sizeof(spa_meta_busy)));
+    return busy ? &busy->count : nullptr;
   }
 
   // Every consumer shares the node's buffers, and a buffer is written again
@@ -238,13 +253,8 @@ struct PipewireOutput::Impl {
     const auto before = Clock::now() - hold_limit();
     bool taken = false;
     for (const auto& [buffer, sent] : sentAt) {
-      auto* busy = static_cast<spa_meta_busy*>(
-          spa_buffer_find_meta_data(buffer->buffer, SPA_META_Busy, sizeof(spa_meta_busy)));
-      if (!busy || sent > before) continue;
-      // Consumers count up and down in the shared meta as they take and give back.
-      std::atomic_ref<std::uint32_t> count(busy->count);
-      if (count.exchange(0) != 0) taken = true;
-      taken = true;
+      auto* busy = busy_count(*buffer);
+      if (busy && sent <= before && std::atomic_ref(*busy).exchange(0) != 0) taken = true;
     }
     return taken;
   }
