@@ -3,8 +3,8 @@
 #include <pipewire/pipewire.h>
 #include <spa/utils/result.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
