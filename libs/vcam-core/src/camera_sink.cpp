@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "camcore/surface.hpp"
+
 namespace vcam_core {
 
 std::string CameraOff::text() const { return fmt::format("the {} camera is not turned on", kSinkName); }
@@ -40,6 +42,15 @@ std::expected<void, std::string> DaemonSink::set_idle() {
 }
 
 SurfaceHandle DaemonSink::acquire_surface() { return host_.feeder().acquire_surface(width_, height_); }
+
+// The feeder's surfaces stay mapped in its ring, and only this sink's
+// loans write into them, so a pushed surface keeps its pixels until the next loan.
+std::optional<SurfacePixels> DaemonSink::acquire_pixels() {
+  auto* surface = static_cast<camcore::SharedSurface*>(acquire_surface());
+  if (!surface) return std::nullopt;
+  const auto stride = static_cast<std::size_t>(surface->stride());
+  return SurfacePixels{surface, {surface->data(), stride * height_}, stride};
+}
 
 std::expected<void, std::string> DaemonSink::push_surface(SurfaceHandle surface) {
   return pushed(host_.feeder().push_surface(surface, 0));

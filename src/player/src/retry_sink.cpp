@@ -46,5 +46,8 @@ vcam_core::PixelFormat RetrySink::format() const {
 bool RetrySink::paced() const { return inner_ && inner_->paced(); }
 bool RetrySink::takes_surfaces() const { return inner_ && inner_->takes_surfaces(); }
 vcam_core::SurfaceHandle RetrySink::acquire_surface() { return inner_ ? inner_->acquire_surface() : nullptr; }
+std::optional<vcam_core::SurfacePixels> RetrySink::acquire_pixels() {
+  return inner_ ? inner_->acquire_pixels() : std::nullopt;
+}
 
 }  // namespace player

@@ -17,13 +17,17 @@ constexpr int kShotQuality = 90;
 
 }  // namespace
 
-StudioComposer::StudioComposer(compose::ComposerOptions options) : composer_(std::move(options)) {}
+StudioComposer::StudioComposer(compose::ComposerOptions options) : composer_(std::move(options)) {
+  composer_.set_loop_flags(flags_);
+}
 
 std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
   bgra_from_read_back_ = false;
   composer_.camera_effects().set_blur(in.clip_shares.power_focus);
   composer_.set_clip_cutout(in.clip_shares.cut_out);
   composer_.set_room(in.clip_shares.room_pack, in.clip_shares.room_ms);
+  vcam_core::VideoSink* sink = in.surface_lender;
+  composer_.set_lender(sink ? compose::PixelLender([sink] { return sink->acquire_pixels(); }) : nullptr);
   if (!show_ || scene_cameras_.empty())
     return composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
   std::expected<bool, std::string> made = false;
@@ -36,7 +40,8 @@ std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in)
 }
 
 void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) {
-  flags_ = compose::LoopFlags{.sink_takes_surfaces = sink_takes_surfaces, .jpeg_preview_due = jpeg_preview_due};
+  flags_.sink_takes_surfaces = sink_takes_surfaces;
+  flags_.jpeg_preview_due = jpeg_preview_due;
   composer_.set_loop_flags(flags_);
 }
 
@@ -47,6 +52,9 @@ void StudioComposer::live_source(const std::optional<std::string>& source_id, bo
   if (!scene_key_changed) return;
   const std::optional<std::string_view> key =
       source_id ? std::optional<std::string_view>(*source_id) : std::nullopt;
+  // The transition starts from the frame last shown, wherever it was drawn.
+  composer_.ensure_nv12();
+  composer_.ensure_bgra();
   composer_.set_transition(transition::start_switch(key, saved, stinger, composer_.nv12(), composer_.bgra(),
                                                     composer_.clock().now()));
 }
@@ -102,7 +110,11 @@ std::expected<void, std::string> StudioComposer::present_surface(vcam_core::Surf
 }
 
 std::expected<void, std::string> StudioComposer::prepare_bytes(bool surface_case, vcam_core::PixelFormat format) {
-  if (!composer_.gpu_frame_drawn()) return {};  // a processor frame fills both buffers
+  if (!composer_.gpu_frame_drawn()) {  // a processor frame: its buffer is filled on demand
+    if (format == vcam_core::PixelFormat::Bgra) composer_.ensure_bgra();
+    else composer_.ensure_nv12();
+    return {};
+  }
   // A GPU frame drawn for a surface only is read back now, when the surface path failed.
   if (surface_case && flags_.sink_takes_surfaces) {
     compose::GpuCompositor* gpu = composer_.gpu();
@@ -125,6 +137,7 @@ std::span<const std::uint8_t> StudioComposer::bgra() const {
 std::span<const std::uint8_t> StudioComposer::preview() const { return composer_.preview(); }
 
 std::expected<std::string, std::string> StudioComposer::preview_jpeg_base64() {
+  composer_.ensure_nv12();
   return frame::preview_jpeg_base64(composer_.nv12(), vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
                                     kJpegPreviewStep);
 }

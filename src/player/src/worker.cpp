@@ -316,6 +316,7 @@ Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const Clip
     in.want_bgra = t.format == vcam_core::PixelFormat::Bgra;
     in.want_preview = t.want_preview;
     in.clip_shares = shares_;
+    if (in.want_bgra) in.surface_lender = p_.sink.get();
     return p_.composer->compose(in);
   });
   if (!result) {
@@ -414,6 +415,13 @@ void Worker::present(const Tick& t, bool repeat) {
   card_shown_ = false;
 
   auto& sink = *p_.sink;
+  if (vcam_core::SurfaceHandle lent = repeat ? nullptr : p_.composer->lent_surface()) {
+    // Drawn on the processor straight into the sink's surface: nothing to copy.
+    if (auto pushed = sink.push_surface(lent); !pushed)
+      base::log_error(fmt::format("camera push failed: {}", pushed.error()));
+    publish_previews(t, false);
+    return;
+  }
   bool surface_case = false;
   if (!repeat && sink.takes_surfaces() && p_.composer->gpu_frame_drawn()) {
     surface_case = true;

@@ -40,6 +40,7 @@ struct FakeSinkOptions {
   vcam_core::PixelFormat format = vcam_core::PixelFormat::Bgra;
   bool paced = true;
   bool takes_surfaces = false;
+  bool lends_pixels = false;  // lends surfaces with padded rows that processor frames are drawn into
   std::string fail_push{};      // non-empty: every push fails with it
   std::string fail_surface{};   // non-empty: every push_surface fails with it
   std::function<void()> on_paced{};  // runs at each `paced` call (a test can block or stop the loop here)
@@ -79,10 +80,29 @@ class FakeSink final : public vcam_core::VideoSink {
   }
   bool takes_surfaces() const override { return options_.takes_surfaces; }
   vcam_core::SurfaceHandle acquire_surface() override { return options_.takes_surfaces ? &surface_ : nullptr; }
-  std::expected<void, std::string> push_surface(vcam_core::SurfaceHandle) override {
+  std::optional<vcam_core::SurfacePixels> acquire_pixels() override {
+    if (!options_.lends_pixels) return std::nullopt;
+    pixels_.assign(kPixelStride * vcam_core::kOutputSize.height, 0);
+    return vcam_core::SurfacePixels{&pixels_, pixels_, kPixelStride};
+  }
+  // A surface of lent pixels is logged as its frame, like a byte frame.
+  std::expected<void, std::string> push_surface(vcam_core::SurfaceHandle surface) override {
     if (!options_.fail_surface.empty()) return std::unexpected(options_.fail_surface);
-    std::lock_guard lock(log_->mutex);
-    ++log_->surface_pushes;
+    std::size_t count = 0;
+    {
+      std::lock_guard lock(log_->mutex);
+      ++log_->surface_pushes;
+      if (surface != &pixels_) return {};
+      log_->pushes.push_back(static_cast<std::uint64_t>(options_.now_ns()));
+      log_->formats.push_back(vcam_core::PixelFormat::Bgra);
+      log_->last_frame.clear();
+      for (std::uint32_t y = 0; y < vcam_core::kOutputSize.height; ++y) {
+        const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y * kPixelStride);
+        log_->last_frame.insert(log_->last_frame.end(), row, row + vcam_core::kOutputSize.width * 4);
+      }
+      count = log_->pushes.size();
+    }
+    if (options_.on_push) options_.on_push(count);
     return {};
   }
 
@@ -90,6 +110,8 @@ class FakeSink final : public vcam_core::VideoSink {
   std::shared_ptr<SinkLog> log_;
   FakeSinkOptions options_;
   int surface_ = 0;
+  static constexpr std::size_t kPixelStride = std::size_t{vcam_core::kOutputSize.width} * 4 + 64;
+  std::vector<std::uint8_t> pixels_;
 };
 
 // Makes a frame whenever it has a camera, a clip or an overlay picture; counts calls.

@@ -47,6 +47,7 @@ class DaemonSink final : public VideoSink {
   bool takes_surfaces() const override { return true; }
   SurfaceHandle acquire_surface() override;
   std::expected<void, std::string> push_surface(SurfaceHandle surface) override;
+  std::optional<SurfacePixels> acquire_pixels() override;
 
  private:
   DaemonSink(camhost::Host& host, std::uint32_t width, std::uint32_t height)

@@ -1,6 +1,10 @@
 #pragma once
 // Where composed frames go: the virtual-camera sink and anything that wraps it.
+#include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "vcam_core/frame.hpp"
@@ -11,6 +15,14 @@ namespace vcam_core {
 // the compositor that draws into it. Valid until it is pushed or until the
 // next `acquire_surface`.
 using SurfaceHandle = void*;
+
+// A lent surface whose BGRA pixels the producer writes itself: `stride`
+// bytes from one row to the next.
+struct SurfacePixels {
+  SurfaceHandle surface = nullptr;
+  std::span<std::uint8_t> bytes;
+  std::size_t stride = 0;
+};
 
 class VideoSink {
  public:
@@ -31,6 +43,12 @@ class VideoSink {
   virtual SurfaceHandle acquire_surface() = 0;
   // Hands back a lent surface, drawn, for output.
   virtual std::expected<void, std::string> push_surface(SurfaceHandle surface) = 0;
+  // A surface of the sink's size whose pixels a frame made on the processor
+  // is drawn straight into, then handed back with `push_surface`; none when
+  // this sink lends none that way (the frame then goes through `push`). After
+  // the push its pixels may still be read, unchanged, until the next
+  // `acquire_surface` or `acquire_pixels`.
+  virtual std::optional<SurfacePixels> acquire_pixels() { return std::nullopt; }
 };
 
 }  // namespace vcam_core

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cstring>
 
 #include "base/log.hpp"
 #include "player/compose/preview.hpp"
@@ -14,6 +15,7 @@
 #include "player/frame/output.hpp"
 #include "player/frame/probe.hpp"
 #include "player/frame/yuv.hpp"
+#include "vcam_core/nv12.hpp"
 
 namespace player::compose {
 
@@ -70,6 +72,24 @@ void Composer::advance_transition(bool with_bgra) {
 }
 
 void Composer::blend_fade() { advance_transition(false); }
+
+void Composer::ensure_nv12() {
+  if (!nv12_stale_) return;
+  nv12_stale_ = false;
+  const frame::OutRows frame = lent_ ? frame::OutRows{lent_->bytes.data(), lent_->stride} : frame::OutRows::packed(bgra_);
+  constexpr std::uint32_t width = vcam_core::kOutputSize.width, height = vcam_core::kOutputSize.height;
+  nv12_.resize(frame::kNv12Bytes);
+  vcam_core::bgra_to_nv12_planes({frame.data, frame.stride}, width, height, {nv12_.data(), width},
+                                 {nv12_.data() + std::size_t{width} * height, width});
+}
+
+void Composer::ensure_bgra() {
+  if (!lent_) return;
+  bgra_.resize(frame::kBgraBytes);
+  for (std::uint32_t y = 0; y < vcam_core::kOutputSize.height; ++y)
+    std::memcpy(bgra_.data() + y * frame::kRowBytes, lent_->bytes.data() + y * lent_->stride, frame::kRowBytes);
+  lent_.reset();
+}
 
 Composer::Treatment Composer::treatment(const vcam_core::DecodedFrame* camera) const {
   Treatment t;
@@ -161,7 +181,7 @@ std::expected<bool, std::string> Composer::compose(const vcam_core::DecodedFrame
   if (gpu_) {
     if (auto made = compose_gpu(camera, clip, clip_alpha, want_bgra, want_preview, t, locks)) return *made;
   }
-  return compose_cpu(camera, clip, clip_alpha, want_preview, t, locks);
+  return compose_cpu(camera, clip, clip_alpha, want_bgra, want_preview, t, locks);
 }
 
 }  // namespace player::compose

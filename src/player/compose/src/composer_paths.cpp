@@ -113,6 +113,8 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
   }
 
   gpu_frame_drawn_ = true;
+  lent_.reset();
+  nv12_stale_ = false;
   if (!surface_only) {
     locks.release();
     blend_fade();
@@ -126,9 +128,17 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const vcam
   return true;
 }
 
+frame::OutRows Composer::processor_target(bool want_bgra, bool stinger_shown) {
+  // A stinger or a transition reworks the frame in the BGRA buffer afterwards.
+  if (want_bgra && lender_ && !stinger_shown && !transition_) lent_ = lender_();
+  if (lent_) return {lent_->bytes.data(), lent_->stride};
+  bgra_.resize(frame::kBgraBytes);
+  return frame::OutRows::packed(bgra_);
+}
+
 std::expected<bool, std::string> Composer::compose_cpu(const vcam_core::DecodedFrame* camera,
                                                        const vcam_core::DecodedFrame* clip,
-                                                       std::uint8_t clip_alpha, bool want_preview,
+                                                       std::uint8_t clip_alpha, bool want_bgra, bool want_preview,
                                                        const Treatment& t, FrameLocks& locks) {
   gpu_frame_drawn_ = false;
   if (locks.new_screen) {
@@ -164,13 +174,22 @@ std::expected<bool, std::string> Composer::compose_cpu(const vcam_core::DecodedF
              clip_light_ == LightOnBlack::Yes ? frame::ClipKey::LightOnBlack
              : clip_needs_key_               ? frame::ClipKey::Green
                                              : frame::ClipKey::None};
-  auto made = frame::compose_clip(bgra_, nv12_, in, *layer);
-  if (!made || !*made) return made;
-  if (auto stung = stinger_cpu(); !stung) return std::unexpected(stung.error());
+  auto ready = frame_layers_.prepare(in, *layer);
+  if (!ready || !*ready) return ready;
+
+  const std::span<const std::uint8_t> stinger = step_stinger_cpu();
+  const bool want_nv12 = !flags_.nv12_on_demand || !want_bgra || flags_.jpeg_preview_due || transition_;
+  lent_.reset();
+  const frame::OutRows out = processor_target(want_bgra, !stinger.empty());
+  if (want_nv12) nv12_.resize(frame::kNv12Bytes);
+  frame_layers_.draw(out, want_nv12 ? nv12_.data() : nullptr);
+  nv12_stale_ = !want_nv12;
+  if (!stinger.empty())
+    if (auto stung = blend_stinger_cpu(stinger, want_nv12); !stung) return std::unexpected(stung.error());
 
   locks.release();
   advance_transition(true);
-  if (want_preview) downsample_rgba(bgra_, preview_);
+  if (want_preview) downsample_rgba(out.data, out.stride, preview_);
   return true;
 }
 

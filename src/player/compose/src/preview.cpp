@@ -10,10 +10,14 @@ void downsample_rgba(std::span<const std::uint8_t> bgra, std::vector<std::uint8_
     out.assign(kPreviewBytes, 0);  // not a whole frame: nothing to show
     return;
   }
+  downsample_rgba(bgra.data(), frame::kRowBytes, out);
+}
+
+void downsample_rgba(const std::uint8_t* bgra, std::size_t stride, std::vector<std::uint8_t>& out) {
   out.resize(kPreviewBytes);
   std::uint8_t* o = out.data();
   for (std::uint32_t r = 0; r < kPreviewHeight; ++r) {
-    const std::uint8_t* row = bgra.data() + std::size_t{4 * r} * vcam_core::kOutputSize.width * 4;
+    const std::uint8_t* row = bgra + std::size_t{4 * r} * stride;
     for (std::uint32_t c = 0; c < kPreviewWidth; ++c, o += 4) {
       const std::uint8_t* p = row + std::size_t{4 * c} * 4;
       o[0] = p[2], o[1] = p[1], o[2] = p[0], o[3] = 255;

@@ -82,7 +82,7 @@ void build_colour(LayerCache& c, const look::Look& look) {
 // keyed row is keyed once per distinct source column and then mixed over
 // what is behind.
 template <bool Grade, bool Key>
-void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
+void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
                const Visible& vis, std::uint32_t y_begin, std::uint32_t y_end, std::uint32_t band_first,
                std::span<const std::size_t> sources, KeyedRow* keyed, bool over_black) {
   const std::uint8_t* src = camera.data.data();
@@ -110,7 +110,7 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     // An enlarged picture repeats its rows: the row above read the same pixels.
     const bool repeat = y > vis.y0 && c.rows[y - vis.y0] == c.rows[y - 1 - vis.y0];
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
-    std::uint8_t* o = out.data() + (std::size_t{y} * vcam_core::kOutputSize.width + vis.x0) * 4;
+    std::uint8_t* o = out.row(y) + std::size_t{vis.x0} * 4;
     if constexpr (Key) {
       // Only along a source row: a turned picture reads down its columns.
       if (y + kPrefetchRows < vis.y1 && sources.back() > sources.front() && sources.back() - sources.front() < camera.width)
@@ -131,7 +131,7 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
     } else {
       // Rows of an earlier band may have been drawn over since: those are read again.
       if (repeat && y > band_first) {
-        std::memcpy(o, o - std::size_t{vcam_core::kOutputSize.width} * 4, std::size_t{n} * 4);
+        std::memcpy(o, o - out.stride, std::size_t{n} * 4);
         continue;
       }
       for (std::uint32_t i = 0; i < n; ++i) {
@@ -148,10 +148,9 @@ void draw_rows(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camer
 }
 
 // Opaque black around the visible part, in the rows [first_row, end_row).
-void fill_around(std::span<std::uint8_t> out, const Visible& vis, std::uint32_t first_row, std::uint32_t end_row) {
-  const std::size_t row_bytes = std::size_t{vcam_core::kOutputSize.width} * 4;
+void fill_around(const OutRows& out, const Visible& vis, std::uint32_t first_row, std::uint32_t end_row) {
   for (std::uint32_t y = first_row; y < end_row; ++y) {
-    const std::span<std::uint8_t> row = out.subspan(y * row_bytes, row_bytes);
+    const std::span<std::uint8_t> row = out.row_span(y);
     if (y < vis.y0 || y >= vis.y1) {
       fill_opaque_black(row);
     } else {
@@ -190,17 +189,16 @@ CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer
   row_.emplace(distinct.runs, distinct.sources.size(), 255, c.key.get());
 }
 
-void CameraRows::draw(std::span<std::uint8_t> out, std::uint32_t first_row, std::uint32_t end_row) {
+void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t end_row) {
   const LayerCache& c = *cache_;
   const Visible vis{x0_, x1_, y0_, y1_};
-  const std::size_t row_bytes = std::size_t{vcam_core::kOutputSize.width} * 4;
-  const std::span<std::uint8_t> band = out.subspan(first_row * row_bytes, (end_row - first_row) * row_bytes);
   // What shows around and through the camera, unless the picture behind is
   // already in place. Opaque black is filled in only around the visible part:
   // a keyed camera is mixed over black as it is drawn.
   const bool backdrop = !over_backdrop_ && keyed_ && c.backdrop.size() == kBgraBytes;
   const bool over_black = keyed_ && !over_backdrop_ && !backdrop;
-  if (backdrop) std::memcpy(band.data(), c.backdrop.data() + first_row * row_bytes, band.size());
+  if (backdrop)
+    for (std::uint32_t y = first_row; y < end_row; ++y) std::memcpy(out.row(y), c.backdrop.data() + y * kRowBytes, kRowBytes);
   else if (!over_backdrop_ && !vis.whole()) fill_around(out, vis, first_row, end_row);
   const std::uint32_t y_begin = std::max(first_row, vis.y0), y_end = std::min(end_row, vis.y1);
   if (y_begin >= y_end) return;
@@ -216,7 +214,7 @@ void CameraRows::draw(std::span<std::uint8_t> out, std::uint32_t first_row, std:
 
 void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer,
                  bool over_backdrop) {
-  CameraRows(camera, layer, over_backdrop).draw(out, 0, vcam_core::kOutputSize.height);
+  CameraRows(camera, layer, over_backdrop).draw(OutRows::packed(out), 0, vcam_core::kOutputSize.height);
 }
 
 }  // namespace player::frame

@@ -58,16 +58,15 @@ std::expected<CoverRows, std::string> CoverRows::make(const vcam_core::DecodedFr
   return CoverRows(frame, opacity, mode);
 }
 
-void CoverRows::draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::uint32_t end_row) {
+void CoverRows::draw(const OutRows& dst, std::uint32_t first_row, std::uint32_t end_row) {
   const std::size_t stride = std::size_t{frame_->width} * 4;
-  const std::size_t row_bytes = std::size_t{vcam_core::kOutputSize.width} * 4;
   const std::uint32_t* cols = map_.columns().data();
   for (std::uint32_t y = first_row; y < end_row; ++y) {
     const std::uint32_t source_row = map_.row(y);
     const bool repeat = source_row == previous_;  // an enlarged picture repeats its rows
     previous_ = source_row;
     const std::uint8_t* src_row = frame_->data.data() + source_row * stride;
-    std::uint8_t* out = dst.data() + std::size_t{y} * row_bytes;
+    std::uint8_t* out = dst.row(y);
     if (y + kPrefetchRows < vcam_core::kOutputSize.height)
       prefetch_pixels(frame_->data.data() + map_.row(y + kPrefetchRows) * stride, sources_.front(), sources_.back());
     if (mode_ == CoverMode::LightOnBlack) {
@@ -75,7 +74,7 @@ void CoverRows::draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::
     } else if (mode_ == CoverMode::Plain && opacity_ == 255) {  // the common opaque case: a gather of whole pixels
       // Rows of an earlier band may have been drawn over since: those are read again.
       if (repeat && y > first_row) {
-        std::memcpy(out, out - row_bytes, row_bytes);
+        std::memcpy(out, out - dst.stride, kRowBytes);
         continue;
       }
       for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x)
@@ -113,7 +112,7 @@ std::expected<void, std::string> draw_cover(std::span<std::uint8_t> dst, const v
   auto rows = CoverRows::make(frame, opacity, key ? CoverMode::Keyed : CoverMode::Plain);
   if (!rows) return std::unexpected(rows.error());
   if (dst.size() < kBgraBytes) return std::unexpected(std::string("draw_cover destination too small"));
-  rows->draw(dst, 0, vcam_core::kOutputSize.height);
+  rows->draw(OutRows::packed(dst), 0, vcam_core::kOutputSize.height);
   return {};
 }
 

@@ -32,6 +32,9 @@ struct ComposeInput {
   bool want_bgra = false;
   bool want_preview = false;
   ClipShares clip_shares{};
+  // The sink whose surfaces a frame made on the processor may be drawn
+  // straight into; none: the frame stays in the composer's buffers.
+  vcam_core::VideoSink* surface_lender = nullptr;
 };
 
 class LoopComposer {
@@ -83,6 +86,9 @@ class LoopComposer {
 
   // True when the latest frame was drawn on the GPU.
   virtual bool gpu_frame_drawn() const = 0;
+  // The lent surface the latest frame was drawn into on the processor, to be
+  // pushed as it is; nullptr when the frame is in the composer's buffers.
+  virtual vcam_core::SurfaceHandle lent_surface() const { return nullptr; }
   // Draws the latest GPU frame into a sink's surface.
   virtual std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) = 0;
   // Makes the byte buffer of `format` hold the latest frame, reading it back

@@ -41,6 +41,7 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   }
   follow::GpuProbe* gpu_probe() override { return composer_.tile_probe(); }
   bool gpu_frame_drawn() const override;
+  vcam_core::SurfaceHandle lent_surface() const override { return composer_.lent_surface(); }
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) override;
   std::expected<void, std::string> prepare_bytes(bool surface_case, vcam_core::PixelFormat format) override;
   void release_gpu() override;
@@ -55,7 +56,7 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
 
  private:
   compose::Composer composer_;
-  compose::LoopFlags flags_;
+  compose::LoopFlags flags_{.nv12_on_demand = true};
   std::vector<std::uint8_t> read_back_bgra_;  // BGRA made from a GPU frame's NV12 read-back
   bool bgra_from_read_back_ = false;
   scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one

@@ -33,6 +33,7 @@ class RetrySink final : public vcam_core::VideoSink {
   bool takes_surfaces() const override;
   vcam_core::SurfaceHandle acquire_surface() override;
   std::expected<void, std::string> push_surface(vcam_core::SurfaceHandle surface) override;
+  std::optional<vcam_core::SurfacePixels> acquire_pixels() override;
 
   bool has_inner() const { return inner_ != nullptr; }
 

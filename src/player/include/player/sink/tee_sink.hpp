@@ -1,6 +1,7 @@
 #pragma once
 // The tee that copies each byte frame to the show link's frame sender when
-// ZQLINK_ENABLE asks for it. Frames presented as GPU surfaces are not copied.
+// ZQLINK_ENABLE asks for it. Frames presented as GPU surfaces are not copied;
+// it lends no surface for processor frames, so those come as bytes it copies.
 #include <cstdint>
 #include <expected>
 #include <functional>

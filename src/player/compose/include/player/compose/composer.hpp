@@ -27,9 +27,12 @@
 #include "player/compose/tiles.hpp"
 #include "player/follow/tile_follow.hpp"
 #include "player/frame/camera_layer.hpp"
+#include "player/frame/compose_clip.hpp"
+#include "player/frame/output.hpp"
 #include "player/transition/transition.hpp"
 #include "scene_src/gap_stats.hpp"
 #include "vcam_core/frame.hpp"
+#include "vcam_core/sink.hpp"
 
 namespace player::compose {
 
@@ -55,7 +58,15 @@ struct ComposerOptions {
 struct LoopFlags {
   bool sink_takes_surfaces = false;
   bool jpeg_preview_due = false;
+  // A processor frame makes its NV12 form only when that frame needs it: an
+  // NV12 output, the JPEG preview or a running transition; `ensure_nv12`
+  // makes it later for whoever asks.
+  bool nv12_on_demand = false;
 };
+
+// A camera sink's surface for the next processor frame to be drawn into;
+// none: the frame goes into the Composer's own BGRA buffer.
+using PixelLender = std::function<std::optional<vcam_core::SurfacePixels>()>;
 
 struct Timings {
   double scene_ms = 0;    // scene drawing of the latest frame
@@ -101,6 +112,12 @@ class Composer {
   }
   const FxGpu& room_effects() const { return fx_; }
   void set_loop_flags(const LoopFlags& flags) { flags_ = flags; }
+  // Asked for a surface by each processor frame that may go straight into
+  // one: a BGRA output with no stinger shown and no transition running.
+  void set_lender(PixelLender lender) { lender_ = std::move(lender); }
+  // The surface the latest frame was drawn into; nullptr when it is in the
+  // Composer's own buffers.
+  vcam_core::SurfaceHandle lent_surface() const { return lent_ ? lent_->surface : nullptr; }
   // A new clip: whether it is light on black is found out again on its first frames.
   void new_clip(bool needs_key);
   // The same on the compose loop, where only a gift power's clip may be light
@@ -141,6 +158,11 @@ class Composer {
 
   const std::vector<std::uint8_t>& nv12() const { return nv12_; }
   const std::vector<std::uint8_t>& bgra() const { return bgra_; }
+  // Make `nv12()` and `bgra()` hold the latest frame when it was drawn into a
+  // lent surface or its NV12 form was left for later. Called before the
+  // surface is lent again.
+  void ensure_nv12();
+  void ensure_bgra();
   const std::vector<std::uint8_t>& preview() const { return preview_; }
   std::vector<std::uint8_t>& nv12_buffer() { return nv12_; }
   bool gpu_frame_drawn() const { return gpu_frame_drawn_; }
@@ -170,14 +192,20 @@ class Composer {
                                                               FrameLocks& locks);
   std::expected<bool, std::string> compose_cpu(const vcam_core::DecodedFrame* camera,
                                                const vcam_core::DecodedFrame* clip, std::uint8_t clip_alpha,
-                                               bool want_preview, const Treatment& t, FrameLocks& locks);
+                                               bool want_bgra, bool want_preview, const Treatment& t,
+                                               FrameLocks& locks);
+  // Where the processor frame is drawn: a lent surface when one may be
+  // used, else the BGRA buffer.
+  frame::OutRows processor_target(bool want_bgra, bool stinger_shown);
   void gpu_failed(std::string_view what, const std::string& error);
   void advance_transition(bool with_bgra);
   // One stinger step into the compositor's slots.
   void stinger_gpu();
-  // One stinger step into the processor sink, then its shown frame over the
-  // BGRA frame and the NV12 frame made again.
-  std::expected<void, std::string> stinger_cpu();
+  // One stinger step into the processor sink, once per frame; its shown
+  // frame, empty when none is.
+  std::span<const std::uint8_t> step_stinger_cpu();
+  // The shown stinger frame over the BGRA frame, and the NV12 frame made again when it is wanted.
+  std::expected<void, std::string> blend_stinger_cpu(std::span<const std::uint8_t> shown, bool want_nv12);
 
   ComposerOptions options_;
   frame::CameraLayer camera_layer_;
@@ -233,6 +261,11 @@ class Composer {
   // Share the rows of a blended frame; started with the composer, joined with it.
   transition::RowWorkers row_workers_;
 
+  frame::FrameLayers frame_layers_;  // of the latest processor frame
+  PixelLender lender_;
+  // The surface holding the latest frame instead of bgra_.
+  std::optional<vcam_core::SurfacePixels> lent_;
+  bool nv12_stale_ = false;  // the latest frame's NV12 form is made when asked for
   std::vector<std::uint8_t> nv12_;
   std::vector<std::uint8_t> bgra_;
   std::vector<std::uint8_t> preview_;

@@ -8,6 +8,7 @@
 
 #include "player/frame/keyed_row.hpp"
 #include "player/frame/layer_cache.hpp"
+#include "player/frame/output.hpp"
 
 #include "player/frame/camera_layer.hpp"
 #include "vcam_core/frame.hpp"
@@ -24,8 +25,8 @@ class CameraRows {
  public:
   CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop = false);
 
-  // Draws the output rows [first_row, end_row) of `out`, a whole output frame.
-  void draw(std::span<std::uint8_t> out, std::uint32_t first_row, std::uint32_t end_row);
+  // Draws the output rows [first_row, end_row) of `out`.
+  void draw(const OutRows& out, std::uint32_t first_row, std::uint32_t end_row);
 
  private:
   const vcam_core::DecodedFrame* camera_;

@@ -3,11 +3,15 @@
 // card), clip, scene picture and overlay, then its NV12 form.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "player/frame/camera_draw.hpp"
 #include "player/frame/camera_layer.hpp"
+#include "player/frame/cover.hpp"
+#include "player/frame/output.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::frame {
@@ -37,9 +41,28 @@ struct FrameInputs {
   ClipLayer clip = {};
 };
 
+// The layers of one output frame, made ready and checked before a byte is
+// drawn, so that where the frame goes is chosen only once it will be made.
+class FrameLayers {
+ public:
+  // False when there is neither camera, overlay nor clip; an error when a
+  // layer cannot be drawn. Keeps `in`'s pictures and `layer` by reference.
+  std::expected<bool, std::string> prepare(const FrameInputs& in, frame::CameraLayer& layer);
+
+  // Draws the whole prepared frame into `out`, band by band, and its NV12
+  // form (kNv12Bytes) into `nv12` unless that is null.
+  void draw(const OutRows& out, std::uint8_t* nv12);
+
+ private:
+  FrameInputs in_;
+  std::optional<CameraRows> camera_;
+  std::optional<CoverRows> card_;
+  std::optional<CoverRows> clip_;
+};
+
 // True when a frame was made (the BGRA buffer holds it, the NV12 buffer its
 // NV12 form); false, touching nothing, when there was neither camera, overlay
-// nor clip. A failure leaves the NV12 buffer unchanged.
+// nor clip. A failure leaves both buffers unchanged.
 std::expected<bool, std::string> compose_clip(std::vector<std::uint8_t>& bgra, std::vector<std::uint8_t>& nv12,
                                               const FrameInputs& in, frame::CameraLayer& layer);
 

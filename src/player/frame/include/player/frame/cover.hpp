@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/frame/keyed_row.hpp"
+#include "player/frame/output.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::frame {
@@ -42,8 +43,8 @@ class CoverRows {
   static std::expected<CoverRows, std::string> make(const vcam_core::DecodedFrame& frame, std::uint8_t opacity,
                                                     CoverMode mode);
 
-  // Draws the output rows [first_row, end_row) of `dst`, a whole output frame.
-  void draw(std::span<std::uint8_t> dst, std::uint32_t first_row, std::uint32_t end_row);
+  // Draws the output rows [first_row, end_row) of `dst`.
+  void draw(const OutRows& dst, std::uint32_t first_row, std::uint32_t end_row);
 
  private:
   CoverRows(const vcam_core::DecodedFrame& frame, std::uint8_t opacity, CoverMode mode);

@@ -1,5 +1,6 @@
 #pragma once
-// The processor's output frame: 1080 x 1920 BGRA, rows packed.
+// The processor's output frame: 1080 x 1920 BGRA, rows packed in a frame of
+// its own, padded in a surface a sink lends.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +12,20 @@ namespace player::frame {
 
 inline constexpr std::size_t kBgraBytes =
     std::size_t{vcam_core::kOutputSize.width} * vcam_core::kOutputSize.height * 4;  // 8,294,400
+inline constexpr std::size_t kRowBytes = std::size_t{vcam_core::kOutputSize.width} * 4;
 inline constexpr std::size_t kNv12Bytes =
     std::size_t{vcam_core::kOutputSize.width} * vcam_core::kOutputSize.height * 3 / 2;  // 3,110,400
+
+// Where an output frame is drawn: 1080 x 1920 BGRA pixels, rows `stride`
+// (at least kRowBytes) bytes apart.
+struct OutRows {
+  std::uint8_t* data = nullptr;
+  std::size_t stride = kRowBytes;
+
+  static OutRows packed(std::span<std::uint8_t> bgra) { return {bgra.data(), kRowBytes}; }
+  std::uint8_t* row(std::uint32_t y) const { return data + std::size_t{y} * stride; }
+  std::span<std::uint8_t> row_span(std::uint32_t y) const { return {row(y), kRowBytes}; }
+};
 
 // (x + 127) / 255 for x up to 255 x 255, exactly, in 16-bit steps that
 // vector units can run.
