@@ -123,6 +123,19 @@ TEST_F(CameraSinkTest, FramesReachAReaderAndTheReaderIsListed) {
     const auto pushed = s.push_surface(surface);
     EXPECT_TRUE(pushed) << pushed.error();
   }));
+  // A surface lent with its pixels: a processor frame is drawn straight into
+  // its padded rows, and they still hold the frame after the push.
+  EXPECT_TRUE(reader_sees(*reader, "\x20\x30\xc0", [&] {
+    const std::optional<SurfacePixels> lent = s.acquire_pixels();
+    ASSERT_TRUE(lent);
+    ASSERT_GE(lent->stride, std::size_t{kW} * 4);
+    ASSERT_EQ(lent->bytes.size(), lent->stride * kH);
+    for (std::uint32_t y = 0; y < kH; ++y)
+      for (std::uint32_t x = 0; x < kW; ++x) std::memcpy(lent->bytes.data() + y * lent->stride + x * 4, "\x20\x30\xc0\xff", 4);
+    const auto pushed = s.push_surface(lent->surface);
+    EXPECT_TRUE(pushed) << pushed.error();
+    EXPECT_EQ(std::memcmp(lent->bytes.data() + (kH - 1) * lent->stride + (kW - 1) * 4, "\x20\x30\xc0\xff", 4), 0);
+  }));
 
   const auto list = readers(socket());
   ASSERT_EQ(list.size(), 1u);
