@@ -3,9 +3,17 @@
 #include <fmt/core.h>
 #include <turbojpeg.h>
 
+#include "base/cpu_features.hpp"
 #include "vcam_core/yuv_to_bgra.hpp"
+#include "yuyv_rows.hpp"
 
 namespace webcam {
+
+void yuyv_rows::row_scalar(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width) {
+  namespace bt601 = vcam_core::bt601;
+  const bt601::Terms& t = bt601::terms();
+  for (std::uint32_t x = 0; x < width; x += 2, src += 4, dst += 8) bt601::put_pair(t, dst, src[0], src[2], src[1], src[3]);
+}
 
 std::expected<void, std::string> yuyv_to_bgra(std::span<const std::uint8_t> src, std::uint32_t width,
                                               std::uint32_t height, std::uint32_t stride,
@@ -15,13 +23,9 @@ std::expected<void, std::string> yuyv_to_bgra(std::span<const std::uint8_t> src,
       !ok)
     return ok;
   out.resize(std::size_t{width} * height * 4);
-  namespace bt601 = vcam_core::bt601;
-  const bt601::Terms& t = bt601::terms();
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* s = src.data() + std::size_t{y} * stride;
-    std::uint8_t* o = out.data() + std::size_t{y} * width * 4;
-    for (std::uint32_t x = 0; x < width; x += 2, s += 4, o += 8) bt601::put_pair(t, o, s[0], s[2], s[1], s[3]);
-  }
+  static const auto row = base::cpu_features().avx2 ? yuyv_rows::row_avx2 : yuyv_rows::row_scalar;
+  for (std::uint32_t y = 0; y < height; ++y)
+    row(src.data() + std::size_t{y} * stride, out.data() + std::size_t{y} * width * 4, width);
   return {};
 }
 
