@@ -3,11 +3,11 @@
 // JPEG previews as they do through bytes, at the same moments (held clock).
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "fakes.hpp"
+#include "player/frame/jpeg.hpp"
 #include "player/loop/studio_composer.hpp"
 #include "player/loop/worker.hpp"
+#include "vcam_core/nv12.hpp"
 
 namespace player {
 namespace {
@@ -111,11 +111,18 @@ TEST(LentLoop, ProcessorFramesInLentSurfacesReachTheSinkAndThePageAsBytesFramesD
     EXPECT_TRUE(lent.previews[i].bytes == bytes.previews[i].bytes) << "preview " << i;
     EXPECT_EQ(lent.jpegs[i], bytes.jpegs[i]) << "JPEG preview " << i;
   }
-  // The JPEG preview was made three times at least, every 500 ms.
-  std::set<std::string> texts;
-  for (const auto& text : lent.jpegs)
-    if (text) texts.insert(*text);
-  EXPECT_GE(texts.size(), 3u);
+  // A JPEG preview once 500 ms have passed (every 16th frame at 30 fps), each
+  // of the NV12 form of the frame just pushed, as the page always got it.
+  std::vector<std::size_t> made;
+  for (std::size_t i = 1; i < kPushes; ++i) {
+    if (lent.jpegs[i] == lent.jpegs[i - 1]) continue;
+    made.push_back(i);
+    std::vector<std::uint8_t> nv12;
+    ASSERT_TRUE(vcam_core::bgra_to_nv12(lent.frames[i - 1], 1080, 1920, nv12));
+    EXPECT_EQ(lent.jpegs[i], frame::preview_jpeg_base64(nv12, 1080, 1920, 4).value()) << "JPEG preview " << i;
+  }
+  ASSERT_GE(made.size(), 2u);
+  for (std::size_t k = 1; k < made.size(); ++k) EXPECT_EQ(made[k] - made[k - 1], 16u) << k;
 }
 
 }  // namespace
