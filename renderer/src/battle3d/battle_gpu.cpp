@@ -1,0 +1,150 @@
+#include "battle3d/battle_gpu.hpp"
+
+#include <fmt/format.h>
+
+#include "scenewright/battle_fs_quad.hpp"
+#include "scenewright/battle_fs_words.hpp"
+#include "scenewright/battle_vs_quad.hpp"
+#include "scenewright/battle_vs_words.hpp"
+
+namespace scenewright::battle3d {
+namespace {
+
+template <typename T>
+std::expected<T, std::string> made(std::expected<T, gpu::Error> result, std::string_view what) {
+  if (!result) return std::unexpected(fmt::format("{}: {}", what, result.error().message));
+  return std::move(*result);
+}
+
+std::expected<gpu::RenderPipeline, std::string> make_pipeline(const gpu::Device& device,
+                                                              const gpu::PipelineLayout& layout,
+                                                              std::span<const std::uint32_t> vertex_code,
+                                                              std::span<const std::uint32_t> fragment_code) {
+  auto vertex = made(device.create_shader_module({kBattleLabel, vertex_code}), kBattleLabel);
+  if (!vertex) return std::unexpected(vertex.error());
+  auto fragment = made(device.create_shader_module({kBattleLabel, fragment_code}), kBattleLabel);
+  if (!fragment) return std::unexpected(fragment.error());
+  using gpu::BlendFactor;
+  const gpu::BlendComponent premultiplied{gpu::BlendOperation::Add, BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
+  gpu::RenderPipelineDescriptor d;
+  d.label = kBattleLabel;
+  d.layout = &layout;
+  d.vertex = {&*vertex, "main", {}};
+  d.fragment = gpu::FragmentState{&*fragment,
+                                  "main",
+                                  {{gpu::TextureFormat::Rgba8UnormSrgb, gpu::BlendState{premultiplied, premultiplied},
+                                    gpu::ColorWriteBit::All}}};
+  return made(device.create_render_pipeline(d), kBattleLabel);
+}
+
+}  // namespace
+
+std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Device& device) {
+  using gpu::ShaderStageBit;
+  const auto both = ShaderStageBit::Vertex | ShaderStageBit::Fragment;
+  auto group_layout = made(
+      device.create_bind_group_layout(
+          {kBattleLabel,
+           {{0, both, gpu::BufferBindingLayout{}},
+            {1, both, gpu::TextureBindingLayout{gpu::TextureSampleType::Float, gpu::TextureViewDimension::D2}},
+            {2, both, gpu::SamplerBindingLayout{}}}}),
+      kBattleLabel);
+  if (!group_layout) return std::unexpected(group_layout.error());
+  auto layout = made(device.create_pipeline_layout({kBattleLabel, {&*group_layout}}), kBattleLabel);
+  if (!layout) return std::unexpected(layout.error());
+
+  gpu::SamplerDescriptor linear;
+  linear.label = kBattleLabel;
+  linear.mag_filter = gpu::FilterMode::Linear;
+  linear.min_filter = gpu::FilterMode::Linear;
+  auto sampler = made(device.create_sampler(linear), kBattleLabel);
+  if (!sampler) return std::unexpected(sampler.error());
+
+  auto quads = make_pipeline(device, *layout, battle_shaders::stage_battle_glsl_vs_quad(),
+                             battle_shaders::stage_battle_glsl_fs_quad());
+  if (!quads) return std::unexpected(quads.error());
+  auto words = make_pipeline(device, *layout, battle_shaders::stage_battle_glsl_vs_words(),
+                             battle_shaders::stage_battle_glsl_fs_words());
+  if (!words) return std::unexpected(words.error());
+  return BattlePrograms{*group_layout, *sampler, *quads, *words};
+}
+
+std::expected<std::vector<BattleQuad>, std::string> make_battle_quads(const gpu::Device& device,
+                                                                       const gpu::BindGroupLayout& layout,
+                                                                       const gpu::TextureView& view,
+                                                                       const gpu::Sampler& sampler,
+                                                                       std::size_t count) {
+  std::vector<BattleQuad> quads(count);
+  for (BattleQuad& quad : quads) {
+    auto uniform = made(device.create_buffer({"stage battle quad", sizeof(QuadUniform),
+                                              gpu::BufferUsageBit::Uniform | gpu::BufferUsageBit::CopyDst, false}),
+                        "stage battle quad");
+    if (!uniform) return std::unexpected(uniform.error());
+    quad.uniform = *uniform;
+    auto group = made(device.create_bind_group(
+                          {kBattleLabel, &layout, {{0, gpu::BufferBinding{&quad.uniform}}, {1, &view}, {2, &sampler}}}),
+                      kBattleLabel);
+    if (!group) return std::unexpected(group.error());
+    quad.group = *group;
+  }
+  return quads;
+}
+
+std::expected<void, std::string> rebind_quad(const gpu::Device& device, const BattlePrograms& programs,
+                                             BattleQuad& quad, const gpu::TextureView& view, std::string key) {
+  auto group = made(device.create_bind_group({kBattleLabel,
+                                              &programs.group_layout,
+                                              {{0, gpu::BufferBinding{&quad.uniform}}, {1, &view}, {2, &programs.sampler}}}),
+                    kBattleLabel);
+  if (!group) return std::unexpected(group.error());
+  quad.group = *group;
+  quad.key = std::move(key);
+  return {};
+}
+
+std::expected<void, std::string> write_battle_quad(std::span<BattleQuad> quads, const gpu::Queue& queue,
+                                                   std::size_t index, const Mat4& model, const Mat4& view_projection,
+                                                   const Vec4& tint, const Vec4& uv) {
+  BattleQuad& quad = quads[index];
+  const QuadUniform uniform = quad_uniform(model, view_projection, tint, uv);
+  if (auto written = queue.write_buffer(quad.uniform, 0, std::as_bytes(std::span(&uniform, 1))); !written)
+    return std::unexpected(fmt::format("stage battle quad: {}", written.error().message));
+  quad.used = true;
+  return {};
+}
+
+std::expected<gpu::TextureView, std::string> card_texture(const gpu::Gpu& gpu, std::uint32_t width,
+                                                          std::uint32_t height, std::span<const std::uint8_t> bytes) {
+  constexpr const char* kCardLabel = "stage battle card";
+  auto texture = made(gpu.device.create_texture({kCardLabel,
+                                                 {width, height, 1},
+                                                 1,
+                                                 1,
+                                                 gpu::TextureDimension::D2,
+                                                 gpu::TextureFormat::Rgba8UnormSrgb,
+                                                 gpu::TextureUsageBit::CopyDst | gpu::TextureUsageBit::TextureBinding}),
+                      kCardLabel);
+  if (!texture) return std::unexpected(texture.error());
+  if (auto written = gpu.queue.write_texture({&*texture}, std::as_bytes(bytes), {0, width * 4, height},
+                                             {width, height, 1});
+      !written)
+    return std::unexpected(fmt::format("{}: {}", kCardLabel, written.error().message));
+  return made(texture->create_view({kCardLabel}), kCardLabel);
+}
+
+std::expected<gpu::TextureView, std::string> words_target(const gpu::Gpu& gpu, const std::string& label,
+                                                          TargetSize size) {
+  auto texture = made(gpu.device.create_texture(
+                          {label,
+                           {size.width, size.height, 1},
+                           1,
+                           1,
+                           gpu::TextureDimension::D2,
+                           kWordsFormat,
+                           gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::TextureBinding}),
+                      label);
+  if (!texture) return std::unexpected(texture.error());
+  return made(texture->create_view({label}), label);
+}
+
+}  // namespace scenewright::battle3d
