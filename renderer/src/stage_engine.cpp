@@ -96,7 +96,11 @@ std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const g
   const bool loop_uploaded = advance_loop(gpu, t);
   const bool shield_uploaded = advance_shield(gpu, t);
   const EngineLayer engine = engine_layer();
-  if (engine != EngineLayer::Hidden) renderer_->render(gpu, steady_music_frame(t), engine_view_);
+  const show_core::features::MusicFrame input = steady_music_frame(t);
+  if (engine != EngineLayer::Hidden) renderer_->render(gpu, input, engine_view_);
+  if (battle3d::battle_scene_due(battle_screens_, battle_style_, battle_ ? &*battle_ : nullptr, world_mode(),
+                                 layout_.has_value()))
+    draw_battle_scene(gpu, input);
   if (battle_timer_due(classic_track_, battle_, overlay::unix_now_ms())) refresh_overlay();
   if (auto taken = take_overlay(gpu); !taken) return taken;
 
@@ -123,6 +127,25 @@ std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const g
   if (auto submitted = gpu.queue.submit(*commands); !submitted)
     return std::unexpected(fmt::format("stage composite: {}", submitted.error().message));
   return {};
+}
+
+void StageEngine::draw_battle_scene(const gpu::Gpu& gpu, const show_core::features::MusicFrame& input) {
+  if (battle_scene_broken_) return;
+  if (!battle_scene_) {
+    auto made = battle3d::BattleScene::create(gpu);
+    if (!made) {
+      pending_errors_.push_back(fmt::format("battle scene: {}", made.error()));
+      battle_scene_broken_ = true;
+      return;
+    }
+    battle_scene_ = std::move(*made);
+  }
+  auto drawn = battle_scene_->render(gpu, engine_view_, size_.width, size_.height, *layout_, *battle_, input,
+                                     overlay::unix_now_ms(), blocking_);
+  if (!drawn) {
+    pending_errors_.push_back(fmt::format("battle scene: {}", drawn.error()));
+    battle_scene_broken_ = true;
+  }
 }
 
 std::expected<void, std::string> StageEngine::take_overlay(const gpu::Gpu& gpu) {

@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "battle3d/battle_scene.hpp"
 #include "composite.hpp"
 #include "gpu/gpu.hpp"
 #include "layer_plan.hpp"
@@ -149,6 +150,9 @@ class StageEngine {
   StageEngine() = default;
   std::expected<void, std::string> make_engine_target(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
   EngineLayer engine_layer() const;
+  bool world_mode() const { return scene_mode_ == SceneMode::WorldClassic || scene_mode_ == SceneMode::WorldCinematic; }
+  // Draws the battle in 3-D over the world, making the scene the first time.
+  void draw_battle_scene(const gpu::Gpu& gpu, const show_core::features::MusicFrame& input);
   std::expected<void, std::string> take_overlay(const gpu::Gpu& gpu);
   bool battle_hides_nickname() const;
 
@@ -211,6 +215,8 @@ class StageEngine {
   std::optional<stage_overlay::model::NowPlaying> now_playing_;
   std::optional<FlatNickname> flat_nickname_;
   ClassicBattleTrack classic_track_;
+  std::unique_ptr<battle3d::BattleScene> battle_scene_;  // made when first needed
+  bool battle_scene_broken_ = false;                      // its failure was reported; it is no longer drawn
 
   std::unique_ptr<overlay::OverlayLayer> overlay_;
   gpu::Texture overlay_texture_;  // "stage overlay", the canvas size

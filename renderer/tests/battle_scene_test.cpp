@@ -119,6 +119,31 @@ BattleState battle_of(std::vector<Team> teams) {
   return battle;
 }
 
+TEST(BattleSceneDueTest, OnlyAnActiveBattleOverAWorldInThe3dStyle) {
+  BattleState active = battle_of({});
+  BattleState ended = active;
+  ended.active = false;
+  struct Case {
+    const char* name;
+    bool screens;
+    BattleStyle style;
+    const BattleState* battle;
+    bool world, layout, due;
+  };
+  const Case cases[] = {
+      {"all there", true, BattleStyle::ThreeD, &active, true, true, true},
+      {"battle screens off", false, BattleStyle::ThreeD, &active, true, true, false},
+      {"flat style", true, BattleStyle::Flat, &active, true, true, false},
+      {"classic style", true, BattleStyle::Classic, &active, true, true, false},
+      {"no battle", true, BattleStyle::ThreeD, nullptr, true, true, false},
+      {"ended battle", true, BattleStyle::ThreeD, &ended, true, true, false},
+      {"no world", true, BattleStyle::ThreeD, &active, false, true, false},
+      {"no layout", true, BattleStyle::ThreeD, &active, true, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(battle_scene_due(c.screens, c.style, c.battle, c.world, c.layout), c.due) << c.name;
+}
+
 class BattleSceneTest : public StageGpuTest {
  protected:
   static gpu::Texture srgb_target(std::uint32_t width, std::uint32_t height) {
