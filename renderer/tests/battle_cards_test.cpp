@@ -6,6 +6,7 @@
 
 #include "battle3d/battle_cards.hpp"
 #include "battle3d/battle_labels.hpp"
+#include "battle3d/flat_drawing.hpp"
 
 namespace scenewright::battle3d {
 namespace {
@@ -188,6 +189,31 @@ TEST(BattleCardsTest, OneRebuildAFrameUnlessBlocking) {
   RebuildAllowance blocking(true);
   for (int i = 0; i < 10; ++i) blocking.use();
   EXPECT_TRUE(blocking.left());
+}
+
+TEST(BattleFlatDrawingTest, ElementsOnATransparentCanvas) {
+  EXPECT_EQ(render_elements_rgba(5, 3, {}, no_pictures()), std::vector<std::uint8_t>(5 * 3 * 4, 0));
+  const auto element = text_element("t", "Hi", {0.1f, 0.2f, 0.3f, 0.4f}, "#ff0000", "left");
+  EXPECT_EQ(element.kind, stage_overlay::model::Kind::Text);
+  EXPECT_TRUE(element.visible);
+  EXPECT_EQ(*element.opts.find("text")->if_string(), "Hi");
+  EXPECT_EQ(*element.opts.find("align")->if_string(), "left");
+  const auto red = render_elements_rgba(64, 32, {text_element("t", "H", {0, 0, 1, 1}, "#ff0000", "center")},
+                                        no_pictures());
+  bool painted = false;
+  for (std::size_t i = 0; i < red.size(); i += 4) painted = painted || (red[i + 3] > 0 && red[i] == red[i + 3]);
+  EXPECT_TRUE(painted);
+}
+
+TEST(BattleFlatDrawingTest, SlotPicturesAnswerTheirTwoNamesOnly) {
+  auto image = stage_overlay::draw::Image::from_rgba(1, 1, {1, 2, 3, 255});
+  const auto lookup = slot_pictures(image, std::nullopt);
+  ASSERT_TRUE(lookup("slot"));
+  EXPECT_EQ(lookup("slot")->id(), image->id());
+  EXPECT_FALSE(lookup("photo-slot"));
+  EXPECT_FALSE(lookup("other"));
+  EXPECT_FALSE(slot_pictures(std::nullopt, image)("slot"));
+  EXPECT_TRUE(slot_pictures(std::nullopt, image)("photo-slot"));
 }
 
 }  // namespace
