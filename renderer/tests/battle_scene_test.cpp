@@ -431,6 +431,16 @@ TEST_F(BattleSceneTest, AWholeBattleDrawnHeadless) {
   EXPECT_GT(card.r, 150);
   EXPECT_GT(card.g, 150);
   EXPECT_LT(card.b, 100);
+  // The words: both scores in their side's colour, the timer in white.
+  auto count = [&](Box box, auto is) {
+    int n = 0;
+    for (double u = box.x; u < box.x + box.w; u += 0.5 / kWidth)
+      for (double v = box.y; v < box.y + box.h; v += 0.5 / kHeight) n += is(at(u, v));
+    return n;
+  };
+  EXPECT_GT(count({0.25f, 0.02f, 0.21f, 0.12f}, [](Rgba c) { return c.r > 180 && c.g < 140 && c.b > 60; }), 20);
+  EXPECT_GT(count({0.54f, 0.02f, 0.21f, 0.12f}, [](Rgba c) { return c.b > 180 && c.r < 140; }), 20);
+  EXPECT_GT(count({0.45f, 0.25f, 0.1f, 0.06f}, [](Rgba c) { return c.r > 180 && c.g > 180 && c.b > 180; }), 10);
   // The big gift's sheet over the middle of the canvas.
   int changed = 0;
   for (double u = 0.3; u < 0.7; u += 0.01)

@@ -18,6 +18,7 @@ std::expected<T, std::string> made(std::expected<T, gpu::Error> result, std::str
 
 std::expected<gpu::RenderPipeline, std::string> make_pipeline(const gpu::Device& device,
                                                               const gpu::PipelineLayout& layout,
+                                                              gpu::TextureFormat format,
                                                               std::span<const std::uint32_t> vertex_code,
                                                               std::span<const std::uint32_t> fragment_code) {
   auto vertex = made(device.create_shader_module({kBattleLabel, vertex_code}), kBattleLabel);
@@ -32,14 +33,15 @@ std::expected<gpu::RenderPipeline, std::string> make_pipeline(const gpu::Device&
   d.vertex = {&*vertex, "main", {}};
   d.fragment = gpu::FragmentState{&*fragment,
                                   "main",
-                                  {{gpu::TextureFormat::Rgba8UnormSrgb, gpu::BlendState{premultiplied, premultiplied},
+                                  {{format, gpu::BlendState{premultiplied, premultiplied},
                                     gpu::ColorWriteBit::All}}};
   return made(device.create_render_pipeline(d), kBattleLabel);
 }
 
 }  // namespace
 
-std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Device& device) {
+std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Device& device,
+                                                                gpu::TextureFormat format) {
   using gpu::ShaderStageBit;
   const auto both = ShaderStageBit::Vertex | ShaderStageBit::Fragment;
   auto group_layout = made(
@@ -60,10 +62,10 @@ std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Devic
   auto sampler = made(device.create_sampler(linear), kBattleLabel);
   if (!sampler) return std::unexpected(sampler.error());
 
-  auto quads = make_pipeline(device, *layout, battle_shaders::stage_battle_glsl_vs_quad(),
+  auto quads = make_pipeline(device, *layout, format, battle_shaders::stage_battle_glsl_vs_quad(),
                              battle_shaders::stage_battle_glsl_fs_quad());
   if (!quads) return std::unexpected(quads.error());
-  auto words = make_pipeline(device, *layout, battle_shaders::stage_battle_glsl_vs_words(),
+  auto words = make_pipeline(device, *layout, format, battle_shaders::stage_battle_glsl_vs_words(),
                              battle_shaders::stage_battle_glsl_fs_words());
   if (!words) return std::unexpected(words.error());
   return BattlePrograms{*group_layout, *sampler, *quads, *words};

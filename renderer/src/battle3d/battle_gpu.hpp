@@ -31,8 +31,10 @@ struct BattlePrograms {
   gpu::RenderPipeline quads;
   gpu::RenderPipeline words;  // the words composite
 };
-// Both pipelines draw premultiplied into an 8-bit sRGB target.
-std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Device& device);
+// Both pipelines draw premultiplied into a target of `format`: the stage's
+// 8-bit sRGB picture, or the HDR words target.
+std::expected<BattlePrograms, std::string> make_battle_programs(
+    const gpu::Device& device, gpu::TextureFormat format = gpu::TextureFormat::Rgba8UnormSrgb);
 
 std::expected<std::vector<BattleQuad>, std::string> make_battle_quads(const gpu::Device& device,
                                                                        const gpu::BindGroupLayout& layout,

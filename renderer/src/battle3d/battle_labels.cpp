@@ -1,5 +1,7 @@
 #include "battle3d/battle_labels.hpp"
 
+#include <algorithm>
+
 namespace scenewright::battle3d {
 
 std::string person_label(std::string_view name, std::string_view handle) {
@@ -25,6 +27,10 @@ std::vector<std::string> side_avatars(const stage_overlay::model::Team* team) {
   std::vector<std::string> avatars;
   for (const auto* host : hosts) avatars.push_back(host->avatar);
   return avatars;
+}
+
+std::size_t character_count(std::string_view text) {
+  return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::string cleaned(std::string_view text, std::size_t limit) {

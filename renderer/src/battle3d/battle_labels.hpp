@@ -21,6 +21,9 @@ std::string side_title(const stage_overlay::model::Team* team);
 // without a team.
 std::vector<std::string> side_avatars(const stage_overlay::model::Team* team);
 
+// The characters (not bytes) of UTF-8 `text`.
+std::size_t character_count(std::string_view text);
+
 // `text` without control characters (U+0000 to U+001F, U+007F to U+009F),
 // cut to its first `limit` characters.
 std::string cleaned(std::string_view text, std::size_t limit);

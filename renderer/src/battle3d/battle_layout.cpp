@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle3d/battle_labels.hpp"
 #include "stage_overlay/elements/names.hpp"
 #include "stage_overlay/render.hpp"
 
@@ -61,14 +62,6 @@ show_core::text::Text word_text(std::string text, std::size_t colour, float size
   return word;
 }
 
-namespace {
-
-std::size_t characters(std::string_view text) {
-  return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-}  // namespace
-
 float word_size(float box_w, float box_h, std::size_t count, float aspect) {
   float size = std::min(box_w, box_h * static_cast<float>(std::max<std::size_t>(count, 1)) * 0.62f / aspect);
   if (std::isnan(size)) size = box_w;
@@ -84,7 +77,7 @@ TimerWord timer_word(const stage_overlay::model::BattleState& battle, const Elem
   const Box box = box_of(timer);
   word.box = {box.x + box.w / 2 - s * box.w / 2, box.y + box.h / 2 - s * box.h / 2, s * box.w, s * box.h};
   std::string text = stage_overlay::timer_text(now_ms, battle.ends_at_ms);
-  const float size = word_size(word.box.w, word.box.h, characters(text), aspect);
+  const float size = word_size(word.box.w, word.box.h, character_count(text), aspect);
   word.text = word_text(std::move(text), word.final ? kWarningIndex : kWhiteIndex, size, 1);
   return word;
 }
@@ -95,7 +88,7 @@ ScoreWord score_word(const Team& team, const Box& score, bool right, float aspec
   word.yaw = right ? -0.3f : 0.3f;
   word.layer = right ? 2 : 1;
   std::string text = stage_overlay::format_score(team.score);
-  const float size = word_size(word.box.w, word.box.h, characters(text), aspect);
+  const float size = word_size(word.box.w, word.box.h, character_count(text), aspect);
   word.text = word_text(std::move(text), right ? 1 : 0, size, 0);
   return word;
 }

@@ -4,6 +4,7 @@
 
 #include "battle3d/battle_labels.hpp"
 #include "battle3d/big_gift_burst.hpp"
+#include "battle3d/flat_words.hpp"
 #include "battle3d/picture_fetch.hpp"
 
 namespace scenewright::battle3d {
@@ -45,7 +46,15 @@ std::expected<std::unique_ptr<BattleScene>, std::string> BattleScene::create(con
                                  kQuadCount);
   if (!quads) return std::unexpected(quads.error());
   scene->quads_ = std::move(*quads);
-  for (WordLayer& layer : scene->words_) layer.text = options.word_text ? options.word_text() : make_word_text(gpu);
+  for (WordLayer& layer : scene->words_) {
+    if (options.word_text) {
+      layer.text = options.word_text();
+      continue;
+    }
+    auto text = make_flat_word_text(gpu);
+    if (!text) return std::unexpected(text.error());
+    layer.text = std::move(*text);
+  }
   scene->pictures_ = std::make_unique<PictureCache>(options.fetch ? options.fetch : FetchPicture(fetch_battle_picture),
                                                     PictureCache::Options{.keep_rgba = true});
   return scene;

@@ -31,9 +31,6 @@ class WordText {
                          TargetSize size, const gpu::TextureView& colour, const gpu::TextureView& depth) = 0;
 };
 
-// The stage's own 3-D text layer.
-std::unique_ptr<WordText> make_word_text(const gpu::Gpu& gpu);
-
 struct WordLayer {
   std::unique_ptr<WordText> text;
   std::optional<show_core::text::TextCue> last_set;
