@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gpu_result.hpp"
+#include "pipeline_parts.hpp"
 #include "scenewright/composite_fs.hpp"
 #include "scenewright/composite_vs.hpp"
 
@@ -17,24 +18,10 @@ constexpr const char* kCompositeLabel = "stage composite";
 std::expected<gpu::RenderPipeline, std::string> make_pipeline(const gpu::Device& device,
                                                               const gpu::BindGroupLayout& group_layout,
                                                               gpu::TextureFormat target_format) {
-  auto vertex = made(device.create_shader_module({kCompositeLabel, composite_shaders::stage_composite_glsl_vs()}),
-                     kCompositeLabel);
-  if (!vertex) return std::unexpected(vertex.error());
-  auto fragment = made(device.create_shader_module({kCompositeLabel, composite_shaders::stage_composite_glsl_fs()}),
-                       kCompositeLabel);
-  if (!fragment) return std::unexpected(fragment.error());
   auto layout = made(device.create_pipeline_layout({kCompositeLabel, {&group_layout}}), kCompositeLabel);
   if (!layout) return std::unexpected(layout.error());
-
-  using gpu::BlendFactor;
-  const gpu::BlendComponent premultiplied{gpu::BlendOperation::Add, BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
-  gpu::RenderPipelineDescriptor d;
-  d.label = kCompositeLabel;
-  d.layout = &*layout;
-  d.vertex = {&*vertex, "main", {}};
-  d.fragment = gpu::FragmentState{
-      &*fragment, "main", {{target_format, gpu::BlendState{premultiplied, premultiplied}, gpu::ColorWriteBit::All}}};
-  return made(device.create_render_pipeline(d), kCompositeLabel);
+  return premultiplied_pipeline(device, kCompositeLabel, *layout, composite_shaders::stage_composite_glsl_vs(),
+                                composite_shaders::stage_composite_glsl_fs(), target_format);
 }
 
 }  // namespace

@@ -147,11 +147,7 @@ TEST(BattleSceneDueTest, OnlyAnActiveBattleOverAWorldInThe3dStyle) {
 class BattleSceneTest : public StageGpuTest {
  protected:
   static gpu::Texture srgb_target(std::uint32_t width, std::uint32_t height) {
-    auto texture = gpu().device.create_texture(
-        {"test target", {width, height, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8UnormSrgb,
-         gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::CopySrc});
-    EXPECT_TRUE(texture);
-    return *texture;
+    return target(width, height, gpu::TextureFormat::Rgba8UnormSrgb);
   }
   static gpu::TextureView cleared_view(const gpu::Texture& target, gpu::Color colour) {
     auto view = target.create_view();

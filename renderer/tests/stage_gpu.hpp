@@ -43,9 +43,10 @@ class StageGpuTest : public ::testing::Test {
   }
 
   // A target the composite can draw into and the test can read back.
-  static gpu::Texture target(std::uint32_t width, std::uint32_t height) {
+  static gpu::Texture target(std::uint32_t width, std::uint32_t height,
+                             gpu::TextureFormat format = gpu::TextureFormat::Rgba8Unorm) {
     auto texture = gpu().device.create_texture(
-        {"test target", {width, height, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+        {"test target", {width, height, 1}, 1, 1, gpu::TextureDimension::D2, format,
          gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::CopySrc});
     EXPECT_TRUE(texture);
     return *texture;

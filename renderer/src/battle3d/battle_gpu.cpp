@@ -2,55 +2,24 @@
 
 #include <fmt/format.h>
 
+#include "gpu_result.hpp"
+#include "pipeline_parts.hpp"
 #include "scenewright/battle_fs_quad.hpp"
 #include "scenewright/battle_fs_words.hpp"
 #include "scenewright/battle_vs_quad.hpp"
 #include "scenewright/battle_vs_words.hpp"
 
 namespace scenewright::battle3d {
-namespace {
-
-template <typename T>
-std::expected<T, std::string> made(std::expected<T, gpu::Error> result, std::string_view what) {
-  if (!result) return std::unexpected(fmt::format("{}: {}", what, result.error().message));
-  return std::move(*result);
-}
-
-std::expected<gpu::RenderPipeline, std::string> make_pipeline(const gpu::Device& device,
-                                                              const gpu::PipelineLayout& layout,
-                                                              gpu::TextureFormat format,
-                                                              std::span<const std::uint32_t> vertex_code,
-                                                              std::span<const std::uint32_t> fragment_code) {
-  auto vertex = made(device.create_shader_module({kBattleLabel, vertex_code}), kBattleLabel);
-  if (!vertex) return std::unexpected(vertex.error());
-  auto fragment = made(device.create_shader_module({kBattleLabel, fragment_code}), kBattleLabel);
-  if (!fragment) return std::unexpected(fragment.error());
-  using gpu::BlendFactor;
-  const gpu::BlendComponent premultiplied{gpu::BlendOperation::Add, BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
-  gpu::RenderPipelineDescriptor d;
-  d.label = kBattleLabel;
-  d.layout = &layout;
-  d.vertex = {&*vertex, "main", {}};
-  d.fragment = gpu::FragmentState{&*fragment,
-                                  "main",
-                                  {{format, gpu::BlendState{premultiplied, premultiplied},
-                                    gpu::ColorWriteBit::All}}};
-  return made(device.create_render_pipeline(d), kBattleLabel);
-}
-
-}  // namespace
-
-std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Device& device,
-                                                                gpu::TextureFormat format) {
+std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Device& device, gpu::TextureFormat format) {
   using gpu::ShaderStageBit;
   const auto both = ShaderStageBit::Vertex | ShaderStageBit::Fragment;
-  auto group_layout = made(
-      device.create_bind_group_layout(
-          {kBattleLabel,
-           {{0, both, gpu::BufferBindingLayout{}},
-            {1, both, gpu::TextureBindingLayout{gpu::TextureSampleType::Float, gpu::TextureViewDimension::D2}},
-            {2, both, gpu::SamplerBindingLayout{}}}}),
-      kBattleLabel);
+  auto group_layout =
+      made(device.create_bind_group_layout(
+               {kBattleLabel,
+                {{0, both, gpu::BufferBindingLayout{}},
+                 {1, both, gpu::TextureBindingLayout{gpu::TextureSampleType::Float, gpu::TextureViewDimension::D2}},
+                 {2, both, gpu::SamplerBindingLayout{}}}}),
+           kBattleLabel);
   if (!group_layout) return std::unexpected(group_layout.error());
   auto layout = made(device.create_pipeline_layout({kBattleLabel, {&*group_layout}}), kBattleLabel);
   if (!layout) return std::unexpected(layout.error());
@@ -62,20 +31,19 @@ std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Devic
   auto sampler = made(device.create_sampler(linear), kBattleLabel);
   if (!sampler) return std::unexpected(sampler.error());
 
-  auto quads = make_pipeline(device, *layout, format, battle_shaders::stage_battle_glsl_vs_quad(),
-                             battle_shaders::stage_battle_glsl_fs_quad());
+  auto quads = premultiplied_pipeline(device, kBattleLabel, *layout, battle_shaders::stage_battle_glsl_vs_quad(),
+                                      battle_shaders::stage_battle_glsl_fs_quad(), format);
   if (!quads) return std::unexpected(quads.error());
-  auto words = make_pipeline(device, *layout, format, battle_shaders::stage_battle_glsl_vs_words(),
-                             battle_shaders::stage_battle_glsl_fs_words());
+  auto words = premultiplied_pipeline(device, kBattleLabel, *layout, battle_shaders::stage_battle_glsl_vs_words(),
+                                      battle_shaders::stage_battle_glsl_fs_words(), format);
   if (!words) return std::unexpected(words.error());
   return BattlePrograms{*group_layout, *sampler, *quads, *words};
 }
 
 std::expected<std::vector<BattleQuad>, std::string> make_battle_quads(const gpu::Device& device,
-                                                                       const gpu::BindGroupLayout& layout,
-                                                                       const gpu::TextureView& view,
-                                                                       const gpu::Sampler& sampler,
-                                                                       std::size_t count) {
+                                                                      const gpu::BindGroupLayout& layout,
+                                                                      const gpu::TextureView& view,
+                                                                      const gpu::Sampler& sampler, std::size_t count) {
   std::vector<BattleQuad> quads(count);
   for (BattleQuad& quad : quads) {
     auto uniform = made(device.create_buffer({"stage battle quad", sizeof(QuadUniform),
@@ -94,10 +62,11 @@ std::expected<std::vector<BattleQuad>, std::string> make_battle_quads(const gpu:
 
 std::expected<void, std::string> rebind_quad(const gpu::Device& device, const BattlePrograms& programs,
                                              BattleQuad& quad, const gpu::TextureView& view, std::string key) {
-  auto group = made(device.create_bind_group({kBattleLabel,
-                                              &programs.group_layout,
-                                              {{0, gpu::BufferBinding{&quad.uniform}}, {1, &view}, {2, &programs.sampler}}}),
-                    kBattleLabel);
+  auto group =
+      made(device.create_bind_group({kBattleLabel,
+                                     &programs.group_layout,
+                                     {{0, gpu::BufferBinding{&quad.uniform}}, {1, &view}, {2, &programs.sampler}}}),
+           kBattleLabel);
   if (!group) return std::unexpected(group.error());
   quad.group = *group;
   quad.key = std::move(key);
@@ -127,8 +96,8 @@ std::expected<gpu::TextureView, std::string> card_texture(const gpu::Gpu& gpu, s
                                                  gpu::TextureUsageBit::CopyDst | gpu::TextureUsageBit::TextureBinding}),
                       kCardLabel);
   if (!texture) return std::unexpected(texture.error());
-  if (auto written = gpu.queue.write_texture({&*texture}, std::as_bytes(bytes), {0, width * 4, height},
-                                             {width, height, 1});
+  if (auto written =
+          gpu.queue.write_texture({&*texture}, std::as_bytes(bytes), {0, width * 4, height}, {width, height, 1});
       !written)
     return std::unexpected(fmt::format("{}: {}", kCardLabel, written.error().message));
   return made(texture->create_view({kCardLabel}), kCardLabel);
@@ -136,15 +105,15 @@ std::expected<gpu::TextureView, std::string> card_texture(const gpu::Gpu& gpu, s
 
 std::expected<gpu::TextureView, std::string> words_target(const gpu::Gpu& gpu, const std::string& label,
                                                           TargetSize size) {
-  auto texture = made(gpu.device.create_texture(
-                          {label,
-                           {size.width, size.height, 1},
-                           1,
-                           1,
-                           gpu::TextureDimension::D2,
-                           kWordsFormat,
-                           gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::TextureBinding}),
-                      label);
+  auto texture =
+      made(gpu.device.create_texture({label,
+                                      {size.width, size.height, 1},
+                                      1,
+                                      1,
+                                      gpu::TextureDimension::D2,
+                                      kWordsFormat,
+                                      gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::TextureBinding}),
+           label);
   if (!texture) return std::unexpected(texture.error());
   return made(texture->create_view({label}), label);
 }

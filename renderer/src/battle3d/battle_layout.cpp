@@ -41,7 +41,8 @@ Rgb option_colour(const stage_overlay::model::Map& opts, std::string_view key, R
 
 SideColours side_colours(const Element* score) {
   if (!score) return {};
-  return {option_colour(score->opts, "leftColor", kLeftDefault), option_colour(score->opts, "rightColor", kRightDefault)};
+  return {option_colour(score->opts, "leftColor", kLeftDefault),
+          option_colour(score->opts, "rightColor", kRightDefault)};
 }
 
 Palette palette_of(const SideColours& colours) {

@@ -6,6 +6,7 @@
 #include "battle3d/big_gift_burst.hpp"
 #include "battle3d/flat_words.hpp"
 #include "battle3d/picture_fetch.hpp"
+#include "gpu_result.hpp"
 
 namespace scenewright::battle3d {
 
@@ -237,12 +238,13 @@ std::expected<void, std::string> BattleScene::make_words_targets(const gpu::Gpu&
   if (!words) return std::unexpected(words.error());
   auto depth = words_target(gpu, "stage battle depth", size);
   if (!depth) return std::unexpected(depth.error());
-  auto group = gpu.device.create_bind_group({kBattleLabel,
-                                             &programs_.group_layout,
-                                             {{0, gpu::BufferBinding{&quads_[kLeftBarSlot].uniform}},
-                                              {1, &*words},
-                                              {2, &programs_.sampler}}});
-  if (!group) return std::unexpected(std::string(kBattleLabel) + ": " + group.error().message);
+  auto group = made(gpu.device.create_bind_group({kBattleLabel,
+                                                  &programs_.group_layout,
+                                                  {{0, gpu::BufferBinding{&quads_[kLeftBarSlot].uniform}},
+                                                   {1, &*words},
+                                                   {2, &programs_.sampler}}}),
+                    kBattleLabel);
+  if (!group) return std::unexpected(group.error());
   words_view_ = *words;
   depth_view_ = *depth;
   words_group_ = *group;
@@ -285,10 +287,10 @@ std::expected<void, std::string> BattleScene::encode(Frame& f, const gpu::Textur
   draw_quads(kFirstBurstSlot, kQuadCount);  // the big gift over the words
   pass.end();
 
-  auto commands = encoder.finish();
-  if (!commands) return std::unexpected(std::string(kBattleLabel) + ": " + commands.error().message);
-  if (auto submitted = f.gpu.queue.submit(*commands); !submitted)
-    return std::unexpected(std::string(kBattleLabel) + ": " + submitted.error().message);
+  auto commands = made(encoder.finish(), kBattleLabel);
+  if (!commands) return std::unexpected(commands.error());
+  if (auto submitted = made(f.gpu.queue.submit(*commands), kBattleLabel); !submitted)
+    return std::unexpected(submitted.error());
   return {};
 }
 
