@@ -1,10 +1,11 @@
 // The names strip and the supporters' cards: labels, titles, where the
 // circles and cards go, and the pixels the cards are made of.
+#include "battle3d/battle_cards.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle3d/battle_cards.hpp"
 #include "battle3d/battle_labels.hpp"
 #include "battle3d/flat_drawing.hpp"
 
@@ -58,7 +59,10 @@ TEST(BattleLabelsTest, SideTitleAndAvatars) {
 }
 
 TEST(BattleLabelsTest, CleaningDropsControlCharactersAndCountsCharacters) {
-  EXPECT_EQ(cleaned("a\tb\x7f" "c\u0085d", 10), "abcd");
+  EXPECT_EQ(cleaned("a\tb\x7f"
+                    "c\u0085d",
+                    10),
+            "abcd");
   EXPECT_EQ(cleaned("\u00e9\u00e9\u00e9", 2), "\u00e9\u00e9");
   EXPECT_EQ(cleaned("abc", 0), "");
 }
@@ -74,8 +78,7 @@ Rgb rgb_at(const std::vector<std::uint8_t>& pixels, std::uint32_t width, std::ui
   const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
   return {pixels[i], pixels[i + 1], pixels[i + 2]};
 }
-std::uint8_t alpha_at(const std::vector<std::uint8_t>& pixels, std::uint32_t width, std::uint32_t x,
-                      std::uint32_t y) {
+std::uint8_t alpha_at(const std::vector<std::uint8_t>& pixels, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
   return pixels[(static_cast<std::size_t>(y) * width + x) * 4 + 3];
 }
 
@@ -148,11 +151,11 @@ TEST(BattleCardsTest, CardPixels) {
   const Rgb colour{200, 100, 50};
   const auto silhouette = card_pixels(supporter("Ann", "", 1500), nullptr, colour);
   ASSERT_EQ(silhouette.size(), std::size_t{kCardWidth} * kCardHeight * 4);
-  EXPECT_EQ(rgb_at(silhouette, kCardWidth, 0, 0), colour);       // the frame
+  EXPECT_EQ(rgb_at(silhouette, kCardWidth, 0, 0), colour);  // the frame
   EXPECT_EQ(rgb_at(silhouette, kCardWidth, 255, 383), colour);
-  EXPECT_EQ(rgb_at(silhouette, kCardWidth, 16, 16), (Rgb{100, 50, 25}));  // the square's corner: half the colour
+  EXPECT_EQ(rgb_at(silhouette, kCardWidth, 16, 16), (Rgb{100, 50, 25}));      // the square's corner: half the colour
   EXPECT_EQ(rgb_at(silhouette, kCardWidth, 128, 100), light_colour(colour));  // the head
-  EXPECT_EQ(rgb_at(silhouette, kCardWidth, 128, 245), kDark);  // between the square and the name
+  EXPECT_EQ(rgb_at(silhouette, kCardWidth, 128, 245), kDark);                 // between the square and the name
   for (std::size_t i = 3; i < silhouette.size(); i += 4) ASSERT_EQ(silhouette[i], 255);
   // The score and the name are painted over the dark part.
   auto painted = [&](const std::vector<std::uint8_t>& pixels, std::uint32_t top, std::uint32_t bottom) {
@@ -198,8 +201,8 @@ TEST(BattleFlatDrawingTest, ElementsOnATransparentCanvas) {
   EXPECT_TRUE(element.visible);
   EXPECT_EQ(*element.opts.find("text")->if_string(), "Hi");
   EXPECT_EQ(*element.opts.find("align")->if_string(), "left");
-  const auto red = render_elements_rgba(64, 32, {text_element("t", "H", {0, 0, 1, 1}, "#ff0000", "center")},
-                                        no_pictures());
+  const auto red =
+      render_elements_rgba(64, 32, {text_element("t", "H", {0, 0, 1, 1}, "#ff0000", "center")}, no_pictures());
   bool painted = false;
   for (std::size_t i = 0; i < red.size(); i += 4) painted = painted || (red[i + 3] > 0 && red[i] == red[i + 3]);
   EXPECT_TRUE(painted);

@@ -41,8 +41,7 @@ Rgba rgba(std::uint32_t pixel) {
 // Sample links give pictures of one colour each; other links fail.
 std::optional<std::vector<std::uint8_t>> solid_fetch(const std::string& link) {
   static const std::map<std::string, std::array<std::uint8_t, 3>> kColours{
-      {"sample:1", {0, 200, 0}}, {"sample:2", {220, 220, 0}}, {"sample:3", {0, 0, 255}},
-      {"sample:4", {255, 255, 255}}};
+      {"sample:1", {0, 200, 0}}, {"sample:2", {220, 220, 0}}, {"sample:3", {0, 0, 255}}, {"sample:4", {255, 255, 255}}};
   const auto found = kColours.find(link);
   if (found == kColours.end()) return std::nullopt;
   std::vector<std::uint8_t> bytes(224 * 224 * 4, 255);
@@ -66,8 +65,7 @@ class FloodWords final : public WordText {
   bool ready() const override { return true; }
   void draw_site(const gpu::Gpu&, gpu::CommandEncoder& encoder, const SiteFrame&, TargetSize,
                  const gpu::TextureView& colour, const gpu::TextureView&) override {
-    encoder.begin_render_pass({"flood", {{&colour, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, colour_}}})
-        .end();
+    encoder.begin_render_pass({"flood", {{&colour, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, colour_}}}).end();
   }
 
  private:
@@ -163,8 +161,7 @@ class BattleSceneTest : public StageGpuTest {
     return std::move(*made);
   }
   static void render(BattleScene& scene, const gpu::TextureView& view, std::uint32_t width, std::uint32_t height,
-                     const OverlayLayout& layout, const BattleState& battle, bool blocking,
-                     std::uint64_t now = kNow) {
+                     const OverlayLayout& layout, const BattleState& battle, bool blocking, std::uint64_t now = kNow) {
     show_core::features::MusicFrame frame;
     frame.time_s = 3;
     auto drawn = scene.render(gpu(), view, width, height, layout, battle, frame, now, blocking);
@@ -239,8 +236,8 @@ TEST_F(BattleSceneTest, TheWordsCompositeMapsHdrColourWithAnExposureOf1_4) {
 }
 
 TEST_F(BattleSceneTest, OneCardOrStripIsMadeAFrameTheStripFirstAndAllAtOnceWhenBlocking) {
-  const OverlayLayout layout = layout_of({element("s", Kind::Score, 0.25f, 0.02f, 0.5f, 0.2f),
-                                          element("m", Kind::Mvps, 0.02f, 0.3f, 0.3f, 0.4f)});
+  const OverlayLayout layout = layout_of(
+      {element("s", Kind::Score, 0.25f, 0.02f, 0.5f, 0.2f), element("m", Kind::Mvps, 0.02f, 0.3f, 0.3f, 0.4f)});
   BattleState battle = battle_of({team(Side::Left, 5, {supporter("a", 3), supporter("b", 2)})});
   const gpu::Texture target = srgb_target(32, 18);
   const gpu::TextureView view = cleared_view(target, {0, 0, 0, 1});
@@ -341,7 +338,7 @@ TEST_F(BattleSceneTest, APhotoArrivingLaterRendersASecondSheetWithTheSameStart) 
   ASSERT_TRUE(frames->quads()[kFirstBurstSlot].key);
   const std::string first_sheet = *frames->quads()[kFirstBurstSlot].key;
   EXPECT_EQ(*frames->quads()[kQuadCount - 1].key, first_sheet);
-  EXPECT_TRUE(frames->quads()[kFirstBurstSlot].used);  // the face at 3 s
+  EXPECT_TRUE(frames->quads()[kFirstBurstSlot].used);      // the face at 3 s
   EXPECT_TRUE(frames->quads()[kFirstBurstSlot + 1].used);  // and the band
   EXPECT_FALSE(frames->quads()[kFirstBurstSlot + 2].used);
 
@@ -378,10 +375,9 @@ TEST_F(BattleSceneTest, AWholeBattleDrawnHeadless) {
   Element score = element("score", Kind::Score, 0.25f, 0.02f, 0.5f, 0.2f);
   Element right_cards = element("right", Kind::Mvps, 0.68f, 0.3f, 0.3f, 0.4f);
   right_cards.opts.set("side", "right");
-  const OverlayLayout layout =
-      layout_of({score, element("timer", Kind::Timer, 0.45f, 0.25f, 0.1f, 0.06f),
-                 element("left", Kind::Mvps, 0.02f, 0.3f, 0.3f, 0.4f), right_cards,
-                 element("big", Kind::BigGift, 0.35f, 0.3f, 0.3f, 0.5f)});
+  const OverlayLayout layout = layout_of({score, element("timer", Kind::Timer, 0.45f, 0.25f, 0.1f, 0.06f),
+                                          element("left", Kind::Mvps, 0.02f, 0.3f, 0.3f, 0.4f), right_cards,
+                                          element("big", Kind::BigGift, 0.35f, 0.3f, 0.3f, 0.5f)});
   BattleState battle = gifted(1000, "sample:4");
   battle.teams[0].avatar = "sample:1";
   battle.teams[0].score = 3000;

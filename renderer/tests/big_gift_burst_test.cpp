@@ -1,11 +1,11 @@
 // The big-gift burst's timeline, when a gift counts as big, its start time
 // and where the sheet's square and its sprites land.
+#include "battle3d/big_gift_burst.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
-
-#include "battle3d/big_gift_burst.hpp"
 
 namespace scenewright::battle3d {
 namespace {

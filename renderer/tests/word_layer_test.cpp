@@ -83,7 +83,7 @@ TEST_F(WordLayerTest, ANewCommandNotYetBuiltKeepsThePreviousWords) {
   EXPECT_EQ(fake->sets[1].text.text, "2");
   EXPECT_EQ(fake->sets[2].text.text, "1");
   EXPECT_FLOAT_EQ(fake->sets[2].start, 7.5f);  // the old word keeps its cue
-  EXPECT_EQ(fake->sets[3].text.text, "2");      // and the new one goes on building
+  EXPECT_EQ(fake->sets[3].text.text, "2");     // and the new one goes on building
   EXPECT_FLOAT_EQ(fake->sets[3].start, 9);
   ASSERT_TRUE(layer.last_ready);
   EXPECT_EQ(layer.last_ready->text.text, "1");

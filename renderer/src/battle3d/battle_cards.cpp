@@ -114,8 +114,8 @@ std::string card_key(const stage_overlay::model::Supporter& supporter, bool pict
 
 std::vector<std::uint8_t> card_pixels(const stage_overlay::model::Supporter& supporter, const SharedPicture& picture,
                                       Rgb colour) {
-  std::vector<stage_overlay::model::Element> texts{text_element(
-      "score", stage_overlay::format_score(supporter.score), {0.06f, 0.81f, 0.88f, 0.14f}, "#ffd666", "center")};
+  std::vector<stage_overlay::model::Element> texts{text_element("score", stage_overlay::format_score(supporter.score),
+                                                                {0.06f, 0.81f, 0.88f, 0.14f}, "#ffd666", "center")};
   if (std::string label = cleaned(person_label(supporter.name, supporter.handle), 18); !label.empty())
     texts.push_back(text_element("name", std::move(label), {0.06f, 0.65f, 0.88f, 0.14f}, "#ffffff", "center"));
   const auto text = render_elements_rgba(kCardWidth, kCardHeight, std::move(texts), no_pictures());

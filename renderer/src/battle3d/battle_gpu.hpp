@@ -37,10 +37,9 @@ std::expected<BattlePrograms, std::string> make_battle_programs(
     const gpu::Device& device, gpu::TextureFormat format = gpu::TextureFormat::Rgba8UnormSrgb);
 
 std::expected<std::vector<BattleQuad>, std::string> make_battle_quads(const gpu::Device& device,
-                                                                       const gpu::BindGroupLayout& layout,
-                                                                       const gpu::TextureView& view,
-                                                                       const gpu::Sampler& sampler,
-                                                                       std::size_t count);
+                                                                      const gpu::BindGroupLayout& layout,
+                                                                      const gpu::TextureView& view,
+                                                                      const gpu::Sampler& sampler, std::size_t count);
 // Binds `view` to the quad, which now shows `key`.
 std::expected<void, std::string> rebind_quad(const gpu::Device& device, const BattlePrograms& programs,
                                              BattleQuad& quad, const gpu::TextureView& view, std::string key);

@@ -64,7 +64,7 @@ float word_size(float box_w, float box_h, std::size_t characters, float aspect);
 struct TimerWord {
   show_core::text::Text text;
   Box box;
-  bool final = false;       // the last ten seconds: red, larger, pulsing
+  bool final = false;  // the last ten seconds: red, larger, pulsing
   double remaining_ms = 0;
 };
 TimerWord timer_word(const stage_overlay::model::BattleState& battle, const stage_overlay::model::Element& timer,

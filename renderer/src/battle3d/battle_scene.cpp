@@ -43,8 +43,8 @@ std::expected<std::unique_ptr<BattleScene>, std::string> BattleScene::create(con
   constexpr std::array<std::uint8_t, 4> kWhite{255, 255, 255, 255};
   auto white = card_texture(gpu, 1, 1, kWhite);
   if (!white) return std::unexpected(white.error());
-  auto quads = make_battle_quads(gpu.device, scene->programs_.group_layout, *white, scene->programs_.sampler,
-                                 kQuadCount);
+  auto quads =
+      make_battle_quads(gpu.device, scene->programs_.group_layout, *white, scene->programs_.sampler, kQuadCount);
   if (!quads) return std::unexpected(quads.error());
   scene->quads_ = std::move(*quads);
   for (WordLayer& layer : scene->words_) {
@@ -65,13 +65,25 @@ std::expected<void, std::string> BattleScene::render(const gpu::Gpu& gpu, const 
                                                      std::uint32_t width, std::uint32_t height,
                                                      const stage_overlay::model::OverlayLayout& layout,
                                                      const stage_overlay::model::BattleState& battle,
-                                                     const show_core::features::MusicFrame& input,
-                                                     std::uint64_t now_ms, bool blocking) {
+                                                     const show_core::features::MusicFrame& input, std::uint64_t now_ms,
+                                                     bool blocking) {
   const float aspect = aspect_of(width, height);
   const Element* score = first_visible(layout, Kind::Score);
   const SideColours colours = side_colours(score);
-  Frame f{gpu,    layout, battle, input, now_ms, blocking, aspect, LayoutPlane{aspect}, projection(aspect),
-          sides_of(battle), colours, palette_of(colours), RebuildAllowance(blocking), {}};
+  Frame f{.gpu = gpu,
+          .layout = layout,
+          .battle = battle,
+          .input = input,
+          .now_ms = now_ms,
+          .blocking = blocking,
+          .aspect = aspect,
+          .plane = LayoutPlane{aspect},
+          .view_projection = projection(aspect),
+          .sides = sides_of(battle),
+          .colours = colours,
+          .palette = palette_of(colours),
+          .allowance = RebuildAllowance(blocking),
+          .sites = {}};
 
   pictures_->pump(blocking);
   for (std::string_view link : battle.picture_links()) (void)pictures_->want(link);  // keeps them requested
@@ -127,8 +139,8 @@ std::expected<void, std::string> BattleScene::draw_bar(Frame& f, const Box& scor
   const float ratio = share_ratio(f.sides);
   const float v = score.y + 0.92f * score.h, h = 0.16f * score.h;
   const float left_w = ratio * score.w, right_w = (1 - ratio) * score.w;
-  if (auto put = put_quad(f, kLeftBarSlot, score.x + left_w / 2, v, left_w, h, 0, linear_tint(f.colours.left),
-                          kWholeTexture);
+  if (auto put =
+          put_quad(f, kLeftBarSlot, score.x + left_w / 2, v, left_w, h, 0, linear_tint(f.colours.left), kWholeTexture);
       !put)
     return put;
   return put_quad(f, kRightBarSlot, score.x + left_w + right_w / 2, v, right_w, h, 0, linear_tint(f.colours.right),
@@ -177,8 +189,8 @@ std::expected<void, std::string> BattleScene::draw_cards(Frame& f, const Element
     }
     if (!quad.key) continue;  // never had a card
     const float u = row.centre_u(i);
-    if (auto put = put_quad(f, first + i, u, row.centre_v(), row.card_w, row.card_h, card_yaw(u), {1, 1, 1, 1},
-                            kWholeTexture);
+    if (auto put =
+            put_quad(f, first + i, u, row.centre_v(), row.card_w, row.card_h, card_yaw(u), {1, 1, 1, 1}, kWholeTexture);
         !put)
       return put;
   }
@@ -222,12 +234,11 @@ std::expected<void, std::string> BattleScene::draw_big_gift(Frame& f) {
 
   if (!shown) return {};  // no sheet yet
   const BurstSquare square(f.layout.canvas);
-  const auto sprites = big_gift_burst(burst_seed(gift_start_ms_), static_cast<double>(f.now_ms) - gift_start_ms_,
-                                      gift.diamonds);
+  const auto sprites =
+      big_gift_burst(burst_seed(gift_start_ms_), static_cast<double>(f.now_ms) - gift_start_ms_, gift.diamonds);
   for (std::size_t i = 0; i < sprites.size() && kFirstBurstSlot + i < kQuadCount; ++i) {
     const SpriteQuad q = sprite_quad(sprites[i], square);
-    if (auto put = put_quad(f, kFirstBurstSlot + i, q.u, q.v, q.w, q.h, q.yaw, sprites[i].tint, q.uv); !put)
-      return put;
+    if (auto put = put_quad(f, kFirstBurstSlot + i, q.u, q.v, q.w, q.h, q.yaw, sprites[i].tint, q.uv); !put) return put;
   }
   return {};
 }
@@ -238,12 +249,12 @@ std::expected<void, std::string> BattleScene::make_words_targets(const gpu::Gpu&
   if (!words) return std::unexpected(words.error());
   auto depth = words_target(gpu, "stage battle depth", size);
   if (!depth) return std::unexpected(depth.error());
-  auto group = made(gpu.device.create_bind_group({kBattleLabel,
-                                                  &programs_.group_layout,
-                                                  {{0, gpu::BufferBinding{&quads_[kLeftBarSlot].uniform}},
-                                                   {1, &*words},
-                                                   {2, &programs_.sampler}}}),
-                    kBattleLabel);
+  auto group =
+      made(gpu.device.create_bind_group(
+               {kBattleLabel,
+                &programs_.group_layout,
+                {{0, gpu::BufferBinding{&quads_[kLeftBarSlot].uniform}}, {1, &*words}, {2, &programs_.sampler}}}),
+           kBattleLabel);
   if (!group) return std::unexpected(group.error());
   words_view_ = *words;
   depth_view_ = *depth;
@@ -268,8 +279,8 @@ std::expected<void, std::string> BattleScene::encode(Frame& f, const gpu::Textur
     any_words = true;
   }
 
-  auto pass = encoder.begin_render_pass(
-      {kBattleLabel, {{&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, clear}}});
+  auto pass =
+      encoder.begin_render_pass({kBattleLabel, {{&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, clear}}});
   auto draw_quads = [&](std::size_t from, std::size_t to) {
     pass.set_pipeline(programs_.quads);
     for (std::size_t i = from; i < to; ++i) {

@@ -45,8 +45,8 @@ bool battle_scene_due(bool battle_screens, BattleStyle style, const stage_overla
 class BattleScene {
  public:
   struct Options {
-    FetchPicture fetch;                                      // default: the battle pictures' fetch
-    std::function<std::unique_ptr<WordText>()> word_text;    // default: flat words
+    FetchPicture fetch;                                    // default: the battle pictures' fetch
+    std::function<std::unique_ptr<WordText>()> word_text;  // default: flat words
   };
   static std::expected<std::unique_ptr<BattleScene>, std::string> create(const gpu::Gpu& gpu, Options options = {});
 

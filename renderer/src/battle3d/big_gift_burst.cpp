@@ -79,10 +79,9 @@ void add_glitch(std::vector<BurstSprite>& sprites, std::uint64_t seed, double t,
     slice.y1 = y0 + static_cast<float>(j + 1) * d;
     slice.back = true;
     const auto half = static_cast<float>(w / 2);
-    for (const auto& [offset, tint] :
-         {std::pair{dx - sep, std::array<float, 4>{1, 0.15f, 0.25f, half}},
-          std::pair{dx + sep, std::array<float, 4>{0.1f, 0.9f, 1, half}},
-          std::pair{dx, std::array<float, 4>{1, 1, 1, static_cast<float>(w)}}}) {
+    for (const auto& [offset, tint] : {std::pair{dx - sep, std::array<float, 4>{1, 0.15f, 0.25f, half}},
+                                       std::pair{dx + sep, std::array<float, 4>{0.1f, 0.9f, 1, half}},
+                                       std::pair{dx, std::array<float, 4>{1, 1, 1, static_cast<float>(w)}}}) {
       slice.dx = static_cast<float>(offset);
       slice.dy = dy;
       slice.tint = tint;

@@ -10,9 +10,9 @@
 namespace scenewright::battle3d {
 namespace {
 
-constexpr std::uint32_t kWordHeight = 96;      // pixels of a painted word
-constexpr float kCharacterWidth = 0.62f;       // of the height, as the words are sized
-constexpr Vec4 kWordTint{2, 2, 2, 1};          // HDR, so the words composite shows them bright
+constexpr std::uint32_t kWordHeight = 96;  // pixels of a painted word
+constexpr float kCharacterWidth = 0.62f;   // of the height, as the words are sized
+constexpr Vec4 kWordTint{2, 2, 2, 1};      // HDR, so the words composite shows them bright
 
 class FlatWordText final : public WordText {
  public:
@@ -31,9 +31,8 @@ class FlatWordText final : public WordText {
       const auto count = static_cast<float>(std::max<std::size_t>(character_count(shown), 1));
       const auto width =
           static_cast<std::uint32_t>(std::clamp(std::lround(kWordHeight * count * kCharacterWidth), 1L, 2048L));
-      const auto pixels =
-          render_elements_rgba(width, kWordHeight, {text_element("word", shown, {0, 0, 1, 1}, colour, "center")},
-                               no_pictures());
+      const auto pixels = render_elements_rgba(
+          width, kWordHeight, {text_element("word", shown, {0, 0, 1, 1}, colour, "center")}, no_pictures());
       auto view = card_texture(gpu, width, kWordHeight, pixels);
       if (!view || !rebind_quad(gpu.device, programs_, quad_, *view, key)) return;
       painted_ = std::move(key);

@@ -27,8 +27,8 @@ class WordText {
   // After `update`: the current text's words are built and can be drawn.
   virtual bool ready() const = 0;
   // Records the current word: lit colour into `colour`, view depth into `depth`.
-  virtual void draw_site(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, const SiteFrame& site,
-                         TargetSize size, const gpu::TextureView& colour, const gpu::TextureView& depth) = 0;
+  virtual void draw_site(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, const SiteFrame& site, TargetSize size,
+                         const gpu::TextureView& colour, const gpu::TextureView& depth) = 0;
 };
 
 struct WordLayer {
