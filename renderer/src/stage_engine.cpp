@@ -169,9 +169,8 @@ std::expected<void, std::string> StageEngine::take_overlay(const gpu::Gpu& gpu) 
 }
 
 void StageEngine::refresh_overlay() {
-  const bool world = scene_mode_ == SceneMode::WorldClassic || scene_mode_ == SceneMode::WorldCinematic;
   const OverlayInputs inputs{battle_, now_playing_, layout_, flat_nickname_, battle_screens_, nickname_in_battle_,
-                             battle_style_, world};
+                             battle_style_, world_mode()};
   overlay_->submit(scenewright::overlay_request(inputs, classic_track_, overlay::unix_now_ms()));
 }
 

@@ -209,6 +209,58 @@ TEST_F(HeadlessTest, AMissingWorldAnswersItsErrorAndTheStageKeepsItsLoop) {
   EXPECT_TRUE(near_colour(*picture, 1500, 540, 0xC05030));
 }
 
+// The default stage document's monitor over the fixtures' world of cubes.
+std::string world_monitor_line() {
+  auto document = json::parse(stage_overlay::model::default_document());
+  EXPECT_TRUE(document);
+  json::Value monitor = *document->if_object()->find("monitor");
+  json::Object background;
+  background.set("kind", "world");
+  background.set("id", "cubes");
+  monitor.if_object()->set("background", std::move(background));
+  return R"({"settings":)" + json::to_text(monitor) + R"(,"assetsDir":")" + fixture_assets() + R"("})";
+}
+
+// Pixels whose colour differs clearly between two pictures, inside a box
+// given in fractions of the pictures.
+std::size_t changed_pixels(const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b, float x, float y,
+                           float w, float h) {
+  std::size_t changed = 0;
+  for (auto row = static_cast<std::uint32_t>(y * a.height); row < (y + h) * a.height; ++row)
+    for (auto column = static_cast<std::uint32_t>(x * a.width); column < (x + w) * a.width; ++column) {
+      const std::size_t at = (std::size_t{row} * a.width + column) * 4;
+      int difference = 0;
+      for (int c = 0; c < 3; ++c) difference += std::abs(a.bytes[at + c] - b.bytes[at + c]);
+      if (difference > 24) ++changed;
+    }
+  return changed;
+}
+
+// Over a world, in the 3d style, the running battle is drawn into the 3-D
+// picture where the default layout puts its elements: the score words, share
+// bar and names strip, the timer, the supporters' cards and, for a big gift,
+// its burst over the middle of the stage.
+TEST_F(HeadlessTest, OverAWorldTheBattleIsDrawnIntoThe3dPicture) {
+  const std::string world = world_monitor_line() + "\n";
+  std::string gift = battle_line();
+  gift.insert(gift.size() - 2,
+              R"(,"lastGift":{"user":"Bo","giftName":"Lion","icon":"sample:5","avatar":"sample:2","diamonds":1000})");
+  const auto alone = frame_picture(world, kReady);
+  const auto battle = frame_picture(world + battle_line() + "\n", kReady);
+  const auto big_gift = frame_picture(world + gift + "\n", kReady);
+  ASSERT_TRUE(alone && battle && big_gift);
+  struct Box {
+    const char* name;
+    float x, y, w, h;
+  };
+  for (const Box& box : {Box{"score", 0.2f, 0.04f, 0.6f, 0.09f}, Box{"timer", 0.44f, 0.145f, 0.12f, 0.07f},
+                         Box{"left supporters", 0.03f, 0.68f, 0.22f, 0.17f},
+                         Box{"right supporters", 0.75f, 0.68f, 0.22f, 0.17f}})
+    EXPECT_GT(changed_pixels(*alone, *battle, box.x, box.y, box.w, box.h), 500u) << box.name;
+  EXPECT_EQ(changed_pixels(*alone, *battle, 0.3f, 0.3f, 0.4f, 0.35f), 0u);
+  EXPECT_GT(changed_pixels(*battle, *big_gift, 0.3f, 0.3f, 0.4f, 0.35f), 5000u);
+}
+
 TEST_F(HeadlessTest, WithoutAShownSettingsMessageNothingIsRendered) {
   struct Case {
     const char* name;
