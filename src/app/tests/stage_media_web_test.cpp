@@ -3,7 +3,8 @@
 // from a loopback media host (reached under its real name), checked and
 // installed while the output's download percentage moves, and the renderer
 // started for the output is given a settings line that names them; the
-// studio's own renderer draws the world in its stage window.
+// studio's own renderer draws the world in its stage window, and a battle the
+// page sends into that world's 3-D picture.
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
@@ -49,6 +50,22 @@ return {catalog: catalog.loops.map(item => item.id).concat(catalog.worlds.map(it
         running: state.output.running, message: state.output.message, percentages};
 )";
 
+// Starts the output, and once its renderer runs, hands it a running battle
+// that the left side leads 3,000 to 1,000; the output keeps running.
+constexpr const char* kBattleScript = R"(
+let state = await zarnell.invoke("stage_output", {action: "start"});
+for (let i = 0; i < 2400 && !state.output.running; i++) {
+  await new Promise(done => setTimeout(done, 25));
+  state = await zarnell.invoke("stage_state");
+}
+const battle = {active: true, battleId: "b1", endsAtMs: Date.now() + 600000, teams: [
+  {side: "left", hostId: "h1", name: "Ann", avatar: "", score: 3000,
+   top: [{id: "s1", name: "Bo", avatar: "", score: 20}]},
+  {side: "right", hostId: "h2", name: "Cy", avatar: "", score: 1000, top: []}]};
+const taken = await zarnell.invoke("stage_battle", {battle, test: false});
+return {running: state.output.running, taken};
+)";
+
 // Starts the output and answers once its renderer runs; the output keeps running.
 constexpr const char* kStartScript = R"(
 let state = await zarnell.invoke("stage_output", {action: "start"});
@@ -64,20 +81,35 @@ const std::string kCubesScene = R"({"name":"cubes","seed":3,"palette":["#000000"
   "elements":[{"type":"field","mesh":"cube","layout":"ring","count":10,"radius":2,"size":0.5,"color":1},
               {"type":"particles","count":400,"spread":4,"speed":1,"size":0.1,"color":2}]})";
 
-// Pixels of the stage window that show the world's orange cubes.
-std::size_t orange_pixels() {
+// Pixels of the stage window whose blue, green and red bytes pass `is`.
+template <typename Test>
+std::size_t stage_window_pixels(Test is) {
   for (const auto& window : x11capture::windows()) {
     if (window.title != "Zarnell Stage" || !window.viewable) continue;
     auto grabber = x11capture::Grabber::window(window.id);
     std::vector<std::uint8_t> bgra;
     std::uint32_t width = 0, height = 0;
     if (!grabber || !(*grabber)->grab(bgra, width, height)) return 0;
-    std::size_t orange = 0;
-    for (std::size_t i = 0; i + 3 < bgra.size(); i += 4)
-      if (bgra[i + 2] > 180 && bgra[i + 1] > 50 && bgra[i + 1] < 170 && bgra[i] < 60) ++orange;
-    return orange;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) count += is(bgra[i], bgra[i + 1], bgra[i + 2]);
+    return count;
   }
   return 0;
+}
+
+// Pixels of the stage window that show the world's orange cubes.
+std::size_t orange_pixels() {
+  return stage_window_pixels([](int b, int g, int r) { return r > 180 && g > 50 && g < 170 && b < 60; });
+}
+
+// Pixels of the battle's share bar in its two default side colours as the
+// 3-D scene lights them: (249, 40, 109) and (42, 121, 249), where the flat
+// overlay's bar would show them at full strength, 255.
+std::size_t pink_bar_pixels() {
+  return stage_window_pixels([](int b, int g, int r) { return r >= 240 && r <= 252 && g < 55 && b > 95 && b < 120; });
+}
+std::size_t blue_bar_pixels() {
+  return stage_window_pixels([](int b, int g, int r) { return b >= 240 && b <= 252 && r < 60 && g > 105 && g < 135; });
 }
 
 std::string sha256_hex(const std::string& bytes) {
@@ -209,6 +241,22 @@ TEST_F(StageMediaWeb, AChosenWorldIsDrawnInTheStageWindow) {
   const std::string message = json::to_text(*json::find(started, {"message"}));
   EXPECT_TRUE(message == "null" || message == R"("")") << message;
   EXPECT_TRUE(wait_for([] { return orange_pixels() > 500; }, std::chrono::seconds(60))) << orange_pixels();
+  EXPECT_TRUE(studio.terminate());
+}
+
+// With the default settings' battle style "3d", a battle the page sends is
+// drawn into the world's 3-D picture: its share bar shows in the side colours.
+TEST_F(StageMediaWeb, ARunningBattleIsDrawnIntoTheWorld) {
+  Studio studio("stage-world-battle");
+  const json::Value started = start_with(studio, "world", "city", {}, kBattleScript);
+  ASSERT_TRUE(json::find(started, {"taken"})) << read_all(studio.home() / "page-answer.json") << studio.log_text();
+  EXPECT_EQ(json::to_text(*json::find(started, {"running"})), "true") << json::to_text(started) << studio.log_text();
+  EXPECT_EQ(json::to_text(*json::find(started, {"taken"})), "true") << json::to_text(started);
+  EXPECT_TRUE(wait_for([] { return orange_pixels() > 500 && pink_bar_pixels() > 500; }, std::chrono::seconds(60)))
+      << orange_pixels() << " orange, " << pink_bar_pixels() << " pink";
+  // The left side leads: its part of the bar is three times as long.
+  EXPECT_GT(pink_bar_pixels(), 2 * blue_bar_pixels());
+  EXPECT_GT(blue_bar_pixels(), 100u);
   EXPECT_TRUE(studio.terminate());
 }
 
