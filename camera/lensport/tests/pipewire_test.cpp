@@ -172,6 +172,50 @@ TEST_F(PipewireTest, LiveFramePushedThroughTheSocketReachesTheConsumer) {
   EXPECT_TRUE(watcher->next_frame(kWait, centre_is_teal));
 }
 
+// A picture whose every pixel differs from its neighbours in each row and
+// column, so that a row copied at the wrong offset or stride shows.
+void draw_pattern(camcore::SharedSurface& surface) {
+  for (long y = 0; y < surface.height(); ++y) {
+    auto* row = surface.data() + y * surface.stride();
+    for (long x = 0; x < surface.width(); ++x) {
+      row[x * 4] = static_cast<std::uint8_t>(x * 7 + y);
+      row[x * 4 + 1] = static_cast<std::uint8_t>(y * 3 + x / 256);
+      row[x * 4 + 2] = static_cast<std::uint8_t>(x + y * 5);
+      row[x * 4 + 3] = 255;
+    }
+  }
+}
+
+// A live frame reaches the consumer byte for byte: at the device's own size
+// and layout (copied whole into the node's buffer), scaled, and converted.
+class PipewireLiveBytesTest : public PipewireTest, public ::testing::WithParamInterface<StreamFormat> {};
+
+TEST_P(PipewireLiveBytesTest, LiveFrameArrivesAsTheWriterDrewIt) {
+  const auto format = GetParam();
+  auto watcher = consumer(format);
+  ASSERT_TRUE(watcher);
+  auto reference = camcore::SharedSurface::create(1080, 1920);
+  ASSERT_TRUE(reference);
+  draw_pattern(**reference);
+  const auto want = expected_bytes(**reference, format);
+  auto sink = writer();
+  std::optional<camcore::SurfaceLease> lease;
+  for (const auto until = std::chrono::steady_clock::now() + kWait;
+       !lease && std::chrono::steady_clock::now() < until;)
+    lease = sink.acquire(1080, 1920);
+  ASSERT_TRUE(lease) << "the writer got no surface";
+  draw_pattern(**lease);
+  auto pushed = sink.push(std::move(*lease), 0);
+  ASSERT_TRUE(pushed && *pushed == camcore::Push::queued);
+  EXPECT_TRUE(watcher->next_frame(kWait, [&](const ConsumedFrame& f) { return f.bytes == want; }))
+      << "no frame of the node matched the frame the writer pushed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PipewireLiveBytesTest,
+                         ::testing::Values(StreamFormat{1080, 1920, PixelKind::bgrx},
+                                           StreamFormat{1920, 1080, PixelKind::bgrx},
+                                           StreamFormat{1080, 1920, PixelKind::nv12}));
+
 class PipewireTwoConsumersTest : public PipewireTest {
  protected:
   void SetUp() override {
