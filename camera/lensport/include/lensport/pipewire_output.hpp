@@ -12,7 +12,10 @@
 // second; when the daemon goes away or comes back it follows by itself.
 //
 // Frames are written into PipeWire's shared-memory buffers, which every
-// consumer maps: one copy per frame, whatever the number of consumers. The
+// consumer maps: one copy per frame, whatever the number of consumers. (The
+// served surfaces cannot be handed over as they are: PipeWire shares a
+// buffer's memory with its consumers once, as the link sets the buffers up,
+// while the surfaces a frame comes in are the writer's and change with it.) The
 // node never waits for a consumer, and consumers follow the rule socket
 // readers do: one that hangs in the middle of a frame holds up the others
 // for half a frame time at most, and a buffer one keeps longer than a
