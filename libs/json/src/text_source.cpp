@@ -521,6 +521,7 @@ bool TextSource::capture(Value& out, ParseOptions options) {
   // Buffered content is copied as it is when the copy keeps repeats, and
   // otherwise becomes a value tree: each key once, ascending, last value kept.
   if (buffer_rules_) options = options.duplicates == DuplicateKeys::Keep ? kBufferedTree : kSortedTree;
+  const TreeArena::Use use(arena_);
   if (!push_value_checked(options)) return false;
   out = std::move(values_.back());
   values_.pop_back();
@@ -621,7 +622,7 @@ bool TextSource::push_object(const ParseOptions& options) {
   if (ascending) {
     stable_sort_small(order_, [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
   }
-  std::vector<Member> members;
+  Members members;
   members.reserve(n);
   for (const std::size_t k : order_) {
     Value& value = values_[value_base + (k - key_base)];

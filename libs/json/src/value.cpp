@@ -77,7 +77,7 @@ void ObjectFiller::set(std::string key, Value value) {
   target_.append(std::move(key), std::move(value));
 }
 
-void Object::adopt(std::vector<Member>&& members, bool last_wins) {
+void Object::adopt(Members&& members, bool last_wins) {
   members_ = std::move(members);
   const std::size_t n = members_.size();
   if (n < 2) return;

@@ -11,7 +11,7 @@ Value sorted_copy(const Value& v) {
     return Value(std::move(copy));
   }
   if (const Object* object = v.if_object()) {
-    std::vector<Member> members;
+    Members members;
     members.reserve(object->size());
     for (const Member& m : *object) members.push_back(Member{m.key, sorted_copy(m.value)});
     Object sorted(KeyOrder::Ascending);

@@ -17,7 +17,7 @@ json::Value last_values(const json::Value& value) {
     return copy;
   }
   if (const json::Object* object = value.if_object()) {
-    std::vector<json::Member> members;
+    json::Members members;
     members.reserve(object->size());
     for (const json::Member& m : *object) members.push_back(json::Member{m.key, last_values(m.value)});
     json::Object settled(object->order());

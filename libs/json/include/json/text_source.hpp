@@ -15,6 +15,7 @@
 #include "json/parse.hpp"
 #include "json/scan.hpp"
 #include "json/source.hpp"
+#include "json/tree_allocator.hpp"
 
 namespace json {
 
@@ -23,7 +24,9 @@ class TextSource {
   // `keep` says how values captured whole (value trees held in records,
   // buffered element content aside) order and settle their keys.
   explicit TextSource(std::string_view text, ParseOptions keep = {})
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), keep_(keep) {}
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), keep_(keep), arena_(text.size() / 8) {}
+  TextSource(const TextSource&) = delete;
+  TextSource& operator=(const TextSource&) = delete;
 
   // The kind of the next value, after white space. Bad sets the error.
   // (Inline with the other calls made for every value.)
@@ -174,6 +177,7 @@ class TextSource {
   std::vector<std::string> keys_;
   std::vector<std::size_t> key_ends_;
   std::vector<std::size_t> order_;  // the order an object's members are built in
+  TreeArena arena_;                  // where the arrays and objects captured take their storage
   Error error_;
 };
 

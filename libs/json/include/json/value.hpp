@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "json/tree_allocator.hpp"
+
 namespace json {
 
 enum class Kind : std::uint8_t { Null, Bool, Unsigned, Signed, Float, String, Array, Object };
@@ -27,7 +29,9 @@ enum class KeyOrder : std::uint8_t {
 
 class Value;
 struct Member;
-using Array = std::vector<Value>;
+// Storage of parsed trees comes from an arena (see json/tree_allocator.hpp).
+using Array = std::vector<Value, TreeAllocator<Value>>;
+using Members = std::vector<Member, TreeAllocator<Member>>;
 
 class Object {
  public:
@@ -56,10 +60,10 @@ class Object {
   // Only meaningful in document order; an ascending object sets instead.
   void append(std::string key, Value value);
 
-  std::vector<Member>::const_iterator begin() const;
-  std::vector<Member>::const_iterator end() const;
-  std::vector<Member>::iterator begin();
-  std::vector<Member>::iterator end();
+  Members::const_iterator begin() const;
+  Members::const_iterator end() const;
+  Members::iterator begin();
+  Members::iterator end();
   const Member& operator[](std::size_t i) const;
 
   // Same members in the same order (the order setting itself is not compared).
@@ -67,10 +71,10 @@ class Object {
 
   // For the parser: hands over the members collected in arrival order; `order`
   // and `last_wins` say how to settle repeated keys (keep all when false).
-  void adopt(std::vector<Member>&& members, bool last_wins);
+  void adopt(Members&& members, bool last_wins);
 
  private:
-  std::vector<Member> members_;
+  Members members_;
   KeyOrder order_ = KeyOrder::Document;
 };
 
@@ -148,10 +152,10 @@ inline Object& Object::operator=(Object&&) noexcept = default;
 inline Object::~Object() = default;
 inline std::size_t Object::size() const { return members_.size(); }
 inline bool Object::empty() const { return members_.empty(); }
-inline std::vector<Member>::const_iterator Object::begin() const { return members_.begin(); }
-inline std::vector<Member>::const_iterator Object::end() const { return members_.end(); }
-inline std::vector<Member>::iterator Object::begin() { return members_.begin(); }
-inline std::vector<Member>::iterator Object::end() { return members_.end(); }
+inline Members::const_iterator Object::begin() const { return members_.begin(); }
+inline Members::const_iterator Object::end() const { return members_.end(); }
+inline Members::iterator Object::begin() { return members_.begin(); }
+inline Members::iterator Object::end() { return members_.end(); }
 inline const Member& Object::operator[](std::size_t i) const { return members_[i]; }
 inline bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
 

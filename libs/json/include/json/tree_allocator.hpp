@@ -1,0 +1,82 @@
+#pragma once
+// Where the arrays and member lists of value trees live.
+//
+// While the parser builds a tree, their storage comes from a block arena: a
+// few large blocks filled one after another, instead of one heap allocation
+// each. Everywhere else it comes from the heap as usual. Each piece of storage
+// knows where it came from, so trees of both kinds mix, move and swap freely.
+// An arena's blocks go back to the heap at once, when the last piece of
+// storage taken from them is freed; until then a small part kept from a large
+// parsed document holds all of its blocks (copy the part to let them go).
+#include <cstddef>
+#include <new>
+#include <type_traits>
+
+namespace json {
+namespace detail {
+
+// From the arena in use on this thread, or else the heap. At least
+// `kTreeAlignment`-aligned.
+void* tree_allocate(std::size_t bytes);
+void tree_deallocate(void* storage) noexcept;
+inline constexpr std::size_t kTreeAlignment = alignof(std::max_align_t);
+
+class Arena;
+
+}  // namespace detail
+
+// The arena one parse fills, made when the first piece of storage is taken
+// from it. Letting go of it ends the filling; its blocks are freed with the
+// last piece taken from them.
+class TreeArena {
+ public:
+  // `first_block_bytes`: a guess of what the first tree needs; later blocks grow.
+  explicit TreeArena(std::size_t first_block_bytes) : first_block_bytes_(first_block_bytes) {}
+  TreeArena(const TreeArena&) = delete;
+  TreeArena& operator=(const TreeArena&) = delete;
+  ~TreeArena();
+
+  // While it lives, tree storage taken on this thread comes from `arena`.
+  class Use {
+   public:
+    explicit Use(TreeArena& arena);
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use();
+
+   private:
+    TreeArena* previous_;
+  };
+
+  void* allocate(std::size_t bytes);
+
+ private:
+  detail::Arena* arena_ = nullptr;
+  std::size_t first_block_bytes_;
+};
+
+template <typename T>
+class TreeAllocator {
+ public:
+  using value_type = T;
+  using is_always_equal = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+
+  TreeAllocator() = default;
+  template <typename U>
+  TreeAllocator(const TreeAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= detail::kTreeAlignment);
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(detail::tree_allocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t) noexcept { detail::tree_deallocate(p); }
+
+  template <typename U>
+  friend bool operator==(const TreeAllocator&, const TreeAllocator<U>&) noexcept {
+    return true;
+  }
+};
+
+}  // namespace json
