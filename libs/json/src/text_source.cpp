@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cerrno>
@@ -97,6 +98,8 @@ bool decimal_to_double(const char* first, const char* last, double& out) {
 #endif
 }
 
+constexpr std::array<std::uint64_t, 9> kPowersOfTenInt = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // The digits of [first, last) (a decimal point skipped) as one integer;
 // false when they do not fit in 64 bits, `digits` then holding those that did.
 bool gather_checked(const char* first, const char* last, std::uint64_t& digits) {
@@ -108,6 +111,32 @@ bool gather_checked(const char* first, const char* last, std::uint64_t& digits) 
     digits = digits * 10 + digit;
   }
   return true;
+}
+
+// Takes the run of digits that starts the 8 bytes at `p` into `digits` (times
+// ten for each, modulo 2^64 as one at a time would) and gives their number.
+// The bytes are read as one word: the digits are found and their value made
+// with a few word operations, most numbers' digits in one step.
+inline int gather_eight(const char* p, std::uint64_t& digits) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+  // Each byte less '0': a digit gives 0-9 and sets no top bit here or once 0x76
+  // is added. Borrows and carries only run from a non-digit upwards, past the
+  // first one, which is all that is looked at.
+  const std::uint64_t values = word - kOnes * '0';
+  const std::uint64_t non_digits = (values | (values + kOnes * 0x76)) & (kOnes * 0x80);
+  const int n = non_digits == 0 ? 8 : std::countr_zero(non_digits) / 8;
+  if (n == 0) return 0;
+  // The n digits to the top bytes, the first most significant; then pairs,
+  // fours and eights of digits combined.
+  std::uint64_t v = (values << (8 * (8 - n))) & (kOnes * 0x0F);
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+  digits = digits * kPowersOfTenInt[static_cast<std::size_t>(n)] + v;
+  return n;
 }
 
 // Every power of ten a double holds exactly.
@@ -243,6 +272,11 @@ bool TextSource::parse_number_body(Number& out) {
   // longer numbers gathered again with it.
   std::uint64_t digits = static_cast<std::uint64_t>(first - '0');
   const auto gather = [&] {
+    while (end_ - p >= 8) {
+      const int n = gather_eight(p, digits);
+      p += n;
+      if (n < 8) return;
+    }
     while (at_digit()) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
   };
   constexpr std::ptrdiff_t kUncheckedDigits = 19;

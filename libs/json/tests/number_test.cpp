@@ -58,6 +58,34 @@ TEST(Decimals, IntegersBeyondThe64BitKindsMatchFromChars) {
     expect_as_from_chars(text);
 }
 
+// Digits are taken up to eight at a time where eight bytes of text remain, one
+// at a time near the end: every length of run, at every distance from the end,
+// reads the same number.
+TEST(Decimals, DigitRunsOfEveryLengthReadTheSameWhereverTheTextEnds) {
+  const std::string digits = "98765432109876543210987";
+  for (std::size_t length = 1; length <= digits.size(); ++length) {
+    const std::string run = digits.substr(0, length);
+    for (const std::string& number : {run, "0." + run, "1" + run + ".5", run + "e-3", "7." + run + "e2"}) {
+      for (std::size_t padding = 0; padding <= 9; ++padding) {
+        const std::string text = number + std::string(padding, ' ');
+        const auto parsed = json::parse(text);
+        ASSERT_TRUE(parsed) << text;
+        std::uint64_t integer = 0;
+        if (const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), integer);
+            error == std::errc() && end == number.data() + number.size()) {
+          ASSERT_TRUE(parsed->if_unsigned()) << text;
+          EXPECT_EQ(*parsed->if_unsigned(), integer) << text;
+          continue;
+        }
+        double expected = 0;
+        std::from_chars(number.data(), number.data() + number.size(), expected);
+        ASSERT_TRUE(parsed->if_float()) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*parsed->if_float()), std::bit_cast<std::uint64_t>(expected)) << text;
+      }
+    }
+  }
+}
+
 TEST(Decimals, NegativeZeroIsAFloatWithItsSign) {
   for (const char* text : {"-0", "-0.0", "-0e5", "-0.000e-30"}) {
     const auto parsed = json::parse(text);
@@ -77,6 +105,10 @@ TEST(Decimals, RandomDecimalsMatchFromChars) {
     if (point != 0 && point < digits.size()) text += "." + digits.substr(point);
     text += fmt::format("e{}", static_cast<int>(random() % 61) - 30);
     expect_as_from_chars(text);
+    // Inside a document, with text after it to read eight bytes at a time.
+    const auto listed = json::parse("[" + text + ",0,0,0,0]");
+    ASSERT_TRUE(listed && listed->if_array()->front().if_float()) << text;
+    EXPECT_EQ(*listed->if_array()->front().if_float(), *json::parse(text)->if_float()) << text;
   }
 }
 
