@@ -563,11 +563,12 @@ bool TextSource::capture(Value& out, ParseOptions options) {
 }
 
 bool TextSource::push_value_checked(const ParseOptions& options) {
-  const std::size_t values = values_.size(), keys = keys_.size();
+  const std::size_t values = values_.size(), keys = keys_.size(), escaped = escaped_keys_.size();
   if (push_value(options)) return true;
   // Drop what the failed value left half-built.
   values_.resize(values);
   keys_.resize(keys);
+  escaped_keys_.resize(escaped);
   key_ends_.resize(keys);
   return false;
 }
@@ -630,23 +631,34 @@ bool TextSource::push_array(const ParseOptions& options) {
   return true;
 }
 
+void TextSource::push_key(std::string_view key) {
+  // An unescaped key is read in place; a decoded one lives in `scratch_`
+  // only until the next string.
+  if (key.data() != scratch_.data()) {
+    keys_.push_back({key.data(), 0, key.size()});
+    return;
+  }
+  keys_.push_back({nullptr, escaped_keys_.size(), key.size()});
+  escaped_keys_.append(key);
+}
+
 bool TextSource::push_object(const ParseOptions& options) {
   if (!begin_object()) return false;
-  const std::size_t value_base = values_.size(), key_base = keys_.size();
+  const std::size_t value_base = values_.size(), key_base = keys_.size(), escaped_base = escaped_keys_.size();
   for (;;) {
     std::string_view key;
     const int more = next_key(key);
     if (more < 0) return false;
     if (more == 0) break;
-    keys_.emplace_back(key);
+    push_key(key);
     key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
     if (!colon() || !push_value(options)) return false;
   }
   end_object();
   const std::size_t n = keys_.size() - key_base;
   if (options.duplicates == DuplicateKeys::Error) {
-    const std::size_t repeat = first_repeat(n, [&](std::size_t i) -> const std::string& { return keys_[key_base + i]; });
-    if (repeat != n) return set_error(duplicate_field(keys_[key_base + repeat]), key_ends_[key_base + repeat]);
+    const std::size_t repeat = first_repeat(n, [&](std::size_t i) { return key(key_base + i); });
+    if (repeat != n) return set_error(duplicate_field(key(key_base + repeat)), key_ends_[key_base + repeat]);
   }
   // Members are built once, in their final order: an ascending object's are
   // sorted by index first, and a repeated key's last value taken in place.
@@ -654,19 +666,20 @@ bool TextSource::push_object(const ParseOptions& options) {
   order_.resize(n);
   std::iota(order_.begin(), order_.end(), key_base);
   if (ascending) {
-    stable_sort_small(order_, [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
+    stable_sort_small(order_, [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
   }
   Members members;
   members.reserve(n);
   for (const std::size_t k : order_) {
     Value& value = values_[value_base + (k - key_base)];
-    if (ascending && !members.empty() && members.back().key == keys_[k]) {
+    if (ascending && !members.empty() && members.back().key == key(k)) {
       members.back().value = std::move(value);
     } else {
-      members.push_back(Member{std::move(keys_[k]), std::move(value)});
+      members.emplace_back(std::string(key(k)), std::move(value));
     }
   }
   keys_.resize(key_base);
+  escaped_keys_.resize(escaped_base);
   key_ends_.resize(key_base);
   values_.resize(value_base);
   Object object(options.order);

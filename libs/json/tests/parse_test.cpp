@@ -177,6 +177,18 @@ TEST(Parse, TheFirstRepeatedKeyIsRefused) {
   EXPECT_EQ(*o.find("k39")->if_unsigned(), 39u);
 }
 
+// Keys with escapes are held decoded while their object is open, beside keys
+// read in place, through nested objects and strings decoded in between.
+TEST(Parse, KeysWithEscapesAreComparedAndSortedDecoded) {
+  const char* text = R"({"a\u0062":1,"\u0078":{"\u0079":"\u007a","w":[{"\u0076":0}]},"b\u0061":2,"ab":3})";
+  const auto sorted = json::parse(text, json::kSortedTree);
+  ASSERT_TRUE(sorted);
+  EXPECT_EQ(json::to_text(*sorted), R"({"ab":3,"ba":2,"x":{"w":[{"v":0}],"y":"z"}})");
+  const auto refused = json::parse(text, {json::KeyOrder::Document, json::DuplicateKeys::Error});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "duplicate field `ab` at line 1 column 77");
+}
+
 // Readers of integers wider than 64 bits need the digits themselves: a
 // number read from text carries its spelling, white space and what follows
 // left out.

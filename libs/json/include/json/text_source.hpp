@@ -160,6 +160,19 @@ class TextSource {
   bool push_object(const ParseOptions& options);
   bool enter();
 
+  // A member key while its object is open: in the text itself, or when it
+  // had escapes, decoded in `escaped_keys_` from `offset`.
+  struct KeyPlace {
+    const char* text;
+    std::size_t offset;
+    std::size_t size;
+  };
+  void push_key(std::string_view key);
+  std::string_view key(std::size_t i) const {
+    const KeyPlace& k = keys_[i];
+    return {k.text != nullptr ? k.text : escaped_keys_.data() + k.offset, k.size};
+  }
+
   const char* begin_;
   const char* p_;
   const char* end_;
@@ -174,7 +187,8 @@ class TextSource {
   // of the arrays and objects being parsed, innermost last. Kept between
   // values so that their memory is reused.
   std::vector<Value> values_;
-  std::vector<std::string> keys_;
+  std::vector<KeyPlace> keys_;
+  std::string escaped_keys_;  // the keys that had escapes, decoded one after another
   std::vector<std::size_t> key_ends_;
   std::vector<std::size_t> order_;  // the order an object's members are built in
   TreeArena arena_;                  // where the arrays and objects captured take their storage
