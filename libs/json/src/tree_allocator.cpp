@@ -56,7 +56,7 @@ class Arena {
 
  private:
   static constexpr std::size_t kSmallestBlock = 1024;
-  static constexpr std::size_t kLargestBlock = std::size_t{4} << 20;
+  static constexpr std::size_t kLargestBlock = std::size_t{64} << 10;
   static constexpr std::size_t kFilling = SIZE_MAX / 2;
 
   struct Block {
