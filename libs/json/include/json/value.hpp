@@ -29,7 +29,10 @@ enum class KeyOrder : std::uint8_t {
 
 class Value;
 struct Member;
-// Storage of parsed trees comes from an arena (see json/tree_allocator.hpp).
+// An array's items and an object's members. Their storage comes from an arena
+// while the parser builds a tree (see json/tree_allocator.hpp), which makes
+// them vectors of their own type: a std::vector<Value> becomes an Array by its
+// iterators, Array(v.begin(), v.end()) (or std::make_move_iterator of them).
 using Array = std::vector<Value, TreeAllocator<Value>>;
 using Members = std::vector<Member, TreeAllocator<Member>>;
 

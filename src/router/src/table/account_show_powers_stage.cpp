@@ -237,7 +237,7 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(task_command(
       "power_save",
       [](std::vector<json::Value> list, BoardPtr b) -> Task {
-        auto saved = co_await powers::save_synced(*b, json::Array(std::move(list)));
+        auto saved = co_await powers::save_synced(*b, json::Array(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end())));
         if (!saved) co_return std::unexpected(Failure(std::move(saved.error())));
         co_return powers_answer(*saved);
       },
