@@ -272,12 +272,16 @@ bool TextSource::parse_number_body(Number& out) {
   // longer numbers gathered again with it.
   std::uint64_t digits = static_cast<std::uint64_t>(first - '0');
   const auto gather = [&] {
+    while (at_digit()) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  };
+  // Fractions are where long runs of digits are: taken eight at a time.
+  const auto gather_fraction = [&] {
     while (end_ - p >= 8) {
       const int n = gather_eight(p, digits);
       p += n;
       if (n < 8) return;
     }
-    while (at_digit()) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    gather();
   };
   constexpr std::ptrdiff_t kUncheckedDigits = 19;
   if (first == '0') {
@@ -292,7 +296,7 @@ bool TextSource::parse_number_body(Number& out) {
   if (p != end_ && *p == '.') {
     is_float = true;
     const char* fraction = ++p;
-    gather();
+    gather_fraction();
     if (p == fraction) return stop(&TextSource::fail_peek, p == end_ ? "EOF while parsing a value" : "invalid number");
     fraction_digits = p - fraction;
     if (integer_digits + fraction_digits > kUncheckedDigits) overflow = !gather_checked(first_digit, p, digits);
