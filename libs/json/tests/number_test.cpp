@@ -8,6 +8,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <expected>
 #include <random>
 #include <string>
 
@@ -24,6 +25,10 @@ void expect_as_from_chars(const std::string& text) {
   ASSERT_TRUE(parsed) << text << ": " << parsed.error().message;
   ASSERT_TRUE(parsed->if_float()) << text;
   EXPECT_EQ(std::bit_cast<std::uint64_t>(*parsed->if_float()), std::bit_cast<std::uint64_t>(expected)) << text;
+  // With text after it, where short numbers take the quicker path.
+  const auto followed = json::parse(text + std::string(40, ' '));
+  ASSERT_TRUE(followed && followed->if_float()) << text;
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(*followed->if_float()), std::bit_cast<std::uint64_t>(expected)) << text;
 }
 
 class Decimals : public testing::TestWithParam<const char*> {};
@@ -66,7 +71,7 @@ TEST(Decimals, DigitRunsOfEveryLengthReadTheSameWhereverTheTextEnds) {
   for (std::size_t length = 1; length <= digits.size(); ++length) {
     const std::string run = digits.substr(0, length);
     for (const std::string& number : {run, "0." + run, "1" + run + ".5", run + "e-3", "7." + run + "e2"}) {
-      for (std::size_t padding = 0; padding <= 9; ++padding) {
+      for (const std::size_t padding : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 32, 40}) {
         const std::string text = number + std::string(padding, ' ');
         const auto parsed = json::parse(text);
         ASSERT_TRUE(parsed) << text;
@@ -82,6 +87,34 @@ TEST(Decimals, DigitRunsOfEveryLengthReadTheSameWhereverTheTextEnds) {
         ASSERT_TRUE(parsed->if_float()) << text;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*parsed->if_float()), std::bit_cast<std::uint64_t>(expected)) << text;
       }
+    }
+  }
+}
+
+// What a parse gives, spelled so that any difference shows: the error text,
+// or the number's kind and bits.
+std::string outcome(const std::expected<json::Value, json::Error>& parsed) {
+  if (!parsed) return "error " + parsed.error().message;
+  const json::Value& item = parsed->if_array()->front();
+  if (const auto* u = item.if_unsigned()) return fmt::format("unsigned {}", *u);
+  if (const auto* i = item.if_signed()) return fmt::format("signed {}", *i);
+  if (const auto* d = item.if_float()) return fmt::format("float {:#x}", std::bit_cast<std::uint64_t>(*d));
+  return "not a number";
+}
+
+// Short numbers are read by a quicker path when enough text follows them; it
+// must give what the full reader gives near the end of the text, errors included.
+TEST(Decimals, NumbersReadTheSameWithMuchOrLittleTextAfterThem) {
+  for (const char* number :
+       {"0", "-0", "7", "-7", "123", "-123", "1234567890123456789", "-9223372036854775808", "-9223372036854775809",
+        "9999999999999999999", "18446744073709551615", "18446744073709551616", "0.5", "-0.0", "3.0180542",
+        "-9.99999999", "0.1234567890123456789", "0.12345678901234567890", "123456789.0123456789",
+        "1.23456789012345678", "12345678901.2345678", "9007199254740992.0", "9007199254740993.0", "1.5e3", "1.5E-3",
+        "2e0", "01", "-01", "00.5", "-", "-a", "1.", "1.e3", "1.5e", "1.5e+", ".5", "1.5x", "1x", "-0x1"}) {
+    const std::string text = fmt::format("[{}]", number);
+    for (const std::size_t tail : {0, 8, 24, 31, 32, 40}) {
+      EXPECT_EQ(outcome(json::parse(text + std::string(tail, ' '))), outcome(json::parse(text)))
+          << number << " with " << tail << " bytes after";
     }
   }
 }

@@ -3,6 +3,7 @@
 // value wins, no positions) and buffered element content.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -204,6 +205,16 @@ TEST(Record, EmptyKeyListsHaveTheirOwnTexts) {
   EXPECT_EQ(on_tree<fixture::Nothing>("[1]"), "invalid length 1, expected fewer elements in array");
   EXPECT_TRUE(json::read<fixture::Nothing>("[]"));
   EXPECT_EQ(on_tree<fixture::Never>(R"("x")"), "unknown variant `x`, there are no variants");
+}
+
+// Fixed arrays name their length in errors, whatever its number of digits.
+TEST(Record, FixedArraysNameTheirLength) {
+  const auto texts = [](const auto& read) { return read.error().message; };
+  EXPECT_EQ(texts(json::read<std::array<int, 1>>("5")),
+            "invalid type: integer `5`, expected an array of length 1 at line 1 column 1");
+  EXPECT_EQ(texts(json::read<std::array<int, 10>>("[1]")), "invalid length 1, expected an array of length 10 at line 1 column 3");
+  EXPECT_EQ(texts(json::read<std::array<int, 120>>("true")),
+            "invalid type: boolean `true`, expected an array of length 120 at line 1 column 4");
 }
 
 TEST(Record, FloatsTakeAnyNumberNarrowedTo32Bits) {

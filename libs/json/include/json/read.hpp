@@ -52,15 +52,16 @@ template <typename S, typename T>
 bool read_value(S& s, T& out, std::string_view integer_name = {});
 
 template <typename S>
-bool expect(S& s, Peek want, std::string_view what) {
+[[gnu::always_inline]] inline bool expect(S& s, Peek want, std::string_view what) {
   const Peek k = s.peek();
   if (k == want) return true;
   if (k != Peek::Bad) s.fail_invalid_type(what);
   return false;
 }
 
+// Inline: these run once per number, where the call is a good part of the cost.
 template <typename S, typename I>
-bool read_integer(S& s, I& out, std::string_view name) {
+[[gnu::always_inline]] inline bool read_integer(S& s, I& out, std::string_view name) {
   if (!expect(s, Peek::Number, name)) return false;
   Number n;
   if (!s.take_number(n)) return false;
@@ -84,7 +85,7 @@ bool read_integer(S& s, I& out, std::string_view name) {
 }
 
 template <typename S, typename F>
-bool read_float(S& s, F& out) {
+[[gnu::always_inline]] inline bool read_float(S& s, F& out) {
   constexpr std::string_view name = sizeof(F) == 4 ? "f32" : "f64";
   if (!expect(s, Peek::Number, name)) return false;
   Number n;
@@ -389,9 +390,26 @@ bool read_internal(S& s, V& out) {
   return read_buffered_alternative(s, out, index, buffer);
 }
 
+// "an array of length N", spelled at compile time: fixed arrays are read
+// often (every position and rotation), and the text is needed only for an error.
+template <std::size_t N>
+constexpr auto array_length_text = [] {
+  constexpr std::string_view prefix = "an array of length ";
+  constexpr std::size_t digits = [] {
+    std::size_t count = 1;
+    for (std::size_t n = N; n >= 10; n /= 10) ++count;
+    return count;
+  }();
+  std::array<char, prefix.size() + digits> text{};
+  std::copy(prefix.begin(), prefix.end(), text.begin());
+  std::size_t n = N;
+  for (std::size_t i = text.size(); i-- > prefix.size(); n /= 10) text[i] = static_cast<char>('0' + n % 10);
+  return text;
+}();
+
 template <typename S, typename T, std::size_t N>
 bool read_fixed_array(S& s, std::array<T, N>& out, std::string_view integer_name) {
-  const std::string what = fmt::format("an array of length {}", N);
+  const std::string_view what(array_length_text<N>.data(), array_length_text<N>.size());
   if (!expect(s, Peek::Array, what) || !s.begin_array()) return false;
   for (std::size_t i = 0; i < N; ++i) {
     const int more = s.next_item();

@@ -44,7 +44,7 @@ inline const char* plain_run(const char* p, const char* end) {
   return plain_run_portable(p, end);
 }
 
-inline const char* space_run(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* space_run(const char* p, const char* end) {
   // Compact text has no white space or one byte of it: look before loading.
   if (p == end || !is_space(*p)) return p;
   for (; end - p >= 16; p += 16) {

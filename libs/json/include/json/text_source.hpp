@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "json/digits.hpp"
 #include "json/error.hpp"
 #include "json/parse.hpp"
 #include "json/scan.hpp"
@@ -30,7 +31,7 @@ class TextSource {
 
   // The kind of the next value, after white space. Bad sets the error.
   // (Inline with the other calls made for every value.)
-  Peek peek() {
+  [[gnu::always_inline]] Peek peek() {
     if (!skip_ws()) {
       fail("EOF while parsing a value");
       return Peek::Bad;
@@ -55,9 +56,9 @@ class TextSource {
   // Each takes the value whose kind peek() just gave.
   bool take_null();
   bool take_bool(bool& out);
-  bool take_number(Number& out) {
+  [[gnu::always_inline]] bool take_number(Number& out) {
     const char* start = p_;
-    if (!parse_number_body(out)) return false;
+    if (!parse_short_number(out) && !parse_any_number(out)) return false;
     out.text = buffer_rules_ ? std::string_view() : std::string_view(start, static_cast<std::size_t>(p_ - start));
     return true;
   }
@@ -66,7 +67,7 @@ class TextSource {
   // Arrays: begin, then next_item() until it gives 0 (at the closing bracket,
   // not yet consumed) or -1 (error), then end.
   bool begin_array();
-  int next_item() {
+  [[gnu::always_inline]] int next_item() {
     if (!skip_ws()) return fail_peek("EOF while parsing a list"), -1;
     if (*p_ == ']') return 0;
     if (first_) {
@@ -152,6 +153,60 @@ class TextSource {
   bool parse_string_body(std::string_view& out);
   bool parse_escape();
   bool parse_number_body(Number& out);
+  // The common numbers (at most 19 digits, no exponent) when enough text
+  // follows; false, with nothing read, for the others.
+  [[gnu::always_inline]] bool parse_short_number(Number& out) {
+    // At least this much text ahead: sign, 19 digits, point and the byte after
+    // them are all read without looking for its end.
+    constexpr std::ptrdiff_t kAhead = 32;
+    constexpr std::ptrdiff_t kDigits = 19;
+    const char* p = p_;
+    if (end_ - p < kAhead) return false;
+    const bool negative = *p == '-';
+    p += negative;
+    const char* const first_digit = p;
+    std::uint64_t digits = 0;
+    for (unsigned d; (d = static_cast<unsigned char>(*p - '0')) < 10; ++p) {
+      if (p - first_digit == kDigits) return false;
+      digits = digits * 10 + d;
+    }
+    const std::ptrdiff_t integer_digits = p - first_digit;
+    // No digit, or a leading zero followed by more: the full reader gives the error.
+    if (integer_digits == 0 || (*first_digit == '0' && integer_digits > 1)) return false;
+    if (*p != '.') {
+      if (*p == 'e' || *p == 'E') return false;
+      if (!negative) {
+        out.kind = Kind::Unsigned;
+        out.u = digits;
+      } else {
+        // "-0" and integers below the signed range are floats: left to the full reader.
+        if (digits == 0 || digits > static_cast<std::uint64_t>(INT64_MAX) + 1) return false;
+        out.kind = Kind::Signed;
+        out.i = static_cast<std::int64_t>(0 - digits);
+      }
+      p_ = p;
+      return true;
+    }
+    const char* const fraction = ++p;
+    const int eight = digits::gather_eight(p, digits);
+    p += eight;
+    if (eight == 8) {
+      for (unsigned d; (d = static_cast<unsigned char>(*p - '0')) < 10; ++p) {
+        if (p - fraction + integer_digits >= kDigits) return false;
+        digits = digits * 10 + d;
+      }
+    }
+    const std::ptrdiff_t fraction_digits = p - fraction;
+    if (fraction_digits == 0 || integer_digits + fraction_digits > kDigits || *p == 'e' || *p == 'E') return false;
+    double d = 0;
+    if (!digits::exact_decimal(digits, false, -fraction_digits, d)) return false;
+    out.kind = Kind::Float;
+    out.d = negative ? -d : d;
+    p_ = p;
+    return true;
+  }
+  // Any number, its errors included.
+  bool parse_any_number(Number& out);
   // Parse the next value onto the stack of values; a failed value may leave
   // part of itself there, which `push_value_checked` removes.
   bool push_value_checked(const ParseOptions& options);
