@@ -142,7 +142,7 @@ class TextSource {
 
  private:
   // Skips white space; false at the end of the text.
-  bool skip_ws() {
+  [[gnu::always_inline]] bool skip_ws() {
     p_ = scan::space_run(p_, end_);
     return p_ != end_;
   }
