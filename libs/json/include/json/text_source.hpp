@@ -156,8 +156,8 @@ class TextSource {
   // The common numbers (at most 19 digits, no exponent) when enough text
   // follows; false, with nothing read, for the others.
   [[gnu::always_inline]] bool parse_short_number(Number& out) {
-    // At least this much text ahead: sign, 19 digits, point and the byte after
-    // them are all read without looking for its end.
+    // At least this much text ahead: sign, 19 digits, point, one word of
+    // fraction and the byte after them are all read without looking for its end.
     constexpr std::ptrdiff_t kAhead = 32;
     constexpr std::ptrdiff_t kDigits = 19;
     const char* p = p_;
