@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "base/log.hpp"
 #include "camcore/config.hpp"
@@ -57,6 +58,9 @@ struct PipewireOutput::Impl {
   std::optional<Pending> pending;  // the newest frame, until a buffer is free for it
   // The stream's buffers, with when each was last sent.
   std::map<pw_buffer*, Clock::time_point> sentAt;
+  // Buffers the consumers gave back, taken from the stream and not written
+  // again yet, the one given back last at the end.
+  std::vector<pw_buffer*> spare;
   // The consumers' cycle: started here, ended on PipeWire's data thread,
   // which wakes this loop only when a frame waits for the end.
   std::atomic<bool> cycleRunning{false}, frameWaiting{false};
@@ -155,6 +159,7 @@ struct PipewireOutput::Impl {
     format.reset();
     pending.reset();
     sentAt.clear();
+    spare.clear();
     cycleRunning = false;
     frameWaiting = false;
     if (stream) {
@@ -219,20 +224,23 @@ struct PipewireOutput::Impl {
     pw_stream_trigger_process(stream);
   }
 
-  // A buffer no consumer holds. PipeWire hands the node's buffers out in
-  // turn and refuses one a consumer still holds (its busy count), putting it
-  // last: a held buffer does not hide the free ones behind it.
+  // A buffer no consumer holds, the one given back last: the frame is
+  // written into memory still in the cache, not into the one given back
+  // longest ago as PipeWire hands them out. Every buffer given back is taken
+  // from the stream and kept aside meanwhile. PipeWire refuses one a consumer
+  // still holds (its busy count) and puts it last: a held buffer does not
+  // hide the free ones behind it, and stays with the stream until it is free.
   //
   // The node's own hold is then the only one: a consumer that gave back a
   // buffer taken back from it counted the hold down once too often.
   pw_buffer* free_buffer() {
-    for (std::size_t tries = 0; tries <= sentAt.size(); ++tries) {
-      auto* buffer = pw_stream_dequeue_buffer(stream);
-      if (!buffer) continue;
-      if (auto* busy = busy_count(*buffer)) std::atomic_ref(*busy).store(1);
-      return buffer;
-    }
-    return nullptr;
+    for (std::size_t tries = 0; tries <= sentAt.size(); ++tries)
+      if (auto* buffer = pw_stream_dequeue_buffer(stream)) spare.push_back(buffer);
+    if (spare.empty()) return nullptr;
+    auto* buffer = spare.back();
+    spare.pop_back();
+    if (auto* busy = busy_count(*buffer)) std::atomic_ref(*busy).store(1);
+    return buffer;
   }
 
   // Consumers count their holds up and down in this shared meta as they take
@@ -294,7 +302,11 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
   // directly instead of through this loop.)
   events.process = [](void*) {};
   events.add_buffer = [](void* data, pw_buffer* buffer) { static_cast<Impl*>(data)->sentAt[buffer] = {}; };
-  events.remove_buffer = [](void* data, pw_buffer* buffer) { static_cast<Impl*>(data)->sentAt.erase(buffer); };
+  events.remove_buffer = [](void* data, pw_buffer* buffer) {
+    auto& impl = *static_cast<Impl*>(data);
+    impl.sentAt.erase(buffer);
+    std::erase(impl.spare, buffer);
+  };
   events.trigger_done = [](void* data) { static_cast<Impl*>(data)->cycle_ended(); };
   return events;
 }();

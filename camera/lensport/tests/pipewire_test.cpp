@@ -308,6 +308,37 @@ TEST_F(PipewireTwoConsumersTest, AHoardingConsumerHoldsUpNobody) {
   expect_both_read_every_frame();
 }
 
+// A consumer that keeps the frame it shows until the next one comes (as a
+// program drawing the newest frame does) never has it written over: the node
+// writes into the buffer given back last, which must not be one a consumer
+// still holds, also while another consumer hoards buffers that are taken back
+// from it, and once that one gives them all back late.
+TEST_F(PipewireTwoConsumersTest, AFrameHeldByAConsumerIsNeverWrittenOver) {
+  second_->set_holding(true);
+  auto sink = writer();
+  // Frames of two colours in turn, so that a frame written over shows.
+  int pushed = 0;
+  const auto push_frames = [&](std::uint64_t count) {
+    const auto frames = second_->frames() + count;
+    for (const auto until = std::chrono::steady_clock::now() + kWait; second_->frames() < frames;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the holding consumer stopped reading";
+      ASSERT_TRUE(push_colour(sink, 1080, 1920, pushed++ % 2 ? kTeal : kBlack)) << "the camera took no frame";
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(push_frames(30));
+  EXPECT_EQ(second_->overwritten(), 0u) << "while the other consumer reads";
+
+  first_->set_hoarding(true);
+  ASSERT_TRUE(first_->wait_hoarded(3, kWait)) << "the consumer never took frames";
+  ASSERT_NO_FATAL_FAILURE(push_frames(60));
+  EXPECT_EQ(second_->overwritten(), 0u) << "while the other consumer hoards";
+
+  first_->set_hoarding(false);
+  ASSERT_NO_FATAL_FAILURE(push_frames(30));
+  ASSERT_TRUE(first_->wait_frames(10, kWait)) << "the hoarder does not read again";
+  EXPECT_EQ(second_->overwritten(), 0u) << "after the hoarder gave its buffers back";
+}
+
 TEST_F(PipewireTest, FollowsTheDaemonGoingAwayAndComingBack) {
   {
     auto watcher = consumer();

@@ -48,7 +48,12 @@ struct PipewireConsumer::Impl {
   bool stalled = false;
   bool hoarding = false;
   std::size_t held = 0;  // buffers hoarded
-  std::vector<pw_buffer*> hoarded;  // only touched on PipeWire's thread
+  bool holding = false;
+  std::uint64_t overwritten = 0;
+  // Only touched on PipeWire's thread.
+  std::vector<pw_buffer*> hoarded;
+  pw_buffer* kept = nullptr;  // the frame a holding consumer still shows
+  std::vector<std::uint8_t> keptBytes;  // its bytes as they were read
 
   static const pw_registry_events kRegistryEvents;
   static const pw_stream_events kStreamEvents;
@@ -108,7 +113,7 @@ struct PipewireConsumer::Impl {
   }
 
   void process() {
-    bool hoard = false;
+    bool hoard = false, hold = false;
     {
       // A stalled consumer hangs in its processing, as a program that froze
       // or stopped reading does.
@@ -116,6 +121,7 @@ struct PipewireConsumer::Impl {
       changed.wait(held, [&] { return !stalled; });
       if (!format) return;
       hoard = hoarding;
+      hold = holding;
     }
     if (hoard) return keep_every_buffer();
     if (!hoarded.empty()) {
@@ -139,16 +145,15 @@ struct PipewireConsumer::Impl {
     // sanitizers.
     ConsumedFrame frame;
     frame.bytes = std::move(spare);
-    frame.bytes.clear();
-    const spa_buffer& b = *buffer->buffer;
-    for (std::uint32_t i = 0; i < b.n_datas && frame.bytes.size() < keepBytes; ++i) {
-      const auto* bytes = static_cast<const std::uint8_t*>(b.datas[i].data);
-      const std::size_t size = std::min<std::size_t>(b.datas[i].chunk->size, keepBytes - frame.bytes.size());
-      if (bytes) frame.bytes.insert(frame.bytes.end(), bytes + b.datas[i].chunk->offset,
-                                    bytes + b.datas[i].chunk->offset + size);
+    read_bytes(*buffer->buffer, frame.bytes);
+    frame.sequence = sequence_of(*buffer->buffer);
+    give_back_kept();
+    if (hold) {
+      kept = buffer;
+      keptBytes = frame.bytes;
+    } else {
+      pw_stream_queue_buffer(stream, buffer);
     }
-    frame.sequence = sequence_of(b);
-    pw_stream_queue_buffer(stream, buffer);
     count_sequence(frame.sequence);
     std::lock_guard guard(lock);
     frame.format = *format;
@@ -156,6 +161,27 @@ struct PipewireConsumer::Impl {
     if (latest) spare = std::move(latest->bytes);
     latest = std::move(frame);
     changed.notify_all();
+  }
+
+  // The first `keepBytes` of the frame in `buffer`, plane after plane.
+  void read_bytes(const spa_buffer& b, std::vector<std::uint8_t>& into) const {
+    into.clear();
+    for (std::uint32_t i = 0; i < b.n_datas && into.size() < keepBytes; ++i) {
+      const auto* bytes = static_cast<const std::uint8_t*>(b.datas[i].data);
+      const std::size_t size = std::min<std::size_t>(b.datas[i].chunk->size, keepBytes - into.size());
+      if (bytes) into.insert(into.end(), bytes + b.datas[i].chunk->offset, bytes + b.datas[i].chunk->offset + size);
+    }
+  }
+
+  // A frame held while it was still shown must not have changed under it.
+  void give_back_kept() {
+    if (!kept) return;
+    std::vector<std::uint8_t> now;
+    read_bytes(*kept->buffer, now);
+    pw_stream_queue_buffer(stream, std::exchange(kept, nullptr));
+    if (now == keptBytes) return;
+    std::lock_guard guard(lock);
+    ++overwritten;
   }
 
   static std::uint64_t sequence_of(const spa_buffer& buffer) {
@@ -276,7 +302,11 @@ const pw_stream_events PipewireConsumer::Impl::kStreamEvents = [] {
   };
   events.process = [](void* data) { static_cast<Impl*>(data)->process(); };
   // Buffers go when the link's format changes; a hoarded one is not given back.
-  events.remove_buffer = [](void* data, pw_buffer* buffer) { std::erase(static_cast<Impl*>(data)->hoarded, buffer); };
+  events.remove_buffer = [](void* data, pw_buffer* buffer) {
+    auto& impl = *static_cast<Impl*>(data);
+    std::erase(impl.hoarded, buffer);
+    if (impl.kept == buffer) impl.kept = nullptr;
+  };
   return events;
 }();
 
@@ -351,6 +381,16 @@ void PipewireConsumer::set_hoarding(bool hoarding) {
 bool PipewireConsumer::wait_hoarded(std::size_t count, std::chrono::milliseconds timeout) {
   std::unique_lock held(impl_->lock);
   return impl_->wait(held, timeout, [&] { return impl_->held >= count; });
+}
+
+void PipewireConsumer::set_holding(bool holding) {
+  std::lock_guard guard(impl_->lock);
+  impl_->holding = holding;
+}
+
+std::uint64_t PipewireConsumer::overwritten() const {
+  std::lock_guard guard(impl_->lock);
+  return impl_->overwritten;
 }
 
 void PipewireConsumer::set_stalled(bool stalled) {

@@ -62,6 +62,12 @@ class PipewireConsumer {
   // (nor reads them); it gives them all back once it stops hoarding and reads
   // its next frame.
   void set_hoarding(bool hoarding);
+  // A holding consumer keeps each frame it reads until the next one comes,
+  // as a program that shows the newest frame does, and checks when it gives
+  // it back that it read the same bytes as when it took it: frames
+  // overwritten while it held them.
+  void set_holding(bool holding);
+  std::uint64_t overwritten() const;
   // Waits until the hoarding consumer holds `count` buffers.
   bool wait_hoarded(std::size_t count, std::chrono::milliseconds timeout);
 
