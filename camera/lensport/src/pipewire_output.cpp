@@ -40,9 +40,10 @@ void init_library_once() {
 struct PipewireOutput::Impl {
   PipewireOptions options;
   pw_loop* loop = nullptr;
+  pw_loop* data = nullptr;  // PipeWire's data loop, where the stream's cycles run
   pw_context* context = nullptr;
   spa_source* retry = nullptr;
-  spa_source* cycleEnd = nullptr;  // signalled from PipeWire's data thread
+  spa_source* dataReady = nullptr;
   pw_core* core = nullptr;
   pw_stream* stream = nullptr;
   spa_hook coreListener{}, streamListener{};
@@ -61,13 +62,21 @@ struct PipewireOutput::Impl {
   // Buffers the consumers gave back, taken from the stream and not written
   // again yet, the one given back last at the end.
   std::vector<pw_buffer*> spare;
-  // The consumers' cycle: started here, ended on PipeWire's data thread,
-  // which wakes this loop only when a frame waits for the end.
-  std::atomic<bool> cycleRunning{false}, frameWaiting{false};
+  // The consumers' cycle: started by a frame, ended when the last consumer is done.
+  bool cycleRunning = false;
   Clock::time_point cycleStarted;
 
   static const pw_core_events kCoreEvents;
   static const pw_stream_events kStreamEvents;
+
+  void enter() {
+    pw_loop_enter(loop);
+    pw_loop_enter(data);
+  }
+  void leave() {
+    pw_loop_leave(data);
+    pw_loop_leave(loop);
+  }
 
   void connect() {
     pw_properties* props = options.remote.empty()
@@ -161,7 +170,6 @@ struct PipewireOutput::Impl {
     sentAt.clear();
     spare.clear();
     cycleRunning = false;
-    frameWaiting = false;
     if (stream) {
       spa_hook_remove(&streamListener);
       pw_stream_destroy(stream);
@@ -174,11 +182,8 @@ struct PipewireOutput::Impl {
     }
   }
 
-  // The node drives its consumers: a frame is written into a free buffer here,
-  // on the daemon's thread, and handed over; the trigger starts the
-  // consumers' cycle on PipeWire's data thread. Nothing of the stream's own
-  // callbacks runs on this thread meanwhile: PipeWire calls them on the data
-  // thread, and two threads emitting on one stream corrupt its listener list.
+  // The node drives its consumers: a frame is written into a free buffer here
+  // and handed over, and the trigger starts the consumers' cycle.
   //
   // A frame that comes while the consumers' last cycle still runs waits for
   // its end: a cycle started over a running one makes the consumers that
@@ -187,16 +192,15 @@ struct PipewireOutput::Impl {
   void write(const camcore::SurfaceLease& frame, double at) {
     if (!streaming || !format) return;
     pending = Pending{frame, at};
-    frameWaiting = true;
     if (cycleRunning && Clock::now() - cycleStarted < frame_time() / 2) return;
     send_pending();
   }
 
-  // On PipeWire's data thread. Either this sees the frame waiting, or the
-  // daemon's thread sees the cycle ended (both flags are sequentially consistent).
-  void cycle_ended() {
-    cycleRunning = false;
-    if (frameWaiting) pw_loop_signal_event(loop, cycleEnd);
+  // The data loop's work (the ends of cycles among it) comes through the
+  // main loop. A waiting frame goes out once the cycle it waited for has ended.
+  void dispatch() {
+    pw_loop_iterate(loop, 0);
+    if (!cycleRunning) send_pending();
   }
 
   // A frame that finds every buffer still with a consumer waits, the newest
@@ -207,7 +211,6 @@ struct PipewireOutput::Impl {
     if (!buffer && take_back()) buffer = free_buffer();
     if (!buffer) return;
     const auto [frame, at] = *std::exchange(pending, std::nullopt);
-    frameWaiting = false;
     if (!pipewire::fill(*buffer->buffer, *format, *frame, scratch)) {
       for (std::uint32_t i = 0; i < buffer->buffer->n_datas; ++i) buffer->buffer->datas[i].chunk->size = 0;
     } else if (auto* header = static_cast<spa_meta_header*>(
@@ -297,9 +300,9 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
   events.param_changed = [](void* data, std::uint32_t id, const spa_pod* param) {
     if (id == SPA_PARAM_Format) static_cast<Impl*>(data)->format_changed(param);
   };
-  // Called on the data thread as the trigger runs: the buffer was filled before.
-  // (A process callback is what makes PipeWire call the data-thread events
-  // directly instead of through this loop.)
+  // Called as the trigger runs: the buffer was filled before. (A process
+  // callback is what makes PipeWire call the data loop's events directly
+  // instead of through the main loop.)
   events.process = [](void*) {};
   events.add_buffer = [](void* data, pw_buffer* buffer) { static_cast<Impl*>(data)->sentAt[buffer] = {}; };
   events.remove_buffer = [](void* data, pw_buffer* buffer) {
@@ -307,7 +310,7 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
     impl.sentAt.erase(buffer);
     std::erase(impl.spare, buffer);
   };
-  events.trigger_done = [](void* data) { static_cast<Impl*>(data)->cycle_ended(); };
+  events.trigger_done = [](void* data) { static_cast<Impl*>(data)->cycleRunning = false; };
   return events;
 }();
 
@@ -323,11 +326,19 @@ PipewireOutput::PipewireOutput(PipewireOptions options) : impl_(std::make_unique
   }
   d.retry = pw_loop_add_timer(
       d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->on_retry(); }, &d);
-  d.cycleEnd = pw_loop_add_event(
-      d.loop, [](void* data, std::uint64_t) { static_cast<Impl*>(data)->send_pending(); }, &d);
-  pw_loop_enter(d.loop);
+  // The data loop runs on this loop's thread rather than on a thread of its
+  // own: handing each frame's cycle over to another thread costs a wake-up
+  // per frame, and the stream's events then come from two threads at once,
+  // which corrupts its listener list.
+  auto* dataLoop = pw_context_get_data_loop(d.context);
+  pw_data_loop_stop(dataLoop);
+  d.data = pw_data_loop_get_loop(dataLoop);
+  d.dataReady = pw_loop_add_io(
+      d.loop, pw_loop_get_fd(d.data), SPA_IO_IN, false,
+      [](void* data, int, std::uint32_t) { pw_loop_iterate(static_cast<Impl*>(data)->data, 0); }, &d);
+  d.enter();
   d.connect();
-  pw_loop_leave(d.loop);
+  d.leave();
 }
 
 PipewireOutput::~PipewireOutput() {
@@ -337,11 +348,11 @@ PipewireOutput::~PipewireOutput() {
     return;
   }
   d.options.onStreaming = nullptr;  // the owner is going away too
-  pw_loop_enter(d.loop);
+  d.enter();
   d.disconnect();
   pw_loop_destroy_source(d.loop, d.retry);
-  pw_loop_destroy_source(d.loop, d.cycleEnd);
-  pw_loop_leave(d.loop);
+  pw_loop_destroy_source(d.loop, d.dataReady);
+  d.leave();
   pw_context_destroy(d.context);
   pw_loop_destroy(d.loop);
 }
@@ -349,11 +360,15 @@ PipewireOutput::~PipewireOutput() {
 int PipewireOutput::fd() const { return pw_loop_get_fd(impl_->loop); }
 
 void PipewireOutput::dispatch() {
-  pw_loop_enter(impl_->loop);
-  pw_loop_iterate(impl_->loop, 0);
-  pw_loop_leave(impl_->loop);
+  impl_->enter();
+  impl_->dispatch();
+  impl_->leave();
 }
 
-void PipewireOutput::write(const camcore::SurfaceLease& frame, double at) { impl_->write(frame, at); }
+void PipewireOutput::write(const camcore::SurfaceLease& frame, double at) {
+  impl_->enter();
+  impl_->write(frame, at);
+  impl_->leave();
+}
 
 }  // namespace lensport

@@ -24,8 +24,8 @@
 // finds no free buffer waits, the newest only, for one to come back.
 //
 // Not thread-safe: the daemon's event loop polls `fd` and calls `dispatch`,
-// and `write` from the same thread. PipeWire runs the stream's cycle on its
-// own data thread.
+// and `write` from the same thread. The stream's cycles run there too (no
+// data thread of PipeWire's own).
 #include <cstdint>
 #include <functional>
 #include <memory>
