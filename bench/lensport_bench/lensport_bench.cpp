@@ -146,10 +146,11 @@ void BM_MemcpyFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The copy the node makes, as it makes it: from the writer's shared surfaces
+// The copy the node makes, at its dearest: from the writer's shared surfaces
 // into the node's shared buffers (eight of each, in turn), so that neither
-// side is in the cache, as neither is in the daemon. The plain copy above
-// copies the same two buffers over and over, from and into the cache.
+// side is in the cache. (The node writes into the buffer given back last,
+// which may still be.) The plain copy above copies the same two buffers over
+// and over, from and into the cache.
 void BM_SharedMemoryCopyFloor(benchmark::State& state) {
   constexpr int kEach = 8;
   std::vector<std::unique_ptr<camcore::SharedSurface>> from, into;
