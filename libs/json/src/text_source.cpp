@@ -583,7 +583,7 @@ bool TextSource::push_array(const ParseOptions& options) {
   const auto first = values_.begin() + static_cast<std::ptrdiff_t>(base);
   Array items(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
   values_.erase(first, values_.end());
-  values_.emplace_back(std::move(items));
+  values_.emplace_back().become_parsed(std::move(items));
   return true;
 }
 
@@ -631,7 +631,7 @@ bool TextSource::push_object(const ParseOptions& options) {
     if (ascending && !members.empty() && members.back().key == key(k)) {
       members.back().value = std::move(value);
     } else {
-      members.emplace_back(std::string(key(k)), std::move(value));
+      members.emplace_back(std::in_place, key(k), std::move(value));
     }
   }
   keys_.resize(key_base);
@@ -640,7 +640,7 @@ bool TextSource::push_object(const ParseOptions& options) {
   values_.resize(value_base);
   Object object(options.order);
   object.adopt(std::move(members), options.duplicates != DuplicateKeys::Keep);
-  values_.emplace_back(std::move(object));
+  values_.emplace_back().become_parsed(std::move(object));
   return true;
 }
 

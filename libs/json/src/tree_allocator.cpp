@@ -16,7 +16,7 @@ static_assert(sizeof(Arena*) <= kHeader);
 
 constexpr std::size_t round_up(std::size_t bytes) { return (bytes + kTreeAlignment - 1) & ~(kTreeAlignment - 1); }
 
-Arena*& owner_of(void* storage) { return *reinterpret_cast<Arena**>(static_cast<char*>(storage) - kHeader); }
+Arena* owner_of(const void* storage) { return *reinterpret_cast<Arena* const*>(static_cast<const char*>(storage) - kHeader); }
 
 thread_local TreeArena* current_arena = nullptr;
 
@@ -42,9 +42,9 @@ class Arena {
     return hand_out(piece);
   }
 
-  // One piece freed; the last one frees the arena once filling has ended.
-  void release() noexcept {
-    if (live_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  // Pieces freed; the last one frees the arena once filling has ended.
+  void release(std::size_t pieces = 1) noexcept {
+    if (live_.fetch_sub(pieces, std::memory_order_acq_rel) == pieces) delete this;
   }
 
   void end_filling() noexcept {
@@ -105,6 +105,10 @@ void tree_deallocate(void* storage) noexcept {
     ::operator delete(static_cast<char*>(storage) - kHeader);
   }
 }
+
+const void* arena_of(const void* storage) noexcept { return owner_of(storage); }
+
+void release_arena_pieces(const void* storage, std::size_t pieces) noexcept { owner_of(storage)->release(pieces); }
 
 }  // namespace detail
 

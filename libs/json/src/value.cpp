@@ -2,21 +2,160 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
 #include "repeats.hpp"
 
 namespace json {
+namespace {
 
-Value::Value(double d) {
-  if (std::isfinite(d)) data_ = d;
+template <typename Body>
+void* new_rep(Body&& body) {
+  return new (detail::tree_allocate(sizeof(Body))) Body(std::move(body));
+}
+
+template <typename Body>
+void delete_rep(void* rep) noexcept {
+  static_cast<Body*>(rep)->~Body();
+  detail::tree_deallocate(rep);
+}
+
+}  // namespace
+
+Value::Value(double d) noexcept : text_(String::Raw{}) {
+  if (std::isfinite(d)) {
+    set_tag(Kind::Float);
+    cell().word.d = d;
+  } else {
+    set_tag(Kind::Null);
+  }
+}
+
+// Until its body is in place a value is null, so that a failed allocation
+// leaves nothing for the destructors to free.
+Value::Value(Array a) : Value() {
+  cell().word.rep = new_rep(std::move(a));
+  set_tag(Kind::Array);
+}
+
+Value::Value(Object o) : Value() {
+  cell().word.rep = new_rep(std::move(o));
+  set_tag(Kind::Object);
+}
+
+Value::Value(const Value& other) : Value() {
+  switch (other.kind()) {
+    case Kind::String: text_.assign(other.text_.view()); return;
+    case Kind::Array:
+      cell().word.rep = new_rep(Array(*other.if_array()));
+      set_tag(Kind::Array);
+      return;
+    case Kind::Object:
+      cell().word.rep = new_rep(Object(*other.if_object()));
+      set_tag(Kind::Object);
+      return;
+    default: cell() = other.cell();
+  }
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) *this = Value(other);
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    free_all();
+    cell() = other.cell();
+    other.set_tag(Kind::Null);
+  }
+  return *this;
+}
+
+void Value::free_container() noexcept {
+  const Kind k = kind();
+  if (k != Kind::Array && k != Kind::Object) return;
+  if ((tag() & detail::kIntact) != 0) {
+    detail::release_arena_pieces(cell().word.rep, cell().word.pieces);
+  } else if (k == Kind::Array) {
+    delete_rep<Array>(cell().word.rep);
+  } else {
+    delete_rep<Object>(cell().word.rep);
+  }
 }
 
 Value Value::single(float f) {
   Value v(static_cast<double>(f));
-  v.single_ = v.kind() == Kind::Float;
+  if (v.kind() == Kind::Float) v.cell().word.tag |= detail::kSingleFloat;
   return v;
+}
+
+bool operator==(const Value& a, const Value& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case Kind::Null: return true;
+    case Kind::Bool: return *a.if_bool() == *b.if_bool();
+    case Kind::Unsigned: return *a.if_unsigned() == *b.if_unsigned();
+    case Kind::Signed: return *a.if_signed() == *b.if_signed();
+    case Kind::Float: return *a.if_float() == *b.if_float();
+    case Kind::String: return a.text_ == b.text_;
+    case Kind::Array: return *a.if_array() == *b.if_array();
+    case Kind::Object: return *a.if_object() == *b.if_object();
+  }
+  return false;
+}
+
+namespace {
+
+// Adds a part's pieces to a sum that stays nullopt once any part must go piece by piece.
+void add_pieces(std::optional<std::size_t>& sum, std::optional<std::size_t> part) {
+  if (sum && part) *sum += *part;
+  else sum.reset();
+}
+
+// A container body's own pieces: itself and its storage, if any.
+std::size_t body_pieces(const void* storage) { return storage != nullptr ? 2 : 1; }
+
+}  // namespace
+
+// Everything the parser builds comes from the one arena it fills, so only
+// what a value holds needs counting, not where it came from.
+std::optional<std::size_t> Value::parsed_pieces() const noexcept {
+  switch (kind()) {
+    case Kind::String: return text_.large() ? 1 : 0;
+    case Kind::Array:
+    case Kind::Object:
+      if ((tag() & detail::kIntact) != 0) return cell().word.pieces;
+      return std::nullopt;
+    default: return 0;
+  }
+}
+
+void Value::become_intact(Kind kind, void* rep, std::optional<std::size_t> pieces) noexcept {
+  cell().word.rep = rep;
+  set_tag(kind);
+  if (pieces && *pieces <= std::numeric_limits<std::uint32_t>::max() && detail::arena_of(rep) != nullptr) {
+    cell().word.tag |= detail::kIntact;
+    cell().word.pieces = static_cast<std::uint32_t>(*pieces);
+  }
+}
+
+void Value::become_parsed(Array&& items) {
+  std::optional<std::size_t> pieces = body_pieces(items.data());
+  for (const Value& item : items) add_pieces(pieces, item.parsed_pieces());
+  become_intact(Kind::Array, new_rep(std::move(items)), pieces);
+}
+
+void Value::become_parsed(Object&& object) {
+  std::optional<std::size_t> pieces = body_pieces(object.members_.data());
+  for (const Member& m : object.members_) {
+    add_pieces(pieces, m.key.large() ? 1 : 0);
+    add_pieces(pieces, m.value.parsed_pieces());
+  }
+  become_intact(Kind::Object, new_rep(std::move(object)), pieces);
 }
 
 const Value* Object::find(std::string_view key) const {
@@ -32,10 +171,10 @@ const Value* Object::find(std::string_view key) const {
 
 Value* Object::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
 
-Value& Object::set(std::string key, Value value) {
+Value& Object::set(String key, Value value) {
   if (order_ == KeyOrder::Ascending) {
     auto it = std::lower_bound(members_.begin(), members_.end(), key,
-                               [](const Member& m, const std::string& k) { return m.key < k; });
+                               [](const Member& m, const String& k) { return m.key < k; });
     if (it != members_.end() && it->key == key) {
       it->value = std::move(value);
       return it->value;
@@ -50,7 +189,7 @@ Value& Object::set(std::string key, Value value) {
   return members_.back().value;
 }
 
-void Object::append(std::string key, Value value) {
+void Object::append(String key, Value value) {
   if (order_ == KeyOrder::Ascending) {
     set(std::move(key), std::move(value));
     return;
@@ -58,7 +197,7 @@ void Object::append(std::string key, Value value) {
   members_.push_back(Member{std::move(key), std::move(value)});
 }
 
-void ObjectFiller::set(std::string key, Value value) {
+void ObjectFiller::set(String key, Value value) {
   // An ascending object finds its keys by bisection already.
   if (target_.order() == KeyOrder::Ascending) {
     target_.set(std::move(key), std::move(value));
@@ -101,7 +240,7 @@ void Object::adopt(Members&& members, bool last_wins) {
     return;
   }
   if (!last_wins) return;
-  const auto key_at = [&](std::size_t i) -> const std::string& { return members_[i].key; };
+  const auto key_at = [&](std::size_t i) -> std::string_view { return members_[i].key; };
   if (first_repeat(n, key_at) == n) return;
   // Document order: a repeated key keeps its first place and takes the last value.
   std::unordered_map<std::string_view, std::size_t> place;

@@ -77,7 +77,7 @@ int ValueSource::next_key(std::string_view& key) {
 }
 
 bool ValueSource::begin_keyword(std::string_view& name, bool& has_content) {
-  if (const std::string* s = current_->if_string()) {
+  if (const String* s = current_->if_string()) {
     name = *s;
     has_content = false;
     return true;

@@ -19,7 +19,13 @@ namespace detail {
 // `kTreeAlignment`-aligned.
 void* tree_allocate(std::size_t bytes);
 void tree_deallocate(void* storage) noexcept;
-inline constexpr std::size_t kTreeAlignment = alignof(std::max_align_t);
+// The arena `storage` (from tree_allocate) came from, nullptr for the heap.
+const void* arena_of(const void* storage) noexcept;
+// Gives back at once `pieces` pieces of the arena `storage` came from: a whole
+// parsed subtree whose pieces were never freed one by one.
+void release_arena_pieces(const void* storage, std::size_t pieces) noexcept;
+// Every tree type (values, members, text, container bodies) needs no more.
+inline constexpr std::size_t kTreeAlignment = alignof(void*);
 
 class Arena;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The JSON value tree: null, boolean, three number kinds kept apart (non-negative
-// integer, negative integer, 64-bit float), text, array and object.
+// integer, negative integer, 64-bit float), text, array and object. A value is
+// sixteen bytes; an array's or object's body lives apart, in tree storage.
 //
 // An object is a list of members. Whether it keeps document order or ascending
 // byte order, and what becomes of a repeated key, is decided by whoever fills
@@ -13,9 +14,10 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
-#include <variant>
+#include <optional>
 #include <vector>
 
+#include "json/string.hpp"
 #include "json/tree_allocator.hpp"
 
 namespace json {
@@ -58,10 +60,10 @@ class Object {
 
   // Sets `key`: an existing member keeps its place and takes the value; a new
   // one goes to the end (document order) or to its sorted place (ascending).
-  Value& set(std::string key, Value value);
+  Value& set(String key, Value value);
   // Appends a member even when the key is already present (kept repeats).
   // Only meaningful in document order; an ascending object sets instead.
-  void append(std::string key, Value value);
+  void append(String key, Value value);
 
   Members::const_iterator begin() const;
   Members::const_iterator end() const;
@@ -77,39 +79,55 @@ class Object {
   void adopt(Members&& members, bool last_wins);
 
  private:
+  friend class Value;  // counts a parsed object's pieces
   Members members_;
   KeyOrder order_ = KeyOrder::Document;
 };
 
 class Value {
  public:
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : data_(b) {}
+  Value() noexcept : text_(String::Raw{}) { set_tag(Kind::Null); }
+  Value(std::nullptr_t) noexcept : Value() {}
+  Value(bool b) noexcept : text_(String::Raw{}) {
+    set_tag(Kind::Bool);
+    cell().word.flag = b;
+  }
   template <typename I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
-  Value(I v) {
+  Value(I v) noexcept : text_(String::Raw{}) {
     if constexpr (std::is_signed_v<I>) {
       if (v < 0) {
-        data_ = static_cast<std::int64_t>(v);
+        set_tag(Kind::Signed);
+        cell().word.i = static_cast<std::int64_t>(v);
         return;
       }
     }
-    data_ = static_cast<std::uint64_t>(v);
+    set_tag(Kind::Unsigned);
+    cell().word.u = static_cast<std::uint64_t>(v);
   }
   // A non-finite float cannot be written as JSON and becomes null.
-  Value(double d);
-  Value(std::string s) : data_(std::move(s)) {}
-  Value(std::string_view s) : data_(std::string(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
-  Value(Array a) : data_(std::move(a)) {}
-  Value(Object o) : data_(std::move(o)) {}
+  Value(double d) noexcept;
+  Value(String s) noexcept : text_(std::move(s)) {}
+  Value(std::string_view s) : text_(s) {}
+  Value(const std::string& s) : text_(s) {}
+  Value(const char* s) : text_(s) {}
+  Value(Array a);
+  Value(Object o);
+
+  Value(const Value& other);
+  Value(Value&& other) noexcept : text_(String::Raw{}) {
+    cell() = other.cell();
+    other.set_tag(Kind::Null);
+  }
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value() { free_container(); }
 
   // A 32-bit float: held as its exact 64-bit value, written as the shortest
   // decimal that reads back to the same 32-bit float.
   static Value single(float f);
 
-  Kind kind() const { return static_cast<Kind>(data_.index()); }
+  Kind kind() const noexcept { return static_cast<Kind>(tag() & detail::kKindMask); }
   bool is_null() const { return kind() == Kind::Null; }
   bool is_bool() const { return kind() == Kind::Bool; }
   bool is_number() const { return kind() == Kind::Unsigned || kind() == Kind::Signed || kind() == Kind::Float; }
@@ -117,30 +135,63 @@ class Value {
   bool is_array() const { return kind() == Kind::Array; }
   bool is_object() const { return kind() == Kind::Object; }
   // Written from a 32-bit float (see `single`).
-  bool is_single() const { return single_; }
+  bool is_single() const { return (tag() & detail::kSingleFloat) != 0; }
 
   // nullptr when the value is of another kind.
-  const bool* if_bool() const { return std::get_if<bool>(&data_); }
-  const std::uint64_t* if_unsigned() const { return std::get_if<std::uint64_t>(&data_); }
-  const std::int64_t* if_signed() const { return std::get_if<std::int64_t>(&data_); }
-  const double* if_float() const { return std::get_if<double>(&data_); }
-  const std::string* if_string() const { return std::get_if<std::string>(&data_); }
-  const Array* if_array() const { return std::get_if<Array>(&data_); }
-  const Object* if_object() const { return std::get_if<Object>(&data_); }
-  std::string* if_string() { return std::get_if<std::string>(&data_); }
-  Array* if_array() { return std::get_if<Array>(&data_); }
-  Object* if_object() { return std::get_if<Object>(&data_); }
+  const bool* if_bool() const { return is_bool() ? &cell().word.flag : nullptr; }
+  const std::uint64_t* if_unsigned() const { return kind() == Kind::Unsigned ? &cell().word.u : nullptr; }
+  const std::int64_t* if_signed() const { return kind() == Kind::Signed ? &cell().word.i : nullptr; }
+  const double* if_float() const { return kind() == Kind::Float ? &cell().word.d : nullptr; }
+  const String* if_string() const { return is_string() ? &text_ : nullptr; }
+  const Array* if_array() const { return is_array() ? static_cast<const Array*>(cell().word.rep) : nullptr; }
+  const Object* if_object() const { return is_object() ? static_cast<const Object*>(cell().word.rep) : nullptr; }
+  String* if_string() { return is_string() ? &text_ : nullptr; }
+  Array* if_array() { return is_array() ? static_cast<Array*>(mutable_rep()) : nullptr; }
+  Object* if_object() { return is_object() ? static_cast<Object*>(mutable_rep()) : nullptr; }
 
   // Equal kind and content; numbers of different kinds are never equal.
-  friend bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
+  friend bool operator==(const Value& a, const Value& b);
 
  private:
-  std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object> data_;
-  bool single_ = false;
+  detail::Cell& cell() noexcept { return text_.cell_; }
+  const detail::Cell& cell() const noexcept { return text_.cell_; }
+  std::uint8_t tag() const noexcept { return cell().word.tag; }
+  void set_tag(Kind kind) noexcept { cell().word.tag = static_cast<std::uint8_t>(kind); }
+  // Reaching inside for a change ends the container's untouched state: what it
+  // holds may be moved out, replaced or regrown from the heap from now on.
+  void* mutable_rep() noexcept {
+    cell().word.tag &= static_cast<std::uint8_t>(~detail::kIntact);
+    return cell().word.rep;
+  }
+  // The arena pieces this value holds when it can give them back at once
+  // with its parent, or nullopt when its pieces must go one by one.
+  // For the parser, on a null value: becomes a container all of whose pieces
+  // came from the arena being filled (json/tree_allocator.hpp). Left
+  // untouched, it gives them back at once when it goes, without visiting what
+  // it holds.
+  friend class TextSource;
+  void become_parsed(Array&& items);
+  void become_parsed(Object&& object);
+  // The arena pieces a parsed value holds, or nullopt when they must go back
+  // one by one (a parsed container holding more than 2^32 of them).
+  std::optional<std::size_t> parsed_pieces() const noexcept;
+  void become_intact(Kind kind, void* rep, std::optional<std::size_t> pieces) noexcept;
+  void free_container() noexcept;
+  void free_all() noexcept {
+    free_container();
+    text_.free_text();
+  }
+
+  String text_;  // the cell of every kind; it holds text only for a string
 };
 
 struct Member {
-  std::string key;
+  Member() = default;
+  Member(String k, Value v) noexcept : key(std::move(k)), value(std::move(v)) {}
+  // The key's text written straight into place, as the parser builds members.
+  Member(std::in_place_t, std::string_view k, Value&& v) : key(k), value(std::move(v)) {}
+
+  String key;
   Value value;
   friend bool operator==(const Member&, const Member&) = default;
 };
@@ -169,7 +220,7 @@ inline bool operator==(const Object& a, const Object& b) { return a.members_ == 
 class ObjectFiller {
  public:
   explicit ObjectFiller(Object& target) : target_(target) {}
-  void set(std::string key, Value value);
+  void set(String key, Value value);
 
  private:
   Object& target_;

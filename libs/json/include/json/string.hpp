@@ -1,0 +1,123 @@
+#pragma once
+// The text of a value tree: its strings and its object keys.
+//
+// Sixteen bytes: text of up to 13 bytes sits in place; longer text lives in
+// tree storage (json/tree_allocator.hpp), so a parsed document's strings come
+// from its arena like its containers. Reads as a std::string_view, converts to
+// std::string, and always ends with a NUL byte after its text.
+#include <fmt/core.h>
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace json {
+namespace detail {
+
+// The sixteen bytes a String or a Value is made of. Every form starts with the
+// tag byte: the value's kind and flags (a String's tag is Kind::String).
+union Cell {
+  struct {
+    std::uint8_t tag;
+    std::uint8_t size;
+    char text[14];
+  } small;
+  struct {
+    std::uint8_t tag;
+    std::uint8_t unused[3];
+    std::uint32_t size;
+    char* text;
+  } large;
+  struct {
+    std::uint8_t tag;
+    bool flag;
+    std::uint8_t unused[2];
+    std::uint32_t pieces;  // a parsed container's arena pieces, itself included
+    union {
+      std::uint64_t u;
+      std::int64_t i;
+      double d;
+      void* rep;
+    };
+  } word;
+};
+static_assert(sizeof(Cell) == 16);
+
+inline constexpr std::uint8_t kKindMask = 0x07;
+inline constexpr std::uint8_t kStringTag = 5;       // Kind::String
+inline constexpr std::uint8_t kLargeText = 0x10;    // a String's text is in tree storage
+inline constexpr std::uint8_t kSingleFloat = 0x20;  // a Float written from a 32-bit float
+inline constexpr std::uint8_t kIntact = 0x40;       // a container as parsed, every piece in one arena
+inline constexpr std::size_t kSmallText = sizeof(Cell::small.text) - 1;
+
+}  // namespace detail
+
+class String {
+ public:
+  String() noexcept { make_empty(); }
+  String(std::string_view text) { assign(text); }
+  String(const std::string& text) : String(std::string_view(text)) {}
+  String(const char* text) : String(std::string_view(text)) {}
+  String(const String& other) : String(other.view()) {}
+  String(String&& other) noexcept : cell_(other.cell_) { other.make_empty(); }
+  String& operator=(const String& other);
+  String& operator=(String&& other) noexcept;
+  ~String() { free_text(); }
+
+  std::size_t size() const noexcept { return large() ? cell_.large.size : cell_.small.size; }
+  std::size_t length() const noexcept { return size(); }
+  bool empty() const noexcept { return size() == 0; }
+  const char* data() const noexcept { return large() ? cell_.large.text : cell_.small.text; }
+  const char* c_str() const noexcept { return data(); }
+  const char* begin() const noexcept { return data(); }
+  const char* end() const noexcept { return data() + size(); }
+  char operator[](std::size_t i) const noexcept { return data()[i]; }
+  char at(std::size_t i) const { return view().at(i); }
+  bool starts_with(std::string_view prefix) const noexcept { return view().starts_with(prefix); }
+  bool ends_with(std::string_view suffix) const noexcept { return view().ends_with(suffix); }
+  std::size_t find(std::string_view what, std::size_t from = 0) const noexcept { return view().find(what, from); }
+  std::size_t find(char what, std::size_t from = 0) const noexcept { return view().find(what, from); }
+
+  std::string_view view() const noexcept { return {data(), size()}; }
+  operator std::string_view() const noexcept { return view(); }
+  operator std::string() const { return std::string(view()); }
+
+  friend bool operator==(const String& a, std::string_view b) noexcept { return a.view() == b; }
+  friend std::strong_ordering operator<=>(const String& a, std::string_view b) noexcept { return a.view() <=> b; }
+
+ private:
+  // A Value is made of one String cell, whose tag says whether it holds text.
+  friend class Value;
+  struct Raw {};
+  explicit String(Raw) noexcept {}
+  bool large() const noexcept { return cell_.small.tag == (detail::kStringTag | detail::kLargeText); }
+  void make_empty() noexcept {
+    cell_.small.tag = detail::kStringTag;
+    cell_.small.size = 0;
+    cell_.small.text[0] = '\0';
+  }
+  // Fills an empty cell; large text is taken from tree storage.
+  void assign(std::string_view text);
+  void free_text() noexcept;
+
+  detail::Cell cell_;
+};
+
+std::ostream& operator<<(std::ostream& out, const String& text);
+
+}  // namespace json
+
+template <>
+struct fmt::formatter<json::String> : fmt::formatter<std::string_view> {
+  auto format(const json::String& text, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(text.view(), context);
+  }
+};
+
+template <>
+struct std::hash<json::String> {
+  std::size_t operator()(const json::String& text) const noexcept { return std::hash<std::string_view>{}(text.view()); }
+};
