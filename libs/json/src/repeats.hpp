@@ -6,6 +6,11 @@
 
 namespace json {
 
+// Lengths and first bytes settle most pairs without a call to compare them.
+inline bool same_key(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || a.front() == b.front()) && a == b;
+}
+
 // The index of the first key equal to an earlier one, or `n` when every key
 // is new. `key(i)` gives the i-th key. Small objects compare pairs (lengths
 // first); larger ones look each key up in a hash set.
@@ -15,7 +20,7 @@ std::size_t first_repeat(std::size_t n, KeyAt key) {
   if (n <= kPairwiseUpTo) {
     for (std::size_t i = 1; i < n; ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (std::string_view(key(i)) == std::string_view(key(j))) return i;
+        if (same_key(key(i), key(j))) return i;
     return n;
   }
   std::unordered_set<std::string_view> seen;

@@ -612,13 +612,19 @@ bool TextSource::push_object(const ParseOptions& options) {
   }
   end_object();
   const std::size_t n = keys_.size() - key_base;
-  if (options.duplicates == DuplicateKeys::Error) {
+  const bool ascending = options.order == KeyOrder::Ascending;
+  // Repeats are looked for among the keys as the text holds them, before any
+  // member is built; sorting settles an ascending object's on its own.
+  bool repeats = false;
+  if (options.duplicates == DuplicateKeys::Error || (options.duplicates == DuplicateKeys::LastWins && !ascending)) {
     const std::size_t repeat = first_repeat(n, [&](std::size_t i) { return key(key_base + i); });
-    if (repeat != n) return set_error(duplicate_field(key(key_base + repeat)), key_ends_[key_base + repeat]);
+    repeats = repeat != n;
+    if (repeats && options.duplicates == DuplicateKeys::Error) {
+      return set_error(duplicate_field(key(key_base + repeat)), key_ends_[key_base + repeat]);
+    }
   }
   // Members are built once, in their final order: an ascending object's are
   // sorted by index first, and a repeated key's last value taken in place.
-  const bool ascending = options.order == KeyOrder::Ascending;
   order_.resize(n);
   std::iota(order_.begin(), order_.end(), key_base);
   if (ascending) {
@@ -639,7 +645,7 @@ bool TextSource::push_object(const ParseOptions& options) {
   key_ends_.resize(key_base);
   values_.resize(value_base);
   Object object(options.order);
-  object.adopt(std::move(members), options.duplicates != DuplicateKeys::Keep);
+  object.adopt(std::move(members), ascending || repeats);
   values_.emplace_back().become_parsed(std::move(object));
   return true;
 }

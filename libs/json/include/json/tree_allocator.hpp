@@ -11,23 +11,33 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace json {
 namespace detail {
 
-// From the arena in use on this thread, or else the heap. At least
-// `kTreeAlignment`-aligned.
-void* tree_allocate(std::size_t bytes);
+// Every tree type (values, members, text, container bodies) needs no more.
+inline constexpr std::size_t kTreeAlignment = alignof(void*);
+// Every piece of storage starts with a header naming the arena it came from
+// (none for the heap), so that any thread can free it.
+inline constexpr std::size_t kPieceHeader = kTreeAlignment;
+constexpr std::size_t piece_size(std::size_t bytes) {
+  return kPieceHeader + ((bytes + kTreeAlignment - 1) & ~(kTreeAlignment - 1));
+}
+
+class Arena;
+
+// From the arena in use on this thread (inline below), or else the heap.
+inline void* tree_allocate(std::size_t bytes);
+void* heap_allocate(std::size_t bytes);
 void tree_deallocate(void* storage) noexcept;
 // The arena `storage` (from tree_allocate) came from, nullptr for the heap.
-const void* arena_of(const void* storage) noexcept;
+inline const void* arena_of(const void* storage) noexcept {
+  return *reinterpret_cast<Arena* const*>(static_cast<const char*>(storage) - kPieceHeader);
+}
 // Gives back at once `pieces` pieces of the arena `storage` came from: a whole
 // parsed subtree whose pieces were never freed one by one.
 void release_arena_pieces(const void* storage, std::size_t pieces) noexcept;
-// Every tree type (values, members, text, container bodies) needs no more.
-inline constexpr std::size_t kTreeAlignment = alignof(void*);
-
-class Arena;
 
 }  // namespace detail
 
@@ -37,7 +47,7 @@ class Arena;
 class TreeArena {
  public:
   // `first_block_bytes`: a guess of what the first tree needs; later blocks grow.
-  explicit TreeArena(std::size_t first_block_bytes) : first_block_bytes_(first_block_bytes) {}
+  explicit TreeArena(std::size_t first_block_bytes);
   TreeArena(const TreeArena&) = delete;
   TreeArena& operator=(const TreeArena&) = delete;
   ~TreeArena();
@@ -54,12 +64,38 @@ class TreeArena {
     TreeArena* previous_;
   };
 
-  void* allocate(std::size_t bytes);
+  // The next piece of the current block, each piece headed by its arena.
+  void* allocate(std::size_t bytes) {
+    const std::size_t size = detail::piece_size(bytes);
+    if (static_cast<std::size_t>(limit_ - next_) < size) return allocate_from_new_block(size);
+    return hand_out(std::exchange(next_, next_ + size));
+  }
 
  private:
+  void* allocate_from_new_block(std::size_t size);
+  void* hand_out(char* piece) {
+    ++handed_out_;
+    *reinterpret_cast<detail::Arena**>(piece) = arena_;
+    return piece + detail::kPieceHeader;
+  }
+
   detail::Arena* arena_ = nullptr;
-  std::size_t first_block_bytes_;
+  char* next_ = nullptr;
+  char* limit_ = nullptr;
+  std::size_t handed_out_ = 0;
+  std::size_t next_block_bytes_;
 };
+
+namespace detail {
+
+extern constinit thread_local TreeArena* current_arena;
+
+inline void* tree_allocate(std::size_t bytes) {
+  if (TreeArena* arena = current_arena) return arena->allocate(bytes);
+  return heap_allocate(bytes);
+}
+
+}  // namespace detail
 
 template <typename T>
 class TreeAllocator {
