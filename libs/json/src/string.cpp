@@ -26,9 +26,7 @@ void String::assign(std::string_view text) {
   cell_.large.text = stored;
 }
 
-void String::free_text() noexcept {
-  if (large()) detail::tree_deallocate(cell_.large.text);
-}
+void String::free_large_text() noexcept { detail::tree_deallocate(cell_.large.text); }
 
 String& String::operator=(const String& other) {
   if (this != &other) {

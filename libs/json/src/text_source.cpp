@@ -571,6 +571,7 @@ bool TextSource::push_value(const ParseOptions& options) {
 // Items and members gather on the stacks while their container is open, then
 // move into a container of exactly their number.
 bool TextSource::push_array(const ParseOptions& options) {
+  const std::size_t opened = detail::pieces_in_use();
   if (!begin_array()) return false;
   const std::size_t base = values_.size();
   for (;;) {
@@ -583,7 +584,7 @@ bool TextSource::push_array(const ParseOptions& options) {
   const auto first = values_.begin() + static_cast<std::ptrdiff_t>(base);
   Array items(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
   values_.erase(first, values_.end());
-  values_.emplace_back().become_parsed(std::move(items));
+  values_.emplace_back().become_parsed(std::move(items), opened);
   return true;
 }
 
@@ -599,6 +600,7 @@ void TextSource::push_key(std::string_view key) {
 }
 
 bool TextSource::push_object(const ParseOptions& options) {
+  const std::size_t opened = detail::pieces_in_use();
   if (!begin_object()) return false;
   const std::size_t value_base = values_.size(), key_base = keys_.size(), escaped_base = escaped_keys_.size();
   for (;;) {
@@ -646,7 +648,7 @@ bool TextSource::push_object(const ParseOptions& options) {
   values_.resize(value_base);
   Object object(options.order);
   object.adopt(std::move(members), ascending || repeats);
-  values_.emplace_back().become_parsed(std::move(object));
+  values_.emplace_back().become_parsed(std::move(object), opened);
   return true;
 }
 

@@ -70,14 +70,18 @@ void* heap_allocate(std::size_t bytes) {
 
 void tree_deallocate(void* storage) noexcept {
   if (storage == nullptr) return;
-  if (Arena* arena = owner_of(storage)) {
-    arena->release();
+  if (owner_of(storage) != nullptr) {
+    release_arena_pieces(storage, 1);
   } else {
     ::operator delete(static_cast<char*>(storage) - kPieceHeader);
   }
 }
 
-void release_arena_pieces(const void* storage, std::size_t pieces) noexcept { owner_of(storage)->release(pieces); }
+void release_arena_pieces(const void* storage, std::size_t pieces) noexcept {
+  Arena* arena = owner_of(storage);
+  if (current_arena != nullptr && current_arena->arena_ == arena) current_arena->released_ += pieces;
+  arena->release(pieces);
+}
 
 }  // namespace detail
 

@@ -75,12 +75,10 @@ Value& Value::operator=(Value&& other) noexcept {
   return *this;
 }
 
-void Value::free_container() noexcept {
-  const Kind k = kind();
-  if (k != Kind::Array && k != Kind::Object) return;
+void Value::free_body() noexcept {
   if ((tag() & detail::kIntact) != 0) {
     detail::release_arena_pieces(cell().word.rep, cell().word.pieces);
-  } else if (k == Kind::Array) {
+  } else if (kind() == Kind::Array) {
     delete_rep<Array>(cell().word.rep);
   } else {
     delete_rep<Object>(cell().word.rep);
@@ -108,54 +106,23 @@ bool operator==(const Value& a, const Value& b) {
   return false;
 }
 
-namespace {
-
-// Adds a part's pieces to a sum that stays nullopt once any part must go piece by piece.
-void add_pieces(std::optional<std::size_t>& sum, std::optional<std::size_t> part) {
-  if (sum && part) *sum += *part;
-  else sum.reset();
-}
-
-// A container body's own pieces: itself and its storage, if any.
-std::size_t body_pieces(const void* storage) { return storage != nullptr ? 2 : 1; }
-
-}  // namespace
-
-// Everything the parser builds comes from the one arena it fills, so only
-// what a value holds needs counting, not where it came from.
-std::optional<std::size_t> Value::parsed_pieces() const noexcept {
-  switch (kind()) {
-    case Kind::String: return text_.large() ? 1 : 0;
-    case Kind::Array:
-    case Kind::Object:
-      if ((tag() & detail::kIntact) != 0) return cell().word.pieces;
-      return std::nullopt;
-    default: return 0;
-  }
-}
-
-void Value::become_intact(Kind kind, void* rep, std::optional<std::size_t> pieces) noexcept {
+void Value::become_intact(Kind kind, void* rep, std::size_t opened) noexcept {
   cell().word.rep = rep;
   set_tag(kind);
-  if (pieces && *pieces <= std::numeric_limits<std::uint32_t>::max() && detail::arena_of(rep) != nullptr) {
-    cell().word.tag |= detail::kIntact;
-    cell().word.pieces = static_cast<std::uint32_t>(*pieces);
-  }
+  const TreeArena* arena = detail::current_arena;
+  if (arena == nullptr || detail::arena_of(rep) == nullptr) return;
+  const std::size_t pieces = arena->pieces_in_use() - opened;
+  if (pieces > std::numeric_limits<std::uint32_t>::max()) return;
+  cell().word.tag |= detail::kIntact;
+  cell().word.pieces = static_cast<std::uint32_t>(pieces);
 }
 
-void Value::become_parsed(Array&& items) {
-  std::optional<std::size_t> pieces = body_pieces(items.data());
-  for (const Value& item : items) add_pieces(pieces, item.parsed_pieces());
-  become_intact(Kind::Array, new_rep(std::move(items)), pieces);
+void Value::become_parsed(Array&& items, std::size_t opened) {
+  become_intact(Kind::Array, new_rep(std::move(items)), opened);
 }
 
-void Value::become_parsed(Object&& object) {
-  std::optional<std::size_t> pieces = body_pieces(object.members_.data());
-  for (const Member& m : object.members_) {
-    add_pieces(pieces, m.key.large() ? 1 : 0);
-    add_pieces(pieces, m.value.parsed_pieces());
-  }
-  become_intact(Kind::Object, new_rep(std::move(object)), pieces);
+void Value::become_parsed(Object&& object, std::size_t opened) {
+  become_intact(Kind::Object, new_rep(std::move(object)), opened);
 }
 
 const Value* Object::find(std::string_view key) const {

@@ -21,7 +21,7 @@ std::optional<std::uint64_t> whole_number(const json::Object& object, std::strin
 KeyOutcome read_key(const json::Object* document) {
   if (!document) return KeyOther{"bad body"};
   const json::Value* key = document->find("key");
-  const std::string* text = key ? key->if_string() : nullptr;
+  const json::String* text = key ? key->if_string() : nullptr;
   const auto expires_at = whole_number(*document, "expiresAt");
   if (!text || text->empty() || !expires_at) return KeyOther{"bad body"};
   return IssuedKey{*text, *expires_at, whole_number(*document, "ttlSec").value_or(0)};

@@ -29,7 +29,7 @@ std::optional<std::array<float, 3>> axis(const json::Value* value) {
 
 std::expected<ElementKind, std::string> kind_of(const json::Object& piece, const std::string& name) {
   const json::Value* value = piece.find("kind");
-  const std::string* text = value == nullptr ? nullptr : value->if_string();
+  const json::String* text = value == nullptr ? nullptr : value->if_string();
   const std::string kind = text != nullptr ? *text : "fly";
   if (kind == "fly" || kind == "float" || kind == "shield") return ElementKind::Free;
   if (kind == "attach") return ElementKind::Attached;
@@ -51,7 +51,7 @@ std::expected<std::vector<ElementPiece>, std::string> read_elements_manifest(std
   for (const json::Value& entry : *entries) {
     const json::Object* object = entry.if_object();
     const json::Value* name_value = object == nullptr ? nullptr : object->find("name");
-    const std::string* name = name_value == nullptr ? nullptr : name_value->if_string();
+    const json::String* name = name_value == nullptr ? nullptr : name_value->if_string();
     if (name == nullptr) return std::unexpected("elements.json: a piece has no name");
     if (std::ranges::find(pieces, *name, &ElementPiece::name) != pieces.end()) {
       return std::unexpected(fmt::format("elements.json: piece {} listed twice", *name));

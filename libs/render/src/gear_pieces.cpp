@@ -30,10 +30,10 @@ std::vector<std::string> read_covers(const json::Object& piece) {
   const json::Value* value = piece.find("covers");
   if (value == nullptr) return covers;
   auto add = [&](const std::string& text) { covers.push_back(base::lowercase_unicode(text)); };
-  if (const std::string* one = value->if_string()) add(*one);
+  if (const json::String* one = value->if_string()) add(*one);
   if (const json::Array* many = value->if_array()) {
     for (const json::Value& entry : *many) {
-      if (const std::string* text = entry.if_string()) add(*text);
+      if (const json::String* text = entry.if_string()) add(*text);
     }
   }
   return covers;

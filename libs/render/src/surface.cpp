@@ -31,7 +31,7 @@ constexpr std::array<std::pair<std::string_view, Mix>, 2> kMixes{{{"a", Mix::A},
 
 template <typename T, std::size_t N>
 std::optional<T> named(const json::Value& value, const std::array<std::pair<std::string_view, T>, N>& table) {
-  if (const std::string* name = value.if_string())
+  if (const json::String* name = value.if_string())
     for (const auto& [text, code] : table)
       if (*name == text) return code;
   return std::nullopt;
@@ -102,7 +102,7 @@ SurfaceReading read_sv_node_extras(const json::Value& extras, std::string_view l
   if (const json::Value* tiles = keys->find("sv_tiles")) r.tiles = flag(*tiles);
   read_key(*keys, "sv_shader", "bad sv_shader", label, r.snippet,
            [](const json::Value& v) -> std::optional<std::string> {
-             const std::string* name = v.if_string();
+             const json::String* name = v.if_string();
              if (name == nullptr || !is_snippet_name(*name)) return std::nullopt;
              return *name;
            });

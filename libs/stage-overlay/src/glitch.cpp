@@ -81,7 +81,7 @@ bool glitching(const model::Element& element) {
   const json::Value* text = element.opts.find("text");
   if (!glitch || !text) return false;
   const bool* on = glitch->if_bool();
-  const std::string* words = text->if_string();
+  const json::String* words = text->if_string();
   return on && *on && words && !words->empty();
 }
 

@@ -22,7 +22,7 @@ std::optional<double> number(const model::Map& map, std::string_view key) {
 
 std::optional<std::string_view> text(const model::Map& map, std::string_view key) {
   const json::Value* value = map.find(key);
-  const std::string* s = value ? value->if_string() : nullptr;
+  const json::String* s = value ? value->if_string() : nullptr;
   if (!s) return std::nullopt;
   return std::string_view(*s);
 }

@@ -34,7 +34,7 @@ Sides sides_of(const stage_overlay::model::BattleState& battle) {
 
 Rgb option_colour(const stage_overlay::model::Map& opts, std::string_view key, Rgb fallback) {
   const json::Value* value = opts.find(key);
-  const std::string* text = value ? value->if_string() : nullptr;
+  const json::String* text = value ? value->if_string() : nullptr;
   if (!text) return fallback;
   return stage_overlay::validate::parse_color(*text).value_or(fallback);
 }

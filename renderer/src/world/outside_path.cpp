@@ -7,7 +7,7 @@ namespace scenewright::world {
 namespace {
 
 const std::string* find_outside(const json::Value& value) {
-  if (const std::string* text = value.if_string()) return names_outside_path(*text) ? text : nullptr;
+  if (const json::String* text = value.if_string()) return names_outside_path(*text) ? text : nullptr;
   if (const json::Array* array = value.if_array()) {
     for (const json::Value& element : *array)
       if (const std::string* found = find_outside(element)) return found;

@@ -35,14 +35,14 @@ std::optional<std::uint32_t> whole(const json::Value& value, std::uint32_t max) 
 }
 
 std::optional<std::string> reference(const json::Value& value) {
-  const std::string* from = value.if_string();
+  const json::String* from = value.if_string();
   if (!from || !is_reference(*from)) return std::nullopt;
   return *from;
 }
 
 // "sound" is true, "clip" false, anything else none.
 std::optional<bool> sound_kind(const json::Value& value) {
-  const std::string* kind = value.if_string();
+  const json::String* kind = value.if_string();
   if (!kind) return std::nullopt;
   if (*kind == "sound") return true;
   if (*kind == "clip") return false;
@@ -81,7 +81,7 @@ bool is_reference(std::string_view text) {
 }
 
 std::string text(const json::Value& value, std::size_t limit) {
-  const std::string* raw = value.if_string();
+  const json::String* raw = value.if_string();
   if (!raw) return {};
   const std::string printable =
       base::without_scalars(*raw, [](std::uint32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); });
@@ -114,7 +114,7 @@ std::optional<Key> key(const json::Value& value) {
 NotBrought not_brought(const json::Value& value) {
   std::string name = text(member(value, "name"), kNameLimit);
   if (name.empty()) name = "Button";
-  const std::string* kind = member(value, "kind").if_string();
+  const json::String* kind = member(value, "kind").if_string();
   std::string why = "other";
   if (kind && *kind == "gone") why = "gone";
   else if (kind && (*kind == "dmx_scene" || *kind == "dmx_automation")) why = "lights";
@@ -142,7 +142,7 @@ std::optional<Copied> copied(const json::Value& value) {
   if (!ok) return std::nullopt;
   std::optional<std::string> id;
   if (*ok) {
-    const std::string* copy = member(value, "id").if_string();
+    const json::String* copy = member(value, "id").if_string();
     if (!copy || !api::valid_id(*copy)) return std::nullopt;
     id = *copy;
   }

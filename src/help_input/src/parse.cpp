@@ -74,7 +74,7 @@ std::expected<std::vector<Op>, Reject> parse_pointer(const json::Object& operati
   if (is_mouse) {
     const json::Value* button = operation.find("b");
     if (!button) return steps;
-    const std::string* name = button->if_string();
+    const json::String* name = button->if_string();
     if (!name || (*name != "left" && *name != "right")) return std::unexpected(Reject::NotAllowed);
     const bool* down = bool_of(operation, "down");
     if (!down) return std::unexpected(Reject::Shape);
@@ -117,7 +117,7 @@ std::optional<Mods> mods(const json::Value* value) {
   if (!items) return std::nullopt;
   Mods held;
   for (const json::Value& item : *items) {
-    const std::string* name = item.if_string();
+    const json::String* name = item.if_string();
     if (name && *name == "ctrl") {
       held.ctrl = true;
     } else if (name && *name == "shift") {

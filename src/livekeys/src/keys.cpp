@@ -30,10 +30,10 @@ std::string show_label(std::string_view name) {
 // A catalogue element with an id of 1 to 64 bytes; its label, or else its id.
 std::optional<triggers::Trigger> cue_key(const json::Value& element) {
   const json::Value* id = json::find(element, {"id"});
-  const std::string* text = id ? id->if_string() : nullptr;
+  const json::String* text = id ? id->if_string() : nullptr;
   if (!text || text->empty() || text->size() > kMaxCueIdBytes) return std::nullopt;
   const json::Value* label = json::find(element, {"label"});
-  const std::string* label_text = label ? label->if_string() : nullptr;
+  const json::String* label_text = label ? label->if_string() : nullptr;
   return key(fmt::format("live:cue:{}", *text), label_text ? *label_text : *text, "cue", triggers::live::Cue{*text});
 }
 

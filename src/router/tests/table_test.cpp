@@ -315,7 +315,7 @@ TEST_F(TableTest, StageThemesListsTheSeventeenBuiltInThemes) {
   for (const json::Value& pair : *pairs) {
     const json::Array* fields = pair.if_array();
     ASSERT_TRUE(fields && fields->size() == 2) << json::to_text(pair);
-    const std::string* id = (*fields)[0].if_string();
+    const json::String* id = (*fields)[0].if_string();
     ASSERT_TRUE(id && (*fields)[1].if_string()) << json::to_text(pair);
     EXPECT_NE(stage_overlay::themes::theme_by_id(*id), nullptr) << *id;
     ids.insert(*id);

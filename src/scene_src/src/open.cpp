@@ -19,7 +19,7 @@ const json::Value* property(const json::Value& props, std::string_view key) {
 // A property that is a JSON string and not empty.
 std::optional<std::string> text_property(const json::Value& props, std::string_view key) {
   const json::Value* value = property(props, key);
-  const std::string* text = value ? value->if_string() : nullptr;
+  const json::String* text = value ? value->if_string() : nullptr;
   if (!text || text->empty()) return std::nullopt;
   return *text;
 }
@@ -68,7 +68,7 @@ std::optional<std::string> stage_world(std::string_view kind, const json::Value&
     return std::nullopt;
   }
   const json::Value* world = property(props, "world");
-  const std::string* id = world ? world->if_string() : nullptr;
+  const json::String* id = world ? world->if_string() : nullptr;
   if (!id || id->empty() || id->size() > kMaxWorldId) return std::string();
   return *id;
 }

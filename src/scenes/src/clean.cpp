@@ -72,12 +72,12 @@ Item clean_item(Item item) {
   clean_values(item.props);
   clean_values(item.extra);
   if (json::Value* path = item.props.find("path"); path != nullptr)
-    if (const std::string* text = path->if_string(); text != nullptr && !is_stored_file(*text)) *path = "";
+    if (const json::String* text = path->if_string(); text != nullptr && !is_stored_file(*text)) *path = "";
   return item;
 }
 
 void clean_value(json::Value& value, std::uint8_t depth) {
-  if (std::string* text = value.if_string()) {
+  if (json::String* text = value.if_string()) {
     cut(*text, kMaxStringLength);
   } else if (value.is_array() || value.is_object()) {
     if (depth >= kMaxValueDepth) {

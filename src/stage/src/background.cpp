@@ -31,7 +31,7 @@ bool is_file(const fs::path& path) {
 
 std::string text_at(const json::Value& value, std::initializer_list<std::string_view> path) {
   const json::Value* found = json::find(value, path);
-  const std::string* text = found ? found->if_string() : nullptr;
+  const json::String* text = found ? found->if_string() : nullptr;
   return text ? *text : std::string();
 }
 

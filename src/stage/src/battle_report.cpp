@@ -23,7 +23,7 @@ double wall_clock_ms() {
 
 bool classic_style(const json::Value& settings) {
   const json::Value* style = json::find(settings, {"monitor", "battleStyle"});
-  const std::string* text = style ? style->if_string() : nullptr;
+  const json::String* text = style ? style->if_string() : nullptr;
   return text && *text == "classic";
 }
 

@@ -24,7 +24,7 @@ const json::Value& at(const json::Value& value, std::string_view key) {
 }
 
 bool is_one_of(const json::Value& value, std::initializer_list<std::string_view> choices) {
-  const std::string* text = value.if_string();
+  const json::String* text = value.if_string();
   return text && std::ranges::find(choices, std::string_view(*text)) != choices.end();
 }
 
@@ -45,14 +45,14 @@ bool version_ok(const json::Value& v) {
 
 bool background_ok(const json::Value& background) {
   if (!is_one_of(at(background, "kind"), {"none", "loop", "world", "ai"})) return false;
-  const std::string* id = at(background, "id").if_string();
+  const json::String* id = at(background, "id").if_string();
   return id && (id->empty() || api::valid_id(*id));
 }
 
 bool shield_ok(const json::Value& nickname) {
   const json::Value* shield = nickname.if_object()->find("shield");
   if (!shield) return true;
-  const std::string* text = shield->if_string();
+  const json::String* text = shield->if_string();
   return text && text->size() <= kMaxShieldBytes && std::ranges::all_of(*text, is_id_char);
 }
 
@@ -65,7 +65,7 @@ bool size_ok(const json::Value& nickname) {
 }
 
 bool nickname_ok(const json::Value& nickname) {
-  const std::string* text = at(nickname, "text").if_string();
+  const json::String* text = at(nickname, "text").if_string();
   return at(nickname, "show").is_bool() && text && base::scalar_count(*text) <= kMaxNicknameChars &&
          is_one_of(at(nickname, "style"), {"flat", "3d"}) && at(nickname, "glitch").is_bool() && shield_ok(nickname) &&
          size_ok(nickname);

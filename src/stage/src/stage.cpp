@@ -69,7 +69,7 @@ std::optional<std::vector<std::string>> Stage::powers_offered() const {
   if (!offered || !offered->is_array()) return std::nullopt;
   std::vector<std::string> ids;
   for (const json::Value& id : *offered->if_array())
-    if (const std::string* text = id.if_string()) ids.push_back(*text);
+    if (const json::String* text = id.if_string()) ids.push_back(*text);
   return ids;
 }
 

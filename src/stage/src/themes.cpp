@@ -33,7 +33,7 @@ std::optional<json::Value> theme_patch(const json::Value& settings, std::string_
   inner.set("layout", json::to_value(*layout));
   if (path == "monitor") {
     const json::Value* style = json::find(settings, {"monitor", "battleStyle"});
-    const std::string* text = style ? style->if_string() : nullptr;
+    const json::String* text = style ? style->if_string() : nullptr;
     if (!text || *text != "classic") inner.set("battleStyle", "flat");
   }
   json::Object patch;

@@ -25,7 +25,7 @@ std::vector<show_link::net::Address> remembered(const std::filesystem::path& fil
   std::vector<show_link::net::Address> out;
   for (const auto& element : *addrs->if_array()) {
     if (out.size() == kKept) break;
-    const std::string* text_form = element.if_string();
+    const json::String* text_form = element.if_string();
     if (!text_form) continue;
     if (auto address = show_link::net::Address::parse(*text_form)) out.push_back(*address);
   }

@@ -58,7 +58,7 @@ inline void erase_strings(json::Array& array, const std::function<bool(const std
 
 inline bool holds_string(const json::Array& array, std::string_view text) {
   for (const json::Value& v : array)
-    if (const std::string* s = v.if_string(); s != nullptr && *s == text) return true;
+    if (const json::String* s = v.if_string(); s != nullptr && *s == text) return true;
   return false;
 }
 

@@ -65,7 +65,7 @@ class String {
   String(String&& other) noexcept : cell_(other.cell_) { other.make_empty(); }
   String& operator=(const String& other);
   String& operator=(String&& other) noexcept;
-  ~String() { free_text(); }
+  ~String() { free_text(); }  // inline: most text is in place
 
   std::size_t size() const noexcept { return large() ? cell_.large.size : cell_.small.size; }
   std::size_t length() const noexcept { return size(); }
@@ -76,10 +76,27 @@ class String {
   const char* end() const noexcept { return data() + size(); }
   char operator[](std::size_t i) const noexcept { return data()[i]; }
   char at(std::size_t i) const { return view().at(i); }
+  char front() const noexcept { return data()[0]; }
+  char back() const noexcept { return data()[size() - 1]; }
+  // The reading side of std::string, for code that held one before.
+  static constexpr std::size_t npos = std::string_view::npos;
+  std::string substr(std::size_t from = 0, std::size_t count = npos) const { return std::string(view().substr(from, count)); }
+  int compare(std::string_view other) const noexcept { return view().compare(other); }
   bool starts_with(std::string_view prefix) const noexcept { return view().starts_with(prefix); }
+  bool starts_with(char c) const noexcept { return view().starts_with(c); }
   bool ends_with(std::string_view suffix) const noexcept { return view().ends_with(suffix); }
+  bool ends_with(char c) const noexcept { return view().ends_with(c); }
+  bool contains(std::string_view what) const noexcept { return find(what) != npos; }
+  bool contains(char c) const noexcept { return find(c) != npos; }
   std::size_t find(std::string_view what, std::size_t from = 0) const noexcept { return view().find(what, from); }
   std::size_t find(char what, std::size_t from = 0) const noexcept { return view().find(what, from); }
+  std::size_t rfind(std::string_view what, std::size_t from = npos) const noexcept { return view().rfind(what, from); }
+  std::size_t rfind(char what, std::size_t from = npos) const noexcept { return view().rfind(what, from); }
+  std::size_t find_first_of(std::string_view set, std::size_t from = 0) const noexcept { return view().find_first_of(set, from); }
+  std::size_t find_first_not_of(std::string_view set, std::size_t from = 0) const noexcept {
+    return view().find_first_not_of(set, from);
+  }
+  std::size_t find_last_of(std::string_view set, std::size_t from = npos) const noexcept { return view().find_last_of(set, from); }
 
   std::string_view view() const noexcept { return {data(), size()}; }
   operator std::string_view() const noexcept { return view(); }
@@ -101,7 +118,10 @@ class String {
   }
   // Fills an empty cell; large text is taken from tree storage.
   void assign(std::string_view text);
-  void free_text() noexcept;
+  void free_text() noexcept {
+    if (large()) free_large_text();
+  }
+  void free_large_text() noexcept;
 
   detail::Cell cell_;
 };

@@ -64,6 +64,10 @@ class TreeArena {
     TreeArena* previous_;
   };
 
+  // Pieces handed out and not yet given back on this thread: what a subtree
+  // built between two readings holds.
+  std::size_t pieces_in_use() const noexcept { return handed_out_ - released_; }
+
   // The next piece of the current block, each piece headed by its arena.
   void* allocate(std::size_t bytes) {
     const std::size_t size = detail::piece_size(bytes);
@@ -72,6 +76,8 @@ class TreeArena {
   }
 
  private:
+  friend void detail::tree_deallocate(void*) noexcept;
+  friend void detail::release_arena_pieces(const void*, std::size_t) noexcept;
   void* allocate_from_new_block(std::size_t size);
   void* hand_out(char* piece) {
     ++handed_out_;
@@ -83,6 +89,7 @@ class TreeArena {
   char* next_ = nullptr;
   char* limit_ = nullptr;
   std::size_t handed_out_ = 0;
+  std::size_t released_ = 0;  // pieces given back on the filling thread while it fills
   std::size_t next_block_bytes_;
 };
 
@@ -94,6 +101,9 @@ inline void* tree_allocate(std::size_t bytes) {
   if (TreeArena* arena = current_arena) return arena->allocate(bytes);
   return heap_allocate(bytes);
 }
+
+// What the arena filling on this thread holds now (0 when none fills).
+inline std::size_t pieces_in_use() noexcept { return current_arena != nullptr ? current_arena->pieces_in_use() : 0; }
 
 }  // namespace detail
 

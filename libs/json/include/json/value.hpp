@@ -14,7 +14,6 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
-#include <optional>
 #include <vector>
 
 #include "json/string.hpp"
@@ -79,7 +78,6 @@ class Object {
   void adopt(Members&& members, bool last_wins);
 
  private:
-  friend class Value;  // counts a parsed object's pieces
   Members members_;
   KeyOrder order_ = KeyOrder::Document;
 };
@@ -121,7 +119,7 @@ class Value {
   }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
-  ~Value() { free_container(); }
+  ~Value() { free_container(); }  // inline: most values hold no container
 
   // A 32-bit float: held as its exact 64-bit value, written as the shortest
   // decimal that reads back to the same 32-bit float.
@@ -165,18 +163,19 @@ class Value {
   }
   // The arena pieces this value holds when it can give them back at once
   // with its parent, or nullopt when its pieces must go one by one.
-  // For the parser, on a null value: becomes a container all of whose pieces
-  // came from the arena being filled (json/tree_allocator.hpp). Left
-  // untouched, it gives them back at once when it goes, without visiting what
-  // it holds.
+  // For the parser, on a null value: becomes a container built from pieces of
+  // the arena filling on this thread (json/tree_allocator.hpp), all those it
+  // handed out since it held `opened` pieces. Left untouched, such a container
+  // gives them back at once when it goes, without visiting what it holds.
   friend class TextSource;
-  void become_parsed(Array&& items);
-  void become_parsed(Object&& object);
-  // The arena pieces a parsed value holds, or nullopt when they must go back
-  // one by one (a parsed container holding more than 2^32 of them).
-  std::optional<std::size_t> parsed_pieces() const noexcept;
-  void become_intact(Kind kind, void* rep, std::optional<std::size_t> pieces) noexcept;
-  void free_container() noexcept;
+  void become_parsed(Array&& items, std::size_t opened);
+  void become_parsed(Object&& object, std::size_t opened);
+  void become_intact(Kind kind, void* rep, std::size_t opened) noexcept;
+  bool holds_container() const noexcept { return kind() == Kind::Array || kind() == Kind::Object; }
+  void free_container() noexcept {
+    if (holds_container()) free_body();
+  }
+  void free_body() noexcept;
   void free_all() noexcept {
     free_container();
     text_.free_text();

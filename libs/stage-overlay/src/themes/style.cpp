@@ -22,7 +22,7 @@ std::string_view shape_name(Shape shape) {
 
 const Theme& glass() { return *theme_by_id("glass"); }
 
-const std::string* text_at(const model::Map& map, std::string_view key) {
+const json::String* text_at(const model::Map& map, std::string_view key) {
   const json::Value* value = map.find(key);
   return value ? value->if_string() : nullptr;
 }
@@ -51,9 +51,9 @@ std::optional<KindStyle> style_of(Kind kind) {
 
 const Theme& theme_of(const model::OverlayLayout& layout) {
   const Theme* theme = nullptr;
-  if (const std::string* id = text_at(layout.extra, "theme")) theme = theme_by_id(*id);
+  if (const json::String* id = text_at(layout.extra, "theme")) theme = theme_by_id(*id);
   if (!theme) theme = &glass();
-  if (const std::string* tint = text_at(layout.extra, "tint"))
+  if (const json::String* tint = text_at(layout.extra, "tint"))
     if (auto colour = parse_hex(*tint)) return tinted(*theme, *colour);
   return *theme;
 }
@@ -113,7 +113,7 @@ bool apply_theme(model::OverlayLayout& layout, std::string_view id) {
       element.opts.set("rightColor", hex(theme->right));
     }
     if (theme->team_ink && element.kind.id() == Kind::Mvps) {
-      const std::string* side = text_at(element.opts, "side");
+      const json::String* side = text_at(element.opts, "side");
       element.color = hex(side && *side == "right" ? theme->right : theme->left);
     }
   }

@@ -16,7 +16,7 @@ constexpr std::uint64_t kLastLineIndex = 9;
 
 // The text at `key` when it is a text of at most `limit` characters.
 std::optional<std::string> short_text(const json::Value* value, std::size_t limit) {
-  const std::string* text = value ? value->if_string() : nullptr;
+  const json::String* text = value ? value->if_string() : nullptr;
   if (!text || base::scalar_count(*text) > limit) return std::nullopt;
   return *text;
 }

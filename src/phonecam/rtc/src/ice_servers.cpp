@@ -5,16 +5,16 @@ namespace {
 
 std::string string_or_empty(const json::Object& entry, std::string_view key) {
   const json::Value* value = entry.find(key);
-  const std::string* text = value ? value->if_string() : nullptr;
+  const json::String* text = value ? value->if_string() : nullptr;
   return text ? *text : std::string();
 }
 
 std::vector<std::string> urls_of(const json::Value& urls) {
-  if (const std::string* one = urls.if_string()) return {*one};
+  if (const json::String* one = urls.if_string()) return {*one};
   std::vector<std::string> list;
   if (const json::Array* many = urls.if_array())
     for (const json::Value& url : *many)
-      if (const std::string* text = url.if_string()) list.push_back(*text);
+      if (const json::String* text = url.if_string()) list.push_back(*text);
   return list;
 }
 

@@ -44,7 +44,7 @@ std::expected<std::vector<CamKey>, std::string> camera(const std::optional<raw::
 std::string_view kind_of(const json::Value& entry) {
   const json::Object* object = entry.if_object();
   const json::Value* kind = object ? object->find("kind") : nullptr;
-  const std::string* text = kind ? kind->if_string() : nullptr;
+  const json::String* text = kind ? kind->if_string() : nullptr;
   return text ? std::string_view(*text) : std::string_view();
 }
 
