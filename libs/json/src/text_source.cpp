@@ -109,6 +109,25 @@ bool gather_checked(const char* first, const char* last, std::uint64_t& digits) 
 }
 
 // A stable sort that allocates nothing for the few members most objects have.
+// Sixty-four bits, one per hash of a key's length and outer bytes: keys
+// that each set a bit of their own cannot repeat, and an object's keys
+// almost always do, which spares comparing them pair by pair.
+class KeySketch {
+ public:
+  void add(std::string_view key) {
+    const std::size_t hash = key.empty() ? 0 : key.size() * 0x9E3779B1u + static_cast<unsigned char>(key.front()) * 131u +
+                                                  static_cast<unsigned char>(key.back());
+    const std::uint64_t bit = std::uint64_t{1} << (hash % 64);
+    alike_ |= (seen_ & bit) != 0;
+    seen_ |= bit;
+  }
+  bool maybe_repeats() const { return alike_; }
+
+ private:
+  std::uint64_t seen_ = 0;
+  bool alike_ = false;
+};
+
 template <typename Less>
 void stable_sort_small(std::vector<std::size_t>& items, Less less) {
   constexpr std::size_t kInsertionUpTo = 32;
@@ -603,11 +622,13 @@ bool TextSource::push_object(const ParseOptions& options) {
   const std::size_t opened = detail::pieces_in_use();
   if (!begin_object()) return false;
   const std::size_t value_base = values_.size(), key_base = keys_.size(), escaped_base = escaped_keys_.size();
+  KeySketch sketch;
   for (;;) {
     std::string_view key;
     const int more = next_key(key);
     if (more < 0) return false;
     if (more == 0) break;
+    sketch.add(key);
     push_key(key);
     key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
     if (!colon() || !push_value(options)) return false;
@@ -616,9 +637,11 @@ bool TextSource::push_object(const ParseOptions& options) {
   const std::size_t n = keys_.size() - key_base;
   const bool ascending = options.order == KeyOrder::Ascending;
   // Repeats are looked for among the keys as the text holds them, before any
-  // member is built; sorting settles an ascending object's on its own.
+  // member is built, and only when two keys look alike; sorting settles an
+  // ascending object's on its own.
   bool repeats = false;
-  if (options.duplicates == DuplicateKeys::Error || (options.duplicates == DuplicateKeys::LastWins && !ascending)) {
+  if (sketch.maybe_repeats() &&
+      (options.duplicates == DuplicateKeys::Error || (options.duplicates == DuplicateKeys::LastWins && !ascending))) {
     const std::size_t repeat = first_repeat(n, [&](std::size_t i) { return key(key_base + i); });
     repeats = repeat != n;
     if (repeats && options.duplicates == DuplicateKeys::Error) {
@@ -627,20 +650,22 @@ bool TextSource::push_object(const ParseOptions& options) {
   }
   // Members are built once, in their final order: an ascending object's are
   // sorted by index first, and a repeated key's last value taken in place.
-  order_.resize(n);
-  std::iota(order_.begin(), order_.end(), key_base);
-  if (ascending) {
-    stable_sort_small(order_, [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
-  }
   Members members;
   members.reserve(n);
-  for (const std::size_t k : order_) {
-    Value& value = values_[value_base + (k - key_base)];
-    if (ascending && !members.empty() && members.back().key == key(k)) {
-      members.back().value = std::move(value);
-    } else {
-      members.emplace_back(std::in_place, key(k), std::move(value));
+  if (ascending) {
+    order_.resize(n);
+    std::iota(order_.begin(), order_.end(), key_base);
+    stable_sort_small(order_, [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    for (const std::size_t k : order_) {
+      Value& value = values_[value_base + (k - key_base)];
+      if (!members.empty() && members.back().key == key(k)) {
+        members.back().value = std::move(value);
+      } else {
+        members.emplace_back(std::in_place, key(k), std::move(value));
+      }
     }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) members.emplace_back(std::in_place, key(key_base + i), std::move(values_[value_base + i]));
   }
   keys_.resize(key_base);
   escaped_keys_.resize(escaped_base);

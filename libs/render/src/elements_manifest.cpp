@@ -53,7 +53,7 @@ std::expected<std::vector<ElementPiece>, std::string> read_elements_manifest(std
     const json::Value* name_value = object == nullptr ? nullptr : object->find("name");
     const json::String* name = name_value == nullptr ? nullptr : name_value->if_string();
     if (name == nullptr) return std::unexpected("elements.json: a piece has no name");
-    if (std::ranges::find(pieces, *name, &ElementPiece::name) != pieces.end()) {
+    if (std::ranges::find(pieces, name->view(), &ElementPiece::name) != pieces.end()) {
       return std::unexpected(fmt::format("elements.json: piece {} listed twice", *name));
     }
     ElementPiece piece{*name, fmt::format("{}.glb", *name), {}, {}};
@@ -73,7 +73,7 @@ std::expected<std::vector<ElementPiece>, std::string> read_elements_manifest(std
       piece.info.number = number(object->find("pitch"));
       if (!piece.info.number) return std::unexpected(fmt::format("elements.json: chain {} needs a pitch", *name));
     }
-    if (std::ranges::find(eyes, *name) != eyes.end()) piece.info.kind = ElementKind::Eye;
+    if (std::ranges::find(eyes, name->view()) != eyes.end()) piece.info.kind = ElementKind::Eye;
     pieces.push_back(std::move(piece));
   }
   return pieces;

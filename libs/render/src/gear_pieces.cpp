@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kCovers{"mouth", "sides", "crown", "hover", "eyes", "full"};
 
-const std::string* string_member(const json::Object& object, std::string_view key) {
+const json::String* string_member(const json::Object& object, std::string_view key) {
   const json::Value* value = object.find(key);
   return value == nullptr ? nullptr : value->if_string();
 }
@@ -74,10 +74,10 @@ std::expected<std::vector<ManifestPiece>, std::string> read_gear_pieces(std::str
   for (const Entry& entry : *entries) {
     const json::Object* object = entry.value->if_object();
     const json::Object& fields = object != nullptr ? *object : kEmpty;
-    const std::string* file = string_member(fields, "file");
+    const json::String* file = string_member(fields, "file");
     if (file == nullptr) file = string_member(fields, "glb");
     ManifestPiece piece;
-    if (const std::string* name = string_member(fields, "name")) {
+    if (const json::String* name = string_member(fields, "name")) {
       piece.name = *name;
     } else if (!entry.member_name.empty()) {
       piece.name = entry.member_name;

@@ -24,7 +24,8 @@ bool is_stored_file(const std::string& path) {
   return std::filesystem::path(path).is_absolute() && std::filesystem::is_regular_file(path, error);
 }
 
-void cut(std::string& text, std::size_t count) {
+template <typename Text>
+void cut(Text& text, std::size_t count) {
   if (base::scalar_count(text) > count) text = std::string(base::scalar_prefix(text, count));
 }
 

@@ -6,7 +6,7 @@ namespace {
 std::string string_or_empty(const json::Object& entry, std::string_view key) {
   const json::Value* value = entry.find(key);
   const json::String* text = value ? value->if_string() : nullptr;
-  return text ? *text : std::string();
+  return text ? std::string(*text) : std::string();
 }
 
 std::vector<std::string> urls_of(const json::Value& urls) {

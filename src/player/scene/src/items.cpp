@@ -21,7 +21,7 @@ bool prop_true(const scenes::Item& item, std::string_view name) {
   return b && *b;
 }
 
-const std::string* prop_text(const scenes::Item& item, std::string_view name) {
+const json::String* prop_text(const scenes::Item& item, std::string_view name) {
   const json::Value* v = item.props.find(name);
   return v ? v->if_string() : nullptr;
 }
@@ -41,12 +41,12 @@ bool is_input_kind(std::string_view kind) { return std::ranges::find(kInputKinds
 bool is_host(const scenes::Item& item) {
   if (item.kind != "camera" || item.hidden) return false;
   if (!prop_true(item, "host") && !prop_true(item, "cutout")) return false;
-  const std::string* source = prop_text(item, "source");
+  const json::String* source = prop_text(item, "source");
   return !source || source->empty();
 }
 
 BgMode bg(const scenes::Item& item) {
-  if (const std::string* mode = prop_text(item, "bg")) {
+  if (const json::String* mode = prop_text(item, "bg")) {
     if (*mode == "cut") return BgMode::Cut;
     if (*mode == "green") return BgMode::Green;
     if (*mode == "room") return BgMode::Room;

@@ -68,7 +68,7 @@ std::optional<std::uint64_t> number_prop(const json::Object& props, std::string_
   return d <= 0 ? 0 : base::saturate_cast<std::uint64_t>(std::trunc(d));
 }
 
-const std::string* text_prop(const json::Object& props, std::string_view name) {
+const json::String* text_prop(const json::Object& props, std::string_view name) {
   const json::Value* v = props.find(name);
   return v ? v->if_string() : nullptr;
 }
