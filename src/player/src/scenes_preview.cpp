@@ -12,7 +12,7 @@ std::vector<std::string> preview_camera_sources(const scenes::Scene& scene) {
   for (const scenes::Item& item : scene.items) {
     if (item.kind != "camera" || item.hidden) continue;
     const json::Value* source = item.props.find("source");
-    std::string id = source && source->if_string() ? *source->if_string() : std::string();
+    std::string id = source && source->if_string() ? std::string(*source->if_string()) : std::string();
     if (std::ranges::find(sources, id) == sources.end()) sources.push_back(std::move(id));
   }
   return sources;

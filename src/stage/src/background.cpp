@@ -32,7 +32,7 @@ bool is_file(const fs::path& path) {
 std::string text_at(const json::Value& value, std::initializer_list<std::string_view> path) {
   const json::Value* found = json::find(value, path);
   const json::String* text = found ? found->if_string() : nullptr;
-  return text ? *text : std::string();
+  return text ? std::string(*text) : std::string();
 }
 
 stage_output::MediaItem media_item(const Item& item) { return {item.id, item.url, item.sha256, item.size}; }
