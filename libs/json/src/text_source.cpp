@@ -544,7 +544,7 @@ bool TextSource::push_value_checked(const ParseOptions& options) {
   values_.resize(values);
   keys_.resize(keys);
   escaped_keys_.resize(escaped);
-  key_ends_.resize(keys);
+  key_ends_.resize(std::min(keys, key_ends_.size()));  // kept only where repeats are errors
   return false;
 }
 
@@ -622,6 +622,7 @@ bool TextSource::push_object(const ParseOptions& options) {
   const std::size_t opened = detail::pieces_in_use();
   if (!begin_object()) return false;
   const std::size_t value_base = values_.size(), key_base = keys_.size(), escaped_base = escaped_keys_.size();
+  const bool refuse_repeats = options.duplicates == DuplicateKeys::Error;
   KeySketch sketch;
   for (;;) {
     std::string_view key;
@@ -630,7 +631,7 @@ bool TextSource::push_object(const ParseOptions& options) {
     if (more == 0) break;
     sketch.add(key);
     push_key(key);
-    key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
+    if (refuse_repeats) key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
     if (!colon() || !push_value(options)) return false;
   }
   end_object();
@@ -640,11 +641,10 @@ bool TextSource::push_object(const ParseOptions& options) {
   // member is built, and only when two keys look alike; sorting settles an
   // ascending object's on its own.
   bool repeats = false;
-  if (sketch.maybe_repeats() &&
-      (options.duplicates == DuplicateKeys::Error || (options.duplicates == DuplicateKeys::LastWins && !ascending))) {
+  if (sketch.maybe_repeats() && (refuse_repeats || (options.duplicates == DuplicateKeys::LastWins && !ascending))) {
     const std::size_t repeat = first_repeat(n, [&](std::size_t i) { return key(key_base + i); });
     repeats = repeat != n;
-    if (repeats && options.duplicates == DuplicateKeys::Error) {
+    if (repeats && refuse_repeats) {
       return set_error(duplicate_field(key(key_base + repeat)), key_ends_[key_base + repeat]);
     }
   }
@@ -669,7 +669,7 @@ bool TextSource::push_object(const ParseOptions& options) {
   }
   keys_.resize(key_base);
   escaped_keys_.resize(escaped_base);
-  key_ends_.resize(key_base);
+  if (refuse_repeats) key_ends_.resize(key_base);
   values_.resize(value_base);
   Object object(options.order);
   object.adopt(std::move(members), ascending || repeats);
