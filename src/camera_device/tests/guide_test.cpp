@@ -86,9 +86,9 @@ TEST(GuideTest, OnlyTheOtherDesktopsStepsNameIt) {
     if (where.starts_with("steps.macos")) return;
     if (const auto* text = value.if_string()) {
       for (std::string_view word : {"macOS", "Mac ", "Mac.", "System Settings", "Applications folder", "Preferences"})
-        if (text->find(word) != std::string::npos) offending.push_back(where + ": " + *text);
+        if (text->find(word) != std::string::npos) offending.push_back(where + ": " + std::string(*text));
     } else if (const auto* object = value.if_object()) {
-      for (const auto& member : *object) visit(member.value, where.empty() ? member.key : where + "." + member.key);
+      for (const auto& member : *object) visit(member.value, where.empty() ? std::string(member.key) : where + "." + std::string(member.key));
     } else if (const auto* list = value.if_array()) {
       for (const auto& item : *list) visit(item, where + "[]");
     }

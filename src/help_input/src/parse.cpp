@@ -12,7 +12,7 @@ constexpr std::uint16_t kCtrl = 0x11;
 constexpr std::uint16_t kShift = 0x10;
 constexpr std::int64_t kMaxNotches = 10;
 
-const std::string* text_of(const json::Object& object, std::string_view key) {
+const json::String* text_of(const json::Object& object, std::string_view key) {
   const json::Value* value = object.find(key);
   return value ? value->if_string() : nullptr;
 }
@@ -29,7 +29,7 @@ bool ctrl_allowed(std::string_view code) {
 }
 
 std::expected<std::vector<Op>, Reject> parse_key(const json::Object& operation) {
-  const std::string* code = text_of(operation, "code");
+  const json::String* code = text_of(operation, "code");
   const bool* down = bool_of(operation, "down");
   if (!code || !down) return std::unexpected(Reject::Shape);
   if (blocked(*code)) return std::unexpected(Reject::Blocked);
@@ -151,7 +151,7 @@ Pixel point(const Rect& screen, double x, double y) {
 
 std::expected<std::vector<Op>, Reject> parse(const json::Value& operation, const Rect& screen) {
   const json::Object* object = operation.if_object();
-  const std::string* type = object ? text_of(*object, "t") : nullptr;
+  const json::String* type = object ? text_of(*object, "t") : nullptr;
   if (!type) return std::unexpected(Reject::Shape);
   if (*type == "key") return parse_key(*object);
   if (*type == "mouse" || *type == "wheel") return parse_pointer(*object, *type == "mouse", screen);

@@ -44,12 +44,12 @@ std::string dev_of(std::string_view token) {
 
 Checked Core::check(help_proto::Kind kind, const json::Value& message, std::string_view sid,
                     std::string_view cn) const {
-  const std::string* payload_text = text_member(message, "payload");
-  const std::string* sig = text_member(message, "sig");
+  const json::String* payload_text = text_member(message, "payload");
+  const json::String* sig = text_member(message, "sig");
   if (!payload_text || !sig) return Ignored{};
   auto payload = help_proto::verify_in(ctx_.key_lists(), kind, {*payload_text, *sig});
   if (!payload || payload->cn != cn) return Ignored{};
-  const std::string* message_sid = text_member(message, "sid");
+  const json::String* message_sid = text_member(message, "sid");
   if (payload->sid != sid || !message_sid || *message_sid != sid) return Refused{"sid"};
   if (!ctx_.uid || payload->uid != *ctx_.uid) return Refused{"uid"};
   if (!ctx_.dev || payload->dev != *ctx_.dev) return Refused{"dev"};

@@ -22,7 +22,7 @@ Actions Core::data(Instant now, std::string_view text) {
   if (!live) return {};
   if (text.size() > kMaxDataBytes) return finish("ended", "protocol");
   const auto message = json::parse(text);
-  const std::string* t = message ? text_member(*message, "t") : nullptr;
+  const json::String* t = message ? text_member(*message, "t") : nullptr;
   if (!t || std::ranges::find(kDataTypes, *t) == kDataTypes.end()) return finish("ended", "protocol");
   if (*t == "hb") {
     live->last_hb = now;

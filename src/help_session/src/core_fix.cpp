@@ -57,10 +57,10 @@ Actions Core::op(Instant now, const json::Value& message) {
   if (oversize(message)) return {Log{std::string(kOversize)}};
   auto* fix = std::get_if<Fix>(&phase_);
   if (!fix) return {Log{"help: op outside a fix session"}};
-  const std::string* sid = text_member(message, "sid");
+  const json::String* sid = text_member(message, "sid");
   if (!sid || *sid != fix->sid) return {Log{"help: op for another session"}};
-  const std::string* payload = text_member(message, "payload");
-  const std::string* sig = text_member(message, "sig");
+  const json::String* payload = text_member(message, "payload");
+  const json::String* sig = text_member(message, "sig");
   if (!payload || !sig) return {Log{"help: op without a signature"}};
   auto verified = help_proto::verify_op_in(ctx_.key_lists(), {*payload, *sig});
   if (!verified) return {Log{fmt::format("help: op refused ({})", verified.error())}};

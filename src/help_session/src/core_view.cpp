@@ -55,7 +55,7 @@ Actions Core::heartbeat(Instant now, Ctx ctx, const std::optional<Notice>& notic
 }
 
 Actions Core::signal(Instant now, const json::Value& message) {
-  const std::string* t = text_member(message, "t");
+  const json::String* t = text_member(message, "t");
   if (!t) return {};
   if (*t == "offer") return offer(now, message);
   if (*t == "ice") return ice(message);
@@ -96,7 +96,7 @@ Actions Core::offer(Instant now, const json::Value& message) {
   auto offered = take_offer(now, message, help_proto::Kind::View);
   if (!offered) return std::move(offered.error());
   const help_proto::Payload& payload = offered->payload;
-  const std::string* sdp_text = text_member(message, "sdp");
+  const json::String* sdp_text = text_member(message, "sdp");
   const std::string sdp = sdp_text ? *sdp_text : std::string();
   if (!sdp_fingerprint_matches(sdp, payload.fp)) return {Log{"help: offer refused (sdp fingerprint)"}};
   if (payload.max == 0) return {Log{"help: offer refused (max)"}};

@@ -12,7 +12,7 @@ inline const json::Value* member(const json::Value& message, std::string_view ke
   return object ? object->find(key) : nullptr;
 }
 
-inline const std::string* text_member(const json::Value& message, std::string_view key) {
+inline const json::String* text_member(const json::Value& message, std::string_view key) {
   const json::Value* value = member(message, key);
   return value ? value->if_string() : nullptr;
 }

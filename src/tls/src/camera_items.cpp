@@ -6,7 +6,7 @@ namespace tls {
 namespace {
 
 bool is_camera(const json::Value& item) {
-  const std::string* type = detail::member_string(&item, "type");
+  const json::String* type = detail::member_string(&item, "type");
   return type != nullptr && *type == "camera";
 }
 

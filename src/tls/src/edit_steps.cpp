@@ -113,13 +113,13 @@ bool list_in_layer_map(json::Object& layer_map, const std::string& orientation, 
 }  // namespace
 
 std::optional<CurrentScene> current_scene(const json::Value& state) {
-  const std::string* current = member_string(&state, "currentScene");
+  const json::String* current = member_string(&state, "currentScene");
   const json::Value* scenes = member(&state, "scenes");
   if (current == nullptr || scenes == nullptr || !scenes->is_array()) return std::nullopt;
   for (const json::Value& scene : *scenes->if_array()) {
-    const std::string* id = member_string(&scene, "id");
+    const json::String* id = member_string(&scene, "id");
     if (id == nullptr || *id != *current) continue;
-    const std::string* orientation = member_string(&scene, "orientation");
+    const json::String* orientation = member_string(&scene, "orientation");
     if (orientation == nullptr) return std::nullopt;
     return CurrentScene{*id, *orientation};
   }
@@ -131,9 +131,9 @@ CanvasSize preview_size(const json::Value& state, std::string_view orientation) 
   const json::Object* scene_sources = member_object(&state, "sceneSource");
   if (scenes != nullptr && scenes->is_array() && scene_sources != nullptr) {
     for (const json::Value& scene : *scenes->if_array()) {
-      const std::string* scene_orientation = member_string(&scene, "orientation");
+      const json::String* scene_orientation = member_string(&scene, "orientation");
       if (scene_orientation == nullptr || *scene_orientation != orientation) continue;
-      const std::string* id = member_string(&scene, "id");
+      const json::String* id = member_string(&scene, "id");
       const json::Object* items = member_object(scene_sources->find(id != nullptr ? *id : ""), "data");
       if (items == nullptr) continue;
       for (const json::Member& item : *items) {
@@ -177,7 +177,7 @@ std::optional<SceneEdit> apply_inner(json::Value& state, const CurrentScene& sce
     edit.camera = CameraChange::Repointed;
     if (!show_unmirrored(item.value)) edit.odd_transform = true;
     if (!detail::holds_string(order, item.key)) insert_at_top(order, item.key);
-    const std::string* source_id = member_string(&item.value, "sourceId");
+    const json::String* source_id = member_string(&item.value, "sourceId");
     layers.push_back({source_id != nullptr ? *source_id : item.key, item.key});
   }
   if (layers.empty()) {

@@ -33,7 +33,7 @@ ItemShapes item_shapes(const json::Value* state) {
     const json::Object* items = detail::member_object(&scene_source.value, "data");
     if (items == nullptr) continue;
     for (const json::Member& item : *items) {
-      const std::string* type = detail::member_string(&item.value, "type");
+      const json::String* type = detail::member_string(&item.value, "type");
       if (type == nullptr) continue;
       shapes.types.push_back("type:" + *type);
       if (*type == "camera" && (shapes.camera_transform.empty() || is_ours(item.value)))
@@ -50,7 +50,7 @@ std::vector<std::string> fingerprint_names(const json::Value* value, std::string
   std::vector<std::string> names;
   const json::Object* object = value != nullptr ? value->if_object() : nullptr;
   if (object == nullptr) return names;
-  for (const json::Member& m : *object) names.push_back(std::string(prefix) + m.key);
+  for (const json::Member& m : *object) names.push_back(std::string(prefix) + std::string(m.key));
   std::ranges::sort(names);
   return names;
 }

@@ -29,7 +29,7 @@ inline json::Object* member_object(json::Value* value, std::string_view key) {
   return found != nullptr ? found->if_object() : nullptr;
 }
 
-inline const std::string* member_string(const json::Value* value, std::string_view key) {
+inline const json::String* member_string(const json::Value* value, std::string_view key) {
   const json::Value* found = member(value, key);
   return found != nullptr ? found->if_string() : nullptr;
 }

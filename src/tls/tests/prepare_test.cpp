@@ -88,7 +88,7 @@ std::string own_item(const std::string& id, const std::string& rest) {
 std::string top_item(const json::Value& document) {
   const json::Value& order = at(document, {"SourceService", "state", "sceneSource", "s1", "order"});
   return order.is_array() && !order.if_array()->empty() && order.if_array()->front().is_string()
-             ? *order.if_array()->front().if_string()
+             ? std::string(*order.if_array()->front().if_string())
              : std::string();
 }
 
