@@ -13,7 +13,8 @@ find_library(zz_libstdcxx NAMES libstdc++.so.6 REQUIRED)
 set(zz_libs_root ${CMAKE_CURRENT_LIST_DIR}/../libs)
 # The JSON engine's sources with what they need of libs/base.
 set(zz_fuzz_json_sources
-  ${zz_libs_root}/json/src/value.cpp ${zz_libs_root}/json/src/error.cpp ${zz_libs_root}/json/src/text_source.cpp
+  ${zz_libs_root}/json/src/value.cpp ${zz_libs_root}/json/src/string.cpp ${zz_libs_root}/json/src/error.cpp
+  ${zz_libs_root}/json/src/text_source.cpp
   ${zz_libs_root}/json/src/value_source.cpp ${zz_libs_root}/json/src/write.cpp ${zz_libs_root}/json/src/tree_allocator.cpp
   ${zz_libs_root}/base/src/panic.cpp)
 set(zz_fuzz_json_includes ${zz_libs_root}/json/include ${zz_libs_root}/base/include)

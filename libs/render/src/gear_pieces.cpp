@@ -97,7 +97,7 @@ std::expected<std::vector<ManifestPiece>, std::string> read_gear_pieces(std::str
     }
     if (top != nullptr) merge_behaviours(*top, piece.behaviours);
     merge_behaviours(fields, piece.behaviours);
-    piece.file = file != nullptr ? *file : fmt::format("{}.glb", piece.name);
+    piece.file = file != nullptr ? std::string(*file) : fmt::format("{}.glb", piece.name);
     pieces.push_back(std::move(piece));
   }
   if (pieces.empty()) return std::unexpected("gear.json: no pieces");

@@ -23,7 +23,7 @@ Actions Core::data(Instant now, std::string_view text) {
   if (text.size() > kMaxDataBytes) return finish("ended", "protocol");
   const auto message = json::parse(text);
   const json::String* t = message ? text_member(*message, "t") : nullptr;
-  if (!t || std::ranges::find(kDataTypes, *t) == kDataTypes.end()) return finish("ended", "protocol");
+  if (!t || std::ranges::find(kDataTypes, t->view()) == kDataTypes.end()) return finish("ended", "protocol");
   if (*t == "hb") {
     live->last_hb = now;
     return {};

@@ -97,7 +97,7 @@ Actions Core::offer(Instant now, const json::Value& message) {
   if (!offered) return std::move(offered.error());
   const help_proto::Payload& payload = offered->payload;
   const json::String* sdp_text = text_member(message, "sdp");
-  const std::string sdp = sdp_text ? *sdp_text : std::string();
+  const std::string sdp = sdp_text ? std::string(*sdp_text) : std::string();
   if (!sdp_fingerprint_matches(sdp, payload.fp)) return {Log{"help: offer refused (sdp fingerprint)"}};
   if (payload.max == 0) return {Log{"help: offer refused (max)"}};
   if (!dialog_allowed(now)) return {Log{"help: offer refused (dialog cap)"}};

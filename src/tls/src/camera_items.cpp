@@ -10,7 +10,7 @@ bool is_camera(const json::Value& item) {
   return type != nullptr && *type == "camera";
 }
 
-bool string_equals(const std::string* value, std::string_view expected) {
+bool string_equals(const json::String* value, std::string_view expected) {
   return value != nullptr && *value == expected;
 }
 

@@ -35,7 +35,7 @@ ItemShapes item_shapes(const json::Value* state) {
     for (const json::Member& item : *items) {
       const json::String* type = detail::member_string(&item.value, "type");
       if (type == nullptr) continue;
-      shapes.types.push_back("type:" + *type);
+      shapes.types.push_back("type:" + std::string(*type));
       if (*type == "camera" && (shapes.camera_transform.empty() || is_ours(item.value)))
         shapes.camera_transform = fingerprint_names(detail::member(&item.value, "transform"), "camera.transform.");
     }

@@ -75,8 +75,8 @@ std::optional<Bar> Widget::bar(const Feed& tally) const {
   if (kind_ == "likes") return Bar{"Likes", tally.likes, number_prop(props_, "target")};
   if (kind_ == "followers") return Bar{"Followers", tally.follows, number_prop(props_, "target")};
   if (kind_ != "goal") return std::nullopt;
-  const std::string* label = text_prop(props_, "label");
-  const std::string* counts = text_prop(props_, "counts");
+  const json::String* label = text_prop(props_, "label");
+  const json::String* counts = text_prop(props_, "counts");
   const std::string_view what = counts ? std::string_view(*counts) : "likes";
   const std::uint64_t count = what == "gifts" || what == "coins" ? tally.coins
                               : what == "followers"              ? tally.follows
@@ -86,7 +86,7 @@ std::optional<Bar> Widget::bar(const Feed& tally) const {
 
 std::string Widget::signature(const Feed& tally) const {
   if (kind_ == "text") {
-    const std::string* text = text_prop(props_, "text");
+    const json::String* text = text_prop(props_, "text");
     return text ? *text : std::string();
   }
   if (kind_ == "chat") {
@@ -113,7 +113,7 @@ bool Widget::refresh(const Feed& tally, GiftPictures& pictures, Instant now) {
   const bool retry_due = retry_at_ && *retry_at_ <= now;
   if (!retry_due && drawn_ == sig) return false;
 
-  const std::string* color_prop = text_prop(props_, "color");
+  const json::String* color_prop = text_prop(props_, "color");
   const std::string color = color_prop && valid_colour(*color_prop) ? *color_prop : "#ffffff";
 
   std::vector<std::optional<stage_overlay::draw::Image>> strip;

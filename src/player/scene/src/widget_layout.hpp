@@ -17,7 +17,7 @@ using StripPictures = std::vector<std::optional<stage_overlay::draw::Image>>;
 
 // A JSON number of any form, <= 0 as 0, truncated (saturating); anything else counts as absent.
 std::optional<std::uint64_t> number_prop(const json::Object& props, std::string_view name);
-const std::string* text_prop(const json::Object& props, std::string_view name);
+const json::String* text_prop(const json::Object& props, std::string_view name);
 // "#" and six hexadecimal digits.
 bool valid_colour(std::string_view text);
 // "lines" of a chat widget within 1..12 (default 6).
