@@ -109,6 +109,27 @@ bool gather_checked(const char* first, const char* last, std::uint64_t& digits) 
 }
 
 // A stable sort that allocates nothing for the few members most objects have.
+// A container body built where it will stay, in tree storage, so that no
+// copy of it is made; freed again unless a value takes it.
+template <typename Body>
+class PlacedBody {
+ public:
+  template <typename... Args>
+  explicit PlacedBody(Args... args) noexcept : body_(new (detail::tree_allocate(sizeof(Body))) Body(args...)) {}
+  PlacedBody(const PlacedBody&) = delete;
+  PlacedBody& operator=(const PlacedBody&) = delete;
+  ~PlacedBody() {
+    if (body_ == nullptr) return;
+    body_->~Body();
+    detail::tree_deallocate(body_);
+  }
+  Body* operator->() const noexcept { return body_; }
+  Body* release() noexcept { return std::exchange(body_, nullptr); }
+
+ private:
+  Body* body_;
+};
+
 // Sixty-four bits, one per hash of a key's length and outer bytes: keys
 // that each set a bit of their own cannot repeat, and an object's keys
 // almost always do, which spares comparing them pair by pair.
@@ -526,6 +547,44 @@ bool TextSource::skip() {
   return true;
 }
 
+// Inline in the containers' loops: strings and numbers, most of a document's
+// values, skip the general dispatch.
+[[gnu::always_inline]] inline bool TextSource::push_value(const ParseOptions& options) {
+  if (skip_ws()) [[likely]] {
+    const char c = *p_;
+    if (c == '"') {
+      std::string_view s;
+      if (!parse_string_body(s)) return false;
+      values_.emplace_back(s);
+      return true;
+    }
+    if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
+      Number n;
+      if (!parse_number_body(n)) return false;
+      if (n.kind == Kind::Unsigned) values_.emplace_back(n.u);
+      else if (n.kind == Kind::Signed) values_.emplace_back(n.i);
+      else values_.emplace_back(n.d);
+      return true;
+    }
+  }
+  switch (peek()) {
+    case Peek::Null:
+      if (!take_null()) return false;
+      values_.emplace_back();
+      return true;
+    case Peek::True:
+    case Peek::False: {
+      bool b = false;
+      if (!take_bool(b)) return false;
+      values_.emplace_back(b);
+      return true;
+    }
+    case Peek::Array: return push_array(options);
+    case Peek::Object: return push_object(options);
+    default: return false;  // numbers and strings were read above
+  }
+}
+
 bool TextSource::capture(Value& out, ParseOptions options) {
   // Buffered content is copied as it is when the copy keeps repeats, and
   // otherwise becomes a value tree: each key once, ascending, last value kept.
@@ -553,40 +612,6 @@ bool TextSource::finish() {
   return true;
 }
 
-bool TextSource::push_value(const ParseOptions& options) {
-  switch (peek()) {
-    case Peek::Bad: return false;
-    case Peek::Null:
-      if (!take_null()) return false;
-      values_.emplace_back();
-      return true;
-    case Peek::True:
-    case Peek::False: {
-      bool b = false;
-      if (!take_bool(b)) return false;
-      values_.emplace_back(b);
-      return true;
-    }
-    case Peek::Number: {
-      Number n;
-      if (!parse_number_body(n)) return false;
-      if (n.kind == Kind::Unsigned) values_.emplace_back(n.u);
-      else if (n.kind == Kind::Signed) values_.emplace_back(n.i);
-      else values_.emplace_back(n.d);
-      return true;
-    }
-    case Peek::String: {
-      std::string_view s;
-      if (!parse_string_body(s)) return false;
-      values_.emplace_back(s);
-      return true;
-    }
-    case Peek::Array: return push_array(options);
-    case Peek::Object: return push_object(options);
-  }
-  return false;
-}
-
 // Items and members gather on the stacks while their container is open, then
 // move into a container of exactly their number.
 bool TextSource::push_array(const ParseOptions& options) {
@@ -601,13 +626,14 @@ bool TextSource::push_array(const ParseOptions& options) {
   }
   end_array();
   const auto first = values_.begin() + static_cast<std::ptrdiff_t>(base);
-  Array items(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+  PlacedBody<Array> items;
+  items->assign(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
   values_.erase(first, values_.end());
-  values_.emplace_back().become_parsed(std::move(items), opened);
+  values_.emplace_back().become_parsed(items.release(), opened);
   return true;
 }
 
-void TextSource::push_key(std::string_view key) {
+inline void TextSource::push_key(std::string_view key) {
   // An unescaped key is read in place; a decoded one lives in `scratch_`
   // only until the next string.
   if (key.data() != scratch_.data()) {
@@ -650,7 +676,8 @@ bool TextSource::push_object(const ParseOptions& options) {
   }
   // Members are built once, in their final order: an ascending object's are
   // sorted by index first, and a repeated key's last value taken in place.
-  Members members;
+  PlacedBody<Object> object(options.order);
+  Members& members = object->members_;
   members.reserve(n);
   if (ascending) {
     order_.resize(n);
@@ -671,9 +698,8 @@ bool TextSource::push_object(const ParseOptions& options) {
   escaped_keys_.resize(escaped_base);
   if (refuse_repeats) key_ends_.resize(key_base);
   values_.resize(value_base);
-  Object object(options.order);
-  object.adopt(std::move(members), ascending || repeats);
-  values_.emplace_back().become_parsed(std::move(object), opened);
+  object->settle(ascending || repeats);
+  values_.emplace_back().become_parsed(object.release(), opened);
   return true;
 }
 

@@ -25,15 +25,6 @@ void delete_rep(void* rep) noexcept {
 
 }  // namespace
 
-Value::Value(double d) noexcept : text_(String::Raw{}) {
-  if (std::isfinite(d)) {
-    set_tag(Kind::Float);
-    cell().word.d = d;
-  } else {
-    set_tag(Kind::Null);
-  }
-}
-
 // Until its body is in place a value is null, so that a failed allocation
 // leaves nothing for the destructors to free.
 Value::Value(Array a) : Value() {
@@ -117,13 +108,9 @@ void Value::become_intact(Kind kind, void* rep, std::size_t opened) noexcept {
   cell().word.pieces = static_cast<std::uint32_t>(pieces);
 }
 
-void Value::become_parsed(Array&& items, std::size_t opened) {
-  become_intact(Kind::Array, new_rep(std::move(items)), opened);
-}
+void Value::become_parsed(Array* body, std::size_t opened) noexcept { become_intact(Kind::Array, body, opened); }
 
-void Value::become_parsed(Object&& object, std::size_t opened) {
-  become_intact(Kind::Object, new_rep(std::move(object)), opened);
-}
+void Value::become_parsed(Object* body, std::size_t opened) noexcept { become_intact(Kind::Object, body, opened); }
 
 const Value* Object::find(std::string_view key) const {
   if (order_ == KeyOrder::Ascending) {
@@ -185,6 +172,10 @@ void ObjectFiller::set(String key, Value value) {
 
 void Object::adopt(Members&& members, bool last_wins) {
   members_ = std::move(members);
+  settle(last_wins);
+}
+
+void Object::settle(bool last_wins) {
   const std::size_t n = members_.size();
   if (n < 2) return;
   if (order_ == KeyOrder::Ascending) {

@@ -8,11 +8,14 @@
 #include <fmt/core.h>
 
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace json {
 namespace detail {
@@ -52,6 +55,19 @@ inline constexpr std::uint8_t kLargeText = 0x10;    // a String's text is in tre
 inline constexpr std::uint8_t kSingleFloat = 0x20;  // a Float written from a 32-bit float
 inline constexpr std::uint8_t kIntact = 0x40;       // a container as parsed, every piece in one arena
 inline constexpr std::size_t kSmallText = sizeof(Cell::small.text) - 1;
+
+// Up to kSmallText bytes with two overlapping fixed-size copies instead of a
+// call: most keys and many values are this short.
+inline void copy_small(char* to, const char* from, std::size_t n) noexcept {
+  const auto copy_pair = [&]<std::size_t W>(std::integral_constant<std::size_t, W>) {
+    std::memcpy(to, from, W);
+    std::memcpy(to + n - W, from + n - W, W);
+  };
+  if (n >= 8) copy_pair(std::integral_constant<std::size_t, 8>{});
+  else if (n >= 4) copy_pair(std::integral_constant<std::size_t, 4>{});
+  else if (n >= 2) copy_pair(std::integral_constant<std::size_t, 2>{});
+  else if (n == 1) *to = *from;
+}
 
 }  // namespace detail
 
@@ -102,8 +118,19 @@ class String {
   operator std::string_view() const noexcept { return view(); }
   operator std::string() const { return std::string(view()); }
 
-  friend bool operator==(const String& a, std::string_view b) noexcept { return a.view() == b; }
-  friend std::strong_ordering operator<=>(const String& a, std::string_view b) noexcept { return a.view() <=> b; }
+  friend bool operator==(const String& a, const String& b) noexcept { return a.view() == b.view(); }
+  friend std::strong_ordering operator<=>(const String& a, const String& b) noexcept { return a.view() <=> b.view(); }
+  // Against any other text: std::string, std::string_view, literals.
+  template <typename Text>
+    requires(std::convertible_to<const Text&, std::string_view> && !std::same_as<Text, String>)
+  friend bool operator==(const String& a, const Text& b) noexcept {
+    return a.view() == std::string_view(b);
+  }
+  template <typename Text>
+    requires(std::convertible_to<const Text&, std::string_view> && !std::same_as<Text, String>)
+  friend std::strong_ordering operator<=>(const String& a, const Text& b) noexcept {
+    return a.view() <=> std::string_view(b);
+  }
 
  private:
   // A Value is made of one String cell, whose tag says whether it holds text.
@@ -117,7 +144,14 @@ class String {
     cell_.small.text[0] = '\0';
   }
   // Fills an empty cell; large text is taken from tree storage.
-  void assign(std::string_view text);
+  void assign(std::string_view text) {
+    if (text.size() > detail::kSmallText) return assign_large(text);
+    cell_.small.tag = detail::kStringTag;
+    cell_.small.size = static_cast<std::uint8_t>(text.size());
+    detail::copy_small(cell_.small.text, text.data(), text.size());
+    cell_.small.text[text.size()] = '\0';
+  }
+  void assign_large(std::string_view text);
   void free_text() noexcept {
     if (large()) free_large_text();
   }

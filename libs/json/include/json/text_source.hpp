@@ -210,7 +210,8 @@ class TextSource {
   // Parse the next value onto the stack of values; a failed value may leave
   // part of itself there, which `push_value_checked` removes.
   bool push_value_checked(const ParseOptions& options);
-  bool push_value(const ParseOptions& options);
+  // Defined in the one file that calls it, inline in the containers' loops.
+  inline bool push_value(const ParseOptions& options);
   bool push_array(const ParseOptions& options);
   bool push_object(const ParseOptions& options);
   bool enter();
@@ -222,7 +223,7 @@ class TextSource {
     std::size_t offset;
     std::size_t size;
   };
-  void push_key(std::string_view key);
+  inline void push_key(std::string_view key);  // defined where it is called, as push_value
   std::string_view key(std::size_t i) const {
     const KeyPlace& k = keys_[i];
     return {k.text != nullptr ? k.text : escaped_keys_.data() + k.offset, k.size};

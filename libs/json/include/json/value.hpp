@@ -6,6 +6,7 @@
 // An object is a list of members. Whether it keeps document order or ascending
 // byte order, and what becomes of a repeated key, is decided by whoever fills
 // it (see json/parse.hpp); `Object::order()` tells which order it keeps.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -78,6 +79,10 @@ class Object {
   void adopt(Members&& members, bool last_wins);
 
  private:
+  // The parser fills a body in place and settles it, without moving it.
+  friend class TextSource;
+  void settle(bool last_wins);
+
   Members members_;
   KeyOrder order_ = KeyOrder::Document;
 };
@@ -104,7 +109,14 @@ class Value {
     cell().word.u = static_cast<std::uint64_t>(v);
   }
   // A non-finite float cannot be written as JSON and becomes null.
-  Value(double d) noexcept;
+  Value(double d) noexcept : text_(String::Raw{}) {
+    if (std::isfinite(d)) {
+      set_tag(Kind::Float);
+      cell().word.d = d;
+    } else {
+      set_tag(Kind::Null);
+    }
+  }
   Value(String s) noexcept : text_(std::move(s)) {}
   Value(std::string_view s) : text_(s) {}
   Value(const std::string& s) : text_(s) {}
@@ -163,13 +175,14 @@ class Value {
   }
   // The arena pieces this value holds when it can give them back at once
   // with its parent, or nullopt when its pieces must go one by one.
-  // For the parser, on a null value: becomes a container built from pieces of
-  // the arena filling on this thread (json/tree_allocator.hpp), all those it
-  // handed out since it held `opened` pieces. Left untouched, such a container
-  // gives them back at once when it goes, without visiting what it holds.
+  // For the parser, on a null value: takes a body the parser built in tree
+  // storage, made of pieces of the arena filling on this thread
+  // (json/tree_allocator.hpp): all those handed out since it held `opened`
+  // pieces. Left untouched, such a container gives them back at once when it
+  // goes, without visiting what it holds.
   friend class TextSource;
-  void become_parsed(Array&& items, std::size_t opened);
-  void become_parsed(Object&& object, std::size_t opened);
+  void become_parsed(Array* body, std::size_t opened) noexcept;
+  void become_parsed(Object* body, std::size_t opened) noexcept;
   void become_intact(Kind kind, void* rep, std::size_t opened) noexcept;
   bool holds_container() const noexcept { return kind() == Kind::Array || kind() == Kind::Object; }
   void free_container() noexcept {
