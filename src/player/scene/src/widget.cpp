@@ -87,7 +87,7 @@ std::optional<Bar> Widget::bar(const Feed& tally) const {
 std::string Widget::signature(const Feed& tally) const {
   if (kind_ == "text") {
     const json::String* text = text_prop(props_, "text");
-    return text ? *text : std::string();
+    return text ? std::string(*text) : std::string();
   }
   if (kind_ == "chat") {
     const std::size_t n = chat_lines(props_);
