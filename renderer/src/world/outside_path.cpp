@@ -6,14 +6,14 @@
 namespace scenewright::world {
 namespace {
 
-const std::string* find_outside(const json::Value& value) {
+const json::String* find_outside(const json::Value& value) {
   if (const json::String* text = value.if_string()) return names_outside_path(*text) ? text : nullptr;
   if (const json::Array* array = value.if_array()) {
     for (const json::Value& element : *array)
-      if (const std::string* found = find_outside(element)) return found;
+      if (const json::String* found = find_outside(element)) return found;
   } else if (const json::Object* object = value.if_object()) {
     for (const json::Member& member : *object)
-      if (const std::string* found = find_outside(member.value)) return found;
+      if (const json::String* found = find_outside(member.value)) return found;
   }
   return nullptr;
 }
@@ -33,7 +33,7 @@ bool names_outside_path(std::string_view text) {
 }
 
 std::optional<std::string> scene_outside_path(const json::Value& document) {
-  const std::string* found = nullptr;
+  const json::String* found = nullptr;
   if (const json::Object* object = document.if_object()) {
     for (const json::Member& member : *object) {
       if (member.key == "$schema") continue;
