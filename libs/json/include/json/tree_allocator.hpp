@@ -1,5 +1,5 @@
 #pragma once
-// Where the arrays and member lists of value trees live.
+// Where value trees keep what does not fit in a value: array items, members, container bodies and long text.
 //
 // While the parser builds a tree, their storage comes from a block arena: a
 // few large blocks filled one after another, instead of one heap allocation
