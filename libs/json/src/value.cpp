@@ -1,7 +1,6 @@
 #include "json/value.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -100,8 +99,9 @@ bool operator==(const Value& a, const Value& b) {
 void Value::become_intact(Kind kind, void* rep, std::size_t opened) noexcept {
   cell().word.rep = rep;
   set_tag(kind);
+  // Without an arena filling, the body came from the heap and goes piece by piece.
   const TreeArena* arena = detail::current_arena;
-  if (arena == nullptr || detail::arena_of(rep) == nullptr) return;
+  if (arena == nullptr) return;
   const std::size_t pieces = arena->pieces_in_use() - opened;
   if (pieces > std::numeric_limits<std::uint32_t>::max()) return;
   cell().word.tag |= detail::kIntact;
