@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "png_decode/decode.hpp"
+#include "photo.hpp"
 #include "tinynet/nets/movenet.hpp"
 #include "tinynet/nets/selfie.hpp"
 #include "tinynet_weights/embedded.hpp"
@@ -32,28 +30,10 @@ struct Box {
   bool holds(float x, float y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-struct Picture {
-  std::size_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-};
+using Picture = tinynet_weights::testing::Photo;
 
 Picture photo(const std::string& name) {
-  const std::filesystem::path file = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / name;
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), {});
-  std::vector<std::uint8_t> rgba;
-  const auto layout = png_decode::decode(png, {.steps = png_decode::Steps::ExpandRgba},
-                                         [&](const png_decode::Layout& l) -> std::expected<std::span<std::uint8_t>, std::string> {
-                                           rgba.resize(l.row_bytes * l.height);
-                                           return std::span(rgba);
-                                         });
-  EXPECT_TRUE(layout.has_value()) << file << ": " << layout.error();
-  Picture picture;
-  if (!layout) return picture;
-  picture.width = layout->width;
-  picture.height = layout->height;
-  for (std::size_t i = 0; i < rgba.size(); i += 4) picture.rgb.insert(picture.rgb.end(), &rgba[i], &rgba[i + 3]);
-  return picture;
+  return tinynet_weights::testing::photo(std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / name);
 }
 
 std::vector<kernels::Isa> runnable_isas() {
