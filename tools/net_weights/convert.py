@@ -7,6 +7,7 @@ usage: convert.py <segmentation .tflite> <pose .json> <output folder>"""
 import os
 import sys
 
+sys.dont_write_bytecode = True  # leaves no cache folder in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import movenet  # noqa: E402
