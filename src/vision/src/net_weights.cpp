@@ -5,16 +5,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "tinynet_weights/placeholder.hpp"
-
 namespace player::vision_nets {
 
 Weights embedded(std::span<const std::byte> (*file)()) {
-  return [file]() -> std::expected<std::span<const std::byte>, std::string> {
-    if (tinynet_weights::kPlaceholder)
-      return std::unexpected("the build carries placeholder weights, which find nobody");
-    return file();
-  };
+  return [file]() -> std::expected<std::span<const std::byte>, std::string> { return file(); };
 }
 
 Weights given(std::vector<std::byte> file) {

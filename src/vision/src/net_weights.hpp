@@ -19,8 +19,7 @@ namespace player::vision_nets {
 // The weights file to build a net from, or why there is none.
 using Weights = std::function<std::expected<std::span<const std::byte>, std::string>()>;
 
-// An embedded file; while the build embeds the generated placeholders, which
-// find nobody, the net counts as not loaded.
+// A file embedded in the program.
 Weights embedded(std::span<const std::byte> (*file)());
 Weights given(std::vector<std::byte> file);
 

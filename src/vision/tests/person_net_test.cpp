@@ -9,7 +9,6 @@
 #include "net_files.hpp"
 #include "player/person/cutter.hpp"
 #include "tinynet/nets/selfie.hpp"
-#include "tinynet_weights/placeholder.hpp"
 
 namespace {
 
@@ -60,18 +59,6 @@ TEST(PersonNet, ABrokenWeightsFileWritesOneLineAndNeverAnswers) {
   EXPECT_FALSE(given);
   EXPECT_FALSE(cutter.step(&frame, {}, t0 + 3s));
   EXPECT_TRUE(cutter.has_worker()) << "the owner is not told";
-}
-
-TEST(PersonNet, TheEmbeddedPlaceholdersCountAsNotLoaded) {
-  if (!tinynet_weights::kPlaceholder) GTEST_SKIP() << "this build embeds trained weights";
-  Cutter cutter;
-  cutter.set_on(true);
-  const vcam_core::DecodedFrame frame = vision_test::black_camera(1280, 720);
-  bool given = true;
-  const std::string written = stderr_of([&] { given = any_mask(cutter, frame); });
-  EXPECT_EQ(written,
-            "room effects: the person net did not load: the build carries placeholder weights, which find nobody\n");
-  EXPECT_FALSE(given);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "frames.hpp"
 #include "net_files.hpp"
 #include "player/pose/poser.hpp"
-#include "tinynet_weights/placeholder.hpp"
 
 namespace {
 
@@ -93,17 +92,6 @@ TEST(PoseNet, ABrokenWeightsFileWritesOneLineAndNeverAnswers) {
   EXPECT_EQ(stderr_of([&] { shown = any_point(poser, frame); }), "room effects: the pose net did not load: BadMagic\n");
   EXPECT_FALSE(shown);
   EXPECT_FALSE(poser.result_time());
-}
-
-TEST(PoseNet, TheEmbeddedPlaceholdersCountAsNotLoaded) {
-  if (!tinynet_weights::kPlaceholder) GTEST_SKIP() << "this build embeds trained weights";
-  Poser poser;
-  poser.set_on(true);
-  const vcam_core::DecodedFrame frame = vision_test::black_camera(1280, 720);
-  bool shown = true;
-  EXPECT_EQ(stderr_of([&] { shown = any_point(poser, frame); }),
-            "room effects: the pose net did not load: the build carries placeholder weights, which find nobody\n");
-  EXPECT_FALSE(shown);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// The nets' weights files, whole, as built into the program. Whether they are
-// the generated placeholders is `kPlaceholder` in tinynet_weights/placeholder.hpp.
+// The nets' trained weights files, whole, as built into the program.
 #include <cstddef>
 #include <span>
 
