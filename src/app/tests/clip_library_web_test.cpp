@@ -11,6 +11,7 @@
 #include <string>
 
 #include "json/json.hpp"
+#include "json/path.hpp"
 #include "web_studio.hpp"
 
 namespace {

@@ -199,7 +199,9 @@ TEST(Cached, APosterIsFoundOnlyForAJobWithAStillAndAValidId) {
                                                     {{.id = "../p1", .stillUrl = still}, false}}) {
     const auto poster = poster_cached(clips, job);
     EXPECT_EQ(poster.has_value(), found) << job.id;
-    if (poster) EXPECT_EQ(*poster, (clips / (job.id + ".still.webp")).string());
+    if (poster) {
+      EXPECT_EQ(*poster, (clips / (job.id + ".still.webp")).string());
+    }
   }
 }
 
