@@ -71,7 +71,7 @@ void evict(const fs::path& folder, std::size_t keep, std::string_view extension)
 void sweep_poster_parts(const fs::path& folder, std::chrono::seconds max_age, fs::file_time_type now) {
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string& name = it->path().filename().native();
+    const std::string name = it->path().filename().native();
     if (!base::is_valid_utf8(name) || !name.ends_with(".part") || name.find(".still.") == std::string::npos) continue;
     std::error_code entry_error;
     const auto time = it->last_write_time(entry_error);

@@ -5,20 +5,15 @@
 // (it failed), no further outcome is taken and the tasks still running are
 // cancelled, their entries left empty.
 #include <chrono>
-#include <exception>
 #include <filesystem>
 #include <optional>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
 #include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
 #include "api/api.hpp"
+#include "shell/task_set.hpp"
 #include "shell/time_limit.hpp"
 
 namespace library::batch {
@@ -40,22 +35,21 @@ template <typename Item>
 boost::asio::awaitable<std::vector<Found>> run(Fetch<Item> fetch, const api::Api& api,
                                                const std::filesystem::path& folder, std::vector<Item> items,
                                                std::chrono::milliseconds limit) {
-  namespace asio = boost::asio;
   std::vector<Found> found(items.size());
-  if (items.empty()) co_return found;
-  const auto executor = co_await asio::this_coro::executor;
-  using Task = decltype(asio::co_spawn(executor, std::declval<asio::awaitable<Found>>(), asio::deferred));
-  std::vector<Task> tasks;
-  tasks.reserve(items.size());
-  for (Item& item : items)
-    tasks.push_back(asio::co_spawn(executor, within(fetch, api, folder, std::move(item), limit), asio::deferred));
-  auto ended = co_await asio::experimental::make_parallel_group(std::move(tasks))
-                   .async_wait(asio::experimental::wait_for_one_error(), asio::use_awaitable);
-  auto& [order, failures, paths] = ended;
-  for (const std::size_t i : order) {
-    if (failures[i]) break;
-    found[i] = std::move(paths[i]);
+  shell::TaskSet<Found> tasks(co_await boost::asio::this_coro::executor, items.size());
+  for (Item& item : items) tasks.spawn(within(fetch, api, folder, std::move(item), limit));
+  std::size_t left = items.size();
+  for (; left > 0; --left) {
+    auto finished = co_await tasks.next();
+    if (finished.failed) {
+      tasks.stop();
+      --left;
+      break;
+    }
+    if (finished.value) found[finished.index] = std::move(*finished.value);
   }
+  // The stopped tasks end at once; none outlives the batch.
+  for (; left > 0; --left) co_await tasks.next();
   co_return found;
 }
 
