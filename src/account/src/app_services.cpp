@@ -10,12 +10,6 @@
 
 namespace account {
 
-std::expected<std::filesystem::path, api::ApiError> clips_dir(shell::App& app) {
-  auto data = app.app_data_dir();
-  if (!data) return std::unexpected(library::cache_failure());
-  return library::clips_folder(*data);
-}
-
 void raise_main(shell::App& app) {
   auto main = app.window("main");
   if (!main) return;
@@ -46,13 +40,9 @@ void AppServices::stage_reset() {
   if (const auto stage = app_.try_state<stage::Stage>()) stage->reset();
 }
 
-void AppServices::forget_battles() {
-  if (const auto folder = clips_dir(app_)) library::forget_battles(*studio_, *folder);
-}
+void AppServices::forget_battles() { library::forget_battles(*studio_, library::clips_dir(app_)); }
 
-void AppServices::forget_admin() {
-  if (const auto folder = clips_dir(app_)) library::forget_admin(*studio_, *folder);
-}
+void AppServices::forget_admin() { library::forget_admin(*studio_, library::clips_dir(app_)); }
 
 std::expected<void, std::string> AppServices::open_in_browser(const std::string& url) {
   return camera_device::open_in_browser(url);

@@ -12,7 +12,7 @@ namespace {
 const std::vector<std::string> kSteps = {"help_end(signout)", "follow_remote(false)", "scenes_sign_out",
                                          "stage_reset",       "forget_battles",       "forget_admin"};
 
-bool woken(library::Zovuzo& studio) { return studio.wake_up.wait(0ms); }
+bool woken(library::Zovuzo& studio) { return studio.wake_up.take(); }
 
 TEST_F(AccountTest, SignOutRunsItsStepsThenTellsTheServiceAndClearsTheToken) {
   store->put("fake-token");

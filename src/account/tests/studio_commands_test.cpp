@@ -70,12 +70,12 @@ TEST_F(StudioCommandsTest, AGenerationWakesTheJobWatcherOnlyAfterASuccess) {
   EXPECT_EQ(shown(run(studio_generate(studio_context(), request))),
             (api::ApiError{500, "server_error", kTryAgain, std::nullopt}.debug_text()));
   EXPECT_FALSE(studio->fresh_job.load());
-  EXPECT_FALSE(studio->wake_up.wait(0ms));
+  EXPECT_FALSE(studio->wake_up.take());
 
   fake.route("api.zarnell.app", "/app/studio/v1/generate", reply(200, R"({"status":"queued","id":"q1","creditType":"c"})"));
   EXPECT_EQ(shown(run(studio_generate(studio_context(), request))), R"({"id":"q1","status":"queued","creditType":"c"})");
   EXPECT_TRUE(studio->fresh_job.load());
-  EXPECT_TRUE(studio->wake_up.wait(0ms));
+  EXPECT_TRUE(studio->wake_up.take());
   EXPECT_EQ(requests("/app/studio/v1/generate").back().body, R"({"kind":"clip"})");
 }
 

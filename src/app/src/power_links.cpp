@@ -44,9 +44,7 @@ class StudioLinks final : public powers::Links {
   bool automatic_on() override { return show_switches::on(app_, show_switches::Switch::Powers); }
 
   std::expected<std::filesystem::path, api::ApiError> clips_dir() const override {
-    const auto data_dir = app_.app_data_dir();
-    if (!data_dir) return Links::clips_dir();
-    return library::clips_dir(*data_dir);
+    return library::clips_dir(app_);
   }
   std::optional<std::string> gift_clip(const std::string& power_name, const std::filesystem::path& clips) override {
     return show_out::gift_powers::power_clip(app_, power_name, clips);

@@ -128,10 +128,14 @@ TEST(StudioWeb, ThePagesCommandsReachTheWebServiceWithTheStoredToken) {
     studio_requests.push_back(seen.method + " " + seen.target + " " +
                               (token == seen.headers.end() ? "no token" : token->second));
   }
+  // The first page of jobs is also what the job watcher reads, at once after
+  // the generation and then every 2 seconds for a while: those reads are
+  // counted apart (the library's own is among them).
+  const auto page_reads = std::erase(studio_requests, "GET /app/studio/v1/jobs?limit=50 Bearer tok");
+  EXPECT_GE(page_reads, 2u);
   EXPECT_EQ(studio_requests, (std::vector<std::string>{
                                  "POST /app/studio/v1/generate Bearer tok",
                                  "GET /app/studio/v1/jobs/j1 Bearer tok",
-                                 "GET /app/studio/v1/jobs?limit=50 Bearer tok",
                                  "POST /app/studio/v1/jobs/j1/archive Bearer tok",
                                  "GET /app/studio/v1/jobs?limit=50&view=sounds Bearer tok",
                                  "GET /app/studio/v1/credits Bearer tok",

@@ -1,36 +1,43 @@
 #include "library/clip_cache.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <utility>
 
 #include "api/rules.hpp"
+#include "base/files.hpp"
 #include "base/text.hpp"
-#include "batch.hpp"
+#include "library/batch.hpp"
+#include "library/bounds.hpp"
 #include "library/library.hpp"
+#include "shell/keyed_lock.hpp"
 
 namespace library {
 namespace {
 
 namespace fs = std::filesystem;
+using Found = std::optional<fs::path>;
 
 constexpr std::uint64_t kPosterBytes = 4ull << 20;
 constexpr std::uint64_t kSoundBytes = 10ull << 20;
+constexpr std::uint64_t kIconBytes = 512ull << 10;
 
 // Poster downloads never share a part file, not even two of one job.
 std::atomic<std::uint64_t> poster_part_seq{0};
+
+// Sound and icon part files are named per item: one writer per final file.
+// Never destroyed, so no task can outlive it.
+shell::KeyedLock& side_file_locks() {
+  static auto* locks = new shell::KeyedLock;
+  return *locks;
+}
 
 bool regular_file(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error);
 }
 
-bool made(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  return !error;
-}
+bool made(const fs::path& folder) { return base::create_private_dirs(folder).has_value(); }
 
 std::optional<std::string_view> sound_extension(std::string_view url) {
   for (std::string_view extension : {"mp3", "m4a"})
@@ -38,14 +45,27 @@ std::optional<std::string_view> sound_extension(std::string_view url) {
   return std::nullopt;
 }
 
-std::optional<std::string> path_text(const std::optional<fs::path>& path) {
+std::optional<std::string> path_text(const Found& path) {
   if (!path) return std::nullopt;
   return base::to_valid_utf8(path->native());
 }
 
+// The final file when it is there, else `url` downloaded through `part` and
+// moved to it. Callers hold the final file's lock.
+boost::asio::awaitable<Found> fetch_side_file(const api::Api& api, const fs::path& folder, fs::path final_file,
+                                              fs::path part, std::string url, std::uint64_t limit) {
+  if (regular_file(final_file)) co_return final_file;
+  if (!made(folder)) co_return std::nullopt;
+  if (!co_await api.download_to(std::move(url), part, limit)) co_return std::nullopt;
+  std::error_code error;
+  fs::rename(part, final_file, error);
+  if (error) co_return std::nullopt;
+  co_return final_file;
+}
+
 }  // namespace
 
-boost::asio::awaitable<std::optional<fs::path>> fetch_poster(api::Api api, fs::path folder, api::Job job) {
+boost::asio::awaitable<Found> fetch_poster(api::Api api, fs::path folder, api::Job job) {
   if (!api::valid_id(job.id)) co_return std::nullopt;
   const fs::path poster = folder / (job.id + ".still.webp");
   if (regular_file(poster)) co_return poster;
@@ -53,52 +73,56 @@ boost::asio::awaitable<std::optional<fs::path>> fetch_poster(api::Api api, fs::p
   const fs::path part = folder / (job.id + ".still." + std::to_string(poster_part_seq++) + ".part");
   const auto downloaded = co_await api.download_to(*job.stillUrl, part, kPosterBytes);
   std::error_code ignored;
-  if (!downloaded) co_return std::nullopt;
-  fs::rename(part, poster, ignored);
+  if (downloaded) fs::rename(part, poster, ignored);
   fs::remove(part, ignored);
-  if (!regular_file(poster)) co_return std::nullopt;
+  if (!downloaded || !regular_file(poster)) co_return std::nullopt;
   co_return poster;
 }
 
-boost::asio::awaitable<std::optional<fs::path>> fetch_sound(api::Api api, fs::path folder, api::Job job) {
+boost::asio::awaitable<Found> fetch_sound(api::Api api, fs::path folder, api::Job job) {
   if (!job.sound || job.status != "ready" || !api::valid_id(job.id) || !job.resultUrl) co_return std::nullopt;
   const auto extension = sound_extension(*job.resultUrl);
   if (!extension) co_return std::nullopt;
-  const fs::path sound = folder / (job.id + "." + std::string(*extension));
-  if (regular_file(sound)) co_return sound;
-  if (!made(folder)) co_return std::nullopt;
-  const fs::path part = folder / (job.id + ".sound.part");
-  if (!co_await api.download_to(*job.resultUrl, part, kSoundBytes)) co_return std::nullopt;
-  std::error_code error;
-  fs::rename(part, sound, error);
-  if (error) co_return std::nullopt;
-  co_return sound;
+  fs::path sound = folder / (job.id + "." + std::string(*extension));
+  const auto held = co_await side_file_locks().lock(sound.native());
+  fs::path part = folder / (job.id + ".sound.part");
+  auto found = co_await fetch_side_file(api, folder, std::move(sound), std::move(part), std::move(*job.resultUrl),
+                                        kSoundBytes);
+  co_return found;
 }
 
-void evict(const fs::path& folder, std::size_t keep, std::string_view extension) {
-  const std::string dotted = "." + std::string(extension);
-  std::vector<std::pair<fs::file_time_type, fs::path>> files;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code entry_error;
-    if (it->path().extension() != dotted || !it->is_regular_file(entry_error)) continue;
-    const auto time = it->last_write_time(entry_error);
-    if (!entry_error) files.emplace_back(time, it->path());
-  }
-  if (files.size() <= keep) return;
-  std::ranges::sort(files, std::ranges::greater{}, &std::pair<fs::file_time_type, fs::path>::first);
-  for (std::size_t i = keep; i < files.size(); ++i) fs::remove(files[i].second, error);
+boost::asio::awaitable<Found> fetch_gift_icon(api::Api api, fs::path folder, api::LiveGift gift) {
+  const std::string name = "gift-" + std::to_string(gift.id);
+  fs::path icon = folder / (name + ".icon");
+  const auto held = co_await side_file_locks().lock(icon.native());
+  if (regular_file(icon)) co_return icon;
+  if (!gift.iconUrl) co_return std::nullopt;
+  fs::path part = folder / (name + ".part");
+  auto found = co_await fetch_side_file(api, folder, std::move(icon), std::move(part), std::move(*gift.iconUrl),
+                                        kIconBytes);
+  co_return found;
+}
+
+boost::asio::awaitable<std::vector<std::optional<std::string>>> posters(api::Api api, fs::path folder,
+                                                                        std::vector<api::Job> jobs,
+                                                                        std::chrono::milliseconds poster_limit) {
+  const auto found = co_await batch::run<api::Job>(&fetch_poster, api, folder, std::move(jobs), poster_limit);
+  evict(folder, kKeptPosters, "webp");
+  sweep_poster_parts(folder, kPosterPartAge);
+  std::vector<std::optional<std::string>> texts;
+  texts.reserve(found.size());
+  for (const Found& poster : found) texts.push_back(path_text(poster));
+  co_return texts;
 }
 
 boost::asio::awaitable<std::vector<Clip>> clips(api::Api api, fs::path folder, std::vector<api::Job> jobs,
                                                 std::chrono::milliseconds poster_limit) {
-  const auto posters = co_await batch::run<api::Job>(&fetch_poster, api, folder, jobs, poster_limit);
-  evict(folder, kKeptPosters, "webp");
+  const auto found = co_await posters(api, folder, jobs, poster_limit);
   std::vector<Clip> listed;
   listed.reserve(jobs.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    std::optional<fs::path> local = cached(folder, jobs[i].id);
-    listed.push_back({std::move(jobs[i]), path_text(local), path_text(posters[i])});
+    const Found local = cached(folder, jobs[i].id);
+    listed.push_back({std::move(jobs[i]), path_text(local), found[i]});
   }
   co_return listed;
 }

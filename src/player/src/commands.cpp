@@ -1,5 +1,8 @@
 #include "player/commands.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include "account/token_store.hpp"
 #include "base/base64.hpp"
 #include "base/numeric.hpp"
@@ -8,6 +11,8 @@
 
 namespace player {
 namespace {
+
+namespace asio = boost::asio;
 
 api::ApiError shot_failed(std::string message) { return api::ApiError::local("shot_failed", std::move(message)); }
 
@@ -21,26 +26,42 @@ bool valid_clip_id(const std::string& id) {
   return true;
 }
 
-std::expected<std::string, api::ApiError> play_ready(const DataDir& data_dir, Player& player,
-                                                     const library::Zovuzo& studio, const std::string& id,
-                                                     bool looping) {
-  if (!valid_clip_id(id)) return std::unexpected(api::ApiError::local("not_found", "Video not found."));
-  auto data = data_dir();
-  auto cache = data ? library::clips_dir(*data)
-                    : std::unexpected(api::ApiError::local("cache", "Could not save the video on this computer."));
-  if (!cache) return std::unexpected(std::move(cache.error()));
-  const std::string path = base::to_valid_utf8((*cache / (id + ".mp4")).native());
+using Played = std::expected<std::string, api::ApiError>;
 
-  if (!library::cached(*cache, id)) {
-    if (auto token = account::token(*studio.token_store); !token) return std::unexpected(std::move(token.error()));
-    if (auto fetched = studio.fetch_clip(*cache, id); !fetched) return std::unexpected(std::move(fetched.error()));
+asio::awaitable<std::expected<std::string, api::ApiError>> read_token(std::shared_ptr<account::TokenStore> store) {
+  co_return account::token(*store);
+}
+
+// The job of `id` from the web service and its clip in `cache`.
+asio::awaitable<std::expected<std::filesystem::path, api::ApiError>> fetch(asio::any_io_executor blocking,
+                                                                          library::Zovuzo& studio,
+                                                                          std::filesystem::path cache, std::string id) {
+  const auto token = co_await asio::co_spawn(blocking, read_token(studio.token_store), asio::use_awaitable);
+  if (!token) co_return std::unexpected(token.error());
+  auto job = co_await studio.api.job(*token, std::move(id));
+  if (!job) co_return std::unexpected(std::move(job.error()));
+  auto fetched = co_await studio.fetch_clip(std::move(cache), std::move(*job));
+  co_return fetched;
+}
+
+asio::awaitable<Played> play_ready(DataDir data_dir, asio::any_io_executor blocking, Player& player,
+                                   library::Zovuzo& studio, std::string id, bool looping) {
+  if (!valid_clip_id(id)) co_return std::unexpected(api::ApiError::local("not_found", "Video not found."));
+  const auto data = data_dir();
+  if (!data) co_return std::unexpected(library::cache_failure());
+  const std::filesystem::path cache = library::clips_folder(*data);
+  const std::string path = base::to_valid_utf8(library::clip_path(cache, id).native());
+
+  if (!library::cached(cache, id)) {
+    const auto fetched = co_await fetch(std::move(blocking), studio, cache, id);
+    if (!fetched) co_return std::unexpected(fetched.error());
   }
 
   auto folder = clips_dir(data_dir);
-  if (!folder) return std::unexpected(std::move(folder.error()));
+  if (!folder) co_return std::unexpected(std::move(folder.error()));
   if (auto played = start_play(false, player, *folder, path, looping); !played)
-    return std::unexpected(std::move(played.error()));
-  return path;
+    co_return std::unexpected(std::move(played.error()));
+  co_return path;
 }
 
 }  // namespace
@@ -76,12 +97,11 @@ std::expected<std::string, api::ApiError> camera_shot(Player& player, std::chron
   return base::base64_encode(**answer);
 }
 
-std::expected<std::string, api::ApiError> clip_play_ready(const DataDir& data_dir, Player& player,
-                                                          const library::Zovuzo& studio, const std::string& id,
-                                                          bool looping) {
-  auto played = play_ready(data_dir, player, studio, id, looping);
-  if (!played) return std::unexpected(report_play_error(player, std::move(played.error())));
-  return played;
+asio::awaitable<Played> clip_play_ready(DataDir data_dir, asio::any_io_executor blocking, Player& player,
+                                        library::Zovuzo& studio, std::string id, bool looping) {
+  auto played = co_await play_ready(std::move(data_dir), std::move(blocking), player, studio, std::move(id), looping);
+  if (!played) co_return std::unexpected(report_play_error(player, std::move(played.error())));
+  co_return played;
 }
 
 std::expected<void, api::ApiError> clip_preview_play(const DataDir& data_dir, Player& player,

@@ -3,6 +3,10 @@
 #include <fstream>
 #include <thread>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+
 #include "account/test_stores.hpp"
 #include "api/signed_out.hpp"
 #include "base/base64.hpp"
@@ -49,6 +53,14 @@ struct Commands : ::testing::Test {
     return [this]() -> std::expected<fs::path, std::string> { return data.path(); };
   }
   const clock::Clock& clock() const { return player->shared().compose_clock; }
+  // The command as a task, on a runtime of its own that also stands in for the blocking pool.
+  std::expected<std::string, api::ApiError> play_ready(library::Zovuzo& with, const std::string& id) {
+    boost::asio::io_context context;
+    auto played = boost::asio::co_spawn(
+        context, clip_play_ready(data_dir(), context.get_executor(), *player, with, id, false), boost::asio::use_future);
+    context.run();
+    return played.get();
+  }
 };
 
 TEST_F(Commands, PlayQueuesTheClipAndStateAndPreviewReadWhatTheLoopWrote) {
@@ -113,7 +125,7 @@ TEST_F(Commands, ACameraShotIsTheLoopsPictureInBase64OrAShotFailure) {
 }
 
 TEST_F(Commands, AReadyClipIsPlayedFromTheCacheByItsIdAndBadIdsAreNotFound) {
-  const auto played = clip_play_ready(data_dir(), *player, studio, "job-1", false);
+  const auto played = play_ready(studio, "job-1");
   ASSERT_TRUE(played) << played.error().message;
   EXPECT_EQ(*played, (clips / "job-1.mp4").string());
   EXPECT_EQ(std::get<Play>(*commands->try_recv()).path, *played);
@@ -133,7 +145,7 @@ TEST_F(Commands, AReadyClipIsPlayedFromTheCacheByItsIdAndBadIdsAreNotFound) {
   };
   for (const Case& c : cases) {
     events.clear();
-    EXPECT_EQ(clip_play_ready(data_dir(), *player, studio, c.id, false).error(), c.error) << c.id;
+    EXPECT_EQ(play_ready(studio, c.id).error(), c.error) << c.id;
     EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{{"player://error", c.error.to_json()}})) << c.id;
   }
   EXPECT_FALSE(fs::exists(clips / "job-2.mp4"));
@@ -142,8 +154,8 @@ TEST_F(Commands, AReadyClipIsPlayedFromTheCacheByItsIdAndBadIdsAreNotFound) {
   // A keychain that cannot be read is the answer for a clip not cached; a
   // cached clip still plays.
   library::Zovuzo no_keychain{api::Api("https://api.zarnell.app"), std::make_shared<account::FailingStore>()};
-  EXPECT_EQ(clip_play_ready(data_dir(), *player, no_keychain, "job-2", false).error(), account::keychain_error());
-  EXPECT_TRUE(clip_play_ready(data_dir(), *player, no_keychain, "job-1", false));
+  EXPECT_EQ(play_ready(no_keychain, "job-2").error(), account::keychain_error());
+  EXPECT_TRUE(play_ready(no_keychain, "job-1"));
 }
 
 TEST_F(Commands, TheClipPreviewPlaysOnlyClipsOfTheClipsFolderAndAFailureLeavesItRunning) {

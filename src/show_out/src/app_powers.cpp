@@ -34,9 +34,7 @@ class StudioPowerServices final : public PowerServices {
   // The studio carries no resource folder in this build: nothing is shipped on disk.
   std::optional<std::filesystem::path> shipped_dir() override { return std::nullopt; }
   std::optional<std::filesystem::path> clips_dir() override {
-    const auto data_dir = app_.app_data_dir();
-    if (!data_dir) return std::nullopt;
-    auto dir = library::clips_dir(*data_dir);
+    auto dir = library::clips_dir(app_);
     return dir ? std::optional(std::move(*dir)) : std::nullopt;
   }
   void fetch_missing(const std::vector<std::string>& ids, const std::filesystem::path& dir) override {

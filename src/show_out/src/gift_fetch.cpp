@@ -12,6 +12,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "base/text.hpp"
+#include "library/bounds.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
 #include "show_out/gift_powers.hpp"
@@ -76,12 +77,11 @@ asio::awaitable<std::optional<std::string>> save_clip(const api::Api& api, const
   const fs::path file = folder / (cache_id(clip.id) + ".mp4");
   const fs::path part = folder / (cache_id(clip.id) + ".part");
   if (has_size(file, clip.bytes)) co_return std::nullopt;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) co_return error.message();
+  if (auto made = base::create_private_dirs(folder); !made) co_return made.error();
   if (auto downloaded = co_await api.download_to(clip.url, part, clip.bytes); !downloaded)
     co_return downloaded.error().message;
 
+  std::error_code error;
   if (const std::uint64_t size = size_or_zero(part); size != clip.bytes) {
     fs::remove(part, error);
     co_return fmt::format("{} bytes, manifest says {}", size, clip.bytes);
@@ -147,8 +147,7 @@ asio::awaitable<void> refresh(shell::App& app, const api::Api& api, const fs::pa
     base::log_error("show: gift clip manifest not refreshed");
   }
 
-  const auto folder = library::clips_dir(data_dir);
-  if (!folder) co_return;
+  const auto folder = library::clips_folder(data_dir);
   std::vector<std::uint64_t> ahead;
   {
     std::lock_guard lock(GIFTQ.mutex);
@@ -156,7 +155,7 @@ asio::awaitable<void> refresh(shell::App& app, const api::Api& api, const fs::pa
   }
   std::vector<std::string> clip_ids;
   for (const std::uint64_t gift_id : ahead) clip_ids.push_back(cache_id(gift_id));
-  fetch_missing(app, clip_ids, *folder);
+  fetch_missing(app, clip_ids, folder);
 }
 
 void fetch_missing(shell::App& app, const std::vector<std::string>& clip_ids, const fs::path& clips_dir) {

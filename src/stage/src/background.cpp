@@ -1,9 +1,7 @@
 #include "stage/background.hpp"
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include <fmt/format.h>
 
@@ -11,6 +9,7 @@
 #include "json/path.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
+#include "shell/keyed_lock.hpp"
 #include "stage/catalog_fetch.hpp"
 #include "stage/stage.hpp"
 #include "stage_output/media.hpp"
@@ -41,9 +40,8 @@ stage_output::MediaItem media_item(const Item& item) { return {item.id, item.url
 // through the device token, the job and the clip download.
 boost::asio::awaitable<Clip> library_clip(shell::App& app, const Stage& stage, library::Zovuzo& studio,
                                           const std::string& id) {
-  const auto clips = library::clips_dir(stage.data_dir());
-  if (!clips) co_return std::unexpected(clips.error());
-  if (auto cached = library::cached(*clips, id)) co_return *cached;
+  const fs::path clips = library::clips_folder(stage.data_dir());
+  if (auto cached = library::cached(clips, id)) co_return *cached;
   // The store may block on the system keychain. References only: g++ 12
   // destroys a closure handed into a co_await expression twice.
   const account::TokenStore& store = *studio.token_store;
@@ -52,8 +50,8 @@ boost::asio::awaitable<Clip> library_clip(shell::App& app, const Stage& stage, l
   if (!*token) co_return std::unexpected(api::signed_out());
   const auto job = co_await studio.api.job(**token, id);
   if (!job) co_return std::unexpected(job.error());
-  const fs::path& folder = *clips;
-  co_return co_await app.runtime().blocking([&studio, &folder, &id] { return studio.fetch_clip(folder, id); });
+  auto fetched = co_await studio.fetch_clip(clips, *job);
+  co_return fetched;
 }
 
 boost::asio::awaitable<Done> fetch_catalogue_loop(shell::App& app, Stage& stage, const stage_output::FetchContext& context,
@@ -101,18 +99,15 @@ boost::asio::awaitable<Done> place_library_loop(shell::App& app, Stage& stage, l
 }
 
 // One lock per shield id, so that two runs never copy the same shield at once.
-stage_output::AsyncLock& shield_lock(const std::string& id) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<stage_output::AsyncLock>> locks;
-  std::lock_guard hold(mutex);
-  auto& lock = locks[id];
-  if (!lock) lock = std::make_unique<stage_output::AsyncLock>();
-  return *lock;
+// Never destroyed, so no task can outlive it.
+shell::KeyedLock& shield_locks() {
+  static auto* locks = new shell::KeyedLock;
+  return *locks;
 }
 
 boost::asio::awaitable<Done> place_shield(shell::App& app, Stage& stage, library::Zovuzo& studio,
                                           const fs::path& target, const std::string& id) {
-  const auto held = co_await shield_lock(id).lock();
+  const auto held = co_await shield_locks().lock(id);
   if (is_file(target)) co_return Done{};
   const auto clip = co_await library_clip(app, stage, studio, id);
   if (!clip) co_return std::unexpected(clip.error());

@@ -18,11 +18,6 @@ namespace account {
 // back and a second start of the studio both bring the studio forward.
 void raise_main(shell::App& app);
 
-// The clips folder, "clips" in the application data folder (not created
-// here); "cache" / "Could not save the video on this computer." when the
-// application data folder cannot be found.
-std::expected<std::filesystem::path, api::ApiError> clips_dir(shell::App& app);
-
 class AppServices : public Services {
  public:
   AppServices(shell::App& app, std::shared_ptr<library::Zovuzo> studio)

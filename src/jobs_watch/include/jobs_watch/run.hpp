@@ -1,6 +1,5 @@
 #pragma once
-// The job poller. Watching jobs needs the web service client, which is not in
-// this build: the task ends at once and no job is watched.
+// The job watcher of the running studio, started once by the set-up step.
 #include <boost/asio/awaitable.hpp>
 
 namespace shell {
@@ -9,7 +8,8 @@ class App;
 
 namespace jobs_watch {
 
-// Started as a task on the asynchronous runtime; nobody awaits it.
+// Started as a task on the asynchronous runtime; nobody awaits it and it
+// never ends on its own.
 boost::asio::awaitable<void> run(shell::App& app);
 
 }  // namespace jobs_watch

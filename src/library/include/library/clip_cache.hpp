@@ -1,20 +1,20 @@
 #pragma once
 // The clip cache's side files and the clip records the front end lists: a
-// job's poster and sound fetched into the clips folder, each under a time
-// limit and never failing (a missing file is a null path), and the trimming
-// of the folder to its newest files.
+// job's poster and sound and a LIVE gift's icon fetched into the clips
+// folder, each under a time limit and never failing (a missing file is a null
+// path), and the lists built from them.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
 #include "api/api.hpp"
 #include "api/job.hpp"
+#include "api/live.hpp"
 #include "json/record.hpp"
 
 namespace library {
@@ -32,10 +32,18 @@ struct ClipPage {
   std::optional<std::string> nextCursor;  // null on the last page
 };
 
+struct BattlesClips {
+  std::vector<Clip> videos;
+  bool reconnect = false;
+};
+
 inline constexpr std::chrono::seconds kPosterTimeLimit{10};
 inline constexpr std::chrono::seconds kSoundTimeLimit{30};
+inline constexpr std::chrono::seconds kIconTimeLimit{10};
 inline constexpr std::size_t kKeptPosters = 300;
 inline constexpr std::size_t kKeptSounds = 50;
+inline constexpr std::size_t kKeptIcons = 300;
+inline constexpr std::chrono::seconds kPosterPartAge{600};
 
 // The job's poster "{id}.still.webp" in the folder, downloaded from its
 // "stillUrl" (at most 4 MiB) unless it is there; none on any failure.
@@ -48,12 +56,20 @@ boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_poster(api::A
 boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_sound(api::Api api, std::filesystem::path folder,
                                                                          api::Job job);
 
-// Deletes the folder's files with the extension (without its dot) beyond the
-// `keep` newest by modification time; errors are ignored.
-void evict(const std::filesystem::path& folder, std::size_t keep, std::string_view extension);
+// The gift's icon "gift-{id}.icon" in the folder, downloaded from its
+// "iconUrl" (at most 512 KiB) unless it is there; none on any failure.
+boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_gift_icon(api::Api api,
+                                                                             std::filesystem::path folder,
+                                                                             api::LiveGift gift);
 
-// One clip per job, in order: every poster fetched at once, each within
-// `poster_limit`, then the posters trimmed to the newest 300.
+// One poster path per job, in order, every poster fetched at once, each
+// within `poster_limit`; afterwards the folder keeps the newest 300 posters
+// and loses poster downloads older than 600 seconds.
+boost::asio::awaitable<std::vector<std::optional<std::string>>> posters(
+    api::Api api, std::filesystem::path folder, std::vector<api::Job> jobs,
+    std::chrono::milliseconds poster_limit = kPosterTimeLimit);
+
+// One clip per job, in order, with its cached clip and its poster (`posters`).
 boost::asio::awaitable<std::vector<Clip>> clips(api::Api api, std::filesystem::path folder, std::vector<api::Job> jobs,
                                                 std::chrono::milliseconds poster_limit = kPosterTimeLimit);
 
@@ -80,3 +96,8 @@ template <>
 inline constexpr auto json::shape<library::ClipPage> =
     json::record("ClipPage", json::field("items", &library::ClipPage::items),
                  json::field("nextCursor", &library::ClipPage::nextCursor).null_when_none());
+
+template <>
+inline constexpr auto json::shape<library::BattlesClips> =
+    json::record("BattlesClips", json::field("videos", &library::BattlesClips::videos),
+                 json::field("reconnect", &library::BattlesClips::reconnect));

@@ -1,23 +1,66 @@
 #pragma once
-// The studio state `Zovuzo` and the clip cache folders. The clip cache itself
-// belongs to the clip-library work that has not landed in this build; the
-// state is registered first at start so that the commands that take it find it.
+// The studio state `Zovuzo`, through which every library, job, account, live
+// and admin command and the long-running web tasks reach the web service and
+// the library's caches, and the clips folder: where it is, the clips and
+// posters it holds, and the caches forgotten at sign-out.
 #include <atomic>
+#include <chrono>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "account/keyring_store.hpp"
 #include "account/token_store.hpp"
 #include "addresses/service.hpp"
 #include "api/api.hpp"
 #include "api/api_error.hpp"
-#include "base/notify.hpp"
+#include "api/job.hpp"
 #include "library/sign_in.hpp"
+#include "shell/keyed_lock.hpp"
+#include "shell/wake.hpp"
+
+namespace shell {
+class App;
+}
 
 namespace library {
+
+// A value with its own lock, taken for one short step (copy, insert, clear,
+// look-up) and never across a wait, a request or a file operation.
+template <typename T>
+class Locked {
+ public:
+  // Runs `step` on the value under the lock and gives what it gives.
+  template <typename Step>
+  auto with(Step step) {
+    std::lock_guard hold(mutex_);
+    return step(value_);
+  }
+  template <typename Step>
+  auto with(Step step) const {
+    std::lock_guard hold(mutex_);
+    return step(value_);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  T value_{};
+};
+
+// The public sample list as last read, and when.
+struct KeptSamples {
+  std::chrono::steady_clock::time_point at;
+  std::vector<api::Job> jobs;
+};
 
 class Zovuzo {
  public:
@@ -35,38 +78,67 @@ class Zovuzo {
   const std::shared_ptr<account::TokenStore> token_store;
   // The sender that cancels the TikTok sign-in waiting for its browser.
   SignInSlot sign_in;
+  // Written by `fresh_samples`, read by `cached_sample`.
+  Locked<std::optional<KeptSamples>> samples;
+  // The ids of the battles videos last listed to the page.
+  Locked<std::set<std::string>> battles_listed;
+  // The jobs of the last admin video list, by job id.
+  Locked<std::map<std::string, api::Job>> admin_jobs;
+  // Wakes the job watcher at once (sign-in, sign-out, a new generation,
+  // "jobs_refresh"); one wake is kept while the watcher is busy.
+  shell::Wake wake_up;
   // Set when a clip generation was just requested, before the job watcher is
   // woken, so that it polls often for a while.
   std::atomic<bool> fresh_job{false};
-  // Wakes the job watcher at once (sign-in, sign-out, a new generation).
-  base::Notify wake_up;
+  // One lock per clip id whose download runs: one writer per "{id}.part".
+  shell::KeyedLock fetch_locks;
 
-  // Downloads the job's clip into the cache as "{id}.mp4" unless it is there.
-  // Until the web API client is built no job is ever ready: "not_ready".
-  std::expected<std::filesystem::path, api::ApiError> fetch_clip(const std::filesystem::path& clips_dir,
-                                                                 const std::string& id) const;
+  // The job's clip in `folder`, downloaded unless it is there. Every clip
+  // download goes through here: fetches of one id take turns (the second
+  // finds the first one's file), fetches of different ids run side by side.
+  boost::asio::awaitable<std::expected<std::filesystem::path, api::ApiError>> fetch_clip(std::filesystem::path folder,
+                                                                                        api::Job job);
+
+  // The public samples read afresh (no token is sent) and kept for
+  // `cached_sample`; a failure leaves the kept list as it was.
+  boost::asio::awaitable<std::expected<std::vector<api::Job>, api::ApiError>> fresh_samples();
+
+  // The sample `id` of the list kept by `fresh_samples` (`pick_sample`),
+  // while the list is at most 59 whole seconds old at `now`; else none.
+  std::optional<api::Job> cached_sample(const std::string& id, std::chrono::steady_clock::time_point now) const;
 };
 
 // "cache" / "Could not save the video on this computer.": the clip cache
 // cannot be found or written.
 api::ApiError cache_failure();
+// "not_found" / "Video not found.".
+api::ApiError not_found();
 
 // "clips" inside the application data folder.
 std::filesystem::path clips_folder(const std::filesystem::path& data_dir);
 
-// The clips folder, made when missing; "cache" / "Could not save the video on
-// this computer." when it cannot be made.
-std::expected<std::filesystem::path, api::ApiError> clips_dir(const std::filesystem::path& data_dir);
+// The clips folder of the running studio, not created here; "cache" when the
+// application data folder cannot be found.
+std::expected<std::filesystem::path, api::ApiError> clips_dir(shell::App& app);
+
+// "{id}.mp4" in the folder. Only for ids that passed `api::valid_id`.
+std::filesystem::path clip_path(const std::filesystem::path& folder, const std::string& id);
 
 // The cached clip "{id}.mp4" when the id is 1 to 64 ASCII letters, digits,
 // "-" or "_" (so no id reaches outside the folder) and the file is a regular
 // file in the folder. It only looks; it never waits or downloads.
-std::optional<std::filesystem::path> cached(const std::filesystem::path& clips_dir, const std::string& id);
+std::optional<std::filesystem::path> cached(const std::filesystem::path& folder, const std::string& id);
 
-// Keeps the clip cache within its limits after `keep` was saved, never
-// deleting `keep` or the clip on camera. The cache's limits come with the
-// clip library; until then nothing is evicted.
-void make_room(const std::filesystem::path& clips_dir, const std::filesystem::path& keep);
+// The job's poster "{id}.still.webp" as text, when the job has a "stillUrl",
+// a valid id and the file is there.
+std::optional<std::string> poster_cached(const std::filesystem::path& folder, const api::Job& job);
+
+// Downloads the job's clip into the folder as "{id}.mp4" (at most 200 MiB,
+// through "{id}.part") unless it is there, then trims the folder. Callers go
+// through `Zovuzo::fetch_clip`, which keeps two writers off one part file.
+boost::asio::awaitable<std::expected<std::filesystem::path, api::ApiError>> fetch_clip(api::Api api,
+                                                                                      std::filesystem::path folder,
+                                                                                      api::Job job);
 
 // Deletes "admin" inside the clips folder with everything in it; every error
 // (a missing folder among them) is ignored.
@@ -76,17 +148,36 @@ void purge_admin_cache(const std::filesystem::path& clips_dir);
 // or stops remote play. Remote play is not in this build: only the wake-up.
 void follow_remote(Zovuzo& studio, bool on);
 
-// Drops the cached battle videos: every file of the clips folder whose name
-// begins with "battles-". Errors are ignored.
-void forget_battles(Zovuzo& studio, const std::filesystem::path& clips_dir);
+// Empties the listed battles videos, then (when the clips folder is known)
+// deletes every file of it whose name begins with "battles-". Errors are ignored.
+void forget_battles(Zovuzo& studio, const std::expected<std::filesystem::path, api::ApiError>& clips_dir);
 
-// Drops the cached administrator clips: the "admin" folder of the clips folder.
-void forget_admin(Zovuzo& studio, const std::filesystem::path& clips_dir);
+// Empties the listed admin jobs, then (when the clips folder is known)
+// deletes its "admin" folder.
+void forget_admin(Zovuzo& studio, const std::expected<std::filesystem::path, api::ApiError>& clips_dir);
+
+// A copy of the listed admin job; "not_found" when it is not listed,
+// "deleted" / "The owner deleted this video." when its owner deleted it.
+// The caller holds the `admin_jobs` lock.
+std::expected<api::Job, api::ApiError> admin_listed(const std::map<std::string, api::Job>& jobs,
+                                                    const std::string& id);
+
+// What `cached` finds for a listed battles video; "not_found" when the id is
+// not listed. The caller holds the `battles_listed` lock.
+std::expected<std::optional<std::filesystem::path>, api::ApiError> listed_battles_cache(
+    const std::filesystem::path& folder, const std::set<std::string>& listed, const std::string& id);
+
+// The first sample job of that id, when its clip lies under the sample
+// prefix; else "not_found" (later jobs are not tried).
+std::expected<api::Job, api::ApiError> pick_sample(std::vector<api::Job> jobs, const std::string& id);
+
+// The first job of that id, for ids beginning with "battles-"; else "not_found".
+std::expected<api::Job, api::ApiError> pick_battles(std::vector<api::Job> jobs, const std::string& id);
 
 // Cancels the TikTok sign-in that waits for its browser, if one does.
 void tiktok_cancel(Zovuzo& studio);
 
-// Marks the clip now on the camera, so that cache eviction spares it.
+// Marks the clip now on the camera, so that cache eviction spares it. Any thread.
 void on_camera(const std::string& clip);
 // The clip marked last; nothing before the first.
 std::optional<std::string> camera_clip();

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
 #include "api/api_error.hpp"
 #include "json/value.hpp"
 #include "library/library.hpp"
@@ -39,10 +42,12 @@ std::expected<std::string, api::ApiError> camera_shot(Player& player,
                                                       std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
 // `clip_play_ready`: plays the library's clip `id` and gives its path. A clip
-// not in the cache needs a signed-in user; a failure is also "player://error".
-std::expected<std::string, api::ApiError> clip_play_ready(const DataDir& data_dir, Player& player,
-                                                          const library::Zovuzo& studio, const std::string& id,
-                                                          bool looping);
+// not in the cache needs a signed-in user (the token store is read on
+// `blocking`) and is downloaded through the studio's per-id fetch lock; a
+// failure is also "player://error".
+boost::asio::awaitable<std::expected<std::string, api::ApiError>> clip_play_ready(
+    DataDir data_dir, boost::asio::any_io_executor blocking, Player& player, library::Zovuzo& studio, std::string id,
+    bool looping);
 
 // `clip_preview_play`: previews a clip of the clips folder off air;
 // "preview_failed" with the reason.

@@ -11,7 +11,7 @@
 #include <fmt/ranges.h>
 
 #include "base/files.hpp"
-#include "library/clip_cache.hpp"
+#include "library/bounds.hpp"
 #include "player/overlay/picture_cache.hpp"
 
 namespace player::pictures {

@@ -65,7 +65,7 @@ Task account_task(shell::App& a, StudioPtr s, Args... args) {
 // store on its blocking pool and its clips folder, and answers its JSON.
 template <auto Body, typename... Args>
 Task studio_task(shell::App& a, StudioPtr s, Args... args) {
-  const account::StudioContext context{*s, a.runtime().blocking_executor(), [&a] { return account::clips_dir(a); }};
+  const account::StudioContext context{*s, a.runtime().blocking_executor(), [&a] { return library::clips_dir(a); }};
   auto answer = co_await Body(context, std::move(args)...);
   if (!answer) co_return std::unexpected(Failure(std::move(answer.error())));
   co_return Output{std::move(*answer)};

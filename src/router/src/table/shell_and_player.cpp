@@ -98,9 +98,9 @@ void add_shell_and_player(std::vector<Command>& t) {
   t.push_back(task_command(
       "clip_play_ready",
       [](std::string id, bool looping, shell::App& a, PlayerPtr p, std::shared_ptr<library::Zovuzo> s) -> Task {
-        // On the blocking pool: reading the device token may wait on the keychain.
-        co_return co_await a.runtime().blocking(
-            [&] { return answer(player::clip_play_ready(data_dir(a), *p, *s, id, looping)); });
+        auto played = co_await player::clip_play_ready(data_dir(a), a.runtime().blocking_executor(), *p, *s,
+                                                       std::move(id), looping);
+        co_return answer(std::move(played));
       },
       arg<Text>("id"), arg<Bool>("looping"), app, player, studio));
   t.push_back(main_command(

@@ -37,7 +37,13 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command("battles_download", nb, arg<Text>("id"), app, studio));
   t.push_back(task_command("battles_videos", nb, app, studio));
   t.push_back(task_command("clip_download", nb, arg<Text>("id"), app, studio));
-  t.push_back(main_command("jobs_refresh", nb, studio));
+  t.push_back(main_command(
+      "jobs_refresh",
+      [](std::shared_ptr<library::Zovuzo> s) {
+        s->wake_up.notify();  // the watcher polls at once; the page hears from it by event
+        return null_answer();
+      },
+      studio));
   t.push_back(task_command("layer_play", nb, arg<Text>("path"), app));
   t.push_back(task_command("layer_stop", nb, app));
   t.push_back(task_command("library_samples", nb, app, studio));

@@ -29,7 +29,7 @@
 #include "json/value.hpp"
 #include "stage/battle.hpp"
 #include "stage/records.hpp"
-#include "stage_output/async_lock.hpp"
+#include "shell/async_lock.hpp"
 #include "stage_output/output.hpp"
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/display.hpp"
@@ -190,7 +190,7 @@ class Stage {
 
   mutable std::mutex cache_mutex_;
   Cache cache_;  // guarded by cache_mutex_
-  stage_output::AsyncLock sync_lock_;  // held over a whole exchange with the web service
+  shell::AsyncLock sync_lock_;  // held over a whole exchange with the web service
 
   mutable std::mutex display_mutex_;
   std::optional<std::string> display_;  // guarded by display_mutex_

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "json/record.hpp"
-#include "stage_output/async_lock.hpp"
+#include "shell/async_lock.hpp"
 
 namespace stage_output {
 
@@ -48,7 +48,7 @@ class Output {
   const std::filesystem::path& assets_folder() const { return assets_folder_; }
   // Held while a catalogue loop or world is fetched and installed, and while
   // a library clip is placed among the loops: one at a time.
-  AsyncLock& download_lock() { return download_lock_; }
+  shell::AsyncLock& download_lock() { return download_lock_; }
 
   // Installs the change callback once; later calls are ignored. It runs with
   // the state lock released and must not call launch or stop.
@@ -79,7 +79,7 @@ class Output {
 
  private:
   std::filesystem::path assets_folder_;
-  AsyncLock download_lock_;
+  shell::AsyncLock download_lock_;
   std::shared_ptr<Shared> shared_;
 };
 

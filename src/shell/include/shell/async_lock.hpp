@@ -9,7 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-namespace stage_output {
+namespace shell {
 
 class AsyncLock {
  public:
@@ -43,4 +43,4 @@ class AsyncLock {
   std::deque<std::shared_ptr<Waiter>> waiters_;  // guarded by mutex_
 };
 
-}  // namespace stage_output
+}  // namespace shell

@@ -1,4 +1,4 @@
-#include "stage_output/async_lock.hpp"
+#include "shell/async_lock.hpp"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-namespace stage_output {
+namespace shell {
 
 namespace asio = boost::asio;
 
@@ -74,4 +74,4 @@ void AsyncLock::release() {
   next->granted.try_send(boost::system::error_code{});
 }
 
-}  // namespace stage_output
+}  // namespace shell
