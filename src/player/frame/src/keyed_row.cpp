@@ -58,21 +58,15 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
   draw_pixels<OverBlack>(out, runs + i, n - i, run_px, run_cover);
 }
 
-// Coverage alpha x opacity, as whole-pixel mixing words: above 64,897 the
-// source replaces, below 128 the destination stays.
+// Coverage alpha x opacity, as whole-pixel mixing words. (k + 127) / 255 of
+// k = alpha x opacity is already 255 above 64,897 (the source replaces) and
+// 0 below 128 (the destination stays), so no case is told apart.
 // Also built for AVX2, picked at load time: the same integer maths on wider lanes.
 __attribute__((target_clones("avx2", "default")))
 void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restrict cover, std::size_t n,
                     unsigned opacity) {
-  if (opacity == 255) {  // the coverage is the key alpha itself
-    for (std::size_t i = 0; i < n; ++i) cover[i] = alpha[i] * 0x00010101u | 0xFF000000u;
-    return;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t k = alpha[i] * opacity;
-    const std::uint32_t c = k > 64897 ? 255 : k < 128 ? 0 : div255(static_cast<std::uint16_t>(k));
-    cover[i] = c * 0x00010101u | 0xFF000000u;
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    cover[i] = div255(static_cast<std::uint16_t>(alpha[i] * opacity)) * 0x00010101u | 0xFF000000u;
 }
 
 }  // namespace
