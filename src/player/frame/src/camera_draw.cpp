@@ -97,9 +97,12 @@ void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const 
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
     std::uint8_t* o = out.row(y) + std::size_t{vis.x0} * 4;
     if constexpr (Key) {
-      // Only along a source row: a turned picture reads down its columns.
-      if (y + kPrefetchRows < vis.y1 && sources.back() > sources.front() && sources.back() - sources.front() < camera.width)
-        prefetch_pixels(src + c.rows[y + kPrefetchRows - vis.y0] * 4, sources.front(), sources.back());
+      // Only along a source row (a turned picture reads down its columns),
+      // and once per source row.
+      const std::size_t ahead = y + kPrefetchRows - vis.y0;
+      if (y + kPrefetchRows < vis.y1 && c.rows[ahead] != c.rows[ahead - 1] && sources.back() > sources.front() &&
+          sources.back() - sources.front() < camera.width)
+        prefetch_pixels(src + c.rows[ahead] * 4, sources.front(), sources.back());
       if (!repeat) {
         // The key takes any alpha byte: it makes every pixel opaque.
         std::uint32_t* px = keyed->source_pixels();
