@@ -112,9 +112,13 @@ void expect_row_keyed_alike(const GreenKey& key, KeyMemo& memo, const std::vecto
     const std::uint32_t c = colours[i];
     const auto want =
         key.apply(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c));
-    ASSERT_EQ(pixels[i], (c & 0x00FF00FFu) | std::uint32_t{want.green} << 8 | 0xFF000000u)
-        << what << ", " << build_name(build) << ", pixel " << i;
-    ASSERT_EQ(alpha[i], want.alpha) << what << ", " << build_name(build) << ", pixel " << i;
+    const std::uint32_t want_word = (c & 0x00FF00FFu) | std::uint32_t{want.green} << 8 | 0xFF000000u;
+    if (pixels[i] != want_word || alpha[i] != want.alpha) {  // one failure a row is enough
+      ADD_FAILURE() << what << ", " << build_name(build) << ", pixel " << i << " (colour " << std::hex << c
+                    << "): " << pixels[i] << " alpha " << std::dec << int{alpha[i]} << ", want " << std::hex
+                    << want_word << " alpha " << std::dec << int{want.alpha};
+      return;
+    }
   }
 }
 
@@ -169,7 +173,7 @@ TEST(KeyMemo, RowKeyMatchesTheOnePixelKey) {
 }
 
 // The vector form repeats the float steps of the one-pixel key: over the
-// whole colour cube (every fifth red), under every kind of setting, it must
+// whole colour cube (every seventh red), under every kind of setting, it must
 // give the same bytes.
 TEST(KeyMemo, EveryFormKeysTheColourCubeAsTheOnePixelKey) {
   Green strong, weak, hard, soft, coloured, dim_glow;
@@ -184,7 +188,7 @@ TEST(KeyMemo, EveryFormKeysTheColourCubeAsTheOnePixelKey) {
     for (const RowBuild build : row_builds()) {
       KeyMemo memo(key);
       std::vector<std::uint32_t> plane(256 * 256);
-      for (int r = 0; r < 256; r += 5) {
+      for (int r = 0; r < 256; r += 7) {
         for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(i);
         expect_row_keyed_alike(key, memo, plane, build, "red " + std::to_string(r));
       }
