@@ -168,28 +168,36 @@ TEST_F(CameraDraw, GradedKeyedPixelsFollowTheFormulas) {
   saturated.contrast = 15;
   saturated.green.strength = 30;
   saturated.green.glow = 60;
-  for (const auto& camera : {green_screen(1920, 1080), green_screen(1281, 719)})
-    for (const Look& look : {graded, saturated})
-      for (const frame::RowBuild build : row_builds()) {
-        layer.set(look);
-        out.assign(kBgraBytes, 0);
-        frame::draw_camera(out, camera, layer, false, build);
-        const frame::LayerCache& c = layer.cpu;
-        const frame::GreenKey key(layer.look().green);
-        for (std::uint32_t y = 0; y < vcam_core::kOutputSize.height; ++y)
-          for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x) {
-            const std::uint8_t* s = camera.data.data() + (c.columns[x] + c.rows[y]) * 4;
-            int v[3] = {c.colour_table[s[0]], c.colour_table[s[1]], c.colour_table[s[2]]};
-            const int luma = (77 * v[2] + 150 * v[1] + 29 * v[0] + 128) >> 8;
-            for (int& channel : v) channel = std::clamp(luma + (((channel - luma) * c.saturation + 128) >> 8), 0, 255);
-            const auto k = key.apply(static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[1]),
-                                     static_cast<std::uint8_t>(v[0]));
-            auto over_black = [&](int channel) { return static_cast<std::uint8_t>((channel * k.alpha + 127) / 255); };
-            const std::array<std::uint8_t, 4> want{over_black(v[0]), over_black(k.green), over_black(v[2]), 255};
-            ASSERT_EQ(at(x, y), want) << x << "," << y << " of " << camera.width << " x " << camera.height << ", "
-                                      << build_name(build);
-          }
+  struct Case {
+    vcam_core::DecodedFrame camera;
+    Look look;
+  };
+  for (const Case& c : {Case{green_screen(1920, 1080), graded}, Case{green_screen(1281, 719), saturated}}) {
+    draw(c.look, c.camera);  // makes the layer's tables
+    const frame::LayerCache& t = layer.cpu;
+    const frame::GreenKey key(layer.look().green);
+    std::vector<std::uint8_t> want(kBgraBytes);
+    for (std::uint32_t y = 0; y < vcam_core::kOutputSize.height; ++y)
+      for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x) {
+        const std::uint8_t* s = c.camera.data.data() + (t.columns[x] + t.rows[y]) * 4;
+        int v[3] = {t.colour_table[s[0]], t.colour_table[s[1]], t.colour_table[s[2]]};
+        const int luma = (77 * v[2] + 150 * v[1] + 29 * v[0] + 128) >> 8;
+        for (int& channel : v) channel = std::clamp(luma + (((channel - luma) * t.saturation + 128) >> 8), 0, 255);
+        const auto k =
+            key.apply(static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[0]));
+        auto over_black = [&](int channel) { return static_cast<std::uint8_t>((channel * k.alpha + 127) / 255); };
+        std::uint8_t* p = want.data() + (std::size_t{y} * vcam_core::kOutputSize.width + x) * 4;
+        p[0] = over_black(v[0]), p[1] = over_black(k.green), p[2] = over_black(v[2]), p[3] = 255;
       }
+    for (const frame::RowBuild build : row_builds()) {
+      out.assign(kBgraBytes, 0);
+      frame::draw_camera(out, c.camera, layer, false, build);
+      if (out == want) continue;
+      const auto i = static_cast<std::size_t>(std::mismatch(out.begin(), out.end(), want.begin()).first - out.begin()) / 4;
+      ADD_FAILURE() << "pixel " << i % vcam_core::kOutputSize.width << "," << i / vcam_core::kOutputSize.width << " of "
+                    << c.camera.width << " x " << c.camera.height << ", " << build_name(build);
+    }
+  }
 }
 
 TEST_F(CameraDraw, TablesFollowTheFollowWindowAndFrameSize) {

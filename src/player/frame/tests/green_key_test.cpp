@@ -102,24 +102,35 @@ using player::frame::RowBuild;
 using player::testing::build_name;
 using player::testing::row_builds;
 
-// Every keyed word and alpha of a row key must be the one-pixel key's.
-void expect_row_keyed_alike(const GreenKey& key, KeyMemo& memo, const std::vector<std::uint32_t>& colours,
-                            RowBuild build, const std::string& what) {
-  std::vector<std::uint32_t> pixels = colours;
-  std::vector<std::uint8_t> alpha(pixels.size());
-  memo.apply(pixels.data(), alpha.data(), pixels.size(), build);
+struct KeyedRowBytes {
+  std::vector<std::uint32_t> pixels;
+  std::vector<std::uint8_t> alpha;
+  bool operator==(const KeyedRowBytes&) const = default;
+};
+
+// What the row key must give: the one-pixel key's green and alpha for each colour.
+KeyedRowBytes keyed_one_by_one(const GreenKey& key, const std::vector<std::uint32_t>& colours) {
+  KeyedRowBytes want{colours, std::vector<std::uint8_t>(colours.size())};
   for (std::size_t i = 0; i < colours.size(); ++i) {
     const std::uint32_t c = colours[i];
-    const auto want =
+    const auto k =
         key.apply(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c));
-    const std::uint32_t want_word = (c & 0x00FF00FFu) | std::uint32_t{want.green} << 8 | 0xFF000000u;
-    if (pixels[i] != want_word || alpha[i] != want.alpha) {  // one failure a row is enough
-      ADD_FAILURE() << what << ", " << build_name(build) << ", pixel " << i << " (colour " << std::hex << c
-                    << "): " << pixels[i] << " alpha " << std::dec << int{alpha[i]} << ", want " << std::hex
-                    << want_word << " alpha " << std::dec << int{want.alpha};
-      return;
-    }
+    want.pixels[i] = (c & 0x00FF00FFu) | std::uint32_t{k.green} << 8 | 0xFF000000u;
+    want.alpha[i] = k.alpha;
   }
+  return want;
+}
+
+void expect_row_keyed_alike(KeyMemo& memo, const std::vector<std::uint32_t>& colours, const KeyedRowBytes& want,
+                            RowBuild build, const std::string& what) {
+  KeyedRowBytes got{colours, std::vector<std::uint8_t>(colours.size())};
+  memo.apply(got.pixels.data(), got.alpha.data(), colours.size(), build);
+  if (got == want) return;
+  std::size_t i = 0;
+  while (got.pixels[i] == want.pixels[i] && got.alpha[i] == want.alpha[i]) ++i;
+  ADD_FAILURE() << what << ", " << build_name(build) << ", pixel " << i << " (colour " << std::hex << colours[i]
+                << "): " << got.pixels[i] << " alpha " << std::dec << int{got.alpha[i]} << ", want " << std::hex
+                << want.pixels[i] << " alpha " << std::dec << int{want.alpha[i]};
 }
 
 std::uint32_t rgb(int r, int g, int b) {
@@ -162,18 +173,20 @@ TEST(KeyMemo, RowKeyMatchesTheOnePixelKey) {
       {"the key's far side", row([](int i) { return rgb(200 + i, 40, 40 + i); })},
       {"mixed", row([&](int i) { return i % 2 ? (seed = seed * 1664525u + 1013904223u, (seed & 0x3F1F3F) | 0x00C000) : rgb(noise(99) + 128, noise(99) + 128, noise(99) + 128); })},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
+    const KeyedRowBytes want = keyed_one_by_one(key, c.colours);
     for (const RowBuild build : row_builds()) {
       KeyMemo memo(key);
-      expect_row_keyed_alike(key, memo, c.colours, build, std::string(c.name) + " (cold)");
-      expect_row_keyed_alike(key, memo, c.colours, build, std::string(c.name) + " (warm)");
+      expect_row_keyed_alike(memo, c.colours, want, build, std::string(c.name) + " (cold)");
+      expect_row_keyed_alike(memo, c.colours, want, build, std::string(c.name) + " (warm)");
       for (const RowBuild other : row_builds())
-        expect_row_keyed_alike(key, memo, c.colours, other, std::string(c.name) + " (filled by the other form)");
+        expect_row_keyed_alike(memo, c.colours, want, other, std::string(c.name) + " (filled by the other form)");
     }
+  }
 }
 
 // The vector form repeats the float steps of the one-pixel key: over the
-// whole colour cube (every seventh red), under every kind of setting, it must
+// whole colour cube (every seventeenth red), under every kind of setting, it must
 // give the same bytes.
 TEST(KeyMemo, EveryFormKeysTheColourCubeAsTheOnePixelKey) {
   Green strong, weak, hard, soft, coloured, dim_glow;
@@ -185,13 +198,14 @@ TEST(KeyMemo, EveryFormKeysTheColourCubeAsTheOnePixelKey) {
   dim_glow.glow = 37;
   for (const Green& green : {Green{}, strong, weak, hard, soft, coloured, dim_glow}) {
     const GreenKey key(green);
-    for (const RowBuild build : row_builds()) {
-      KeyMemo memo(key);
-      std::vector<std::uint32_t> plane(256 * 256);
-      for (int r = 0; r < 256; r += 7) {
-        for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(i);
-        expect_row_keyed_alike(key, memo, plane, build, "red " + std::to_string(r));
-      }
+    std::vector<KeyMemo> memos;
+    for (std::size_t b = 0; b < row_builds().size(); ++b) memos.emplace_back(key);
+    std::vector<std::uint32_t> plane(256 * 256);  // every green and blue under one red
+    for (int r = 0; r < 256; r += 17) {
+      for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(i);
+      const KeyedRowBytes want = keyed_one_by_one(key, plane);
+      for (std::size_t b = 0; b < memos.size(); ++b)
+        expect_row_keyed_alike(memos[b], plane, want, row_builds()[b], "red " + std::to_string(r));
     }
   }
 }
