@@ -111,12 +111,18 @@ ZZ_AVX2 void store_bytes(std::uint8_t* out, __m256i lanes) {
 
 #undef ZZ_AVX2
 
+// `KeyMemo::mark` on eight lanes.
+__attribute__((target("avx2"))) __m256i marks(__m256i m) {
+  constexpr std::uint32_t kRest = 24 - KeyMemo::kPlaceBits;
+  return _mm256_or_si256(_mm256_and_si256(m, _mm256_set1_epi32((1 << kRest) - 1)), _mm256_set1_epi32(1 << kRest));
+}
+
 // The memo words of the mixed colours `m` whose lanes are set in `missing`,
 // keyed now, put in their places; all eight words returned, the others as read.
 __attribute__((target("avx2"))) __m256i fill_in(const GreenKey& key, std::uint32_t* words, __m256i m, __m256i word,
                                                 __m256i missing, __m256i r, __m256i g, __m256i b) {
   const KeyedLanes keyed = key_lanes(key.numbers(), r, g, b);
-  const __m256i mark = _mm256_or_si256(_mm256_and_si256(m, _mm256_set1_epi32(0xFF)), _mm256_set1_epi32(0x100));
+  const __m256i mark = marks(m);
   const __m256i made = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(mark, 16), _mm256_slli_epi32(keyed.green, 8)),
                                        keyed.alpha);
   const __m256i merged = _mm256_blendv_epi8(word, made, missing);
@@ -134,7 +140,6 @@ __attribute__((target("avx2"))) __m256i fill_in(const GreenKey& key, std::uint32
 
 __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha,
                                                         std::size_t n) {
-  static_assert(KeyMemo::kPlaceBits == 16, "the mark holds the mixing's low 8 bits");
   const GreenKey& key = memo.key_;
   std::uint32_t* words = memo.words_.get();
   const __m256i threshold = _mm256_set1_epi32(key.byte_threshold()), byte = _mm256_set1_epi32(0xFF);
@@ -157,7 +162,7 @@ __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uin
     const __m256i m = _mm256_and_si256(_mm256_mullo_epi32(_mm256_and_si256(px, colours), mix), colours);
     __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(words),
                                           _mm256_srli_epi32(m, 24 - KeyMemo::kPlaceBits), 4);
-    const __m256i mark = _mm256_or_si256(_mm256_and_si256(m, byte), _mm256_set1_epi32(0x100));
+    const __m256i mark = marks(m);
     const __m256i missing = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(word, 16), mark), keyed);
     if (!_mm256_testz_si256(missing, missing)) word = fill_in(key, words, m, word, missing, r, g, b);
     const __m256i green = _mm256_blendv_epi8(g, _mm256_and_si256(_mm256_srli_epi32(word, 8), byte), keyed);

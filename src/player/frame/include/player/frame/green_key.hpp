@@ -84,9 +84,15 @@ class KeyMemo {
   static constexpr unsigned kPlaceBits = 16;
   static constexpr std::uint32_t kMix = 0x9E3779;  // odd: a one-to-one mixing of 24 bits
   static std::uint32_t mixed(std::uint32_t colour) { return (colour * kMix) & 0xFFFFFFu; }
+  // The high half of the word that holds the mixed colour `m`: a set bit
+  // above the mixing's bits below the place.
+  static std::uint32_t mark(std::uint32_t m) {
+    constexpr std::uint32_t kRest = 24 - kPlaceBits;
+    return 1u << kRest | (m & ((1u << kRest) - 1));
+  }
   // The word that marks the mixed colour `m` at its place, with its key.
   static std::uint32_t word(std::uint32_t m, Keyed keyed) {
-    return (0x100u | (m & 0xFFu)) << 16 | std::uint32_t{keyed.green} << 8 | keyed.alpha;
+    return mark(m) << 16 | std::uint32_t{keyed.green} << 8 | keyed.alpha;
   }
 
  private:
@@ -99,7 +105,7 @@ class KeyMemo {
   Keyed remembered(std::uint32_t colour) {
     const std::uint32_t m = mixed(colour);
     std::uint32_t& at = words_[m >> (24 - kPlaceBits)];
-    if (at >> 16 != (0x100u | (m & 0xFFu)))
+    if (at >> 16 != mark(m))
       at = word(m, key_.key_slow(static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
                                  static_cast<std::uint8_t>(colour)));
     return {static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at)};
