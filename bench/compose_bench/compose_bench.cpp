@@ -1,7 +1,9 @@
 // One 1080 x 1920 output frame composed on the processor with a camera, a
 // clip and the overlay, the camera's green key on; the same frame in the middle
-// of a fade between two sources; beside them a plain copy of the same bytes as
-// the floor. Target: at most 8 ms a frame on one core.
+// of a fade between two sources; beside them the frame with nothing but the
+// camera (its look, no key), and a plain copy of the same bytes as the floor.
+// Target: BM_ProcessorFrame at most 4 ms a frame on one core, and at most 15
+// times BM_PlainCopy of the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,6 +57,19 @@ void BM_BlendedFrame(benchmark::State& state) {
   if (!composer.transition_running()) state.SkipWithError("the fade ended");
 }
 BENCHMARK(BM_BlendedFrame)->Unit(benchmark::kMillisecond);
+
+// The camera alone with its look, the key off, no clip and no overlay: what
+// BM_ProcessorFrame costs beyond it is the key's, the clip's and the overlay's.
+void BM_CameraOnlyFrame(benchmark::State& state) {
+  player::compose::Composer composer;
+  composer.camera_layer().set(camera_look(false));
+  const auto camera = camera_frame();
+  for (auto _ : state) {
+    auto made = composer.compose(&camera, nullptr, 255, true, false);
+    benchmark::DoNotOptimize(made);
+  }
+}
+BENCHMARK(BM_CameraOnlyFrame)->Unit(benchmark::kMillisecond);
 
 // The floor: copying the BGRA frame's bytes once.
 void BM_PlainCopy(benchmark::State& state) {

@@ -41,12 +41,17 @@ inline vcam_core::DecodedFrame clip_frame() {
   return f;
 }
 
+// The camera's look: a little brighter, the green key on or off.
+inline player::look::Look camera_look(bool keyed) {
+  player::look::Look look;
+  look.green.on = keyed;
+  look.brightness = 10;
+  return look;
+}
+
 // The processor frame's composer: the camera's green key and a painted overlay band.
 inline void set_up(player::compose::Composer& composer) {
-  player::look::Look look;
-  look.green.on = true;
-  look.brightness = 10;
-  composer.camera_layer().set(look);
+  composer.camera_layer().set(camera_look(true));
   {
     auto& overlay = *composer.overlay();
     std::lock_guard lock(overlay.mutex);

@@ -1,11 +1,11 @@
 #include "player/frame/camera_draw.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
+#include "grade_row.hpp"
 #include "player/frame/distinct_columns.hpp"
 #include "player/frame/green_key.hpp"
 #include "player/frame/keyed_row.hpp"
@@ -84,26 +84,11 @@ void build_colour(LayerCache& c, const look::Look& look) {
 template <bool Grade, bool Key>
 void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
                const Visible& vis, std::uint32_t y_begin, std::uint32_t y_end, std::uint32_t band_first,
-               std::span<const std::size_t> sources, KeyedRow* keyed, bool over_black) {
+               std::span<const std::size_t> sources, KeyedRow* keyed, bool over_black, RowBuild build) {
   const std::uint8_t* src = camera.data.data();
-  const std::uint8_t* table = c.colour_table.data();
-  const int sat = c.saturation;
   const std::size_t* cols = c.columns.data();
   const std::uint32_t n = vis.x1 - vis.x0;
-  // The graded pixel as blue, green, red.
-  auto graded = [&](std::uint32_t px) {
-    int b = px & 0xFF, g = (px >> 8) & 0xFF, r = (px >> 16) & 0xFF;
-    if constexpr (Grade) {
-      b = table[b], g = table[g], r = table[r];
-      if (sat != 256) {  // a factor of 256 gives every byte back unchanged
-        const int luma = (77 * r + 150 * g + 29 * b + 128) >> 8;
-        b = std::clamp(luma + (((b - luma) * sat + 128) >> 8), 0, 255);
-        g = std::clamp(luma + (((g - luma) * sat + 128) >> 8), 0, 255);
-        r = std::clamp(luma + (((r - luma) * sat + 128) >> 8), 0, 255);
-      }
-    }
-    return std::array<int, 3>{b, g, r};
-  };
+  auto take = [&c](std::uint32_t px) { return Grade ? graded_pixel(px, c) : px; };
   const bool contiguous = Key && !sources.empty() && sources.back() >= sources.front() &&
                           sources.back() - sources.front() + 1 == sources.size();
   for (std::uint32_t y = y_begin; y < y_end; ++y) {
@@ -112,19 +97,22 @@ void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const 
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
     std::uint8_t* o = out.row(y) + std::size_t{vis.x0} * 4;
     if constexpr (Key) {
-      // Only along a source row: a turned picture reads down its columns.
-      if (y + kPrefetchRows < vis.y1 && sources.back() > sources.front() && sources.back() - sources.front() < camera.width)
-        prefetch_pixels(src + c.rows[y + kPrefetchRows - vis.y0] * 4, sources.front(), sources.back());
+      // Only along a source row (a turned picture reads down its columns),
+      // and once per source row.
+      const std::size_t ahead = y + kPrefetchRows - vis.y0;
+      if (y + kPrefetchRows < vis.y1 && c.rows[ahead] != c.rows[ahead - 1] && sources.back() > sources.front() &&
+          sources.back() - sources.front() < camera.width)
+        prefetch_pixels(src + c.rows[ahead] * 4, sources.front(), sources.back());
       if (!repeat) {
+        // The key takes any alpha byte: it makes every pixel opaque.
         std::uint32_t* px = keyed->source_pixels();
-        auto take = [&](std::size_t u, const std::uint8_t* at) {
-          const auto [b, g, r] = graded(load32(at));
-          px[u] = std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16;
-        };
-        if (contiguous)  // one index load less per pixel
-          for (std::size_t u = 0; u < sources.size(); ++u) take(u, row + (sources.front() + u) * 4);
+        const std::uint8_t* first = row + sources.front() * 4;
+        if (contiguous && Grade)
+          grade_row(first, px, sources.size(), c, build);
+        else if (contiguous)
+          std::memcpy(px, first, sources.size() * 4);
         else
-          for (std::size_t u = 0; u < sources.size(); ++u) take(u, row + sources[u] * 4);
+          for (std::size_t u = 0; u < sources.size(); ++u) px[u] = take(load32(row + sources[u] * 4));
         keyed->key_row();
       }
       over_black ? keyed->draw_over_black(o) : keyed->draw(o);
@@ -134,15 +122,7 @@ void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const 
         std::memcpy(o, o - out.stride, std::size_t{n} * 4);
         continue;
       }
-      for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t px = load32(row + cols[i] * 4);
-        if constexpr (!Grade) {
-          store32(o + 4 * i, px | 0xFF000000u);
-        } else {
-          const auto [b, g, r] = graded(px);
-          store32(o + 4 * i, std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16 | 0xFF000000u);
-        }
-      }
+      for (std::uint32_t i = 0; i < n; ++i) store32(o + 4 * i, take(load32(row + cols[i] * 4)) | 0xFF000000u);
     }
   }
 }
@@ -162,8 +142,9 @@ void fill_around(const OutRows& out, const Visible& vis, std::uint32_t first_row
 
 }  // namespace
 
-CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop)
-    : camera_(&camera), cache_(&layer.cpu), over_backdrop_(over_backdrop) {
+CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop,
+                       RowBuild build)
+    : camera_(&camera), cache_(&layer.cpu), over_backdrop_(over_backdrop), build_(build) {
   const look::Look& look = layer.look();
   LayerCache& c = layer.cpu;
   const Visible vis = visible_part(look.rect);
@@ -186,7 +167,7 @@ CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer
   }
   const DistinctColumns<std::size_t> distinct(c.columns);
   sources_ = distinct.sources;
-  row_.emplace(distinct.runs, distinct.sources.size(), 255, c.key.get());
+  row_.emplace(distinct.runs, distinct.sources.size(), 255, c.key.get(), build);
 }
 
 void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t end_row) {
@@ -204,7 +185,7 @@ void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t
   if (y_begin >= y_end) return;
   KeyedRow* keyed = row_ ? &*row_ : nullptr;
   auto run = [&]<bool Grade, bool Key>() {
-    draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, keyed, over_black);
+    draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, keyed, over_black, build_);
   };
   if (grade_ && keyed_) run.template operator()<true, true>();
   else if (grade_) run.template operator()<true, false>();
@@ -213,8 +194,8 @@ void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t
 }
 
 void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer,
-                 bool over_backdrop) {
-  CameraRows(camera, layer, over_backdrop).draw(OutRows::packed(out), 0, vcam_core::kOutputSize.height);
+                 bool over_backdrop, RowBuild build) {
+  CameraRows(camera, layer, over_backdrop, build).draw(OutRows::packed(out), 0, vcam_core::kOutputSize.height);
 }
 
 }  // namespace player::frame

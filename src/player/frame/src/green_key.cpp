@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/cpu_features.hpp"
+#include "key_weights.hpp"
+
 namespace player::frame {
 namespace {
 
@@ -13,7 +16,9 @@ float smoothstep(float e0, float e1, float x) {
   return t * t * (3.0f - 2.0f * t);
 }
 
-float cb_of(float r, float g, float b) { return -0.169f * r - 0.331f * g + 0.5f * b; }
+float weighted(const float (&w)[3], float r, float g, float b) { return w[0] * r + w[1] * g + w[2] * b; }
+float cb_of(float r, float g, float b) { return weighted(kCbWeights, r, g, b); }
+float cr_of(float r, float g, float b) { return weighted(kCrWeights, r, g, b); }
 
 // hypot of two floats, correctly rounded: the products and their sum are
 // exact enough in double precision (this is how the C library's hypotf works).
@@ -21,7 +26,6 @@ float hypot2(float x, float y) {
   const double xd = x, yd = y;
   return static_cast<float>(std::sqrt(xd * xd + yd * yd));
 }
-float cr_of(float r, float g, float b) { return 0.5f * r - 0.419f * g - 0.081f * b; }
 
 // i / 255 for every byte, the same values as dividing each time.
 const std::array<float, 256>& unit_table() {
@@ -45,17 +49,17 @@ std::uint8_t to_byte(float v) {
 
 GreenKey::GreenKey(const look::Green& green) {
   const auto key = green.key_colour();
-  cbk_ = cb_of(key[0], key[1], key[2]);
-  crk_ = cr_of(key[0], key[1], key[2]);
+  n_.cbk = cb_of(key[0], key[1], key[2]);
+  n_.crk = cr_of(key[0], key[1], key[2]);
   const float s = static_cast<float>(std::clamp<std::int16_t>(green.strength, -100, 100)) / 100.0f;
   const float m = 1.0f - 0.5f * s;
-  chroma_low_ = 0.04f * m;
-  chroma_high_ = 0.075f * m;
-  lead_low_ = 0.015f * m;
-  lead_high_ = 0.05f * m;
-  t0_ = 0.3f + 0.2f * s;
-  t1_ = t0_ + 0.1f * std::exp2(static_cast<float>(std::clamp<std::int16_t>(green.softness, -100, 100)) / 100.0f);
-  glow_ = static_cast<float>(std::min<std::uint8_t>(green.glow, 100)) / 100.0f;
+  n_.chroma_low = 0.04f * m;
+  n_.chroma_high = 0.075f * m;
+  n_.lead_low = 0.015f * m;
+  n_.lead_high = 0.05f * m;
+  n_.t0 = 0.3f + 0.2f * s;
+  n_.t1 = n_.t0 + 0.1f * std::exp2(static_cast<float>(std::clamp<std::int16_t>(green.softness, -100, 100)) / 100.0f);
+  n_.glow = static_cast<float>(std::min<std::uint8_t>(green.glow, 100)) / 100.0f;
   threshold_ = static_cast<std::uint8_t>(std::floor(0.015f * m * 255.0f));
 }
 
@@ -63,18 +67,25 @@ Keyed GreenKey::key_slow(std::uint8_t rb, std::uint8_t gb, std::uint8_t bb) cons
   const auto& unit = unit_table();
   const float r = unit[rb], g = unit[gb], b = unit[bb];
   const float cb = cb_of(r, g, b), cr = cr_of(r, g, b);
-  const float d = hypot2(cb - cbk_, cr - crk_);
+  const float d = hypot2(cb - n_.cbk, cr - n_.crk);
   const float c = hypot2(cb, cr);
   const float most = std::max(r, b);
-  const float p = smoothstep(chroma_low_, chroma_high_, c) * smoothstep(lead_low_, lead_high_, g - most);
-  const float alpha = std::max(1.0f - p, smoothstep(t0_, t1_, d));
-  const float green = g + (std::min(most, g) - g) * p * glow_;
+  const float p = smoothstep(n_.chroma_low, n_.chroma_high, c) * smoothstep(n_.lead_low, n_.lead_high, g - most);
+  const float alpha = std::max(1.0f - p, smoothstep(n_.t0, n_.t1, d));
+  const float green = g + (std::min(most, g) - g) * p * n_.glow;
   return {to_byte(green), to_byte(alpha)};
+}
+
+RowBuild row_build() { return base::cpu_features().avx2 ? RowBuild::Avx2 : RowBuild::Portable; }
+
+void KeyMemo::apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n, RowBuild build) {
+  const std::size_t done = build == RowBuild::Avx2 ? key_row_avx2(*this, pixels, alpha, n) : 0;
+  apply_portable(pixels + done, alpha + done, n - done);
 }
 
 // Also built for AVX2, picked at load time: the sorting pass runs on wider lanes.
 __attribute__((target_clones("avx2", "default")))
-void KeyMemo::apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n) {
+void KeyMemo::apply_portable(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n) {
   // First every pixel as if it were left alone, with 0 as the mark of those
   // that are not: a pixel left alone always has alpha 255.
   const int threshold = key_.byte_threshold();

@@ -2,7 +2,6 @@
 
 #include <immintrin.h>
 
-#include "base/cpu_features.hpp"
 #include "div255_avx2.hpp"
 #include "player/frame/output.hpp"
 
@@ -33,7 +32,7 @@ template <bool OverBlack>
 __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
                                                        const std::uint32_t* run_px, const std::uint32_t* run_cover) {
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
-  const __m256i black = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i black = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), colours = _mm256_set1_epi32(0x00FFFFFF);
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8, out += 32) {
     const std::uint32_t first = runs[i];
@@ -48,6 +47,10 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
       continue;
     }
     const __m256i d = OverBlack ? black : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    if (_mm256_testz_si256(a, colours)) {  // none covers (a keyed-out wall): what is there, made opaque
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(d, black));
+      continue;
+    }
     const __m256i lo = mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(a, zero));
     const __m256i hi = mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(a, zero));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
@@ -55,37 +58,33 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
   draw_pixels<OverBlack>(out, runs + i, n - i, run_px, run_cover);
 }
 
-// Coverage alpha x opacity, as whole-pixel mixing words: above 64,897 the
-// source replaces, below 128 the destination stays.
+// Coverage alpha x opacity, as whole-pixel mixing words. (k + 127) / 255 of
+// k = alpha x opacity is already 255 above 64,897 (the source replaces) and
+// 0 below 128 (the destination stays), so no case is told apart.
 // Also built for AVX2, picked at load time: the same integer maths on wider lanes.
 __attribute__((target_clones("avx2", "default")))
 void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restrict cover, std::size_t n,
                     unsigned opacity) {
-  if (opacity == 255) {  // the coverage is the key alpha itself
-    for (std::size_t i = 0; i < n; ++i) cover[i] = alpha[i] * 0x00010101u | 0xFF000000u;
-    return;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t k = alpha[i] * opacity;
-    const std::uint32_t c = k > 64897 ? 255 : k < 128 ? 0 : div255(static_cast<std::uint16_t>(k));
-    cover[i] = c * 0x00010101u | 0xFF000000u;
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    cover[i] = div255(static_cast<std::uint16_t>(alpha[i] * opacity)) * 0x00010101u | 0xFF000000u;
 }
 
 }  // namespace
 
-KeyedRow::KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, std::uint8_t opacity, KeyMemo* key)
+KeyedRow::KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, std::uint8_t opacity, KeyMemo* key,
+                   RowBuild build)
     : runs_(runs.begin(), runs.end()),
       key_(key),
       // Eight words of room past the last run for the eight-pixel loads.
       run_px_(distinct + 8),
       run_cover_(distinct + 8),
       run_alpha_(distinct),
-      opacity_(opacity) {}
+      opacity_(opacity),
+      build_(build) {}
 
 void KeyedRow::key_row() {
   if (key_) {
-    key_->apply(run_px_.data(), run_alpha_.data(), run_alpha_.size());
+    key_->apply(run_px_.data(), run_alpha_.data(), run_alpha_.size(), build_);
   } else {
     for (std::size_t u = 0; u < run_alpha_.size(); ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
   }
@@ -93,13 +92,13 @@ void KeyedRow::key_row() {
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {
-  (base::cpu_features().avx2 ? draw_pixels_avx2<false> : draw_pixels<false>)(out, runs_.data(), runs_.size(), run_px_.data(),
-                                                               run_cover_.data());
+  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<false> : draw_pixels<false>)(out, runs_.data(), runs_.size(),
+                                                                           run_px_.data(), run_cover_.data());
 }
 
 void KeyedRow::draw_over_black(std::uint8_t* out) const {
-  (base::cpu_features().avx2 ? draw_pixels_avx2<true> : draw_pixels<true>)(out, runs_.data(), runs_.size(), run_px_.data(),
-                                                             run_cover_.data());
+  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<true> : draw_pixels<true>)(out, runs_.data(), runs_.size(),
+                                                                         run_px_.data(), run_cover_.data());
 }
 
 }  // namespace player::frame

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
+#include "player/frame/green_key.hpp"
 #include "player/frame/output.hpp"
 #include "test_frames.hpp"
 
@@ -133,6 +135,69 @@ TEST_F(CameraDraw, KeyedCameraShowsTheBackdropOrBlack) {
   layer.cpu.backdrop.resize(16);  // not a whole frame: black instead
   draw(look, camera);
   EXPECT_EQ(at(0, 0), opaque({0, 0, 0}));
+}
+
+// A camera picture as a green screen gives it: a noisy wall, a soft edge that
+// wanders from row to row, and a person.
+vcam_core::DecodedFrame green_screen(std::uint32_t w, std::uint32_t h) {
+  vcam_core::DecodedFrame f = solid(w, h, {0, 0, 0});
+  std::uint32_t seed = 99;
+  auto jitter = [&seed](int v) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(std::clamp(v + static_cast<int>(seed >> 28) - 8, 0, 255));
+  };
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const int into = static_cast<int>(x) - static_cast<int>(w / 3 + y % 61);  // past the edge
+      const int step = std::clamp(into, 0, 16);
+      std::uint8_t* p = f.data.data() + (std::size_t{y} * w + x) * 4;
+      p[0] = jitter(51 + 3 * step), p[1] = jitter(217 - 7 * step), p[2] = jitter(11 * step);
+    }
+  return f;
+}
+
+// Every output pixel of a graded, keyed camera over black is its source
+// pixel through the colour table and the saturation, keyed by the one-pixel
+// key and mixed over black, in every form of the row code.
+TEST_F(CameraDraw, GradedKeyedPixelsFollowTheFormulas) {
+  Look graded;
+  graded.green.on = true;
+  graded.brightness = 10;
+  Look saturated = graded;
+  saturated.saturation = -40;
+  saturated.contrast = 15;
+  saturated.green.strength = 30;
+  saturated.green.glow = 60;
+  struct Case {
+    vcam_core::DecodedFrame camera;
+    Look look;
+  };
+  for (const Case& c : {Case{green_screen(1920, 1080), graded}, Case{green_screen(1281, 719), saturated}}) {
+    draw(c.look, c.camera);  // makes the layer's tables
+    const frame::LayerCache& t = layer.cpu;
+    const frame::GreenKey key(layer.look().green);
+    std::vector<std::uint8_t> want(kBgraBytes);
+    for (std::uint32_t y = 0; y < vcam_core::kOutputSize.height; ++y)
+      for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x) {
+        const std::uint8_t* s = c.camera.data.data() + (t.columns[x] + t.rows[y]) * 4;
+        int v[3] = {t.colour_table[s[0]], t.colour_table[s[1]], t.colour_table[s[2]]};
+        const int luma = (77 * v[2] + 150 * v[1] + 29 * v[0] + 128) >> 8;
+        for (int& channel : v) channel = std::clamp(luma + (((channel - luma) * t.saturation + 128) >> 8), 0, 255);
+        const auto k =
+            key.apply(static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[0]));
+        auto over_black = [&](int channel) { return static_cast<std::uint8_t>((channel * k.alpha + 127) / 255); };
+        std::uint8_t* p = want.data() + (std::size_t{y} * vcam_core::kOutputSize.width + x) * 4;
+        p[0] = over_black(v[0]), p[1] = over_black(k.green), p[2] = over_black(v[2]), p[3] = 255;
+      }
+    for (const frame::RowBuild build : row_builds()) {
+      out.assign(kBgraBytes, 0);
+      frame::draw_camera(out, c.camera, layer, false, build);
+      if (out == want) continue;
+      const auto i = static_cast<std::size_t>(std::mismatch(out.begin(), out.end(), want.begin()).first - out.begin()) / 4;
+      ADD_FAILURE() << "pixel " << i % vcam_core::kOutputSize.width << "," << i / vcam_core::kOutputSize.width << " of "
+                    << c.camera.width << " x " << c.camera.height << ", " << build_name(build);
+    }
+  }
 }
 
 TEST_F(CameraDraw, TablesFollowTheFollowWindowAndFrameSize) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "test_frames.hpp"
 
 namespace {
 
 using player::frame::KeyedRow;
+using player::frame::RowBuild;
 
 // Straight integer forms of coverage and mixing, to check the row against.
 std::uint8_t coverage(unsigned alpha, unsigned opacity) {
@@ -17,39 +21,53 @@ std::uint8_t mixed(unsigned s, unsigned d, unsigned a) { return static_cast<std:
 
 // 21 output columns over 13 distinct source columns: two blocks of eight on
 // vector lanes and a tail of five, with runs of one and two columns.
-TEST(KeyedRow, EachColumnTakesItsRunsPixelAndCoverage) {
-  const std::vector<std::uint32_t> runs{0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7, 7, 8, 9, 9, 10, 11, 11, 12, 12};
-  const std::vector<std::uint32_t> sources{0x102030, 0x33D900, 0xFFFFFF, 0x00D933, 0x000000, 0x405060, 0x20F010,
-                                           0x808080, 0x00D933, 0x0A0B0C, 0xC0FFC0, 0x123456, 0x00D933};
-  for (const unsigned opacity : {255u, 200u, 1u}) {
-    for (const bool keyed : {false, true}) {
-      player::frame::KeyMemo memo(player::frame::default_key());
-      KeyedRow row(runs, sources.size(), static_cast<std::uint8_t>(opacity), keyed ? &memo : nullptr);
-      std::copy(sources.begin(), sources.end(), row.source_pixels());
-      row.key_row();
-      std::vector<std::uint8_t> out(runs.size() * 4);
-      for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 37);
-      const std::vector<std::uint8_t> before = out;
-      row.draw(out.data());
-      // Over black the row is the same as over a black picture, whatever was there.
-      std::vector<std::uint8_t> black_row(out.size(), 99);
-      row.draw_over_black(black_row.data());
-      for (std::size_t x = 0; x < runs.size(); ++x) {
-        const std::uint32_t s = sources[runs[x]];
-        const std::uint8_t b = s & 0xFF, g = (s >> 8) & 0xFF, r = (s >> 16) & 0xFF;
-        const auto k = keyed ? player::frame::key_pixel(r, g, b) : player::frame::Keyed{g, 255};
-        const unsigned a = coverage(k.alpha, opacity);
-        const std::uint8_t want[4] = {b, k.green, r, 255};
-        for (int c = 0; c < 4; ++c) {
-          const unsigned cover = c == 3 ? 255 : a;
-          ASSERT_EQ(out[4 * x + c], mixed(want[c], before[4 * x + c], cover))
-              << "column " << x << " channel " << c << " opacity " << opacity << " keyed " << keyed;
-          ASSERT_EQ(black_row[4 * x + c], mixed(want[c], c == 3 ? 255 : 0, cover))
-              << "over black: column " << x << " channel " << c << " opacity " << opacity << " keyed " << keyed;
-        }
-      }
+const std::vector<std::uint32_t> kRuns{0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7, 7, 8, 9, 9, 10, 11, 11, 12, 12};
+
+// Draws the row keyed from `sources` over a patterned row and over black,
+// and checks every byte against the straight formulas.
+void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsigned opacity, bool keyed) {
+  const std::string what = std::string(player::testing::build_name(build)) + ", opacity " + std::to_string(opacity) +
+                           (keyed ? ", keyed" : ", not keyed");
+  player::frame::KeyMemo memo(player::frame::default_key());
+  KeyedRow row(kRuns, sources.size(), static_cast<std::uint8_t>(opacity), keyed ? &memo : nullptr, build);
+  std::copy(sources.begin(), sources.end(), row.source_pixels());
+  row.key_row();
+  std::vector<std::uint8_t> out(kRuns.size() * 4);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 37);
+  const std::vector<std::uint8_t> before = out;
+  row.draw(out.data());
+  // Over black the row is the same as over a black picture, whatever was there.
+  std::vector<std::uint8_t> black_row(out.size(), 99);
+  row.draw_over_black(black_row.data());
+  for (std::size_t x = 0; x < kRuns.size(); ++x) {
+    const std::uint32_t s = sources[kRuns[x]];
+    const std::uint8_t b = s & 0xFF, g = (s >> 8) & 0xFF, r = (s >> 16) & 0xFF;
+    const auto k = keyed ? player::frame::key_pixel(r, g, b) : player::frame::Keyed{g, 255};
+    const unsigned a = coverage(k.alpha, opacity);
+    const std::uint8_t want[4] = {b, k.green, r, 255};
+    for (int c = 0; c < 4; ++c) {
+      const unsigned cover = c == 3 ? 255 : a;
+      ASSERT_EQ(out[4 * x + c], mixed(want[c], before[4 * x + c], cover))
+          << what << ": column " << x << " channel " << c;
+      ASSERT_EQ(black_row[4 * x + c], mixed(want[c], c == 3 ? 255 : 0, cover))
+          << what << ": over black, column " << x << " channel " << c;
     }
   }
+}
+
+TEST(KeyedRow, EachColumnTakesItsRunsPixelAndCoverage) {
+  const std::vector<std::uint32_t> sources{0x102030, 0x33D900, 0xFFFFFF, 0x00D933, 0x000000, 0x405060, 0x20F010,
+                                           0x808080, 0x00D933, 0x0A0B0C, 0xC0FFC0, 0x123456, 0x00D933};
+  for (const RowBuild build : player::testing::row_builds())
+    for (const unsigned opacity : {255u, 200u, 1u})
+      for (const bool keyed : {false, true}) expect_row(sources, build, opacity, keyed);
+}
+
+// A keyed-out wall covers nothing: what is behind shows, made opaque.
+TEST(KeyedRow, AKeyedOutWallLeavesWhatIsBehind) {
+  const std::vector<std::uint32_t> wall(13, 0x00D933);
+  for (const RowBuild build : player::testing::row_builds())
+    for (const unsigned opacity : {255u, 200u}) expect_row(wall, build, opacity, true);
 }
 
 }  // namespace

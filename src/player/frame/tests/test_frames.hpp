@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "player/frame/green_key.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::testing {
@@ -48,5 +49,13 @@ inline std::array<std::uint8_t, 4> pixel(const std::vector<std::uint8_t>& px, st
 }
 
 inline std::array<std::uint8_t, 4> opaque(Bgr c) { return {c[0], c[1], c[2], 255}; }
+
+// The forms of the row code this processor can run: always the portable one.
+inline std::vector<frame::RowBuild> row_builds() {
+  std::vector<frame::RowBuild> builds{frame::RowBuild::Portable};
+  if (frame::row_build() == frame::RowBuild::Avx2) builds.push_back(frame::RowBuild::Avx2);
+  return builds;
+}
+inline const char* build_name(frame::RowBuild build) { return build == frame::RowBuild::Avx2 ? "AVX2" : "portable"; }
 
 }  // namespace player::testing

@@ -23,7 +23,8 @@ namespace player::frame {
 // black does.
 class CameraRows {
  public:
-  CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop = false);
+  CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop = false,
+             RowBuild build = row_build());
 
   // Draws the output rows [first_row, end_row) of `out`.
   void draw(const OutRows& out, std::uint32_t first_row, std::uint32_t end_row);
@@ -34,6 +35,7 @@ class CameraRows {
   bool over_backdrop_;
   std::uint32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;  // the visible part of the layer's rectangle
   bool grade_ = false, keyed_ = false;
+  RowBuild build_;
   std::vector<std::size_t> sources_;  // the distinct source columns of a keyed row
   std::optional<KeyedRow> row_;
 };
@@ -41,6 +43,6 @@ class CameraRows {
 // A full BGRA camera frame (checked by the caller) drawn into the whole
 // 1080 x 1920 BGRA output at once.
 void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer,
-                 bool over_backdrop = false);
+                 bool over_backdrop = false, RowBuild build = row_build());
 
 }  // namespace player::frame

@@ -10,6 +10,12 @@
 
 namespace player::frame {
 
+// Which form of the row code runs: the vector one only where the processor
+// has AVX2. Both give the same bytes.
+enum class RowBuild : std::uint8_t { Portable, Avx2 };
+// This processor's form.
+RowBuild row_build();
+
 struct Keyed {
   std::uint8_t green;
   std::uint8_t alpha;
@@ -30,23 +36,37 @@ class GreenKey {
   }
   Keyed key_slow(std::uint8_t r, std::uint8_t g, std::uint8_t b) const;
 
+  // The key's numbers, also read by its vector form.
+  struct Numbers {
+    float cbk, crk;  // the key colour's Cb and Cr
+    float chroma_low, chroma_high;
+    float lead_low, lead_high;
+    float t0, t1;
+    float glow;
+  };
+  const Numbers& numbers() const { return n_; }
+
  private:
-  float cbk_, crk_;
-  float chroma_low_, chroma_high_;
-  float lead_low_, lead_high_;
-  float t0_, t1_;
-  float glow_;
+  Numbers n_;
   std::uint8_t threshold_;
 };
 
+class KeyMemo;
+// The AVX2 form of `KeyMemo::apply` on the first `n` rounded down to eight
+// pixels; returns how many it keyed. Only where the processor has AVX2.
+std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
+
 // Remembers the keyed result of recently seen colours, so that a green screen
 // (a small cloud of colours) takes the floating-point path once per colour.
-// Each colour has a set of two places, so that two colours of one picture
-// that hash alike do not keep pushing each other out. Belongs to one key and
-// one thread.
+// Belongs to one key and one thread.
+//
+// A colour's place is the top bits of its 24 bits times an odd number (a
+// one-to-one mixing, so that near colours spread), and the word there holds
+// a mark, the mixing's remaining bits, then the keyed green and alpha: one
+// word per place, so that eight places are read at once on vector lanes.
 class KeyMemo {
  public:
-  explicit KeyMemo(const GreenKey& key) : key_(key), sets_(std::make_unique<Set[]>(kSets)) {}
+  explicit KeyMemo(const GreenKey& key) : key_(key), words_(std::make_unique<std::uint32_t[]>(kPlaces)) {}
 
   const GreenKey& key() const { return key_; }
 
@@ -57,37 +77,42 @@ class KeyMemo {
 
   // Keys `n` BGRA words in place: each keeps its blue and red, takes the keyed
   // green and an alpha byte of 255; alpha[i] is its key alpha. Colours that
-  // cannot be keyed are sorted out on vector lanes first, so only the rest
-  // reach the memo.
-  void apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
+  // cannot be keyed are sorted out first, so only the rest reach the memo;
+  // the AVX2 form reads the memo and keys the colours it lacks eight at once.
+  void apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n, RowBuild build = row_build());
+
+  static constexpr unsigned kPlaceBits = 16;
+  static constexpr std::uint32_t kMix = 0x9E3779;  // odd: a one-to-one mixing of 24 bits
+  static std::uint32_t mixed(std::uint32_t colour) { return (colour * kMix) & 0xFFFFFFu; }
+  // The high half of the word that holds the mixed colour `m`: a set bit
+  // above the mixing's bits below the place.
+  static std::uint32_t mark(std::uint32_t m) {
+    constexpr std::uint32_t kRest = 24 - kPlaceBits;
+    return 1u << kRest | (m & ((1u << kRest) - 1));
+  }
+  // The word that marks the mixed colour `m` at its place, with its key.
+  static std::uint32_t word(std::uint32_t m, Keyed keyed) {
+    return mark(m) << 16 | std::uint32_t{keyed.green} << 8 | keyed.alpha;
+  }
 
  private:
-  static constexpr unsigned kBits = 15;
-  static constexpr std::size_t kSets = std::size_t{1} << kBits;
-  struct Slot {
-    std::uint32_t tag = 0;  // colour + 1; 0 is empty
-    Keyed keyed{};
-  };
-  struct Set {
-    Slot newer, older;
-  };
+  friend std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
+  void apply_portable(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
+
+  static constexpr std::size_t kPlaces = std::size_t{1} << kPlaceBits;
 
   // The key of a colour red << 16 | green << 8 | blue past the fast test.
   Keyed remembered(std::uint32_t colour) {
-    const std::uint32_t tag = colour + 1;
-    Set& set = sets_[(tag * 2654435761u) >> (32 - kBits)];
-    if (set.newer.tag == tag) return set.newer.keyed;
-    if (set.older.tag != tag) {
-      set.older.tag = tag;
-      set.older.keyed = key_.key_slow(static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                                      static_cast<std::uint8_t>(colour));
-    }
-    std::swap(set.newer, set.older);
-    return set.newer.keyed;
+    const std::uint32_t m = mixed(colour);
+    std::uint32_t& at = words_[m >> (24 - kPlaceBits)];
+    if (at >> 16 != mark(m))
+      at = word(m, key_.key_slow(static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                                 static_cast<std::uint8_t>(colour)));
+    return {static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at)};
   }
 
   GreenKey key_;
-  std::unique_ptr<Set[]> sets_;
+  std::unique_ptr<std::uint32_t[]> words_;
 };
 
 // The default key: standard key colour, strength 0, softness 0, glow 100.

@@ -17,7 +17,8 @@ class KeyedRow {
  public:
   // `runs` gives, per output column, the index of its distinct source column
   // (see DistinctColumns); `key` null keeps every pixel at alpha 255.
-  KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, std::uint8_t opacity, KeyMemo* key);
+  KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, std::uint8_t opacity, KeyMemo* key,
+           RowBuild build = row_build());
 
   // Where the caller puts the source pixel (B, G, R, any) of each distinct
   // column before `key_row`.
@@ -38,6 +39,7 @@ class KeyedRow {
   std::vector<std::uint32_t> run_px_, run_cover_;
   std::vector<std::uint8_t> run_alpha_;  // one per distinct column
   std::uint8_t opacity_;
+  RowBuild build_;
 };
 
 }  // namespace player::frame

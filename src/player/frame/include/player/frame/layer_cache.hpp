@@ -24,7 +24,8 @@ struct LayerCache {
   std::vector<std::size_t> rows;     // source pixel offset per visible output row
   std::optional<TableKey> table_key;
 
-  std::array<std::uint8_t, 256> colour_table{};  // brightness, contrast and gamma curve
+  // The brightness, contrast and gamma curve, a byte in each word (words can be read on vector lanes).
+  std::array<std::int32_t, 256> colour_table{};
   std::int32_t saturation = 256;                 // in 1/256 steps
   std::optional<look::Look> colour_key;
 

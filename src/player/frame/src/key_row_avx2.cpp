@@ -1,0 +1,176 @@
+// The green key on eight colours at once: the memo read for eight places,
+// and the colours it lacks keyed on vector lanes, operation for operation
+// the float maths of `GreenKey::key_slow`, so that both give the same bytes.
+#include <immintrin.h>
+
+#include "player/frame/green_key.hpp"
+
+#include "key_weights.hpp"
+
+namespace player::frame {
+namespace {
+
+#define ZZ_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// Every step below is one IEEE operation, rounded as the one-pixel key's own;
+// minimum, maximum and clamps pick the same value (no lane is ever NaN), and
+// nothing is fused into a multiply-add.
+
+ZZ_AVX2 __m256 join(__m256d low, __m256d high) {
+  return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+}
+
+// i / 255 as the one-pixel key's table holds it (a float division), made
+// without a division: i times 1/255 in double precision is off i / 255 by
+// far less than i / 255 lies from any point where rounding to float turns.
+ZZ_AVX2 __m256 unit(__m256i bytes) {
+  const __m256d inverse = _mm256_set1_pd(1.0 / 255.0);
+  return join(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(bytes)), inverse),
+              _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(bytes, 1)), inverse));
+}
+
+ZZ_AVX2 __m256 weighted(const float (&w)[3], __m256 r, __m256 g, __m256 b) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(w[0]), r), _mm256_mul_ps(_mm256_set1_ps(w[1]), g)),
+                       _mm256_mul_ps(_mm256_set1_ps(w[2]), b));
+}
+
+ZZ_AVX2 __m256 smoothstep(float e0, float e1, __m256 x) {
+  const __m256 t = _mm256_min_ps(
+      _mm256_max_ps(_mm256_div_ps(_mm256_sub_ps(x, _mm256_set1_ps(e0)), _mm256_set1_ps(e1 - e0)), _mm256_setzero_ps()),
+      _mm256_set1_ps(1.0f));
+  return _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t)));
+}
+
+// smoothstep(e0, e1, hypot(x, y)), the hypot's squares summed in double
+// precision as the one-pixel key does. A sum at most e0 squared gives a
+// hypot at most e0 (the square root is exactly rounded and e0 squared is
+// exact in a double), so 0; at least e1 squared gives 1. The square roots
+// are taken only when some lane lies between.
+ZZ_AVX2 __m256 smooth_hypot(float e0, float e1, __m256 x, __m256 y) {
+  const __m256d xl = _mm256_cvtps_pd(_mm256_castps256_ps128(x)), xh = _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1));
+  const __m256d yl = _mm256_cvtps_pd(_mm256_castps256_ps128(y)), yh = _mm256_cvtps_pd(_mm256_extractf128_ps(y, 1));
+  const __m256d sl = _mm256_add_pd(_mm256_mul_pd(xl, xl), _mm256_mul_pd(yl, yl));
+  const __m256d sh = _mm256_add_pd(_mm256_mul_pd(xh, xh), _mm256_mul_pd(yh, yh));
+  const __m256d low = _mm256_set1_pd(double{e0} * e0), high = _mm256_set1_pd(double{e1} * e1);
+  auto between = [&](__m256d s) __attribute__((target("avx2"))) {
+    return _mm256_and_pd(_mm256_cmp_pd(s, low, _CMP_GT_OQ), _mm256_cmp_pd(s, high, _CMP_LT_OQ));
+  };
+  if (_mm256_movemask_pd(_mm256_or_pd(between(sl), between(sh))) == 0) {
+    const __m256d one = _mm256_set1_pd(1.0);
+    return join(_mm256_and_pd(_mm256_cmp_pd(sl, high, _CMP_GE_OQ), one),
+                _mm256_and_pd(_mm256_cmp_pd(sh, high, _CMP_GE_OQ), one));
+  }
+  return smoothstep(e0, e1, join(_mm256_sqrt_pd(sl), _mm256_sqrt_pd(sh)));
+}
+
+// smoothstep(e0, e1, x), the division left out when no lane lies between
+// the edges: at or below e0 it gives 0, at or above e1 1.
+ZZ_AVX2 __m256 smoothstep_or_edge(float e0, float e1, __m256 x) {
+  const __m256 low = _mm256_set1_ps(e0), high = _mm256_set1_ps(e1);
+  const __m256 between = _mm256_and_ps(_mm256_cmp_ps(x, low, _CMP_GT_OQ), _mm256_cmp_ps(x, high, _CMP_LT_OQ));
+  if (_mm256_movemask_ps(between) == 0) return _mm256_and_ps(_mm256_cmp_ps(x, high, _CMP_GE_OQ), _mm256_set1_ps(1.0f));
+  return smoothstep(e0, e1, x);
+}
+
+// A float 0..1 as a byte on int lanes: times 255, halves away from zero,
+// clamped. Adding the half in float is exact for every value that is not
+// clamped (0.5 to 254.5 keep whole multiples of their step), so its floor is
+// the one-pixel key's.
+ZZ_AVX2 __m256i to_byte(__m256 v) {
+  const __m256 scaled = _mm256_mul_ps(v, _mm256_set1_ps(255.0f));
+  const __m256i whole = _mm256_cvtps_epi32(_mm256_floor_ps(_mm256_add_ps(scaled, _mm256_set1_ps(0.5f))));
+  return _mm256_min_epi32(_mm256_max_epi32(whole, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+struct KeyedLanes {
+  __m256i green, alpha;
+};
+
+ZZ_AVX2 KeyedLanes key_lanes(const GreenKey::Numbers& k, __m256i rb, __m256i gb, __m256i bb) {
+  const __m256 r = unit(rb), g = unit(gb), b = unit(bb);
+  const __m256 cb = weighted(kCbWeights, r, g, b), cr = weighted(kCrWeights, r, g, b);
+  const __m256 far =
+      smooth_hypot(k.t0, k.t1, _mm256_sub_ps(cb, _mm256_set1_ps(k.cbk)), _mm256_sub_ps(cr, _mm256_set1_ps(k.crk)));
+  const __m256 most = _mm256_max_ps(r, b);
+  const __m256 p = _mm256_mul_ps(smooth_hypot(k.chroma_low, k.chroma_high, cb, cr),
+                                 smoothstep_or_edge(k.lead_low, k.lead_high, _mm256_sub_ps(g, most)));
+  const __m256 alpha = _mm256_max_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), p), far);
+  const __m256 spill = _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_min_ps(most, g), g), p), _mm256_set1_ps(k.glow));
+  return {to_byte(_mm256_add_ps(g, spill)), to_byte(alpha)};
+}
+
+// Eight int lanes 0..255 as eight bytes.
+ZZ_AVX2 void store_bytes(std::uint8_t* out, __m256i lanes) {
+  const __m256i words = _mm256_packus_epi32(lanes, lanes);
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  const std::uint32_t low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
+  const std::uint32_t high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+  const std::uint64_t both = low | std::uint64_t{high} << 32;
+  __builtin_memcpy(out, &both, 8);
+}
+
+#undef ZZ_AVX2
+
+// `KeyMemo::mark` on eight lanes.
+__attribute__((target("avx2"))) __m256i marks(__m256i m) {
+  constexpr std::uint32_t kRest = 24 - KeyMemo::kPlaceBits;
+  return _mm256_or_si256(_mm256_and_si256(m, _mm256_set1_epi32((1 << kRest) - 1)), _mm256_set1_epi32(1 << kRest));
+}
+
+// The memo words of the mixed colours `m` whose lanes are set in `missing`,
+// keyed now, put in their places; all eight words returned, the others as read.
+__attribute__((target("avx2"))) __m256i fill_in(const GreenKey& key, std::uint32_t* words, __m256i m, __m256i word,
+                                                __m256i missing, __m256i r, __m256i g, __m256i b) {
+  const KeyedLanes keyed = key_lanes(key.numbers(), r, g, b);
+  const __m256i mark = marks(m);
+  const __m256i made = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(mark, 16), _mm256_slli_epi32(keyed.green, 8)),
+                                       keyed.alpha);
+  const __m256i merged = _mm256_blendv_epi8(word, made, missing);
+  alignas(32) std::uint32_t places[8], lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(places), _mm256_srli_epi32(m, 24 - KeyMemo::kPlaceBits));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), merged);
+  for (unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(missing))); bits; bits &= bits - 1) {
+    const int lane = __builtin_ctz(bits);
+    words[places[lane]] = lanes[lane];
+  }
+  return merged;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha,
+                                                        std::size_t n) {
+  const GreenKey& key = memo.key_;
+  std::uint32_t* words = memo.words_.get();
+  const __m256i threshold = _mm256_set1_epi32(key.byte_threshold()), byte = _mm256_set1_epi32(0xFF);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), colours = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i red_blue = _mm256_set1_epi32(0x00FF00FF), mix = _mm256_set1_epi32(KeyMemo::kMix);
+  constexpr std::uint64_t kOpaqueAlpha = ~std::uint64_t{0};
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i* at = reinterpret_cast<__m256i*>(pixels + i);
+    const __m256i px = _mm256_loadu_si256(at);
+    const __m256i b = _mm256_and_si256(px, byte), g = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte),
+                  r = _mm256_and_si256(_mm256_srli_epi32(px, 16), byte);
+    // Only colours whose green leads red and blue by more than the threshold are keyed at all.
+    const __m256i keyed = _mm256_cmpgt_epi32(_mm256_sub_epi32(g, _mm256_max_epi32(r, b)), threshold);
+    if (_mm256_testz_si256(keyed, keyed)) {
+      _mm256_storeu_si256(at, _mm256_or_si256(px, opaque));
+      __builtin_memcpy(alpha + i, &kOpaqueAlpha, 8);
+      continue;
+    }
+    const __m256i m = _mm256_and_si256(_mm256_mullo_epi32(_mm256_and_si256(px, colours), mix), colours);
+    __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(words),
+                                          _mm256_srli_epi32(m, 24 - KeyMemo::kPlaceBits), 4);
+    const __m256i mark = marks(m);
+    const __m256i missing = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(word, 16), mark), keyed);
+    if (!_mm256_testz_si256(missing, missing)) word = fill_in(key, words, m, word, missing, r, g, b);
+    const __m256i green = _mm256_blendv_epi8(g, _mm256_and_si256(_mm256_srli_epi32(word, 8), byte), keyed);
+    _mm256_storeu_si256(
+        at, _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(px, red_blue), _mm256_slli_epi32(green, 8)), opaque));
+    store_bytes(alpha + i, _mm256_blendv_epi8(byte, _mm256_and_si256(word, byte), keyed));
+  }
+  return i;
+}
+
+}  // namespace player::frame
