@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "asset_folder.hpp"
 #include "base/process.hpp"
 #include "headless_lines.hpp"
 #include "stage_overlay/png.hpp"
@@ -148,6 +149,45 @@ TEST_F(HeadlessRun, ABenchPrintsItsSummaryAndColumnsAndWritesTheTable) {
   EXPECT_TRUE(rows[1].starts_with("0,"));
   EXPECT_TRUE(rows[3].starts_with("2,"));
   EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// A world whose background grid swaps with the stage in seeded segments and
+// whose runway plans its effect channels, prism and eyes among them.
+std::string swapping_grid_scene(const std::string& swap_bars) {
+  return R"({"name":"grid","palette":["#000000","#ffffff"],"elements":[)"
+         R"({"type":"bg_grid","mode":"swap","swap_bars":)" + swap_bars + R"(,"swap_share":0.5},)"
+         R"({"type":"runway","director":{"enabled":true,"list":["moments","grid","prism","eyes","camera"]}}]})";
+}
+
+TEST_F(HeadlessRun, ABackgroundGridsSwapBarsAreCheckedAndALateFrameIsDrawn) {
+  testing::AssetFolder assets;
+  assets.world("reversed", swapping_grid_scene("[3, 2]"));
+  assets.world("sound", swapping_grid_scene("[8, 32]"));
+  const auto frame = [&](const std::string& world, const std::string& seconds) {
+    std::ofstream(dir_ / "lines.json")
+        << headless_settings_line(R"({"kind":"world","id":")" + world + R"("})", assets.root().string()) << "\n";
+    return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
+  };
+
+  const auto refused = frame("reversed", "0");
+  EXPECT_EQ(refused.status, 0) << refused.out;
+  EXPECT_EQ(lines_of(refused.out),
+            (std::vector<std::string>{R"({"error":"world reversed scene.json: elements[0]: bg_grid swap_bars must be )"
+                                      R"([min, max] with 0 < min <= max"})",
+                                      R"({"ready":true})"}));
+  std::ifstream in(dir_ / "out.png", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto picture = stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+  ASSERT_TRUE(picture) << picture.error();
+  for (std::size_t i = 0; i < picture->bytes.size(); i += 4)
+    ASSERT_EQ(picture->bytes[i] | picture->bytes[i + 1] | picture->bytes[i + 2], 0) << "pixel " << i / 4;
+
+  // At the start and about three hours into a show.
+  for (const char* seconds : {"0", "10800"}) {
+    const auto drawn = frame("sound", seconds);
+    EXPECT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+  }
 }
 
 }  // namespace
