@@ -226,8 +226,7 @@ void Replay::fill(std::uint64_t j, std::uint32_t start, std::uint32_t end, std::
     ChannelList candidates;
     for (const Channel channel : active_)
       if (books_[number(channel)].ready <= f && !running.contains(channel)) candidates.push_back(channel);
-    if (const auto pick = weighted_pick(candidates, f, keyed_hash(j, std::uint64_t{f} + 200)))
-      place_run(*pick, f, end);
+    if (const auto pick = weighted_pick(candidates, f, keyed_hash(j, std::uint64_t{f} + 200))) place_run(*pick, f, end);
   }
 }
 

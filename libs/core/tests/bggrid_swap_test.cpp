@@ -74,14 +74,17 @@ TEST(BgGridSwap, SwapsNeverTouchAndNeverOpenTheShow) {
       for (std::size_t i = 1; i < walk.size(); ++i) {
         EXPECT_FALSE(walk[i - 1].swap && walk[i].swap) << seed << " at " << walk[i].start;
         // With every chance taken, swaps alternate with plain segments.
-        if (share == 1.0f) EXPECT_NE(walk[i - 1].swap, walk[i].swap) << seed;
+        if (share == 1.0f) {
+          EXPECT_NE(walk[i - 1].swap, walk[i].swap) << seed;
+        }
         swaps += walk[i].swap;
       }
     }
     EXPECT_GT(swaps, 100) << share;
   }
-  for (std::uint64_t seed = 0; seed < 100; ++seed)
+  for (std::uint64_t seed = 0; seed < 100; ++seed) {
     for (const Segment& s : segments(seed, swapping({8, 32}, 0.0f), 1024.0f)) EXPECT_FALSE(s.swap) << seed;
+  }
 }
 
 TEST(BgGridSwap, EveryBeatOfASegmentHasOneAnswer) {

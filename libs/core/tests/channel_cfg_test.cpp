@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/fx_channels.hpp"
+#include "plan_records.hpp"
 
 namespace {
 
@@ -37,7 +38,10 @@ TEST(ChannelCfgTable, EveryChannelsBuiltInSettings) {
     ChannelCfg want;
   } rows[] = {
       {Channel::Moments, runs(4, 8, 4, 16, 1.5f)},
-      {Channel::Grid, with(runs(2, 6, 8, 16, 1.0f), [](ChannelCfg& c) { c.intensity = {0.5f, 0.8f}; })},
+      {Channel::Grid, with(runs(2, 6, 8, 16, 1.0f),
+                           [](ChannelCfg& c) {
+                             c.intensity = {0.5f, 0.8f};
+                           })},
       {Channel::Glitch, with(runs(2, 4, 8, 16, 0.6f), [](ChannelCfg& c) { c.band = Band::High; })},
       {Channel::Skin, runs(4, 8, 8, 16, 1.0f)},
       {Channel::Lasers, runs(4, 8, 8, 16, 2.0f)},
@@ -82,8 +86,14 @@ TEST(ChannelCfgTable, EveryChannelsBuiltInSettings) {
 
 TEST(ChannelCfgTable, KeysReplaceSingleFieldsOfTheirChannelOnly) {
   Channels channels;
-  channels.keys[Channel::Grid] = ChannelKeys{.intensity = std::array{0.1f, 0.2f}, .band = Band::Sub};
-  channels.keys[Channel::Camera] = ChannelKeys{.cooldown_bars = std::array{2u, 3u}, .fade_beats = 0.5f};
+  channels.keys[Channel::Grid] = core_test::keys_with([](ChannelKeys& k) {
+    k.intensity = std::array{0.1f, 0.2f};
+    k.band = Band::Sub;
+  });
+  channels.keys[Channel::Camera] = core_test::keys_with([](ChannelKeys& k) {
+    k.cooldown_bars = std::array{2u, 3u};
+    k.fade_beats = 0.5f;
+  });
   EXPECT_EQ(channels.cfg(Channel::Grid), with(runs(2, 6, 8, 16, 1.0f), [](ChannelCfg& c) {
               c.intensity = {0.1f, 0.2f};
               c.band = Band::Sub;
@@ -92,38 +102,65 @@ TEST(ChannelCfgTable, KeysReplaceSingleFieldsOfTheirChannelOnly) {
   EXPECT_EQ(channels.cfg(Channel::Glitch), Channels{}.cfg(Channel::Glitch));
 }
 
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
 TEST(ChannelCfgTable, ClampsAfterTheKeys) {
-  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   const struct {
     const char* name;
     Channel channel;
-    ChannelKeys keys;
+    void (*set)(ChannelKeys&);
     ChannelCfg want;
   } rows[] = {
-      {"runs [0, 40] give 1..16", Channel::Moments, {.max_run_bars = std::array{0u, 40u}}, runs(1, 16, 4, 16, 1.5f)},
-      {"runs [20, 5] give 16..16", Channel::Moments, {.max_run_bars = std::array{20u, 5u}},
+      {"runs [0, 40] give 1..16", Channel::Moments,
+       [](ChannelKeys& k) {
+         k.max_run_bars = std::array{0u, 40u};
+       },
+       runs(1, 16, 4, 16, 1.5f)},
+      {"runs [20, 5] give 16..16", Channel::Moments,
+       [](ChannelKeys& k) {
+         k.max_run_bars = std::array{20u, 5u};
+       },
        runs(16, 16, 4, 16, 1.5f)},
-      {"cooldown [0, 0] gives 1", Channel::Moments, {.cooldown_bars = std::array{0u, 0u}}, runs(4, 8, 1, 1, 1.5f)},
-      {"cooldown [9, 3] gives 9..9", Channel::Moments, {.cooldown_bars = std::array{9u, 3u}},
+      {"cooldown [0, 0] gives 1", Channel::Moments,
+       [](ChannelKeys& k) {
+         k.cooldown_bars = std::array{0u, 0u};
+       },
+       runs(4, 8, 1, 1, 1.5f)},
+      {"cooldown [9, 3] gives 9..9", Channel::Moments,
+       [](ChannelKeys& k) {
+         k.cooldown_bars = std::array{9u, 3u};
+       },
        runs(4, 8, 9, 9, 1.5f)},
-      {"eyes cooldown [20, 40] gives 32..40", Channel::Eyes, {.cooldown_bars = std::array{20u, 40u}},
+      {"eyes cooldown [20, 40] gives 32..40", Channel::Eyes,
+       [](ChannelKeys& k) {
+         k.cooldown_bars = std::array{20u, 40u};
+       },
        runs(8, 16, 32, 40, 0.6f)},
-      {"eyes cooldown [33, 34] stays", Channel::Eyes, {.cooldown_bars = std::array{33u, 34u}},
+      {"eyes cooldown [33, 34] stays", Channel::Eyes,
+       [](ChannelKeys& k) {
+         k.cooldown_bars = std::array{33u, 34u};
+       },
        runs(8, 16, 33, 34, 0.6f)},
-      {"weight NaN gives 0", Channel::Moments, {.weight = kNaN}, runs(4, 8, 4, 16, 0.0f)},
-      {"weight -1 gives 0", Channel::Moments, {.weight = -1.0f}, runs(4, 8, 4, 16, 0.0f)},
-      {"kick 3 gives 1", Channel::Moments, {.kick = 3.0f},
+      {"weight NaN gives 0", Channel::Moments, [](ChannelKeys& k) { k.weight = kNaN; }, runs(4, 8, 4, 16, 0.0f)},
+      {"weight -1 gives 0", Channel::Moments, [](ChannelKeys& k) { k.weight = -1.0f; }, runs(4, 8, 4, 16, 0.0f)},
+      {"kick 3 gives 1", Channel::Moments, [](ChannelKeys& k) { k.kick = 3.0f; },
        with(runs(4, 8, 4, 16, 1.5f), [](ChannelCfg& c) { c.kick = 1.0f; })},
-      {"kick -2 gives 0", Channel::Moments, {.kick = -2.0f},
+      {"kick -2 gives 0", Channel::Moments, [](ChannelKeys& k) { k.kick = -2.0f; },
        with(runs(4, 8, 4, 16, 1.5f), [](ChannelCfg& c) { c.kick = 0.0f; })},
-      {"fade_beats 9 gives 4", Channel::Moments, {.fade_beats = 9.0f},
+      {"fade_beats 9 gives 4", Channel::Moments, [](ChannelKeys& k) { k.fade_beats = 9.0f; },
        with(runs(4, 8, 4, 16, 1.5f), [](ChannelCfg& c) { c.fade_beats = 4.0f; })},
-      {"ranges are not clamped", Channel::Moments, {.intensity = std::array{-3.0f, -5.0f}},
-       with(runs(4, 8, 4, 16, 1.5f), [](ChannelCfg& c) { c.intensity = {-3.0f, -5.0f}; })},
+      {"ranges are not clamped", Channel::Moments,
+       [](ChannelKeys& k) {
+         k.intensity = std::array{-3.0f, -5.0f};
+       },
+       with(runs(4, 8, 4, 16, 1.5f),
+            [](ChannelCfg& c) {
+              c.intensity = {-3.0f, -5.0f};
+            })},
   };
   for (const auto& row : rows) {
     Channels channels;
-    channels.keys[row.channel] = row.keys;
+    channels.keys[row.channel] = core_test::keys_with(row.set);
     EXPECT_EQ(channels.cfg(row.channel), row.want) << row.name;
   }
 }

@@ -33,7 +33,7 @@ TEST(FxPlanEdges, WhatTakesPartAndWhatGivesAnEmptyPlan) {
   Channels once = twice;
   once.list = {Channel::Lasers, Channel::Grid, Channel::Camera};
   Channels muted = enabled_defaults();
-  muted.keys[Channel::Lasers] = ChannelKeys{.weight = 0.0f};
+  muted.keys[Channel::Lasers] = core_test::keys_with([](ChannelKeys& k) { k.weight = 0.0f; });
   Channels no_lengths = enabled_defaults();
   no_lengths.bars = {0};
   Channels no_channels = enabled_defaults();
@@ -62,7 +62,7 @@ TEST(FxPlanEdges, TheFirstPhraseAndItsLengthCap) {
     EXPECT_EQ(first.phrases[0].start, 0u);
     EXPECT_LE(first.phrases[0].end, 16u);
     // At bar 0 a 32-bar length is cut to 16 bars, and kinds 0 and 2 to 8.
-    const auto& cut = plan(long_phrases, seed, 0).phrases.at(0);
+    const auto cut = plan(long_phrases, seed, 0).phrases.at(0);
     EXPECT_EQ(cut.end, cut.kind == 1 ? 16u : 8u) << seed;
     EXPECT_EQ(plan(short_phrases, seed, 0).phrases.at(0).end, 4u) << seed;
   }
@@ -82,8 +82,11 @@ TEST(FxPlanEdges, BigPhrasesWaitForTheirDistance) {
       EXPECT_GE(phrase.start, 8u) << seed;
       at_eight = at_eight || phrase.start == 8;
     }
-    for (const auto& phrase : plan(late, seed, 64).phrases)
-      if (phrase.channels == kBig) EXPECT_GE(phrase.start, 32u) << seed;
+    for (const auto& phrase : plan(late, seed, 64).phrases) {
+      if (phrase.channels == kBig) {
+        EXPECT_GE(phrase.start, 32u) << seed;
+      }
+    }
   }
   EXPECT_TRUE(at_eight);
 }
@@ -152,10 +155,17 @@ TEST(FxPlanMemory, AnyOrderOfAsksGivesTheReplaysPlan) {
     const Channels& channels = records[random() % 2];
     const std::uint64_t seed = seeds[random() % 2];
     switch (random() % 4) {
-      case 0: until += random() % 40; break;                 // forward
-      case 1: until -= std::min<std::uint32_t>(until, random() % 200); break;  // backward
-      case 2: break;                                         // the same again
-      default: until = random() % 3000; break;               // a far jump
+      case 0:
+        until += random() % 40;
+        break;  // forward
+      case 1:
+        until -= std::min<std::uint32_t>(until, random() % 200);
+        break;  // backward
+      case 2:
+        break;  // the same again
+      default:
+        until = random() % 3000;
+        break;  // a far jump
     }
     ASSERT_EQ(plan(channels, seed, until), fresh_plan(channels, seed, until)) << "ask " << ask << " until " << until;
   }
@@ -164,7 +174,7 @@ TEST(FxPlanMemory, AnyOrderOfAsksGivesTheReplaysPlan) {
 TEST(FxPlanMemory, ARecordChangedInAFieldThePlanReadsIsWalkedAnew) {
   Channels channels = enabled_defaults();
   const Plan before = plan(channels, 3, 400);
-  channels.keys[Channel::Lasers] = ChannelKeys{.weight = 0.0f};
+  channels.keys[Channel::Lasers] = core_test::keys_with([](ChannelKeys& k) { k.weight = 0.0f; });
   EXPECT_EQ(plan(channels, 3, 400), fresh_plan(channels, 3, 400));
   channels.keys.clear();
   channels.palettes.enabled = true;  // not read by the plan

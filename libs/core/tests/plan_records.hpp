@@ -12,6 +12,14 @@ using show_core::fx_channels::ChannelKeys;
 using show_core::fx_channels::Channels;
 using show_core::fx_channels::Plan;
 
+// Keys with the fields that `set` sets.
+template <typename Set>
+ChannelKeys keys_with(Set set) {
+  ChannelKeys keys;
+  set(keys);
+  return keys;
+}
+
 inline Channels enabled_defaults() {
   Channels channels;
   channels.enabled = true;
@@ -23,13 +31,22 @@ inline Channels enabled_defaults() {
 inline Channels changed_channels() {
   Channels channels = enabled_defaults();
   channels.density = {0.6f, 0.3f};
-  channels.list = {Channel::Eyes,        Channel::Prism,  Channel::Grid,    Channel::Lasers,
-                   Channel::ModelOff,    Channel::InnerBurst, Channel::SpaceGlitch, Channel::Camera,
-                   Channel::Moments,     Channel::Grid,   Channel::Aura};
-  channels.keys[Channel::Eyes] = ChannelKeys{.max_run_bars = std::array{0u, 40u}, .cooldown_bars = std::array{20u, 40u}};
-  channels.keys[Channel::Lasers] = ChannelKeys{.intensity = std::array{0.2f, 2.0f}, .weight = 3.5f};
-  channels.keys[Channel::Camera] = ChannelKeys{.weight = 0.0f};
-  channels.keys[Channel::Aura] = ChannelKeys{.cooldown_bars = std::array{0u, 0u}, .speed = std::array{-1.0f, 0.5f}};
+  channels.list = {Channel::Eyes,     Channel::Prism,      Channel::Grid,        Channel::Lasers,
+                   Channel::ModelOff, Channel::InnerBurst, Channel::SpaceGlitch, Channel::Camera,
+                   Channel::Moments,  Channel::Grid,       Channel::Aura};
+  channels.keys[Channel::Eyes] = keys_with([](ChannelKeys& k) {
+    k.max_run_bars = std::array{0u, 40u};
+    k.cooldown_bars = std::array{20u, 40u};
+  });
+  channels.keys[Channel::Lasers] = keys_with([](ChannelKeys& k) {
+    k.intensity = std::array{0.2f, 2.0f};
+    k.weight = 3.5f;
+  });
+  channels.keys[Channel::Camera] = keys_with([](ChannelKeys& k) { k.weight = 0.0f; });
+  channels.keys[Channel::Aura] = keys_with([](ChannelKeys& k) {
+    k.cooldown_bars = std::array{0u, 0u};
+    k.speed = std::array{-1.0f, 0.5f};
+  });
   channels.big_bars = {16, 24};
   channels.big_chance = 0.9f;
   channels.seed = 99;
@@ -43,7 +60,10 @@ inline Channels dense_channels() {
   channels.list.push_back(Channel::Prism);
   channels.list.push_back(Channel::Eyes);
   for (const Channel c : channels.list)
-    channels.keys[c] = ChannelKeys{.max_run_bars = std::array{1u, 3u}, .cooldown_bars = std::array{1u, 2u}};
+    channels.keys[c] = keys_with([](ChannelKeys& k) {
+      k.max_run_bars = std::array{1u, 3u};
+      k.cooldown_bars = std::array{1u, 2u};
+    });
   channels.density = {0.1f, 0.6f};
   channels.fill_chance = 1.0f;
   channels.big_bars = {0, 0};

@@ -72,9 +72,8 @@ TEST(FadeShapes, ClampTheirInputAndMeetTheirEnds) {
   const struct {
     float x, smooth, smoother;
   } cases[] = {
-      {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},     {0.5f, 0.5f, 0.5f},
-      {0.25f, 0.15625f, 0.103515625f},              {1.0f, 1.0f, 1.0f},
-      {3.0f, 1.0f, 1.0f},  {kNaN, 0.0f, 0.0f},      {kInfinity, 1.0f, 1.0f},
+      {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}, {0.25f, 0.15625f, 0.103515625f},
+      {1.0f, 1.0f, 1.0f},  {3.0f, 1.0f, 1.0f}, {kNaN, 0.0f, 0.0f}, {kInfinity, 1.0f, 1.0f},
   };
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(smooth(c.x), c.smooth) << c.x;

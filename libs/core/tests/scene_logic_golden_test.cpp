@@ -28,8 +28,10 @@ std::vector<std::string> case_lines(const std::string& file, const std::string& 
   std::vector<std::string> lines;
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("case ")) inside = line.starts_with("case " + name + " ");
-    else if (inside) lines.push_back(line);
+    if (line.starts_with("case "))
+      inside = line.starts_with("case " + name + " ");
+    else if (inside)
+      lines.push_back(line);
   }
   EXPECT_FALSE(lines.empty()) << name;
   return lines;
@@ -55,8 +57,8 @@ Plan golden_plan(const std::string& name) {
     if (what == "phrase") {
       std::string start, end, kind, channels;
       words >> start >> end >> kind >> channels;
-      Phrase phrase{{}, number<std::uint32_t>(start), number<std::uint32_t>(end),
-                    static_cast<std::uint8_t>(number<int>(kind))};
+      Phrase phrase{
+          {}, number<std::uint32_t>(start), number<std::uint32_t>(end), static_cast<std::uint8_t>(number<int>(kind))};
       std::istringstream list(channels == "-" ? "" : channels);
       for (std::string c; std::getline(list, c, ',');) phrase.channels.push_back(static_cast<Channel>(number<int>(c)));
       plan.phrases.push_back(phrase);
