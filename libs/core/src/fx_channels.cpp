@@ -73,8 +73,6 @@ ChannelCfg built_in(Channel channel) {
 // `x` limited to lo..hi; not a number gives lo.
 float limited(float x, float lo, float hi) { return std::fmin(std::fmax(x, lo), hi); }
 
-// The longest run; a run is cut to its phrase, which lasts at most as long.
-constexpr std::uint32_t kLongestRun = 16;
 // The eyes take over the stage: they rest at least this long between runs.
 constexpr std::uint32_t kEyesShortestCooldown = 32;
 

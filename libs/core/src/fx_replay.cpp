@@ -12,12 +12,9 @@ namespace {
 
 std::size_t number(Channel channel) { return static_cast<std::size_t>(channel); }
 
-// The three heavy channels a big phrase fires together, in firing order.
+// The three heavy channels a big phrase fires together.
 constexpr std::array kBigChannels{Channel::ModelOff, Channel::InnerBurst, Channel::SpaceGlitch};
 
-// No run lasts longer (`ChannelCfg::run_max`), so no run covers a bar 16 or
-// more bars after its start.
-constexpr std::uint32_t kLongestRun = 16;
 constexpr std::uint32_t kLongestPhrase = 16;
 constexpr std::uint32_t kShortPhrase = 8;  // kinds 0 and 2
 constexpr std::uint32_t kFillStep = 4;

@@ -45,10 +45,13 @@ struct ChannelKeys {
   friend bool operator==(const ChannelKeys&, const ChannelKeys&) = default;
 };
 
+// The longest run in bars; a phrase lasts no longer either.
+inline constexpr std::uint32_t kLongestRun = 16;
+
 // The effective settings of one channel: its built-in values, then its
 // `Channels::keys` entry, then the clamps noted here.
 struct ChannelCfg {
-  std::uint32_t run_min = 4;        // bars; 1 <= run_min <= run_max <= 16
+  std::uint32_t run_min = 4;        // bars; 1 <= run_min <= run_max <= kLongestRun
   std::uint32_t run_max = 8;
   std::uint32_t cooldown_min = 4;   // bars; 1 <= cooldown_min <= cooldown_max
   std::uint32_t cooldown_max = 16;
