@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "asset_folder.hpp"
 #include "base/process.hpp"
 #include "headless_lines.hpp"
 #include "stage_overlay/png.hpp"
@@ -88,6 +89,13 @@ TEST(Scenewright, OverLongLinesGiveTwoReplies) {
   EXPECT_TRUE(finished.out.starts_with("{\"error\":\"line too long\"}\n{\"error\":\"bad json: ")) << finished.out;
 }
 
+// The picture a headless run wrote.
+std::expected<stage_overlay::png::Rgba, std::string> picture_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+}
+
 // Headless runs as a person would start them, on the machine's own Vulkan device.
 class HeadlessRun : public ::testing::Test {
  protected:
@@ -118,9 +126,7 @@ TEST_F(HeadlessRun, AFrameOfTheSettingsBecomesAFullHdPicture) {
   EXPECT_EQ(finished.status, 0) << finished.out;
   EXPECT_EQ(lines_of(finished.out), std::vector<std::string>{R"({"ready":true})"});
 
-  std::ifstream in(out, std::ios::binary);
-  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto picture = stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+  const auto picture = picture_of(out);
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_EQ(picture->width, 1920u);
   EXPECT_EQ(picture->height, 1080u);
@@ -148,6 +154,53 @@ TEST_F(HeadlessRun, ABenchPrintsItsSummaryAndColumnsAndWritesTheTable) {
   EXPECT_TRUE(rows[1].starts_with("0,"));
   EXPECT_TRUE(rows[3].starts_with("2,"));
   EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// A world whose background grid swaps with the stage in seeded segments and
+// whose runway plans its effect channels, prism and eyes among them.
+std::string swapping_grid_scene(const std::string& swap_bars) {
+  return R"({"name":"grid","palette":["#000000","#ffffff"],"elements":[)"
+         R"({"type":"bg_grid","mode":"swap","swap_bars":)" + swap_bars + R"(,"swap_share":0.5},)"
+         R"({"type":"runway","director":{"enabled":true,"list":["moments","grid","prism","eyes","camera"]}}]})";
+}
+
+TEST_F(HeadlessRun, ABackgroundGridsSwapBarsAreCheckedAndALateFrameIsDrawn) {
+  testing::AssetFolder assets;
+  assets.world("reversed", swapping_grid_scene("[3, 2]"));
+  assets.world("sound", swapping_grid_scene("[8, 32]"));
+  const auto world_line = [&](const std::string& world) {
+    return headless_settings_line(R"({"kind":"world","id":")" + world + R"("})", assets.root().string()) + "\n";
+  };
+  const auto frame = [&](const std::string& lines, const std::string& seconds) {
+    std::ofstream(dir_ / "lines.json") << lines;
+    return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
+  };
+
+  // Over a black stage the refused world draws nothing.
+  const auto refused = frame(headless_settings_line() + "\n" + world_line("reversed"), "0");
+  EXPECT_EQ(refused.status, 0) << refused.out;
+  EXPECT_EQ(lines_of(refused.out),
+            (std::vector<std::string>{R"({"error":"world reversed scene.json: elements[0]: bg_grid swap_bars must be )"
+                                      R"([min, max] with 0 < min <= max"})",
+                                      R"({"ready":true})"}));
+  const auto black = picture_of(dir_ / "out.png");
+  ASSERT_TRUE(black) << black.error();
+  for (std::size_t i = 0; i < black->bytes.size(); i += 4)
+    ASSERT_EQ(black->bytes[i] | black->bytes[i + 1] | black->bytes[i + 2], 0) << "pixel " << i / 4;
+
+  // At the start and about three hours into a show. The exit status is not
+  // compared: in the sanitizer build a process that drew a world ends with 1
+  // (the fixtures' own world does too), as the leak checker reports the
+  // software driver's allocations after the driver is unloaded.
+  for (const char* seconds : {"0", "10800"}) {
+    std::filesystem::remove(dir_ / "out.png");
+    const auto drawn = frame(world_line("sound"), seconds);
+    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+    const auto picture = picture_of(dir_ / "out.png");
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture->width, 1920u);
+    EXPECT_EQ(picture->height, 1080u);
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 // 24 bits drawn from the seed and the phrase number.
 float draw(std::uint64_t seed, std::uint64_t phrase) {
   const std::uint64_t a = splitmix64(seed ^ 0xDA7CC11B00000000ull);
-  const std::uint64_t b = splitmix64(a ^ std::rotl(phrase, 32));
+  const std::uint64_t b = keyed_hash(a, phrase);
   const std::uint64_t c = splitmix64(b);
   return static_cast<float>(c >> 40);
 }

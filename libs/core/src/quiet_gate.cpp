@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/curves.hpp"
 #include "core/splitmix.hpp"
 
 namespace show_core::face_quiet {
@@ -13,22 +14,12 @@ constexpr float kMaxStepS = 0.25f;
 constexpr float kShortestFadeS = 0.5f;
 constexpr float kBeatWithoutTempoS = 0.5f;
 
-// Limits to 0..1; not a number counts as 0.
-float unit(float x) { return std::fmin(std::fmax(x, 0.0f), 1.0f); }
-
-float smoothstep(float x) {
-  const float t = unit(x);
-  return t * t * (3.0f - 2.0f * t);
-}
-
 bool loud(const FaceQuiet& quiet, const features::MusicFrame& music) {
   // A comparison with a value that is not a number is false: not loud.
   return music.energy >= quiet.level || music.kick >= quiet.kick || music.air >= quiet.high;
 }
 
 float beat_s(float tempo_bpm) { return tempo_bpm > 1.0f ? 60.0f / tempo_bpm : kBeatWithoutTempoS; }
-
-std::uint64_t swap_halves(std::uint64_t x) { return (x << 32) | (x >> 32); }
 
 }  // namespace
 
@@ -57,19 +48,19 @@ void QuietGate::step(const FaceQuiet& quiet, const features::MusicFrame& music, 
   amount = target > amount ? std::fmin(amount + rate, target) : std::fmax(amount - rate, target);
 }
 
-float QuietGate::mask() const { return 1.0f - smoothstep(amount); }
+float QuietGate::mask() const { return 1.0f - smooth(amount); }
 
 float QuietGate::light(const FaceQuiet& quiet) const {
   if (!quiet.enabled) return 1.0f;
-  return 1.0f - (1.0f - unit(quiet.lights)) * smoothstep(amount);
+  return 1.0f - (1.0f - unit_clamp(quiet.lights)) * smooth(amount);
 }
 
 RestState QuietGate::rest_now(const FaceQuiet& quiet) const {
   if (!quiet.enabled || !quiet.rest) return RestState{};
   const Rest& rest = *quiet.rest;
   RestPose pose = RestPose::Straight;
-  if (!rest.poses.empty()) pose = rest.poses[splitmix64(swap_halves(rests) ^ rest.seed) % rest.poses.size()];
-  return RestState{unit(amount), clock_s, pose};
+  if (!rest.poses.empty()) pose = rest.poses[keyed_hash(rest.seed, rests) % rest.poses.size()];
+  return RestState{unit_clamp(amount), clock_s, pose};
 }
 
 }  // namespace show_core::face_quiet

@@ -29,7 +29,7 @@ struct Drivers {
 
 // The wobble values of cut `n`: a scalar and a pair, each in -1..1.
 std::array<float, 3> cut_wobble(std::uint64_t seed, std::uint64_t n) {
-  const std::uint64_t s = splitmix64((seed ^ kCutSalt) ^ std::rotl(n, 32));
+  const std::uint64_t s = keyed_hash(seed ^ kCutSalt, n);
   return {2.0f * unit_float(stream_draw(s, 1)) - 1.0f, 2.0f * unit_float(stream_draw(s, 2)) - 1.0f,
           2.0f * unit_float(stream_draw(s, 3)) - 1.0f};
 }

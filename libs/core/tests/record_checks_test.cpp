@@ -122,6 +122,11 @@ TEST(BgGridCheck, EachRuleInOrder) {
       {"swap bars reversed", [](BgGrid& g) { g.swap_bars = {5, 4}; },
        "bg_grid swap_bars must be [min, max] with 0 < min <= max"},
       {"swap share NaN", [](BgGrid& g) { g.swap_share = kNaN; }, "bg_grid swap_share must be 0..1"},
+      {"visible 1.5", [](BgGrid& g) { g.visible = 1.5f; }, "bg_grid visible must be 0..1"},
+      {"cells [0.5, 2]", [](BgGrid& g) { g.cells = {0.5f, 2.0f}; }, "bg_grid distance must be > 0 and cells >= 1"},
+      {"swap bars [3, 2]", [](BgGrid& g) { g.swap_bars = {3, 2}; },
+       "bg_grid swap_bars must be [min, max] with 0 < min <= max"},
+      {"swap share -0.1", [](BgGrid& g) { g.swap_share = -0.1f; }, "bg_grid swap_share must be 0..1"},
   });
 }
 

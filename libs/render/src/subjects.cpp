@@ -6,16 +6,11 @@
 #include <fmt/format.h>
 
 #include "base/thread.hpp"
+#include "core/curves.hpp"
 
 namespace show_render::subjects {
-namespace {
 
-float smoothstep(float x) {
-  x = std::clamp(x, 0.0f, 1.0f);
-  return x * x * (3.0f - 2.0f * x);
-}
-
-}  // namespace
+using show_core::smooth;
 
 bool is_base(std::string_view name) { return name == "back" || name == "base" || name == "face"; }
 
@@ -89,7 +84,7 @@ float swap_bars(std::span<const show_core::scene::Subject> subjects, std::string
 }
 
 std::array<float, 2> morph_weights(float p) {
-  return {smoothstep((p - 0.1f) / 0.7f), smoothstep(p / 0.1f) * (1.0f - smoothstep((p - 0.85f) / 0.15f))};
+  return {smooth((p - 0.1f) / 0.7f), smooth(p / 0.1f) * (1.0f - smooth((p - 0.85f) / 0.15f))};
 }
 
 }  // namespace show_render::subjects

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,41 @@ struct BgGrid {
   std::expected<void, std::string> validate() const;
 
   friend bool operator==(const BgGrid&, const BgGrid&) = default;
+};
+
+// The swap segment that holds a beat: whether it is a swap, and the beat at
+// which it began.
+struct SwapTarget {
+  bool swap = false;
+  float start = 0.0f;
+  friend bool operator==(const SwapTarget&, const SwapTarget&) = default;
+};
+
+// The segment of `grid`'s swap walk under `seed` that holds `beat`. Segments
+// last a seeded multiple of 8 bars within `swap_bars` (its low end when none
+// fits); segment 0 never swaps, a swap is never followed by another, and any
+// other segment swaps by the chance `swap_share`. The walk starts at beat 0
+// on every call and gives up after segment 100,001, answering with it.
+SwapTarget swap_target(std::uint64_t seed, const BgGrid& grid, float beat);
+
+// The background and grid mix weights of the renderer's grid, gliding over
+// one beat from a bar line to each new pair of targets.
+struct GridSwap {
+  std::array<float, 2> from{};  // the pair before the current change
+  std::array<float, 2> to{};    // the target pair
+  float start = -std::numeric_limits<float>::infinity();  // beat at which the change began
+
+  // Resting at `pair`: the state on the first frame and after the beat jumps back.
+  static GridSwap held(std::array<float, 2> pair) { return {pair, pair}; }
+
+  // The pair at `beat`.
+  std::array<float, 2> at(float beat) const;
+
+  // Heads for `pair` from the next bar line (or `beat` itself when it is
+  // one); a pair equal to the target changes nothing.
+  void cue(float beat, std::array<float, 2> pair);
+
+  friend bool operator==(const GridSwap&, const GridSwap&) = default;
 };
 
 }  // namespace show_core::bggrid

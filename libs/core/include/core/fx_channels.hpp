@@ -45,6 +45,35 @@ struct ChannelKeys {
   friend bool operator==(const ChannelKeys&, const ChannelKeys&) = default;
 };
 
+// The longest run in bars; a phrase lasts no longer either.
+inline constexpr std::uint32_t kLongestRun = 16;
+
+// The effective settings of one channel: its built-in values, then its
+// `Channels::keys` entry, then the clamps noted here.
+struct ChannelCfg {
+  std::uint32_t run_min = 4;        // bars; 1 <= run_min <= run_max <= kLongestRun
+  std::uint32_t run_max = 8;
+  std::uint32_t cooldown_min = 4;   // bars; 1 <= cooldown_min <= cooldown_max
+  std::uint32_t cooldown_max = 16;
+  std::array<float, 2> intensity{0.8f, 1.0f};  // [low, high] of a run's draw, not clamped
+  std::array<float, 2> size{0.8f, 1.2f};
+  std::array<float, 2> speed{0.8f, 1.25f};
+  float kick = 0.3f;        // 0..1
+  float weight = 1.0f;      // >= 0 (not a number gives 0): a channel of weight 0 never plays
+  float fade_beats = 1.0f;  // 0..4
+  visuals::Band band = visuals::Band::Bass;
+  friend bool operator==(const ChannelCfg&, const ChannelCfg&) = default;
+};
+
+// How long a channel that never ran counts as unplayed in the weighted
+// choice: 600 for the big looks (lasers, aura, orbit, particles, inner rays,
+// gear), 60 for the others.
+float freshness_before_first_run(Channel channel);
+
+// How strongly a damping amount turns the channel down: 1 for grid, lasers,
+// glasses, bursts, orbit, inner rays and prism, 0.25 for aura, 0 otherwise.
+float damping_weight(Channel channel);
+
 // The palette cycling. No value is range-checked when read: colours are kept
 // as written and "prism" positions (counted from 0) may lie beyond "sets".
 // `Palettes{}` is the record that reading "{}" gives.
@@ -70,6 +99,10 @@ struct Channels {
   float big_chance = 0.5f;
   Palettes palettes;
   std::uint64_t seed = 0;
+
+  // The effective settings of `channel`.
+  ChannelCfg cfg(Channel channel) const;
+
   friend bool operator==(const Channels&, const Channels&) = default;
 };
 
