@@ -99,13 +99,11 @@ class HeadlessRun : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Standard output without the device's start line.
+  // Every line of standard output: nothing but replies and bench lines belongs there.
   static std::vector<std::string> lines_of(const std::string& out) {
     std::vector<std::string> lines;
     std::istringstream printed(out);
-    for (std::string line; std::getline(printed, line);) {
-      if (!line.starts_with("gpu: ")) lines.push_back(line);
-    }
+    for (std::string line; std::getline(printed, line);) lines.push_back(line);
     return lines;
   }
 
