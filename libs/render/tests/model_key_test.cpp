@@ -173,4 +173,17 @@ TEST_F(FaceGear, Failures) {
   EXPECT_EQ(unreadable.error(), (dir.path() / "none/gear.json").string() + ": No such file or directory");
 }
 
+TEST_F(FaceGear, AManifestOutsideTheSceneFolderIsRefusedUnread) {
+  const fs::path scene = dir.path() / "worlds" / "w";
+  fs::create_directories(scene);
+  fs::create_symlink(dir.path() / "kit" / "gear.json", scene / "linked.json");
+  gear.pieces.clear();
+  for (const std::string manifest : {"../../kit/gear.json", "linked.json", (dir.path() / "kit/gear.json").string()}) {
+    gear.manifest = manifest;
+    auto refused = read_face_gear(scene, gear);
+    ASSERT_FALSE(refused) << manifest;
+    EXPECT_EQ(refused.error(), "gear.manifest " + manifest + ": leads outside the scene folder");
+  }
+}
+
 }  // namespace
