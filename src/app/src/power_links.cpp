@@ -7,6 +7,7 @@
 #include "show_out/gift_choice.hpp"
 #include "show_switches/show_switches.hpp"
 #include "stage/stage.hpp"
+#include "stage/sync.hpp"
 
 namespace app {
 namespace {
@@ -39,6 +40,7 @@ class StudioLinks final : public powers::Links {
   void touch() override {
     if (const auto stage = this->stage()) stage->touch();
   }
+  boost::asio::awaitable<void> refresh() override { co_await stage::refresh(app_); }
 
   void emit(std::string_view event, std::string_view payload) override { app_.emit(event, payload); }
   bool automatic_on() override { return show_switches::on(app_, show_switches::Switch::Powers); }
