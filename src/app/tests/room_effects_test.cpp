@@ -2,8 +2,9 @@
 // the data folder's fxpacks, the power is saved and fired from the main page,
 // and a reader of the camera sees the webcam graded and moved while the
 // power's clip plays, and plain again once it has ended. The studio runs with
-// its pretend webcam (a test build's ZZ_TEST_WEBCAM) and a power clip that the
-// green key takes out whole, so the camera shows through it.
+// its pretend webcam (a test build's ZZ_TEST_WEBCAM), composes on the GPU path
+// and plays a power clip that the green key takes out whole, so the camera
+// shows through it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,7 +90,8 @@ TEST(RoomEffects, APowersPackGradesAndMovesTheCameraWhileItsClipPlays) {
   const fs::path script = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";
   std::vector<std::string> env = studio.page_driver_env();
-  env.push_back("ZZ_TEST_WEBCAM=1");
+  // Room effects are drawn on the GPU path, here on the software Vulkan device.
+  env.insert(env.end(), {"ZZ_TEST_WEBCAM=1", "ZZ_GPU_SOFTWARE=1"});
   studio.start(env);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   ASSERT_TRUE(wait_for([&] { return camhost::device_answers(studio.camera_socket(), 500ms); }, 30s))
