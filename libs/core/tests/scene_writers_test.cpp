@@ -16,6 +16,7 @@
 #include "core/runway.hpp"
 #include "core/text.hpp"
 #include "json/json.hpp"
+#include "json/path.hpp"
 #include "roads.hpp"
 
 namespace {

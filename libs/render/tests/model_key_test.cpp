@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "render/gear_pieces.hpp"
 #include "render/model_key.hpp"
@@ -178,7 +179,8 @@ TEST_F(FaceGear, AManifestOutsideTheSceneFolderIsRefusedUnread) {
   fs::create_directories(scene);
   fs::create_symlink(dir.path() / "kit" / "gear.json", scene / "linked.json");
   gear.pieces.clear();
-  for (const std::string manifest : {"../../kit/gear.json", "linked.json", (dir.path() / "kit/gear.json").string()}) {
+  for (const std::string& manifest :
+       std::vector<std::string>{"../../kit/gear.json", "linked.json", (dir.path() / "kit/gear.json").string()}) {
     gear.manifest = manifest;
     auto refused = read_face_gear(scene, gear);
     ASSERT_FALSE(refused) << manifest;
