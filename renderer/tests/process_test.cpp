@@ -132,8 +132,8 @@ TEST_F(HeadlessRun, AFrameOfTheSettingsBecomesAFullHdPicture) {
 }
 
 // World packages that would read outside their folder, or make billions of
-// samples, are refused before anything is read or allocated; the frame is
-// still drawn (without the world) and answered.
+// samples, are refused before anything is read or allocated, and the run ends
+// without a picture.
 TEST_F(HeadlessRun, WorldsThatLeaveTheirPackageOrAskForBillionsOfSamplesAreRefused) {
   const struct {
     const char* id;
@@ -155,8 +155,10 @@ TEST_F(HeadlessRun, WorldsThatLeaveTheirPackageOrAskForBillionsOfSamplesAreRefus
         << "\n";
     const auto finished =
         run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string()}, "");
-    EXPECT_EQ(finished.status, 0) << c.id;
-    EXPECT_EQ(lines_of(finished.out), (std::vector<std::string>{c.reply, R"({"ready":true})"})) << c.id;
+    EXPECT_EQ(finished.status, 1) << c.id;
+    EXPECT_EQ(lines_of(finished.out),
+              (std::vector<std::string>{c.reply, R"({"error":"no settings message could be shown"})"}))
+        << c.id;
   }
 }
 

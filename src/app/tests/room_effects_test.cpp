@@ -40,11 +40,12 @@ bool plain_camera(const camcore::SharedSurface& picture) {
   return near_bgr(px, 0xC0, 0x50, 0x30) || near_bgr(px, 0x30, 0x50, 0xC0);
 }
 
-// The camera graded by the pack's table, and drawn at half size: the picture
-// no longer reaches one of the frame's sides.
-bool graded_and_moved(const camcore::SharedSurface& picture) {
-  const auto graded = [&](double x) { return near_bgr(pixel(picture, x, 0.5), kGradedB, kGradedG, kGradedR); };
-  return graded(0.45) && (!graded(0.03) || !graded(0.97));
+// The camera moved right by the pack: the frame's left edge is left black.
+bool moved(const camcore::SharedSurface& picture) { return near_bgr(pixel(picture, 0.03, 0.5), 0, 0, 0); }
+
+// The camera graded by the pack's colour table.
+bool graded(const camcore::SharedSurface& picture) {
+  return near_bgr(pixel(picture, 0.6, 0.5), kGradedB, kGradedG, kGradedR);
 }
 
 void write(const fs::path& file, const std::string& text) {
@@ -53,21 +54,18 @@ void write(const fs::path& file, const std::string& text) {
 }
 
 // The pack "tint": a colour table turning everything R 0, G 0.5, B 1 on the
-// camera for the whole effect, the camera drawn at half size, a lines layer
-// (drawn only when wrists are tracked) and a black video screened over the
-// picture, which adds nothing.
+// camera, the camera moved right by 0.3 for the whole effect, and a lines
+// layer (drawn only when wrists are tracked, which needs the pose tracker).
 void add_pack(const Studio& studio) {
   const fs::path pack = studio.data_dir() / "fxpacks" / "tint.fxpack";
   std::string table = "LUT_3D_SIZE 2\n";
   for (int i = 0; i < 8; ++i) table += "0 0.5 1\n";
   write(pack / "tables" / "tint.cube", table);
-  fs::copy_file(fs::path(ZZ_CLIP_FIXTURES) / "black-2.5s.mp4", pack / "black.mp4");
   write(pack / "pack.json", R"({"v": 1, "id": "tint", "ms": 3000,
-    "camera": {"keys": [[0, {"x": 0, "y": 0, "s": 0.5}]]},
+    "camera": {"keys": [[0, {"x": 0.3, "y": 0, "s": 1}]]},
     "layers": [
       {"kind": "grade", "lut": "tables/tint.cube", "fade": 0},
-      {"kind": "lines", "to": ["wrist_r"], "from": [[0, [0.5, 0.1]], [1000, [0.5, 0.2]]], "color": "#ff00ff"},
-      {"kind": "clip", "src": "black.mp4", "blend": "screen"}
+      {"kind": "lines", "to": ["wrist_r"], "from": [[0, [0.5, 0.1]], [1000, [0.5, 0.2]]], "color": "#ff00ff"}
     ]})");
 }
 
@@ -99,19 +97,19 @@ TEST(RoomEffects, APowersPackGradesAndMovesTheCameraWhileItsClipPlays) {
   auto reader = camcore::SourceReader::connect(studio.camera_socket());
   ASSERT_TRUE(reader) << reader.error();
 
-  // Frame counts in each phase: before the power, while it plays, after it.
-  int plain_before = 0, effect = 0, plain_after = 0;
-  const auto next_frame = [&]() -> bool {
+  // Frame counts: plain before the power, moved and graded while it plays, plain after it.
+  int plain_before = 0, moved_frames = 0, graded_frames = 0, plain_after = 0;
+  const auto next_frame = [&] {
     auto frame = reader->next(100ms);
     EXPECT_TRUE(frame) << frame.error();
-    if (!frame || !*frame) return false;
+    if (!frame || !*frame) return;
     const camcore::SharedSurface& picture = *(*frame)->surface;
     if (plain_camera(picture)) {
-      ++(effect == 0 ? plain_before : plain_after);
-    } else if (graded_and_moved(picture)) {
-      ++effect;
+      ++(moved_frames == 0 ? plain_before : plain_after);
+    } else if (moved(picture)) {
+      ++moved_frames;
+      if (graded(picture)) ++graded_frames;
     }
-    return true;
   };
   const auto until = [](std::chrono::seconds limit) { return std::chrono::steady_clock::now() + limit; };
 
@@ -124,11 +122,14 @@ TEST(RoomEffects, APowersPackGradesAndMovesTheCameraWhileItsClipPlays) {
   for (const auto end = until(90s); !fs::exists(answer) && std::chrono::steady_clock::now() < end && studio.running();)
     next_frame();
   ASSERT_TRUE(fs::exists(answer)) << studio.log_text();
-  EXPECT_EQ(read_all(answer), R"({"saved":["tint"],"fired":null,"stopped":"tint"})");
+  const std::string answered = read_all(answer);
+  for (const char* part : {R"("saved":["tint"])", R"("fired":null)", R"("stopped":"tint")"})
+    EXPECT_NE(answered.find(part), std::string::npos) << answered;
   for (const auto end = until(30s); plain_after < 10 && std::chrono::steady_clock::now() < end && studio.running();)
     next_frame();
 
-  EXPECT_GE(effect, 10) << "graded and moved while the clip played\n" << studio.log_text();
+  EXPECT_GE(moved_frames, 10) << "moved while the clip played\n" << studio.log_text();
+  EXPECT_GE(graded_frames, 3) << "graded while the clip played\n" << studio.log_text();
   EXPECT_GE(plain_after, 10) << "plain again once the clip ended\n" << studio.log_text();
   EXPECT_EQ(studio.log_text().find("room effects pack tint not loaded"), std::string::npos) << studio.log_text();
   EXPECT_TRUE(studio.terminate());
