@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
+#include "base/log_stderr.hpp"
 #include "base/thread.hpp"
 #include "command_line.hpp"
 #include "headless.hpp"
@@ -69,5 +71,7 @@ int run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  // Log lines go to standard error (discarded when the studio runs us); standard output carries only replies.
+  base::add_log_sink(base::log_to_stderr);
   return scenewright::run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -62,9 +62,7 @@ class HeadlessTest : public StageGpuTest {
     ::testing::internal::CaptureStdout();
     Outcome outcome{run_headless(headless, gpu::testing::validating_instance()), {}};
     std::istringstream printed(::testing::internal::GetCapturedStdout());
-    for (std::string line; std::getline(printed, line);) {
-      if (!line.starts_with("gpu: ")) outcome.out.push_back(line);
-    }
+    for (std::string line; std::getline(printed, line);) outcome.out.push_back(line);
     return outcome;
   }
 

@@ -17,6 +17,8 @@
 namespace scenewright {
 namespace {
 
+using testing::AssetFolder;
+
 struct Finished {
   std::string out;
   std::optional<int> status;
@@ -107,13 +109,11 @@ class HeadlessRun : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Standard output without the device's start line.
+  // Every line of standard output: nothing but replies and bench lines belongs there.
   static std::vector<std::string> lines_of(const std::string& out) {
     std::vector<std::string> lines;
     std::istringstream printed(out);
-    for (std::string line; std::getline(printed, line);) {
-      if (!line.starts_with("gpu: ")) lines.push_back(line);
-    }
+    for (std::string line; std::getline(printed, line);) lines.push_back(line);
     return lines;
   }
 
@@ -134,6 +134,37 @@ TEST_F(HeadlessRun, AFrameOfTheSettingsBecomesAFullHdPicture) {
   EXPECT_EQ(picture->bytes[0], 0);
   EXPECT_EQ(picture->bytes[3], 255);
   EXPECT_EQ(picture->bytes[(1080 * 1920 / 2 + 960) * 4 + 1], 0);
+}
+
+// World packages that would read outside their folder, or make billions of
+// samples, are refused before anything is read or allocated, and the run ends
+// without a picture.
+TEST_F(HeadlessRun, WorldsThatLeaveTheirPackageOrAskForBillionsOfSamplesAreRefused) {
+  const struct {
+    const char* id;
+    std::string elements;
+    std::string reply;
+  } cases[] = {
+      {"gear", R"({"type":"model","src":"m.glb","face":{"gear":{"manifest":"../../x"}}})",
+       R"({"error":"world gear points outside its package: ../../x"})"},
+      {"elements", R"({"type":"model","src":"m.glb","face":{"elements":{"manifests":["ok.json","/etc/x"]}}})",
+       R"({"error":"world elements points outside its package: /etc/x"})"},
+      {"count", R"({"type":"field","mesh":"cube","layout":"ring","count":4000000000,"radius":1,"size":1})",
+       R"({"error":"world count scene.json: elements[0]: count 4000000000 takes the scene past 1048576 samples"})"},
+  };
+  AssetFolder assets;
+  for (const auto& c : cases) {
+    assets.world(c.id, R"({"name":"w","palette":["#000000","#ffffff"],"elements":[)" + c.elements + "]}");
+    std::ofstream(dir_ / "lines.json")
+        << headless_settings_line(std::string(R"({"kind":"world","id":")") + c.id + "\"}", assets.root().string())
+        << "\n";
+    const auto finished =
+        run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string()}, "");
+    EXPECT_EQ(finished.status, 1) << c.id;
+    EXPECT_EQ(lines_of(finished.out),
+              (std::vector<std::string>{c.reply, R"({"error":"no settings message could be shown"})"}))
+        << c.id;
+  }
 }
 
 TEST_F(HeadlessRun, ABenchPrintsItsSummaryAndColumnsAndWritesTheTable) {

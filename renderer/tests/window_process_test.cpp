@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 // device take seconds.
 constexpr auto kPatience = std::chrono::seconds(90);
 
-// Reads one reply line at a time from the child, leaving out the device's start line.
+// Reads one reply line at a time from the child.
 class Replies {
  public:
   explicit Replies(int fd) : fd_(fd) {}
@@ -36,7 +36,6 @@ class Replies {
       if (auto end = buffer_.find('\n'); end != std::string::npos) {
         std::string line = buffer_.substr(0, end);
         buffer_.erase(0, end + 1);
-        if (line.starts_with("gpu: ")) continue;
         return line;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "base/log.hpp"
+#include "base/log_stderr.hpp"
 #include "base/panic.hpp"
 #include "camcore/socket.hpp"
-#include "lensport/log.hpp"
 #include "lensport/server.hpp"
 
 namespace {
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   lensport::ServerOptions options;
   options.dir = camcore::camera_dir();
   options.standbyCard = default_card();
-  base::add_log_sink(lensport::log_to_stderr);
+  base::add_log_sink(base::log_to_stderr);
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--dir" && i + 1 < argc) {

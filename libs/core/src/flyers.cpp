@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/numeric.hpp"
+#include "json/write_record.hpp"
 
 namespace show_core::flyers {
 
@@ -40,5 +41,7 @@ std::expected<Override, std::string> Override::parse(std::string_view verb, std:
   if (verb == "burst") return Override{.verb = Verb::Burst, .count = started.count, .at = started.at};
   return std::unexpected(fmt::format("director: unknown flyers verb `{}` (on, off, burst, auto)", verb));
 }
+
+json::Value write_flyers(const Flyers& flyers) { return json::to_value(flyers, json::KeyOrder::Ascending); }
 
 }  // namespace show_core::flyers

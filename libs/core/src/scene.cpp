@@ -41,6 +41,22 @@ std::expected<void, std::string> check_kind(const Element& element) {
       element);
 }
 
+// How many samples the element's "count" asks the renderer to make; 0 for
+// the kinds without one (the orbit and the flyers have bounds of their own).
+std::uint64_t counted_samples(const Element& element) {
+  return std::visit(
+      [](const auto& record) -> std::uint64_t {
+        using T = std::remove_cvref_t<decltype(record)>;
+        if constexpr (std::is_same_v<T, Field> || std::is_same_v<T, Particles> || std::is_same_v<T, visuals::Emitter> ||
+                      std::is_same_v<T, visuals::MeshParticles> || std::is_same_v<T, visuals::Character>) {
+          return record.count;
+        } else {
+          return 0;
+        }
+      },
+      element);
+}
+
 std::expected<void, std::string> check_element(const Element& element, std::size_t index, std::size_t palette_size) {
   for (const std::size_t ref : palette_refs(element))
     if (ref >= palette_size && !face_worlds::is_world_slot(ref))
@@ -86,8 +102,16 @@ std::expected<void, std::string> Scene::validate() const {
   if (palette.size() < 2) return std::unexpected("palette needs a background color and at least one element color");
   for (const std::string& entry : palette)
     if (auto rgb = parse_hex(entry); !rgb) return std::unexpected(std::move(rgb.error()));
-  for (std::size_t i = 0; i < elements.size(); ++i)
+  std::uint64_t samples = 0;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
     if (auto checked = check_element(elements[i], i, palette.size()); !checked) return checked;
+    // Checked before anything is allocated for the counts.
+    const std::uint64_t count = counted_samples(elements[i]);
+    samples += count;
+    if (samples > kMaxSceneSamples)
+      return std::unexpected(
+          element_problem(i, fmt::format("count {} takes the scene past {} samples", count, kMaxSceneSamples)));
+  }
   if (sky) return check_sky(*sky, palette.size());
   return {};
 }

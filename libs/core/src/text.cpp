@@ -14,6 +14,7 @@
 #include "base/text.hpp"
 #include "json/read.hpp"
 #include "json/value.hpp"
+#include "json/write_record.hpp"
 
 namespace show_core::text {
 
@@ -86,5 +87,7 @@ std::optional<CueClock> TextCue::clock(float now) const {
   }
   return clock;
 }
+
+json::Value write_text(const Text& text) { return json::to_value(text, json::KeyOrder::Ascending); }
 
 }  // namespace show_core::text

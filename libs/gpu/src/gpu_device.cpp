@@ -1,12 +1,13 @@
 // Opening the renderer's device: a high-performance adapter, BC textures and
 // timestamps when offered, texture limits raised to the adapter's, a start-up
-// line once per process, and watching for loss.
+// log line once per process, and watching for loss.
 #include "gpu/gpu_device.hpp"
 
 #include <fmt/format.h>
 
 #include <cstdio>
 
+#include "base/log.hpp"
 #include "base/panic.hpp"
 
 namespace gpu {
@@ -38,9 +39,9 @@ std::expected<Gpu, std::string> open_device(Instance instance, const Surface* su
   bool bc = adapter->has_feature(FeatureName::TextureCompressionBc);
   bool ts = adapter->has_feature(FeatureName::TimestampQuery);
   std::call_once(g_start_line, [&] {
-    std::fprintf(stdout, "gpu: %s timestamp queries %s (%s)\n", adapter->info().name.c_str(), ts ? "yes" : "no",
-                 ts ? "per-pass GPU timestamps" : "CPU submit proxy");
-    std::fflush(stdout);
+    // A log line, never standard output: the renderer's standard output carries only its reply lines.
+    base::log_info(fmt::format("gpu: {} timestamp queries {} ({})", adapter->info().name, ts ? "yes" : "no",
+                               ts ? "per-pass GPU timestamps" : "CPU submit proxy"));
   });
   DeviceDescriptor descriptor;
   descriptor.label = "show-render";

@@ -1,6 +1,12 @@
 // The renderer's `Gpu`: opening, serials, the start-up line, loss.
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "base/log.hpp"
 
 #include "gpu/gpu_device.hpp"
 #include "gpu/testing.hpp"
@@ -32,22 +38,30 @@ TEST_F(GpuDevice, HeadlessOpensWithTexturesRaisedToTheAdapter) {
   EXPECT_TRUE(gpu->wait().has_value());
 }
 
-TEST_F(GpuDevice, SerialsCountUpAndTheStartLineComesOnce) {
+TEST_F(GpuDevice, SerialsCountUpAndTheStartLineIsLoggedOnceNeverPrinted) {
+  std::mutex mutex;
+  std::vector<std::string> logged;
+  const base::LogSinkId sink = base::add_log_sink([&](base::LogLevel, std::string_view line) {
+    std::lock_guard lock(mutex);
+    logged.emplace_back(line);
+  });
   ::testing::internal::CaptureStdout();
   auto first = gpu::Gpu::headless();
   auto second = gpu::Gpu::headless();
   std::string out = ::testing::internal::GetCapturedStdout();
+  base::remove_log_sink(sink);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(second->serial, first->serial + 1);
-  // Earlier tests in this process may have printed it already; never twice.
-  auto count = [&](std::string_view text) {
-    std::size_t n = 0;
-    for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_LE(count("gpu: "), 1u);
+  EXPECT_EQ(out, "") << "standard output belongs to the renderer's reply lines";
+  // Earlier tests in this process may have logged it already; never twice.
+  auto is_start_line = [](const std::string& line) { return line.starts_with("gpu: "); };
+  EXPECT_LE(std::ranges::count_if(logged, is_start_line), 1);
   if (first->serial == 1) {
-    EXPECT_EQ(count("timestamp queries yes (per-pass GPU timestamps)\n"), first->timestamps() ? 1u : 0u);
+    auto line = std::ranges::find_if(logged, is_start_line);
+    ASSERT_NE(line, logged.end());
+    const std::string expected_end = first->timestamps() ? " timestamp queries yes (per-pass GPU timestamps)"
+                                                        : " timestamp queries no (CPU submit proxy)";
+    EXPECT_TRUE(line->ends_with(expected_end)) << *line;
   }
 }
 

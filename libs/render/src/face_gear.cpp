@@ -10,6 +10,7 @@
 #include "render/model_key.hpp"
 #include "render/preload.hpp"
 #include "render/renderer.hpp"
+#include "render/stays_inside.hpp"
 
 namespace show_render {
 namespace {
@@ -70,21 +71,15 @@ ElementPieces paired(std::vector<LoadedGearPiece> pieces, const std::vector<Elem
 
 }  // namespace
 
-bool stays_inside(const fs::path& folder, const fs::path& path) {
-  std::error_code error;
-  const fs::path root = fs::weakly_canonical(fs::absolute(folder, error), error);
-  if (error) return false;
-  const fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
-  if (error) return false;
-  const auto [root_end, _] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
-  return root_end == root.end() && resolved != root;
-}
-
 CollectedPieces collect_element_pieces(const fs::path& dir, const show_core::elements::Elements& record,
                                        std::optional<std::string_view> label) {
   CollectedPieces out;
   for (const std::string& entry : record.manifests) {
     const fs::path path = dir / entry;
+    if (!stays_inside(dir, path)) {
+      if (label) report(fmt::format("{}: elements.manifests {}: leads outside the scene folder, skipped\n", *label, entry));
+      continue;
+    }
     const auto text = base::read_file(path);
     if (!text) {
       if (label) report(fmt::format("{}: {} not found, skipped\n", *label, path.string()));

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "base/text.hpp"
+#include "render/stays_inside.hpp"
 
 namespace show_render {
 namespace {
@@ -77,6 +78,9 @@ std::string model_key(const std::filesystem::path& dir, const show_core::scene::
 std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
     const std::filesystem::path& dir, const show_core::gear::Gear& gear) {
   const std::filesystem::path path = dir / gear.manifest;
+  if (!stays_inside(dir, path)) {
+    return std::unexpected(fmt::format("gear.manifest {}: leads outside the scene folder", gear.manifest));
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
   std::ostringstream text;

@@ -7,6 +7,7 @@
 #include "render/face_gear.hpp"
 #include "render/model_key.hpp"
 #include "render/renderer.hpp"
+#include "render/stays_inside.hpp"
 
 namespace show_render {
 namespace {

@@ -212,4 +212,20 @@ TEST_F(ElementPieces, MissingAndBrokenManifestsAreSkippedAndReportedWithALabel) 
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "without a label nothing is reported";
 }
 
+TEST_F(ElementPieces, ManifestsOutsideTheSceneFolderAreNeverRead) {
+  const fs::path scene = dir.path() / "worlds" / "w";
+  write("worlds/w/good.json", R"([{"name": "orb"}])");
+  write("worlds/outside.json", R"([{"name": "spy"}])");
+  fs::create_symlink(dir.path() / "worlds" / "outside.json", scene / "linked.json");
+  const auto r = record({"../outside.json", "linked.json", (dir.path() / "worlds" / "outside.json").string(), "good.json"});
+  testing::internal::CaptureStderr();
+  const auto collected = show_render::collect_element_pieces(scene, r, "flyers");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            fmt::format("flyers: elements.manifests ../outside.json: leads outside the scene folder, skipped\n"
+                        "flyers: elements.manifests linked.json: leads outside the scene folder, skipped\n"
+                        "flyers: elements.manifests {}: leads outside the scene folder, skipped\n",
+                        (dir.path() / "worlds" / "outside.json").string()));
+  EXPECT_EQ(names(collected), std::vector<std::string>{"orb"});
+}
+
 }  // namespace

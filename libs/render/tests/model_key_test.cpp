@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "render/gear_pieces.hpp"
 #include "render/model_key.hpp"
@@ -171,6 +172,20 @@ TEST_F(FaceGear, Failures) {
   auto unreadable = read_face_gear(dir.path(), gear);
   ASSERT_FALSE(unreadable);
   EXPECT_EQ(unreadable.error(), (dir.path() / "none/gear.json").string() + ": No such file or directory");
+}
+
+TEST_F(FaceGear, AManifestOutsideTheSceneFolderIsRefusedUnread) {
+  const fs::path scene = dir.path() / "worlds" / "w";
+  fs::create_directories(scene);
+  fs::create_symlink(dir.path() / "kit" / "gear.json", scene / "linked.json");
+  gear.pieces.clear();
+  for (const std::string& manifest :
+       std::vector<std::string>{"../../kit/gear.json", "linked.json", (dir.path() / "kit/gear.json").string()}) {
+    gear.manifest = manifest;
+    auto refused = read_face_gear(scene, gear);
+    ASSERT_FALSE(refused) << manifest;
+    EXPECT_EQ(refused.error(), "gear.manifest " + manifest + ": leads outside the scene folder");
+  }
 }
 
 }  // namespace

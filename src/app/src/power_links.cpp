@@ -3,15 +3,16 @@
 #include "library/library.hpp"
 #include "player/clips/play.hpp"
 #include "player/player.hpp"
+#include "player/roomfx/load.hpp"
 #include "shell/app.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_switches/show_switches.hpp"
 #include "stage/stage.hpp"
+#include "stage/sync.hpp"
 
 namespace app {
 namespace {
 
-// Room-effects packs are not in this build: every pack is missing, silently.
 class StudioLinks final : public powers::Links {
  public:
   explicit StudioLinks(shell::App& app) : app_(app) {}
@@ -39,6 +40,7 @@ class StudioLinks final : public powers::Links {
   void touch() override {
     if (const auto stage = this->stage()) stage->touch();
   }
+  boost::asio::awaitable<void> refresh() override { co_await stage::refresh(app_); }
 
   void emit(std::string_view event, std::string_view payload) override { app_.emit(event, payload); }
   bool automatic_on() override { return show_switches::on(app_, show_switches::Switch::Powers); }
@@ -48,6 +50,18 @@ class StudioLinks final : public powers::Links {
   }
   std::optional<std::string> gift_clip(const std::string& power_name, const std::filesystem::path& clips) override {
     return show_out::gift_powers::power_clip(app_, power_name, clips);
+  }
+
+  // A pack is the folder fxpacks/<name>.fxpack of the data folder; a name
+  // that makes no folder name, or no data folder, is no pack, silently.
+  std::expected<powers::FxPack, powers::FxMiss> load_fx(std::string_view name) override {
+    const auto data_dir = app_.app_data_dir();
+    if (!data_dir) return Links::load_fx(name);
+    const auto folder = player::roomfx::dir(*data_dir, name);
+    if (!folder) return Links::load_fx(name);
+    auto pack = player::roomfx::load_cached(*folder);
+    if (!pack) return std::unexpected(std::move(pack.error()));
+    return powers::FxPack{(*pack)->ms, (*pack)->mask, std::move(*pack)};
   }
 
   bool has_player() const override { return player() != nullptr; }

@@ -1,6 +1,7 @@
 #pragma once
 // The power board's links to the running studio: the stage document, the
-// pages, the show switches, the clip cache and gift clips, and the player.
+// pages, the show switches, the clip cache and gift clips, the room-effect
+// packs of the data folder, the stage's sync, and the player.
 #include <memory>
 
 #include "powers/links.hpp"

@@ -42,6 +42,7 @@
 #include "stage/stage.hpp"
 #include "stagelink/sink.hpp"
 #include "studio_api.hpp"
+#include "studio_webcams.hpp"
 #include "stagerules/stagerules.hpp"
 #include "streamdeck/service.hpp"
 #include "support/watch.hpp"
@@ -49,7 +50,6 @@
 #include "tls/setup.hpp"
 #include "triggers/triggers.hpp"
 #include "vcam_core/camera_sink.hpp"
-#include "webcam/v4l2.hpp"
 #include "windows/display_list.hpp"
 #include "windows/windows.hpp"
 #include "x11capture/connection.hpp"
@@ -61,10 +61,10 @@ void tell(const Observer& observe, std::string_view name) {
   if (observe) observe(name);
 }
 
-// The player's pieces on this machine: webcams through V4L2, the camera pool,
-// and composed frames into the camera device.
+// The player's pieces on this machine: its webcams, the camera pool, and
+// composed frames into the camera device.
 player::LaunchDeps player_launch_deps() {
-  auto deps = player::pool::webcams::launch_deps(webcam::v4l2_backend());
+  auto deps = player::pool::webcams::launch_deps(studio_webcams());
   deps.open_device_sink = []() -> std::expected<player::SinkPtr, std::string> {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
     if (!sink) return std::unexpected(std::move(sink.error().message));

@@ -2,7 +2,8 @@
 // running studio with a Secret Service of its own (the test runs under
 // tests/with_keyring.sh of the token store) and a loopback web service: a
 // saved change is announced and pushed, a conflict shows in the snapshot, a
-// theme restyles the monitor layout and syncs, and every stage command answers.
+// theme restyles the monitor layout and syncs, every stage command answers,
+// and saving the powers syncs the stage.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,6 +51,8 @@ return {
   battle: await rejected(zarnell.invoke("stage_battle", { battle: { active: false, battleId: "b", endsAtMs: 0, teams: [] }, test: true })),
   output: await rejected(zarnell.invoke("stage_output", { action: "pause" })),
   catalog: await rejected(zarnell.invoke("stage_catalog")),
+  powers: (await zarnell.invoke("power_save", { powers: [{ id: "horn", name: "Horn", kind: "clip", clip: "c", ms: 4000,
+    at: [0.5, 0.5], size: 0.6, entry: "none" }] })).map((power) => power.id),
 };
 )";
 
@@ -75,8 +78,10 @@ TEST(StageSyncWeb, SettingsFollowTheAccountFromThePage) {
   // the third (the theme's) finds the service down, the rest are taken.
   std::mutex mutex;
   int pushes = 0;
+  bool powers_pushed = false;
   fake.route(api, "/app/studio/v1/stage/settings", [&](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(mutex);
+    if (request.method == "PUT" && request.body.find("horn") != std::string::npos) powers_pushed = true;
     if (request.method == "PUT" && (++pushes == 2 || pushes == 3)) {
       response.status = pushes == 2 ? 409 : 503;
       response.set_content(pushes == 2 ? R"({"code":"conflict","error":"Changed elsewhere."})" : R"({"code":"down"})",
@@ -104,10 +109,12 @@ TEST(StageSyncWeb, SettingsFollowTheAccountFromThePage) {
   EXPECT_EQ(json::to_text(*result),
             R"({"badPreview":"invalid args `w` for command `stage_theme_preview`: invalid type: string \"wide\", expected u32",)"
             R"("battle":"answered","catalog":"answered","conflict":{"conflict":true,"rev":25},)"
-            R"("display":"stage_failed","output":"stage_failed","preview":null,"previewBytes":23028,)"
+            R"("display":"stage_failed","output":"stage_failed","powers":["horn"],"preview":null,"previewBytes":23028,)"
             R"("saved":{"mirror":true,"rev":10,"synced":true},"state":45,"style":"gold#00ff00","synced":[40,45],)"
             R"("themed":{"battleStyle":"flat","synced":false,"theme":"gold"},"themedEvent":true,"track":null,"undo":"busy"})")
       << studio.log_text();
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(powers_pushed) << "the saved powers reached the account's copy";
 }
 
 }  // namespace

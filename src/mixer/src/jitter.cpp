@@ -84,6 +84,13 @@ void Jitter::pull(ring::Reader& reader, std::span<float, 480> out) {
   }
 }
 
+std::expected<Resample, std::string> Resample::make(double step) {
+  if (!std::isfinite(step) || !(step >= kMinStep)) {
+    return std::unexpected("resample step must be a finite number from 1/48000 up");
+  }
+  return Resample(step);
+}
+
 void Resample::run(std::span<const float> input, std::vector<float>& output) {
   if (input.size() < 2) return;
   const std::size_t frames = input.size() / 2;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace mixer::jitter {
@@ -99,8 +100,23 @@ TEST(Jitter, BurstIsCutWithACrossfadeFromTheOldestAudio) {
   EXPECT_FLOAT_EQ(f.out[479], frame(4'740));
 }
 
+TEST(Resample, StepsThatWouldNeverEndAChunkAreRefused) {
+  for (const double step : {0.0, -0.0, -1.0, Resample::kMinStep / 2, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+    const auto made = Resample::make(step);
+    ASSERT_FALSE(made) << step;
+    EXPECT_EQ(made.error(), "resample step must be a finite number from 1/48000 up") << step;
+  }
+  auto slowest = Resample::make(Resample::kMinStep);
+  ASSERT_TRUE(slowest);
+  std::vector<float> out;
+  slowest->run(std::vector<float>(2, 0.25f), out);
+  slowest->run(std::vector<float>(2, 0.25f), out);
+  EXPECT_EQ(out.size(), 2u * 48'000) << "a 1 Hz source gives 48,000 frames a frame";
+}
+
 TEST(Resample, StepOneDelaysByOneFrame) {
-  Resample resample(1.0);
+  auto resample = *Resample::make(1.0);
   std::vector<float> out;
   resample.run(std::vector<float>{1, -1, 2, -2, 3, -3}, out);
   EXPECT_EQ(out, (std::vector<float>{1, -1, 2, -2}));
@@ -115,7 +131,7 @@ TEST(Resample, StepOneDelaysByOneFrame) {
 }
 
 TEST(Resample, FromFortyFourPointOneKilohertzOverManyChunks) {
-  Resample resample(44'100.0 / 48'000);
+  auto resample = *Resample::make(44'100.0 / 48'000);
   std::vector<float> out;
   std::size_t in_frames = 0;
   for (int chunk = 0; chunk < 1'000; ++chunk) {

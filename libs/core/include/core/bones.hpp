@@ -56,6 +56,11 @@ struct Anim {
   friend bool operator==(const Anim&, const Anim&) = default;
 };
 
+// The animation as a value tree with its keys in declaration order: unset
+// options and an empty "bones" left out, and each driver's "target" left out
+// while it is exactly "camera".
+json::Value write_anim(const Anim& anim);
+
 }  // namespace show_core::bones
 
 template <>
@@ -72,9 +77,11 @@ inline constexpr auto json::shape<show_core::bones::ClipMix> = [] {
 template <>
 inline constexpr auto json::shape<show_core::bones::BoneDriver> = [] {
   using show_core::bones::BoneDriver;
+  constexpr auto at_camera = [](const std::string& target) { return target == show_core::bones::camera(); };
   return json::record(
       "BoneDriver", json::field("bone", &BoneDriver::bone).required(),
-      json::field("drive", &BoneDriver::drive).required(), json::field("target", &BoneDriver::target),
+      json::field("drive", &BoneDriver::drive).required(),
+      json::field("target", &BoneDriver::target).omit_when(at_camera),
       json::field("aim", &BoneDriver::aim), json::field("amount", &BoneDriver::amount),
       json::field("band", &BoneDriver::band), json::field("max_deg", &BoneDriver::max_deg),
       json::field("axis", &BoneDriver::axis), json::field("amp_deg", &BoneDriver::amp_deg),
@@ -86,5 +93,5 @@ inline constexpr auto json::shape<show_core::bones::Anim> = [] {
   using show_core::bones::Anim;
   return json::record("Anim", json::field("fade", &Anim::fade), json::field("speed_band", &Anim::speed_band),
                       json::field("speed_gain", &Anim::speed_gain), json::field("mix", &Anim::mix),
-                      json::field("bones", &Anim::bones));
+                      json::field("bones", &Anim::bones).omit_when([](const auto& bones) { return bones.empty(); }));
 }();

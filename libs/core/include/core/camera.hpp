@@ -78,6 +78,10 @@ struct Camera {
   friend bool operator==(const Camera&, const Camera&) = default;
 };
 
+// The shot as a value tree with its keys in declaration order, each always
+// but "exposure", which is written (last) only when it is not exactly 1.
+json::Value write_shot(const Shot& shot);
+
 }  // namespace show_core::scene
 
 template <>
@@ -99,7 +103,8 @@ inline constexpr auto json::shape<show_core::scene::Shot> = [] {
                       json::field("yaw", &Shot::yaw), json::field("arc", &Shot::arc),
                       json::field("angle", &Shot::angle), json::field("roll", &Shot::roll),
                       json::field("frame", &Shot::frame), json::field("bars", &Shot::bars),
-                      json::field("look", &Shot::look), json::field("exposure", &Shot::exposure));
+                      json::field("look", &Shot::look),
+                      json::field("exposure", &Shot::exposure).omit_when([](float e) { return e == 1.0f; }));
 }();
 
 template <>

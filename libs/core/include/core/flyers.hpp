@@ -90,6 +90,10 @@ struct Override {
   friend bool operator==(const Override&, const Override&) = default;
 };
 
+// The flyers record as a value tree with its keys in byte order: all 16
+// keys, the snaps, light and density records with all of theirs.
+json::Value write_flyers(const Flyers& flyers);
+
 }  // namespace show_core::flyers
 
 template <>

@@ -18,6 +18,9 @@ struct React {
   friend bool operator==(const React&, const React&) = default;
 };
 
+// The reaction as a value tree: "to", "from" and "amount".
+json::Value write_react(const React& react);
+
 }  // namespace show_core::scene
 
 template <>

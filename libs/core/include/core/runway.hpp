@@ -40,6 +40,11 @@ struct Runway {
   friend bool operator==(const Runway&, const Runway&) = default;
 };
 
+// The runway as a value tree with every key of every nested record in
+// declaration order; a piece's missing "alt" or "cable" and a material's
+// missing "emissive_palette" are written as null.
+json::Value write_runway(const Runway& runway);
+
 }  // namespace show_core::runway
 
 template <>

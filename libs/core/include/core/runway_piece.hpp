@@ -79,7 +79,7 @@ inline constexpr auto json::shape<show_core::runway::Mat> = [] {
   return json::record("Mat", json::field("base", &Mat::base), json::field("roughness", &Mat::roughness),
                       json::field("metallic", &Mat::metallic), json::field("grooves", &Mat::grooves),
                       json::field("normal", &Mat::normal), json::field("emissive", &Mat::emissive),
-                      json::field("emissive_palette", &Mat::emissive_palette, json::as_index),
+                      json::field("emissive_palette", &Mat::emissive_palette, json::as_index).null_when_none(),
                       json::field("intensity", &Mat::intensity), json::field("strip", &Mat::strip),
                       json::field("wear", &Mat::wear), json::field("rim", &Mat::rim));
 }();
@@ -88,8 +88,8 @@ template <>
 inline constexpr auto json::shape<show_core::runway::Piece> = [] {
   using show_core::runway::Piece;
   return json::record("Piece", json::field("src", &Piece::src), json::field("mat", &Piece::mat),
-                      json::field("transform", &Piece::transform), json::field("alt", &Piece::alt),
-                      json::field("mirror", &Piece::mirror), json::field("cable", &Piece::cable),
+                      json::field("transform", &Piece::transform), json::field("alt", &Piece::alt).null_when_none(),
+                      json::field("mirror", &Piece::mirror), json::field("cable", &Piece::cable).null_when_none(),
                       json::field("follow", &Piece::follow), json::field("snap", &Piece::snap),
                       json::field("deconstruct", &Piece::deconstruct), json::field("debris", &Piece::debris));
 }();

@@ -24,6 +24,12 @@
 
 namespace show_core::scene {
 
+// The most samples the counts of a scene's fields, particles, emitters, mesh
+// particles and characters may ask for together: the largest counts in use
+// are a few thousand, and a count read from a package must not make the
+// renderer allocate billions of samples.
+inline constexpr std::uint64_t kMaxSceneSamples = 1'048'576;
+
 // A figure the stage can swap in for the scene's own model. `id` and `src`
 // are required; the initialisers only make a blank record.
 struct Subject {
@@ -61,7 +67,8 @@ struct Scene {
   // (model, field, tunnel, particles, clip, world director).
   bool cinematic() const;
   // The first problem, in a fixed order: the palette's length and colours,
-  // each element (its palette indexes, then its own check) as
+  // each element (its palette indexes, its own check, then whether its
+  // "count" takes the scene's total past `kMaxSceneSamples`) as
   // "elements[i]: …", the sky's colours, the sky's environment.
   std::expected<void, std::string> validate() const;
 

@@ -93,6 +93,10 @@ struct TextCue {
   std::optional<CueClock> clock(float now) const;
 };
 
+// The text as a value tree with its keys in byte order: all 15 keys, its
+// animation's 6 and its font's 2, none left out.
+json::Value write_text(const Text& text);
+
 }  // namespace show_core::text
 
 template <>

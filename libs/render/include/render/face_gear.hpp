@@ -70,14 +70,11 @@ struct SetDescription {
   std::filesystem::path folder;  // the scene folder every piece file must stay inside
 };
 
-// Whether `path`, resolved (symbolic links followed as far as they exist),
-// lies inside `folder`.
-bool stays_inside(const std::filesystem::path& folder, const std::filesystem::path& path);
-
 // Reads each manifest of `record` (joined to `dir`), keeps the listed
 // pieces once each (the first manifest naming a piece wins) and anchors the
-// free-flying pieces `record.anchored` names. With a label, an unreadable
-// or invalid manifest is reported on standard error; either way it is skipped.
+// free-flying pieces `record.anchored` names. With a label, an unreadable or
+// invalid manifest, or one outside `dir`, is reported on standard error;
+// either way it is skipped.
 struct CollectedPieces {
   std::vector<ResolvedPiece> pieces;
   std::vector<ElementInfo> infos;

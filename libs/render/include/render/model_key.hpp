@@ -29,7 +29,7 @@ std::string path_form(std::string_view text);
 std::string model_key(const std::filesystem::path& dir, const show_core::scene::Model& element);
 
 // The selected pieces of a face look's gear, their files joined to the
-// folder of the gear.json.
+// folder of the gear.json. A gear.json outside `dir` is refused unread.
 std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
     const std::filesystem::path& dir, const show_core::gear::Gear& gear);
 

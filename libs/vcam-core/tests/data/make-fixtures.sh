@@ -40,3 +40,8 @@ split 1 1 yuv444p 3 10 split-1x1.mp4
 
 # The clip a new user plays first: 3 s of 1080 x 1920 at 30 fps.
 split 1080 1920 yuv420p 90 30 portrait-3s.mp4
+
+# A power clip that the green key takes out whole: 3 s of pure green,
+# 1080 x 1920 at 30 fps.
+"${ff[@]}" -f lavfi -i "color=c=0x00FF00:s=1080x1920:r=30:d=3" -c:v libx264 -preset veryfast -g 30 \
+  -pix_fmt yuv420p -movflags +faststart green-3s.mp4

@@ -4,7 +4,9 @@
 // stage sound to 48 kHz.
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "mixer/ring.hpp"
@@ -44,14 +46,22 @@ class Jitter {
 // boundaries, one frame behind the input.
 class Resample {
  public:
-  // `step`: source rate / 48,000.
-  explicit Resample(double step) : step_(step) {}
+  // The smallest step a source rate in whole hertz gives: 1 Hz / 48,000.
+  static constexpr double kMinStep = 1.0 / 48'000;
+
+  // `step`: source rate / 48,000. A step below `kMinStep` or not finite is
+  // refused with "resample step must be a finite number from 1/48000 up":
+  // a zero or negative step would never leave a chunk, and a tinier one
+  // would make billions of frames from one.
+  static std::expected<Resample, std::string> make(double step);
 
   // Appends to `output` the 48 kHz frames of one stereo input chunk. An input
   // without a whole frame changes nothing.
   void run(std::span<const float> input, std::vector<float>& output);
 
  private:
+  explicit Resample(double step) : step_(step) {}
+
   double step_;
   double position_ = 1.0;
   std::array<float, 2> previous_{0.0f, 0.0f};

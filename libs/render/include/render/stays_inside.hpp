@@ -1,0 +1,11 @@
+#pragma once
+// Confining the files a world package names to the package's folder.
+#include <filesystem>
+
+namespace show_render {
+
+// Whether `path`, resolved (symbolic links followed as far as they exist),
+// lies inside `folder`.
+bool stays_inside(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+}  // namespace show_render
