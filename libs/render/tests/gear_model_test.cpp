@@ -322,6 +322,7 @@ TEST_F(GearModel, BuffersLoadOnlyFromInsideTheModelsFolder) {
     const auto mesh = load_gear_model(path, {});
     ASSERT_FALSE(mesh) << uri;
     EXPECT_EQ(mesh.error().rfind(path.string() + ": ", 0), 0u) << mesh.error();
+    EXPECT_NE(mesh.error().find("refused a file outside the model's folder"), std::string::npos) << mesh.error();
   }
 }
 
