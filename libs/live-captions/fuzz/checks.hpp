@@ -66,7 +66,7 @@ inline std::string check_stream(std::string_view input) {
       context,
       [&]() -> asio::awaitable<void> {
         boost::system::error_code error;
-        const auto token = asio::redirect_error(asio::use_awaitable, error);
+        auto token = asio::redirect_error(asio::use_awaitable, error);
         std::string request;
         co_await asio::async_read_until(server, asio::dynamic_buffer(request), "\r\n\r\n", token);
         if (error) co_return;
