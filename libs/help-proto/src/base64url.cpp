@@ -1,19 +1,15 @@
 #include "base64url.hpp"
 
-#include <sodium.h>
+#include "base/base64.hpp"
 
 namespace help_proto {
 
 std::optional<std::string> decode_base64url(std::string_view text, std::size_t max_bytes) {
-  std::string out(max_bytes, '\0');
-  std::size_t length = 0;
-  // No end pointer: libsodium then refuses any character it did not consume,
-  // where with one it would stop at the first "=" and report success.
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
-    return std::nullopt;
-  out.resize(length);
-  return out;
+  // Every 4 characters give 3 bytes; a text that would give more is refused unread.
+  if (text.size() / 4 * 3 + (text.size() % 4) * 3 / 4 > max_bytes) return std::nullopt;
+  auto bytes = base::base64url_decode_unpadded(text);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 }  // namespace help_proto

@@ -1,6 +1,8 @@
 #pragma once
-// Unpadded base64url decoding as the signed envelope needs it: "=", "+", "/",
-// and a last character with non-zero unused bits are all refused.
+// Unpadded base64url decoding as the signed envelope needs it: only the 64
+// characters of the alphabet, so "=", "+", "/", any byte outside ASCII and a
+// last character with non-zero unused bits are all refused, and a signed text
+// has exactly one spelling.
 #include <cstddef>
 #include <optional>
 #include <string>

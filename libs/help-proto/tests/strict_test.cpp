@@ -69,6 +69,23 @@ TEST(StrictVerification, ChangedMessageIsRefused) {
   EXPECT_EQ(check({signer.pub}, "mtofsam-uvax-bdbqz-x2\n{ }", sig).error(), Error::BadSignature);
 }
 
+TEST(StrictEncoding, ASignatureHasOneSpelling) {
+  const KeyPair signer = KeyPair::make();
+  // A message whose signature text holds a "_", the character a lax decoder
+  // also reads from any byte 0x80 to 0xFF.
+  std::string message, sig;
+  for (int i = 0; sig.find('_') == std::string::npos; ++i) {
+    message = std::string(kMessage) + std::to_string(i);
+    sig = testing::base64url(signer.sign(message));
+  }
+  ASSERT_TRUE(check({signer.pub}, message, sig).has_value());
+  for (const char stranger : {'\xC9', '\x80', '\xFF', '\xDF'}) {
+    std::string respelled = sig;
+    respelled[respelled.find('_')] = stranger;
+    EXPECT_EQ(check({signer.pub}, message, respelled).error(), Error::BadEncoding);
+  }
+}
+
 TEST(SignedBytes, LabelLineFeedAndPayloadUnchanged) {
   EXPECT_EQ(signed_bytes("jpcvmce-uvve-icy-b4", " {\"a\":1}\n"), "jpcvmce-uvve-icy-b4\n {\"a\":1}\n");
 }

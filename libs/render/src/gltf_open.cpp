@@ -1,11 +1,16 @@
 #include "render/gltf_open.hpp"
 
+#include <fmt/format.h>
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
+
+#include "gltf_images.hpp"
 
 namespace show_render::models {
 namespace {
@@ -28,8 +33,11 @@ bool inside(const std::string& file, const Confinement& c) {
   return folder_end == c.folder.end() && resolved != c.folder;
 }
 
-bool exists(const std::string& file, void* confinement) {
-  return inside(file, *static_cast<Confinement*>(confinement)) && fs::is_regular_file(file);
+// Whether a named file is there at all: one outside the folder is refused
+// when it is read, so the refusal, not "not found", is what the caller sees.
+bool exists(const std::string& file, void*) {
+  std::error_code error;
+  return fs::is_regular_file(file, error);
 }
 
 std::string expand(const std::string& file, void*) { return file; }
@@ -53,6 +61,25 @@ bool refuse_writes(std::string* error, const std::string&, const std::vector<uns
   return false;
 }
 
+// The smallest GLB: its 12-byte header and the head of its JSON chunk.
+constexpr std::uintmax_t kGlbHeaderBytes = 20;
+
+// A file tinygltf would index into without looking (an empty one) or could
+// not hold a document at all is refused before tinygltf sees it.
+std::optional<std::string> refuse_size(const fs::path& path, bool binary) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) return error.message();
+  if (size == 0) return "empty file";
+  if (binary && size < kGlbHeaderBytes) return fmt::format("{} bytes is too short for a GLB file", size);
+  return std::nullopt;
+}
+
+std::string without_last_newline(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 void GltfDeleter::operator()(tinygltf::Model* model) const { delete model; }
@@ -61,15 +88,25 @@ std::expected<GltfDocument, std::string> open_gltf(const fs::path& path) {
   std::error_code error;
   Confinement confinement{fs::canonical(fs::absolute(path, error).parent_path(), error)};
   if (error) return std::unexpected(error.message());
+  const bool binary = path.extension() == ".glb";
+  if (auto refusal = refuse_size(path, binary)) return std::unexpected(std::move(*refusal));
+  GltfDocument model(new tinygltf::Model);
+  ImageReading images{model.get()};
   tinygltf::TinyGLTF loader;
   loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
   loader.SetFsCallbacks({&exists, &expand, &read_whole, &refuse_writes, &confinement});
-  GltfDocument model(new tinygltf::Model);
+  loader.SetImageLoader(&read_image, &images);
   std::string reason, warning;
   const std::string file = path.string();
-  const bool loaded = path.extension() == ".glb" ? loader.LoadBinaryFromFile(model.get(), &reason, &warning, file)
-                                                 : loader.LoadASCIIFromFile(model.get(), &reason, &warning, file);
-  if (!loaded) return std::unexpected(reason.empty() ? "cannot load" : reason);
+  // tinygltf reports most faults as text but throws on some damaged input;
+  // nothing of it may leave this call.
+  try {
+    const bool loaded = binary ? loader.LoadBinaryFromFile(model.get(), &reason, &warning, file)
+                               : loader.LoadASCIIFromFile(model.get(), &reason, &warning, file);
+    if (!loaded) return std::unexpected(reason.empty() ? "cannot load" : without_last_newline(reason));
+  } catch (const std::exception& e) {
+    return std::unexpected(fmt::format("damaged file ({})", e.what()));
+  }
   return model;
 }
 

@@ -316,12 +316,16 @@ TEST_F(GearModel, BuffersLoadOnlyFromInsideTheModelsFolder) {
   write("model/inside.bin", raw);
   fs::create_directory_symlink(dir_, dir_ / "model" / "up");
   EXPECT_TRUE(load_gear_model(write("model/ok.gltf", gltf(R"([{"mesh": 0}])", kQuadMesh, "[]", "inside.bin")), {}));
-  for (const std::string& uri :
-       std::vector<std::string>{"../outside.bin", "up/outside.bin", (dir_ / "outside.bin").string()}) {
+  // An absolute name is looked for below the model's folder, where it is not.
+  for (const auto& [uri, why] : std::vector<std::pair<std::string, std::string>>{
+           {"../outside.bin", "refused a file outside the model's folder"},
+           {"up/outside.bin", "refused a file outside the model's folder"},
+           {(dir_ / "outside.bin").string(), "File not found"}}) {
     const fs::path path = write("model/bad.gltf", gltf(R"([{"mesh": 0}])", kQuadMesh, "[]", uri));
     const auto mesh = load_gear_model(path, {});
     ASSERT_FALSE(mesh) << uri;
     EXPECT_EQ(mesh.error().rfind(path.string() + ": ", 0), 0u) << mesh.error();
+    EXPECT_NE(mesh.error().find(why), std::string::npos) << mesh.error();
   }
 }
 

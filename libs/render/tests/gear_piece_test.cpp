@@ -55,7 +55,7 @@ class GearPieceFiles : public testing::Test {
 };
 
 TEST_F(GearPieceFiles, APieceReadsItsTrianglesMaterialsImagesAndPlacement) {
-  const fs::path file = write("visor.gltf", piece_files::gltf({{"left"}, {"right"}}, std::pair{8u, 3u}));
+  const fs::path file = write("visor.gltf", piece_files::gltf({{"left"}, {"right"}}, piece_files::grey_png(8, 3)));
   auto mesh = gear::load_gear_piece_mesh(file, {{1, 0, 0}, 2.0f});
   ASSERT_TRUE(mesh) << mesh.error();
   ASSERT_EQ(mesh->parts.size(), 2u);

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "base/base64.hpp"
+#include "testing/png_file.hpp"
 
 namespace piece_files {
 
@@ -23,37 +24,16 @@ struct Node {
   bool triangle = true;  // false: a node without geometry
 };
 
-// A 24-bit BMP of `width` x `height` grey pixels.
-inline std::vector<std::uint8_t> bmp(std::uint32_t width, std::uint32_t height) {
-  const std::uint32_t row = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t size = 54 + row * height;
-  std::vector<std::uint8_t> out(size, 0x80);
-  auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put(2, size, 4);
-  put(6, 0, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, width, 4);
-  put(22, height, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  put(30, 0, 4);
-  put(34, row * height, 4);
-  put(38, 2835, 4);
-  put(42, 2835, 4);
-  put(46, 0, 4);
-  put(50, 0, 4);
-  return out;
+// A PNG of `width` x `height` grey pixels.
+inline std::vector<std::uint8_t> grey_png(std::uint32_t width, std::uint32_t height) {
+  return zz_testing::encode_png(
+      {width, height, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(std::size_t{width} * height, 0x80)});
 }
 
 // The document: node i's triangle at x = i, material colour (0.2, 0.4, 0.6, 1),
-// metallic 0.7, roughness 0.3; a picture of `image` pixels when given.
+// metallic 0.7, roughness 0.3; `picture` as its one image when given.
 inline std::string gltf(const std::vector<Node>& nodes,
-                        std::optional<std::pair<std::uint32_t, std::uint32_t>> image = std::nullopt) {
+                        const std::optional<std::vector<std::uint8_t>>& picture = std::nullopt) {
   const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   std::vector<std::uint8_t> bytes(sizeof positions);
   std::memcpy(bytes.data(), positions, sizeof positions);
@@ -66,9 +46,8 @@ inline std::string gltf(const std::vector<Node>& nodes,
                              nodes[i].extras, nodes[i].triangle ? R"(, "mesh": 0)" : "");
   }
   std::string images, textures, base_texture;
-  if (image) {
-    images = fmt::format(R"(, "images": [{{"uri": "data:image/bmp;base64,{}"}}])",
-                         base::base64_encode(bmp(image->first, image->second)));
+  if (picture) {
+    images = fmt::format(R"(, "images": [{{"uri": "data:image/png;base64,{}"}}])", base::base64_encode(*picture));
     textures = R"(, "textures": [{"source": 0}])";
     base_texture = R"(, "baseColorTexture": {"index": 0})";
   }

@@ -28,7 +28,7 @@ class PreloadTest : public RenderGpuTest {
     RenderGpuTest::SetUp();
     piece_files::write(dir.path() / "head.glb", "x");
     piece_files::write(dir.path() / "other.glb", "x");
-    piece_files::write(dir.path() / "visor.gltf", piece_files::gltf({{"v"}}, std::pair{4u, 4u}));
+    piece_files::write(dir.path() / "visor.gltf", piece_files::gltf({{"v"}}, piece_files::grey_png(4, 4)));
     piece_files::write(dir.path() / "gear.json", R"([{"name": "visor", "file": "visor.gltf"}])");
   }
   std::string key_of(const std::string& name) const { return show_render::path_form((dir.path() / name).string()); }

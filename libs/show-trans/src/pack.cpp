@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <span>
 
 #include "show_trans/clip/frame_code.hpp"
 
@@ -53,6 +55,34 @@ std::expected<FileHandle, std::string> open_read_only(const std::filesystem::pat
   FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) return std::unexpected(at(path, system_error_text(errno)));
   return file;
+}
+
+// Fills `out` from the file at `offset` with positional reads (the file's
+// own position stays); fails with the system's text or kShortRead.
+std::expected<void, std::string> read_at(int fd, std::span<std::uint8_t> out, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::unexpected(n == 0 ? std::string(kShortRead) : system_error_text(errno));
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+// The code of `frame` when it is in memory: at its offset in a pack made in
+// memory; in an opened pack the first frames' codes lie back to back in
+// frame order, so their memory follows their lengths, not their offsets.
+std::optional<std::span<const std::uint8_t>> code_in_memory(const Pack& pack, std::uint32_t frame) {
+  const IndexEntry& entry = pack.index[frame];
+  std::uint64_t start = entry.offset;
+  if (pack.file) {
+    if (frame >= kFramesInMemory) return std::nullopt;
+    start = 0;
+    for (std::uint32_t earlier = 0; earlier < frame; ++earlier) start += pack.index[earlier].length;
+  }
+  if (start > pack.data.size() || entry.length > pack.data.size() - start) return std::nullopt;
+  return std::span(pack.data).subspan(static_cast<std::size_t>(start), entry.length);
 }
 
 // Whether start + offset + length stays within the file, without wrapping.
@@ -160,11 +190,15 @@ std::expected<Pack, std::string> Pack::open(const std::filesystem::path& path) {
   if (pack.header.frames != *count)
     return std::unexpected(at(path, fmt::format("{} frames in the index, header says {}", *count, pack.header.frames)));
 
-  std::uint64_t prefix = 0;
-  for (std::size_t i = 0; i < std::min(kFramesInMemory, pack.index.size()); ++i)
-    prefix = std::max(prefix, pack.index[i].offset + pack.index[i].length);
-  pack.data.resize(static_cast<std::size_t>(prefix));
-  if (auto read = reader.read_exact(pack.data); !read) return std::unexpected(at(path, read.error()));
+  const std::size_t in_memory = std::min(kFramesInMemory, pack.index.size());
+  std::uint64_t code_bytes = 0;
+  for (std::size_t i = 0; i < in_memory; ++i) code_bytes += pack.index[i].length;
+  pack.data.resize(static_cast<std::size_t>(code_bytes));
+  for (std::size_t i = 0, at_data = 0; i < in_memory; at_data += pack.index[i].length, ++i) {
+    const auto code = std::span(pack.data).subspan(at_data, pack.index[i].length);
+    if (auto read = read_at(file->fd(), code, pack.data_start + pack.index[i].offset); !read)
+      return std::unexpected(at(path, read.error()));
+  }
   std::vector<std::uint8_t> scratch(kReadThroughBuffer);
   if (auto read = reader.read_to_end(scratch); !read) return std::unexpected(at(path, read.error()));
   pack.file = std::move(*file);
@@ -201,21 +235,12 @@ std::expected<void, std::string> Pack::decode_into(std::uint32_t frame, std::vec
   if (frame >= index.size()) return std::unexpected(fmt::format("{}: no frame {}", header.id, frame));
   const IndexEntry& entry = index[frame];
   std::span<const std::uint8_t> code;
-  if (entry.offset <= data.size() && entry.length <= data.size() - entry.offset) {
-    code = std::span(data).subspan(static_cast<std::size_t>(entry.offset), entry.length);
+  if (const auto in_memory = code_in_memory(*this, frame)) {
+    code = *in_memory;
   } else if (file) {
     CODE.resize(entry.length);
-    std::size_t done = 0;
-    while (done < entry.length) {
-      const ssize_t n = ::pread(file.fd(), CODE.data() + done, entry.length - done,
-                                static_cast<off_t>(data_start + entry.offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const std::string why = n == 0 ? std::string(kShortRead) : system_error_text(errno);
-        return std::unexpected(fmt::format("{}: frame {}: {}", header.id, frame, why));
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    if (auto read = read_at(file.fd(), CODE, data_start + entry.offset); !read)
+      return std::unexpected(fmt::format("{}: frame {}: {}", header.id, frame, read.error()));
     code = CODE;
   } else {
     return std::unexpected(fmt::format("{}: frame {} past the data", header.id, frame));

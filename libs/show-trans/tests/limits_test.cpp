@@ -4,6 +4,7 @@
 // not work under AddressSanitizer, which reserves terabytes up front).
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -74,6 +75,33 @@ TEST_F(DamagedPack, AFrameCountOf4GIsAShortIndexBeforeAnyReservation) {
   write_small_file(bytes);
   EXPECT_EQ(Pack::open(path).error(), path.string() + ": index cut short");
   EXPECT_LT(largest_request.load(), kSmall);
+}
+
+TEST_F(DamagedPack, FramesFarIntoASparsePackCostOnlyTheirOwnLength) {
+  // Four 4-byte codes (one transparent row of 2 pixels each) just short of
+  // 1 GiB into the frame data; the gap before them is a hole in the file.
+  constexpr std::uint64_t kFar = 1ull << 30;
+  const std::vector<RawEntry> entries{{kFar, 4}, {kFar + 4, 4}, {kFar + 8, 4}, {kFar + 12, 4}};
+  const std::vector<std::uint8_t> head = pack_file(header_text(4), entries, {});
+  write_small_file({});
+  write_bytes(path, head);
+  const std::vector<std::uint8_t> codes{2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0};
+  {
+    FileHandle file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(::pwrite(file.fd(), codes.data(), codes.size(), static_cast<off_t>(head.size() + kFar)),
+              static_cast<ssize_t>(codes.size()));
+  }
+  largest_request = 0;
+  const auto pack = Pack::open(path);
+  ASSERT_TRUE(pack) << pack.error();
+  EXPECT_EQ(pack->data.size(), 16u) << "the four codes, not everything before them";
+  // The read-through buffer (1 MiB) is the largest thing the opening takes.
+  EXPECT_LE(largest_request.load(), std::size_t{1} << 20);
+  std::vector<std::uint8_t> frame;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(pack->decode_into(i, frame)) << i;
+    EXPECT_EQ(frame, std::vector<std::uint8_t>(8, 0));
+  }
 }
 
 }  // namespace

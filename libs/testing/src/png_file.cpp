@@ -45,3 +45,34 @@ std::vector<std::uint8_t> encode_png(const PngPicture& picture) {
 }
 
 }  // namespace zz_testing
+
+namespace zz_testing {
+namespace {
+
+// PNG's chunk checksum (the CRC-32 of zlib), bit by bit: the tests' pictures are tiny.
+std::uint32_t chunk_crc(const std::uint8_t* bytes, std::size_t length) {
+  std::uint32_t crc = 0xffffffffu;
+  for (std::size_t i = 0; i < length; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xffffffffu;
+}
+
+void put_be32(std::uint8_t* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> png_claiming(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> png = encode_png({1, 1, PNG_COLOR_TYPE_GRAY, 8, {0x80}});
+  // Signature (8), IHDR length (4), "IHDR" (4), width, height, five more bytes, CRC.
+  constexpr std::size_t kType = 12, kWidth = 16, kHeight = 20, kCrc = 29;
+  put_be32(&png[kWidth], width);
+  put_be32(&png[kHeight], height);
+  put_be32(&png[kCrc], chunk_crc(&png[kType], kCrc - kType));
+  return png;
+}
+
+}  // namespace zz_testing

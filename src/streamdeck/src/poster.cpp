@@ -7,12 +7,16 @@
 
 #include "api/no_key.hpp"
 #include "player/frame/green_key.hpp"
+#include "png_decode/side_cap.hpp"
 #include "streamdeck/face.hpp"
 #include "streamdeck/poster_cache.hpp"
 
 namespace streamdeck {
 namespace face {
 namespace {
+
+// Posters are video stills; the cap bounds what decoding one may take (64 MiB).
+constexpr png_decode::SideCap kPosterCap{4096, 4096};
 
 struct Decoded {
   int width = 0, height = 0;
@@ -23,6 +27,10 @@ struct Decoded {
 std::optional<Decoded> decode_webp(std::span<const std::uint8_t> bytes) {
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return std::nullopt;
+  if (features.width <= 0 || features.height <= 0 ||
+      png_decode::refuse_size("poster", static_cast<std::uint32_t>(features.width),
+                              static_cast<std::uint32_t>(features.height), kPosterCap))
+    return std::nullopt;
   Decoded out;
   out.alpha = features.has_alpha != 0;
   out.rgba.reset(WebPDecodeRGBA(bytes.data(), bytes.size(), &out.width, &out.height));

@@ -8,6 +8,7 @@
 #include "player/frame/green_key.hpp"
 #include "streamdeck/face.hpp"
 #include "streamdeck/poster_cache.hpp"
+#include "testing/cost.hpp"
 
 namespace streamdeck {
 namespace {
@@ -97,6 +98,37 @@ TEST(Poster, NotAWebpGivesNothing) {
   const std::vector<std::uint8_t> junk = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
   EXPECT_FALSE(face::poster(junk, 72, true));
   EXPECT_FALSE(face::poster({}, 72, true));
+}
+
+// A lossless WebP header claiming width x height, followed by a few bytes of
+// nothing: 38 bytes that once cost gigabytes to decode.
+std::vector<std::uint8_t> webp_claiming(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> bytes{'R', 'I', 'F', 'F', 30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 18, 0, 0, 0,
+                                  0x2f};
+  const std::uint32_t bits = (width - 1) | (height - 1) << 14;
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  bytes.resize(38, 0);
+  return bytes;
+}
+
+TEST(Poster, AHeaderOverTheCapIsRefusedBeforeDecoding) {
+  ASSERT_EQ(webp_claiming(16383, 16383).size(), 38u);
+  for (const auto& [width, height] : {std::pair{16383u, 16383u}, std::pair{4097u, 1u}, std::pair{1u, 4097u}}) {
+    bool drawn = true;
+    const auto cost = zz_testing::cost_of([&] { drawn = face::poster(webp_claiming(width, height), 72, true).has_value(); });
+    EXPECT_FALSE(drawn) << width << " x " << height;
+    EXPECT_LT(cost.time, std::chrono::seconds(1));
+    EXPECT_LT(cost.peak_growth_bytes, 16u << 20);
+  }
+}
+
+TEST(CachedPoster, ARealSizePortraitPosterFillsTheKey) {
+  const auto bytes = webp(1080, 1920, solid(1080, 1920, {200, 50, 50, 255}), false);
+  const PosterHook hook = [&](const std::string&) { return std::optional(bytes); };
+  FaceCache cache;
+  const auto face = cached_poster(cache, hook, "portrait", 96);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(face->size(), 96u * 96u * 3u);
 }
 
 TEST(CachedPoster, NoPosterIsTriedAgainAndAFullCacheIsEmptied) {

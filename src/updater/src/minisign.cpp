@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/base64.hpp"
 #include "base/panic.hpp"
 
 namespace updater {
@@ -17,18 +18,6 @@ constexpr std::string_view kTrusted = "trusted comment: ";
 
 void init_sodium() {
   if (sodium_init() < 0) base::panic("libsodium cannot start");
-}
-
-std::optional<std::vector<std::uint8_t>> from_base64(std::string_view text) {
-  std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size())
-    return std::nullopt;
-  bytes.resize(length);
-  return bytes;
 }
 
 // The lines of a minisign file, without their line ends ("\r\n" or "\n").
@@ -48,12 +37,12 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 std::expected<PublicKey, std::string> decode_public_key(std::string_view setting_base64) {
   init_sodium();
-  const auto file = from_base64(setting_base64);
+  const auto file = base::base64_decode(setting_base64);
   if (!file) return std::unexpected(std::string("the update public key is not base64 text"));
   const auto lines = lines_of(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
   if (lines.size() != 2 || !lines[0].starts_with(kUntrusted))
     return std::unexpected(std::string("the update public key is not a minisign public-key file"));
-  const auto key_line = from_base64(lines[1]);
+  const auto key_line = base::base64_decode(lines[1]);
   if (!key_line || key_line->size() != 2 + 8 + 32 || (*key_line)[0] != 'E' || (*key_line)[1] != 'd')
     return std::unexpected(std::string("the update public key does not hold one Ed25519 key"));
   PublicKey key;
@@ -68,8 +57,8 @@ std::expected<std::string, std::string> verify_signature(std::string_view signat
   const auto lines = lines_of(signature_file);
   if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
     return std::unexpected(std::string("the update signature is not a minisign signature file"));
-  const auto signature = from_base64(lines[1]);
-  const auto global = from_base64(lines[3]);
+  const auto signature = base::base64_decode(lines[1]);
+  const auto global = base::base64_decode(lines[3]);
   if (!signature || signature->size() != 2 + 8 + crypto_sign_BYTES || !global || global->size() != crypto_sign_BYTES)
     return std::unexpected(std::string("the update signature is malformed"));
 

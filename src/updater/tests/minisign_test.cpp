@@ -27,6 +27,21 @@ std::string with_line(const std::string& signature, std::size_t index, const std
   return out;
 }
 
+std::string line(const std::string& text, std::size_t index) {
+  std::stringstream in(text);
+  std::string each;
+  for (std::size_t i = 0; i <= index; ++i) std::getline(in, each);
+  return each;
+}
+
+// The line with its first "/" (or, lacking one, its first character) written
+// as 0xC9, which a lax decoder reads as "/": the same bytes, spelled another way.
+std::string respelled(std::string base64) {
+  const auto slash = base64.find('/');
+  base64[slash == std::string::npos ? 0 : slash] = '\xC9';
+  return base64;
+}
+
 class MinisignTest : public ::testing::Test {
  protected:
   zz_testing::TempDir dir;
@@ -73,6 +88,8 @@ TEST_F(MinisignTest, TamperedSignaturesAndPackagesAreRefused) {
       {"no trusted comment", good.substr(0, good.find("\ntrusted comment:") + 1), package,
        "the update signature is not a minisign signature file"},
       {"not base64", with_line(good, 1, "R!!"), package, "the update signature is malformed"},
+      {"a byte outside ASCII for a base64 digit", with_line(good, 1, respelled(line(good, 1))), package,
+       "the update signature is malformed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +103,8 @@ TEST_F(MinisignTest, PublicKeySettingsThatAreNotOneEd25519Key) {
   const std::string good = pair.setting();
   EXPECT_EQ(good.size(), 152u);
   const char* not_minisign = "dW50cnVzdGVkIGNvbW1lbnQ6IHgKUldRPQo=";  // "untrusted comment: x\nRWQ=\n"
-  for (const char* bad : {"", "not base64!", "aGVsbG8=", not_minisign}) {
+  const std::string respelled_key = respelled(good);
+  for (const char* bad : {"", "not base64!", "aGVsbG8=", not_minisign, respelled_key.c_str()}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(decode_public_key(bad));
   }

@@ -29,4 +29,8 @@ struct PngPicture {
 
 std::vector<std::uint8_t> encode_png(const PngPicture& picture);
 
+// A one-pixel grey PNG whose header (checksum included) claims width x
+// height: what a picture bomb looks like to a reader that trusts headers.
+std::vector<std::uint8_t> png_claiming(std::uint32_t width, std::uint32_t height);
+
 }  // namespace zz_testing

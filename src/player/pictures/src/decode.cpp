@@ -45,13 +45,12 @@ Rgba reduce(const Rgba& in) {
 
 }  // namespace
 
-std::optional<Rgba> decode_rgba(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
+Decoded decode_rgba(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
   const auto kind = support::photo_mime(bytes);
-  if (!kind) return std::nullopt;
-  if (*kind == "image/png") return decode_png(bytes, max_pixels);
-  if (*kind == "image/jpeg") return decode_jpeg(bytes, max_pixels);
-  if (*kind == "image/webp") return decode_webp(bytes, max_pixels);
-  return std::nullopt;  // a kind this decoder does not read (a GIF)
+  if (kind == "image/png") return decode_png(bytes, max_pixels);
+  if (kind == "image/jpeg") return decode_jpeg(bytes, max_pixels);
+  if (kind == "image/webp") return decode_webp(bytes, max_pixels);
+  return std::unexpected(std::string(kNotAPicture));  // none, or a kind this decoder does not read (a GIF)
 }
 
 std::optional<stage_overlay::draw::Image> decode(std::span<const std::uint8_t> bytes) {

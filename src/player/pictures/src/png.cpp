@@ -13,8 +13,9 @@ constexpr std::size_t kWorkingMemory = 64u << 20;
 
 }  // namespace
 
-std::optional<Rgba> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
+Decoded decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
   Rgba out;
+  std::optional<std::string> refusal;
   // A side may be as long as the whole pixel budget (a picture of one row);
   // libpng's own side limit stops at 2^31 - 1.
   const auto max_side = static_cast<std::uint32_t>(
@@ -23,14 +24,16 @@ std::optional<Rgba> decode_png(std::span<const std::uint8_t> bytes, std::uint64_
                                     kWorkingMemory};
   auto layout = png_decode::decode(bytes, options, [&](const png_decode::Layout& layout)
                                                        -> std::expected<std::span<std::uint8_t>, std::string> {
-    if (!size_allowed(layout.width, layout.height, max_pixels)) return std::unexpected(std::string("too many pixels"));
+    refusal = refuse_size(layout.width, layout.height, max_pixels);
+    if (refusal) return std::unexpected(*refusal);
     if (layout.colour != png_decode::ColourType::Rgba || layout.depth != png_decode::BitDepth::Eight ||
         layout.row_bytes != std::size_t{layout.width} * 4)
       return std::unexpected(std::string("not RGBA"));
     out.pixels.resize(layout.row_bytes * layout.height);
     return out.pixels;
   });
-  if (!layout) return std::nullopt;
+  // Any other failure, libpng's side limit among them, reads as no picture.
+  if (!layout) return std::unexpected(refusal.value_or(std::string(kNotAPicture)));
   out.width = layout->width;
   out.height = layout->height;
   return out;

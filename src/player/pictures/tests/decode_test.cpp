@@ -134,8 +134,9 @@ TEST(DecodeRgba, RealSizePicturesOfEveryKindKeepTheirSizeAndColours) {
 TEST(DecodeRgba, ThePixelLimitIsOnTheProductOfTheSides) {
   const Bytes square = test::rgba_png(4096, 4096, filled(4096, 4096, {1, 2, 3, 255}));
   EXPECT_TRUE(decode_rgba(square, kScenePictureMaxPixels));
-  EXPECT_FALSE(decode_rgba(square, kOverlayMaxPixels));
-  EXPECT_FALSE(decode_rgba(test::rgba_png(4097, 4096, filled(4097, 4096, {1, 2, 3, 255})), kScenePictureMaxPixels));
+  EXPECT_EQ(decode_rgba(square, kOverlayMaxPixels).error(), "picture 4096 x 4096 has more than 4194304 pixels");
+  EXPECT_EQ(decode_rgba(test::rgba_png(4097, 4096, filled(4097, 4096, {1, 2, 3, 255})), kScenePictureMaxPixels).error(),
+            "picture 4097 x 4096 has more than 16777216 pixels");
   // A long picture passes when its pixels do, whatever its longer side.
   const auto row = decode_rgba(test::rgba_png(5000, 1, filled(5000, 1, {1, 2, 3, 255})), kOverlayMaxPixels);
   ASSERT_TRUE(row);
@@ -145,12 +146,15 @@ TEST(DecodeRgba, ThePixelLimitIsOnTheProductOfTheSides) {
 TEST(DecodeRgba, HostileHeadersAreRefusedBeforeAnyPixelMemoryIsTaken) {
   // Each claims gigabytes over a few bytes of data: were its buffer made
   // first, the sanitizer would stop the test on the allocation.
-  EXPECT_FALSE(decode_rgba(test::png_claiming(65'535, 65'535), kScenePictureMaxPixels));
-  EXPECT_FALSE(decode_rgba(test::png_claiming(0x7fff'ffff, 1), kScenePictureMaxPixels));
-  EXPECT_FALSE(decode_rgba(test::png_claiming(0, 1), kScenePictureMaxPixels));
-  EXPECT_FALSE(decode_rgba(test::jpeg_claiming(16'384, 16'384), kScenePictureMaxPixels));
+  EXPECT_EQ(decode_rgba(test::png_claiming(65'535, 65'535), kScenePictureMaxPixels).error(),
+            "picture 65535 x 65535 has more than 16777216 pixels");
+  EXPECT_EQ(decode_rgba(test::png_claiming(0x7fff'ffff, 1), kScenePictureMaxPixels).error(), kNotAPicture);
+  EXPECT_EQ(decode_rgba(test::png_claiming(0, 1), kScenePictureMaxPixels).error(), kNotAPicture);
+  EXPECT_EQ(decode_rgba(test::jpeg_claiming(16'384, 16'384), kScenePictureMaxPixels).error(),
+            "picture 16384 x 16384 has more than 16777216 pixels");
   // Sides above 16,384 are refused whatever the budget.
-  EXPECT_FALSE(decode_rgba(test::jpeg_claiming(16'385, 1), 1ull << 40));
+  EXPECT_EQ(decode_rgba(test::jpeg_claiming(16'385, 1), 1ull << 40).error(),
+            "picture 16385 x 1 has a side over 16384 pixels");
   // The claimed size is allowed, the data is an 8 x 8 picture: cut short.
   EXPECT_FALSE(decode_rgba(test::jpeg_claiming(64, 64), kScenePictureMaxPixels));
   Bytes webp = test::rgba_webp(16, 16, filled(16, 16, {1, 2, 3, 255}), true);

@@ -49,28 +49,7 @@ inline std::vector<std::uint8_t> rgba_webp(std::uint32_t width, std::uint32_t he
   return bytes;
 }
 
-inline std::uint32_t crc32(const std::uint8_t* data, std::size_t length) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < length; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-// A PNG whose header claims width x height (with a valid checksum) over the
-// pixel data of a 1 x 1 picture.
-inline std::vector<std::uint8_t> png_claiming(std::uint32_t width, std::uint32_t height) {
-  auto png = rgba_png(1, 1, {1, 2, 3, 4});
-  // Signature (8), IHDR length (4), "IHDR" (4), then width and height, big-endian.
-  auto put = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-  };
-  put(16, width);
-  put(20, height);
-  put(29, crc32(png.data() + 12, 17));  // over "IHDR" and its 13 bytes of data
-  return png;
-}
+using zz_testing::png_claiming;
 
 // A JPEG whose frame header claims width x height over its real data.
 inline std::vector<std::uint8_t> jpeg_claiming(std::uint16_t width, std::uint16_t height) {

@@ -24,7 +24,8 @@ std::expected<std::string, std::string> read_pack_file(const std::filesystem::pa
   if (!folder) return std::unexpected(std::strerror(folder.error()));
   auto file = open_beneath(folder->get(), kPackFile);
   if (!file) return std::unexpected(file.error() == EXDEV ? leaves_the_pack(kPackFile) : std::strerror(file.error()));
-  auto text = read_all(file->get());
+  auto text = read_all(file->get(), kPackJsonBytes);
+  if (!text && text.error() == EFBIG) return std::unexpected(too_large(kPackFile, kPackJsonBytes));
   if (!text) return std::unexpected(std::strerror(text.error()));
   if (!base::is_valid_utf8(*text)) return std::unexpected(std::string(kPackFile) + ": not text");
   return std::move(*text);

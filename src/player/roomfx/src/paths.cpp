@@ -29,13 +29,15 @@ FileReader pack_files(const std::filesystem::path& pack_dir) {
     auto relative = inside(path);
     if (!relative) return std::unexpected(std::move(relative.error()));
     auto cannot = [&](int error) {
-      return std::unexpected(error == EXDEV ? leaves_the_pack(path) : fmt::format("{}: {}", path, std::strerror(error)));
+      if (error == EXDEV) return std::unexpected(leaves_the_pack(path));
+      if (error == EFBIG) return std::unexpected(too_large(path, kPackFileBytes));
+      return std::unexpected(fmt::format("{}: {}", path, std::strerror(error)));
     };
     auto folder = open_folder(pack_dir);
     if (!folder) return cannot(folder.error());
     auto file = open_beneath(folder->get(), *relative);
     if (!file) return cannot(file.error());
-    auto bytes = read_all(file->get());
+    auto bytes = read_all(file->get(), kPackFileBytes);
     if (!bytes) return cannot(bytes.error());
     return std::move(*bytes);
   };

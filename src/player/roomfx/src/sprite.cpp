@@ -16,7 +16,7 @@ std::expected<SpriteLayer, std::string> sprite_layer(const json::Value& entry, c
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
   auto picture = pictures::decode_rgba(file, pictures::kSpriteMaxPixels);
-  if (!picture) return std::unexpected(r.src + ": not a picture");
+  if (!picture) return std::unexpected(r.src + ": " + picture.error());
   SpriteLayer layer;
   layer.width = picture->width;
   layer.height = picture->height;

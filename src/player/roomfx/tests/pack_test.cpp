@@ -8,6 +8,7 @@
 
 #include "pack_folder.hpp"
 #include "player/roomfx/load.hpp"
+#include "testing/cost.hpp"
 #include "testing/png_file.hpp"
 
 namespace player::roomfx {
@@ -22,11 +23,12 @@ std::string repeat(std::string_view item, int times) {
   return out;
 }
 
+std::string bytes_text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 // A 2 x 1 picture: red, then half-transparent blue.
 std::string sprite_png() {
-  const auto bytes = zz_testing::encode_png(
-      zz_testing::PngPicture(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 0, 0, 255, 0, 0, 255, 128}));
-  return std::string(bytes.begin(), bytes.end());
+  return bytes_text(zz_testing::encode_png(
+      zz_testing::PngPicture(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 0, 0, 255, 0, 0, 255, 128})));
 }
 
 const std::string kClip = R"({"kind":"clip","src":"a.mp4"})";
@@ -104,6 +106,9 @@ TEST_F(Packs, EachRuleRefusesWithItsMessage) {
       {"sprite anchor hand", pack_json(R"({"kind":"sprite","anchor":"hand","src":"s.png"})"), "sprite anchor hand"},
       {"sprite not a picture", pack_json(R"({"kind":"sprite","anchor":"head","src":"s.png"})"), "s.png: not a picture",
        {{"s.png", "GIF89a"}}},
+      {"sprite over the pixel limit", pack_json(R"({"kind":"sprite","anchor":"head","src":"s.png"})"),
+       "s.png: picture 1025 x 1024 has more than 1048576 pixels",
+       {{"s.png", bytes_text(zz_testing::png_claiming(1025, 1024))}}},
       {"sprite size", pack_json(R"({"kind":"sprite","anchor":"head","src":"s.png","size":9})"),
        "sprite size or lift out of range", {{"s.png", sprite_png()}}},
       {"17 line ends", pack_json(R"({"kind":"lines","to":[)" + repeat(R"("wrist_r")", 17) + R"(],"from":[[0]]})"),
@@ -187,6 +192,36 @@ TEST_F(Packs, AFileLinkedFromInsideThePackToOutsideIsRefused) {
   std::filesystem::create_symlink("../real.cube", dir / "luts/x.cube");
   test::write_file(dir / "pack.json", pack_json(R"({"kind":"grade","lut":"luts/x.cube"})"));
   EXPECT_TRUE(load(dir));
+}
+
+TEST_F(Packs, FilesOverTheirLimitAreRefusedUnread) {
+  constexpr std::uintmax_t kGiB = 1ull << 30;
+  struct Oversize {
+    const char* file;
+    std::uintmax_t size;  // made sparse: a hole after the start written
+    std::string layer;
+    std::string message;
+  };
+  const std::vector<Oversize> cases{
+      {"pack.json", kGiB, "", "pack.json: larger than 1048576 bytes"},
+      {"pack.json", (1u << 20) + 1, "", "pack.json: larger than 1048576 bytes"},
+      {"big.cube", kGiB, R"({"kind":"grade","lut":"big.cube"})", "big.cube: larger than 16777216 bytes"},
+      {"big.cube", (16u << 20) + 1, R"({"kind":"grade","lut":"big.cube"})", "big.cube: larger than 16777216 bytes"},
+      {"big.png", kGiB, R"({"kind":"sprite","anchor":"head","src":"big.png"})", "big.png: larger than 16777216 bytes"},
+  };
+  for (const Oversize& c : cases) {
+    const auto dir = temp / "p.fxpack";
+    std::filesystem::remove_all(dir);
+    test::write_file(dir / "pack.json", pack_json(c.layer));
+    if (c.file != std::string("pack.json")) test::write_file(dir / c.file, cube2());
+    std::filesystem::resize_file(dir / c.file, c.size);
+    std::expected<Pack, std::string> pack;
+    const auto cost = zz_testing::cost_of([&] { pack = load(dir); });
+    ASSERT_FALSE(pack) << c.file;
+    EXPECT_EQ(pack.error(), c.message);
+    EXPECT_LT(cost.time, std::chrono::seconds(1)) << c.file << " " << c.size;
+    EXPECT_LT(cost.peak_growth_bytes, 8u << 20) << c.file << " " << c.size;
+  }
 }
 
 TEST_F(Packs, ALoadedPackCarriesItsValuesAndTheDefaults) {

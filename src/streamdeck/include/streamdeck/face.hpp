@@ -71,7 +71,8 @@ Pixels compose(std::uint32_t n, const Video& video);
 
 // A WebP poster fitted to the key: keyed over the dark background unless
 // `keyed` is false, cropped to its centred square and box-averaged to n x n.
-// Nothing when the bytes are not a WebP picture.
+// Nothing when the bytes are not a WebP picture or their header claims a
+// side over 4096 pixels (checked before any pixel is decoded).
 std::optional<Pixels> poster(std::span<const std::uint8_t> webp, std::uint32_t n, bool keyed);
 
 }  // namespace streamdeck::face

@@ -28,8 +28,9 @@ struct IndexEntry {
 };
 
 // A pack made in memory holds every frame code in `data` and has no file; an
-// opened pack holds the codes of its first frames (up to 4) and keeps its
-// file open until it is destroyed. No operation changes a pack, so one pack
+// opened pack holds the codes of its first frames (up to 4) back to back, so
+// what it keeps is bounded by those frames' lengths whatever their offsets,
+// and keeps its file open until it is destroyed. No operation changes a pack, so one pack
 // may be shared read-only between threads.
 struct Pack {
   Header header;

@@ -3,8 +3,11 @@
 // RGBA for the picture scene input and the effect sprites, and small overlay
 // pictures for the overlay painters. Plain functions, safe on any thread.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "stage_overlay/draw/image.hpp"
@@ -27,10 +30,15 @@ struct Rgba {
   std::vector<std::uint8_t> pixels;
 };
 
-// Nothing for any other kind than PNG, JPEG or WebP, for damaged or cut-short
-// data, for a zero side, or for more than `max_pixels` pixels (tested on the
-// header, before any pixel buffer is made).
-std::optional<Rgba> decode_rgba(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels);
+// Why `decode_rgba` gives no picture: kNotAPicture for any other kind than
+// PNG, JPEG or WebP, damaged or cut-short data, or a zero side; "picture {w}
+// x {h} has more than {max_pixels} pixels" (tested on the header, before any
+// pixel buffer is made); "picture {w} x {h} has a side over 16384 pixels"
+// for a JPEG whatever the budget.
+inline constexpr std::string_view kNotAPicture = "not a picture";
+using Decoded = std::expected<Rgba, std::string>;
+
+Decoded decode_rgba(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels);
 
 // `decode_rgba` with kOverlayMaxPixels, box-reduced (colour weighted by alpha,
 // so transparent pixels never tint) to at most kOverlaySide on the longer side.

@@ -1,0 +1,56 @@
+#pragma once
+// What reading a model file promises for any bytes, checked by the
+// libFuzzer target and by the test that replays its corpus. An input's first
+// byte picks the file's name (odd: "model.glb", even: "model.gltf"); the rest
+// is the file. It is read as a gear piece and as a gear model: each load ends
+// with a mesh or a message naming the file, never an exception or a crash,
+// and a mesh read keeps its ranges inside its own lists and its pictures
+// within the texture cap.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "render/gear_model.hpp"
+#include "render/gear_piece_mesh.hpp"
+
+namespace render_fuzz {
+
+inline std::string check_piece(const std::filesystem::path& file) {
+  const auto mesh = show_render::visuals::gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f});
+  if (!mesh) return mesh.error().starts_with(file.string() + ": ") ? "" : "a piece refused without its path";
+  for (const auto& part : mesh->parts) {
+    if (std::uint64_t{part.first_index} + part.index_count > mesh->indices.size()) return "a part past the indices";
+    for (std::uint32_t i = part.first_index; i < part.first_index + part.index_count; ++i)
+      if (std::int64_t{part.base_vertex} + mesh->indices[i] >= static_cast<std::int64_t>(mesh->vertices.size()))
+        return "an index past the vertices";
+  }
+  for (const auto& image : mesh->images) {
+    if (image.width > 4096 || image.height > 4096) return "an image over the texture cap";
+    if (image.rgba.size() != std::size_t{image.width} * image.height * 4) return "an image of the wrong size";
+  }
+  return {};
+}
+
+inline std::string check_model(const std::filesystem::path& file) {
+  const auto model = show_render::visuals::gear::load_gear_model(file, {});
+  if (!model) return model.error().starts_with(file.string() + ": ") ? "" : "a model refused without its path";
+  for (const auto& part : model->parts)
+    if (std::uint64_t{part.first_index} + part.index_count > model->indices.size()) return "a part past the indices";
+  return {};
+}
+
+// Empty when both loads kept their promises for `input`, else what broke.
+inline std::string check_model_file(std::string_view input, const std::filesystem::path& scratch) {
+  if (input.empty()) return {};
+  const auto file = scratch / (input[0] & 1 ? "model.glb" : "model.gltf");
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(input.data() + 1, static_cast<std::streamsize>(input.size() - 1));
+  std::string failure = check_piece(file);
+  if (failure.empty()) failure = check_model(file);
+  std::filesystem::remove(file);
+  return failure;
+}
+
+}  // namespace render_fuzz

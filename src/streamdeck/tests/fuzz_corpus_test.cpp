@@ -1,0 +1,15 @@
+// Replays the report target's committed corpus through its properties.
+#include <gtest/gtest.h>
+
+#include "../fuzz/checks.hpp"
+#include "testing/fuzz_corpus.hpp"
+
+namespace {
+
+TEST(FuzzCorpus, EveryCommittedReportKeepsTheReaderProperties) {
+  zz_testing::replay_corpus("report", [](std::string_view bytes) {
+    return streamdeck_fuzz::check_report({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  });
+}
+
+}  // namespace
