@@ -1,8 +1,15 @@
 # Small helpers every module uses, so that libraries and tests look alike.
 
 # The layers of the module map, lowest first. A module links only modules of
-# its own layer or of a lower one; zz_modules refuses anything else.
-set(ZZ_LAYERS foundation library platform feature program)
+# its own layer or of a lower one; zz_modules refuses anything else. The
+# studio's features stand in four tiers: common (what every feature stands
+# on: the diagnostic log, the application shell, the web API client and the
+# records it reads), media (pictures and sound: the compose pipeline and its
+# parts, cameras, microphones, scenes), services (the long-running features
+# over them) and surfaces (the features that tie services together for the
+# streamer: the command router, windows, the show's output, the account).
+# The testing layer holds what tests share; only tests link it.
+set(ZZ_LAYERS foundation library platform common media services surfaces program testing)
 # The folders under which every CMakeLists.txt (outside tests/ and fuzz/) is a
 # module that zz_modules must list.
 if(NOT DEFINED ZZ_MODULE_ROOTS)
@@ -15,6 +22,8 @@ endif()
 function(zz_modules)
   set(layer "")
   set(listed)
+  list(JOIN ZZ_LAYERS "\t" layers)
+  set(manifest "layers\t${layers}")
   foreach(item IN LISTS ARGN)
     if(item IN_LIST ZZ_LAYERS)
       set(layer ${item})
@@ -29,9 +38,83 @@ function(zz_modules)
     set(ZZ_LAYER ${layer})
     add_subdirectory(${item})
     list(APPEND listed ${item})
+    list(APPEND manifest "module\t${item}\t${layer}")
   endforeach()
   _zz_check_unlisted("${listed}")
   _zz_check_layers()
+  foreach(folder IN LISTS listed)
+    _zz_describe_targets(${CMAKE_SOURCE_DIR}/${folder} ${folder} "${listed}")
+    list(APPEND manifest ${ZZ_DESCRIBED})
+  endforeach()
+  list(JOIN manifest "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zz_modules.txt CONTENT "${text}\n" @ONLY)
+endfunction()
+
+# Sets ZZ_DESCRIBED in the caller to the manifest lines of every target made
+# in `dir` and in its folders that are not modules of their own: the module
+# list, each target's sources, include folders and direct links, for the
+# checks and the module map that read them outside CMake
+# (cmake/check_includes.py, cmake/module_map.py).
+function(_zz_describe_targets dir folder listed)
+  set(lines)
+  set(line_of_SOURCES "sources")
+  set(line_of_INCLUDE_DIRECTORIES "includes")
+  set(line_of_INTERFACE_INCLUDE_DIRECTORIES "public_includes")
+  set(line_of_LINK_LIBRARIES "links")
+  set(line_of_INTERFACE_LINK_LIBRARIES "links")
+  get_property(modules GLOBAL PROPERTY ZZ_MODULE_TARGETS)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
+    set(kind other)
+    if(target IN_LIST modules)
+      set(kind module)
+    endif()
+    list(APPEND lines "target\t${target}\t${folder}\t${kind}\t${type}")
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(property IN ITEMS SOURCES INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES LINK_LIBRARIES
+                              INTERFACE_LINK_LIBRARIES)
+      if(type STREQUAL "INTERFACE_LIBRARY" AND NOT property MATCHES "^INTERFACE_")
+        continue()
+      endif()
+      get_target_property(values ${target} ${property})
+      if(NOT values)
+        continue()
+      endif()
+      set(line "${line_of_${property}}\t${target}")
+      foreach(value IN LISTS values)
+        string(REGEX REPLACE "^\\$<(BUILD_INTERFACE|LINK_ONLY):(.*)>$" "\\2" value "${value}")
+        if(value MATCHES "\\$<")
+          continue()
+        endif()
+        if(property MATCHES "LINK_LIBRARIES$")
+          if(NOT TARGET "${value}")
+            continue()
+          endif()
+          get_target_property(aliased ${value} ALIASED_TARGET)
+          if(aliased)
+            set(value ${aliased})
+          endif()
+        else()
+          cmake_path(ABSOLUTE_PATH value BASE_DIRECTORY ${source_dir} NORMALIZE)
+        endif()
+        string(APPEND line "\t${value}")
+      endforeach()
+      list(APPEND lines "${line}")
+    endforeach()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${subdir})
+    if(NOT relative IN_LIST listed)
+      _zz_describe_targets(${subdir} ${folder} "${listed}")
+      list(APPEND lines ${ZZ_DESCRIBED})
+    endif()
+  endforeach()
+  set(ZZ_DESCRIBED "${lines}" PARENT_SCOPE)
 endfunction()
 
 function(_zz_check_unlisted listed)
@@ -91,18 +174,14 @@ function(_zz_check_layers)
   endforeach()
 endfunction()
 
-# zz_library(NAME [LAYER layer] [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
+# zz_library(NAME [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
 # A static library with its public headers in include/, aliased as zz::NAME;
-# without SOURCES a header-only library. LAYER defaults to the layer zz_modules
-# gives the folder.
+# without SOURCES a header-only library. Its layer is the one zz_modules gives
+# its folder.
 function(zz_library name)
-  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  if(NOT ARG_LAYER)
-    set(ARG_LAYER ${ZZ_LAYER})
-  endif()
-  if(NOT ARG_LAYER IN_LIST ZZ_LAYERS)
-    message(FATAL_ERROR "zz_library(${name}): no layer; list the folder in zz_modules or pass LAYER "
-                        "(one of ${ZZ_LAYERS})")
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ZZ_LAYER IN_LIST ZZ_LAYERS)
+    message(FATAL_ERROR "zz_library(${name}): no layer; list the folder in zz_modules (under one of ${ZZ_LAYERS})")
   endif()
   if(ARG_SOURCES)
     add_library(zz_${name} STATIC ${ARG_SOURCES})
@@ -117,7 +196,7 @@ function(zz_library name)
     target_link_libraries(zz_${name} INTERFACE ${ARG_DEPS})
   endif()
   add_library(zz::${name} ALIAS zz_${name})
-  set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ARG_LAYER})
+  set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ZZ_LAYER})
   set_property(GLOBAL APPEND PROPERTY ZZ_MODULE_TARGETS zz_${name})
 endfunction()
 # zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
