@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "api/http.hpp"
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 
 namespace live_captions {
 namespace {

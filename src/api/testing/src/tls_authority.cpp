@@ -1,4 +1,4 @@
-#include "tls_authority.hpp"
+#include "api/testing/tls_authority.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "player/frame/output.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace {
 

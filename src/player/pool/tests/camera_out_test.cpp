@@ -18,12 +18,12 @@
 #include "gpu/testing.hpp"
 #include "player/pool/webcams.hpp"
 #include "player/start.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
 #include "webcam/fake.hpp"
 
-namespace player::gpu_compose::testing {
+namespace player::pool::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -124,4 +124,4 @@ TEST_F(CameraOut, ComposedFramesReachAReader) {
 }
 
 }  // namespace
-}  // namespace player::gpu_compose::testing
+}  // namespace player::pool::testing

@@ -1,4 +1,4 @@
-#include "zip_writer.hpp"
+#include "stage_world/testing/zip_writer.hpp"
 
 #include <zlib.h>
 

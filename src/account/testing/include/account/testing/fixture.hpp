@@ -14,7 +14,7 @@
 
 #include "account/commands.hpp"
 #include "account/test_stores.hpp"
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "library/library.hpp"

@@ -21,7 +21,7 @@
 
 #include "api/api.hpp"
 #include "testing/temp_dir.hpp"
-#include "tls_authority.hpp"
+#include "api/testing/tls_authority.hpp"
 
 namespace api::testing {
 
