@@ -196,7 +196,7 @@ def main() -> int:
     for problem in problems:
         print(problem)
     if problems:
-        print(f"{len(problems)} include rule(s) broken", file=sys.stderr)
+        print(f"{len(problems)} include rule(s) broken")
     return 1 if problems else 0
 
 
