@@ -1,14 +1,10 @@
 # Small helpers every module uses, so that libraries and tests look alike.
 
-# The layers of the module map, lowest first. A module links only modules of
-# its own layer or of a lower one; zz_modules refuses anything else. The
-# studio's features stand in four tiers: common (what every feature stands
-# on: the diagnostic log, the application shell, the web API client and the
-# records it reads), media (pictures and sound: the compose pipeline and its
-# parts, cameras, microphones, scenes), services (the long-running features
-# over them) and surfaces (the features that tie services together for the
-# streamer: the command router, windows, the show's output, the account).
-# The testing layer holds what tests share; only tests link it.
+# The layers of the module map, lowest first (what each holds: docs/modules.md).
+# A module links only modules of its own layer or of a lower one; zz_modules
+# refuses anything else. The studio's features stand in four tiers, common,
+# media, services and surfaces; the testing layer holds what tests share, and
+# only tests link it.
 set(ZZ_LAYERS foundation library platform common media services surfaces program testing)
 # The folders under which every CMakeLists.txt (outside tests/ and fuzz/) is a
 # module that zz_modules must list.
