@@ -42,7 +42,7 @@ class Zovuzo {
   base::Notify wake_up;
 
   // Downloads the job's clip into the cache as "{id}.mp4" unless it is there.
-  // Until the web API client is built no job is ever ready: "not_ready".
+  // Not wired to the web API client's download yet: every job is "not_ready".
   std::expected<std::filesystem::path, api::ApiError> fetch_clip(const std::filesystem::path& clips_dir,
                                                                  const std::string& id) const;
 };
