@@ -48,17 +48,19 @@ class Map:
         self.private_dirs = {folder: [d for t in module.targets for d in t.includes]
                              for folder, module in manifest.modules.items()}
 
-    def module_of(self, path: Path) -> str | None:
-        for base in (self.root, self.build):
-            try:
-                relative = path.relative_to(base).as_posix()
-            except ValueError:
-                continue
-            return next((f for f in self.folders if relative.startswith(f + "/")), None)
+    def relative(self, path: Path) -> str | None:
+        """The path below the build folder (which may lie inside the source folder), else the source folder."""
+        for base in (self.build, self.root):
+            if path.is_relative_to(base):
+                return path.relative_to(base).as_posix()
         return None
 
+    def module_of(self, path: Path) -> str | None:
+        relative = self.relative(path)
+        return relative and next((f for f in self.folders if relative.startswith(f + "/")), None)
+
     def is_test_file(self, path: Path, folder: str) -> bool:
-        inside = path.relative_to(self.root / folder).parts
+        inside = self.relative(path)[len(folder) + 1:].split("/")
         return any(part in TEST_FOLDERS for part in inside[:-1])
 
     def resolve(self, path: Path, folder: str, quoted: bool, name: str) -> Path | None:
@@ -92,8 +94,7 @@ def declared_links(manifest: zz_manifest.Manifest, the_map: Map) -> dict[tuple[s
             linked = set()
             for target in module.targets:
                 testing_target = target.name.endswith("_test") or any(
-                    the_map.module_of(s) and the_map.is_test_file(s, the_map.module_of(s))
-                    for s in target.sources if s.is_relative_to(the_map.root))
+                    the_map.module_of(s) and the_map.is_test_file(s, the_map.module_of(s)) for s in target.sources)
                 if for_tests or not testing_target:
                     linked |= {manifest.targets[l].folder for l in target.links if l in manifest.targets}
             linked.discard(folder)

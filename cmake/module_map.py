@@ -84,7 +84,9 @@ def module_map(root: Path, manifest_path: Path) -> str:
                 continue
             libraries = [t for t in module.targets if t.is_module_library]
             targets = ", ".join(f"`zz::{t.name.removeprefix('zz_')}`" for t in libraries)
-            dirs = {d for t in libraries for d in t.public_includes if d.is_relative_to(root) and d.is_dir()}
+            # Folders the build generates are left out: the map must not depend on what was built.
+            dirs = {d for t in libraries for d in t.public_includes
+                    if d.is_relative_to(root) and not d.is_relative_to(the_map.build) and d.is_dir()}
             includes = ", ".join(f"`{p}`" if p else "(folder itself)" for p in
                                  sorted({p for d in dirs for p in prefixes(d)}))
             linked = ", ".join(sorted(links[(folder, False)]))
