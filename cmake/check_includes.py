@@ -86,6 +86,10 @@ def module_files(the_map: Map, folder: str):
                 yield Path(dirpath, name)
 
 
+def linked_modules(manifest: zz_manifest.Manifest, target: zz_manifest.Target) -> set[str]:
+    return {manifest.targets[link].folder for link in target.links if link in manifest.targets}
+
+
 def declared_links(manifest: zz_manifest.Manifest, the_map: Map) -> dict[tuple[str, bool], set[str]]:
     """The modules each module links directly: (folder, for tests?) -> folders."""
     links: dict[tuple[str, bool], set[str]] = {}
@@ -96,10 +100,25 @@ def declared_links(manifest: zz_manifest.Manifest, the_map: Map) -> dict[tuple[s
                 testing_target = target.name.endswith("_test") or any(
                     the_map.module_of(s) and the_map.is_test_file(s, the_map.module_of(s)) for s in target.sources)
                 if for_tests or not testing_target:
-                    linked |= {manifest.targets[l].folder for l in target.links if l in manifest.targets}
+                    linked |= linked_modules(manifest, target)
             linked.discard(folder)
             links[(folder, for_tests)] = linked
     return links
+
+
+def allowed_for_sources(manifest: zz_manifest.Manifest, the_map: Map, links) -> dict[Path, tuple[str, set[str]]]:
+    """For each source file that targets of its own module compile: those targets' names, and what the file may
+    include: the modules those targets link and those its module's libraries and programs link. Headers, which
+    no target lists, take every target of their module (see declared_links)."""
+    allowed: dict[Path, tuple[str, set[str]]] = {}
+    for target in manifest.targets.values():
+        for source in target.sources:
+            if the_map.module_of(source) != target.folder:
+                continue
+            names, modules = allowed.get(source, ("", set(links[(target.folder, False)])))
+            allowed[source] = (f"{names}, {target.name}" if names else target.name,
+                               modules | (linked_modules(manifest, target) - {target.folder}))
+    return allowed
 
 
 def find_cycles(graph: dict[str, set[str]]) -> list[list[str]]:
@@ -150,6 +169,7 @@ def check(root: Path, manifest_path: Path) -> list[str]:
     manifest = zz_manifest.read(manifest_path)
     the_map = Map(root, manifest_path.parent, manifest)
     links = declared_links(manifest, the_map)
+    allowed_by_targets = allowed_for_sources(manifest, the_map, links)
     modules = manifest.modules
     problems: list[str] = []
     # The first include line seen from one module into another, for the cycle messages.
@@ -157,6 +177,7 @@ def check(root: Path, manifest_path: Path) -> list[str]:
     for folder, module in modules.items():
         for path in module_files(the_map, folder):
             for_tests = the_map.is_test_file(path, folder)
+            whose_files = "the tests of " + folder if for_tests else folder
             where = path.relative_to(root).as_posix()
             for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
                 match = INCLUDE.match(line)
@@ -174,13 +195,15 @@ def check(root: Path, manifest_path: Path) -> list[str]:
                     problems.append(f'{site}: private include: "{name}" is {found.relative_to(root)}, not in a '
                                     f"public include folder of {other}; move what is shared into a module's "
                                     "include/ folder (test helpers into the testing layer)")
-                elif manifest.rank(modules[other]) > manifest.rank(module) and not (
+                    continue
+                if manifest.rank(modules[other]) > manifest.rank(module) and not (
                         for_tests and modules[other].layer == "testing"):
                     problems.append(f'{site}: upward include: {folder} ({module.layer}) includes "{name}" of '
                                     f"{other} ({modules[other].layer}); a module includes only modules of its "
                                     "own layer or a lower one")
-                elif other not in links[(folder, for_tests)]:
-                    whose = "the tests of " + folder if for_tests else folder
+                    continue
+                whose, allowed = allowed_by_targets.get(path, (whose_files, links[(folder, for_tests)]))
+                if other not in allowed:
                     problems.append(f'{site}: undeclared include: "{name}" is in {other}, which {whose} does '
                                     "not link; link it directly or drop the include")
     graph = {folder: links[(folder, False)] for folder in modules}
