@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace stage_world::testing {
 namespace {
@@ -90,7 +91,10 @@ std::string zip(const Zip& zip) {
 }
 
 std::string with_scene(std::vector<ZipEntry> entries) {
-  entries.insert(entries.begin(), ZipEntry{.name = "scene.json", .data = R"({"objects":[]})"});
+  ZipEntry scene;
+  scene.name = "scene.json";
+  scene.data = R"({"objects":[]})";
+  entries.insert(entries.begin(), std::move(scene));
   return zip(Zip{std::move(entries), {}});
 }
 
