@@ -1,7 +1,7 @@
 // Signing in with an e-mailed code.
 #include <gtest/gtest.h>
 
-#include "fixture.hpp"
+#include "account/testing/fixture.hpp"
 
 namespace account::testing {
 namespace {

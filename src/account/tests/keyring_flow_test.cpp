@@ -8,7 +8,7 @@
 
 #include "account/keyring_store.hpp"
 #include "fake_browser.hpp"
-#include "fixture.hpp"
+#include "account/testing/fixture.hpp"
 
 namespace account::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "api/job.hpp"
 #include "api/no_key.hpp"
-#include "fixture.hpp"
+#include "account/testing/fixture.hpp"
 
 namespace account::testing {
 namespace {

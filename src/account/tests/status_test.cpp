@@ -2,7 +2,7 @@
 // clears, registration, and the small rules on the state.
 #include <gtest/gtest.h>
 
-#include "fixture.hpp"
+#include "account/testing/fixture.hpp"
 
 namespace account::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "account/studio_commands.hpp"
 #include "api/no_key.hpp"
 #include "api/signed_out.hpp"
-#include "fixture.hpp"
+#include "account/testing/fixture.hpp"
 
 namespace account::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <boost/asio/this_coro.hpp>
 
 #include "fake_browser.hpp"
-#include "fixture.hpp"
+#include "account/testing/fixture.hpp"
 
 namespace account::testing {
 namespace {

@@ -2,7 +2,7 @@
 // join links and session ids, battle videos as clip jobs, and the admin paths.
 #include <gtest/gtest.h>
 
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "shown.hpp"
 
 namespace api {

@@ -8,7 +8,7 @@
 
 #include "api/answer.hpp"
 #include "api/messages.hpp"
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
 #include "shown.hpp"
 

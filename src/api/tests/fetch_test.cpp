@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "api/rules.hpp"
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 
 namespace api {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "stage_overlay/documents.hpp"
@@ -22,7 +22,7 @@
 #include "testing/temp_dir.hpp"
 #include "x11capture/enumerate.hpp"
 #include "x11capture/grab.hpp"
-#include "zip_writer.hpp"
+#include "stage_world/testing/zip_writer.hpp"
 
 namespace {
 

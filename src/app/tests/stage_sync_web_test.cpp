@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "studio_process.hpp"

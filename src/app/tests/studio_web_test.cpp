@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
 #include "testing/temp_dir.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
 #include "testing/temp_dir.hpp"

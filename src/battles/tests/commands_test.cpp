@@ -10,8 +10,8 @@
 
 #include "api/signed_out.hpp"
 #include "battles/commands.hpp"
-#include "fake_links.hpp"
-#include "fixture.hpp"
+#include "powers/testing/fake_links.hpp"
+#include "account/testing/fixture.hpp"
 #include "json/write_record.hpp"
 
 namespace battles {

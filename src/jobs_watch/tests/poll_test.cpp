@@ -9,7 +9,7 @@
 
 #include "account/test_stores.hpp"
 #include "api/no_key.hpp"
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 
 namespace jobs_watch {

@@ -12,7 +12,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "account/test_stores.hpp"
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
 #include "library/batch.hpp"

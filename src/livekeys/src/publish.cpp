@@ -7,6 +7,7 @@
 #include "player/player.hpp"
 #include "shell/app.hpp"
 #include "stage/stage.hpp"
+#include "triggers/live_actions.hpp"
 #include "triggers/triggers.hpp"
 
 namespace livekeys {
@@ -18,6 +19,11 @@ std::vector<player::setup::DeckSource> deck_sources(shell::App& app) {
   if (!player || !player->shared().ctl) return {};
   return player->shared().ctl->deck_sources();
 }
+
+// Runs the live items that the trigger registry fires.
+struct LiveRunner final : triggers::LiveActions {
+  bool run(shell::App& app, const triggers::LiveAction& action) override { return livekeys::run(app, action); }
+};
 
 }  // namespace
 
@@ -43,6 +49,7 @@ void publish_rules(shell::App& app) {
 void publish_show(shell::App& app, bool on) { publish(app, "show", on ? show_keys() : std::vector<triggers::Trigger>{}); }
 
 void start(shell::App& app) {
+  app.manage(std::shared_ptr<triggers::LiveActions>(std::make_shared<LiveRunner>()));
   publish_switches(app);
   publish_rules(app);
   app.listen("setup://sources", [&app](std::string_view) { publish_switches(app); });

@@ -141,7 +141,7 @@ TEST_F(LiveKeys, ARefusedListKeepsTheOldOne) {
 TEST_F(LiveKeys, BeatEffectsFlipAndKeyOnFollows) {
   EventApp app = studio();
   app.run([&](shell::App& a) {
-    publish_switches(a);
+    start(a);  // fired through the registry, a live key runs here
     EXPECT_FALSE(key_on(a, "live:beat"));
     EXPECT_TRUE(triggers::fire_from(a, "live:beat"));
     EXPECT_TRUE(key_on(a, "live:beat"));
@@ -198,7 +198,7 @@ TEST_F(LiveKeys, ActionsThatNeedNeighbours) {
 TEST_F(LiveKeys, WithoutAPlayerOnlyTheFixedKeys) {
   EventApp app({}, [&](shell::Builder& b) { b.manage(registry); });
   app.run([&](shell::App& a) {
-    publish_switches(a);
+    start(a);
     EXPECT_FALSE(run(a, triggers::live::Follow{}));
     EXPECT_TRUE(triggers::fire_from(a, "live:beat"));
     EXPECT_FALSE(key_on(a, "live:follow"));

@@ -27,7 +27,7 @@ std::optional<std::string> env(const char* name) {
   return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// Waits for the stop: the pool thread until the camera pool is built.
+// Waits for the stop: the pool thread of a launch without a camera pool.
 void idle_pool(const PoolRun& run) {
   while (!run.stop.stop_requested()) run.clock.sleep(std::chrono::milliseconds(20));
 }

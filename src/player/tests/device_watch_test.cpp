@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "showcams/showcams.hpp"
+
 namespace player {
 namespace {
 
@@ -81,6 +83,43 @@ TEST_F(WatchFixture, AMissingChosenCameraIsReplacedByANewRealOne) {
     listed = c.after;
     watcher.pass();
     EXPECT_EQ(ctl->settings().camera, c.chosen_after) << static_cast<int>(c.status);
+  }
+}
+
+// The device watcher hands each list to the show through its registry seam.
+TEST(ShowWatcher, AListerDrivesTheRegistryWithStableIds) {
+  using showdirector::types::CamInfo;
+  namespace event = showdirector::types::event;
+  const std::vector<showcams::Framing> all{showcams::Framing::Wide, showcams::Framing::Face, showcams::Framing::Hands};
+  showcams::Show show{[] { return std::uint64_t{0}; }};
+  auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::vector<CameraInfo> attached;
+  int sources_events = 0;
+  DeviceWatcher watcher(
+      ctl,
+      {.list_webcams = [&] { return std::expected<Webcams, std::string>(attached); },
+       .sync_devices = [&](const Webcams& cameras) { show.sync_devices(cameras); }},
+      [&] { ++sources_events; });
+
+  const CameraInfo a{"usb-a", "Cam A"}, b{"usb-b", "Cam B"};
+  struct Pass {
+    std::vector<CameraInfo> attached;
+    std::vector<showcams::Event> events;
+    int sources_events;
+  };
+  const std::vector<Pass> passes{
+      {{a, b},
+       {event::CamAdd{CamInfo{0, "Cam A", all}}, event::CamAdd{CamInfo{1, "Cam B", all}}},
+       0},  // the first pass only records
+      {{a}, {event::CamRemove{1}}, 1},
+      {{a}, {}, 1},
+      {{b, a}, {event::CamAdd{CamInfo{1, "Cam B", all}}}, 2},
+  };
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    attached = passes[i].attached;
+    watcher.pass();
+    EXPECT_EQ(show.drain_events(), passes[i].events) << "pass " << i;
+    EXPECT_EQ(sources_events, passes[i].sources_events) << "pass " << i;
   }
 }
 

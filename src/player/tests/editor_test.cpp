@@ -7,7 +7,7 @@
 #include "player/editor/editor.hpp"
 #include "player/editor/scenes_preview.hpp"
 #include "player/player.hpp"
-#include "scene_fakes.hpp"
+#include "player/scene/testing/scene_fakes.hpp"
 
 namespace player::editor {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "scene_fakes.hpp"  // the scene tests' recording compositor
+#include "player/scene/testing/scene_fakes.hpp"  // the scene tests' recording compositor
 #include "player/loop/scene_cams.hpp"
 #include "player/loop/studio_composer.hpp"
 

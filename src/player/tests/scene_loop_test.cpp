@@ -10,8 +10,8 @@
 #include <mutex>
 
 #include "fakes.hpp"
-#include "gif_bytes.hpp"
-#include "scene_fakes.hpp"
+#include "scene_src/testing/gif_bytes.hpp"
+#include "player/scene/testing/scene_fakes.hpp"
 #include "gpu/testing.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "player/loop/studio_composer.hpp"

@@ -10,7 +10,7 @@
 #include "player/loop/tile_maker.hpp"
 #include "player/setup/sources.hpp"
 #include "player/setup_preview/preview_commands.hpp"
-#include "scripted_detector.hpp"
+#include "vision/testing/scripted_detector.hpp"
 
 namespace player {
 namespace {

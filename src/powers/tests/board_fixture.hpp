@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "fake_links.hpp"
+#include "powers/testing/fake_links.hpp"
 #include "json/parse.hpp"
 #include "powers/board.hpp"
 #include "testing/temp_dir.hpp"

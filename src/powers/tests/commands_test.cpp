@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "board_fixture.hpp"
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "json/write_record.hpp"
 #include "powers/powers.hpp"
 

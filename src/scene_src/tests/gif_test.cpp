@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "gif_bytes.hpp"
+#include "scene_src/testing/gif_bytes.hpp"
 #include "scene_src/gif.hpp"
 #include "testing/temp_dir.hpp"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "gif_bytes.hpp"
+#include "scene_src/testing/gif_bytes.hpp"
 #include "json/parse.hpp"
 #include "scene_src/gif.hpp"
 #include "scene_src/image.hpp"

@@ -10,7 +10,7 @@
 
 #include "account/test_stores.hpp"
 #include "base/files.hpp"
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "gift_lists.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"

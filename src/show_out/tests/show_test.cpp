@@ -8,7 +8,7 @@
 #include <atomic>
 #include <future>
 
-#include "fake_sinks.hpp"
+#include "show_out/testing/fake_sinks.hpp"
 #include "shell/app.hpp"
 #include "show_out/app_sinks.hpp"
 #include "show_out/stinger_library.hpp"

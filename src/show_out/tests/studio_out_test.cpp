@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fake_sinks.hpp"
+#include "show_out/testing/fake_sinks.hpp"
 #include "gift_lists.hpp"
 #include "show_switches/show_switches.hpp"
 #include "testing/temp_dir.hpp"

@@ -1,8 +1,7 @@
-// The show cameras as their callers meet them: the device watcher's lists,
-// the show output's cuts and events, and the compose loop's queries.
+// The show cameras as their callers meet them: the show output's cuts and
+// events, and the compose loop's queries.
 #include <gtest/gtest.h>
 
-#include "player/device_watch.hpp"
 #include "showcams/showcams.hpp"
 
 namespace showcams {
@@ -55,40 +54,6 @@ TEST_F(ShowFixture, ACutGoesOnAirAndStepsOnTheInjectedClock) {
   ASSERT_TRUE(forgotten);
   EXPECT_GT(forgotten->h, 1000);
   EXPECT_LT(forgotten->h, 1080);
-}
-
-// The device watcher hands each list to the show through its registry seam.
-TEST(ShowWatcher, AListerDrivesTheRegistryWithStableIds) {
-  Show show{[] { return std::uint64_t{0}; }};
-  auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-  std::vector<CameraInfo> attached;
-  int sources_events = 0;
-  player::DeviceWatcher watcher(
-      ctl,
-      {.list_webcams = [&] { return std::expected<player::Webcams, std::string>(attached); },
-       .sync_devices = [&](const player::Webcams& cameras) { show.sync_devices(cameras); }},
-      [&] { ++sources_events; });
-
-  const CameraInfo a{"usb-a", "Cam A"}, b{"usb-b", "Cam B"};
-  struct Pass {
-    std::vector<CameraInfo> attached;
-    std::vector<Event> events;
-    int sources_events;
-  };
-  const std::vector<Pass> passes{
-      {{a, b},
-       {event::CamAdd{CamInfo{0, "Cam A", kAll}}, event::CamAdd{CamInfo{1, "Cam B", kAll}}},
-       0},  // the first pass only records
-      {{a}, {event::CamRemove{1}}, 1},
-      {{a}, {}, 1},
-      {{b, a}, {event::CamAdd{CamInfo{1, "Cam B", kAll}}}, 2},
-  };
-  for (std::size_t i = 0; i < passes.size(); ++i) {
-    attached = passes[i].attached;
-    watcher.pass();
-    EXPECT_EQ(show.drain_events(), passes[i].events) << "pass " << i;
-    EXPECT_EQ(sources_events, passes[i].sources_events) << "pass " << i;
-  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "stage/stage.hpp"
 #include "stage_output/media_fetch.hpp"
 #include "stage_world/world.hpp"
-#include "zip_writer.hpp"
+#include "stage_world/testing/zip_writer.hpp"
 
 namespace stage {
 namespace {

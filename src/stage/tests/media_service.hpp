@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 #include "stage/catalog.hpp"
 
 namespace stage::testing {

@@ -4,7 +4,7 @@
 #include <future>
 #include <string>
 
-#include "fake_service.hpp"
+#include "api/testing/fake_service.hpp"
 
 namespace stage::testing {
 

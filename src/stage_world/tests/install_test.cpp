@@ -8,7 +8,7 @@
 #include "base/files.hpp"
 #include "stage_world/world.hpp"
 #include "testing/temp_dir.hpp"
-#include "zip_writer.hpp"
+#include "stage_world/testing/zip_writer.hpp"
 
 namespace stage_world {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "stage_world/world.hpp"
-#include "zip_writer.hpp"
+#include "stage_world/testing/zip_writer.hpp"
 
 namespace stage_world {
 namespace {

@@ -1,10 +1,10 @@
 #include "triggers/commands.hpp"
 
 #include "json/write_record.hpp"
-#include "livekeys/livekeys.hpp"
 #include "shell/app.hpp"
 #include "streamdeck/service.hpp"
 #include "triggers/deck_actions.hpp"
+#include "triggers/live_actions.hpp"
 
 namespace triggers {
 namespace {
@@ -39,7 +39,10 @@ bool act(shell::App& app, const Trigger& item) {
       app.emit("trigger://fire", json::write(FireMsg{item.id}));
       return true;
     }
-    bool operator()(const run::Live& live) const { return livekeys::run(app, live.action); }
+    bool operator()(const run::Live& live) const {
+      const auto actions = app.try_state<LiveActions>();
+      return actions && actions->run(app, live.action);
+    }
   };
   return std::visit(Act{app, item}, item.run);
 }

@@ -6,7 +6,7 @@
 
 #include "eventually.hpp"
 #include "frames.hpp"
-#include "scripted_detector.hpp"
+#include "vision/testing/scripted_detector.hpp"
 
 namespace {
 

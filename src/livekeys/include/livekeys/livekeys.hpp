@@ -37,7 +37,8 @@ std::vector<triggers::Trigger> show_keys();
 // The cue keys of a catalogue event's payload; none when it is not JSON.
 std::optional<std::vector<triggers::Trigger>> cue_keys(std::string_view payload_json);
 
-// Publishes the "live" and "stagerules" lists, then keeps "live" current on
+// Registers the runner of live items that the trigger registry fires,
+// publishes the "live" and "stagerules" lists, then keeps "live" current on
 // "setup://sources" and "stagecues" on "stage-link://catalog".
 void start(shell::App& app);
 

@@ -12,7 +12,7 @@
 
 #include "player/compose/composer.hpp"
 #include "player/frame/output.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace player::compose::testing {
 

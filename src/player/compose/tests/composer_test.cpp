@@ -9,7 +9,7 @@
 #include "player/frame/output.hpp"
 #include "player/frame/yuv.hpp"
 #include "composer_fakes.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 #include "vcam_core/nv12.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "composer_fakes.hpp"
-#include "looping_video.hpp"
+#include "player/compose/testing/looping_video.hpp"
 
 namespace player::compose::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "composer_fakes.hpp"
 #include "player/compose/composer.hpp"
 #include "player/compose/probes.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "player/compose/preview.hpp"
 #include "player/frame/output.hpp"
 #include "player/transition/transition.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace {
 

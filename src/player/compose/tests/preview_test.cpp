@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "player/frame/card.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace {
 

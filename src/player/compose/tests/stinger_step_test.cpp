@@ -6,7 +6,7 @@
 #include "composer_fakes.hpp"
 #include "player/compose/composer.hpp"
 #include "player/frame/output.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "player/frame/green_key.hpp"
 #include "player/frame/output.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "player/frame/blend.hpp"
 #include "player/frame/compose_clip.hpp"
 #include "player/frame/output.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "base/base64.hpp"
 #include "player/frame/jpeg.hpp"
 #include "player/frame/yuv.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace {
 

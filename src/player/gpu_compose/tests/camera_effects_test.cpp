@@ -10,9 +10,9 @@
 
 #include "gpu/testing.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
-#include "looping_video.hpp"
+#include "player/compose/testing/looping_video.hpp"
 #include "real_frame.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace player::gpu_compose::testing {
 namespace {

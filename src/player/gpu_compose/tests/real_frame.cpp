@@ -1,6 +1,6 @@
 #include "real_frame.hpp"
 
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace player::gpu_compose::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "gpu_compositor/compositor.hpp"
 #include "player/frame/camera_draw.hpp"
 #include "player/frame/green_key.hpp"
-#include "test_frames.hpp"
+#include "player/frame/testing/test_frames.hpp"
 
 namespace player::gpu_compose::testing {
 namespace {

@@ -28,8 +28,9 @@ struct PoolRun {
   clock::Clock clock;
 };
 
-// What a launch builds the pipeline from. Each member starts as the least form
-// that stands in until its module is built; the modules replace them.
+// What a launch builds the pipeline from. Each member starts as the least form,
+// for a launch without that module (tests); the studio's start-up puts the
+// modules in.
 struct LaunchDeps {
   // Opens the virtual-camera sink for 1080 x 1920 (without the tee).
   std::function<std::expected<SinkPtr, std::string>()> open_device_sink;

@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "scene_fakes.hpp"
+#include "player/scene/testing/scene_fakes.hpp"
 
 namespace player::scene::testing {
 namespace {

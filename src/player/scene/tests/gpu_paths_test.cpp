@@ -6,7 +6,7 @@
 #include "player/compose/composer.hpp"
 #include "player/frame/yuv.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
-#include "scene_fakes.hpp"
+#include "player/scene/testing/scene_fakes.hpp"
 
 namespace player::scene::testing {
 namespace {

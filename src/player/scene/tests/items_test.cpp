@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "scene_fakes.hpp"
+#include "player/scene/testing/scene_fakes.hpp"
 #include "player/scene/feed.hpp"
 #include "player/scene/items.hpp"
 #include "player/scene/place.hpp"

@@ -11,7 +11,7 @@
 #include "testing/png_file.hpp"
 #include "testing/temp_dir.hpp"
 #include "widget_layout.hpp"
-#include "scene_fakes.hpp"
+#include "player/scene/testing/scene_fakes.hpp"
 
 namespace player::scene::testing {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Remote layer control's managed state: the listener's stop flag and the slot
-// for its task. The listener itself is built with the clip-library work.
+// for its task. The listener itself is not built yet.
 #include <atomic>
 #include <memory>
 #include <mutex>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_sinks.hpp"
+#include "show_out/testing/fake_sinks.hpp"
 #include "json/parse.hpp"
 #include "json/read.hpp"
 #include "show/input/show_event.hpp"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <future>
 
-#include "fake_sinks.hpp"
+#include "show_out/testing/fake_sinks.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "router/router.hpp"

@@ -1,6 +1,6 @@
 #pragma once
-// The support state reporter. Reporting needs the web service client, which
-// is not in this build: the task ends at once and nothing is reported.
+// The support state reporter. It is not wired to the web service client yet:
+// the task ends at once and nothing is reported.
 #include <boost/asio/awaitable.hpp>
 
 namespace shell {

@@ -1,0 +1,2 @@
+#pragma once
+// A module beside the highest one, in its layer.

@@ -1,7 +1,0 @@
-#include "livekeys/livekeys.hpp"
-
-namespace livekeys {
-
-void start(shell::App&) {}
-
-}  // namespace livekeys
