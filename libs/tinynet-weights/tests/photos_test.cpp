@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "photo.hpp"
+#include "tinynet_weights/testing/photo.hpp"
 #include "tinynet/nets/movenet.hpp"
 #include "tinynet/nets/selfie.hpp"
 #include "tinynet_weights/embedded.hpp"

@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "call_helpers.hpp"
+#include "router/testing/call_helpers.hpp"
 #include "camcore/client.hpp"
 #include "gpu/testing.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
@@ -26,7 +26,7 @@
 #include "player/pool/webcams.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "player/start.hpp"
-#include "photo.hpp"
+#include "tinynet_weights/testing/photo.hpp"
 #include "router/table.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state.hpp"

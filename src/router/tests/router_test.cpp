@@ -14,7 +14,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "call_helpers.hpp"
+#include "router/testing/call_helpers.hpp"
 #include "router/permissions.hpp"
 #include "shell/runtime.hpp"
 

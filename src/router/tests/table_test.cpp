@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "call_helpers.hpp"
+#include "router/testing/call_helpers.hpp"
 #include "library/library.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
