@@ -10,7 +10,7 @@
 
 #include "compose_inputs.hpp"
 #include "player/scene/show.hpp"
-#include "scene_fakes.hpp"
+#include "player/scene/testing/scene_fakes.hpp"
 
 namespace {
 
