@@ -36,26 +36,40 @@ auto run_client(Make make) {
   return std::move(result).value();
 }
 
-// Accepts one connection on 127.0.0.1 and hands it to `serve` on its own thread.
+// Accepts one connection on 127.0.0.1 and hands it to `serve` on its own
+// thread. A client that has not connected within `patience` fails the test
+// and the server stops waiting, so a client that cannot reach it (a name that
+// does not resolve, say) never hangs the test.
 class OneConnectionServer {
  public:
-  explicit OneConnectionServer(std::function<void(tcp::socket&)> serve)
+  static constexpr std::chrono::seconds kPatience{5};
+
+  explicit OneConnectionServer(std::function<void(tcp::socket&)> serve, std::chrono::seconds patience = kPatience)
       : acceptor_(context_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
-        thread_([this, serve = std::move(serve)] {
+        port_(acceptor_.local_endpoint().port()),
+        thread_([this, serve = std::move(serve), patience] {
           tcp::socket socket(context_);
-          boost::system::error_code error;
-          acceptor_.accept(socket, error);
-          if (!error) serve(socket);
+          std::optional<boost::system::error_code> accepted;
+          acceptor_.async_accept(socket, [&](const boost::system::error_code& error) { accepted = error; });
+          context_.run_for(patience);
+          if (!accepted) {
+            ADD_FAILURE() << "the loopback server on port " << port_ << " waited " << patience.count()
+                          << " s for a client connection that never arrived";
+            acceptor_.close();  // ends the pending accept, which the run below completes
+            context_.run();
+          } else if (*accepted) {
+            ADD_FAILURE() << "the loopback server on port " << port_ << " could not accept: " << accepted->message();
+          } else {
+            serve(socket);
+          }
         }) {}
-  ~OneConnectionServer() {
-    acceptor_.close();
-    thread_.join();
-  }
-  std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+  ~OneConnectionServer() { thread_.join(); }
+  std::uint16_t port() const { return port_; }
 
  private:
   asio::io_context context_;
   tcp::acceptor acceptor_;
+  std::uint16_t port_;
   std::thread thread_;
 };
 

@@ -156,6 +156,8 @@ TEST(WsBeast, TlsConnectionTrustedOnlyThroughTheTestCa) {
     const std::string url = "wss://" + c.host + ":" + std::to_string(server.port()) + "/";
     const auto got = run_client([&](asio::any_io_executor ex) { return talk(ex, url, binary); });
     if (c.connects) {
+      ASSERT_FALSE(got.empty()) << c.name;
+      EXPECT_TRUE(got[0]) << c.name << ": " << got[0].error().describe();
       EXPECT_EQ(got, expected_talk(binary)) << c.name;
       EXPECT_EQ(seen.host, c.host + ":" + std::to_string(server.port())) << c.name;
       EXPECT_EQ(seen.authorization, "Bearer token-123") << c.name;
