@@ -1,14 +1,8 @@
 // Forged headers whose counts imply tables far larger than their files are
-// refused before anything of that size is reserved. Every allocation of this
-// test binary goes through the hook below, which records the largest request
-// (an address-space limit would not work under AddressSanitizer, which
-// reserves terabytes up front).
+// refused before anything of that size is reserved.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 
 #include "character/clip.hpp"
 #include "character/dance/pack.hpp"
@@ -16,23 +10,7 @@
 #include "character_writer.hpp"
 #include "clip_writer.hpp"
 #include "pack_writer.hpp"
-
-namespace {
-std::atomic<std::size_t> largest_request{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  std::size_t seen = largest_request.load();
-  while (size > seen && !largest_request.compare_exchange_weak(seen, size)) {
-  }
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "testing/largest_allocation.hpp"
 
 namespace {
 
@@ -56,14 +34,6 @@ PackFile forged_pack(std::uint32_t frames, std::uint32_t beats, std::uint16_t ed
   pack.turn.assign(beats, 0);
   pack.facing.assign(beats, 0);
   return pack;
-}
-
-// The error text of reading `bytes`, with the largest request made meanwhile.
-template <typename Read>
-std::pair<std::string, std::size_t> read_measured(const Bytes& bytes, Read read) {
-  largest_request = 0;
-  std::string text = read(bytes);
-  return {text, largest_request.load()};
 }
 
 std::string pack_error(const Bytes& bytes) {
@@ -113,10 +83,14 @@ TEST(ForgedCounts, AreRefusedBeforeTheirTablesAreSized) {
        "gkan length 4128, expected 8813272889364"},
   };
   for (const Row& row : rows) {
-    largest_request = 0;
+    zz_testing::reset_largest_allocation();
     EXPECT_EQ(row.read(), row.text) << row.name;
-    EXPECT_LT(largest_request.load(), kSmall) << row.name;
+    EXPECT_LT(zz_testing::largest_allocation(), kSmall) << row.name;
   }
+  // The measure is live: the beat table that the file does back was sized.
+  zz_testing::reset_largest_allocation();
+  pack_error(through_beats);
+  EXPECT_GE(zz_testing::largest_allocation(), 32767 * sizeof(show_character::dance::Beat));
 }
 
 }  // namespace
