@@ -22,11 +22,14 @@ using Result = std::expected<T, std::string>;
 
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
+// Plain, without member initialisers: libc++ 16's std::expected (which the
+// fuzz targets build with) keeps its has-value flag in the tail padding of a
+// type that has them, where constructing the value overwrites it.
 struct Header {
-  std::uint16_t bones = 0, takes = 0, edges_per_node = 0;
-  std::uint32_t beats = 0, frames = 0;
-  float rate = 0, hip_height = 0;
-  std::uint8_t exponent = 0;
+  std::uint16_t bones, takes, edges_per_node;
+  std::uint32_t beats, frames;
+  float rate, hip_height;
+  std::uint8_t exponent;
 
   bool in_range() const {
     return bones >= 1 && bones <= 255 && beats <= 32767 && frames <= 50'000'000 && rate >= 1.0f && rate <= 1000.0f &&
@@ -41,7 +44,7 @@ Result<Header> read_header(ByteCursor& cursor) {
   std::uint16_t version = 0;
   if (!cursor.read(version)) return fail(kTruncated);
   if (version != 1) return fail(fmt::format("gkdl version {}, expected {}", version, 1));
-  Header h;
+  Header h{};
   if (!cursor.read(h.bones, h.takes, h.edges_per_node, h.beats, h.frames, h.rate, h.hip_height, h.exponent))
     return fail(kTruncated);
   if (!h.in_range()) return fail("gkdl header out of range");
