@@ -136,6 +136,7 @@ TEST(DancePack, BeatFramesPassAtTheirLimits) {
 
 TEST(DancePack, AWrittenPackReadsBackFieldForField) {
   PackFile file = two_takes();
+  file.takes[0].name = "caf\xFF";
   file.trailing = bytes_of("ignored");
   const auto library = pack::read(file.bytes());
   ASSERT_TRUE(library) << library.error();
@@ -144,6 +145,7 @@ TEST(DancePack, AWrittenPackReadsBackFieldForField) {
   EXPECT_EQ(library->rate, 30.0f);
   EXPECT_EQ(library->ref_hip_height, 1.0f);
   ASSERT_EQ(library->takes.size(), 2u);
+  EXPECT_EQ(library->takes[0].name, "caf\xEF\xBF\xBD");
   EXPECT_EQ(library->takes[1].name, "take 1");
   EXPECT_EQ(library->takes[1].frame_start, 12u);
   EXPECT_EQ(library->takes[1].frames, 8u);
