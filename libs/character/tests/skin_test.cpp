@@ -115,7 +115,7 @@ TEST(Skeleton, DecomposesTheRestPose) {
   EXPECT_EQ(skeleton.parents[3], std::nullopt);
   EXPECT_EQ(skeleton.local_translations[0], (Vec3{0, 1, 0}));
   EXPECT_EQ(skeleton.local_translations[1], (Vec3{0, 0.5f, 0}));
-  // The tip lies half a metre along the middle bone's turned x axis... in its rest frame, +y.
+  // The tip lies half a metre along -x in the model, which is +y in the middle bone's rest frame.
   EXPECT_NEAR(skeleton.local_translations[2].x, 0, 1e-6);
   EXPECT_NEAR(skeleton.local_translations[2].y, 0.5f, 1e-6);
   EXPECT_EQ(skeleton.local_rotations[2], Quat::identity());
