@@ -4,47 +4,19 @@ worlds' palette blocks, palettes and breaks.
 
 A second writing of these walks, kept beside the tables it made and not run
 by the test suite: `python3 world_director_reference.py` writes
-world_director_golden.txt in this folder. Float work is rounded to 32 bits
+world_director_golden.txt in this folder. The hash helpers are those of
+scene_logic_reference.py beside it. Float work is rounded to 32 bits
 after every operation, as the stage logic computes it.
 """
 import math
 import os
-import struct
 
-M64 = (1 << 64) - 1
-STEP = 0x9E3779B97F4A7C15
+from scene_logic_reference import M64, STEP, f32, keyed_hash, rotl32, splitmix64, unit_float
+
 NEVER = 0xFFFFFFFF
 NO_LOOK = M64
 WORLD, FACE = 0, 1
 CUT, VARIATION, TRANSFORM, FACE_ENTRY = 0, 1, 2, 3
-
-
-def f32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
-
-
-def mix(z):
-    z &= M64
-    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & M64
-    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & M64
-    return z ^ (z >> 31)
-
-
-def splitmix64(x):
-    return mix(x + STEP)
-
-
-def rotl32(k):
-    k &= M64
-    return ((k << 32) | (k >> 32)) & M64
-
-
-def keyed_hash(s, k):
-    return splitmix64(s ^ rotl32(k))
-
-
-def unit_float(h):
-    return f32((h >> 40) / 16777216.0)
 
 
 def smoothstep(x):
