@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -117,6 +118,34 @@ class HeadlessRun : public ::testing::Test {
     return lines;
   }
 
+  // The settings line that shows world `id` of `assets`.
+  static std::string world_line(const testing::AssetFolder& assets, const std::string& id) {
+    return headless_settings_line(R"({"kind":"world","id":")" + id + R"("})", assets.root().string()) + "\n";
+  }
+
+  // One headless frame of the message `lines` at `seconds`, drawn to out.png.
+  Finished frame(const std::string& lines, const std::string& seconds) {
+    std::ofstream(dir_ / "lines.json") << lines;
+    return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
+  }
+
+  // Each frame of `lines` at these times answers only ready and draws a
+  // full-HD picture. The exit status is not compared: in the sanitizer build
+  // a process that drew a world ends with 1 (the fixtures' own world does
+  // too), as the leak checker reports the software driver's allocations
+  // after the driver is unloaded.
+  void expect_drawn(const std::string& lines, std::initializer_list<const char*> times) {
+    for (const char* seconds : times) {
+      std::filesystem::remove(dir_ / "out.png");
+      const auto drawn = frame(lines, seconds);
+      EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+      const auto picture = picture_of(dir_ / "out.png");
+      ASSERT_TRUE(picture) << picture.error();
+      EXPECT_EQ(picture->width, 1920u);
+      EXPECT_EQ(picture->height, 1080u);
+    }
+  }
+
   std::filesystem::path dir_;
 };
 
@@ -199,16 +228,9 @@ TEST_F(HeadlessRun, ABackgroundGridsSwapBarsAreCheckedAndALateFrameIsDrawn) {
   testing::AssetFolder assets;
   assets.world("reversed", swapping_grid_scene("[3, 2]"));
   assets.world("sound", swapping_grid_scene("[8, 32]"));
-  const auto world_line = [&](const std::string& world) {
-    return headless_settings_line(R"({"kind":"world","id":")" + world + R"("})", assets.root().string()) + "\n";
-  };
-  const auto frame = [&](const std::string& lines, const std::string& seconds) {
-    std::ofstream(dir_ / "lines.json") << lines;
-    return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
-  };
 
   // Over a black stage the refused world draws nothing.
-  const auto refused = frame(headless_settings_line() + "\n" + world_line("reversed"), "0");
+  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "reversed"), "0");
   EXPECT_EQ(refused.status, 0) << refused.out;
   EXPECT_EQ(lines_of(refused.out),
             (std::vector<std::string>{R"({"error":"world reversed scene.json: elements[0]: bg_grid swap_bars must be )"
@@ -219,19 +241,35 @@ TEST_F(HeadlessRun, ABackgroundGridsSwapBarsAreCheckedAndALateFrameIsDrawn) {
   for (std::size_t i = 0; i < black->bytes.size(); i += 4)
     ASSERT_EQ(black->bytes[i] | black->bytes[i + 1] | black->bytes[i + 2], 0) << "pixel " << i / 4;
 
-  // At the start and about three hours into a show. The exit status is not
-  // compared: in the sanitizer build a process that drew a world ends with 1
-  // (the fixtures' own world does too), as the leak checker reports the
-  // software driver's allocations after the driver is unloaded.
-  for (const char* seconds : {"0", "10800"}) {
-    std::filesystem::remove(dir_ / "out.png");
-    const auto drawn = frame(world_line("sound"), seconds);
-    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
-    const auto picture = picture_of(dir_ / "out.png");
-    ASSERT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, 1920u);
-    EXPECT_EQ(picture->height, 1080u);
-  }
+  // At the start and about three hours into a show.
+  expect_drawn(world_line(assets, "sound"), {"0", "10800"});
+}
+
+// A world whose world director runs a prism field, a fractal tunnel and a
+// backdrop set over its own world palette and breaks.
+std::string directed_scene(const std::string& change_bars) {
+  return R"({"name":"directed","palette":["#000000","#ffffff","#ff0000","#00ff00","#0000ff","#ffff00","#00ffff"],)"
+         R"("elements":[{"type":"world_director","change_bars":)" + change_bars +
+         R"(,"sets":[{"name":"sparks","members":["vfx:sparkles"]}],"world_palette":{"sets":[["#ff2bd6","#00e5ff"]]},)"
+         R"("break":{"enabled":true}},{"type":"prism_field"},{"type":"fractal_tunnel"},)"
+         R"({"type":"vfx","name":"sparkles","kind":"plasma"}]})";
+}
+
+TEST_F(HeadlessRun, AWorldDirectorsBarsAreCheckedAndFramesLateInAShowAreDrawn) {
+  testing::AssetFolder assets;
+  assets.world("zero", directed_scene("[0, 8]"));
+  assets.world("sound", directed_scene("[4, 8]"));
+
+  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "zero"), "0");
+  EXPECT_EQ(refused.status, 0) << refused.out;
+  EXPECT_EQ(lines_of(refused.out),
+            (std::vector<std::string>{R"({"error":"world zero scene.json: elements[0]: world_director.change_bars: )"
+                                      R"(need 0 < min <= max, got [0, 8]"})",
+                                      R"({"ready":true})"}));
+
+  // At the start, three hours in and at the largest time the command line
+  // takes.
+  expect_drawn(world_line(assets, "sound"), {"0", "10800", "3.4028235e38"});
 }
 
 }  // namespace
