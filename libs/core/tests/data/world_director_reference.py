@@ -381,17 +381,24 @@ def g(x):
     return repr(f32(x))
 
 
+def pick_words(pick):
+    kind, index, look, weight, start = pick
+    return f"{kind} {index} {look} {g(weight)} {g(start)}"
+
+
+def travel_words(state):
+    amount, progress, start_beat, distance, from_face = state
+    return f"{g(amount)} {g(progress)} {g(start_beat)} {g(distance)} {int(from_face)}"
+
+
 def main():
     out = []
     for name, record in (("defaults", DEFAULTS), ("faceless", FACELESS)):
         for seed in (0, 7):
             lines = []
             for bars in sample_bars(record, seed):
-                kind, index, look, weight, start = auto_at(record, seed, LOOKS, 4.0 * bars)
-                amount, progress, start_beat, distance, from_face = travel_at(record, seed, LOOKS, 4.0 * bars)
-                lines.append(f"pick {g(bars)} {kind} {index} {look} {g(weight)} {g(start)}")
-                lines.append(f"travel {g(bars)} {g(amount)} {g(progress)} {g(start_beat)} {g(distance)} "
-                             f"{int(from_face)}")
+                lines.append(f"pick {g(bars)} " + pick_words(auto_at(record, seed, LOOKS, 4.0 * bars)))
+                lines.append(f"travel {g(bars)} " + travel_words(travel_at(record, seed, LOOKS, 4.0 * bars)))
             out.append(f"case director-{name}-seed-{seed} {len(lines)}")
             out.extend(lines)
     for seed in (0, 7):
@@ -403,10 +410,8 @@ def main():
             while commands and commands[0][0] <= beat:
                 chain = parse(commands[0][1], chain, commands[0][0])
                 commands.pop(0)
-            kind, index, look, weight, start = now(DEFAULTS, seed, NAMES, LOOKS, chain, beat)
-            amount, progress, start_beat, distance, from_face = travel(DEFAULTS, seed, NAMES, LOOKS, chain, beat)
-            lines.append(f"show {g(beat)} {kind} {index} {look} {g(weight)} {g(start)} {g(amount)} {g(progress)} "
-                         f"{g(start_beat)} {g(distance)} {int(from_face)}")
+            lines.append(f"show {g(beat)} " + pick_words(now(DEFAULTS, seed, NAMES, LOOKS, chain, beat)) + " " +
+                         travel_words(travel(DEFAULTS, seed, NAMES, LOOKS, chain, beat)))
         out.append(f"case script-seed-{seed} {len(lines)}")
         out.extend(lines)
     for seed in (0, 7):
