@@ -77,7 +77,8 @@ void Cube::apply(const Move& move) {
           continue;
         }
         const auto c = times(turn, std::array<int, 3>{2 * x - (n - 1), 2 * y - (n - 1), 2 * z - (n - 1)});
-        const auto to = static_cast<std::size_t>(((c[0] + n - 1) / 2) + n * (((c[1] + n - 1) / 2) + n * ((c[2] + n - 1) / 2)));
+        auto coordinate = [n](int centred) { return (centred + n - 1) / 2; };
+        const auto to = static_cast<std::size_t>(coordinate(c[0]) + n * (coordinate(c[1]) + n * coordinate(c[2])));
         spare_pieces_[to] = pieces_[p];
         spare_orient_[to] = times(turn, orient_[p]);
       }

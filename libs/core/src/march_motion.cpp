@@ -157,8 +157,8 @@ void Motion::collect_events(const march::ParamValues& params, float previous, fl
   events_.clear();
   if (!std::isfinite(beat) || bar(beat / 4.0f) >= kTopBar) return;
   if (const float every = params[kTwistEvery]; every > 0.0f)
-    for (std::int64_t k = std::max<std::int64_t>(next_whole(previous / every), 1); every * static_cast<float>(k) <= beat;
-         ++k)
+    for (std::int64_t k = std::max<std::int64_t>(next_whole(previous / every), 1);
+         every * static_cast<float>(k) <= beat; ++k)
       events_.push_back({every * static_cast<float>(k), kCycleSource, static_cast<std::uint32_t>(k)});
 
   for (std::size_t i = 0; i < drives_.size(); ++i) {

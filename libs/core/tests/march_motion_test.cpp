@@ -92,7 +92,8 @@ TEST(MarchMotion, APulseDriveFadesOverItsMilliseconds) {
 }
 
 TEST(MarchMotion, ASourceDriveFiresOncePerRise) {
-  Motion motion(world(R"({"params": {"twist_every": 0}, "drives": [{"to": "twist", "from": "kick", "threshold": 0.5}]})"), 1);
+  Motion motion(
+      world(R"({"params": {"twist_every": 0}, "drives": [{"to": "twist", "from": "kick", "threshold": 0.5}]})"), 1);
   struct Row {
     float kick;
     std::uint32_t fires;
