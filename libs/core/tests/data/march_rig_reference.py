@@ -8,42 +8,13 @@ the stage logic computes it.
 """
 import math
 import os
-import struct
 
-M64 = (1 << 64) - 1
-STEP = 0x9E3779B97F4A7C15
-
-
-def f32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
-
-
-def mix(z):
-    z &= M64
-    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & M64
-    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & M64
-    return z ^ (z >> 31)
-
-
-def splitmix64(x):
-    return mix(x + STEP)
-
-
-def rotl32(k):
-    k &= M64
-    return ((k << 32) | (k >> 32)) & M64
-
-
-def keyed_hash(s, k):
-    return splitmix64(s ^ rotl32(k))
+# The shared seeded hashing and 32-bit rounding, written once for both tables.
+from scene_logic_reference import M64, STEP, f32, keyed_hash, splitmix64, unit_float
 
 
 def draw(s, n):
     return splitmix64((s + (n - 1) * STEP) & M64)
-
-
-def unit_float(h):
-    return f32((h >> 40) / 16777216.0)
 
 
 # ---- The cube -------------------------------------------------------------
