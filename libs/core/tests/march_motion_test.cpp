@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/march_params.hpp"
+#include "core/scene.hpp"
 #include "json/json.hpp"
 
 namespace {
@@ -160,16 +162,21 @@ TEST(MarchMotion, AScrambleThenASolveEndsSolved) {
   EXPECT_TRUE(solved(motion.cube()));
 }
 
-// A world read as a scene holds it: clock twists, a scramble, a preset that
-// stops the clock and brings its shot, then a solve.
-TEST(MarchMotion, AWorldPlaysThroughTwistsPresetAndSolveToASolvedCube) {
-  Motion motion(world(R"({"params": {"grid": 3}, "drives": [
-      {"to": "scramble", "every": 64, "offset": 8, "count": 12},
-      {"to": "preset", "every": 64, "offset": 12, "presets": ["calm"]},
-      {"to": "solve", "every": 64, "offset": 14}],
-      "presets": {"calm": {"params": {"twist_every": 0, "glow": 3}, "shot": {"lens": 85, "arc": 30}}}})"),
-                42);
-  run(motion, 60.0f, 5.9f);  // beat 11.8
+// A scene's march world: clock twists, a scramble, a preset that stops the
+// clock and brings its shot, then a solve.
+TEST(MarchMotion, ASceneWorldPlaysThroughTwistsPresetAndSolveToASolvedCube) {
+  const auto scene = show_core::scene::read_scene(R"({"name": "march", "seed": 42,
+      "palette": ["#000000", "#ff0000", "#00ff00", "#0000ff", "#ffffff"],
+      "elements": [{"type": "march_world", "params": {"grid": 3}, "drives": [
+        {"to": "scramble", "every": 64, "offset": 8, "count": 12},
+        {"to": "preset", "every": 64, "offset": 12, "presets": ["calm"]},
+        {"to": "solve", "every": 64, "offset": 14}],
+        "presets": {"calm": {"params": {"twist_every": 0, "glow": 3}, "shot": {"lens": 85, "arc": 30}}}}]})");
+  ASSERT_TRUE(scene) << scene.error().message;
+  ASSERT_TRUE(scene->validate()) << scene->validate().error();
+  Motion motion(std::get<MarchWorld>(scene->elements[0]), scene->seed);
+
+  run(motion, 60.0f, 5.9f);  // beat 11.8: eleven clock twists and the scramble
   EXPECT_FALSE(motion.shot());
   EXPECT_GE(motion.history().size(), 10u);
   const MotionFrame calm = run(motion, 60.0f, 6.2f, 354);
