@@ -46,8 +46,7 @@ MusicFrame at(float time, float bpm = 120.0f) {
 // Steps `motion` at `fps` frames a second from frame `from` up to `seconds`,
 // the last frame landing on `seconds` exactly; returns the last frame.
 MotionFrame run(Motion& motion, float fps, float seconds, int from = 0) {
-  MotionFrame last;
-  for (int i = from; static_cast<float>(i) / fps < seconds; ++i) last = motion.frame(at(static_cast<float>(i) / fps));
+  for (int i = from; static_cast<float>(i) / fps < seconds; ++i) motion.frame(at(static_cast<float>(i) / fps));
   return motion.frame(at(seconds));
 }
 
