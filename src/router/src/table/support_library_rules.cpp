@@ -3,10 +3,27 @@
 #include "dsl.hpp"
 #include "rim/commands.hpp"
 #include "setup_commands.hpp"
+#include "shell/app.hpp"
+#include "support/chat.hpp"
+#include "support/picture.hpp"
+#include "support_state/run.hpp"
 
 namespace router::table {
 
 using RimPtr = std::shared_ptr<::rim::Rim>;
+using StudioPtr = std::shared_ptr<library::Zovuzo>;
+
+namespace {
+
+// The support chat of the studio, its token store read on the blocking pool.
+support::Chat chat(shell::App& a, StudioPtr s) { return {std::move(s), a.runtime().blocking_executor()}; }
+
+Result message_answer(std::expected<support::Message, api::ApiError> message) {
+  if (!message) return std::unexpected(Failure(std::move(message.error())));
+  return Output{support::to_json(*message)};
+}
+
+}  // namespace
 
 void add_support_library_rules(std::vector<Command>& t) {
   // Remote support: the two support windows call only their own commands.
@@ -17,13 +34,59 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command("help_fix_undo", nb, arg<Text>("sid"), arg<U64>("n"), app, window).in(Windows::Main));
   t.push_back(task_command("help_prompt", nb, window).in(Windows::Help));
   t.push_back(task_command("help_stop", nb, app, window).in(Windows::HelpBar));
-  t.push_back(task_command("support_history", nb, studio));
-  t.push_back(task_command("support_image", nb, arg<Text>("url"), studio));
-  t.push_back(task_command("support_read", nb, studio));
-  t.push_back(task_command("support_send", nb, arg<Text>("content"), studio));
-  t.push_back(task_command("support_send_photo", nb, studio, raw));
-  t.push_back(main_command("support_state", nb, arg<Text>("page"), arg<Text>("activity"), arg<Bool>("chatOpen"), app));
-  t.push_back(task_command("support_unread", nb, studio));
+  t.push_back(task_command(
+      "support_history",
+      [](shell::App& a, StudioPtr s) -> Task {
+        auto history = co_await support::support_history(chat(a, s));
+        if (!history) co_return std::unexpected(Failure(std::move(history.error())));
+        co_return Output{support::to_json(*history)};
+      },
+      app, studio));
+  t.push_back(task_command(
+      "support_image",
+      [](std::string url, StudioPtr s) -> Task {
+        auto picture = co_await support::support_image(s->api, std::move(url));
+        if (!picture) co_return std::unexpected(Failure(std::move(picture.error())));
+        co_return Output{std::move(*picture)};
+      },
+      arg<Text>("url"), studio));
+  t.push_back(task_command(
+      "support_read",
+      [](shell::App& a, StudioPtr s) -> Task {
+        auto done = co_await support::support_read(chat(a, s));
+        if (!done) co_return std::unexpected(Failure(std::move(done.error())));
+        co_return null_answer();
+      },
+      app, studio));
+  t.push_back(task_command(
+      "support_send",
+      [](std::string content, shell::App& a, StudioPtr s) -> Task {
+        co_return message_answer(co_await support::support_send(chat(a, s), std::move(content)));
+      },
+      arg<Text>("content"), app, studio));
+  t.push_back(task_command(
+      "support_send_photo",
+      [](shell::App& a, StudioPtr s, RawRequest request) -> Task {
+        std::optional<std::vector<std::uint8_t>> photo;
+        if (auto* bytes = std::get_if<shell::RawBody>(&request.body)) photo = std::move(bytes->bytes);
+        co_return message_answer(co_await support::support_send_photo(chat(a, s), std::move(photo)));
+      },
+      app, studio, raw));
+  t.push_back(main_command(
+      "support_state",
+      [](std::string page, std::string activity, bool chat_open, shell::App& a) {
+        support_state::support_state(a, page, activity, chat_open);
+        return null_answer();
+      },
+      arg<Text>("page"), arg<Text>("activity"), arg<Bool>("chatOpen"), app));
+  t.push_back(task_command(
+      "support_unread",
+      [](shell::App& a, StudioPtr s) -> Task {
+        auto count = co_await support::support_unread(chat(a, s));
+        if (!count) co_return std::unexpected(Failure(std::move(count.error())));
+        co_return Output{json::Value(*count)};
+      },
+      app, studio));
 
   // Live Zovuzo set-up.
   t.push_back(task_command("tls_fix", nb, arg<PendingRecord>("pick"), app));
