@@ -141,6 +141,11 @@ TEST_F(SupportWeb, ThePageChatsWithSupportAndTheReportCarriesItsErrorScrubbed) {
     return false;
   };
   EXPECT_TRUE(wait_for(open_report, 20s)) << studio.log_text();
+
+  // The report loop and the unread watcher end with the studio.
+  const std::optional<int> status = studio.terminate();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << studio.log_text();
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ using StudioPtr = std::shared_ptr<library::Zovuzo>;
 namespace {
 
 // The support chat of the studio, its token store read on the blocking pool.
+// The handlers name it before awaiting: g++ 12 may destroy a temporary inside
+// a co_await expression twice.
 support::Chat chat(shell::App& a, StudioPtr s) { return {std::move(s), a.runtime().blocking_executor()}; }
 
 Result message_answer(std::expected<support::Message, api::ApiError> message) {
@@ -37,7 +39,8 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command(
       "support_history",
       [](shell::App& a, StudioPtr s) -> Task {
-        auto history = co_await support::support_history(chat(a, s));
+        support::Chat studio_chat = chat(a, s);
+        auto history = co_await support::support_history(std::move(studio_chat));
         if (!history) co_return std::unexpected(Failure(std::move(history.error())));
         co_return Output{support::to_json(*history)};
       },
@@ -45,7 +48,8 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command(
       "support_image",
       [](std::string url, StudioPtr s) -> Task {
-        auto picture = co_await support::support_image(s->api, std::move(url));
+        api::Api client = s->api;
+        auto picture = co_await support::support_image(std::move(client), std::move(url));
         if (!picture) co_return std::unexpected(Failure(std::move(picture.error())));
         co_return Output{std::move(*picture)};
       },
@@ -53,7 +57,8 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command(
       "support_read",
       [](shell::App& a, StudioPtr s) -> Task {
-        auto done = co_await support::support_read(chat(a, s));
+        support::Chat studio_chat = chat(a, s);
+        auto done = co_await support::support_read(std::move(studio_chat));
         if (!done) co_return std::unexpected(Failure(std::move(done.error())));
         co_return null_answer();
       },
@@ -61,7 +66,8 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command(
       "support_send",
       [](std::string content, shell::App& a, StudioPtr s) -> Task {
-        co_return message_answer(co_await support::support_send(chat(a, s), std::move(content)));
+        support::Chat studio_chat = chat(a, s);
+        co_return message_answer(co_await support::support_send(std::move(studio_chat), std::move(content)));
       },
       arg<Text>("content"), app, studio));
   t.push_back(task_command(
@@ -69,7 +75,8 @@ void add_support_library_rules(std::vector<Command>& t) {
       [](shell::App& a, StudioPtr s, RawRequest request) -> Task {
         std::optional<std::vector<std::uint8_t>> photo;
         if (auto* bytes = std::get_if<shell::RawBody>(&request.body)) photo = std::move(bytes->bytes);
-        co_return message_answer(co_await support::support_send_photo(chat(a, s), std::move(photo)));
+        support::Chat studio_chat = chat(a, s);
+        co_return message_answer(co_await support::support_send_photo(std::move(studio_chat), std::move(photo)));
       },
       app, studio, raw));
   t.push_back(main_command(
@@ -82,7 +89,8 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command(
       "support_unread",
       [](shell::App& a, StudioPtr s) -> Task {
-        auto count = co_await support::support_unread(chat(a, s));
+        support::Chat studio_chat = chat(a, s);
+        auto count = co_await support::support_unread(std::move(studio_chat));
         if (!count) co_return std::unexpected(Failure(std::move(count.error())));
         co_return Output{json::Value(*count)};
       },

@@ -14,8 +14,8 @@ Outcome<std::vector<std::uint8_t>> support_image(api::Api api, std::string url, 
   request.time_limit = limit;
   request.byte_cap = kMaxPhotoBytes;
   request.on_head = [](const api::http::Head& head) { return head.status >= 200 && head.status <= 299; };
-  const api::http::Reply reply =
-      co_await api::fetch_checked(api.client(), std::move(request), [](std::string_view hop) { return image_link_ok(hop); });
+  api::AddressCheck every_hop = [](std::string_view hop) { return image_link_ok(hop); };
+  const api::http::Reply reply = co_await api::fetch_checked(api.client(), std::move(request), std::move(every_hop));
   if (reply.ending != api::http::Ending::Complete) co_return std::unexpected(no_picture());
   std::vector<std::uint8_t> bytes(reply.body.begin(), reply.body.end());
   if (!photo_mime(bytes)) co_return std::unexpected(no_picture());

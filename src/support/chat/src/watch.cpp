@@ -55,7 +55,9 @@ boost::asio::awaitable<void> watch(shell::App& app) {
   auto studio = app.try_state<library::Zovuzo>();
   if (!studio) co_return;
   StudioWatcher watcher(app);
-  co_await watch(Chat{std::move(studio), app.runtime().blocking_executor()}, watcher);
+  // Named first: g++ 12 destroys a braced temporary inside a co_await expression twice.
+  Chat chat{std::move(studio), app.runtime().blocking_executor()};
+  co_await watch(std::move(chat), watcher);
 }
 
 }  // namespace support
