@@ -15,14 +15,25 @@ using StudioPtr = std::shared_ptr<library::Zovuzo>;
 
 namespace {
 
-// The support chat of the studio, its token store read on the blocking pool.
-// The handlers name it before awaiting: g++ 12 may destroy a temporary inside
-// a co_await expression twice.
-support::Chat chat(shell::App& a, StudioPtr s) { return {std::move(s), a.runtime().blocking_executor()}; }
+json::Value chat_json(const support::History& history) { return support::to_json(history); }
+json::Value chat_json(const support::Message& message) { return support::to_json(message); }
+json::Value chat_json(std::uint64_t unread) { return json::Value(unread); }
 
-Result message_answer(std::expected<support::Message, api::ApiError> message) {
-  if (!message) return std::unexpected(Failure(std::move(message.error())));
-  return Output{support::to_json(*message)};
+template <typename T>
+Result chat_answer(std::expected<T, api::ApiError> outcome) {
+  if (!outcome) return std::unexpected(Failure(std::move(outcome.error())));
+  if constexpr (std::is_void_v<T>) return null_answer();
+  else return Output{chat_json(*outcome)};
+}
+
+// Runs the chat command `Body(chat, arguments…)` on the studio, its token
+// store read on the blocking pool, and answers its outcome. The chat is named
+// before the await: g++ 12 may destroy a temporary inside a co_await
+// expression twice.
+template <auto Body, typename... Args>
+Task chat_task(shell::App& a, StudioPtr s, Args... args) {
+  support::Chat chat{std::move(s), a.runtime().blocking_executor()};
+  co_return chat_answer(co_await Body(std::move(chat), std::move(args)...));
 }
 
 }  // namespace
@@ -37,14 +48,8 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command("help_prompt", nb, window).in(Windows::Help));
   t.push_back(task_command("help_stop", nb, app, window).in(Windows::HelpBar));
   t.push_back(task_command(
-      "support_history",
-      [](shell::App& a, StudioPtr s) -> Task {
-        support::Chat studio_chat = chat(a, s);
-        auto history = co_await support::support_history(std::move(studio_chat));
-        if (!history) co_return std::unexpected(Failure(std::move(history.error())));
-        co_return Output{support::to_json(*history)};
-      },
-      app, studio));
+      "support_history", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_history>(a, s); }, app,
+      studio));
   t.push_back(task_command(
       "support_image",
       [](std::string url, StudioPtr s) -> Task {
@@ -55,28 +60,20 @@ void add_support_library_rules(std::vector<Command>& t) {
       },
       arg<Text>("url"), studio));
   t.push_back(task_command(
-      "support_read",
-      [](shell::App& a, StudioPtr s) -> Task {
-        support::Chat studio_chat = chat(a, s);
-        auto done = co_await support::support_read(std::move(studio_chat));
-        if (!done) co_return std::unexpected(Failure(std::move(done.error())));
-        co_return null_answer();
-      },
-      app, studio));
+      "support_read", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_read>(a, s); }, app,
+      studio));
   t.push_back(task_command(
       "support_send",
-      [](std::string content, shell::App& a, StudioPtr s) -> Task {
-        support::Chat studio_chat = chat(a, s);
-        co_return message_answer(co_await support::support_send(std::move(studio_chat), std::move(content)));
+      [](std::string content, shell::App& a, StudioPtr s) {
+        return chat_task<&support::support_send>(a, s, std::move(content));
       },
       arg<Text>("content"), app, studio));
   t.push_back(task_command(
       "support_send_photo",
-      [](shell::App& a, StudioPtr s, RawRequest request) -> Task {
-        std::optional<std::vector<std::uint8_t>> photo;
+      [](shell::App& a, StudioPtr s, RawRequest request) {
+        std::optional<std::vector<std::uint8_t>> photo;  // none for a JSON body
         if (auto* bytes = std::get_if<shell::RawBody>(&request.body)) photo = std::move(bytes->bytes);
-        support::Chat studio_chat = chat(a, s);
-        co_return message_answer(co_await support::support_send_photo(std::move(studio_chat), std::move(photo)));
+        return chat_task<&support::support_send_photo>(a, s, std::move(photo));
       },
       app, studio, raw));
   t.push_back(main_command(
@@ -87,14 +84,8 @@ void add_support_library_rules(std::vector<Command>& t) {
       },
       arg<Text>("page"), arg<Text>("activity"), arg<Bool>("chatOpen"), app));
   t.push_back(task_command(
-      "support_unread",
-      [](shell::App& a, StudioPtr s) -> Task {
-        support::Chat studio_chat = chat(a, s);
-        auto count = co_await support::support_unread(std::move(studio_chat));
-        if (!count) co_return std::unexpected(Failure(std::move(count.error())));
-        co_return Output{json::Value(*count)};
-      },
-      app, studio));
+      "support_unread", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_unread>(a, s); }, app,
+      studio));
 
   // Live Zovuzo set-up.
   t.push_back(task_command("tls_fix", nb, arg<PendingRecord>("pick"), app));
