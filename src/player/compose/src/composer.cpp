@@ -20,8 +20,9 @@ std::shared_ptr<Source> held(Source& source) { return std::shared_ptr<Source>(st
 }  // namespace
 
 Composer::Composer(ComposerOptions options)
-    : options_(std::move(options)),
-      studio_(std::make_unique<Studio>(options_)),
+    : make_gpu_(std::move(options.make_gpu)),
+      clock_(std::move(options.clock)),
+      studio_(std::make_unique<Studio>(std::move(options.sources))),
       sources_{held(studio_->scene), held(studio_->camera), held(studio_->room),  held(studio_->clip),
                held(studio_->phones), held(studio_->overlay), held(studio_->stinger)} {}
 Composer::~Composer() = default;
@@ -52,7 +53,7 @@ Timings Composer::timings() const { return {studio_->scene.ms(), studio_->room.m
 
 bool Composer::ensure_gpu() {
   if (gpu_ || !gpu_wanted_) return gpu_ != nullptr;
-  auto made = options_.make_gpu ? options_.make_gpu()
+  auto made = make_gpu_ ? make_gpu_()
                                 : std::unexpected(std::string("no GPU compositor in this build"));
   if (!made) {
     base::log_error(fmt::format("GPU compositor unavailable, using the CPU: {}", made.error()));
@@ -90,7 +91,7 @@ void Composer::advance_transition(bool with_bgra) {
   if (!transition_) return;
   const std::span<std::uint8_t> bgra = with_bgra ? std::span<std::uint8_t>(bgra_) : std::span<std::uint8_t>();
   if (!transition_->apply(nv12_, bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
-                          options_.clock.now(), &row_workers_))
+                          clock_.now(), &row_workers_))
     transition_.reset();
 }
 
@@ -120,9 +121,9 @@ std::expected<bool, std::string> Composer::compose(const vcam_core::DecodedFrame
   if (!camera && !clip &&
       std::ranges::none_of(sources_, [](const std::shared_ptr<Source>& s) { return s->shows_alone(); }))
     return false;
-  gap_stats_.frame(options_.clock.now());
+  gap_stats_.frame(clock_.now());
   ensure_gpu();
-  const FrameTick frame{options_.clock.now(), camera, clip, clip_alpha, gpu_.get()};
+  const FrameTick frame{clock_.now(), camera, clip, clip_alpha, gpu_.get()};
   // Whatever way the frame ends, what the sources took for it is let go.
   struct EndFrame {
     Composer& c;

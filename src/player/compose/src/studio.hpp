@@ -1,5 +1,5 @@
 #pragma once
-// The Composer's own sources, built from its options.
+// The Composer's own sources, built from their set-up.
 #include "player/compose/composer.hpp"
 #include "studio_sources.hpp"
 
@@ -7,7 +7,7 @@ namespace player::compose {
 
 // The studio's sources, each kept where its thin entry on the Composer reaches it.
 struct Composer::Studio {
-  explicit Studio(ComposerOptions& o)
+  explicit Studio(StudioSources o)
       : scene(&camera),
         camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen)}, scene, shares,
                o.phones),

@@ -43,7 +43,7 @@ class ComposerTest : public ::testing::Test {
         ++gpus_made;
         return std::make_unique<FakeGpu>(gpu);
       };
-    o.start_screen = [this](std::uint8_t display) -> std::unique_ptr<compose::ScreenFeed> {
+    o.sources.start_screen = [this](std::uint8_t display) -> std::unique_ptr<compose::ScreenFeed> {
       started_displays.push_back(display);
       auto feed = std::make_unique<FakeFeed>();
       feed_frames = &feed->shared;

@@ -38,14 +38,11 @@
 
 namespace player::compose {
 
-struct ComposerOptions {
+// How the studio's own sources are set up.
+struct StudioSources {
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
-  // Makes the GPU compositor; empty when this build has none.
-  MakeGpuCompositor make_gpu;
   // Starts a display capture; empty: a feed that never delivers a frame.
   StartScreenFeed start_screen;
-  // The player's clock, which times the transitions and the camera stages.
-  clock::Clock clock = clock::Clock::real();
   // The vision workers of the camera stages, and the show cameras' framing.
   VisionSetUp vision;
   ShowFraming show;
@@ -54,6 +51,14 @@ struct ComposerOptions {
   std::shared_ptr<PhoneLanes> phones;
   // Opens the videos of a room-effect pack.
   PackOpener pack_opener = platform_pack_opener();
+};
+
+struct ComposerOptions {
+  // Makes the GPU compositor; empty when this build has none.
+  MakeGpuCompositor make_gpu;
+  // The player's clock, which times the frames and the transitions.
+  clock::Clock clock = clock::Clock::real();
+  StudioSources sources;
 };
 
 // Set by the compose loop before each call.
@@ -107,7 +112,7 @@ class Composer {
   void blend_fade();
   void set_transition(std::optional<transition::Running> running) { transition_ = std::move(running); }
   bool transition_running() const { return transition_.has_value(); }
-  const clock::Clock& clock() const { return options_.clock; }
+  const clock::Clock& clock() const { return clock_; }
 
   frame::CameraLayer& camera_layer();
   // Follow settings, power-focus blur and the cut-out's workers.
@@ -188,7 +193,8 @@ class Composer {
   void end_frame();
   void advance_transition(bool with_bgra);
 
-  ComposerOptions options_;
+  MakeGpuCompositor make_gpu_;
+  clock::Clock clock_;
   std::unique_ptr<Studio> studio_;
   std::vector<std::shared_ptr<Source>> sources_;
   LoopFlags flags_;
