@@ -14,14 +14,10 @@ namespace player::gpu_compose::testing {
 namespace {
 
 TEST(BothPaths, AKeyedCameraWithClipAndOverlayLooksTheSame) {
-  gpu::testing::use_software_driver();
   const RealFrame& f = real_frame();
-
-  compose::ComposerOptions gpu_options;
-  gpu_options.make_gpu = make_compositor(gpu::testing::validating_instance());
-  compose::Composer on_gpu(std::move(gpu_options));
+  const auto gpu_composer = prepared_on_lavapipe();
+  compose::Composer& on_gpu = *gpu_composer;
   compose::Composer on_cpu;
-  prepare(on_gpu);
   prepare(on_cpu);
   ASSERT_TRUE(on_gpu.ensure_gpu());
 

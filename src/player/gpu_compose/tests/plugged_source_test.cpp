@@ -3,11 +3,8 @@
 // and under the overlay, on the GPU over lavapipe and on the processor alike.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "gpu/testing.hpp"
 #include "player/frame/testing/test_frames.hpp"
-#include "player/gpu_compose/studio_gpu.hpp"
 #include "real_frame.hpp"
 
 namespace player::gpu_compose::testing {
@@ -41,12 +38,11 @@ class PlainSource final : public compose::Source {
 };
 
 TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
-  gpu::testing::use_software_driver();
   const RealFrame& f = real_frame();
-  compose::ComposerOptions gpu_options;
-  gpu_options.make_gpu = make_compositor(gpu::testing::validating_instance());
-  compose::Composer on_gpu(std::move(gpu_options));
+  const auto gpu_composer = prepared_on_lavapipe();
+  compose::Composer& on_gpu = *gpu_composer;
   compose::Composer on_cpu;
+  prepare(on_cpu);
 
   struct Path {
     const char* name;
@@ -57,7 +53,6 @@ TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
   const vcam_core::DecodedFrame plain = player::testing::solid(1081, 1921, {20, 20, 230});
   for (Path& p : paths) {
     SCOPED_TRACE(p.name);
-    prepare(p.composer);
     auto source = std::make_shared<PlainSource>(plain);
     p.composer.insert_source(p.composer.sources().size(), source);
     ASSERT_EQ(p.composer.ensure_gpu(), &p.composer == &on_gpu);

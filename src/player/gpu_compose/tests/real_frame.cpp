@@ -1,6 +1,8 @@
 #include "real_frame.hpp"
 
+#include "gpu/testing.hpp"
 #include "player/frame/testing/test_frames.hpp"
+#include "player/gpu_compose/studio_gpu.hpp"
 
 namespace player::gpu_compose::testing {
 namespace {
@@ -44,6 +46,15 @@ void prepare(compose::Composer& composer) {
   std::lock_guard lock(slot.mutex);
   slot.rgba = real_frame().overlay;
   ++slot.seq;
+}
+
+std::unique_ptr<compose::Composer> prepared_on_lavapipe() {
+  gpu::testing::use_software_driver();
+  compose::ComposerOptions options;
+  options.make_gpu = make_compositor(gpu::testing::validating_instance());
+  auto composer = std::make_unique<compose::Composer>(std::move(options));
+  prepare(*composer);
+  return composer;
 }
 
 Yuv yuv_at(const std::vector<std::uint8_t>& nv12, std::uint32_t x, std::uint32_t y) {

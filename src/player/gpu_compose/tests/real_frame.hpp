@@ -2,6 +2,7 @@
 // One real-size frame for both compose paths: a camera before a green
 // screen, keyed; a clip keyed over it; and a painted overlay band.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "player/compose/composer.hpp"
@@ -18,6 +19,8 @@ const RealFrame& real_frame();
 
 // A Composer with the camera's green key on and the overlay painted.
 void prepare(compose::Composer& composer);
+// A Composer on lavapipe with the validation layers on, prepared.
+std::unique_ptr<compose::Composer> prepared_on_lavapipe();
 
 // The colour of the pixel at (x, y) of a 1080 x 1920 NV12 frame, as (Y, U, V).
 struct Yuv {
