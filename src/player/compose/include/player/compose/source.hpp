@@ -6,10 +6,12 @@
 // processor), then finishes the frame. It never asks what kind a source is.
 //
 // Where a layer lies in the picture is fixed by the target, not by the list:
-// both targets stack the same places (backdrop, scene, camera, clip, room
-// effects, overlay, stinger) in the same order, which is what keeps the two
-// paths' pictures alike. The list order is the order sources are ticked and
-// drawn in: a source may read what sources before it settled in this frame.
+// the GPU compositor's frame plan and the processor's frame layers stack the
+// same places (backdrop, scene, camera, clip, overlay, and what covers the
+// finished frame) in the same order, which keeps the two paths' pictures
+// alike; room effects are drawn on the GPU only. The list order is the order
+// sources are ticked and drawn in: a source may read what sources before it
+// settled in this frame, and of two sources drawing one place the later wins.
 // All calls come from the compose thread that owns the Composer.
 #include <cstdint>
 #include <expected>
