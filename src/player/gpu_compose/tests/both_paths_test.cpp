@@ -15,10 +15,8 @@ namespace {
 
 TEST(BothPaths, AKeyedCameraWithClipAndOverlayLooksTheSame) {
   const RealFrame& f = real_frame();
-  const auto gpu_composer = prepared_on_lavapipe();
-  compose::Composer& on_gpu = *gpu_composer;
-  compose::Composer on_cpu;
-  prepare(on_cpu);
+  PreparedComposers composers;
+  compose::Composer &on_gpu = composers.on_gpu, &on_cpu = composers.on_cpu;
   ASSERT_TRUE(on_gpu.ensure_gpu());
 
   // The GPU hands out the previous frame: the second call shows the first's inputs.

@@ -39,10 +39,8 @@ class PlainSource final : public compose::Source {
 
 TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
   const RealFrame& f = real_frame();
-  const auto gpu_composer = prepared_on_lavapipe();
-  compose::Composer& on_gpu = *gpu_composer;
-  compose::Composer on_cpu;
-  prepare(on_cpu);
+  PreparedComposers composers;
+  compose::Composer &on_gpu = composers.on_gpu, &on_cpu = composers.on_cpu;
 
   struct Path {
     const char* name;

@@ -48,13 +48,20 @@ void prepare(compose::Composer& composer) {
   ++slot.seq;
 }
 
-std::unique_ptr<compose::Composer> prepared_on_lavapipe() {
+namespace {
+
+compose::ComposerOptions on_lavapipe() {
   gpu::testing::use_software_driver();
   compose::ComposerOptions options;
   options.make_gpu = make_compositor(gpu::testing::validating_instance());
-  auto composer = std::make_unique<compose::Composer>(std::move(options));
-  prepare(*composer);
-  return composer;
+  return options;
+}
+
+}  // namespace
+
+PreparedComposers::PreparedComposers() : on_gpu(on_lavapipe()) {
+  prepare(on_gpu);
+  prepare(on_cpu);
 }
 
 Yuv yuv_at(const std::vector<std::uint8_t>& nv12, std::uint32_t x, std::uint32_t y) {

@@ -2,7 +2,6 @@
 // One real-size frame for both compose paths: a camera before a green
 // screen, keyed; a clip keyed over it; and a painted overlay band.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "player/compose/composer.hpp"
@@ -19,8 +18,13 @@ const RealFrame& real_frame();
 
 // A Composer with the camera's green key on and the overlay painted.
 void prepare(compose::Composer& composer);
-// A Composer on lavapipe with the validation layers on, prepared.
-std::unique_ptr<compose::Composer> prepared_on_lavapipe();
+// Two prepared Composers: one on lavapipe with the validation layers on, one
+// on the processor.
+struct PreparedComposers {
+  PreparedComposers();
+  compose::Composer on_gpu;
+  compose::Composer on_cpu;
+};
 
 // The colour of the pixel at (x, y) of a 1080 x 1920 NV12 frame, as (Y, U, V).
 struct Yuv {
