@@ -118,13 +118,8 @@ class HeadlessRun : public ::testing::Test {
     return lines;
   }
 
-  // The settings line that shows world `id` of `assets`.
-  static std::string world_line(const testing::AssetFolder& assets, const std::string& id) {
-    return headless_settings_line(R"({"kind":"world","id":")" + id + R"("})", assets.root().string()) + "\n";
-  }
-
-  // One headless frame of the message `lines` at `seconds`, drawn to out.png.
-  Finished frame(const std::string& lines, const std::string& seconds) {
+  // One frame at `seconds` of the settings `lines`, drawn to out.png.
+  Finished frame(const std::string& lines, const std::string& seconds) const {
     std::ofstream(dir_ / "lines.json") << lines;
     return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
   }
@@ -134,7 +129,7 @@ class HeadlessRun : public ::testing::Test {
   // a process that drew a world ends with 1 (the fixtures' own world does
   // too), as the leak checker reports the software driver's allocations
   // after the driver is unloaded.
-  void expect_drawn(const std::string& lines, std::initializer_list<const char*> times) {
+  void expect_drawn(const std::string& lines, std::initializer_list<const char*> times) const {
     for (const char* seconds : times) {
       std::filesystem::remove(dir_ / "out.png");
       const auto drawn = frame(lines, seconds);
@@ -148,6 +143,11 @@ class HeadlessRun : public ::testing::Test {
 
   std::filesystem::path dir_;
 };
+
+// The settings line that shows the world package `id` of `assets`.
+std::string world_line(const AssetFolder& assets, const std::string& id) {
+  return headless_settings_line(R"({"kind":"world","id":")" + id + R"("})", assets.root().string()) + "\n";
+}
 
 TEST_F(HeadlessRun, AFrameOfTheSettingsBecomesAFullHdPicture) {
   const auto out = dir_ / "out.png";
@@ -270,6 +270,49 @@ TEST_F(HeadlessRun, AWorldDirectorsBarsAreCheckedAndFramesLateInAShowAreDrawn) {
   // At the start, three hours in and at the largest time the command line
   // takes.
   expect_drawn(world_line(assets, "sound"), {"0", "10800", "3.4028235e38"});
+}
+
+// Built-in cubes seen through `camera`.
+std::string cubes_scene(const std::string& camera) {
+  return R"({"name":"cubes","seed":3,"palette":["#000000","#ff8000","#30c0ff"],"camera":)" + camera +
+         R"(,"elements":[{"type":"field","mesh":"cube","layout":"ring","count":10,"radius":2,"size":0.5,"color":1},)"
+         R"({"type":"field","mesh":"cube","layout":"grid","count":16,"radius":3,"size":0.3,"color":2}]})";
+}
+
+TEST_F(HeadlessRun, ACutCameraMovesTheSameOnEveryRunAndADeepTwistIsRefused) {
+  testing::AssetFolder assets;
+  assets.world("crane", cubes_scene(R"({"mode":"crane","move_beats":8})"));
+  assets.world("still", cubes_scene(R"({"mode":"static"})"));
+  assets.world("deep", R"({"name":"deep","palette":["#000000","#ff8000","#30c0ff","#ffffff","#808080"],)"
+                       R"("elements":[{"type":"field","mesh":"cube","layout":"ring","count":4,"radius":2,)"
+                       R"("size":0.5,"color":1},{"type":"march_world",)"
+                       R"("drives":[{"to":"twist","every":1,"moves":"5R"}]}]})");
+
+  // Beat 22.8, most of the way through the third cut. Exit statuses are not
+  // compared, for the sanitizer build's reason given above.
+  auto picture_at = [&](const std::string& world) {
+    std::filesystem::remove(dir_ / "out.png");
+    const auto drawn = frame(world_line(assets, world), "13.7");
+    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << world;
+    auto picture = picture_of(dir_ / "out.png");
+    if (!picture) {
+      ADD_FAILURE() << world << ": " << picture.error();
+      return std::vector<std::uint8_t>{};
+    }
+    EXPECT_EQ(picture->width, 1920u);
+    EXPECT_EQ(picture->height, 1080u);
+    return picture->bytes;
+  };
+  const auto crane = picture_at("crane");
+  EXPECT_TRUE(crane == picture_at("crane"));
+  EXPECT_FALSE(crane == picture_at("still"));
+
+  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "deep"), "0");
+  EXPECT_EQ(refused.status, 0) << refused.out;
+  EXPECT_EQ(lines_of(refused.out),
+            (std::vector<std::string>{R"({"error":"world deep scene.json: elements[1]: march_world: drive to twist: )"
+                                      R"(move 5R: depth 5 is outside 1..4"})",
+                                      R"({"ready":true})"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Reading the golden tables in tests/data: a file of "case <name> <count>"
-// headers, each followed by its lines of words.
+// Reading the golden tables in tests/data: a file holds cases, each a
+// "case <name> ..." line followed by its lines of words.
 #include <gtest/gtest.h>
 
 #include <charconv>

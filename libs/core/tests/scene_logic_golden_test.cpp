@@ -3,9 +3,6 @@
 // walks, made.
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
