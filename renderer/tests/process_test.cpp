@@ -124,6 +124,14 @@ class HeadlessRun : public ::testing::Test {
     return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
   }
 
+  // A frame at 0 s of the black stage and then `world_line`: the world is
+  // refused with the reply `error` (a whole JSON line) and the run succeeds.
+  void expect_refused(const std::string& world_line, const std::string& error) const {
+    const auto refused = frame(headless_settings_line() + "\n" + world_line, "0");
+    EXPECT_EQ(refused.status, 0) << refused.out;
+    EXPECT_EQ(lines_of(refused.out), (std::vector<std::string>{error, R"({"ready":true})"}));
+  }
+
   // Each frame of `lines` at these times answers only ready and draws a
   // full-HD picture. The exit status is not compared: in the sanitizer build
   // a process that drew a world ends with 1 (the fixtures' own world does
@@ -230,12 +238,9 @@ TEST_F(HeadlessRun, ABackgroundGridsSwapBarsAreCheckedAndALateFrameIsDrawn) {
   assets.world("sound", swapping_grid_scene("[8, 32]"));
 
   // Over a black stage the refused world draws nothing.
-  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "reversed"), "0");
-  EXPECT_EQ(refused.status, 0) << refused.out;
-  EXPECT_EQ(lines_of(refused.out),
-            (std::vector<std::string>{R"({"error":"world reversed scene.json: elements[0]: bg_grid swap_bars must be )"
-                                      R"([min, max] with 0 < min <= max"})",
-                                      R"({"ready":true})"}));
+  expect_refused(world_line(assets, "reversed"),
+                 R"({"error":"world reversed scene.json: elements[0]: bg_grid swap_bars must be )"
+                 R"([min, max] with 0 < min <= max"})");
   const auto black = picture_of(dir_ / "out.png");
   ASSERT_TRUE(black) << black.error();
   for (std::size_t i = 0; i < black->bytes.size(); i += 4)
@@ -260,12 +265,9 @@ TEST_F(HeadlessRun, AWorldDirectorsBarsAreCheckedAndFramesLateInAShowAreDrawn) {
   assets.world("zero", directed_scene("[0, 8]"));
   assets.world("sound", directed_scene("[4, 8]"));
 
-  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "zero"), "0");
-  EXPECT_EQ(refused.status, 0) << refused.out;
-  EXPECT_EQ(lines_of(refused.out),
-            (std::vector<std::string>{R"({"error":"world zero scene.json: elements[0]: world_director.change_bars: )"
-                                      R"(need 0 < min <= max, got [0, 8]"})",
-                                      R"({"ready":true})"}));
+  expect_refused(world_line(assets, "zero"),
+                 R"({"error":"world zero scene.json: elements[0]: world_director.change_bars: )"
+                 R"(need 0 < min <= max, got [0, 8]"})");
 
   // At the start, three hours in and at the largest time the command line
   // takes.
@@ -307,12 +309,9 @@ TEST_F(HeadlessRun, ACutCameraMovesTheSameOnEveryRunAndADeepTwistIsRefused) {
   EXPECT_TRUE(crane == picture_at("crane"));
   EXPECT_FALSE(crane == picture_at("still"));
 
-  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "deep"), "0");
-  EXPECT_EQ(refused.status, 0) << refused.out;
-  EXPECT_EQ(lines_of(refused.out),
-            (std::vector<std::string>{R"({"error":"world deep scene.json: elements[1]: march_world: drive to twist: )"
-                                      R"(move 5R: depth 5 is outside 1..4"})",
-                                      R"({"ready":true})"}));
+  expect_refused(world_line(assets, "deep"),
+                 R"({"error":"world deep scene.json: elements[1]: march_world: drive to twist: )"
+                 R"(move 5R: depth 5 is outside 1..4"})");
 }
 
 }  // namespace
