@@ -111,20 +111,20 @@ bool apply_lines(std::string_view text, const gpu::Gpu& gpu, StageEngine& engine
 class BenchTiming {
  public:
   BenchTiming(const gpu::Gpu& gpu, Renderer& renderer) : gpu_(gpu), renderer_(renderer) {
-    gpu::perf::spans_on(true);
+    show_render::perf::spans_on(true);
     renderer_.set_cine_timing(gpu_, true);
-    if (gpu::CineTiming* timing = renderer_.cine_timing()) timing->keep_log(true);
+    if (show_render::CineTiming* timing = renderer_.cine_timing()) timing->keep_log(true);
   }
   ~BenchTiming() {
     renderer_.set_cine_timing(gpu_, false);
-    gpu::perf::spans_on(false);
+    show_render::perf::spans_on(false);
   }
   BenchTiming(const BenchTiming&) = delete;
   BenchTiming& operator=(const BenchTiming&) = delete;
 
   // The GPU timing that finished during the frame, and the frame's CPU spans.
   void collect(FrameSample& sample) {
-    if (gpu::CineTiming* timing = renderer_.cine_timing()) {
+    if (show_render::CineTiming* timing = renderer_.cine_timing()) {
       timing->poll();
       auto& log = timing->log();
       if (log && !log->empty()) {
@@ -134,7 +134,7 @@ class BenchTiming {
         sample.pass_ms = pass_values(&newest);
       }
     }
-    if (auto spans = gpu::perf::take_spans()) std::ranges::copy(*spans, sample.span_ms.begin());
+    if (auto spans = show_render::perf::take_spans()) std::ranges::copy(*spans, sample.span_ms.begin());
   }
 
  private:

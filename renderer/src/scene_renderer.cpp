@@ -24,7 +24,7 @@ class ThreeDRenderer final : public Renderer {
     renderer_.render(gpu, frame, target);
   }
   void set_cine_timing(const gpu::Gpu& gpu, bool on) override { renderer_.set_cine_timing(gpu, on); }
-  gpu::CineTiming* cine_timing() override { return renderer_.cine_timing(); }
+  show_render::CineTiming* cine_timing() override { return renderer_.cine_timing(); }
 
   std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
                                            const std::filesystem::path& dir) override {

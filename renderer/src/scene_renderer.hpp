@@ -14,6 +14,7 @@
 #include "core/scene.hpp"
 #include "core/text.hpp"
 #include "gpu/gpu.hpp"
+#include "render/frame_timing.hpp"
 
 namespace scenewright {
 
@@ -37,7 +38,7 @@ class Renderer {
   // Turns the GPU pass timing on or off; nothing when already so.
   virtual void set_cine_timing(const gpu::Gpu& gpu, bool on) = 0;
   // The pass timing while it is on, if the renderer has passes to time.
-  virtual gpu::CineTiming* cine_timing() = 0;
+  virtual show_render::CineTiming* cine_timing() = 0;
 
   // Loads and compiles what `scene` needs (its paths resolved against `dir`)
   // without showing it.

@@ -38,7 +38,7 @@ class FakeRenderer final : public Renderer {
     ++log_->renders;
   }
   void set_cine_timing(const gpu::Gpu&, bool) override {}
-  gpu::CineTiming* cine_timing() override { return nullptr; }
+  show_render::CineTiming* cine_timing() override { return nullptr; }
 
   std::expected<void, std::string> prewarm(const gpu::Gpu&, const show_core::scene::Scene& scene,
                                            const std::filesystem::path&) override {

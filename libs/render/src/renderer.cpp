@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gpu/pass_timing.hpp"
+#include "render/frame_timing.hpp"
 #include "or_exit.hpp"
 #include "render/builtin_meshes.hpp"
 #include "render/output_stage.hpp"
@@ -77,7 +77,7 @@ void Renderer::wait_text(const gpu::Gpu&, std::span<const show_core::text::Text>
 void Renderer::set_cine_timing(const gpu::Gpu& gpu, bool on) {
   if (on == timing_.has_value()) return;
   if (on) {
-    timing_.emplace(or_exit(gpu::CineTiming::create(gpu), "pass timing"));
+    timing_.emplace(or_exit(CineTiming::create(gpu), "pass timing"));
   } else {
     timing_.reset();
   }
@@ -103,12 +103,12 @@ std::uint8_t face_fx_state(std::span<const std::optional<FaceFxLevels>> faces) {
 
 void Renderer::render(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame,
                       const gpu::TextureView& target) {
-  gpu::perf::lap("");  // restarts the span clock when spans are on
+  perf::lap("");  // restarts the span clock when spans are on
   // The face-FX state is read only by the cinematic path, which no slot takes yet.
-  gpu::perf::lap("prep");
+  perf::lap("prep");
   gpu::CommandEncoder encoder = gpu.device.create_command_encoder();
   frame_body(gpu, frame, encoder, target);
-  gpu::perf::lap("encode");
+  perf::lap("encode");
   auto commands = or_exit(encoder.finish(), "frame");
   or_exit(gpu.queue.submit(commands), "frame");
   if (timing_) {
@@ -119,7 +119,7 @@ void Renderer::render(const gpu::Gpu& gpu, const show_core::features::MusicFrame
     }
     timing_->poll();
   }
-  gpu::perf::lap("submit");
+  perf::lap("submit");
 }
 
 void Renderer::frame_body(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame,
@@ -134,15 +134,15 @@ void Renderer::frame_body(const gpu::Gpu& gpu, const show_core::features::MusicF
     return;
   }
   // The text layer is updated by the cinematic path's pipelines, which no slot has yet.
-  gpu::perf::lap("text");
+  perf::lap("text");
   for (std::uint32_t index : choose_slots(fade_, step.running, shown_, slots_[1 - shown_].shows_scene())) {
     slot_frame(gpu, encoder, index, frame);
   }
   const Params params = present_params(fade_, step, width_, height_);
   or_exit(gpu.queue.write_buffer(present_params_, 0, std::as_bytes(std::span(&params, 1))), "present");
-  gpu::perf::lap("draw");
+  perf::lap("draw");
   auto pipeline = or_exit(post::output_pipeline(pipelines_, gpu.device, OutKind::present(), target.format()));
-  gpu::perf::lap("pipeline");
+  perf::lap("pipeline");
   post::draw_fullscreen(encoder, target, gpu::Color{0, 0, 0, 1}, pipeline, present_groups_[shown_]);
 }
 

@@ -2,7 +2,7 @@
 // with the slot's clip layers on top, or just the clips over black.
 #include <algorithm>
 #include <cmath>
-#include "gpu/pass_timing.hpp"
+#include "render/frame_timing.hpp"
 #include "or_exit.hpp"
 #include "render/frame/camera.hpp"
 #include "render/output_stage.hpp"
@@ -81,9 +81,9 @@ Post post_uniform(const show_core::scene::Post& settings, const show_core::featu
 void Renderer::slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
                           const show_core::features::MusicFrame& frame) {
   SceneSlot& slot = slots_[index];
-  gpu::perf::lap("draw");
+  perf::lap("draw");
   update_clips(gpu.queue, slot.clips, frame.time_s);
-  gpu::perf::lap("clips");
+  perf::lap("clips");
   if (slot.shows_classic() && slot.post) {
     classic_frame(gpu, encoder, slot, frame);
     if (!slot.clips.empty()) {

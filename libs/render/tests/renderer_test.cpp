@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame_scenes.hpp"
-#include "gpu/pass_timing.hpp"
+#include "render/frame_timing.hpp"
 #include "render/renderer.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
@@ -88,7 +88,7 @@ TEST_F(RendererTest, TimingIsMadeAndDroppedOnDemand) {
   Renderer renderer(gpu(), 4, 4, {});
   EXPECT_EQ(renderer.cine_timing(), nullptr);
   renderer.set_cine_timing(gpu(), true);
-  gpu::CineTiming* timing = renderer.cine_timing();
+  show_render::CineTiming* timing = renderer.cine_timing();
   ASSERT_NE(timing, nullptr);
   renderer.set_cine_timing(gpu(), true);
   EXPECT_EQ(renderer.cine_timing(), timing);
@@ -110,26 +110,26 @@ bool all_pixels(const std::vector<std::uint8_t>& rgba, std::array<std::uint8_t, 
   return true;
 }
 
-double span(const std::array<double, gpu::perf::kSpanCount>& spans, std::string_view name) {
-  return spans[static_cast<std::size_t>(std::ranges::find(gpu::perf::kSpanNames, name) - gpu::perf::kSpanNames.begin())];
+double span(const std::array<double, show_render::perf::kSpanCount>& spans, std::string_view name) {
+  return spans[static_cast<std::size_t>(std::ranges::find(show_render::perf::kSpanNames, name) - show_render::perf::kSpanNames.begin())];
 }
 
 // The empty stage charges everything after "prep" to "encode"; a classic
 // frame charges its slot's scene to "draw".
 TEST_F(RendererTest, CpuSpansFollowThePathTheFrameTakes) {
   Renderer renderer(gpu(), kWidth, kHeight, {});
-  gpu::perf::spans_on(true);
+  show_render::perf::spans_on(true);
   draw(renderer, 1.0f);
-  auto empty = gpu::perf::take_spans();
+  auto empty = show_render::perf::take_spans();
   set_cubes(renderer, 8);
   draw(renderer, 1.0f);
-  auto classic = gpu::perf::take_spans();
-  gpu::perf::spans_on(false);
+  auto classic = show_render::perf::take_spans();
+  show_render::perf::spans_on(false);
   ASSERT_TRUE(empty && classic);
   EXPECT_GT(span(*empty, "encode"), 0.0);
   for (auto name : {"draw", "text", "clips", "pipeline"}) EXPECT_EQ(span(*empty, name), 0.0) << name;
   for (auto name : {"draw", "pipeline", "submit"}) EXPECT_GT(span(*classic, name), 0.0) << name;
-  EXPECT_FALSE(gpu::perf::take_spans());
+  EXPECT_FALSE(show_render::perf::take_spans());
 }
 
 TEST_F(RendererTest, ClipLayersShowOnAnEmptyStageAndOverAClassicScene) {

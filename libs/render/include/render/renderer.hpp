@@ -18,6 +18,7 @@
 #include "core/music_frame.hpp"
 #include "core/text.hpp"
 #include "gpu/gpu.hpp"
+#include "render/frame_timing.hpp"
 #include "render/cine_pipelines.hpp"
 #include "render/cine_resources.hpp"
 #include "render/clip_layers.hpp"
@@ -97,7 +98,7 @@ class Renderer {
   void wait_text(const gpu::Gpu& gpu, std::span<const show_core::text::Text> texts);
   // Turns the GPU pass timing on or off; nothing when it already is.
   void set_cine_timing(const gpu::Gpu& gpu, bool on);
-  gpu::CineTiming* cine_timing() { return timing_ ? &*timing_ : nullptr; }
+  CineTiming* cine_timing() { return timing_ ? &*timing_ : nullptr; }
 
   // The cinematic pipeline set: built on the first call, the same set after.
   const CinePipelines& ensure_cine_pipelines(const gpu::Gpu& gpu);
@@ -231,7 +232,7 @@ class Renderer {
   std::array<SceneSlot, 2> slots_;
   gpu::Buffer present_params_;                 // "present": the output stage's uniform
   std::array<gpu::BindGroup, 2> present_groups_;  // index: the slot on screen, shown as tex_b
-  std::optional<gpu::CineTiming> timing_;
+  std::optional<CineTiming> timing_;
   std::optional<visuals::text::TextLayer> text_;
   SceneFade fade_;
   std::int8_t next_wipe_ = 0;
