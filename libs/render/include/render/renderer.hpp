@@ -3,7 +3,8 @@
 // reaches it. It draws the scene it was given into the caller's view once per
 // frame, crossfading or cutting between scenes, with one 3-D text on top, and
 // can time its passes. Used from one thread only. A failure comes back as its
-// message for the caller to report; nothing here ends the process.
+// message for the caller to report; only a broken invariant, such as a thread
+// the renderer cannot start, panics (base::panic).
 #include <cstdint>
 #include <expected>
 #include <filesystem>
