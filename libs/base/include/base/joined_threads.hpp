@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace show_render {
+namespace base {
 
 class JoinedThreads {
  public:
@@ -31,4 +31,4 @@ class JoinedThreads {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace show_render
+}  // namespace base

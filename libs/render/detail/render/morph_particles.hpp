@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "gpu/objects.hpp"
@@ -55,8 +57,10 @@ struct MorphParticles {
 
 // The record for `points` framed by `placement` (head fit centre and scale),
 // drawn with the vertex entry `vertex_entry` ("vs_pt" for the swap morph,
-// "vs_travel" for travel). A GPU failure ends the program.
-MorphParticles create_intro_pipeline(const gpu::Device& device, std::span<const MorphPt> points,
-                                     std::array<float, 4> placement, std::string_view vertex_entry);
+// "vs_travel" for travel), or the GPU failure that stopped it.
+std::expected<MorphParticles, std::string> create_intro_pipeline(const gpu::Device& device,
+                                                                 std::span<const MorphPt> points,
+                                                                 std::array<float, 4> placement,
+                                                                 std::string_view vertex_entry);
 
 }  // namespace show_render

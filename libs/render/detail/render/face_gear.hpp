@@ -24,7 +24,7 @@
 #include "render/gear_piece_mesh.hpp"
 
 namespace show_render {
-class Renderer;
+class RendererCore;
 }  // namespace show_render
 
 namespace show_render::visuals::gear {
@@ -82,16 +82,16 @@ struct CollectedPieces {
 CollectedPieces collect_element_pieces(const std::filesystem::path& dir, const show_core::elements::Elements& record,
                                        std::optional<std::string_view> label);
 
-std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(Renderer& renderer, const gpu::Gpu& gpu,
+std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(RendererCore& renderer, const gpu::Gpu& gpu,
                                                                        std::span<const ResolvedPiece> pieces,
                                                                        const SetDescription& set);
 
-std::vector<LoadedGearPiece> prepare_face_gear(Renderer& renderer, const gpu::Gpu& gpu,
+std::vector<LoadedGearPiece> prepare_face_gear(RendererCore& renderer, const gpu::Gpu& gpu,
                                                const std::filesystem::path& dir, const show_core::gear::Gear& gear,
                                                std::size_t head_slot);
-ElementPieces prepare_face_elements(Renderer& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
+ElementPieces prepare_face_elements(RendererCore& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
                                     const show_core::elements::Elements& record, std::size_t head_slot);
-ElementPieces prepare_element_set(Renderer& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
+ElementPieces prepare_element_set(RendererCore& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
                                   const show_core::elements::Elements& record, const meshes::Placement& placement,
                                   std::string_view label);
 

@@ -90,7 +90,7 @@ using MorphChannel = base::Channel<MorphOutcome>;
 // Starts the thread that computes the morph from `from` to `to` under the
 // cache's lock and sends it (or its failure) once; the channel is closed
 // when the thread ends, also when it ends without sending. A thread that
-// cannot start ends the program.
+// cannot start panics.
 struct SpawnedMorph {
   std::shared_ptr<MorphChannel> receiver;
   std::thread thread;
