@@ -87,7 +87,7 @@ TEST_F(StartupTest, StateIsRegisteredAndModulesStartInTheirFixedOrder) {
   // Without a profile the asset scope is left as it is.
   EXPECT_EQ(started, (std::vector<std::string>{
                          "data-folder", "admin-cache", "power-links", "player", "show-mode", "podcast-voice", "stage",
-                         "hands-switch", "now-playing", "live-keys", "hands-hook", "gift-images", "gift-powers",
+                         "hands-switch", "now-playing", "live-keys", "hands-hook", "stage-link", "gift-images", "gift-powers",
                          "stage-output-hook", "overlay", "stream-deck", "windows", "rim", "power-keys", "jobs-watch", "support-state",
                          "support-watch", "remote-support", "mixer", "camera-extension"}));
 
@@ -188,7 +188,7 @@ TEST_F(StartupTest, ExitTearsDownInOrder) {
   ran = true;
 
   EXPECT_EQ(torn_down, (std::vector<std::string>{"practice-show", "stream-deck", "layout", "remote-support", "rim", "pipelines",
-                                               "overlay", "show", "podcast-voice", "mixer"}));
+                                               "overlay", "show", "stage-link", "podcast-voice", "mixer"}));
   std::vector<std::string> lines;
   for (auto& line : lines_after(before)) lines.push_back(without_ms(line));
   EXPECT_EQ(lines, (std::vector<std::string>{"exit-requested code=Some(0)", "exit path=event-loop mem unavailable",
