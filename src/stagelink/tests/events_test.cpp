@@ -3,15 +3,11 @@
 // and the show's beats.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <thread>
-
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "show/clock_ms.hpp"
-#include "show/feed.hpp"
 #include "stagelink/events.hpp"
 #include "stagelink/testing/link.hpp"
+#include "stagerules/stagerules.hpp"
 
 namespace stagelink {
 namespace {
@@ -30,7 +26,6 @@ show_link::crypto::Key key(std::uint8_t n) {
 driver::Event message(msg::Msg::Body body) { return driver::Message{.message = msg::Msg{std::move(body)}, .remote = key(1)}; }
 driver::Event hello(std::uint32_t v, std::string name) { return message(msg::Hello{v, "stage", "1.0.0", std::move(name), {}}); }
 driver::Event clock(float bpm, std::uint32_t bar = 1) { return message(msg::Msg::Clock{.bar = bar, .beat = 0, .bpm = bpm, .at_ms = 0}); }
-driver::Event beat(std::uint32_t n, std::uint32_t bar) { return message(msg::Fire{msg::Fire::Beat{.n = n, .bar = bar, .at_ms = 0}}); }
 driver::Event section(std::string kind) { return message(msg::Fire{msg::Fire::Section{.kind = std::move(kind), .tag = 0, .at_ms = 0}}); }
 driver::Event stage_status(std::optional<std::string> track) {
   return message(msg::Status{msg::StageStatus{.track = std::move(track)}});

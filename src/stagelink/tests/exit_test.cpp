@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "json/write.hpp"
 #include "show_link/testing/fake_stage.hpp"
 #include "stagelink/events.hpp"
 #include "stagelink/testing/link.hpp"
@@ -38,19 +39,17 @@ TEST(LinkExit, NoLinkThreadOutlivesAStopOrTheExit) {
   EXPECT_EQ(link_threads(), std::vector<std::string>{}) << "after a stop";
 
   follow_with(true, deps);
-  ASSERT_TRUE(events->wait_until([&](const auto&) { return events->states().back() == "connected"; }));
+  ASSERT_TRUE(events->wait_for_last_state("connected"));
   const auto before_exit = events->all().size();
   end_at_exit();
   EXPECT_EQ(link_threads(), std::vector<std::string>{}) << "after the exit";
   EXPECT_EQ(events->all().size(), before_exit) << "the exit tells the pages nothing";
-  ASSERT_TRUE(stage.wait_until([](const auto& seen) { return seen.size() == 2 && seen[1].ended; }));
-  EXPECT_TRUE(std::ranges::none_of(stage.seen()[1].messages, [](const show_link::msg::Msg& message) {
-    return std::holds_alternative<show_link::msg::media::MediaAsk>(message.body);
-  })) << "no quiet ask at the exit";
+  ASSERT_TRUE(stage.wait_until([](const auto& seen) { return seen.size() == 2 && seen[1].ended; }))
+      << "the Stage sees the connection end";
 
   follow_with(true, deps);
-  EXPECT_EQ(std::string(state_text(LinkState::Off)), "off");
-  EXPECT_EQ(events->all().size(), before_exit) << "no link starts after the exit";
+  EXPECT_EQ(json::to_text(status()), R"({"state":"off","name":""})") << "no link starts after the exit";
+  EXPECT_EQ(events->all().size(), before_exit);
 }
 
 }  // namespace

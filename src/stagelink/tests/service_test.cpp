@@ -31,9 +31,8 @@ show_link::crypto::Key secret(std::uint8_t n) {
 
 // The messages of kind T the Stage received on one connection.
 template <typename T>
-std::vector<T> received(const FakeStage& stage, std::size_t connection = 0) {
+std::vector<T> received_in(const FakeStage::Seen& seen, std::size_t connection) {
   std::vector<T> out;
-  const auto seen = stage.seen();
   if (connection >= seen.size()) return out;
   for (const auto& message : seen[connection].messages)
     if (const auto* body = std::get_if<T>(&message.body)) out.push_back(*body);
@@ -41,8 +40,14 @@ std::vector<T> received(const FakeStage& stage, std::size_t connection = 0) {
 }
 
 template <typename T>
+std::vector<T> received(const FakeStage& stage, std::size_t connection = 0) {
+  return received_in<T>(stage.seen(), connection);
+}
+
+template <typename T>
 bool wait_received(const FakeStage& stage, std::size_t count, std::size_t connection = 0) {
-  return stage.wait_until([&](const FakeStage::Seen&) { return received<T>(stage, connection).size() >= count; });
+  return stage.wait_until(
+      [&](const FakeStage::Seen& seen) { return received_in<T>(seen, connection).size() >= count; });
 }
 
 struct LinkService : ::testing::Test {
@@ -90,8 +95,7 @@ TEST_F(LinkService, TheFirstLinkPinsTheStageAndTheNextOneRunsIK) {
   ASSERT_TRUE(stage.wait_until([](const auto& seen) { return seen.size() == 2 && seen[1].hello(); }));
   EXPECT_EQ(stage.seen()[1].mode, 2) << "IK against the pinned key";
   EXPECT_EQ(stage.seen()[1].studio_key, stage.seen()[0].studio_key) << "the same identity";
-  ASSERT_TRUE(events->wait_until([](const auto&) { return true; }));
-  ASSERT_TRUE(events->wait_until([this](const auto&) { return events->states().size() == 6; }));
+  ASSERT_TRUE(events->wait_for_last_state("connected"));
   EXPECT_EQ(events->states(), (std::vector<std::string>{"finding", "allow", "connected", "off", "finding", "connected"}));
   EXPECT_EQ(secrets->sets(kStageKeyAccount), 1u) << "the same key is not stored again";
   EXPECT_EQ(secrets->get(kIdentityAccount), identity);
@@ -113,7 +117,7 @@ TEST_F(LinkService, AKeyThatCannotBeStoredIsTriedAgainAtTheNextHello) {
   EXPECT_FALSE(secrets->get(kStageKeyAccount));
   secrets->fail_sets = false;
   stage.send(msg::Msg{msg::Hello{1, "stage", "1.0.0", "Test Stage", {}}});
-  ASSERT_TRUE(events->wait_until([this](const auto&) { return secrets->get(kStageKeyAccount).has_value(); }));
+  ASSERT_TRUE(stage.wait_until([this](const auto&) { return secrets->get(kStageKeyAccount).has_value(); }));
   EXPECT_EQ(secrets->get(kStageKeyAccount), stage.public_key());
 }
 
@@ -160,7 +164,7 @@ TEST_F(LinkService, CuesAreNumberedPerLinkAndTheSinkSendsSignals) {
 
   follow_with(false, {});
   start(stage);
-  ASSERT_TRUE(events->wait_until([this](const auto&) { return events->states().back() == "connected"; }));
+  ASSERT_TRUE(events->wait_for_last_state("connected"));
   EXPECT_EQ(send_cue_seq("strobe", std::nullopt, std::nullopt, std::nullopt), 1u) << "a new link counts from 1";
   ASSERT_TRUE(wait_received<msg::Cue>(stage, 1, 2));
   EXPECT_EQ(received<msg::Cue>(stage, 2)[0], (msg::Cue{.id = "strobe", .seq = 1}));

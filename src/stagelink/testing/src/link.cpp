@@ -53,13 +53,16 @@ std::string state_of(const json::Value& payload) {
   return state && state->if_string() ? std::string(state->if_string()->view()) : std::string();
 }
 
-}  // namespace
-
-std::vector<std::string> RecordedEvents::states() const {
+std::vector<std::string> states_of(const std::vector<RecordedEvents::Entry>& entries) {
   std::vector<std::string> out;
-  for (const auto& payload : named("stage-link://status")) out.push_back(state_of(payload));
+  for (const auto& [event, payload] : entries)
+    if (event == "stage-link://status") out.push_back(state_of(payload));
   return out;
 }
+
+}  // namespace
+
+std::vector<std::string> RecordedEvents::states() const { return states_of(all()); }
 
 bool RecordedEvents::wait_until(const std::function<bool(const std::vector<Entry>&)>& condition,
                                 std::chrono::milliseconds timeout) const {
@@ -68,11 +71,15 @@ bool RecordedEvents::wait_until(const std::function<bool(const std::vector<Entry
 }
 
 bool RecordedEvents::wait_for_state(std::string_view state, std::chrono::milliseconds timeout) const {
+  return wait_until([state](const std::vector<Entry>& entries) { return std::ranges::count(states_of(entries), state) > 0; },
+                    timeout);
+}
+
+bool RecordedEvents::wait_for_last_state(std::string_view state, std::chrono::milliseconds timeout) const {
   return wait_until(
       [state](const std::vector<Entry>& entries) {
-        return std::ranges::any_of(entries, [state](const Entry& entry) {
-          return entry.first == "stage-link://status" && state_of(entry.second) == state;
-        });
+        const auto states = states_of(entries);
+        return !states.empty() && states.back() == state;
       },
       timeout);
 }

@@ -49,10 +49,13 @@ class RecordedEvents {
   std::vector<json::Value> named(std::string_view name) const;
   // The "state" texts of the "stage-link://status" events, in order.
   std::vector<std::string> states() const;
+  // `condition` runs under the record's lock: it reads only its argument.
   bool wait_until(const std::function<bool(const std::vector<Entry>&)>& condition,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Waits for a "stage-link://status" event with this state.
   bool wait_for_state(std::string_view state, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Waits until the latest "stage-link://status" event has this state.
+  bool wait_for_last_state(std::string_view state, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
  private:
   mutable std::mutex mutex_;
