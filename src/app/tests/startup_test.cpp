@@ -23,6 +23,7 @@
 #include "rim/rim.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
+#include "livekeys/neighbours.hpp"
 #include "stagelink/sink.hpp"
 #include "stagerules/stagerules.hpp"
 #include "streamdeck/service.hpp"
@@ -107,6 +108,11 @@ TEST_F(StartupTest, StateIsRegisteredAndModulesStartInTheirFixedOrder) {
   const auto live = app->try_state<stagerules::Live>();
   ASSERT_TRUE(live);
   EXPECT_TRUE(std::dynamic_pointer_cast<stagelink::StageLinkSink>(live->sink()));
+  // The live keys' cues go through the show link, which is off until an account signs in.
+  const auto cues = app->try_state<livekeys::CueLink>();
+  ASSERT_TRUE(cues);
+  EXPECT_EQ(cues->send_cue_seq("strobe", std::nullopt, show_link::msg::At::Now, "deck"),
+            std::unexpected(std::string("Stage not connected")));
   EXPECT_TRUE(stagerules::hands_hook_installed());
   EXPECT_FALSE(stagerules::hands());  // no stored rule asks for hands
 }

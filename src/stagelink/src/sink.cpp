@@ -13,6 +13,11 @@
 namespace stagelink {
 namespace {
 
+// A rule cue's quantize is the cue message's "at": the same three values in the same order.
+static_assert(static_cast<int>(stagerules::Quantize::Now) == static_cast<int>(show_link::msg::At::Now) &&
+              static_cast<int>(stagerules::Quantize::Beat) == static_cast<int>(show_link::msg::At::Beat) &&
+              static_cast<int>(stagerules::Quantize::Bar) == static_cast<int>(show_link::msg::At::Bar));
+
 using show_link::msg::Msg;
 using show_link::msg::Signal;
 using show_link::msg::SignalKind;
