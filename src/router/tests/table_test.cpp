@@ -521,7 +521,8 @@ TEST_F(StageLinkCommands, StatusAndTestCues) {
       return std::holds_alternative<show_link::msg::Cue>(m.body);
     });
   }));
-  for (const auto& message : stage.seen()[0].messages) {
+  const auto seen = stage.seen();
+  for (const auto& message : seen[0].messages) {
     if (const auto* cue = std::get_if<show_link::msg::Cue>(&message.body)) {
       EXPECT_EQ(*cue, (show_link::msg::Cue{.id = "strobe", .hold_ms = std::nullopt, .at = show_link::msg::At::Bar,
                                            .section = std::nullopt, .seq = 1, .src = "test"}));

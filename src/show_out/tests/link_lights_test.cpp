@@ -37,7 +37,8 @@ TEST(LinkLights, CuesAndReleasesGoThroughTheLinkedStage) {
   stagelink::follow_with(false, {});
 
   std::vector<msg::Msg> sent;
-  for (const auto& message : stage.seen()[0].messages)
+  const auto seen = stage.seen();
+  for (const auto& message : seen[0].messages)
     if (std::holds_alternative<msg::Cue>(message.body) || std::holds_alternative<msg::Msg::Release>(message.body))
       sent.push_back(message);
   EXPECT_EQ(sent, (std::vector<msg::Msg>{
