@@ -33,7 +33,8 @@ void install_stage_link(shell::App& app) {
       },
   });
   show::install_stage_send([](const show_link::msg::Msg& message) { return stagelink::send_msg(message); });
-  app.manage(std::make_shared<LinkCues>());
+  // Registered as the live keys look it up: under the interface.
+  app.manage(std::shared_ptr<livekeys::CueLink>(std::make_shared<LinkCues>()));
 }
 
 }  // namespace app
