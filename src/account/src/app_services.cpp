@@ -19,7 +19,7 @@ void raise_main(shell::App& app) {
 }
 
 void AppServices::stagelink_follow(const AccountStatus& state) {
-  stagelink::follow(app_, state.signed_in && state.labs.stage);
+  stagelink::follow_later(app_, state.signed_in);
 }
 
 void AppServices::scenes_follow(const AccountStatus& state) {

@@ -40,6 +40,8 @@
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
+#include "stage_link.hpp"
+#include "stagelink/service.hpp"
 #include "stagelink/sink.hpp"
 #include "studio_api.hpp"
 #include "studio_webcams.hpp"
@@ -172,6 +174,9 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   stagerules::set_hands_hook([&app] { stage::stage_link_event(app, stagerules::Event{"hands"}); });
   tell(observe, "hands-hook");
 
+  install_stage_link(app);
+  tell(observe, "stage-link");
+
   app.runtime().spawn(gift_images::prefetch(app));
   tell(observe, "gift-images");
 
@@ -273,6 +278,10 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   // The show thread, the stinger loaders and the gift clip waits end before the process does.
   show_out::shutdown(app);
   tell(observe, "show");
+  // The show link's threads end before the process does; the Stage sees the
+  // connection end, as it would without the studio's help.
+  stagelink::end_at_exit();
+  tell(observe, "stage-link");
   if (stop_frame_sender(app)) tell(observe, "frame-sender");
   podcast_voice::stop();
   tell(observe, "podcast-voice");

@@ -23,6 +23,7 @@
 #include "rim/rim.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/stage.hpp"
+#include "livekeys/neighbours.hpp"
 #include "stagelink/sink.hpp"
 #include "stagerules/stagerules.hpp"
 #include "streamdeck/service.hpp"
@@ -87,7 +88,7 @@ TEST_F(StartupTest, StateIsRegisteredAndModulesStartInTheirFixedOrder) {
   // Without a profile the asset scope is left as it is.
   EXPECT_EQ(started, (std::vector<std::string>{
                          "data-folder", "admin-cache", "power-links", "player", "show-mode", "podcast-voice", "stage",
-                         "hands-switch", "now-playing", "live-keys", "hands-hook", "gift-images", "gift-powers",
+                         "hands-switch", "now-playing", "live-keys", "hands-hook", "stage-link", "gift-images", "gift-powers",
                          "stage-output-hook", "overlay", "stream-deck", "windows", "rim", "power-keys", "jobs-watch", "support-state",
                          "support-watch", "remote-support", "mixer", "camera-extension"}));
 
@@ -107,6 +108,11 @@ TEST_F(StartupTest, StateIsRegisteredAndModulesStartInTheirFixedOrder) {
   const auto live = app->try_state<stagerules::Live>();
   ASSERT_TRUE(live);
   EXPECT_TRUE(std::dynamic_pointer_cast<stagelink::StageLinkSink>(live->sink()));
+  // The live keys' cues go through the show link, which is off until an account signs in.
+  const auto cues = app->try_state<livekeys::CueLink>();
+  ASSERT_TRUE(cues);
+  EXPECT_EQ(cues->send_cue_seq("strobe", std::nullopt, show_link::msg::At::Now, "deck"),
+            std::unexpected(std::string("Stage not connected")));
   EXPECT_TRUE(stagerules::hands_hook_installed());
   EXPECT_FALSE(stagerules::hands());  // no stored rule asks for hands
 }
@@ -188,7 +194,7 @@ TEST_F(StartupTest, ExitTearsDownInOrder) {
   ran = true;
 
   EXPECT_EQ(torn_down, (std::vector<std::string>{"practice-show", "stream-deck", "layout", "remote-support", "rim", "pipelines",
-                                               "overlay", "show", "podcast-voice", "mixer"}));
+                                               "overlay", "show", "stage-link", "podcast-voice", "mixer"}));
   std::vector<std::string> lines;
   for (auto& line : lines_after(before)) lines.push_back(without_ms(line));
   EXPECT_EQ(lines, (std::vector<std::string>{"exit-requested code=Some(0)", "exit path=event-loop mem unavailable",

@@ -8,36 +8,13 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
+#include "profile/profile.hpp"
 
 namespace player::zqlink_tap {
 namespace {
 
-// Well-formed UTF-8: no stray continuation bytes, overlong forms or surrogates.
-bool valid_text(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) { ++i; continue; }
-    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
-    else return false;
-    if (i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += n + 1;
-  }
-  return true;
-}
-
-bool valid(const char* value) { return value != nullptr && valid_text(value); }
+bool valid(const char* value) { return value != nullptr && base::is_valid_utf8(value); }
 
 struct SenderState {
   std::mutex mutex;
@@ -66,7 +43,7 @@ std::shared_ptr<FrameSender> shared_sender() {
   std::lock_guard lock(s.mutex);
   if (!s.tried) {
     s.tried = true;
-    if (auto started = s.start(instance_name())) s.sender = std::move(*started);
+    if (auto started = s.start(profile::instance_name())) s.sender = std::move(*started);
     else base::log_error(fmt::format("zqlink: not started ({}); camera output only", started.error()));
   }
   return s.sender;
@@ -78,14 +55,6 @@ bool enabled(const char* value) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return !text.empty() && text != "0" && text != "false";
 }
-
-std::string instance_name_from(const char* computername, const char* hostname) {
-  if (valid(computername)) return computername;
-  if (valid(hostname)) return hostname;
-  return "Zarnell Zovuzo";
-}
-
-std::string instance_name() { return instance_name_from(std::getenv("COMPUTERNAME"), std::getenv("HOSTNAME")); }
 
 TeeSink::TeeSink(SinkPtr inner, std::shared_ptr<FrameSender> sender, clock::Clock clock)
     : inner_(std::move(inner)), sender_(std::move(sender)), clock_(std::move(clock)), start_(clock_.now()) {}

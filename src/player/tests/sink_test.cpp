@@ -126,13 +126,6 @@ TEST(ZqlinkTap, EnableValues) {
   }
 }
 
-TEST(ZqlinkTap, InstanceName) {
-  EXPECT_EQ(zqlink_tap::instance_name_from(nullptr, "studio-mac"), "studio-mac");
-  EXPECT_EQ(zqlink_tap::instance_name_from(nullptr, nullptr), "Zarnell Zovuzo");
-  EXPECT_EQ(zqlink_tap::instance_name_from("desk", "studio-mac"), "desk");
-  EXPECT_EQ(zqlink_tap::instance_name_from("bad\xc3", "studio-mac"), "studio-mac");
-}
-
 struct RecordingSender final : zqlink_tap::FrameSender {
   std::vector<std::uint64_t> stamps;
   std::vector<bool> bgra;

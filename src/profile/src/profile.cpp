@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/text.hpp"
+
 namespace profile {
 
 bool is_valid_name(std::string_view name) {
@@ -36,5 +38,14 @@ bool skip_camera_extension() {
 }
 
 bool unstamped(std::string_view version) { return version == "0.1.0"; }
+
+std::string instance_name_from(const char* computername, const char* hostname) {
+  const auto usable = [](const char* value) { return value != nullptr && base::is_valid_utf8(value); };
+  if (usable(computername)) return computername;
+  if (usable(hostname)) return hostname;
+  return "Zarnell Zovuzo";
+}
+
+std::string instance_name() { return instance_name_from(std::getenv("COMPUTERNAME"), std::getenv("HOSTNAME")); }
 
 }  // namespace profile

@@ -53,6 +53,22 @@ TEST(Profile, SkipCameraExtension) {
         << (c.profile ? "profile " : "no profile ") << (c.value ? c.value : "(unset)");
 }
 
+// The name the studio shows to linked machines: the first of the two
+// variables that is set and valid UTF-8, unchanged.
+TEST(Profile, InstanceName) {
+  struct Case {
+    const char* computername;
+    const char* hostname;
+    const char* name;
+  };
+  for (const Case c : {Case{nullptr, "studio-mac", "studio-mac"}, Case{nullptr, nullptr, "Zarnell Zovuzo"},
+                       Case{"desk", "studio-mac", "desk"}, Case{"bad\xc3", "studio-mac", "studio-mac"},
+                       Case{"bad\xc3", nullptr, "Zarnell Zovuzo"}, Case{" Desk 7\t", nullptr, " Desk 7\t"}}) {
+    EXPECT_EQ(profile::instance_name_from(c.computername, c.hostname), c.name)
+        << (c.computername ? c.computername : "unset") << " / " << (c.hostname ? c.hostname : "unset");
+  }
+}
+
 TEST(Profile, Unstamped) {
   EXPECT_TRUE(unstamped("0.1.0"));
   for (const char* version : {"0.1.0.1", "0.1", "0.26.1", ""}) EXPECT_FALSE(unstamped(version)) << version;

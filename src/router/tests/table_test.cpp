@@ -24,6 +24,10 @@
 #include "shell/runtime.hpp"
 #include "stage/stage.hpp"
 #include "stage_overlay/themes.hpp"
+#include "show_link/testing/fake_stage.hpp"
+#include "stagelink/service.hpp"
+#include "stagelink/sink.hpp"
+#include "stagelink/testing/link.hpp"
 #include "stagerules/stagerules.hpp"
 #include "streamdeck/service.hpp"
 #include "support_state/tee.hpp"
@@ -455,6 +459,75 @@ TEST_F(TableTest, StageThemeAndTrackCommandsThroughTheRouter) {
   EXPECT_EQ(answer("stage_theme_style", R"({"id":"Neon","tint":"#ffffff"})"),
             R"(failure {"status":0,"code":"stage_failed","message":"That design is not known."})");
   EXPECT_EQ(answer("now_playing_get", "{}"), "null");
+}
+
+
+// The show link's two commands as the page calls them: the status, the test
+// cue's checks, and the test cue reaching a connected Stage.
+class StageLinkCommands : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    auto live = std::make_shared<stagerules::Live>();
+    live->set_sink(std::make_shared<stagelink::StageLinkSink>());
+    registry.manage(live);
+  }
+  void TearDown() override {
+    stagelink::follow_with(false, {});
+    TableTest::TearDown();
+  }
+};
+
+TEST_F(StageLinkCommands, StatusAndTestCues) {
+  EXPECT_EQ(answer("stage_link_status", "{}"), R"({"state":"off","name":""})");
+  struct Case {
+    const char* body;
+    const char* answer;
+  };
+  const std::string long_cue(65, 'a');
+  const std::string longest_cue(64, 'a');
+  const Case refused[] = {
+      {R"({"cue":"","at":"now"})", "failure \"unknown light\""},
+      {R"({"cue":"two words","at":"now"})", "failure \"unknown light\""},
+      {R"({"cue":"caf\u00e9","at":"now"})", "failure \"unknown light\""},
+      {R"({"cue":"strobe","at":"sideways"})",
+       "failure \"invalid args `at` for command `stage_link_send`: unknown variant `sideways`, expected one of `now`, "
+       "`beat`, `bar`\""},
+      {R"({"cue":"Strobe-2_b","at":"bar"})", "failure \"Glimmer Kit is not connected\""},
+  };
+  for (const Case& c : refused) EXPECT_EQ(answer("stage_link_send", c.body), c.answer) << c.body;
+  EXPECT_EQ(answer("stage_link_send", R"({"cue":")" + long_cue + R"(","at":"now"})"), "failure \"unknown light\"");
+  EXPECT_EQ(answer("stage_link_send", R"({"cue":")" + longest_cue + R"(","at":"now"})"),
+            "failure \"Glimmer Kit is not connected\"");
+
+  show_link::crypto::Key stage_secret{};
+  stage_secret.fill(0x52);
+  show_link::testing::FakeStage stage({.static_secret = stage_secret, .hello_v = std::nullopt});
+  auto events = std::make_shared<stagelink::testing::RecordedEvents>();
+  stagelink::follow_with(true, [&] {
+    return stagelink::testing::deps_to(stage.address(), std::make_shared<stagelink::testing::MemorySecrets>(),
+                                       stagelink::testing::recording(events));
+  });
+  ASSERT_TRUE(events->wait_for_state("allow"));
+  EXPECT_EQ(answer("stage_link_status", "{}"), R"({"state":"allow","name":"Glimmer Kit"})");
+  EXPECT_EQ(answer("stage_link_send", R"({"cue":"strobe","at":"bar"})"), "failure \"Glimmer Kit is not connected\"");
+
+  stage.send(show_link::msg::Msg{show_link::msg::Hello{1, "stage", "1.0.0", "Test Stage", {}}});
+  ASSERT_TRUE(events->wait_for_state("connected"));
+  EXPECT_EQ(answer("stage_link_status", "{}"), R"({"state":"connected","name":"Test Stage"})");
+  EXPECT_EQ(answer("stage_link_send", R"({"cue":"strobe","at":"bar"})"), "null");
+  ASSERT_TRUE(stage.wait_until([](const auto& seen) {
+    return !seen.empty() && std::ranges::any_of(seen[0].messages, [](const show_link::msg::Msg& m) {
+      return std::holds_alternative<show_link::msg::Cue>(m.body);
+    });
+  }));
+  const auto seen = stage.seen();
+  for (const auto& message : seen[0].messages) {
+    if (const auto* cue = std::get_if<show_link::msg::Cue>(&message.body)) {
+      EXPECT_EQ(*cue, (show_link::msg::Cue{.id = "strobe", .hold_ms = std::nullopt, .at = show_link::msg::At::Bar,
+                                           .section = std::nullopt, .seq = 1, .src = "test"}));
+    }
+  }
 }
 
 }  // namespace

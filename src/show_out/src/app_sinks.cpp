@@ -17,7 +17,7 @@ namespace show_out {
 
 std::expected<std::uint64_t, std::string> LinkLights::cue(const std::string& cue_id, Quantize at,
                                                           std::optional<std::uint32_t> hold_ms) {
-  return stagelink::send_cue_seq(cue_id, at, hold_ms, "show");
+  return stagelink::send_cue_seq(cue_id, hold_ms, at, "show");
 }
 
 void LinkLights::release(std::uint64_t seq) {

@@ -1,28 +1,15 @@
-// Light cues through the stage link: refused while no stage is linked, sent
-// through the link once one is installed.
-#include <fmt/format.h>
+// Light cues through the stage link: refused while no link runs, sent to the
+// Stage with the source "show" once one is connected.
 #include <gtest/gtest.h>
 
+#include "show_link/testing/fake_stage.hpp"
 #include "show_out/app_sinks.hpp"
-#include "stagelink/send.hpp"
+#include "stagelink/testing/link.hpp"
 
 namespace show_out {
 namespace {
 
-struct RecordingLink final : stagelink::Link {
-  std::expected<std::uint64_t, std::string> send_cue_seq(std::string_view id, show_link::msg::At at,
-                                                         std::optional<std::uint32_t> hold,
-                                                         std::string_view source) override {
-    cues.push_back(fmt::format("{} at {} hold {} from {}", id, static_cast<int>(at), hold.value_or(0), source));
-    return 41 + cues.size();
-  }
-  std::expected<void, std::string> send_msg(const show_link::msg::Msg& message) override {
-    messages.push_back(message);
-    return {};
-  }
-  std::vector<std::string> cues;
-  std::vector<show_link::msg::Msg> messages;
-};
+namespace msg = show_link::msg;
 
 TEST(LinkLights, CuesAndReleasesGoThroughTheLinkedStage) {
   LinkLights lights;
@@ -31,14 +18,32 @@ TEST(LinkLights, CuesAndReleasesGoThroughTheLinkedStage) {
   lights.release(7);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "show: release 7 not sent: Stage not connected\n");
 
-  auto link = std::make_shared<RecordingLink>();
-  stagelink::install_link(link);
-  EXPECT_EQ(lights.cue("show.wash.peak", Quantize::Bar, std::nullopt), 42u);
-  lights.release(42);
-  stagelink::install_link(nullptr);
-  EXPECT_EQ(link->cues, std::vector<std::string>{"show.wash.peak at 2 hold 0 from show"});
-  ASSERT_EQ(link->messages.size(), 1u);
-  EXPECT_EQ(link->messages[0], (show_link::msg::Msg{show_link::msg::Msg::Release{42}}));
+  show_link::crypto::Key stage_secret{};
+  stage_secret.fill(0x21);
+  show_link::testing::FakeStage stage({.static_secret = stage_secret});
+  auto events = std::make_shared<stagelink::testing::RecordedEvents>();
+  stagelink::follow_with(true, [&] {
+    return stagelink::testing::deps_to(stage.address(), std::make_shared<stagelink::testing::MemorySecrets>(),
+                                       stagelink::testing::recording(events));
+  });
+  ASSERT_TRUE(events->wait_for_state("connected"));
+  EXPECT_EQ(lights.cue("show.wash.peak", Quantize::Bar, std::nullopt), 1u);
+  lights.release(1);
+  ASSERT_TRUE(stage.wait_until([](const auto& seen) {
+    return !seen.empty() && std::ranges::any_of(seen[0].messages, [](const msg::Msg& m) {
+      return std::holds_alternative<msg::Msg::Release>(m.body);
+    });
+  }));
+  stagelink::follow_with(false, {});
+
+  std::vector<msg::Msg> sent;
+  const auto seen = stage.seen();
+  for (const auto& message : seen[0].messages)
+    if (std::holds_alternative<msg::Cue>(message.body) || std::holds_alternative<msg::Msg::Release>(message.body))
+      sent.push_back(message);
+  EXPECT_EQ(sent, (std::vector<msg::Msg>{
+                      msg::Msg{msg::Cue{.id = "show.wash.peak", .at = msg::At::Bar, .seq = 1, .src = "show"}},
+                      msg::Msg{msg::Msg::Release{1}}}));
 }
 
 }  // namespace

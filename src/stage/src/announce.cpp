@@ -1,5 +1,6 @@
 // What the application sees of the stage: the announcement of its state, the
-// output's return at start-up, and the rule hook that is not in this build yet.
+// output's return at start-up, and the rule hooks whose engine is not in this
+// build yet.
 #include "json/write_record.hpp"
 #include "shell/app.hpp"
 #include "stage/output_start.hpp"
@@ -26,5 +27,11 @@ void restore_output(shell::App& app, bool windowed) {
 }
 
 void stage_link_event(shell::App&, stagerules::Event) {}
+
+void stage_key(shell::App& app, std::string key) {
+  stagerules::Event event{.kind = "stage"};
+  event.id = std::move(key);
+  stage_link_event(app, std::move(event));
+}
 
 }  // namespace stage

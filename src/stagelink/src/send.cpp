@@ -1,48 +1,35 @@
 #include "stagelink/send.hpp"
 
-#include <mutex>
-#include <utility>
+#include "base/text.hpp"
+#include "stagelink/service.hpp"
 
 namespace stagelink {
-namespace {
 
-struct Installed {
-  std::mutex mutex;
-  std::shared_ptr<Link> link;
-};
-
-Installed& installed() {
-  static Installed slot;
-  return slot;
+std::expected<void, std::string> send_msg(show_link::msg::Msg message) {
+  const auto link = running_link();
+  if (!link) return std::unexpected(std::string(kNotConnected));
+  return link->send(std::move(message));
 }
 
-// The link is copied out so that no send runs under the slot's lock.
-std::shared_ptr<Link> current() {
-  std::lock_guard lock(installed().mutex);
-  return installed().link;
+std::expected<std::uint64_t, std::string> send_cue_seq(std::string_view cue_id, std::optional<std::uint32_t> hold_ms,
+                                                       std::optional<show_link::msg::At> at,
+                                                       std::optional<std::string> source) {
+  const auto link = running_link();
+  if (!link) return std::unexpected(std::string(kNotConnected));
+  const std::uint64_t seq = link->seq.fetch_add(1) + 1;
+  auto sent = link->send(show_link::msg::Msg{show_link::msg::Cue{
+      .id = std::string(cue_id), .hold_ms = hold_ms, .at = at, .section = std::nullopt, .seq = seq, .src = std::move(source)}});
+  if (!sent) return std::unexpected(std::move(sent.error()));
+  return seq;
 }
 
-}  // namespace
-
-void install_link(std::shared_ptr<Link> link) {
-  std::shared_ptr<Link> previous;
+void send_scene(std::string_view name) {
+  const std::string cut(base::scalar_prefix(name, kSceneNameMax));
   {
-    std::lock_guard lock(installed().mutex);
-    previous = std::exchange(installed().link, std::move(link));
+    std::lock_guard lock(SCENE.mutex);
+    SCENE.name = cut;
   }
-}
-
-std::expected<std::uint64_t, std::string> send_cue_seq(std::string_view cue_id, show_link::msg::At at,
-                                                       std::optional<std::uint32_t> hold_ms, std::string_view source) {
-  const auto link = current();
-  if (!link) return std::unexpected(std::string(kNotConnected));
-  return link->send_cue_seq(cue_id, at, hold_ms, source);
-}
-
-std::expected<void, std::string> send_msg(const show_link::msg::Msg& message) {
-  const auto link = current();
-  if (!link) return std::unexpected(std::string(kNotConnected));
-  return link->send_msg(message);
+  if (const auto link = running_link()) (void)link->send(show_link::msg::Msg{show_link::msg::Msg::Scene{cut}});
 }
 
 }  // namespace stagelink

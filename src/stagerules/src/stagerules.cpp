@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "json/read.hpp"
+#include "json/write_record.hpp"
 
 namespace stagerules {
 namespace {
@@ -27,6 +28,14 @@ std::vector<Rule> read_rules(const json::Value& list) {
     if (auto rule = json::read<Rule>(entry)) rules.push_back(std::move(*rule));
   }
   return rules;
+}
+
+json::Value event_json(const Event& event) { return json::to_value(event); }
+
+std::expected<Event, std::string> read_event(const json::Value& value) {
+  auto event = json::read<Event>(value);
+  if (!event) return std::unexpected(std::move(event.error().message));
+  return std::move(*event);
 }
 
 bool hands_wanted(std::span<const Rule> rules) {

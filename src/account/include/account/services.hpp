@@ -15,7 +15,8 @@ class Services {
  public:
   virtual ~Services() = default;
 
-  // The show link runs while signed in with the labs switch "stage" on.
+  // The show link runs while signed in (the labs switch "stage" does not
+  // matter); it starts and stops on the blocking pool.
   virtual void stagelink_follow(const AccountStatus& state) = 0;
   // The scene store switches to the account's scenes (or the guest scenes).
   virtual void scenes_follow(const AccountStatus& state) = 0;

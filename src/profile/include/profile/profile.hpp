@@ -27,6 +27,11 @@ bool skip_camera_extension();
 std::optional<std::string> profile_from(const char* value);
 bool skip_camera_extension_from(const std::optional<std::string>& profile, const char* value);
 
+// The name this computer shows to the machines it links with: COMPUTERNAME
+// when set and valid UTF-8, else HOSTNAME, else "Zarnell Zovuzo"; used unchanged.
+std::string instance_name();
+std::string instance_name_from(const char* computername, const char* hostname);
+
 // A build whose version text is exactly "0.1.0" is unstamped and never updates.
 bool unstamped(std::string_view version);
 

@@ -12,6 +12,7 @@
 #include "scenes/store.hpp"
 #include "setup_commands.hpp"
 #include "shell/app.hpp"
+#include "stagelink/send.hpp"
 
 namespace router::table {
 namespace {
@@ -58,6 +59,7 @@ ps::LiveLinks live_links() {
     if (!scene) return std::nullopt;
     return std::move(scene->name);
   };
+  links.send_scene = [](const std::string& name) { stagelink::send_scene(name); };
   return links;
 }
 

@@ -4,6 +4,7 @@
 #include "rim/commands.hpp"
 #include "setup_commands.hpp"
 #include "shell/app.hpp"
+#include "stagelink/events.hpp"
 #include "support/chat.hpp"
 #include "support/picture.hpp"
 #include "support_state/run.hpp"
@@ -132,8 +133,15 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(main_command("stage_rules_set", nb, arg<ListOf<PendingRecord>>("rules"), app, stage));
 
   // Show link.
-  t.push_back(main_command("stage_link_send", nb, arg<Text>("cue"), arg<PendingRecord>("at"), stage_rules));
-  t.push_back(main_command("stage_link_status", nb));
+  t.push_back(main_command(
+      "stage_link_send",
+      [](std::string cue, ::stagerules::Quantize at, std::shared_ptr<::stagerules::Live> rules) -> Result {
+        auto sent = ::stage::stage_link_send(*rules, cue, at);
+        if (!sent) return std::unexpected(Failure(std::move(sent.error())));
+        return null_answer();
+      },
+      arg<Text>("cue"), arg<Record<::stagerules::Quantize>>("at"), stage_rules));
+  t.push_back(main_command("stage_link_status", [] { return Result{Output{::stagelink::status()}}; }));
 
   // Rim light.
   t.push_back(task_command(

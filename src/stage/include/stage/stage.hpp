@@ -240,4 +240,13 @@ void restore_output(shell::App& app, bool windowed);
 // rule engine is not in this build, so the event is dropped.
 void stage_link_event(shell::App& app, stagerules::Event event);
 
+// A key the Stage machine fired: the stage rules run on the event stage {"id": key}.
+void stage_key(shell::App& app, std::string key);
+
+// The front end's test cue through the rules' cue sink, with the source
+// "test": "unknown light" for an id that is not 1 to 64 of A-Z, a-z, 0-9, "-"
+// and "_"; "Glimmer Kit is not connected" while the sink is not connected.
+std::expected<void, std::string> stage_link_send(const stagerules::Live& rules, std::string_view cue,
+                                                 stagerules::Quantize at);
+
 }  // namespace stage

@@ -1,41 +1,36 @@
 #pragma once
-// What the studio sends through the show link: light cues and single
-// messages. The link service installs itself when it connects a stage and
-// removes itself when the stage goes; without it every send fails with
-// "Stage not connected".
+// What the rest of the studio sends to the Stage machine through the running
+// link, from any thread. Without a link every send fails with
+// kNotConnected; a failed message is dropped, never queued for later.
 //
-// Contract for the link service: it calls back into the show (a cue's
-// acknowledgement, `show_out::on_ack`) with none of its own locks held, since
-// the show holds its output lock while it sends through here.
+// Contract for the show: a cue's acknowledgement reaches it (`on_ack`) with
+// none of the link's locks held, since the show holds its output lock while
+// it sends through here.
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "show_link/msg/control.hpp"
 #include "show_link/msg/msg.hpp"
+#include "stagelink/link.hpp"
 
 namespace stagelink {
 
-inline constexpr std::string_view kNotConnected = "Stage not connected";
+std::expected<void, std::string> send_msg(show_link::msg::Msg message);
 
-class Link {
- public:
-  virtual ~Link() = default;
-  // Takes the link's next cue sequence number and sends the "cue" message.
-  virtual std::expected<std::uint64_t, std::string> send_cue_seq(std::string_view cue_id, show_link::msg::At at,
-                                                                 std::optional<std::uint32_t> hold_ms,
-                                                                 std::string_view source) = 0;
-  virtual std::expected<void, std::string> send_msg(const show_link::msg::Msg& message) = 0;
-};
+// Sends the cue with the link's next sequence number (1 for a link's first
+// cue; a number is used up even when the send fails) and gives that number.
+// "hold_ms", "at" and "src" are left out when none.
+std::expected<std::uint64_t, std::string> send_cue_seq(std::string_view cue_id, std::optional<std::uint32_t> hold_ms,
+                                                       std::optional<show_link::msg::At> at,
+                                                       std::optional<std::string> source);
 
-// Installs the connected link, or none. The previous one is released.
-void install_link(std::shared_ptr<Link> link);
+// Remembers the live scene's name (its first 80 code points) across links and
+// tells the Stage when connected; failures are dropped.
+void send_scene(std::string_view name);
 
-std::expected<std::uint64_t, std::string> send_cue_seq(std::string_view cue_id, show_link::msg::At at,
-                                                       std::optional<std::uint32_t> hold_ms, std::string_view source);
-std::expected<void, std::string> send_msg(const show_link::msg::Msg& message);
+inline constexpr std::size_t kSceneNameMax = 80;
 
 }  // namespace stagelink

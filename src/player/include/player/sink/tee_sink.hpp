@@ -39,10 +39,6 @@ std::shared_ptr<FrameSender> shared_sender();
 // or empty text, "0", or "false" in any case.
 bool enabled(const char* value);
 
-// COMPUTERNAME when set and valid text, else HOSTNAME, else "Zarnell Zovuzo".
-std::string instance_name_from(const char* computername, const char* hostname);
-std::string instance_name();
-
 class TeeSink final : public vcam_core::VideoSink {
  public:
   TeeSink(SinkPtr inner, std::shared_ptr<FrameSender> sender, clock::Clock clock);

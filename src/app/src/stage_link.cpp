@@ -1,0 +1,40 @@
+#include "stage_link.hpp"
+
+#include "json/write.hpp"
+#include "livekeys/neighbours.hpp"
+#include "shell/app.hpp"
+#include "show/feed.hpp"
+#include "show_out/show.hpp"
+#include "stage/stage.hpp"
+#include "stagelink/follow.hpp"
+#include "stagelink/send.hpp"
+
+namespace app {
+namespace {
+
+class LinkCues final : public livekeys::CueLink {
+ public:
+  std::expected<std::uint64_t, std::string> send_cue_seq(std::string cue_id, std::optional<std::uint32_t> hold_ms,
+                                                         std::optional<show_link::msg::At> at,
+                                                         std::optional<std::string> source) override {
+    return stagelink::send_cue_seq(cue_id, hold_ms, at, std::move(source));
+  }
+};
+
+}  // namespace
+
+void install_stage_link(shell::App& app) {
+  stagelink::connect({
+      .on_ack = show_out::on_ack,
+      .stage_key = [&app](std::string key) { stage::stage_key(app, std::move(key)); },
+      .rule_event = [&app](stagerules::Event event) { stage::stage_link_event(app, std::move(event)); },
+      .front_end = [&app](std::string_view event, const json::Value& payload) {
+        app.emit(event, json::to_text(payload));
+      },
+  });
+  show::install_stage_send([](const show_link::msg::Msg& message) { return stagelink::send_msg(message); });
+  // Registered as the live keys look it up: under the interface.
+  app.manage(std::shared_ptr<livekeys::CueLink>(std::make_shared<LinkCues>()));
+}
+
+}  // namespace app

@@ -1,0 +1,207 @@
+// The link service against a test Stage on loopback: states, pinning across
+// links, the sends with their sequence numbers, the cue sink's messages and
+// the scene that outlives the links.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "json/write.hpp"
+#include "show/feed.hpp"
+#include "show_link/testing/fake_stage.hpp"
+#include "stagelink/events.hpp"
+#include "stagelink/send.hpp"
+#include "stagelink/sink.hpp"
+#include "stagelink/testing/link.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace stagelink {
+namespace {
+
+namespace msg = show_link::msg;
+using show_link::testing::FakeStage;
+using show_link::testing::StageScript;
+using testing::MemorySecrets;
+using testing::RecordedEvents;
+
+show_link::crypto::Key secret(std::uint8_t n) {
+  show_link::crypto::Key key{};
+  key.fill(static_cast<std::uint8_t>(0x40 + n));
+  return key;
+}
+
+// The messages of kind T the Stage received on one connection.
+template <typename T>
+std::vector<T> received_in(const FakeStage::Seen& seen, std::size_t connection) {
+  std::vector<T> out;
+  if (connection >= seen.size()) return out;
+  for (const auto& message : seen[connection].messages)
+    if (const auto* body = std::get_if<T>(&message.body)) out.push_back(*body);
+  return out;
+}
+
+template <typename T>
+std::vector<T> received(const FakeStage& stage, std::size_t connection = 0) {
+  return received_in<T>(stage.seen(), connection);
+}
+
+template <typename T>
+bool wait_received(const FakeStage& stage, std::size_t count, std::size_t connection = 0) {
+  return stage.wait_until(
+      [&](const FakeStage::Seen& seen) { return received_in<T>(seen, connection).size() >= count; });
+}
+
+struct LinkService : ::testing::Test {
+  std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
+  std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
+
+  void start(const FakeStage& stage, std::optional<std::filesystem::path> path = std::nullopt) {
+    follow_with(true, [&] {
+      auto deps = testing::deps_to(stage.address(), secrets, testing::recording(events));
+      deps.path = std::move(path);
+      return deps;
+    });
+  }
+  void TearDown() override {
+    follow_with(false, {});
+    std::lock_guard lock(SCENE.mutex);
+    SCENE.name.reset();
+  }
+};
+
+TEST_F(LinkService, WithoutALinkTheStatusIsOffAndSendsFail) {
+  EXPECT_EQ(json::to_text(status()), R"({"state":"off","name":""})");
+  EXPECT_EQ(send_msg(msg::Msg{msg::Msg::Live{"x"}}), std::unexpected(std::string("Stage not connected")));
+  EXPECT_EQ(send_cue_seq("strobe", std::nullopt, msg::At::Now, "deck"), std::unexpected(std::string("Stage not connected")));
+  EXPECT_FALSE(StageLinkSink().connected());
+}
+
+TEST_F(LinkService, TheFirstLinkPinsTheStageAndTheNextOneRunsIK) {
+  FakeStage stage({.static_secret = secret(1)});
+  start(stage);
+  ASSERT_TRUE(events->wait_for_state("connected"));
+  EXPECT_EQ(events->states(), (std::vector<std::string>{"finding", "allow", "connected"}));
+  EXPECT_EQ(json::to_text(status()), R"({"state":"connected","name":"Test Stage"})");
+  EXPECT_EQ(secrets->get(kStageKeyAccount), stage.public_key());
+  EXPECT_TRUE(secrets->get(kIdentityAccount)) << "the identity made for the first link is kept";
+  const auto identity = secrets->get(kIdentityAccount);
+  ASSERT_TRUE(stage.wait_until([](const auto& seen) { return seen.size() == 1 && seen[0].hello(); }));
+  EXPECT_EQ(std::get<msg::Hello>(stage.seen()[0].messages[0].body), studio_hello());
+
+  follow_with(false, {});
+  EXPECT_EQ(events->states().back(), "off");
+  EXPECT_EQ(json::to_text(status()), R"({"state":"off","name":""})");
+
+  start(stage);
+  ASSERT_TRUE(stage.wait_until([](const auto& seen) { return seen.size() == 2 && seen[1].hello(); }));
+  EXPECT_EQ(stage.seen()[1].mode, 2) << "IK against the pinned key";
+  EXPECT_EQ(stage.seen()[1].studio_key, stage.seen()[0].studio_key) << "the same identity";
+  ASSERT_TRUE(events->wait_for_last_state("connected"));
+  EXPECT_EQ(events->states(), (std::vector<std::string>{"finding", "allow", "connected", "off", "finding", "connected"}));
+  EXPECT_EQ(secrets->sets(kStageKeyAccount), 1u) << "the same key is not stored again";
+  EXPECT_EQ(secrets->get(kIdentityAccount), identity);
+  follow_with(false, {});
+
+  FakeStage other({.static_secret = secret(2)});
+  start(other);
+  ASSERT_TRUE(other.wait_until([](const auto& seen) { return seen.size() >= 2 && seen[1].ended; }));
+  for (const auto& seen : other.seen()) EXPECT_FALSE(seen.handshaken);
+  EXPECT_EQ(json::to_text(status()), R"({"state":"finding","name":""})");
+  EXPECT_EQ(secrets->get(kStageKeyAccount), stage.public_key());
+}
+
+TEST_F(LinkService, AKeyThatCannotBeStoredIsTriedAgainAtTheNextHello) {
+  secrets->fail_sets = true;
+  FakeStage stage({.static_secret = secret(3)});
+  start(stage);
+  ASSERT_TRUE(events->wait_for_state("connected"));
+  EXPECT_FALSE(secrets->get(kStageKeyAccount));
+  secrets->fail_sets = false;
+  stage.send(msg::Msg{msg::Hello{1, "stage", "1.0.0", "Test Stage", {}}});
+  ASSERT_TRUE(stage.wait_until([this](const auto&) { return secrets->get(kStageKeyAccount).has_value(); }));
+  EXPECT_EQ(secrets->get(kStageKeyAccount), stage.public_key());
+}
+
+TEST_F(LinkService, CuesAreNumberedPerLinkAndTheSinkSendsSignals) {
+  FakeStage stage({.static_secret = secret(4), .hello_v = std::nullopt});
+  start(stage);
+  ASSERT_TRUE(events->wait_for_state("allow"));
+  EXPECT_EQ(send_cue_seq("early", std::nullopt, msg::At::Now, "deck"), std::unexpected(std::string(kNotConnected)))
+      << "no hello yet: the first number is used up";
+
+  stage.set_script({.static_secret = secret(4)});
+  stage.drop();
+  ASSERT_TRUE(events->wait_for_state("connected"));
+  EXPECT_EQ(send_cue_seq("strobe", std::nullopt, msg::At::Bar, "deck"), 2u);
+
+  StageLinkSink sink;
+  EXPECT_TRUE(sink.connected());
+  sink.cue({.id = "haze", .src = "gift:5", .hold_ms = 1500, .quantize = stagerules::Quantize::Now});
+  const auto gift = [](std::uint64_t coins) { return stagerules::Event{.kind = "gift", .gift_id = 5, .coins = coins}; };
+  for (const auto& event : {gift(499), gift(500), gift(5'000'000'000), stagerules::Event{.kind = "like", .count = 7},
+                            stagerules::Event{.kind = "hands"}, stagerules::Event{.kind = "follow"},
+                            stagerules::Event{.kind = "section", .name = "drop"}, stagerules::Event{.kind = "battle_lose"}})
+    sink.signal(event);
+
+  ASSERT_TRUE(wait_received<msg::Cue>(stage, 2, 1));
+  EXPECT_EQ(received<msg::Cue>(stage, 1),
+            (std::vector<msg::Cue>{{.id = "strobe", .hold_ms = std::nullopt, .at = msg::At::Bar, .section = std::nullopt, .seq = 2, .src = "deck"},
+                                   {.id = "haze", .hold_ms = 1500, .at = msg::At::Now, .section = std::nullopt, .seq = 3, .src = "gift:5"}}));
+  ASSERT_TRUE(wait_received<msg::Signal>(stage, 5, 1));
+  auto signals = received<msg::Signal>(stage, 1);
+  for (auto& signal : signals) {
+    EXPECT_GT(signal.t_ms, 1'600'000'000'000u);
+    signal.t_ms = 0;
+  }
+  using msg::SignalKind;
+  EXPECT_EQ(signals, (std::vector<msg::Signal>{{SignalKind::Gift, 499, false, 0},
+                                               {SignalKind::Gift, 500, true, 0},
+                                               {SignalKind::Gift, 4'294'967'295, true, 0},
+                                               {SignalKind::Like, 7, false, 0},
+                                               {SignalKind::Follow, 1, false, 0}}));
+  ASSERT_TRUE(wait_received<msg::Msg::Live>(stage, 3, 1));
+  EXPECT_EQ(received<msg::Msg::Live>(stage, 1),
+            (std::vector<msg::Msg::Live>{{"big_gift"}, {"big_gift"}, {"battle_lose"}}));
+
+  follow_with(false, {});
+  start(stage);
+  ASSERT_TRUE(events->wait_for_last_state("connected"));
+  EXPECT_EQ(send_cue_seq("strobe", std::nullopt, std::nullopt, std::nullopt), 1u) << "a new link counts from 1";
+  ASSERT_TRUE(wait_received<msg::Cue>(stage, 1, 2));
+  EXPECT_EQ(received<msg::Cue>(stage, 2)[0], (msg::Cue{.id = "strobe", .seq = 1}));
+}
+
+TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
+  const std::string long_name = std::string(79, 'a') + "\u00e9\u00e9" + std::string(19, 'b');  // 100 code points
+  send_scene(long_name);
+  {
+    std::lock_guard lock(SCENE.mutex);
+    EXPECT_EQ(SCENE.name, std::string(79, 'a') + "\u00e9");
+  }
+  const std::shared_ptr<show::Channel> show_channel = std::make_shared<show::Channel>(0);
+  show::set_feed(show::Sender(show_channel));
+
+  zz_testing::TempDir dir;
+  FakeStage stage({.static_secret = secret(5)});
+  start(stage, dir.path() / "stage-link.json");
+  ASSERT_TRUE(events->wait_for_state("connected"));
+  ASSERT_TRUE(wait_received<msg::Msg::Want>(stage, 1));
+  stage.send(msg::Msg{msg::Hello{1, "stage", "1.0.0", "Test Stage", {}}});
+  ASSERT_TRUE(wait_received<msg::Msg::Want>(stage, 2));
+  send_scene("Studio B");
+  ASSERT_TRUE(wait_received<msg::Msg::Scene>(stage, 2));
+  show::set_feed(std::nullopt);
+
+  EXPECT_EQ(received<msg::Msg::Scene>(stage),
+            (std::vector<msg::Msg::Scene>{{std::string(79, 'a') + "\u00e9"}, {"Studio B"}}));
+  EXPECT_EQ(received<msg::Msg::Want>(stage), (std::vector<msg::Msg::Want>{{true}, {true}}));
+  EXPECT_EQ(events->states(), (std::vector<std::string>{"finding", "allow", "connected"})) << "a second hello changes no state";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "stage-link.json")) << "a Stage on loopback is not remembered";
+
+  stage.drop();
+  ASSERT_TRUE(wait_received<msg::Msg::Scene>(stage, 1, 1)) << "the next connection hears the scene again";
+  EXPECT_EQ(received<msg::Msg::Scene>(stage, 1), (std::vector<msg::Msg::Scene>{{"Studio B"}}));
+  EXPECT_TRUE(received<msg::Msg::Want>(stage, 1).empty()) << "no show runs any more";
+}
+
+}  // namespace
+}  // namespace stagelink
