@@ -41,13 +41,17 @@ std::string shown(const std::expected<T, api::ApiError>& outcome) {
   else return json::to_text(json::to_value(*outcome));
 }
 
+// The process's receiver, started by the first session, runs until every test has ended.
+class StopReceiver : public ::testing::Environment {
+ public:
+  void TearDown() override { sink::stop(); }
+};
+[[maybe_unused]] const auto* const kStopReceiver = ::testing::AddGlobalTestEnvironment(new StopReceiver);
+
 class CommandsTest : public api::testing::ServiceTest {
  protected:
   void SetUp() override { fake.route("api.zarnell.app", "/app/znq/v1/device", reply(200, R"({"deviceToken":"tok"})")); }
-  void TearDown() override {
-    sink::stop();
-    runtime.stop();
-  }
+  void TearDown() override { runtime.stop(); }
 
   Context context() {
     return Context{*studio, runtime.blocking_executor(), [this]() -> mic_list::Listing { return inputs; }};

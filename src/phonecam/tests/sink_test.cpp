@@ -137,7 +137,12 @@ TEST_F(SinkTest, RequestsAreAnsweredAndClosedAsTheirStatusSays) {
     ASSERT_TRUE(client.connected());
     client.send(c.request);
     EXPECT_EQ(client.receive(c.want.size()), c.want) << c.name;
-    if (!c.stays_open) EXPECT_TRUE(client.closed()) << c.name;
+    if (c.stays_open) {
+      client.send("OPTIONS / HTTP/1.1\r\n\r\n");
+      EXPECT_EQ(client.receive(reply("204 No Content", true).size()), reply("204 No Content", true)) << c.name;
+    } else {
+      EXPECT_TRUE(client.closed()) << c.name;
+    }
   }
 }
 
