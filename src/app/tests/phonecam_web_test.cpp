@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "camcore/client.hpp"
@@ -77,12 +78,16 @@ bool centre_is(const camcore::SharedSurface& picture, int strong) {
   return true;
 }
 
-// Reads the camera until its picture's centre is that colour (at most 30 s).
-bool camera_shows(camcore::SourceReader& reader, int strong) {
-  for (const auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
-    auto frame = reader.next(100ms);
-    if (!frame) return false;
-    if (*frame && centre_is(*(*frame)->surface, strong)) return true;
+// Feeds the phone and reads the camera until its picture's centre is that
+// colour (at most 60 s): the camera opens the phone once a frame is fresh.
+bool camera_shows(camcore::SourceReader& reader, int strong, const std::function<void()>& feed) {
+  for (const auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+    feed();
+    for (const auto read_until = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < read_until;) {
+      auto frame = reader.next(100ms);
+      if (!frame) return false;
+      if (*frame && centre_is(*(*frame)->surface, strong)) return true;
+    }
   }
   return false;
 }
@@ -117,19 +122,21 @@ return session;
   EXPECT_EQ(studio.log_text().find(url.substr(url.find("?t=") + 3)), std::string::npos) << "the token is never logged";
 
   // Red in NV12 (limited range), at the phone's full size and at an odd-looking even one.
-  EXPECT_EQ(post_frame(url, "&w=1080&h=1920&fmt=NV12", nv12(1080, 1920, 81, 90, 240)), "HTTP/1.1 200 OK");
-  EXPECT_TRUE(camera_shows(*reader, 2)) << studio.log_text();
+  const std::string red = nv12(1080, 1920, 81, 90, 240);
+  EXPECT_EQ(post_frame(url, "&w=1080&h=1920&fmt=NV12", red), "HTTP/1.1 200 OK");
   EXPECT_EQ(post_frame(url, "&w=1078&h=1918&fmt=NV12", nv12(1078, 1918, 81, 90, 240)), "HTTP/1.1 200 OK");
+  EXPECT_TRUE(camera_shows(*reader, 2, [&] { post_frame(url, "&w=1080&h=1920&fmt=NV12", red); })) << studio.log_text();
 
   // Blue BGRA from the page itself.
-  const auto sent = studio.run_page_script(R"(
+  std::optional<std::string> sent;
+  EXPECT_TRUE(camera_shows(*reader, 0, [&] {
+    sent = studio.run_page_script(R"(
 const pixels = new Uint8Array(1080 * 1920 * 4);
 for (let i = 0; i < pixels.length; i += 4) { pixels[i] = 230; pixels[i + 3] = 255; }
 return await zarnell.invoke("phonecam_frame", pixels, { headers: { "x-w": "1080", "x-h": "1920", "x-fmt": "BGRA" } });
 )", 60s);
-  ASSERT_TRUE(sent) << studio.log_text();
-  EXPECT_EQ(*sent, "null");
-  EXPECT_TRUE(camera_shows(*reader, 0)) << studio.log_text();
+  })) << studio.log_text();
+  EXPECT_EQ(sent, "null");
 
   const std::optional<int> status = studio.terminate();
   ASSERT_TRUE(status);
