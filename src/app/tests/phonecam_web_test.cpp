@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -130,6 +131,7 @@ return session;
   // Blue BGRA from the page itself.
   std::optional<std::string> sent;
   EXPECT_TRUE(camera_shows(*reader, 0, [&] {
+    std::filesystem::remove(studio.home() / "page-answer.json");  // the driver then runs the next script
     sent = studio.run_page_script(R"(
 const pixels = new Uint8Array(1080 * 1920 * 4);
 for (let i = 0; i < pixels.length; i += 4) { pixels[i] = 230; pixels[i + 3] = 255; }
