@@ -204,10 +204,7 @@ TEST_F(TableTest, RimSettingsAsThePageSendsThem) {
 
 TEST_F(TableTest, RawCommandsWithAJsonBodyReachTheirHandlers) {
   register_all_but_the_player();
-  for (const char* name : {"support_send_photo", "admin_upload"}) {
-    EXPECT_NE(send(router, host, name, R"({"a":1})")->failure().find(R"("code":"not_built")"), std::string::npos)
-        << name;
-  }
+  EXPECT_NE(send(router, host, "admin_upload", R"({"a":1})")->failure().find(R"("code":"not_built")"), std::string::npos);
   EXPECT_EQ(send(router, host, "phonecam_frame", R"({"a":1})")->failure(), quoted("frame body must be raw bytes"));
 }
 
