@@ -410,6 +410,17 @@ TEST(UnknownKeys, IgnoredWhereTheRecordSaysSo) {
   EXPECT_EQ(on_text<Settings>(R"({"new":[1,}"output":true})"), "expected value at line 1 column 11");
 }
 
+TEST(Record, ASecondKeyReadsTheSameMemberAndIsWrittenUnderTheFirst) {
+  using fixture::Settings;
+  const auto r = json::read<Settings>(R"({"previous":"p"})");
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(r->prev, "p");
+  EXPECT_EQ(json::write(*r), R"({"camera":null,"output":true,"prev":"p","effect":"none"})");
+  EXPECT_EQ(on_text<Settings>(R"({"prev":"a","previous":"b"})"), "duplicate field `previous` at line 1 column 22");
+  // The tree road sorts its keys, so the second name met is the later one in byte order.
+  EXPECT_EQ(on_tree<Settings>(R"({"previous":"b","prev":"a"})"), "duplicate field `previous`");
+}
+
 TEST(Write, RecordsInDeclarationOrderWithTheirOmissions) {
   using fixture::Settings;
   Settings s;

@@ -105,7 +105,7 @@ struct EmptyAsNull {
 };
 
 // A settings-style record: unknown keys ignored, optional texts written as null
-// except `prev`, which is left out when none.
+// except `prev`, which is left out when none and also read from "previous".
 struct Settings {
   std::optional<std::string> camera;
   bool output = true;
@@ -183,7 +183,7 @@ inline constexpr auto json::shape<fixture::Widget> =
 template <>
 inline constexpr auto json::shape<fixture::Settings> =
     json::record("Settings", json::field("camera", &fixture::Settings::camera, fixture::EmptyAsNull{}).null_when_none(),
-                 json::field("output", &fixture::Settings::output), json::field("prev", &fixture::Settings::prev),
+                 json::field("output", &fixture::Settings::output), json::field("prev", &fixture::Settings::prev).also_read_as("previous"),
                  json::field("sources", &fixture::Settings::sources).omit_when([](const auto& s) { return s.empty(); }),
                  json::field("effect", &fixture::Settings::effect))
         .ignore_unknown();

@@ -185,7 +185,7 @@ std::vector<Row> rows() {
        true, R"({"url":"https://zarnell.app/o"})", R"({"url":"https://zarnell.app/o","connected":false})"},
       {"phone camera start", [](const Api& a) { return shown_of(a.phonecam_start("tok", 2, true)); },
        "POST /app/studio/v1/phonecam/session", R"({"lane":2,"second":true})", true, session_answer + R"(,"iceServers":[]})",
-       session_answer + R"(,"iceServers":[]})"},
+       session_answer + R"(,"iceServers":[],"native":false})"},
       {"phone camera stop", [session](const Api& a) { return shown_of(a.phonecam_stop("tok", session)); },
        "DELETE /app/studio/v1/phonecam/session?sessionId=" + session, "", true, "", "ok"},
       {"phone camera code", [session](const Api& a) { return shown_of(a.phonecam_code("tok", session)); },

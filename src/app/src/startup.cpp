@@ -15,6 +15,7 @@
 #include "mixer/commands.hpp"
 #include "mixer/run.hpp"
 #include "nowplaying/watcher.hpp"
+#include "phonecam/sink.hpp"
 #include "pipelines/pipelines.hpp"
 #include "player/overlay/service.hpp"
 #include "player/setup/settings_file.hpp"
@@ -285,6 +286,9 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   if (stop_frame_sender(app)) tell(observe, "frame-sender");
   podcast_voice::stop();
   tell(observe, "podcast-voice");
+  // The local frame receiver's threads end before the process does.
+  phonecam::sink::stop();
+  tell(observe, "phone-frames");
   // The mixer's threads are joined here, so that they never run into static destruction.
   if (const auto mixer = app.try_state<mixer::commands::Mixer>()) mixer->join_start();
   mixer::run::shutdown();

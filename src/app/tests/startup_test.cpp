@@ -194,7 +194,7 @@ TEST_F(StartupTest, ExitTearsDownInOrder) {
   ran = true;
 
   EXPECT_EQ(torn_down, (std::vector<std::string>{"practice-show", "stream-deck", "layout", "remote-support", "rim", "pipelines",
-                                               "overlay", "show", "stage-link", "podcast-voice", "mixer"}));
+                                               "overlay", "show", "stage-link", "podcast-voice", "phone-frames", "mixer"}));
   std::vector<std::string> lines;
   for (auto& line : lines_after(before)) lines.push_back(without_ms(line));
   EXPECT_EQ(lines, (std::vector<std::string>{"exit-requested code=Some(0)", "exit path=event-loop mem unavailable",

@@ -208,10 +208,8 @@ TEST_F(TableTest, RimSettingsAsThePageSendsThem) {
 
 TEST_F(TableTest, RawCommandsWithAJsonBodyReachTheirHandlers) {
   register_all_but_the_player();
-  for (const char* name : {"admin_upload", "phonecam_frame"}) {
-    EXPECT_NE(send(router, host, name, R"({"a":1})")->failure().find(R"("code":"not_built")"), std::string::npos)
-        << name;
-  }
+  EXPECT_NE(send(router, host, "admin_upload", R"({"a":1})")->failure().find(R"("code":"not_built")"), std::string::npos);
+  EXPECT_EQ(send(router, host, "phonecam_frame", R"({"a":1})")->failure(), quoted("frame body must be raw bytes"));
 }
 
 // The deck commands as the page calls them, on a service the test registers.

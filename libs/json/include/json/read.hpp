@@ -238,7 +238,8 @@ bool read_record_members(S& s, T& out, std::string_view reserved = {}) {
     if (more < 0) return false;
     if (!reserved.empty() && key == reserved) return s.fail(duplicate_field(key));
     std::size_t i = 0;
-    while (i < N && (i == kFlat || r.keys[i] != key)) ++i;
+    const auto names = [&](std::size_t f) { return r.keys[f] == key || (!r.aliases[f].empty() && r.aliases[f] == key); };
+    while (i < N && (i == kFlat || !names(i))) ++i;
     if (i == N) {
       if constexpr (kFlat < N) {
         std::string name(key);

@@ -57,6 +57,7 @@ struct Field {
   Omit omit{};
   bool is_required = false;       // absent fails with "missing field"
   bool writes_null_when_none = false;  // an empty optional is written as null instead of left out
+  std::string_view alias{};            // a second key read into the member; never written
 
   constexpr Field required() const {
     Field f = *this;
@@ -68,10 +69,16 @@ struct Field {
     f.writes_null_when_none = true;
     return f;
   }
+  // Also reads the member from `other`; both keys in one object is a repeat.
+  constexpr Field also_read_as(std::string_view other) const {
+    Field f = *this;
+    f.alias = other;
+    return f;
+  }
   // Leaves the key out of written JSON when `predicate(member)` holds.
   template <typename P>
   constexpr Field<T, M, Codec, P> omit_when(P predicate) const {
-    return {key, member, codec, predicate, is_required, writes_null_when_none};
+    return {key, member, codec, predicate, is_required, writes_null_when_none, alias};
   }
 };
 
@@ -113,6 +120,7 @@ struct Record {
   std::string_view name;  // errors say "struct {name}"
   std::tuple<F...> fields;
   std::array<std::string_view, kSize> keys;
+  std::array<std::string_view, kSize> aliases;  // empty where a field has none
   UnknownKeys unknown = UnknownKeys::Refuse;
   Object T::*extra = nullptr;
   bool array_form = true;  // also read from an array of values in key order
@@ -153,7 +161,7 @@ constexpr auto record(std::string_view name, F... fields) {
   using R = std::conditional_t<std::is_void_v<T>, typename detail::FirstRecordType<F...>::type, T>;
   static_assert(!std::is_void_v<R>, "a record without fields must name its type: json::record<T>(name)");
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "every field must belong to the record");
-  return Record<R, F...>{name, std::tuple<F...>(fields...), {fields.key...}};
+  return Record<R, F...>{name, std::tuple<F...>(fields...), {fields.key...}, {fields.alias...}};
 }
 
 // ---- enumerations (keywords without data) ----

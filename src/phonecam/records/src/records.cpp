@@ -14,7 +14,7 @@ constexpr std::size_t kCandidateChars = 1024;
 constexpr std::size_t kMidChars = 16;
 constexpr std::uint64_t kLastLineIndex = 9;
 
-// The text at `key` when it is a text of at most `limit` characters.
+// The value when it is a text of at most `limit` characters.
 std::optional<std::string> short_text(const json::Value* value, std::size_t limit) {
   const json::String* text = value ? value->if_string() : nullptr;
   if (!text || base::scalar_count(*text) > limit) return std::nullopt;
@@ -72,6 +72,19 @@ std::optional<json::Value> clean_msg(const json::Value& message) {
   }
   if (type == "bye") return out;
   return std::nullopt;
+}
+
+std::optional<std::string> poll_note(std::string_view last_state, const Poll& poll) {
+  if (poll.state == last_state && poll.msgs.empty()) return std::nullopt;
+  std::string types;
+  for (const Signal& signal : poll.msgs) {
+    if (!types.empty()) types += ',';
+    const json::Object* message = signal.msg.if_object();
+    const json::Value* type = message ? message->find("type") : nullptr;
+    const json::String* text = type ? type->if_string() : nullptr;
+    types += text ? std::string_view(*text) : std::string_view("?");
+  }
+  return "phonecam poll state=" + poll.state + " phone=" + (poll.phone ? "true" : "false") + " msgs=[" + types + "]";
 }
 
 }  // namespace phonecam

@@ -2,6 +2,8 @@
 #include "dsl.hpp"
 #include "json/write_record.hpp"
 #include "mic_list/mic_list.hpp"
+#include "phonecam/commands.hpp"
+#include "phonecam/frame.hpp"
 #include "podcast_voice/people.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
@@ -9,25 +11,78 @@
 #include "streamdeck/other_app.hpp"
 
 namespace router::table {
+namespace {
+
+using StudioPtr = std::shared_ptr<library::Zovuzo>;
+
+template <typename T>
+Result phone_answer(std::expected<T, api::ApiError> outcome) {
+  if (!outcome) return std::unexpected(Failure(std::move(outcome.error())));
+  if constexpr (std::is_void_v<T>) return null_answer();
+  else return Output{json::to_value(*outcome)};
+}
+
+// Runs the phone camera command `Body(context, arguments…)` with the studio's
+// client and token store, the microphone list and the blocking pool.
+template <auto Body, typename... Args>
+Task phone_task(shell::App& a, StudioPtr s, Args... args) {
+  const phonecam::Context context{*s, a.runtime().blocking_executor(), {}};
+  co_return phone_answer(co_await Body(context, std::move(args)...));
+}
+
+}  // namespace
 
 void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   // Phone cameras and guests are paired and signalled from the main window only.
   const auto main_task = [&t](Command command) { t.push_back(command.in(Windows::Main)); };
-  main_task(task_command("phonecam_code", nb, arg<Text>("sessionId"), app));
+  main_task(task_command(
+      "phonecam_code",
+      [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_code>(a, s, std::move(id)); },
+      arg<Text>("sessionId"), app, studio));
   t.push_back(task_command("phonecam_focus", nb, arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), player));
-  main_task(task_command("phonecam_forget", nb, arg<Text>("pairingId"), app));
-  main_task(task_command("phonecam_frame", nb, raw));
-  main_task(task_command("phonecam_pairings", nb, app));
-  main_task(task_command("phonecam_poll", nb, arg<Text>("sessionId"), arg<U64>("after"), arg<U32>("wait"), app));
+  main_task(task_command(
+      "phonecam_forget",
+      [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_forget>(a, s, std::move(id)); },
+      arg<Text>("pairingId"), app, studio));
+  main_task(task_command(
+      "phonecam_frame",
+      [](RawRequest request) -> Task {
+        auto stored = phonecam::phonecam_frame(request.body);
+        if (!stored) co_return std::unexpected(Failure(std::move(stored.error())));
+        co_return null_answer();
+      },
+      raw));
+  main_task(task_command(
+      "phonecam_pairings", [](shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_pairings>(a, s); }, app,
+      studio));
+  main_task(task_command(
+      "phonecam_poll",
+      [](std::string id, std::uint64_t after, std::uint32_t wait, shell::App& a, StudioPtr s) {
+        return phone_task<&phonecam::phonecam_poll>(a, s, std::move(id), after, wait);
+      },
+      arg<Text>("sessionId"), arg<U64>("after"), arg<U32>("wait"), app, studio));
   main_task(task_command("phonecam_rtc_answer", nb, arg<Text>("offer"), opt<ListOf<Json>>("iceServers"),
                          opt<Size>("lane"), app));
   main_task(task_command("phonecam_rtc_close", nb, opt<Size>("lane")));
   main_task(task_command("phonecam_rtc_ice", nb, arg<Text>("candidate"), opt<Text>("sdpMid"),
                          opt<U16>("sdpMLineIndex"), opt<Size>("lane")));
   main_task(task_command("phonecam_second", nb, opt<Size>("lane"), arg<Text>("token")));
-  main_task(task_command("phonecam_send", nb, arg<Text>("sessionId"), arg<Json>("msg"), app));
-  main_task(task_command("phonecam_start", nb, opt<Size>("lane"), opt<Bool>("second"), app));
-  main_task(task_command("phonecam_stop", nb, arg<Text>("sessionId"), app));
+  main_task(task_command(
+      "phonecam_send",
+      [](std::string id, json::Value msg, shell::App& a, StudioPtr s) {
+        return phone_task<&phonecam::phonecam_send>(a, s, std::move(id), std::move(msg));
+      },
+      arg<Text>("sessionId"), arg<Json>("msg"), app, studio));
+  main_task(task_command(
+      "phonecam_start",
+      [](std::optional<std::size_t> lane, std::optional<bool> second, shell::App& a, StudioPtr s) {
+        return phone_task<&phonecam::phonecam_start>(a, s, lane, second);
+      },
+      opt<Size>("lane"), opt<Bool>("second"), app, studio));
+  main_task(task_command(
+      "phonecam_stop",
+      [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_stop>(a, s, std::move(id)); },
+      arg<Text>("sessionId"), app, studio));
   main_task(task_command("podcast_answer", nb, arg<Text>("guestId"), arg<Text>("offer"), app));
   main_task(main_command("podcast_guests", nb));
   main_task(task_command("podcast_invite", nb, opt<Text>("name"), app));

@@ -1,7 +1,9 @@
 #pragma once
 // The phone camera's exchange with the web service: the answers to a session
 // start, a join-code request, a signalling poll and the pairing list; the form
-// of session and pairing ids; and the messages the desktop may send.
+// of session and pairing ids; the messages the desktop may send; and the log
+// line of a poll. Every record is also read from an array of its values in key
+// order; unknown keys are skipped and a repeated key is refused.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +21,10 @@ struct Session {
   std::uint64_t expiresAt = 0;
   std::uint64_t serverNow = 0;
   std::vector<json::Value> iceServers;  // passed on unchanged
+  // Set here, never taken from the service: the local frame receiver's address
+  // and whether this studio answers the phone itself.
+  std::optional<std::string> frameUrl;
+  bool native = false;
 };
 
 // A join link for a session that is already open.
@@ -73,6 +79,20 @@ json::Value start_body(std::uint32_t lane, bool second);
 // "sdpMLineIndex", "bye" alone) within their lengths; none when it is refused.
 std::optional<json::Value> clean_msg(const json::Value& message);
 
+// "phonecam poll state=… phone=… msgs=[…]", or none when the state is still
+// `last_state` and no message came.
+std::optional<std::string> poll_note(std::string_view last_state, const Poll& poll);
+
+// A field the service never sets: whatever it sends there is skipped.
+struct LocalOnly {
+  template <class Source, class M>
+  bool read(Source& source, M&) const {
+    return source.skip();
+  }
+  json::Value to_value(const std::optional<std::string>& text) const { return text ? json::Value(*text) : json::Value(); }
+  json::Value to_value(bool flag) const { return json::Value(flag); }
+};
+
 }  // namespace phonecam
 
 template <>
@@ -81,7 +101,9 @@ inline constexpr auto json::shape<phonecam::Session> =
                  json::field("joinUrl", &phonecam::Session::joinUrl).required(),
                  json::field("expiresAt", &phonecam::Session::expiresAt).required(),
                  json::field("serverNow", &phonecam::Session::serverNow).required(),
-                 json::field("iceServers", &phonecam::Session::iceServers).required())
+                 json::field("iceServers", &phonecam::Session::iceServers).required(),
+                 json::field("frameUrl", &phonecam::Session::frameUrl, phonecam::LocalOnly{}),
+                 json::field("native", &phonecam::Session::native, phonecam::LocalOnly{}))
         .ignore_unknown();
 
 template <>
@@ -116,7 +138,7 @@ template <>
 inline constexpr auto json::shape<phonecam::Pairing> =
     json::record("Pairing", json::field("pairingId", &phonecam::Pairing::pairingId).required(),
                  json::field("label", &phonecam::Pairing::label),
-                 json::field("lastSeenAt", &phonecam::Pairing::lastSeenAt),
+                 json::field("lastSeenAt", &phonecam::Pairing::lastSeenAt).also_read_as("seen"),
                  json::field("connected", &phonecam::Pairing::connected))
         .ignore_unknown();
 

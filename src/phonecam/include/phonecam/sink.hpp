@@ -1,0 +1,71 @@
+#pragma once
+// The local frame receiver: a small HTTP/1.1 server on 127.0.0.1 that takes
+// already decoded phone frames, one POST "/frame?t=…&w=…&h=…&fmt=…&rot=…" per
+// frame with the pixels as its body, and stores them in the phone frame slot.
+// The token in its address is the only thing that keeps other local programs
+// out, so neither the token nor the address is ever logged.
+//
+// One accept thread "phonecam-sink" and at most four connection threads
+// "phonecam-conn"; a fifth connection is closed at once. A connection ends
+// when a request is refused, on any transport problem, or when it stays idle
+// longer than the read limit.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace phonecam::sink {
+
+inline constexpr std::size_t kMostConnections = 4;
+
+struct Limits {
+  std::chrono::milliseconds read{5000};
+  std::chrono::milliseconds write{5000};
+};
+
+class Receiver {
+ public:
+  // Listens on 127.0.0.1 at a port the system picks, with a fresh token; none
+  // when there is no entropy, no socket or no thread.
+  static std::unique_ptr<Receiver> start(Limits limits = {});
+  // Stops accepting, ends every connection and joins every thread.
+  ~Receiver();
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
+
+  // "http://127.0.0.1:{port}/frame?t={token}".
+  const std::string& url() const { return url_; }
+  // Connections being served now.
+  std::size_t live() const { return live_.load(); }
+
+ private:
+  struct Connection;
+  Receiver(int listener, std::string token, std::string url, Limits limits);
+  void accept_loop();
+  void admit(int fd);
+  void reap(bool all);
+
+  const int listener_;
+  const std::string token_;
+  const std::string url_;
+  const Limits limits_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> live_{0};
+  std::mutex connections_mutex_;
+  std::list<std::shared_ptr<Connection>> connections_;  // guarded by connections_mutex_
+  std::thread accept_thread_;
+};
+
+// The process's receiver address, started by the first call; none for the
+// rest of the run when it could not start, or once it was stopped.
+std::optional<std::string> url();
+
+// Stops the process's receiver, if it runs; called at exit.
+void stop();
+
+}  // namespace phonecam::sink

@@ -1,0 +1,180 @@
+#include "phonecam/sink.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "account/status.hpp"
+#include "base/thread.hpp"
+#include "serve.hpp"
+
+namespace phonecam::sink {
+
+struct Receiver::Connection {
+  int fd = -1;  // -1 once closed; guarded by the receiver's connections_mutex_
+  std::thread thread;
+  bool done = false;  // guarded by the receiver's connections_mutex_
+};
+
+namespace {
+
+constexpr std::size_t kTokenBytes = 16;
+
+std::optional<std::string> fresh_token() {
+  std::array<std::uint8_t, kTokenBytes> bytes{};
+  for (std::size_t filled = 0; filled < bytes.size();) {
+    const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    filled += static_cast<std::size_t>(got);
+  }
+  return account::hex(bytes);
+}
+
+// A listener on 127.0.0.1 at a port the system picks, and that port.
+std::optional<std::pair<int, std::uint16_t>> listen_on_loopback() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return std::pair{fd, ntohs(address.sin_port)};
+}
+
+}  // namespace
+
+std::unique_ptr<Receiver> Receiver::start(Limits limits) {
+  auto token = fresh_token();
+  if (!token) return nullptr;
+  auto listener = listen_on_loopback();
+  if (!listener) return nullptr;
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener->second) + "/frame?t=" + *token;
+  std::unique_ptr<Receiver> receiver(new Receiver(listener->first, std::move(*token), url, limits));
+  auto thread = base::spawn_thread("phonecam-sink", [r = receiver.get()] { r->accept_loop(); });
+  if (!thread) return nullptr;  // the destructor closes the listener
+  receiver->accept_thread_ = std::move(*thread);
+  return receiver;
+}
+
+Receiver::Receiver(int listener, std::string token, std::string url, Limits limits)
+    : listener_(listener), token_(std::move(token)), url_(std::move(url)), limits_(limits) {}
+
+Receiver::~Receiver() {
+  stopping_ = true;
+  // Wakes the accept thread from accept, and every connection from its read.
+  ::shutdown(listener_, SHUT_RDWR);
+  if (accept_thread_.joinable()) accept_thread_.join();
+  {
+    std::lock_guard lock(connections_mutex_);
+    for (const auto& connection : connections_)
+      if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
+  }
+  reap(true);
+  ::close(listener_);
+}
+
+void Receiver::accept_loop() {
+  while (!stopping_) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    reap(false);
+    if (fd < 0) {
+      // A shut-down listener keeps failing at once; any other error is passing.
+      if (stopping_) return;
+      continue;
+    }
+    admit(fd);
+  }
+}
+
+void Receiver::admit(int fd) {
+  if (live_.fetch_add(1) >= kMostConnections || stopping_) {
+    live_.fetch_sub(1);
+    ::close(fd);
+    return;
+  }
+  auto connection = std::make_shared<Connection>();
+  connection->fd = fd;
+  std::lock_guard lock(connections_mutex_);
+  auto thread = base::spawn_thread("phonecam-conn", [this, connection] {
+    serve(connection->fd, token_, limits_);
+    // Closed here, at once, so that the client sees the end of a refused request.
+    std::lock_guard lock(connections_mutex_);
+    ::close(connection->fd);
+    connection->fd = -1;
+    connection->done = true;
+    live_.fetch_sub(1);
+  });
+  if (!thread) {
+    live_.fetch_sub(1);
+    ::close(fd);
+    return;
+  }
+  connection->thread = std::move(*thread);
+  connections_.push_back(std::move(connection));
+}
+
+// Joins the connection threads that ended (every one when `all`).
+void Receiver::reap(bool all) {
+  std::list<std::shared_ptr<Connection>> ended;
+  {
+    std::lock_guard lock(connections_mutex_);
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      if (all || (*it)->done) {
+        ended.push_back(std::move(*it));
+        it = connections_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (const auto& connection : ended) connection->thread.join();
+}
+
+namespace {
+
+struct Process {
+  std::mutex mutex;
+  bool tried = false;                  // guarded by mutex
+  std::unique_ptr<Receiver> receiver;  // guarded by mutex
+};
+
+// Never destroyed: nothing runs during static destruction; `stop` ends the receiver.
+Process& process() {
+  static Process* const state = new Process;
+  return *state;
+}
+
+}  // namespace
+
+std::optional<std::string> url() {
+  Process& p = process();
+  std::lock_guard lock(p.mutex);
+  if (!p.tried) {
+    p.tried = true;
+    p.receiver = Receiver::start();
+  }
+  if (!p.receiver) return std::nullopt;
+  return p.receiver->url();
+}
+
+void stop() {
+  std::unique_ptr<Receiver> receiver;
+  {
+    std::lock_guard lock(process().mutex);
+    receiver = std::move(process().receiver);
+  }
+}
+
+}  // namespace phonecam::sink
