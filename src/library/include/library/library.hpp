@@ -7,6 +7,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,8 +101,10 @@ class Zovuzo {
                                                                                         api::Job job);
 
   // The public samples read afresh (no token is sent) and kept for
-  // `cached_sample`; a failure leaves the kept list as it was.
-  boost::asio::awaitable<std::expected<std::vector<api::Job>, api::ApiError>> fresh_samples();
+  // `cached_sample`, timed by `now` when they arrive; a failure leaves the
+  // kept list as it was.
+  boost::asio::awaitable<std::expected<std::vector<api::Job>, api::ApiError>> fresh_samples(
+      std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now);
 
   // The sample `id` of the list kept by `fresh_samples` (`pick_sample`),
   // while the list is at most 59 whole seconds old at `now`; else none.

@@ -1,12 +1,35 @@
 // Remote support; Live Zovuzo set-up; clip library and jobs; web API records;
 // stage rules; show link; rim light.
 #include "dsl.hpp"
+#include "json/write_record.hpp"
+#include "library/downloads.hpp"
 #include "rim/commands.hpp"
 #include "setup_commands.hpp"
 
 namespace router::table {
+namespace {
 
 using RimPtr = std::shared_ptr<::rim::Rim>;
+using StudioPtr = std::shared_ptr<library::Zovuzo>;
+
+// Runs the library's `Body(reach, arguments…)` for the running studio and
+// answers its outcome as JSON.
+template <auto Body, typename... Args>
+Task library_task(shell::App& a, StudioPtr s, Args... args) {
+  auto answer = co_await Body(library::reach(a, *s), std::move(args)...);
+  if (!answer) co_return std::unexpected(Failure(std::move(answer.error())));
+  co_return Output{json::to_value(*answer)};
+}
+
+// A download command: the clip `id` brought into the cache, answered with its path.
+template <auto Body>
+Command download(std::string_view name) {
+  return task_command(
+      name, [](std::string id, shell::App& a, StudioPtr s) { return library_task<Body>(a, std::move(s), std::move(id)); },
+      arg<Text>("id"), app, studio);
+}
+
+}  // namespace
 
 void add_support_library_rules(std::vector<Command>& t) {
   // Remote support: the two support windows call only their own commands.
@@ -33,10 +56,12 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command("tls_test", nb, arg<PendingRecord>("kind"), app));
 
   // Clip library, jobs and remote play.
-  t.push_back(task_command("admin_clip_download", nb, arg<Text>("id"), app, studio));
-  t.push_back(task_command("battles_download", nb, arg<Text>("id"), app, studio));
-  t.push_back(task_command("battles_videos", nb, app, studio));
-  t.push_back(task_command("clip_download", nb, arg<Text>("id"), app, studio));
+  t.push_back(download<&library::admin_clip_download>("admin_clip_download"));
+  t.push_back(download<&library::battles_download>("battles_download"));
+  t.push_back(task_command(
+      "battles_videos", [](shell::App& a, StudioPtr s) { return library_task<&library::battles_videos>(a, std::move(s)); },
+      app, studio));
+  t.push_back(download<&library::clip_download>("clip_download"));
   t.push_back(main_command(
       "jobs_refresh",
       [](std::shared_ptr<library::Zovuzo> s) {
@@ -46,9 +71,11 @@ void add_support_library_rules(std::vector<Command>& t) {
       studio));
   t.push_back(task_command("layer_play", nb, arg<Text>("path"), app));
   t.push_back(task_command("layer_stop", nb, app));
-  t.push_back(task_command("library_samples", nb, app, studio));
+  t.push_back(task_command(
+      "library_samples",
+      [](shell::App& a, StudioPtr s) { return library_task<&library::library_samples>(a, std::move(s)); }, app, studio));
   t.push_back(main_command("remote_status", nb, remote));
-  t.push_back(task_command("sample_download", nb, arg<Text>("id"), app, studio));
+  t.push_back(download<&library::sample_download>("sample_download"));
   t.push_back(task_command("setup_layer_link", nb, app));
 
   // Web API records.
