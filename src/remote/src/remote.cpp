@@ -33,7 +33,7 @@ void Remote::stop() {
 }
 
 void follow_remote(shell::App& app, bool signed_in) {
-  if (const auto studio = app.try_state<library::Zovuzo>()) studio->wake_up.notify();
+  if (const auto studio = app.try_state<library::Zovuzo>()) library::follow_remote(*studio, signed_in);
   const auto remote = app.try_state<Remote>();
   if (!remote) return;
   if (signed_in) remote->start(app);

@@ -147,8 +147,9 @@ boost::asio::awaitable<std::expected<std::filesystem::path, api::ApiError>> fetc
 // (a missing folder among them) is ignored.
 void purge_admin_cache(const std::filesystem::path& clips_dir);
 
-// Remote play follows the sign-in: wakes the job watcher, then starts (on)
-// or stops remote play. Remote play is not in this build: only the wake-up.
+// The job watcher's part in following the sign-in: it polls at once, signed
+// in or not. `remote::follow_remote` runs this before it starts or stops the
+// remote listener.
 void follow_remote(Zovuzo& studio, bool on);
 
 // Empties the listed battles videos, then (when the clips folder is known)

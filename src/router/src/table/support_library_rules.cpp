@@ -3,6 +3,7 @@
 #include "dsl.hpp"
 #include "json/write_record.hpp"
 #include "library/downloads.hpp"
+#include "remote/app_output.hpp"
 #include "rim/commands.hpp"
 #include "setup_commands.hpp"
 
@@ -11,6 +12,7 @@ namespace {
 
 using RimPtr = std::shared_ptr<::rim::Rim>;
 using StudioPtr = std::shared_ptr<library::Zovuzo>;
+using RemotePtr = std::shared_ptr<::remote::Remote>;
 
 // Runs the library's `Body(reach, arguments…)` for the running studio and
 // answers its outcome as JSON.
@@ -69,14 +71,26 @@ void add_support_library_rules(std::vector<Command>& t) {
         return null_answer();
       },
       studio));
-  t.push_back(task_command("layer_play", nb, arg<Text>("path"), app));
-  t.push_back(task_command("layer_stop", nb, app));
+  t.push_back(task_command(
+      "layer_play",
+      [](std::string path, shell::App& a) -> Task { co_return to_result(co_await ::remote::layer_play(a, std::move(path))); },
+      arg<Text>("path"), app));
+  t.push_back(task_command(
+      "layer_stop", [](shell::App& a) -> Task { co_return to_result(co_await ::remote::layer_stop(a)); }, app));
   t.push_back(task_command(
       "library_samples",
       [](shell::App& a, StudioPtr s) { return library_task<&library::library_samples>(a, std::move(s)); }, app, studio));
-  t.push_back(main_command("remote_status", nb, remote));
+  t.push_back(main_command(
+      "remote_status", [](RemotePtr r) { return to_result(json::Value(r->connected->load())); }, remote));
   t.push_back(download<&library::sample_download>("sample_download"));
-  t.push_back(task_command("setup_layer_link", nb, app));
+  t.push_back(task_command(
+      "setup_layer_link",
+      [](shell::App& a) -> Task {
+        auto link = co_await ::remote::setup_layer_link(a);
+        if (!link) co_return std::unexpected(Failure(std::move(link.error())));
+        co_return Output{json::to_value(*link)};
+      },
+      app));
 
   // Web API records.
   t.push_back(task_command("admin_assign", nb, arg<Text>("jobId"), arg<Text>("userId"), studio));
