@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 
 #include "camcore/client.hpp"
@@ -32,8 +33,17 @@ for (const until = Date.now() + 30000; !connected && Date.now() < until;) {
 }
 const path = await zarnell.invoke("clip_download", { id: "v1" });
 const again = await zarnell.invoke("clip_download", { id: "v1" });
+// A remote clip plays into the camera itself: the studio's pictures reach the
+// camera device first (the service hands out the layer link only then).
+await zarnell.invoke("player_play", { path, looping: true });
+let link = null;
+for (const until = Date.now() + 60000; !link && Date.now() < until;) {
+  link = await zarnell.invoke("setup_layer_link").catch(() => null);
+  if (!link) await new Promise((resolve) => setTimeout(resolve, 200));
+}
+await zarnell.invoke("player_stop");
 const layer = await zarnell.invoke("layer_play", { path });
-return { connected, path, again, layer };
+return { link, connected, path, again, layer };
 )";
 
 // The remote channel: the first listen is answered at once, later ones wait
@@ -117,6 +127,16 @@ TEST_F(RemoteWeb, AClipAskedForOnTheLayerComesBackDownTheChannelPlaysOnTheCamera
              [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
 
   Studio studio("remote-web");
+  // The page waits for the link until the studio's frames reach the camera device.
+  const std::string link = R"({"url":"https://zarnell.app/overlay/studio-source?t=k1","connected":false})";
+  fake.route("api.zarnell.app", "/app/studio/v1/remote/layer-link",
+             [&studio, link](const httplib::Request&, httplib::Response& response) {
+               if (!std::regex_search(studio.log_text(), std::regex("extstats consumed=[1-9]"))) {
+                 response.status = 503;
+                 return;
+               }
+               response.set_content(link, "application/json");
+             });
   start_with_service(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   ASSERT_TRUE(wait_for([&] { return camhost::device_answers(studio.camera_socket(), 500ms); }, 30s))
@@ -129,7 +149,8 @@ TEST_F(RemoteWeb, AClipAskedForOnTheLayerComesBackDownTheChannelPlaysOnTheCamera
   const fs::path cached = studio.data_dir() / "clips" / "v1.mp4";
   const std::string path = json::to_text(json::Value(cached.string()));
   EXPECT_EQ(sorted(*page_answer),
-            sorted(R"({"connected":true,"path":)" + path + R"(,"again":)" + path + R"(,"layer":null})"));
+            sorted(R"({"link":)" + link + R"(,"connected":true,"path":)" + path + R"(,"again":)" + path +
+                   R"(,"layer":null})"));
   EXPECT_EQ(read_all(cached), clip);
 
   // The clip plays on the camera until the service hears it ended.
