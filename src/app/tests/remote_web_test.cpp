@@ -15,8 +15,8 @@
 #include <regex>
 #include <string>
 
-#include "camcore/client.hpp"
 #include "json/json.hpp"
+#include "portrait_clip.hpp"
 #include "web_studio.hpp"
 
 namespace {
@@ -80,19 +80,6 @@ struct Channel {
   }
 };
 
-bool near_bgr(const std::uint8_t* px, int b, int g, int r) {
-  return std::abs(px[0] - b) <= 12 && std::abs(px[1] - g) <= 12 && std::abs(px[2] - r) <= 12;
-}
-
-// The clip's two halves (left R 0x30 G 0x50 B 0xC0, right R 0xC0 G 0x50
-// B 0x30) either side of the picture's centre column.
-bool shows_the_clip(const camcore::SharedSurface& picture) {
-  const std::uint8_t* row = picture.data() + picture.height() / 2 * picture.stride();
-  const long aside = picture.width() / 16;
-  return near_bgr(row + (picture.width() / 2 - aside) * 4, 0xC0, 0x50, 0x30) &&
-         near_bgr(row + (picture.width() / 2 + aside) * 4, 0x30, 0x50, 0xC0);
-}
-
 class RemoteWeb : public WebStudioTest {
  protected:
   ~RemoteWeb() override { channel->end(); }
@@ -111,7 +98,7 @@ TEST_F(RemoteWeb, AClipAskedForOnTheLayerComesBackDownTheChannelPlaysOnTheCamera
   answer(fake, "/app/znq/v1/auth/email/verify", R"({"account":{"email":"a@b.c"}})");
   answer(fake, "/app/studio/v1/jobs/v1",
          R"({"id":"v1","status":"ready","resultUrl":"https://media.zarnell.app/v1.mp4"})");
-  const std::string clip = read_all(fs::path(ZZ_CLIP_FIXTURES) / "portrait-3s.mp4");
+  const std::string clip = read_all(fs::path(ZZ_CLIP_FIXTURES) / kPortraitClip);
   ASSERT_FALSE(clip.empty());
   fake.route("media.zarnell.app", "/v1.mp4", [clip](const httplib::Request&, httplib::Response& response) {
     response.set_content(clip, "video/mp4");
