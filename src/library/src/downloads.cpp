@@ -9,6 +9,7 @@
 #include "account/token_store.hpp"
 #include "api/rules.hpp"
 #include "base/text.hpp"
+#include "json/write_record.hpp"
 #include "shell/app.hpp"
 
 namespace library {
@@ -37,6 +38,14 @@ Outcome<std::string> fetched(Zovuzo& studio, fs::path folder, api::Job job) {
 
 Reach reach(shell::App& app, Zovuzo& studio) {
   return Reach{studio, app.runtime().blocking_executor(), [&app] { return clips_dir(app); }};
+}
+
+Outcome<fs::path> fetch_and_announce(Zovuzo& studio, fs::path folder, api::Job job, Emit emit) {
+  std::string id = job.id;
+  auto clip = co_await studio.fetch_clip(std::move(folder), std::move(job));
+  if (clip && emit)
+    emit("studio://clip-cached", json::to_text(json::to_value(Cached{std::move(id), path_text(*clip)})));
+  co_return clip;
 }
 
 Outcome<std::string> token(Zovuzo& studio, asio::any_io_executor blocking) {

@@ -10,12 +10,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
 #include "api/api_error.hpp"
 #include "library/clip_cache.hpp"
+#include "json/record.hpp"
 #include "library/library.hpp"
 
 namespace shell {
@@ -38,6 +40,21 @@ struct Reach {
 };
 
 Reach reach(shell::App& app, Zovuzo& studio);
+
+// Sends a named event with its JSON payload to every window of the page.
+using Emit = std::function<void(std::string_view event, const std::string& payload)>;
+
+// The payload of "studio://clip-cached".
+struct Cached {
+  std::string id;
+  std::string path;
+};
+
+// The job's clip fetched into `folder` through `Zovuzo::fetch_clip` and, once
+// it is there, announced to the page as "studio://clip-cached" (a clip that
+// was there already too). A failure is only given back.
+Outcome<std::filesystem::path> fetch_and_announce(Zovuzo& studio, std::filesystem::path folder, api::Job job,
+                                                  Emit emit);
 
 // The stored device token, read on `blocking`; none stored is "signed_out".
 Outcome<std::string> token(Zovuzo& studio, boost::asio::any_io_executor blocking);
@@ -73,3 +90,7 @@ Outcome<api::BattlesVideos> battles_jobs(Reach reach);
 Outcome<BattlesClips> battles_videos(Reach reach);
 
 }  // namespace library
+
+template <>
+inline constexpr auto json::shape<library::Cached> =
+    json::record("Cached", json::field("id", &library::Cached::id), json::field("path", &library::Cached::path));
