@@ -8,11 +8,19 @@
 // Warm: the same record and seed asked up to bar 5000 again and again, as the
 // frames late in a show ask it: the remembered walk answers, beside the cold
 // walk to the same bar.
+//
+// The march cube: one quarter turn of a layer of the largest cube (a pass
+// over its 512 cubies), and one frame of a march world at 60 frames a second
+// with clock twists on every beat, a twist drive, scrambles and solves, a
+// pulsing parameter and a preset switch. Target: a frame well under 1% of a
+// 60 fps frame's 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "core/fx_plan.hpp"
+#include "core/march_motion.hpp"
+#include "json/json.hpp"
 
 namespace {
 
@@ -40,6 +48,38 @@ void BM_PlanRemembered(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plan(channels, 42, until));
 }
 BENCHMARK(BM_PlanRemembered)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_CubeTurn(benchmark::State& state) {
+  show_core::march_motion::Cube cube(8);
+  const show_core::march_motion::Move move{.axis = 1, .lo = 3, .hi = 3, .turn = 1};
+  for (auto _ : state) {
+    cube.apply(move);
+    benchmark::DoNotOptimize(cube.pieces().data());
+  }
+}
+BENCHMARK(BM_CubeTurn);
+
+void BM_MotionFrame(benchmark::State& state) {
+  const auto world = json::read<show_core::march::MarchWorld>(R"({"params": {"grid": 8}, "drives": [
+      {"to": "twist", "every": 2, "moves": "R U' 2Fw 3Lw2"},
+      {"to": "scramble", "every": 16, "offset": 3, "count": 12},
+      {"to": "solve", "every": 16, "offset": 11},
+      {"to": "glow", "from": "kick", "threshold": 0.3, "ms": 150},
+      {"to": "preset", "every": 32, "presets": ["calm", "wild"]}],
+      "presets": {"calm": {"params": {"spin": 0.02}}, "wild": {"params": {"spin": 0.2}, "shot": {"arc": 40}}}})",
+                                                              json::kTextRoad);
+  show_core::march_motion::Motion motion(*world, 7);
+  show_core::features::MusicFrame music;
+  music.tempo_bpm = 120.0f;
+  long frame = 0;
+  for (auto _ : state) {
+    music.time_s = static_cast<float>(++frame) / 60.0f;
+    music.beat = music.time_s * 2.0f;
+    music.kick = frame % 30 < 3 ? 1.0f : 0.0f;
+    benchmark::DoNotOptimize(motion.frame(music));
+  }
+}
+BENCHMARK(BM_MotionFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

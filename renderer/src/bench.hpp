@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "gpu/pass_timing.hpp"
+#include "render/frame_timing.hpp"
 
 namespace scenewright {
 
-inline constexpr std::size_t kBenchColumnCount = 2 + gpu::kMaxTimedPasses + 1 + gpu::perf::kSpanCount;
+inline constexpr std::size_t kBenchColumnCount = 2 + gpu::kMaxTimedPasses + 1 + show_render::perf::kSpanCount;
 
 struct FrameSample {
   // The GPU total and passes of the newest pass timing that became available
-  // during this frame, in `gpu::kPassNames` order.
+  // during this frame, in `show_render::kPassNames` order.
   std::optional<double> gpu_frame_ms;
   std::array<std::optional<double>, gpu::kMaxTimedPasses> pass_ms{};
-  // This frame's CPU spans, in `gpu::perf::kSpanNames` order.
-  std::array<std::optional<double>, gpu::perf::kSpanCount> span_ms{};
+  // This frame's CPU spans, in `show_render::perf::kSpanNames` order.
+  std::array<std::optional<double>, show_render::perf::kSpanCount> span_ms{};
   double cpu_ms = 0;   // the frame call
   double wait_ms = 0;  // from its return until the GPU finished
 };

@@ -110,21 +110,27 @@ bool apply_lines(std::string_view text, const gpu::Gpu& gpu, StageEngine& engine
 // CPU spans and GPU pass timing for the length of a bench run.
 class BenchTiming {
  public:
-  BenchTiming(const gpu::Gpu& gpu, Renderer& renderer) : gpu_(gpu), renderer_(renderer) {
-    gpu::perf::spans_on(true);
-    renderer_.set_cine_timing(gpu_, true);
-    if (gpu::CineTiming* timing = renderer_.cine_timing()) timing->keep_log(true);
+  BenchTiming(const gpu::Gpu& gpu, show_render::Renderer& renderer) : gpu_(gpu), renderer_(renderer) {
+    show_render::perf::spans_on(true);
   }
   ~BenchTiming() {
+    // Turning timing off only drops it.
     renderer_.set_cine_timing(gpu_, false);
-    gpu::perf::spans_on(false);
+    show_render::perf::spans_on(false);
   }
   BenchTiming(const BenchTiming&) = delete;
   BenchTiming& operator=(const BenchTiming&) = delete;
 
+  // Turns the GPU pass timing on, keeping every frame's.
+  std::expected<void, std::string> start() {
+    if (auto on = renderer_.set_cine_timing(gpu_, true); !on) return std::unexpected("renderer: " + on.error());
+    if (show_render::CineTiming* timing = renderer_.cine_timing()) timing->keep_log(true);
+    return {};
+  }
+
   // The GPU timing that finished during the frame, and the frame's CPU spans.
   void collect(FrameSample& sample) {
-    if (gpu::CineTiming* timing = renderer_.cine_timing()) {
+    if (show_render::CineTiming* timing = renderer_.cine_timing()) {
       timing->poll();
       auto& log = timing->log();
       if (log && !log->empty()) {
@@ -134,12 +140,12 @@ class BenchTiming {
         sample.pass_ms = pass_values(&newest);
       }
     }
-    if (auto spans = gpu::perf::take_spans()) std::ranges::copy(*spans, sample.span_ms.begin());
+    if (auto spans = show_render::perf::take_spans()) std::ranges::copy(*spans, sample.span_ms.begin());
   }
 
  private:
   const gpu::Gpu& gpu_;
-  Renderer& renderer_;
+  show_render::Renderer& renderer_;
 };
 
 std::expected<std::vector<FrameSample>, std::string> render_frames(const Headless& run, const gpu::Gpu& gpu,
@@ -149,6 +155,7 @@ std::expected<std::vector<FrameSample>, std::string> render_frames(const Headles
   std::optional<BenchTiming> timing;
   if (run.bench) {
     timing.emplace(gpu, engine.renderer());
+    if (auto started = timing->start(); !started) return std::unexpected(started.error());
     samples.reserve(std::min(run.frames, kReservedSamples));
   }
   for (std::uint64_t i = 0; i < run.frames; ++i) {

@@ -19,8 +19,8 @@ constexpr std::string_view kNicknameScene =
 // Relative paths of the built-in scene (it has none) resolve here.
 const std::filesystem::path kBuiltInFolder = ".";
 
-TextCue nickname_cue(std::string_view text, float start_bar) {
-  return TextCue{show_core::text::Text::from_word(text), start_bar, kNicknameCueBars};
+show_render::TextCue nickname_cue(std::string_view text, float start_bar) {
+  return show_render::TextCue{show_core::text::Text::from_word(text), start_bar, kNicknameCueBars};
 }
 
 }  // namespace
@@ -73,8 +73,8 @@ void StageEngine::load_nickname_scene(const gpu::Gpu& gpu) {
     if (auto warmed = renderer_->prewarm(gpu, *scene, kBuiltInFolder); !warmed) return failed(warmed.error());
   }
   if (auto set = renderer_->set_scene(gpu, *scene, kBuiltInFolder); !set) return failed(set.error());
-  renderer_->prewarm_pipes(gpu, kEngineFormat);
   scene_mode_ = SceneMode::NicknameScene;
+  if (auto compiled = renderer_->prewarm_pipes(gpu, kEngineFormat); !compiled) failed(compiled.error());
 }
 
 void StageEngine::update_text(const gpu::Gpu& gpu, float t) {
@@ -86,7 +86,7 @@ void StageEngine::update_text(const gpu::Gpu& gpu, float t) {
   send_text(gpu, nickname_cue(*text_wanted_, steady_music_frame(t).bar));
 }
 
-void StageEngine::send_text(const gpu::Gpu& gpu, std::optional<TextCue> cue) {
+void StageEngine::send_text(const gpu::Gpu& gpu, std::optional<show_render::TextCue> cue) {
   text_sent_ = cue ? std::optional(cue->text.text) : std::nullopt;
   text_dirty_ = false;
   renderer_->set_text(gpu, std::move(cue));
@@ -96,8 +96,7 @@ void StageEngine::send_text(const gpu::Gpu& gpu, std::optional<TextCue> cue) {
 void StageEngine::prewarm_nickname(const gpu::Gpu& gpu) {
   auto scene = nickname_scene();
   if (!scene || !renderer_->prewarm(gpu, *scene, kBuiltInFolder)) return;
-  if (renderer_->set_scene(gpu, *scene, kBuiltInFolder)) {
-    renderer_->prewarm_pipes(gpu, kEngineFormat);
+  if (renderer_->set_scene(gpu, *scene, kBuiltInFolder) && renderer_->prewarm_pipes(gpu, kEngineFormat)) {
     renderer_->set_text(gpu, nickname_cue("WARM", 0.0f));
     renderer_->wait_text(gpu);
     renderer_->set_text(gpu, std::nullopt);

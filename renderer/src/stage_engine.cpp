@@ -12,19 +12,30 @@ namespace {
 
 constexpr const char* kEngineLabel = "stage engine";
 
+// The 3-D renderer's failures, named as its own.
+std::unexpected<std::string> renderer_failed(const std::string& error) {
+  return std::unexpected(fmt::format("renderer: {}", error));
+}
+
 }  // namespace
 
 std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu, std::uint32_t width,
                                                             std::uint32_t height, gpu::TextureFormat surface_format,
-                                                            bool blocking, std::unique_ptr<Renderer> renderer,
+                                                            bool blocking,
+                                                            std::unique_ptr<show_render::Renderer> renderer,
                                                             video::VideoOpener open_video) {
   StageEngine engine;
   engine.openers_ = std::make_unique<video::OpenerThreads>(std::move(open_video));
   auto composite = Composite::create(gpu.device, surface_format);
   if (!composite) return std::unexpected(composite.error());
   engine.composite_ = std::move(*composite);
-  engine.renderer_ = renderer ? std::move(renderer) : make_scene_renderer(gpu, width, height);
-  engine.renderer_->resize(gpu, width, height);
+  if (!renderer) {
+    auto made = show_render::Renderer::create(gpu, width, height);
+    if (!made) return renderer_failed(made.error());
+    renderer = std::move(*made);
+  }
+  engine.renderer_ = std::move(renderer);
+  if (auto sized = engine.renderer_->resize(gpu, width, height); !sized) return renderer_failed(sized.error());
   engine.blocking_ = blocking;
   engine.overlay_ = std::make_unique<overlay::OverlayLayer>();
   auto converter = video::Nv12Converter::create(gpu.device);
@@ -64,7 +75,7 @@ std::expected<void, std::string> StageEngine::make_engine_target(const gpu::Gpu&
 }
 
 std::expected<void, std::string> StageEngine::resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height) {
-  renderer_->resize(gpu, width, height);
+  if (auto sized = renderer_->resize(gpu, width, height); !sized) return renderer_failed(sized.error());
   if (auto made = make_engine_target(gpu, width, height); !made) return made;
   if (hint_shown) show_hint(gpu);
   return {};
@@ -97,7 +108,9 @@ std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const g
   const bool shield_uploaded = advance_shield(gpu, t);
   const EngineLayer engine = engine_layer();
   const show_core::features::MusicFrame input = steady_music_frame(t);
-  if (engine != EngineLayer::Hidden) renderer_->render(gpu, input, engine_view_);
+  if (engine != EngineLayer::Hidden) {
+    if (auto drawn = renderer_->render(gpu, input, engine_view_); !drawn) return renderer_failed(drawn.error());
+  }
   if (battle3d::battle_scene_due(battle_screens_, battle_style_, battle_ ? &*battle_ : nullptr, world_mode(),
                                  layout_.has_value()))
     draw_battle_scene(gpu, input);

@@ -25,7 +25,7 @@
 #include "layer_plan.hpp"
 #include "overlay/overlay_layer.hpp"
 #include "overlay_requests.hpp"
-#include "scene_renderer.hpp"
+#include "render/renderer.hpp"
 #include "settings_records.hpp"
 #include "stage_overlay/battle.hpp"
 #include "video/nv12_converter.hpp"
@@ -70,17 +70,19 @@ class StageEngine {
   // For a target of `width` x `height` (above 0) in `surface_format`.
   // `blocking` (headless runs only) makes frames wait for what they show
   // instead of showing what is ready. Without a renderer the stage makes
-  // its 3-D renderer; videos are opened with `open_video`.
+  // its 3-D renderer; videos are opened with `open_video`. A renderer that
+  // cannot be made or sized is the error.
   static std::expected<StageEngine, std::string> create(const gpu::Gpu& gpu, std::uint32_t width,
                                                         std::uint32_t height, gpu::TextureFormat surface_format,
                                                         bool blocking,
-                                                        std::unique_ptr<Renderer> renderer = nullptr,
+                                                        std::unique_ptr<show_render::Renderer> renderer = nullptr,
                                                         video::VideoOpener open_video = video::open_video_file);
 
   std::expected<void, std::string> resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
 
   // Draws one frame at stage time `t` into `target` and submits it; the
-  // caller presents. The error is a failure of the GPU layer itself.
+  // caller presents. The error is a failure of the GPU layer itself, or of
+  // the 3-D renderer's frame.
   std::expected<void, std::string> frame(const gpu::Gpu& gpu, const gpu::TextureView& target, float t);
 
   // Takes a settings message. True: committed, or to be committed once its
@@ -110,7 +112,7 @@ class StageEngine {
   // The queued error texts, oldest first; the queue is left empty.
   std::vector<std::string> take_errors();
 
-  Renderer& renderer() { return *renderer_; }
+  show_render::Renderer& renderer() { return *renderer_; }
   const std::optional<Monitor>& committed_settings() const { return committed_; }
   SceneMode scene_mode() const { return scene_mode_; }
   const std::optional<BackgroundKey>& background_key() const { return background_; }
@@ -174,12 +176,12 @@ class StageEngine {
   // Nickname (nickname_presentation.cpp).
   void present_nickname(const gpu::Gpu& gpu, const Nickname& nickname, bool background_changed);
   void load_nickname_scene(const gpu::Gpu& gpu);
-  void send_text(const gpu::Gpu& gpu, std::optional<TextCue> cue);
+  void send_text(const gpu::Gpu& gpu, std::optional<show_render::TextCue> cue);
 
   // First: its opener threads are joined after everything else is dropped,
   // the channels they answer on already closed.
   std::unique_ptr<video::OpenerThreads> openers_;
-  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<show_render::Renderer> renderer_;
   Composite composite_;
   gpu::Texture engine_target_;     // "stage engine": the renderer draws into its sRGB view
   gpu::TextureView engine_view_;   // sRGB: the renderer's target

@@ -123,7 +123,9 @@ bool StageEngine::commit_world(const gpu::Gpu& gpu, const WorldBackground& world
     background_.reset();
     return false;
   }
-  renderer_->prewarm_pipes(gpu, kEngineFormat);
+  // Without its pipelines compiled ahead the first frame compiles them.
+  if (auto compiled = renderer_->prewarm_pipes(gpu, kEngineFormat); !compiled)
+    pending_errors_.push_back(fmt::format("world {} prewarm: {}", id, compiled.error()));
   drop_loop();
   scene_mode_ = scene.cinematic() ? SceneMode::WorldCinematic : SceneMode::WorldClassic;
   return true;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "composite.hpp"
+#include "stage.hpp"
 #include "stage_engine.hpp"
 #include "stage_gpu.hpp"
 
@@ -159,18 +160,39 @@ TEST_F(StageEngineTest, FramesWithoutABackgroundAreOpaqueBlackAlsoAfterAResize) 
   EXPECT_TRUE(stage.take_errors().empty());
 }
 
+// A size the device cannot hold fails the 3-D renderer: the stage reports it
+// as the renderer's error, at its creation and among its errors after a
+// resize, and goes on drawing at its old size.
+TEST_F(StageEngineTest, ARendererSizeTheDeviceCannotHoldIsTheStagesError) {
+  const std::uint32_t too_wide = gpu().device.limits().max_texture_dimension_2d + 1;
+  const auto refused = StageEngine::create(gpu(), too_wide, 2, gpu::TextureFormat::Rgba8Unorm, false);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("renderer: ")) << refused.error();
+
+  auto stage = engine_stage()(gpu(), {4, 2}, gpu::TextureFormat::Rgba8Unorm);
+  ASSERT_TRUE(stage) << stage.error();
+  (*stage)->resize(gpu(), {too_wide, 2});
+  const std::vector<std::string> errors = (*stage)->take_errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("renderer: ")) << errors[0];
+  const gpu::Texture out = target(4, 2);
+  (*stage)->frame(gpu(), *out.create_view(), 1.0f);
+  EXPECT_TRUE((*stage)->take_errors().empty());
+  for (std::uint32_t pixel : pixels(out)) EXPECT_EQ(pixel, kBlack);
+}
+
 TEST_F(StageEngineTest, TheThreeDRendererDrawsAnEmptyStageOpaqueBlackAndTimesOnDemand) {
   StageEngine stage = engine(5, 3);
   auto out = gpu().device.create_texture(
       {"test target", {5, 3, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8UnormSrgb,
        gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::CopySrc});
   ASSERT_TRUE(out);
-  stage.renderer().render(gpu(), show_core::features::MusicFrame{}, *out->create_view());
+  ASSERT_TRUE(stage.renderer().render(gpu(), show_core::features::MusicFrame{}, *out->create_view()));
   for (std::uint32_t pixel : pixels(*out)) EXPECT_EQ(pixel, kBlack);
   EXPECT_EQ(stage.renderer().cine_timing(), nullptr);
-  stage.renderer().set_cine_timing(gpu(), true);
+  ASSERT_TRUE(stage.renderer().set_cine_timing(gpu(), true));
   EXPECT_NE(stage.renderer().cine_timing(), nullptr);
-  stage.renderer().set_cine_timing(gpu(), false);
+  ASSERT_TRUE(stage.renderer().set_cine_timing(gpu(), false));
   EXPECT_EQ(stage.renderer().cine_timing(), nullptr);
 }
 

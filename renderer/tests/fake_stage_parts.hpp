@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gate.hpp"
-#include "scene_renderer.hpp"
+#include "render/renderer.hpp"
 #include "video/video_source.hpp"
 
 namespace scenewright::testing {
@@ -29,16 +29,18 @@ struct RendererLog {
   std::vector<std::string> take() { return std::exchange(calls, {}); }
 };
 
-class FakeRenderer final : public Renderer {
+class FakeRenderer final : public show_render::Renderer {
  public:
   explicit FakeRenderer(std::shared_ptr<RendererLog> log) : log_(std::move(log)) {}
 
-  void resize(const gpu::Gpu&, std::uint32_t, std::uint32_t) override {}
-  void render(const gpu::Gpu&, const show_core::features::MusicFrame&, const gpu::TextureView&) override {
+  std::expected<void, std::string> resize(const gpu::Gpu&, std::uint32_t, std::uint32_t) override { return {}; }
+  std::expected<void, std::string> render(const gpu::Gpu&, const show_core::features::MusicFrame&,
+                                          const gpu::TextureView&) override {
     ++log_->renders;
+    return {};
   }
-  void set_cine_timing(const gpu::Gpu&, bool) override {}
-  gpu::CineTiming* cine_timing() override { return nullptr; }
+  std::expected<void, std::string> set_cine_timing(const gpu::Gpu&, bool) override { return {}; }
+  show_render::CineTiming* cine_timing() override { return nullptr; }
 
   std::expected<void, std::string> prewarm(const gpu::Gpu&, const show_core::scene::Scene& scene,
                                            const std::filesystem::path&) override {
@@ -48,8 +50,11 @@ class FakeRenderer final : public Renderer {
                                              const std::filesystem::path&) override {
     return answer("set_scene", scene.name, log_->set_scene_errors);
   }
-  void prewarm_pipes(const gpu::Gpu&, gpu::TextureFormat) override { log_->calls.push_back("pipes"); }
-  void set_text(const gpu::Gpu&, std::optional<TextCue> cue) override {
+  std::expected<void, std::string> prewarm_pipes(const gpu::Gpu&, gpu::TextureFormat) override {
+    log_->calls.push_back("pipes");
+    return {};
+  }
+  void set_text(const gpu::Gpu&, std::optional<show_render::TextCue> cue) override {
     log_->calls.push_back(cue ? "text " + cue->text.text : "text none");
   }
   void wait_text(const gpu::Gpu&) override { log_->calls.push_back("wait"); }

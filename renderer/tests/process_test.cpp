@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -117,8 +118,44 @@ class HeadlessRun : public ::testing::Test {
     return lines;
   }
 
+  // One frame at `seconds` of the settings `lines`, drawn to out.png.
+  Finished frame(const std::string& lines, const std::string& seconds) const {
+    std::ofstream(dir_ / "lines.json") << lines;
+    return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
+  }
+
+  // A frame at 0 s of the black stage and then `world_line`: the world is
+  // refused with the reply `error` (a whole JSON line) and the run succeeds.
+  void expect_refused(const std::string& world_line, const std::string& error) const {
+    const auto refused = frame(headless_settings_line() + "\n" + world_line, "0");
+    EXPECT_EQ(refused.status, 0) << refused.out;
+    EXPECT_EQ(lines_of(refused.out), (std::vector<std::string>{error, R"({"ready":true})"}));
+  }
+
+  // Each frame of `lines` at these times answers only ready and draws a
+  // full-HD picture. The exit status is not compared: in the sanitizer build
+  // a process that drew a world ends with 1 (the fixtures' own world does
+  // too), as the leak checker reports the software driver's allocations
+  // after the driver is unloaded.
+  void expect_drawn(const std::string& lines, std::initializer_list<const char*> times) const {
+    for (const char* seconds : times) {
+      std::filesystem::remove(dir_ / "out.png");
+      const auto drawn = frame(lines, seconds);
+      EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+      const auto picture = picture_of(dir_ / "out.png");
+      ASSERT_TRUE(picture) << picture.error();
+      EXPECT_EQ(picture->width, 1920u);
+      EXPECT_EQ(picture->height, 1080u);
+    }
+  }
+
   std::filesystem::path dir_;
 };
+
+// The settings line that shows the world package `id` of `assets`.
+std::string world_line(const AssetFolder& assets, const std::string& id) {
+  return headless_settings_line(R"({"kind":"world","id":")" + id + R"("})", assets.root().string()) + "\n";
+}
 
 TEST_F(HeadlessRun, AFrameOfTheSettingsBecomesAFullHdPicture) {
   const auto out = dir_ / "out.png";
@@ -199,39 +236,82 @@ TEST_F(HeadlessRun, ABackgroundGridsSwapBarsAreCheckedAndALateFrameIsDrawn) {
   testing::AssetFolder assets;
   assets.world("reversed", swapping_grid_scene("[3, 2]"));
   assets.world("sound", swapping_grid_scene("[8, 32]"));
-  const auto world_line = [&](const std::string& world) {
-    return headless_settings_line(R"({"kind":"world","id":")" + world + R"("})", assets.root().string()) + "\n";
-  };
-  const auto frame = [&](const std::string& lines, const std::string& seconds) {
-    std::ofstream(dir_ / "lines.json") << lines;
-    return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
-  };
 
   // Over a black stage the refused world draws nothing.
-  const auto refused = frame(headless_settings_line() + "\n" + world_line("reversed"), "0");
-  EXPECT_EQ(refused.status, 0) << refused.out;
-  EXPECT_EQ(lines_of(refused.out),
-            (std::vector<std::string>{R"({"error":"world reversed scene.json: elements[0]: bg_grid swap_bars must be )"
-                                      R"([min, max] with 0 < min <= max"})",
-                                      R"({"ready":true})"}));
+  expect_refused(world_line(assets, "reversed"),
+                 R"({"error":"world reversed scene.json: elements[0]: bg_grid swap_bars must be )"
+                 R"([min, max] with 0 < min <= max"})");
   const auto black = picture_of(dir_ / "out.png");
   ASSERT_TRUE(black) << black.error();
   for (std::size_t i = 0; i < black->bytes.size(); i += 4)
     ASSERT_EQ(black->bytes[i] | black->bytes[i + 1] | black->bytes[i + 2], 0) << "pixel " << i / 4;
 
-  // At the start and about three hours into a show. The exit status is not
-  // compared: in the sanitizer build a process that drew a world ends with 1
-  // (the fixtures' own world does too), as the leak checker reports the
-  // software driver's allocations after the driver is unloaded.
-  for (const char* seconds : {"0", "10800"}) {
+  // At the start and about three hours into a show.
+  expect_drawn(world_line(assets, "sound"), {"0", "10800"});
+}
+
+// A world whose world director runs a prism field, a fractal tunnel and a
+// backdrop set over its own world palette and breaks.
+std::string directed_scene(const std::string& change_bars) {
+  return R"({"name":"directed","palette":["#000000","#ffffff","#ff0000","#00ff00","#0000ff","#ffff00","#00ffff"],)"
+         R"("elements":[{"type":"world_director","change_bars":)" + change_bars +
+         R"(,"sets":[{"name":"sparks","members":["vfx:sparkles"]}],"world_palette":{"sets":[["#ff2bd6","#00e5ff"]]},)"
+         R"("break":{"enabled":true}},{"type":"prism_field"},{"type":"fractal_tunnel"},)"
+         R"({"type":"vfx","name":"sparkles","kind":"plasma"}]})";
+}
+
+TEST_F(HeadlessRun, AWorldDirectorsBarsAreCheckedAndFramesLateInAShowAreDrawn) {
+  testing::AssetFolder assets;
+  assets.world("zero", directed_scene("[0, 8]"));
+  assets.world("sound", directed_scene("[4, 8]"));
+
+  expect_refused(world_line(assets, "zero"),
+                 R"({"error":"world zero scene.json: elements[0]: world_director.change_bars: )"
+                 R"(need 0 < min <= max, got [0, 8]"})");
+
+  // At the start, three hours in and at the largest time the command line
+  // takes.
+  expect_drawn(world_line(assets, "sound"), {"0", "10800", "3.4028235e38"});
+}
+
+// Built-in cubes seen through `camera`.
+std::string cubes_scene(const std::string& camera) {
+  return R"({"name":"cubes","seed":3,"palette":["#000000","#ff8000","#30c0ff"],"camera":)" + camera +
+         R"(,"elements":[{"type":"field","mesh":"cube","layout":"ring","count":10,"radius":2,"size":0.5,"color":1},)"
+         R"({"type":"field","mesh":"cube","layout":"grid","count":16,"radius":3,"size":0.3,"color":2}]})";
+}
+
+TEST_F(HeadlessRun, ACutCameraMovesTheSameOnEveryRunAndADeepTwistIsRefused) {
+  testing::AssetFolder assets;
+  assets.world("crane", cubes_scene(R"({"mode":"crane","move_beats":8})"));
+  assets.world("still", cubes_scene(R"({"mode":"static"})"));
+  assets.world("deep", R"({"name":"deep","palette":["#000000","#ff8000","#30c0ff","#ffffff","#808080"],)"
+                       R"("elements":[{"type":"field","mesh":"cube","layout":"ring","count":4,"radius":2,)"
+                       R"("size":0.5,"color":1},{"type":"march_world",)"
+                       R"("drives":[{"to":"twist","every":1,"moves":"5R"}]}]})");
+
+  // Beat 22.8, most of the way through the third cut. Exit statuses are not
+  // compared, for the sanitizer build's reason given above.
+  auto picture_at = [&](const std::string& world) {
     std::filesystem::remove(dir_ / "out.png");
-    const auto drawn = frame(world_line("sound"), seconds);
-    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
-    const auto picture = picture_of(dir_ / "out.png");
-    ASSERT_TRUE(picture) << picture.error();
+    const auto drawn = frame(world_line(assets, world), "13.7");
+    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << world;
+    auto picture = picture_of(dir_ / "out.png");
+    if (!picture) {
+      ADD_FAILURE() << world << ": " << picture.error();
+      return std::vector<std::uint8_t>{};
+    }
     EXPECT_EQ(picture->width, 1920u);
     EXPECT_EQ(picture->height, 1080u);
-  }
+    return picture->bytes;
+  };
+  const auto crane = picture_at("crane");
+  EXPECT_TRUE(crane == picture_at("crane"));
+  EXPECT_FALSE(crane == picture_at("still"));
+
+  expect_refused(world_line(assets, "deep"),
+                 R"({"error":"world deep scene.json: elements[1]: march_world: drive to twist: )"
+                 R"(move 5R: depth 5 is outside 1..4"})");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "checks.hpp"
 #include "core/march.hpp"
+#include "core/march_cube.hpp"
 #include "core/march_moves.hpp"
 #include "core/march_params.hpp"
 #include "core/prism.hpp"
@@ -26,12 +27,8 @@ using checks::within;
 constexpr std::size_t kLookCount = 4;
 constexpr std::size_t kStarLook = 3;
 constexpr std::array<std::string_view, 4> kDriveActions{"twist", "scramble", "solve", "preset"};
-constexpr std::uint8_t kLargestCube = 8;
 
-bool is_param(std::string_view name) {
-  return std::any_of(march::kParams.begin(), march::kParams.end(),
-                     [&](const march::Param& p) { return p.name == name; });
-}
+bool is_param(std::string_view name) { return march::param_number(name).has_value(); }
 
 std::string param_names() {
   std::vector<std::string_view> names;
@@ -39,15 +36,6 @@ std::string param_names() {
   return fmt::format("{}", fmt::join(names, ", "));
 }
 
-// The cube's size from the "grid" parameter: rounded half away from zero,
-// held to 1..8 (a NaN counts as 1).
-std::uint8_t cube_size(const march::MarchWorld& world) {
-  const auto grid = std::find_if(march::kParams.begin(), march::kParams.end(),
-                                 [](const march::Param& p) { return p.name == "grid"; });
-  const float n = std::round(world.base()[static_cast<std::size_t>(grid - march::kParams.begin())]);
-  if (n >= kLargestCube) return kLargestCube;
-  return n >= 1.0f ? static_cast<std::uint8_t>(n) : 1;
-}
 
 std::expected<void, std::string> validate_drive(const march::Drive& drive, const march::MarchWorld& world,
                                                 std::uint8_t cube) {
@@ -122,7 +110,7 @@ std::expected<void, std::string> validate(const march::MarchWorld& world) {
     for (const auto& [name, value] : preset.params)
       if (!is_param(name))
         return fail(fmt::format("march_world: preset {} param {} is not one of: {}", preset_name, name, param_names()));
-  const std::uint8_t cube = cube_size(world);
+  const std::uint8_t cube = march_motion::cube_size(world.base()[*march::param_number("grid")]);
   for (const march::Drive& drive : world.drives)
     if (auto checked = validate_drive(drive, world, cube); !checked) return checked;
   if (!(world.size > 0.0f)) return fail("march_world: size must be positive");

@@ -48,6 +48,13 @@ TEST(MarchMoves, TokensOnAThreeCube) {
   }
 }
 
+TEST(MarchMoves, PacksItsFourBytesLowByteFirst) {
+  const auto right = parse_move("R", 3);
+  ASSERT_TRUE(right);
+  EXPECT_EQ(show_core::march_motion::packed(*right), 0xFF020200u);
+  EXPECT_EQ(show_core::march_motion::packed({.axis = 1, .lo = 0, .hi = 7, .turn = 2}), 0x02070001u);
+}
+
 TEST(MarchMoves, BadTokensNameThemselves) {
   struct Row {
     std::string token;

@@ -1,13 +1,17 @@
 // Pass timing: the tick arithmetic, the slot ring on a real device, the
-// histories, the submit proxy and the CPU spans.
+// histories and the submit proxy.
+#include <array>
 #include <cmath>
-#include <thread>
+#include <string_view>
 
 #include "gpu/pass_timing.hpp"
 #include "gpu_fixture.hpp"
 
 namespace gpu_test {
 namespace {
+
+// Timed passes as a renderer names them.
+constexpr std::array<std::string_view, 3> kPassNames = {"shadow", "geometry", "splat"};
 
 constexpr double kMsTicks = 1'000'000.0;  // ticks per millisecond at 1 ns per tick
 
@@ -37,7 +41,7 @@ TEST(PassTicks, OverlapsCountOnceAndStaleSamplesAreIgnored) {
       {"masked out passes are not read", ticks({{10, 12}, {12, 15}}), 0b10, {0, 3}, 0b10, 3},
   };
   for (const auto& c : cases) {
-    auto frame = gpu::frame_from_ticks(gpu::kPassNames, c.ticks, c.mask, 1.0);
+    auto frame = gpu::frame_from_ticks(kPassNames, c.ticks, c.mask, 1.0);
     EXPECT_EQ(frame.mask, c.result_mask) << c.name;
     EXPECT_NEAR(frame.total_ms, c.total, 1e-4) << c.name;
     for (std::size_t i = 0; i < c.ms.size(); ++i) EXPECT_NEAR(frame.ms[i], c.ms[i], 1e-4) << c.name << " pass " << i;
@@ -45,7 +49,7 @@ TEST(PassTicks, OverlapsCountOnceAndStaleSamplesAreIgnored) {
 }
 
 TEST(PassTicks, ImplausibleFramesAndNames) {
-  gpu::PassMs frame{gpu::kPassNames, {}, 0b11, 1};
+  gpu::PassMs frame{kPassNames, {}, 0b11, 1};
   frame.ms[0] = 4000;
   frame.ms[1] = 5000;
   EXPECT_TRUE(gpu::plausible(frame));
@@ -71,23 +75,6 @@ TEST(History, The601stValueRemovesTheFirst) {
   EXPECT_EQ(history.values().back(), 600.0f);
 }
 
-TEST(CpuSpans, LapsChargeTheNamedSpanOnThisThreadOnly) {
-  EXPECT_FALSE(gpu::perf::take_spans().has_value()) << "off at first";
-  gpu::perf::spans_on(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  gpu::perf::lap("prep");
-  gpu::perf::lap("not a span");  // restarts the clock only
-  gpu::perf::lap("submit");
-  std::thread([] { EXPECT_FALSE(gpu::perf::take_spans().has_value()); }).join();
-  auto spans = gpu::perf::take_spans();
-  ASSERT_TRUE(spans.has_value());
-  EXPECT_GE((*spans)[0], 2.0);
-  EXPECT_LT((*spans)[16], 1.0);
-  EXPECT_EQ((*gpu::perf::take_spans())[0], 0.0) << "taking resets";
-  gpu::perf::spans_on(false);
-  EXPECT_FALSE(gpu::perf::take_spans().has_value());
-}
-
 class Timing : public GpuTest {
  protected:
   // One frame of two timed compute passes, submitted and mapped.
@@ -108,7 +95,7 @@ class Timing : public GpuTest {
 
 TEST_F(Timing, FramesComeBackThroughTheSlotRing) {
   if (!device_.has_feature(gpu::FeatureName::TimestampQuery)) GTEST_SKIP() << "no timestamps";
-  auto created = gpu::PassTimer::create(device_, gpu::kPassNames);
+  auto created = gpu::PassTimer::create(device_, kPassNames);
   ASSERT_TRUE(created.has_value() && created->has_value());
   auto& timer = **created;
 
@@ -134,35 +121,6 @@ TEST_F(Timing, FramesComeBackThroughTheSlotRing) {
   timer.begin_frame();
   EXPECT_TRUE(timer.current_slot().has_value());
   timer.map_timestamps();
-}
-
-TEST_F(Timing, CineTimingFillsHistoriesAndTheLog) {
-  gpu::Gpu gpu;
-  gpu.device = device_;
-  gpu.queue = queue_;
-  auto timing = must(gpu::CineTiming::create(gpu));
-  timing.keep_log(true);
-  if (timing.timer()) {
-    frame(*timing.timer());
-  } else {
-    must(queue_.submit(must(device_.create_command_encoder().finish())));
-    timing.proxy().submitted(queue_);
-  }
-  must(device_.wait());
-  timing.poll();
-  EXPECT_EQ(timing.total_history().values().size(), 1u);
-  if (timing.timer()) {
-    EXPECT_EQ(timing.pass_history()[0].values().size(), 1u);
-    EXPECT_EQ(timing.pass_history()[2].values().size(), 0u);
-    ASSERT_TRUE(timing.log().has_value());
-    EXPECT_EQ(timing.log()->size(), 1u);
-  }
-  timing.poll();
-  EXPECT_EQ(timing.total_history().values().size(), 1u) << "nothing new, nothing appended";
-  timing.keep_log(true);
-  EXPECT_TRUE(timing.log()->empty()) << "keeping anew empties the log";
-  timing.keep_log(false);
-  EXPECT_FALSE(timing.log().has_value());
 }
 
 TEST_F(Timing, SubmitProxyMeasuresOneSubmissionAtATime) {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 
 namespace show_render {
 namespace visuals::dancers {
@@ -67,7 +67,7 @@ std::expected<StageDance, std::string> StageDance::load(const fs::path& pack, co
 
 }  // namespace visuals::dancers
 
-void Renderer::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path& dir) {
+void RendererCore::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path& dir) {
   namespace dancers = visuals::dancers;
   if (dancers_ || dancers_failed_) return;
   auto prepared = [&]() -> std::expected<void, std::string> {
@@ -88,9 +88,11 @@ void Renderer::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path&
   stage_dance_.reset();
 }
 
-std::expected<void, std::string> Renderer::load_dancers(const gpu::Gpu& gpu,
+std::expected<void, std::string> RendererCore::load_dancers(const gpu::Gpu& gpu,
                                                         std::span<const std::filesystem::path> heroes) {
-  auto loaded = visuals::dancers::Dancers::load(gpu.device, ensure_cine_pipelines(gpu), heroes);
+  auto pipelines = ensure_cine_pipelines(gpu);
+  if (!pipelines) return std::unexpected(pipelines.error());
+  auto loaded = visuals::dancers::Dancers::load(gpu.device, **pipelines, heroes);
   if (!loaded) return std::unexpected(loaded.error());
   dancers_ = std::move(*loaded);
   stage_dance_.reset();

@@ -9,7 +9,7 @@
 #include "base/text.hpp"
 #include "render/model_key.hpp"
 #include "render/preload.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 #include "render/stays_inside.hpp"
 
 namespace show_render {
@@ -23,7 +23,7 @@ constexpr std::string_view kNotNormalized = "the head model is not normalized";
 void report(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 // The head's normalisation, when its mesh is in the table and normalised.
-std::expected<meshes::Placement, std::string> head_placement(Renderer& renderer, std::size_t head_slot) {
+std::expected<meshes::Placement, std::string> head_placement(RendererCore& renderer, std::size_t head_slot) {
   const auto& table = renderer.meshes();
   if (head_slot >= table.size() || !table[head_slot] || !(table[head_slot]->placement.scale > 0.0f)) {
     return std::unexpected(std::string(kNotNormalized));
@@ -39,7 +39,7 @@ CapEntry cap_entry(const std::string& name, const visuals::gear::PieceMeta* meta
 // The slot of the piece's mesh: from the cache when fresh, else uploaded
 // from its preload result or a load made here, after a caps check that
 // keeps an oversized piece off the GPU.
-std::expected<std::size_t, std::string> piece_slot(Renderer& renderer, const gpu::Gpu& gpu, const ResolvedPiece& piece,
+std::expected<std::size_t, std::string> piece_slot(RendererCore& renderer, const gpu::Gpu& gpu, const ResolvedPiece& piece,
                                                    const std::string& key, const SetDescription& set,
                                                    std::vector<CapEntry>& caps) {
   if (auto cached = renderer.use_cached(key)) return *cached;
@@ -106,7 +106,7 @@ CollectedPieces collect_element_pieces(const fs::path& dir, const show_core::ele
   return out;
 }
 
-std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(Renderer& renderer, const gpu::Gpu& gpu,
+std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(RendererCore& renderer, const gpu::Gpu& gpu,
                                                                        std::span<const ResolvedPiece> pieces,
                                                                        const SetDescription& set) {
   std::vector<LoadedGearPiece> result;
@@ -139,7 +139,7 @@ std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(Renderer&
   return result;
 }
 
-std::vector<LoadedGearPiece> prepare_face_gear(Renderer& renderer, const gpu::Gpu& gpu, const fs::path& dir,
+std::vector<LoadedGearPiece> prepare_face_gear(RendererCore& renderer, const gpu::Gpu& gpu, const fs::path& dir,
                                                const show_core::gear::Gear& gear, std::size_t head_slot) {
   renderer.add_scene_file(join_text(dir, gear.manifest));
   auto prepared = [&]() -> std::expected<std::vector<LoadedGearPiece>, std::string> {
@@ -160,7 +160,7 @@ std::vector<LoadedGearPiece> prepare_face_gear(Renderer& renderer, const gpu::Gp
   return std::move(*prepared);
 }
 
-ElementPieces prepare_face_elements(Renderer& renderer, const gpu::Gpu& gpu, const fs::path& dir,
+ElementPieces prepare_face_elements(RendererCore& renderer, const gpu::Gpu& gpu, const fs::path& dir,
                                     const show_core::elements::Elements& record, std::size_t head_slot) {
   auto head = head_placement(renderer, head_slot);
   if (!head) {
@@ -170,7 +170,7 @@ ElementPieces prepare_face_elements(Renderer& renderer, const gpu::Gpu& gpu, con
   return prepare_element_set(renderer, gpu, dir, record, *head, "face elements");
 }
 
-ElementPieces prepare_element_set(Renderer& renderer, const gpu::Gpu& gpu, const fs::path& dir,
+ElementPieces prepare_element_set(RendererCore& renderer, const gpu::Gpu& gpu, const fs::path& dir,
                                   const show_core::elements::Elements& record, const meshes::Placement& placement,
                                   std::string_view label) {
   for (const std::string& manifest : record.manifests) renderer.add_scene_file(join_text(dir, manifest));

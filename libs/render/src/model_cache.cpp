@@ -2,11 +2,11 @@
 
 #include "base/text.hpp"
 #include "render/model_key.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 
 namespace show_render {
 
-bool Renderer::model_is_fresh(std::string_view key) const {
+bool RendererCore::model_is_fresh(std::string_view key) const {
   const auto entry = model_cache_.find(path_form(key));
   if (entry == model_cache_.end()) return false;
   const auto now = models::file_stamp(models::model_key_path(key));
@@ -15,14 +15,14 @@ bool Renderer::model_is_fresh(std::string_view key) const {
   return entry->second.stamp && *entry->second.stamp == *now;
 }
 
-std::optional<std::size_t> Renderer::use_cached(std::string_view key) {
+std::optional<std::size_t> RendererCore::use_cached(std::string_view key) {
   if (!model_is_fresh(key)) return std::nullopt;
   CachedModel& entry = model_cache_.at(path_form(key));
   entry.last_used = generation_;
   return entry.slot;
 }
 
-std::expected<std::size_t, std::string> Renderer::load_model_cached(const gpu::Gpu& gpu, std::string_view key) {
+std::expected<std::size_t, std::string> RendererCore::load_model_cached(const gpu::Gpu& gpu, std::string_view key) {
   const std::string path = models::model_key_path(key);
   scene_files_.push_back(path);
   if (auto cached = use_cached(key)) return *cached;
@@ -44,7 +44,7 @@ std::expected<std::size_t, std::string> Renderer::load_model_cached(const gpu::G
   return install_mesh(key, std::move(*uploaded), stamp);
 }
 
-std::size_t Renderer::install_mesh(std::string_view key, meshes::MeshGpu mesh, std::optional<models::Stamp> stamp) {
+std::size_t RendererCore::install_mesh(std::string_view key, meshes::MeshGpu mesh, std::optional<models::Stamp> stamp) {
   const std::string form = path_form(key);
   // The old mesh stays until eviction, so a slot still drawing it keeps working.
   if (auto old = model_cache_.extract(form)) {
@@ -63,7 +63,7 @@ std::size_t Renderer::install_mesh(std::string_view key, meshes::MeshGpu mesh, s
   return slot;
 }
 
-void Renderer::evict_models() {
+void RendererCore::evict_models() {
   // Models of this scene and of the one before are kept even over budget.
   const std::uint64_t floor = generation_ - 1;
   std::uint64_t total = 0;

@@ -1,15 +1,14 @@
 #include "render/morph_particles.hpp"
 
 #include "creation.hpp"
-#include "or_exit.hpp"
 #include "render_shaders/shaders.hpp"
 
 namespace show_render {
 
-MorphParticles create_intro_pipeline(const gpu::Device& device, std::span<const MorphPt> points,
+std::expected<MorphParticles, std::string> create_intro_pipeline(const gpu::Device& device, std::span<const MorphPt> points,
                                      std::array<float, 4> placement, std::string_view vertex_entry) {
   using detail::made;
-  return detail::or_exit(detail::guarded([&] {
+  return detail::guarded([&] {
     MorphParticles out;
     const auto vertex_words =
         vertex_entry == "vs_travel" ? render_shaders::intro_travel_vert() : render_shaders::intro_pt_vert();
@@ -46,7 +45,7 @@ MorphParticles create_intro_pipeline(const gpu::Device& device, std::span<const 
     out.point_count = static_cast<std::uint32_t>(points.size());
     out.uniform_copy.hframe = placement;
     return out;
-  }));
+  });
 }
 
 }  // namespace show_render

@@ -1,19 +1,19 @@
 #include <fmt/format.h>
 
 #include "creation.hpp"
-#include "or_exit.hpp"
 #include "render/output_stage.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 
 namespace show_render {
 
-std::expected<void, std::string> Renderer::prewarm(const gpu::Gpu& gpu,
+std::expected<void, std::string> RendererCore::prewarm(const gpu::Gpu& gpu,
                                                    std::span<const show_core::scene::Scene> scenes,
                                                    const std::filesystem::path& dir) {
-  const GpuImage scratch = detail::or_exit(detail::guarded([&] {
+  auto scratch = detail::guarded([&] {
     return detail::make_target(gpu.device, "prewarm scratch", width_, height_, 1, gpu::TextureFormat::Rgba8UnormSrgb,
                                gpu::TextureUsageBit::RenderAttachment);
-  }));
+  });
+  if (!scratch) return std::unexpected(scratch.error());
   const show_core::features::MusicFrame silent{};
   std::expected<void, std::string> result;
   // With a fade asked for, the second set goes to the other slot whenever
@@ -25,7 +25,10 @@ std::expected<void, std::string> Renderer::prewarm(const gpu::Gpu& gpu,
         break;
       }
       fade_.phase = SceneFade::Phase::None;
-      render(gpu, silent, scratch.view);
+      if (auto drawn = render(gpu, silent, scratch->view); !drawn) {
+        result = std::unexpected(fmt::format("{}: {}", scene.name, drawn.error()));
+        break;
+      }
     }
     if (!result) break;
   }
@@ -33,19 +36,23 @@ std::expected<void, std::string> Renderer::prewarm(const gpu::Gpu& gpu,
   return result;
 }
 
-void Renderer::prewarm_pipes(const gpu::Gpu& gpu, gpu::TextureFormat format) {
+std::expected<void, std::string> RendererCore::prewarm_pipes(const gpu::Gpu& gpu, gpu::TextureFormat format) {
   std::vector<OutKind> kinds{OutKind::present(), OutKind::present_mix(), OutKind::present_add(),
                              OutKind::clip(post::ClipBlend::Over)};
   for (const SceneSlot& slot : slots_) {
     for (const ClipState& clip : slot.clips) kinds.push_back(clip.kind);
   }
   for (const OutKind& kind : kinds) {
-    detail::or_exit(post::output_pipeline(pipelines_, gpu.device, kind, format));
+    if (auto made = post::output_pipeline(pipelines_, gpu.device, kind, format); !made) {
+      return std::unexpected(made.error());
+    }
     if (kind.tag == OutKind::Tag::Clip) {
-      detail::or_exit(post::output_pipeline(pipelines_, gpu.device, kind, gpu::TextureFormat::Rgba16Float));
+      auto made = post::output_pipeline(pipelines_, gpu.device, kind, gpu::TextureFormat::Rgba16Float);
+      if (!made) return std::unexpected(made.error());
     }
   }
   // The slots' cinematic coverage pipelines are built here once the cinematic path is.
+  return {};
 }
 
 }  // namespace show_render

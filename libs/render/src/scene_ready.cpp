@@ -6,7 +6,7 @@
 #include "render/builtin_meshes.hpp"
 #include "render/face_gear.hpp"
 #include "render/model_key.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 #include "render/stays_inside.hpp"
 
 namespace show_render {
@@ -25,7 +25,7 @@ void add_piece_jobs(std::vector<PreloadJob>& jobs, const std::filesystem::path& 
 
 }  // namespace
 
-std::optional<meshes::Placement> Renderer::model_placement(std::string_view key) const {
+std::optional<meshes::Placement> RendererCore::model_placement(std::string_view key) const {
   if (model_is_fresh(key)) {
     const std::size_t slot = model_cache_.at(path_form(key)).slot;
     if (slot >= meshes_.size() || !meshes_[slot] || !(meshes_[slot]->placement.scale > 0.0f)) return std::nullopt;
@@ -34,7 +34,7 @@ std::optional<meshes::Placement> Renderer::model_placement(std::string_view key)
   return preload_.placement(key);
 }
 
-std::vector<PreloadJob> Renderer::preload_jobs(const scene::Scene& scene, const std::filesystem::path& dir) const {
+std::vector<PreloadJob> RendererCore::preload_jobs(const scene::Scene& scene, const std::filesystem::path& dir) const {
   std::vector<PreloadJob> jobs;
   std::vector<std::string> models;
   for (const scene::Element& element : scene.elements) {
@@ -64,7 +64,7 @@ std::vector<PreloadJob> Renderer::preload_jobs(const scene::Scene& scene, const 
   return jobs;
 }
 
-bool Renderer::scene_ready(const scene::Scene& scene, const std::filesystem::path& dir) {
+bool RendererCore::scene_ready(const scene::Scene& scene, const std::filesystem::path& dir) {
   preload_.drain();
   std::vector<PreloadJob> jobs = preload_jobs(scene, dir);
   std::erase_if(jobs, [&](const PreloadJob& job) { return model_is_fresh(job.key); });

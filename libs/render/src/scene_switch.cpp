@@ -6,16 +6,16 @@
 #include <fmt/format.h>
 
 #include "base/thread.hpp"
-#include "or_exit.hpp"
+#include "creation.hpp"
 #include "render/builtin_meshes.hpp"
 #include "render/model_key.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 
 namespace show_render {
 namespace {
 
 namespace scene = show_core::scene;
-using detail::or_exit;
+using detail::made;
 using meshes::builtin_mesh;
 
 CineModelEntry entry_from_mesh(const meshes::MeshGpu& mesh, std::size_t model_slot) {
@@ -34,7 +34,7 @@ CineModelEntry entry_from_mesh(const meshes::MeshGpu& mesh, std::size_t model_sl
 
 }  // namespace
 
-Renderer::ModelPieces Renderer::prepare_model_pieces(const gpu::Gpu& gpu, const std::filesystem::path& dir,
+RendererCore::ModelPieces RendererCore::prepare_model_pieces(const gpu::Gpu& gpu, const std::filesystem::path& dir,
                                                      const scene::Model& model, std::size_t model_slot) {
   ModelPieces pieces;
   if (!model.face) return pieces;
@@ -45,7 +45,7 @@ Renderer::ModelPieces Renderer::prepare_model_pieces(const gpu::Gpu& gpu, const 
   return pieces;
 }
 
-std::expected<void, std::string> Renderer::load_elements(const gpu::Gpu& gpu, const scene::Scene& scene,
+std::expected<void, std::string> RendererCore::load_elements(const gpu::Gpu& gpu, const scene::Scene& scene,
                                                          const std::filesystem::path& dir,
                                                          std::vector<std::size_t>& model_slots,
                                                          std::vector<ModelPieces>& pieces,
@@ -78,7 +78,7 @@ std::expected<void, std::string> Renderer::load_elements(const gpu::Gpu& gpu, co
   return {};
 }
 
-std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const scene::Scene& given,
+std::expected<void, std::string> RendererCore::set_scene(const gpu::Gpu& gpu, const scene::Scene& given,
                                                      const std::filesystem::path& dir, float seconds) {
   const bool has_runway = std::ranges::any_of(given.elements, [](const scene::Element& element) {
     return std::holds_alternative<show_core::runway::Runway>(element);
@@ -106,11 +106,14 @@ std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const 
   clear_slot(shown_);
   SceneSlot& slot = slots_[shown_];
   const bool cinematic = scene.cinematic();
-  if (prep.any && !slot.post && !cinematic) {
-    slot.post = or_exit(
-        post::create_post_chain(gpu.device, pipelines_, slot.buffers.post, width_ * scale_, height_ * scale_));
-  }
-  or_exit(ensure_scene_capacity(gpu.device, pipelines_, slot.buffers, prep.instance_total, prep.particle_systems));
+  auto sized = detail::guarded([&] {
+    if (prep.any && !slot.post && !cinematic) {
+      slot.post = made(
+          post::create_post_chain(gpu.device, pipelines_, slot.buffers.post, width_ * scale_, height_ * scale_));
+    }
+    made(ensure_scene_capacity(gpu.device, pipelines_, slot.buffers, prep.instance_total, prep.particle_systems));
+  });
+  if (!sized) return sized;
   slot.draws.reserve(scene.elements.size());
   slot.particle_list.reserve(prep.particle_systems);
   slot.prep = std::move(prep);
@@ -122,7 +125,7 @@ std::expected<void, std::string> Renderer::set_scene(const gpu::Gpu& gpu, const 
   return {};
 }
 
-CineModelEntries Renderer::cine_entries(const scene::Scene& scene, std::span<const std::size_t> model_slots,
+CineModelEntries RendererCore::cine_entries(const scene::Scene& scene, std::span<const std::size_t> model_slots,
                                         std::span<const ModelPieces> pieces) const {
   CineModelEntries entries(scene.elements.size());
   for (std::size_t i = 0; i < scene.elements.size(); ++i) {
@@ -144,18 +147,26 @@ CineModelEntries Renderer::cine_entries(const scene::Scene& scene, std::span<con
   return entries;
 }
 
-const CinePipelines& Renderer::ensure_cine_pipelines(const gpu::Gpu& gpu) {
-  if (!cine_pipelines_) cine_pipelines_ = or_exit(build_cine_pipelines(gpu.device, CineSources::builtin()));
-  return *cine_pipelines_;
+std::expected<const CinePipelines*, std::string> RendererCore::ensure_cine_pipelines(const gpu::Gpu& gpu) {
+  if (!cine_pipelines_) {
+    auto built = build_cine_pipelines(gpu.device, cine_sources_);
+    if (!built) return std::unexpected(fmt::format("cinematic pipelines: {}", built.error()));
+    cine_pipelines_ = std::move(*built);
+  }
+  return &*cine_pipelines_;
 }
 
-std::expected<void, std::string> Renderer::set_cinematic(const gpu::Gpu& gpu, const scene::Scene& scene,
+std::expected<void, std::string> RendererCore::set_cinematic(const gpu::Gpu& gpu, const scene::Scene& scene,
                                                          const std::filesystem::path& dir,
                                                          std::span<const std::size_t> model_slots,
                                                          std::span<const ModelPieces> pieces, SceneSlot& slot) {
   CineModelEntries entries = cine_entries(scene, model_slots, pieces);
-  ensure_cine_pipelines(gpu);
-  if (!slot.cine) slot.cine = or_exit(CineResources::create(gpu.device));
+  if (auto pipelines = ensure_cine_pipelines(gpu); !pipelines) return std::unexpected(pipelines.error());
+  if (!slot.cine) {
+    auto resources = CineResources::create(gpu.device);
+    if (!resources) return std::unexpected(resources.error());
+    slot.cine = std::move(*resources);
+  }
   if (auto built = services_.build_scene_vfx(slot, scene, dir, entries, density_); !built) return built;
   slot.source = SceneSlot::Source{dir, std::move(entries), std::make_shared<const scene::Scene>(scene)};
   refresh_subject_points(scene, dir);
@@ -168,7 +179,7 @@ std::expected<void, std::string> Renderer::set_cinematic(const gpu::Gpu& gpu, co
   return {};
 }
 
-void Renderer::refresh_subject_points(const scene::Scene& scene, const std::filesystem::path& dir) {
+void RendererCore::refresh_subject_points(const scene::Scene& scene, const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> subject_files;
   for (const scene::Subject& subject : scene.subjects) {
     if (auto points = services_.subject_points(scene, dir, subject.id)) subject_files.push_back(std::move(*points));
@@ -186,7 +197,7 @@ void Renderer::refresh_subject_points(const scene::Scene& scene, const std::file
       }));
 }
 
-std::expected<void, std::string> Renderer::refit_subject_model(const gpu::Gpu& gpu, const scene::Scene& subject_scene,
+std::expected<void, std::string> RendererCore::refit_subject_model(const gpu::Gpu& gpu, const scene::Scene& subject_scene,
                                                                const std::filesystem::path& dir) {
   const auto index = services_.subject_slot(subject_scene);
   if (!index || *index >= subject_scene.elements.size()) return {};
@@ -208,7 +219,7 @@ std::expected<void, std::string> Renderer::refit_subject_model(const gpu::Gpu& g
   return services_.build_scene_vfx(slot, subject_scene, dir, entries, density_);
 }
 
-void Renderer::clear_scenes() {
+void RendererCore::clear_scenes() {
   fade_.phase = SceneFade::Phase::None;
   clear_slot(0);
   clear_slot(1);

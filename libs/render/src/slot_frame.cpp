@@ -2,18 +2,18 @@
 // with the slot's clip layers on top, or just the clips over black.
 #include <algorithm>
 #include <cmath>
-#include "gpu/pass_timing.hpp"
-#include "or_exit.hpp"
+#include "render/frame_timing.hpp"
+#include "creation.hpp"
 #include "render/frame/camera.hpp"
 #include "render/output_stage.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 
 namespace show_render {
 namespace {
 
 constexpr gpu::TextureFormat kLdrFormat = gpu::TextureFormat::Rgba16Float;
 
-using detail::or_exit;
+using detail::made;
 
 template <typename T>
 std::span<const std::byte> bytes_of(const T& value) {
@@ -78,23 +78,23 @@ Post post_uniform(const show_core::scene::Post& settings, const show_core::featu
   return post;
 }
 
-void Renderer::slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
+void RendererCore::slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
                           const show_core::features::MusicFrame& frame) {
   SceneSlot& slot = slots_[index];
-  gpu::perf::lap("draw");
+  perf::lap("draw");
   update_clips(gpu.queue, slot.clips, frame.time_s);
-  gpu::perf::lap("clips");
+  perf::lap("clips");
   if (slot.shows_classic() && slot.post) {
     classic_frame(gpu, encoder, slot, frame);
     if (!slot.clips.empty()) {
-      or_exit(composite_clips(encoder, pipelines_, gpu.device, slot.clips, slot.buffers.ldr.view, kLdrFormat, false));
+      made(composite_clips(encoder, pipelines_, gpu.device, slot.clips, slot.buffers.ldr.view, kLdrFormat, false));
     }
     return;
   }
-  or_exit(composite_clips(encoder, pipelines_, gpu.device, slot.clips, slot.buffers.ldr.view, kLdrFormat, true));
+  made(composite_clips(encoder, pipelines_, gpu.device, slot.clips, slot.buffers.ldr.view, kLdrFormat, true));
 }
 
-void Renderer::classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,
+void RendererCore::classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,
                              const show_core::features::MusicFrame& frame) {
   const frame::PreparedScene& prep = *slot.prep;
   const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
@@ -102,18 +102,18 @@ void Renderer::classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, 
   const Frame uniform = frame::fill_frame_uniform(prep, camera, frame, width_ * scale_, height_ * scale_,
                                                   static_cast<float>(scale_));
   SceneBuffers& buffers = slot.buffers;
-  or_exit(gpu.queue.write_buffer(buffers.frame, 0, bytes_of(uniform)), "frame");
+  made(gpu.queue.write_buffer(buffers.frame, 0, bytes_of(uniform)), "frame");
   const Post post = post_uniform(prep.scene.post, frame, scale_, slot.has_history, width_, height_);
-  or_exit(gpu.queue.write_buffer(buffers.post, 0, bytes_of(post)), "post");
+  made(gpu.queue.write_buffer(buffers.post, 0, bytes_of(post)), "post");
 
   frame::build_frame_instances(prep, frame, camera, buffers.instance_list, slot.draws, slot.particle_list);
-  or_exit(ensure_scene_capacity(gpu.device, pipelines_, buffers, buffers.instance_list.size(),
+  made(ensure_scene_capacity(gpu.device, pipelines_, buffers, buffers.instance_list.size(),
                                 slot.particle_list.size()));
   if (!buffers.instance_list.empty()) {
-    or_exit(gpu.queue.write_buffer(buffers.instances, 0, std::as_bytes(std::span(buffers.instance_list))), "instances");
+    made(gpu.queue.write_buffer(buffers.instances, 0, std::as_bytes(std::span(buffers.instance_list))), "instances");
   }
   for (std::size_t i = 0; i < slot.particle_list.size(); ++i) {
-    or_exit(gpu.queue.write_buffer(buffers.particles, kParticleSlotStride * i, bytes_of(slot.particle_list[i])),
+    made(gpu.queue.write_buffer(buffers.particles, kParticleSlotStride * i, bytes_of(slot.particle_list[i])),
             "particles");
   }
 

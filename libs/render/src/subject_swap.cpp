@@ -2,8 +2,9 @@
 #include <fmt/format.h>
 #include <variant>
 
+#include "creation.hpp"
 #include "render/model_key.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 
 namespace show_render {
 namespace {
@@ -24,7 +25,7 @@ std::optional<scene::FaceLook> face_at(const scene::Scene& of, std::optional<std
 
 }  // namespace
 
-void Renderer::ask_swap(const scene::Scene& on_screen, const std::filesystem::path& dir, const std::string& target) {
+void RendererCore::ask_swap(const scene::Scene& on_screen, const std::filesystem::path& dir, const std::string& target) {
   const auto from = services_.subject_points(on_screen, dir, swapper_.current);
   auto to_scene = services_.scene_with(on_screen, target);
   const auto to = services_.subject_points(on_screen, dir, target);
@@ -38,7 +39,7 @@ void Renderer::ask_swap(const scene::Scene& on_screen, const std::filesystem::pa
   pending_swap_ = subjects::PendingSwap{std::move(spawned.receiver), std::move(**to_scene), std::nullopt};
 }
 
-std::array<float, 4> Renderer::head_frame(const scene::Scene& to_scene, std::optional<std::size_t> index,
+std::array<float, 4> RendererCore::head_frame(const scene::Scene& to_scene, std::optional<std::size_t> index,
                                           const std::filesystem::path& dir) const {
   if (!index || *index >= to_scene.elements.size()) return {0, 0, 0, 1};
   const auto* model = std::get_if<scene::Model>(&to_scene.elements[*index]);
@@ -54,7 +55,7 @@ std::array<float, 4> Renderer::head_frame(const scene::Scene& to_scene, std::opt
   return {placement->center[0], placement->center[1], placement->center[2], placement->scale};
 }
 
-void Renderer::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot) {
+void RendererCore::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot) {
   subjects::PendingSwap pending = std::move(*pending_swap_);
   pending_swap_.reset();
   if (!pending.points) {
@@ -86,7 +87,8 @@ void Renderer::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFr
   const std::array<float, 4> frame_of_head = head_frame(pending.scene, index, slot.source->dir);
   if (!pending.points->points.empty()) {
     subjects::MorphState& morph = slot.swap.morph;
-    morph.particles = create_intro_pipeline(gpu.device, pending.points->points, pending.points->fit, "vs_pt");
+    morph.particles = detail::made(
+        create_intro_pipeline(gpu.device, pending.points->points, pending.points->fit, "vs_pt"));
     morph.morph_on = 0;
     morph.anchor_valid = 0;
     morph.head_frame = frame_of_head;
@@ -95,7 +97,7 @@ void Renderer::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFr
   swapped_scene_ = std::move(pending.scene);
 }
 
-void Renderer::swap_step(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame) {
+void RendererCore::swap_step(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame) {
   SceneSlot& slot = slots_[shown_];
   std::optional<subjects::SubjectRequest> request;
   if (slot.source && slot.swap.request && slot.swap.request != last_request_) {
@@ -132,7 +134,7 @@ void Renderer::swap_step(const gpu::Gpu& gpu, const show_core::features::MusicFr
   }
 }
 
-void Renderer::ease_subject_face(SceneSlot& slot, float progress) {
+void RendererCore::ease_subject_face(SceneSlot& slot, float progress) {
   if (!slot.source || !swap_faces_) return;
   const auto index = services_.subject_slot(*slot.source->scene);
   if (!index || *index >= slot.source->scene->elements.size()) return;
@@ -143,7 +145,7 @@ void Renderer::ease_subject_face(SceneSlot& slot, float progress) {
   slot.source->scene = std::move(eased);
 }
 
-void Renderer::reset_swap() {
+void RendererCore::reset_swap() {
   swapper_.active.reset();
   swapper_.queued.reset();
   pending_swap_.reset();
@@ -154,7 +156,7 @@ void Renderer::reset_swap() {
   morph.particles.reset();
 }
 
-void Renderer::carry_swap_over(const gpu::Gpu& gpu, const scene::Scene& scene, const std::filesystem::path& dir) {
+void RendererCore::carry_swap_over(const gpu::Gpu& gpu, const scene::Scene& scene, const std::filesystem::path& dir) {
   const std::optional<std::string> name = swapper_.active ? std::optional(swapper_.active->target) : swapper_.queued;
   auto variant = name ? services_.scene_with(scene, *name) : std::expected<std::optional<scene::Scene>, std::string>();
   if (name && variant && *variant) {

@@ -8,7 +8,7 @@
 #include "frame_scenes.hpp"
 #include "render/cine_pipelines.hpp"
 #include "render/cine_resources.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "render_test_shaders/probe.hpp"
 #include "testing/temp_dir.hpp"
@@ -198,7 +198,7 @@ class CinematicScenesTest : public RenderGpuTest {};
 
 TEST_F(CinematicScenesTest, TheSetIsBuiltOnceForEveryCinematicScene) {
   zz_testing::TempDir dir;
-  show_render::Renderer renderer(gpu(), 8, 8, {});
+  show_render::RendererCore renderer = must(show_render::RendererCore::create(gpu(), 8, 8, {}));
   const auto classic = frame_scenes::scene_of({frame_scenes::field(2)});
   ASSERT_FALSE(classic.cinematic());
   ASSERT_TRUE(renderer.set_scene(gpu(), classic, dir.path(), 0.0f));
@@ -210,7 +210,7 @@ TEST_F(CinematicScenesTest, TheSetIsBuiltOnceForEveryCinematicScene) {
   ASSERT_TRUE(first.cinematic());
   ASSERT_TRUE(renderer.set_scene(gpu(), first, dir.path(), 0.0f));
   ASSERT_TRUE(renderer.has_cine_pipelines());
-  const CinePipelines* built = &renderer.ensure_cine_pipelines(gpu());
+  const CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
   const gpu::ComputePipeline splat = built->splat;
   const auto& slot = renderer.slot(renderer.shown());
   ASSERT_TRUE(slot.cine);
@@ -218,26 +218,26 @@ TEST_F(CinematicScenesTest, TheSetIsBuiltOnceForEveryCinematicScene) {
   const gpu::Buffer first_frame = slot.cine->frame;
 
   ASSERT_TRUE(renderer.set_scene(gpu(), second, dir.path(), 1.0f));
-  EXPECT_EQ(renderer.ensure_cine_pipelines(gpu()).splat, splat) << "the second scene found the set built";
+  EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu()))->splat, splat) << "the second scene found the set built";
   ASSERT_TRUE(renderer.slot(renderer.shown()).cine);
   ASSERT_TRUE(renderer.set_scene(gpu(), first, dir.path(), 0.0f));
   EXPECT_EQ(renderer.slot(renderer.shown()).cine->frame, first_frame) << "a slot keeps its buffers";
-  const CinePipelines& ensured = renderer.ensure_cine_pipelines(gpu());
+  const CinePipelines& ensured = *must(renderer.ensure_cine_pipelines(gpu()));
   EXPECT_EQ(&ensured, built);
   EXPECT_EQ(ensured.splat, splat);
 }
 
 TEST_F(CinematicScenesTest, TheFirstNeedBuildsTheSetAndLaterNeedsReuseIt) {
-  show_render::Renderer renderer(gpu(), 8, 8, {});
+  show_render::RendererCore renderer = must(show_render::RendererCore::create(gpu(), 8, 8, {}));
   EXPECT_FALSE(renderer.has_cine_pipelines());
-  const CinePipelines* built = &renderer.ensure_cine_pipelines(gpu());
+  const CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
   const gpu::ComputePipeline splat = built->splat;
   EXPECT_TRUE(renderer.has_cine_pipelines());
-  EXPECT_EQ(&renderer.ensure_cine_pipelines(gpu()), built);
-  EXPECT_EQ(renderer.ensure_cine_pipelines(gpu()).splat, splat);
+  EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu())), built);
+  EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu()))->splat, splat);
   zz_testing::TempDir dir;
   ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")}), dir.path(), 0.0f));
-  EXPECT_EQ(renderer.ensure_cine_pipelines(gpu()).splat, splat);
+  EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu()))->splat, splat);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class FaceGearTest : public RenderGpuTest {
     for (std::size_t i = 0; i < triangles; ++i) nodes.push_back({fmt::format("{}{}", stem, i)});
     piece_files::write(dir.path() / name, piece_files::gltf(nodes));
   }
-  std::size_t gear_keys(const show_render::Renderer& renderer) const {
+  std::size_t gear_keys(const show_render::RendererCore& renderer) const {
     return static_cast<std::size_t>(std::ranges::count_if(
         renderer.model_cache(), [](const auto& entry) { return entry.first.find("#gear[") != std::string::npos; }));
   }
@@ -66,7 +66,7 @@ TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {
       {with_elements(with_gear(head("head.glb"), "gear/gear.json"), look), flyers({"fx/elements.json"})});
   ASSERT_TRUE(scene.cinematic());
 
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   testing::internal::CaptureStderr();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -117,7 +117,7 @@ TEST_F(FaceGearTest, AHeadThatIsNotNormalizedRefusesItsSets) {
   piece_files::write(dir.path() / "gear/gear.json", R"([{"name": "visor", "file": "visor.gltf"}])");
   piece_files::write(dir.path() / "gear/broken.json", R"([{"name": "visor", "covers": "chin"}])");
   piece_files::write(dir.path() / "e.json", R"([{"name": "orb", "file": "gear/visor.gltf"}])");
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   struct Row {
     std::string manifest;
     std::string line;
@@ -138,7 +138,7 @@ TEST_F(FaceGearTest, AThirdPieceOverTheCapRefusesTheSetAndTheFirstTwoStayCached)
   piece("a.gltf");
   piece("b.gltf");
   piece("c.gltf");
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   const show_render::SetDescription set{"flyers", 2, 1024, {{0, 0, 0}, 1.0f}, dir.path()};
   auto loaded = show_render::load_gear_set(renderer, gpu(), resolved({"a.gltf", "b.gltf", "c.gltf"}), set);
   ASSERT_FALSE(loaded);
@@ -151,7 +151,7 @@ TEST_F(FaceGearTest, AThirdPieceOverTheCapRefusesTheSetAndTheFirstTwoStayCached)
 
 TEST_F(FaceGearTest, OnePieceOnTwoHeadsGivesTwoKeys) {
   piece("visor.gltf");
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   auto first = show_render::load_gear_set(renderer, gpu(), resolved({"visor.gltf"}),
                                           {"face gear", 100, 1024, {{0, 1, 0}, 0.5f}, dir.path()});
   auto second = show_render::load_gear_set(renderer, gpu(), resolved({"visor.gltf"}),
@@ -171,7 +171,7 @@ TEST_F(FaceGearTest, PieceFilesLeadingOutOfTheSceneFolderRefuseTheirSet) {
   fs::create_symlink(dir.path() / "x.glb", scene_dir / "sub/link.glb");
   piece_files::write(scene_dir / "linked.json", R"([{"name": "orb", "file": "sub/link.glb"}])");
   const std::string outside = (scene_dir / "../x.glb").string();
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   const sc::Scene scene = frame_scenes::scene_of(
       {with_elements(with_gear(head("head.glb"), "gear.json"), elements({"e.json"})), flyers({"linked.json"})});
   testing::internal::CaptureStderr();

@@ -10,7 +10,8 @@
 
 #include "core/scene.hpp"
 #include "frame_scenes.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
+#include "render_gpu_fixture.hpp"
 
 namespace face_world {
 
@@ -30,8 +31,8 @@ inline std::expected<show_render::meshes::MeshData, std::string> read_quad(const
   return mesh;
 }
 
-inline show_render::Renderer make_renderer(const gpu::Gpu& gpu) {
-  show_render::Renderer renderer(gpu, 24, 16, {});
+inline show_render::RendererCore make_renderer(const gpu::Gpu& gpu) {
+  show_render::RendererCore renderer = render_test::must(show_render::RendererCore::create(gpu, 24, 16, {}));
   renderer.services().models.load_meshes = read_quad;
   return renderer;
 }

@@ -34,7 +34,7 @@ class PreloadTest : public RenderGpuTest {
   std::string key_of(const std::string& name) const { return show_render::path_form((dir.path() / name).string()); }
   std::string head_key() const { return show_render::path_form(show_render::model_key(dir.path(), head("head.glb"))); }
   // Calls scene_ready until it answers true.
-  bool ready_soon(show_render::Renderer& renderer, const sc::Scene& scene) {
+  bool ready_soon(show_render::RendererCore& renderer, const sc::Scene& scene) {
     return zz_testing::eventually([&] { return renderer.scene_ready(scene, dir.path()); });
   }
 
@@ -42,7 +42,7 @@ class PreloadTest : public RenderGpuTest {
 };
 
 TEST_F(PreloadTest, FreshModelsAndBuiltinMeshesNeedNoThread) {
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   piece_files::write(dir.path() / "loop.clip", "x");
   sc::ClipLayer clip;
   clip.src = "loop.clip";
@@ -60,7 +60,7 @@ TEST_F(PreloadTest, FreshModelsAndBuiltinMeshesNeedNoThread) {
 }
 
 TEST_F(PreloadTest, AHeadLoadsBeforeItsGearAndTheSceneSetTakesBoth) {
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   const sc::Scene scene = frame_scenes::scene_of({with_gear(head("head.glb"), "gear.json"), with_gear(head("head.glb"), "gear.json")});
   EXPECT_FALSE(renderer.scene_ready(scene, dir.path()));
   EXPECT_EQ(renderer.preload().in_flight, std::set<std::string>{head_key()})
@@ -94,7 +94,7 @@ TEST_F(PreloadTest, AHeadLoadsBeforeItsGearAndTheSceneSetTakesBoth) {
 }
 
 TEST_F(PreloadTest, AMissingFileIsReadyWithItsMessage) {
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   sc::Model model;
   model.src = "gone.glb";
   const sc::Scene scene = frame_scenes::scene_of({model});
@@ -109,7 +109,7 @@ TEST_F(PreloadTest, AMissingFileIsReadyWithItsMessage) {
 }
 
 TEST_F(PreloadTest, AskingForAnotherSceneDropsTheFirstOnesResults) {
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   sc::Model a, b;
   a.src = "head.glb";
   b.src = "other.glb";

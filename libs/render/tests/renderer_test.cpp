@@ -1,20 +1,26 @@
-// The Renderer on lavapipe: construction and resizing, the empty stage, and
+// The RendererCore on lavapipe: construction and resizing, the empty stage,
 // classic scenes of built-in meshes drawn through the scene pass, the post
-// chain and the output pass into a small sRGB target.
+// chain and the output pass into a small sRGB target, and the GPU objects it
+// cannot make coming back as errors.
 #include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "core/text.hpp"
 #include "frame_scenes.hpp"
-#include "gpu/pass_timing.hpp"
-#include "render/renderer.hpp"
+#include "render/cine_pipelines.hpp"
+#include "render/frame_timing.hpp"
+#include "render/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace render_test {
 namespace {
 
-using show_render::Renderer;
+using show_render::RendererCore;
 namespace sc = show_core::scene;
 
 constexpr std::uint32_t kWidth = 24;
@@ -23,17 +29,17 @@ constexpr std::uint32_t kHeight = 16;
 class RendererTest : public RenderGpuTest {
  protected:
   // The frame at song time `t` in an sRGB target, as the stage draws it.
-  std::vector<std::uint8_t> draw(Renderer& renderer, float t) {
+  std::vector<std::uint8_t> draw(RendererCore& renderer, float t) {
     auto target = make_target(renderer.width(), renderer.height(), gpu::TextureFormat::Rgba8UnormSrgb);
     show_core::features::MusicFrame frame;
     frame.time_s = t;
     frame.beat = t * 2;
-    renderer.render(gpu(), frame, view_of(target));
+    must(renderer.render(gpu(), frame, view_of(target)));
     return read_bytes(target);
   }
 
   // An opaque one-frame clip layer of `color` for the slot.
-  void add_clip(Renderer& renderer, std::uint32_t slot, std::array<std::uint8_t, 4> color) {
+  void add_clip(RendererCore& renderer, std::uint32_t slot, std::array<std::uint8_t, 4> color) {
     auto source = std::make_unique<SolidClip>(ClipHeader{7, 5, 30.0f, 1, BlockFormat::Bc1},
                                               std::map<std::uint32_t, std::array<std::uint8_t, 4>>{{0, color}});
     show_core::scene::ClipLayer layer;
@@ -43,7 +49,7 @@ class RendererTest : public RenderGpuTest {
   }
 
   // Sets a scene of `cubes` built-in cubes, under a crossfade of `seconds` when above 0.
-  void set_cubes(Renderer& renderer, std::uint32_t cubes, float seconds = 0.0f) {
+  void set_cubes(RendererCore& renderer, std::uint32_t cubes, float seconds = 0.0f) {
     must(renderer.set_scene(gpu(), frame_scenes::scene_of({frame_scenes::field(cubes)}), ".", seconds));
   }
 };
@@ -60,7 +66,7 @@ TEST_F(RendererTest, ConstructionClampsSizeAndScaleAndResizeKeepsEqualSizes) {
     std::uint32_t scale, want;
   };
   for (const Case c : {Case{0, 1}, Case{7, 4}}) {
-    Renderer renderer(gpu(), 0, 0, {c.scale, 0.5f});
+    RendererCore renderer = must(RendererCore::create(gpu(), 0, 0, {c.scale, 0.5f}));
     EXPECT_EQ(renderer.scale(), c.want);
     EXPECT_EQ(renderer.width(), 1u);
     EXPECT_EQ(renderer.height(), 1u);
@@ -68,13 +74,13 @@ TEST_F(RendererTest, ConstructionClampsSizeAndScaleAndResizeKeepsEqualSizes) {
     EXPECT_EQ(renderer.meshes().size(), 5u);
     EXPECT_EQ(renderer.shown(), 0u);
     const gpu::Texture before = renderer.slot(0).buffers.ldr.texture;
-    renderer.resize(gpu(), 0, 0);
+    must(renderer.resize(gpu(), 0, 0));
     EXPECT_TRUE(renderer.slot(0).buffers.ldr.texture == before);
   }
 }
 
 TEST_F(RendererTest, TextEntryPointsCreateTheLayerOnlyWhenNeeded) {
-  Renderer renderer(gpu(), 4, 4, {});
+  RendererCore renderer = must(RendererCore::create(gpu(), 4, 4, {}));
   renderer.set_text(gpu(), std::nullopt);
   EXPECT_FALSE(renderer.text_layer());
   renderer.wait_text(gpu(), {});
@@ -85,20 +91,20 @@ TEST_F(RendererTest, TextEntryPointsCreateTheLayerOnlyWhenNeeded) {
 }
 
 TEST_F(RendererTest, TimingIsMadeAndDroppedOnDemand) {
-  Renderer renderer(gpu(), 4, 4, {});
+  RendererCore renderer = must(RendererCore::create(gpu(), 4, 4, {}));
   EXPECT_EQ(renderer.cine_timing(), nullptr);
-  renderer.set_cine_timing(gpu(), true);
-  gpu::CineTiming* timing = renderer.cine_timing();
+  must(renderer.set_cine_timing(gpu(), true));
+  show_render::CineTiming* timing = renderer.cine_timing();
   ASSERT_NE(timing, nullptr);
-  renderer.set_cine_timing(gpu(), true);
+  must(renderer.set_cine_timing(gpu(), true));
   EXPECT_EQ(renderer.cine_timing(), timing);
   draw(renderer, 0.0f);
-  renderer.set_cine_timing(gpu(), false);
+  must(renderer.set_cine_timing(gpu(), false));
   EXPECT_EQ(renderer.cine_timing(), nullptr);
 }
 
 TEST_F(RendererTest, EmptyStageIsOpaqueBlackWithoutAnOutputPass) {
-  Renderer renderer(gpu(), kWidth, kHeight, {});
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
   EXPECT_TRUE(all_opaque_black(draw(renderer, 1.0f)));
   EXPECT_TRUE(renderer.pipelines().output_cache.empty());
 }
@@ -110,30 +116,30 @@ bool all_pixels(const std::vector<std::uint8_t>& rgba, std::array<std::uint8_t, 
   return true;
 }
 
-double span(const std::array<double, gpu::perf::kSpanCount>& spans, std::string_view name) {
-  return spans[static_cast<std::size_t>(std::ranges::find(gpu::perf::kSpanNames, name) - gpu::perf::kSpanNames.begin())];
+double span(const std::array<double, show_render::perf::kSpanCount>& spans, std::string_view name) {
+  return spans[static_cast<std::size_t>(std::ranges::find(show_render::perf::kSpanNames, name) - show_render::perf::kSpanNames.begin())];
 }
 
 // The empty stage charges everything after "prep" to "encode"; a classic
 // frame charges its slot's scene to "draw".
 TEST_F(RendererTest, CpuSpansFollowThePathTheFrameTakes) {
-  Renderer renderer(gpu(), kWidth, kHeight, {});
-  gpu::perf::spans_on(true);
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
+  show_render::perf::spans_on(true);
   draw(renderer, 1.0f);
-  auto empty = gpu::perf::take_spans();
+  auto empty = show_render::perf::take_spans();
   set_cubes(renderer, 8);
   draw(renderer, 1.0f);
-  auto classic = gpu::perf::take_spans();
-  gpu::perf::spans_on(false);
+  auto classic = show_render::perf::take_spans();
+  show_render::perf::spans_on(false);
   ASSERT_TRUE(empty && classic);
   EXPECT_GT(span(*empty, "encode"), 0.0);
   for (auto name : {"draw", "text", "clips", "pipeline"}) EXPECT_EQ(span(*empty, name), 0.0) << name;
   for (auto name : {"draw", "pipeline", "submit"}) EXPECT_GT(span(*classic, name), 0.0) << name;
-  EXPECT_FALSE(gpu::perf::take_spans());
+  EXPECT_FALSE(show_render::perf::take_spans());
 }
 
 TEST_F(RendererTest, ClipLayersShowOnAnEmptyStageAndOverAClassicScene) {
-  Renderer renderer(gpu(), kWidth, kHeight, {});
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
   add_clip(renderer, 0, kGreen);
   EXPECT_TRUE(all_pixels(draw(renderer, 0.0f), kGreen));
   EXPECT_EQ(renderer.pipelines().output_cache.size(), 1u);  // the clip's; no output pass
@@ -144,7 +150,7 @@ TEST_F(RendererTest, ClipLayersShowOnAnEmptyStageAndOverAClassicScene) {
 }
 
 TEST_F(RendererTest, ClassicSceneOfBuiltinMeshesIsDrawnAndGraded) {
-  Renderer renderer(gpu(), kWidth, kHeight, {});
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
   set_cubes(renderer, 0);
   const auto sky = draw(renderer, 1.0f);
   // No instances: the sky and the post chain still reach the target.
@@ -162,16 +168,16 @@ TEST_F(RendererTest, ClassicSceneOfBuiltinMeshesIsDrawnAndGraded) {
 }
 
 TEST_F(RendererTest, HistoryFollowsFramesResizesAndClearing) {
-  Renderer renderer(gpu(), kWidth, kHeight, {2, 1.0f});
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {2, 1.0f}));
   set_cubes(renderer, 8);
   auto& slot = renderer.slot(0);
   EXPECT_FALSE(slot.has_history);
   draw(renderer, 0.5f);
   EXPECT_TRUE(slot.has_history);
   EXPECT_EQ(slot.accum_parity, 1u);
-  renderer.resize(gpu(), kWidth, kHeight);
+  must(renderer.resize(gpu(), kWidth, kHeight));
   EXPECT_TRUE(slot.has_history);  // same size: nothing recreated
-  renderer.resize(gpu(), kHeight, kWidth);
+  must(renderer.resize(gpu(), kHeight, kWidth));
   EXPECT_FALSE(slot.has_history);
   draw(renderer, 0.6f);
   EXPECT_TRUE(slot.has_history);
@@ -182,7 +188,7 @@ TEST_F(RendererTest, HistoryFollowsFramesResizesAndClearing) {
 }
 
 TEST_F(RendererTest, CrossfadeRendersBothSlotsAndClearsTheOutgoingOneAtTheEnd) {
-  Renderer renderer(gpu(), kWidth, kHeight, {});
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
   set_cubes(renderer, 8);
   draw(renderer, 9.0f);
   set_cubes(renderer, 0, 0.5f);
@@ -196,6 +202,37 @@ TEST_F(RendererTest, CrossfadeRendersBothSlotsAndClearsTheOutgoingOneAtTheEnd) {
   EXPECT_FALSE(renderer.slot(0).prep);
   EXPECT_EQ(renderer.fade().phase, show_render::SceneFade::Phase::None);
   EXPECT_FALSE(all_opaque_black(after));
+}
+
+// What the renderer cannot make is the error of the call that needed it,
+// and the renderer goes on as it was.
+TEST_F(RendererTest, ATargetTheDeviceCannotHoldFailsCreateAndResize) {
+  const std::uint32_t too_wide = device_.limits().max_texture_dimension_2d + 1;
+  for (auto [width, height] : {std::pair{too_wide, 1u}, std::pair{1u, too_wide}}) {
+    const auto refused = RendererCore::create(gpu(), width, height, {});
+    ASSERT_FALSE(refused.has_value()) << width << " x " << height;
+    EXPECT_FALSE(refused.error().empty());
+  }
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
+  set_cubes(renderer, 3);
+  EXPECT_FALSE(renderer.resize(gpu(), too_wide, kHeight).has_value());
+  EXPECT_EQ(renderer.width(), kWidth);
+  EXPECT_EQ(renderer.height(), kHeight);
+  EXPECT_FALSE(all_opaque_black(draw(renderer, 0.5f))) << "still drawn at its old size";
+}
+
+TEST_F(RendererTest, ACinematicShaderModuleThatIsMissingFailsTheCinematicSceneOnly) {
+  show_render::CineSources sources = show_render::CineSources::builtin();
+  sources.post.front().spirv = {};
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}, sources));
+  zz_testing::TempDir dir;
+  const auto set = renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")}),
+                                      dir.path(), 0.0f);
+  ASSERT_FALSE(set.has_value());
+  EXPECT_NE(set.error().find("cine post"), std::string::npos) << set.error();
+  EXPECT_FALSE(renderer.has_cine_pipelines());
+  set_cubes(renderer, 3);
+  EXPECT_FALSE(all_opaque_black(draw(renderer, 0.5f))) << "classic scenes still draw";
 }
 
 }  // namespace

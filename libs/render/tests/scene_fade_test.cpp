@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 #include "render/scene_fade.hpp"
 
 namespace {

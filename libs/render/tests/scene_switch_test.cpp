@@ -11,7 +11,7 @@
 #include "core/scene.hpp"
 #include "frame_scenes.hpp"
 #include "json/parse.hpp"
-#include "render/renderer.hpp"
+#include "render/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
 #include "testing/temp_dir.hpp"
@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace sc = show_core::scene;
-using show_render::Renderer;
+using show_render::RendererCore;
 using show_render::SceneFade;
 
 constexpr std::uint32_t kWidth = 24;
@@ -54,8 +54,8 @@ class SceneSwitchTest : public RenderGpuTest {
  protected:
   // A renderer whose model reader makes a quad of any file that exists, and
   // whose clip reader opens a solid green clip for any file that exists.
-  Renderer make_renderer() {
-    Renderer renderer(gpu(), kWidth, kHeight, {});
+  RendererCore make_renderer() {
+    RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
     renderer.services().models.load_meshes =
         [this](const fs::path& path) -> std::expected<show_render::meshes::MeshData, std::string> {
       models_read.push_back(path.string());
@@ -76,15 +76,15 @@ class SceneSwitchTest : public RenderGpuTest {
     std::ofstream(dir / name, std::ios::binary) << text;
   }
 
-  std::vector<std::uint8_t> draw(Renderer& renderer, float t) {
+  std::vector<std::uint8_t> draw(RendererCore& renderer, float t) {
     auto target = make_target(kWidth, kHeight, gpu::TextureFormat::Rgba8UnormSrgb);
     show_core::features::MusicFrame frame;
     frame.time_s = t;
-    renderer.render(gpu(), frame, view_of(target));
+    must(renderer.render(gpu(), frame, view_of(target)));
     return read_bytes(target);
   }
 
-  static bool empty(Renderer& renderer) { return !renderer.slot(0).occupied() && !renderer.slot(1).occupied(); }
+  static bool empty(RendererCore& renderer) { return !renderer.slot(0).occupied() && !renderer.slot(1).occupied(); }
 
   zz_testing::TempDir dir;
   std::vector<std::string> models_read;
@@ -92,7 +92,7 @@ class SceneSwitchTest : public RenderGpuTest {
 };
 
 TEST_F(SceneSwitchTest, SceneWithoutElementsFillsAnEmptyPlan) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({}), dir.path(), 0.0f));
   const auto& slot = renderer.slot(renderer.shown());
   ASSERT_TRUE(slot.prep);
@@ -102,7 +102,7 @@ TEST_F(SceneSwitchTest, SceneWithoutElementsFillsAnEmptyPlan) {
 }
 
 TEST_F(SceneSwitchTest, FadesAlternateSlotsAndAnEmptySlotSwitchesAtOnce) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 1.0f));
   EXPECT_EQ(renderer.shown(), 0u);
   EXPECT_EQ(renderer.fade().phase, SceneFade::Phase::None);
@@ -121,7 +121,7 @@ TEST_F(SceneSwitchTest, FadesAlternateSlotsAndAnEmptySlotSwitchesAtOnce) {
 }
 
 TEST_F(SceneSwitchTest, BuiltinMeshNamesReadNoFile) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   sc::Field torus = frame_scenes::field(4);
   torus.mesh = "torus";
   ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({torus}), dir.path(), 0.0f));
@@ -135,7 +135,7 @@ TEST_F(SceneSwitchTest, BuiltinMeshNamesReadNoFile) {
 }
 
 TEST_F(SceneSwitchTest, UnloadableModelOrClipLeavesSlotsAndFadeAsTheyWere) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
   for (const sc::Element& broken : {sc::Element{clip("gone.clip")}, sc::Element{model("gone.glb")}}) {
     auto set = renderer.set_scene(gpu(), frame_scenes::scene_of({frame_scenes::field(2), broken}), dir.path(), 1.0f);
@@ -151,7 +151,7 @@ TEST_F(SceneSwitchTest, UnloadableModelOrClipLeavesSlotsAndFadeAsTheyWere) {
 }
 
 TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
   int builds = 0;
   renderer.services().build_scene_vfx = [&](show_render::SceneSlot&, const sc::Scene&, const fs::path&,
@@ -184,7 +184,7 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
 }
 
 TEST_F(SceneSwitchTest, RunwaysAreExpandedForTheCall) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   int expansions = 0;
   renderer.services().expand_runways = [&](const sc::Scene&) -> std::optional<sc::Scene> {
     ++expansions;
@@ -198,7 +198,7 @@ TEST_F(SceneSwitchTest, RunwaysAreExpandedForTheCall) {
 }
 
 TEST_F(SceneSwitchTest, ClassicSceneLeavesTheTextLayerAlone) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   renderer.set_text(gpu(), show_core::text::Text::from_word("AB"));
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
   ASSERT_TRUE(renderer.text_layer() && renderer.text_layer()->text());
@@ -206,7 +206,7 @@ TEST_F(SceneSwitchTest, ClassicSceneLeavesTheTextLayerAlone) {
 }
 
 TEST_F(SceneSwitchTest, ChangedFileReloadsAndKeepsTheOldEntryAsStale) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   touch("m.glb");
   const sc::Scene scene = frame_scenes::scene_of({model("m.glb")});
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
@@ -233,7 +233,7 @@ TEST_F(SceneSwitchTest, ChangedFileReloadsAndKeepsTheOldEntryAsStale) {
 }
 
 TEST_F(SceneSwitchTest, KeysDifferingByADoubledSeparatorShareOneEntry) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   touch("m.glb");
   ASSERT_TRUE(renderer.load_model_cached(gpu(), (dir.path() / "m.glb").string()));
   ASSERT_TRUE(renderer.load_model_cached(gpu(), dir.path().string() + "//./m.glb"));
@@ -242,7 +242,7 @@ TEST_F(SceneSwitchTest, KeysDifferingByADoubledSeparatorShareOneEntry) {
 }
 
 TEST_F(SceneSwitchTest, EvictionKeepsThisSceneAndTheOneBefore) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   renderer.set_cache_budget(1);  // every model is over budget
   for (const char* name : {"a.glb", "b.glb", "c.glb"}) touch(name);
   auto key = [&](const char* name) { return (dir.path() / name).string(); };
@@ -272,7 +272,7 @@ TEST_F(SceneSwitchTest, SubjectPointsRefreshOnAThreadJoinedWithTheRenderer) {
   using Pairs = std::vector<std::pair<fs::path, fs::path>>;
   Pairs refreshed;
   {
-    Renderer renderer = make_renderer();
+    RendererCore renderer = make_renderer();
     renderer.services().subject_points = [](const sc::Scene&, const fs::path& d,
                                             std::string_view id) -> std::optional<fs::path> {
       if (id == "ghost") return std::nullopt;
@@ -289,7 +289,7 @@ TEST_F(SceneSwitchTest, SubjectPointsRefreshOnAThreadJoinedWithTheRenderer) {
 }
 
 TEST_F(SceneSwitchTest, RefitReplacesTheSubjectEntryAndRebuildsTheEffects) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   touch("m.glb");
   touch("n.glb");
   renderer.services().subject_slot = [](const sc::Scene&) -> std::optional<std::size_t> { return 0; };
@@ -314,7 +314,7 @@ TEST_F(SceneSwitchTest, RefitReplacesTheSubjectEntryAndRebuildsTheEffects) {
 }
 
 TEST_F(SceneSwitchTest, PrewarmEmptiesBothSlots) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   EXPECT_TRUE(renderer.prewarm(gpu(), {}, dir.path()));
   EXPECT_TRUE(empty(renderer));
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
@@ -333,16 +333,16 @@ TEST_F(SceneSwitchTest, PrewarmEmptiesBothSlots) {
 }
 
 TEST_F(SceneSwitchTest, PrewarmPipesMakesFiveOutputPipelinesOnce) {
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   const std::size_t before = renderer.pipelines().output_cache.size();
-  renderer.prewarm_pipes(gpu(), gpu::TextureFormat::Bgra8Unorm);
+  must(renderer.prewarm_pipes(gpu(), gpu::TextureFormat::Bgra8Unorm));
   const auto& cache = renderer.pipelines().output_cache;
   ASSERT_EQ(cache.size(), before + 5);
   EXPECT_EQ(std::ranges::count_if(cache, [](const auto& e) { return e.first.format == gpu::TextureFormat::Bgra8Unorm; }),
             4);
   EXPECT_EQ(std::ranges::count_if(cache, [](const auto& e) { return e.first.format == gpu::TextureFormat::Rgba16Float; }),
             1);
-  renderer.prewarm_pipes(gpu(), gpu::TextureFormat::Bgra8Unorm);
+  must(renderer.prewarm_pipes(gpu(), gpu::TextureFormat::Bgra8Unorm));
   EXPECT_EQ(cache.size(), before + 5);
 }
 
@@ -363,11 +363,11 @@ TEST_F(SceneSwitchTest, WorldPackageSceneIsDrawn) {
   auto scene = sc::read_scene_tree(*tree);
   ASSERT_TRUE(scene) << scene.error().message;
 
-  Renderer renderer = make_renderer();
+  RendererCore renderer = make_renderer();
   const auto black = draw(renderer, 0.5f);
   ASSERT_TRUE(renderer.prewarm(gpu(), std::vector<sc::Scene>{*scene}, dir.path()));
   ASSERT_TRUE(renderer.set_scene(gpu(), *scene, dir.path(), 0.0f));
-  renderer.prewarm_pipes(gpu(), gpu::TextureFormat::Rgba8UnormSrgb);
+  must(renderer.prewarm_pipes(gpu(), gpu::TextureFormat::Rgba8UnormSrgb));
   const std::size_t pipes = renderer.pipelines().output_cache.size();
   const auto picture = draw(renderer, 0.5f);
   EXPECT_NE(picture, black);

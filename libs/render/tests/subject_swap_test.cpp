@@ -76,14 +76,14 @@ TEST(Swapper, AsksQueueOnceAndSwapsOnTheBarLine) {
 TEST_F(RenderGpuTest, MorphParticlesHoldTheirPointsAndHeadFrame) {
   const std::vector<show_render::MorphPt> points(3);
   for (const auto& placement : {std::array<float, 4>{0, 0, 0, 1}, std::array<float, 4>{0.5f, 1, 0, 0.25f}}) {
-    const auto record = show_render::create_intro_pipeline(device_, points, placement, "vs_pt");
+    const auto record = must(show_render::create_intro_pipeline(device_, points, placement, "vs_pt"));
     EXPECT_EQ(record.point_count, 3u);
     EXPECT_EQ(record.frame_state, 0u);
     EXPECT_EQ(record.uniform_copy.hframe, placement);
     EXPECT_EQ(record.uniform_copy.morph, (std::array<float, 4>{}));
     EXPECT_EQ(record.points.size(), 96u);
   }
-  EXPECT_EQ(show_render::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel").point_count, 3u);
+  EXPECT_EQ(must(show_render::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel")).point_count, 3u);
 }
 
 class SubjectSwapTest : public RenderGpuTest {
@@ -117,7 +117,7 @@ class SubjectSwapTest : public RenderGpuTest {
     auto target = make_target(24, 16, gpu::TextureFormat::Rgba8UnormSrgb);
     show_core::features::MusicFrame frame;
     frame.beat = beat;
-    renderer.render(gpu(), frame, view_of(target));
+    must(renderer.render(gpu(), frame, view_of(target)));
   }
   // Draws frames at `beat` until the swap has started.
   bool started(float beat) {
@@ -128,7 +128,7 @@ class SubjectSwapTest : public RenderGpuTest {
   }
 
   zz_testing::TempDir dir;
-  show_render::Renderer renderer = make_renderer(gpu());
+  show_render::RendererCore renderer = make_renderer(gpu());
   sc::Scene scene;
   std::vector<std::string> built_with;
 };

@@ -1,35 +1,13 @@
 // Damaged packs claiming gigabytes must be refused before anything of that
-// size is reserved. Every allocation of this test binary goes through the
-// hook below, which records the largest request (an address-space limit would
-// not work under AddressSanitizer, which reserves terabytes up front).
+// size is reserved.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "../tests/packs.hpp"
 #include "show_trans/clip/pack.hpp"
+#include "testing/largest_allocation.hpp"
 #include "testing/temp_dir.hpp"
-
-namespace {
-std::atomic<std::size_t> largest_request{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  std::size_t seen = largest_request.load();
-  while (size > seen && !largest_request.compare_exchange_weak(seen, size)) {
-  }
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -48,22 +26,22 @@ class DamagedPack : public testing::Test {
   void write_small_file(std::vector<std::uint8_t> start) {
     start.resize(200, ' ');
     write_bytes(path, start);
-    largest_request = 0;
+    zz_testing::reset_largest_allocation();
   }
 };
 
 TEST_F(DamagedPack, AHeaderLengthOf4GiBIsAShortReadBeforeAnyReservation) {
   write_small_file({'S', 'T', 'K', '1', 0xff, 0xff, 0xff, 0xff, '{'});
   EXPECT_EQ(Pack::open(path).error(), path.string() + ": failed to fill whole buffer");
-  EXPECT_LT(largest_request.load(), kSmall);
+  EXPECT_LT(zz_testing::largest_allocation(), kSmall);
   EXPECT_EQ(Pack::load_header(path).error(), path.string() + ": failed to fill whole buffer");
-  EXPECT_LT(largest_request.load(), kSmall);
+  EXPECT_LT(zz_testing::largest_allocation(), kSmall);
 
   // A reader that does not know the length reads in bounded steps.
   FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   BufferedReader unknown_length(file.fd(), 8192);
   EXPECT_EQ(Pack::read_header(unknown_length, path).error(), path.string() + ": failed to fill whole buffer");
-  EXPECT_LT(largest_request.load(), kSmall);
+  EXPECT_LT(zz_testing::largest_allocation(), kSmall);
 }
 
 TEST_F(DamagedPack, AFrameCountOf4GIsAShortIndexBeforeAnyReservation) {
@@ -74,7 +52,7 @@ TEST_F(DamagedPack, AFrameCountOf4GIsAShortIndexBeforeAnyReservation) {
   ASSERT_LE(bytes.size(), 200u);
   write_small_file(bytes);
   EXPECT_EQ(Pack::open(path).error(), path.string() + ": index cut short");
-  EXPECT_LT(largest_request.load(), kSmall);
+  EXPECT_LT(zz_testing::largest_allocation(), kSmall);
 }
 
 TEST_F(DamagedPack, FramesFarIntoASparsePackCostOnlyTheirOwnLength) {
@@ -91,12 +69,12 @@ TEST_F(DamagedPack, FramesFarIntoASparsePackCostOnlyTheirOwnLength) {
     ASSERT_EQ(::pwrite(file.fd(), codes.data(), codes.size(), static_cast<off_t>(head.size() + kFar)),
               static_cast<ssize_t>(codes.size()));
   }
-  largest_request = 0;
+  zz_testing::reset_largest_allocation();
   const auto pack = Pack::open(path);
   ASSERT_TRUE(pack) << pack.error();
   EXPECT_EQ(pack->data.size(), 16u) << "the four codes, not everything before them";
   // The read-through buffer (1 MiB) is the largest thing the opening takes.
-  EXPECT_LE(largest_request.load(), std::size_t{1} << 20);
+  EXPECT_LE(zz_testing::largest_allocation(), std::size_t{1} << 20);
   std::vector<std::uint8_t> frame;
   for (std::uint32_t i = 0; i < 4; ++i) {
     ASSERT_TRUE(pack->decode_into(i, frame)) << i;

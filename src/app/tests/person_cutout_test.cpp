@@ -136,11 +136,11 @@ class PersonCutout : public ::testing::Test {
     };
     deps.make_composer = [](const player::PlayerShared& shared) -> std::unique_ptr<player::LoopComposer> {
       player::compose::ComposerOptions options;
-      options.overlay = shared.overlay;
-      options.phones = shared.phones;
+      options.sources.overlay = shared.overlay;
+      options.sources.phones = shared.phones;
       options.clock = shared.compose_clock;
       options.make_gpu = player::gpu_compose::make_compositor({}, gpu_compositor::SoftwareRenderer::allowed);
-      options.start_screen = [](std::uint8_t) { return std::make_unique<StandInDisplay>(); };
+      options.sources.start_screen = [](std::uint8_t) { return std::make_unique<StandInDisplay>(); };
       return std::make_unique<player::StudioComposer>(std::move(options));
     };
     return player::start_with({}, shared, deps);

@@ -133,6 +133,11 @@ TEST(StudioWeb, ThePagesCommandsReachTheWebServiceWithTheStoredToken) {
   // counted apart (the library's own is among them).
   const auto page_reads = std::erase(studio_requests, "GET /app/studio/v1/jobs?limit=50 Bearer tok");
   EXPECT_GE(page_reads, 2u);
+  // The support report and the unread watcher run on clocks of their own while signed in.
+  std::erase_if(studio_requests, [](const std::string& request) {
+    return request == "POST /app/studio/v1/support/state Bearer tok" ||
+           request == "GET /app/studio/v1/support/unread Bearer tok";
+  });
   EXPECT_EQ(studio_requests, (std::vector<std::string>{
                                  "POST /app/studio/v1/generate Bearer tok",
                                  "GET /app/studio/v1/jobs/j1 Bearer tok",

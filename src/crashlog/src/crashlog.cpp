@@ -32,14 +32,6 @@ Global& global() {
   return *state;
 }
 
-constexpr std::string_view kOs = "linux";
-#if defined(__x86_64__)
-constexpr std::string_view kArch = "x86_64";
-#elif defined(__aarch64__)
-constexpr std::string_view kArch = "aarch64";
-#else
-constexpr std::string_view kArch = "unknown";
-#endif
 
 void install_panic_hook() {
   auto previous = std::make_shared<base::PanicHook>();

@@ -76,14 +76,14 @@ LaunchDeps LaunchDeps::standard() {
   };
   deps.make_composer = [](const PlayerShared& shared) -> std::unique_ptr<LoopComposer> {
     compose::ComposerOptions options;
-    options.overlay = shared.overlay;
-    options.phones = shared.phones;
+    options.sources.overlay = shared.overlay;
+    options.sources.phones = shared.phones;
     options.clock = shared.compose_clock;
     options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
                                                             ? gpu_compositor::SoftwareRenderer::allowed
                                                             : gpu_compositor::SoftwareRenderer::refused);
-    options.show = show_framing();
-    options.body = body_link();
+    options.sources.show = show_framing();
+    options.sources.body = body_link();
     return std::make_unique<StudioComposer>(std::move(options));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };

@@ -204,7 +204,7 @@ TEST_F(TableTest, RimSettingsAsThePageSendsThem) {
 
 TEST_F(TableTest, RawCommandsWithAJsonBodyReachTheirHandlers) {
   register_all_but_the_player();
-  for (const char* name : {"support_send_photo", "admin_upload", "phonecam_frame"}) {
+  for (const char* name : {"admin_upload", "phonecam_frame"}) {
     EXPECT_NE(send(router, host, name, R"({"a":1})")->failure().find(R"("code":"not_built")"), std::string::npos)
         << name;
   }

@@ -58,4 +58,12 @@ std::vector<std::string> ring_snapshot() {
   return {ring().begin(), ring().end()};
 }
 
+std::vector<std::string> ring_lines(bool (*keep)(std::string_view line)) {
+  std::vector<std::string> kept;
+  std::lock_guard lock(ring_mutex);
+  for (const auto& line : ring())
+    if (keep(line)) kept.push_back(line);
+  return kept;
+}
+
 }  // namespace support_state

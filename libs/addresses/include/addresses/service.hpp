@@ -10,6 +10,10 @@ namespace addresses {
 inline constexpr std::string_view kApiOrigin = "https://api.zarnell.app";
 // The service's web site: pages the user or a phone opens, site-relative pictures.
 inline constexpr std::string_view kSiteOrigin = "https://zarnell.app";
+// The prefixes with which the service issues its tokens (a two-letter and a
+// three-letter word, each with "_"): words that begin with one are secrets.
+inline constexpr std::array<std::string_view, 2> kTokenPrefixes = {"zs_", "zdt_"};
+
 // The host of the service's public media (sample clips, stage scenes).
 inline constexpr std::string_view kMediaHost = "media.zarnell.app";
 

@@ -21,6 +21,12 @@ struct Move {
   friend bool operator==(const Move&, const Move&) = default;
 };
 
+// The move as one 32-bit code, a byte each from the low end: axis, lo, hi, turn.
+constexpr std::uint32_t packed(const Move& move) {
+  return std::uint32_t{move.axis} | std::uint32_t{move.lo} << 8 | std::uint32_t{move.hi} << 16 |
+         std::uint32_t{static_cast<std::uint8_t>(move.turn)} << 24;
+}
+
 // One token, [depth]face[w]['|2|2'], on a cube of `size` layers: faces L R
 // D U B F turn layers, x y z the whole cube (no depth, no w). A depth outside
 // 1..size fails with "move {}: depth {} is outside 1..{}", any other

@@ -4,6 +4,8 @@
 // scene logic checks a march world's names against these and derives the
 // parameter values the world starts from.
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace show_core::march {
@@ -31,5 +33,12 @@ inline constexpr std::array<Param, 55> kParams{{
     {"gap_glow", 0.0f},    {"halo_core", 0.7f},    {"twist_air", 0.0f},   {"line_vary", 0.0f},   {"play_core", 0.0f},
     {"play_offset", 0.0f}, {"gap_cells", 0.0f},    {"cell_scale", 2.0f},  {"flash_all", 0.0f},   {"twist_gap", 0.0f},
 }};
+
+// The position of the parameter `name` in `kParams`, none for other names.
+constexpr std::optional<std::size_t> param_number(std::string_view name) {
+  for (std::size_t i = 0; i < kParams.size(); ++i)
+    if (kParams[i].name == name) return i;
+  return std::nullopt;
+}
 
 }  // namespace show_core::march

@@ -1,9 +1,10 @@
 #pragma once
 // The camera rig: where the scene camera stands and what it looks at in each
 // frame, a pure function of the camera record, the scene seed and the music
-// position. The framed shot list is not played here.
+// position, and the camera's framed shots played in bar time.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/camera.hpp"
 
@@ -15,10 +16,29 @@ struct CameraPose {
   friend bool operator==(const CameraPose&, const CameraPose&) = default;
 };
 
+// A framed shot placed at some progress through it.
+struct ShotPose {
+  std::array<float, 3> position{};
+  std::array<float, 3> target{};
+  float fov = 0.0f;  // vertical, degrees
+  float roll = 0.0f;  // radians
+  std::uint32_t index = 0;  // the shot's number, counted on across cycles of the list
+  std::uint32_t look = 0;
+  float exposure = 1.0f;
+  friend bool operator==(const ShotPose&, const ShotPose&) = default;
+};
+
 // The rig's position and look-at point at `time` seconds and beat `beat`.
 CameraPose pose(const scene::Camera& camera, std::uint64_t seed, float time, float beat);
 
 // tan of the camera's pitch, held within -80 to 80 degrees.
 float pitch_tan(const scene::Camera& camera);
+
+// The shot the camera's list plays at `beat` (the list repeats; a negative
+// beat counts as 0), none when the camera has no shots.
+std::optional<ShotPose> shot(const scene::Camera& camera, float beat);
+
+// `shot` of `camera` at `progress` (0..1) through it, numbered `index`.
+ShotPose shot_pose(const scene::Camera& camera, const scene::Shot& shot, std::uint32_t index, float progress);
 
 }  // namespace show_core::rig

@@ -2,8 +2,9 @@
 // Pass timing: per-pass GPU times from timestamp queries, written at the
 // start and end of each timed pass and read back a few frames later without
 // ever blocking a frame; a CPU "submit proxy" measures whole frames on
-// devices without timestamps. Everything here is used on the render thread,
-// except the atomics its GPU callbacks share.
+// devices without timestamps. Which passes are timed and what is kept of
+// them is the caller's. Everything here is used on the render thread, except
+// the atomics its GPU callbacks share.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -20,11 +21,8 @@
 
 namespace gpu {
 
+// The most passes one timer times.
 inline constexpr std::size_t kMaxTimedPasses = 14;
-// The renderer's timed passes, index = pass index (also the benchmark CSV's column order).
-inline constexpr std::array<std::string_view, kMaxTimedPasses> kPassNames = {
-    "shadow", "geometry", "splat", "resolve", "fog", "compose", "taa",
-    "dof",    "mblur",    "bloom", "tonemap", "skin", "vfx",    "inner"};
 
 // The timing of one frame; a plain value.
 struct PassMs {
@@ -126,47 +124,4 @@ class History {
   std::deque<float> values_;
 };
 
-// The renderer's GPU timing while it is on.
-class CineTiming {
- public:
-  static std::expected<CineTiming, Error> create(const Gpu& gpu);
-
-  // Collects what finished since the last call; once per submitted frame.
-  // Mappings and work-done callbacks finish inside `Device::poll` or
-  // `Device::wait`, which the caller runs before this.
-  void poll();
-  // Drops any log; then keeps every accepted frame (true) or none (false).
-  void keep_log(bool keep);
-
-  std::optional<PassTimer>& timer() { return timer_; }
-  SubmitProxy& proxy() { return proxy_; }
-  const std::array<History, kMaxTimedPasses>& pass_history() const { return pass_history_; }
-  const History& total_history() const { return total_history_; }
-  std::optional<std::vector<PassMs>>& log() { return log_; }
-
- private:
-  std::optional<PassTimer> timer_;
-  std::array<History, kMaxTimedPasses> pass_history_;
-  History total_history_;
-  std::optional<std::vector<PassMs>> log_;
-  SubmitProxy proxy_;
-};
-
-// Per-thread CPU spans: each lap charges the time since the previous lap on
-// this thread to the named span.
-namespace perf {
-
-inline constexpr std::size_t kSpanCount = 17;
-inline constexpr std::array<std::string_view, kSpanCount> kSpanNames = {
-    "prep", "text", "clips", "scene", "upload", "groups", "skin", "shadow", "geom",
-    "actors", "post", "vfx", "inner", "draw", "pipeline", "encode", "submit"};
-
-// On: every accumulator 0 and the clock started. Off: laps do nothing.
-void spans_on(bool on);
-// Adds the time since the last lap to `name` (a name outside the list only restarts the clock).
-void lap(std::string_view name);
-// The accumulators in milliseconds, reset to 0; nothing while spans are off.
-std::optional<std::array<double, kSpanCount>> take_spans();
-
-}  // namespace perf
 }  // namespace gpu

@@ -19,6 +19,17 @@ inline constexpr int kOlderFiles = 3;
 inline constexpr std::chrono::seconds kHeartbeat{600};
 inline constexpr std::string_view kMemorySummary = "mem unavailable";
 
+// The words naming the machine on the start line ("os=", "arch="), which
+// reports to support use as well.
+inline constexpr std::string_view kOs = "linux";
+#if defined(__x86_64__)
+inline constexpr std::string_view kArch = "x86_64";
+#elif defined(__aarch64__)
+inline constexpr std::string_view kArch = "aarch64";
+#else
+inline constexpr std::string_view kArch = "unknown";
+#endif
+
 // One open log folder. Not thread-safe by itself: the process-wide log guards
 // it with a lock.
 class Log {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "player/compose/composer.hpp"
+#include "studio.hpp"
 
 namespace player::compose {
 namespace {
@@ -45,11 +46,11 @@ bool probe_with(GpuCompositor& gpu, PhoneLanes* phones, std::uint32_t lane, std:
 }
 
 void Composer::keep_probes(std::span<const std::uint32_t> ids) {
-  const clock::Instant now = options_.clock.now();
+  const clock::Instant now = clock_.now();
   std::erase_if(editor_probes_, [&](const auto& probe) { return now - probe.second > kEditorProbeLife; });
   std::vector<std::uint32_t> keep(ids.begin(), ids.end());
   for (const auto& probe : editor_probes_) keep.push_back(probe.first);
-  const bool stages = effects_.cutter().on() || mask_ || effects_.poser().on() || effects_.poser().has_worker();
+  const bool stages = studio_->camera.effects().cut_or_track() || studio_->camera.mask();
   if (stages)
     for (const std::uint32_t id : ids) keep.push_back(id | kStageProbeBit);
   if (gpu_) gpu_->keep_probes(keep);
@@ -60,7 +61,7 @@ bool Composer::TileProbe::probe_with(std::uint32_t lane, bool request, std::uint
   if (!composer.gpu_) return false;
   ProbeFrame probe{std::move(out), false};
   const bool taken =
-      compose::probe_with(*composer.gpu_, composer.options_.phones.get(), lane, lane, request, size, probe);
+      compose::probe_with(*composer.gpu_, composer.studio_->phones.lanes(), lane, lane, request, size, probe);
   out = std::move(probe.frame);
   return taken;
 }
@@ -68,12 +69,12 @@ bool Composer::TileProbe::probe_with(std::uint32_t lane, bool request, std::uint
 bool Composer::probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
   if (!ensure_gpu()) return false;
   const std::uint32_t key = source.lane | kEditorProbeBit;
-  const clock::Instant now = options_.clock.now();
+  const clock::Instant now = clock_.now();
   std::erase_if(editor_probes_,
                 [&](const auto& probe) { return probe.first == key || now - probe.second > kEditorProbeLife; });
   editor_probes_.emplace_back(key, now);
   ProbeFrame probe{std::move(out), false};
-  const bool taken = probe_with(*gpu_, options_.phones.get(), source.lane, key, true, size, probe);
+  const bool taken = probe_with(*gpu_, studio_->phones.lanes(), source.lane, key, true, size, probe);
   out = std::move(probe.frame);
   return taken;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "base/log.hpp"
+#include "studio.hpp"
 #include "player/compose/composer.hpp"
 #include "player/frame/card.hpp"
 
@@ -70,7 +71,7 @@ std::expected<DrawnTiles, std::string> Composer::thumbnail_pass(gpu_compositor::
   lanes.erase(first, last);
 
   std::expected<DrawnTiles, std::string> result;
-  with_frames(options_.phones.get(), lanes, [&](const LaneFrames& pictures) {
+  with_frames(studio_->phones.lanes(), lanes, [&](const LaneFrames& pictures) {
     std::vector<gpu_compositor::Thumb> sources;
     std::vector<std::size_t> drawn;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -100,8 +101,9 @@ void Composer::drop_thumbs(gpu_compositor::ThumbSize size) {
 }
 
 std::optional<gpu_compositor::Transform> Composer::on_air_framing(const look::Look& look) {
-  if (!effects_.own_follow().on || !(camera_layer_.look() == look)) return std::nullopt;
-  return camera_layer_.transform();
+  CameraSource& camera = studio_->camera;
+  if (!camera.effects().own_follow().on || !(camera.layer().look() == look)) return std::nullopt;
+  return camera.layer().transform();
 }
 
 }  // namespace player::compose

@@ -93,11 +93,11 @@ class CameraStages : public ::testing::Test {
   Composer& make(bool with_gpu) {
     ComposerOptions o;
     o.clock = clock;
-    o.vision = vision.set_up();
-    o.show.mode = [this] { return show_mode; };
-    o.body.wanted = [this] { return body_wanted; };
-    o.body.feed = [this](const Hands& h) { hands.push_back(h); };
-    o.show.step = [this](std::uint32_t w, std::uint32_t h, const Sight& seen) {
+    o.sources.vision = vision.set_up();
+    o.sources.show.mode = [this] { return show_mode; };
+    o.sources.body.wanted = [this] { return body_wanted; };
+    o.sources.body.feed = [this](const Hands& h) { hands.push_back(h); };
+    o.sources.show.step = [this](std::uint32_t w, std::uint32_t h, const Sight& seen) {
       show_sizes = {w, h};
       show_seen = seen;
       return show_window;

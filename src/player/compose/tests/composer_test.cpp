@@ -43,7 +43,7 @@ class ComposerTest : public ::testing::Test {
         ++gpus_made;
         return std::make_unique<FakeGpu>(gpu);
       };
-    o.start_screen = [this](std::uint8_t display) -> std::unique_ptr<compose::ScreenFeed> {
+    o.sources.start_screen = [this](std::uint8_t display) -> std::unique_ptr<compose::ScreenFeed> {
       started_displays.push_back(display);
       auto feed = std::make_unique<FakeFeed>();
       feed_frames = &feed->shared;
@@ -304,6 +304,87 @@ TEST_F(ComposerTest, TransitionFollowsTheHeldClock) {
     EXPECT_EQ(c.nv12()[0], row.luma) << "after " << row.step.count() << " ms, held " << row.clock_held;
     EXPECT_EQ(c.transition_running(), row.running) << "luma " << int{row.luma};
   }
+}
+
+// A source added to the list: what it reports and how its failures end a frame.
+struct ScriptedSource final : compose::Source {
+  bool alone = false;
+  const vcam_core::DecodedFrame* picture = nullptr;  // drawn in the clip's place on the processor
+  std::optional<std::string> tick_error, draw_error;
+  int ticks = 0, gpu_draws = 0, cpu_draws = 0, ends = 0;
+
+  bool shows_alone() const override { return alone; }
+  std::expected<void, std::string> tick(const compose::FrameTick&) override {
+    ++ticks;
+    if (tick_error) return std::unexpected(*tick_error);
+    return {};
+  }
+  std::expected<void, std::string> draw_gpu(compose::GpuLayers&) override { return draw(gpu_draws); }
+  std::expected<void, std::string> draw_cpu(compose::CpuLayers& target) override {
+    if (picture) target.in.clip = {picture, 255, player::frame::ClipKey::None};
+    return draw(cpu_draws);
+  }
+  void end_frame() override { ++ends; }
+
+ private:
+  std::expected<void, std::string> draw(int& count) {
+    ++count;
+    if (draw_error) return std::unexpected(*draw_error);
+    return {};
+  }
+};
+
+TEST_F(ComposerTest, AnAddedSourceIsTickedDrawnAndLetGoOnEitherPath) {
+  const auto camera = solid(1080, 1920, {0, 0, 255});
+  struct Case {
+    const char* name;
+    bool with_gpu;
+    std::optional<std::string> tick_error, draw_error;
+    std::optional<std::string> error;  // of the frame
+    int gpu_draws, cpu_draws;
+  } cases[] = {
+      {"GPU", true, {}, {}, {}, 1, 0},
+      {"processor", false, {}, {}, {}, 0, 1},
+      {"tick fails", true, "no picture yet", {}, "no picture yet", 0, 0},
+      {"GPU draw fails", true, {}, "upload failed", "upload failed", 1, 0},
+      {"processor draw fails", false, {}, "bad picture", "bad picture", 0, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto& c = make(k.with_gpu);
+    auto source = std::make_shared<ScriptedSource>();
+    source->tick_error = k.tick_error;
+    source->draw_error = k.draw_error;
+    c.insert_source(c.sources().size(), source);
+    auto made = c.compose(&camera, nullptr, 255, true, false);
+    if (k.error)
+      EXPECT_EQ(made, std::unexpected(*k.error));
+    else
+      EXPECT_EQ(made, true);
+    EXPECT_EQ(source->ticks, 1);
+    EXPECT_EQ(source->gpu_draws, k.gpu_draws);
+    EXPECT_EQ(source->cpu_draws, k.cpu_draws);
+    EXPECT_GE(source->ends, 1);
+    // Whatever way the frame ended, the overlay slot is not left locked.
+    std::unique_lock overlay(c.overlay()->mutex, std::try_to_lock);
+    EXPECT_TRUE(overlay.owns_lock());
+  }
+}
+
+TEST_F(ComposerTest, ASourceThatShowsAloneMakesAFrameWithoutCameraOrClip) {
+  auto& c = make(false);
+  const auto picture = solid(1080, 1920, {0, 255, 0});
+  auto source = std::make_shared<ScriptedSource>();
+  source->picture = &picture;
+  c.insert_source(c.sources().size(), source);
+  EXPECT_EQ(c.compose(nullptr, nullptr, 255, true, false), false);
+  EXPECT_EQ(source->ticks, 0);
+  EXPECT_TRUE(c.bgra().empty());
+  source->alone = true;
+  const auto made = c.compose(nullptr, nullptr, 255, true, false);
+  ASSERT_TRUE(made) << made.error();
+  ASSERT_TRUE(*made);
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({0, 255, 0}));
 }
 
 }  // namespace

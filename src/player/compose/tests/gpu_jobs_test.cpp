@@ -43,7 +43,7 @@ class GpuJobs : public ::testing::Test {
   compose::Composer& make(bool with_gpu = true) {
     compose::ComposerOptions o;
     o.clock = clock;
-    o.phones = lanes;
+    o.sources.phones = lanes;
     if (with_gpu)
       o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
         return std::make_unique<FakeGpu>(gpu);

@@ -14,15 +14,9 @@ namespace player::gpu_compose::testing {
 namespace {
 
 TEST(BothPaths, AKeyedCameraWithClipAndOverlayLooksTheSame) {
-  gpu::testing::use_software_driver();
   const RealFrame& f = real_frame();
-
-  compose::ComposerOptions gpu_options;
-  gpu_options.make_gpu = make_compositor(gpu::testing::validating_instance());
-  compose::Composer on_gpu(std::move(gpu_options));
-  compose::Composer on_cpu;
-  prepare(on_gpu);
-  prepare(on_cpu);
+  PreparedComposers composers;
+  compose::Composer &on_gpu = composers.on_gpu, &on_cpu = composers.on_cpu;
   ASSERT_TRUE(on_gpu.ensure_gpu());
 
   // The GPU hands out the previous frame: the second call shows the first's inputs.

@@ -71,10 +71,10 @@ class GpuCameraEffects : public ::testing::Test {
     compose::ComposerOptions o;
     o.clock = clock;
     o.make_gpu = make_compositor(gpu::testing::validating_instance());
-    o.vision.cut = [answering = answering] { return left_half_person(answering); };
-    o.vision.pose = [] { return standing_body(); };
-    o.body.wanted = [] { return false; };
-    o.pack_opener = [](const std::filesystem::path&) -> fxvideo::Opener {
+    o.sources.vision.cut = [answering = answering] { return left_half_person(answering); };
+    o.sources.vision.pose = [] { return standing_body(); };
+    o.sources.body.wanted = [] { return false; };
+    o.sources.pack_opener = [](const std::filesystem::path&) -> fxvideo::Opener {
       return [](const std::filesystem::path&) -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
         return std::make_unique<compose::testing::LoopingVideo>(solid(16, 9, {255, 0, 0}));  // blue
       };

@@ -1,6 +1,8 @@
 #include "real_frame.hpp"
 
+#include "gpu/testing.hpp"
 #include "player/frame/testing/test_frames.hpp"
+#include "player/gpu_compose/studio_gpu.hpp"
 
 namespace player::gpu_compose::testing {
 namespace {
@@ -44,6 +46,22 @@ void prepare(compose::Composer& composer) {
   std::lock_guard lock(slot.mutex);
   slot.rgba = real_frame().overlay;
   ++slot.seq;
+}
+
+namespace {
+
+compose::ComposerOptions on_lavapipe() {
+  gpu::testing::use_software_driver();
+  compose::ComposerOptions options;
+  options.make_gpu = make_compositor(gpu::testing::validating_instance());
+  return options;
+}
+
+}  // namespace
+
+PreparedComposers::PreparedComposers() : on_gpu(on_lavapipe()) {
+  prepare(on_gpu);
+  prepare(on_cpu);
 }
 
 Yuv yuv_at(const std::vector<std::uint8_t>& nv12, std::uint32_t x, std::uint32_t y) {

@@ -18,6 +18,13 @@ const RealFrame& real_frame();
 
 // A Composer with the camera's green key on and the overlay painted.
 void prepare(compose::Composer& composer);
+// Two prepared Composers: one on lavapipe with the validation layers on, one
+// on the processor.
+struct PreparedComposers {
+  PreparedComposers();
+  compose::Composer on_gpu;
+  compose::Composer on_cpu;
+};
 
 // The colour of the pixel at (x, y) of a 1080 x 1920 NV12 frame, as (Y, U, V).
 struct Yuv {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "picture_files.hpp"
-#include "support/photo_mime.hpp"
 
 namespace player::pictures {
 namespace {
@@ -31,28 +30,24 @@ std::array<std::uint8_t, 4> pixel(const Rgba& picture, std::uint32_t x, std::uin
   return {picture.pixels[at], picture.pixels[at + 1], picture.pixels[at + 2], picture.pixels[at + 3]};
 }
 
-TEST(PhotoMime, KindsAreToldFromTheFirstBytesAlone) {
+TEST(DecodeRgba, ShortStartsAndKindsWithoutADecoderAreNoPicture) {
   const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 0, 0x3B};
   struct Case {
     const char* what;
     Bytes bytes;
-    std::optional<std::string_view> kind;
   } cases[] = {
-      {"two bytes of a JPEG start", {0xFF, 0xD8}, std::nullopt},
-      {"three bytes that are not FF D8 FF", {0xFF, 0xD8, 0x00}, std::nullopt},
-      {"three bytes FF D8 FF", {0xFF, 0xD8, 0xFF}, "image/jpeg"},
-      {"seven bytes starting FF D8 FF", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J'}, "image/jpeg"},
-      {"the PNG signature alone", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "image/png"},
-      {"seven bytes of the PNG signature", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}, std::nullopt},
-      {"RIFF and WEBP in twelve bytes", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, "image/webp"},
-      {"RIFF and WEB in eleven bytes", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B'}, std::nullopt},
-      {"RIFF with another form", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, std::nullopt},
-      {"a GIF", gif, std::nullopt},
+      {"two bytes of a JPEG start", {0xFF, 0xD8}},
+      {"three bytes that are not FF D8 FF", {0xFF, 0xD8, 0x00}},
+      {"three bytes FF D8 FF", {0xFF, 0xD8, 0xFF}},
+      {"seven bytes starting FF D8 FF", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J'}},
+      {"the PNG signature alone", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
+      {"seven bytes of the PNG signature", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}},
+      {"RIFF and WEBP in twelve bytes", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}},
+      {"RIFF and WEB in eleven bytes", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B'}},
+      {"a whole GIF, which scene pictures do not take", gif},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(support::photo_mime(c.bytes), c.kind);
-    // Every one of them is too short or not a kind the decoders read.
     EXPECT_FALSE(decode_rgba(c.bytes, kScenePictureMaxPixels));
     EXPECT_FALSE(decode(c.bytes));
   }

@@ -6,6 +6,10 @@
 #include "remote/app_output.hpp"
 #include "rim/commands.hpp"
 #include "setup_commands.hpp"
+#include "shell/app.hpp"
+#include "support/chat.hpp"
+#include "support/picture.hpp"
+#include "support_state/run.hpp"
 
 namespace router::table {
 namespace {
@@ -31,6 +35,27 @@ Command download(std::string_view name) {
       arg<Text>("id"), app, studio);
 }
 
+json::Value chat_json(const support::History& history) { return support::to_json(history); }
+json::Value chat_json(const support::Message& message) { return support::to_json(message); }
+json::Value chat_json(std::uint64_t unread) { return json::Value(unread); }
+
+template <typename T>
+Result chat_answer(std::expected<T, api::ApiError> outcome) {
+  if (!outcome) return std::unexpected(Failure(std::move(outcome.error())));
+  if constexpr (std::is_void_v<T>) return null_answer();
+  else return Output{chat_json(*outcome)};
+}
+
+// Runs the chat command `Body(chat, arguments…)` on the studio, its token
+// store read on the blocking pool, and answers its outcome. The chat is named
+// before the await: g++ 12 may destroy a temporary inside a co_await
+// expression twice.
+template <auto Body, typename... Args>
+Task chat_task(shell::App& a, StudioPtr s, Args... args) {
+  support::Chat chat{std::move(s), a.runtime().blocking_executor()};
+  co_return chat_answer(co_await Body(std::move(chat), std::move(args)...));
+}
+
 }  // namespace
 
 void add_support_library_rules(std::vector<Command>& t) {
@@ -42,13 +67,45 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command("help_fix_undo", nb, arg<Text>("sid"), arg<U64>("n"), app, window).in(Windows::Main));
   t.push_back(task_command("help_prompt", nb, window).in(Windows::Help));
   t.push_back(task_command("help_stop", nb, app, window).in(Windows::HelpBar));
-  t.push_back(task_command("support_history", nb, studio));
-  t.push_back(task_command("support_image", nb, arg<Text>("url"), studio));
-  t.push_back(task_command("support_read", nb, studio));
-  t.push_back(task_command("support_send", nb, arg<Text>("content"), studio));
-  t.push_back(task_command("support_send_photo", nb, studio, raw));
-  t.push_back(main_command("support_state", nb, arg<Text>("page"), arg<Text>("activity"), arg<Bool>("chatOpen"), app));
-  t.push_back(task_command("support_unread", nb, studio));
+  t.push_back(task_command(
+      "support_history", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_history>(a, s); }, app,
+      studio));
+  t.push_back(task_command(
+      "support_image",
+      [](std::string url, StudioPtr s) -> Task {
+        api::Api client = s->api;
+        auto picture = co_await support::support_image(std::move(client), std::move(url));
+        if (!picture) co_return std::unexpected(Failure(std::move(picture.error())));
+        co_return Output{std::move(*picture)};
+      },
+      arg<Text>("url"), studio));
+  t.push_back(task_command(
+      "support_read", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_read>(a, s); }, app,
+      studio));
+  t.push_back(task_command(
+      "support_send",
+      [](std::string content, shell::App& a, StudioPtr s) {
+        return chat_task<&support::support_send>(a, s, std::move(content));
+      },
+      arg<Text>("content"), app, studio));
+  t.push_back(task_command(
+      "support_send_photo",
+      [](shell::App& a, StudioPtr s, RawRequest request) {
+        std::optional<std::vector<std::uint8_t>> photo;  // none for a JSON body
+        if (auto* bytes = std::get_if<shell::RawBody>(&request.body)) photo = std::move(bytes->bytes);
+        return chat_task<&support::support_send_photo>(a, s, std::move(photo));
+      },
+      app, studio, raw));
+  t.push_back(main_command(
+      "support_state",
+      [](std::string page, std::string activity, bool chat_open, shell::App& a) {
+        support_state::support_state(a, page, activity, chat_open);
+        return null_answer();
+      },
+      arg<Text>("page"), arg<Text>("activity"), arg<Bool>("chatOpen"), app));
+  t.push_back(task_command(
+      "support_unread", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_unread>(a, s); }, app,
+      studio));
 
   // Live Zovuzo set-up.
   t.push_back(task_command("tls_fix", nb, arg<PendingRecord>("pick"), app));

@@ -24,4 +24,8 @@ std::string ring_line(std::string_view message);
 // A copy of the ring, oldest first.
 std::vector<std::string> ring_snapshot();
 
+// A copy of the ring's lines for which `keep` holds, oldest first; `keep`
+// runs under the ring's lock, so it must be quick and must not log.
+std::vector<std::string> ring_lines(bool (*keep)(std::string_view line));
+
 }  // namespace support_state

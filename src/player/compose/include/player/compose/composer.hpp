@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "player/compose/overlay_slot.hpp"
 #include "player/compose/probes.hpp"
 #include "player/compose/scene.hpp"
+#include "player/compose/source.hpp"
 #include "player/compose/screen_feed.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/compose/tiles.hpp"
@@ -36,14 +38,11 @@
 
 namespace player::compose {
 
-struct ComposerOptions {
+// How the studio's own sources are set up.
+struct StudioSources {
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
-  // Makes the GPU compositor; empty when this build has none.
-  MakeGpuCompositor make_gpu;
   // Starts a display capture; empty: a feed that never delivers a frame.
   StartScreenFeed start_screen;
-  // The player's clock, which times the transitions and the camera stages.
-  clock::Clock clock = clock::Clock::real();
   // The vision workers of the camera stages, and the show cameras' framing.
   VisionSetUp vision;
   ShowFraming show;
@@ -52,6 +51,14 @@ struct ComposerOptions {
   std::shared_ptr<PhoneLanes> phones;
   // Opens the videos of a room-effect pack.
   PackOpener pack_opener = platform_pack_opener();
+};
+
+struct ComposerOptions {
+  // Makes the GPU compositor; empty when this build has none.
+  MakeGpuCompositor make_gpu;
+  // The player's clock, which times the frames and the transitions.
+  clock::Clock clock = clock::Clock::real();
+  StudioSources sources;
 };
 
 // Set by the compose loop before each call.
@@ -87,6 +94,13 @@ class Composer {
   std::expected<bool, std::string> compose(const vcam_core::DecodedFrame* camera, const vcam_core::DecodedFrame* clip,
                                            std::uint8_t clip_alpha, bool want_bgra, bool want_preview);
 
+  // The sources every frame is made of, in the order they are ticked and
+  // drawn: the scene, the camera, the room effects, the clip, the phone
+  // lanes, the overlay and the stinger, then any added.
+  std::span<const std::shared_ptr<Source>> sources() const { return sources_; }
+  // Puts `source` at `index` of the list (at most its length).
+  void insert_source(std::size_t index, std::shared_ptr<Source> source);
+
   // Makes the GPU compositor when there is none and it is still wanted.
   // True when one exists afterwards.
   bool ensure_gpu();
@@ -98,22 +112,19 @@ class Composer {
   void blend_fade();
   void set_transition(std::optional<transition::Running> running) { transition_ = std::move(running); }
   bool transition_running() const { return transition_.has_value(); }
-  const clock::Clock& clock() const { return options_.clock; }
+  const clock::Clock& clock() const { return clock_; }
 
-  frame::CameraLayer& camera_layer() { return camera_layer_; }
+  frame::CameraLayer& camera_layer();
   // Follow settings, power-focus blur and the cut-out's workers.
-  CameraEffects& camera_effects() { return effects_; }
+  CameraEffects& camera_effects();
   // Set by the loop for each frame: the clip on air cuts the person out.
-  void set_clip_cutout(bool forces) { clip_cutout_ = forces; }
+  void set_clip_cutout(bool forces);
   // Set by the loop for each frame: the clip's room-effect pack and its play time.
-  void set_room(std::shared_ptr<const roomfx::Pack> pack, std::uint64_t ms) {
-    room_pack_ = std::move(pack);
-    room_ms_ = ms;
-  }
-  const FxGpu& room_effects() const { return fx_; }
+  void set_room(std::shared_ptr<const roomfx::Pack> pack, std::uint64_t ms);
+  const FxGpu& room_effects() const;
   void set_loop_flags(const LoopFlags& flags) { flags_ = flags; }
   // Asked for a surface by each processor frame that may go straight into
-  // one: a BGRA output with no stinger shown and no transition running.
+  // one: a BGRA output with nothing covering the frame and no transition running.
   void set_lender(PixelLender lender) { lender_ = std::move(lender); }
   // The surface the latest frame was drawn into; nullptr when it is in the
   // Composer's own buffers.
@@ -125,8 +136,8 @@ class Composer {
   void new_clip(bool needs_key, bool power_clip);
 
   // The show's stinger player, stepped once per composed frame; empty: none.
-  void set_stinger_step(StingerStep step) { stinger_step_ = std::move(step); }
-  const CpuStinger& cpu_stinger() const { return cpu_stinger_; }
+  void set_stinger_step(StingerStep step);
+  const CpuStinger& cpu_stinger() const;
 
   // Draws the tiles of several sources in one GPU pass (a phone lane without
   // a picture and a job without a frame are left out); an error without a
@@ -149,12 +160,12 @@ class Composer {
   // is `look` (sanitized); nothing otherwise.
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look);
 
-  void set_scene(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
-  SceneShow* scene() { return scene_.get(); }
+  void set_scene(std::unique_ptr<SceneShow> scene);
+  SceneShow* scene();
   // The cameras the scene names, for the next frame; their frames stay
   // locked by the caller until that frame is made.
-  void set_named_cameras(std::vector<NamedCamera> cameras) { named_cameras_ = std::move(cameras); }
-  const std::shared_ptr<OverlaySlot>& overlay() const { return options_.overlay; }
+  void set_named_cameras(std::vector<NamedCamera> cameras);
+  const std::shared_ptr<OverlaySlot>& overlay() const;
 
   const std::vector<std::uint8_t>& nv12() const { return nv12_; }
   const std::vector<std::uint8_t>& bgra() const { return bgra_; }
@@ -166,83 +177,32 @@ class Composer {
   const std::vector<std::uint8_t>& preview() const { return preview_; }
   std::vector<std::uint8_t>& nv12_buffer() { return nv12_; }
   bool gpu_frame_drawn() const { return gpu_frame_drawn_; }
-  const Timings& timings() const { return timings_; }
+  Timings timings() const;
 
  private:
-  struct Treatment;
-  struct FrameLocks;
-  enum class LightOnBlack : std::uint8_t { Unknown, No, Yes };
+  struct Studio;  // the studio's own sources
 
-  Treatment treatment(const vcam_core::DecodedFrame* camera) const;
-  // Runs the camera stages on a shown camera frame and keeps this frame's
-  // person mask; gives the frame to compose from (the blurred copy with blur on).
-  const vcam_core::DecodedFrame* camera_stages(const vcam_core::DecodedFrame* camera, bool clip, const Treatment& t);
-  // The scene's camera window: while following, the follow window (or the crop until one is set).
-  std::optional<look::Window> scene_window() const;
-  // Room effects of a GPU frame; gives the camera placement after the pack's camera move.
-  gpu_compositor::Transform room_effects(const vcam_core::DecodedFrame* camera, const Treatment& t,
-                                         const gpu_compositor::Transform& place);
-  std::expected<void, std::string> follow_stage_picture(const Treatment& t);
-  std::expected<void, std::string> follow_screen(const Treatment& t, FrameLocks& locks);
   // Nothing when the GPU failed and the frame goes on on the processor.
-  std::optional<std::expected<bool, std::string>> compose_gpu(const vcam_core::DecodedFrame* camera,
-                                                              const vcam_core::DecodedFrame* clip,
-                                                              std::uint8_t clip_alpha, bool want_bgra,
-                                                              bool want_preview, const Treatment& t,
-                                                              FrameLocks& locks);
-  std::expected<bool, std::string> compose_cpu(const vcam_core::DecodedFrame* camera,
-                                               const vcam_core::DecodedFrame* clip, std::uint8_t clip_alpha,
-                                               bool want_bgra, bool want_preview, const Treatment& t,
-                                               FrameLocks& locks);
+  std::optional<std::expected<bool, std::string>> compose_gpu(bool want_bgra, bool want_preview);
+  std::expected<bool, std::string> compose_cpu(bool want_bgra, bool want_preview);
   // Where the processor frame is drawn: a lent surface when one may be
   // used, else the BGRA buffer.
-  frame::OutRows processor_target(bool want_bgra, bool stinger_shown);
+  frame::OutRows processor_target(bool want_bgra, bool covered);
   void gpu_failed(std::string_view what, const std::string& error);
+  void gpu_changed();
+  void end_frame();
   void advance_transition(bool with_bgra);
-  // One stinger step into the compositor's slots.
-  void stinger_gpu();
-  // One stinger step into the processor sink, once per frame; its shown
-  // frame, empty when none is.
-  std::span<const std::uint8_t> step_stinger_cpu();
-  // The shown stinger frame over the BGRA frame, and the NV12 frame made again when it is wanted.
-  std::expected<void, std::string> blend_stinger_cpu(std::span<const std::uint8_t> shown, bool want_nv12);
 
-  ComposerOptions options_;
-  frame::CameraLayer camera_layer_;
-  CameraEffects effects_;
-  bool clip_cutout_ = false;
-  std::optional<person::Mask> mask_;  // this frame's, from the cut-out stage
-  std::shared_ptr<const roomfx::Pack> room_pack_;
-  std::uint64_t room_ms_ = 0;
-  FxGpu fx_;
+  MakeGpuCompositor make_gpu_;
+  clock::Clock clock_;
+  std::unique_ptr<Studio> studio_;
+  std::vector<std::shared_ptr<Source>> sources_;
   LoopFlags flags_;
-  Timings timings_;
   scene_src::GapStats gap_stats_{"compose"};  // gaps between composed frames
 
   std::unique_ptr<GpuCompositor> gpu_;
   bool gpu_wanted_ = true;
   bool gpu_frame_drawn_ = false;
-  std::optional<std::uint64_t> uploaded_overlay_seq_;
-  // The overlay's painted rows, made once per overlay picture for the processor path.
-  std::vector<std::uint8_t> overlay_rows_;
-  std::optional<std::uint64_t> overlay_rows_seq_;
-
-  std::unique_ptr<SceneShow> scene_;
-  std::vector<NamedCamera> named_cameras_;
-
-  std::unique_ptr<ScreenFeed> screen_feed_;
-  std::optional<std::uint8_t> screen_display_;  // the display the feed captures
-  std::optional<std::uint64_t> screen_seq_;     // of the last screen frame taken
-
-  LightOnBlack clip_light_ = LightOnBlack::Unknown;
-  bool clip_needs_key_ = true;
-  struct ClipIdentity {
-    const std::uint8_t* bytes;
-    std::size_t length;
-    std::uint32_t width, height;
-    bool operator==(const ClipIdentity&) const = default;
-  };
-  std::optional<ClipIdentity> last_clip_;
 
   std::vector<std::pair<std::uint32_t, clock::Instant>> editor_probes_;  // (id, asked at)
   struct TileProbe final : follow::GpuProbe {
@@ -251,17 +211,13 @@ class Composer {
     Composer& composer;
   };
   TileProbe tile_probe_{*this};
-  vcam_core::DecodedFrame phone_frame_;  // a phone picture read back in full
-  ProbeFrame stage_probe_;               // the small one the cut-out and tracking work on
-  StingerStep stinger_step_;
-  CpuStinger cpu_stinger_;
-  bool stinger_stepped_ = false;  // in this frame, so a GPU failure does not step it twice
 
   std::optional<transition::Running> transition_;
   // Share the rows of a blended frame; started with the composer, joined with it.
   transition::RowWorkers row_workers_;
 
   frame::FrameLayers frame_layers_;  // of the latest processor frame
+  std::vector<std::span<const std::uint8_t>> covers_;  // of the latest processor frame
   PixelLender lender_;
   // The surface holding the latest frame instead of bgra_.
   std::optional<vcam_core::SurfacePixels> lent_;

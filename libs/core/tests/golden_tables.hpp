@@ -1,0 +1,43 @@
+#pragma once
+// Reading the golden tables in tests/data: a file holds cases, each a
+// "case <name> ..." line followed by its lines of words.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace core_test {
+
+// The lines of a table in tests/data after its "case <name>" line.
+inline std::vector<std::string> case_lines(const std::string& file, const std::string& name) {
+  const char* dir = std::getenv("ZZ_TEST_DATA");
+  std::ifstream in(std::string(dir ? dir : "tests/data") + "/" + file);
+  EXPECT_TRUE(in) << file;
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("case "))
+      inside = line.starts_with("case " + name + " ");
+    else if (inside)
+      lines.push_back(line);
+  }
+  EXPECT_FALSE(lines.empty()) << name;
+  return lines;
+}
+
+template <typename T>
+T number(const std::string& word, int base = 10) {
+  T value{};
+  if constexpr (std::is_floating_point_v<T>) {
+    std::from_chars(word.data(), word.data() + word.size(), value);
+  } else {
+    std::from_chars(word.data(), word.data() + word.size(), value, base);
+  }
+  return value;
+}
+
+}  // namespace core_test

@@ -1,0 +1,74 @@
+// The renderer's frame timing: the pass names and histories kept over the
+// GPU layer's timer, and the per-thread CPU spans.
+#include <chrono>
+#include <thread>
+
+#include "render/frame_timing.hpp"
+#include "render_gpu_fixture.hpp"
+
+namespace render_test {
+namespace {
+
+TEST(CpuSpans, LapsChargeTheNamedSpanOnThisThreadOnly) {
+  EXPECT_FALSE(show_render::perf::take_spans().has_value()) << "off at first";
+  show_render::perf::spans_on(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  show_render::perf::lap("prep");
+  show_render::perf::lap("not a span");  // restarts the clock only
+  show_render::perf::lap("submit");
+  std::thread([] { EXPECT_FALSE(show_render::perf::take_spans().has_value()); }).join();
+  auto spans = show_render::perf::take_spans();
+  ASSERT_TRUE(spans.has_value());
+  EXPECT_GE((*spans)[0], 2.0);
+  EXPECT_LT((*spans)[16], 1.0);
+  EXPECT_EQ((*show_render::perf::take_spans())[0], 0.0) << "taking resets";
+  show_render::perf::spans_on(false);
+  EXPECT_FALSE(show_render::perf::take_spans().has_value());
+}
+
+class FrameTiming : public RenderGpuTest {
+ protected:
+  // One frame of the first two timed passes, as compute passes, submitted and mapped.
+  void timed_frame(gpu::PassTimer& timer) {
+    timer.begin_frame();
+    auto encoder = device_.create_command_encoder();
+    for (std::size_t i = 0; i < 2; ++i) {
+      auto writes = timer.pass_writes(i);
+      gpu::ComputePassDescriptor d{"timed", std::nullopt};
+      if (writes) d.timestamp_writes = writes->both();
+      encoder.begin_compute_pass(d).end();
+    }
+    timer.resolve_timestamps(encoder);
+    submit(encoder);
+    timer.map_timestamps();
+  }
+};
+
+TEST_F(FrameTiming, CineTimingFillsHistoriesAndTheLog) {
+  auto timing = must(show_render::CineTiming::create(gpu()));
+  timing.keep_log(true);
+  if (timing.timer()) {
+    timed_frame(*timing.timer());
+  } else {
+    must(queue_.submit(must(device_.create_command_encoder().finish())));
+    timing.proxy().submitted(queue_);
+  }
+  must(device_.wait());
+  timing.poll();
+  EXPECT_EQ(timing.total_history().values().size(), 1u);
+  if (timing.timer()) {
+    EXPECT_EQ(timing.pass_history()[0].values().size(), 1u);
+    EXPECT_EQ(timing.pass_history()[2].values().size(), 0u);
+    ASSERT_TRUE(timing.log().has_value());
+    EXPECT_EQ(timing.log()->size(), 1u);
+  }
+  timing.poll();
+  EXPECT_EQ(timing.total_history().values().size(), 1u) << "nothing new, nothing appended";
+  timing.keep_log(true);
+  EXPECT_TRUE(timing.log()->empty()) << "keeping anew empties the log";
+  timing.keep_log(false);
+  EXPECT_FALSE(timing.log().has_value());
+}
+
+}  // namespace
+}  // namespace render_test

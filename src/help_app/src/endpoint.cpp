@@ -1,0 +1,29 @@
+#include "help_app/endpoint.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "account/token_store.hpp"
+#include "library/library.hpp"
+
+namespace help_app {
+namespace {
+
+boost::asio::awaitable<std::optional<std::string>> stored_token(std::shared_ptr<account::TokenStore> store) {
+  auto token = account::token(*store);
+  if (!token) co_return std::nullopt;
+  co_return std::move(*token);
+}
+
+}  // namespace
+
+boost::asio::awaitable<std::optional<Endpoint>> endpoint(const library::Zovuzo& studio,
+                                                         boost::asio::any_io_executor blocking) {
+  auto token = co_await boost::asio::co_spawn(blocking, stored_token(studio.token_store), boost::asio::use_awaitable);
+  if (!token) co_return std::nullopt;
+  co_return Endpoint{studio.api, std::move(*token)};
+}
+
+boost::asio::awaitable<void> on_reply(shell::App&, std::optional<json::Value>, bool, std::string) { co_return; }
+
+}  // namespace help_app

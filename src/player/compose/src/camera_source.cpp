@@ -1,0 +1,171 @@
+// The camera source: the background treatment, the camera stages, the stage
+// and screen pictures behind a keyed camera, and the camera layer itself.
+#include <array>
+
+#include "base/log.hpp"
+#include "player/compose/shown.hpp"
+#include "player/frame/card.hpp"
+#include "studio_sources.hpp"
+
+namespace player::compose {
+namespace {
+
+// The camera layer when it is not shown: one opaque black pixel over the frame.
+constexpr std::array<std::uint8_t, 4> kBlackPixel{0, 0, 0, 255};
+
+}  // namespace
+
+CameraSource::CameraSource(Set set, const SceneSource& scene, const ClipShares& shares,
+                           std::shared_ptr<PhoneLanes> phones)
+    : scene_(scene),
+      shares_(shares),
+      phones_(std::move(phones)),
+      start_screen_(std::move(set.start_screen)),
+      effects_(std::move(set.vision), std::move(set.show), std::move(set.body)) {}
+
+CameraSource::Treatment CameraSource::treatment(const vcam_core::DecodedFrame* camera) const {
+  Treatment t;
+  const look::Green& green = layer_.look().green;
+  if (const SceneShow* scene = scene_.scene()) {
+    const HostBackground bg = scene->host_background();
+    t.layer_shown = bg != HostBackground::NoHost;
+    if (camera && t.layer_shown && bg != HostBackground::Room) {
+      t.kind = bg == HostBackground::Cutout ? Treatment::Kind::Cutout : Treatment::Kind::ColourKey;
+      t.stage_wanted = true;
+    }
+    return t;
+  }
+  if (camera && green.on) {
+    t.kind = green.cutout ? Treatment::Kind::Cutout : Treatment::Kind::ColourKey;
+    t.stage_wanted = green.stage;
+    if (!t.stage_wanted) t.screen = green.screen;
+  }
+  return t;
+}
+
+void CameraSource::run_stages(const FrameTick& frame) {
+  const SceneShow* scene = scene_.scene();
+  GpuCompositor* gpu = frame.gpu;
+  const vcam_core::DecodedFrame* camera = frame.camera;
+  effects_.choose_follow(scene ? scene->host_follow() : std::nullopt);
+  effects_.set_cutout(t_.kind == Treatment::Kind::Cutout || (shares_.cut_out && frame.clip));
+  const bool had_mask = mask_.has_value();
+  mask_.reset();
+  // A phone picture held only on the GPU: read back in full when the stages
+  // need the whole picture, else probed small for the cut-out and tracking.
+  const vcam_core::DecodedFrame* small = nullptr;
+  if (camera && t_.layer_shown && camera->data.empty() && gpu) {
+    const bool whole = effects_.wants_whole_picture(scene != nullptr) ||
+                       (scene && scene->camera_from_processor(scene_.named_cameras()));
+    if (whole) {
+      if (read_source(*gpu, phones_.get(), *camera, phone_frame_)) camera = &phone_frame_;
+    } else if (effects_.cut_or_track() || had_mask) {
+      if (probe_with(*gpu, phones_.get(), camera->lane, camera->lane | kStageProbeBit, true, kStageProbeSize,
+                     stage_probe_))
+        small = &stage_probe_.frame;
+    }
+  }
+  const bool stages = camera && t_.layer_shown && !camera->data.empty();
+  if (stages) camera = &effects_.run(*camera, layer_, scene != nullptr, frame.now);
+  // The cut-out and tracking work on the probe while the output is drawn from the texture.
+  const vcam_core::DecodedFrame* pixels = stages ? camera : small;
+  const look::Look& look = layer_.look();
+  auto mask = effects_.cut(pixels, look, frame.now);
+  if (pixels) mask_ = std::move(mask);
+  const std::uint32_t lane = camera ? camera->lane : 0;
+  const bool pack_follows = shares_.pack && follows_body(*shares_.pack);
+  effects_.track(pixels, look, pixels != nullptr, pack_follows, view_key(look, scene != nullptr, lane), frame.now);
+  camera_ = camera;
+}
+
+std::optional<look::Window> CameraSource::scene_window() const {
+  if (!effects_.follower().follow().on) return std::nullopt;
+  return layer_.window();
+}
+
+// The stage picture cannot be served here: every frame that wants it says so
+// and goes on with an empty backdrop.
+std::expected<void, std::string> CameraSource::follow_stage_picture(GpuCompositor* gpu) {
+  if (!t_.stage_wanted) return {};
+  base::log_error("stage picture unavailable: stage picture needs Windows");
+  layer_.cpu.backdrop.clear();
+  if (gpu) return gpu->set_backdrop(std::nullopt);
+  return {};
+}
+
+std::expected<void, std::string> CameraSource::follow_screen(GpuCompositor* gpu) {
+  if (t_.screen != screen_display_) {
+    screen_feed_.reset();
+    if (t_.screen && start_screen_) screen_feed_ = start_screen_(*t_.screen);
+    screen_display_ = t_.screen;
+    screen_seq_.reset();
+    layer_.cpu.backdrop.clear();
+    if (gpu)
+      if (auto cleared = gpu->set_backdrop(std::nullopt); !cleared) return cleared;
+  }
+  if (screen_feed_) {
+    ScreenFrames& frames = screen_feed_->frames();
+    screen_lock_ = std::unique_lock(frames.mutex);
+    screen_frames_ = &frames;
+    new_screen_ = frames.seq != 0 && frames.bgra.size() == frame::kBgraBytes && screen_seq_ != frames.seq;
+  }
+  return {};
+}
+
+std::expected<void, std::string> CameraSource::tick(const FrameTick& frame) {
+  t_ = treatment(frame.camera);
+  run_stages(frame);
+  if (camera_)
+    set_shown(Shown{layer_.window(), camera_->width, camera_->height, layer_.look()});
+  else
+    set_shown(std::nullopt);
+  if (auto ok = follow_stage_picture(frame.gpu); !ok) return ok;
+  return follow_screen(frame.gpu);
+}
+
+std::expected<void, std::string> CameraSource::draw_gpu(GpuLayers& target) {
+  target.camera = BgraView{kBlackPixel, 1, 1};
+  target.place = {};  // identity: full frame, no turn, no crop
+  if (t_.layer_shown && camera_) {
+    target.camera = view_of(*camera_);
+    target.place = layer_.transform();
+  } else if (t_.layer_shown) {
+    target.camera = view_of(frame::standby_card());
+  }
+  target.settings.cutout = t_.kind == Treatment::Kind::Cutout;
+  if (t_.kind == Treatment::Kind::ColourKey) target.settings.camera_key = layer_.look().green.params();
+
+  if (new_screen_) {
+    auto set = target.gpu.set_backdrop(
+        BgraView{screen_frames_->bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height});
+    if (!set) return set;
+    screen_seq_ = screen_frames_->seq;
+  }
+  // The mask is in the camera picture's own orientation, as the layer samples it.
+  if (mask_)
+    target.gpu.set_mask(PersonMask{mask_->alpha, mask_->size.width, mask_->size.height, mask_->strength});
+  else
+    target.gpu.set_mask(std::nullopt);
+  return {};
+}
+
+std::expected<void, std::string> CameraSource::draw_cpu(CpuLayers& target) {
+  if (new_screen_) {
+    layer_.cpu.backdrop = screen_frames_->bgra;
+    screen_seq_ = screen_frames_->seq;
+  }
+  end_frame();
+  // A phone picture held only on the GPU has no pixels here: the standby card stands in.
+  target.in.camera = pixels();
+  target.in.camera_shown = t_.layer_shown;
+  if (!target.camera_layer) target.camera_layer = &layer_;
+  return {};
+}
+
+void CameraSource::end_frame() {
+  if (screen_lock_.owns_lock()) screen_lock_.unlock();
+  screen_frames_ = nullptr;
+  new_screen_ = false;
+}
+
+}  // namespace player::compose

@@ -1,0 +1,52 @@
+// The clip source: the clip on air with its opacity and key.
+#include "player/frame/probe.hpp"
+#include "studio_sources.hpp"
+
+namespace player::compose {
+
+void ClipSource::new_clip(bool needs_key, bool may_be_light) {
+  light_ = may_be_light ? LightOnBlack::Unknown : LightOnBlack::No;
+  needs_key_ = needs_key;
+}
+
+std::expected<void, std::string> ClipSource::tick(const FrameTick& frame) {
+  clip_ = frame.clip;
+  alpha_ = frame.clip_alpha;
+  if (light_ == LightOnBlack::Unknown && clip_) {
+    switch (frame::light_on_black(*clip_)) {
+      case frame::LightOnBlack::Yes: light_ = LightOnBlack::Yes; break;
+      case frame::LightOnBlack::No: light_ = LightOnBlack::No; break;
+      case frame::LightOnBlack::Undecided: break;
+    }
+  }
+  return {};
+}
+
+std::expected<void, std::string> ClipSource::draw_gpu(GpuLayers& target) {
+  bool unchanged = false;
+  if (clip_) {
+    target.clip = GpuClip{view_of(*clip_), static_cast<float>(alpha_) / 255.0f};
+    const Identity identity{clip_->data.data(), clip_->data.size(), clip_->width, clip_->height};
+    unchanged = last_ == identity;
+    last_ = identity;
+  } else {
+    last_.reset();
+  }
+  GpuFrameSettings& settings = target.settings;
+  settings.clip_green = needs_key_;
+  settings.clip_unchanged = unchanged;
+  settings.clip_light_on_black = light_ == LightOnBlack::Yes;
+  // With the cut-out (set by the camera before), the clip on air says whether it goes behind the person.
+  settings.clip_under_person = settings.cutout ? shares_.cut_out : true;
+  return {};
+}
+
+std::expected<void, std::string> ClipSource::draw_cpu(CpuLayers& target) {
+  target.in.clip = {clip_, alpha_,
+                    light_ == LightOnBlack::Yes ? frame::ClipKey::LightOnBlack
+                    : needs_key_               ? frame::ClipKey::Green
+                                               : frame::ClipKey::None};
+  return {};
+}
+
+}  // namespace player::compose

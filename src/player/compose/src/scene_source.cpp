@@ -1,0 +1,35 @@
+// The scene source: the shown scene's widgets on either path.
+#include "studio_sources.hpp"
+
+namespace player::compose {
+
+double ms_since(WorkClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(WorkClock::now() - start).count();
+}
+
+// A drawing failure does not end the frame here: the other sources still
+// draw, and then the frame goes to the processor.
+std::expected<void, std::string> SceneSource::draw_gpu(GpuLayers& target) {
+  if (!scene_) {
+    target.gpu.scene_end(0);
+    return {};
+  }
+  const auto start = WorkClock::now();
+  if (auto drawn = scene_->draw_gpu(target.gpu, camera_.pixels(), named_cameras_, camera_.scene_window()); !drawn)
+    target.failed = drawn.error();
+  ms_ = ms_since(start);
+  return {};
+}
+
+std::expected<void, std::string> SceneSource::draw_cpu(CpuLayers& target) {
+  if (!scene_) return {};
+  const auto start = WorkClock::now();
+  const CpuScene scene = scene_->draw_cpu(camera_.pixels());
+  ms_ = ms_since(start);
+  target.in.back = scene.back;
+  target.in.scene = scene.front;
+  if (scene.layer) target.camera_layer = scene.layer;
+  return {};
+}
+
+}  // namespace player::compose

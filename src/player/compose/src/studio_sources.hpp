@@ -1,0 +1,251 @@
+#pragma once
+// The studio's own picture sources, in the order the Composer lists them:
+// the scene, the camera, the room effects, the clip, the phone lanes, the
+// overlay and the stinger. Sources that need another's state of this frame
+// hold a reference to it and come after it in the list; the scene, first,
+// reads the camera only when drawing, once every source has ticked.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "player/compose/camera_effects.hpp"
+#include "player/compose/fx_gpu.hpp"
+#include "player/compose/overlay_slot.hpp"
+#include "player/compose/probes.hpp"
+#include "player/compose/scene.hpp"
+#include "player/compose/screen_feed.hpp"
+#include "player/compose/source.hpp"
+#include "player/compose/stinger.hpp"
+#include "player/compose/tiles.hpp"
+#include "player/person/cutter.hpp"
+
+namespace player::compose {
+
+class CameraSource;
+
+// Work durations are measured in real time whatever clock the player runs on.
+using WorkClock = std::chrono::steady_clock;
+double ms_since(WorkClock::time_point start);
+inline BgraView view_of(const vcam_core::DecodedFrame& f) { return {f.data, f.width, f.height}; }
+
+// The shown scene's widgets, behind and in front of the camera.
+class SceneSource final : public Source {
+ public:
+  // `camera` may be made after the scene source, never used before it is.
+  explicit SceneSource(const CameraSource* camera) : camera_(*camera) {}
+
+  void set(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
+  SceneShow* scene() const { return scene_.get(); }
+  void set_named_cameras(std::vector<NamedCamera> cameras) { named_cameras_ = std::move(cameras); }
+  std::span<const NamedCamera> named_cameras() const { return named_cameras_; }
+  double ms() const { return ms_; }
+
+  std::expected<void, std::string> tick(const FrameTick&) override { return {}; }
+  std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
+  std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
+
+ private:
+  const CameraSource& camera_;
+  std::unique_ptr<SceneShow> scene_;
+  std::vector<NamedCamera> named_cameras_;
+  double ms_ = 0;  // drawing time of the latest frame
+};
+
+// What the clip on air brings to the frame besides its picture, set by the
+// loop for each frame: its room-effect pack with its play time, and whether
+// it cuts the person out.
+struct ClipShares {
+  std::shared_ptr<const roomfx::Pack> pack;
+  std::uint64_t ms = 0;
+  bool cut_out = false;
+};
+
+// The camera layer: the camera frame with its look, or the standby card, or
+// opaque black when the scene shows no camera; with its stages (follow and
+// show framing, blur, person cut-out, body tracking) and the stage or screen
+// picture behind a keyed camera.
+class CameraSource final : public Source {
+ public:
+  struct Set {
+    VisionSetUp vision;
+    ShowFraming show;
+    BodyLink body;
+    StartScreenFeed start_screen;
+  };
+  CameraSource(Set set, const SceneSource& scene, const ClipShares& shares, std::shared_ptr<PhoneLanes> phones);
+
+  frame::CameraLayer& layer() { return layer_; }
+  const frame::CameraLayer& layer() const { return layer_; }
+  CameraEffects& effects() { return effects_; }
+  const CameraEffects& effects() const { return effects_; }
+
+  // This frame's camera frame after the stages (the blurred copy with blur
+  // on, a phone picture read back); none without one.
+  const vcam_core::DecodedFrame* frame() const { return camera_; }
+  // The same with bytes: none for a phone picture held only on the GPU.
+  const vcam_core::DecodedFrame* pixels() const { return camera_ && !camera_->data.empty() ? camera_ : nullptr; }
+  bool layer_shown() const { return t_.layer_shown; }
+  const std::optional<person::Mask>& mask() const { return mask_; }
+  // The scene's camera window: while following, the follow window (or the crop until one is set).
+  std::optional<look::Window> scene_window() const;
+
+  std::expected<void, std::string> tick(const FrameTick& frame) override;
+  std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
+  std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
+  void end_frame() override;
+  void gpu_changed() override { screen_seq_.reset(); }
+
+ private:
+  // How the camera's background is treated in this frame.
+  struct Treatment {
+    enum class Kind { None, Cutout, ColourKey };
+    bool layer_shown = true;
+    Kind kind = Kind::None;  // set only when a camera frame is given and the layer is shown
+    bool stage_wanted = false;
+    std::optional<std::uint8_t> screen;  // display captured behind the camera
+  };
+
+  Treatment treatment(const vcam_core::DecodedFrame* camera) const;
+  // Runs the stages on a shown camera frame and keeps this frame's person mask.
+  void run_stages(const FrameTick& frame);
+  std::expected<void, std::string> follow_stage_picture(GpuCompositor* gpu);
+  std::expected<void, std::string> follow_screen(GpuCompositor* gpu);
+
+  const SceneSource& scene_;
+  const ClipShares& shares_;
+  std::shared_ptr<PhoneLanes> phones_;
+  StartScreenFeed start_screen_;
+  frame::CameraLayer layer_;
+  CameraEffects effects_;
+
+  // This frame's.
+  Treatment t_;
+  const vcam_core::DecodedFrame* camera_ = nullptr;
+  std::optional<person::Mask> mask_;
+
+  vcam_core::DecodedFrame phone_frame_;  // a phone picture read back in full
+  ProbeFrame stage_probe_;               // the small one the cut-out and tracking work on
+
+  std::unique_ptr<ScreenFeed> screen_feed_;
+  std::optional<std::uint8_t> screen_display_;  // the display the feed captures
+  std::optional<std::uint64_t> screen_seq_;     // of the last screen frame taken
+  // The feed's newest frame, locked from the tick to the end of the frame
+  // (on the processor path, only until it is copied).
+  std::unique_lock<std::mutex> screen_lock_;
+  ScreenFrames* screen_frames_ = nullptr;
+  bool new_screen_ = false;  // the feed holds a frame not taken before
+};
+
+// The room-effect pack of the clip on air: grades, moves the camera and
+// draws its layers on the GPU path; the processor path has no room effects.
+class RoomSource final : public Source {
+ public:
+  RoomSource(const CameraSource& camera, const ClipShares& shares, PackOpener opener);
+
+  const FxGpu& effects() const { return fx_; }
+  double ms() const { return ms_; }
+
+  std::expected<void, std::string> tick(const FrameTick&) override { return {}; }
+  std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
+  std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
+  void gpu_changed() override { fx_.forget(); }
+
+ private:
+  const CameraSource& camera_;
+  const ClipShares& shares_;
+  FxGpu fx_;
+  double ms_ = 0;  // effects time of the latest GPU frame
+};
+
+// The clip on air with its opacity, keyed green or light on black.
+class ClipSource final : public Source {
+ public:
+  explicit ClipSource(const ClipShares& shares) : shares_(shares) {}
+  // A new clip: whether it is light on black is found out again on its first
+  // frames when it may be (a gift power's clip), else it is decided as not.
+  void new_clip(bool needs_key, bool may_be_light);
+
+  std::expected<void, std::string> tick(const FrameTick& frame) override;
+  std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
+  std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
+
+ private:
+  enum class LightOnBlack : std::uint8_t { Unknown, No, Yes };
+  struct Identity {
+    const std::uint8_t* bytes;
+    std::size_t length;
+    std::uint32_t width, height;
+    bool operator==(const Identity&) const = default;
+  };
+
+  const ClipShares& shares_;
+  const vcam_core::DecodedFrame* clip_ = nullptr;  // this frame's
+  std::uint8_t alpha_ = 255;
+  LightOnBlack light_ = LightOnBlack::Unknown;
+  bool needs_key_ = true;
+  std::optional<Identity> last_;  // of the clip frame last uploaded
+};
+
+// The phone lanes' pictures on the GPU: the camera layer is drawn straight
+// from the lane when the camera frame is one held only there.
+class PhoneSource final : public Source {
+ public:
+  PhoneSource(const CameraSource& camera, std::shared_ptr<PhoneLanes> lanes)
+      : camera_(camera), lanes_(std::move(lanes)) {}
+  PhoneLanes* lanes() const { return lanes_.get(); }
+
+  std::expected<void, std::string> tick(const FrameTick&) override { return {}; }
+  std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
+  std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
+
+ private:
+  const CameraSource& camera_;
+  std::shared_ptr<PhoneLanes> lanes_;
+};
+
+// The overlay picture painted by the overlay thread; its slot is locked from
+// the tick to the end of the frame.
+class OverlaySource final : public Source {
+ public:
+  explicit OverlaySource(std::shared_ptr<OverlaySlot> slot) : slot_(std::move(slot)) {}
+  const std::shared_ptr<OverlaySlot>& slot() const { return slot_; }
+
+  bool shows_alone() const override;
+  std::expected<void, std::string> tick(const FrameTick&) override;
+  std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
+  std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
+  void end_frame() override;
+  void gpu_changed() override { uploaded_seq_.reset(); }
+
+ private:
+  std::shared_ptr<OverlaySlot> slot_;
+  std::unique_lock<std::mutex> lock_;
+  std::optional<std::uint64_t> uploaded_seq_;
+  // The overlay's painted rows, made once per overlay picture for the processor path.
+  std::vector<std::uint8_t> rows_;
+  std::optional<std::uint64_t> rows_seq_;
+};
+
+// The show's stinger, stepped once per composed frame and shown over it.
+class StingerSource final : public Source {
+ public:
+  void set_step(StingerStep step) { step_ = std::move(step); }
+  const CpuStinger& cpu() const { return cpu_; }
+
+  std::expected<void, std::string> tick(const FrameTick&) override;
+  std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
+  std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
+  std::span<const std::uint8_t> cover_cpu() override;
+
+ private:
+  StingerStep step_;
+  CpuStinger cpu_;
+  bool stepped_ = false;  // in this frame, so a GPU failure does not step it twice
+};
+
+}  // namespace player::compose

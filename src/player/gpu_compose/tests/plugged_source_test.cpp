@@ -1,0 +1,82 @@
+// A picture kind the studio does not have, added to the Composer's list as a
+// source of its own: it is drawn in the place it draws into, over the camera
+// and under the overlay, on the GPU over lavapipe and on the processor alike.
+#include <gtest/gtest.h>
+
+#include "gpu/testing.hpp"
+#include "player/frame/testing/test_frames.hpp"
+#include "real_frame.hpp"
+
+namespace player::gpu_compose::testing {
+namespace {
+
+// One opaque picture in the clip's place, unkeyed.
+class PlainSource final : public compose::Source {
+ public:
+  explicit PlainSource(vcam_core::DecodedFrame picture) : picture_(std::move(picture)) {}
+
+  std::expected<void, std::string> tick(const compose::FrameTick&) override {
+    ++ticks;
+    return {};
+  }
+  std::expected<void, std::string> draw_gpu(compose::GpuLayers& target) override {
+    target.clip = compose::GpuClip{{picture_.data, picture_.width, picture_.height}, 1.0f};
+    target.settings.clip_green = false;
+    target.settings.clip_unchanged = false;
+    target.settings.clip_light_on_black = false;
+    return {};
+  }
+  std::expected<void, std::string> draw_cpu(compose::CpuLayers& target) override {
+    target.in.clip = {&picture_, 255, frame::ClipKey::None};
+    return {};
+  }
+
+  int ticks = 0;
+
+ private:
+  vcam_core::DecodedFrame picture_;
+};
+
+TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
+  const RealFrame& f = real_frame();
+  PreparedComposers composers;
+  compose::Composer &on_gpu = composers.on_gpu, &on_cpu = composers.on_cpu;
+
+  struct Path {
+    const char* name;
+    compose::Composer& composer;
+    int calls;  // the GPU hands out the previous frame: the second call shows the first's inputs
+  } paths[] = {{"GPU", on_gpu, 2}, {"processor", on_cpu, 1}};
+  // An odd size: the picture is cover-fitted into the frame like any clip.
+  const vcam_core::DecodedFrame plain = player::testing::solid(1081, 1921, {20, 20, 230});
+  for (Path& p : paths) {
+    SCOPED_TRACE(p.name);
+    auto source = std::make_shared<PlainSource>(plain);
+    p.composer.insert_source(p.composer.sources().size(), source);
+    ASSERT_EQ(p.composer.ensure_gpu(), &p.composer == &on_gpu);
+    for (int i = 0; i < p.calls; ++i)
+      ASSERT_TRUE(p.composer.compose(&f.camera, nullptr, 0, false, false).value_or(false));
+    EXPECT_EQ(p.composer.gpu_frame_drawn(), &p.composer == &on_gpu);
+    EXPECT_EQ(source->ticks, p.calls);
+
+    const auto& out = p.composer.nv12();
+    // The person and the keyed background are both covered by the picture.
+    const Yuv background = yuv_at(out, 50, 1000), person = yuv_at(out, 550, 1000);
+    EXPECT_NEAR(person.y, background.y, 2);
+    EXPECT_NEAR(person.v, background.v, 2);
+    EXPECT_GT(background.v, 200);  // red
+    // The overlay's half-white band lies over it.
+    EXPECT_GT(yuv_at(out, 50, 1650).y, background.y + 40);
+  }
+
+  for (const auto& [x, y] : {std::pair{50u, 1000u}, {550u, 1000u}, {50u, 1650u}, {550u, 1450u}}) {
+    const Yuv g = yuv_at(on_gpu.nv12(), x, y), c = yuv_at(on_cpu.nv12(), x, y);
+    EXPECT_NEAR(g.y, c.y, 2) << x << "," << y;
+    EXPECT_NEAR(g.u, c.u, 2) << x << "," << y;
+    EXPECT_NEAR(g.v, c.v, 2) << x << "," << y;
+  }
+  for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
+}
+
+}  // namespace
+}  // namespace player::gpu_compose::testing

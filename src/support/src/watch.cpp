@@ -1,7 +1,0 @@
-#include "support/watch.hpp"
-
-namespace support {
-
-boost::asio::awaitable<void> watch(shell::App&) { co_return; }
-
-}  // namespace support
