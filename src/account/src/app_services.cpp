@@ -2,6 +2,7 @@
 
 #include "camera_device/browser.hpp"
 #include "help_app/help_app.hpp"
+#include "remote/remote.hpp"
 #include "scenes/store.hpp"
 #include "show_out/allowed.hpp"
 #include "shell/app.hpp"
@@ -34,7 +35,7 @@ void AppServices::scenes_sign_out() { scenes::sign_out(app_); }
 void AppServices::show_out_allow(bool allowed) { show_out::ALLOWED.store(allowed); }
 void AppServices::show_out_sync() { show_out::sync(app_); }
 void AppServices::help_end(std::string_view reason) { help_app::end(app_, reason); }
-void AppServices::follow_remote(bool on) { library::follow_remote(*studio_, on); }
+void AppServices::follow_remote(bool on) { remote::follow_remote(app_, on); }
 
 void AppServices::stage_reset() {
   if (const auto stage = app_.try_state<stage::Stage>()) stage->reset();

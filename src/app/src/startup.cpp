@@ -30,6 +30,7 @@
 #include "power_links.hpp"
 #include "voice_mixer.hpp"
 #include "profile/profile.hpp"
+#include "remote/app_output.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
 #include "scenes/store.hpp"
@@ -133,8 +134,10 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
 
   player::Hooks hooks;
   hooks.emit = [&app](std::string_view event, const std::string& payload) { app.emit(event, payload); };
-  // A power clip that ended leaves the camera and is announced.
+  // A remote clip that ended is reported to the web service; a power clip
+  // that ended leaves the camera and is announced.
   hooks.on_state = [&app](const player::PlayerState& state) {
+    remote::on_player_state(app, state);
     powers::follow_player(app.state<powers::board::State>(), state);
   };
   hooks.settings_path = player::setup::settings_path(*data_dir);

@@ -15,28 +15,12 @@
 
 #include "camcore/client.hpp"
 #include "json/json.hpp"
+#include "portrait_clip.hpp"
 #include "studio_process.hpp"
 
 namespace {
 
 using namespace app_test;
-
-// Left half of the clip R 0x30, G 0x50, B 0xC0, right half R 0xC0, G 0x50,
-// B 0x30 (libs/vcam-core/tests/data/make-fixtures.sh).
-constexpr const char* kClip = "portrait-3s.mp4";
-
-bool near_bgr(const std::uint8_t* px, int b, int g, int r) {
-  return std::abs(px[0] - b) <= 12 && std::abs(px[1] - g) <= 12 && std::abs(px[2] - r) <= 12;
-}
-
-// Both halves of the clip a little either side of the picture's centre
-// column, which every camera format shows.
-bool shows_the_clip(const camcore::SharedSurface& picture) {
-  const std::uint8_t* row = picture.data() + picture.height() / 2 * picture.stride();
-  const long aside = picture.width() / 16;
-  return near_bgr(row + (picture.width() / 2 - aside) * 4, 0xC0, 0x50, 0x30) &&
-         near_bgr(row + (picture.width() / 2 + aside) * 4, 0x30, 0x50, 0xC0);
-}
 
 // The member `key` of an object as compact JSON text; none when it is absent.
 std::optional<std::string> member(const json::Value& value, std::string_view key) {
@@ -66,7 +50,7 @@ return { played, states, after: await zarnell.invoke("player_state") };
 TEST(ClipPlay, APortraitClipPlaysToItsEndOnTheCameraAndTheStudioRunsOn) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("clip-play");
-  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kClip);
+  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kPortraitClip);
   const fs::path script = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";
   studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),

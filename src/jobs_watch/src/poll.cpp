@@ -8,6 +8,7 @@
 #include "api/no_key.hpp"
 #include "base/text.hpp"
 #include "json/json.hpp"
+#include "library/downloads.hpp"
 #include "json/write_record.hpp"
 
 namespace jobs_watch {
@@ -90,10 +91,9 @@ boost::asio::awaitable<void> watch(library::Zovuzo& studio, Surroundings& around
 boost::asio::awaitable<void> cache_in_background(library::Zovuzo& studio, Surroundings& around, api::Job job) {
   auto folder = around.clips_dir();
   if (!folder) co_return;
-  std::string id = job.id;
-  const auto clip = co_await studio.fetch_clip(std::move(*folder), std::move(job));
-  if (!clip) co_return;
-  around.emit("studio://clip-cached", json::to_text(json::to_value(Cached{std::move(id), base::to_valid_utf8(clip->native())})));
+  // Named before the co_await: g++ 12 destroys a closure made inside one twice.
+  library::Emit emit = [&around](std::string_view event, const std::string& payload) { around.emit(event, payload); };
+  (void)co_await library::fetch_and_announce(studio, std::move(*folder), std::move(job), std::move(emit));
 }
 
 }  // namespace jobs_watch

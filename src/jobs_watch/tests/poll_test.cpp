@@ -41,8 +41,15 @@ class FakeSurroundings final : public Surroundings {
     std::lock_guard hold(mutex_);
     events_.push_back({std::string(event), payload});
   }
+  // Background caching refers to these surroundings: they outlast it.
+  ~FakeSurroundings() override {
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (caching_.load() > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  }
   void cache(api::Job job) override {
-    asio::co_spawn(context_, cache_in_background(studio_, *this, std::move(job)), asio::detached);
+    ++caching_;
+    asio::co_spawn(context_, cache_in_background(studio_, *this, std::move(job)),
+                   [this](const std::exception_ptr&) { --caching_; });
   }
 
   std::vector<Event> events() const {
@@ -70,6 +77,7 @@ class FakeSurroundings final : public Surroundings {
   asio::io_context& context_;
   mutable std::mutex mutex_;
   std::vector<Event> events_;
+  std::atomic<int> caching_{0};
 };
 
 // Counts the token reads, each counted once it has read.

@@ -42,11 +42,12 @@ boost::asio::awaitable<Fetched> Zovuzo::fetch_clip(fs::path folder, api::Job job
   co_return fetched;
 }
 
-boost::asio::awaitable<std::expected<std::vector<api::Job>, api::ApiError>> Zovuzo::fresh_samples() {
+boost::asio::awaitable<std::expected<std::vector<api::Job>, api::ApiError>> Zovuzo::fresh_samples(
+    std::function<std::chrono::steady_clock::time_point()> now) {
   auto jobs = co_await api.samples();
   if (!jobs) co_return std::unexpected(std::move(jobs.error()));
-  const auto now = std::chrono::steady_clock::now();
-  samples.with([&](auto& kept) { kept = KeptSamples{now, *jobs}; });
+  const auto arrived = now();
+  samples.with([&](auto& kept) { kept = KeptSamples{arrived, *jobs}; });
   co_return std::move(*jobs);
 }
 

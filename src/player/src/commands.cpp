@@ -7,6 +7,7 @@
 #include "base/base64.hpp"
 #include "base/numeric.hpp"
 #include "base/text.hpp"
+#include "library/downloads.hpp"
 #include "player/clips/play.hpp"
 
 namespace player {
@@ -35,12 +36,14 @@ asio::awaitable<std::expected<std::string, api::ApiError>> read_token(std::share
 // The job of `id` from the web service and its clip in `cache`.
 asio::awaitable<std::expected<std::filesystem::path, api::ApiError>> fetch(asio::any_io_executor blocking,
                                                                           library::Zovuzo& studio,
-                                                                          std::filesystem::path cache, std::string id) {
+                                                                          std::filesystem::path cache, std::string id,
+                                                                          library::Emit emit) {
   const auto token = co_await asio::co_spawn(blocking, read_token(studio.token_store), asio::use_awaitable);
   if (!token) co_return std::unexpected(token.error());
   auto job = co_await studio.api.job(*token, std::move(id));
   if (!job) co_return std::unexpected(std::move(job.error()));
-  auto fetched = co_await studio.fetch_clip(std::move(cache), std::move(*job));
+  // The page hears of the new clip in the cache, as it does of the job watcher's.
+  auto fetched = co_await library::fetch_and_announce(studio, std::move(cache), std::move(*job), emit);
   co_return fetched;
 }
 
@@ -53,7 +56,7 @@ asio::awaitable<Played> play_ready(DataDir data_dir, asio::any_io_executor block
   const std::string path = base::to_valid_utf8(library::clip_path(cache, id).native());
 
   if (!library::cached(cache, id)) {
-    const auto fetched = co_await fetch(std::move(blocking), studio, cache, id);
+    const auto fetched = co_await fetch(std::move(blocking), studio, cache, id, player.hooks().emit);
     if (!fetched) co_return std::unexpected(fetched.error());
   }
 

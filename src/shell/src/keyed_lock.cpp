@@ -39,6 +39,12 @@ bool KeyedLock::in_use(const std::string& key) const {
   return locks_.contains(key);
 }
 
+std::size_t KeyedLock::users(const std::string& key) const {
+  std::lock_guard hold(mutex_);
+  const auto found = locks_.find(key);
+  return found == locks_.end() ? 0 : static_cast<std::size_t>(found->second.use_count() - 1);
+}
+
 void KeyedLock::leave(const std::string& key, std::shared_ptr<AsyncLock>& entry) {
   std::lock_guard hold(mutex_);
   if (!entry) return;

@@ -65,12 +65,6 @@ struct JobsEvent {
   std::vector<std::string> ready;
 };
 
-// The payload of "studio://clip-cached".
-struct Cached {
-  std::string id;
-  std::string path;
-};
-
 }  // namespace jobs_watch
 
 template <>
@@ -80,6 +74,3 @@ inline constexpr auto json::shape<jobs_watch::JobsEvent> =
                  json::field("finished", &jobs_watch::JobsEvent::finished),
                  json::field("ready", &jobs_watch::JobsEvent::ready));
 
-template <>
-inline constexpr auto json::shape<jobs_watch::Cached> =
-    json::record("Cached", json::field("id", &jobs_watch::Cached::id), json::field("path", &jobs_watch::Cached::path));

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,8 +101,10 @@ class Zovuzo {
                                                                                         api::Job job);
 
   // The public samples read afresh (no token is sent) and kept for
-  // `cached_sample`; a failure leaves the kept list as it was.
-  boost::asio::awaitable<std::expected<std::vector<api::Job>, api::ApiError>> fresh_samples();
+  // `cached_sample`, timed by `now` when they arrive; a failure leaves the
+  // kept list as it was.
+  boost::asio::awaitable<std::expected<std::vector<api::Job>, api::ApiError>> fresh_samples(
+      std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now);
 
   // The sample `id` of the list kept by `fresh_samples` (`pick_sample`),
   // while the list is at most 59 whole seconds old at `now`; else none.
@@ -144,8 +147,9 @@ boost::asio::awaitable<std::expected<std::filesystem::path, api::ApiError>> fetc
 // (a missing folder among them) is ignored.
 void purge_admin_cache(const std::filesystem::path& clips_dir);
 
-// Remote play follows the sign-in: wakes the job watcher, then starts (on)
-// or stops remote play. Remote play is not in this build: only the wake-up.
+// The job watcher's part in following the sign-in: it polls at once, signed
+// in or not. `remote::follow_remote` runs this before it starts or stops the
+// remote listener.
 void follow_remote(Zovuzo& studio, bool on);
 
 // Empties the listed battles videos, then (when the clips folder is known)

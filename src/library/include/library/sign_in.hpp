@@ -31,6 +31,13 @@ class SignInSender {
   }
   ~SignInSender() { close(); }
 
+  // Whether the receiving end is still there and open: its waiter has not
+  // ended yet.
+  bool open() const {
+    const auto channel = channel_.lock();
+    return channel && channel->is_open();
+  }
+
  private:
   void close() {
     if (const auto channel = channel_.lock()) channel->close();

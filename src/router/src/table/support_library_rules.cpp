@@ -1,6 +1,9 @@
 // Remote support; Live Zovuzo set-up; clip library and jobs; web API records;
 // stage rules; show link; rim light.
 #include "dsl.hpp"
+#include "json/write_record.hpp"
+#include "library/downloads.hpp"
+#include "remote/app_output.hpp"
 #include "rim/commands.hpp"
 #include "setup_commands.hpp"
 #include "shell/app.hpp"
@@ -10,11 +13,28 @@
 #include "support_state/run.hpp"
 
 namespace router::table {
+namespace {
 
 using RimPtr = std::shared_ptr<::rim::Rim>;
 using StudioPtr = std::shared_ptr<library::Zovuzo>;
+using RemotePtr = std::shared_ptr<::remote::Remote>;
 
-namespace {
+// Runs the library's `Body(reach, arguments…)` for the running studio and
+// answers its outcome as JSON.
+template <auto Body, typename... Args>
+Task library_task(shell::App& a, StudioPtr s, Args... args) {
+  auto answer = co_await Body(library::reach(a, *s), std::move(args)...);
+  if (!answer) co_return std::unexpected(Failure(std::move(answer.error())));
+  co_return Output{json::to_value(*answer)};
+}
+
+// A download command: the clip `id` brought into the cache, answered with its path.
+template <auto Body>
+Command download(std::string_view name) {
+  return task_command(
+      name, [](std::string id, shell::App& a, StudioPtr s) { return library_task<Body>(a, std::move(s), std::move(id)); },
+      arg<Text>("id"), app, studio);
+}
 
 json::Value chat_json(const support::History& history) { return support::to_json(history); }
 json::Value chat_json(const support::Message& message) { return support::to_json(message); }
@@ -96,10 +116,12 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command("tls_test", nb, arg<PendingRecord>("kind"), app));
 
   // Clip library, jobs and remote play.
-  t.push_back(task_command("admin_clip_download", nb, arg<Text>("id"), app, studio));
-  t.push_back(task_command("battles_download", nb, arg<Text>("id"), app, studio));
-  t.push_back(task_command("battles_videos", nb, app, studio));
-  t.push_back(task_command("clip_download", nb, arg<Text>("id"), app, studio));
+  t.push_back(download<&library::admin_clip_download>("admin_clip_download"));
+  t.push_back(download<&library::battles_download>("battles_download"));
+  t.push_back(task_command(
+      "battles_videos", [](shell::App& a, StudioPtr s) { return library_task<&library::battles_videos>(a, std::move(s)); },
+      app, studio));
+  t.push_back(download<&library::clip_download>("clip_download"));
   t.push_back(main_command(
       "jobs_refresh",
       [](std::shared_ptr<library::Zovuzo> s) {
@@ -107,12 +129,26 @@ void add_support_library_rules(std::vector<Command>& t) {
         return null_answer();
       },
       studio));
-  t.push_back(task_command("layer_play", nb, arg<Text>("path"), app));
-  t.push_back(task_command("layer_stop", nb, app));
-  t.push_back(task_command("library_samples", nb, app, studio));
-  t.push_back(main_command("remote_status", nb, remote));
-  t.push_back(task_command("sample_download", nb, arg<Text>("id"), app, studio));
-  t.push_back(task_command("setup_layer_link", nb, app));
+  t.push_back(task_command(
+      "layer_play",
+      [](std::string path, shell::App& a) -> Task { co_return to_result(co_await ::remote::layer_play(a, std::move(path))); },
+      arg<Text>("path"), app));
+  t.push_back(task_command(
+      "layer_stop", [](shell::App& a) -> Task { co_return to_result(co_await ::remote::layer_stop(a)); }, app));
+  t.push_back(task_command(
+      "library_samples",
+      [](shell::App& a, StudioPtr s) { return library_task<&library::library_samples>(a, std::move(s)); }, app, studio));
+  t.push_back(main_command(
+      "remote_status", [](RemotePtr r) { return to_result(json::Value(r->connected->load())); }, remote));
+  t.push_back(download<&library::sample_download>("sample_download"));
+  t.push_back(task_command(
+      "setup_layer_link",
+      [](shell::App& a) -> Task {
+        auto link = co_await ::remote::setup_layer_link(a);
+        if (!link) co_return std::unexpected(Failure(std::move(link.error())));
+        co_return Output{json::to_value(*link)};
+      },
+      app));
 
   // Web API records.
   t.push_back(task_command("admin_assign", nb, arg<Text>("jobId"), arg<Text>("userId"), studio));

@@ -45,6 +45,8 @@ class KeyedLock {
 
   // Whether the key has an entry (some task holds or waits for it).
   bool in_use(const std::string& key) const;
+  // How many tasks hold or wait for the key.
+  std::size_t users(const std::string& key) const;
 
  private:
   void leave(const std::string& key, std::shared_ptr<AsyncLock>& entry);
