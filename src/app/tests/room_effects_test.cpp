@@ -58,8 +58,8 @@ void write(const fs::path& file, const std::string& text) {
 
 // The pack "tint": a colour table turning everything R 0, G 0.5, B 1 on the
 // camera, the camera at half size (x 0.5, y 0.25, s 0.5), both for the whole
-// effect, and a lines
-// layer (drawn only when wrists are tracked, which needs the pose tracker).
+// effect, and a lines layer (drawn only when wrists are tracked, which needs
+// the pose tracker).
 void add_pack(const Studio& studio) {
   const fs::path pack = studio.data_dir() / "fxpacks" / "tint.fxpack";
   std::string table = "LUT_3D_SIZE 2\n";
