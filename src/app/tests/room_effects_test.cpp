@@ -40,8 +40,11 @@ bool plain_camera(const camcore::SharedSurface& picture) {
   return near_bgr(px, 0xC0, 0x50, 0x30) || near_bgr(px, 0x30, 0x50, 0xC0);
 }
 
-// The camera moved right by the pack: the frame's left edge is left black.
-bool moved(const camcore::SharedSurface& picture) { return near_bgr(pixel(picture, 0.03, 0.5), 0, 0, 0); }
+// The camera drawn by the pack at half size in the middle of the right half:
+// black to its left and above it.
+bool moved(const camcore::SharedSurface& picture) {
+  return near_bgr(pixel(picture, 0.25, 0.5), 0, 0, 0) && near_bgr(pixel(picture, 0.75, 0.15), 0, 0, 0);
+}
 
 // The camera graded by the pack's colour table.
 bool graded(const camcore::SharedSurface& picture) {
@@ -54,15 +57,16 @@ void write(const fs::path& file, const std::string& text) {
 }
 
 // The pack "tint": a colour table turning everything R 0, G 0.5, B 1 on the
-// camera, the camera moved right by 0.3 for the whole effect, and a lines
-// layer (drawn only when wrists are tracked, which needs the pose tracker).
+// camera, the camera at half size (x 0.5, y 0.25, s 0.5), both for the whole
+// effect, and a lines layer (drawn only when wrists are tracked, which needs
+// the pose tracker).
 void add_pack(const Studio& studio) {
   const fs::path pack = studio.data_dir() / "fxpacks" / "tint.fxpack";
   std::string table = "LUT_3D_SIZE 2\n";
   for (int i = 0; i < 8; ++i) table += "0 0.5 1\n";
   write(pack / "tables" / "tint.cube", table);
   write(pack / "pack.json", R"({"v": 1, "id": "tint", "ms": 3000,
-    "camera": {"keys": [[0, {"x": 0.3, "y": 0, "s": 1}]]},
+    "camera": {"keys": [[0, {"x": 0.5, "y": 0.25, "s": 0.5}]]},
     "layers": [
       {"kind": "grade", "lut": "tables/tint.cube", "fade": 0},
       {"kind": "lines", "to": ["wrist_r"], "from": [[0, [0.5, 0.1]], [1000, [0.5, 0.2]]], "color": "#ff00ff"}
@@ -129,7 +133,8 @@ TEST(RoomEffects, APowersPackGradesAndMovesTheCameraWhileItsClipPlays) {
     next_frame();
 
   EXPECT_GE(moved_frames, 10) << "moved while the clip played\n" << studio.log_text();
-  EXPECT_GE(graded_frames, 3) << "graded while the clip played\n" << studio.log_text();
+  // The grade spans the whole effect, as the move does, however late the clip's frames come.
+  EXPECT_EQ(graded_frames, moved_frames) << "graded while the clip played\n" << studio.log_text();
   EXPECT_GE(plain_after, 10) << "plain again once the clip ended\n" << studio.log_text();
   EXPECT_EQ(studio.log_text().find("room effects pack tint not loaded"), std::string::npos) << studio.log_text();
   EXPECT_TRUE(studio.terminate());

@@ -198,6 +198,7 @@ std::optional<ClipPicture> ClipPlayback::take_due(Instant now, bool all) {
   if (clip.pending->due > now) return std::nullopt;
 
   vcam_core::DecodedFrame taken = std::move(clip.pending->frame);
+  Instant taken_due = clip.pending->due;
   clip.pending.reset();
   while (all) {
     const Look got = look(clip);
@@ -205,10 +206,12 @@ std::optional<ClipPicture> ClipPlayback::take_due(Instant now, bool all) {
     if (got.kind != Look::Kind::Due || clip.pending->due > now) break;
     clip.ahead.give_back(std::move(taken));  // passed over
     taken = std::move(clip.pending->frame);
+    taken_due = clip.pending->due;
     clip.pending.reset();
   }
   if (clip.shown) clip.ahead.give_back(std::move(*clip.shown));
   clip.shown = std::move(taken);
+  clip.shown_due = taken_due;
   return picture(clip, now);
 }
 
@@ -271,8 +274,12 @@ ClipShares ClipPlayback::shares(Instant now) {
   if (showing) {
     out.cut_out = clip_->cut_out;
     out.room_pack = clip_->pack;
+    // The pack dresses the picture on show, so it keeps that picture's time:
+    // when decoding falls behind the clock, the clip runs past its length and
+    // the pack must not end before it.
+    const Instant at = clip_->shown ? std::min(now, clip_->shown_due) : now;
     out.room_ms = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now > clip_->start ? now - clip_->start : Duration::zero())
+        std::chrono::duration_cast<std::chrono::milliseconds>(at > clip_->start ? at - clip_->start : Duration::zero())
             .count());
   }
 

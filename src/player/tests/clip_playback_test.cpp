@@ -286,6 +286,41 @@ TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheCli
   EXPECT_EQ(stage.shares(base + 1860ms).power_focus, 0);
 }
 
+// A power's pack plays in the time of the clip picture on show: when frames
+// come later than due (decoding slower than the clip), the clip runs past its
+// length, and a pack timed by the clock alone would end while it still shows.
+TEST_F(Playback, APowerClipsPackKeepsTheTimeOfThePictureOnShow) {
+  const auto pack = std::make_shared<const roomfx::Pack>(roomfx::Pack{.id = "glow"});
+  ctl->update([&](setup::CameraSetup& s) { s.power_clip = setup::PowerClip{.clip = "/clips/gift.mp4", .pack = pack}; });
+  struct Case {
+    const char* name;
+    Duration taken_every;  // clock time between two frames taken; the clip has one every 40 ms
+    std::uint64_t ms_at_frame_9;
+    bool frame_10_taken;  // 40 ms later
+    std::uint64_t ms_40ms_later;
+  };
+  for (const Case& c :
+       {Case{"frames on time", 40ms, 360, true, 400}, Case{"frames at half speed", 80ms, 360, false, 360}}) {
+    SCOPED_TRACE(c.name);
+    play(Script{.pts = every(k40ms, 50).pts, .duration = 20'000'000}, false, "/clips/gift.mp4");
+    const Instant base = kT0 + 1500ms;
+    Instant now = base;
+    for (int frame = 0; frame < 10; ++frame, now += c.taken_every) {
+      const auto picture = stage.take_due(now, false);
+      ASSERT_TRUE(picture);
+      ASSERT_EQ(picture->frame->data[0], frame);
+    }
+    now -= c.taken_every;
+    EXPECT_EQ(stage.shares(now).room_ms, c.ms_at_frame_9);
+    // Where the clip keeps time frame 10 is taken 40 ms later; where it lags, the pack waits for it.
+    if (c.frame_10_taken) {
+      ASSERT_TRUE(stage.take_due(now + 40ms, false));
+    }
+    EXPECT_EQ(stage.shares(now + 40ms).room_ms, c.ms_40ms_later);
+    stage.stop(now);
+  }
+}
+
 TEST_F(Playback, AClipMarkedForNoKeyingIsNotKeyed) {
   api::Job unkeyed;
   unkeyed.id = "job-7";

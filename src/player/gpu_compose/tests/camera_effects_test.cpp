@@ -67,16 +67,18 @@ class GpuCameraEffects : public ::testing::Test {
     for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
   }
 
-  compose::Composer& make() {
+  // Every pack video shows `video`, blue unless a test says otherwise.
+  compose::Composer& make(player::testing::Bgr video = {255, 0, 0}) {
     compose::ComposerOptions o;
     o.clock = clock;
     o.make_gpu = make_compositor(gpu::testing::validating_instance());
     o.sources.vision.cut = [answering = answering] { return left_half_person(answering); };
     o.sources.vision.pose = [] { return standing_body(); };
     o.sources.body.wanted = [] { return false; };
-    o.sources.pack_opener = [](const std::filesystem::path&) -> fxvideo::Opener {
-      return [](const std::filesystem::path&) -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
-        return std::make_unique<compose::testing::LoopingVideo>(solid(16, 9, {255, 0, 0}));  // blue
+    o.sources.pack_opener = [video](const std::filesystem::path&) -> fxvideo::Opener {
+      return [video](const std::filesystem::path&)
+                 -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
+        return std::make_unique<compose::testing::LoopingVideo>(solid(16, 9, video));
       };
     };
     composer.emplace(std::move(o));
@@ -173,6 +175,31 @@ TEST_F(GpuCameraEffects, APackGradesMovesTheCameraAndDressesTheTrackedBody) {
   EXPECT_NEAR(y_at(540, 714), grey, 2);
   EXPECT_NEAR(y_at(hand_x, hand_y), grey, 2);
   EXPECT_EQ(c.room_effects().running_videos(), 0u);
+}
+
+// A camera key of scale 0.5 from the top left: the camera drawn at half size
+// in the output's top-left quarter, a black video screened over the frame
+// changing nothing, and black around it.
+TEST_F(GpuCameraEffects, AHalfSizeCameraKeyDrawsTheCameraInTheTopLeftQuarter) {
+  auto& c = make({0, 0, 0});
+  auto pack = std::make_shared<roomfx::Pack>();
+  pack->ms = 3000;
+  pack->dir = "/packs/small";
+  roomfx::ClipLayer shade;
+  shade.src = "black.mp4";
+  shade.z = roomfx::ClipZ::Front;
+  shade.blend = roomfx::Blend::Screen;
+  pack->layers = {shade};
+  pack->cam = {{0, {0, 0, 0.5f}}};
+  c.set_room(pack, 100);
+  const auto camera = solid(1080, 1920, {100, 100, 100});
+  const int grey = luma(100, 100, 100);
+  ASSERT_TRUE(compose_until(camera, [&] { return std::abs(y_at(270, 480) - grey) <= 2; }));
+  for (const auto& [x, y] : {std::pair{10u, 10u}, {530u, 950u}, {270u, 100u}})
+    EXPECT_NEAR(y_at(x, y), grey, 2) << "inside the quarter at " << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{550u, 480u}, {270u, 970u}, {800u, 1500u}})
+    EXPECT_NEAR(y_at(x, y), 16, 2) << "outside the quarter at " << x << ", " << y;
+  EXPECT_EQ(c.room_effects().running_videos(), 1u);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ class ClipPlayback final : public ClipStage {
     std::uint64_t duration = 0;
     ahead::Ahead ahead;
     std::optional<vcam_core::DecodedFrame> shown;
+    clock::Instant shown_due{};  // when `shown` was due: behind the clock while decoding lags
     std::optional<Pending> pending;
     clock::Instant start{};
     clock::Instant base{};
