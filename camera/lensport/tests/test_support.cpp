@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <sys/fsuid.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -134,26 +137,41 @@ bool RawClient::closed(std::chrono::milliseconds timeout) {
 }
 
 int run_as_foreign_uid(const std::filesystem::path& socket) {
-  // Everything the child needs is made before the fork: it only makes system calls.
+  // Everything the child needs is made before the fork. The test process has
+  // threads, and the sanitizers' wrappers of the socket calls may wait on a
+  // lock one of them held at the fork, so the child calls the kernel directly.
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, socket.c_str(), sizeof(addr.sun_path) - 1);
   const auto hello = camcore::wire::encode(camcore::wire::Hello{camcore::wire::Role::source});
   const pid_t pid = fork();
   if (pid == 0) {
-    if (seteuid(65534) != 0) _exit(kForeignSetupFailed);
-    setfsuid(0);
-    if (setfsuid(static_cast<uid_t>(-1)) != 0) _exit(kForeignSetupFailed);
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) _exit(kForeignSetupFailed);
-    if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) < 0) _exit(kForeignRefused);
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 2000) <= 0) _exit(kForeignSetupFailed);
+    if (syscall(SYS_setresuid, -1, 65534, -1) != 0) _exit(kForeignSetupFailed);
+    // Back to root for the file system only, so the socket file opens while
+    // the peer credentials still name the second uid.
+    syscall(SYS_setfsuid, 0);
+    if (syscall(SYS_setfsuid, -1) != 0) _exit(kForeignSetupFailed);
+    const long fd = syscall(SYS_socket, AF_UNIX, SOCK_SEQPACKET, 0);
+    if (fd < 0 || syscall(SYS_connect, fd, &addr, sizeof(addr)) != 0) _exit(kForeignSetupFailed);
+    if (syscall(SYS_sendto, fd, hello.data(), hello.size(), MSG_NOSIGNAL, nullptr, 0) < 0) _exit(kForeignRefused);
+    pollfd p{static_cast<int>(fd), POLLIN, 0};
+    if (syscall(SYS_poll, &p, 1, 2000) <= 0) _exit(kForeignSetupFailed);
     char answer[128];
-    _exit(recv(fd, answer, sizeof(answer), 0) > 0 ? kForeignWelcomed : kForeignRefused);
+    _exit(syscall(SYS_recvfrom, fd, answer, sizeof(answer), 0, nullptr, nullptr) > 0 ? kForeignWelcomed
+                                                                                      : kForeignRefused);
   }
+  // A child that never ends fails the test instead of hanging the suite.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the second uid's client did not end within 20 s";
+      return status;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   return status;
 }
 
