@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "gpu/pass_timing.hpp"
+#include "gpu/testing.hpp"
 #include "gpu_fixture.hpp"
 
 namespace gpu_test {
@@ -79,15 +80,7 @@ class Timing : public GpuTest {
  protected:
   // One frame of two timed compute passes, submitted and mapped.
   void frame(gpu::PassTimer& timer) {
-    timer.begin_frame();
-    auto encoder = device_.create_command_encoder();
-    for (std::size_t i = 0; i < 2; ++i) {
-      auto writes = timer.pass_writes(i);
-      gpu::ComputePassDescriptor d{"timed", std::nullopt};
-      if (writes) d.timestamp_writes = writes->both();
-      encoder.begin_compute_pass(d).end();
-    }
-    timer.resolve_timestamps(encoder);
+    auto encoder = gpu::testing::timed_passes(device_, timer, 2);
     submit(encoder);
     timer.map_timestamps();
   }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "gpu/testing.hpp"
 #include "render/frame_timing.hpp"
 #include "render_gpu_fixture.hpp"
 
@@ -30,15 +31,7 @@ class FrameTiming : public RenderGpuTest {
  protected:
   // One frame of the first two timed passes, as compute passes, submitted and mapped.
   void timed_frame(gpu::PassTimer& timer) {
-    timer.begin_frame();
-    auto encoder = device_.create_command_encoder();
-    for (std::size_t i = 0; i < 2; ++i) {
-      auto writes = timer.pass_writes(i);
-      gpu::ComputePassDescriptor d{"timed", std::nullopt};
-      if (writes) d.timestamp_writes = writes->both();
-      encoder.begin_compute_pass(d).end();
-    }
-    timer.resolve_timestamps(encoder);
+    auto encoder = gpu::testing::timed_passes(device_, timer, 2);
     submit(encoder);
     timer.map_timestamps();
   }

@@ -44,4 +44,17 @@ InstanceDescriptor validating_instance() {
   return descriptor;
 }
 
+CommandEncoder timed_passes(const Device& device, PassTimer& timer, std::size_t passes) {
+  timer.begin_frame();
+  auto encoder = device.create_command_encoder();
+  for (std::size_t i = 0; i < passes; ++i) {
+    auto writes = timer.pass_writes(i);
+    ComputePassDescriptor d{"timed", std::nullopt};
+    if (writes) d.timestamp_writes = writes->both();
+    encoder.begin_compute_pass(d).end();
+  }
+  timer.resolve_timestamps(encoder);
+  return encoder;
+}
+
 }  // namespace gpu::testing

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gpu/objects.hpp"
+#include "gpu/pass_timing.hpp"
 #include "gpu/types.hpp"
 
 namespace gpu::testing {
@@ -29,5 +31,9 @@ ValidationLog& validation_log();
 
 // An instance descriptor with the validation layer on, feeding `validation_log`.
 InstanceDescriptor validating_instance();
+
+// One frame of `passes` empty compute passes timed by `timer`, its
+// timestamps resolved: the caller submits the encoder and then maps them.
+CommandEncoder timed_passes(const Device& device, PassTimer& timer, std::size_t passes);
 
 }  // namespace gpu::testing
