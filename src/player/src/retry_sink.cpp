@@ -24,12 +24,15 @@ std::expected<void, std::string> RetrySink::push(const vcam_core::SinkFrame& fra
     auto pushed = inner_->push(frame);
     return pushed ? pushed : lost(std::move(pushed.error()));
   }
-  if (clock_.since(last_attempt_) >= kRetryInterval) {
-    last_attempt_ = clock_.now();
-    if (auto opened = reopen_()) inner_ = std::move(*opened);  // a failed reopen stays silent
-    ctl_->sink_open.store(inner_ != nullptr);
-  }
+  reopen_if_due();
   return {};  // the frame is dropped while no camera sink is open
+}
+
+void RetrySink::reopen_if_due() {
+  if (clock_.since(last_attempt_) < kRetryInterval) return;
+  last_attempt_ = clock_.now();
+  if (auto opened = reopen_()) inner_ = std::move(*opened);  // a failed reopen stays silent
+  ctl_->sink_open.store(inner_ != nullptr);
 }
 
 std::expected<void, std::string> RetrySink::push_surface(vcam_core::SurfaceHandle surface) {
@@ -38,7 +41,10 @@ std::expected<void, std::string> RetrySink::push_surface(vcam_core::SurfaceHandl
   return pushed ? pushed : lost(std::move(pushed.error()));
 }
 
-std::expected<void, std::string> RetrySink::set_idle() { return inner_ ? inner_->set_idle() : std::expected<void, std::string>{}; }
+std::expected<void, std::string> RetrySink::set_idle() {
+  if (!inner_) reopen_if_due();
+  return inner_ ? inner_->set_idle() : std::expected<void, std::string>{};
+}
 std::string RetrySink::name() const { return inner_ ? inner_->name() : "no camera"; }
 vcam_core::PixelFormat RetrySink::format() const {
   return inner_ ? inner_->format() : vcam_core::PixelFormat::Nv12;

@@ -149,6 +149,9 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   const bool presented = composed != Composed::Nothing;
   if (presented) present(t, composed == Composed::Repeat);
   apply_idle(t, presented);
+  // Nothing is pushed while idle, so only this keeps a camera that came up
+  // after the studio from staying unopened (and clips from refusing to play).
+  if (idle_ && !p_.ctl->sink_open.load()) (void)p_.sink->set_idle();
   step_editor(p_.clock.now());
   follow_tile_demand(p_.clock.now());
 

@@ -45,7 +45,10 @@ struct LoopFixture : ::testing::Test {
   std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
   std::unique_ptr<CmdChannel> commands = std::make_unique<CmdChannel>(kCommandCapacity);
 
-  void SetUp() override { pool->publish({{std::nullopt, camera}}); }
+  void SetUp() override {
+    pool->publish({{std::nullopt, camera}});
+    ctl->sink_open.store(true);  // the fake sink is an open camera
+  }
 
   // A fresh sink log, channel and clock for the next case of a table.
   void next_case() {

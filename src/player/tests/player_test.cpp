@@ -249,6 +249,24 @@ TEST_F(PlayerFixture, StateChangesAndCameraStatusesBecomeEvents) {
   EXPECT_EQ(heard[0], player->state());
 }
 
+TEST_F(PlayerFixture, ACameraDeviceThatComesUpAfterTheStudioIsOpenedWhileNothingIsShown) {
+  auto d = deps();
+  auto device_up = std::make_shared<std::atomic<bool>>(false);
+  d.open_device_sink = [this, device_up, opens = d.open_device_sink]() -> std::expected<SinkPtr, std::string> {
+    if (!device_up->load()) return std::unexpected(std::string("no camera device"));
+    return opens();
+  };
+  zz_testing::LogLines logged;
+  auto player = start_with(events.hooks(), shared, d);
+  EXPECT_EQ(logged.take(), "camera sink not open yet: no camera device\n");
+  EXPECT_FALSE(ctl->sink_open.load());
+  device_up->store(true);
+  // No camera and no clip: the loop is idle and pushes nothing, yet the sink opens.
+  EXPECT_TRUE(eventually([&] { return ctl->sink_open.load(); }));
+  player->shutdown();
+  EXPECT_EQ(sink_log->push_count(), 0u);
+}
+
 TEST_F(PlayerFixture, ATestProfileWithoutTheExactSwitchRunsWithoutASink) {
   auto d = deps();
   d.profile_vcam = "1 ";

@@ -53,22 +53,26 @@ TEST_F(RetryFixture, AFailedPushDropsTheSinkReportsOnceAndGivesTheError) {
 TEST_F(RetryFixture, ReopensOnlyOnceTwoSecondsHavePassedSinceTheLoss) {
   struct Case {
     bool reopen_ok;
+    bool idle;  // the loop is idle and tells the sink so instead of pushing
     bool flag_after;
   };
-  for (const Case c : {Case{true, true}, Case{false, false}}) {
+  for (const Case c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, true},
+                       Case{false, true, false}}) {
+    SCOPED_TRACE(::testing::Message() << "reopen_ok " << c.reopen_ok << " idle " << c.idle);
     reopens = 0;
     reopen_ok = c.reopen_ok;
     RetrySink sink = make(failing({.fail_push = "lost"}));
     zz_testing::LogLines logged;
     (void)sink.push(kFrame);
     (void)logged.take();
+    const auto poke = [&] { return c.idle ? sink.set_idle() : sink.push(kFrame); };
 
     clock.sleep(1900ms);
-    EXPECT_TRUE(sink.push(kFrame));  // dropped without a reopen
+    EXPECT_TRUE(poke());  // without a reopen
     EXPECT_EQ(reopens, 0);
     clock.sleep(100ms);
     (void)logged.take();
-    EXPECT_TRUE(sink.push(kFrame));
+    EXPECT_TRUE(poke());
     EXPECT_EQ(logged.take(), "");  // a failed reopen stays silent
     EXPECT_EQ(reopens, 1);
     EXPECT_EQ(ctl->sink_open.load(), c.flag_after);

@@ -1,7 +1,8 @@
 #pragma once
 // The outermost sink of the compose loop: it drops a failing camera sink,
 // accepts and drops frames while none is open, and tries to open one again at
-// most every 2 seconds. Used only by the compose thread.
+// most every 2 seconds, on a frame pushed or on being told the loop is idle.
+// Used only by the compose thread.
 #include <expected>
 #include <functional>
 #include <memory>
@@ -39,6 +40,7 @@ class RetrySink final : public vcam_core::VideoSink {
 
  private:
   std::expected<void, std::string> lost(std::string error);
+  void reopen_if_due();
 
   SinkPtr inner_;
   SinkReopen reopen_;
