@@ -8,7 +8,6 @@
 #include <limits>
 #include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -17,12 +16,12 @@ extern "C" {
 
 #include "base/owned_fd.hpp"
 #include "nv12_copy.hpp"
+#include "read_at.hpp"
 #include "video/mp4.hpp"
 
 namespace show_video::av {
 namespace {
 
-constexpr std::string_view kShortRead = "failed to fill whole buffer";
 constexpr std::string_view kDecoderName = "libavcodec software";
 constexpr std::uint8_t kStartCode[4] = {0, 0, 0, 1};
 
@@ -73,18 +72,6 @@ void to_annex_b(std::span<const std::uint8_t> sample, std::size_t length_size, s
                sample.begin() + static_cast<std::ptrdiff_t>(at + length));
     at += length;
   }
-}
-
-std::expected<void, std::string> read_exact_at(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(std::string(std::strerror(errno)));
-    if (n == 0) return std::unexpected(std::string(kShortRead));
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
 }
 
 struct Out {

@@ -2,10 +2,10 @@
 // only, so a large `mdat` before `moov` is never read.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/owned_fd.hpp"
 #include "boxes.hpp"
+#include "read_at.hpp"
 #include "video/mp4.hpp"
 
 namespace show_video::mp4 {
@@ -13,25 +13,14 @@ namespace {
 
 constexpr std::string_view kNoMoov = "no readable moov box (not an mp4/mov file?)";
 
-bool read_at(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The `moov` payload, read whole, or none.
 std::optional<std::vector<std::uint8_t>> read_moov(int fd, std::uint64_t length) {
   std::uint64_t offset = 0;
   while (offset <= length && length - offset >= 8) {
     std::uint8_t raw[16];
-    if (!read_at(fd, offset, std::span(raw, 8))) return std::nullopt;
+    if (!read_exact_at(fd, offset, std::span(raw, 8))) return std::nullopt;
     const bool wide = raw[0] == 0 && raw[1] == 0 && raw[2] == 0 && raw[3] == 1;
-    if (wide && !read_at(fd, offset + 8, std::span(raw + 8, 8))) return std::nullopt;
+    if (wide && !read_exact_at(fd, offset + 8, std::span(raw + 8, 8))) return std::nullopt;
     const auto header = box_header(std::span(raw, wide ? 16 : 8));
     if (!header) return std::nullopt;
     const std::uint64_t size = header->size == 0 ? length - offset : header->size;
@@ -41,7 +30,7 @@ std::optional<std::vector<std::uint8_t>> read_moov(int fd, std::uint64_t length)
         return std::nullopt;
       }
       std::vector<std::uint8_t> moov(payload);
-      if (!read_at(fd, offset + header->header, moov)) return std::nullopt;
+      if (!read_exact_at(fd, offset + header->header, moov)) return std::nullopt;
       return moov;
     }
     if (size > length - offset) break;
