@@ -5,66 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "edited_fixture.hpp"
 #include "testing/temp_dir.hpp"
 #include "video/av_decoder.hpp"
 #include "video/mp4.hpp"
 
 namespace {
 
+using namespace video_test;
 using show_video::Error;
 using show_video::av::AvDecoder;
 using show_video::backend::Picture;
-
-std::filesystem::path fixture(const std::string& name) { return std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / name; }
-
-std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::size_t find_after(const std::string& bytes, const std::string& first, const std::string& then) {
-  const std::size_t at = bytes.find(first);
-  EXPECT_NE(at, std::string::npos) << first;
-  const std::size_t found = bytes.find(then, at);
-  EXPECT_NE(found, std::string::npos) << then;
-  return found;
-}
-
-void put16(std::string& bytes, std::size_t at, std::uint32_t v) {
-  bytes[at] = static_cast<char>(v >> 8);
-  bytes[at + 1] = static_cast<char>(v);
-}
-void put32(std::string& bytes, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
-}
-
-// An edited copy of a fixture.
-class Edited {
- public:
-  explicit Edited(const std::string& name) : bytes(read_bytes(fixture(name))) {}
-  // The picture size of the sample entry.
-  void size(std::uint32_t width, std::uint32_t height) {
-    const std::size_t entry = find_after(bytes, "stsd", "avc1");
-    put16(bytes, entry + 4 + 24, width);
-    put16(bytes, entry + 4 + 26, height);
-  }
-  // The size of the last sample in decode order.
-  void last_sample_size(std::uint32_t size) {
-    const std::size_t stsz = find_after(bytes, "stbl", "stsz");
-    const std::uint32_t count = static_cast<std::uint8_t>(bytes[stsz + 15]) | static_cast<std::uint8_t>(bytes[stsz + 14]) << 8;
-    put32(bytes, stsz + 16 + 4 * (count - 1), size);
-  }
-  std::filesystem::path write(const zz_testing::TempDir& dir) const {
-    const auto path = dir / "edited.mp4";
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  std::string bytes;
-};
 
 std::unique_ptr<AvDecoder> open(const std::filesystem::path& path) {
   auto decoder = AvDecoder::open(path);

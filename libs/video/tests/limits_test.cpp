@@ -1,9 +1,11 @@
-// Forged sample counts are refused before anything of their claimed size is
+// Forged sample counts and sizes are refused before anything of their claimed size is
 // reserved (a binary of its own: it replaces the global operator new).
 #include <gtest/gtest.h>
 
+#include "edited_fixture.hpp"
 #include "mp4_builder.hpp"
 #include "testing/largest_allocation.hpp"
+#include "video/av_decoder.hpp"
 #include "video/mp4.hpp"
 
 namespace {
@@ -44,6 +46,26 @@ TEST(Mp4Limits, AConstantSizeReservesNoMoreThanTheChunkMapDescribes) {
       show_video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()}, 1ull << 30);
   ASSERT_FALSE(track);
   EXPECT_EQ(track.error(), "malformed sample table");
+  EXPECT_LT(zz_testing::largest_allocation(), std::size_t{1} << 20);
+}
+
+// A sample claiming 4 GiB past the end of the file: the read buffer is sized
+// from the samples inside the file, and reading that one fails.
+TEST(DecoderLimits, AForgedSampleSizeAllocatesNothingOfItsSize) {
+  zz_testing::TempDir dir;
+  video_test::Edited copy("bframes.mp4");
+  copy.last_sample_size(0xFFFF'FFFF);
+  zz_testing::reset_largest_allocation();
+  auto decoder = show_video::av::AvDecoder::open(copy.write(dir));
+  ASSERT_TRUE(decoder) << decoder.error().display();
+  std::vector<std::uint8_t> frame;
+  std::vector<std::string> errors;
+  for (int calls = 0; calls < 100; ++calls) {
+    auto next = (*decoder)->next(frame);
+    if (!next) errors.push_back(next.error().text);
+    if (next && !*next) break;
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"read sample: failed to fill whole buffer"});
   EXPECT_LT(zz_testing::largest_allocation(), std::size_t{1} << 20);
 }
 
