@@ -90,7 +90,8 @@ struct AvDecoder::State {
   VideoInfo info;
   std::unique_ptr<AVCodecContext, CodecDeleter> codec;
   std::unique_ptr<AVPacket, PacketDeleter> packet;
-  std::mutex queue_lock;  // the output queue, as the decoder's own thread rule asks nothing more
+  // Pictures received and not yet handed out. libavcodec hands them back on
+  // the calling thread, so the queue needs no lock.
   std::vector<Out> queue;
   std::size_t next_sample = 0;
   std::int64_t skip_before = 0;
@@ -112,7 +113,6 @@ struct AvDecoder::State {
       const std::int64_t pts = picture->pts != AV_NOPTS_VALUE ? picture->pts : picture->best_effort_timestamp;
       if (pts == AV_NOPTS_VALUE) continue;
       const std::int64_t duration = picture->pkt_duration;
-      const std::lock_guard lock(queue_lock);
       queue.push_back({std::move(picture), pts, duration});
     }
   }
@@ -148,18 +148,15 @@ struct AvDecoder::State {
   // The waiting picture to hand out now, if any: the smallest pts, when no
   // sample still to submit can come before it.
   std::optional<Out> take_ready() {
-    const std::lock_guard lock(queue_lock);
     if (queue.empty()) return std::nullopt;
     auto smallest = std::ranges::min_element(queue, {}, &Out::pts);
+    // Once every sample is in, only after the codec gave up what it held.
     const bool all_submitted = next_sample >= track.samples.size();
-    if (!all_submitted && smallest->pts >= suffix_min[next_sample]) return std::nullopt;
-    if (!all_submitted || draining) {
-      Out out = std::move(*smallest);
-      *smallest = std::move(queue.back());
-      queue.pop_back();
-      return out;
-    }
-    return std::nullopt;
+    if (all_submitted ? !draining : smallest->pts >= suffix_min[next_sample]) return std::nullopt;
+    Out out = std::move(*smallest);
+    *smallest = std::move(queue.back());
+    queue.pop_back();
+    return out;
   }
 };
 
@@ -246,10 +243,7 @@ std::expected<void, Error> AvDecoder::seek(std::int64_t time) {
   }
   avcodec_flush_buffers(s.codec.get());
   s.draining = false;
-  {
-    const std::lock_guard lock(s.queue_lock);
-    s.queue.clear();
-  }
+  s.queue.clear();
   s.next_sample = chosen;
   s.skip_before = samples[chosen].pts;
   return {};
