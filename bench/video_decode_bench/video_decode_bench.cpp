@@ -2,7 +2,8 @@
 // demuxer and decoder (open, every picture copied out as NV12) beside
 // libavformat with libavcodec decoding the same file with the same decoder
 // settings (slice threads), pictures left in the decoder's frames. The
-// decoder should reach at least 0.9 times the peer's rate.
+// decoder should reach at least 0.9 times the peer's rate. Each runs the
+// clip four times, so the two can also be timed as whole processes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -78,8 +79,8 @@ void BM_LibavformatPeer(benchmark::State& state) {
   state.SetItemsProcessed(pictures);
 }
 
-BENCHMARK(BM_AvDecoderNv12)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibavformatPeer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AvDecoderNv12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_LibavformatPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
 
