@@ -1,9 +1,11 @@
 // scenewright as the studio runs it: a child process with piped input and output.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <snappy.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -248,6 +250,82 @@ TEST_F(HeadlessRun, ABackgroundGridsSwapBarsAreCheckedAndALateFrameIsDrawn) {
 
   // At the start and about three hours into a show.
   expect_drawn(world_line(assets, "sound"), {"0", "10800"});
+}
+
+// A 1080 x 1920 BC1 clip file at 1 fps, frame i one solid RGB565 colour.
+std::string portrait_clip(const std::vector<std::uint16_t>& colours, std::uint32_t version = 1) {
+  constexpr std::uint32_t kWidth = 1080, kHeight = 1920;
+  const auto le = [](std::string& out, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  std::string file = "SHOWCLIP";
+  le(file, version, 4);
+  le(file, kWidth, 4);
+  le(file, kHeight, 4);
+  const float fps = 1.0f;
+  file.append(reinterpret_cast<const char*>(&fps), 4);
+  le(file, colours.size(), 4);
+  le(file, 1, 4);  // BC1
+  le(file, 0, 8);  // the table's offset, set below
+  std::string table;
+  for (const std::uint16_t colour : colours) {
+    std::string block;
+    le(block, colour, 2);
+    le(block, colour, 2);
+    le(block, 0, 4);
+    std::string blocks;
+    for (std::uint32_t i = 0; i < kWidth / 4 * (kHeight / 4); ++i) blocks += block;
+    std::string packed;
+    snappy::Compress(blocks.data(), blocks.size(), &packed);
+    le(table, file.size(), 8);
+    le(table, packed.size(), 4);
+    file += packed;
+  }
+  const std::uint64_t table_offset = file.size();
+  for (int i = 0; i < 8; ++i) file[32 + i] = static_cast<char>(table_offset >> (8 * i));
+  return file + table;
+}
+
+// A world whose scene is one clip layer: frame 0 red, frame 1 green. The
+// stage shows the frame of the song time; an unfinished clip file refuses
+// the world with the clip reader's message.
+TEST_F(HeadlessRun, AClipLayerShowsTheFrameOfTheSongTime) {
+  testing::AssetFolder assets;
+  const std::string scene = R"({"name":"clip","palette":["#000000","#ffffff"],)"
+                            R"("elements":[{"type":"clip","src":"show.showclip","loop":true}]})";
+  assets.world("clip", scene);
+  assets.write("worlds/clip/show.showclip", portrait_clip({0xF800, 0x07E0}));
+  struct Case {
+    const char* seconds;
+    int channel;  // the one lit: 0 red, 1 green
+  };
+  for (const Case& c : {Case{"0.5", 0}, Case{"1.5", 1}}) {
+    std::filesystem::remove(dir_ / "out.png");
+    const auto drawn = frame(world_line(assets, "clip"), c.seconds);
+    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << c.seconds;
+    const auto picture = picture_of(dir_ / "out.png");
+    ASSERT_TRUE(picture) << picture.error();
+    ASSERT_EQ(picture->width, 1920u);
+    const std::size_t centre = (std::size_t{540} * 1920 + 960) * 4;
+    for (int channel = 0; channel < 3; ++channel) {
+      if (channel == c.channel) {
+        EXPECT_GT(picture->bytes[centre + channel], 200) << c.seconds << " channel " << channel;
+      } else {
+        EXPECT_LT(picture->bytes[centre + channel], 40) << c.seconds << " channel " << channel;
+      }
+    }
+  }
+
+  assets.world("unfinished", scene);
+  const auto unfinished = assets.write("worlds/unfinished/show.showclip", portrait_clip({0xF800}, 0));
+  // Refused by the prewarm and by the scene switch; the stage stays black.
+  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "unfinished"), "0");
+  EXPECT_EQ(refused.status, 0) << refused.out;
+  EXPECT_EQ(lines_of(refused.out),
+            (std::vector<std::string>{
+                R"({"error":"world unfinished prewarm: clip: )" + unfinished.string() + R"(: not a finished clip file"})",
+                R"({"error":"world unfinished: )" + unfinished.string() + R"(: not a finished clip file"})",
+                R"({"ready":true})"}));
 }
 
 // A world whose world director runs a prism field, a fractal tunnel and a

@@ -39,14 +39,6 @@ gpu::Extent3d clip_texture_size(const ClipHeader& header, bool compressed) {
 
 }  // namespace
 
-std::uint32_t ClipHeader::frame_at(bool looping, double t) const {
-  if (frame_count == 0) return 0;
-  const double index = std::floor(static_cast<double>(fps) * std::max(t, 0.0));
-  if (!(index > 0.0)) return 0;  // also a rate that is no number
-  if (looping) return std::isfinite(index) ? static_cast<std::uint32_t>(std::fmod(index, frame_count)) : 0;
-  return static_cast<std::uint32_t>(std::min(index, static_cast<double>(frame_count - 1)));
-}
-
 ClipUploadLayout clip_upload_layout(const ClipHeader& header, bool compressed) {
   if (!compressed) return {header.width * 4, header.height};
   const std::uint32_t block_bytes = header.format == BlockFormat::Bc1 ? 8 : 16;

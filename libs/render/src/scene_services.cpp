@@ -1,12 +1,9 @@
 #include "render/scene_services.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fmt/format.h>
-#include <sys/stat.h>
 #include <variant>
 
+#include "clip/reader.hpp"
 #include "render/subjects.hpp"
 
 namespace show_render {
@@ -30,11 +27,9 @@ std::optional<std::size_t> subject_model_slot(const scene::Scene& of) {
 SceneServices default_scene_services() {
   SceneServices services;
   services.open_clip = [](const std::filesystem::path& path) -> std::expected<std::unique_ptr<ClipSource>, std::string> {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-      return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-    }
-    return std::unexpected(fmt::format("{}: clip files cannot be read yet", path.string()));
+    auto reader = show_clip::ClipReader::open(path);
+    if (!reader) return std::unexpected(reader.error());
+    return std::make_unique<show_clip::ClipReader>(std::move(*reader));
   };
   services.build_scene_vfx = [](SceneSlot&, const show_core::scene::Scene&, const std::filesystem::path&,
                                 const CineModelEntries&, float) -> std::expected<void, std::string> { return {}; };

@@ -1,6 +1,5 @@
 // Clip layers: which frames are uploaded when, the upload layout of block
 // compressed frames, decode failures and the stacking of layers.
-#include <cmath>
 
 #include "render/clip_layers.hpp"
 #include "render_gpu_fixture.hpp"
@@ -10,24 +9,6 @@ namespace render_test {
 namespace {
 
 constexpr std::uint32_t kSize = 4;
-
-TEST(ClipHeader, FrameAtLoopsOrHoldsTheLastFrame) {
-  const ClipHeader header{8, 8, 30.0f, 10, BlockFormat::Bc1};
-  struct Case {
-    bool looping;
-    double t;
-    std::uint32_t frame;
-  };
-  for (const Case c : {Case{false, -1.0, 0}, Case{false, 0.1, 3}, Case{false, 5.0, 9}, Case{true, 0.4, 2},
-                       Case{true, 1.0 / 3.0 + 1e-6, 0}}) {
-    EXPECT_EQ(header.frame_at(c.looping, c.t), c.frame) << c.looping << " " << c.t;
-  }
-  // A broken header never reads past its frames.
-  EXPECT_EQ((ClipHeader{8, 8, std::nanf(""), 10, BlockFormat::Bc1}.frame_at(true, 1.0)), 0u);
-  EXPECT_EQ((ClipHeader{8, 8, 1e30f, 10, BlockFormat::Bc1}.frame_at(false, 1e30)), 9u);
-  EXPECT_EQ((ClipHeader{8, 8, INFINITY, 10, BlockFormat::Bc1}.frame_at(true, 1.0)), 0u);
-  EXPECT_EQ((ClipHeader{8, 8, 30.0f, 0, BlockFormat::Bc1}.frame_at(false, 1.0)), 0u);
-}
 
 TEST(ClipHeader, UploadLayoutCountsWholeBlocks) {
   struct Case {

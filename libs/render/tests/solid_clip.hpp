@@ -22,7 +22,7 @@ class SolidClip final : public show_render::ClipSource {
       : header_(header), colors_(std::move(colors)) {}
   const ClipHeader& header() const override { return header_; }
   // Solid BC1 blocks of the frame's colour (both end points the same RGB565 value).
-  std::expected<show_render::ClipPixels, std::string> frame_bc(std::uint32_t index) override {
+  std::expected<show_render::ClipPixels, std::string> frame_bc(std::uint32_t index) const override {
     decoded.push_back(index);
     auto color = colors_.find(index);
     if (color == colors_.end()) return std::unexpected("broken frame");
@@ -36,7 +36,7 @@ class SolidClip final : public show_render::ClipSource {
     for (std::uint32_t i = 0; i < blocks; ++i) pixels.bytes.insert(pixels.bytes.end(), block.begin(), block.end());
     return pixels;
   }
-  std::expected<show_render::ClipPixels, std::string> frame_rgba(std::uint32_t index) override {
+  std::expected<show_render::ClipPixels, std::string> frame_rgba(std::uint32_t index) const override {
     decoded.push_back(index);
     auto color = colors_.find(index);
     if (color == colors_.end()) return std::unexpected("broken frame");
@@ -46,7 +46,7 @@ class SolidClip final : public show_render::ClipSource {
     }
     return pixels;
   }
-  std::vector<std::uint32_t> decoded;  // frame indices asked for, in order
+  mutable std::vector<std::uint32_t> decoded;  // frame indices asked for, in order
 
  private:
   ClipHeader header_;

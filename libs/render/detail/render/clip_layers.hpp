@@ -1,13 +1,14 @@
 #pragma once
 // Clip layers: short pre-encoded videos uploaded frame by frame into a
 // texture and composited over a slot's image, or over the output on an
-// empty stage. The clip file reader is reached through `ClipSource`.
+// empty stage. Frames are read through `show_clip::ClipSource`.
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "clip/clip_source.hpp"
 #include "core/clip_layer.hpp"
 #include "gpu/objects.hpp"
 #include "render/output_kind.hpp"
@@ -15,33 +16,10 @@
 
 namespace show_render {
 
-enum class BlockFormat : std::uint8_t { Bc1, Bc3 };
-
-struct ClipHeader {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  float fps = 0.0f;
-  std::uint32_t frame_count = 0;
-  BlockFormat format = BlockFormat::Bc1;
-
-  // floor(fps × max(t, 0)), wrapped when looping, else held at the last frame.
-  std::uint32_t frame_at(bool looping, double t) const;
-};
-
-struct ClipPixels {
-  std::vector<std::uint8_t> bytes;  // BC blocks or RGBA8 pixels, rows top to bottom
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
-
-// An open clip file.
-class ClipSource {
- public:
-  virtual ~ClipSource() = default;
-  virtual const ClipHeader& header() const = 0;
-  virtual std::expected<ClipPixels, std::string> frame_bc(std::uint32_t index) = 0;
-  virtual std::expected<ClipPixels, std::string> frame_rgba(std::uint32_t index) = 0;
-};
+using show_clip::BlockFormat;
+using show_clip::ClipHeader;
+using show_clip::ClipPixels;
+using show_clip::ClipSource;
 
 // The row pitch and row count of one frame's upload.
 struct ClipUploadLayout {

@@ -1,9 +1,10 @@
 #pragma once
 // What the scene switch asks of other parts of the stage: the model readers,
-// the clip file reader and the cinematic effects builder. The defaults are
-// the least forms that stand in until those are built: no model or clip
-// file can be read yet, a cinematic scene builds no effects, so it shows its
-// clip layers only, runways expand to nothing, and scenes have no subject
+// the clip file reader and the cinematic effects builder. Clip files are
+// read by `show_clip::ClipReader`; the other defaults are the least forms
+// that stand in until those are built: no model file can be read yet, a
+// cinematic scene builds no effects, so it shows its clip layers only,
+// runways expand to nothing, and scenes have no subject
 // model nor point files. The subject helpers follow the stage's rules in
 // their least form: the subject model is the first model element with a
 // face look (else the first model element), a subject variant only swaps

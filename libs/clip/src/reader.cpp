@@ -1,0 +1,148 @@
+#include "clip/reader.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <limits>
+#include <snappy.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "clip/bc_decode.hpp"
+
+namespace show_clip {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 40;
+constexpr std::size_t kEntryBytes = 12;
+// What a read that reaches the end of the file early reports.
+constexpr std::string_view kShortRead = "failed to fill whole buffer";
+constexpr std::string_view kCorrupt = "snappy: corrupt input";
+
+std::uint32_t le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+std::uint64_t le64(const std::uint8_t* p) { return std::uint64_t{le32(p)} | std::uint64_t{le32(p + 4)} << 32; }
+
+std::string system_error() { return std::strerror(errno); }
+
+// Fills `out` from the file's current position; the error text otherwise.
+std::expected<void, std::string> read_exact(int fd, std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(system_error());
+    if (n == 0) return std::unexpected(std::string(kShortRead));
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::expected<void, std::string> read_at(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return std::unexpected(system_error());
+  }
+  return read_exact(fd, out);
+}
+
+// Whether `length` bytes from `offset` lie inside a file of `file_length` bytes.
+bool inside(std::uint64_t offset, std::uint64_t length, std::uint64_t file_length) {
+  return offset <= file_length && length <= file_length - offset;
+}
+
+// ceil(width/4) × ceil(height/4) blocks; 128 bits hold it for any header.
+unsigned __int128 frame_bytes(const ClipHeader& header) {
+  const unsigned __int128 columns = (std::uint64_t{header.width} + 3) / 4;
+  const unsigned __int128 rows = (std::uint64_t{header.height} + 3) / 4;
+  return columns * rows * block_bytes(header.format);
+}
+
+}  // namespace
+
+std::expected<ClipReader, std::string> ClipReader::open(const std::filesystem::path& path) {
+  const auto failed = [&](std::string_view why) {
+    return std::unexpected(fmt::format("{}: {}", path.string(), why));
+  };
+  base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return failed(system_error());
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return failed(system_error());
+  const auto file_length = static_cast<std::uint64_t>(info.st_size);
+
+  std::uint8_t raw[kHeaderBytes];
+  if (auto read = read_exact(file.get(), raw); !read) return failed(read.error());
+  const std::uint32_t version = le32(raw + 8);
+  const std::uint32_t format = le32(raw + 28);
+  if (std::memcmp(raw, "SHOWCLIP", 8) != 0 || version != 1 || (format != 1 && format != 3)) {
+    return failed("not a finished clip file");
+  }
+  ClipHeader header;
+  header.width = le32(raw + 12);
+  header.height = le32(raw + 16);
+  std::memcpy(&header.fps, raw + 20, sizeof header.fps);
+  header.frame_count = le32(raw + 24);
+  header.format = format == 1 ? BlockFormat::Bc1 : BlockFormat::Bc3;
+  const std::uint64_t table_offset = le64(raw + 32);
+
+  // The table is measured against the file before it is allocated, so a
+  // forged frame count fails like the short read it would be.
+  const std::uint64_t table_bytes = std::uint64_t{header.frame_count} * kEntryBytes;
+  if (!inside(table_offset, table_bytes, file_length)) return failed(kShortRead);
+  std::vector<std::uint8_t> table_raw(table_bytes);
+  if (auto read = read_at(file.get(), table_offset, table_raw); !read) return failed(read.error());
+  std::vector<Entry> table(header.frame_count);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {le64(&table_raw[i * kEntryBytes]), le32(&table_raw[i * kEntryBytes + 8])};
+  }
+  return ClipReader(std::move(file), file_length, header, std::move(table));
+}
+
+ClipReader::ClipReader(base::OwnedFd file, std::uint64_t file_length, ClipHeader header, std::vector<Entry> table)
+    : file_(std::move(file)), file_length_(file_length), header_(header), table_(std::move(table)) {}
+
+ClipReader::ClipReader(ClipReader&& other) noexcept
+    : file_(std::move(other.file_)),
+      file_length_(other.file_length_),
+      header_(other.header_),
+      table_(std::move(other.table_)) {}
+
+std::expected<std::vector<std::uint8_t>, std::string> ClipReader::read_entry(const Entry& entry) const {
+  if (!inside(entry.offset, entry.length, file_length_)) return std::unexpected(std::string(kShortRead));
+  std::vector<std::uint8_t> bytes(entry.length);
+  const std::lock_guard lock(file_lock_);
+  if (auto read = read_at(file_.get(), entry.offset, bytes); !read) return std::unexpected(read.error());
+  return bytes;
+}
+
+std::expected<ClipPixels, std::string> ClipReader::frame_bc(std::uint32_t index) const {
+  if (index >= table_.size()) return std::unexpected(fmt::format("frame {} out of range", index));
+  auto compressed = read_entry(table_[index]);
+  if (!compressed) return std::unexpected(compressed.error());
+  const auto* data = reinterpret_cast<const char*>(compressed->data());
+  std::size_t declared = 0;
+  if (!snappy::GetUncompressedLength(data, compressed->size(), &declared)) {
+    return std::unexpected(std::string(kCorrupt));
+  }
+  // Checked before decompressing, so a forged length allocates nothing.
+  const unsigned __int128 expected = frame_bytes(header_);
+  if (declared != expected) {
+    return std::unexpected(fmt::format("frame {} holds {} bytes, expected {}", index, declared, expected));
+  }
+  ClipPixels blocks{std::vector<std::uint8_t>(declared), header_.width, header_.height};
+  if (!snappy::RawUncompress(data, compressed->size(), reinterpret_cast<char*>(blocks.bytes.data()))) {
+    return std::unexpected(std::string(kCorrupt));
+  }
+  return blocks;
+}
+
+std::expected<ClipPixels, std::string> ClipReader::frame_rgba(std::uint32_t index) const {
+  auto blocks = frame_bc(index);
+  if (!blocks) return std::unexpected(blocks.error());
+  return ClipPixels{decode_blocks(header_.format, header_.width, header_.height, blocks->bytes), header_.width,
+                    header_.height};
+}
+
+}  // namespace show_clip

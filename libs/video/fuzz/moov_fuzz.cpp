@@ -1,0 +1,15 @@
+// libFuzzer target: the demuxer's `moov` parser on any bytes (see checks.hpp).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "checks.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string failure = video_fuzz::check_moov({reinterpret_cast<const char*>(data), size});
+  if (!failure.empty()) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::abort();
+  }
+  return 0;
+}
