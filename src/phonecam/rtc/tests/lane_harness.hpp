@@ -1,0 +1,143 @@
+#pragma once
+// Drives answers, closes and handlers on a fake engine from the test thread:
+// one io_context that only the test runs, so that every await point of the
+// fake can be held and released in a chosen order.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include "base/log.hpp"
+#include "json/write.hpp"
+#include "phonecam_rtc/answer.hpp"
+#include "phonecam_rtc/fake_engine.hpp"
+#include "phonecam_rtc/lanes.hpp"
+
+namespace phonecam_rtc::testing {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+// Every event emitted and every log line written while it lives.
+class Heard {
+ public:
+  struct Event {
+    std::string name;
+    std::string payload;
+    friend bool operator==(const Event&, const Event&) = default;
+  };
+
+  Heard() : sink_(base::add_log_sink([this](base::LogLevel, std::string_view line) { add(lines_, std::string(line)); })) {}
+  ~Heard() { base::remove_log_sink(sink_); }
+
+  Emitter emitter() {
+    return [this](std::string_view name, json::Value payload) {
+      add(events_, Event{std::string(name), json::to_text(payload)});
+    };
+  }
+  std::vector<Event> events() { return copy(events_); }
+  std::vector<std::string> lines() { return copy(lines_); }
+  std::vector<std::string> lines_with(std::string_view prefix) {
+    std::vector<std::string> out;
+    for (auto& line : lines())
+      if (line.starts_with(prefix)) out.push_back(line);
+    return out;
+  }
+  void forget() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+    lines_.clear();
+  }
+
+ private:
+  template <typename T>
+  void add(std::vector<T>& list, T item) {
+    std::lock_guard lock(mutex_);
+    list.push_back(std::move(item));
+  }
+  template <typename T>
+  std::vector<T> copy(const std::vector<T>& list) {
+    std::lock_guard lock(mutex_);
+    return list;
+  }
+  std::mutex mutex_;
+  std::vector<Event> events_;
+  std::vector<std::string> lines_;
+  base::LogSinkId sink_;
+};
+
+class LaneHarness {
+ public:
+  LaneHarness() { fresh_engine(); }
+
+  // A new fake engine behind the stack; its peers answer by `script`.
+  void fresh_engine(fake::FakePeerScript script = {.held = {}}) {
+    engine = std::make_shared<fake::FakeEngine>();
+    engine->script(std::move(script));
+  }
+
+  Stack stack() {
+    return Stack{[this]() -> std::expected<std::shared_ptr<Engine>, std::string> {
+                   if (engine_error) return std::unexpected(*engine_error);
+                   return engine;
+                 },
+                 context.get_executor()};
+  }
+
+  template <typename T>
+  std::future<T> start(asio::awaitable<T> task) {
+    return asio::co_spawn(context, std::move(task), asio::use_future);
+  }
+
+  // Runs what is ready until everything waits.
+  void settle() {
+    context.restart();
+    while (context.poll() > 0) context.restart();
+  }
+
+  // Runs the context until `done` holds; fails the test after 20 s.
+  template <typename Done>
+  bool drive_until(Done done) {
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > limit) {
+        ADD_FAILURE() << "the awaited state did not come";
+        return false;
+      }
+      context.restart();
+      context.run_one_for(5ms);
+    }
+    return true;
+  }
+
+  template <typename T>
+  T run(asio::awaitable<T> task) {
+    auto result = start(std::move(task));
+    if (!drive_until([&] { return result.wait_for(0s) == std::future_status::ready; }))
+      throw std::runtime_error("the task did not end");
+    return result.get();
+  }
+
+  std::expected<Answer, std::string> answer(std::size_t lane, std::string offer = "v=0\r\n",
+                                            json::Array ice = {}) {
+    return run(imp::answer(stack(), std::move(offer), std::move(ice), heard.emitter(), lane, true));
+  }
+
+  std::shared_ptr<fake::FakePeer> fake_in(std::size_t lane) {
+    return std::dynamic_pointer_cast<fake::FakePeer>(imp::PEERS.get(lane));
+  }
+
+  asio::io_context context;
+  std::shared_ptr<fake::FakeEngine> engine;
+  std::optional<std::string> engine_error;
+  Heard heard;
+};
+
+}  // namespace phonecam_rtc::testing
