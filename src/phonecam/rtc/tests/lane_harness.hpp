@@ -14,8 +14,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "base/log.hpp"
-#include "json/write.hpp"
+#include "heard.hpp"
 #include "phonecam_rtc/answer.hpp"
 #include "phonecam_rtc/fake_engine.hpp"
 #include "phonecam_rtc/lanes.hpp"
@@ -24,54 +23,6 @@ namespace phonecam_rtc::testing {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-
-// Every event emitted and every log line written while it lives.
-class Heard {
- public:
-  struct Event {
-    std::string name;
-    std::string payload;
-    friend bool operator==(const Event&, const Event&) = default;
-  };
-
-  Heard() : sink_(base::add_log_sink([this](base::LogLevel, std::string_view line) { add(lines_, std::string(line)); })) {}
-  ~Heard() { base::remove_log_sink(sink_); }
-
-  Emitter emitter() {
-    return [this](std::string_view name, json::Value payload) {
-      add(events_, Event{std::string(name), json::to_text(payload)});
-    };
-  }
-  std::vector<Event> events() { return copy(events_); }
-  std::vector<std::string> lines() { return copy(lines_); }
-  std::vector<std::string> lines_with(std::string_view prefix) {
-    std::vector<std::string> out;
-    for (auto& line : lines())
-      if (line.starts_with(prefix)) out.push_back(line);
-    return out;
-  }
-  void forget() {
-    std::lock_guard lock(mutex_);
-    events_.clear();
-    lines_.clear();
-  }
-
- private:
-  template <typename T>
-  void add(std::vector<T>& list, T item) {
-    std::lock_guard lock(mutex_);
-    list.push_back(std::move(item));
-  }
-  template <typename T>
-  std::vector<T> copy(const std::vector<T>& list) {
-    std::lock_guard lock(mutex_);
-    return list;
-  }
-  std::mutex mutex_;
-  std::vector<Event> events_;
-  std::vector<std::string> lines_;
-  base::LogSinkId sink_;
-};
 
 class LaneHarness {
  public:
