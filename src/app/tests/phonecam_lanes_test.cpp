@@ -8,7 +8,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "json/equal.hpp"
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "offerer/offerer.hpp"
@@ -72,10 +74,16 @@ while (!(connected() && window.heard.paths.length > 0) && Date.now() < deadline)
 return { states: window.heard.states, path: window.heard.paths[0] };
 )", 90s));
   const json::Value* heard_states = json::find(heard, {"states"});
-  ASSERT_TRUE(heard_states) << json::to_text(heard) << studio.log_text();
-  const std::string states = json::to_text(*heard_states);
-  EXPECT_EQ(states.find(R"({"state":"connecting","reason":null,"lane":1})"), 0u) << states;
-  EXPECT_NE(states.find(R"({"state":"connected","reason":null,"lane":1})"), std::string::npos) << states;
+  ASSERT_TRUE(heard_states && heard_states->if_array()) << json::to_text(heard) << studio.log_text();
+  std::vector<std::string> states;
+  for (const json::Value& state : *heard_states->if_array()) {
+    EXPECT_EQ(json::to_text(*json::find(state, {"lane"})), "1");
+    EXPECT_EQ(json::to_text(*json::find(state, {"reason"})), "null");
+    states.push_back(text_at(state, {"state"}));
+  }
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.front(), "connecting") << json::to_text(*heard_states);
+  EXPECT_EQ(states.back(), "connected") << json::to_text(*heard_states);
   const json::Value* path = json::find(heard, {"path"});
   ASSERT_TRUE(path && path->if_object()) << json::to_text(heard) << studio.log_text();
   EXPECT_EQ(json::to_text(*json::find(*path, {"gen"})), json::to_text(*gen)) << "the path carries the answer's gen";
@@ -91,7 +99,8 @@ const refused = await zarnell.invoke("phonecam_rtc_ice", { candidate: "candidate
   .catch((failure) => failure);
 return { closed, refused, later: window.heard.states.slice(before) };
 )", 90s));
-  EXPECT_EQ(json::to_text(after), R"({"closed":null,"refused":"no phone peer","later":[]})");
+  const auto expected = json::parse(R"({"closed":null,"refused":"no phone peer","later":[]})");
+  EXPECT_TRUE(json::equal_documents(after, *expected)) << json::to_text(after);
 
   // A lane busy at exit is closed by the teardown.
   Offerer second(1080, 1920);

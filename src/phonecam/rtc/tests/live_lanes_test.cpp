@@ -3,6 +3,8 @@
 // is reported, a close silences it and a second answer replaces it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 #include <fmt/format.h>
@@ -104,8 +106,11 @@ TEST_F(LiveLanes, APhoneConnectsOnItsLaneAndAnotherReplacesIt) {
   EXPECT_GT(second, gen + 1);
   EXPECT_TRUE(heard.wait([&](auto&) { return first_peer.expired(); })) << "the replaced peer is gone";
   ASSERT_TRUE(heard.wait([&](auto& events) { return has_event(events, "phonecam-rtc-state", connected); }));
-  for (const auto& event : heard.events())
-    if (event.name == "phonecam-rtc-path") EXPECT_NE(event.payload.find(fmt::format(R"("gen":{},)", second)), std::string::npos);
+  for (const auto& event : heard.events()) {
+    if (event.name == "phonecam-rtc-path") {
+      EXPECT_NE(event.payload.find(fmt::format(R"("gen":{},)", second)), std::string::npos) << event.payload;
+    }
+  }
 
   // The close silences the lane at once: not even the peer's own "closed" is heard.
   heard.forget();
