@@ -18,25 +18,7 @@ using namespace testing;
 using fake::Step;
 using Event = Heard::Event;
 
-constexpr Step kAllSteps[] = {Step::Offer, Step::Answer, Step::Apply, Step::Gathering, Step::Candidate, Step::Close};
-
-class Answering : public ::testing::Test {
- protected:
-  void SetUp() override {
-    h.run(close_all());
-    h.heard.forget();
-  }
-  void TearDown() override {
-    release_all();
-    h.run(close_all());
-  }
-  void release_all() {
-    for (const auto& peer : h.engine->peers())
-      for (Step step : kAllSteps) peer->release(step);
-  }
-
-  LaneHarness h;
-};
+using Answering = LaneTest;
 
 TEST_F(Answering, AFailureLeavesTheLaneRetiredWithTheAnswersGeneration) {
   struct Case {
@@ -142,7 +124,7 @@ TEST_F(Answering, ALateGatheringReturnsWhatWasFoundAndTricklesTheRest) {
 // released in an order the schedule's bits choose, from a lane that holds a
 // peer. Whatever the order, the slot ends with the live generation's peer or
 // nothing, and every other peer was closed.
-class Interleaved : public Answering {
+class Interleaved : public LaneTest {
  protected:
   static constexpr std::size_t kLane = 1;
 

@@ -91,4 +91,27 @@ class LaneHarness {
   Heard heard;
 };
 
+// A test of the lanes: each starts and ends with every lane retired, and no
+// step of a fake peer left held.
+class LaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Lanes live as long as the process.
+    h.run(close_all());
+    h.heard.forget();
+  }
+  void TearDown() override {
+    release_all();
+    h.run(close_all());
+  }
+  void release_all() {
+    for (const auto& peer : h.engine->peers())
+      for (fake::Step step : {fake::Step::Offer, fake::Step::Answer, fake::Step::Apply, fake::Step::Gathering,
+                              fake::Step::Candidate, fake::Step::Close})
+        peer->release(step);
+  }
+
+  LaneHarness h;
+};
+
 }  // namespace phonecam_rtc::testing

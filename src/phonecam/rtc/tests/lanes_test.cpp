@@ -19,25 +19,11 @@ using namespace testing;
 using fake::Step;
 using Event = Heard::Event;
 
-class Lanes : public ::testing::Test {
+class Lanes : public LaneTest {
  protected:
-  void SetUp() override {
-    // Lanes live as long as the process: each test starts from retired lanes.
-    h.run(close_all());
-    h.heard.forget();
-  }
-  void TearDown() override {
-    for (const auto& peer : h.engine->peers())
-      for (Step step : {Step::Offer, Step::Answer, Step::Apply, Step::Gathering, Step::Candidate, Step::Close})
-        peer->release(step);
-    h.run(close_all());
-  }
-
   std::string state_event(std::string_view state, std::size_t lane, std::string_view reason = "null") {
     return fmt::format(R"({{"state":"{}","reason":{},"lane":{}}})", state, reason, lane);
   }
-
-  LaneHarness h;
 };
 
 TEST(LaneNumbers, AbsentIsLaneZeroAndAboveThreeIsLaneThree) {
