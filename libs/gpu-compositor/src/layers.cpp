@@ -53,7 +53,7 @@ std::expected<void, std::string> Compositor::upload(std::size_t slot, const Bgra
     auto made = layer(frame.width, frame.height, gpu::TextureFormat::Bgra8Unorm, uniform);
     if (!made) return std::unexpected(made.error());
     held = std::move(*made);
-    if (slot == kCamera) slot0_phone_.reset();
+    if (slot == kCamera) slot0_phone_ = false;
   }
   if (auto written = write_pixels(*held, frame); !written) return written;
   write_uniform(uniform, uniform_key(place.fit(static_cast<float>(frame.width), static_cast<float>(frame.height)), key,
@@ -76,13 +76,16 @@ std::expected<void, std::string> Compositor::compose_shared(const PhoneFrame& ca
                                                             std::vector<std::uint8_t>* preview) {
   if (camera.width == 0 || camera.height == 0) return std::unexpected(std::string("empty phone frame"));
   const gpu::Buffer& uniform = o_->params[kCamera + 1];
-  if (!slots_[kCamera] || slot0_phone_ != camera.identity) {
+  // The pixels are copied in at every use, so a texture of the picture's size
+  // serves every new picture; only a size change makes a new one.
+  const auto& held = slots_[kCamera];
+  if (!held || !slot0_phone_ || held->width != camera.width || held->height != camera.height) {
     auto texture = surface::wrap(device_, camera);
     if (!texture) return std::unexpected(texture.error());
     auto made = layer_of(*texture, uniform);
     if (!made) return std::unexpected(made.error());
     slots_[kCamera] = std::move(*made);
-    slot0_phone_ = camera.identity;
+    slot0_phone_ = true;
   }
   if (auto copied = surface::copy_in(queue_, camera, slots_[kCamera]->texture); !copied) return copied;
   write_uniform(uniform,

@@ -154,13 +154,12 @@ std::expected<void, std::string> Compositor::read_shared(const PhoneFrame& frame
     auto buffer = device_.create_buffer({"phone readback", std::uint64_t{pitch} * frame.height,
                                          gpu::BufferUsageBit::MapRead | gpu::BufferUsageBit::CopyDst, false});
     if (!buffer) return std::unexpected(failed("phone readback", buffer.error()));
-    cache = PhoneReadback{0, {}, *buffer, frame.width, frame.height};
+    cache = PhoneReadback{{}, *buffer, frame.width, frame.height};
   }
-  if (!cache->texture || cache->identity != frame.identity) {
+  if (!cache->texture) {
     auto texture = surface::wrap(device_, frame);
     if (!texture) return std::unexpected(texture.error());
     cache->texture = *texture;
-    cache->identity = frame.identity;
   }
   if (auto copied = surface::copy_in(queue_, frame, cache->texture); !copied) return copied;
   auto encoder = device_.create_command_encoder("phone readback");

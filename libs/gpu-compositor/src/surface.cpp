@@ -74,11 +74,19 @@ std::expected<Target, std::string> import_target(const gpu::Device& device, camc
   return target;
 }
 
-std::expected<gpu::Texture, std::string> wrap(const gpu::Device& device, const PhoneFrame& frame) {
+namespace {
+// The frame's pixels lie within its BGRA surface.
+std::expected<void, std::string> readable(const PhoneFrame& frame) {
   if (!frame.surface) return std::unexpected(std::string("frame has no surface"));
   if (frame.surface->width() < frame.width || frame.surface->height() < frame.height ||
       frame.surface->pixelFormat() != camcore::kPixelBGRA)
     return std::unexpected(std::string("surface did not open as a GPU texture"));
+  return {};
+}
+}  // namespace
+
+std::expected<gpu::Texture, std::string> wrap(const gpu::Device& device, const PhoneFrame& frame) {
+  if (auto usable = readable(frame); !usable) return std::unexpected(usable.error());
   using enum gpu::TextureUsageBit;
   auto texture = device.create_texture(texture_descriptor("phone", frame.width, frame.height,
                                                           gpu::TextureFormat::Bgra8Unorm,
@@ -89,7 +97,8 @@ std::expected<gpu::Texture, std::string> wrap(const gpu::Device& device, const P
 
 std::expected<void, std::string> copy_in(const gpu::Queue& queue, const PhoneFrame& frame,
                                          const gpu::Texture& texture) {
-  if (!frame.surface) return std::unexpected(std::string("frame has no surface"));
+  // A texture kept from an earlier picture meets this picture's surface here.
+  if (auto usable = readable(frame); !usable) return usable;
   const auto& s = *frame.surface;
   const std::size_t used = static_cast<std::size_t>(s.stride()) * (frame.height - 1) + std::size_t{frame.width} * 4;
   auto written = queue.write_texture({&texture}, std::as_bytes(std::span(s.data(), used)),

@@ -113,5 +113,39 @@ TEST_F(CompositorReadBack, APhoneSurfaceIsTheCameraOfComposeShared) {
   EXPECT_EQ(empty.error(), "empty phone frame");
 }
 
+TEST_F(CompositorReadBack, EveryNewPhonePictureIsDrawnFromTheTextureOfItsSize) {
+  // The decoder reuses its surfaces, and every stored picture has an identity of its own.
+  std::vector<std::unique_ptr<camcore::SharedSurface>> surfaces;
+  for (std::uint8_t fill : {255, 0}) {
+    auto made = camcore::SharedSurface::create(4, 4);
+    ASSERT_TRUE(made) << made.error();
+    std::fill((*made)->data(), (*made)->data() + (*made)->byteSize(), fill);
+    surfaces.push_back(std::move(*made));
+  }
+  std::vector<std::uint8_t> out;
+  ASSERT_TRUE(gpu().read_back_last(out));
+  ASSERT_TRUE(gpu().compose_shared({surfaces[0].get(), 1, 4, 4}, Transform{}, std::nullopt, out, nullptr));
+  const gpu::Texture kept = gpu().slot_layer(0)->texture;
+  ASSERT_TRUE(gpu().compose_shared({surfaces[1].get(), 2, 4, 4}, Transform{}, std::nullopt, out, nullptr));
+  ASSERT_TRUE(gpu().read_back_last(out));
+  EXPECT_NEAR(out[kCentre], 16, 1) << "the second picture's pixels";
+  EXPECT_TRUE(gpu().slot_layer(0)->texture == kept);
+  ASSERT_TRUE(gpu().compose_shared({surfaces[0].get(), 3, 2, 2}, Transform{}, std::nullopt, out, nullptr));
+  EXPECT_FALSE(gpu().slot_layer(0)->texture == kept) << "a picture of another size";
+  ASSERT_TRUE(gpu().read_back_last(out));
+  EXPECT_NEAR(out[kCentre], 235, 1);
+
+  // A surface smaller than the picture it claims is refused, with a kept
+  // texture of the claimed size or a new one.
+  auto small = camcore::SharedSurface::create(2, 2);
+  ASSERT_TRUE(small);
+  ASSERT_TRUE(gpu().compose_shared({surfaces[0].get(), 4, 4, 4}, Transform{}, std::nullopt, out, nullptr));
+  for (const PhoneFrame& claimed : {PhoneFrame{small->get(), 5, 4, 4}, PhoneFrame{small->get(), 6, 4, 2}}) {
+    auto refused = gpu().compose_shared(claimed, Transform{}, std::nullopt, out, nullptr);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "surface did not open as a GPU texture");
+  }
+}
+
 }  // namespace
 }  // namespace gpu_compositor::testing

@@ -45,6 +45,7 @@
 #include "stage_link.hpp"
 #include "stagelink/service.hpp"
 #include "stagelink/sink.hpp"
+#include "phone_lanes.hpp"
 #include "studio_api.hpp"
 #include "studio_webcams.hpp"
 #include "stagerules/stagerules.hpp"
@@ -155,6 +156,9 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   podcast_voice::use_mixer(voice_mixer());
   podcast_voice::start(app);
   tell(observe, "podcast-voice");
+
+  app.manage(phone_stack(app));
+  tell(observe, "phone-lanes");
 
   auto stage_dir = app.app_data_dir();
   if (!stage_dir) return std::unexpected(std::move(stage_dir.error()));
@@ -292,6 +296,9 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   // The local frame receiver's threads end before the process does.
   phonecam::sink::stop();
   tell(observe, "phone-frames");
+  // Every phone peer is closed, which ends its track readers.
+  close_phone_lanes(app);
+  tell(observe, "phone-lanes");
   // The mixer's threads are joined here, so that they never run into static destruction.
   if (const auto mixer = app.try_state<mixer::commands::Mixer>()) mixer->join_start();
   mixer::run::shutdown();

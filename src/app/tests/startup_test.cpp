@@ -87,7 +87,7 @@ TEST_F(StartupTest, StateIsRegisteredAndModulesStartInTheirFixedOrder) {
                                                   "triggers", "stage-rules"}));
   // Without a profile the asset scope is left as it is.
   EXPECT_EQ(started, (std::vector<std::string>{
-                         "data-folder", "admin-cache", "power-links", "player", "show-mode", "podcast-voice", "stage",
+                         "data-folder", "admin-cache", "power-links", "player", "show-mode", "podcast-voice", "phone-lanes", "stage",
                          "hands-switch", "now-playing", "live-keys", "hands-hook", "stage-link", "gift-images", "gift-powers",
                          "stage-output-hook", "overlay", "stream-deck", "windows", "rim", "power-keys", "jobs-watch", "support-state",
                          "support-watch", "remote-support", "mixer", "camera-extension"}));
@@ -194,7 +194,7 @@ TEST_F(StartupTest, ExitTearsDownInOrder) {
   ran = true;
 
   EXPECT_EQ(torn_down, (std::vector<std::string>{"practice-show", "stream-deck", "layout", "remote-support", "rim", "pipelines",
-                                               "overlay", "show", "stage-link", "podcast-voice", "phone-frames", "mixer"}));
+                                               "overlay", "show", "stage-link", "podcast-voice", "phone-frames", "phone-lanes", "mixer"}));
   std::vector<std::string> lines;
   for (auto& line : lines_after(before)) lines.push_back(without_ms(line));
   EXPECT_EQ(lines, (std::vector<std::string>{"exit-requested code=Some(0)", "exit path=event-loop mem unavailable",

@@ -259,8 +259,8 @@ class Compositor {
     int buffer = 0;
     gpu::SubmissionIndex submission = 0;
   };
+  // Kept while the pictures read keep their size; pixels are copied in at each read.
   struct PhoneReadback {
-    std::uint64_t identity = 0;
     gpu::Texture texture;
     gpu::Buffer buffer;  // "phone readback"
     std::uint32_t width = 0, height = 0;
@@ -326,7 +326,7 @@ class Compositor {
   std::unique_ptr<Objects> o_;
 
   std::array<std::optional<Layer>, 3> slots_;  // camera, clip, backdrop
-  std::optional<std::uint64_t> slot0_phone_;   // identity of the phone surface slot 0 holds
+  bool slot0_phone_ = false;                   // slot 0 holds a phone picture's texture
   std::optional<Layer> overlay_;
   std::vector<SceneSlot> scenes_;
   std::vector<std::uint8_t> scene_backs_;

@@ -29,8 +29,8 @@ struct ClipFrame {
   float alpha = 1.0f;
 };
 
-// A phone picture held in a shared surface; `identity` changes when the
-// surface does.
+// A phone picture held in a shared surface; `identity` changes with every new
+// picture, also when the decoder reuses a surface.
 struct PhoneFrame {
   const camcore::SharedSurface* surface = nullptr;
   std::uint64_t identity = 0;

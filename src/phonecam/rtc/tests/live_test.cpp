@@ -19,16 +19,18 @@
 #include "phonecam_rtc/pairs.hpp"
 #include "phonecam_rtc/sdp_text.hpp"
 #include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "private_network.hpp"
 #include "shell/runtime.hpp"
 
 namespace phonecam_rtc {
+
+std::optional<std::string> no_private_network;
+
 namespace {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using testing::Offerer;
-
-std::optional<std::string> no_private_network;
 
 template <typename T>
 T run(shell::Runtime& runtime, asio::awaitable<T> task) {

@@ -2,7 +2,7 @@
 
 #include "player/pool/phone_slot.hpp"
 
-#include <array>
+#include <functional>
 #include <memory>
 
 namespace player::pool::phone {
@@ -21,11 +21,11 @@ class GpuPhone final : public CameraSource {
   explicit GpuPhone(std::uint32_t lane) : lane_(std::min(lane, kLanes - 1)) {}
 
   std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> next_frame() override {
-    const auto picture = PhoneShared::lane(lane_).wait_newer(seen_, kWait);
+    const auto picture = phone_decode::phone(lane_).wait_newer(seen_, kWait);
     if (!picture) return std::nullopt;
     seen_ = picture->seq;
     vcam_core::DecodedFrame frame;
-    frame.width = picture->width, frame.height = picture->height, frame.lane = lane_;
+    frame.width = picture->size.width, frame.height = picture->size.height, frame.lane = lane_;
     return std::optional(std::move(frame));
   }
 
@@ -38,41 +38,6 @@ std::string lane_key(std::uint32_t lane) { return lane == 0 ? "phone" : "phone" 
 
 }  // namespace
 
-PhoneShared& PhoneShared::lane(std::uint32_t lane) {
-  static std::array<PhoneShared, kLanes> stores;
-  return stores[std::min(lane, kLanes - 1)];
-}
-
-void PhoneShared::published(std::uint32_t width, std::uint32_t height) {
-  {
-    std::lock_guard lock(mutex_);
-    picture_ = {picture_.seq + 1, width, height};
-    at_ = Steady::now();
-  }
-  changed_.notify_all();
-}
-
-std::optional<Steady::time_point> PhoneShared::last_frame() const {
-  std::lock_guard lock(mutex_);
-  return at_;
-}
-
-std::optional<PhoneShared::Picture> PhoneShared::wait_newer(std::uint64_t seen, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  if (!changed_.wait_for(lock, timeout, [&] { return picture_.seq != seen; })) return std::nullopt;
-  return picture_;
-}
-
-void PhoneShared::set_gpu_frame(std::optional<gpu_compositor::PhoneFrame> frame) {
-  std::lock_guard lock(mutex_);
-  gpu_frame_ = frame;
-}
-
-void PhoneShared::with_gpu_frame(const std::function<void(const gpu_compositor::PhoneFrame*)>& use) const {
-  std::lock_guard lock(mutex_);
-  use(gpu_frame_ ? &*gpu_frame_ : nullptr);
-}
-
 std::shared_ptr<compose::PhoneLanes> phone_lanes() {
   class Lanes final : public compose::PhoneLanes {
    public:
@@ -81,7 +46,11 @@ std::shared_ptr<compose::PhoneLanes> phone_lanes() {
         use(nullptr);
         return;
       }
-      PhoneShared::lane(lane).with_gpu_frame(use);
+      phone_decode::phone(lane).with_frame([&](std::optional<phone_decode::PhoneFrameView> view) {
+        if (!view) return use(nullptr);
+        const gpu_compositor::PhoneFrame picture{view->surface, view->seq, view->width, view->height};
+        use(&picture);
+      });
     }
   };
   return std::make_shared<Lanes>();
@@ -89,7 +58,7 @@ std::shared_ptr<compose::PhoneLanes> phone_lanes() {
 
 std::expected<SourcePtr, CameraError> open(PhoneSlot& slot, std::uint32_t lane) {
   if (lane == 0 && slot.fresh(kOpenSeconds)) return std::make_unique<PhoneCamera>(slot);
-  const auto at = PhoneShared::lane(lane).last_frame();
+  const auto at = phone_decode::phone(lane).last_frame();
   if (at && Steady::now() - *at < kOpenWindow) return std::make_unique<GpuPhone>(lane);
   return std::unexpected(CameraError::of(setup::CameraFault::NotConnected).within("Phone not connected"));
 }
@@ -97,7 +66,7 @@ std::expected<SourcePtr, CameraError> open(PhoneSlot& slot, std::uint32_t lane) 
 void list_phone(const PhoneSlot& slot, std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current) {
   for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
     const std::string key = lane_key(lane);
-    const auto at = PhoneShared::lane(lane).last_frame();
+    const auto at = phone_decode::phone(lane).last_frame();
     const bool fresh =
         at && std::chrono::duration_cast<std::chrono::seconds>(Steady::now() - *at).count() <= kListedSeconds;
     const bool posted = lane == 0 && slot.fresh(kListedPostSeconds);

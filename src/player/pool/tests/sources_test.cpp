@@ -1,6 +1,8 @@
 // Camera keys to frame sources: phone lanes, webcams and their failures.
 #include <gtest/gtest.h>
 
+#include "camcore/surface.hpp"
+#include "phone_decode/phone_shared.hpp"
 #include "player/pool/phone.hpp"
 #include "player/pool/phone_slot.hpp"
 #include "player/pool/webcams.hpp"
@@ -76,10 +78,20 @@ TEST_F(Webcams, TheResolverNamesDevicesAndKeepsPhoneKeys) {
                                                    std::nullopt, std::nullopt}));
 }
 
+// A decoded picture of this size stored in the lane's store, as the phone
+// decoder stores it: an odd picture lies in a surface of the next even size.
+const camcore::SharedSurface* store_picture(std::uint32_t lane, std::uint32_t width, std::uint32_t height) {
+  auto made = camcore::SharedSurface::create((width + 1) & ~1u, (height + 1) & ~1u);
+  if (!made) throw std::runtime_error(made.error());
+  const camcore::SharedSurface* surface = made->get();
+  phone_decode::phone(lane).store(camcore::SurfaceLease(std::move(*made)), {width, height});
+  return surface;
+}
+
 TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
   const auto open = pool::webcams::camera_opener(fake_);
   // The lane stores live as long as the process: a repeated run finds lane 3 fed.
-  if (!pool::phone::PhoneShared::lane(3).last_frame()) {
+  if (!phone_decode::phone(3).last_frame()) {
     auto closed = open(std::string("phone4"));
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error().fault, CameraFault::NotConnected);
@@ -89,10 +101,10 @@ TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
   ASSERT_FALSE(no_camera);
   EXPECT_EQ(no_camera.error(), CameraError::of(CameraFault::NotConnected)) << "the webcam's error comes first";
 
-  pool::phone::PhoneShared::lane(3).published(720, 1280);
+  store_picture(3, 720, 1280);
   auto lane = open(std::string("phone4"));
   ASSERT_TRUE(lane);
-  pool::phone::PhoneShared::lane(3).published(720, 1280);
+  store_picture(3, 720, 1280);
   auto frame = (*lane)->next_frame();
   ASSERT_TRUE(frame && *frame);
   EXPECT_TRUE((*frame)->data.empty()) << "the picture stays in the lane store";
@@ -102,6 +114,38 @@ TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
   std::vector<setup::CameraInfo> listed;
   pool::phone::list_phone(pool::phone::PhoneSlot::shared(), listed, std::string("phone2"));
   EXPECT_EQ(listed, (std::vector<setup::CameraInfo>{{"phone2", "Phone camera 2"}, {"phone4", "Phone camera 4"}}));
+}
+
+TEST(PhoneLanes, TheComposerGetsTheStoredSurfaceWithItsSizeAndSequenceNumber) {
+  const auto lanes = pool::phone::phone_lanes();
+  struct Seen {
+    bool called = false;
+    std::optional<gpu_compositor::PhoneFrame> picture;
+  };
+  const auto seen_on = [&](std::uint32_t lane) {
+    Seen seen;
+    lanes->with_lane(lane, [&](const gpu_compositor::PhoneFrame* picture) {
+      seen.called = true;
+      if (picture) seen.picture = *picture;
+    });
+    return seen;
+  };
+  const auto* surface = store_picture(2, 1081, 1921);
+  const auto seq = phone_decode::phone(2).wait_newer(0, std::chrono::milliseconds(0))->seq;
+  auto seen = seen_on(2);
+  ASSERT_TRUE(seen.picture);
+  EXPECT_EQ(seen.picture->surface, surface);
+  EXPECT_EQ(seen.picture->identity, seq);
+  EXPECT_EQ(seen.picture->width, 1081u);
+  EXPECT_EQ(seen.picture->height, 1921u);
+  store_picture(2, 1081, 1921);
+  EXPECT_EQ(seen_on(2).picture->identity, seq + 1) << "a new picture in a surface of the same size is told apart";
+
+  phone_decode::phone(2).clear();
+  seen = seen_on(2);
+  EXPECT_TRUE(seen.called);
+  EXPECT_FALSE(seen.picture);
+  EXPECT_FALSE(seen_on(4).picture) << "the Composer's lanes end at 3";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "mic_list/mic_list.hpp"
 #include "phonecam/commands.hpp"
 #include "phonecam/frame.hpp"
+#include "phonecam_rtc/answer.hpp"
+#include "phonecam_rtc/app_emitter.hpp"
 #include "podcast_voice/people.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
@@ -14,6 +16,8 @@ namespace router::table {
 namespace {
 
 using StudioPtr = std::shared_ptr<library::Zovuzo>;
+// Where the phone answers' peers come from, registered at start-up.
+constexpr auto phone_stack = state<phonecam_rtc::Stack>("phoneStack");
 
 template <typename T>
 Result phone_answer(std::expected<T, api::ApiError> outcome) {
@@ -61,11 +65,34 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
         return phone_task<&phonecam::phonecam_poll>(a, s, std::move(id), after, wait);
       },
       arg<Text>("sessionId"), arg<U64>("after"), arg<U32>("wait"), app, studio));
-  main_task(task_command("phonecam_rtc_answer", nb, arg<Text>("offer"), opt<ListOf<Json>>("iceServers"),
-                         opt<Size>("lane"), app));
-  main_task(task_command("phonecam_rtc_close", nb, opt<Size>("lane")));
-  main_task(task_command("phonecam_rtc_ice", nb, arg<Text>("candidate"), opt<Text>("sdpMid"),
-                         opt<U16>("sdpMLineIndex"), opt<Size>("lane")));
+  main_task(task_command(
+      "phonecam_rtc_answer",
+      [](std::string offer, std::optional<std::vector<json::Value>> ice, std::optional<std::size_t> lane,
+         shell::App& a, std::shared_ptr<phonecam_rtc::Stack> stack) -> Task {
+        std::optional<json::Array> entries;
+        if (ice) entries.emplace(std::make_move_iterator(ice->begin()), std::make_move_iterator(ice->end()));
+        auto answered = co_await phonecam_rtc::phonecam_rtc_answer(*stack, phonecam_rtc::imp::emitter(a),
+                                                                   std::move(offer), std::move(entries), lane);
+        if (!answered) co_return std::unexpected(Failure(std::move(answered.error())));
+        co_return Output{std::move(*answered)};
+      },
+      arg<Text>("offer"), opt<ListOf<Json>>("iceServers"), opt<Size>("lane"), app, phone_stack));
+  main_task(task_command(
+      "phonecam_rtc_close",
+      [](std::optional<std::size_t> lane) -> Task {
+        co_await phonecam_rtc::phonecam_rtc_close(lane);
+        co_return null_answer();
+      },
+      opt<Size>("lane")));
+  main_task(task_command(
+      "phonecam_rtc_ice",
+      [](std::string candidate, std::optional<std::string> mid, std::optional<std::uint16_t> line,
+         std::optional<std::size_t> lane) -> Task {
+        auto added = co_await phonecam_rtc::phonecam_rtc_ice(std::move(candidate), std::move(mid), line, lane);
+        if (!added) co_return std::unexpected(Failure(std::move(added.error())));
+        co_return null_answer();
+      },
+      arg<Text>("candidate"), opt<Text>("sdpMid"), opt<U16>("sdpMLineIndex"), opt<Size>("lane")));
   main_task(task_command("phonecam_second", nb, opt<Size>("lane"), arg<Text>("token")));
   main_task(task_command(
       "phonecam_send",

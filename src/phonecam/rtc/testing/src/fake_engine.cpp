@@ -79,19 +79,60 @@ void FakePeer::set_handlers(PeerHandlers handlers) {
   handlers_ = std::move(handlers);
 }
 
-asio::awaitable<Done> FakePeer::set_remote_offer(std::string sdp) {
+struct FakePeer::Waiter {
+  Step step;
+  asio::steady_timer wake;
+};
+
+asio::awaitable<void> FakePeer::pass(Step step) {
+  for (;;) {
+    auto waiter = std::make_shared<Waiter>(step, asio::steady_timer(co_await asio::this_coro::executor));
+    {
+      std::lock_guard lock(mutex_);
+      if (!script_.held.contains(step)) co_return;
+      waiters_.push_back(waiter);
+    }
+    // Woken by `release`; the short expiry covers a wake that came before the wait began.
+    waiter->wake.expires_after(std::chrono::milliseconds(20));
+    (void)co_await waiter->wake.async_wait(asio::as_tuple(asio::use_awaitable));
+    std::lock_guard lock(mutex_);
+    std::erase(waiters_, waiter);
+  }
+}
+
+void FakePeer::release(Step step) {
   std::lock_guard lock(mutex_);
-  offer_ = std::move(sdp);
+  script_.held.erase(step);
+  for (const auto& waiter : waiters_)
+    if (waiter->step == step) asio::post(waiter->wake.get_executor(), [waiter] { waiter->wake.cancel(); });
+}
+
+std::vector<Step> FakePeer::waiting() {
+  std::lock_guard lock(mutex_);
+  std::vector<Step> steps;
+  for (const auto& waiter : waiters_) steps.push_back(waiter->step);
+  return steps;
+}
+
+asio::awaitable<Done> FakePeer::set_remote_offer(std::string sdp) {
+  {
+    std::lock_guard lock(mutex_);
+    offer_ = std::move(sdp);
+  }
+  co_await pass(Step::Offer);
+  std::lock_guard lock(mutex_);
   co_return failure_or_done(script_.remote_error);
 }
 
 asio::awaitable<std::expected<std::string, std::string>> FakePeer::create_answer() {
+  co_await pass(Step::Answer);
   std::lock_guard lock(mutex_);
   if (script_.answer_error) co_return std::unexpected(*script_.answer_error);
   co_return script_.answer;
 }
 
 asio::awaitable<Done> FakePeer::apply_answer(std::string sdp) {
+  co_await pass(Step::Apply);
   std::lock_guard lock(mutex_);
   if (!script_.apply_error) applied_ = std::move(sdp);
   co_return failure_or_done(script_.apply_error);
@@ -99,24 +140,14 @@ asio::awaitable<Done> FakePeer::apply_answer(std::string sdp) {
 
 std::optional<std::string> FakePeer::local_description() {
   std::lock_guard lock(mutex_);
-  if (!applied_) return std::nullopt;
+  if (!applied_ || script_.no_local_description) return std::nullopt;
   return script_.local_description ? script_.local_description : applied_;
 }
 
-asio::awaitable<void> FakePeer::gathering_complete() {
-  // Checked on a short timer: the fake has no event to wait on.
-  asio::steady_timer tick(co_await asio::this_coro::executor);
-  for (;;) {
-    {
-      std::lock_guard lock(mutex_);
-      if (gathered_) co_return;
-    }
-    tick.expires_after(std::chrono::milliseconds(5));
-    co_await tick.async_wait(asio::use_awaitable);
-  }
-}
+asio::awaitable<void> FakePeer::gathering_complete() { co_await pass(Step::Gathering); }
 
 asio::awaitable<Done> FakePeer::add_remote_candidate(RemoteCandidate candidate) {
+  co_await pass(Step::Candidate);
   std::lock_guard lock(mutex_);
   if (!script_.candidate_error) candidates_.push_back(std::move(candidate));
   co_return failure_or_done(script_.candidate_error);
@@ -134,18 +165,13 @@ asio::awaitable<void> FakePeer::close() {
     closed_ = true;
     tracks.swap(tracks_);
   }
+  co_await pass(Step::Close);
   for (const auto& track : tracks) track->end();
-  co_return;
 }
 
 PeerHandlers FakePeer::handlers() {
   std::lock_guard lock(mutex_);
   return handlers_;
-}
-
-void FakePeer::complete_gathering() {
-  std::lock_guard lock(mutex_);
-  gathered_ = true;
 }
 
 std::string FakePeer::offer() {

@@ -36,9 +36,10 @@ namespace {
 constexpr const char* transport_cc_uri = "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01";
 
 // A long key-frame interval: after the first, only a key-unit request brings an IDR.
+// Its picture's width and height go into the first two placeholders.
 constexpr const char* pipeline_text =
     "webrtcbin name=offer bundle-policy=max-bundle "
-    "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=30/1 "
+    "videotestsrc is-live=true pattern=ball ! video/x-raw,width={},height={},framerate=30/1 "
     "! x264enc name=encoder tune=zerolatency speed-preset=ultrafast key-int-max=100000 bitrate=400 "
     "! video/x-h264,profile=high ! rtph264pay name=vpay config-interval=-1 aggregate-mode=zero-latency "
     "! application/x-rtp,media=video,encoding-name=H264,payload=102 ! offer. "
@@ -139,10 +140,12 @@ struct Offerer::Events {
   }
 };
 
-Offerer::Offerer() {
+Offerer::Offerer(unsigned width, unsigned height) {
   gst_init(nullptr, nullptr);
   GError* error = nullptr;
-  pipeline_ = gst_parse_launch(pipeline_text, &error);
+  std::string text = pipeline_text;
+  for (unsigned side : {width, height}) text.replace(text.find("{}"), 2, std::to_string(side));
+  pipeline_ = gst_parse_launch(text.c_str(), &error);
   if (!pipeline_) {
     const std::string message = error ? error->message : "no pipeline";
     g_clear_error(&error);

@@ -35,7 +35,8 @@ class Offerer {
   static constexpr int audio_payload_type = 111;
   static constexpr int transport_cc_id = 1;
 
-  Offerer();
+  // Sends a test picture of this size.
+  explicit Offerer(unsigned width = 320, unsigned height = 240);
   ~Offerer();
   Offerer(const Offerer&) = delete;
   Offerer& operator=(const Offerer&) = delete;

@@ -3,6 +3,7 @@
 // the test sees every call and fires the stack's events itself.
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
@@ -55,9 +56,14 @@ class FakeTrack : public Track {
   std::atomic<int> plis_ = 0;
 };
 
+// The awaited steps of a peer; a held step waits until the test releases it.
+enum class Step { Offer, Answer, Apply, Gathering, Candidate, Close };
+
 // Every call a peer got, and what it answers. Failures hold the error text a
 // step returns.
 struct FakePeerScript {
+  // Steps that wait for `FakePeer::release`; gathering waits by default.
+  std::set<Step> held = {Step::Gathering};
   std::optional<std::string> remote_error;
   std::optional<std::string> answer_error;
   std::optional<std::string> apply_error;
@@ -65,6 +71,8 @@ struct FakePeerScript {
   std::optional<std::string> candidate_error;
   // What the local description reads once an answer was applied; the applied answer when none.
   std::optional<std::string> local_description;
+  // The local description reads none even after an answer was applied.
+  bool no_local_description = false;
   Stats stats;
 };
 
@@ -83,8 +91,12 @@ class FakePeer : public Peer {
 
   // The handlers as installed, for the test to fire events through.
   PeerHandlers handlers();
+  // Lets every call of `step`, waiting now or to come, go on.
+  void release(Step step);
   // Lets `gathering_complete` return (it waits until then).
-  void complete_gathering();
+  void complete_gathering() { release(Step::Gathering); }
+  // The held steps calls are waiting at now, one entry per waiting call.
+  std::vector<Step> waiting();
   std::string offer();
   // The answer applied as the local description, if any.
   std::optional<std::string> applied_answer();
@@ -94,13 +106,17 @@ class FakePeer : public Peer {
   void keep_track(std::shared_ptr<FakeTrack> track);
 
  private:
+  struct Waiter;
+  // Returns once `step` is not held.
+  boost::asio::awaitable<void> pass(Step step);
+
   std::mutex mutex_;
   FakePeerScript script_;
+  std::vector<std::shared_ptr<Waiter>> waiters_;
   PeerHandlers handlers_;
   std::string offer_;
   std::optional<std::string> applied_;
   bool closed_ = false;
-  bool gathered_ = false;
   std::vector<RemoteCandidate> candidates_;
   std::vector<std::shared_ptr<FakeTrack>> tracks_;
 };

@@ -1,0 +1,50 @@
+#include "phone_lanes.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include "phonecam_rtc/webrtcbin_engine.hpp"
+
+namespace app {
+namespace {
+
+#ifdef ZZ_TEST_NETWORK
+// Test builds only: ZZ_TEST_PHONE_ADDRESSES (addresses joined by ",") pins the
+// local addresses the peers gather on, so that a test inside a network
+// namespace of loopback alone can connect a phone.
+phonecam_rtc::EngineOptions engine_options() {
+  phonecam_rtc::EngineOptions options;
+  const char* pinned = std::getenv("ZZ_TEST_PHONE_ADDRESSES");
+  for (std::string_view rest = pinned ? pinned : ""; !rest.empty();) {
+    const auto comma = rest.find(',');
+    options.local_addresses.emplace_back(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return options;
+}
+#else
+phonecam_rtc::EngineOptions engine_options() { return {}; }
+#endif
+
+}  // namespace
+
+std::shared_ptr<phonecam_rtc::Stack> phone_stack(shell::App& app) {
+  auto& runtime = app.runtime();
+  return std::make_shared<phonecam_rtc::Stack>(phonecam_rtc::Stack{
+      [&runtime, options = engine_options()] {
+        return phonecam_rtc::imp::api(runtime.executor(), runtime.blocking_executor(), options);
+      },
+      runtime.executor()});
+}
+
+void close_phone_lanes(shell::App& app) {
+  if (app.runtime().stopped()) return;
+  auto closed = boost::asio::co_spawn(app.runtime().executor(), phonecam_rtc::close_all(), boost::asio::use_future);
+  (void)closed.wait_for(std::chrono::seconds(10));
+}
+
+}  // namespace app

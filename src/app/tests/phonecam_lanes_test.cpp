@@ -1,0 +1,127 @@
+// A phone camera answered the way the page answers it, in the running studio
+// inside a network namespace of the test's own: a test phone sending a
+// 1080 x 1920 picture is answered on lane 1, connects, is closed from the
+// page and falls silent; the studio then exits with its lanes closed.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/equal.hpp"
+#include "json/json.hpp"
+#include "json/path.hpp"
+#include "offerer/offerer.hpp"
+#include "studio_process.hpp"
+
+namespace {
+
+using namespace app_test;
+using phonecam_rtc::testing::Offerer;
+
+std::optional<std::string> no_private_network;
+
+std::string quoted(const std::string& text) { return json::to_text(json::Value(json::String(text))); }
+
+json::Value parsed(const std::optional<std::string>& text) {
+  if (!text) return json::Value();
+  auto value = json::parse(*text);
+  return value ? std::move(*value) : json::Value(*text);
+}
+
+std::string text_at(const json::Value& value, std::initializer_list<std::string_view> path) {
+  const json::Value* found = json::find(value, path);
+  return found && found->if_string() ? std::string(found->if_string()->view()) : std::string();
+}
+
+TEST(PhoneLanes, APhoneAnsweredFromThePageConnectsAndAClosedLaneFallsSilent) {
+  if (no_private_network) GTEST_SKIP() << *no_private_network;
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+  Studio studio("phone-lanes");
+  auto env = studio.page_driver_env();
+  // Inside the namespace only loopback exists; the studio gathers on it.
+  env.push_back("ZZ_TEST_PHONE_ADDRESSES=127.0.0.1");
+  studio.start(env);
+  ASSERT_TRUE(studio.wait_started()) << studio.log_text();
+
+  Offerer phone(1080, 1920);
+  const json::Value answered = parsed(studio.run_page_script(R"(
+window.heard = { states: [], paths: [] };
+await zarnell.listen("phonecam-rtc-state", ({ payload }) => window.heard.states.push(payload));
+await zarnell.listen("phonecam-rtc-path", ({ payload }) => window.heard.paths.push(payload));
+return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.create_offer()) + R"(, lane: 1 });
+)", 90s));
+  const std::string sdp = text_at(answered, {"sdp"});
+  ASSERT_FALSE(sdp.empty()) << json::to_text(answered) << studio.log_text();
+  const json::Value* gen = json::find(answered, {"gen"});
+  ASSERT_TRUE(gen && gen->if_unsigned());
+
+  phone.set_answer(sdp);
+  ASSERT_TRUE(phone.wait_gathered(20s));
+  std::string trickle = "[";
+  for (const auto& c : phone.candidates())
+    trickle += R"({"candidate":)" + quoted(c.candidate) + R"(,"sdpMLineIndex":)" + std::to_string(c.line_index) + "},";
+  trickle.back() = ']';
+  fs::remove(studio.home() / "page-answer.json");
+  const json::Value heard = parsed(studio.run_page_script(R"(
+for (const c of )" + trickle + R"() await zarnell.invoke("phonecam_rtc_ice", { ...c, lane: 1 });
+const deadline = Date.now() + 60000;
+const connected = () => window.heard.states.some((s) => s.state === "connected" && s.lane === 1);
+while (!(connected() && window.heard.paths.length > 0) && Date.now() < deadline)
+  await new Promise((resolve) => setTimeout(resolve, 50));
+return { states: window.heard.states, path: window.heard.paths[0] };
+)", 90s));
+  const json::Value* heard_states = json::find(heard, {"states"});
+  ASSERT_TRUE(heard_states && heard_states->if_array()) << json::to_text(heard) << studio.log_text();
+  std::vector<std::string> states;
+  for (const json::Value& state : *heard_states->if_array()) {
+    EXPECT_EQ(json::to_text(*json::find(state, {"lane"})), "1");
+    EXPECT_EQ(json::to_text(*json::find(state, {"reason"})), "null");
+    states.push_back(text_at(state, {"state"}));
+  }
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.front(), "connecting") << json::to_text(*heard_states);
+  EXPECT_EQ(states.back(), "connected") << json::to_text(*heard_states);
+  const json::Value* path = json::find(heard, {"path"});
+  ASSERT_TRUE(path && path->if_object()) << json::to_text(heard) << studio.log_text();
+  EXPECT_EQ(json::to_text(*json::find(*path, {"gen"})), json::to_text(*gen)) << "the path carries the answer's gen";
+  EXPECT_EQ(json::to_text(*json::find(*path, {"direct"})), "false");
+
+  // Closed from the page: the peer's own "closed" is never heard. The failed
+  // candidate after it comes back through the same page, after any event.
+  fs::remove(studio.home() / "page-answer.json");
+  const json::Value after = parsed(studio.run_page_script(R"(
+const before = window.heard.states.length;
+const closed = await zarnell.invoke("phonecam_rtc_close", { lane: 1 });
+const refused = await zarnell.invoke("phonecam_rtc_ice", { candidate: "candidate:1 1 UDP 1 127.0.0.1 9 typ host", lane: 1 })
+  .catch((failure) => failure);
+return { closed, refused, later: window.heard.states.slice(before) };
+)", 90s));
+  const auto expected = json::parse(R"({"closed":null,"refused":"no phone peer","later":[]})");
+  EXPECT_TRUE(json::equal_documents(after, *expected)) << json::to_text(after);
+
+  // A lane busy at exit is closed by the teardown.
+  Offerer second(1080, 1920);
+  fs::remove(studio.home() / "page-answer.json");
+  const json::Value again = parsed(studio.run_page_script(
+      R"(return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(second.create_offer()) + R"(, lane: 2 });)",
+      90s));
+  ASSERT_FALSE(text_at(again, {"sdp"}).empty()) << json::to_text(again);
+  const std::optional<int> status = studio.terminate();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << studio.log_text();
+  const std::string log = studio.log_text();
+  EXPECT_NE(log.find("exit teardown done"), std::string::npos) << log;
+  EXPECT_EQ(log.find("127.0.0.1"), std::string::npos) << "no log line names a candidate address";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread exists, so that the studio and the phone share the namespace.
+  no_private_network = phonecam_rtc::testing::enter_private_network();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,141 @@
+// The answer and the lanes on the real engine against the test offerer, in the
+// test's own network namespace: a phone answered on lane 2 connects, its path
+// is reported, a close silences it and a second answer replaces it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+#include <fmt/format.h>
+
+#include "heard.hpp"
+#include "json/parse.hpp"
+#include "offerer/offerer.hpp"
+#include "phonecam_rtc/answer.hpp"
+#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "private_network.hpp"
+#include "shell/runtime.hpp"
+
+namespace phonecam_rtc {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using testing::Heard;
+using testing::Offerer;
+
+constexpr std::size_t kLane = 2;
+
+bool has_event(const std::vector<Heard::Event>& events, std::string_view name, std::string_view payload) {
+  return std::ranges::any_of(events, [&](const Heard::Event& e) { return e.name == name && e.payload == payload; });
+}
+
+class LiveLanes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (no_private_network) GTEST_SKIP() << *no_private_network;
+  }
+  void TearDown() override {
+    if (!no_private_network) run(close_all());
+    runtime.stop();
+  }
+
+  template <typename T>
+  T run(asio::awaitable<T> task) {
+    auto result = asio::co_spawn(runtime.executor(), std::move(task), asio::use_future);
+    if (result.wait_for(60s) != std::future_status::ready) throw std::runtime_error("the task did not end");
+    return result.get();
+  }
+
+  Stack stack() {
+    return {[this] { return imp::api(runtime.executor(), runtime.blocking_executor(), {.local_addresses = {"127.0.0.1"}}); },
+            runtime.executor()};
+  }
+
+  // Answers `phone`'s offer on the lane, gives it the answer and hands its
+  // candidates on, as the page does; the answer's generation.
+  imp::Gen connect(Offerer& phone) {
+    const auto answered = run(phonecam_rtc_answer(stack(), heard.emitter(), phone.create_offer(), std::nullopt, kLane));
+    EXPECT_TRUE(answered) << answered.error();
+    if (!answered) return 0;
+    const json::Object& result = *answered->if_object();
+    EXPECT_EQ(result[0].key.view(), "sdp");
+    const std::string sdp(result.find("sdp")->if_string()->view());
+    EXPECT_EQ(sdp.find("goog-remb"), std::string::npos) << "the answer is tuned";
+    EXPECT_NE(sdp.find("x-google-max-bitrate"), std::string::npos);
+    phone.set_answer(sdp);
+    EXPECT_TRUE(phone.wait_gathered(20s));
+    for (const auto& c : phone.candidates()) {
+      const auto added = run(phonecam_rtc_ice(c.candidate, std::nullopt, std::uint16_t(c.line_index), kLane));
+      EXPECT_TRUE(added) << added.error();
+    }
+    return *result.find("gen")->if_unsigned();
+  }
+
+  shell::Runtime runtime{2, 2};
+  Heard heard;
+};
+
+TEST_F(LiveLanes, APhoneConnectsOnItsLaneAndAnotherReplacesIt) {
+  auto phone = std::make_unique<Offerer>();
+  const imp::Gen gen = connect(*phone);
+  ASSERT_EQ(gen, imp::LIVE[kLane]);
+  const std::string connecting = R"({"state":"connecting","reason":null,"lane":2})";
+  const std::string connected = R"({"state":"connected","reason":null,"lane":2})";
+  ASSERT_TRUE(heard.wait([&](auto& events) { return has_event(events, "phonecam-rtc-state", connected); }));
+  ASSERT_TRUE(heard.wait([&](auto& events) {
+    return std::ranges::any_of(events, [](auto& e) { return e.name == "phonecam-rtc-path"; });
+  }));
+  {
+    const auto events = heard.events();
+    const auto first = std::ranges::find(events, Heard::Event{"phonecam-rtc-state", connecting});
+    const auto later = std::ranges::find(events, Heard::Event{"phonecam-rtc-state", connected});
+    EXPECT_LT(first, later) << "connecting, then connected";
+    const auto path = std::ranges::find_if(events, [](auto& e) { return e.name == "phonecam-rtc-path"; });
+    EXPECT_EQ(path->payload, fmt::format(R"({{"direct":false,"local":"host 127.0.0.1","remote":"host 127.0.0.1","gen":{},"lane":2}})", gen))
+        << "loopback is not the local network";
+  }
+  EXPECT_TRUE(lane_busy(kLane));
+
+  // A second phone on the same lane: the first peer is closed and let go.
+  std::weak_ptr<Peer> first_peer = imp::PEERS.get(kLane);
+  heard.forget();
+  auto second_phone = std::make_unique<Offerer>();
+  const imp::Gen second = connect(*second_phone);
+  EXPECT_GT(second, gen + 1);
+  EXPECT_TRUE(heard.wait([&](auto&) { return first_peer.expired(); })) << "the replaced peer is gone";
+  ASSERT_TRUE(heard.wait([&](auto& events) { return has_event(events, "phonecam-rtc-state", connected); }));
+  for (const auto& event : heard.events()) {
+    if (event.name == "phonecam-rtc-path") {
+      EXPECT_NE(event.payload.find(fmt::format(R"("gen":{},)", second)), std::string::npos) << event.payload;
+    }
+  }
+
+  // The close silences the lane at once: not even the peer's own "closed" is heard.
+  heard.forget();
+  run(phonecam_rtc_close(kLane));
+  EXPECT_FALSE(lane_busy(kLane));
+  second_phone.reset();
+  phone.reset();
+  EXPECT_TRUE(heard.events().empty());
+  const auto pairs = run(phonecam_rtc_ice("candidate:1 1 UDP 1 127.0.0.1 5000 typ host", std::nullopt, 0, kLane));
+  EXPECT_EQ(pairs.error(), "no phone peer");
+}
+
+TEST_F(LiveLanes, NoLogLineNamesACandidateAddress) {
+  auto phone = std::make_unique<Offerer>();
+  connect(*phone);
+  ASSERT_TRUE(heard.wait([&](auto& events) {
+    return has_event(events, "phonecam-rtc-state", R"({"state":"connected","reason":null,"lane":2})");
+  }));
+  run(phonecam_rtc_close(kLane));
+  const auto lines = heard.lines();
+  EXPECT_FALSE(lines.empty());
+  EXPECT_FALSE(heard.lines_with("phonecam path gen=").empty());
+  EXPECT_FALSE(heard.lines_with("phonecam peer gen=").empty());
+  for (const auto& line : lines) EXPECT_EQ(line.find("127.0.0.1"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace phonecam_rtc
