@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "json/write.hpp"
@@ -207,16 +206,7 @@ TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
   EXPECT_TRUE(received<msg::Msg::Want>(stage, 1).empty()) << "no show runs any more";
 }
 
-// Threads of this process running the stage sound.
-std::size_t sound_threads() {
-  std::size_t count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::string name;
-    std::getline(std::ifstream(task.path() / "comm"), name);
-    if (name == "stagelink-sound") ++count;
-  }
-  return count;
-}
+std::size_t sound_threads() { return testing::threads_named("stagelink-sound"); }
 
 bool wait_sound_threads(std::size_t count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

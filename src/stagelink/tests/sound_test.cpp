@@ -9,8 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <numbers>
@@ -24,6 +22,7 @@
 #include "show_link/testing/sound_sender.hpp"
 #include "stagelink/level.hpp"
 #include "stagelink/sound.hpp"
+#include "stagelink/testing/link.hpp"
 
 namespace stagelink {
 namespace {
@@ -279,16 +278,7 @@ TEST(StageLevel, NothingIsMeteredWhileNoShowRuns) {
   EXPECT_NE(show::LEVEL_AT.load(), 0u);
 }
 
-// Names of this process's threads that belong to the stage sound.
-std::size_t sound_threads() {
-  std::size_t count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::string name;
-    std::getline(std::ifstream(task.path() / "comm"), name);
-    if (name == "stagelink-sound") ++count;
-  }
-  return count;
-}
+std::size_t sound_threads() { return testing::threads_named("stagelink-sound"); }
 
 TEST(StageSound, TheStopFlagEndsTheThread) {
   SoundSender peer(media::MediaKey{}, show_link::net::Address::loopback(9));
