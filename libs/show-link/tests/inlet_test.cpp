@@ -135,5 +135,15 @@ TEST(Inlet, AsksWithItsKeyPortAndWidenedBuffer) {
   EXPECT_GE(sizes.send, 65536u);
 }
 
+TEST(Inlet, DoesNotOpenWithoutARandomKey) {
+  SoundSender peer(MediaKey{}, net::Address::loopback(9));
+  const auto inlet = Inlet::open(peer.local(), [] { return std::chrono::steady_clock::now(); },
+                                 []() -> std::expected<MediaKey, std::error_code> {
+                                   return std::unexpected(std::make_error_code(std::errc::function_not_supported));
+                                 });
+  ASSERT_FALSE(inlet);
+  EXPECT_TRUE(inlet.error().starts_with("os random source: ")) << inlet.error();
+}
+
 }  // namespace
 }  // namespace show_link::media

@@ -46,7 +46,7 @@ BufferSizes widen(int fd) {
   return {.send = read_size(fd, SO_SNDBUF), .receive = read_size(fd, SO_RCVBUF)};
 }
 
-std::expected<Inlet, std::string> Inlet::open(const net::Address& peer, Clock now) {
+std::expected<Inlet, std::string> Inlet::open(const net::Address& peer, Clock now, const DrawKey& draw_key) {
   sockaddr_storage any{};
   socklen_t length = 0;
   if (peer.family() == AF_INET6) {
@@ -68,7 +68,7 @@ std::expected<Inlet, std::string> Inlet::open(const net::Address& peer, Clock no
   if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0)
     return std::unexpected(system_error("non-blocking"));
   const BufferSizes sizes = widen(socket.get());
-  auto key = MediaKey::random();
+  auto key = draw_key();
   if (!key) return std::unexpected("os random source: " + key.error().message());
   return Inlet(std::move(socket), peer, *key, sizes.receive, std::move(now));
 }

@@ -35,10 +35,14 @@ class Inlet {
  public:
   static constexpr std::chrono::milliseconds kHelloEvery{500};
 
+  using DrawKey = std::function<std::expected<MediaKey, std::error_code>()>;
+
   // A socket on the unspecified address of `peer`'s family, any port,
   // non-blocking, with a fresh key. Fails with the socket's error, or with a
-  // text beginning "os random source" when no random key can be drawn.
-  static std::expected<Inlet, std::string> open(const net::Address& peer, Clock now = steady_now);
+  // text beginning "os random source" when no random key can be drawn: no
+  // stream is ever sealed with a key that is not random.
+  static std::expected<Inlet, std::string> open(const net::Address& peer, Clock now = steady_now,
+                                                const DrawKey& draw_key = MediaKey::random);
 
   // The request for the Stage's sound with this inlet's key, port and buffer.
   MediaAsk ask(bool audio, bool video) const;
