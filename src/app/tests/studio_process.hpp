@@ -2,6 +2,7 @@
 // The built studio program as a user starts it, in a home folder of its own
 // under the test command's X display. The camera daemon it starts serves that
 // home's runtime folder and is stopped with the studio's home.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -99,8 +100,9 @@ class Studio {
   }
 
   // Starts the program with the plain user environment and `extra` entries;
-  // again on the same home once the previous start has ended.
-  void start(const std::vector<std::string>& extra = {}) {
+  // again on the same home once the previous start has ended. With
+  // `stderr_to`, its standard error is appended to that file.
+  void start(const std::vector<std::string>& extra = {}, const std::optional<fs::path>& stderr_to = std::nullopt) {
     status_.reset();
     std::vector<std::string> env_text = {
         "HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
@@ -113,7 +115,13 @@ class Studio {
     env.push_back(nullptr);
     char program[] = ZZ_STUDIO;
     char* argv[] = {program, nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program, nullptr, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stderr_to)
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_to->c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int spawned = posix_spawn(&pid_, program, &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
   }
 
 #ifdef ZZ_PAGE_DRIVER

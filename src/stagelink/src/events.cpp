@@ -141,7 +141,7 @@ void start_sound_once(Link& link) {
     fmt::print(stderr, "stage link: no sound, GK address unknown\n");
     return;
   }
-  if (auto sound = start_sound(*stage)) {
+  if (auto sound = start_sound(*stage, link.sound_port)) {
     std::lock_guard lock(link.sound_mutex);
     link.sound = std::move(*sound);
   }

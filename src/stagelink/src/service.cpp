@@ -48,6 +48,7 @@ Running start(StartDeps deps) {
   link->stage_key = stage_key;
   link->finder = finder;
   link->now = deps.now;
+  link->sound_port = deps.sound_port;
   link->client.emplace(std::move(client));
 
   (*deps.emit)("stage-link://status", status_payload(LinkState::Finding, ""));

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "json/write.hpp"
+#include "mixer/seams.hpp"
 #include "show/feed.hpp"
 #include "show_link/testing/fake_stage.hpp"
+#include "show_link/testing/sound_sender.hpp"
 #include "stagelink/events.hpp"
 #include "stagelink/send.hpp"
 #include "stagelink/sink.hpp"
@@ -201,6 +204,62 @@ TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
   ASSERT_TRUE(wait_received<msg::Msg::Scene>(stage, 1, 1)) << "the next connection hears the scene again";
   EXPECT_EQ(received<msg::Msg::Scene>(stage, 1), (std::vector<msg::Msg::Scene>{{"Studio B"}}));
   EXPECT_TRUE(received<msg::Msg::Want>(stage, 1).empty()) << "no show runs any more";
+}
+
+std::size_t sound_threads() { return testing::threads_named("stagelink-sound"); }
+
+bool wait_sound_threads(std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (sound_threads() != count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  return sound_threads() == count;
+}
+
+TEST_F(LinkService, TheStagesHelloStartsOneSoundStreamThatADisconnectEndsQuietlyAndAStopEndsAloud) {
+  using show_link::media::MediaAsk;
+  auto [writer, reader] = mixer::ring::ring(4096);
+  {
+    std::lock_guard lock(mixer::seams::SEAMS().mutex);
+    mixer::seams::SEAMS().stage = std::move(writer);
+  }
+  FakeStage stage({.static_secret = secret(6)});
+  start(stage);
+  ASSERT_TRUE(wait_received<MediaAsk>(stage, 1));
+  const MediaAsk ask = received<MediaAsk>(stage).front();
+  EXPECT_TRUE(ask.audio);
+  EXPECT_FALSE(ask.video);
+  stage.send(msg::Msg{msg::Hello{1, "stage", "1.0.0", "Test Stage", {}}});
+  ASSERT_TRUE(wait_received<MediaAsk>(stage, 2)) << "asked again a second later";
+  EXPECT_EQ(sound_threads(), 1u) << "a second hello starts no second stream";
+  for (const MediaAsk& again : received<MediaAsk>(stage)) EXPECT_EQ(again, ask);
+
+  // The Stage answers the ask: its sound reaches the mixer's stage input.
+  const show_link::testing::SoundSender sound(ask.key, show_link::net::Address::loopback(ask.port));
+  const std::vector<float> block = {0.1F, -0.1F, 0.2F, -0.2F};
+  for (const auto& datagram : sound.message(1, 0, show_link::testing::audio_block(48000, 2, block))) sound.send(datagram);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (reader.unread() < block.size() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  std::vector<float> heard(block.size());
+  EXPECT_EQ(reader.read(heard), block.size());
+  EXPECT_EQ(heard, block);
+  mixer::seams::detach();
+
+  stage.drop();
+  EXPECT_TRUE(wait_sound_threads(0)) << "the link went down";
+  ASSERT_TRUE(wait_received<MediaAsk>(stage, 1, 1)) << "the next connection asks with a new key and port";
+  const MediaAsk next = received<MediaAsk>(stage, 1).front();
+  EXPECT_NE(next.key, ask.key);
+  EXPECT_EQ(sound_threads(), 1u);
+  for (const MediaAsk& sent : received<MediaAsk>(stage, 0)) EXPECT_TRUE(sent.audio) << "a disconnect tells the Stage nothing";
+
+  follow_with(false, {});
+  EXPECT_EQ(sound_threads(), 0u);
+  ASSERT_TRUE(stage.wait_until([](const auto& seen) {
+    const auto asks = received_in<MediaAsk>(seen, 1);
+    return !asks.empty() && !asks.back().audio;
+  })) << "a stop asks the Stage to stop sending";
+  MediaAsk quiet = next;
+  quiet.audio = false;
+  EXPECT_EQ(received<MediaAsk>(stage, 1).back(), quiet);
 }
 
 }  // namespace

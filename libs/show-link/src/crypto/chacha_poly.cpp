@@ -42,13 +42,12 @@ Nonce noise_nonce(std::uint64_t n) {
   return nonce;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> seal(const Key& key, const Nonce& nonce,
-                                                           std::span<const std::uint8_t> ad,
-                                                           std::span<const std::uint8_t> plaintext) {
+std::expected<std::size_t, std::string> seal_into(const Key& key, const Nonce& nonce, std::span<const std::uint8_t> ad,
+                                                  std::span<const std::uint8_t> plaintext, std::span<std::uint8_t> out) {
   if (!fits_int(plaintext.size() + kTagSize)) return failed("ChaChaPoly input too large");
+  if (out.size() < plaintext.size() + kTagSize) return failed("ChaChaPoly output buffer too small");
   const CipherCtx ctx = begin(key, nonce, ad, true);
   if (!ctx) return failed("ChaChaPoly encryption failed");
-  std::vector<std::uint8_t> out(plaintext.size() + kTagSize);
   int written = 0;
   int final_bytes = 0;
   if ((!plaintext.empty() &&
@@ -57,21 +56,20 @@ std::expected<std::vector<std::uint8_t>, std::string> seal(const Key& key, const
       static_cast<std::size_t>(written + final_bytes) != plaintext.size() ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, kTagSize, out.data() + plaintext.size()) != 1)
     return failed("ChaChaPoly encryption failed");
-  return out;
+  return plaintext.size() + kTagSize;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> open(const Key& key, const Nonce& nonce,
-                                                           std::span<const std::uint8_t> ad,
-                                                           std::span<const std::uint8_t> ciphertext) {
+std::expected<std::size_t, std::string> open_into(const Key& key, const Nonce& nonce, std::span<const std::uint8_t> ad,
+                                                  std::span<const std::uint8_t> ciphertext, std::span<std::uint8_t> out) {
   if (ciphertext.size() < kTagSize) return failed("ChaChaPoly message shorter than its tag");
   if (!fits_int(ciphertext.size())) return failed("ChaChaPoly input too large");
   const std::size_t body = ciphertext.size() - kTagSize;
+  if (out.size() < body) return failed("ChaChaPoly output buffer too small");
   const CipherCtx ctx = begin(key, nonce, ad, false);
   if (!ctx) return failed("ChaChaPoly decryption failed");
   // OpenSSL takes the expected tag through a non-const pointer.
   std::array<std::uint8_t, kTagSize> tag{};
   std::copy(ciphertext.begin() + static_cast<std::ptrdiff_t>(body), ciphertext.end(), tag.begin());
-  std::vector<std::uint8_t> out(body);
   int written = 0;
   int final_bytes = 0;
   if ((body != 0 &&
@@ -80,6 +78,23 @@ std::expected<std::vector<std::uint8_t>, std::string> open(const Key& key, const
     return failed("ChaChaPoly decryption failed");
   if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &final_bytes) != 1)
     return failed("ChaChaPoly authentication failed");
+  return body;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> seal(const Key& key, const Nonce& nonce,
+                                                           std::span<const std::uint8_t> ad,
+                                                           std::span<const std::uint8_t> plaintext) {
+  if (!fits_int(plaintext.size() + kTagSize)) return failed("ChaChaPoly input too large");
+  std::vector<std::uint8_t> out(plaintext.size() + kTagSize);
+  if (auto sealed = seal_into(key, nonce, ad, plaintext, out); !sealed) return std::unexpected(sealed.error());
+  return out;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> open(const Key& key, const Nonce& nonce,
+                                                           std::span<const std::uint8_t> ad,
+                                                           std::span<const std::uint8_t> ciphertext) {
+  std::vector<std::uint8_t> out(ciphertext.size() >= kTagSize ? ciphertext.size() - kTagSize : 0);
+  if (auto opened = open_into(key, nonce, ad, ciphertext, out); !opened) return std::unexpected(opened.error());
   return out;
 }
 

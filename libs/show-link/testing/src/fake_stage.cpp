@@ -42,12 +42,12 @@ bool wait_for_input(int connection, int wake, std::optional<Clock::time_point> d
 
 }  // namespace
 
-FakeStage::FakeStage(StageScript script) : script_(std::move(script)) {
+FakeStage::FakeStage(StageScript script, std::uint16_t port) : script_(std::move(script)) {
   const auto public_key = crypto::x25519_public(script_.static_secret);
   if (!public_key) throw std::runtime_error("fake stage: bad static key");
   public_key_ = *public_key;
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const auto loopback = net::Address::loopback(0);
+  const auto loopback = net::Address::loopback(port);
   if (listener_ < 0 || ::bind(listener_, loopback.sockaddr_ptr(), loopback.length()) < 0 || ::listen(listener_, 16) < 0)
     throw std::runtime_error("fake stage: cannot listen on loopback");
   sockaddr_storage bound{};

@@ -35,6 +35,9 @@ inline constexpr std::chrono::seconds kStartingWindow{60};
 
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
+// The Stage machine's UDP port for its sound.
+inline constexpr std::uint16_t kSoundPort = 7423;
+
 // The Stage's sound while it comes in: the sound thread's stop flag, the ask
 // that tells the Stage to stop sending, and the thread itself, joined with
 // the link's other threads.
@@ -53,6 +56,7 @@ struct Link {
   std::shared_ptr<StageKeySlot> stage_key = std::make_shared<StageKeySlot>();
   std::shared_ptr<FinderSlot> finder = std::make_shared<FinderSlot>();
   Clock now = [] { return std::chrono::steady_clock::now(); };
+  std::uint16_t sound_port = kSoundPort;
 
   std::mutex client_mutex;
   std::optional<show_link::driver::Client> client;  // emptied when the link stops

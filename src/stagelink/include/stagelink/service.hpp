@@ -67,6 +67,7 @@ struct StartDeps {
   show_link::msg::Hello hello = studio_hello();
   show_link::driver::Timings timings{};
   Clock now = [] { return std::chrono::steady_clock::now(); };
+  std::uint16_t sound_port = kSoundPort;
 };
 
 // Starts a link when `signed_in` and none runs (`deps` is asked only then);

@@ -1,6 +1,8 @@
 #include "stagelink/testing/link.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace stagelink::testing {
 
@@ -82,6 +84,16 @@ bool RecordedEvents::wait_for_last_state(std::string_view state, std::chrono::mi
         return !states.empty() && states.back() == state;
       },
       timeout);
+}
+
+std::size_t threads_named(std::string_view name) {
+  std::size_t count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm == name) ++count;
+  }
+  return count;
 }
 
 std::shared_ptr<const Emit> recording(std::shared_ptr<RecordedEvents> events) {

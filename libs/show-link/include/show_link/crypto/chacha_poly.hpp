@@ -30,6 +30,14 @@ std::expected<std::vector<std::uint8_t>, std::string> open(const Key& key, const
                                                            std::span<const std::uint8_t> ad,
                                                            std::span<const std::uint8_t> ciphertext);
 
+// The same into a buffer of the caller's: `out` holds at least the plaintext
+// and its tag (`seal_into`) or the ciphertext without its tag (`open_into`).
+// They give the number of bytes written.
+std::expected<std::size_t, std::string> seal_into(const Key& key, const Nonce& nonce, std::span<const std::uint8_t> ad,
+                                                  std::span<const std::uint8_t> plaintext, std::span<std::uint8_t> out);
+std::expected<std::size_t, std::string> open_into(const Key& key, const Nonce& nonce, std::span<const std::uint8_t> ad,
+                                                  std::span<const std::uint8_t> ciphertext, std::span<std::uint8_t> out);
+
 inline auto seal(const Key& key, std::uint64_t n, std::span<const std::uint8_t> ad,
                  std::span<const std::uint8_t> plaintext) {
   return seal(key, noise_nonce(n), ad, plaintext);

@@ -58,7 +58,8 @@ class FakeStage {
  public:
   using Seen = std::vector<SeenConnection>;
 
-  explicit FakeStage(StageScript script);
+  // Listens on 127.0.0.1 at `port`; 0 lets the system pick one.
+  explicit FakeStage(StageScript script, std::uint16_t port = 0);
   ~FakeStage();  // stops the Stage and joins its thread
   FakeStage(const FakeStage&) = delete;
   FakeStage& operator=(const FakeStage&) = delete;

@@ -63,6 +63,9 @@ class RecordedEvents {
   std::vector<Entry> entries_;
 };
 
+// How many threads of this process are named `name` ("stagelink-sound").
+std::size_t threads_named(std::string_view name);
+
 // An emit that records into `events`.
 std::shared_ptr<const Emit> recording(std::shared_ptr<RecordedEvents> events);
 
