@@ -11,6 +11,7 @@
 #include "base/files.hpp"
 #include "help_fix/data.hpp"
 #include "json/json.hpp"
+#include "json/path.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace help_fix::data {
@@ -84,9 +85,11 @@ TEST(Clean, EndpointIdsKeepOnlyTheLowerCaseEndpointForm) {
 }
 
 TEST(Clean, TextsAreCutToTwoThousandCharactersAndKeysThatScrubAlikeMerge) {
-  const std::string long_text(1500, 'a');
-  const std::string umlauts = long_text + " " + std::string(1000, 'a').replace(0, 2, "\xC3\xA4");
-  EXPECT_EQ(std::ranges::count_if(clean(umlauts), [](char c) { return (c & 0xC0) != 0x80; }), 2000);
+  std::string words;
+  for (int i = 0; i < 600; ++i) words += "w\xC3\xB6rd ";  // 3,000 characters
+  const std::string cleaned = clean(words);
+  EXPECT_EQ(std::ranges::count_if(cleaned, [](char c) { return (c & 0xC0) != 0x80; }), 2000);
+  EXPECT_TRUE(cleaned.ends_with("w\xC3\xB6rd "));
   EXPECT_EQ(text(scrub_value(doc(R"({"me@a.com": 1, "x": ["you@b.com", 2.5, null], "them@c.com": 3})"))),
             R"({"<email>":3,"x":["<email>",2.5,null]})");
 }
@@ -133,8 +136,11 @@ TEST(Fit, TheBiggestContainerShrinksFirstAndOfEqualOnesTheDeeper) {
   levels.set("shallow", strings(250, 30));
   levels.set("nested", std::move(inner));
   const json::Value level_cut = fit(json::Value(levels));
-  EXPECT_EQ(json::find(level_cut, {"shallow"})->if_array()->size(), 250u);
-  EXPECT_LT(json::find(level_cut, {"nested", "deep"})->if_array()->size(), 250u);
+  // The deeper one goes first, then the two take turns.
+  const std::size_t shallow = json::find(level_cut, {"shallow"})->if_array()->size();
+  const std::size_t deep = json::find(level_cut, {"nested", "deep"})->if_array()->size();
+  EXPECT_LT(deep, 250u);
+  EXPECT_TRUE(deep == shallow || deep + 1 == shallow) << deep << " " << shallow;
 
   EXPECT_EQ(biggest(doc(R"({"a": [1, 2], "b": {"c": [3, 4]}})")),
             (Container{2, {std::string("b"), std::string("c")}}));
@@ -194,7 +200,7 @@ TEST_F(Backups, NamesArePaddedAndPrivateAndTheHundredAndFirstDropsTheFirst) {
   EXPECT_EQ(base::read_file(*first), "second");
 
   std::ofstream(folder() / "0-someone-elses") << "x";  // every entry counts, and sorts first
-  for (std::uint64_t n = 8; n < 107; ++n) ASSERT_TRUE(backup(settings(), n, "undo", "b"));
+  for (std::uint64_t n = 8; n < 108; ++n) ASSERT_TRUE(backup(settings(), n, "undo", "b"));
   EXPECT_EQ(entries(), 100u);
   EXPECT_FALSE(fs::exists(folder() / "0-someone-elses"));
   EXPECT_FALSE(fs::exists(*first));

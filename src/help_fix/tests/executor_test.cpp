@@ -12,6 +12,7 @@
 #include "help_fix/data.hpp"
 #include "help_fix/executor.hpp"
 #include "json/json.hpp"
+#include "json/path.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace help_fix {
@@ -26,6 +27,8 @@ json::Value doc(std::string_view text) {
 }
 
 std::string text(const json::Value& value) { return json::to_text(value); }
+
+std::string failure(const Result& result) { return result ? "" : result.error(); }
 
 class ExecutorTest : public ::testing::Test {
  protected:
@@ -83,7 +86,7 @@ TEST_F(ExecutorTest, NumbersMustRiseAndOnlyKnownOperationsCount) {
   };
   for (const Step& step : steps) {
     const Result result = executor->execute(step.n, step.op, doc(step.args));
-    if (step.error) EXPECT_EQ(result.error_or(""), step.error) << step.n << " " << step.op;
+    if (step.error) EXPECT_EQ(failure(result), step.error) << step.n << " " << step.op;
     else EXPECT_TRUE(result) << step.n << " " << step.op << " " << result.error();
     EXPECT_EQ(executor->last_n(), step.last_n) << step.n << " " << step.op;
   }
@@ -195,6 +198,7 @@ TEST_F(ExecutorTest, FilesThatCannotBeChangedAreLeftAsTheyAre) {
   EXPECT_EQ(set("setup", "blur.on", "true"), "bad_file");
   EXPECT_EQ(file("setup.json"), R"({"blur": 1})");
   write("setup.json", R"({"output": false})");
+  fs::remove_all(dir.path() / "help-fix-backups");  // the failed "blur.on" above had made its backup
   std::ofstream(dir.path() / "help-fix-backups") << "a file where the folder belongs";
   EXPECT_EQ(set("setup", "output", "true"), "write_failed");
   EXPECT_EQ(file("setup.json"), R"({"output": false})");
@@ -317,7 +321,7 @@ TEST_F(ExecutorTest, TheLogGivesItsNewestLinesScrubbedAndWithinTheLimit) {
   for (const Case& c : cases) {
     const Result result = executor->execute(++n, "app.log", doc(c.args));
     if (c.error) {
-      EXPECT_EQ(result.error_or(""), c.error) << c.args;
+      EXPECT_EQ(failure(result), c.error) << c.args;
       continue;
     }
     ASSERT_TRUE(result) << c.args << result.error();

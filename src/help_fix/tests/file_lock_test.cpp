@@ -11,6 +11,7 @@
 #include "help_fix/executor.hpp"
 #include "help_fix/real.hpp"
 #include "json/json.hpp"
+#include "json/path.hpp"
 #include "mixer/service.hpp"
 #include "player/player.hpp"
 #include "testing/temp_dir.hpp"

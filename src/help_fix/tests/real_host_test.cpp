@@ -13,6 +13,7 @@
 #include "help_fix/data.hpp"
 #include "help_fix/real.hpp"
 #include "json/json.hpp"
+#include "json/path.hpp"
 #include "player/player.hpp"
 #include "support_state/ui.hpp"
 #include "testing/camera_folder.hpp"
@@ -28,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string text(const json::Value& value) { return json::to_text(value); }
+
+std::string failure(const SetterAnswer& answer) { return answer ? "" : answer.error(); }
 
 class RealHostTest : public ::testing::Test {
  protected:
@@ -167,7 +170,7 @@ TEST_F(RealHostTest, EverySetterIsUnsupportedAndTheLogFileIsTheOpenLogs) {
   for (const SetterAnswer& answer : {host.tls_mic_set("mic"), host.tls_camera_set(),
                                      host.audio_volume_set({.id = "mic", .level = 0.5}),
                                      host.audio_default_set({.id = "mic"}), host.consent_set(Privacy::Camera)})
-    EXPECT_EQ(answer.error_or(""), "unsupported");
+    EXPECT_EQ(failure(answer), "unsupported");
   EXPECT_EQ(host.log_file(), std::nullopt);  // this test program never opens the diagnostic log
   EXPECT_EQ(host.settings_folder(), dir_.path() / "data");
 }
