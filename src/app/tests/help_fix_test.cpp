@@ -3,6 +3,7 @@
 // on this computer's host changes both keys in the files the studio wrote
 // (backups made, every other key kept in its place); the restarted studio
 // shows the new values, and after both are undone, the old ones again.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "help_fix/data.hpp"
 #include "help_fix/executor.hpp"
 #include "help_fix/real.hpp"
+#include "json/equal.hpp"
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "studio_process.hpp"
@@ -46,6 +48,17 @@ std::string in_studio(Studio& studio, const char* script) {
   return answer.value_or("no answer: " + studio.log_text());
 }
 
+// The page's answer as JSON, so that its key order does not matter.
+json::Value answer_json(const std::string& answer) {
+  auto parsed = json::parse(answer);
+  return parsed ? std::move(*parsed) : json::Value(answer);
+}
+
+MATCHER_P(Shows, expected, "") {
+  *result_listener << arg;
+  return json::equal_documents(answer_json(arg), *json::parse(expected));
+}
+
 json::Value file_json(const fs::path& file) {
   auto parsed = json::parse(base::read_file(file).value_or(""));
   return parsed ? std::move(*parsed) : json::Value();
@@ -54,7 +67,7 @@ json::Value file_json(const fs::path& file) {
 TEST(HelpFix, ASettingChangedByAFixReachesTheStudioAndItsUndoPutsItBack) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("help-fix");
-  ASSERT_EQ(in_studio(studio, kSetScript), R"({"music":35,"mode":"layer"})");
+  ASSERT_THAT(in_studio(studio, kSetScript), Shows(R"({"music":35,"mode":"layer"})"));
   const fs::path mixer = studio.data_dir() / "mixer.json";
   const fs::path setup = studio.data_dir() / "setup.json";
   const std::string mixer_before = base::read_file(mixer).value_or("");
@@ -81,11 +94,11 @@ TEST(HelpFix, ASettingChangedByAFixReachesTheStudioAndItsUndoPutsItBack) {
   EXPECT_EQ(base::read_file(backups / "00000000000000000002-set-setup.json"), setup_before);
   EXPECT_EQ(fs::status(backups).permissions() & fs::perms::all, fs::perms(0700));
 
-  EXPECT_EQ(in_studio(studio, kStateScript), R"({"music":80,"mode":"camera"})");
+  EXPECT_THAT(in_studio(studio, kStateScript), Shows(R"({"music":80,"mode":"camera"})"));
 
   ASSERT_TRUE(executor.undo(1));
   ASSERT_TRUE(executor.execute(3, "undo", *json::parse(R"({"n": 2})")));
-  EXPECT_EQ(in_studio(studio, kStateScript), R"({"music":35,"mode":"layer"})");
+  EXPECT_THAT(in_studio(studio, kStateScript), Shows(R"({"music":35,"mode":"layer"})"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "help_fix/data.hpp"
 #include "json/json.hpp"
 #include "json/path.hpp"
+#include "json_text.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace help_fix::data {
@@ -19,13 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-json::Value doc(std::string_view text) {
-  auto parsed = json::parse(text);
-  EXPECT_TRUE(parsed) << text;
-  return parsed ? std::move(*parsed) : json::Value();
-}
-
-std::string text(const json::Value& value) { return json::to_text(value); }
+using help_fix::testing::doc;
+using help_fix::testing::text;
 
 // An array of `count` strings of `width` letters.
 json::Value strings(std::size_t count, std::size_t width) {
