@@ -35,6 +35,8 @@ struct Case {
   std::string (*value)(int round);  // the executor's value in each round
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.file << " " << c.key; }
+
 class FileLockTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FileLockTest, TheOwnersWritesAndTheExecutorsNeverInterleave) {
