@@ -106,6 +106,13 @@ std::optional<std::chrono::steady_clock::time_point> started_at() {
   return state.started_at;
 }
 
+std::optional<std::filesystem::path> open_folder() {
+  auto& state = global();
+  std::lock_guard lock(state.mutex);
+  if (!state.log) return std::nullopt;
+  return state.log->folder();
+}
+
 std::string_view first_chars(std::string_view text, std::size_t count) {
   return text.substr(0, utf8_prefix_bytes(text, count));
 }

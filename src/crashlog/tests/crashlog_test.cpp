@@ -37,6 +37,7 @@ TEST_F(StartedLog, WritesTheStartLineIntoAPrivateFolder) {
   EXPECT_NE(contents().find(expected), std::string::npos) << contents();
   EXPECT_EQ(fs::status(*folder_).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_TRUE(started_at().has_value());
+  EXPECT_EQ(open_folder(), *folder_);
 }
 
 TEST_F(StartedLog, LinesAlsoReachTheSupportRing) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/thread.hpp"
+#include "player/player.hpp"
 
 namespace player {
 namespace {
@@ -24,16 +25,22 @@ std::optional<setup::CameraInfo> replacement(const Webcams& now, const Webcams& 
 
 }  // namespace
 
+std::expected<Webcams, std::string> other_webcams(const std::function<std::expected<Webcams, std::string>()>& list) {
+  if (!list) return std::unexpected(std::string(kNoListing));
+  auto listed = list();
+  if (listed) std::erase_if(*listed, [](const auto& c) { return setup::is_own_camera(c.name); });
+  return listed;
+}
+
 DeviceWatcher::DeviceWatcher(std::shared_ptr<setup::CameraCtl> ctl, DeviceWatchDeps deps,
                              std::function<void()> sources_changed)
     : ctl_(std::move(ctl)), deps_(std::move(deps)), sources_changed_(std::move(sources_changed)) {}
 
 void DeviceWatcher::pass() {
   if (!deps_.list_webcams) return;
-  auto listed = deps_.list_webcams();
+  auto listed = other_webcams(deps_.list_webcams);
   if (!listed) return;  // the previous list stays
   Webcams cameras = std::move(*listed);
-  std::erase_if(cameras, [](const auto& c) { return setup::is_own_camera(c.name); });
   if (deps_.sync_devices) deps_.sync_devices(cameras);
 
   std::optional<Webcams> before = std::exchange(previous_, cameras);
@@ -62,6 +69,15 @@ DeviceWatchThread::~DeviceWatchThread() {
   stop_.store(true);
   wake_.notify();
   if (thread_.joinable()) thread_.join();
+}
+
+std::expected<std::vector<std::string>, std::string> camera_names(const Player& player) {
+  auto cameras = other_webcams(player.webcam_listing());
+  if (!cameras) return std::unexpected(std::move(cameras.error()));
+  std::vector<std::string> names;
+  names.reserve(cameras->size());
+  for (auto& camera : *cameras) names.push_back(std::move(camera.name));
+  return names;
 }
 
 }  // namespace player

@@ -167,6 +167,7 @@ std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps 
   auto emit = hooks.emit;
   auto player = std::make_shared<Player>(std::move(hooks), std::move(shared),
                                          [deps = std::move(deps)](Player& p) { return launch(p, deps); });
+  player->keep_webcam_listing(watch_deps.list_webcams);
   player->adopt_device_watch(std::make_unique<DeviceWatchThread>(
       DeviceWatcher(ctl, std::move(watch_deps), [emit] {
         if (emit) emit("setup://sources", "null");

@@ -1,11 +1,13 @@
 #include <atomic>
 #include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <gtest/gtest.h>
 
 #include "base/thread_keeper.hpp"
 #include "fakes.hpp"
 #include "player/clips/play.hpp"
+#include "player/device_watch.hpp"
 #include "player/player.hpp"
 #include "player/start.hpp"
 #include "testing/temp_dir.hpp"
@@ -104,6 +106,30 @@ TEST_F(PlayerFixture, RunsItsLoopAtThirtyFramesASecondAndShutsDownCleanly) {
   std::lock_guard lock(sink_log->mutex);
   for (std::size_t i = 2; i < sink_log->pushes.size(); ++i)
     EXPECT_EQ(sink_log->pushes[i] - sink_log->pushes[i - 1], static_cast<std::uint64_t>(kStep));
+}
+
+// The names come from the listing the player was launched with, without the
+// studio's own camera; a failed listing passes its text on.
+TEST_F(PlayerFixture, CameraNamesAreTheLaunchListingWithoutTheStudiosOwnCamera) {
+  std::mutex mutex;  // the webcam watcher's thread lists too
+  std::expected<Webcams, std::string> listed =
+      Webcams{{"b", "Side Cam"}, {"own", "Zarnell Zovuzo"}, {"a", "Desk Cam"}, {"c", "Side Cam"}};
+  auto d = deps();
+  d.device_watch.list_webcams = [&] {
+    std::lock_guard lock(mutex);
+    return listed;
+  };
+  auto player = start_with(events.hooks(), shared, d);
+  EXPECT_EQ(camera_names(*player), (std::vector<std::string>{"Side Cam", "Desk Cam", "Side Cam"}));
+  {
+    std::lock_guard lock(mutex);
+    listed = std::unexpected(std::string("no access to /dev/video0"));
+  }
+  EXPECT_EQ(camera_names(*player), std::unexpected(std::string("no access to /dev/video0")));
+  player->shutdown();
+
+  const Player never_launched(Hooks{}, PlayerShared{}, Player::Launcher{});
+  EXPECT_EQ(camera_names(never_launched), std::unexpected(std::string(kNoListing)));
 }
 
 TEST_F(PlayerFixture, ACameraFrameComesOutComposedByTheStudioComposer) {

@@ -48,6 +48,7 @@ class Log {
 
   std::uint64_t size() const { return size_; }
   bool is_open() const { return static_cast<bool>(fd_); }
+  const std::filesystem::path& folder() const { return folder_; }
 
  private:
   Log(std::filesystem::path folder, base::OwnedFd fd, std::uint64_t size);
@@ -76,6 +77,10 @@ void line(std::string_view message);
 
 // The time of the first `start`, for "time since start" readings.
 std::optional<std::chrono::steady_clock::time_point> started_at();
+
+// The open log's folder; none before `start` or when the log could not be
+// opened. The current file in it is "studio.log".
+std::optional<std::filesystem::path> open_folder();
 
 // The page command `app_log`: logs a line that a page sent from `window`.
 void app_log(std::string_view window, std::string_view text);

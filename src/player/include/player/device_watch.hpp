@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,12 +20,18 @@ namespace player {
 
 using Webcams = std::vector<setup::CameraInfo>;
 
+inline constexpr std::string_view kNoListing = "webcam listing is not part of this build";
+
+// The listing without the studio's own camera: the watcher's first step, and
+// what `camera_names` reports.
+std::expected<Webcams, std::string> other_webcams(const std::function<std::expected<Webcams, std::string>()>& list);
+
 struct DeviceWatchDeps {
   // The attached webcams in system order; the product's own camera is left
   // out afterwards. Until webcams are enumerated, listing fails and every
   // pass is skipped.
   std::function<std::expected<Webcams, std::string>()> list_webcams = []() -> std::expected<Webcams, std::string> {
-    return std::unexpected(std::string("webcam listing is not part of this build"));
+    return std::unexpected(std::string(kNoListing));
   };
   // Hands the list to the director's camera registry.
   std::function<void(const Webcams&)> sync_devices = [](const Webcams&) {};

@@ -110,6 +110,12 @@ class Player {
   // The webcam watcher, stopped after the pipeline at shutdown.
   void adopt_device_watch(std::unique_ptr<DeviceWatchThread> watch);
 
+  // The attached webcams in system order, as the launch pieces list them (the
+  // studio's own camera included); set once, before the player is shared.
+  using WebcamListing = std::function<std::expected<std::vector<setup::CameraInfo>, std::string>()>;
+  void keep_webcam_listing(WebcamListing listing) { webcam_listing_ = std::move(listing); }
+  const WebcamListing& webcam_listing() const { return webcam_listing_; }
+
  private:
   Hooks hooks_;
   PlayerShared shared_;
@@ -119,6 +125,12 @@ class Player {
   std::mutex threads_mutex_;
   std::vector<std::thread> threads_;
   std::unique_ptr<DeviceWatchThread> device_watch_;
+  WebcamListing webcam_listing_;
 };
+
+// The names of the webcams the player can use, in list order, without the
+// studio's own camera; or why they cannot be listed. Blocks while the
+// listing runs.
+std::expected<std::vector<std::string>, std::string> camera_names(const Player& player);
 
 }  // namespace player

@@ -46,6 +46,11 @@ void CameraCtl::update(const std::function<void(CameraSetup&)>& change) {
   setup_.store(std::move(next));
 }
 
+void CameraCtl::edit_file(const std::function<void()>& edit) {
+  std::lock_guard lock(write_lock_);
+  edit();
+}
+
 std::expected<bool, std::string> CameraCtl::change(bool touches_sources, Bumps bumps,
                                                    const std::function<bool(Settings&)>& change) {
   std::lock_guard lock(write_lock_);

@@ -103,6 +103,11 @@ class CameraCtl {
 
   void set_power_clip(std::optional<PowerClip> clip);
 
+  // Runs `edit` under the writers' lock, for another writer of setup.json
+  // that reads, changes and writes the file itself: no change of the record
+  // saves in between. `edit` must not call back into this control.
+  void edit_file(const std::function<void()>& edit);
+
   // Re-reads one key of setup.json after it was changed on disk: "mode",
   // "output", "blur.on" or "later". False for any other key or without a path.
   std::expected<bool, std::string> reload_key(const std::string& key);

@@ -1,0 +1,57 @@
+#include <algorithm>
+#include <utility>
+
+#include "drop_last.hpp"
+#include "help_fix/data.hpp"
+
+namespace help_fix::data {
+namespace {
+
+std::vector<std::string_view> parts_of(std::string_view key) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = key.find('.', start);
+    parts.push_back(key.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    if (dot == std::string_view::npos) return parts;
+    start = dot + 1;
+  }
+}
+
+// Removes `key`; the last member moves into its place.
+void remove_member(json::Object& object, std::string_view key) {
+  const auto at = std::ranges::find_if(object, [&](const json::Member& m) { return m.key.view() == key; });
+  if (at == object.end()) return;
+  const auto last = object.end() - 1;
+  if (at != last) std::swap(*at, *last);
+  drop_last(object);
+}
+
+}  // namespace
+
+const json::Value* find_key(const json::Value& document, std::string_view key) {
+  const json::Value* at = &document;
+  for (std::string_view part : parts_of(key)) {
+    const json::Object* object = at->if_object();
+    at = object ? object->find(part) : nullptr;
+    if (!at) return nullptr;
+  }
+  return at;
+}
+
+bool set_key(json::Value& document, std::string_view key, std::optional<json::Value> value) {
+  const std::vector<std::string_view> parts = parts_of(key);
+  json::Value* at = &document;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    json::Object* object = at->if_object();
+    if (!object) return false;
+    json::Value* next = object->find(parts[i]);
+    at = next ? next : &object->set(json::String(parts[i]), json::Object());
+  }
+  json::Object* object = at->if_object();
+  if (!object) return false;
+  if (value) object->set(json::String(parts.back()), std::move(*value));
+  else remove_member(*object, parts.back());
+  return true;
+}
+
+}  // namespace help_fix::data

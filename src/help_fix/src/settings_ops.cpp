@@ -1,0 +1,119 @@
+// The operations on the studio's settings files: reading one, and writing one
+// key behind a backup under the file owner's lock.
+#include <system_error>
+#include <utility>
+
+#include "base/files.hpp"
+#include "help_fix/args.hpp"
+#include "help_fix/data.hpp"
+#include "help_fix/errors.hpp"
+#include "help_fix/executor.hpp"
+#include "json/equal.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
+#include "tls/backups.hpp"
+
+namespace help_fix {
+namespace {
+
+namespace fs = std::filesystem;
+using Previous = std::optional<json::Value>;
+
+std::unexpected<std::string> fail(std::string_view code) { return std::unexpected(std::string(code)); }
+
+// The whole file; none when it does not exist.
+std::expected<std::optional<std::string>, std::string> read_existing(const fs::path& path) {
+  std::error_code error;
+  if (fs::status(path, error).type() == fs::file_type::not_found) return std::nullopt;
+  std::optional<std::string> bytes = base::read_file(path);
+  if (!bytes) return fail(kUnavailable);
+  return bytes;
+}
+
+bool same(const Previous& a, const Previous& b) {
+  if (!a || !b) return !a && !b;
+  return json::equal_documents(*a, *b);
+}
+
+std::expected<Previous, std::string> write_key_at(const fs::path& path, std::uint64_t n, std::string_view tag,
+                                                  std::string_view key, const Previous& value) {
+  const auto bytes = read_existing(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  json::Value document = json::Object();
+  if (*bytes) {
+    auto parsed = json::parse(**bytes);
+    if (!parsed) return fail(kBadFile);
+    document = std::move(*parsed);
+  }
+  const json::Value* found = data::find_key(document, key);
+  Previous previous = found ? Previous(*found) : std::nullopt;
+  if (same(previous, value)) return previous;
+  if (*bytes && !data::backup(path, n, tag, **bytes)) return fail(kWriteFailed);
+  if (!data::set_key(document, key, value)) return fail(kBadFile);
+  if (!base::create_private_dirs(path.parent_path()) || !tls::write_atomic(path, json::to_text(document, json::Style::Pretty)))
+    return fail(kWriteFailed);
+  return previous;
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> Executor::settings_path(settings::SettingsFile file) {
+  auto folder = host_->settings_folder();
+  if (!folder) return fail(kUnavailable);
+  return *folder / settings::file_name(file);
+}
+
+std::expected<Previous, std::string> Executor::write_key(std::uint64_t n, std::string_view tag,
+                                                         settings::SettingsFile file, std::string_view key,
+                                                         const Previous& value) {
+  const auto path = settings_path(file);
+  if (!path) return std::unexpected(path.error());
+  std::expected<Previous, std::string> result = fail(kWriteFailed);
+  host_->edit_file(file, [&] { result = write_key_at(*path, n, tag, key, value); });
+  return result;
+}
+
+Result Executor::settings_set(std::uint64_t n, const json::Value& args) {
+  const auto read = parse<SettingsSetArgs>(args);
+  if (!read) return fail(kBadArgs);
+  const auto rule = settings::rule(read->file, read->key);
+  if (!rule) return fail(kBadArgs);
+  auto value = rule->kind.check(read->value);
+  if (!value) return std::unexpected(std::move(value.error()));
+  auto previous = write_key(n, "set", read->file, rule->key, *value);
+  if (!previous) return std::unexpected(std::move(previous.error()));
+  const bool changed = !same(*previous, *value);
+  if (changed) remember({n, std::string(rule->label), KeyChange{read->file, std::string(rule->key), *previous}});
+
+  json::Object answer;
+  answer.set("file", settings::name(read->file));
+  answer.set("key", rule->key);
+  answer.set("value", *value);
+  answer.set("before", previous->value_or(json::Value()));
+  answer.set("changed", changed);
+  answer.set("takesEffect", kTakesEffect);
+  std::optional<std::string> note = changed ? std::optional<std::string>(rule->label) : std::nullopt;
+  return Outcome{std::move(note), data::read(std::move(answer))};
+}
+
+Result Executor::settings_get(const json::Value& args) {
+  const auto read = parse<SettingsGetArgs>(args);
+  if (!read) return fail(kBadArgs);
+  json::Object answer;
+  answer.set("file", settings::name(read->file));
+  json::Array keys;
+  for (std::string_view key : settings::writable(read->file)) keys.emplace_back(key);
+  answer.set("writable", std::move(keys));
+  const auto path = settings_path(read->file);
+  if (!path) return std::unexpected(path.error());
+  const std::optional<std::string> bytes = base::read_file(*path);
+  answer.set("exists", bytes.has_value());
+  if (bytes) {
+    auto parsed = json::parse(*bytes);
+    if (parsed) answer.set("values", std::move(*parsed));
+    else answer.set("readable", false);
+  }
+  return Outcome{std::nullopt, data::read(std::move(answer))};
+}
+
+}  // namespace help_fix
