@@ -63,3 +63,5 @@ void BM_SchedulerSeekBack(benchmark::State& state) {
 BENCHMARK(BM_SchedulerSeekBack)->Arg(450)->Arg(4500);
 
 }  // namespace
+
+BENCHMARK_MAIN();
