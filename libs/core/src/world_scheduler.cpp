@@ -64,9 +64,9 @@ ActiveFx Scheduler::advance(const FxSchedule& fx, std::span<const std::string_vi
   const Odds odds = odds_of(fx);
   const std::size_t count = std::min(names.size(), kMaxScheduledEffects);
 
-  // Picks one of the effects that may play in the segment from `start` into
-  // `slot`, with the pick draw `pick` and the cooldown draw after it; false
-  // when none may.
+  // Puts one of the effects that may play in the current segment into
+  // `slot`, picked with draw `pick_draw` and cooled down with the draw after
+  // it; false when none may play.
   const auto pick = [&](const SegmentDraws& draws, std::size_t slot, std::uint64_t pick_draw) {
     std::array<std::size_t, kMaxScheduledEffects> eligible{};
     std::size_t eligible_count = 0;
