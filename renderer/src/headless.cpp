@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "core/gpu_open.hpp"
 #include "bench.hpp"
 #include "replies.hpp"
 #include "stage_engine.hpp"
@@ -217,7 +218,10 @@ std::expected<void, std::string> run_headless(const Headless& run, const gpu::In
 
   auto lines = read_lines_file(run.lines);
   if (!lines) return std::unexpected(lines.error());
-  auto gpu = gpu::Gpu::headless(instance);
+  auto gpu = [&] {
+    const auto opening = show_core::gpu_open();
+    return gpu::Gpu::headless(instance);
+  }();
   if (!gpu) return std::unexpected(gpu.error());
 
   auto target = gpu->device.create_texture({"stage headless",

@@ -392,5 +392,28 @@ TEST_F(HeadlessRun, ACutCameraMovesTheSameOnEveryRunAndADeepTwistIsRefused) {
                  R"(move 5R: depth 5 is outside 1..4"})");
 }
 
+// A world of the three world kinds and, after them, `extra` elements.
+std::string worlds_scene(const std::string& prism, const std::string& extra = "") {
+  return R"({"name":"worlds","palette":["#000000","#ff2bd6","#00e5ff","#ffd000","#30c0ff","#ff8000","#ffffff"],)"
+         R"("elements":[{"type":"prism_field",)" + prism + R"(},{"type":"fractal_tunnel","held":{"quiet":0.5}},)"
+         R"({"type":"march_world","drives":[{"to":"twist","every":2,"moves":"R U'"}]})" + extra + "]}";
+}
+
+TEST_F(HeadlessRun, WorldAndVfxChecksRefuseTheirPackagesAndSoundWorldsAreDrawnLateInAShow) {
+  testing::AssetFolder assets;
+  assets.world("slow", worlds_scene(R"("glitch":{"amount":0.5,"rate":0.2})"));
+  assets.world("atlas", worlds_scene(R"("glitch":{"amount":0.5})", R"(,{"type":"vfx","name":"smoke","cols":4})"));
+  assets.world("sound", worlds_scene(R"("look":3,"glitch":{"amount":0.5,"rate":0.25},"quality":0.5)"));
+
+  expect_refused(world_line(assets, "slow"),
+                 R"({"error":"world slow scene.json: elements[0]: prism_field: glitch offset 0..4, split 0..1, )"
+                 R"(blocks 0..1, rate 0.25..1, quiet span > 0, quiet_size 0..1"})");
+  expect_refused(world_line(assets, "atlas"),
+                 R"({"error":"world atlas scene.json: elements[3]: vfx: a flipbook needs src )"
+                 R"json((atlas PNG or a folder of PNG frames)"})json");
+  // At the start and about three hours into a show.
+  expect_drawn(world_line(assets, "sound"), {"0", "10800"});
+}
+
 }  // namespace
 }  // namespace scenewright

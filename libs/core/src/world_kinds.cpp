@@ -1,6 +1,6 @@
 #include "core/world_kinds.hpp"
 
-#include "core/world_looks.hpp"
+#include "core/world_logic.hpp"
 
 namespace show_core::worlds {
 
@@ -12,7 +12,7 @@ std::optional<WorldRef> world_of(const scene::Element& element) {
 }
 
 std::size_t look_count(const WorldRef& world) {
-  return std::visit([](const auto* record) { return looks(*record).size(); }, world);
+  return WorldLogic(world).looks().size();
 }
 
 }  // namespace show_core::worlds

@@ -15,6 +15,7 @@
 #include "core/march_moves.hpp"
 #include "core/march_params.hpp"
 #include "core/prism.hpp"
+#include "core/scene.hpp"
 #include "core/tunnel.hpp"
 
 namespace show_core::worlds {
@@ -70,6 +71,12 @@ std::vector<std::size_t> slots(const march::MarchWorld& world) {
   return used;
 }
 
+const fx_channels::Palettes* palette_settings(const tunnel::FractalTunnel& tunnel) { return &tunnel.palettes; }
+
+const fx_channels::Palettes* palette_settings(const prism::PrismField& field) { return &field.palettes; }
+
+const fx_channels::Palettes* palette_settings(const march::MarchWorld&) { return nullptr; }
+
 std::expected<void, std::string> validate(const tunnel::FractalTunnel& tunnel) {
   if (tunnel.look >= kLookCount)
     return fail(fmt::format("fractal_tunnel: look {} is not one of 0..{}", tunnel.look, kLookCount));
@@ -115,6 +122,41 @@ std::expected<void, std::string> validate(const march::MarchWorld& world) {
     if (auto checked = validate_drive(drive, world, cube); !checked) return checked;
   if (!(world.size > 0.0f)) return fail("march_world: size must be positive");
   return {};
+}
+
+std::optional<WorldLogic> WorldLogic::of(const scene::Element& element) {
+  if (const std::optional<WorldRef> world = world_of(element)) return WorldLogic(*world);
+  return std::nullopt;
+}
+
+std::span<const std::string_view> WorldLogic::looks() const {
+  return std::visit([](const auto* record) { return worlds::looks(*record); }, world_);
+}
+
+std::span<const std::string_view> WorldLogic::effects() const {
+  return std::visit([](const auto* record) { return worlds::effects(*record); }, world_);
+}
+
+const fx_channels::Palettes* WorldLogic::palette_settings() const {
+  return std::visit([](const auto* record) { return worlds::palette_settings(*record); }, world_);
+}
+
+std::vector<std::size_t> WorldLogic::slots() const {
+  return std::visit([](const auto* record) { return worlds::slots(*record); }, world_);
+}
+
+std::expected<void, std::string> WorldLogic::validate() const {
+  return std::visit([](const auto* record) { return worlds::validate(*record); }, world_);
+}
+
+const fx_channels::Palettes* palettes(const scene::Scene& scene) {
+  for (const scene::Element& element : scene.elements) {
+    const std::optional<WorldLogic> logic = WorldLogic::of(element);
+    if (!logic) continue;
+    if (const fx_channels::Palettes* settings = logic->palette_settings(); settings && settings->enabled)
+      return settings;
+  }
+  return nullptr;
 }
 
 }  // namespace show_core::worlds

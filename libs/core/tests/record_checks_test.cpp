@@ -57,6 +57,9 @@ TEST(VfxCheck, EachRuleAtItsBounds) {
       {"motion without src", [](Vfx& v) { v.motion = "m.png"; }, ""},
       {"size 20", [](Vfx& v) { v.size = 20.0f; }, ""},
       {"size 0", [](Vfx& v) { v.size = 0.0f; }, "vfx: size must be in (0, 20]"},
+      {"size 20.5", [](Vfx& v) { v.size = 20.5f; }, "vfx: size must be in (0, 20]"},
+      {"size NaN", [](Vfx& v) { v.size = kNaN; }, "vfx: size must be in (0, 20]"},
+      {"motion strength NaN", [](Vfx& v) { v.motion_strength = kNaN; }, "vfx: motion_strength must be in [0, 1]"},
       {"beam 8.5", [](Vfx& v) { v.beam = 8.5f; }, "vfx: beam must be in [0, 8]"},
       {"flash rim 2.5", [](Vfx& v) { v.flash.rim = 2.5f; }, "vfx: flash.rim must be in [0, 2]"},
       {"nine lattice rings on a plasma", [](Vfx& v) { v.lattice.rings = 9; },
@@ -105,6 +108,10 @@ TEST(OrbitCheck, EachRuleInOrder) {
       {"clear 0.79", [](Orbit& o) { o.clear = 0.79f; },
        "orbit: clear is at least 0.8 head radii (the face must stay clear)"},
       {"clear NaN", [](Orbit& o) { o.clear = kNaN; }, ""},
+      {"size max below min", [](Orbit& o) { o.size = {0.1f, 0.05f}; }, "orbit: size is (min > 0, max >= min)"},
+      {"the tumble before the clear", [](Orbit& o) { o.tumble = 4.5f; o.clear = 0.79f; },
+       "orbit: tumble must be in [0, 4] turns per 16 beats"},
+      {"radius NaN", [](Orbit& o) { o.radius = {kNaN, 3.0f}; }, "orbit: radius is (min >= 1.2 head radii, max >= min)"},
   });
 }
 

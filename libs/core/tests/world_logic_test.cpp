@@ -2,6 +2,7 @@
 // and the march world with its names, drives and cube moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -37,6 +38,12 @@ std::string param_names() {
   return names;
 }
 
+TEST(MarchCheck, ListsTheFiftyFiveParameterNames) {
+  EXPECT_EQ(show_core::march::kParams.size(), 55u);
+  const std::string names = param_names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), ','), 54);
+}
+
 TEST(WorldSlots, AreTheColoursInOrder) {
   FractalTunnel tunnel;
   tunnel.colors = {7, 0, 7};
@@ -62,6 +69,13 @@ TEST(TunnelCheck, EachRuleInOrder) {
        "fractal_tunnel: held.start must be positive, held.quiet in [0, 1]"},
       {"held quiet 1.5", [](FractalTunnel& t) { t.held = Held{.start = 3.0f, .quiet = 1.5f}; },
        "fractal_tunnel: held.start must be positive, held.quiet in [0, 1]"},
+      {"held quiet NaN", [](FractalTunnel& t) { t.held = Held{.start = 3.0f, .quiet = kNaN}; },
+       "fractal_tunnel: held.start must be positive, held.quiet in [0, 1]"},
+      {"held quiet 0 and 1", [](FractalTunnel& t) { t.held = Held{.start = 0.1f, .quiet = 1.0f}; }, ""},
+      {"look 4 before the spacing", [](FractalTunnel& t) { t.look = 4; t.spacing = 0.0f; },
+       "fractal_tunnel: look 4 is not one of 0..4"},
+      {"the spacing before the held star", [](FractalTunnel& t) { t.held = Held{}; t.look = 3; t.radius = 0.1f; },
+       "fractal_tunnel: spacing and radius must be positive"},
   }, [](const FractalTunnel& t) { return validate(t); });
 }
 
@@ -85,6 +99,17 @@ TEST(PrismCheck, EachRuleInOrder) {
       {"rate 0.2", [](PrismField& p) { p.glitch.rate = 0.2f; }, glitch_rest},
       {"quiet span 0", [](PrismField& p) { p.glitch.quiet = {0.35f, 0.0f}; }, glitch_rest},
       {"quiet size NaN", [](PrismField& p) { p.quiet_size = kNaN; }, glitch_rest},
+      {"look 3", [](PrismField& p) { p.look = 3; }, ""},
+      {"spacing NaN", [](PrismField& p) { p.spacing = kNaN; }, shape},
+      {"two slices", [](PrismField& p) { p.glitch.slices = 2; }, ""},
+      {"thirty-two slices", [](PrismField& p) { p.glitch.slices = 32; }, ""},
+      {"thirty-three slices", [](PrismField& p) { p.glitch.slices = 33; }, glitch_gains},
+      {"rate 1", [](PrismField& p) { p.glitch.rate = 1.0f; }, ""},
+      {"rate 1.01", [](PrismField& p) { p.glitch.rate = 1.01f; }, glitch_rest},
+      {"rate NaN", [](PrismField& p) { p.glitch.rate = kNaN; }, glitch_rest},
+      {"the gains before the rate", [](PrismField& p) { p.glitch.amount = -0.1f; p.glitch.rate = 0.0f; },
+       glitch_gains},
+      {"the shape before the glitch", [](PrismField& p) { p.outer = 1.0f; p.glitch.slices = 0; }, shape},
   }, [](const PrismField& p) { return validate(p); });
 }
 
@@ -101,6 +126,12 @@ TEST(MarchCheck, NamesOfFormsParametersAndPresets) {
        "march_world: param Gap is not one of: " + param_names()},
       {"an unknown preset param", [](MarchWorld& w) { w.presets["calm"].params = {{"nope", 1.0f}}; },
        "march_world: preset calm param nope is not one of: " + param_names()},
+      {"a param gapp", [](MarchWorld& w) { w.params = {{"gapp", 0.2f}}; },
+       "march_world: param gapp is not one of: " + param_names()},
+      {"a preset param gapp", [](MarchWorld& w) { w.presets["calm"].params = {{"gap", 1.0f}, {"gapp", 1.0f}}; },
+       "march_world: preset calm param gapp is not one of: " + param_names()},
+      {"the form before the params", [](MarchWorld& w) { w.form = 99; w.params = {{"gapp", 0.2f}}; },
+       "march_world: form 99 is not one of 0..20 (" + forms + ")"},
       {"the size last", [](MarchWorld& w) { w.size = 0.0f; }, "march_world: size must be positive"},
       {"the size NaN", [](MarchWorld& w) { w.size = kNaN; }, "march_world: size must be positive"},
   }, [](const MarchWorld& w) { return validate(w); });
@@ -126,6 +157,26 @@ TEST(MarchCheck, EachDriveInOrder) {
        "march_world: drive to gap : every and ms must be 0 or more"},
       {"an infinite offset", [&](MarchWorld& w) { w.drives = {drive("gap")}; w.drives[0].offset = kInf; },
        "march_world: drive to gap : every and ms must be 0 or more"},
+      {"a period NaN", [&](MarchWorld& w) { w.drives = {drive("gap")}; w.drives[0].every = kNaN; },
+       "march_world: drive to gap : every and ms must be 0 or more"},
+      {"a time NaN", [&](MarchWorld& w) { w.drives = {drive("gap")}; w.drives[0].ms = kNaN; },
+       "march_world: drive to gap : every and ms must be 0 or more"},
+      {"an infinite period", [&](MarchWorld& w) { w.drives = {drive("gap")}; w.drives[0].every = kInf; },
+       "march_world: drive to gap : every and ms must be 0 or more"},
+      {"a twist too deep for the default grid", [&](MarchWorld& w) {
+         w.drives = {drive("twist", std::nullopt)};
+         w.drives[0].every = 1.0f;
+         w.drives[0].moves = "5R";
+       }, "march_world: drive to twist: move 5R: depth 5 is outside 1..4"},
+      {"the first broken drive wins", [&](MarchWorld& w) {
+         w.drives = {drive("twist"), drive("spin2"), drive("gap")};
+         w.drives[0].moves = "5R";
+         w.drives[2].every = -1.0f;
+       }, "march_world: drive to twist: move 5R: depth 5 is outside 1..4"},
+      {"a drive's target before its clock", [&](MarchWorld& w) {
+         w.drives = {drive("spin2")};
+         w.drives[0].every = -1.0f;
+       }, "march_world: drive target spin2 is not one of: twist, scramble, solve, preset, " + param_names()},
       {"an action without clock or source", [&](MarchWorld& w) { w.drives = {drive("twist", std::nullopt)}; },
        nothing},
       {"an action on a clock", [&](MarchWorld& w) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 
+#include "core/gpu_open.hpp"
 #include "displays/displays.hpp"
 #include "window/monitor_match.hpp"
 
@@ -146,6 +147,7 @@ std::expected<Drawing, std::string> open_sdl_drawing(const std::shared_ptr<Windo
   if (!SDL_Vulkan_GetInstanceExtensions(sdl, &count, names.data())) return std::unexpected(sdl_error());
   gpu::InstanceDescriptor descriptor;
   descriptor.extra_extensions.assign(names.begin(), names.begin() + count);
+  const auto opening = show_core::gpu_open();
   auto instance = gpu::Instance::create(descriptor);
   if (!instance) return std::unexpected(instance.error().message);
 

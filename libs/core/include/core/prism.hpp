@@ -32,6 +32,16 @@ struct PrismGlitch {
   float blocks = 0.25f;
   std::array<float, 2> quiet{0.35f, 0.25f};  // start and span of the gate that lets the glitch in
   float rate = 1.0f;
+
+  // How far the music's `level` (the caller's smoothed energy) has opened
+  // the gate: 0 below `quiet`[0], 1 from `quiet`[0] + `quiet`[1] on.
+  float gate(float level) const;
+  // The whole number of the glitch pattern at `beat`: a new one every beat at
+  // rate 1, every 4 beats at the slowest rate 0.25.
+  float step(float beat) const;
+  // The glitch strength of each of the four bands at these band levels.
+  std::array<float, 4> drives(const std::array<float, 4>& levels, float level) const;
+
   friend bool operator==(const PrismGlitch&, const PrismGlitch&) = default;
 };
 

@@ -1,16 +1,33 @@
 #pragma once
 // The world logic: what the scene logic asks of each of the three world
 // elements without knowing its kind. Besides their look and effect names
-// (core/world_looks.hpp), the palette slots a world paints with and the
-// check it passes before its scene is accepted.
+// (core/world_looks.hpp), the palette rotation settings and the palette
+// slots a world paints with and the check it passes before its scene is
+// accepted.
 #include <cstddef>
 #include <expected>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/world_kinds.hpp"
 #include "core/world_looks.hpp"
 
+namespace show_core::fx_channels {
+struct Palettes;
+}
+namespace show_core::scene {
+struct Scene;
+}
+
 namespace show_core::worlds {
+
+// The world's palette rotation settings (its `palettes`); a march world has
+// none (null).
+const fx_channels::Palettes* palette_settings(const tunnel::FractalTunnel& tunnel);
+const fx_channels::Palettes* palette_settings(const prism::PrismField& field);
+const fx_channels::Palettes* palette_settings(const march::MarchWorld& world);
 
 // The palette indexes a world uses: the three `colors` of a tunnel or a
 // prism field; the four `colors` then the four `colors_b` of a march world.
@@ -31,5 +48,28 @@ std::expected<void, std::string> validate(const prism::PrismField& field);
 // something, its moves on the cube the "grid" parameter gives, its preset
 // names), then the size.
 std::expected<void, std::string> validate(const march::MarchWorld& world);
+
+// One world record, whatever its kind, asked through the operations above.
+// Valid while the record lives.
+class WorldLogic {
+ public:
+  explicit WorldLogic(WorldRef world) : world_(world) {}
+
+  // The logic of a world element; nothing for every other element.
+  static std::optional<WorldLogic> of(const scene::Element& element);
+
+  std::span<const std::string_view> looks() const;
+  std::span<const std::string_view> effects() const;
+  const fx_channels::Palettes* palette_settings() const;
+  std::vector<std::size_t> slots() const;
+  std::expected<void, std::string> validate() const;
+
+ private:
+  WorldRef world_;
+};
+
+// The palette rotation settings of the scene's first world element whose
+// settings exist and are enabled, pointing into `scene`; null when none is.
+const fx_channels::Palettes* palettes(const scene::Scene& scene);
 
 }  // namespace show_core::worlds
