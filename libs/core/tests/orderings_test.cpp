@@ -18,14 +18,14 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(EyeRunOrder, PlannedRunsComeBeforeAddedOnesAtTheSameStart) {
-  std::vector<EyesRun> runs{{8, 9, true}, {8, 12, false}, {2, 3, true}};
+  std::vector<EyesRun> runs{{.start = 8, .end = 9, .cued = true}, {.start = 8, .end = 12, .cued = false}, {.start = 2, .end = 3, .cued = true}};
   show_core::fx_channels::order_eye_runs(runs);
-  EXPECT_EQ(runs, (std::vector<EyesRun>{{2, 3, true}, {8, 12, false}, {8, 9, true}}));
+  EXPECT_EQ(runs, (std::vector<EyesRun>{{.start = 2, .end = 3, .cued = true}, {.start = 8, .end = 12, .cued = false}, {.start = 8, .end = 9, .cued = true}}));
 }
 
 TEST(EyeRunOrder, StartsFollowTheTotalOrderOfFloats) {
-  std::vector<EyesRun> runs{{kNaN, 1, false}, {0.0f, 2, false},  {-0.0f, 3, false}, {-kNaN, 4, false},
-                            {kInf, 5, false}, {-kInf, 6, false}, {-1, 7, false}};
+  std::vector<EyesRun> runs{{.start = kNaN, .end = 1, .cued = false}, {.start = 0.0f, .end = 2, .cued = false},  {.start = -0.0f, .end = 3, .cued = false}, {.start = -kNaN, .end = 4, .cued = false},
+                            {.start = kInf, .end = 5, .cued = false}, {.start = -kInf, .end = 6, .cued = false}, {.start = -1, .end = 7, .cued = false}};
   show_core::fx_channels::order_eye_runs(runs);
   std::vector<float> ends;
   for (const EyesRun &run : runs) ends.push_back(run.end);
@@ -33,9 +33,9 @@ TEST(EyeRunOrder, StartsFollowTheTotalOrderOfFloats) {
 }
 
 TEST(EyeRunOrder, EqualRunsKeepTheirOrder) {
-  std::vector<EyesRun> runs{{1, 5, true}, {0, 1, false}, {1, 3, true}, {1, 4, false}, {1, 2, true}};
+  std::vector<EyesRun> runs{{.start = 1, .end = 5, .cued = true}, {.start = 0, .end = 1, .cued = false}, {.start = 1, .end = 3, .cued = true}, {.start = 1, .end = 4, .cued = false}, {.start = 1, .end = 2, .cued = true}};
   show_core::fx_channels::order_eye_runs(runs);
-  EXPECT_EQ(runs, (std::vector<EyesRun>{{0, 1, false}, {1, 4, false}, {1, 5, true}, {1, 3, true}, {1, 2, true}}));
+  EXPECT_EQ(runs, (std::vector<EyesRun>{{.start = 0, .end = 1, .cued = false}, {.start = 1, .end = 4, .cued = false}, {.start = 1, .end = 5, .cued = true}, {.start = 1, .end = 3, .cued = true}, {.start = 1, .end = 2, .cued = true}}));
 }
 
 TEST(MotionEventOrder, TracksBeforeTheRegularCycleAtTheSameTime) {
