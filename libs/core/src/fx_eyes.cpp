@@ -87,8 +87,10 @@ ChannelState eyes_state(const Channels& channels, PlanView plan, const Forced& f
     state.intensity = run.intensity;
     state.size = run.size;
     state.speed = run.speed;
-    if (beat < run.end) run_at(state, beat, run.start, run.end, cfg.fade_beats);
-    else if (beat < run.ready) state.status = Status::Cooling;
+    if (beat < run.end)
+      run_at(state, beat, run.start, run.end, cfg.fade_beats);
+    else if (beat < run.ready)
+      state.status = Status::Cooling;
   }
   const auto entry = forced.channels.find(Channel::Eyes);
   if (entry != forced.channels.end() && !entry->second.on) switch_off(state, entry->second, cfg.fade_beats, beat);

@@ -1,13 +1,13 @@
 // The director's script.
 #include "core/fx_forced.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "base/text.hpp"
 
@@ -181,8 +181,8 @@ class Command {
     }
     forced_.flyers = {};
     // "auto" always parses: it releases the chain or leaves it automatic.
-    forced_.world = world_director::Override::parse("auto", std::move(forced_.world), beat_)
-                        .value_or(world_director::Override{});
+    forced_.world =
+        world_director::Override::parse("auto", std::move(forced_.world), beat_).value_or(world_director::Override{});
     return std::nullopt;
   }
 

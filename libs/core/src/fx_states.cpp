@@ -53,8 +53,10 @@ ChannelState state_of(Channel channel, const ChannelCfg& cfg, const Run* run, fl
   state.index = run->index;
   const float start = 4.0f * static_cast<float>(run->start);
   const float end = 4.0f * static_cast<float>(run->end);
-  if (beat < end) run_at(state, beat, start, end, cfg.fade_beats);
-  else if (bar < run->ready) state.status = Status::Cooling;
+  if (beat < end)
+    run_at(state, beat, start, end, cfg.fade_beats);
+  else if (bar < run->ready)
+    state.status = Status::Cooling;
   return state;
 }
 
@@ -114,10 +116,9 @@ ChannelStates channels_at(const Channels& channels, std::uint64_t seed, const Fo
 
 CameraTrick camera_trick(const ChannelState& camera, float beat, float fov) {
   constexpr float kPi = std::numbers::pi_v<float>;
-  static constexpr std::array<TrickKind, 10> kKinds{TrickKind::Punch, TrickKind::Punch, TrickKind::Punch,
-                                                    TrickKind::Punch, TrickKind::Push,  TrickKind::Push,
-                                                    TrickKind::Dolly, TrickKind::Dolly, TrickKind::Dolly,
-                                                    TrickKind::Arc};
+  static constexpr std::array<TrickKind, 10> kKinds{
+      TrickKind::Punch, TrickKind::Punch, TrickKind::Punch, TrickKind::Punch, TrickKind::Push,
+      TrickKind::Push,  TrickKind::Dolly, TrickKind::Dolly, TrickKind::Dolly, TrickKind::Arc};
   CameraTrick trick{.kind = kKinds[camera.hash % 10]};
   const float g = unit_clamp(camera.level);
   const float l = camera.index % 2 == 0 ? 1.0f : -1.0f;
@@ -159,8 +160,8 @@ CameraTrick camera_trick(const ChannelState& camera, float beat, float fov) {
 
 GridVisibility grid_visibility(std::uint64_t seed, std::uint32_t start, std::uint32_t end, float beat) {
   if (start == 0) return {};
-  const float envelope = smooth(beat - 4.0f * static_cast<float>(start)) *
-                         (1.0f - smooth(beat - (4.0f * static_cast<float>(end) - 1.0f)));
+  const float envelope =
+      smooth(beat - 4.0f * static_cast<float>(start)) * (1.0f - smooth(beat - (4.0f * static_cast<float>(end) - 1.0f)));
   const float u = unit_float(splitmix64(keyed_hash(keyed_hash(seed, 0x6A1D), start)));
   if (u < 0.65f) return {};
   if (u < 0.8f) return {.grid = 1.0f - envelope, .second = 0.0f};

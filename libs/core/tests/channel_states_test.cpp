@@ -34,6 +34,10 @@ Forced forced_by(const std::string& script, float beat) {
   return forced;
 }
 
+std::string name_of(Channel channel) {
+  return std::string(json::shape<Channel>.names[static_cast<std::size_t>(channel)]);
+}
+
 const ChannelState& of(const ChannelStates& states, Channel channel) {
   return states[static_cast<std::size_t>(channel)];
 }
@@ -100,8 +104,8 @@ TEST(ChannelsAt, AForcedOnChannelWithoutARunRisesOverItsFade) {
   Channels channels = enabled_channels();
   channels.keys[Channel::Camera].weight = 0.0f;
   const Forced forced = forced_by("on camera 0.7 push", 8.0f);
-  for (const auto& [beat, level] : std::vector<std::pair<float, float>>{{7.0f, 0.0f}, {8.0f, 0.0f}, {8.5f, 0.5f},
-                                                                        {9.0f, 1.0f}, {400.0f, 1.0f}}) {
+  for (const auto& [beat, level] :
+       std::vector<std::pair<float, float>>{{7.0f, 0.0f}, {8.0f, 0.0f}, {8.5f, 0.5f}, {9.0f, 1.0f}, {400.0f, 1.0f}}) {
     SCOPED_TRACE(beat);
     const ChannelState state = of(channels_at(channels, kSeed, forced, beat, 0.9f), Channel::Camera);
     EXPECT_EQ(state.status, Status::ForcedOn);
@@ -117,9 +121,7 @@ TEST(ChannelsAt, AForcedOnChannelKeepsARunningRunsLevelAndSize) {
   const Channels channels = enabled_channels();
   const PlannedRun run = run_with_a_cooldown(plan(channels, kSeed, 200));
   const float middle = 2.0f * static_cast<float>(run.start + run.end);
-  const Forced forced = forced_by("on " + std::string(json::shape<Channel>.names[static_cast<std::size_t>(run.channel)]) +
-                                      " 0.2",
-                                  middle);
+  const Forced forced = forced_by("on " + name_of(run.channel) + " 0.2", middle);
   const ChannelState state = of(channels_at(channels, kSeed, forced, middle, 0.0f), run.channel);
   EXPECT_EQ(state.status, Status::ForcedOn);
   EXPECT_EQ(state.level, 1.0f) << "the run's level, above the entry's fade";
@@ -134,8 +136,7 @@ TEST(ChannelsAt, AnOffEntryFadesTheLevelOut) {
   const Channels channels = enabled_channels();
   const PlannedRun run = run_with_a_cooldown(plan(channels, kSeed, 200));
   const float middle = 2.0f * static_cast<float>(run.start + run.end);
-  const std::string name(json::shape<Channel>.names[static_cast<std::size_t>(run.channel)]);
-  const Forced forced = forced_by("off " + name, middle);
+  const Forced forced = forced_by("off " + name_of(run.channel), middle);
   const float fade = channels.cfg(run.channel).fade_beats;
   const auto state = [&](float beat) { return of(channels_at(channels, kSeed, forced, beat, 1.0f), run.channel); };
   EXPECT_EQ(state(middle).level, 1.0f) << "undamped";
@@ -158,9 +159,12 @@ TEST(ChannelsAt, DampingTurnsChannelsDownByTheirWeightsButNotForcedOnes) {
       const auto channel = static_cast<Channel>(n);
       const float level = plain[n].level;
       float kept = 0.0f;
-      if (forced.channels.contains(channel)) kept = level;
-      else if (channel == Channel::Aura) kept = 0.25f * level;
-      else if (damping_weight(channel) == 1.0f) kept = level;
+      if (forced.channels.contains(channel))
+        kept = level;
+      else if (channel == Channel::Aura)
+        kept = 0.25f * level;
+      else if (damping_weight(channel) == 1.0f)
+        kept = level;
       EXPECT_EQ(damped[n].level, kept) << n << " at " << beat;
       compared += level > 0.0f;
     }
@@ -204,6 +208,22 @@ TEST(ChannelsAt, TheEyesChannelIsTheEyesState) {
     const Plan whole = plan(channels, kSeed, show_core::bar_of_beat(beat));
     EXPECT_EQ(of(channels_at(channels, kSeed, forced, beat, 0.25f), Channel::Eyes),
               eyes_state(channels, whole, forced, beat, 0.25f));
+  }
+}
+
+// The plan is read in place from a remembered walk: asks in any order, with
+// other records pushing the walk out between them, give the same states.
+TEST(ChannelsAt, AnyOrderOfAsksGivesTheSameStates) {
+  Channels channels = enabled_channels();
+  channels.list.push_back(Channel::Eyes);
+  const Forced forced = forced_by("eyes look\non grid", 50.0f);
+  std::vector<float> beats;
+  for (float beat = 0.0f; beat < 2000.0f; beat += 37.25f) beats.push_back(beat);
+  std::vector<ChannelStates> in_order;
+  for (const float beat : beats) in_order.push_back(channels_at(channels, kSeed, forced, beat, 0.2f));
+  for (std::size_t n = beats.size(); n-- > 0;) {
+    for (std::uint64_t other = 100; other < 106; ++other) channels_at(channels, other, forced, beats[n], 0.2f);
+    EXPECT_EQ(channels_at(channels, kSeed, forced, beats[n], 0.2f), in_order[n]) << beats[n];
   }
 }
 
@@ -251,15 +271,22 @@ TEST(CameraTrick, EachKindMovesTheCameraItsWay) {
   };
   // The fov that keeps a subject's size for a 60 degree camera moved to `distance`.
   const auto kept_fov = [](double distance) {
-    return static_cast<float>(2.0 * std::atan(std::tan(std::numbers::pi / 6.0) / distance) * 180.0 / std::numbers::pi / 60.0);
+    return static_cast<float>(2.0 * std::atan(std::tan(std::numbers::pi / 6.0) / distance) * 180.0 / std::numbers::pi /
+                              60.0);
   };
   const std::vector<Row> rows{
-      {"punch at its peak, size held to 1.5", camera(0, 0, 1, 0, 2.0f), 40.06f, {1, 1.0f - 0.07f * 1.5f, 0, TrickKind::Punch, 0}},
+      {"punch at its peak, size held to 1.5",
+       camera(0, 0, 1, 0, 2.0f),
+       40.06f,
+       {1, 1.0f - 0.07f * 1.5f, 0, TrickKind::Punch, 0}},
       {"punch between beats", camera(3, 0, 1, 0), 40.95f, {1, 1, 0, TrickKind::Punch, 0}},
       {"push half way", camera(4, 0, 1, 0.5f), 50, {1.0f - 0.14f, 1, 0, TrickKind::Push, 0}},
       {"push on an odd run", camera(5, 1, 1, 0.5f), 50, {1.0f + 0.14f, 1, 0, TrickKind::Push, 0}},
       {"dolly out", camera(6, 0, 1, 0), 42, {1.7f, kept_fov(1.7), 0, TrickKind::Dolly, 0}},
-      {"dolly in on every third run", camera(16, 2, 1, 0), 42 + 8, {1.0f - 0.35f, kept_fov(0.65), 0, TrickKind::Dolly, 0}},
+      {"dolly in on every third run",
+       camera(16, 2, 1, 0),
+       42 + 8,
+       {1.0f - 0.35f, kept_fov(0.65), 0, TrickKind::Dolly, 0}},
       {"dolly at rest keeps its fov exactly", camera(8, 0, 1, 0), 45, {1, 1, 0, TrickKind::Dolly, 0}},
       {"arc half way", camera(9, 0, 1, 0.5f), 50, {1, 1, 0.12f, TrickKind::Arc, 0.05f}},
       {"arc on an odd run", camera(19, 3, 0.5f, 0.5f), 50, {1, 1, -0.06f, TrickKind::Arc, -0.025f}},

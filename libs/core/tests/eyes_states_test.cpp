@@ -4,8 +4,8 @@
 
 #include <tuple>
 
-#include "core/curves.hpp"
 #include "core/beat_clock.hpp"
+#include "core/curves.hpp"
 #include "core/fx_eyes.hpp"
 #include "core/splitmix.hpp"
 

@@ -1,11 +1,12 @@
 // The director's script and the forced-channel record it changes.
+#include "core/fx_forced.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <variant>
 
-#include "core/fx_forced.hpp"
 #include "director_fixtures.hpp"
 
 namespace {
@@ -70,13 +71,21 @@ TEST(ForcedApply, ScriptsGiveTheirRecordCountAndError) {
          expect_entries(f, {{Channel::Glitch, entry({}, 0.5, 10, true)}, {Channel::Lasers, entry({}, 1, 10, false)}});
        }},
       {"Unicode white space trims and splits", "\u3000on\u00a0grid\u2003+0.25 \u00a0", applied(1),
-       [](const Forced& f) { expect_entries(f, {{Channel::Grid, entry({}, 0.25, 10, true)}}); }},
+       [](const Forced& f) {
+         expect_entries(f, {{Channel::Grid, entry({}, 0.25, 10, true)}});
+       }},
       {"a level and a trick", "on camera 1.5 dolly", applied(1),
-       [](const Forced& f) { expect_entries(f, {{Channel::Camera, entry(6, 1.5, 10, true)}}); }},
+       [](const Forced& f) {
+         expect_entries(f, {{Channel::Camera, entry(6, 1.5, 10, true)}});
+       }},
       {"a trick word in third place is no number and no trick", "on camera dolly", applied(1),
-       [](const Forced& f) { expect_entries(f, {{Channel::Camera, entry({}, 1, 10, true)}}); }},
+       [](const Forced& f) {
+         expect_entries(f, {{Channel::Camera, entry({}, 1, 10, true)}});
+       }},
       {"words after the fourth are ignored", "off camera 0 arc and more", applied(1),
-       [](const Forced& f) { expect_entries(f, {{Channel::Camera, entry(9, 0, 10, false)}}); }},
+       [](const Forced& f) {
+         expect_entries(f, {{Channel::Camera, entry(9, 0, 10, false)}});
+       }},
       {"the level is held to 0..2", "on glitch 3\non grid -1", applied(2),
        [](const Forced& f) {
          expect_entries(f, {{Channel::Grid, entry({}, 0, 10, true)}, {Channel::Glitch, entry({}, 2, 10, true)}});
@@ -88,21 +97,25 @@ TEST(ForcedApply, ScriptsGiveTheirRecordCountAndError) {
                             {Channel::Skin, entry({}, 1, 10, true)}});
        }},
       {"a later entry replaces the earlier", "on camera 0.5 punch\noff camera", applied(2),
-       [](const Forced& f) { expect_entries(f, {{Channel::Camera, entry({}, 1, 10, false)}}); }},
+       [](const Forced& f) {
+         expect_entries(f, {{Channel::Camera, entry({}, 1, 10, false)}});
+       }},
       {"on eyes cues a look and makes no entry", "on eyes", applied(1),
        [](const Forced& f) {
          EXPECT_TRUE(f.channels.empty());
          EXPECT_EQ(f.eye_cues, std::vector<float>{10});
        }},
       {"off eyes is an entry", "off eyes", applied(1),
-       [](const Forced& f) { expect_entries(f, {{Channel::Eyes, entry({}, 1, 10, false)}}); }},
+       [](const Forced& f) {
+         expect_entries(f, {{Channel::Eyes, entry({}, 1, 10, false)}});
+       }},
       {"auto removes an entry, or nothing", "on grid\nauto grid\nauto lasers", applied(3),
        [](const Forced& f) { EXPECT_TRUE(f.channels.empty()); }},
       {"fire with and without a size", "fire explode\nfire twist 5\nfire ripple 0.5", applied(3),
        [](const Forced& f) {
-         EXPECT_EQ(f.moments, (std::vector<FiredMoment>{{10, MomentKind::Explode, 1},
-                                                        {10, MomentKind::Twist, 2},
-                                                        {10, MomentKind::Ripple, 0.5}}));
+         EXPECT_EQ(f.moments,
+                   (std::vector<FiredMoment>{
+                       {10, MomentKind::Explode, 1}, {10, MomentKind::Twist, 2}, {10, MomentKind::Ripple, 0.5}}));
        }},
       {"swap takes the second word", "swap model_b later", applied(1),
        [](const Forced& f) {
@@ -125,11 +138,12 @@ TEST(ForcedApply, ScriptsGiveTheirRecordCountAndError) {
       {"wpal ++3", "wpal ++3", failed("director: wpal needs a set number or auto, got `++3`"), expect_wpal_refused},
       {"wpal letters", "wpal three", failed("director: wpal needs a set number or auto, got `three`"),
        expect_wpal_refused},
-      {"wpal without a set", "wpal", failed("director: wpal needs a set number or auto, got ``"),
-       expect_wpal_refused},
+      {"wpal without a set", "wpal", failed("director: wpal needs a set number or auto, got ``"), expect_wpal_refused},
       {"auto all leaves no palette override alone", "auto all", applied(1), expect_untouched},
       {"a failing middle line", "on grid\nbogus line here\non lasers", failed("director: bad line `bogus line here`"),
-       [](const Forced& f) { expect_entries(f, {{Channel::Grid, entry({}, 1, 10, true)}}); }},
+       [](const Forced& f) {
+         expect_entries(f, {{Channel::Grid, entry({}, 1, 10, true)}});
+       }},
       {"eyes without look", "eyes blink", failed("director: bad line `eyes blink`"), expect_untouched},
       {"eyes alone", "  eyes  ", failed("director: bad line `eyes`"), expect_untouched},
       {"swap without a name", "swap", failed("director: bad line `swap`"), expect_untouched},
@@ -139,12 +153,16 @@ TEST(ForcedApply, ScriptsGiveTheirRecordCountAndError) {
       {"auto an unknown channel", "auto everything", failed("director: unknown channel `everything`"),
        expect_untouched},
       {"an unknown trick leaves the entry set", "on camera 1 zoom", failed("director: unknown camera trick `zoom`"),
-       [](const Forced& f) { expect_entries(f, {{Channel::Camera, entry({}, 1, 10, true)}}); }},
+       [](const Forced& f) {
+         expect_entries(f, {{Channel::Camera, entry({}, 1, 10, true)}});
+       }},
       {"fire an unknown moment", "fire boom", failed("director: unknown moment `boom`"), expect_untouched},
       {"world without an argument", "world", failed("director: `world` needs next|hold|auto|face|<world>"),
        expect_untouched},
       {"flyers burst", "flyers burst 20", applied(1),
-       [](const Forced& f) { EXPECT_EQ(f.flyers, (Override{Override::Verb::Burst, 16, 10})); }},
+       [](const Forced& f) {
+         EXPECT_EQ(f.flyers, (Override{Override::Verb::Burst, 16, 10}));
+       }},
       {"flyers with an unknown verb", "flyers fly 2",
        failed("director: unknown flyers verb `fly` (on, off, burst, auto)"), expect_untouched},
   };
@@ -163,8 +181,8 @@ TEST(ForcedApply, FiredMomentsKeepEightAndForgetThoseSixteenBeatsOld) {
   ASSERT_EQ(forced.apply("fire implode 0.5", 19.5f), applied(1));
   EXPECT_EQ(forced.moments.size(), 8u) << "15.5 beats on the eight stay, and the oldest makes room";
   ASSERT_EQ(forced.apply("fire sweep", 20.0f), applied(1));
-  EXPECT_EQ(forced.moments, (std::vector<FiredMoment>{{19.5f, MomentKind::Implode, 0.5f},
-                                                       {20.0f, MomentKind::Sweep, 1.0f}}));
+  EXPECT_EQ(forced.moments,
+            (std::vector<FiredMoment>{{19.5f, MomentKind::Implode, 0.5f}, {20.0f, MomentKind::Sweep, 1.0f}}));
   // A moment fired later than the beat asked goes too (the show jumped back).
   ASSERT_EQ(forced.apply("fire transition", 19.0f), applied(1));
   EXPECT_EQ(forced.moments, (std::vector<FiredMoment>{{19.0f, MomentKind::Transition, 1.0f}}));

@@ -27,7 +27,7 @@ struct ChannelState {
   float intensity = 0.0f;
   float size = 1.0f;
   float speed = 1.0f;
-  float progress = 0.0f;  // 0..1 through the current run
+  float progress = 0.0f;    // 0..1 through the current run
   std::uint32_t start = 0;  // bars of the latest run (beats / 4, rounded out, for the eyes)
   std::uint32_t end = 0;
   std::uint32_t ready = 0;
