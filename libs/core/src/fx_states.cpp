@@ -77,9 +77,6 @@ void apply_entry(ChannelState& state, const ForcedChannel& entry, float fade_bea
   }
 }
 
-// sin(x) of float x; the tricks' shapes are float work throughout.
-float sinf(float x) { return std::sin(x); }
-
 // `x` mod `m` in [0, m) for positive `m` (-0.25 mod 1 is 0.75).
 float wrapped(float x, float m) {
   const float r = std::fmod(x, m);
@@ -132,7 +129,7 @@ CameraTrick camera_trick(const ChannelState& camera, float beat, float fov) {
       break;
     }
     case TrickKind::Push:
-      trick.distance = 1.0f + 0.14f * l * size * g * sinf(-kPi * camera.progress);
+      trick.distance = 1.0f + 0.14f * l * size * g * std::sin(-kPi * camera.progress);
       break;
     case TrickKind::Dolly: {
       const float p = wrapped(t, 8.0f);
@@ -149,7 +146,7 @@ CameraTrick camera_trick(const ChannelState& camera, float beat, float fov) {
       break;
     }
     case TrickKind::Arc: {
-      const float w = sinf(kPi * camera.progress);
+      const float w = std::sin(kPi * camera.progress);
       trick.yaw = 0.12f * l * g * w;
       trick.offset = 0.05f * l * g * w;
       break;
