@@ -9,6 +9,11 @@
 // frames late in a show ask it: the remembered walk answers, beside the cold
 // walk to the same bar.
 //
+// The channel states: `channels_at` asked frame by frame, 60 frames a second
+// at 128 beats a minute, over four bars from bar 16 and from bar 6000 (about
+// three and a quarter hours in). Target: near bar 6000 at most 5 times the
+// cost near bar 16.
+//
 // The march cube: one quarter turn of a layer of the largest cube (a pass
 // over its 512 cubies), and one frame of a march world at 60 frames a second
 // with clock twists on every beat, a twist drive, scrambles and solves, a
@@ -19,6 +24,7 @@
 #include <cstdint>
 
 #include "core/fx_plan.hpp"
+#include "core/fx_states.hpp"
 #include "core/march_motion.hpp"
 #include "json/json.hpp"
 
@@ -48,6 +54,20 @@ void BM_PlanRemembered(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plan(channels, 42, until));
 }
 BENCHMARK(BM_PlanRemembered)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_ChannelsAtFrames(benchmark::State& state) {
+  const Channels channels = show_channels();
+  const show_core::fx_channels::Forced forced;
+  constexpr float kBeatsPerFrame = 128.0f / 60.0f / 60.0f;
+  const float first = 4.0f * static_cast<float>(state.range(0));
+  float beat = first;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(show_core::fx_channels::channels_at(channels, 42, forced, beat, 0.0f));
+    beat += kBeatsPerFrame;
+    if (beat >= first + 16.0f) beat = first;
+  }
+}
+BENCHMARK(BM_ChannelsAtFrames)->Arg(16)->Arg(6000);
 
 void BM_CubeTurn(benchmark::State& state) {
   show_core::march_motion::Cube cube(8);

@@ -352,6 +352,32 @@ TEST_F(HeadlessRun, AWorldDirectorsBarsAreCheckedAndFramesLateInAShowAreDrawn) {
   expect_drawn(world_line(assets, "sound"), {"0", "10800", "3.4028235e38"});
 }
 
+// A world whose runway plans every effect channel, prism and eyes among
+// them, with its palettes rotating.
+std::string channel_plan_scene(const std::string& list) {
+  return R"({"name":"channels","palette":["#000000","#ffffff","#ff2bd6"],"elements":[)"
+         R"({"type":"runway","palettes":{"enabled":true,"fade_beats":2},"director":{"enabled":true,"list":)" + list +
+         R"(,"keys":{"eyes":{"cooldown_bars":[8,8]},"camera":{"weight":3}},"palettes":{"enabled":true}}}]})";
+}
+
+TEST_F(HeadlessRun, ARunwaysChannelPlanIsReadAndFramesLateInAShowAreDrawn) {
+  testing::AssetFolder assets;
+  assets.world("typo", channel_plan_scene(R"(["moments","sparkles"])"));
+  assets.world("planned", channel_plan_scene(
+                              R"(["moments","grid","glitch","skin","lasers","glasses","bursts","aura","orbit",)"
+                              R"("particles","inner_rays","inner_burst","gear","model_off","space_glitch",)"
+                              R"("hover_fx","camera","prism","eyes"])"));
+
+  expect_refused(world_line(assets, "typo"),
+                 R"({"error":"world typo scene.json: unknown variant `sparkles`, expected one of `moments`, `grid`, )"
+                 R"(`glitch`, `skin`, `lasers`, `glasses`, `bursts`, `aura`, `orbit`, `particles`, `inner_rays`, )"
+                 R"(`inner_burst`, `gear`, `model_off`, `space_glitch`, `hover_fx`, `camera`, `prism`, `eyes`"})");
+
+  // At the start, three hours in and at the largest time the command line
+  // takes (an infinite beat).
+  expect_drawn(world_line(assets, "planned"), {"0", "10800", "3.4028235e38"});
+}
+
 // Built-in cubes seen through `camera`.
 std::string cubes_scene(const std::string& camera) {
   return R"({"name":"cubes","seed":3,"palette":["#000000","#ff8000","#30c0ff"],"camera":)" + camera +

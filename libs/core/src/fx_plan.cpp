@@ -59,11 +59,16 @@ Replay& walk_of(const Channels& channels, std::uint64_t seed) {
 
 }  // namespace
 
-Plan plan(const Channels& channels, std::uint64_t seed, std::uint32_t until) {
+PlanView plan_view(const Channels& channels, std::uint64_t seed, std::uint32_t until) {
   if (until >= kTopBar) until = 0;
   Replay& replay = walk_of(channels, seed);
   replay.extend(until);
   return replay.prefix(until);
+}
+
+Plan plan(const Channels& channels, std::uint64_t seed, std::uint32_t until) {
+  const PlanView view = plan_view(channels, seed, until);
+  return {{view.phrases.begin(), view.phrases.end()}, {view.runs.begin(), view.runs.end()}};
 }
 
 }  // namespace show_core::fx_channels

@@ -67,14 +67,12 @@ void Replay::extend(std::uint32_t until) {
   while (plan_.phrases.empty() || bar_ <= until) next_phrase();
 }
 
-Plan Replay::prefix(std::uint32_t until) const {
+PlanView Replay::prefix(std::uint32_t until) const {
   const auto& phrases = plan_.phrases;
   const auto last = std::ranges::upper_bound(phrases, until, {}, &Phrase::end);
   const auto count = static_cast<std::size_t>(last - phrases.begin()) + (last == phrases.end() ? 0 : 1);
   if (count == 0) return {};
-  const auto runs = static_cast<std::ptrdiff_t>(runs_through_[count - 1]);
-  return {{phrases.begin(), phrases.begin() + static_cast<std::ptrdiff_t>(count)},
-          {plan_.runs.begin(), plan_.runs.begin() + runs}};
+  return {std::span(phrases).first(count), std::span(plan_.runs).first(runs_through_[count - 1])};
 }
 
 std::uint8_t Replay::kind_at(std::uint64_t j, std::uint32_t b, float q) const {

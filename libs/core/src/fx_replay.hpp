@@ -12,8 +12,6 @@
 
 namespace show_core::fx_channels {
 
-inline constexpr std::size_t kChannelCount = 19;
-
 // A list of distinct channels held in place (no channel list is longer).
 class ChannelList {
  public:
@@ -41,7 +39,7 @@ class Replay {
   void extend(std::uint32_t until);
 
   // The plan through the phrase that holds `until`, from what is laid out.
-  Plan prefix(std::uint32_t until) const;
+  PlanView prefix(std::uint32_t until) const;
 
  private:
   // What the walk knows of one channel.

@@ -17,15 +17,23 @@ using show_core::march_motion::MotionEvent;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+EyesRun eyes(float start, float end, bool cued) {
+  EyesRun run;
+  run.start = start;
+  run.end = end;
+  run.cued = cued;
+  return run;
+}
+
 TEST(EyeRunOrder, PlannedRunsComeBeforeAddedOnesAtTheSameStart) {
-  std::vector<EyesRun> runs{{8, 9, true}, {8, 12, false}, {2, 3, true}};
+  std::vector<EyesRun> runs{eyes(8, 9, true), eyes(8, 12, false), eyes(2, 3, true)};
   show_core::fx_channels::order_eye_runs(runs);
-  EXPECT_EQ(runs, (std::vector<EyesRun>{{2, 3, true}, {8, 12, false}, {8, 9, true}}));
+  EXPECT_EQ(runs, (std::vector<EyesRun>{eyes(2, 3, true), eyes(8, 12, false), eyes(8, 9, true)}));
 }
 
 TEST(EyeRunOrder, StartsFollowTheTotalOrderOfFloats) {
-  std::vector<EyesRun> runs{{kNaN, 1, false}, {0.0f, 2, false},  {-0.0f, 3, false}, {-kNaN, 4, false},
-                            {kInf, 5, false}, {-kInf, 6, false}, {-1, 7, false}};
+  std::vector<EyesRun> runs{eyes(kNaN, 1, false),  eyes(0.0f, 2, false),  eyes(-0.0f, 3, false), eyes(-kNaN, 4, false),
+                            eyes(kInf, 5, false),  eyes(-kInf, 6, false), eyes(-1, 7, false)};
   show_core::fx_channels::order_eye_runs(runs);
   std::vector<float> ends;
   for (const EyesRun &run : runs) ends.push_back(run.end);
@@ -33,9 +41,11 @@ TEST(EyeRunOrder, StartsFollowTheTotalOrderOfFloats) {
 }
 
 TEST(EyeRunOrder, EqualRunsKeepTheirOrder) {
-  std::vector<EyesRun> runs{{1, 5, true}, {0, 1, false}, {1, 3, true}, {1, 4, false}, {1, 2, true}};
+  std::vector<EyesRun> runs{eyes(1, 5, true), eyes(0, 1, false), eyes(1, 3, true), eyes(1, 4, false),
+                            eyes(1, 2, true)};
   show_core::fx_channels::order_eye_runs(runs);
-  EXPECT_EQ(runs, (std::vector<EyesRun>{{0, 1, false}, {1, 4, false}, {1, 5, true}, {1, 3, true}, {1, 2, true}}));
+  EXPECT_EQ(runs, (std::vector<EyesRun>{eyes(0, 1, false), eyes(1, 4, false), eyes(1, 5, true), eyes(1, 3, true),
+                                        eyes(1, 2, true)}));
 }
 
 TEST(MotionEventOrder, TracksBeforeTheRegularCycleAtTheSameTime) {

@@ -1,14 +1,21 @@
 #pragma once
 // One run of the eyes effect channel, and the order the channel's runs are
 // kept in before overlapping ones are dropped.
+#include <cstdint>
 #include <vector>
 
 namespace show_core::fx_channels {
 
 struct EyesRun {
+  std::uint64_t hash = 0;
   float start = 0.0f;  // beats
   float end = 0.0f;    // beats
-  bool added = false;  // added from a list of times, not taken from the channel plan
+  float ready = 0.0f;  // beats: the next eyes run may start from here
+  std::uint32_t index = 0;  // the plan run's index, or 1000 + the cue's position
+  float intensity = 0.0f;
+  float size = 1.0f;
+  float speed = 1.0f;
+  bool cued = false;  // made from an eye look cue, not taken from the channel plan
   friend bool operator==(const EyesRun &, const EyesRun &) = default;
 };
 

@@ -4,6 +4,7 @@
 // stage cycles through. Plain records; what the stage makes of them belongs
 // to the scene logic.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -21,6 +22,7 @@ enum class Channel : std::uint8_t {
   Moments, Grid, Glitch, Skin, Lasers, Glasses, Bursts, Aura, Orbit, Particles,
   InnerRays, InnerBurst, Gear, ModelOff, SpaceGlitch, HoverFx, Camera, Prism, Eyes,
 };
+inline constexpr std::size_t kChannelCount = 19;
 
 // Built-in defaults; each call returns a new list.
 std::vector<std::uint32_t> bars();  // [4, 8, 16, 32]

@@ -6,6 +6,7 @@
 // phrase fires the three heavy channels together. The same record, seed and
 // bar always give the same plan, so callers ask for it again every frame.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/fx_channels.hpp"
@@ -52,5 +53,19 @@ struct Plan {
 // for: a later bar extends one phrase by phrase and an earlier one is
 // answered from its beginning, always with what a replay from bar 0 gives.
 Plan plan(const Channels& channels, std::uint64_t seed, std::uint32_t until);
+
+// A plan seen in place: either a `Plan` the caller holds, or the part of a
+// remembered walk that `plan` would copy out.
+struct PlanView {
+  std::span<const Phrase> phrases;
+  std::span<const Run> runs;
+  PlanView() = default;
+  PlanView(std::span<const Phrase> phrases, std::span<const Run> runs) : phrases(phrases), runs(runs) {}
+  PlanView(const Plan& plan) : phrases(plan.phrases), runs(plan.runs) {}  // NOLINT: a plan is its own view
+};
+
+// What `plan` gives, without the copy: it stays valid on this thread until
+// the next call of `plan` or `plan_view` there.
+PlanView plan_view(const Channels& channels, std::uint64_t seed, std::uint32_t until);
 
 }  // namespace show_core::fx_channels
