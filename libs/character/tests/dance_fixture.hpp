@@ -39,7 +39,7 @@ inline std::vector<show_character::format::Bone> legged_bones(bool symmetric) {
     const bool left = side == "_l";
     const auto at = static_cast<std::uint16_t>(bones.size());
     bones.push_back({"thigh" + side, 0, {x, 0.95f, 0}, left ? bent : Quat{}, 0.45f});
-    bones.push_back({"calf" + side, at, {x, 0.5f, 0.02f}, left ? Quat{} : twisted, 0.42f});
+    bones.push_back({"calf" + side, at, {x, 0.5f, 0.1f}, left ? Quat{} : twisted, 0.42f});
     bones.push_back({"foot" + side, static_cast<std::uint16_t>(at + 1), {x, 0.08f, 0}, left ? tipped : Quat{}, 0.1f});
     bones.push_back({"ball" + side, static_cast<std::uint16_t>(at + 2), {x, 0.02f, 0.12f}, {}, 0.05f});
   }
