@@ -26,7 +26,8 @@ using BarIn = std::uint32_t;
 class BarLookup {
  public:
   template <typename F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, BarLookup> && std::is_invocable_r_v<BarIn, F&, std::uint32_t>)
+    requires(!std::is_same_v<std::remove_cvref_t<F>, BarLookup> && std::is_object_v<std::remove_reference_t<F>> &&
+             std::is_invocable_r_v<BarIn, F&, std::uint32_t>)
   BarLookup(F&& function)  // NOLINT(google-explicit-constructor): passed in place of the function
       : object_(const_cast<void*>(static_cast<const void*>(std::addressof(function)))),
         call_([](void* object, std::uint32_t bar) -> BarIn {
