@@ -71,11 +71,17 @@ Quat Quat::from_to(Vec3 from, Vec3 to) {
 }
 
 Mat4 Mat4::mul(const Mat4& a, const Mat4& b) {
+  // Plain pointers rather than at(): the same sums, but every character pose
+  // runs through here, and unoptimised test builds pay for each call.
   Mat4 out;
-  for (int j = 0; j < 4; ++j)
+  const float* pa = a.m.data();
+  const float* pb = b.m.data();
+  float* po = out.m.data();
+  for (int j = 0; j < 4; ++j) {
+    const float* column = pb + j * 4;
     for (int r = 0; r < 4; ++r)
-      out.m[j * 4 + r] =
-          ((a.at(0, r) * b.at(j, 0) + a.at(1, r) * b.at(j, 1)) + a.at(2, r) * b.at(j, 2)) + a.at(3, r) * b.at(j, 3);
+      po[j * 4 + r] = ((pa[r] * column[0] + pa[4 + r] * column[1]) + pa[8 + r] * column[2]) + pa[12 + r] * column[3];
+  }
   return out;
 }
 
