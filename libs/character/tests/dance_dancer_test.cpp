@@ -106,6 +106,15 @@ TEST(DanceBody, GroundLiftsPlantedFeetOntoTheFloor) {
   const Body lifted = make_body(read_pack(file));
   EXPECT_NEAR(lifted.ground, -0.9f * lifted.scale, 1e-5f);
 
+  // 950 contact frames: every second one is sampled (at most 512), here
+  // exactly those with the root held up.
+  std::ranges::fill(file.contacts, 1);
+  std::vector<std::int16_t> height(file.frames());
+  for (std::size_t f = 0; f < height.size(); f += 2) height[f] = 900;
+  file.root[1] = delta_code(height, file.take_frames());
+  const Body sampled = make_body(read_pack(file));
+  EXPECT_NEAR(sampled.ground, -0.9f * sampled.scale, 1e-5f);
+
   std::ranges::fill(file.contacts, 0);
   EXPECT_EQ(make_body(read_pack(file)).ground, 0.0f) << "without contacts";
 }
