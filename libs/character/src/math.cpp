@@ -7,13 +7,13 @@ namespace {
 
 bool usable_length(float length) { return std::isfinite(length) && length > 1e-9f; }
 
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
 }  // namespace
 
 Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator*(Vec3 v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+float dot(Vec3 a, Vec3 b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float length(Vec3 v) { return std::sqrt((v.x * v.x + v.y * v.y) + v.z * v.z); }
 bool is_finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -59,7 +59,7 @@ Quat Quat::from_to(Vec3 from, Vec3 to) {
   const float from_length = length(from), to_length = length(to);
   if (!usable_length(from_length) || !usable_length(to_length)) return identity();
   const Vec3 a = from * (1 / from_length), b = to * (1 / to_length);
-  const float d = (a.x * b.x + a.y * b.y) + a.z * b.z;
+  const float d = dot(a, b);
   if (d < -0.999999f) {
     const Vec3 c = std::abs(a.x) < 0.9f ? Vec3{0, a.z, -a.y} : Vec3{a.y, -a.x, 0};
     const float c_length = length(c);
@@ -71,11 +71,17 @@ Quat Quat::from_to(Vec3 from, Vec3 to) {
 }
 
 Mat4 Mat4::mul(const Mat4& a, const Mat4& b) {
+  // Plain pointers rather than at(): the same sums, but every character pose
+  // runs through here, and unoptimised test builds pay for each call.
   Mat4 out;
-  for (int j = 0; j < 4; ++j)
+  const float* pa = a.m.data();
+  const float* pb = b.m.data();
+  float* po = out.m.data();
+  for (int j = 0; j < 4; ++j) {
+    const float* column = pb + j * 4;
     for (int r = 0; r < 4; ++r)
-      out.m[j * 4 + r] =
-          ((a.at(0, r) * b.at(j, 0) + a.at(1, r) * b.at(j, 1)) + a.at(2, r) * b.at(j, 2)) + a.at(3, r) * b.at(j, 3);
+      po[j * 4 + r] = ((pa[r] * column[0] + pa[4 + r] * column[1]) + pa[8 + r] * column[2]) + pa[12 + r] * column[3];
+  }
   return out;
 }
 
@@ -90,6 +96,23 @@ Mat4 Mat4::from_rt(Quat q, Vec3 t) {
 Quat Mat4::rotation(const Mat4& m) {
   return Quat::from_basis({m.at(0, 0), m.at(0, 1), m.at(0, 2)}, {m.at(1, 0), m.at(1, 1), m.at(1, 2)},
                           {m.at(2, 0), m.at(2, 1), m.at(2, 2)});
+}
+
+Mat4 Mat4::rigid_inverse(const Mat4& m) {
+  Mat4 inverse;
+  const Vec3 t = m.translation();
+  for (int k = 0; k < 3; ++k) {
+    for (int r = 0; r < 3; ++r) inverse.m[k * 4 + r] = m.at(r, k);
+    inverse.m[k * 4 + 3] = 0;
+  }
+  for (int k = 0; k < 3; ++k) inverse.m[12 + k] = -((m.at(k, 0) * t.x + m.at(k, 1) * t.y) + m.at(k, 2) * t.z);
+  inverse.m[15] = 1;
+  return inverse;
+}
+
+Vec3 Mat4::transform_point(const Mat4& m, Vec3 p) {
+  const auto row = [&](int r) { return ((m.at(0, r) * p.x + m.at(1, r) * p.y) + m.at(2, r) * p.z) + m.at(3, r); };
+  return {row(0), row(1), row(2)};
 }
 
 }  // namespace show_character::math

@@ -3,23 +3,6 @@
 #include <algorithm>
 
 namespace show_character::skin {
-namespace {
-
-// The inverse of a rigid matrix: the rotation transposed and the
-// translation -(Rᵀ t).
-Mat4 rigid_inverse(const Mat4& m) {
-  Mat4 inverse;
-  const Vec3 t = m.translation();
-  for (int k = 0; k < 3; ++k) {
-    for (int r = 0; r < 3; ++r) inverse.m[k * 4 + r] = m.at(r, k);
-    inverse.m[k * 4 + 3] = 0;
-  }
-  for (int k = 0; k < 3; ++k) inverse.m[12 + k] = -((m.at(k, 0) * t.x + m.at(k, 1) * t.y) + m.at(k, 2) * t.z);
-  inverse.m[15] = 1;
-  return inverse;
-}
-
-}  // namespace
 
 Skeleton::Skeleton(std::span<const format::Bone> bones) {
   const std::size_t count = bones.size();
@@ -46,7 +29,7 @@ Skeleton::Skeleton(std::span<const format::Bone> bones) {
       local_rotations.push_back(rest_rotations[i]);
     }
     bind.push_back(Mat4::from_rt(rest_rotations[i], bone.head));
-    inverse_bind.push_back(rigid_inverse(bind[i]));
+    inverse_bind.push_back(Mat4::rigid_inverse(bind[i]));
   }
 }
 

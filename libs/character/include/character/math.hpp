@@ -16,6 +16,9 @@ struct Vec3 {
 Vec3 operator+(Vec3 a, Vec3 b);
 Vec3 operator-(Vec3 a, Vec3 b);
 Vec3 operator*(Vec3 v, float s);
+// (a.x * b.x + a.y * b.y) + a.z * b.z.
+float dot(Vec3 a, Vec3 b);
+Vec3 cross(Vec3 a, Vec3 b);
 // sqrt((x² + y²) + z²).
 float length(Vec3 v);
 bool is_finite(Vec3 v);
@@ -59,6 +62,11 @@ struct Mat4 {
   static Mat4 from_rt(Quat q, Vec3 t);
   // from_basis of the first three entries of columns 0, 1 and 2.
   static Quat rotation(const Mat4& m);
+  // The inverse of a rigid matrix: the rotation transposed and the
+  // translation -(Rᵀ t).
+  static Mat4 rigid_inverse(const Mat4& m);
+  // m · p: the first three columns times p, plus column 3.
+  static Vec3 transform_point(const Mat4& m, Vec3 p);
 };
 
 }  // namespace show_character::math

@@ -6,12 +6,23 @@
 // reading.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "character/math.hpp"
 
 namespace show_character::dance {
+
+class Mirror;
+
+// Where a point of the dance graph lies in the recordings.
+struct FrameAt {
+  std::size_t take = 0;
+  float frame = 0;  // within the take
+  bool mirrored = false;
+  bool operator==(const FrameAt&) const = default;
+};
 
 struct Take {
   std::string name;
@@ -69,6 +80,19 @@ struct Library {
     const auto& track = tracks[bone];
     return track.empty() ? default_pose[bone] : track[frame];
   }
+
+  // The take, fractional frame and mirrored flag of a fractional node
+  // position: inside a beat the frame moves linearly towards the next beat's
+  // frame (not past a take's last beat). Past the node range lands on the
+  // last beat mirrored, a negative position (or NaN) on beat 0.
+  FrameAt frame_at(double position) const;
+
+  // Interpolates the root and the first min(rotations.size(), bones)
+  // rotations of the take owning frames [frame_start, frame_start + frames)
+  // at `frame` (0 .. frames - 1), then mirrors them when a mirror is given.
+  // Allocates nothing.
+  void sample(std::size_t frame_start, std::size_t frames, const Mirror* mirror, math::Vec3& root,
+              std::span<math::Quat> rotations, float frame) const;
 
   bool operator==(const Library&) const = default;
 };
