@@ -26,22 +26,32 @@ class GainMixer : public podcast_voice::Mixer {
   void set_guest_gain(std::size_t index, float gain) override { guest_gain.at(index) = gain; }
 };
 
-// Empties the process's registry before and after the test, and listens to the voices.
-class WithRegistry : public ::testing::Test {
- protected:
-  WithRegistry() {
+// Empties the process's registry while it lives, and listens to the voices.
+class CleanRegistry {
+ public:
+  CleanRegistry() {
     clear();
     podcast_voice::use_mixer(mixer);
   }
-  ~WithRegistry() override {
+  ~CleanRegistry() {
     podcast_voice::use_mixer(nullptr);
     clear();
   }
+  CleanRegistry(const CleanRegistry&) = delete;
+  CleanRegistry& operator=(const CleanRegistry&) = delete;
+
+  std::shared_ptr<GainMixer> mixer = std::make_shared<GainMixer>();
+
   static void clear() {
     auto held = registry();
     while (!held->guests().empty()) held->remove(held->guests().front().id);
   }
-  std::shared_ptr<GainMixer> mixer = std::make_shared<GainMixer>();
+};
+
+class WithRegistry : public ::testing::Test {
+ protected:
+  CleanRegistry clean;
+  std::shared_ptr<GainMixer>& mixer = clean.mixer;
 };
 
 inline phonecam::Session session_of(std::string id, std::uint64_t expires_at = 100'000, std::uint64_t server_now = 40'000) {
