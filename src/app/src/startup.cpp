@@ -21,6 +21,7 @@
 #include "player/setup/settings_file.hpp"
 #include "player/start.hpp"
 #include "player/pool/webcams.hpp"
+#include "podcast_guests/registry.hpp"
 #include "podcast_voice/people.hpp"
 #include "podcast_voice/worker.hpp"
 #include "powers/board.hpp"
@@ -154,6 +155,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   tell(observe, "show-mode");
 
   podcast_voice::use_mixer(voice_mixer());
+  podcast_voice::use_seats(podcast_guests::seats);
   podcast_voice::start(app);
   tell(observe, "podcast-voice");
 

@@ -21,6 +21,7 @@ constexpr auto kIdlePoll = 250ms;
 std::mutex g_worker_lock;
 std::stop_source g_stop;
 std::thread g_worker;
+std::function<std::vector<Seat>()> g_seats;
 
 void sleep_or_stop(std::chrono::milliseconds duration, std::stop_token stop) {
   std::mutex m;
@@ -49,6 +50,11 @@ void SwitchLoop::run(std::stop_token stop) {
   while (!stop.stop_requested()) parts_.sleep(step(), stop);
 }
 
+void use_seats(std::function<std::vector<Seat>()> seats) {
+  std::lock_guard lock(g_worker_lock);
+  g_seats = std::move(seats);
+}
+
 void start(shell::App& app) {
   const auto started = std::chrono::steady_clock::now();
   WorkerParts parts{
@@ -61,12 +67,13 @@ void start(shell::App& app) {
           },
       .sleep = sleep_or_stop,
       .host_live = [] { return host_settings().live; },
-      .seats = [] { return std::vector<Seat>{}; },  // podcast guests are not in this build
+      .seats = [] { return std::vector<Seat>{}; },
       .levels = levels,
       .on_shot = [&app](const scenes::Shot& s) { showmode::on_shot(app, s); },
   };
   std::lock_guard lock(g_worker_lock);
   if (g_worker.joinable()) return;
+  if (g_seats) parts.seats = g_seats;
   g_stop = std::stop_source();
   auto thread = base::spawn_thread("podcast-switch", [loop = SwitchLoop(std::move(parts)),
                                                       stop = g_stop.get_token()]() mutable { loop.run(stop); });

@@ -6,6 +6,7 @@
 #include "phonecam/frame.hpp"
 #include "phonecam_rtc/answer.hpp"
 #include "phonecam_rtc/app_emitter.hpp"
+#include "podcast_guests/commands.hpp"
 #include "podcast_voice/people.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
@@ -32,6 +33,20 @@ template <auto Body, typename... Args>
 Task phone_task(shell::App& a, StudioPtr s, Args... args) {
   const phonecam::Context context{*s, a.runtime().blocking_executor(), {}};
   co_return phone_answer(co_await Body(context, std::move(args)...));
+}
+
+// The guest commands' view of the studio: the phone camera context and the
+// phone lanes, whose answers emit through the application.
+podcast_guests::Context guest_context(shell::App& a, library::Zovuzo& s, const phonecam_rtc::Stack& stack) {
+  return podcast_guests::Context{{s, a.runtime().blocking_executor(), {}},
+                                 podcast_guests::phone_lanes(stack, phonecam_rtc::imp::emitter(a))};
+}
+
+// Runs the guest command `Body(context, arguments…)`.
+template <auto Body, typename... Args>
+Task guest_task(shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack, Args... args) {
+  auto context = guest_context(a, *s, *stack);
+  co_return phone_answer(co_await Body(std::move(context), std::move(args)...));
 }
 
 }  // namespace
@@ -110,18 +125,61 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
       "phonecam_stop",
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_stop>(a, s, std::move(id)); },
       arg<Text>("sessionId"), app, studio));
-  main_task(task_command("podcast_answer", nb, arg<Text>("guestId"), arg<Text>("offer"), app));
-  main_task(main_command("podcast_guests", nb));
-  main_task(task_command("podcast_invite", nb, opt<Text>("name"), app));
+  main_task(task_command(
+      "podcast_answer",
+      [](std::string id, std::string offer, shell::App& a, StudioPtr s,
+         std::shared_ptr<phonecam_rtc::Stack> stack) -> Task {
+        auto context = guest_context(a, *s, *stack);
+        auto answered = co_await podcast_guests::podcast_answer(std::move(context), std::move(id), std::move(offer));
+        if (!answered) co_return std::unexpected(Failure(std::move(answered.error())));
+        co_return Output{std::move(*answered)};
+      },
+      arg<Text>("guestId"), arg<Text>("offer"), app, studio, phone_stack));
+  main_task(main_command("podcast_guests", []() -> Result { return Output{json::to_value(podcast_guests::podcast_guests())}; }));
+  main_task(task_command(
+      "podcast_invite",
+      [](std::optional<std::string> name, shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack) {
+        return guest_task<&podcast_guests::podcast_invite>(a, s, stack, std::move(name));
+      },
+      opt<Text>("name"), app, studio, phone_stack));
   t.push_back(main_command("podcast_levels",
                            []() -> Result { return Output{json::to_value(podcast_voice::podcast_levels())}; }));
-  main_task(main_command("podcast_link", nb, arg<Text>("guestId"), arg<Bool>("up")));
-  main_task(task_command("podcast_new_link", nb, arg<Text>("guestId"), app));
-  main_task(task_command("podcast_poll", nb, arg<Text>("guestId"), arg<U64>("after"), arg<U32>("wait"), app));
-  main_task(task_command("podcast_remove", nb, arg<Text>("guestId"), app));
-  main_task(task_command("podcast_send", nb, arg<Text>("guestId"), arg<Json>("msg"), app));
-  main_task(main_command("podcast_set_live", nb, arg<Text>("guestId"), arg<Bool>("live")));
-  main_task(main_command("podcast_set_volume", nb, arg<Text>("guestId"), arg<U8>("volume")));
+  main_task(main_command(
+      "podcast_link", [](std::string id, bool up) { return phone_answer(podcast_guests::podcast_link(id, up)); },
+      arg<Text>("guestId"), arg<Bool>("up")));
+  main_task(task_command(
+      "podcast_new_link",
+      [](std::string id, shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack) {
+        return guest_task<&podcast_guests::podcast_new_link>(a, s, stack, std::move(id));
+      },
+      arg<Text>("guestId"), app, studio, phone_stack));
+  main_task(task_command(
+      "podcast_poll",
+      [](std::string id, std::uint64_t after, std::uint32_t wait, shell::App& a, StudioPtr s,
+         std::shared_ptr<phonecam_rtc::Stack> stack) {
+        return guest_task<&podcast_guests::podcast_poll>(a, s, stack, std::move(id), after, wait);
+      },
+      arg<Text>("guestId"), arg<U64>("after"), arg<U32>("wait"), app, studio, phone_stack));
+  main_task(task_command(
+      "podcast_remove",
+      [](std::string id, shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack) {
+        return guest_task<&podcast_guests::podcast_remove>(a, s, stack, std::move(id));
+      },
+      arg<Text>("guestId"), app, studio, phone_stack));
+  main_task(task_command(
+      "podcast_send",
+      [](std::string id, json::Value msg, shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack) {
+        return guest_task<&podcast_guests::podcast_send>(a, s, stack, std::move(id), std::move(msg));
+      },
+      arg<Text>("guestId"), arg<Json>("msg"), app, studio, phone_stack));
+  main_task(main_command(
+      "podcast_set_live",
+      [](std::string id, bool live) { return phone_answer(podcast_guests::podcast_set_live(id, live)); },
+      arg<Text>("guestId"), arg<Bool>("live")));
+  main_task(main_command(
+      "podcast_set_volume",
+      [](std::string id, std::uint8_t volume) { return phone_answer(podcast_guests::podcast_set_volume(id, volume)); },
+      arg<Text>("guestId"), arg<U8>("volume")));
 
   // Audio mixer and device probes.
   // Asks the sound server afresh; it answers within the listing's time limit.

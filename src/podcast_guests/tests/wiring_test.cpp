@@ -1,0 +1,49 @@
+// The voice switcher's worker, on its own fake clock and sleep, reading the
+// seats of the guest registry: a joined, live guest whose lane just had a
+// picture is on camera; once removed, it is gone from the shot.
+#include <gtest/gtest.h>
+
+#include "camcore/surface.hpp"
+#include "fixtures.hpp"
+#include "phone_decode/phone_shared.hpp"
+#include "podcast_voice/worker.hpp"
+
+namespace podcast_guests {
+namespace {
+
+using testing::id_of;
+
+TEST(Wiring, TheSwitcherSeesAJoinedLiveGuestWithAFreshPicture) {
+  testing::CleanRegistry clean;
+  {
+    auto held = registry();
+    ASSERT_TRUE(held->add(id_of('2'), "", 2, testing::session_of(id_of('a')), now()));
+    ASSERT_TRUE(held->seen(id_of('2'), phonecam::PhoneLink{id_of('5'), "", 1}));
+    ASSERT_TRUE(held->add(id_of('3'), "", 3, testing::session_of(id_of('b')), now()));
+  }
+  auto surface = camcore::SharedSurface::create(1080, 1920);
+  ASSERT_TRUE(surface) << surface.error();
+  phone_decode::phone(2).store(camcore::lease_with_release(std::move(*surface), [] {}), {1080, 1920});
+
+  std::uint64_t clock = 0;
+  std::vector<scenes::Shot> shots;
+  podcast_voice::SwitchLoop loop({.podcast = [] { return true; },
+                                  .now_ms = [&] { return clock; },
+                                  .sleep = [](std::chrono::milliseconds, std::stop_token) {},
+                                  .host_live = [] { return true; },
+                                  .seats = seats,
+                                  .levels = [] { return podcast_voice::Levels{}; },
+                                  .on_shot = [&](const scenes::Shot& shot) { shots.push_back(shot); }});
+  loop.step();
+  // The invited guest on lane 3 is neither heard nor shown.
+  EXPECT_EQ(shots.back(), scenes::Shot(scenes::Grid{{"", "phone3"}}));
+
+  registry()->remove(id_of('2'));
+  clock += 50;
+  loop.step();
+  EXPECT_EQ(shots.back(), scenes::Shot(scenes::Grid{{""}}));
+  phone_decode::phone(2).clear();
+}
+
+}  // namespace
+}  // namespace podcast_guests
