@@ -39,7 +39,7 @@ std::unexpected<api::ApiError> not_saved() {
 // A file that is there but does not parse is kept aside before it is replaced.
 void move_aside_unreadable(const std::filesystem::path& path) {
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) return;
+  if (!std::filesystem::is_regular_file(path, error)) return;
   const std::optional<std::string> text = base::read_file(path);
   if (text && json::read<Settings>(*text)) return;
   if (const auto aside = base::move_aside(path))

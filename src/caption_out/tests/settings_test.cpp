@@ -91,16 +91,25 @@ TEST_F(SettingsTest, ARefusedLanguageWritesNothingAndTellsNoOne) {
   EXPECT_TRUE(events->take().empty());
 }
 
-TEST_F(SettingsTest, AFolderThatCannotBeWrittenIsNotSavedAndKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  write(R"({"translate":true,"language":"de"})");
-  fs::permissions(file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+TEST_F(SettingsTest, WhatCannotBeWrittenIsNotSavedAndKeepsTheOldFile) {
+  const std::string not_saved = R"({"status":0,"code":"not_saved","message":"That did not save. Try again."})";
+  if (::geteuid() != 0) {  // the folder's mode does not stop the superuser
+    write(R"({"translate":true,"language":"de"})");
+    fs::permissions(file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto failed = captions_set(host(), false, std::nullopt);
+    fs::permissions(file().parent_path(), fs::perms::owner_all);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(json::to_text(failed.error().to_value()), not_saved);
+    EXPECT_EQ(stored(), R"({"translate":true,"language":"de"})");
+  }
+  // A folder in the file's place cannot be renamed over: nothing is left beside it.
+  fs::remove_all(file().parent_path());
+  fs::create_directories(file() / "kept");
   const auto failed = captions_set(host(), false, std::nullopt);
-  fs::permissions(file().parent_path(), fs::perms::owner_all);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(json::to_text(failed.error().to_value()),
-            R"({"status":0,"code":"not_saved","message":"That did not save. Try again."})");
-  EXPECT_EQ(stored(), R"({"translate":true,"language":"de"})");
+  EXPECT_EQ(json::to_text(failed.error().to_value()), not_saved);
+  EXPECT_TRUE(fs::is_directory(file() / "kept"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(file().parent_path()), fs::directory_iterator()), 1);
   EXPECT_TRUE(events->take().empty());
 
   Host no_folder = host();
