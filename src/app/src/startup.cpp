@@ -6,6 +6,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "camera_device/camera.hpp"
+#include "caption_out/output.hpp"
 #include "crashlog/crashlog.hpp"
 #include "gift_images/prefetch.hpp"
 #include "help_app/help_app.hpp"
@@ -80,6 +81,7 @@ player::LaunchDeps player_launch_deps() {
     if (!scene) return nullptr;
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
+  deps.neighbours.caption_place = [](const player::SceneRef& scene) { caption_out::output().place(scene.get()); };
   deps.neighbours.scene_stinger = show_out::scene_stinger;
   deps.neighbours.stinger_step = show_out::stinger_step;
   return deps;

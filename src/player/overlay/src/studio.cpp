@@ -1,6 +1,8 @@
 // The painter as the studio runs it, with its real neighbours.
 #include <chrono>
 
+#include "caption_out/follow.hpp"
+#include "caption_out/output.hpp"
 #include "library/library.hpp"
 #include "player/overlay/picture_cache.hpp"
 #include "player/overlay/service.hpp"
@@ -56,6 +58,12 @@ Layers studio_layers(shell::App& app) {
   layers.card_paint = [](std::vector<std::uint8_t>& canvas, const show_out::card::Shown& shown, std::uint64_t now) {
     show_out::card::paint(canvas, kWidth, kHeight, shown.card, shown.set_ms, now, shown.fade);
   };
+  layers.captions.visible = [] { return caption_out::output().visible(caption_out::wall_us()); };
+  layers.captions.place = [](const std::optional<stage_overlay::model::OverlayLayout>& layout) {
+    caption_out::output().place_layout(layout ? &*layout : nullptr);
+  };
+  layers.captions.paint = [](std::vector<std::uint8_t>& canvas, std::uint32_t width, std::uint32_t height,
+                             std::uint64_t now_us) { caption_out::output().paint(canvas, width, height, now_us); };
   return layers;
 }
 
