@@ -14,6 +14,16 @@
 
 namespace caption_out::testing {
 
+// A microphone of silence that never ends.
+class Silence final : public live_captions::AudioSource {
+ public:
+  std::uint32_t sample_rate() const override { return 16000; }
+  bool read(std::vector<float>& samples) override {
+    samples.insert(samples.end(), 320, 0.0f);
+    return true;
+  }
+};
+
 class Events {
  public:
   void add(std::string_view event, std::string_view payload) {

@@ -9,15 +9,6 @@ namespace {
 using account::testing::kMe;
 using account::testing::reply;
 
-// A microphone of silence that never ends.
-class Silence final : public live_captions::AudioSource {
- public:
-  std::uint32_t sample_rate() const override { return 16000; }
-  bool read(std::vector<float>& samples) override {
-    samples.insert(samples.end(), 320, 0.0f);
-    return true;
-  }
-};
 
 class StartTest : public HostTest {
  protected:
