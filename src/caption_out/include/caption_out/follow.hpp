@@ -1,9 +1,9 @@
 #pragma once
 // Following a captions run: its snapshots go into the caption view, and when
 // it ends by itself the view goes, the run is shut down and the front end is
-// told. Exactly one of "live captions stop" (the stop command) and "live
+// told. At most one of "live captions stop" (the stop command) and "live
 // captions ended" (here) is logged per run: whoever takes the run out of the
-// output first shuts it down.
+// output first shuts it down; a run replaced by a newer one goes quietly.
 #include <cstdint>
 
 #include "caption_out/host.hpp"
