@@ -147,19 +147,22 @@ TEST(Place, TheFirstCaptionItemNotHiddenIsRemembered) {
   EXPECT_EQ(output.last()->x, 0.2) << "no scene forgets nothing";
 }
 
+stage_overlay::model::Element caption_element(bool visible, float x, float y, float w, float h) {
+  stage_overlay::model::Element element;
+  element.kind = stage_overlay::model::Kind::from_name("captions");
+  element.visible = visible;
+  element.x = x;
+  element.y = y;
+  element.w = w;
+  element.h = h;
+  return element;
+}
+
 TEST(PlaceLayout, TheFirstVisibleCaptionElementGivesFontAndColourToItsOptions) {
   Output output;
   stage_overlay::model::OverlayLayout layout;
-  stage_overlay::model::Element hidden;
-  hidden.kind = stage_overlay::model::Kind::from_name("captions");
-  hidden.visible = false;
-  hidden.x = 0.1f;
-  hidden.y = 0.1f;
-  hidden.w = 0.5f;
-  hidden.h = 0.5f;
-  stage_overlay::model::Element shown = hidden;
-  shown.visible = true;
-  shown.x = 0.25f;
+  const stage_overlay::model::Element hidden = caption_element(false, 0.1f, 0.1f, 0.5f, 0.5f);
+  stage_overlay::model::Element shown = caption_element(true, 0.25f, 0.1f, 0.5f, 0.5f);
   shown.font = "Bebas Neue";
   shown.color = "#00ff00";
   shown.opts = props(R"({"font":"ZQ Pro","show":"original"})");
@@ -204,14 +207,7 @@ TEST_F(Paint, SceneThenLayoutThenLastThenDefault) {
 
   // The last good box: the layout's, once the layout loses it.
   stage_overlay::model::OverlayLayout layout;
-  stage_overlay::model::Element element;
-  element.kind = stage_overlay::model::Kind::from_name("captions");
-  element.visible = true;
-  element.x = 0.0f;
-  element.y = 0.0f;
-  element.w = 0.5f;
-  element.h = 0.1f;
-  layout.elements = {element};
+  layout.elements = {caption_element(true, 0.0f, 0.0f, 0.5f, 0.1f)};
   output.place_layout(&layout);
   EXPECT_TRUE(painted(20, 50));
   EXPECT_FALSE(painted(80, 1220));
