@@ -64,10 +64,17 @@ std::pair<std::uint32_t, std::uint32_t> rows_of(const Block& block) {
   return {from, static_cast<std::uint32_t>(std::min<std::uint64_t>(to, kFrameHeight))};
 }
 
-std::uint8_t blend(std::uint8_t before, std::uint8_t after, float alpha) {
-  const float moved = static_cast<float>(after - before) * alpha;
-  const float rounded = moved >= 0 ? std::floor(moved + 0.5f) : std::ceil(moved - 0.5f);
-  return static_cast<std::uint8_t>(std::clamp(static_cast<float>(before) + rounded, 0.0f, 255.0f));
+// Every byte of `band` becomes before + (after - before) * alpha, halves away
+// from zero, with alpha in 16-bit fixed point (0.5 is exact). With alpha in
+// [0, 1] the result lies between the two bytes. Branch-free integer steps, so
+// the loop vectorises.
+void blend(std::span<std::uint8_t> band, std::span<const std::uint8_t> before, float alpha) {
+  const auto scale = static_cast<std::int32_t>(alpha * 65536.0f + 0.5f);
+  for (std::size_t i = 0; i < band.size(); ++i) {
+    const std::int32_t moved = (static_cast<std::int32_t>(band[i]) - before[i]) * scale;
+    const std::int32_t size = ((moved < 0 ? -moved : moved) + 32768) >> 16;
+    band[i] = static_cast<std::uint8_t>(before[i] + (moved < 0 ? -size : size));
+  }
 }
 
 }  // namespace
@@ -105,8 +112,7 @@ void render_in(std::span<std::uint8_t> frame, const CaptionView& view, std::uint
   const std::span<std::uint8_t> band = frame.subspan(rows->first * kRow, (rows->second - rows->first) * kRow);
   const std::vector<std::uint8_t> before(band.begin(), band.end());
   draw_plan(frame, view, now_us, *plan, style);
-  for (std::size_t i = 0; i < band.size(); ++i)
-    if (band[i] != before[i]) band[i] = blend(before[i], band[i], alpha);
+  blend(band, before, alpha);
 }
 
 }  // namespace caption_render
