@@ -17,19 +17,43 @@ std::vector<caption_render::WordIn> words_of(const live_captions::Line& line) {
 }  // namespace
 
 void Output::open_view(std::uint64_t n) {
-  std::lock_guard lock(view_.mutex);
-  view_.value = View{n, {}};
+  {
+    std::lock_guard lock(view_.mutex);
+    view_.value = View{n, {}};
+  }
+  view_changed();
 }
 
 void Output::show(std::uint64_t n, const live_captions::CaptionState& state, std::uint64_t now_us) {
-  std::lock_guard lock(view_.mutex);
-  if (!view_.value || view_.value->run != n) return;
-  view_.value->view.update(words_of(state.spoken), words_of(state.translated), now_us);
+  {
+    std::lock_guard lock(view_.mutex);
+    if (!view_.value || view_.value->run != n) return;
+    view_.value->view.update(words_of(state.spoken), words_of(state.translated), now_us);
+  }
+  view_changed();
 }
 
 void Output::hide(std::uint64_t n) {
-  std::lock_guard lock(view_.mutex);
-  if (view_.value && view_.value->run == n) view_.value.reset();
+  {
+    std::lock_guard lock(view_.mutex);
+    if (!view_.value || view_.value->run != n) return;
+    view_.value.reset();
+  }
+  view_changed();
+}
+
+void Output::on_view_change(std::function<void()> wake) {
+  std::lock_guard lock(wake_.mutex);
+  wake_.value = std::move(wake);
+}
+
+void Output::view_changed() {
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(wake_.mutex);
+    if (wake_.value) wake = *wake_.value;
+  }
+  if (wake) wake();
 }
 
 bool Output::on() const {

@@ -252,5 +252,19 @@ TEST_F(Paint, VisibleUntilTheFadeEnds) {
   EXPECT_TRUE(output.on());
 }
 
+TEST(ViewChange, WakesThePainterWhenTheViewChangesOnly) {
+  Output output;
+  int wakes = 0;
+  output.on_view_change([&wakes] { ++wakes; });
+  output.open_view(1);
+  output.show(1, {}, 0);
+  output.show(2, {}, 0);  // another run's snapshot
+  output.hide(2);
+  EXPECT_EQ(wakes, 2);
+  output.hide(1);
+  output.hide(1);
+  EXPECT_EQ(wakes, 3);
+}
+
 }  // namespace
 }  // namespace caption_out

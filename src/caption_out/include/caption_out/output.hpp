@@ -8,6 +8,7 @@
 // one at a time meanwhile; no other code holds two slot locks at once.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -45,6 +46,9 @@ class Output {
   bool on() const;
   // Words are on screen and not yet faded out at `now_us`.
   bool visible(std::uint64_t now_us) const;
+  // Called (with no slot locked) after the view changed, so that a painter
+  // that sleeps until something changes wakes; replaces the earlier one.
+  void on_view_change(std::function<void()> wake);
 
   // Puts `run` in, giving back the run it replaces.
   std::optional<Run> swap_run(Run run);
@@ -78,6 +82,7 @@ class Output {
   };
 
   std::optional<Placement> chosen();
+  void view_changed();
 
   Slot<Run> run_;
   std::atomic<std::uint64_t> runs_{0};
@@ -85,6 +90,7 @@ class Output {
   Slot<LastBox> last_;
   Slot<Placement> place_;
   Slot<Placement> layout_place_;
+  Slot<std::function<void()>> wake_;
 };
 
 // The studio's one caption output; it lives until the process ends.

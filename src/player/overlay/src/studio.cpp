@@ -78,7 +78,12 @@ std::expected<void, std::string> start(shell::App& app, std::shared_ptr<compose:
                  .overlay_input = [stage] { return stage->overlay_input(); }};
   auto painter = std::make_unique<Painter>(std::move(link), studio_layers(app), Clocks{.wall_ms = wall_ms},
                                            picture_cache(app, stage), std::move(slot));
+  // New caption words wake the painter, which otherwise sleeps on the stage.
+  caption_out::output().on_view_change([weak = std::weak_ptr<stage::Stage>(stage)] {
+    if (const auto held = weak.lock()) held->touch();
+  });
   auto service = Service::run(std::move(painter), [stage] { stage->touch(); });
+
   if (!service) return std::unexpected(std::move(service.error()));
   app.manage(std::move(*service));
   return {};
