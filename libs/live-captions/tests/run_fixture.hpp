@@ -14,7 +14,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "fake_speech.hpp"
+#include "live_captions/testing/fake_speech.hpp"
 #include "held_clock.hpp"
 #include "live_captions/client.hpp"
 

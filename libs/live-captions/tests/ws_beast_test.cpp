@@ -10,7 +10,7 @@
 #include "live_captions/ws/client.hpp"
 #include "live_captions/ws/frame.hpp"
 #include "loopback.hpp"
-#include "test_ca.hpp"
+#include "live_captions/testing/test_ca.hpp"
 
 namespace live_captions::ws {
 namespace {

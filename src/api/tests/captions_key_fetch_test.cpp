@@ -4,35 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include "api/http.hpp"
+#include "api/captions_key_http.hpp"
 #include "api/testing/fake_service.hpp"
 
 namespace live_captions {
 namespace {
 
-// The key request on the web API client's HTTP layer, as the application
-// wires it; a test may shorten the request's time limit to `cap`.
-class ApiKeyHttp final : public KeyHttp {
+// The studio's key request, whose time limit a test may shorten to `cap`.
+class CappedKeyHttp final : public KeyHttp {
  public:
-  ApiKeyHttp(api::Api api, std::optional<std::chrono::milliseconds> cap) : api_(std::move(api)), cap_(cap) {}
+  CappedKeyHttp(api::Api api, std::optional<std::chrono::milliseconds> cap) : inner_(std::move(api)), cap_(cap) {}
   boost::asio::awaitable<std::optional<KeyHttpReply>> post(KeyHttpRequest request) const override {
     EXPECT_EQ(request.time_limit, std::chrono::seconds(15));
     if (cap_) request.time_limit = *cap_;
-    api::http::Request http;
-    http.method = "POST";
-    http.url = std::move(request.url);
-    http.headers = std::move(request.headers);
-    http.body = std::move(request.body);
-    http.time_limit = request.time_limit;
-    http.follow_redirects = false;
-    api::http::Reply reply = co_await api_.client().send(std::move(http));
-    if (reply.ending == api::http::Ending::NoAnswer || reply.ending == api::http::Ending::Refused) co_return std::nullopt;
-    if (reply.ending != api::http::Ending::Complete) reply.body.clear();
-    co_return KeyHttpReply{reply.head.status, reply.head.header("Retry-After"), std::move(reply.body)};
+    co_return co_await inner_.post(std::move(request));
   }
 
  private:
-  api::Api api_;
+  api::CaptionsKeyHttp inner_;
   std::optional<std::chrono::milliseconds> cap_;
 };
 
@@ -41,7 +30,7 @@ constexpr const char* kToken = "device-token-7";
 class HttpKeyFetchTest : public api::testing::ServiceTest {
  protected:
   KeyOutcome fetch(std::string_view base, std::optional<std::chrono::milliseconds> limit = {}) {
-    HttpKeyFetch source(std::make_shared<ApiKeyHttp>(make_api(base), limit), base, kToken);
+    HttpKeyFetch source(std::make_shared<CappedKeyHttp>(make_api(base), limit), base, kToken);
     return tasks.run(source.fetch());
   }
   void answer(int status, std::string body, std::string retry_after = "") {

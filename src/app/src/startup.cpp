@@ -6,6 +6,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "camera_device/camera.hpp"
+#include "caption_out/output.hpp"
 #include "crashlog/crashlog.hpp"
 #include "gift_images/prefetch.hpp"
 #include "help_app/help_app.hpp"
@@ -49,6 +50,7 @@
 #include "phone_lanes.hpp"
 #include "studio_api.hpp"
 #include "studio_webcams.hpp"
+#include "test_captions.hpp"
 #include "stagerules/stagerules.hpp"
 #include "streamdeck/service.hpp"
 #include "support/watch.hpp"
@@ -82,6 +84,7 @@ player::LaunchDeps player_launch_deps() {
     if (!scene) return nullptr;
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
+  deps.neighbours.caption_place = [](const player::SceneRef& scene) { caption_out::output().place(scene.get()); };
   deps.neighbours.scene_stinger = show_out::scene_stinger;
   deps.neighbours.stinger_step = show_out::stinger_step;
   return deps;
@@ -113,6 +116,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   // here, on the main thread, the toolkit's error traps (which swap the
   // process-wide handler in and out on this thread) always put ours back.
   x11capture::install_error_handlers();
+  install_test_captions();
 
   auto data_dir = app.app_data_dir();
   if (!data_dir) return std::unexpected(std::move(data_dir.error()));

@@ -26,7 +26,7 @@ void LinkLights::release(std::uint64_t seq) {
 }
 
 void AppOverlay::show(const std::string& text, const std::string& user) {
-  card::set(card::place(text, card::is_top(user)), wall_ms());
+  card::set(card::place(text, card::is_top(user), card::caption_band()), wall_ms());
   touch_stage();
 }
 

@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "base/text.hpp"
+#include "caption_render/layout.hpp"
 #include "show_out/card/card.hpp"
 
 namespace show_out::card {
@@ -41,6 +42,11 @@ class NoCaptionBand final : public CaptionBand {
   std::optional<Rect> text_band() const override { return std::nullopt; }
 };
 
+class CaptionsTextBand final : public CaptionBand {
+ public:
+  std::optional<Rect> text_band() const override { return caption_render::layout::text_band(); }
+};
+
 }  // namespace
 
 std::vector<std::string> split(std::string_view text) {
@@ -57,6 +63,11 @@ std::vector<std::string> split(std::string_view text) {
 const CaptionBand& no_caption_band() {
   static const NoCaptionBand none;
   return none;
+}
+
+const CaptionBand& caption_band() {
+  static const CaptionsTextBand captions;
+  return captions;
 }
 
 Card place(std::string_view text, bool top, const CaptionBand& band) {

@@ -63,5 +63,11 @@ TEST(CardPlace, CardsSitAtTheirPlacesOnTheFrame) {
   EXPECT_EQ(place("Thanks", false, band).rect, (Rect{60, 404, 840, 168})) << "normal cards ignore the band";
 }
 
+TEST(CardPlace, TheShowsTopCardSitsOnTheCaptionsTextBand) {
+  const Card top = place("Thanks for the Galaxy", true, caption_band());
+  EXPECT_EQ(top.rect.y + top.rect.height, 1000) << "the band's top, not 1150";
+  EXPECT_EQ(top.rect, (Rect{60, 712, 840, 288}));
+}
+
 }  // namespace
 }  // namespace show_out::card

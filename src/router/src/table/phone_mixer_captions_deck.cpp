@@ -1,4 +1,5 @@
 // Phone camera and podcast guests; audio mixer; live captions; Stream Deck.
+#include "caption_out/commands.hpp"
 #include "dsl.hpp"
 #include "json/write_record.hpp"
 #include "mic_list/mic_list.hpp"
@@ -47,6 +48,11 @@ template <auto Body, typename... Args>
 Task guest_task(shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack, Args... args) {
   auto context = guest_context(a, *s, *stack);
   co_return phone_answer(co_await Body(std::move(context), std::move(args)...));
+}
+
+Result captions_answer(std::expected<caption_out::CaptionsState, api::ApiError> state) {
+  if (!state) return std::unexpected(Failure(std::move(state.error())));
+  return Output{state->to_value()};
 }
 
 }  // namespace
@@ -187,10 +193,26 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   add_mixer(t);
 
   // Live captions.
-  t.push_back(main_command("captions_set", nb, opt<Bool>("translate"), opt<Text>("language"), app));
-  t.push_back(main_command("captions_settings", nb, app));
-  t.push_back(task_command("captions_start", nb, arg<Text>("mic"), app, studio));
-  t.push_back(task_command("captions_stop", nb, app));
+  t.push_back(main_command(
+      "captions_set",
+      [](std::optional<bool> translate, std::optional<std::string> language, shell::App& a) {
+        return captions_answer(caption_out::captions_set(caption_out::host_of(a), translate, std::move(language)));
+      },
+      opt<Bool>("translate"), opt<Text>("language"), app));
+  t.push_back(main_command(
+      "captions_settings",
+      [](shell::App& a) -> Result { return Output{caption_out::captions_settings(caption_out::host_of(a)).to_value()}; },
+      app));
+  t.push_back(task_command(
+      "captions_start",
+      [](std::string mic, shell::App& a, StudioPtr s) -> Task {
+        co_return captions_answer(co_await caption_out::captions_start(caption_out::host_of(a), s, std::move(mic)));
+      },
+      arg<Text>("mic"), app, studio));
+  t.push_back(task_command(
+      "captions_stop",
+      [](shell::App& a) -> Task { co_return Output{(co_await caption_out::captions_stop(caption_out::host_of(a))).to_value()}; },
+      app));
 
   // Stream Deck: failures are plain messages.
   using DeckPtr = std::shared_ptr<streamdeck::DeckService>;

@@ -1,8 +1,7 @@
 #pragma once
 // What the compose loop asks of the show director, the scenes, the scene
 // editor and the captions. Each member has a least form for a loop without that
-// neighbour (tests; the captions are not built): no director camera, no
-// scenes, no captions.
+// neighbour (tests): no director camera, no scenes, no captions.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -41,8 +41,11 @@ class CaptionBand {
   virtual std::optional<Rect> text_band() const = 0;
 };
 
-// Stands in until the live captions lay out lines on the camera frame: no band.
+// No band: a top card then sits on y 1150.
 const CaptionBand& no_caption_band();
+// The live captions' text band between the camera frame's fixed obstacles,
+// where the show places its cards.
+const CaptionBand& caption_band();
 
 // Lays out a card: a normal card at y 404; a top card with its lower edge on
 // the caption band's top, or on y 1150 without a band.

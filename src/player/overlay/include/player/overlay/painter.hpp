@@ -29,7 +29,7 @@ struct StageLink {
   std::function<stage::OverlayInput()> overlay_input;
 };
 
-// Live captions over the camera; until they reach the overlay nothing shows.
+// Live captions over the camera; the defaults show none.
 struct Captions {
   std::function<bool()> visible = [] { return false; };
   // Where the camera overlay is, so captions keep clear of it.

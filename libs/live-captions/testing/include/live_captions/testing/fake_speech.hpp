@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "live_captions/ws/frame.hpp"
-#include "test_ca.hpp"
+#include "live_captions/testing/test_ca.hpp"
 
 namespace live_captions::testing {
 
