@@ -63,6 +63,15 @@ TEST(KeyedRow, EachColumnTakesItsRunsPixelAndCoverage) {
       for (const bool keyed : {false, true}) expect_row(sources, build, opacity, keyed);
 }
 
+// Eight colours the key leaves alone (one block on vector lanes) take the
+// opacity as their coverage; the keyed colours after them still key.
+TEST(KeyedRow, ABlockTheKeyLeavesAloneCoversWithTheOpacity) {
+  const std::vector<std::uint32_t> sources{0x102030, 0xFFFFFF, 0x000000, 0x405060, 0x808080, 0x0A0B0C, 0xC0C0C0,
+                                           0x123456, 0x00D933, 0x33D900, 0x00D933, 0x20F010, 0x00D933};
+  for (const RowBuild build : player::testing::row_builds())
+    for (const unsigned opacity : {255u, 200u, 1u}) expect_row(sources, build, opacity, true);
+}
+
 // A keyed-out wall covers nothing: what is behind shows, made opaque.
 TEST(KeyedRow, AKeyedOutWallLeavesWhatIsBehind) {
   const std::vector<std::uint32_t> wall(13, 0x00D933);
