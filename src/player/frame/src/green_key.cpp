@@ -79,14 +79,8 @@ Keyed GreenKey::key_slow(std::uint8_t rb, std::uint8_t gb, std::uint8_t bb) cons
 RowBuild row_build() { return base::cpu_features().avx2 ? RowBuild::Avx2 : RowBuild::Portable; }
 
 void KeyMemo::apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n, RowBuild build) {
-  (void)apply(pixels, alpha, CoverWords{}, n, build);
-}
-
-std::size_t KeyMemo::apply(std::uint32_t* pixels, std::uint8_t* alpha, CoverWords cover, std::size_t n,
-                           RowBuild build) {
-  const std::size_t done = build == RowBuild::Avx2 ? key_row_avx2(*this, pixels, alpha, n, cover) : 0;
+  const std::size_t done = build == RowBuild::Avx2 ? key_row_avx2(*this, pixels, alpha, n) : 0;
   apply_portable(pixels + done, alpha + done, n - done);
-  return cover.words ? done : 0;
 }
 
 // Also built for AVX2, picked at load time: the sorting pass runs on wider lanes.

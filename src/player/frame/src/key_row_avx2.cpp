@@ -109,15 +109,6 @@ ZZ_AVX2 void store_bytes(std::uint8_t* out, __m256i lanes) {
   __builtin_memcpy(out, &both, 8);
 }
 
-// Mixing words of eight alpha lanes: div255(alpha x opacity) in the colour
-// bytes, 255 in the fourth; the sums stay below 2^16 as `div255`'s do.
-ZZ_AVX2 __m256i cover_lanes(__m256i alpha, __m256i opacity) {
-  const __m256i t = _mm256_add_epi32(_mm256_mullo_epi32(alpha, opacity), _mm256_set1_epi32(128));
-  const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
-  return _mm256_or_si256(_mm256_or_si256(q, _mm256_slli_epi32(q, 8)),
-                         _mm256_or_si256(_mm256_slli_epi32(q, 16), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
-}
-
 #undef ZZ_AVX2
 
 // `KeyMemo::mark` on eight lanes.
@@ -148,20 +139,13 @@ __attribute__((target("avx2"))) __m256i fill_in(const GreenKey& key, std::uint32
 }  // namespace
 
 __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha,
-                                                        std::size_t n, CoverWords cover) {
+                                                        std::size_t n) {
   const GreenKey& key = memo.key_;
   std::uint32_t* words = memo.words_.get();
   const __m256i threshold = _mm256_set1_epi32(key.byte_threshold()), byte = _mm256_set1_epi32(0xFF);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), colours = _mm256_set1_epi32(0xFFFFFF);
   const __m256i red_blue = _mm256_set1_epi32(0x00FF00FF), mix = _mm256_set1_epi32(KeyMemo::kMix);
-  const __m256i opacity = _mm256_set1_epi32(static_cast<int>(cover.opacity));
-  // The key alpha of a block: as bytes, or as mixing words.
-  auto put = [&](std::size_t at, __m256i lanes) __attribute__((target("avx2"))) {
-    if (cover.words)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover.words + at), cover_lanes(lanes, opacity));
-    else
-      store_bytes(alpha + at, lanes);
-  };
+  constexpr std::uint64_t kOpaqueAlpha = ~std::uint64_t{0};
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i* at = reinterpret_cast<__m256i*>(pixels + i);
@@ -172,7 +156,7 @@ __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uin
     const __m256i keyed = _mm256_cmpgt_epi32(_mm256_sub_epi32(g, _mm256_max_epi32(r, b)), threshold);
     if (_mm256_testz_si256(keyed, keyed)) {
       _mm256_storeu_si256(at, _mm256_or_si256(px, opaque));
-      put(i, byte);
+      __builtin_memcpy(alpha + i, &kOpaqueAlpha, 8);
       continue;
     }
     const __m256i m = _mm256_and_si256(_mm256_mullo_epi32(_mm256_and_si256(px, colours), mix), colours);
@@ -184,7 +168,7 @@ __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uin
     const __m256i green = _mm256_blendv_epi8(g, _mm256_and_si256(_mm256_srli_epi32(word, 8), byte), keyed);
     _mm256_storeu_si256(
         at, _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(px, red_blue), _mm256_slli_epi32(green, 8)), opaque));
-    put(i, _mm256_blendv_epi8(byte, _mm256_and_si256(word, byte), keyed));
+    store_bytes(alpha + i, _mm256_blendv_epi8(byte, _mm256_and_si256(word, byte), keyed));
   }
   return i;
 }

@@ -83,14 +83,12 @@ KeyedRow::KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, st
       build_(build) {}
 
 void KeyedRow::key_row() {
-  const std::size_t n = run_alpha_.size();
-  std::size_t covered = 0;  // pixels whose mixing words the key wrote itself
   if (key_) {
-    covered = key_->apply(run_px_.data(), run_alpha_.data(), CoverWords{run_cover_.data(), opacity_}, n, build_);
+    key_->apply(run_px_.data(), run_alpha_.data(), run_alpha_.size(), build_);
   } else {
-    for (std::size_t u = 0; u < n; ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
+    for (std::size_t u = 0; u < run_alpha_.size(); ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
   }
-  coverage_words(run_alpha_.data() + covered, run_cover_.data() + covered, n - covered, opacity_);
+  coverage_words(run_alpha_.data(), run_cover_.data(), run_alpha_.size(), opacity_);
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {

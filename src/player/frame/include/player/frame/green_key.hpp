@@ -51,20 +51,10 @@ class GreenKey {
   std::uint8_t threshold_;
 };
 
-// Where a keyed row's mixing words go: each pixel's div255(alpha x opacity)
-// in its three colour bytes and 255 in the fourth (see KeyedRow).
-struct CoverWords {
-  std::uint32_t* words = nullptr;
-  unsigned opacity = 255;
-};
-
 class KeyMemo;
 // The AVX2 form of `KeyMemo::apply` on the first `n` rounded down to eight
-// pixels; returns how many it keyed. With `cover.words` it writes their
-// mixing words there instead of their alpha bytes. Only where the processor
-// has AVX2.
-std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n,
-                         CoverWords cover = {});
+// pixels; returns how many it keyed. Only where the processor has AVX2.
+std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
 
 // Remembers the keyed result of recently seen colours, so that a green screen
 // (a small cloud of colours) takes the floating-point path once per colour.
@@ -90,10 +80,6 @@ class KeyMemo {
   // cannot be keyed are sorted out first, so only the rest reach the memo;
   // the AVX2 form reads the memo and keys the colours it lacks eight at once.
   void apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n, RowBuild build = row_build());
-  // The same, but the first pixels (as many as it returns) get their mixing
-  // words in `cover` in place of their alpha bytes: the AVX2 form makes them
-  // while the alpha is still on its lanes.
-  std::size_t apply(std::uint32_t* pixels, std::uint8_t* alpha, CoverWords cover, std::size_t n, RowBuild build);
 
   static constexpr unsigned kPlaceBits = 16;
   static constexpr std::uint32_t kMix = 0x9E3779;  // odd: a one-to-one mixing of 24 bits
@@ -110,8 +96,7 @@ class KeyMemo {
   }
 
  private:
-  friend std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n,
-                                  CoverWords cover);
+  friend std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
   void apply_portable(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
 
   static constexpr std::size_t kPlaces = std::size_t{1} << kPlaceBits;
