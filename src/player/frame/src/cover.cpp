@@ -67,8 +67,10 @@ void CoverRows::draw(const OutRows& dst, std::uint32_t first_row, std::uint32_t 
     previous_ = source_row;
     const std::uint8_t* src_row = frame_->data.data() + source_row * stride;
     std::uint8_t* out = dst.row(y);
-    if (y + kPrefetchRows < vcam_core::kOutputSize.height)
-      prefetch_pixels(frame_->data.data() + map_.row(y + kPrefetchRows) * stride, sources_.front(), sources_.back());
+    // Each source row once: an enlarged picture's repeated row was fetched with the row before.
+    if (const std::uint32_t ahead = y + kPrefetchRows;
+        ahead < vcam_core::kOutputSize.height && map_.row(ahead) != map_.row(ahead - 1))
+      prefetch_pixels(frame_->data.data() + map_.row(ahead) * stride, sources_.front(), sources_.back());
     if (mode_ == CoverMode::LightOnBlack) {
       draw_light_on_black(out, src_row);
     } else if (mode_ == CoverMode::Plain && opacity_ == 255) {  // the common opaque case: a gather of whole pixels

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,22 +26,23 @@ const std::vector<std::uint32_t> kRuns{0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7, 7, 8,
 
 // Draws the row keyed from `sources` over a patterned row and over black,
 // and checks every byte against the straight formulas.
-void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsigned opacity, bool keyed) {
+void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsigned opacity, bool keyed,
+                const std::vector<std::uint32_t>& runs = kRuns) {
   const std::string what = std::string(player::testing::build_name(build)) + ", opacity " + std::to_string(opacity) +
                            (keyed ? ", keyed" : ", not keyed");
   player::frame::KeyMemo memo(player::frame::default_key());
-  KeyedRow row(kRuns, sources.size(), static_cast<std::uint8_t>(opacity), keyed ? &memo : nullptr, build);
+  KeyedRow row(runs, sources.size(), static_cast<std::uint8_t>(opacity), keyed ? &memo : nullptr, build);
   std::copy(sources.begin(), sources.end(), row.source_pixels());
   row.key_row();
-  std::vector<std::uint8_t> out(kRuns.size() * 4);
+  std::vector<std::uint8_t> out(runs.size() * 4);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 37);
   const std::vector<std::uint8_t> before = out;
   row.draw(out.data());
   // Over black the row is the same as over a black picture, whatever was there.
   std::vector<std::uint8_t> black_row(out.size(), 99);
   row.draw_over_black(black_row.data());
-  for (std::size_t x = 0; x < kRuns.size(); ++x) {
-    const std::uint32_t s = sources[kRuns[x]];
+  for (std::size_t x = 0; x < runs.size(); ++x) {
+    const std::uint32_t s = sources[runs[x]];
     const std::uint8_t b = s & 0xFF, g = (s >> 8) & 0xFF, r = (s >> 16) & 0xFF;
     const auto k = keyed ? player::frame::key_pixel(r, g, b) : player::frame::Keyed{g, 255};
     const unsigned a = coverage(k.alpha, opacity);
@@ -61,6 +63,31 @@ TEST(KeyedRow, EachColumnTakesItsRunsPixelAndCoverage) {
   for (const RowBuild build : player::testing::row_builds())
     for (const unsigned opacity : {255u, 200u, 1u})
       for (const bool keyed : {false, true}) expect_row(sources, build, opacity, keyed);
+}
+
+// Eight colours the key leaves alone (one block on vector lanes) take the
+// opacity as their coverage; the keyed colours after them still key.
+TEST(KeyedRow, ABlockTheKeyLeavesAloneCoversWithTheOpacity) {
+  const std::vector<std::uint32_t> sources{0x102030, 0xFFFFFF, 0x000000, 0x405060, 0x808080, 0x0A0B0C, 0xC0C0C0,
+                                           0x123456, 0x00D933, 0x33D900, 0x00D933, 0x20F010, 0x00D933};
+  for (const RowBuild build : player::testing::row_builds())
+    for (const unsigned opacity : {255u, 200u, 1u}) expect_row(sources, build, opacity, true);
+}
+
+// Colours across the key's soft edge give many key alphas; each is mixed
+// with every opacity as the formula says, in both forms.
+TEST(KeyedRow, EveryOpacityMixesEachKeyAlphaAsTheFormula) {
+  std::vector<std::uint32_t> sources, runs;
+  std::set<int> alphas;
+  for (std::uint32_t green = 0; green < 256; ++green)
+    for (const std::uint32_t red_blue : {0x000000u, 0x300010u, 0x106030u}) {
+      runs.push_back(static_cast<std::uint32_t>(sources.size()));
+      sources.push_back(red_blue | green << 8);
+      alphas.insert(player::frame::key_pixel((red_blue >> 16) & 0xFF, static_cast<std::uint8_t>(green), red_blue & 0xFF).alpha);
+    }
+  ASSERT_GE(alphas.size(), 50u) << "the fixture should cross the soft edge";
+  for (const RowBuild build : player::testing::row_builds())
+    for (unsigned opacity = 0; opacity < 256; ++opacity) expect_row(sources, build, opacity, true, runs);
 }
 
 // A keyed-out wall covers nothing: what is behind shows, made opaque.
