@@ -11,7 +11,9 @@
 
 #include "core/beat_clock.hpp"
 #include "core/face_moments.hpp"
+#include "core/fx_eyes.hpp"
 #include "core/fx_states.hpp"
+#include "core/splitmix.hpp"
 
 namespace {
 
@@ -100,9 +102,13 @@ TEST(FaceSchedule, DefaultDirectorKeepsHeavyMomentsApartAndNeverRepeatsAStep) {
       const FxStep& step = steps[n];
       EXPECT_LE(step.picks.size(), 3u);
       EXPECT_LE(step.picks.size(), 4u);  // |D| − 1 of five kinds
-      if (n > 0) EXPECT_GT(step.bar, steps[n - 1].bar);
+      if (n > 0) {
+        EXPECT_GT(step.bar, steps[n - 1].bar);
+      }
       const bool has_heavy = std::ranges::any_of(kinds_of(step), heavy);
-      if (has_heavy && last_heavy) EXPECT_GE((step.bar - *last_heavy) * 4, 64u) << "bar " << step.bar;
+      if (has_heavy && last_heavy) {
+        EXPECT_GE((step.bar - *last_heavy) * 4, 64u) << "bar " << step.bar;
+      }
       if (has_heavy) last_heavy = step.bar;
       for (const MomentPick& pick : step.picks) {
         EXPECT_GE(pick.size, 0.6f);
@@ -312,8 +318,12 @@ TEST(FaceChannelMode, AFiredMomentRunsTwoBeatsAndAFiredTransitionItsOwnLength) {
     }
     EXPECT_EQ(explode.has_value(), row.explode.has_value()) << row.beat;
     EXPECT_EQ(transition.has_value(), row.transition.has_value()) << row.beat;
-    if (explode && row.explode) EXPECT_NEAR(*explode, *row.explode, 1e-6f) << row.beat;
-    if (transition && row.transition) EXPECT_NEAR(*transition, *row.transition, 1e-5f) << row.beat;
+    if (explode && row.explode) {
+      EXPECT_NEAR(*explode, *row.explode, 1e-6f) << row.beat;
+    }
+    if (transition && row.transition) {
+      EXPECT_NEAR(*transition, *row.transition, 1e-5f) << row.beat;
+    }
     EXPECT_FALSE(active->transition.on);  // a fired transition leaves the record to the periodic one
   }
 }

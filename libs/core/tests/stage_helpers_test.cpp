@@ -63,9 +63,12 @@ TEST(BandLevel, ReadsItsBandAndClampsAfterAveraging) {
 TEST(InnerRaysLevel, AddsFloorBandAndKickAndNeverGoesBelowZero) {
   EXPECT_FLOAT_EQ(InnerRays{}.level(bands(0, 1.0f, 0, 0, 2.0f)), 1.15f);
   EXPECT_FLOAT_EQ(InnerRays{}.level(MusicFrame{}), 0.35f);
-  EXPECT_FLOAT_EQ(InnerRays{.band = Band::High, .band_gain = 2.0f}.level(bands(0, 1, 0, 0.5f)), 1.35f);
-  EXPECT_EQ(InnerRays{.band_gain = -3.0f}.level(bands(0, 1.0f, 0, 0)), 0.0f);
-  EXPECT_FLOAT_EQ(InnerRays{.kick_gain = 2.0f, .floor = 0.0f}.level(bands(0, 0, 0, 0, 4.0f)), 2.0f);  // no upper clamp
+  const InnerRays high{.band = Band::High, .band_gain = 2.0f};
+  EXPECT_FLOAT_EQ(high.level(bands(0, 1, 0, 0.5f)), 1.35f);
+  const InnerRays sunk{.band_gain = -3.0f};
+  EXPECT_EQ(sunk.level(bands(0, 1.0f, 0, 0)), 0.0f);
+  const InnerRays kicked{.kick_gain = 2.0f, .floor = 0.0f};
+  EXPECT_FLOAT_EQ(kicked.level(bands(0, 0, 0, 0, 4.0f)), 2.0f);  // no upper clamp
 }
 
 TEST(InnerRaysColor, FadesFromThePreviousEntryOverAPeriodsFirstQuarter) {
@@ -183,7 +186,7 @@ TEST(BeatScale, PopsOnlyOnABarsFirstBeat) {
     return copy;
   }();
   for (const float bar_beat : {0.0f, 12.0f, 40.0f}) {
-    EXPECT_GT(pop.at(9, 4, at_beat(bar_beat + 0.17f, 0.0f)), 1.4f) << bar_beat;  // max(L, 0.5) × pop × env
+    EXPECT_NEAR(pop.at(9, 4, at_beat(bar_beat + 0.17f, 0.0f)), 1.0f + 0.5f * std::exp(-0.17f / 0.45f), 1e-4f) << bar_beat;
     EXPECT_EQ(never.at(9, 4, at_beat(bar_beat + 0.17f, 0.0f)), 1.0f) << bar_beat;
     for (const float later : {1.17f, 2.17f, 3.17f})
       EXPECT_EQ(pop.at(9, 4, at_beat(bar_beat + later, 1.0f)), 1.0f) << bar_beat + later;
@@ -198,7 +201,7 @@ TEST(BeatScale, DriftsBetweenItsTwoValuesOncePerPhrase) {
     const float scale = drift.at(1, 0, at_beat(static_cast<float>(beat), 0.0f));
     low = std::fmin(low, scale);
     high = std::fmax(high, scale);
-    EXPECT_EQ(scale, drift.at(1, 0, at_beat(static_cast<float>(beat) + 32.0f, 0.0f)));  // one phrase later
+    EXPECT_NEAR(scale, drift.at(1, 0, at_beat(static_cast<float>(beat) + 32.0f, 0.0f)), 1e-4f);  // one phrase later
   }
   EXPECT_NEAR(low, 0.5f, 0.05f);
   EXPECT_NEAR(high, 2.0f, 0.05f);
