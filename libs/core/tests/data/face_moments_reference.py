@@ -9,31 +9,8 @@ after every operation, as the stage logic computes it.
 """
 import math
 import os
-import struct
 
-M64 = (1 << 64) - 1
-STEP = 0x9E3779B97F4A7C15
-
-
-def f32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
-
-
-def mix(z):
-    z &= M64
-    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & M64
-    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & M64
-    return z ^ (z >> 31)
-
-
-def keyed_hash(s, k):
-    k &= M64
-    return mix((s ^ (((k << 32) | (k >> 32)) & M64)) + STEP)
-
-
-def unit_float(h):
-    return f32((h >> 40) / 16777216.0)
-
+from scene_logic_reference import M64, f32, keyed_hash, unit_float
 
 F = f32
 EXPLODE, IMPLODE, EXTRUDE, DECONSTRUCT, SWEEP, RIPPLE, TWIST, BREATHE, GRID, GLITCH, SKIN, LASERS, BURSTS, \
