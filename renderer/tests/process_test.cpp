@@ -378,6 +378,28 @@ TEST_F(HeadlessRun, ARunwaysChannelPlanIsReadAndFramesLateInAShowAreDrawn) {
   expect_drawn(world_line(assets, "planned"), {"0", "10800", "3.4028235e38"});
 }
 
+// A world whose light follows the low-mid band and whose runway runs every
+// effect channel, the face moments' schedule among them.
+std::string face_moments_scene(const std::string& band) {
+  return R"({"name":"moments","palette":["#000000","#ffffff","#ff2bd6"],"elements":[)"
+         R"({"type":"light","kind":"point","position":[0,2,3],"audio":{"band":")" + band + R"("}},)"
+         R"({"type":"runway","director":{"enabled":true}}]})";
+}
+
+TEST_F(HeadlessRun, ALightFollowingTheLowMidsAndARunwaysChannelsAreDrawnLateInAShow) {
+  testing::AssetFolder assets;
+  assets.world("misnamed", face_moments_scene("low_mid"));
+  assets.world("lit", face_moments_scene("lowmid"));
+
+  expect_refused(world_line(assets, "misnamed"),
+                 R"({"error":"world misnamed scene.json: unknown variant `low_mid`, expected one of `sub`, `bass`, )"
+                 R"(`lowmid`, `mid`, `high`"})");
+
+  // At the start, three hours in and at the largest time the command line
+  // takes (an infinite beat).
+  expect_drawn(world_line(assets, "lit"), {"0", "10800", "3.4028235e38"});
+}
+
 // Built-in cubes seen through `camera`.
 std::string cubes_scene(const std::string& camera) {
   return R"({"name":"cubes","seed":3,"palette":["#000000","#ff8000","#30c0ff"],"camera":)" + camera +

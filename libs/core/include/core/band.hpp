@@ -3,11 +3,16 @@
 // orbit): one enumeration for every record, read and written by its name.
 #include <cstdint>
 
+#include "core/music_frame.hpp"
 #include "json/record.hpp"
 
 namespace show_core::visuals {
 
 enum class Band : std::uint8_t { Sub, Bass, Lowmid, Mid, High };
+
+// The band's level in `music`, 0..1 (`lowmid` averages bass and mid before
+// the clamp; not a number counts as 0).
+float level(Band band, const features::MusicFrame& music);
 
 }  // namespace show_core::visuals
 

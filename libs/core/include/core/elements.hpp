@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/music_frame.hpp"
 #include "json/error.hpp"
 #include "json/record.hpp"
 #include "json/value.hpp"
@@ -29,6 +31,10 @@ std::vector<std::string> eye_names();        // drone_orbs
 struct Glass {
   std::vector<std::string> pieces;  // matched exactly against a piece's name
   float amount = 0.0f;              // used up to 1; 0 or less: no glass
+
+  // The fourth material parameter of piece `name`: 3 plus the amount (up to
+  // 1) for a glass piece, 2 otherwise.
+  float prm_w(std::string_view name) const;
   friend bool operator==(const Glass&, const Glass&) = default;
 };
 
@@ -55,6 +61,10 @@ struct BeatScale {
   std::array<float, 2> drift{0.7f, 1.35f};  // low, high of the slow drift; low above high allowed
   float phrase_bars = 8.0f;    // period of the drift
   float decay = 0.45f;         // beats
+
+  // Element `index`'s scale in `music` (at least 0.05): a pulse on every
+  // beat, a pop on a bar's first beat for some elements, a slow drift.
+  float at(std::uint64_t seed, std::uint64_t index, const features::MusicFrame& music) const;
   friend bool operator==(const BeatScale&, const BeatScale&) = default;
 };
 

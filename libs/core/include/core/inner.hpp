@@ -9,9 +9,18 @@
 #include <vector>
 
 #include "core/band.hpp"
+#include "core/music_frame.hpp"
 #include "json/record.hpp"
 
 namespace show_core::inner {
+
+// A colour fade: palette slot `from` to `to`, `mix` 0..1 along.
+struct ColorStep {
+  std::uint64_t from = 1;
+  std::uint64_t to = 1;
+  float mix = 1.0f;
+  friend bool operator==(const ColorStep&, const ColorStep&) = default;
+};
 
 // The default of `InnerRays::colors`, taken only for an absent key; each call returns a new list.
 std::vector<std::uint64_t> colors();  // [1]
@@ -39,7 +48,31 @@ struct InnerRays {
   float burst = 0.0f;
   float burst_ramp = 0.9f;
   float burst_flood = 0.6f;
+
+  // The rays' level in `music`: floor, band and kick together, never below 0.
+  float level(const features::MusicFrame& music) const;
+  // The colour at `beat`: each period of `color_beats` (at least 1/8 beat)
+  // fades from the previous entry to its own over its first quarter.
+  ColorStep color_at(float beat) const;
+
   friend bool operator==(const InnerRays&, const InnerRays&) = default;
+};
+
+// 3c² − 2c³ of c = `x` limited to 0..1.
+float smooth(float x);
+
+// The inner light's burst level, moved toward its target a frame at a time.
+struct BurstRamp {
+  float value = 0.0f;
+  float target = 0.0f;  // 0..1
+  float ramp_s = 0.0f;  // seconds for a swing from 0 to 1; 0 until set
+
+  // A new target (held to 0..1) reached over `seconds` a full swing (at least 0.25 s).
+  void set(float target_level, float seconds);
+  // Moves by `dt` seconds (0..0.25 counted; not a number counts as 0) and
+  // gives the shaped level.
+  float step(float dt);
+  friend bool operator==(const BurstRamp&, const BurstRamp&) = default;
 };
 
 }  // namespace show_core::inner

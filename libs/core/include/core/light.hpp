@@ -25,6 +25,9 @@ struct LightAudio {
   float floor = 0.3f;
   float attack = 0.06f;   // seconds
   float release = 0.3f;   // seconds
+
+  // The level of `band` in `music`; the other keys shape it in the renderer.
+  float band_level(const features::MusicFrame& music) const;
   friend bool operator==(const LightAudio&, const LightAudio&) = default;
 };
 

@@ -18,6 +18,10 @@ struct Window {
   friend bool operator==(const Window&, const Window&) = default;
 };
 
+// A ramp from 0 at `start` to 1 after `length`; a `length` of 0 or less is a
+// step to 1 at `start`.
+float bar_ramp(float t, float start, float length);
+
 }  // namespace show_core::visuals
 
 template <>
