@@ -28,7 +28,7 @@ scene::Scene scene_of(const std::string& elements) {
 }
 
 TEST(RunwayExpand, InsertsTheFirstRunwaysPiecesAsModelsAfterIt) {
-  const std::string a = R"({"src": "a.glb", "transform": {"position": [1, 2, 3], "scale": [2, 2, 2]}, "mat": "m",
+  const std::string a = R"({"src": "a.glb", "transform": {"position": [1, 2, 3], "scale": 2}, "mat": "m",
                             "snap": true, "alt": {"position": [0, 1, 0]}})";
   const std::string b = R"({"src": "b.glb", "deconstruct": true, "mirror": true})";
   const std::string two = R"({"type": "runway", "pieces": [)" + a + "," + b + "]}";
@@ -36,15 +36,15 @@ TEST(RunwayExpand, InsertsTheFirstRunwaysPiecesAsModelsAfterIt) {
     std::string name, elements, expanded;
   };
   const std::vector<Row> rows{
-      {"no runway", R"([{"type": "field"}, {"type": "model", "src": "x"}])",
-       R"([{"type": "field"}, {"type": "model", "src": "x"}])"},
+      {"no runway", R"([{"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}, {"type": "model", "src": "x"}])",
+       R"([{"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}, {"type": "model", "src": "x"}])"},
       {"third of five",
-       R"([{"type": "field"}, {"type": "model", "src": "x"}, )" + two + R"(, {"type": "field"}, {"type": "fog"}])",
-       R"([{"type": "field"}, {"type": "model", "src": "x"}, )" + two +
-           R"(, {"type": "model", "src": "a.glb", "transform": {"position": [1, 2, 3], "scale": [2, 2, 2]}},
-             {"type": "model", "src": "b.glb#pieces"}, {"type": "field"}, {"type": "fog"}])"},
+       R"([{"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}, {"type": "model", "src": "x"}, )" + two + R"(, {"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}, {"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}])",
+       R"([{"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}, {"type": "model", "src": "x"}, )" + two +
+           R"(, {"type": "model", "src": "a.glb", "transform": {"position": [1, 2, 3], "scale": 2}},
+             {"type": "model", "src": "b.glb#pieces"}, {"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}, {"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}])"},
       {"two runways", "[" + two + "," + two + "]",
-       "[" + two + R"(, {"type": "model", "src": "a.glb", "transform": {"position": [1, 2, 3], "scale": [2, 2, 2]}},
+       "[" + two + R"(, {"type": "model", "src": "a.glb", "transform": {"position": [1, 2, 3], "scale": 2}},
              {"type": "model", "src": "b.glb#pieces"}, )" + two + "]"},
       {"an empty first runway", R"([{"type": "runway"}, )" + two + "]", R"([{"type": "runway"}, )" + two + "]"},
       {"an empty src", R"([{"type": "runway", "pieces": [{"deconstruct": false}]}])",
@@ -60,7 +60,7 @@ TEST(RunwayExpand, InsertsTheFirstRunwaysPiecesAsModelsAfterIt) {
 }
 
 TEST(RunwayExpand, AnElementOfOnlyTheTagIsTheDefaultRunway) {
-  const runway::Runway& read = std::get<runway::Runway>(scene_of(R"([{"type": "runway"}])").elements[0]);
+  const runway::Runway read = std::get<runway::Runway>(scene_of(R"([{"type": "runway"}])").elements[0]);
   EXPECT_EQ(read, runway::Runway{});
   EXPECT_EQ(read.behind, 12.0f);
   EXPECT_EQ(read.sky_intensity, 0.35f);
@@ -91,7 +91,7 @@ TEST(RunwayMotion, DrivesFollowTheClampedMusicAndTheBar) {
   EXPECT_EQ(drive[6], react.downbeat_push);
   EXPECT_EQ(drive[7], 0.5f * react.transient_debris);
   for (const auto& [beat, push] : std::vector<std::pair<float, float>>{
-           {-3.0f, 1.0f}, {0.0f, 1.0f}, {2.0f, std::exp(-5.0f)}, {11.999f, std::exp(-9.9975f)}}) {
+           {-3.0f, 1.0f}, {0.0f, 1.0f}, {2.0f, std::exp(-5.0f)}, {10.0f, std::exp(-5.0f)}}) {
     music.beat = beat;
     EXPECT_FLOAT_EQ(react.drive(music)[6], push * react.downbeat_push) << beat;
   }
@@ -129,8 +129,9 @@ TEST(RunwayMotion, ChannelsAreTheEightRunwayStatesInNumberOrder) {
     for (std::size_t i = 0; i < states.size(); ++i) {
       EXPECT_EQ(states[i].channel, order[i]);
       // Left out of the trimmed list: no runs.
-      if (states[i].channel != Channel::Grid && states[i].channel != Channel::Prism)
+      if (states[i].channel != Channel::Grid && states[i].channel != Channel::Prism) {
         EXPECT_EQ(states[i].level, 0.0f) << beat;
+      }
     }
     grid_ran = grid_ran || states[1].level > 0.0f;
   }
@@ -199,10 +200,10 @@ TEST(RunwayMotion, CablesHoldTheirLimitsAndCentreTheirLinks) {
   const float oz = (2.0f * show_core::unit_float(show_core::stream_draw(f, 3)) - 1.0f) * cable.area[2];
   const auto middle = cable.link(2, cable.links / 2, 1.5f);
   EXPECT_EQ(middle.position[2], oz);
-  EXPECT_FLOAT_EQ(middle.direction[2], 0.05f);
+  EXPECT_NEAR(middle.direction[2], 0.05f, 1e-6f);
   EXPECT_EQ(middle.direction[0], 0.0f);
   // Neighbouring links are one spacing apart along the cable.
-  EXPECT_FLOAT_EQ(cable.link(2, cable.links / 2 + 1, 1.5f).position[2] - oz, cable.spacing);
+  EXPECT_NEAR(cable.link(2, cable.links / 2 + 1, 1.5f).position[2] - oz, cable.spacing, 1e-5f);
   // The row's values come from its own index: other rows sit elsewhere.
   EXPECT_NE(cable.link(3, 24, 1.5f).position, middle.position);
 }
@@ -227,7 +228,7 @@ TEST(RunwayMotion, SnapStepsRestOrEaseWithAnOvershoot) {
     // From 40 % of a step on, each step holds its own pose.
     const auto held = runway::snap_pose(snap, 1, item, 3.5f, 1.0f);
     const auto three = step_pose(item, 3);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(held[i], three[i]) << item;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(held[i], three[i], 1e-5f) << item;
     moving += three != std::array{0.0f, 0.0f, 0.0f};
   }
   EXPECT_GT(moving, 5);

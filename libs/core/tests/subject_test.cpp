@@ -32,6 +32,15 @@ json::Value tree(std::string_view text) {
   return value.value_or(json::Value());
 }
 
+// Subject "b" with the face overrides `face`, as a world's tree gives them.
+scene::Subject subject_b(std::string_view face) {
+  scene::Subject b;
+  b.id = "b";
+  b.src = "b.glb";
+  b.face = *tree(face).if_object();
+  return b;
+}
+
 const scene::Model& model_at(const scene::Scene& of, std::size_t i) { return std::get<scene::Model>(of.elements[i]); }
 
 TEST(SubjectSlot, PrefersTheFirstModelWithAFaceElseTheFirstModel) {
@@ -40,9 +49,9 @@ TEST(SubjectSlot, PrefersTheFirstModelWithAFaceElseTheFirstModel) {
     std::optional<std::size_t> slot;
   };
   const std::vector<Row> rows{
-      {R"([{"type": "field"}, {"type": "model", "src": "a"}, {"type": "model", "src": "b", "face": {}}])", 2},
-      {R"([{"type": "field"}, {"type": "model", "src": "a"}, {"type": "model", "src": "b"}])", 1},
-      {R"([{"type": "field"}])", std::nullopt},
+      {R"([{"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}, {"type": "model", "src": "a"}, {"type": "model", "src": "b", "face": {}}])", 2},
+      {R"([{"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}, {"type": "model", "src": "a"}, {"type": "model", "src": "b"}])", 1},
+      {R"([{"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}])", std::nullopt},
       {R"([])", std::nullopt},
   };
   for (const Row& row : rows) EXPECT_EQ(subject::slot(scene_of(row.elements)), row.slot) << row.elements;
@@ -87,7 +96,7 @@ TEST(SubjectSceneWith, SwapsTheSlotModelAndKeepsTheRest) {
     EXPECT_EQ((*swapped)->name, given.name) << row.id;
   }
   for (const std::string id : {"base", "b"}) {
-    const auto none = subject::scene_with(scene_of(R"([{"type": "field"}])", kSubjects), id);
+    const auto none = subject::scene_with(scene_of(R"([{"type": "field", "mesh": "cube", "layout": "ring", "count": 4, "radius": 2, "size": 0.5}])", kSubjects), id);
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->has_value()) << id;
   }
@@ -130,8 +139,8 @@ TEST(SubjectSceneWith, TheSubjectsOverridesReplaceTheModelsOwn) {
 }
 
 TEST(SubjectModelOf, MergesFaceOverridesAtEveryDepthOrNamesTheFault) {
-  const scene::Scene given = scene_of(
-      R"([{"type": "model", "src": "a", "face": {"deform": {"twist": 0.3}, "eyes": {}}}])");
+  scene::Scene given = scene_of(R"([{"type": "model", "src": "a", "face": {"deform": {"twist": 0.3}}}])");
+  std::get<scene::Model>(given.elements[0]).face->eyes.emplace();
   const scene::Scene kept = given;
   const std::string unknown_start = "subject b: face: unknown field `colour`, expected one of `color`, ";
   struct Row {
@@ -147,7 +156,7 @@ TEST(SubjectModelOf, MergesFaceOverridesAtEveryDepthOrNamesTheFault) {
   };
   for (const Row& row : rows) {
     scene::Scene with = given;
-    with.subjects.push_back(scene::Subject{.id = "b", .src = "b.glb", .face = *tree(row.face).if_object()});
+    with.subjects.push_back(subject_b(row.face));
     const auto swapped = subject::scene_with(with, "b");
     EXPECT_EQ(given, kept);
     if (!row.error.empty()) {
@@ -167,7 +176,7 @@ TEST(SubjectModelOf, MergesFaceOverridesAtEveryDepthOrNamesTheFault) {
   }
   // The unknown key's text lists all 106 keys of the look.
   scene::Scene with = given;
-  with.subjects.push_back(scene::Subject{.id = "b", .src = "b.glb", .face = *tree(R"({"colour": 1})").if_object()});
+  with.subjects.push_back(subject_b(R"({"colour": 1})"));
   const std::string error = subject::scene_with(with, "b").error();
   EXPECT_EQ(std::ranges::count(error, '`') / 2, 107) << error;
 }
@@ -177,7 +186,7 @@ TEST(SubjectModelOf, VisitsOverridesInByteOrderWhateverTheDocumentOrder) {
   // a whole object must not undo the later-in-bytes nested key.
   const scene::Scene given = scene_of(R"([{"type": "model", "src": "a", "face": {}}])",
                                       R"([{"id": "b", "src": "b", "face": {"skin": 0.5, "cells": 3}}])");
-  const scene::FaceLook& look = *model_at(**subject::scene_with(given, "b"), 0).face;
+  const scene::FaceLook look = *model_at(**subject::scene_with(given, "b"), 0).face;
   EXPECT_EQ(look.skin, 0.5f);
   EXPECT_EQ(look.cells, 3.0f);
 }
@@ -285,7 +294,9 @@ TEST(SubjectEaseFace, BlendsFloatsAndSwitchesTheRestAtHalfway) {
     EXPECT_FLOAT_EQ(eased.grid, row.grid) << row.t;
     EXPECT_EQ(eased.color, row.color) << row.t;
     EXPECT_EQ(eased.eyes.has_value(), row.eyes) << row.t;
-    if (row.eyes) EXPECT_EQ(eased.eyes->radius, 0.5f) << row.t;  // present on one side only: copied whole
+    if (row.eyes) {
+      EXPECT_EQ(eased.eyes->radius, 0.5f) << row.t;  // present on one side only: copied whole
+    }
   }
 }
 
