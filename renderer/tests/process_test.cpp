@@ -393,13 +393,13 @@ TEST_F(HeadlessRun, ARunwaysPiecesLoadAsModelsAndARunwayWithoutPiecesDraws) {
                        R"({"type":"field","mesh":"cube","layout":"ring","count":10,"radius":2,"size":0.5,"color":1},)"
                        R"({"type":"runway"},{"type":"runway","pieces":[{"src":"missing.glb"}]}]})");
 
+  // Both the prewarm and the scene set stop at A's file, before B's.
+  const std::string a = (assets.root() / "worlds/kit/a.glb").string();
   const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "kit"), "0");
-  const auto lines = lines_of(refused.out);
-  ASSERT_EQ(lines.size(), 2u) << refused.out;
-  EXPECT_TRUE(lines[0].starts_with(R"({"error":"world kit)")) << lines[0];
-  EXPECT_NE(lines[0].find("a.glb"), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[0].find("b.glb"), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[1], R"({"ready":true})");
+  EXPECT_EQ(lines_of(refused.out),
+            (std::vector<std::string>{
+                R"({"error":"world kit prewarm: kit: )" + a + R"(: model files cannot be read yet"})",
+                R"({"error":"world kit: )" + a + R"(: model files cannot be read yet"})", R"({"ready":true})"}));
 
   expect_drawn(world_line(assets, "bare"), {"0", "7.5"});
 }
