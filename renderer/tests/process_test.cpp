@@ -400,6 +400,32 @@ TEST_F(HeadlessRun, ALightFollowingTheLowMidsAndARunwaysChannelsAreDrawnLateInAS
   expect_drawn(world_line(assets, "lit"), {"0", "10800", "3.4028235e38"});
 }
 
+// A runway whose pieces name model files of the package is expanded when
+// the world is set, so the stage loads the pieces' models in piece order; a
+// first runway without pieces adds none, and its world draws.
+TEST_F(HeadlessRun, ARunwaysPiecesLoadAsModelsAndARunwayWithoutPiecesDraws) {
+  testing::AssetFolder assets;
+  assets.world("kit", R"({"name":"kit","palette":["#000000","#ffffff"],"elements":[{"type":"field","mesh":"cube",)"
+                      R"("layout":"ring","count":4,"radius":2,"size":0.5,"color":1},{"type":"runway","pieces":[)"
+                      R"({"src":"a.glb","transform":{"position":[0,0,-2]}},{"src":"b.glb","deconstruct":true}]}]})");
+  // Model files that cannot be read: the first piece's is the one asked for.
+  assets.write("worlds/kit/a.glb", "not a model");
+  assets.write("worlds/kit/b.glb", "not a model");
+  assets.world("bare", R"({"name":"bare","seed":3,"palette":["#000000","#ff8000","#30c0ff"],"elements":[)"
+                       R"({"type":"field","mesh":"cube","layout":"ring","count":10,"radius":2,"size":0.5,"color":1},)"
+                       R"({"type":"runway"},{"type":"runway","pieces":[{"src":"missing.glb"}]}]})");
+
+  // Both the prewarm and the scene set stop at A's file, before B's.
+  const std::string a = (assets.root() / "worlds/kit/a.glb").string();
+  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "kit"), "0");
+  EXPECT_EQ(lines_of(refused.out),
+            (std::vector<std::string>{
+                R"({"error":"world kit prewarm: kit: )" + a + R"(: model files cannot be read yet"})",
+                R"({"error":"world kit: )" + a + R"(: model files cannot be read yet"})", R"({"ready":true})"}));
+
+  expect_drawn(world_line(assets, "bare"), {"0", "7.5"});
+}
+
 // Built-in cubes seen through `camera`.
 std::string cubes_scene(const std::string& camera) {
   return R"({"name":"cubes","seed":3,"palette":["#000000","#ff8000","#30c0ff"],"camera":)" + camera +

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "creation.hpp"
+#include "core/subject.hpp"
 #include "render/model_key.hpp"
 #include "render/renderer_core.hpp"
 
@@ -169,7 +170,7 @@ void RendererCore::carry_swap_over(const gpu::Gpu& gpu, const scene::Scene& scen
     reset_swap();
   }
   const std::string old = std::exchange(swapper_.current, "back");
-  if (subjects::is_base(old)) return;
+  if (show_core::subject::is_base(old)) return;
   auto kept = services_.scene_with(scene, old);
   if (!kept) {
     report(fmt::format("swap: {} not kept: {}\n", old, kept.error()));

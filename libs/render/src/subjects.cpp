@@ -7,18 +7,17 @@
 
 #include "base/thread.hpp"
 #include "core/curves.hpp"
+#include "core/subject.hpp"
 
 namespace show_render::subjects {
 
 using show_core::smooth;
 
-bool is_base(std::string_view name) { return name == "back" || name == "base" || name == "face"; }
-
 std::optional<std::string> Swapper::ask(std::span<const show_core::scene::Subject> subjects,
                                         const std::optional<SubjectRequest>& request) {
   if (!request || request == last) return std::nullopt;
   last = request;
-  const std::string name = is_base(request->name) ? "back" : request->name;
+  const std::string name = show_core::subject::is_base(request->name) ? "back" : request->name;
   if (active || queued || name == current) return std::nullopt;
   const bool known = name == "back" || std::ranges::any_of(subjects, [&](const show_core::scene::Subject& subject) {
                        return subject.id == name;

@@ -43,6 +43,9 @@ struct BoneDriver {
   float amp_deg = 8.0f;
   float rate_beats = 4.0f;
   float smooth = 0.25f;  // seconds
+
+  // `max_deg` held to 0 .. 45 (NaN: 0), in radians.
+  float max_rad() const;
   friend bool operator==(const BoneDriver&, const BoneDriver&) = default;
 };
 

@@ -3,9 +3,11 @@
 // beat-locked snap steps of its pieces, the deconstruct burst and the grid
 // drawn on the pieces. None of them range-checks a value when read: limits
 // apply where the values are used.
+#include <array>
 #include <cstddef>
 #include <vector>
 
+#include "core/music_frame.hpp"
 #include "json/record.hpp"
 
 namespace show_core::runway {
@@ -23,6 +25,11 @@ struct React {
   float snare_fins = 1.0f;
   float downbeat_push = 0.5f;
   float transient_debris = 1.0f;
+
+  // The eight drive values of a music frame, in the order of the gains
+  // above: each gain times its clamped music level, and `downbeat_push`
+  // times a pulse that is 1 at every bar start and dies within the bar.
+  std::array<float, 8> drive(const features::MusicFrame& music) const;
   friend bool operator==(const React&, const React&) = default;
 };
 

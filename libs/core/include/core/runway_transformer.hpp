@@ -19,6 +19,11 @@ struct Transformer {
   std::array<float, 2> cooldown{8.0f, 24.0f};  // a range, negative ends raised to 0 where used
   float ease_beats = 4.0f;
   std::uint64_t seed = 0;
+
+  // How far pieces with a second placement have moved to it at `beat`: 1
+  // inside seeded windows that start on phrase boundaries, eased at their
+  // edges, 0 between them. Walks at most 100,000 windows from the first.
+  float weight(std::uint64_t key, float beat) const;
   friend bool operator==(const Transformer&, const Transformer&) = default;
 };
 
@@ -33,6 +38,17 @@ struct Cable {
   float amplitude = 1.5f;
   float twist = 0.9f;
   std::uint64_t seed = 0;
+
+  // Link instances of all rows: rows and links held to their limits first.
+  std::uint32_t copies() const;
+  // Where link `link` of row `cable` is at `beat`, and the direction toward
+  // the next point along the cable (not normalised).
+  struct Link {
+    std::array<float, 3> position{};
+    std::array<float, 3> direction{};
+    friend bool operator==(const Link&, const Link&) = default;
+  };
+  Link link(std::uint32_t cable, std::uint32_t link, float beat) const;
   friend bool operator==(const Cable&, const Cable&) = default;
 };
 

@@ -22,9 +22,6 @@
 
 namespace show_render::subjects {
 
-// "back", "base" and "face" all name the scene's own subject.
-bool is_base(std::string_view name);
-
 // What the cinematic frame asks for: a subject name and the number that
 // tells one ask of the same name from the next.
 struct SubjectRequest {
