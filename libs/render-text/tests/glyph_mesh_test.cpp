@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "fixture_fonts.hpp"
 #include "render_text/glyph_mesh.hpp"
 
 namespace mesh = show_render::visuals::text::mesh;
@@ -130,4 +134,53 @@ TEST(GlyphMesh, TriangleValuesAreSeededAndShared) {
   EXPECT_EQ(a.vertices[0].centroid[3], mesh::unit_value(mesh::seeded_hash(0, 0x53484152)));
   EXPECT_EQ(a.vertices[5].centroid[3], mesh::unit_value(mesh::seeded_hash(1, 0x53484152)));
   EXPECT_EQ(a.vertices[3].centroid[3], a.vertices[5].centroid[3]);
+}
+
+namespace {
+
+// A fixture face opened with FreeType for the length of one test.
+class FixtureFace {
+ public:
+  explicit FixtureFace(const std::string& file) {
+    FT_Init_FreeType(&library_);
+    FT_New_Face(library_, (fixture_fonts() / file).c_str(), 0, &face_);
+  }
+  ~FixtureFace() {
+    if (face_) FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  FT_Face get() const { return face_; }
+  std::uint16_t glyph(char32_t c) const { return static_cast<std::uint16_t>(FT_Get_Char_Index(face_, c)); }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+}  // namespace
+
+TEST(GlyphMesh, RealOutlinesOfBothWindingsGiveTheSameSolid) {
+  for (std::string file : {"fixture-regular.ttf", "cff.otf"}) {
+    FixtureFace face(file);
+    ASSERT_TRUE(face.get()) << file;
+    auto v = mesh::build_glyph_mesh(face.get(), face.glyph('V'), 0.2f, 0);
+    // Two closed contours of four edges each: the closing point the outline
+    // walk repeats is dropped, so no wall has zero length.
+    EXPECT_EQ(count_kind(v, mesh::kSideWall), 8 * 2) << file;
+    EXPECT_NEAR(cap_area(v), 0.36f - 0.09f, 1e-5) << file;
+    EXPECT_EQ(v.min, (mesh::Point{0, 0})) << file;
+    EXPECT_EQ(v.max, (mesh::Point{0.6f, 0.6f})) << file;
+    EXPECT_FLOAT_EQ(v.advance, 0.7f) << file;
+    for (std::size_t i = 0; i < v.vertices.size(); i += 3) {
+      const auto& n = v.vertices[i];
+      if (n.normal[3] != mesh::kSideWall) continue;
+      bool on_hole = n.centroid[0] > 0.1f && n.centroid[0] < 0.5f && n.centroid[1] > 0.1f && n.centroid[1] < 0.5f;
+      float outward = (n.centroid[0] - 0.3f) * n.normal[0] + (n.centroid[1] - 0.3f) * n.normal[1];
+      EXPECT_EQ(outward > 0, !on_hole) << file;
+    }
+    auto space = mesh::build_glyph_mesh(face.get(), face.glyph(' '), 0.2f, 0.02f);
+    EXPECT_TRUE(space.vertices.empty()) << file;
+    EXPECT_EQ(space.max, (mesh::Point{0, 0})) << file;
+    EXPECT_FLOAT_EQ(space.advance, 0.25f) << file;
+  }
 }

@@ -5,6 +5,7 @@ import struct
 from pathlib import Path
 
 from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib.tables.DefaultTable import DefaultTable
 
@@ -79,6 +80,30 @@ def build(file, family, weight=400, style="Regular", fs_selection=0x40, os2=True
     return path.read_bytes()
 
 
+def build_cff(file, family):
+    """The same glyphs as CFF outlines, wound the other way (outer contours counter-clockwise)."""
+    fb = FontBuilder(1000, isTTF=False)
+    fb.setupGlyphOrder(ORDER)
+    fb.setupCharacterMap({0x20: "space", ord("A"): "A", ord("V"): "V", ord("O"): "O", ord("H"): "H"})
+    strings = {}
+    for name, glyph in glyphs().items():
+        pen = T2CharStringPen(250 if name == "space" else 700, None)
+        if name in ("A", "V", "O"):
+            rects = {"A": [(0, 0, 600, 600)], "V": [(0, 0, 600, 600)], "O": [(0, 0, 400, 400), (200, 200, 600, 600)]}
+            for x0, y0, x1, y1 in rects[name]:
+                pen.moveTo((x0, y0)); pen.lineTo((x1, y0)); pen.lineTo((x1, y1)); pen.lineTo((x0, y1)); pen.closePath()
+            if name == "V":
+                pen.moveTo((150, 150)); pen.lineTo((150, 450)); pen.lineTo((450, 450)); pen.lineTo((450, 150)); pen.closePath()
+        strings[name] = pen.getCharString()
+    fb.setupCFF(family.replace(" ", ""), {"FullName": family}, strings, {})
+    fb.setupHorizontalMetrics({n: (250 if n == "space" else 700, 0) for n in ORDER})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": family, "styleName": "Regular"})
+    fb.setupOS2(version=4, usWeightClass=400, fsSelection=0x40, sCapHeight=700)
+    fb.setupPost()
+    fb.save(str(HERE / file))
+
+
 def collection(face, claimed):
     """A collection header claiming `claimed` faces, all the same face."""
     start = 12 + 4 * claimed
@@ -97,6 +122,7 @@ build("pair-light.ttf", "Fixture Pair", 300, "Light")
 build("pair-italic.ttf", "Fixture Pair", 400, "Italic", fs_selection=0x01)
 build("oblique.ttf", "Fixture Oblique", 400, "Oblique", fs_selection=0x200)
 build("apple-kern.otf", "Fixture Apple", 400, kern=kern_v1())
+build_cff("cff.otf", "Fixture Cff")
 build("no-os2.ttf", "Fixture Bare", os2=False)
 build("mac-names.ttf", "Fixture Mac", mac_only=True)
 many = build("many.ttf", "Fixture Many")
