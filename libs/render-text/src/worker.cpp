@@ -35,10 +35,13 @@ struct Worker::State {
 namespace {
 
 // A build that fails answers its key with an empty mesh, so one word that
-// cannot be built never stops the worker.
+// cannot be built never stops the worker. A panic (a broken invariant) still
+// ends the thread.
 SharedWordMesh build_or_empty(const BuildWord& build, const show_core::text::Text& record) {
   try {
     return std::make_shared<const WordMesh>(build(record));
+  } catch (const base::Panic&) {
+    throw;
   } catch (const std::exception&) {
     WordMesh empty;
     empty.key = word_key(record);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
+#include "base/catch_panic.hpp"
+#include "base/panic.hpp"
+#include "base/thread.hpp"
 #include "render_text/worker.hpp"
 
 namespace mesh = show_render::visuals::text::mesh;
@@ -141,4 +145,56 @@ TEST(Worker, DroppingTheWorkerEndsItsThreadAfterTheBuildInHand) {
     gate.set_open(true);
   }  // joins
   EXPECT_EQ(gate.built, 1);
+}
+
+TEST(Worker, TheRealWorkerBuildsACentredBevelledWordInTheCompiledInInter) {
+  auto worker = mesh::Worker::spawn();
+  Text t = record("ZZ 42", "Nowhere Sans");  // an unknown family falls back to the compiled-in Inter
+  t.particles = 1000;
+  auto word = mesh::wait_text_meshes(worker, t);
+  ASSERT_TRUE(word);
+  EXPECT_EQ(word->letters.size(), 4u);
+  EXPECT_EQ(word->samples.size(), 1000u);
+  EXPECT_NEAR(word->depth, 0.22f, 1e-6);
+  EXPECT_GT(word->cap, 0.6f);
+  EXPECT_LT(word->cap, 0.8f);
+  float left = 0, right = 0;
+  int bevels = 0;
+  for (const auto& v : word->vertices) {
+    left = std::min(left, v.pos[0]);
+    right = std::max(right, v.pos[0]);
+    bevels += v.normal[3] == mesh::kFrontBevel;
+  }
+  EXPECT_GT(bevels, 0);
+  EXPECT_NEAR(left + right, 0, 0.1f);  // centred, up to the side bearings
+  EXPECT_LT(right, word->width / 2 + 1e-4f);
+  EXPECT_EQ(mesh::poll_text_meshes(worker, t), word);
+}
+
+TEST(Worker, AfterTheThreadEndsPollsKeepCachedMeshesAndAWaitFails) {
+  const base::PanicHook previous = base::set_panic_hook([](const base::PanicInfo&) {});
+  Gate gate;
+  auto worker = mesh::Worker::spawn([&gate] {
+    auto build = gate.builder()();
+    return mesh::BuildWord([build](const Text& t) {
+      if (t.text == "die") base::panic("broken invariant");
+      return build(t);
+    });
+  });
+  auto kept = mesh::wait_text_meshes(worker, record("kept"));
+  std::string message;
+  auto waiter = base::spawn_thread("waiter", [&] {
+    auto caught = base::catch_panic([&] { mesh::wait_text_meshes(worker, record("die")); });
+    try {
+      if (caught) std::rethrow_exception(caught);
+    } catch (const base::Panic& panic) {
+      message = panic.message();
+    }
+  });
+  ASSERT_TRUE(waiter);
+  waiter->join();
+  base::set_panic_hook(previous);
+  EXPECT_EQ(message, "text worker stopped");
+  EXPECT_EQ(mesh::poll_text_meshes(worker, record("kept")), kept);
+  EXPECT_FALSE(mesh::poll_text_meshes(worker, record("other")));
 }
