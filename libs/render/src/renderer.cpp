@@ -92,9 +92,9 @@ void RendererCore::set_text(const gpu::Gpu&, std::optional<show_core::text::Text
   text_->set(std::move(text));
 }
 
-void RendererCore::wait_text(const gpu::Gpu&, std::span<const show_core::text::Text>) {
-  // The layer builds no word meshes yet, so there is nothing to wait for.
+void RendererCore::wait_text(const gpu::Gpu&, std::span<const show_core::text::Text> texts) {
   if (!text_) text_.emplace();
+  text_->wait(texts);
 }
 
 std::expected<void, std::string> RendererCore::set_cine_timing(const gpu::Gpu& gpu, bool on) {

@@ -1,22 +1,40 @@
 #pragma once
 // The renderer's 3-D text layer as far as the renderer drives it: the text
-// set it shows. Its word meshes, compute passes and drawing join with the
-// cinematic path; until then the layer holds its text and draws nothing.
+// set it shows and the worker that builds its word meshes. Its compute passes
+// and drawing join with the cinematic path; until then the layer draws nothing.
 #include <optional>
+#include <span>
 
 #include "core/text.hpp"
+#include "render_text/worker.hpp"
 
 namespace show_render::visuals::text {
 
 class TextLayer {
  public:
-  // Replaces the cue set (none: nothing to show).
-  void set(std::optional<show_core::text::Text> text) { text_ = std::move(text); }
+  TextLayer() : worker_(mesh::Worker::spawn()) {}
+
+  // Replaces the cue set (none: nothing to show) and asks for its word mesh
+  // ahead of need, without waiting.
+  void set(std::optional<show_core::text::Text> text) {
+    text_ = std::move(text);
+    if (text_) mesh::poll_text_meshes(worker_, *text_);
+  }
   const std::optional<show_core::text::Text>& text() const { return text_; }
+
+  // Returns once the word meshes of `texts` and of the text shown now are built.
+  void wait(std::span<const show_core::text::Text> texts) {
+    for (const auto& t : texts) mesh::wait_text_meshes(worker_, t);
+    if (text_) mesh::wait_text_meshes(worker_, *text_);
+  }
+  // The shown text's word mesh when it is built; never waits.
+  mesh::SharedWordMesh word() { return text_ ? mesh::poll_text_meshes(worker_, *text_) : nullptr; }
+
   // Whether the last update found something to draw.
   bool draws() const { return false; }
 
  private:
+  mesh::Worker worker_;
   std::optional<show_core::text::Text> text_;
 };
 
