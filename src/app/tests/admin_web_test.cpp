@@ -88,7 +88,8 @@ TEST_F(AdminWeb, AnAdministratorListsGivesFindsAndUploads) {
   const std::string poster = json::to_text(json::Value((admin_clips / "v1.still.webp").string()));
   EXPECT_EQ(member(*answer, "listed"),
             sorted(R"({"items":[{"id":"v1","status":"ready","resultUrl":"https://media.zarnell.app/v1.mp4",)"
-                   R"("stillUrl":"https://media.zarnell.app/v1.webp","localPath":null,"posterPath":)" + poster +
+                   R"("stillUrl":"https://media.zarnell.app/v1.webp","style":"","createdAt":0,"creditType":"","sample":false,)"
+                   R"("sound":false,"localPath":null,"posterPath":)" + poster +
                    R"(,"creator":{"id":"c1","tiktokUsername":null,"displayName":"Cy","avatarUrl":null},)"
                    R"("assignedTo":[{"label":"Bo","pending":false}]}],"nextCursor":null,"truncated":true})"));
   EXPECT_EQ(member(*answer, "unlisted"), R"({"rejected":"not_found"})");
