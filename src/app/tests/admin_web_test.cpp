@@ -45,9 +45,10 @@ for (let i = 0; i < videoBytes; ++i) body[i] = (i * 31 + (i >>> 8)) & 255;
 body.set(still, videoBytes);
 const headers = { "x-still": String(still.length), "x-kind": "clip", "x-aspect": "9:16", "x-title": "My+clip%21", "x-user": "u7" };
 const uploaded = await zarnell.invoke("admin_upload", body, { headers });
+const jsonUpload = await rejected(zarnell.invoke("admin_upload", { "x-still": "1" }));
 let stillText = "";
 for (let i = 0; i < still.length; i += 8192) stillText += String.fromCharCode(...still.subarray(i, i + 8192));
-return { listed, unlisted, given, users, avatar, uploaded, still: btoa(stillText) };
+return { listed, unlisted, given, users, avatar, uploaded, jsonUpload, still: btoa(stillText) };
 )";
 
 std::string member(const json::Value& value, std::string_view key) {
@@ -99,6 +100,7 @@ TEST_F(AdminWeb, AnAdministratorListsGivesFindsAndUploads) {
                    R"("avatarUrl":"https://p16.tiktokcdn.com/ann.png"}])"));
   EXPECT_EQ(member(*answer, "avatar"), R"("data:image/png;base64,iVBORw0KGgphbm4=")");
   EXPECT_EQ(member(*answer, "uploaded"), R"({"assign":{"ok":true},"jobId":"up1"})");
+  EXPECT_EQ(member(*answer, "jsonUpload"), R"({"rejected":"bad_file"})");
 
   const auto still_text = json::find(*answer, {"still"});
   ASSERT_TRUE(still_text && still_text->if_string());
