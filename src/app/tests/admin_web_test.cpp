@@ -10,6 +10,7 @@
 
 #include "base/base64.hpp"
 #include "json/json.hpp"
+#include "json/path.hpp"
 #include "web_studio.hpp"
 
 namespace {
@@ -112,10 +113,12 @@ TEST_F(AdminWeb, AnAdministratorListsGivesFindsAndUploads) {
 
   std::size_t uploads = 0;
   for (const auto& seen : fake.seen()) {
-    if (seen.target.starts_with("/app/studio/v1/admin/users"))
+    if (seen.target.starts_with("/app/studio/v1/admin/users")) {
       EXPECT_EQ(seen.target, "/app/studio/v1/admin/users?q=ann");
-    if (seen.target.starts_with("/app/studio/v1/admin/assign"))
+    }
+    if (seen.target.starts_with("/app/studio/v1/admin/assign")) {
       EXPECT_EQ(seen.body, R"({"jobId":)" + std::string(uploads ? R"("up1")" : R"("v1")") + R"(,"userId":"u7"})");
+    }
     if (!seen.target.starts_with("/app/studio/v1/admin/upload")) continue;
     ++uploads;
     EXPECT_EQ(seen.target, "/app/studio/v1/admin/upload?kind=clip&aspect=9%3A16&stillBytes=" +
