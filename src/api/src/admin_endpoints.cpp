@@ -97,7 +97,7 @@ boost::asio::awaitable<std::expected<json::Value, ApiError>> Api::admin_assign(s
 }
 
 boost::asio::awaitable<std::expected<std::string, ApiError>> Api::admin_upload(std::string token, std::string path,
-                                                                               std::string bytes) const {
+                                                                               std::vector<std::uint8_t> bytes) const {
   http::Request request;
   request.method = "POST";
   request.url = base_ + studio_path(path);

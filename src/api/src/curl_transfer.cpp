@@ -1,6 +1,7 @@
 #include "curl_transfer.hpp"
 
 #include <algorithm>
+#include <variant>
 
 namespace api::http {
 namespace {
@@ -144,9 +145,15 @@ bool Transfer::prepare(const TestNetwork& network, std::chrono::milliseconds def
     set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.body || request.method == "POST") {
-    const std::string& body = request.body ? *request.body : request.url;  // any stable pointer for size 0
-    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body ? body.size() : 0));
-    set(CURLOPT_POSTFIELDS, body.c_str());
+    const char* data = request.url.c_str();  // any stable pointer does for size 0
+    std::size_t size = 0;
+    if (request.body)
+      std::visit([&](const auto& bytes) {
+        data = reinterpret_cast<const char*>(bytes.data());
+        size = bytes.size();
+      }, *request.body);
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+    set(CURLOPT_POSTFIELDS, data);
   }
 
   for (const auto& entry : network.connect_to) append(connect_to_, entry);

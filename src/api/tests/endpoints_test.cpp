@@ -156,10 +156,10 @@ std::vector<Row> rows() {
       {"admin assign answered without json", [](const Api& a) { return shown_of(a.admin_assign("tok", "j1", "u1")); },
        "POST /app/studio/v1/admin/assign", R"({"jobId":"j1","userId":"u1"})", true, "", kBadResponse},
       {"admin upload",
-       [](const Api& a) { return shown_of(a.admin_upload("tok", "/admin/upload?kind=clip", std::string("\0\x01video", 7))); },
+       [](const Api& a) { return shown_of(a.admin_upload("tok", "/admin/upload?kind=clip", {0, 1, 'v', 'i', 'd', 'e', 'o'})); },
        "POST /app/studio/v1/admin/upload?kind=clip", std::string("\0\x01video", 7), true, R"({"jobId":"j9"})", "j9"},
       {"admin upload answered with a bad job id",
-       [](const Api& a) { return shown_of(a.admin_upload("tok", "/admin/upload?kind=clip", "v")); },
+       [](const Api& a) { return shown_of(a.admin_upload("tok", "/admin/upload?kind=clip", {'v'})); },
        "POST /app/studio/v1/admin/upload?kind=clip", "v", true, R"({"jobId":"../j"})", kBadResponse},
       {"stage settings", [](const Api& a) { return shown_of(a.stage_get("tok")); }, "GET /app/studio/v1/stage/settings", "",
        true, R"({"settings":{"a":1},"rev":4})", R"({"settings":{"a":1},"rev":4})"},
@@ -258,7 +258,7 @@ TEST_F(ServiceTest, TheUploadIsRawBytesWithItsOwnTimeLimit) {
   });
   // The client's own limit is far shorter than the upload's.
   const Api quick = make_api("https://api.zarnell.app", std::chrono::milliseconds(1));
-  EXPECT_EQ(shown(tasks.run(quick.admin_upload("tok", "/admin/upload?kind=clip", "v"))), "j1");
+  EXPECT_EQ(shown(tasks.run(quick.admin_upload("tok", "/admin/upload?kind=clip", {'v'}))), "j1");
   const testing::Seen request = fake.seen().back();
   EXPECT_EQ(request.headers.find("Content-Type")->second, "application/octet-stream");
 }

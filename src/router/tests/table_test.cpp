@@ -208,7 +208,6 @@ TEST_F(TableTest, RimSettingsAsThePageSendsThem) {
 
 TEST_F(TableTest, RawCommandsWithAJsonBodyReachTheirHandlers) {
   register_all_but_the_player();
-  EXPECT_NE(send(router, host, "admin_upload", R"({"a":1})")->failure().find(R"("code":"not_built")"), std::string::npos);
   EXPECT_EQ(send(router, host, "phonecam_frame", R"({"a":1})")->failure(), quoted("frame body must be raw bytes"));
 }
 

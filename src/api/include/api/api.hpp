@@ -148,9 +148,10 @@ class Api {
   boost::asio::awaitable<std::expected<json::Value, ApiError>> admin_assign(std::string token, std::string job_id,
                                                                             std::string user_id) const;
   // Uploads a video's raw bytes to `path` (from `admin_upload_path`), with
-  // 600 seconds for the whole exchange; the new job's id.
+  // 600 seconds for the whole exchange; the new job's id. The bytes are
+  // handed on, never copied.
   boost::asio::awaitable<std::expected<std::string, ApiError>> admin_upload(std::string token, std::string path,
-                                                                            std::string bytes) const;
+                                                                            std::vector<std::uint8_t> bytes) const;
 
   // The stage settings the service keeps, and storing new ones over `base_rev`.
   boost::asio::awaitable<std::expected<stage::Remote, ApiError>> stage_get(std::string token) const;

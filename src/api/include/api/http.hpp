@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -51,7 +52,8 @@ struct Request {
   std::string method = "GET";
   std::string url;
   Headers headers;                  // beyond the user agent and Accept
-  std::optional<std::string> body;  // sent as is
+  // Sent as is: JSON text, or raw bytes handed on without a copy.
+  std::optional<std::variant<std::string, std::vector<std::uint8_t>>> body;
   std::optional<std::chrono::milliseconds> time_limit;  // the whole exchange; none: the client's
   // When false a redirect is an answer like any other (the checked fetch
   // follows redirects itself); when true curl follows at most 10, to http or

@@ -2,6 +2,8 @@
 // stage rules; show link; rim light.
 #include "dsl.hpp"
 #include "json/write_record.hpp"
+#include "library/admin.hpp"
+#include "library/admin_upload.hpp"
 #include "library/downloads.hpp"
 #include "remote/app_output.hpp"
 #include "rim/commands.hpp"
@@ -151,11 +153,38 @@ void add_support_library_rules(std::vector<Command>& t) {
       app));
 
   // Web API records.
-  t.push_back(task_command("admin_assign", nb, arg<Text>("jobId"), arg<Text>("userId"), studio));
-  t.push_back(task_command("admin_avatar", nb, arg<Text>("url"), studio));
-  t.push_back(task_command("admin_upload", nb, studio, raw));
-  t.push_back(task_command("admin_users", nb, arg<Text>("q"), studio));
-  t.push_back(task_command("admin_videos", nb, opt<Text>("q"), opt<Text>("status"), opt<Text>("cursor"), app, studio));
+  t.push_back(task_command(
+      "admin_assign",
+      [](std::string job, std::string user, shell::App& a, StudioPtr s) {
+        return library_task<&library::admin_assign>(a, std::move(s), std::move(job), std::move(user));
+      },
+      arg<Text>("jobId"), arg<Text>("userId"), app, studio));
+  t.push_back(task_command(
+      "admin_avatar",
+      [](std::string url, shell::App& a, StudioPtr s) {
+        return library_task<&library::admin_avatar>(a, std::move(s), std::move(url));
+      },
+      arg<Text>("url"), app, studio));
+  t.push_back(task_command(
+      "admin_upload",
+      [](shell::App& a, StudioPtr s, RawRequest request) {
+        return library_task<&library::admin_upload>(a, std::move(s), std::move(request.body));
+      },
+      app, studio, raw));
+  t.push_back(task_command(
+      "admin_users",
+      [](std::string q, shell::App& a, StudioPtr s) {
+        return library_task<&library::admin_users>(a, std::move(s), std::move(q));
+      },
+      arg<Text>("q"), app, studio));
+  t.push_back(task_command(
+      "admin_videos",
+      [](std::optional<std::string> q, std::optional<std::string> status, std::optional<std::string> cursor,
+         shell::App& a, StudioPtr s) {
+        return library_task<&library::admin_videos>(a, std::move(s), std::move(q), std::move(status),
+                                                     std::move(cursor));
+      },
+      opt<Text>("q"), opt<Text>("status"), opt<Text>("cursor"), app, studio));
   t.push_back(task_command("live_avatar", nb, arg<Text>("url"), studio));
   t.push_back(task_command("live_connect", nb, opt<Text>("uniqueId"), studio));
   t.push_back(task_command("live_generate", nb, arg<PendingRecord>("request"), studio));
