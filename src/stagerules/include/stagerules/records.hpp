@@ -14,7 +14,7 @@
 
 #include "json/record.hpp"
 #include "json/value.hpp"
-#include "player/transition/transition_json.hpp"
+#include "player/transition/kind.hpp"
 
 namespace stagerules {
 
