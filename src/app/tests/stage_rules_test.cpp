@@ -11,7 +11,7 @@
 #include <string>
 
 #include "json/json.hpp"
-#include "json/path.hpp"
+#include "page_answer.hpp"
 #include "portrait_clip.hpp"
 #include "studio_process.hpp"
 
@@ -53,16 +53,6 @@ return {
   playing: states.filter((state) => state.playing).map((state) => state.id),
 };
 )";
-
-std::string sorted(std::string_view text) {
-  const auto value = json::parse(text, json::kSortedTree);
-  return value ? json::to_text(*value) : "unreadable: " + std::string(text);
-}
-
-std::string at(const json::Value& value, std::initializer_list<std::string_view> path) {
-  const json::Value* found = json::find(value, path);
-  return found ? sorted(json::to_text(*found)) : "absent";
-}
 
 TEST(StageRules, SavedFromThePageAFollowSwitchesTheSceneAndPlaysThePower) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";

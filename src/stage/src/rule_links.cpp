@@ -51,11 +51,15 @@ class StudioRuleLinks final : public RuleLinks {
   // A steady timer on the runtime stands in for a sleeping thread: the
   // power still fires on the main thread, and a wait still pending when the
   // studio ends is dropped with the runtime.
-  void after(std::uint64_t delay_ms, std::function<void()> task) override {
+  void after(std::uint64_t delay_ms, Task task) override {
     auto timer = std::make_shared<boost::asio::steady_timer>(app_.runtime().executor(),
                                                              std::chrono::milliseconds(delay_ms));
     timer->async_wait([timer, app = &app_, task = std::move(task)](const boost::system::error_code& error) {
-      if (!error) app->run_on_main(task);
+      if (error) return;
+      app->run_on_main([app, task] {
+        StudioRuleLinks links(*app);
+        task(links);
+      });
     });
   }
 

@@ -17,11 +17,11 @@ namespace {
 // line; every other power fires at once.
 void run_power(RuleLinks& links, stagerules::Live& live, const std::string& power, bool from_gift,
                 std::uint64_t now) {
-  const auto fire = [&links, power] {
-    if (auto failed = links.fire_power(power)) links.log(fmt::format("stage rule power failed: {}", *failed));
+  const auto fire = [power](RuleLinks& at) {
+    if (auto failed = at.fire_power(power)) at.log(fmt::format("stage rule power failed: {}", *failed));
   };
   const auto effect = from_gift ? links.effect_ms(power) : std::nullopt;
-  if (!effect) return fire();
+  if (!effect) return fire(links);
   const auto delay = live.queue_effect(now, *effect);
   if (!delay) return links.log("stage rule effect dropped: line full");
   links.after(*delay, fire);

@@ -31,7 +31,7 @@ class FakeLinks final : public RuleLinks {
   std::optional<std::string> power_fails;
   int alerts_asked = 0;
   std::vector<std::string> calls;
-  std::vector<std::function<void()>> waiting;  // the tasks of `after`, in order
+  std::vector<Task> waiting;  // the tasks of `after`, in order
 
   std::uint64_t now_ms() const override { return now; }
   bool podcast() const override { return in_podcast; }
@@ -55,7 +55,7 @@ class FakeLinks final : public RuleLinks {
     calls.push_back("power " + power);
     return power_fails;
   }
-  void after(std::uint64_t delay_ms, std::function<void()> task) override {
+  void after(std::uint64_t delay_ms, Task task) override {
     calls.push_back(fmt::format("after {}", delay_ms));
     waiting.push_back(std::move(task));
   }
@@ -162,10 +162,13 @@ TEST_F(RulesTest, GiftPowersWaitTheirTurnOnTheEffectLine) {
   links.now += 1000;
   run(ev::Follow{});
   EXPECT_EQ(links.take(), Lines{"power horn"});
-  // The waiting powers fire when their time comes, a failure logged then.
-  links.power_fails = "not_ready";
-  links.waiting.front()();
-  EXPECT_EQ(links.take(), (Lines{"power horn", "log stage rule power failed: not_ready"}));
+  // A waiting power fires when its time comes, through the links of that
+  // time, and a failure is logged then.
+  FakeLinks then;
+  then.power_fails = "not_ready";
+  links.waiting.front()(then);
+  EXPECT_EQ(then.take(), (Lines{"power horn", "log stage rule power failed: not_ready"}));
+  EXPECT_EQ(links.take(), Lines{});
 }
 
 TEST_F(RulesTest, ShortAndUnknownEffects) {

@@ -57,9 +57,11 @@ class RuleLinks {
   // Fires the power as a stage rule; the error text. Nothing while the
   // "powers" show switch is off.
   virtual std::optional<std::string> fire_power(const std::string&) { return "unknown_power"; }
-  // Runs `task` on the main thread once `delay_ms` have passed; the caller
-  // does not wait. Dropped when the studio ends first.
-  virtual void after(std::uint64_t /*delay_ms*/, std::function<void()> /*task*/) {}
+  // Runs `task` on the main thread once `delay_ms` have passed, with the
+  // links of that moment; the caller does not wait. Dropped when the studio
+  // ends first.
+  using Task = std::function<void(RuleLinks&)>;
+  virtual void after(std::uint64_t /*delay_ms*/, Task /*task*/) {}
   // One diagnostic line (standard error).
   virtual void log(std::string_view line);
 };

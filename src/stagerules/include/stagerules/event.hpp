@@ -22,12 +22,8 @@ struct Gift {
   std::uint32_t count = 1;
   friend bool operator==(const Gift&, const Gift&) = default;
 };
-struct Follow {
-  friend bool operator==(const Follow&, const Follow&) = default;
-};
-struct Share {
-  friend bool operator==(const Share&, const Share&) = default;
-};
+using Follow = kinds::Follow;
+using Share = kinds::Share;
 struct Like {
   std::uint32_t count = 1;
   friend bool operator==(const Like&, const Like&) = default;
@@ -36,12 +32,8 @@ struct Chat {
   std::string text;
   friend bool operator==(const Chat&, const Chat&) = default;
 };
-struct BattleWin {
-  friend bool operator==(const BattleWin&, const BattleWin&) = default;
-};
-struct BattleLose {
-  friend bool operator==(const BattleLose&, const BattleLose&) = default;
-};
+using BattleWin = kinds::BattleWin;
+using BattleLose = kinds::BattleLose;
 // The Stage machine's key, or a deck key.
 struct Stage {
   std::string id;
@@ -51,17 +43,13 @@ struct Section {
   std::string name;
   friend bool operator==(const Section&, const Section&) = default;
 };
-struct TrackChange {
-  friend bool operator==(const TrackChange&, const TrackChange&) = default;
-};
+using TrackChange = kinds::TrackChange;
 struct Bar {
   std::uint32_t bar = 0;
   std::uint32_t bpm = 0;  // whole beats per minute
   friend bool operator==(const Bar&, const Bar&) = default;
 };
-struct Hands {
-  friend bool operator==(const Hands&, const Hands&) = default;
-};
+using Hands = kinds::Hands;
 }  // namespace event
 
 using Event = std::variant<event::Gift, event::Follow, event::Share, event::Like, event::Chat, event::BattleWin,
@@ -116,24 +104,12 @@ inline constexpr auto json::shape<stagerules::event::Gift> =
                  json::field("count", &stagerules::event::Gift::count))
         .ignore_unknown();
 template <>
-inline constexpr auto json::shape<stagerules::event::Follow> =
-    json::record<stagerules::event::Follow>("variant Event::Follow").ignore_unknown();
-template <>
-inline constexpr auto json::shape<stagerules::event::Share> =
-    json::record<stagerules::event::Share>("variant Event::Share").ignore_unknown();
-template <>
 inline constexpr auto json::shape<stagerules::event::Like> =
     json::record("variant Event::Like", json::field("count", &stagerules::event::Like::count)).ignore_unknown();
 template <>
 inline constexpr auto json::shape<stagerules::event::Chat> =
     json::record("variant Event::Chat", json::field("text", &stagerules::event::Chat::text).required())
         .ignore_unknown();
-template <>
-inline constexpr auto json::shape<stagerules::event::BattleWin> =
-    json::record<stagerules::event::BattleWin>("variant Event::BattleWin").ignore_unknown();
-template <>
-inline constexpr auto json::shape<stagerules::event::BattleLose> =
-    json::record<stagerules::event::BattleLose>("variant Event::BattleLose").ignore_unknown();
 template <>
 inline constexpr auto json::shape<stagerules::event::Stage> =
     json::record("variant Event::Stage", json::field("id", &stagerules::event::Stage::id).required())
@@ -143,16 +119,10 @@ inline constexpr auto json::shape<stagerules::event::Section> =
     json::record("variant Event::Section", json::field("name", &stagerules::event::Section::name).required())
         .ignore_unknown();
 template <>
-inline constexpr auto json::shape<stagerules::event::TrackChange> =
-    json::record<stagerules::event::TrackChange>("variant Event::TrackChange").ignore_unknown();
-template <>
 inline constexpr auto json::shape<stagerules::event::Bar> =
     json::record("variant Event::Bar", json::field("bar", &stagerules::event::Bar::bar).required(),
                  json::field("bpm", &stagerules::event::Bar::bpm).required())
         .ignore_unknown();
-template <>
-inline constexpr auto json::shape<stagerules::event::Hands> =
-    json::record<stagerules::event::Hands>("variant Event::Hands").ignore_unknown();
 
 template <>
 inline constexpr auto json::shape<stagerules::Event> =

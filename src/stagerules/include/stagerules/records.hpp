@@ -21,6 +21,29 @@ namespace stagerules {
 // The musical point at which a cue starts.
 enum class Quantize : std::uint8_t { Now, Beat, Bar };
 
+// The kinds of happening that carry nothing of their own, as triggers and as
+// events alike.
+namespace kinds {
+struct Follow {
+  friend bool operator==(Follow, Follow) = default;
+};
+struct Share {
+  friend bool operator==(Share, Share) = default;
+};
+struct BattleWin {
+  friend bool operator==(BattleWin, BattleWin) = default;
+};
+struct BattleLose {
+  friend bool operator==(BattleLose, BattleLose) = default;
+};
+struct TrackChange {
+  friend bool operator==(TrackChange, TrackChange) = default;
+};
+struct Hands {
+  friend bool operator==(Hands, Hands) = default;
+};
+}  // namespace kinds
+
 // The triggers, in their fixed order.
 namespace when {
 struct Gift {
@@ -29,12 +52,8 @@ struct Gift {
   std::uint64_t min_coins = 0;
   friend bool operator==(const Gift&, const Gift&) = default;
 };
-struct Follow {
-  friend bool operator==(const Follow&, const Follow&) = default;
-};
-struct Share {
-  friend bool operator==(const Share&, const Share&) = default;
-};
+using Follow = kinds::Follow;
+using Share = kinds::Share;
 // "likes" likes within "windowMs".
 struct LikeBurst {
   std::uint32_t likes = 100;
@@ -45,12 +64,8 @@ struct ChatWord {
   std::string word;
   friend bool operator==(const ChatWord&, const ChatWord&) = default;
 };
-struct BattleWin {
-  friend bool operator==(const BattleWin&, const BattleWin&) = default;
-};
-struct BattleLose {
-  friend bool operator==(const BattleLose&, const BattleLose&) = default;
-};
+using BattleWin = kinds::BattleWin;
+using BattleLose = kinds::BattleLose;
 struct Stage {
   std::string id;
   friend bool operator==(const Stage&, const Stage&) = default;
@@ -59,9 +74,7 @@ struct Section {
   std::string name;
   friend bool operator==(const Section&, const Section&) = default;
 };
-struct TrackChange {
-  friend bool operator==(const TrackChange&, const TrackChange&) = default;
-};
+using TrackChange = kinds::TrackChange;
 struct DeckKey {
   std::string key;
   friend bool operator==(const DeckKey&, const DeckKey&) = default;
@@ -75,9 +88,7 @@ struct BpmOver {
   std::uint32_t n = 0;
   friend bool operator==(const BpmOver&, const BpmOver&) = default;
 };
-struct Hands {
-  friend bool operator==(const Hands&, const Hands&) = default;
-};
+using Hands = kinds::Hands;
 }  // namespace when
 
 using When = std::variant<when::Gift, when::Follow, when::Share, when::LikeBurst, when::ChatWord, when::BattleWin,
@@ -154,11 +165,11 @@ inline constexpr auto json::shape<stagerules::when::Gift> =
                  json::field("minCoins", &stagerules::when::Gift::min_coins).omit_when(stagerules::detail::is_zero))
         .ignore_unknown();
 template <>
-inline constexpr auto json::shape<stagerules::when::Follow> =
-    json::record<stagerules::when::Follow>("variant When::Follow").ignore_unknown();
+inline constexpr auto json::shape<stagerules::kinds::Follow> =
+    json::record<stagerules::kinds::Follow>("variant Follow").ignore_unknown();
 template <>
-inline constexpr auto json::shape<stagerules::when::Share> =
-    json::record<stagerules::when::Share>("variant When::Share").ignore_unknown();
+inline constexpr auto json::shape<stagerules::kinds::Share> =
+    json::record<stagerules::kinds::Share>("variant Share").ignore_unknown();
 template <>
 inline constexpr auto json::shape<stagerules::when::LikeBurst> =
     json::record("variant When::LikeBurst", json::field("likes", &stagerules::when::LikeBurst::likes),
@@ -169,11 +180,11 @@ inline constexpr auto json::shape<stagerules::when::ChatWord> =
     json::record("variant When::ChatWord", json::field("word", &stagerules::when::ChatWord::word).required())
         .ignore_unknown();
 template <>
-inline constexpr auto json::shape<stagerules::when::BattleWin> =
-    json::record<stagerules::when::BattleWin>("variant When::BattleWin").ignore_unknown();
+inline constexpr auto json::shape<stagerules::kinds::BattleWin> =
+    json::record<stagerules::kinds::BattleWin>("variant BattleWin").ignore_unknown();
 template <>
-inline constexpr auto json::shape<stagerules::when::BattleLose> =
-    json::record<stagerules::when::BattleLose>("variant When::BattleLose").ignore_unknown();
+inline constexpr auto json::shape<stagerules::kinds::BattleLose> =
+    json::record<stagerules::kinds::BattleLose>("variant BattleLose").ignore_unknown();
 template <>
 inline constexpr auto json::shape<stagerules::when::Stage> =
     json::record("variant When::Stage", json::field("id", &stagerules::when::Stage::id).required()).ignore_unknown();
@@ -182,8 +193,8 @@ inline constexpr auto json::shape<stagerules::when::Section> =
     json::record("variant When::Section", json::field("name", &stagerules::when::Section::name).required())
         .ignore_unknown();
 template <>
-inline constexpr auto json::shape<stagerules::when::TrackChange> =
-    json::record<stagerules::when::TrackChange>("variant When::TrackChange").ignore_unknown();
+inline constexpr auto json::shape<stagerules::kinds::TrackChange> =
+    json::record<stagerules::kinds::TrackChange>("variant TrackChange").ignore_unknown();
 template <>
 inline constexpr auto json::shape<stagerules::when::DeckKey> =
     json::record("variant When::DeckKey", json::field("key", &stagerules::when::DeckKey::key).required())
@@ -195,8 +206,8 @@ template <>
 inline constexpr auto json::shape<stagerules::when::BpmOver> =
     json::record("variant When::BpmOver", json::field("n", &stagerules::when::BpmOver::n).required()).ignore_unknown();
 template <>
-inline constexpr auto json::shape<stagerules::when::Hands> =
-    json::record<stagerules::when::Hands>("variant When::Hands").ignore_unknown();
+inline constexpr auto json::shape<stagerules::kinds::Hands> =
+    json::record<stagerules::kinds::Hands>("variant Hands").ignore_unknown();
 
 template <>
 inline constexpr auto json::shape<stagerules::When> =
