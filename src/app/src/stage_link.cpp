@@ -5,6 +5,7 @@
 #include "shell/app.hpp"
 #include "show/feed.hpp"
 #include "show_out/show.hpp"
+#include "stage/rules.hpp"
 #include "stage/stage.hpp"
 #include "stagelink/follow.hpp"
 #include "stagelink/send.hpp"
@@ -21,6 +22,12 @@ class LinkCues final : public livekeys::CueLink {
   }
 };
 
+// A rule's live key fires the stage rule at once.
+class RuleKeys final : public livekeys::RuleFiring {
+ public:
+  bool fire_rule_now(shell::App& app, const std::string& rule_id) override { return stage::fire_rule_now(app, rule_id); }
+};
+
 }  // namespace
 
 void install_stage_link(shell::App& app) {
@@ -33,8 +40,9 @@ void install_stage_link(shell::App& app) {
       },
   });
   show::install_stage_send([](const show_link::msg::Msg& message) { return stagelink::send_msg(message); });
-  // Registered as the live keys look it up: under the interface.
+  // Registered as the live keys look them up: under their interfaces.
   app.manage(std::shared_ptr<livekeys::CueLink>(std::make_shared<LinkCues>()));
+  app.manage(std::shared_ptr<livekeys::RuleFiring>(std::make_shared<RuleKeys>()));
 }
 
 }  // namespace app

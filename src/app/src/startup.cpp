@@ -185,7 +185,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   livekeys::start(app);
   tell(observe, "live-keys");
 
-  stagerules::set_hands_hook([&app] { stage::stage_link_event(app, stagerules::Event{"hands"}); });
+  stagerules::set_hands_hook([&app] { stage::stage_link_event(app, stagerules::event::Hands{}); });
   tell(observe, "hands-hook");
 
   install_stage_link(app);

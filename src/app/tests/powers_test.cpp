@@ -8,7 +8,7 @@
 #include <string>
 
 #include "json/json.hpp"
-#include "json/path.hpp"
+#include "page_answer.hpp"
 #include "studio_process.hpp"
 
 namespace {
@@ -48,18 +48,6 @@ return {
   switched, wrong,
 };
 )";
-
-// The page's answer comes back with its keys in no fixed order: both sides
-// are compared with their keys sorted.
-std::string sorted(std::string_view text) {
-  const auto value = json::parse(text, json::kSortedTree);
-  return value ? json::to_text(*value) : "unreadable: " + std::string(text);
-}
-
-std::string at(const json::Value& value, std::initializer_list<std::string_view> path) {
-  const json::Value* found = json::find(value, path);
-  return found ? sorted(json::to_text(*found)) : "absent";
-}
 
 TEST(Powers, TheMainPageSavesFiresAndSwitches) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";

@@ -245,12 +245,13 @@ TEST(ShowModeFile, SavedModesAndWhatFallsBackToSolo) {
 
 TEST(HandsSwitch, OnOnlyForAnEnabledHandsRule) {
   using stagerules::Rule;
+  const auto rule = [](bool on, stagerules::When when) { return Rule{.id = "r", .on = on, .when = when}; };
   EXPECT_FALSE(stagerules::hands_wanted({}));
-  const std::vector<Rule> enabled = {{true, {"gift"}}, {true, {"hands"}}};
+  const std::vector<Rule> enabled = {rule(true, stagerules::when::Gift{}), rule(true, stagerules::when::Hands{})};
   EXPECT_TRUE(stagerules::hands_wanted(enabled));
-  const std::vector<Rule> disabled = {{false, {"hands"}}};
+  const std::vector<Rule> disabled = {rule(false, stagerules::when::Hands{})};
   EXPECT_FALSE(stagerules::hands_wanted(disabled));
-  const std::vector<Rule> other = {{true, {"gift"}}};
+  const std::vector<Rule> other = {rule(true, stagerules::when::Gift{})};
   EXPECT_FALSE(stagerules::hands_wanted(other));
 }
 

@@ -76,7 +76,8 @@ class LiveKeys : public ::testing::Test {
 TEST_F(LiveKeys, StartPublishesSwitchesAndRulesAndFollowsTheSources) {
   const auto stage = stage::Stage::open(dir.path());
   ASSERT_TRUE(stage->change(*json::parse(
-      R"({"stageRules":[{"id":"big_gift-rain","on":true,"when":{"kind":"hands"}},{"id":"calm","when":{"kind":"hands"}}]})")));
+      R"({"stageRules":[{"id":"big_gift-rain","on":true,"when":{"kind":"hands"},"stage":{"cue":"rain"}},)"
+      R"({"id":"calm","when":{"kind":"hands"},"power":{"id":"p"}}]})")));
   EventApp app = studio([&](shell::Builder& b) { b.manage(stage); });
   app.run([&](shell::App& a) {
     start(a);

@@ -63,7 +63,9 @@ compose::ShowFraming show_framing() {
 compose::BodyLink body_link() {
   compose::BodyLink body;
   body.wanted = [] { return stagerules::hands() || show::ON.load(); };
-  body.feed = [](const compose::Hands& hands) { show::feed_hands(hands.speeds[0], hands.speeds[1], hands.time); };
+  body.feed = [](const compose::Hands& hands) {
+    stagerules::feed_hands(show::feed_hands, hands.speeds, hands.time, hands.view, hands.shoulder_width);
+  };
   return body;
 }
 

@@ -76,10 +76,7 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   const bool on_gpu = GetParam();
   if (on_gpu) gpu::testing::use_software_driver();
   zz_testing::TempDir dir;
-  stagerules::Event likes;
-  likes.kind = "like";
-  likes.count = 500;
-  scene::feed(likes, dir.path());  // the goal counts likes against its 1000
+  scene::feed(stagerules::event::Like{.count = 500}, dir.path());  // the goal counts likes against its 1000
 
   std::mutex scene_mutex;
   auto saved = std::make_shared<scenes::Scene>();

@@ -193,6 +193,27 @@ TEST_F(TableTest, MixerArgumentsAreReadBeforeTheHandler) {
   EXPECT_EQ(answer("vmic_state", "{}"), R"({"restartPending":false})");
 }
 
+// An event or rule list that cannot be read fails with the reader's message
+// before a stage rules handler runs (this host has no application for one).
+TEST_F(TableTest, StageRuleArgumentsAreReadBeforeTheHandler) {
+  register_all_but_the_player();
+  struct Case {
+    const char* command;
+    const char* body;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"stage_event", R"({"event":{"kind":"chat","text":"a","text":"b"}})",
+       "invalid args `event` for command `stage_event`: duplicate field `text`"},
+      {"stage_event", R"({"event":{"kind":"follow"},"rules":"yes"})",
+       R"(invalid args `rules` for command `stage_event`: invalid type: string "yes", expected a boolean)"},
+      {"stage_rules_set",
+       R"({"rules":[{"id":"a","when":{"kind":"follow"},"power":{"id":"p"}},{"id":"b","cooldownMs":2.5}]})",
+       "invalid args `rules` for command `stage_rules_set`: invalid type: floating point `2.5`, expected u64"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answer(c.command, c.body), "failure " + quoted(c.failure)) << c.body;
+}
+
 // The rim light's settings are read by their own rules, a key given twice
 // inside them included, and come back sanitized.
 TEST_F(TableTest, RimSettingsAsThePageSendsThem) {

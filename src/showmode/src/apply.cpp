@@ -6,6 +6,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "json/json.hpp"
+#include "player/live_switch.hpp"
 #include "player/player.hpp"
 #include "player/setup/live_commands.hpp"
 #include "scenes/store.hpp"
@@ -43,10 +44,7 @@ std::expected<void, std::string> show_scene(shell::App& app, player::setup::Came
   if (scene->id.empty()) return std::unexpected(std::string("no room for the scene"));
   auto source = ctl.add_scene(scene->id, scene->name);
   if (!source) return std::unexpected(std::move(source.error().text));
-  const player::setup::Emit emit = [&app](std::string_view event, const json::Value& payload) {
-    app.emit(event, json::to_text(payload));
-  };
-  if (auto live = player::setup::switch_live(ctl, emit, {}, *source); !live)
+  if (auto live = player::setup::switch_live(ctl, player::setup_emit(app), player::live_links(), *source); !live)
     return std::unexpected(live.error().message);
   return {};
 }

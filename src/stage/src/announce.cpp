@@ -1,6 +1,5 @@
-// What the application sees of the stage: the announcement of its state, the
-// output's return at start-up, and the rule hooks whose engine is not in this
-// build yet.
+// What the application sees of the stage: the announcement of its state and
+// the output's return at start-up.
 #include "json/write_record.hpp"
 #include "shell/app.hpp"
 #include "stage/output_start.hpp"
@@ -24,14 +23,6 @@ void restore_output(shell::App& app, bool windowed) {
   if (!stage) return;
   stage->set_windowed(windowed);
   if (const auto run = stage->output().begin()) spawn_start(app, *run);
-}
-
-void stage_link_event(shell::App&, stagerules::Event) {}
-
-void stage_key(shell::App& app, std::string key) {
-  stagerules::Event event{.kind = "stage"};
-  event.id = std::move(key);
-  stage_link_event(app, std::move(event));
 }
 
 }  // namespace stage

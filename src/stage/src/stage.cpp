@@ -76,7 +76,8 @@ std::optional<std::vector<std::string>> Stage::powers_offered() const {
 std::vector<stagerules::Rule> Stage::stage_rules() const {
   std::lock_guard lock(cache_mutex_);
   const json::Value* rules = json::find(cache_.settings, {"stageRules"});
-  return rules ? stagerules::read_rules(*rules) : std::vector<stagerules::Rule>{};
+  const json::Array* elements = rules ? rules->if_array() : nullptr;
+  return elements ? stagerules::parse_rules(*elements) : std::vector<stagerules::Rule>{};
 }
 
 void Stage::set_preview(std::optional<json::Value> patch) {

@@ -94,17 +94,17 @@ std::uint32_t bar_bpm(float bpm) {
 // The rule event of one message, made under the track memory's lock.
 std::optional<stagerules::Event> rule_event(TrackMemory& track, const msg::Msg& message) {
   if (const auto* clock = std::get_if<msg::Msg::Clock>(&message.body))
-    return stagerules::Event{.kind = "bar", .bar = clock->bar, .bpm = bar_bpm(clock->bpm)};
+    return stagerules::event::Bar{.bar = clock->bar, .bpm = bar_bpm(clock->bpm)};
   if (const auto* status = std::get_if<msg::Status>(&message.body)) {
     const auto* stage = std::get_if<msg::StageStatus>(status);
     if (!stage) return std::nullopt;
     const TrackMemory old = std::exchange(track, TrackMemory{stage->track});
-    if (old && stage->track && (!*old || **old != *stage->track)) return stagerules::Event{.kind = "track_change"};
+    if (old && stage->track && (!*old || **old != *stage->track)) return stagerules::event::TrackChange{};
     return std::nullopt;
   }
   if (const auto* fire = std::get_if<msg::Fire>(&message.body))
     if (const auto* section = std::get_if<msg::Fire::Section>(&fire->what))
-      return stagerules::Event{.kind = "section", .name = section->kind};
+      return stagerules::event::Section{.name = section->kind};
   return std::nullopt;
 }
 

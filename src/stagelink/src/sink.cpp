@@ -36,18 +36,19 @@ Msg live(std::string what) { return Msg{Msg::Live{std::move(what)}}; }
 
 // What the Stage hears of one rule event, in order.
 std::vector<Msg> messages_of(const stagerules::Event& event) {
-  const std::string& kind = event.kind;
-  if (kind == "gift") {
-    const bool big = event.coins >= kBigGift;
-    std::vector<Msg> out{signal_of(SignalKind::Gift, event.coins, big)};
+  namespace ev = stagerules::event;
+  if (const auto* gift = std::get_if<ev::Gift>(&event)) {
+    const bool big = gift->coins >= kBigGift;
+    std::vector<Msg> out{signal_of(SignalKind::Gift, gift->coins, big)};
     if (big) out.push_back(live("big_gift"));
     return out;
   }
-  if (kind == "follow") return {signal_of(SignalKind::Follow, 1, false)};
-  if (kind == "share") return {signal_of(SignalKind::Share, 1, false)};
-  if (kind == "like") return {signal_of(SignalKind::Like, event.count, false)};
-  if (kind == "chat") return {signal_of(SignalKind::Chat, 1, false)};
-  if (kind == "battle_win" || kind == "battle_lose") return {live(kind)};
+  if (std::holds_alternative<ev::Follow>(event)) return {signal_of(SignalKind::Follow, 1, false)};
+  if (std::holds_alternative<ev::Share>(event)) return {signal_of(SignalKind::Share, 1, false)};
+  if (const auto* like = std::get_if<ev::Like>(&event)) return {signal_of(SignalKind::Like, like->count, false)};
+  if (std::holds_alternative<ev::Chat>(event)) return {signal_of(SignalKind::Chat, 1, false)};
+  if (std::holds_alternative<ev::BattleWin>(event) || std::holds_alternative<ev::BattleLose>(event))
+    return {live(std::string(stagerules::kind_of(event)))};
   return {};
 }
 

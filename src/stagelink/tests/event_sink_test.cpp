@@ -14,7 +14,9 @@ struct Recorded {
   Routes routes() {
     return {.on_ack = [this](std::uint64_t seq, bool ok) { calls.push_back(fmt("on_ack", std::to_string(seq) + (ok ? " ok" : " refused"))); },
             .stage_key = [this](std::string key) { calls.push_back(fmt("stage_key", key)); },
-            .rule_event = [this](stagerules::Event event) { calls.push_back(fmt("rule_event", event.kind + " " + event.name)); },
+            .rule_event = [this](stagerules::Event event) {
+              calls.push_back(fmt("rule_event", json::to_text(stagerules::event_json(event))));
+            },
             .front_end = [this](std::string_view event, const json::Value& payload) {
               calls.push_back(fmt(std::string(event), json::to_text(payload)));
             }};
@@ -36,7 +38,7 @@ TEST(EventSink, RoutesEachEventToItsReceivers) {
       {"stage-link://ack", R"({"seq":9,"ok":"yes"})", {R"(stage-link://ack({"seq":9,"ok":"yes"}))"}},
       {"stage-link://fire", R"({"id":"strobe"})", {"stage_key(strobe)"}},
       {"stage-link://fire", R"({"id":7})", {}},
-      {"stage-link://rule", R"({"kind":"section","name":"drop"})", {"rule_event(section drop)"}},
+      {"stage-link://rule", R"({"kind":"section","name":"drop"})", {R"(rule_event({"kind":"section","name":"drop"}))"}},
       {"stage-link://rule", R"({"name":"drop"})", {}},
       {"stage-link://status", R"({"state":"finding","name":""})", {R"(stage-link://status({"state":"finding","name":""}))"}},
       {"stage-link://catalog", R"({"keys":[]})", {R"(stage-link://catalog({"keys":[]}))"}},

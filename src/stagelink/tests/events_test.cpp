@@ -141,9 +141,7 @@ TEST_F(EventsTest, ClocksBecomeBarsWithAWholeTempoFrom0To999) {
     handle(clock(c.bpm, 9));
     const auto bars = rules();
     ASSERT_FALSE(bars.empty());
-    EXPECT_EQ(bars.back().kind, "bar");
-    EXPECT_EQ(bars.back().bar, 9u);
-    EXPECT_EQ(bars.back().bpm, c.whole) << c.bpm;
+    EXPECT_EQ(bars.back(), stagerules::Event(stagerules::event::Bar{.bar = 9, .bpm = c.whole})) << c.bpm;
   }
 }
 
@@ -155,9 +153,7 @@ TEST_F(EventsTest, SectionsAreRuleEventsAndOtherMessagesNone) {
     EXPECT_EQ(handle(message(body)), std::nullopt);
   const auto made = rules();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0].kind, "section");
-  EXPECT_EQ(made[0].name, "drop");
-  EXPECT_EQ(made[1].name, "chorus");
+  EXPECT_EQ(made, (std::vector<stagerules::Event>{stagerules::event::Section{"drop"}, stagerules::event::Section{"chorus"}}));
   EXPECT_EQ(events->all().size(), 2u);
 }
 
@@ -176,7 +172,7 @@ TEST_F(EventsTest, TrackChangesNeedAPrimedMemoryAndANewTrack) {
   handle(driver::Disconnected{key(1)});
   handle(stage_status("Three"));
   EXPECT_EQ(events->named("stage-link://rule").size(), 2u) << "a disconnect unsets the memory again";
-  for (const auto& event : rules()) EXPECT_EQ(event.kind, "track_change");
+  for (const auto& event : rules()) EXPECT_EQ(event, stagerules::Event(stagerules::event::TrackChange{}));
 }
 
 }  // namespace

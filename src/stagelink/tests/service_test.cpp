@@ -139,10 +139,11 @@ TEST_F(LinkService, CuesAreNumberedPerLinkAndTheSinkSendsSignals) {
   StageLinkSink sink;
   EXPECT_TRUE(sink.connected());
   sink.cue({.id = "haze", .src = "gift:5", .hold_ms = 1500, .quantize = stagerules::Quantize::Now});
-  const auto gift = [](std::uint64_t coins) { return stagerules::Event{.kind = "gift", .gift_id = 5, .coins = coins}; };
-  for (const auto& event : {gift(499), gift(500), gift(5'000'000'000), stagerules::Event{.kind = "like", .count = 7},
-                            stagerules::Event{.kind = "hands"}, stagerules::Event{.kind = "follow"},
-                            stagerules::Event{.kind = "section", .name = "drop"}, stagerules::Event{.kind = "battle_lose"}})
+  namespace ev = stagerules::event;
+  const auto gift = [](std::uint64_t coins) { return stagerules::Event{ev::Gift{.gift = 5, .coins = coins}}; };
+  for (const auto& event : {gift(499), gift(500), gift(5'000'000'000), stagerules::Event{ev::Like{.count = 7}},
+                            stagerules::Event{ev::Hands{}}, stagerules::Event{ev::Follow{}},
+                            stagerules::Event{ev::Section{.name = "drop"}}, stagerules::Event{ev::BattleLose{}}})
     sink.signal(event);
 
   ASSERT_TRUE(wait_received<msg::Cue>(stage, 2, 1));

@@ -151,7 +151,7 @@ bool read_buffered_alternative(S& s, V& out, std::size_t index, const Value& buf
     return false;
   } else {
     if (index != I) return read_buffered_alternative<S, V, I + 1>(s, out, index, buffer);
-    ValueSource content(buffer, Rules::Buffer, s.depth());
+    ValueSource content(buffer, shape<V>.content, s.depth());
     if (!read_value(content, out.template emplace<I>())) return s.fail_buffered(content.take_error());
     return true;
   }
@@ -287,7 +287,8 @@ bool read_record(S& s, T& out) {
       if (more == 0) {
         s.end_array();
         for (std::size_t j = i; j < N; ++j)
-          if (required[j]) return s.fail(invalid_length(j, fmt::format("struct {} with {} elements", r.name, N)));
+          if (required[j])
+            return s.fail(invalid_length(j, fmt::format("struct {} with {} element{}", r.name, N, N == 1 ? "" : "s")));
         return true;
       }
       if (!readers[i](s, out)) return s.close_after_error(Container::Array);

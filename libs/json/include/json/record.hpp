@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "json/source.hpp"
 #include "json/value.hpp"
 
 namespace json {
@@ -190,6 +191,16 @@ struct InternallyTagged {
   std::string_view name;
   std::string_view tag;
   std::array<std::string_view, N> names;
+  // How an alternative is read from its element once the tag is taken: as
+  // buffered content ("N elements in sequence" for an array too long), or
+  // as a parsed tree ("fewer elements in array").
+  Rules content = Rules::Buffer;
+
+  constexpr InternallyTagged content_as_tree() const {
+    InternallyTagged t = *this;
+    t.content = Rules::Tree;
+    return t;
+  }
 };
 
 template <typename V, typename... S>

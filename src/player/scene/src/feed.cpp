@@ -17,15 +17,16 @@ void push_capped(std::deque<T>& queue, T value) {
 }  // namespace
 
 void count_event(Feed& tally, const stagerules::Event& event, const std::filesystem::path& gift_folder) {
-  if (event.kind == "gift") {
-    tally.coins += event.coins;
-    push_capped(tally.gifts, FeedGift{event.gift_id, gift_folder / fmt::format("{}.img", event.gift_id)});
-  } else if (event.kind == "follow") {
+  namespace ev = stagerules::event;
+  if (const auto* gift = std::get_if<ev::Gift>(&event)) {
+    tally.coins += gift->coins;
+    push_capped(tally.gifts, FeedGift{gift->gift, gift_folder / fmt::format("{}.img", gift->gift)});
+  } else if (std::holds_alternative<ev::Follow>(event)) {
     ++tally.follows;
-  } else if (event.kind == "like") {
-    tally.likes += event.count;
-  } else if (event.kind == "chat") {
-    push_capped(tally.chat, event.text);
+  } else if (const auto* like = std::get_if<ev::Like>(&event)) {
+    tally.likes += like->count;
+  } else if (const auto* chat = std::get_if<ev::Chat>(&event)) {
+    push_capped(tally.chat, chat->text);
   } else {
     return;
   }

@@ -134,30 +134,20 @@ TEST(Place, FittedBoxKeepsTheContentShapeCentred) {
 
 TEST(Feed, CountsEventsAndKeepsTheLastTwelve) {
   Feed tally;
-  const auto event = [](std::string kind) {
-    stagerules::Event e;
-    e.kind = std::move(kind);
-    return e;
-  };
-  for (int i = 0; i < 13; ++i) {
-    auto chat = event("chat");
-    chat.text = "line " + std::to_string(i);
-    count_event(tally, chat, "/g");
-  }
+  namespace ev = stagerules::event;
+  for (int i = 0; i < 13; ++i) count_event(tally, ev::Chat{"line " + std::to_string(i)}, "/g");
   EXPECT_EQ(tally.chat.size(), 12u);
   EXPECT_EQ(tally.chat.front(), "line 1");
   EXPECT_EQ(tally.version, 13u);
 
-  auto gift = event("gift");
-  gift.gift_id = 5655;
-  gift.coins = 30;
-  count_event(tally, gift, "/data/stage-assets/gifts");
-  auto like = event("like");
-  like.count = 15;
+  count_event(tally, ev::Gift{.gift = 5655, .coins = 30}, "/data/stage-assets/gifts");
+  const stagerules::Event like = ev::Like{.count = 15};
   count_event(tally, like, "/g");
-  count_event(tally, event("follow"), "/g");
+  count_event(tally, ev::Follow{}, "/g");
   EXPECT_EQ(tally.version, 16u);
-  for (const char* quiet : {"share", "battle_win", "hands", "stage"}) count_event(tally, event(quiet), "/g");
+  for (const stagerules::Event& quiet : {stagerules::Event{ev::Share{}}, stagerules::Event{ev::BattleWin{}},
+                                         stagerules::Event{ev::Hands{}}, stagerules::Event{ev::Stage{"intro"}}})
+    count_event(tally, quiet, "/g");
   EXPECT_EQ(tally.version, 16u);
   EXPECT_EQ(tally.coins, 30u);
   EXPECT_EQ(tally.likes, 15u);

@@ -175,10 +175,7 @@ TEST(Widget, GiftCellsAreSquareWhileTheyFit) {
 TEST(Widget, AMissingGiftPictureIsTriedAgainEveryTwoSeconds) {
   zz_testing::TempDir dir;
   Feed tally;
-  stagerules::Event gift;
-  gift.kind = "gift";
-  gift.gift_id = 77;
-  count_event(tally, gift, dir.path());
+  count_event(tally, stagerules::event::Gift{.gift = 77}, dir.path());
   Widget w("gifts", props(R"({"count":1})"), {100, 100});
   GiftPictures pictures;
   const Instant t0{};

@@ -12,7 +12,6 @@
 #include "scenes/store.hpp"
 #include "setup_commands.hpp"
 #include "shell/app.hpp"
-#include "stagelink/send.hpp"
 
 namespace router::table {
 namespace {
@@ -49,18 +48,6 @@ Command list_command(std::string_view name, std::expected<json::Value, std::stri
         co_return Output{std::move(*listed)};
       },
       app);
-}
-
-// A live switch to a scene tells the show link the scene's name.
-ps::LiveLinks live_links() {
-  ps::LiveLinks links;
-  links.scene_name = [](std::string_view scene_id) -> std::optional<std::string> {
-    auto scene = scenes::shown(scene_id);
-    if (!scene) return std::nullopt;
-    return std::move(scene->name);
-  };
-  links.send_scene = [](const std::string& name) { stagelink::send_scene(name); };
-  return links;
 }
 
 }  // namespace
@@ -209,7 +196,7 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       "source_live",
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) -> std::expected<json::Value, api::ApiError> {
-          auto live = ps::switch_live(ctl, setup_emit(app), live_links(), id);
+          auto live = ps::switch_live(ctl, setup_emit(app), ::player::live_links(), id);
           if (!live) return std::unexpected(std::move(live.error()));
           return ps::to_value(*live);
         });

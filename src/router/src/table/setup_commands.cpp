@@ -1,6 +1,5 @@
 #include "setup_commands.hpp"
 
-#include "json/write.hpp"
 #include "player/previews.hpp"
 #include "player/setup_preview/preview_commands.hpp"
 #include "player/pool/webcams.hpp"
@@ -12,12 +11,6 @@ namespace router::table {
 ::player::setup::Devices& setup_devices() {
   static ::player::pool::webcams::BackendDevices devices(std::shared_ptr<::webcam::Backend>(::webcam::v4l2_backend()));
   return devices;
-}
-
-::player::setup::Emit setup_emit(shell::App& app) {
-  return [app = &app](std::string_view event, const json::Value& payload) {
-    app->emit(event, json::to_text(payload));
-  };
 }
 
 Result to_result(std::expected<void, api::ApiError> done) {

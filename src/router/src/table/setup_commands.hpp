@@ -11,6 +11,7 @@
 
 #include "api/api_error.hpp"
 #include "json/value.hpp"
+#include "player/live_switch.hpp"
 #include "player/player.hpp"
 #include "player/setup/commands.hpp"
 #include "player/setup/settings.hpp"
@@ -23,7 +24,7 @@ namespace router::table {
 ::player::setup::Devices& setup_devices();
 
 // Sends the set-up's events to every window.
-::player::setup::Emit setup_emit(shell::App& app);
+using ::player::setup_emit;
 
 Result to_result(std::expected<void, api::ApiError> done);
 Result to_result(std::expected<std::string, api::ApiError> id);

@@ -5,10 +5,12 @@
 #include "library/admin.hpp"
 #include "library/admin_upload.hpp"
 #include "library/downloads.hpp"
+#include "livekeys/livekeys.hpp"
 #include "remote/app_output.hpp"
 #include "rim/commands.hpp"
 #include "setup_commands.hpp"
 #include "shell/app.hpp"
+#include "stage/rules.hpp"
 #include "stagelink/events.hpp"
 #include "support/chat.hpp"
 #include "support/picture.hpp"
@@ -20,6 +22,8 @@ namespace {
 using RimPtr = std::shared_ptr<::rim::Rim>;
 using StudioPtr = std::shared_ptr<library::Zovuzo>;
 using RemotePtr = std::shared_ptr<::remote::Remote>;
+using StagePtr = std::shared_ptr<::stage::Stage>;
+using RulesPtr = std::shared_ptr<::stagerules::Live>;
 
 // Runs the library's `Body(reach, arguments…)` for the running studio and
 // answers its outcome as JSON.
@@ -193,9 +197,24 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command("live_status", nb, arg<Text>("uniqueId"), studio));
 
   // Stage rules.
-  t.push_back(main_command("stage_event", nb, arg<PendingRecord>("event"), opt<Bool>("rules"), app, stage, stage_rules));
-  t.push_back(main_command("stage_rules_get", nb, stage));
-  t.push_back(main_command("stage_rules_set", nb, arg<ListOf<PendingRecord>>("rules"), app, stage));
+  t.push_back(main_command(
+      "stage_event",
+      [](::stagerules::Event event, std::optional<bool> rules, shell::App& a, StagePtr s, RulesPtr r) {
+        const auto links = ::stage::studio_rule_links(a);
+        const auto fired = ::stage::stage_event(*links, *s, *r, std::move(event), rules.value_or(true));
+        return to_result(fired ? json::to_value(*fired) : json::Value());
+      },
+      arg<Record<::stagerules::Event>>("event"), opt<Bool>("rules"), app, stage, stage_rules));
+  t.push_back(main_command(
+      "stage_rules_get", [](StagePtr s) { return to_result(::stage::stage_rules_get(*s)); }, stage));
+  t.push_back(main_command(
+      "stage_rules_set",
+      [](std::vector<::stagerules::Rule> rules, shell::App& a, StagePtr s) {
+        auto stored = ::stage::stage_rules_set(a, *s, rules);
+        if (stored) livekeys::publish_rules(a);
+        return to_result(std::move(stored));
+      },
+      arg<ListOf<Record<::stagerules::Rule>>>("rules"), app, stage));
 
   // Show link.
   t.push_back(main_command(

@@ -94,7 +94,8 @@ class Stage {
   std::optional<json::Array> powers() const;
   // The texts of "powersOffered", other elements skipped, when it is an array.
   std::optional<std::vector<std::string>> powers_offered() const;
-  // The stored "stageRules" read as rules; none when absent or not a list.
+  // The usable rules of the stored "stageRules" (at most 64), read under the
+  // document's lock; none when absent or not a list.
   std::vector<stagerules::Rule> stage_rules() const;
 
   // The preview patch, shown but not stored; cleared by every change.
@@ -236,8 +237,9 @@ Snapshot announce(shell::App& app);
 // window out of full screen (its saved display is not connected).
 void restore_output(shell::App& app, bool windowed);
 
-// Matches a stage-rules event against the stage rules on the main thread; the
-// rule engine is not in this build, so the event is dropped.
+// Runs the stage rules on the event in a task on the main thread, with the
+// studio's Stage and rule states; the firing is dropped, and so is the event
+// when the task cannot be posted or a state is missing.
 void stage_link_event(shell::App& app, stagerules::Event event);
 
 // A key the Stage machine fired: the stage rules run on the event stage {"id": key}.

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "player/clock.hpp"
+#include "player/transition/kind.hpp"
 #include "player/transition/row_workers.hpp"
 
 namespace player::transition {
-
-enum class Kind : std::uint8_t { Cut = 0, Fade = 1, Wipe = 2, Zoom = 3 };
 
 inline constexpr std::uint32_t kMaxMs = 3000;
 

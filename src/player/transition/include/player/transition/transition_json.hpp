@@ -7,10 +7,6 @@
 #include "player/transition/transition.hpp"
 
 template <>
-inline constexpr auto json::shape<player::transition::Kind> =
-    json::enumeration<player::transition::Kind>("cut", "fade", "wipe", "zoom");
-
-template <>
 inline constexpr auto json::shape<player::transition::Transition> =
     json::record("Transition", json::field("kind", &player::transition::Transition::kind),
                  json::field("ms", &player::transition::Transition::ms))
