@@ -64,8 +64,10 @@ std::expected<bool, api::ApiError> stage_battle(Stage& stage, BattleState battle
 
 std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, BattleState battle, bool test) {
   const BattleHooks hooks{
-      .download = [&app, &stage](std::uint64_t id,
-                                 std::optional<std::string> url) { gift_images::spawn(app, stage.gifts(), id, url); },
+      .download =
+          [&app, &stage](std::uint64_t id, std::optional<std::string> url) {
+            gift_images::spawn(app, stage.gifts(), id, std::move(url), [&stage] { stage.touch(); });
+          },
       // The recent gifters come with the clip library; until then none are noted.
       .note_gifter = [](const Gift&) {},
       .mode = showmode::current,
