@@ -68,8 +68,7 @@ std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, B
           [&app, &stage](std::uint64_t id, std::optional<std::string> url) {
             gift_images::spawn(app, stage.gifts(), id, std::move(url), [&stage] { stage.touch(); });
           },
-      // The recent gifters come with the clip library; until then none are noted.
-      .note_gifter = [](const Gift&) {},
+      .note_gifter = [&stage](const Gift& gift) { stage.gifters()->note(gift); },
       .mode = showmode::current,
       .put_on = [&app](bool in_battle) { showmode::put_on(app, in_battle ? showmode::Kind::Battle : showmode::Kind::Show); },
       .now_ms = wall_clock_ms,
