@@ -94,6 +94,16 @@ std::expected<std::string, ApiError> live_handle(std::string_view text) {
   return std::string(handle);
 }
 
+bool tiktok_user_id_ok(std::string_view text) {
+  return !text.empty() && text.size() <= 25 && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string live_socket_prefix() {
+  std::string_view host = addresses::kApiOrigin;
+  host.remove_prefix(host.find("://") + 3);
+  return "wss://" + std::string(host.substr(0, host.find('/'))) + "/";
+}
+
 std::optional<std::uint64_t> iso_ms(std::string_view text) {
   if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':') return std::nullopt;
   const auto year = read_int(text.substr(0, 4));

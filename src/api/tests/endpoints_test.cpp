@@ -26,6 +26,9 @@ constexpr const char* kJoin = "https://zarnell.app/studio/cam#t=x";
 constexpr const char* kBareJob =
     R"({"id":"j1","status":"ready","style":"","createdAt":0,"creditType":"","sample":false,"sound":false})";
 constexpr const char* kBadResponse = "error bad_response: Something went wrong. Please try again.";
+constexpr const char* kNoUserId = "error invalid_tiktok_user_id: This chatter has no TikTok user id.";
+constexpr const char* kBadHandle =
+    "error invalid_handle: Enter a TikTok handle of 2 to 50 letters, digits, dots or underscores.";
 
 std::vector<std::uint64_t> ids(std::size_t count) {
   std::vector<std::uint64_t> list(count);
@@ -125,18 +128,65 @@ std::vector<Row> rows() {
        "GET /app/studio/v1/live/gifter?tiktokUserId=77", "", true,
        R"({"gifter":{"tiktokUserId":"77","uniqueId":"u","jobId":"j","status":"ready","matchedBy":"id"}})",
        R"({"tiktokUserId":"77","uniqueId":"u","jobId":"j","status":"ready","thumbnailUrl":null,"matchedBy":"id"})"},
-      {"gifter with query text in its handle", [](const Api& a) { return shown_of(a.live_gifter("tok", "7&x=1", "a&b c")); },
-       "GET /app/studio/v1/live/gifter?tiktokUserId=7%26x%3D1&uniqueId=a%26b+c", "", true, R"({"gifter":null})", "null"},
+      {"gifter with query text in its user id", [](const Api& a) { return shown_of(a.live_gifter("tok", "7&x=1", "ab")); },
+       "", "", true, "", kNoUserId},
+      {"gifter with query text in its handle", [](const Api& a) { return shown_of(a.live_gifter("tok", "7", "a&b c")); },
+       "", "", true, "", kBadHandle},
+      {"gifter with an empty user id", [](const Api& a) { return shown_of(a.live_gifter("tok", "", "ab")); }, "", "", true,
+       "", kNoUserId},
+      {"gifter with 26 digits", [](const Api& a) { return shown_of(a.live_gifter("tok", std::string(26, '1'), "ab")); },
+       "", "", true, "", kNoUserId},
+      {"gifter with a leading blank", [](const Api& a) { return shown_of(a.live_gifter("tok", " 1", "ab")); }, "", "",
+       true, "", kNoUserId},
+      {"gifter with 25 digits and a blank handle",
+       [](const Api& a) { return shown_of(a.live_gifter("tok", std::string(25, '1'), " \t")); },
+       "GET /app/studio/v1/live/gifter?tiktokUserId=" + std::string(25, '1'), "", true, R"({"gifter":null})", "null"},
+      {"gifter with an @-only handle", [](const Api& a) { return shown_of(a.live_gifter("tok", "7", " @@ ")); },
+       "GET /app/studio/v1/live/gifter?tiktokUserId=7", "", true, R"({"gifter":null})", "null"},
+      {"gifter with @ and one letter", [](const Api& a) { return shown_of(a.live_gifter("tok", "7", "@a")); }, "", "",
+       true, "", kBadHandle},
+      {"gifter answered with an empty object", [](const Api& a) { return shown_of(a.live_gifter("tok", "7", "@dj")); },
+       "GET /app/studio/v1/live/gifter?tiktokUserId=7&uniqueId=dj", "", true, "{}", kBadResponse},
       {"live status", [](const Api& a) { return shown_of(a.live_status("tok", "dj.x_1")); },
        "GET /app/studio/v1/live/status?uniqueId=dj.x_1", "", true, R"({"uniqueId":"dj.x_1","isLive":true})",
        R"({"uniqueId":"dj.x_1","isLive":true,"roomId":null})"},
-      {"live connect", [](const Api& a) { return shown_of(a.live_connect("tok", "dj")); }, "POST /app/studio/v1/live/connect",
-       R"({"uniqueId":"dj"})", true, R"({"uniqueId":"dj","url":"wss://x","expiresAt":2,"serverNow":1})",
-       R"({"uniqueId":"dj","url":"wss://x","expiresAt":2,"serverNow":1,"linked":false})"},
+      {"live connect", [](const Api& a) { return shown_of(a.live_connect("tok", "@dj")); }, "POST /app/studio/v1/live/connect",
+       R"({"uniqueId":"dj"})", true, R"({"uniqueId":"dj","url":"wss://api.zarnell.app/s","expiresAt":2,"serverNow":1})",
+       R"({"uniqueId":"dj","url":"wss://api.zarnell.app/s","expiresAt":2,"serverNow":1,"linked":false})"},
+      {"live connect without a handle", [](const Api& a) { return shown_of(a.live_connect("tok", std::nullopt)); },
+       "POST /app/studio/v1/live/connect", "{}", true, R"({"uniqueId":"","url":"wss://api.zarnell.app/","expiresAt":3,"serverNow":1})",
+       R"({"uniqueId":"","url":"wss://api.zarnell.app/","expiresAt":3,"serverNow":1,"linked":false})"},
+      {"live connect with an empty handle", [](const Api& a) { return shown_of(a.live_connect("tok", "")); }, "", "",
+       true, "", kBadHandle},
+      {"live connect to another host", [](const Api& a) { return shown_of(a.live_connect("tok", "dj")); },
+       "POST /app/studio/v1/live/connect", R"({"uniqueId":"dj"})", true,
+       R"({"uniqueId":"dj","url":"wss://api.zarnell.app.evil.example/s","expiresAt":3,"serverNow":1})", kBadResponse},
+      {"live connect shorter than the prefix", [](const Api& a) { return shown_of(a.live_connect("tok", "dj")); },
+       "POST /app/studio/v1/live/connect", R"({"uniqueId":"dj"})", true, R"({"uniqueId":"dj","url":"wss://api","expiresAt":3,"serverNow":1})",
+       kBadResponse},
+      {"live status with a bad handle", [](const Api& a) { return shown_of(a.live_status("tok", "a&isLive=1")); }, "",
+       "", true, "", kBadHandle},
       {"live generate",
        [](const Api& a) { return shown_of(a.live_generate("tok", LiveGenerate{"77", "dj", std::nullopt, "https://a", true})); },
        "POST /app/studio/v1/live/generate", R"({"tiktokUserId":"77","uniqueId":"dj","avatarUrl":"https://a","newVideo":true})",
        true, R"({"id":"q","status":"queued"})", R"({"id":"q","status":"queued","reused":false,"matchedBy":null})"},
+      {"live generate cleans the handle and nickname",
+       [](const Api& a) {
+         return shown_of(a.live_generate("tok", LiveGenerate{"77", " @@dj ", " " + std::string(60, 'n') + " ", "x", {}}));
+       },
+       "POST /app/studio/v1/live/generate",
+       R"({"tiktokUserId":"77","uniqueId":"dj","nickname":")" + std::string(50, 'n') + R"(","avatarUrl":"x"})", true,
+       R"({"id":"q","status":"queued"})", R"({"id":"q","status":"queued","reused":false,"matchedBy":null})"},
+      {"live generate with a blank nickname",
+       [](const Api& a) { return shown_of(a.live_generate("tok", LiveGenerate{"77", "dj", " \u3000 ", "x", {}})); },
+       "POST /app/studio/v1/live/generate", R"({"tiktokUserId":"77","uniqueId":"dj","avatarUrl":"x"})", true,
+       R"({"id":"q","status":"queued"})", R"({"id":"q","status":"queued","reused":false,"matchedBy":null})"},
+      {"live generate with a letter in the user id",
+       [](const Api& a) { return shown_of(a.live_generate("tok", LiveGenerate{"7a", "dj", {}, "x", {}})); }, "", "",
+       true, "", kNoUserId},
+      {"live generate with a bad handle",
+       [](const Api& a) { return shown_of(a.live_generate("tok", LiveGenerate{"7", "@a", {}, "x", {}})); }, "", "",
+       true, "", kBadHandle},
       {"admin users", [](const Api& a) { return shown_of(a.admin_users("tok", "a b&c")); },
        "GET /app/studio/v1/admin/users?q=a+b%26c", "", true, R"({"users":[{"id":"u1"}]})",
        R"([{"id":"u1","email":null,"name":null,"tiktokUsername":null,"avatarUrl":null}])"},
@@ -240,16 +290,6 @@ TEST_F(ServiceTest, EveryEndpointSendsItsRequestAndReadsItsAnswer) {
     const auto token = request.headers.find("Authorization");
     EXPECT_EQ(token == request.headers.end() ? "no token" : token->second, row.token ? "Bearer tok" : "no token");
   }
-}
-
-TEST_F(ServiceTest, AHandleHoldingAnAmpersandReachesTheServiceAsOneParameter) {
-  std::multimap<std::string, std::string> params;
-  fake.route("api.zarnell.app", "/app/studio/v1/live/status", [&params](const httplib::Request& request, httplib::Response& response) {
-    params = {request.params.begin(), request.params.end()};
-    response.set_content(R"({"uniqueId":"a","isLive":false})", "application/json");
-  });
-  ASSERT_TRUE(tasks.run(service.live_status("tok", "a&isLive=1")));
-  EXPECT_EQ(params, (std::multimap<std::string, std::string>{{"uniqueId", "a&isLive=1"}}));
 }
 
 TEST_F(ServiceTest, TheUploadIsRawBytesWithItsOwnTimeLimit) {

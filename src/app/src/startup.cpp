@@ -191,7 +191,8 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   install_stage_link(app);
   tell(observe, "stage-link");
 
-  app.runtime().spawn(gift_images::prefetch(app));
+  app.runtime().spawn(gift_images::prefetch(app, stage->gifts()));
+  app.manage(stage->gifters());
   tell(observe, "gift-images");
 
   app.runtime().spawn(show_out::gift_powers::start(app));

@@ -23,27 +23,25 @@ constexpr std::array<Known, 7> kKnown{{{"Rose", 5655},
                                        {"Galaxy", 11046},
                                        {"Lion", 6369}}};
 
-bool same_ascii_case_blind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-bool regular_file(const std::filesystem::path& path) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(path, ignored);
-}
-
 }  // namespace
 
 std::uint64_t id_of(const stage::Gift& gift) {
   if (gift.gift_id != 0) return gift.gift_id;
   const std::string_view name = base::trim_unicode(gift.gift_name);
   for (const Known& known : kKnown)
-    if (same_ascii_case_blind(name, known.name)) return known.id;
+    if (base::equal_ignoring_ascii_case(name, known.name)) return known.id;
   return 0;
+}
+
+bool GiftImages::stored(std::uint64_t id) const {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(file_of(id), ignored);
+}
+
+std::vector<std::uint64_t> known_ids() {
+  std::vector<std::uint64_t> ids;
+  for (const Known& known : kKnown) ids.push_back(known.id);
+  return ids;
 }
 
 std::filesystem::path GiftImages::file_of(std::uint64_t id) const { return dir_ / (std::to_string(id) + ".img"); }
@@ -65,7 +63,7 @@ std::optional<std::string> GiftImages::learned(std::uint64_t id) const {
 stage::Gift GiftImages::for_stage(const stage::Gift& gift) const {
   stage::Gift copy = gift;
   const std::uint64_t id = id_of(gift);
-  if (id != 0 && regular_file(file_of(id))) copy.icon = base::to_valid_utf8(file_of(id).string());
+  if (id != 0 && stored(id)) copy.icon = base::to_valid_utf8(file_of(id).string());
   return copy;
 }
 
@@ -75,7 +73,7 @@ void GiftImages::ensure(stage::Gift& gift, const Spawn& spawn) {
   bool present = false;
   if (id != 0) {
     learn(id, gift.icon);
-    present = regular_file(file_of(id));
+    present = stored(id);
     if (gift.icon.empty() && !present) report(id, gift, std::to_string(id));
   } else {
     if (!gift.icon.empty()) return;

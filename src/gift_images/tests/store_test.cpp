@@ -49,16 +49,65 @@ class Intake : public ::testing::Test {
 };
 
 TEST(GiftId, GivenIdElseWellKnownNameElseZero) {
-  stage::Gift gift;
-  gift.gift_name = "  rOSE ";
-  EXPECT_EQ(id_of(gift), 5655u);
-  gift.gift_id = 9;
-  EXPECT_EQ(id_of(gift), 9u);
-  gift.gift_id = 0;
-  gift.gift_name = "Roses";
-  EXPECT_EQ(id_of(gift), 0u);
-  gift.gift_name = "money gun";
-  EXPECT_EQ(id_of(gift), 7168u);
+  struct Case {
+    std::uint64_t given;
+    std::string name;
+    std::uint64_t id;
+  };
+  const std::vector<Case> cases = {
+      {0, "  rOSE ", 5655},
+      {9, "Rose", 9},
+      {42, "Rose", 42},
+      {0, "Roses", 0},
+      {0, "money gun", 7168},
+      {0, "\u00a0 mOnEy GuN\t", 7168},  // Unicode white space around it
+      {0, "MoneyGun", 0},
+      {0, "R\u00f3se", 0},  // only ASCII letters are compared without case
+      {0, "R\u00c9SE", 0},
+      {0, "Galaxy", 11046},
+      {0, "", 0},
+  };
+  for (const Case& c : cases) {
+    stage::Gift gift;
+    gift.gift_id = c.given;
+    gift.gift_name = c.name;
+    EXPECT_EQ(id_of(gift), c.id) << c.name;
+  }
+  EXPECT_EQ(known_ids(), (std::vector<std::uint64_t>{5655, 5487, 5879, 5586, 7168, 11046, 6369}));
+}
+
+TEST(Learn, OnlyAllowedHttpsLinksOfRealIds) {
+  zz_testing::TempDir dir;
+  GiftImages store(dir / "gifts");
+  const std::vector<std::pair<std::uint64_t, std::string>> refused = {
+      {0, kCdnIcon},
+      {1, "http://p16-webcast.tiktokcdn.com/rose.png"},
+      {2, "https://p16-webcast.tiktokcdn.com:8443/rose.png"},
+      {3, "https://user@p16-webcast.tiktokcdn.com/rose.png"},
+      {4, "https://eviltiktokcdn.com/rose.png"},
+      {5, ""},
+  };
+  for (const auto& [id, url] : refused) {
+    store.learn(id, url);
+    EXPECT_EQ(store.learned(id), std::nullopt) << url;
+  }
+  store.learn(6, kCdnIcon);
+  store.learn(6, "https://zarnell.app/six.png");
+  EXPECT_EQ(store.learned(6), "https://zarnell.app/six.png");
+}
+
+TEST(Learn, AtTheBoundAKnownIdIsReplacedAndANewOneEmptiesTheRest) {
+  zz_testing::TempDir dir;
+  GiftImages store(dir / "gifts");
+  const auto url = [](std::uint64_t id) { return "https://zarnell.app/" + std::to_string(id) + ".png"; };
+  for (std::uint64_t id = 1; id <= kKeptEntries; ++id) store.learn(id, url(id));
+  store.learn(7, url(7000));
+  EXPECT_EQ(store.learned(7), url(7000));
+  EXPECT_EQ(store.learned(1000), url(1000));
+  store.learn(1001, url(1001));
+  EXPECT_EQ(store.learned(1001), url(1001));
+  EXPECT_EQ(store.learned(7), std::nullopt);
+  EXPECT_EQ(store.learned(1000), std::nullopt);
 }
 
 TEST_F(Intake, IconHostsAndLearnedLinks) {

@@ -64,10 +64,11 @@ std::expected<bool, api::ApiError> stage_battle(Stage& stage, BattleState battle
 
 std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, BattleState battle, bool test) {
   const BattleHooks hooks{
-      .download = [&app, &stage](std::uint64_t id,
-                                 std::optional<std::string> url) { gift_images::spawn(app, stage.gifts(), id, url); },
-      // The recent gifters come with the clip library; until then none are noted.
-      .note_gifter = [](const Gift&) {},
+      .download =
+          [&app, &stage](std::uint64_t id, std::optional<std::string> url) {
+            gift_images::spawn(app, stage.gifts(), id, std::move(url), [&stage] { stage.touch(); });
+          },
+      .note_gifter = [&stage](const Gift& gift) { stage.gifters()->note(gift); },
       .mode = showmode::current,
       .put_on = [&app](bool in_battle) { showmode::put_on(app, in_battle ? showmode::Kind::Battle : showmode::Kind::Show); },
       .now_ms = wall_clock_ms,

@@ -66,6 +66,7 @@ Stage::Stage(fs::path dir, Cache cache, std::optional<std::string> display, bool
       cache_(std::move(cache)),
       display_(std::move(display)),
       gifts_(assets_folder(dir_) / "gifts"),
+      gifters_(recent_gifters::RecentGifters::open(dir_ / "recent-gifters.json")),
       display_legacy_(display_legacy) {}
 
 }  // namespace stage

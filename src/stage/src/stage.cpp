@@ -176,6 +176,7 @@ void Stage::reset() {
     std::lock_guard lock(hold_mutex_);
     battle_hold_until_ = 0;
   }
+  gifters_->clear();
   output_.reset();
   touch();
 }

@@ -2,6 +2,7 @@
 // the display file rule.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ TEST_F(OpenTest, WithoutAFileTheDefaultIsUsedAndNothingWritten) {
   EXPECT_FALSE(snapshot.display);
   EXPECT_FALSE(stored());
   EXPECT_TRUE(moved_aside(dir.path()).empty());
+}
+
+TEST_F(OpenTest, TheRecentGiftersComeFromTheirFileAndAResetForgetsThem) {
+  std::ofstream(dir.path() / "recent-gifters.json") << R"([["Ana","ana","https://p16-sign.tiktokcdn.com/a.webp"]])";
+  const auto stage = open();
+  EXPECT_EQ(stage->gifters()->faces(),
+            (std::vector<recent_gifters::Face>{{"Ana", "ana", "https://p16-sign.tiktokcdn.com/a.webp"}}));
+  stage->reset();
+  EXPECT_TRUE(stage->gifters()->faces().empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "recent-gifters.json"));
+  EXPECT_TRUE(open()->gifters()->faces().empty());
 }
 
 TEST_F(OpenTest, AStoredRecordIsUsed) {

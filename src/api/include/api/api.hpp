@@ -127,11 +127,19 @@ class Api {
   // 1 to 50 gift ids, else "invalid_ids" / "Too many gifts at once.".
   boost::asio::awaitable<std::expected<std::vector<LiveGift>, ApiError>> live_gifts(
       std::string token, std::vector<std::uint64_t> ids) const;
-  // The clip the service knows for a gifter; none when it answers null.
+  // The checks come before anything is sent: a user id that fails
+  // `tiktok_user_id_ok` is "invalid_tiktok_user_id", a handle that fails
+  // `live_handle` passes its error on.
+  // The clip the service knows for a gifter; none when it answers null. A
+  // handle of only blanks and "@" is left out of the question.
   boost::asio::awaitable<std::expected<std::optional<Gifter>, ApiError>> live_gifter(
       std::string token, std::string tiktok_user_id, std::optional<std::string> handle) const;
   boost::asio::awaitable<std::expected<LiveStatus, ApiError>> live_status(std::string token, std::string handle) const;
-  boost::asio::awaitable<std::expected<LiveConnect, ApiError>> live_connect(std::string token, std::string handle) const;
+  // Posts {} without a handle; an answer whose "url" does not begin with
+  // `live_socket_prefix` is "bad_response".
+  boost::asio::awaitable<std::expected<LiveConnect, ApiError>> live_connect(std::string token,
+                                                                           std::optional<std::string> handle) const;
+  // Sends the cleaned handle and the nickname trimmed and cut to 50 characters.
   boost::asio::awaitable<std::expected<LiveQueued, ApiError>> live_generate(std::string token,
                                                                            LiveGenerate request) const;
 

@@ -40,6 +40,13 @@ bool valid_id(std::string_view id);
 // 2 to 50 ASCII letters, digits, "." or "_"; else "invalid_handle".
 std::expected<std::string, ApiError> live_handle(std::string_view text);
 
+// A TikTok user id: 1 to 25 ASCII digits, nothing else (not trimmed).
+bool tiktok_user_id_ok(std::string_view text);
+
+// "wss://" + the host of the built-in API origin + "/": every live socket
+// address handed to the front end begins with it.
+std::string live_socket_prefix();
+
 // Milliseconds since 1970 of "YYYY-MM-DDThh:mm:ss…" read as UTC (what follows
 // the seconds is ignored); none before 1970 or when it does not read.
 std::optional<std::uint64_t> iso_ms(std::string_view text);

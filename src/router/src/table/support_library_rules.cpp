@@ -5,12 +5,14 @@
 #include "library/admin.hpp"
 #include "library/admin_upload.hpp"
 #include "library/downloads.hpp"
+#include "library/live.hpp"
 #include "livekeys/livekeys.hpp"
 #include "remote/app_output.hpp"
 #include "rim/commands.hpp"
 #include "setup_commands.hpp"
 #include "shell/app.hpp"
 #include "stage/rules.hpp"
+#include "stage/stage.hpp"
 #include "stagelink/events.hpp"
 #include "support/chat.hpp"
 #include "support/picture.hpp"
@@ -189,12 +191,43 @@ void add_support_library_rules(std::vector<Command>& t) {
                                                      std::move(cursor));
       },
       opt<Text>("q"), opt<Text>("status"), opt<Text>("cursor"), app, studio));
-  t.push_back(task_command("live_avatar", nb, arg<Text>("url"), studio));
-  t.push_back(task_command("live_connect", nb, opt<Text>("uniqueId"), studio));
-  t.push_back(task_command("live_generate", nb, arg<PendingRecord>("request"), studio));
-  t.push_back(task_command("live_gifter", nb, arg<Text>("tiktokUserId"), opt<Text>("uniqueId"), studio));
-  t.push_back(task_command("live_gifts", nb, arg<ListOf<U64>>("ids"), app, studio));
-  t.push_back(task_command("live_status", nb, arg<Text>("uniqueId"), studio));
+  t.push_back(task_command(
+      "live_avatar",
+      [](std::string url, shell::App& a, StudioPtr s) { return library_task<&library::live_avatar>(a, std::move(s), std::move(url)); },
+      arg<Text>("url"), app, studio));
+  t.push_back(task_command(
+      "live_connect",
+      [](std::optional<std::string> handle, shell::App& a, StudioPtr s) {
+        return library_task<&library::live_connect>(a, std::move(s), std::move(handle));
+      },
+      opt<Text>("uniqueId"), app, studio));
+  t.push_back(task_command(
+      "live_generate",
+      [](api::LiveGenerate request, shell::App& a, StudioPtr s) {
+        return library_task<&library::live_generate>(a, std::move(s), std::move(request));
+      },
+      arg<Record<api::LiveGenerate>>("request"), app, studio));
+  t.push_back(task_command(
+      "live_gifter",
+      [](std::string user_id, std::optional<std::string> handle, shell::App& a, StudioPtr s) {
+        return library_task<&library::live_gifter>(a, std::move(s), std::move(user_id), std::move(handle));
+      },
+      arg<Text>("tiktokUserId"), opt<Text>("uniqueId"), app, studio));
+  t.push_back(task_command(
+      "live_gifts",
+      [](std::vector<std::uint64_t> ids, shell::App& a, StudioPtr s) {
+        library::LearnIcon learn = [stage = a.try_state<::stage::Stage>()](std::uint64_t id, const std::string& url) {
+          if (stage) stage->gifts().learn(id, url);
+        };
+        return library_task<&library::live_gifts>(a, std::move(s), std::move(ids), std::move(learn));
+      },
+      arg<ListOf<U64>>("ids"), app, studio));
+  t.push_back(task_command(
+      "live_status",
+      [](std::string handle, shell::App& a, StudioPtr s) {
+        return library_task<&library::live_status>(a, std::move(s), std::move(handle));
+      },
+      arg<Text>("uniqueId"), app, studio));
 
   // Stage rules.
   t.push_back(main_command(

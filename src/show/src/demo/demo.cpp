@@ -9,11 +9,6 @@
 namespace show::demo {
 namespace {
 
-constexpr std::array<std::string_view, 20> kFirstNames = {"luna", "nikos", "mia",  "theo", "zoe",  "leo",  "ava",
-                                                          "kai",  "nora",  "max",  "ella", "sam",  "iris", "finn",
-                                                          "lila", "omar",  "sofia", "jay", "eva",  "noah"};
-constexpr std::array<std::string_view, 12> kWords = {"beats", "vibes", "dance", "nights", "wave",  "glow",
-                                                     "loops", "rave",  "sound", "party",  "drift", "neon"};
 constexpr std::array<std::string_view, 15> kComments = {
     "hi from athens", "this track!!",          "turn it up", "first time here",  "love the lights",
     "drop it",        "who is the dj",         "greetings from berlin", "so good", "again again",
@@ -40,13 +35,6 @@ std::span<const GiftKind> tier_gifts(unsigned tier) {
   if (tier == 0) return kTier0;
   if (tier == 1) return kTier1;
   return kTier2;
-}
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view without_trailing_digits(std::string_view text) {
-  while (!text.empty() && is_ascii_digit(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -166,14 +154,6 @@ std::string nickname(std::string_view name) {
     if (dash == std::string_view::npos) return shown;
     start = dash + 1;
   }
-}
-
-bool is_demo_user(std::string_view name) {
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos) return false;
-  const std::string_view first = name.substr(0, dash);
-  const std::string_view word = without_trailing_digits(name.substr(dash + 1));
-  return std::ranges::find(kFirstNames, first) != kFirstNames.end() && std::ranges::find(kWords, word) != kWords.end();
 }
 
 }  // namespace show::demo

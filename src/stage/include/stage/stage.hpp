@@ -26,6 +26,7 @@
 
 #include "api/api_error.hpp"
 #include "gift_images/store.hpp"
+#include "recent_gifters/store.hpp"
 #include "json/value.hpp"
 #include "stage/battle.hpp"
 #include "stage/records.hpp"
@@ -130,7 +131,8 @@ class Stage {
                             std::optional<std::chrono::milliseconds> timeout = std::nullopt) const;
 
   // Sign-out: the default document saved (a failure ignored), preview and
-  // track cleared, the renderer output reset, then a touch.
+  // track cleared, the recent gifters forgotten, the renderer output reset,
+  // then a touch.
   void reset();
 
   // Now playing.
@@ -154,6 +156,8 @@ class Stage {
   const std::filesystem::path& data_dir() const { return dir_; }
   stage_output::Output& output() { return output_; }
   gift_images::GiftImages& gifts() { return gifts_; }
+  // The recent battle gifters; the app also holds it for the practice show.
+  const std::shared_ptr<recent_gifters::RecentGifters>& gifters() const { return gifters_; }
 
   // A live active battle holds the stage at least this long after its newest report.
   static constexpr double kHoldMs = 60'000;
@@ -211,6 +215,7 @@ class Stage {
   bool hook_told_ = false;          // guarded by hook_mutex_
 
   gift_images::GiftImages gifts_;
+  const std::shared_ptr<recent_gifters::RecentGifters> gifters_;
 
   mutable std::mutex battle_mutex_;
   std::optional<BattleState> battle_;  // guarded by battle_mutex_

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recent_gifters/practice_faces.hpp"
+#include "show/viewers/names.hpp"
 
 namespace show::demo {
 
@@ -95,9 +96,5 @@ class Demo {
 // The display form of a viewer name: trailing digits dropped, each piece
 // between "-" capitalised, joined with spaces ("luna-beats42" is "Luna Beats").
 std::string nickname(std::string_view name);
-
-// Whether a name has the practice viewers' pattern: a first name, "-", a word
-// and maybe digits.
-bool is_demo_user(std::string_view name);
 
 }  // namespace show::demo
