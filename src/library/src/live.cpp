@@ -1,24 +1,14 @@
 #include "library/live.hpp"
 
-#include <span>
-
 #include "api/rules.hpp"
-#include "base/base64.hpp"
 #include "library/batch.hpp"
 #include "library/bounds.hpp"
 #include "library/clip_cache.hpp"
+#include "library/photo.hpp"
 
 namespace library {
-std::string data_url(const api::Picture& picture) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(picture.bytes.data());
-  return "data:" + picture.mime + ";base64," + base::base64_encode(std::span(data, picture.bytes.size()));
-}
 
-Outcome<std::string> live_avatar(Reach reach, std::string url) {
-  auto picture = co_await reach.studio.api.image(std::move(url), api::stage_image_url_ok, kAvatarBytes);
-  if (!picture) co_return std::unexpected(std::move(picture.error()));
-  co_return data_url(*picture);
-}
+Outcome<std::string> live_avatar(Reach reach, std::string url) { return photo(reach.studio.api, std::move(url)); }
 
 Outcome<std::vector<api::LiveGift>> live_gifts(Reach reach, std::vector<std::uint64_t> ids, LearnIcon learn) {
   auto token = co_await library::token(reach.studio, reach.blocking);

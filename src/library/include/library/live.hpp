@@ -15,14 +15,8 @@
 
 namespace library {
 
-// The largest chatter photo.
-inline constexpr std::uint64_t kAvatarBytes = 4194304;
-
-// "data:" + the picture's type + ";base64," + its bytes in padded Base64.
-std::string data_url(const api::Picture& picture);
-
-// A chatter's photo from an allowed picture host (every redirect checked),
-// as a "data:" URL. Reads no token.
+// A chatter's photo as `photo` fetches it (at most 4 MiB, every redirect
+// checked), as a "data:" URL. Reads no token.
 Outcome<std::string> live_avatar(Reach reach, std::string url);
 
 // Tells the gift-image store where a gift's icon lives.
