@@ -4,6 +4,8 @@
 // signed in from its page against the loopback web service. The page sees
 // the link come up with the Stage's name, sends a test cue and hears its
 // acknowledgement, and switches the live scene, whose name reaches the Stage;
+// a key the Stage fires runs the stage rule the page stored for it, whose
+// scene goes live;
 // the Stage's sound reaches the mixer's stage input (no full mix runs, so the
 // sound thread counts every block as refused); and after a restart the link
 // comes back through IK with the key pinned the first time.
@@ -64,7 +66,8 @@ const until = async (test) => {
 };
 )";
 
-// Signs in, waits for the link, sends a test cue and puts a new scene live.
+// Signs in, waits for the link, sends a test cue, puts a new scene live and
+// stores a rule that puts a second one live when the Stage fires "blackout".
 constexpr const char* kFirstRun = R"(
 const statuses = [];
 const acks = [];
@@ -77,13 +80,17 @@ const connected = await until(() => statuses.find((status) => status.state === "
 const sent = await settle(zarnell.invoke("stage_link_send", { cue: "strobe", at: "now" }));
 const ack = await until(() => acks[0]);
 const scenes = await zarnell.invoke("scenes_load");
-scenes.push({ id: "stage-night", name: "Stage Night", theme: "dark", items: [] });
+scenes.push({ id: "stage-night", name: "Stage Night", theme: "dark", items: [] },
+            { id: "stage-day", name: "Stage Day", theme: "light", items: [] });
 await zarnell.invoke("scenes_save", { scenes });
 const source = await zarnell.invoke("setup_scene_add", { scene: "stage-night", name: "Stage Night" });
+await zarnell.invoke("setup_scene_add", { scene: "stage-day", name: "Stage Day" });
 const live = await settle(zarnell.invoke("source_live", { id: source }));
+const rules = await settle(zarnell.invoke("stage_rules_set", { rules: [
+  { id: "lights-up", when: { kind: "stage", id: "blackout" }, scene: { id: "stage-day" } }] }));
 return { before, labs: verified.labs, states: statuses.map((status) => status.state),
          name: connected ? connected.name : null, sent, ackOk: ack ? ack.ok : null,
-         linkMs: ack ? typeof ack.link_ms : null, live: live.resolved ? "live" : live };
+         linkMs: ack ? typeof ack.link_ms : null, live: live.resolved ? "live" : live, rules };
 )";
 
 // After a restart: the account is still signed in and the link comes back.
@@ -141,7 +148,7 @@ TEST_F(StageLinkWeb, TheSignedInStudioLinksToTheStageHearsItAndFindsItAgainAfter
   EXPECT_EQ(sorted(*first),
             sorted(R"({"before":{"state":"off","name":""},"labs":{"roomfx":false,"stage":false},)"
                    R"("states":["finding","allow","connected"],"name":"Test Stage","sent":{"resolved":null},)"
-                   R"("ackOk":true,"linkMs":"number","live":"live"})"))
+                   R"("ackOk":true,"linkMs":"number","live":"live","rules":{"resolved":null}})"))
       << read_all(errors);
 
   ASSERT_TRUE(stage.wait_until([](const FakeStage::Seen& seen) {
@@ -154,6 +161,13 @@ TEST_F(StageLinkWeb, TheSignedInStudioLinksToTheStageHearsItAndFindsItAgainAfter
   EXPECT_EQ(cues[0].id, "strobe");
   EXPECT_EQ(cues[0].src, "test");
   EXPECT_EQ(received<msg::Msg::Scene>(seen, 0).back().name, "Stage Night");
+
+  // The Stage's key runs the stored rule: its scene goes live and its name comes back.
+  stage.send(msg::Msg{msg::Fire{msg::Fire::Key{"blackout"}}});
+  EXPECT_TRUE(stage.wait_until([](const FakeStage::Seen& now) {
+    const auto scenes = received<msg::Msg::Scene>(now, 0);
+    return !scenes.empty() && scenes.back().name == "Stage Day";
+  })) << read_all(errors);
 
   // The Stage answers the studio's ask with a second of its music.
   const auto ask = received<show_link::media::MediaAsk>(seen, 0).front();
