@@ -93,14 +93,14 @@ TEST_F(LiveWeb, ThePageReadsGiftsPhotosStatusAndGiftersAndAsksForClips) {
                    R"(},{"id":7934,"name":"Lion","iconUrl":null,"diamonds":29999,"iconPath":null}])"));
   EXPECT_TRUE(read(icon_file) == icon);
   EXPECT_EQ(member(*answer, "avatar"), R"("data:image/png;base64,iVBORw0KGgpmYW4=")");
-  EXPECT_EQ(member(*answer, "moved"), R"({"rejected":"network"})");
+  EXPECT_EQ(member(*answer, "moved"), R"({"rejected":"bad_request"})");
   EXPECT_EQ(member(*answer, "status"), sorted(R"({"uniqueId":"dj.x","isLive":true,"roomId":"r1"})"));
   EXPECT_EQ(member(*answer, "gifter"),
             sorted(R"({"tiktokUserId":"77","uniqueId":"fan","jobId":"j9","status":"ready","thumbnailUrl":null,"matchedBy":"id"})"));
   EXPECT_EQ(member(*answer, "queued"), sorted(R"({"id":"q1","status":"queued","reused":false,"matchedBy":null})"));
   EXPECT_EQ(member(*answer, "socket"),
             sorted(R"({"uniqueId":"dj","url":"wss://api.zarnell.app/live/s1","expiresAt":20,"serverNow":10,"linked":false})"));
-  EXPECT_EQ(member(*answer, "badUser"), R"({"rejected":"invalid_user"})");
+  EXPECT_EQ(member(*answer, "badUser"), R"({"rejected":"invalid_tiktok_user_id"})");
 
   std::vector<std::string> asked;
   for (const auto& seen : fake.seen()) {
