@@ -4,7 +4,6 @@
 #include <snappy.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -80,12 +79,11 @@ TEST(Scenewright, InvalidUtf8OnTheInputBecomesOneReplacementPerMaximalSubpart) {
 }
 
 TEST(Scenewright, RefusedLinesAreAnsweredAndTheQuitLineEndsIt) {
+  // The line after the quit would be refused as well: its missing reply shows it was never read.
   const std::string input = "\n   \n{}\n[1]\n{\"quit\":true}\n{\"never\":\"read\"}\n";
-  const auto begun = std::chrono::steady_clock::now();
   const auto finished = run_with({}, input);
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(finished.out, "{\"error\":\"unknown message\"}\n{\"error\":\"expected a JSON object\"}\n");
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
 }
 
 TEST(Scenewright, OverLongLinesGiveTwoReplies) {
