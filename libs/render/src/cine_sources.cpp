@@ -24,7 +24,7 @@ std::string_view shipped(std::string_view name) {
   base::panic(fmt::format("no cinematic shader text {}", name));
 }
 
-const std::string CineSources::* text_named(std::string_view name) {
+std::string CineSources::* text_named(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string CineSources::*> kTexts[] = {
       {"common", &CineSources::common}, {"geom", &CineSources::geom},       {"particles", &CineSources::particles},
       {"post", &CineSources::post},     {"vfx", &CineSources::vfx},         {"eyes", &CineSources::eyes},

@@ -52,7 +52,7 @@ gpu::Buffer CineGpuTest::buffer_of(std::span<const std::byte> bytes, gpu::Buffer
   return buffer;
 }
 
-BoundRecords CineGpuTest::bind(const CineRecords& records, const gpu::TextureView* shadow) {
+BoundRecords CineGpuTest::bind(const CineRecords& records) {
   using enum gpu::BufferUsageBit;
   BoundRecords b{buffer_of(std::as_bytes(std::span(&records.frame, 1)), Uniform),
                  buffer_of(std::as_bytes(std::span(&records.env, 1)), Uniform),
@@ -71,7 +71,7 @@ BoundRecords CineGpuTest::bind(const CineRecords& records, const gpu::TextureVie
                                                    {6, gpu::BufferBinding{&b.env}}}}));
   const gpu::TextureView* v = &set().dummy.view;
   b.io_group = must(show_render::create_frame_bind_group(
-      device_, set(), nullptr, {v, v, v, shadow ? shadow : &set().dummy_depth.view, v, v, v}));
+      device_, set(), nullptr, {v, v, v, &set().dummy_depth.view, v, v, v}));
   return b;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The cinematic pipeline set on lavapipe with the records of one frame bound
 // as the programs read them: group 0 "cine frame" over a Frame, an EnvU and
-// the element and emitter tables, group 1 "cine io" with a chosen shadow map.
+// the element and emitter tables, group 1 "cine io" with placeholder views.
 #include <vector>
 
 #include "render/cine_pipelines.hpp"
@@ -31,8 +31,7 @@ class CineGpuTest : public RenderGpuTest {
  protected:
   // Built inside the first test that asks, so that its messages fail that test.
   static const show_render::CinePipelines& set();
-  // `shadow` is the shadow map of group 1 (the set's dummy depth when none).
-  BoundRecords bind(const CineRecords& records, const gpu::TextureView* shadow = nullptr);
+  BoundRecords bind(const CineRecords& records);
   gpu::Buffer buffer_of(std::span<const std::byte> bytes, gpu::BufferUsage usage);
   // The contents of a buffer with copy-source use.
   std::vector<std::byte> read_buffer(const gpu::Buffer& buffer);

@@ -13,6 +13,7 @@ namespace render_test {
 namespace {
 
 namespace visuals = show_render::visuals;
+namespace frame = show_render::frame;
 using frame::math::Vec3;
 
 constexpr std::uint32_t kWidth = 64;
@@ -193,7 +194,7 @@ TEST_F(CineGeomTest, AFloorWithATerrainWorld) {
   r.frame.flr3 = {1.2f, 1.0f, 0.5f, 2.0f};
   r.frame.pd = {0, 0.6f, 0.3f, 0.2f};
   r.frame.au = {0.5f, 0.3f, 0.4f, 0.2f};
-  r.frame.jit.w = 2.25f;
+  r.frame.jit[3] = 2.25f;
   r.frame.cnt = {2, 0, 0, 0};
   const float sun = std::hypot(0.3f, 1.0f, 0.4f);
   r.frame.lights[0] = {{0, 0, 0, 2}, {0.3f / sun, -1.0f / sun, -0.4f / sun, 0}, {3, 2.8f, 2.6f, 0}, {}};

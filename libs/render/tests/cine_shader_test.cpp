@@ -14,6 +14,7 @@ namespace render_test {
 namespace {
 
 namespace visuals = show_render::visuals;
+namespace frame = show_render::frame;
 using visuals::Vec4;
 
 struct ProbeCase {
@@ -62,7 +63,7 @@ Record marked(float base) {
   std::vector<float> floats(sizeof(Record) / 4);
   for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = base + static_cast<float>(i);
   Record record;
-  std::memcpy(&record, floats.data(), sizeof record);
+  std::memcpy(static_cast<void*>(&record), floats.data(), sizeof record);
   return record;
 }
 
@@ -73,16 +74,18 @@ class CineShaderTest : public CineGpuTest {
   std::vector<ProbeResult> run(const CineRecords& records, const std::vector<ProbeCase>& cases,
                                const gpu::TextureView* shadow = nullptr) {
     using enum gpu::BufferUsageBit;
-    const BoundRecords bound = bind(records, shadow);
+    const BoundRecords bound = bind(records);
     const auto cases_buffer = buffer_of(std::as_bytes(std::span(cases)), Storage);
     auto results = must(device_.create_buffer({"probe results", cases.size() * sizeof(ProbeResult), Storage | CopySrc}));
-    auto group = must(device_.create_bind_group({"probe", &probe_layout(), {{0, gpu::BufferBinding{&cases_buffer}},
+    auto io = must(device_.create_bind_group(
+        {"probe io", &layouts().io, {{3, shadow ? shadow : &set().dummy_depth.view}, {4, &set().shadow}}}));
+    auto group = must(device_.create_bind_group({"probe", &layouts().probe, {{0, gpu::BufferBinding{&cases_buffer}},
                                                                             {1, gpu::BufferBinding{&results}}}}));
     auto encoder = device_.create_command_encoder();
     auto pass = encoder.begin_compute_pass();
-    pass.set_pipeline(probe());
+    pass.set_pipeline(layouts().pipeline);
     pass.set_bind_group(0, bound.frame_group);
-    pass.set_bind_group(1, bound.io_group);
+    pass.set_bind_group(1, io);
     pass.set_bind_group(2, group);
     pass.dispatch_workgroups(static_cast<std::uint32_t>(cases.size()));
     pass.end();
@@ -93,24 +96,30 @@ class CineShaderTest : public CineGpuTest {
     return out;
   }
 
-  static const gpu::BindGroupLayout& probe_layout() {
-    static const auto* layout = [] {
+  // The harness reads the shadow map of "cine io" from the compute stage,
+  // which that layout does not reach, so it has a group 1 of its own.
+  struct ProbeLayouts {
+    gpu::BindGroupLayout io, probe;
+    gpu::ComputePipeline pipeline;
+  };
+  static const ProbeLayouts& layouts() {
+    static const auto* made = [] {
       const auto compute = gpu::ShaderStageBit::Compute;
-      return new gpu::BindGroupLayout(must(device_.create_bind_group_layout(
+      auto* l = new ProbeLayouts;
+      l->io = must(device_.create_bind_group_layout(
+          {"probe io",
+           {{3, compute, gpu::TextureBindingLayout{gpu::TextureSampleType::Depth, gpu::TextureViewDimension::D2, false}},
+            {4, compute, gpu::SamplerBindingLayout{gpu::SamplerBindingType::Comparison}}}}));
+      l->probe = must(device_.create_bind_group_layout(
           {"probe",
            {{0, compute, gpu::BufferBindingLayout{gpu::BufferBindingType::ReadOnlyStorage, false, 0}},
-            {1, compute, gpu::BufferBindingLayout{gpu::BufferBindingType::Storage, false, 0}}}})));
-    }();
-    return *layout;
-  }
-
-  static const gpu::ComputePipeline& probe() {
-    static const auto* pipeline = [] {
-      auto layout = must(device_.create_pipeline_layout({"probe", {&set().frame_layout, &set().io_layout, &probe_layout()}}));
+            {1, compute, gpu::BufferBindingLayout{gpu::BufferBindingType::Storage, false, 0}}}}));
+      auto layout = must(device_.create_pipeline_layout({"probe", {&set().frame_layout, &l->io, &l->probe}}));
       auto module = must(device_.create_shader_module({"probe", cine_probe_shaders::cine_probe_comp()}));
-      return new gpu::ComputePipeline(must(device_.create_compute_pipeline({"probe", &layout, &module, "main"})));
+      l->pipeline = must(device_.create_compute_pipeline({"probe", &layout, &module, "main"}));
+      return l;
     }();
-    return *pipeline;
+    return *made;
   }
 };
 
@@ -289,7 +298,7 @@ TEST_F(CineShaderTest, FloorNormalIsFlatWithoutRippleAndOnTheLane) {
   CineRecords flat, rippled;
   rippled.frame.flr = {0, 0.5f, 0, 1.0f};
   rippled.frame.flr3 = {2.0f, 1, 0, 1};
-  rippled.frame.eye.w = 3.7f;
+  rippled.frame.eye[3] = 3.7f;
   const auto still = run(flat, {with(kFloorNormal, {3, 0, 1, 0})});
   const auto moving = run(rippled, {with(kFloorNormal, {1.5f, 0, 4, 0}), with(kFloorNormal, {-1.99f, 0, -2, 0}),
                                     with(kFloorNormal, {3.3f, 0, 1.7f, 0})});
@@ -332,7 +341,7 @@ TEST_F(CineShaderTest, ShadowLookupIsLitOutsideTheMap) {
 TEST_F(CineShaderTest, GlitchDropNeverAtZeroAlwaysFromNearOne) {
   CineRecords records;
   records.frame.res = {64, 36, 1.0f / 64, 1.0f / 36};
-  records.frame.eye.w = 12.34f;
+  records.frame.eye[3] = 12.34f;
   const std::vector<float> amounts{0.0f, -0.5f, 0.999f, 1.0f, 1.5f, 0.5f};
   std::vector<ProbeCase> cases;
   for (const float amount : amounts) {
