@@ -59,6 +59,10 @@ uint elem_at(float row) { return min(to_u32(row), max(uint(elems.rows.length()),
 uint emit_at(uint row) { return min(row, max(uint(emits.rows.length()), 1u) - 1u); }
 uint light_count() { return min(to_u32(frame.cnt.x), 12u); }
 
+// The corner of the one triangle that covers the screen for vertex index i:
+// (0, 0), (2, 0) and (0, 2).
+vec2 screen_corner(uint i) { return vec2(float((i << 1u) & 2u), float(i & 2u)); }
+
 // ---- Environment (HDRI) ----
 bool env_on() { return env_u.p.x > 0.0; }
 

@@ -338,7 +338,8 @@ void shade_world(int kind, uint row, vec3 p, vec3 n, vec3 obj, float h, vec3 loc
   }
 }
 
-#if defined(vs_geom) || defined(vs_shadow)
+// The mesh vertex and the instance, as the world and model layouts give them.
+#if defined(vs_geom) || defined(vs_shadow) || defined(vs_model) || defined(vs_shadow_model)
 layout(location = 0) in vec3 in_pos;
 layout(location = 1) in vec3 in_normal;
 layout(location = 2) in vec4 in_m0;
@@ -349,6 +350,15 @@ layout(location = 6) in vec4 in_col;
 layout(location = 7) in vec4 in_prm;
 
 GInst instance_in() { return GInst(mat4(in_m0, in_m1, in_m2, in_m3), in_col, in_prm); }
+
+// This vertex's instance with its streaming applied, and its element row and kind.
+GInst world_instance(out uint row, out int kind) {
+  GInst inst = instance_in();
+  row = elem_at(inst.prm.x);
+  kind = world_kind(row);
+  inst.m = streamed(kind, row, inst.m);
+  return inst;
+}
 #endif
 
 #if defined(vs_geom) || defined(fs_geom)
@@ -368,10 +378,9 @@ layout(location = 6) VARYING vec3 v_loc;
 
 #ifdef vs_geom
 void vs_geom() {
-  GInst inst = instance_in();
-  uint row = elem_at(inst.prm.x);
-  int kind = world_kind(row);
-  inst.m = streamed(kind, row, inst.m);
+  uint row;
+  int kind;
+  GInst inst = world_instance(row, kind);
   GVertex v = GVertex(in_pos, in_normal);
   vec3 world = instance_pos(kind, row, inst, v.pos);
   gl_Position = frame.vp * vec4(world, 1.0);
@@ -387,10 +396,9 @@ void vs_geom() {
 
 #ifdef vs_shadow
 void vs_shadow() {
-  GInst inst = instance_in();
-  uint row = elem_at(inst.prm.x);
-  int kind = world_kind(row);
-  inst.m = streamed(kind, row, inst.m);
+  uint row;
+  int kind;
+  GInst inst = world_instance(row, kind);
   gl_Position = frame.shadow_vp * vec4(instance_pos(kind, row, inst, in_pos), 1.0);
 }
 #endif
@@ -423,8 +431,7 @@ void fs_geom() {
 layout(location = 0) out vec2 v_uv;
 
 void vs_sky() {
-  uint i = uint(gl_VertexIndex);
-  vec2 p = vec2(float((i << 1u) & 2u), float(i & 2u));
+  vec2 p = screen_corner(uint(gl_VertexIndex));
   gl_Position = vec4(2.0 * p - 1.0, 1.0, 1.0);
   v_uv = vec2(p.x, 1.0 - p.y);
 }
@@ -438,21 +445,14 @@ void fs_sky() { out_color = vec4(sky(ray_dir(v_uv), 0.0), 1.0); }
 
 // ---- Models and wire: stand-ins of their interfaces until those programs are written ----
 #if defined(vs_model) || defined(vs_shadow_model)
-layout(location = 0) in vec3 in_pos;
-layout(location = 1) in vec3 in_normal;
 layout(location = 8) in vec2 in_uv;
-layout(location = 2) in vec4 in_m0;
-layout(location = 3) in vec4 in_m1;
-layout(location = 4) in vec4 in_m2;
-layout(location = 5) in vec4 in_m3;
-layout(location = 6) in vec4 in_col;
-layout(location = 7) in vec4 in_prm;
 layout(location = 9) in vec4 in_piece;
 layout(location = 10) in vec4 in_wall_side;
 
 void main() {
-  vec4 world = mat4(in_m0, in_m1, in_m2, in_m3) * vec4(in_pos + in_normal * in_prm.x, 1.0);
-  gl_Position = world + (in_col + in_piece + in_wall_side + vec4(in_uv, 0.0, 0.0)) * 0.0;
+  GInst inst = instance_in();
+  vec4 world = inst.m * vec4(in_pos + in_normal * inst.prm.x, 1.0);
+  gl_Position = world + (inst.col + in_piece + in_wall_side + vec4(in_uv, 0.0, 0.0)) * 0.0;
 }
 #endif
 

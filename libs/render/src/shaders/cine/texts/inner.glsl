@@ -11,9 +11,7 @@ layout(set = 2, binding = 4) uniform texture2D inner_depth;
 
 #if defined(vs_il_full) || defined(vs_dust)
 void main() {
-  uint i = uint(gl_VertexIndex);
-  vec2 p = vec2(float((i << 1u) & 2u), float(i & 2u));
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0) + inner_u.rows[0] * 0.0;
+  gl_Position = vec4(screen_corner(uint(gl_VertexIndex)) * 2.0 - 1.0, 0.0, 1.0) + inner_u.rows[0] * 0.0;
 }
 #endif
 

@@ -15,9 +15,7 @@ layout(set = 1, binding = 7) uniform texture2D io_f;
 
 #ifdef vs_full
 void vs_full() {
-  uint i = uint(gl_VertexIndex);
-  vec2 p = vec2(float((i << 1u) & 2u), float(i & 2u));
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(screen_corner(uint(gl_VertexIndex)) * 2.0 - 1.0, 0.0, 1.0);
 }
 #endif
 
