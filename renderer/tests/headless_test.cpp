@@ -183,6 +183,17 @@ TEST_F(HeadlessTest, AWorldPackageOfBuiltInCubesAndParticlesIsDrawn) {
   EXPECT_GT(lit_pixels(*picture, 0.0f, 0.0f, 1.0f, 1.0f), 5000u);
 }
 
+// A world package whose scene is cinematic (a sky, a floor and a terrain
+// world): setting it builds the whole cinematic pipeline set from the shipped
+// shader texts, without a validation message, and the run answers ready.
+TEST_F(HeadlessTest, ACinematicWorldPackageBuildsTheCinematicPipelines) {
+  const std::string world = headless_settings_line(R"({"kind":"world","id":"cinematic"})", fixture_assets());
+  const auto picture = frame_picture(world + "\n", kReady);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 1920u);
+  EXPECT_EQ(picture->height, 1080u);
+}
+
 // A 1080 x 1920 loop on the 1920 x 1080 stage fills it by its full width: its
 // two halves are the stage's two halves.
 TEST_F(HeadlessTest, ALoopVideoFillsTheStage) {

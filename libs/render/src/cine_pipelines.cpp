@@ -72,16 +72,14 @@ gpu::BindGroupLayout particles_layout(const gpu::Device& device) {
                       storage_entry(5, stages, true)});
 }
 
-// Joins the entry points of `texts` into one module under `label`.
-CineModule assemble(const gpu::Device& device, const std::string& label,
-                    std::initializer_list<const std::vector<CineProgram>*> texts) {
+// The shader modules of every entry point compiled from module `label`.
+CineModule assemble(const gpu::Device& device, const CineSources& sources, const std::string& label) {
   CineModule module{label, {}};
-  for (const auto* text : texts) {
-    for (const CineProgram& program : *text) {
-      module.entries.emplace(std::string(program.entry),
-                             made(device.create_shader_module({label, program.spirv}),
-                                  fmt::format("shader module {} ({})", label, program.entry)));
-    }
+  for (const CineCompiled& program : sources.compiled) {
+    if (program.module != label) continue;
+    module.entries.emplace(std::string(program.entry),
+                           made(device.create_shader_module({label, program.spirv}),
+                                fmt::format("shader module {} ({})", label, program.entry)));
   }
   return module;
 }
@@ -245,7 +243,7 @@ void make_vfx(const gpu::Device& device, const CineSources& sources, CinePipelin
                                       texture_entry(3, fragment, TextureSampleType::UnfilterableFloat),
                                       sampler_entry(4, fragment)});
   set.vfx_atlas_layout = make_layout(device, "vfx atlas", {texture_entry(0, fragment)});
-  set.vfx_module = assemble(device, "vfx", {&sources.vfx});
+  set.vfx_module = assemble(device, sources, "vfx");
   set.vfx = make_pipeline_layout(device, "vfx", {&set.vfx_frame_layout, &set.vfx_atlas_layout});
   const CineModule* vfx = &set.vfx_module;
   make_rows(device, set,
@@ -256,7 +254,7 @@ void make_vfx(const gpu::Device& device, const CineSources& sources, CinePipelin
 }
 
 void make_inner(const gpu::Device& device, const CineSources& sources, CinePipelines& set) {
-  set.inner_module = assemble(device, "inner light", {&sources.geom, &sources.eyes, &sources.inner});
+  set.inner_module = assemble(device, sources, "inner light");
   const gpu::ShaderStage drawn = ShaderStageBit::Vertex | ShaderStageBit::Fragment;
   set.inner_layout = make_layout(device, "inner light",
                                  {uniform_entry(0, drawn), texture_entry(1, drawn), texture_entry(2, drawn),
@@ -357,10 +355,9 @@ std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device
     set.geometry = make_pipeline_layout(device, {}, {&set.frame_layout, &set.io_layout});
     set.particles = make_pipeline_layout(device, {}, {&set.frame_layout, &set.particles_layout});
 
-    set.geom_module =
-        assemble(device, "cine geom", {&sources.geom, &sources.eyes, &sources.bggrid, &sources.worlds});
-    set.particles_module = assemble(device, "cine particles", {&sources.particles});
-    set.post_module = assemble(device, "cine post", {&sources.post});
+    set.geom_module = assemble(device, sources, "cine geom");
+    set.particles_module = assemble(device, sources, "cine particles");
+    set.post_module = assemble(device, sources, "cine post");
 
     const WorldSurface surface = build_world_surface(2.0f);
     set.vertices = detail::buffer_with(device, "cine vb", gpu::BufferUsageBit::Vertex,

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "creation.hpp"
+#include "render/cine_records.hpp"
 
 namespace show_render {
 namespace {
@@ -53,13 +54,13 @@ std::expected<CineResources, std::string> CineResources::create(const gpu::Devic
       return made(GrowBuffer::create(device, label, capacity, usage));
     };
     CineResources r;
-    r.frame = made(device.create_buffer({"cine frame", kCineFrameBytes, Uniform | CopyDst}), "cine frame");
+    r.frame = made(device.create_buffer({"cine frame", sizeof(visuals::Frame), Uniform | CopyDst}), "cine frame");
     r.environment =
-        made(device.create_buffer({"cine environment", kCineEnvironmentBytes, Uniform | CopyDst}), "cine environment");
-    r.elems = grow("cine elems", 1344 * 16, Storage);
-    r.emits = grow("cine emits", 272 * 8, Storage);
-    r.instances = grow("cine instances", 96 * 1024, Vertex);
-    r.model_instances = grow("cine model instances", 96 * 64, Vertex);
+        made(device.create_buffer({"cine environment", sizeof(visuals::EnvU), Uniform | CopyDst}), "cine environment");
+    r.elems = grow("cine elems", sizeof(visuals::Elem) * 16, Storage);
+    r.emits = grow("cine emits", sizeof(visuals::Emit) * 8, Storage);
+    r.instances = grow("cine instances", sizeof(visuals::world::GInst) * 1024, Vertex);
+    r.model_instances = grow("cine model instances", sizeof(visuals::world::GInst) * 64, Vertex);
     r.wire = grow("cine wire", 80 * 64, Vertex);
     r.pool = grow("cine pool", 16 * 4096, Storage);
     return r;

@@ -1,11 +1,12 @@
-// The shader programs of the cinematic path and the neighbouring pieces the
+// The shader texts of the cinematic path, the rule that joins them into
+// modules, the built-in world table, and the neighbouring pieces the
 // pipeline set is made of: the world shapes, the world pipelines and the
-// skinning pipeline. Until the cinematic programs are written, each entry
-// point is a stand-in of its interface (the bindings, vertex inputs and
-// colour outputs its pipelines name) that draws nothing, so that the whole
-// set is created and checked against its layouts.
+// skinning pipeline.
+#include <array>
+
 #include <fmt/format.h>
 
+#include "base/panic.hpp"
 #include "creation.hpp"
 #include "render/cine_pipelines.hpp"
 #include "render_shaders/cine.hpp"
@@ -14,36 +15,75 @@ namespace show_render {
 
 namespace cs = cine_shaders;
 
+namespace {
+
+std::string_view shipped(std::string_view name) {
+  for (const cine_build::CineFile& file : cine_build::files()) {
+    if (file.name == name) return file.text;
+  }
+  base::panic(fmt::format("no cinematic shader text {}", name));
+}
+
+std::string CineSources::* text_named(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string CineSources::*> kTexts[] = {
+      {"common", &CineSources::common}, {"geom", &CineSources::geom},       {"particles", &CineSources::particles},
+      {"post", &CineSources::post},     {"vfx", &CineSources::vfx},         {"eyes", &CineSources::eyes},
+      {"inner", &CineSources::inner},   {"bggrid", &CineSources::bggrid},   {"worlds", &CineSources::worlds},
+      {"materials", &CineSources::materials}};
+  for (const auto& [text, member] : kTexts) {
+    if (text == name) return member;
+  }
+  base::panic(fmt::format("no cinematic shader text {}", name));
+}
+
+}  // namespace
+
+std::span<const BuiltinWorld> builtin_worlds() {
+  static const BuiltinWorld kWorlds[] = {
+      {"world_tunnel.wgsl", shipped("world_tunnel.glsl"), "vs_tunnel", "fs_tunnel", &world_pipeline},
+      {"world_prism.wgsl", shipped("world_prism.glsl"), "vs_prism", "fs_prism", &world_pipeline},
+      {"world_march.wgsl", shipped("world_march.glsl"), "vs_march", "fs_march", &world_pipeline}};
+  return kWorlds;
+}
+
 CineSources CineSources::builtin() {
   CineSources s;
-  s.geom = {{"vs_shadow", cs::cine_world_vert()},     {"vs_shadow_model", cs::cine_model_vert()},
-            {"vs_model", cs::cine_model_vert()},      {"fs_model", cs::cine_geom_frag()},
-            {"vs_wire", cs::cine_wire_vert()},        {"vs_wire_late", cs::cine_wire_vert()},
-            {"fs_wire", cs::cine_geom_frag()},        {"fs_wire_glow", cs::cine_geom_frag()},
-            {"vs_geom", cs::cine_world_vert()},       {"fs_geom", cs::cine_geom_frag()},
-            {"vs_sky", cs::cine_bare_vert()},         {"fs_sky", cs::cine_geom_frag()}};
-  s.bggrid = {{"vs_bggrid", cs::cine_bare_vert()}, {"fs_bggrid", cs::cine_geom_frag()}};
-  s.eyes = {{"vs_eye", cs::cine_bare_vert()}, {"fs_eye", cs::cine_geom_frag()}};
-  s.worlds = {{"vs_tunnel", cs::cine_bare_vert()}, {"fs_tunnel", cs::cine_geom_frag()},
-              {"vs_prism", cs::cine_bare_vert()},  {"fs_prism", cs::cine_geom_frag()},
-              {"vs_march", cs::cine_bare_vert()},  {"fs_march", cs::cine_geom_frag()}};
-  s.particles = {{"cs_splat", cs::cine_splat_comp()},
-                 {"vs_resolve", cs::cine_bare_vert()},
-                 {"fs_resolve", cs::cine_resolve_frag()}};
-  s.post = {{"vs_full", cs::cine_bare_vert()}};
-  for (const char* fragment : {"fs_fog", "fs_fog_blur_h", "fs_fog_blur_v", "fs_compose", "fs_taa", "fs_dof_seed",
-                               "fs_dof", "fs_mblur", "fs_prefilter", "fs_down", "fs_up", "fs_tonemap", "fs_glow_h",
-                               "fs_glow_v"}) {
-    s.post.push_back({fragment, cs::cine_geom_frag()});
+  for (const char* name : {"common", "geom", "particles", "post", "vfx", "eyes", "inner", "bggrid"}) {
+    s.*text_named(name) = shipped(fmt::format("{}.glsl", name));
   }
-  s.vfx = {{"vs_quad", cs::vfx_vert()},
-           {"fs_vfx", cs::vfx_draw_frag()},
-           {"vs_full", cs::vfx_vert()},
-           {"fs_copy", cs::vfx_copy_frag()}};
-  s.inner = {{"vs_il_full", cs::cine_bare_vert()}, {"fs_open", cs::cine_inner_frag()},
-             {"fs_shaft", cs::cine_inner_frag()},  {"fs_comp", cs::cine_inner_frag()},
-             {"vs_dust", cs::cine_bare_vert()},    {"fs_dust", cs::cine_inner_frag()}};
+  for (const BuiltinWorld& world : builtin_worlds()) {
+    if (!s.worlds.empty()) s.worlds += '\n';
+    s.worlds += world.text;
+  }
+  // The material dispatch holds no snippets until they are shipped.
+  s.materials = shipped("materials.glsl");
+  const auto compiled = cine_build::compiled();
+  s.compiled.assign(compiled.begin(), compiled.end());
   return s;
+}
+
+std::string module_text(const CineSources& sources, std::string_view label) {
+  struct Parts {
+    std::string_view label;
+    std::array<std::string_view, 6> texts;  // unused places left empty
+  };
+  static constexpr Parts kModules[] = {
+      {"cine geom", {"common", "geom", "eyes", "bggrid", "worlds", "materials"}},
+      {"cine particles", {"common", "particles"}},
+      {"cine post", {"common", "post"}},
+      {"vfx", {"vfx"}},
+      {"inner light", {"common", "geom", "eyes", "inner", "materials"}}};
+  for (const Parts& module : kModules) {
+    if (module.label != label) continue;
+    std::string text;
+    for (const std::string_view part : module.texts) {
+      if (part.empty()) break;
+      if (part != module.texts.front()) text += '\n';
+      text += sources.*text_named(part);
+    }
+    return text;
+  }
+  base::panic(fmt::format("no cinematic module {}", label));
 }
 
 WorldSurface build_world_surface(float) { return {}; }
@@ -65,15 +105,25 @@ std::expected<SkinningPipeline, std::string> skinning_pipeline(const gpu::Device
   });
 }
 
+std::expected<gpu::RenderPipeline, std::string> world_pipeline(const gpu::Device& device, const CineModule& geom,
+                                                               const gpu::PipelineLayout& layout,
+                                                               const BuiltinWorld& world) {
+  return create_pipeline(device, {std::string(world.vertex_entry),
+                                  &geom,
+                                  &layout,
+                                  std::string(world.vertex_entry),
+                                  std::string(world.fragment_entry),
+                                  {},
+                                  {{gpu::TextureFormat::Rgba16Float, {}}},
+                                  gpu::DepthState{gpu::TextureFormat::Depth32Float, true, gpu::CompareFunction::LessEqual}});
+}
+
 std::expected<std::vector<gpu::RenderPipeline>, std::string> collect_cine_items(const gpu::Device& device,
                                                                                const CineModule& geom,
                                                                                const gpu::PipelineLayout& layout) {
   std::vector<gpu::RenderPipeline> pipelines;
-  for (const char* kind : {"tunnel", "prism", "march"}) {
-    const std::string vertex = fmt::format("vs_{}", kind);
-    auto pipeline = create_pipeline(
-        device, {vertex, &geom, &layout, vertex, fmt::format("fs_{}", kind), {}, {{gpu::TextureFormat::Rgba16Float, {}}},
-                 gpu::DepthState{gpu::TextureFormat::Depth32Float, true, gpu::CompareFunction::LessEqual}});
+  for (const BuiltinWorld& world : builtin_worlds()) {
+    auto pipeline = world.make_pass(device, geom, layout, world);
     if (!pipeline) return std::unexpected(pipeline.error());
     pipelines.push_back(std::move(*pipeline));
   }

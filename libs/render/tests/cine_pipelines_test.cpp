@@ -7,6 +7,7 @@
 #include "core/text.hpp"
 #include "frame_scenes.hpp"
 #include "render/cine_pipelines.hpp"
+#include "render/cine_records.hpp"
 #include "render/cine_resources.hpp"
 #include "render/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
@@ -16,6 +17,7 @@
 namespace render_test {
 namespace {
 
+namespace visuals = show_render::visuals;
 using show_render::CinePipelines;
 using show_render::CineResources;
 using gpu::TextureFormat;
@@ -29,14 +31,15 @@ class CinePipelinesTest : public RenderGpuTest {
     return *built;
   }
 
-  // Slot buffers with zeroed uniforms and first table rows, as a frame would fill them.
-  CineResources resources() {
+  // Slot buffers with the uniforms and first table rows a frame would write.
+  CineResources resources(const visuals::Frame& frame = {}, const visuals::Elem& elem = {}) {
     CineResources r = must(CineResources::create(device_));
-    const std::vector<std::byte> zeros(2048);
-    must(queue_.write_buffer(r.frame, 0, std::span(zeros).first(show_render::kCineFrameBytes)));
-    must(queue_.write_buffer(r.environment, 0, std::span(zeros).first(show_render::kCineEnvironmentBytes)));
-    must(queue_.write_buffer(r.elems.buffer, 0, std::span(zeros).first(1344)));
-    must(queue_.write_buffer(r.emits.buffer, 0, std::span(zeros).first(272)));
+    const visuals::EnvU environment{};
+    const visuals::Emit emit{};
+    must(queue_.write_buffer(r.frame, 0, std::as_bytes(std::span(&frame, 1))));
+    must(queue_.write_buffer(r.environment, 0, std::as_bytes(std::span(&environment, 1))));
+    must(queue_.write_buffer(r.elems.buffer, 0, std::as_bytes(std::span(&elem, 1))));
+    must(queue_.write_buffer(r.emits.buffer, 0, std::as_bytes(std::span(&emit, 1))));
     return r;
   }
 
@@ -97,7 +100,12 @@ TEST_F(CinePipelinesTest, EveryPipelineInTableOrderWithoutAMessage) {
 // The shadow pipelines draw into a pass that has a depth target and no colour
 // target at all, which the layer refuses for a pipeline with colour targets.
 TEST_F(CinePipelinesTest, ShadowPipelinesAreDepthOnly) {
-  const CineResources r = resources();
+  // Identity shadow projection and element transform; a floor row, which is not displaced.
+  visuals::Frame frame;
+  visuals::Elem floor;
+  for (int i = 0; i < 4; ++i) frame.shadow_vp.c[i][i] = floor.m.c[i][i] = 1.0f;
+  floor.a = {7.0f, 0.0f, 1.0f, 0.0f};
+  const CineResources r = resources(frame, floor);
   const auto group0 = frame_group(r);
   const auto group1 = plain_io_group(nullptr, set().dummy.view);
   // A triangle over the whole target at depth 0.5, drawn through an identity instance.
@@ -132,7 +140,8 @@ TEST_F(CinePipelinesTest, ShadowPipelinesAreDepthOnly) {
 
 TEST_F(CinePipelinesTest, TheEffectModuleStandsAlone) {
   show_render::CineModule vfx{"vfx", {}};
-  for (const auto& program : show_render::CineSources::builtin().vfx) {
+  for (const auto& program : show_render::CineSources::builtin().compiled) {
+    if (program.module != "vfx") continue;
     vfx.entries.emplace(std::string(program.entry), must(device_.create_shader_module({"vfx", program.spirv})));
   }
   for (auto [label, vertex, fragment] : {std::tuple{"vfx draw", "vs_quad", "fs_vfx"}, {"vfx copy", "vs_full", "fs_copy"}}) {

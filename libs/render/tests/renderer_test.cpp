@@ -223,7 +223,9 @@ TEST_F(RendererTest, ATargetTheDeviceCannotHoldFailsCreateAndResize) {
 
 TEST_F(RendererTest, ACinematicShaderModuleThatIsMissingFailsTheCinematicSceneOnly) {
   show_render::CineSources sources = show_render::CineSources::builtin();
-  sources.post.front().spirv = {};
+  for (auto& program : sources.compiled) {
+    if (program.module == "cine post") program.spirv = {};
+  }
   RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}, sources));
   zz_testing::TempDir dir;
   const auto set = renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")}),

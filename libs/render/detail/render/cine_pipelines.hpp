@@ -16,26 +16,10 @@
 #include <vector>
 
 #include "gpu/objects.hpp"
+#include "render/cine_sources.hpp"
 #include "render/gpu_image.hpp"
 
 namespace show_render {
-
-// One compiled entry point of a cinematic shader text. Our shaders are GLSL
-// compiled ahead, one program per entry point, so a text is the list of the
-// entry points it provides.
-struct CineProgram {
-  std::string_view entry;
-  std::span<const std::uint32_t> spirv;
-};
-
-// The shader texts of the cinematic path by role. The shared declarations
-// (frame uniform, tables, bind group 0) and the material functions are
-// included into the programs when they are compiled, so they add no entry
-// points of their own.
-struct CineSources {
-  std::vector<CineProgram> geom, particles, post, vfx, eyes, inner, bggrid, worlds;
-  static CineSources builtin();
-};
 
 // A shader module as the pipelines name it: a label and its entry points.
 struct CineModule {
@@ -105,8 +89,14 @@ struct SkinningPipeline {
 };
 std::expected<SkinningPipeline, std::string> skinning_pipeline(const gpu::Device& device);
 
-// The world pipelines, one per world kind (tunnel, prism, march), labelled
-// with their vertex entry.
+// The world pass pipeline of a built-in world in "cine geom", labelled with
+// its vertex entry.
+std::expected<gpu::RenderPipeline, std::string> world_pipeline(const gpu::Device& device, const CineModule& geom,
+                                                               const gpu::PipelineLayout& layout,
+                                                               const BuiltinWorld& world);
+
+// The world pipelines, one per built-in world (tunnel, prism, march), each
+// made by its world's constructor.
 std::expected<std::vector<gpu::RenderPipeline>, std::string> collect_cine_items(const gpu::Device& device,
                                                                                const CineModule& geom,
                                                                                const gpu::PipelineLayout& layout);

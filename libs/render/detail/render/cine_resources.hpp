@@ -39,20 +39,17 @@ std::expected<bool, std::string> ensure_buffer_capacity(GrowBuffer& buffer, cons
 // One cinematic scene slot's buffers. The frame driver's own per-scene state
 // joins them here when the driver is built.
 struct CineResources {
-  gpu::Buffer frame;        // "cine frame": the 1616-byte frame uniform
-  gpu::Buffer environment;  // "cine environment": the 160-byte environment uniform
-  GrowBuffer elems;            // 1344-byte element records, room for 16
-  GrowBuffer emits;            // 272-byte emitter records, room for 8
-  GrowBuffer instances;        // 96-byte world instances, room for 1024
+  gpu::Buffer frame;        // "cine frame": one visuals::Frame
+  gpu::Buffer environment;  // "cine environment": one visuals::EnvU
+  GrowBuffer elems;            // visuals::Elem rows, room for 16
+  GrowBuffer emits;            // visuals::Emit rows, room for 8
+  GrowBuffer instances;        // visuals::world::GInst world instances, room for 1024
   GrowBuffer model_instances;  // 96-byte model instances, room for 64
   GrowBuffer wire;             // 80-byte wire records, room for 64
   GrowBuffer pool;             // the particle pool, four floats an entry, room for 4096
 
   static std::expected<CineResources, std::string> create(const gpu::Device& device);
 };
-
-inline constexpr std::uint64_t kCineFrameBytes = 1616;
-inline constexpr std::uint64_t kCineEnvironmentBytes = 160;
 
 // The views of one "cine io" bind group; the caller picks them by pass.
 struct FrameViews {

@@ -1,0 +1,92 @@
+#include "cine_fixture.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "render/cine_resources.hpp"
+
+namespace render_test {
+
+show_render::visuals::Mat4 identity() {
+  show_render::visuals::Mat4 m;
+  for (int i = 0; i < 4; ++i) m.c[i][i] = 1.0f;
+  return m;
+}
+
+show_render::visuals::Mat4 inverse_of(const show_render::visuals::Mat4& m) {
+  std::array<std::array<double, 8>, 4> rows{};
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) rows[r][c] = m.c[c][r];
+    rows[r][4 + r] = 1.0;
+  }
+  for (int col = 0; col < 4; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < 4; ++r)
+      if (std::abs(rows[r][col]) > std::abs(rows[pivot][col])) pivot = r;
+    std::swap(rows[col], rows[pivot]);
+    const double scale = rows[col][col];
+    for (double& v : rows[col]) v /= scale;
+    for (int r = 0; r < 4; ++r) {
+      if (r == col) continue;
+      const double factor = rows[r][col];
+      for (int c = 0; c < 8; ++c) rows[r][c] -= factor * rows[col][c];
+    }
+  }
+  show_render::visuals::Mat4 out;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out.c[c][r] = static_cast<float>(rows[r][4 + c]);
+  return out;
+}
+
+
+const show_render::CinePipelines& CineGpuTest::set() {
+  static const auto* built = new show_render::CinePipelines(
+      must(show_render::build_cine_pipelines(device_, show_render::CineSources::builtin())));
+  return *built;
+}
+
+gpu::Buffer CineGpuTest::buffer_of(std::span<const std::byte> bytes, gpu::BufferUsage usage) {
+  auto buffer = must(device_.create_buffer({"test records", bytes.size(), usage | gpu::BufferUsageBit::CopyDst}));
+  must(queue_.write_buffer(buffer, 0, bytes));
+  return buffer;
+}
+
+BoundRecords CineGpuTest::bind(const CineRecords& records) {
+  using enum gpu::BufferUsageBit;
+  BoundRecords b{buffer_of(std::as_bytes(std::span(&records.frame, 1)), Uniform),
+                 buffer_of(std::as_bytes(std::span(&records.env, 1)), Uniform),
+                 buffer_of(std::as_bytes(std::span(records.elems)), Storage),
+                 buffer_of(std::as_bytes(std::span(records.emits)), Storage),
+                 {},
+                 {}};
+  b.frame_group = must(device_.create_bind_group({"cine frame",
+                                                  &set().frame_layout,
+                                                  {{0, gpu::BufferBinding{&b.frame}},
+                                                   {1, gpu::BufferBinding{&b.elems}},
+                                                   {2, &set().linear},
+                                                   {3, gpu::BufferBinding{&b.emits}},
+                                                   {4, &set().dummy.view},
+                                                   {5, &set().environment},
+                                                   {6, gpu::BufferBinding{&b.env}}}}));
+  const gpu::TextureView* v = &set().dummy.view;
+  b.io_group = must(show_render::create_frame_bind_group(
+      device_, set(), nullptr, {v, v, v, &set().dummy_depth.view, v, v, v}));
+  return b;
+}
+
+std::vector<std::byte> CineGpuTest::read_buffer(const gpu::Buffer& buffer) {
+  using enum gpu::BufferUsageBit;
+  auto staging = must(device_.create_buffer({"test readback", buffer.size(), MapRead | CopyDst}));
+  auto encoder = device_.create_command_encoder();
+  encoder.copy_buffer_to_buffer(buffer, 0, staging, 0, buffer.size());
+  submit(encoder);
+  staging.map_async(gpu::MapModeBit::Read, 0, staging.size(), nullptr);
+  (void)device_.wait();
+  const auto mapped = staging.get_const_mapped_range(0, staging.size());
+  std::vector<std::byte> bytes(mapped.begin(), mapped.end());
+  staging.unmap();
+  return bytes;
+}
+
+}  // namespace render_test

@@ -1,0 +1,40 @@
+#pragma once
+// The cinematic pipeline set on lavapipe with the records of one frame bound
+// as the programs read them: group 0 "cine frame" over a Frame, an EnvU and
+// the element and emitter tables, group 1 "cine io" with placeholder views.
+#include <vector>
+
+#include "render/cine_pipelines.hpp"
+#include "render/cine_records.hpp"
+#include "render_gpu_fixture.hpp"
+
+namespace render_test {
+
+struct CineRecords {
+  show_render::visuals::Frame frame;
+  show_render::visuals::EnvU env;
+  std::vector<show_render::visuals::Elem> elems{1};
+  std::vector<show_render::visuals::Emit> emits{1};
+};
+
+// The buffers of a CineRecords and the two bind groups over them.
+struct BoundRecords {
+  gpu::Buffer frame, env, elems, emits;
+  gpu::BindGroup frame_group, io_group;
+};
+
+show_render::visuals::Mat4 identity();
+// The inverse of an invertible matrix, by Gauss-Jordan elimination in doubles.
+show_render::visuals::Mat4 inverse_of(const show_render::visuals::Mat4& m);
+
+class CineGpuTest : public RenderGpuTest {
+ protected:
+  // Built inside the first test that asks, so that its messages fail that test.
+  static const show_render::CinePipelines& set();
+  BoundRecords bind(const CineRecords& records);
+  gpu::Buffer buffer_of(std::span<const std::byte> bytes, gpu::BufferUsage usage);
+  // The contents of a buffer with copy-source use.
+  std::vector<std::byte> read_buffer(const gpu::Buffer& buffer);
+};
+
+}  // namespace render_test

@@ -1,0 +1,479 @@
+// The shared records as the shaders declare them, and the helpers of the
+// shared declarations and the geometry program evaluated on lavapipe by a
+// small compute program (tests/shaders/cine_probe.glsl, compiled after the
+// shipped common and geometry texts) against references of the same formulas.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "cine_fixture.hpp"
+#include "render_test_shaders/cine_probe.hpp"
+
+namespace render_test {
+namespace {
+
+namespace visuals = show_render::visuals;
+namespace frame = show_render::frame;
+using visuals::Vec4;
+
+struct ProbeCase {
+  std::array<std::uint32_t, 4> head{};  // helper, then integer arguments
+  Vec4 a{};
+  Vec4 b{};
+};
+struct ProbeResult {
+  std::array<std::uint32_t, 4> x{}, y{};
+  float fx(int i) const { return std::bit_cast<float>(x[static_cast<std::size_t>(i)]); }
+  float fy(int i) const { return std::bit_cast<float>(y[static_cast<std::size_t>(i)]); }
+};
+
+enum Helper : std::uint32_t {
+  kHashU = 0, kHash1, kHash2U, kHash3F, kNoise3, kLinearDepth, kRayDir, kEnvUv, kEnv, kSky, kSkyOctaves,
+  kFloorNormal, kShadowAt, kGxDrop, kLightIn, kInstancePos, kStreamed, kKept, kFloorShading,
+  kFrameField = 20, kElemField, kEmitField, kEnvField
+};
+
+ProbeCase with_ints(Helper h, std::uint32_t p = 0, std::uint32_t q = 0, std::uint32_t r = 0) {
+  return {{h, p, q, r}, {}, {}};
+}
+ProbeCase with(Helper h, Vec4 a, Vec4 b = {}, std::uint32_t p = 0) { return {{h, p, 0, 0}, a, b}; }
+
+// Reference formulas of the hashes.
+std::uint32_t hash_u(std::uint32_t x) {
+  std::uint32_t v = x * 747796405u + 2891336453u;
+  v = ((v >> ((v >> 28u) + 4u)) ^ v) * 277803737u;
+  return (v >> 22u) ^ v;
+}
+float hash1(std::uint32_t x) { return static_cast<float>(hash_u(x) >> 8u) / 16777216.0f; }
+std::uint32_t hash2u(std::uint32_t a, std::uint32_t b) { return hash_u(a ^ hash_u(b + 0x9e3779b9u)); }
+float hash3f(float x, float y, float z) {
+  const auto cell = [](float v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(v)) + 4096); };
+  return hash1(cell(x) ^ hash_u(cell(y) ^ hash_u(cell(z))));
+}
+
+float smoothstep(float a, float b, float x) {
+  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// Every float of a record set to its own index plus `base`, so that each field holds distinct values.
+template <typename Record>
+Record marked(float base) {
+  std::vector<float> floats(sizeof(Record) / 4);
+  for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = base + static_cast<float>(i);
+  Record record;
+  std::memcpy(static_cast<void*>(&record), floats.data(), sizeof record);
+  return record;
+}
+
+std::array<std::uint32_t, 4> bits_of(const Vec4& v) { return std::bit_cast<std::array<std::uint32_t, 4>>(v); }
+
+class CineShaderTest : public CineGpuTest {
+ protected:
+  std::vector<ProbeResult> run(const CineRecords& records, const std::vector<ProbeCase>& cases,
+                               const gpu::TextureView* shadow = nullptr) {
+    using enum gpu::BufferUsageBit;
+    const BoundRecords bound = bind(records);
+    const auto cases_buffer = buffer_of(std::as_bytes(std::span(cases)), Storage);
+    auto results = must(device_.create_buffer({"probe results", cases.size() * sizeof(ProbeResult), Storage | CopySrc}));
+    auto io = must(device_.create_bind_group(
+        {"probe io", &layouts().io, {{3, shadow ? shadow : &set().dummy_depth.view}, {4, &set().shadow}}}));
+    auto group = must(device_.create_bind_group({"probe", &layouts().probe, {{0, gpu::BufferBinding{&cases_buffer}},
+                                                                            {1, gpu::BufferBinding{&results}}}}));
+    auto encoder = device_.create_command_encoder();
+    auto pass = encoder.begin_compute_pass();
+    pass.set_pipeline(layouts().pipeline);
+    pass.set_bind_group(0, bound.frame_group);
+    pass.set_bind_group(1, io);
+    pass.set_bind_group(2, group);
+    pass.dispatch_workgroups(static_cast<std::uint32_t>(cases.size()));
+    pass.end();
+    submit(encoder);
+    const auto bytes = read_buffer(results);
+    std::vector<ProbeResult> out(cases.size());
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(ProbeResult));
+    return out;
+  }
+
+  // The harness reads the shadow map of "cine io" from the compute stage,
+  // which that layout does not reach, so it has a group 1 of its own.
+  struct ProbeLayouts {
+    gpu::BindGroupLayout io, probe;
+    gpu::ComputePipeline pipeline;
+  };
+  static const ProbeLayouts& layouts() {
+    static const auto* made = [] {
+      const auto compute = gpu::ShaderStageBit::Compute;
+      auto* l = new ProbeLayouts;
+      l->io = must(device_.create_bind_group_layout(
+          {"probe io",
+           {{3, compute, gpu::TextureBindingLayout{gpu::TextureSampleType::Depth, gpu::TextureViewDimension::D2, false}},
+            {4, compute, gpu::SamplerBindingLayout{gpu::SamplerBindingType::Comparison}}}}));
+      l->probe = must(device_.create_bind_group_layout(
+          {"probe",
+           {{0, compute, gpu::BufferBindingLayout{gpu::BufferBindingType::ReadOnlyStorage, false, 0}},
+            {1, compute, gpu::BufferBindingLayout{gpu::BufferBindingType::Storage, false, 0}}}}));
+      auto layout = must(device_.create_pipeline_layout({"probe", {&set().frame_layout, &l->io, &l->probe}}));
+      auto module = must(device_.create_shader_module({"probe", cine_probe_shaders::cine_probe_comp()}));
+      l->pipeline = must(device_.create_compute_pipeline({"probe", &layout, &module, "main"}));
+      return l;
+    }();
+    return *made;
+  }
+};
+
+TEST_F(CineShaderTest, RecordFieldsReadInTheShaderAreTheFieldsWritten) {
+  CineRecords records;
+  records.frame = marked<visuals::Frame>(1.0f);
+  records.env = marked<visuals::EnvU>(3000.0f);
+  records.elems = {marked<visuals::Elem>(5000.0f), marked<visuals::Elem>(6000.0f)};
+  records.emits = {marked<visuals::Emit>(8000.0f), marked<visuals::Emit>(9000.0f)};
+  const visuals::Frame& f = records.frame;
+  const visuals::Elem& e = records.elems[1];
+  const visuals::Emit& m = records.emits[1];
+  const auto column = [](const visuals::Mat4& mat, int i) { return Vec4{mat.c[i][0], mat.c[i][1], mat.c[i][2], mat.c[i][3]}; };
+  struct Field {
+    ProbeCase probe;
+    std::array<std::uint32_t, 4> expected;
+    const char* name;
+  };
+  const std::vector<Field> fields{
+      {with_ints(kFrameField, 0), bits_of(f.eye), "frame.eye"},
+      {with_ints(kFrameField, 1), bits_of(f.res), "frame.res"},
+      {with_ints(kFrameField, 2), bits_of(f.cam), "frame.cam"},
+      {with_ints(kFrameField, 3), bits_of(f.fwd), "frame.fwd"},
+      {with_ints(kFrameField, 4, 0), bits_of(f.lights[0].pos), "frame.lights[0].pos"},
+      {with_ints(kFrameField, 5, 11), bits_of(f.lights[11].ex), "frame.lights[11].ex"},
+      {with_ints(kFrameField, 6), bits_of(f.env), "frame.env"},
+      {with_ints(kFrameField, 7), bits_of(f.pd), "frame.pd"},
+      {with_ints(kFrameField, 8), bits_of(f.pe), "frame.pe"},
+      {with_ints(kFrameField, 9, 2), bits_of(column(f.vp, 2)), "frame.vp[2]"},
+      {with_ints(kFrameField, 10, 3), bits_of(column(f.shadow_vp, 3)), "frame.shadow_vp[3]"},
+      {with_ints(kFrameField, 11, 1), bits_of(column(f.inv_vp, 1)), "frame.inv_vp[1]"},
+      {with_ints(kElemField, 1, 0), bits_of(e.a), "elems[1].a"},
+      {with_ints(kElemField, 1, 1), bits_of(e.e), "elems[1].e"},
+      {with_ints(kElemField, 1, 2), bits_of(e.v), "elems[1].v"},
+      {with_ints(kElemField, 1, 3, 15), bits_of(e.w[15]), "elems[1].w[15]"},
+      {with_ints(kElemField, 1, 4), bits_of(e.dv), "elems[1].dv"},
+      {with_ints(kElemField, 1, 5), bits_of(e.dh), "elems[1].dh"},
+      {with_ints(kElemField, 1, 6, 31), bits_of(e.lc[31]), "elems[1].lc[31]"},
+      {with_ints(kElemField, 1, 7), bits_of(e.bd), "elems[1].bd"},
+      {with_ints(kElemField, 1, 8), bits_of(e.be), "elems[1].be"},
+      {with_ints(kElemField, 1, 9), bits_of(e.gx), "elems[1].gx"},
+      {with_ints(kElemField, 1, 10, 3), bits_of(column(e.m, 3)), "elems[1].m[3]"},
+      {with_ints(kEmitField, 1, 0), m.u, "emits[1].u"},
+      {with_ints(kEmitField, 1, 1), m.v, "emits[1].v"},
+      {with_ints(kEmitField, 1, 2), bits_of(m.p), "emits[1].p"},
+      {with_ints(kEmitField, 1, 3), bits_of(m.c2), "emits[1].c2"},
+      {with_ints(kEmitField, 1, 4, 2), bits_of(column(m.m, 2)), "emits[1].m[2]"},
+      {with_ints(kEmitField, 1, 5), bits_of(m.f), "emits[1].f"},
+      {with_ints(kEmitField, 1, 6), bits_of(m.vo2), "emits[1].vo2"},
+      {with_ints(kEnvField, 0, 8), bits_of(records.env.sh[8]), "env_u.sh[8]"},
+      {with_ints(kEnvField, 1), bits_of(records.env.p), "env_u.p"}};
+  std::vector<ProbeCase> cases;
+  for (const Field& field : fields) cases.push_back(field.probe);
+  const auto results = run(records, cases);
+  for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(results[i].x, fields[i].expected) << fields[i].name;
+}
+
+TEST_F(CineShaderTest, HashesMatchTheirFormulasExactly) {
+  const std::vector<std::uint32_t> inputs{0u, 1u, 2u, 12345u, 0x9e3779b9u, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
+  const std::vector<std::array<float, 3>> points{{0, 0, 0}, {0.5f, -0.5f, 1.5f}, {-4096, 17.25f, 3}, {1e6f, -1e6f, 7}};
+  std::vector<ProbeCase> cases;
+  for (const std::uint32_t x : inputs) {
+    cases.push_back(with_ints(kHashU, x));
+    cases.push_back(with_ints(kHash1, x));
+    cases.push_back(with_ints(kHash2U, x, ~x));
+  }
+  for (const auto& p : points) cases.push_back(with(kHash3F, {p[0], p[1], p[2], 0}));
+  const auto results = run({}, cases);
+  std::size_t i = 0;
+  for (const std::uint32_t x : inputs) {
+    EXPECT_EQ(results[i++].x[0], hash_u(x)) << x;
+    const float h = results[i++].fx(0);
+    EXPECT_EQ(h, hash1(x)) << x;
+    EXPECT_LT(h, 1.0f) << x;
+    EXPECT_EQ(results[i++].x[0], hash2u(x, ~x)) << x;
+  }
+  for (const auto& p : points) EXPECT_EQ(results[i++].fx(0), hash3f(p[0], p[1], p[2])) << p[0] << " " << p[1];
+  EXPECT_LE(hash1(0xFFFFFFFFu), 16777215.0f / 16777216.0f);
+}
+
+TEST_F(CineShaderTest, NoiseStaysWithinPlusMinusOneAndRepeatsAtCellCorners) {
+  std::vector<ProbeCase> cases;
+  for (int i = 0; i < 256; ++i) {
+    const float t = static_cast<float>(i);
+    cases.push_back(with(kNoise3, {t * 0.37f - 40.0f, t * 0.11f, t * -0.53f, 0}));
+  }
+  cases.push_back(with(kNoise3, {3, -2, 5, 0}));
+  const auto results = run({}, cases);
+  float low = 1.0f, high = -1.0f;
+  for (std::size_t i = 0; i + 1 < results.size(); ++i) {
+    low = std::min(low, results[i].fx(0));
+    high = std::max(high, results[i].fx(0));
+  }
+  EXPECT_GE(low, -1.0f);
+  EXPECT_LE(high, 1.0f);
+  EXPECT_LT(low, -0.2f) << "spread over its range";
+  EXPECT_GT(high, 0.2f);
+  EXPECT_NEAR(results.back().fx(0), 2.0f * hash3f(3, -2, 5) - 1.0f, 1e-6f) << "a corner is its cell's hash";
+}
+
+TEST_F(CineShaderTest, DepthRaysAndTheEnvironmentLookup) {
+  CineRecords records;
+  records.frame.cam = {0.1f, 100.0f, 0.5f, 16.0f / 9.0f};
+  // A camera at (1, 2, 3) looking along -z through a centred projection: its inverse maps NDC back.
+  const frame::math::Vec3 eye{1, 2, 3};
+  const frame::math::Vec3 forward{0, 0, -1};
+  records.frame.eye = {eye.x, eye.y, eye.z, 0};
+  records.frame.inv_vp = inverse_of(frame::math::perspective(1.0f, 16.0f / 9.0f, 0.1f, 100.0f) *
+                                 frame::math::look_to(eye, forward, {0, 1, 0}));
+  records.env.p = {0, 1, 0, 0};  // no HDRI, rotation 0
+  records.env.sh[0] = {1, 1, 1, 0};
+  CineRecords turned = records;
+  turned.env.p = {1, 0, 1, 0};  // a quarter turn
+  turned.env.sh[2] = {1, 1, 1, 0};
+
+  const auto results = run(records, {with(kLinearDepth, {0, 0, 0, 0}), with(kLinearDepth, {1, 0, 0, 0}),
+                                     with(kRayDir, {0.5f, 0.5f, 0, 0}), with(kEnvUv, {-1, 0, 0, 0}),
+                                     with(kEnvUv, {0, 1, 0, 0}), with(kEnvUv, {0, -2, 0, 0}),
+                                     with(kEnvUv, {0, 0, -1, 0}), with(kEnv, {0, 1, 0, 0.5f})});
+  EXPECT_NEAR(results[0].fx(0), 0.1f, 1e-6f);
+  EXPECT_NEAR(results[1].fx(0), 100.0f, 1e-2f);
+  EXPECT_NEAR(results[2].fx(0), forward.x, 1e-4f);
+  EXPECT_NEAR(results[2].fx(1), forward.y, 1e-4f);
+  EXPECT_NEAR(results[2].fx(2), forward.z, 1e-4f);
+  EXPECT_NEAR(results[3].fx(0), 0.5f, 1e-6f);
+  EXPECT_NEAR(results[3].fx(1), 0.5f, 1e-6f);
+  EXPECT_NEAR(results[4].fx(1), 0.0f, 1e-6f) << "straight up is the top row";
+  EXPECT_NEAR(results[5].fx(1), 1.0f, 1e-6f);
+  EXPECT_NEAR(results[6].fx(0), 0.75f, 1e-6f);
+  EXPECT_EQ(results[7].fx(3), 0.0f) << "intensity 0: no environment";
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(results[7].fx(c), 0.0f);
+    EXPECT_EQ(results[7].fy(c), 0.0f);
+  }
+
+  const auto lit = run(turned, {with(kEnvUv, {-1, 0, 0, 0}), with(kEnv, {0, 0, 1, 0})});
+  EXPECT_NEAR(lit[0].fx(0), 0.75f, 1e-6f) << "the direction is turned first";
+  EXPECT_EQ(lit[1].fx(3), 1.0f);
+  // (0, 0, 1) turned a quarter is (-1, 0, 0): only the constant band, none of the z band.
+  EXPECT_NEAR(lit[1].fy(0), 0.282095f, 1e-5f);
+  const auto straight = run(records, {with(kEnv, {0, 0, 1, 0})});
+  EXPECT_EQ(straight[0].fy(0), 0.0f) << "intensity 0 keeps the diffuse term black";
+}
+
+TEST_F(CineShaderTest, GradientSkyAndItsBlur) {
+  CineRecords records;
+  records.frame.sky = {0, 1.5f, 0, 0.2f};
+  records.frame.sky1 = {0.9f, 0.5f, 0.2f, 0};
+  records.frame.sky2 = {0.1f, 0.3f, 0.8f, 0};
+  records.frame.bg = {0.05f, 0.06f, 0.08f, 0};
+  const std::vector<std::array<float, 4>> directions{{0, 1, 0, 0}, {0.6f, 0.8f, 0, 0}, {1, 0, 0, 0.5f},
+                                                     {0, -1, 0, 1}, {0, 0.02f, -1, 0}, {0.3f, 0.35f, 0.89f, 0}};
+  std::vector<ProbeCase> cases;
+  for (const auto& d : directions) cases.push_back(with(kSky, {d[0], d[1], d[2], d[3]}));
+  for (const float blur : {0.0f, 0.5f, 1.0f}) cases.push_back(with(kSkyOctaves, {blur, 0, 0, 0}));
+  const auto results = run(records, cases);
+  const float k = 1.5f * 1.2f;
+  for (std::size_t i = 0; i < directions.size(); ++i) {
+    const float y = directions[i][1], blur = directions[i][3];
+    for (int c = 0; c < 3; ++c) {
+      const auto ch = static_cast<std::size_t>(c);
+      const float expected = std::max(
+          (records.frame.bg[ch] * (0.6f + 0.4f * smoothstep(-0.2f, 0.8f, y)) +
+           records.frame.sky1[ch] * 0.35f * std::exp(-std::abs(y - 0.02f) * (9.0f + (3.0f - 9.0f) * blur)) +
+           records.frame.sky2[ch] * 0.08f * std::exp(-std::abs(y - 0.35f) * 4.0f)) * k,
+          0.0f);
+      EXPECT_NEAR(results[i].fx(c), expected, 1e-5f + 1e-5f * expected) << "direction " << i << " channel " << c;
+    }
+  }
+  EXPECT_EQ(results[directions.size()].x[0], 5u) << "sharp: five octaves";
+  EXPECT_EQ(results[directions.size() + 1].x[0], 3u);
+  EXPECT_EQ(results[directions.size() + 2].x[0], 1u) << "diffuse: one octave";
+}
+
+TEST_F(CineShaderTest, FloorNormalIsFlatWithoutRippleAndOnTheLane) {
+  CineRecords flat, rippled;
+  rippled.frame.flr = {0, 0.5f, 0, 1.0f};
+  rippled.frame.flr3 = {2.0f, 1, 0, 1};
+  rippled.frame.eye[3] = 3.7f;
+  const auto still = run(flat, {with(kFloorNormal, {3, 0, 1, 0})});
+  const auto moving = run(rippled, {with(kFloorNormal, {1.5f, 0, 4, 0}), with(kFloorNormal, {-1.99f, 0, -2, 0}),
+                                    with(kFloorNormal, {3.3f, 0, 1.7f, 0})});
+  for (const ProbeResult& r : {still[0], moving[0], moving[1]}) {
+    EXPECT_EQ(r.fx(0), 0.0f);
+    EXPECT_EQ(r.fx(1), 1.0f);
+    EXPECT_EQ(r.fx(2), 0.0f);
+  }
+  EXPECT_LT(moving[2].fx(1), 0.999f) << "off the lane the ripple tilts it";
+  EXPECT_NEAR(std::hypot(moving[2].fx(0), moving[2].fx(1), moving[2].fx(2)), 1.0f, 1e-5f);
+}
+
+TEST_F(CineShaderTest, ShadowLookupIsLitOutsideTheMap) {
+  // A shadow map of depth 0 occludes everything inside it.
+  auto map = make_target(8, 8, gpu::TextureFormat::Depth32Float);
+  auto map_view = view_of(map);
+  {
+    auto encoder = device_.create_command_encoder();
+    gpu::RenderPassDepthAttachment depth{&map_view};
+    depth.depth_clear_value = 0.0f;
+    auto pass = encoder.begin_render_pass({"clear shadow", {}, depth});
+    pass.end();
+    submit(encoder);
+  }
+  CineRecords records;
+  records.frame.shadow_vp = identity();
+  CineRecords behind = records;
+  behind.frame.shadow_vp.c[3][3] = -1.0f;  // every point projects to w < 0
+  const auto results = run(records,
+                           {with(kShadowAt, {0, 0, 0.5f, 0}), with(kShadowAt, {1.5f, 0, 0.5f, 0}),
+                            with(kShadowAt, {0, -1.2f, 0.5f, 0}), with(kShadowAt, {0, 0, 1.5f, 0})},
+                           &map_view);
+  EXPECT_EQ(results[0].fx(0), 0.0f) << "inside the map and behind its depth";
+  EXPECT_EQ(results[1].fx(0), 1.0f) << "right of the map";
+  EXPECT_EQ(results[2].fx(0), 1.0f) << "below the map";
+  EXPECT_EQ(results[3].fx(0), 1.0f) << "beyond its far plane";
+  EXPECT_EQ(run(behind, {with(kShadowAt, {0, 0, 0.5f, 0})}, &map_view)[0].fx(0), 1.0f) << "behind the light";
+}
+
+TEST_F(CineShaderTest, GlitchDropNeverAtZeroAlwaysFromNearOne) {
+  CineRecords records;
+  records.frame.res = {64, 36, 1.0f / 64, 1.0f / 36};
+  records.frame.eye[3] = 12.34f;
+  const std::vector<float> amounts{0.0f, -0.5f, 0.999f, 1.0f, 1.5f, 0.5f};
+  std::vector<ProbeCase> cases;
+  for (const float amount : amounts) {
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 64; ++x) cases.push_back(with(kGxDrop, {amount, 7.0f, 0, 0}, {x + 0.5f, y + 0.5f, 0, 0}));
+  }
+  const auto results = run(records, cases);
+  for (std::size_t a = 0; a < amounts.size(); ++a) {
+    int dropped = 0;
+    for (std::size_t i = 0; i < 64 * 36; ++i) dropped += static_cast<int>(results[a * 64 * 36 + i].x[0]);
+    if (amounts[a] <= 0.0f) {
+      EXPECT_EQ(dropped, 0) << amounts[a];
+    } else if (amounts[a] >= 0.999f) {
+      EXPECT_EQ(dropped, 64 * 36) << amounts[a];
+    } else {
+      EXPECT_GT(dropped, 0) << amounts[a];
+    }
+  }
+}
+
+TEST_F(CineShaderTest, LightsArriveFromTheirDirection) {
+  CineRecords records;
+  records.frame.lights[0] = {{0, 0, 0, 2}, {0, -1, 0, 0}, {4, 2, 1, 0}, {}};             // sun straight down
+  records.frame.lights[1] = {{0, 3, 0, 1}, {}, {9, 18, 9, 0}, {}};                      // point 3 above
+  records.frame.lights[2] = {{0, 2, 0, 0}, {0, -1, 0, 0.8f}, {4, 4, 4, 0.9f}, {}};      // spot pointing down
+  const auto results = run(records, {with(kLightIn, {5, 0, 5, 0}, {}, 0), with(kLightIn, {0, 0, 0, 0}, {}, 1),
+                                     with(kLightIn, {0, 0, 0, 0}, {}, 2), with(kLightIn, {2, 2, 0, 0}, {}, 2),
+                                     with(kLightIn, {0, 2.95f, 0, 0}, {}, 1)});
+  const std::array<float, 3> sun{1.0f, 0.5f, 0.25f}, point{1.0f, 2.0f, 1.0f}, spot{1.0f, 1.0f, 1.0f};
+  for (int c = 0; c < 3; ++c) {
+    const auto ch = static_cast<std::size_t>(c);
+    EXPECT_FLOAT_EQ(results[0].fx(c), sun[ch]) << "a sun gives a quarter of its colour";
+    EXPECT_FLOAT_EQ(results[1].fx(c), point[ch]) << "a point light falls off with the squared distance";
+    EXPECT_FLOAT_EQ(results[2].fx(c), spot[ch]) << "inside the spot's inner cone";
+    EXPECT_EQ(results[3].fx(c), 0.0f) << "outside the spot's cone";
+    EXPECT_FLOAT_EQ(results[4].fx(c), 900.0f * point[ch]) << "squared distance clamped at 0.01";
+  }
+  for (const std::size_t i : {0u, 1u, 2u}) {
+    EXPECT_FLOAT_EQ(results[i].fy(0), 0.0f);
+    EXPECT_FLOAT_EQ(results[i].fy(1), 1.0f) << "toward the light: -dir for the sun";
+    EXPECT_FLOAT_EQ(results[i].fy(2), 0.0f);
+  }
+}
+
+// World rows of the geometry program: a row of `kind` with an identity element transform.
+visuals::Elem world_row(float kind, Vec4 a_rest = {0, 10, 0}, Vec4 b = {}) {
+  visuals::Elem row;
+  row.m = identity();
+  row.a = {kind, a_rest[0], a_rest[1], a_rest[2]};
+  row.b = b;
+  return row;
+}
+
+TEST_F(CineShaderTest, RingsStreamingAndGrowthPlaceTheirInstances) {
+  CineRecords records;
+  visuals::Elem rings = world_row(12, {3, 10, 0});
+  rings.m.c[3] = {1, 2, 3, 1};
+  visuals::Elem wobbly = rings;
+  wobbly.a[3] = 0.5f;
+  visuals::Elem city = world_row(4, {0, 10, 0});
+  visuals::Elem flowing = world_row(11, {0, 10, 0}, {0, 5.01f, 0, 0});
+  visuals::Elem growth = world_row(2, {0, 10, 0});
+  growth.e = {0.5f, 0.4f, 0, 0};
+  records.elems = {rings, wobbly, city, flowing, growth};
+  const Vec4 point{0.8f, 0.6f, 0.1f, 0};
+  const auto r = run(records, {with(kInstancePos, point, {0.25f, 0, 0, 0}, 0),
+                               with(kInstancePos, point, {0.25f, 0, 0, 0}, 1),
+                               with(kStreamed, {0, 0, 4.99f, 0}, {}, 2), with(kStreamed, {0, 0, 5.01f, 0}, {}, 2),
+                               with(kStreamed, {0, 0, -5.2f, 0}, {}, 2), with(kStreamed, {0, 0, 0, 0}, {}, 3),
+                               with(kInstancePos, {1, 1, 1, 0}, {0, 0.4f, 0, 0}, 4),
+                               with(kInstancePos, {1, 1, 1, 0}, {0, 0.34f, 0, 0}, 4)});
+  EXPECT_FLOAT_EQ(r[0].fx(0), 1.8f) << "height 0 keeps the rings round";
+  EXPECT_FLOAT_EQ(r[0].fx(1), 2.6f);
+  EXPECT_FLOAT_EQ(r[0].fx(2), 3.1f);
+  EXPECT_GT(std::abs(r[1].fx(0) - 1.8f) + std::abs(r[1].fx(1) - 2.6f), 1e-3f) << "height 0.5 wobbles them";
+  EXPECT_FLOAT_EQ(r[2].fx(2), 4.99f);
+  EXPECT_NEAR(r[3].fx(2), -4.99f, 1e-5f) << "past size/2 it comes back at -size/2";
+  EXPECT_NEAR(r[4].fx(2), 4.8f, 1e-5f);
+  EXPECT_NEAR(r[5].fx(2), -4.99f, 1e-5f) << "the flow streams it";
+  EXPECT_FLOAT_EQ(r[6].fx(0), 0.3f) << "at its build order a growth is flat and 30 % wide";
+  EXPECT_FLOAT_EQ(r[6].fx(1), 0.0f);
+  EXPECT_FLOAT_EQ(r[6].fx(2), 0.3f);
+  for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(r[7].fx(c), 1.0f) << "0.05 later it has its full size";
+}
+
+TEST_F(CineShaderTest, KeepOutDithersSurfacesNearTheLens) {
+  struct Case {
+    float distance;
+    double low, high;  // share of the 64 x 36 pixels discarded
+  };
+  const std::vector<Case> table{{0.5f, 1.0, 1.0}, {0.875f, 1.0, 1.0}, {1.0f, 0.95, 1.0},
+                                {1.6875f, 0.4, 0.6}, {2.5f, 0.0, 0.0}, {7.0f, 0.0, 0.0}};
+  std::vector<ProbeCase> cases;
+  for (const Case& c : table) {
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 64; ++x) cases.push_back(with(kKept, {c.distance, 0, 0, 0}, {x + 0.5f, y + 0.5f, 0, 0}));
+  }
+  const auto results = run({}, cases);
+  for (std::size_t t = 0; t < table.size(); ++t) {
+    int discarded = 0;
+    for (std::size_t i = 0; i < 64 * 36; ++i) discarded += results[t * 64 * 36 + i].x[0] == 0u ? 1 : 0;
+    const double share = discarded / (64.0 * 36.0);
+    EXPECT_GE(share, table[t].low) << table[t].distance;
+    EXPECT_LE(share, table[t].high) << table[t].distance;
+  }
+}
+
+TEST_F(CineShaderTest, TheRunwayLaneGlowsAtItsCentreAndEdges) {
+  CineRecords records;
+  records.frame.eye = {0, 3, 6, 0};
+  records.frame.cam = {0.1f, 100, 0.5f, 1};
+  records.frame.res = {64, 36, 1.0f / 64, 1.0f / 36};
+  records.frame.flrc = {0.5f, 0.5f, 0.5f, 0};
+  records.frame.flr = {0, 0.5f, 0, 0};
+  records.frame.flr3 = {2.0f, 1.0f, 0, 1.0f};
+  records.frame.sky1 = {0.2f, 0.4f, 1.0f, 0};
+  CineRecords plain = records;
+  plain.frame.flr3[0] = 0.0f;
+  const std::vector<float> xs{0.0f, 2.0f, -2.0f, 1.0f, -1.0f, 3.0f};
+  std::vector<ProbeCase> cases;
+  for (const float x : xs) cases.push_back(with(kFloorShading, {x, 0, 0.3f, 0}));
+  const auto lane = run(records, cases);
+  const auto none = run(plain, cases);
+  const auto glow = [](const ProbeResult& r) { return r.fx(0) + r.fx(1) + r.fx(2); };
+  for (std::size_t line = 0; line < 3; ++line) {
+    for (std::size_t gap = 3; gap < xs.size(); ++gap) {
+      EXPECT_GT(glow(lane[line]), 3.0f * glow(lane[gap])) << "line at " << xs[line] << " against " << xs[gap];
+    }
+  }
+  for (const ProbeResult& r : none) EXPECT_EQ(glow(r), 0.0f) << "lane half width 0: no lane";
+  EXPECT_EQ(none[5].fy(3), 0.5f) << "the plain floor keeps its roughness";
+}
+
+}  // namespace
+}  // namespace render_test
