@@ -31,7 +31,7 @@ class AutomaticLayout : public RunnerTest {
  protected:
   // Presses and releases each key in turn, one drive pass each.
   void press(Runner& runner, hid::testing::FakeKeypad& keypad, const hid::DeviceInfo& model,
-             std::initializer_list<std::size_t> keys) {
+             const std::vector<std::size_t>& keys) {
     for (const std::size_t key : keys) {
       keypad.push_input(key_report(model, {key}));
       ASSERT_TRUE(runner.drive());
@@ -69,7 +69,7 @@ TEST_F(AutomaticLayout, KeysShowVideosSourcesAndPagingByModelAndSourceCount) {
     });
     Runner runner = make_runner();
     const auto keypad = connect(runner, c.model);
-    press(runner, *keypad, c.model, std::initializer_list<std::size_t>(c.pressed.data(), c.pressed.data() + c.pressed.size()));
+    press(runner, *keypad, c.model, c.pressed);
     EXPECT_EQ(studio->switched, c.switched);
     std::vector<std::string> played;
     for (const auto& [id, guest] : studio->played) played.push_back(id);

@@ -237,8 +237,9 @@ TEST_F(DeckStudio, AKeypadShowsTheStudioAndItsPressesActThroughTheRealHooks) {
   EventApp app = make_app();
   std::size_t page_events = 0;
   app.run([&](shell::App& a) {
+    // A real-size portrait clip (1080 x 1920) stands in the clips folder as a Library clip.
     const fs::path clip = clips(a) / "job-1.mp4";
-    std::ofstream(clip) << "clip";
+    fs::copy_file(fs::path(ZZ_CLIP_FIXTURES) / "portrait-3s.mp4", clip);
     const auto deck = start_deck(a);
     ASSERT_TRUE(zz_testing::eventually([&] { return deck_status(deck->shared()).state == "connected"; }));
     const std::size_t blank = keypad->written().size();
