@@ -27,8 +27,12 @@ asio::awaitable<void> play_task(shell::App& app, std::string video, bool guest) 
   const auto studio = app.try_state<library::Zovuzo>();
   if (!studio) co_return;
   const library::Reach reach = library::reach(app, *studio);
-  auto path = guest ? co_await library::sample_download(reach, std::move(video))
-                    : co_await library::clip_download(reach, std::move(video));
+  // One co_await a statement: g++ 12 frees the operands of a co_await inside ?: too early.
+  std::expected<std::string, api::ApiError> path;
+  if (guest)
+    path = co_await library::sample_download(reach, std::move(video));
+  else
+    path = co_await library::clip_download(reach, std::move(video));
   if (!path) {
     app.emit("player://error", path.error().to_json());
     co_return;

@@ -42,6 +42,13 @@ std::vector<std::uint8_t> press(std::size_t key) {
   return report;
 }
 
+// Key images a keypad has received whole: reports that carry an image's last chunk.
+std::size_t images(const hid::testing::FakeKeypad& keypad) {
+  std::size_t n = 0;
+  for (const auto& report : keypad.written()) n += report.size() > 3 && report[3] == 1;
+  return n;
+}
+
 class DeckStudio : public ::testing::Test {
  protected:
   DeckStudio() {
@@ -242,9 +249,9 @@ TEST_F(DeckStudio, AKeypadShowsTheStudioAndItsPressesActThroughTheRealHooks) {
     fs::copy_file(fs::path(ZZ_CLIP_FIXTURES) / "portrait-3s.mp4", clip);
     const auto deck = start_deck(a);
     ASSERT_TRUE(zz_testing::eventually([&] { return deck_status(deck->shared()).state == "connected"; }));
-    const std::size_t blank = keypad->written().size();
+    ASSERT_TRUE(zz_testing::eventually([&] { return images(*keypad) >= 15; }));
     deck_videos(deck->shared(), {{"job-1", "First", false}}, false);
-    ASSERT_TRUE(zz_testing::eventually([&] { return keypad->written().size() > blank; }));
+    ASSERT_TRUE(zz_testing::eventually([&] { return images(*keypad) >= 16; }));
 
     // The automatic layout: video 0 on key 0, the two sources on keys 11 and 12.
     keypad->push_input(press(0));
@@ -253,11 +260,11 @@ TEST_F(DeckStudio, AKeypadShowsTheStudioAndItsPressesActThroughTheRealHooks) {
     ASSERT_TRUE(zz_testing::eventually([&] { return ctl->settings().live == std::optional<std::string>("side"); }));
 
     // The page's layout: key 0 fires the trigger, key 1 pages on.
-    const std::size_t drawn = keypad->written().size();
+    const std::size_t drawn = images(*keypad);
     ASSERT_TRUE(deck_layout(deck->shared(),
                             {{{DeckKey{"desk", ""}, DeckKey{"deck:next", ""}}}, {{DeckKey{"deck:back", ""}}}}, 0));
     // Faces drawn again tell that the runner took the layout in.
-    ASSERT_TRUE(zz_testing::eventually([&] { return keypad->written().size() > drawn; }));
+    ASSERT_TRUE(zz_testing::eventually([&] { return images(*keypad) > drawn; }));
     ctl->update([](player::setup::CameraSetup& setup) { setup.settings.live = "cam"; });
     const auto fired = [&] {
       std::size_t n = 0;
