@@ -52,7 +52,9 @@
 #include "studio_webcams.hpp"
 #include "test_captions.hpp"
 #include "stagerules/stagerules.hpp"
+#include "streamdeck/hidapi_backend.hpp"
 #include "streamdeck/service.hpp"
+#include "streamdeck/service/start.hpp"
 #include "support/watch.hpp"
 #include "support_state/run.hpp"
 #include "tls/setup.hpp"
@@ -209,7 +211,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
     return std::unexpected(std::move(painter.error()));
   tell(observe, "overlay");
 
-  app.manage(streamdeck::start(app));
+  app.manage(streamdeck::service::start(app, hid::make_hidapi_backend()));
   tell(observe, "stream-deck");
 
   windows::start(app);

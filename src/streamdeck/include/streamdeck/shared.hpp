@@ -26,11 +26,17 @@ struct Face {
   std::uint32_t size = 0;    // 1 to 128
 };
 
-// What the keypad knows of the clip on air.
+// What the keypad knows of the clip on air: the remote layer's clip once the
+// layer has reported, else the player's.
 struct Air {
   std::optional<std::string> current;
   bool from_layer = false;
   std::optional<std::string> player;
+
+  // Takes in one player state event.
+  void step(const PlayerEv& event);
+  // The clip path on air, if any.
+  const std::optional<std::string>& on_air() const { return current ? current : player; }
 };
 
 struct Shared {
