@@ -36,7 +36,9 @@ TEST(SecondCode, TakesOnlyThreeLowerCaseLettersAnUnderscoreAnd43UrlSafeCharacter
   for (const auto& [code, good] : cases) {
     const auto message = second_msg(code);
     EXPECT_EQ(message.has_value(), good) << code;
-    if (good) EXPECT_EQ(*message, R"({"type":"second","t":")" + code + R"("})");
+    if (good) {
+      EXPECT_EQ(*message, R"({"type":"second","t":")" + code + R"("})");
+    }
   }
 }
 
@@ -47,7 +49,9 @@ TEST(FocusMessage, ClampsAndRoundsToFourPlacesHalvesAwayFromZero) {
       {0.00005, 0.99995, R"({"type":"focus","x":0.0001,"y":1.0})"},
       {-3, 7, R"({"type":"focus","x":0.0,"y":1.0})"},
   };
-  for (const auto& [x, y, text] : cases) EXPECT_EQ(focus_msg(x, y), text) << x << "," << y;
+  for (const auto& [x, y, text] : cases) {
+    EXPECT_EQ(focus_msg(x, y), text) << x << "," << y;
+  }
 }
 
 TEST(SecondRequest, OnlyOneSmallObjectOfTypeSecondIsARequest) {
@@ -75,7 +79,9 @@ TEST(SecondRequest, OnlyOneSmallObjectOfTypeSecondIsARequest) {
   for (const auto& [message, payload] : cases) {
     const auto asked = imp::asks_second(bytes(message), 2);
     ASSERT_EQ(asked.has_value(), payload != nullptr) << message;
-    if (payload) EXPECT_EQ(json::to_text(*asked), payload) << message;
+    if (payload) {
+      EXPECT_EQ(json::to_text(*asked), payload) << message;
+    }
   }
 }
 

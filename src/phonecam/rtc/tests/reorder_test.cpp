@@ -107,8 +107,12 @@ TEST_P(ReorderCases, ReleasesWhatThePacketsMake) {
   EXPECT_EQ(reorder.lost, c.lost);
   EXPECT_EQ(reorder.late, c.late);
   EXPECT_EQ(reorder.mode(), c.mode);
-  if (c.next) EXPECT_EQ(reorder.next(), *c.next);
-  if (c.last_timestamp) EXPECT_EQ(last_timestamp, c.last_timestamp);
+  if (c.next) {
+    EXPECT_EQ(reorder.next(), *c.next);
+  }
+  if (c.last_timestamp) {
+    EXPECT_EQ(last_timestamp, c.last_timestamp);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reorder, ReorderCases, testing::ValuesIn(kCases),
@@ -158,7 +162,9 @@ TEST_P(DepacketizeCases, GivesAnnexBOrAnError) {
     ok = ok && depacketizer.push({exact.get(), payload.size()}, out).has_value();
   }
   EXPECT_EQ(ok, c.out.has_value());
-  if (c.out) EXPECT_EQ(out, *c.out);
+  if (c.out) {
+    EXPECT_EQ(out, *c.out);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(H264Depacketizer, DepacketizeCases, testing::ValuesIn(kDepacketizeCases),
