@@ -41,14 +41,31 @@ std::string text_at(const json::Value& value, std::initializer_list<std::string_
   return found && found->if_string() ? std::string(found->if_string()->view()) : std::string();
 }
 
+// Starts the studio as a user starts it, gathering on loopback alone (the
+// only network inside the namespace).
+void start_studio(Studio& studio) {
+  auto env = studio.page_driver_env();
+  env.push_back("ZZ_TEST_PHONE_ADDRESSES=127.0.0.1");
+  studio.start(env);
+}
+
+// The candidates of a phone that took the studio's answer, as the JavaScript
+// list of the arguments the page hands to "phonecam_rtc_ice".
+std::string gathered_candidates(Offerer& phone, const std::string& sdp) {
+  phone.set_answer(sdp);
+  EXPECT_TRUE(phone.wait_gathered(20s));
+  std::string trickle = "[";
+  for (const auto& c : phone.candidates())
+    trickle += R"({"candidate":)" + quoted(c.candidate) + R"(,"sdpMLineIndex":)" + std::to_string(c.line_index) + "},";
+  trickle.back() = ']';
+  return trickle;
+}
+
 TEST(PhoneLanes, APhoneAnsweredFromThePageConnectsAndAClosedLaneFallsSilent) {
   if (no_private_network) GTEST_SKIP() << *no_private_network;
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("phone-lanes");
-  auto env = studio.page_driver_env();
-  // Inside the namespace only loopback exists; the studio gathers on it.
-  env.push_back("ZZ_TEST_PHONE_ADDRESSES=127.0.0.1");
-  studio.start(env);
+  start_studio(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
 
   Offerer phone(1080, 1920);
@@ -63,12 +80,7 @@ return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.cr
   const json::Value* gen = json::find(answered, {"gen"});
   ASSERT_TRUE(gen && gen->if_unsigned());
 
-  phone.set_answer(sdp);
-  ASSERT_TRUE(phone.wait_gathered(20s));
-  std::string trickle = "[";
-  for (const auto& c : phone.candidates())
-    trickle += R"({"candidate":)" + quoted(c.candidate) + R"(,"sdpMLineIndex":)" + std::to_string(c.line_index) + "},";
-  trickle.back() = ']';
+  const std::string trickle = gathered_candidates(phone, sdp);
   fs::remove(studio.home() / "page-answer.json");
   const json::Value heard = parsed(studio.run_page_script(R"(
 for (const c of )" + trickle + R"() await zarnell.invoke("phonecam_rtc_ice", { ...c, lane: 1 });
@@ -151,9 +163,7 @@ TEST(PhoneLanes, APhonePickedAsTheCameraIsSeenHealsAfterALossAndTakesAFocusTap) 
   if (no_private_network) GTEST_SKIP() << *no_private_network;
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("phone-camera");
-  auto env = studio.page_driver_env();
-  env.push_back("ZZ_TEST_PHONE_ADDRESSES=127.0.0.1");
-  studio.start(env);
+  start_studio(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   ASSERT_TRUE(wait_for([&] { return camhost::device_answers(studio.camera_socket(), 500ms); }, 30s))
       << studio.log_text();
@@ -167,12 +177,7 @@ return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.cr
 )", 90s));
   const std::string sdp = text_at(answered, {"sdp"});
   ASSERT_FALSE(sdp.empty()) << json::to_text(answered) << studio.log_text();
-  phone.set_answer(sdp);
-  ASSERT_TRUE(phone.wait_gathered(20s));
-  std::string trickle = "[";
-  for (const auto& c : phone.candidates())
-    trickle += R"({"candidate":)" + quoted(c.candidate) + R"(,"sdpMLineIndex":)" + std::to_string(c.line_index) + "},";
-  trickle.back() = ']';
+  const std::string trickle = gathered_candidates(phone, sdp);
   fs::remove(studio.home() / "page-answer.json");
   ASSERT_TRUE(studio.run_page_script(R"(
 for (const c of )" + trickle + R"() await zarnell.invoke("phonecam_rtc_ice", { ...c, lane: 1 });
