@@ -169,13 +169,14 @@ TEST_F(VideoReader, AVp8TrackIsLeftUnread) {
 TEST_F(VideoReader, ADecoderStoppedByABadHeaderMarksTheGenerationDeadAndFailsTheLane) {
   ASSERT_TRUE(h.answer(3));
   const imp::Gen gen = imp::LIVE[3];
+  h.heard.forget();
   track = std::make_shared<fake::FakeTrack>(h.context.get_executor(), "VIDEO/H264", 5);
   auto reader = h.start(imp::read_track(track, h.heard.emitter(), {}, 3, gen));
   const test::Bytes corrupt_sps{0x67, 0x42, 0xC0, 0x1E, 0x00, 0x00, 0x03, 0x00, 0x01};
   track->push(RtpPacket{1, 0, true, test::stap_a({corrupt_sps, test::kPps, test::kIdr}), t0});
   h.settle();
   ASSERT_TRUE(h.heard.wait([](const auto& events) { return !events.empty(); }));
-  const auto event = h.heard.events().back();
+  const auto event = h.heard.events().front();
   EXPECT_EQ(event.name, "phonecam-rtc-state");
   EXPECT_TRUE(event.payload.starts_with(R"({"state":"failed","reason":"phone stream has a bad H264 header (-)"))
       << event.payload;
@@ -278,9 +279,14 @@ TEST_F(MicReader, AStaleGenerationEmitsNothingWhileTheMixerStillGetsSamples) {
     h.heard.forget();
     Handed handed;
     auto track = std::make_shared<fake::FakeTrack>(h.context.get_executor(), "audio/opus", 4);
-    for (std::uint16_t seq = 0; seq < 10; ++seq) track->push(RtpPacket{seq, seq * 960u, false, opus.square(960, 0.5f), {}});
+    auto reader = h.start(imp::read_mic(track, h.heard.emitter(), 2, gen, handed.sink()));
+    for (std::uint16_t seq = 0; seq < 10; ++seq) {
+      track->push(RtpPacket{seq, seq * 960u, false, opus.square(960, 0.5f), {}});
+      h.settle();
+    }
     track->end();
-    h.run(imp::read_mic(track, h.heard.emitter(), 2, gen, handed.sink()));
+    h.settle();
+    EXPECT_EQ(reader.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_EQ(handed.sizes.size(), 10u);
     const auto events = h.heard.events();
     if (gen == live) {
