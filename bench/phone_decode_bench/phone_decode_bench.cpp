@@ -1,6 +1,6 @@
 // Milliseconds per picture of a phone lane's decoder path (NAL split, gate,
-// decode, BGRA into a pooled surface, store) over a 1080 x 1920 H.264 stream
-// encoded once, beside a floor: the same stream decoded by FFmpeg with the
+// decode, BGRA into a pooled surface, store) over ten seconds of a 1080 x 1920
+// H.264 stream encoded once, beside a floor: the same stream decoded by FFmpeg with the
 // same decoder settings and converted to BGRA by libswscale, nothing else.
 // The path should stay within 1.3 times the floor.
 #include <benchmark/benchmark.h>
@@ -20,7 +20,10 @@ extern "C" {
 namespace {
 
 const std::vector<std::vector<std::uint8_t>>& stream() {
-  static const auto units = phone_decode::testing::pattern_stream({.width = 1080, .height = 1920, .frames = 60});
+  // Ten seconds of moving bars, so that pictures cost what a phone's do and a
+  // decoder's set-up is spread as thin as in a real session.
+  static const auto units =
+      phone_decode::testing::pattern_stream({.width = 1080, .height = 1920, .frames = 300, .key_every = 60, .step = 6});
   return units;
 }
 

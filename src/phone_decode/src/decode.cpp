@@ -108,7 +108,7 @@ class Output {
     // Every surface still held by the store and its readers: this picture is skipped.
     if (!surface) return ring_->inUse() >= camcore::SurfaceRing::depth ? Stored::Dropped : Stored::NoSurface;
     auto& target = **surface;
-    if (!converter_.convert(picture, target.data(), static_cast<std::size_t>(target.stride()))) return Stored::Dropped;
+    if (!converter_.convert(picture, target.data(), static_cast<std::size_t>(target.stride()))) return Stored::NoSurface;
     store_.store(std::move(*surface), Size{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
     return Stored::Yes;
   }

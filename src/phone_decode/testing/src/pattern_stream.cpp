@@ -50,7 +50,8 @@ std::vector<std::vector<std::uint8_t>> pattern_stream(StreamShape shape) {
   for (int n = 0; n < shape.frames; ++n) {
     if (av_frame_make_writable(frame.get()) < 0) throw std::runtime_error("frame not writable");
     for (int y = 0; y < shape.height; ++y)
-      for (int x = 0; x < shape.width; ++x) frame->data[0][y * frame->linesize[0] + x] = kBars[x * 4 / shape.width];
+      for (int x = 0; x < shape.width; ++x)
+        frame->data[0][y * frame->linesize[0] + x] = kBars[(x + n * shape.step) % shape.width * 4 / shape.width];
     for (int plane = 1; plane < 3; ++plane)
       for (int y = 0; y < (shape.height + 1) / 2; ++y)
         std::fill_n(frame->data[plane] + y * frame->linesize[plane], (shape.width + 1) / 2, std::uint8_t{128});

@@ -17,6 +17,8 @@ struct StreamShape {
   int height = 0;
   int frames = 0;
   int key_every = 30;
+  // Pixels the bars move left per picture (0: a still picture).
+  int step = 0;
 };
 
 // One access unit per picture.
