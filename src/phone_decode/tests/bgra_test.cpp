@@ -1,5 +1,5 @@
-// The conversion writes width x 4 bytes per row and nothing past them, even
-// into a buffer that ends at an unreadable page.
+// The conversion fills every row and writes nothing past the buffer, even one
+// that ends at an unreadable page, for tight rows and for a surface's rows.
 #include "phone_decode/bgra.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "camcore/surface.hpp"
 #include "testing/guarded_buffer.hpp"
 
 namespace phone_decode {
@@ -33,26 +34,52 @@ std::unique_ptr<AVFrame, FrameFree> grey(int width, int height) {
   return frame;
 }
 
-TEST(BgraConverter, FillsTightRowsUpToTheLastByteAtRealAndOddSizes) {
-  BgraConverter converter;
-  for (const auto& [width, height] : {std::pair{1080, 1920}, {1079, 1917}, {641, 359}, {1, 1}, {3, 5}, {1080, 1920}}) {
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    zz_testing::GuardedBuffer out(row * static_cast<std::size_t>(height));
-    auto picture = grey(width, height);
-    ASSERT_TRUE(converter.convert(*picture, out.data(), row)) << width << "x" << height;
-    const auto bytes = out.span();
-    // (126 - 16) * 255 / 219 = 128; alpha opaque.
-    for (const std::size_t at : {std::size_t{0}, bytes.size() / 2 / 4 * 4, bytes.size() - 4}) {
-      EXPECT_NEAR(bytes[at], 128, 2) << width << "x" << height;
-      EXPECT_EQ(bytes[at + 3], 255) << width << "x" << height;
-    }
+// Converts a grey picture into a buffer of exactly `stride` x `height` bytes
+// whose end touches an unreadable page, and checks the first, middle and last
+// pixels: 126 luma is 128 in BGR, alpha opaque.
+void convert_into_guarded(BgraConverter& converter, int width, int height, std::size_t stride) {
+  zz_testing::GuardedBuffer out(stride * static_cast<std::size_t>(height));
+  auto picture = grey(width, height);
+  ASSERT_TRUE(converter.convert(*picture, out.data(), stride)) << width << "x" << height;
+  const std::size_t last = stride * (static_cast<std::size_t>(height) - 1) + static_cast<std::size_t>(width - 1) * 4;
+  for (const std::size_t at : {std::size_t{0}, stride * static_cast<std::size_t>(height / 2), last}) {
+    EXPECT_NEAR(out.data()[at], 128, 2) << width << "x" << height;
+    EXPECT_EQ(out.data()[at + 3], 255) << width << "x" << height;
   }
 }
 
-TEST(BgraConverter, LeavesThePaddingOfWiderStridesAlone) {
+const std::pair<int, int> kSizes[] = {{1080, 1920}, {1079, 1917}, {641, 359}, {1, 1}, {3, 5}, {1080, 1920}};
+
+TEST(BgraConverter, FillsTightRowsUpToTheLastByteAtRealAndOddSizes) {
+  BgraConverter converter;
+  for (const auto& [width, height] : kSizes) convert_into_guarded(converter, width, height, std::size_t(width) * 4);
+}
+
+TEST(BgraConverter, WritesStraightIntoRowsPaddedLikeASurfacesWithoutRunningPastThem) {
+  BgraConverter converter;
+  auto surface = camcore::SharedSurface::create(1080, 1920);
+  ASSERT_TRUE(surface);
+  ASSERT_TRUE(scaler_fits(1080, static_cast<std::size_t>((*surface)->stride())));
+  for (const auto& [width, height] : kSizes) {
+    // A surface's rows: width x 4 bytes rounded up to 64.
+    const auto stride = (static_cast<std::size_t>(width) * 4 + 63) / 64 * 64;
+    ASSERT_TRUE(scaler_fits(width, stride)) << width;
+    convert_into_guarded(converter, width, height, stride);
+  }
+}
+
+TEST(BgraConverter, OnlyRowsPaddedTo16PixelsAreWrittenStraight) {
+  const std::tuple<int, std::size_t, bool> cases[] = {
+      {1080, 4352, true}, {1080, 4320, false}, {1079, 4352, true}, {1, 64, true}, {1, 60, false}, {17, 128, true},
+      {17, 124, false},
+  };
+  for (const auto& [width, stride, fits] : cases) EXPECT_EQ(scaler_fits(width, stride), fits) << width << " " << stride;
+}
+
+TEST(BgraConverter, LeavesThePaddingOfRowsTooTightForTheScalerAlone) {
   BgraConverter converter;
   const int width = 5, height = 3;
-  const std::size_t stride = 64;
+  const std::size_t stride = 40;
   std::vector<std::uint8_t> out(stride * height, 0xAB);
   ASSERT_TRUE(converter.convert(*grey(width, height), out.data(), stride));
   for (int y = 0; y < height; ++y) {

@@ -1,7 +1,9 @@
 #pragma once
-// Decoded pictures to BGRA. The scaler writes into a frame FFmpeg allocated
-// and padded itself; only width x 4 bytes of each row are then copied out, so
-// nothing of FFmpeg ever writes into memory sized by our own rows.
+// Decoded pictures to BGRA. libswscale writes whole blocks of 8 pixels, so a
+// row it writes may run up to 7 pixels past the picture's width. Into rows
+// padded to 16 pixels (as shared surfaces are: 64-byte strides) it writes
+// directly; into anything tighter it writes a frame FFmpeg allocated and
+// padded itself, and only width x 4 bytes of each row are copied out.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -12,6 +14,9 @@ struct SwsContext;
 
 namespace phone_decode {
 
+// Whether rows `stride` bytes apart leave room for the scaler's blocks.
+bool scaler_fits(int width, std::size_t stride);
+
 class BgraConverter {
  public:
   BgraConverter() = default;
@@ -21,9 +26,12 @@ class BgraConverter {
 
   // Writes `picture` as BGRA rows of width x 4 bytes, `stride` bytes apart,
   // from `out` on; `out` must hold stride x (height - 1) + width x 4 bytes.
+  // Bytes between width x 4 and the stride may be written too.
   std::expected<void, std::string> convert(const AVFrame& picture, std::uint8_t* out, std::size_t stride);
 
  private:
+  bool scale(const AVFrame& picture, std::uint8_t* out, int stride);
+
   SwsContext* scaler_ = nullptr;
   AVFrame* converted_ = nullptr;
 };
