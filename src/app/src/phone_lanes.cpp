@@ -7,6 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "phone_decode/h264_decoder.hpp"
 #include "phonecam_rtc/webrtcbin_engine.hpp"
 
 namespace app {
@@ -45,6 +46,8 @@ void close_phone_lanes(shell::App& app) {
   if (app.runtime().stopped()) return;
   auto closed = boost::asio::co_spawn(app.runtime().executor(), phonecam_rtc::close_all(), boost::asio::use_future);
   (void)closed.wait_for(std::chrono::seconds(10));
+  // The closed lanes' tracks ended, and with them their decoders' queues.
+  phone_decode::join_retired();
 }
 
 }  // namespace app

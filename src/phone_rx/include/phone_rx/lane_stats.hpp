@@ -5,6 +5,7 @@
 // still part of the line.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace phone_rx {
 
@@ -24,6 +25,10 @@ struct LaneStats {
   Counter decodes{0};          // timed decodes
   Counter decode_max_ns{0};    // longest decode
   Counter lockwait_max_ns{0};  // longest wait for the store's lock
+
+  // "phone rx lane=… secs=… recv=… …" over a window of `secs` seconds, every
+  // float to one decimal place; zeroes every counter.
+  std::string line(std::uint32_t lane, double secs);
 };
 
 }  // namespace phone_rx

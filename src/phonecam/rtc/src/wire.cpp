@@ -1,10 +1,10 @@
-// The handlers of a lane's peer, the state and path events, and the readers of
-// its tracks.
+// The handlers of a lane's peer, and the state and path events.
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <fmt/format.h>
 
 #include "crashlog/crashlog.hpp"
+#include "phonecam_rtc/control.hpp"
 #include "phonecam_rtc/lanes.hpp"
 #include "phonecam_rtc/on_lan.hpp"
 #include "phonecam_rtc/pairs.hpp"
@@ -64,23 +64,6 @@ std::optional<Path> path(std::string_view pair) {
   if (!local || !remote) return std::nullopt;
   const bool direct = on_lan(local->type, local->place, remote->type, remote->place);
   return Path{direct, std::move(*local), std::move(*remote)};
-}
-
-std::optional<json::Value> asks_second(const std::vector<std::uint8_t>&, std::size_t) {
-  // The phone's requests on its control channel are not read in this build.
-  return std::nullopt;
-}
-
-asio::awaitable<void> read_track(std::shared_ptr<Track> track, [[maybe_unused]] Emitter emit,
-                                 [[maybe_unused]] std::weak_ptr<Peer> peer, [[maybe_unused]] std::size_t lane,
-                                 [[maybe_unused]] Gen gen) {
-  // The phone's video and microphone are not decoded in this build: the
-  // packets are dropped until the track ends with its peer. (The parameters
-  // are named: g++ 12 miscompiles a coroutine with unnamed ones.)
-  for (;;) {
-    const auto packet = co_await track->next_packet();
-    if (!packet) co_return;
-  }
 }
 
 PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::size_t lane, Gen gen,

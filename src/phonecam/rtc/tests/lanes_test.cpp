@@ -295,7 +295,10 @@ TEST_F(Lanes, OnlyTheChannelNamedCtlIsTheControlChannel) {
   EXPECT_EQ(imp::CONTROL.get(1), control);
   h.heard.forget();
   control->receive({'{', '}'});
-  EXPECT_TRUE(h.heard.events().empty()) << "no request of the phone is read in this build";
+  EXPECT_TRUE(h.heard.events().empty()) << "not a request";
+  const std::string second = R"({"type":"second","facing":"user"})";
+  control->receive({second.begin(), second.end()});
+  EXPECT_EQ(h.heard.events(), (std::vector<Event>{{"phonecam-ctl", R"({"type":"second","lane":1,"facing":"user"})"}}));
 
   // A stale generation's channel is not stored.
   h.run(phonecam_rtc_close(1));

@@ -1,6 +1,7 @@
 // The answer and the lanes on the real engine against the test offerer, in the
 // test's own network namespace: a phone answered on lane 2 connects, its path
-// is reported, a close silences it and a second answer replaces it.
+// is reported, a close silences it and a second answer replaces it; a phone on
+// lane 1 is seen, heals after a lost packet, is heard and talks over "ctl".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,12 @@
 
 #include "heard.hpp"
 #include "json/parse.hpp"
+#include "mixer/people.hpp"
+#include "mixer/run.hpp"
+#include "phone_decode/phone_shared.hpp"
+#include "phonecam_rtc/control.hpp"
+#include "testing/temp_dir.hpp"
+#include "vmic/attach.hpp"
 #include "offerer/offerer.hpp"
 #include "phonecam_rtc/answer.hpp"
 #include "phonecam_rtc/webrtcbin_engine.hpp"
@@ -55,8 +62,8 @@ class LiveLanes : public ::testing::Test {
 
   // Answers `phone`'s offer on the lane, gives it the answer and hands its
   // candidates on, as the page does; the answer's generation.
-  imp::Gen connect(Offerer& phone) {
-    const auto answered = run(phonecam_rtc_answer(stack(), heard.emitter(), phone.create_offer(), std::nullopt, kLane));
+  imp::Gen connect(Offerer& phone, std::size_t lane = kLane) {
+    const auto answered = run(phonecam_rtc_answer(stack(), heard.emitter(), phone.create_offer(), std::nullopt, lane));
     EXPECT_TRUE(answered) << answered.error();
     if (!answered) return 0;
     const json::Object& result = *answered->if_object();
@@ -67,7 +74,7 @@ class LiveLanes : public ::testing::Test {
     phone.set_answer(sdp);
     EXPECT_TRUE(phone.wait_gathered(20s));
     for (const auto& c : phone.candidates()) {
-      const auto added = run(phonecam_rtc_ice(c.candidate, std::nullopt, std::uint16_t(c.line_index), kLane));
+      const auto added = run(phonecam_rtc_ice(c.candidate, std::nullopt, std::uint16_t(c.line_index), lane));
       EXPECT_TRUE(added) << added.error();
     }
     return *result.find("gen")->if_unsigned();
@@ -134,7 +141,69 @@ TEST_F(LiveLanes, NoLogLineNamesACandidateAddress) {
   EXPECT_FALSE(lines.empty());
   EXPECT_FALSE(heard.lines_with("phonecam path gen=").empty());
   EXPECT_FALSE(heard.lines_with("phonecam peer gen=").empty());
-  for (const auto& line : lines) EXPECT_EQ(line.find("127.0.0.1"), std::string::npos) << line;
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.find("127.0.0.1"), std::string::npos) << line;
+  }
+}
+
+// The newest picture of `store` once it is newer than `after`.
+std::optional<phone_decode::Newer> next_picture(const phone_decode::PhoneShared& store, std::uint64_t after) {
+  return store.wait_newer(after, 30s);
+}
+
+TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
+  zz_testing::TempDir ring_folder;
+  mixer::run::configure({.open_ring = [path = ring_folder.path()] { return vmic::open_in(path); }});
+  auto& store = phone_decode::phone(1);
+  const std::uint64_t before = store.wait_newer(~std::uint64_t{0}, 0s)->seq;
+  auto phone = std::make_unique<Offerer>(320, 240);
+  const imp::Gen gen = connect(*phone, 1);
+
+  // Its test picture arrives as BGRA pictures of its size.
+  const auto first = next_picture(store, before);
+  ASSERT_TRUE(first) << "no picture from the phone";
+  EXPECT_EQ(first->size, (phone_decode::Size{320, 240}));
+  EXPECT_TRUE(store.with_frame([](auto view) { return view && view->surface->pixelFormat() == camcore::kPixelBGRA; }));
+
+  // One lost packet: a key-frame request, a new key frame, pictures again.
+  const int keys_before = phone->key_frames();
+  phone->drop_next_video_packet();
+  ASSERT_TRUE(phone->wait_for([&] { return phone->dropped_sequence().has_value(); }, 20s));
+  ASSERT_TRUE(phone->wait_for([&] { return !phone->pli_senders().empty(); }, 20s)) << "no key-frame request";
+  ASSERT_TRUE(phone->wait_for([&] { return phone->key_frames() > keys_before; }, 20s));
+  const std::uint64_t healed_from = store.wait_newer(~std::uint64_t{0}, 0s)->seq;
+  EXPECT_TRUE(next_picture(store, healed_from)) << "pictures resume";
+  EXPECT_GE(store.stats.pli, 1u);
+
+  // Its tone reaches the mixer's lane 1, with level events about every 100 ms.
+  ASSERT_TRUE(heard.wait([](const auto& events) {
+    return std::ranges::count_if(events, [](auto& e) { return e.name == "phone-mic-level"; }) >= 5;
+  }));
+  const auto levels = mixer::people::guest_levels();
+  ASSERT_TRUE(levels[1]);
+  EXPECT_GT(*levels[1], 0.01f);
+  for (const auto& event : heard.events()) {
+    if (event.name == "phone-mic-level") {
+      EXPECT_TRUE(event.payload.ends_with(fmt::format(R"("gen":{},"lane":1}})", gen))) << event.payload;
+    }
+  }
+
+  // Its second-camera request becomes an event; the studio's code reaches it.
+  ASSERT_TRUE(phone->wait_channel_open(20s));
+  phone->send_text(R"({"type":"second","facing":"user"})");
+  EXPECT_TRUE(heard.wait([](const auto& events) {
+    return has_event(events, "phonecam-ctl", R"({"type":"second","lane":1,"facing":"user"})");
+  }));
+  const std::string code = "zqx_" + std::string(43, 'A');
+  const auto limit = std::chrono::steady_clock::now() + 20s;
+  while (!run(phonecam_second(1, code)).value_or(false)) ASSERT_LT(std::chrono::steady_clock::now(), limit);
+  EXPECT_TRUE(phone->wait_for(
+      [&] { return std::ranges::count(phone->texts_received(), *second_msg(code)) == 1; }, 20s));
+
+  run(phonecam_rtc_close(1));
+  phone.reset();
+  mixer::run::shutdown();
+  mixer::run::configure({});
 }
 
 }  // namespace

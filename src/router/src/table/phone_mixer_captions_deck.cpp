@@ -7,6 +7,8 @@
 #include "phonecam/frame.hpp"
 #include "phonecam_rtc/answer.hpp"
 #include "phonecam_rtc/app_emitter.hpp"
+#include "phonecam_rtc/control.hpp"
+#include "phonecam_rtc/focus.hpp"
 #include "podcast_guests/commands.hpp"
 #include "podcast_voice/people.hpp"
 #include "shell/app.hpp"
@@ -64,7 +66,16 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
       "phonecam_code",
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_code>(a, s, std::move(id)); },
       arg<Text>("sessionId"), app, studio));
-  t.push_back(task_command("phonecam_focus", nb, arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), player));
+  t.push_back(task_command(
+      "phonecam_focus",
+      [](double x, double y, std::optional<bool> tile, std::shared_ptr<::player::Player> p) -> Task {
+        const auto& ctl = p->shared().ctl;
+        std::optional<std::string> camera;
+        if (ctl) camera = ctl->settings().camera;
+        const bool sent = co_await phonecam_rtc::phonecam_focus(std::move(camera), ::player::compose::shown(), x, y, tile);
+        co_return Output{json::Value(sent)};
+      },
+      arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), player));
   main_task(task_command(
       "phonecam_forget",
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_forget>(a, s, std::move(id)); },
@@ -114,7 +125,14 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
         co_return null_answer();
       },
       arg<Text>("candidate"), opt<Text>("sdpMid"), opt<U16>("sdpMLineIndex"), opt<Size>("lane")));
-  main_task(task_command("phonecam_second", nb, opt<Size>("lane"), arg<Text>("token")));
+  main_task(task_command(
+      "phonecam_second",
+      [](std::optional<std::size_t> lane, std::string token) -> Task {
+        auto sent = co_await phonecam_rtc::phonecam_second(lane, std::move(token));
+        if (!sent) co_return std::unexpected(Failure{std::move(sent.error())});
+        co_return Output{json::Value(*sent)};
+      },
+      opt<Size>("lane"), arg<Text>("token")));
   main_task(task_command(
       "phonecam_send",
       [](std::string id, json::Value msg, shell::App& a, StudioPtr s) {

@@ -134,10 +134,6 @@ boost::asio::awaitable<void> close(std::size_t lane);
 // else the stack's answer.
 boost::asio::awaitable<std::expected<void, std::string>> ice(std::size_t lane, RemoteCandidate candidate);
 
-// What the phone asks on its control channel, as the "phonecam-ctl" payload;
-// none for anything else.
-std::optional<json::Value> asks_second(const std::vector<std::uint8_t>& message, std::size_t lane);
-
 // A track of (lane, gen), read to its end.
 boost::asio::awaitable<void> read_track(std::shared_ptr<Track> track, Emitter emit, std::weak_ptr<Peer> peer,
                                         std::size_t lane, Gen gen);
