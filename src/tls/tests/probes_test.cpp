@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "answering_host.hpp"
+#include "fake_program.hpp"
 #include "base/owned_fd.hpp"
 #include "base/process.hpp"
 #include "testing/temp_dir.hpp"
@@ -46,21 +47,12 @@ struct Running {
   bool alive() { return !child.try_wait(); }
 };
 
-std::string plist_with_version(std::string_view version) {
-  return R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict>
-  <key>CFBundleExecutable</key><string>TikTok LIVE Zovuzo</string>
-  <key>CFBundleShortVersionString</key><string>)" +
-         std::string(version) + "</string>\n</dict></plist>\n";
-}
+using testing::plist_with_version;
 
 class FakeLive : public ::testing::Test {
  protected:
   FakeLive() {
-    fs::create_directories(program_ / "Contents/MacOS");
-    fs::copy_file(TLS_FAKE_LIVE, live_);
-    std::ofstream(program_ / "Contents/Info.plist") << plist_with_version("1.41.2");
+    testing::make_fake_program(program_, "1.41.2");
   }
 
   // Starts `program` and waits until it says it is ready.
