@@ -65,7 +65,7 @@ flow::Phase setup_start(shell::App& app, CameraCheck camera, Locations locations
     });
     *setup->sender.lock() = std::nullopt;
   };
-  auto thread = base::spawn_thread("", std::move(body));
+  auto thread = base::spawn_thread("tls-setup", std::move(body));
   if (!thread) base::panic("failed to spawn thread");
   running->thread = std::move(*thread);
   return start;

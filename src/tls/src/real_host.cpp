@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <boost/asio/posix/stream_descriptor.hpp>
-#include <system_error>
 
 #include "addresses/service.hpp"
 #include "base/text.hpp"
@@ -34,9 +33,9 @@ Reaper pidfd_reaper(asio::any_io_executor executor) {
     if (pidfd < 0) return;
     auto watch = std::make_shared<asio::posix::stream_descriptor>(executor, pidfd);
     auto owned = std::make_shared<base::Child>(std::move(child));
-    watch->async_wait(asio::posix::stream_descriptor::wait_read, [watch, owned](const std::error_code& error) {
-      if (!error) owned->wait();
-      else owned->try_wait();
+    watch->async_wait(asio::posix::stream_descriptor::wait_read, [watch, owned](const boost::system::error_code& error) {
+      if (!error) (void)owned->wait();
+      else (void)owned->try_wait();
     });
   };
 }
@@ -79,7 +78,7 @@ std::optional<fs::path> RealHost::config() const { return locations_.settings_pa
 
 void RealHost::wait(std::chrono::milliseconds duration) const {
   std::unique_lock lock(wake_mutex_);
-  wake_.wait_for(lock, stop_, duration, [] { return false; });
+  (void)wake_.wait_for(lock, stop_, duration, [] { return false; });
 }
 
 unsigned __int128 RealHost::stamp_ms() const {

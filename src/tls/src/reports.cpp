@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <system_error>
 
-#include "account/tokens.hpp"
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "account/token_store.hpp"
+#include "api/api.hpp"
 #include "api/http.hpp"
 #include "base/files.hpp"
 #include "json/write_record.hpp"
@@ -16,8 +20,18 @@
 namespace tls {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The stored token; none when signed out or the store fails. Blocks.
+boost::asio::awaitable<std::optional<std::string>> stored_token(std::shared_ptr<account::TokenStore> store) {
+  auto stored = store->get();
+  co_return stored ? std::move(*stored) : std::nullopt;
+}
+
+}  // namespace
+
 std::string_view app_version() {
-  constexpr std::string_view agent = api::kUserAgent;
+  constexpr std::string_view agent = api::http::kUserAgent;
   return agent.substr(agent.find('/') + 1);
 }
 
@@ -65,18 +79,21 @@ bool note_ok_version(const fs::path& file, std::string_view version) {
 
 boost::asio::awaitable<bool> post(const api::Api& client, std::shared_ptr<account::TokenStore> store,
                                   boost::asio::any_io_executor blocking, std::string path, json::Value body) {
-  const account::Tokens tokens(std::move(store), std::move(blocking));
-  auto stored = co_await tokens.get();
-  std::optional<std::string> token = stored ? std::move(*stored) : std::nullopt;
-  const auto answer = co_await client.call("POST", std::move(path), std::move(token), std::move(body));
+  // Named before the await: g++ 12 may destroy a temporary inside a co_await expression twice.
+  auto reading = stored_token(std::move(store));
+  auto on_pool = boost::asio::co_spawn(blocking, std::move(reading), boost::asio::use_awaitable);
+  auto token = co_await std::move(on_pool);
+  auto sending = client.call("POST", std::move(path), std::move(token), std::move(body));
+  const auto answer = co_await std::move(sending);
   co_return answer.has_value();
 }
 
 boost::asio::awaitable<bool> post(shell::App& app, std::string path, json::Value body) {
   const auto studio = app.try_state<library::Zovuzo>();
   if (!studio) co_return false;
-  co_return co_await post(studio->api, studio->token_store, app.runtime().blocking_executor(), std::move(path),
-                          std::move(body));
+  auto posting = post(studio->api, studio->token_store, app.runtime().blocking_executor(), std::move(path),
+                      std::move(body));
+  co_return co_await std::move(posting);
 }
 
 void report(shell::App& app, std::string_view version, Kind outcome, const std::vector<std::string>& fingerprint) {
@@ -87,7 +104,8 @@ void report(shell::App& app, std::string_view version, Kind outcome, const std::
   }
   auto body = compat_body(os_version(), version, outcome, fingerprint);
   app.runtime().spawn([](shell::App& app, json::Value body) -> boost::asio::awaitable<void> {
-    (void)co_await post(app, std::string(kCompatPath), std::move(body));
+    auto posting = post(app, std::string(kCompatPath), std::move(body));
+    (void)co_await std::move(posting);
   }(app, std::move(body)));
 }
 

@@ -26,7 +26,7 @@ TEST_F(SetupCommands, ASecondStartAnswersTheRunningFlowsPhaseAndStartsNothing) {
   const auto first = setup_->flow_thread.lock()->thread.get_id();
   EXPECT_EQ(start(), Phase::Missing);
   EXPECT_EQ(setup_->flow_thread.lock()->thread.get_id(), first);
-  EXPECT_EQ(saved()->phase, Phase::Missing);
+  ASSERT_TRUE(zz_testing::eventually([&] { return saved() && saved()->phase == Phase::Missing; }));
   EXPECT_EQ(saved()->pick, std::nullopt);
 }
 
@@ -36,10 +36,9 @@ TEST_F(SetupCommands, AResumedSetUpBeginsWhereItStoodAndKeepsItsStart) {
   EXPECT_EQ(start(), Phase::Old);
   EXPECT_EQ(*setup_->started.lock(), kSavedStart);
   EXPECT_EQ(*setup_->pick.lock(), "camera");
-  // Nothing is installed, so the flow moves on; every phase keeps the start.
-  ASSERT_TRUE(reaches(Phase::Missing));
-  EXPECT_EQ(saved()->startedMs, kSavedStart);
-  EXPECT_EQ(saved()->pick, "camera");
+  // The flow announces the phase it resumes in, with the saved start.
+  ASSERT_TRUE(zz_testing::eventually([&] { return saved() && saved()->version.empty(); }));
+  EXPECT_EQ(saved(), (Resume{Phase::Old, "", std::nullopt, kSavedStart, "camera"}));
 }
 
 TEST_F(SetupCommands, AnInterruptedEditOrFixCheckBeginsAgainAtDetect) {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "base/files.hpp"
@@ -54,7 +55,7 @@ class StudioApp : public ::testing::Test {
   }
 
   zz_testing::TempDir temp_;
-  std::shared_ptr<Setup> setup_ = std::make_shared<Setup>();
+  std::shared_ptr<tls::Setup> setup_ = std::make_shared<tls::Setup>();
   std::unique_ptr<shell::App> app_;
 };
 

@@ -1,5 +1,8 @@
 #include "tls_test/fix.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include "base/catch_panic.hpp"
 #include "camera_device/browser.hpp"
 #include "json/write_record.hpp"
@@ -16,15 +19,37 @@ using tls::flow::Status;
 
 namespace {
 
-// Runs `work` on the blocking pool; nothing when it ended abnormally (a
-// panic was already logged by the hook).
+// Runs `work`; nothing when it ended abnormally (a panic was already logged
+// by the hook).
+template <typename Work, typename Answer = std::invoke_result_t<Work&>>
+boost::asio::awaitable<std::optional<Answer>> run_guarded(Work work) {
+  std::optional<Answer> answer;
+  (void)base::catch_panic([&] { answer = work(); });
+  co_return answer;
+}
+
+// `run_guarded` on the blocking pool. Every awaited task here is named before
+// the await, and no closure goes into one: g++ 12 may destroy a temporary
+// inside a co_await expression twice.
 template <typename Work, typename Answer = std::invoke_result_t<Work&>>
 boost::asio::awaitable<std::optional<Answer>> guarded(shell::App& app, Work work) {
-  co_return co_await app.runtime().blocking([work = std::move(work)]() mutable {
-    std::optional<Answer> answer;
-    (void)base::catch_panic([&] { answer = work(); });
-    return answer;
-  });
+  auto task = boost::asio::co_spawn(app.runtime().blocking_executor(), run_guarded(std::move(work)),
+                                    boost::asio::use_awaitable);
+  co_return co_await std::move(task);
+}
+
+Diag gather(const std::shared_ptr<tls::Setup>& setup, const Facts& facts) {
+  Diag gathered;
+  if (setup) gathered.steps = setup->log();
+  gathered.os_version = facts.os_version();
+  gathered.tls_version = facts.tls_version();
+  if (setup) gathered.phase = *setup->phase.lock();
+  if (setup) gathered.kind = *setup->kind.lock();
+  gathered.camera_state = facts.camera_state();
+  gathered.mic = std::string(tls::mic_word());
+  gathered.live = facts.live();
+  gathered.fingerprint = facts.fingerprint();
+  return gathered;
 }
 
 void tell_flow(shell::App& app, tls::flow::Action action) {
@@ -87,29 +112,22 @@ Facts studio_facts() {
 }
 
 boost::asio::awaitable<bool> send_diagnostic(shell::App& app, Pick pick, tls::flow::Seen seen, Facts facts) {
-  const auto setup = app.try_state<tls::Setup>();
-  auto diag = co_await app.runtime().blocking([setup, facts = std::move(facts)] {
-    Diag gathered;
-    if (setup) gathered.steps = setup->log();
-    gathered.os_version = facts.os_version();
-    gathered.tls_version = facts.tls_version();
-    if (setup) gathered.phase = *setup->phase.lock();
-    if (setup) gathered.kind = *setup->kind.lock();
-    gathered.camera_state = facts.camera_state();
-    gathered.mic = std::string(tls::mic_word());
-    gathered.live = facts.live();
-    gathered.fingerprint = facts.fingerprint();
-    return gathered;
+  auto gathering = guarded(app, [setup = app.try_state<tls::Setup>(), facts = std::move(facts)] {
+    return gather(setup, facts);
   });
-  co_return co_await tls::post(app, std::string(tls::kDiagnosticPath), diagnose_body(diag, pick, seen));
+  auto gathered = co_await std::move(gathering);
+  const Diag diag = gathered ? std::move(*gathered) : Diag{};
+  auto posting = tls::post(app, std::string(tls::kDiagnosticPath), diagnose_body(diag, pick, seen));
+  co_return co_await std::move(posting);
 }
 
 boost::asio::awaitable<FixResult> tls_fix(shell::App& app, Pick pick, Services services, Facts facts) {
-  if (const auto setup = app.try_state<tls::Setup>()) *setup->pick.lock() = std::string(json::to_value(pick).if_string()->view());
+  if (const auto setup = app.try_state<tls::Setup>())
+    *setup->pick.lock() = std::string(json::to_value(pick).if_string()->view());
   tell_flow(app, tls::flow::Fixing{});
   const auto step = fix_step(pick);
   services.step(step, Status::Active, "Checking again");
-  const auto checked = co_await guarded(app, [pick, &services] {
+  auto checking = guarded(app, [pick, &services] {
     const auto seen = camera_seen(services);
     switch (pick) {
       case Pick::Camera: return std::pair{seen.working(), seen};
@@ -120,12 +138,14 @@ boost::asio::awaitable<FixResult> tls_fix(shell::App& app, Pick pick, Services s
     }
     return std::pair{false, seen};
   });
+  const auto checked = co_await std::move(checking);
   const auto [passed, seen] = checked.value_or(std::pair{false, tls::flow::Seen{}});
   FixResult result{passed, false};
   if (passed) {
     services.step(step, Status::Done, "Working");
   } else {
-    result.reported = co_await send_diagnostic(app, pick, seen, std::move(facts));
+    auto sending = send_diagnostic(app, pick, seen, std::move(facts));
+    result.reported = co_await std::move(sending);
     services.step(step, Status::Failed, result.reported ? "Help is on the way" : "Could not send the report");
   }
   tell_flow(app, tls::flow::Fixed{result.ok, result.reported});
@@ -137,7 +157,8 @@ boost::asio::awaitable<FixResult> tls_fix(shell::App& app, Pick pick) {
 }
 
 boost::asio::awaitable<TestResult> tls_test(shell::App& app, TestKind kind, Services services) {
-  const auto result = co_await guarded(app, [kind, &services] { return run_test(services, kind); });
+  auto testing = guarded(app, [kind, &services] { return run_test(services, kind); });
+  const auto result = co_await std::move(testing);
   co_return result.value_or(TestResult{kind, false, false, std::nullopt, false});
 }
 
