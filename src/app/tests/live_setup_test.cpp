@@ -40,6 +40,12 @@ std::string member(const json::Value& value, std::string_view key) {
   return found ? json::to_text(*found) : "<absent>";
 }
 
+// The page hands its answers over with their keys in no fixed order.
+std::string sorted(const std::string& text) {
+  const auto value = json::parse(text, json::kSortedTree);
+  return value ? json::to_text(*value) : "unreadable: " + text;
+}
+
 TEST(LiveSetup, ANewUserWithoutLiveZovuzoGetsTheDownloadPage) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("live-setup");
@@ -71,7 +77,8 @@ TEST(LiveSetup, ANewUserWithoutLiveZovuzoGetsTheDownloadPage) {
                                    std::pair{"backup", "null"}, std::pair{"pick", "null"}})
     EXPECT_EQ(member(*resume, key), value) << key;
   EXPECT_EQ(member(*answer, "action"), "null");
-  EXPECT_EQ(member(*answer, "test"), R"({"kind":"ai","pushed":true,"consumer":false,"onScreen":null,"skipped":false})")
+  EXPECT_EQ(sorted(member(*answer, "test")),
+            R"({"consumer":false,"kind":"ai","onScreen":null,"pushed":true,"skipped":false})")
       << "the clip played, and no program reads the camera";
 
   EXPECT_TRUE(wait_for([&] { return read_all(opened) == "https://www.tiktok.com/studio/download\n"; }, 10s))
