@@ -138,27 +138,8 @@ TEST_F(FakeLive, ForceCloseEndsTheStubbornProgramAndItsHelpersOnly) {
   EXPECT_FALSE(probes_.running());
 }
 
-// Gives the network namespace of the calling thread its loopback interface.
-bool loopback_up() {
-  const base::OwnedFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  ifreq request{};
-  std::strcpy(request.ifr_name, "lo");
-  if (!fd || ::ioctl(fd.get(), SIOCGIFFLAGS, &request) != 0) return false;
-  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-  return ::ioctl(fd.get(), SIOCSIFFLAGS, &request) == 0;
-}
-
-base::OwnedFd listen_on_loopback(std::uint16_t port) {
-  base::OwnedFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd.get(), 4) != 0)
-    return base::OwnedFd();
-  return fd;
-}
+using testing::listen_on_loopback;
+using testing::loopback_up;
 
 // In a network namespace of its own (entered by one thread, whose children
 // share it), so that no other use of port 1935 on this machine interferes.

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
+#include <thread>
 
 #include "base/process.hpp"
 #include "fake_program.hpp"
@@ -116,6 +121,39 @@ TEST_F(RealSetUp, ClosesEditsReopensAndSeesTheCameraThroughTheCommands) {
   EXPECT_EQ(phase(), Phase::Done);
   EXPECT_FALSE(fs::exists(resume_file()));
   EXPECT_EQ(base::read_file(temp_.path() / "data/zz-tls-studio/tls-ok-versions.txt"), "1.41.0\n");
+}
+
+// In a network namespace of its own (entered by one thread; the set-up thread
+// it starts and the tools that thread runs share it), so that no other use of
+// port 1935 interferes.
+TEST_F(RealSetUp, WaitsOutALiveUntilItsConnectionCloses) {
+  std::string unavailable;
+  std::thread isolated([&] {
+    if (::unshare(CLONE_NEWNET) != 0 || !testing::loopback_up()) {
+      unavailable = std::string("no network namespace: ") + std::strerror(errno);
+      return;
+    }
+    const base::OwnedFd listener = testing::listen_on_loopback(1935);
+    ASSERT_TRUE(listener);
+    auto streaming = base::spawn((locations_.program / "Contents/MacOS/TikTok LIVE Zovuzo").string(),
+                                 {"connect", "1935"}, {base::Stdio::Null, base::Stdio::Pipe, base::Stdio::Null});
+    ASSERT_TRUE(streaming) << streaming.error();
+    char ready[8] = {};
+    ASSERT_GT(::read(streaming->stdout_fd(), ready, sizeof ready), 0) << "connected";
+
+    EXPECT_EQ(setup_start(*app_, [] { return flow::Seen{1, 30, std::nullopt}; }, locations_), Phase::Detect);
+    ASSERT_TRUE(reaches(Phase::Live));
+    // The flow looks again every half second and never closes a LIVE.
+    EXPECT_EQ(setup_->log().back(), std::pair(flow::Step::Live, flow::Status::Active));
+    EXPECT_EQ(streaming->try_wait(), std::nullopt);
+
+    streaming->kill();  // the stream ends with the program
+    (void)streaming->wait();
+    EXPECT_TRUE(zz_testing::eventually([&] { return phase() != Phase::Live; }));
+    stop_setup(*app_);
+  });
+  isolated.join();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
 }
 
 }  // namespace
