@@ -97,8 +97,9 @@ def declared_links(manifest: zz_manifest.Manifest, the_map: Map) -> dict[tuple[s
         for for_tests in (False, True):
             linked = set()
             for target in module.targets:
-                testing_target = target.name.endswith("_test") or any(
-                    the_map.module_of(s) and the_map.is_test_file(s, the_map.module_of(s)) for s in target.sources)
+                # A module's own library is never a test target, whatever its name ends in.
+                testing_target = not target.is_module_library and (target.name.endswith("_test") or any(
+                    the_map.module_of(s) and the_map.is_test_file(s, the_map.module_of(s)) for s in target.sources))
                 if for_tests or not testing_target:
                     linked |= linked_modules(manifest, target)
             linked.discard(folder)

@@ -45,6 +45,19 @@ TEST(Spawn, StandardErrorHasAPipeOfItsOwn) {
   EXPECT_EQ(child->wait(), 0);
 }
 
+TEST(Spawn, ANewSessionIsLedByTheChild) {
+  for (const bool own : {false, true}) {
+    SpawnOptions options{Stdio::Null, Stdio::Pipe, Stdio::Null};
+    options.new_session = own;
+    auto child = spawn("sh", {"-c", "ps -o sid= -p $$"}, options);
+    ASSERT_TRUE(child) << child.error();
+    const std::string sid = read_all(child->stdout_fd());
+    const pid_t session = static_cast<pid_t>(std::stol(sid));
+    EXPECT_EQ(session == child->pid(), own) << sid;
+    EXPECT_EQ(child->wait(), 0);
+  }
+}
+
 TEST(Spawn, MissingProgramIsAnError) {
   auto child = spawn("/nonexistent/program", {}, {Stdio::Pipe, Stdio::Pipe, Stdio::Null});
   ASSERT_FALSE(child);

@@ -57,6 +57,7 @@
 #include "streamdeck/service/start.hpp"
 #include "support/watch.hpp"
 #include "support_state/run.hpp"
+#include "tls/commands.hpp"
 #include "tls/setup.hpp"
 #include "triggers/triggers.hpp"
 #include "vcam_core/camera_sink.hpp"
@@ -282,6 +283,8 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   }
   help_app::shutdown(app);
   tell(observe, "remote-support");
+  tls::stop_setup(app);
+  tell(observe, "live-setup");
   // Set already when the main window closed; the display poll ends before the process does.
   if (const auto rim = app.try_state<rim::Rim>()) {
     rim->close();

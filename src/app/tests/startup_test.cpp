@@ -193,7 +193,7 @@ TEST_F(StartupTest, ExitTearsDownInOrder) {
   });
   ran = true;
 
-  EXPECT_EQ(torn_down, (std::vector<std::string>{"practice-show", "stream-deck", "layout", "remote-support", "rim", "pipelines",
+  EXPECT_EQ(torn_down, (std::vector<std::string>{"practice-show", "stream-deck", "layout", "remote-support", "live-setup", "rim", "pipelines",
                                                "overlay", "show", "stage-link", "podcast-voice", "phone-frames", "phone-lanes", "mixer"}));
   std::vector<std::string> lines;
   for (auto& line : lines_after(before)) lines.push_back(without_ms(line));

@@ -109,6 +109,10 @@ class Studio {
         "DISPLAY=" + std::string(std::getenv("DISPLAY")), "PATH=/usr/bin:/bin",
         // WebKit's system libraries keep allocations to the end of the process.
         "ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=" ZZ_UBSAN_OPTIONS};
+    for (const auto& entry : extra)  // an extra entry replaces the plain one of its name
+      std::erase_if(env_text, [&](const std::string& plain) {
+        return plain.substr(0, plain.find('=') + 1) == entry.substr(0, entry.find('=') + 1);
+      });
     env_text.insert(env_text.end(), extra.begin(), extra.end());
     std::vector<char*> env;
     for (auto& entry : env_text) env.push_back(entry.data());

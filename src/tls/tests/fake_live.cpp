@@ -1,14 +1,18 @@
 // A stand-in for LIVE Zovuzo: says "ready" on its standard output once set
 // up, then sleeps until a signal ends it. It dies with the thread that
-// started it, so a failed test leaves nothing behind.
+// started it, so a failed test leaves nothing behind; with
+// TLS_FAKE_LIVE_WATCH set to a process id it dies with that process instead
+// (for a copy that the set-up starts from a thread that soon ends).
 //   (no argument)  ends on SIGTERM
 //   stubborn       ignores SIGTERM
 //   rename         carries the name "TikTok LIVE Zov", as the kernel would cut it
 //   connect PORT   holds a TCP connection to 127.0.0.1:PORT
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,7 +21,9 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const char* watch = std::getenv("TLS_FAKE_LIVE_WATCH");
+  const int watched = watch ? static_cast<int>(::syscall(SYS_pidfd_open, std::atoi(watch), 0)) : -1;
+  if (watched < 0) ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   const std::string_view mode = argc > 1 ? argv[1] : "";
   if (mode == "stubborn") std::signal(SIGTERM, SIG_IGN);
   if (mode == "rename") ::prctl(PR_SET_NAME, "TikTok LIVE Zov");
@@ -31,5 +37,11 @@ int main(int argc, char** argv) {
   }
   std::puts("ready");
   std::fflush(stdout);
+  if (watched >= 0) {
+    pollfd ended{watched, POLLIN, 0};
+    while (::poll(&ended, 1, -1) != 1) {
+    }
+    return 0;
+  }
   for (;;) ::pause();
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "answering_host.hpp"
+#include "fake_program.hpp"
 #include "base/owned_fd.hpp"
 #include "base/process.hpp"
 #include "testing/temp_dir.hpp"
@@ -46,21 +47,12 @@ struct Running {
   bool alive() { return !child.try_wait(); }
 };
 
-std::string plist_with_version(std::string_view version) {
-  return R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict>
-  <key>CFBundleExecutable</key><string>TikTok LIVE Zovuzo</string>
-  <key>CFBundleShortVersionString</key><string>)" +
-         std::string(version) + "</string>\n</dict></plist>\n";
-}
+using testing::plist_with_version;
 
 class FakeLive : public ::testing::Test {
  protected:
   FakeLive() {
-    fs::create_directories(program_ / "Contents/MacOS");
-    fs::copy_file(TLS_FAKE_LIVE, live_);
-    std::ofstream(program_ / "Contents/Info.plist") << plist_with_version("1.41.2");
+    testing::make_fake_program(program_, "1.41.2");
   }
 
   // Starts `program` and waits until it says it is ready.
@@ -146,27 +138,8 @@ TEST_F(FakeLive, ForceCloseEndsTheStubbornProgramAndItsHelpersOnly) {
   EXPECT_FALSE(probes_.running());
 }
 
-// Gives the network namespace of the calling thread its loopback interface.
-bool loopback_up() {
-  const base::OwnedFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  ifreq request{};
-  std::strcpy(request.ifr_name, "lo");
-  if (!fd || ::ioctl(fd.get(), SIOCGIFFLAGS, &request) != 0) return false;
-  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-  return ::ioctl(fd.get(), SIOCSIFFLAGS, &request) == 0;
-}
-
-base::OwnedFd listen_on_loopback(std::uint16_t port) {
-  base::OwnedFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd.get(), 4) != 0)
-    return base::OwnedFd();
-  return fd;
-}
+using testing::listen_on_loopback;
+using testing::loopback_up;
 
 // In a network namespace of its own (entered by one thread, whose children
 // share it), so that no other use of port 1935 on this machine interferes.

@@ -25,6 +25,9 @@ inline constexpr std::string_view kSpeechStreamEndpoint = "wss://stt-rt.soniox.c
 // domains is checked.
 inline constexpr std::string_view kMakerDomain = "zarnell.app";
 
+// LIVE Zovuzo's download page, on its maker's web site.
+inline constexpr std::string_view kLiveZovuzoDownload = "https://www.tiktok.com/studio/download";
+
 // The domains of TikTok's picture delivery network (profile pictures, gift
 // icons), lower case.
 inline constexpr std::array<std::string_view, 6> kPictureDomains = {

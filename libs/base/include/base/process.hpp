@@ -15,6 +15,9 @@ struct SpawnOptions {
   Stdio in = Stdio::Inherit;
   Stdio out = Stdio::Inherit;
   Stdio err = Stdio::Inherit;
+  // The child leads a session of its own, so it outlives a terminal or
+  // process group of ours.
+  bool new_session = false;
 };
 
 // A started child. The parent's ends of its pipes are close-on-exec, so a later

@@ -1,6 +1,7 @@
 // Remote support; Live Zovuzo set-up; clip library and jobs; web API records;
 // stage rules; show link; rim light.
 #include "dsl.hpp"
+#include "json/parse.hpp"
 #include "json/write_record.hpp"
 #include "library/admin.hpp"
 #include "library/admin_upload.hpp"
@@ -17,6 +18,8 @@
 #include "support/chat.hpp"
 #include "support/picture.hpp"
 #include "support_state/run.hpp"
+#include "tls/commands.hpp"
+#include "tls_test/fix.hpp"
 
 namespace router::table {
 namespace {
@@ -117,11 +120,38 @@ void add_support_library_rules(std::vector<Command>& t) {
       studio));
 
   // Live Zovuzo set-up.
-  t.push_back(task_command("tls_fix", nb, arg<PendingRecord>("pick"), app));
-  t.push_back(main_command("tls_setup_action", nb, arg<PendingRecord>("action"), app));
-  t.push_back(main_command("tls_setup_resume", nb, app));
-  t.push_back(main_command("tls_setup_start", nb, app));
-  t.push_back(task_command("tls_test", nb, arg<PendingRecord>("kind"), app));
+  t.push_back(task_command(
+      "tls_fix",
+      [](tls_test::Pick pick, shell::App& a) -> Task {
+        co_return Output{json::to_value(co_await tls_test::tls_fix(a, pick))};
+      },
+      arg<Record<tls_test::Pick>>("pick"), app));
+  t.push_back(main_command(
+      "tls_setup_action",
+      [](tls::flow::Answer answer, shell::App& a) -> Result {
+        if (!tls::setup_action(a, answer)) return std::unexpected(Failure(std::string(tls::kNotRunning)));
+        return null_answer();
+      },
+      arg<Record<tls::flow::Answer>>("action"), app));
+  t.push_back(main_command(
+      "tls_setup_resume",
+      [](shell::App& a) {
+        const auto saved = tls::read_resume(a);
+        return to_result(saved ? json::parse(tls::resume_text(*saved)).value_or(json::Value()) : json::Value());
+      },
+      app));
+  t.push_back(main_command(
+      "tls_setup_start",
+      [](shell::App& a) {
+        return to_result(json::to_value(tls::setup_start(a, [&a] { return tls_test::camera_seen(a); })));
+      },
+      app));
+  t.push_back(task_command(
+      "tls_test",
+      [](tls_test::TestKind kind, shell::App& a) -> Task {
+        co_return Output{json::to_value(co_await tls_test::tls_test(a, kind))};
+      },
+      arg<Record<tls_test::TestKind>>("kind"), app));
 
   // Clip library, jobs and remote play.
   t.push_back(download<&library::admin_clip_download>("admin_clip_download"));

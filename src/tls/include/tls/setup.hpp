@@ -4,7 +4,9 @@
 // at start-up with every field empty.
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,14 @@ class Setup {
   Guarded<StepLog> steps;
   // The wire name of what the user last said does not work.
   Guarded<std::optional<std::string>> pick;
+
+  // The thread of the last flow started and the way to stop it; the next
+  // start joins a finished one, the studio's exit stops and joins it.
+  struct FlowThread {
+    std::stop_source stop;
+    std::thread thread;
+  };
+  Guarded<FlowThread> flow_thread;
 };
 
 }  // namespace tls
