@@ -37,7 +37,8 @@ std::expected<VideoSource, Error> VideoSource::open(const std::filesystem::path&
 
 std::expected<VideoSource, Error> VideoSource::open(const std::filesystem::path& path, BackendOpener open_backend) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::unexpected(Error::open(fmt::format("{} is not a file", path.string())));
+  if (!std::filesystem::is_regular_file(path, error))
+    return std::unexpected(Error::open(fmt::format("{} is not a file", path.string())));
   auto shared = std::make_shared<source::Shared>();
   auto started = std::make_shared<source::StartChannel>(1);
   auto spawned = decode_threads().spawn("show-video decode", [path, open_backend = std::move(open_backend), shared,
@@ -59,17 +60,25 @@ std::expected<VideoSource, Error> VideoSource::open(const std::filesystem::path&
 VideoSource::VideoSource(VideoInfo info, std::shared_ptr<source::Shared> shared)
     : info_(info), shared_(std::move(shared)) {}
 
-VideoSource::VideoSource(VideoSource&& other) noexcept
-    : info_(other.info_),
-      shared_(std::move(other.shared_)),
-      has_target_(other.has_target_),
-      last_target_(other.last_target_),
-      prev_(std::move(other.prev_)),
-      current_(std::move(other.current_)),
-      next_(std::move(other.next_)),
-      ended_(other.ended_) {}
+VideoSource::VideoSource(VideoSource&& other) noexcept { *this = std::move(other); }
 
-VideoSource::~VideoSource() {
+VideoSource& VideoSource::operator=(VideoSource&& other) noexcept {
+  if (this == &other) return *this;
+  let_go();
+  info_ = other.info_;
+  shared_ = std::move(other.shared_);
+  has_target_ = other.has_target_;
+  last_target_ = other.last_target_;
+  prev_ = std::exchange(other.prev_, std::nullopt);
+  current_ = std::exchange(other.current_, std::nullopt);
+  next_ = std::exchange(other.next_, std::nullopt);
+  ended_ = other.ended_;
+  return *this;
+}
+
+VideoSource::~VideoSource() { let_go(); }
+
+void VideoSource::let_go() {
   if (!shared_) return;
   {
     std::lock_guard lock(shared_->mutex);
@@ -79,6 +88,10 @@ VideoSource::~VideoSource() {
   }
   shared_->work.notify_all();
   shared_->frames.notify_all();
+  shared_.reset();
+  prev_.reset();
+  current_.reset();
+  next_.reset();
 }
 
 std::expected<const Frame*, Error> VideoSource::frame_at(double seconds) {

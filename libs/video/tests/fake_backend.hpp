@@ -19,7 +19,8 @@ using Step = std::variant<show_video::backend::Picture, show_video::Error>;
 inline std::vector<Step> pictures(int count, int fps, int from_index = 0) {
   std::vector<Step> steps;
   const std::int64_t period = 10'000'000 / fps;
-  for (int i = from_index; i < from_index + count; ++i) steps.push_back(show_video::backend::Picture{i * period, period});
+  for (int i = from_index; i < from_index + count; ++i)
+    steps.push_back(show_video::backend::Picture{i * period, period});
   return steps;
 }
 

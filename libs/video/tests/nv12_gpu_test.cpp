@@ -196,7 +196,9 @@ TEST_F(Nv12Gpu, VideoRangeBlackAndWhiteConvertAndOutOfRangeValuesClamp) {
 TEST_F(Nv12Gpu, RealSizeFramesArriveRowByRowAndInBlocks) {
   for (auto [width, height] : {std::pair{1920u, 1080u}, std::pair{1280u, 720u}}) {
     const Nv12Texture nv12 = planes(width, height, height >= 720);
-    const auto luma = [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(16 + (x * 7 + y * 3) % 220); };
+    const auto luma = [](std::uint32_t x, std::uint32_t y) {
+      return static_cast<std::uint8_t>(16 + (x * 7 + y * 3) % 220);
+    };
     ASSERT_TRUE(nv12.upload(gpu_->queue, frame_of(width, height, luma, 128, 128))) << width;
     const auto rgba = convert(nv12);
     ASSERT_EQ(rgba.size(), std::size_t{width} * height * 4);
@@ -211,17 +213,40 @@ TEST_F(Nv12Gpu, RealSizeFramesArriveRowByRowAndInBlocks) {
   }
 }
 
-TEST_F(Nv12Gpu, AFrameIsDroppedWhileTheOldestStagingBufferIsStillInFlight) {
+// The staging buffers a texture was given, the first `failing` of them
+// failing their mappings and the rest held.
+struct HeldPool {
+  std::size_t failing = 0;
   std::vector<HeldStaging*> made;
-  const Nv12Texture nv12 = planes(4, 2, true, [&](const gpu::Device& device, std::uint64_t size)
-                                                  -> std::expected<std::unique_ptr<show_video::gpu::StagingBuffer>, std::string> {
-    auto buffer = show_video::gpu::create_staging_buffer(device, size);
-    if (!buffer) return std::unexpected(buffer.error());
-    auto staging = std::make_unique<HeldStaging>(std::move(*buffer), false);
-    made.push_back(staging.get());
-    return staging;
-  });
-  const auto flat = [](std::uint8_t y) { return frame_of(4, 2, [y](auto, auto) { return y; }, 128, 128); };
+
+  show_video::gpu::StagingMaker maker() {
+    return [this](const gpu::Device& device, std::uint64_t size)
+               -> std::expected<std::unique_ptr<show_video::gpu::StagingBuffer>, std::string> {
+      auto buffer = show_video::gpu::create_staging_buffer(device, size);
+      if (!buffer) return std::unexpected(buffer.error());
+      auto staging = std::make_unique<HeldStaging>(std::move(*buffer), made.size() < failing);
+      made.push_back(staging.get());
+      return staging;
+    };
+  }
+};
+
+Frame flat(std::uint8_t y) {
+  return frame_of(4, 2, [y](auto, auto) { return y; }, 128, 128);
+}
+
+TEST_F(Nv12Gpu, TheThreeStagingBuffersAreReusedInTurnOnceTheGpuHasCopiedThem) {
+  const Nv12Texture nv12 = planes(4, 2, true);
+  for (std::uint8_t y : {16, 235, 16, 235, 16, 235, 16}) {
+    ASSERT_TRUE(nv12.upload(gpu_->queue, flat(y))) << int{y};
+    EXPECT_EQ(convert(nv12)[0], y == 16 ? 0 : 255);  // reading back waits for the GPU
+  }
+  EXPECT_EQ(nv12.staging_states().size(), 3u);
+}
+
+TEST_F(Nv12Gpu, AFrameIsDroppedWhileTheOldestStagingBufferIsStillInFlight) {
+  HeldPool pool;
+  const Nv12Texture nv12 = planes(4, 2, true, pool.maker());
   for (std::uint8_t y : {16, 125, 235}) {
     ASSERT_TRUE(nv12.upload(gpu_->queue, flat(y))) << int{y};
   }
@@ -231,30 +256,23 @@ TEST_F(Nv12Gpu, AFrameIsDroppedWhileTheOldestStagingBufferIsStillInFlight) {
   EXPECT_EQ(nv12.staging_states(), busy);
   EXPECT_EQ(convert(nv12)[0], 255);  // still the last frame that went up
 
-  made[0]->release();
+  pool.made[0]->release();
   ASSERT_TRUE(gpu_->device.wait());
   EXPECT_EQ(nv12.staging_states().front(), StagingState::Mapped);
   EXPECT_TRUE(nv12.upload(gpu_->queue, flat(16)));
   EXPECT_EQ(convert(nv12)[0], 0);
-  EXPECT_EQ(made.size(), 3u);
+  EXPECT_EQ(pool.made.size(), 3u);
 }
 
 TEST_F(Nv12Gpu, AStagingBufferWhoseMappingFailedIsReplaced) {
-  int made = 0;
-  const Nv12Texture nv12 = planes(4, 2, true, [&](const gpu::Device& device, std::uint64_t size)
-                                                  -> std::expected<std::unique_ptr<show_video::gpu::StagingBuffer>, std::string> {
-    auto buffer = show_video::gpu::create_staging_buffer(device, size);
-    if (!buffer) return std::unexpected(buffer.error());
-    ++made;
-    return std::make_unique<HeldStaging>(std::move(*buffer), made <= 3);
-  });
-  const auto flat = [](std::uint8_t y) { return frame_of(4, 2, [y](auto, auto) { return y; }, 128, 128); };
+  HeldPool pool{3};
+  const Nv12Texture nv12 = planes(4, 2, true, pool.maker());
   for (std::uint8_t y : {16, 125, 235}) {
     ASSERT_TRUE(nv12.upload(gpu_->queue, flat(y))) << int{y};
   }
   EXPECT_EQ(nv12.staging_states(), std::vector<StagingState>(3, StagingState::Failed));
   EXPECT_TRUE(nv12.upload(gpu_->queue, flat(16)));
-  EXPECT_EQ(made, 4);
+  EXPECT_EQ(pool.made.size(), 4u);
   EXPECT_EQ(nv12.staging_states(),
             (std::vector<StagingState>{StagingState::Failed, StagingState::Failed, StagingState::InFlight}));
   EXPECT_EQ(convert(nv12)[0], 0);

@@ -39,7 +39,8 @@ class VideoSource {
   static std::expected<VideoSource, Error> open(const std::filesystem::path& path, BackendOpener open_backend);
 
   VideoSource(VideoSource&& other) noexcept;
-  VideoSource& operator=(VideoSource&&) = delete;
+  // Lets go of this source's worker first, as destruction does.
+  VideoSource& operator=(VideoSource&& other) noexcept;
   VideoSource(const VideoSource&) = delete;
   ~VideoSource();
 
@@ -55,6 +56,8 @@ class VideoSource {
  private:
   VideoSource(VideoInfo info, std::shared_ptr<source::Shared> shared);
 
+  // Stops the worker without waiting for it and hands it back its buffers.
+  void let_go();
   std::expected<const Frame*, Error> choose(std::int64_t t, bool wait);
   bool should_seek(std::int64_t t) const;
   void request_seek(std::int64_t t);

@@ -37,12 +37,12 @@ std::expected<Nv12Converter, std::string> Nv12Converter::create(const ::gpu::Dev
   Nv12Converter c;
   c.output_format_ = output_format;
   const ::gpu::TextureBindingLayout plane_binding{::gpu::TextureSampleType::Float, ::gpu::TextureViewDimension::D2};
-  auto group_layout = made(device.create_bind_group_layout({kLabel,
-                                                            {{0, ShaderStageBit::Fragment, ::gpu::BufferBindingLayout{}},
-                                                             {1, ShaderStageBit::Fragment, ::gpu::SamplerBindingLayout{}},
-                                                             {2, ShaderStageBit::Fragment, plane_binding},
-                                                             {3, ShaderStageBit::Fragment, plane_binding}}}),
-                           kLabel);
+  const std::vector<::gpu::BindGroupLayoutEntry> entries{
+      {0, ShaderStageBit::Fragment, ::gpu::BufferBindingLayout{}},
+      {1, ShaderStageBit::Fragment, ::gpu::SamplerBindingLayout{}},
+      {2, ShaderStageBit::Fragment, plane_binding},
+      {3, ShaderStageBit::Fragment, plane_binding}};
+  auto group_layout = made(device.create_bind_group_layout({kLabel, entries}), kLabel);
   if (!group_layout) return std::unexpected(group_layout.error());
   c.group_layout_ = *group_layout;
   // One module in the shader's own terms; GLSL builds its two stages apart.
