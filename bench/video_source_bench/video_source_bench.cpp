@@ -6,7 +6,7 @@
 // decoder's rate.
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include <optional>
 
 #include "../bare_decoder_loop.hpp"
 #include "video/video_source.hpp"
@@ -20,11 +20,12 @@ void BM_BareDecoder(benchmark::State& state) { bare_decoder_loop(state, kFixture
 void BM_VideoSourceFrameAt(benchmark::State& state) {
   std::int64_t pictures = 0;
   for (auto _ : state) {
-    auto source = show_video::VideoSource::open(kFixture);
-    if (!source) {
-      state.SkipWithError(source.error().display().c_str());
+    auto opened = show_video::VideoSource::open(kFixture);
+    if (!opened) {
+      state.SkipWithError(opened.error().display().c_str());
       return;
     }
+    std::optional<show_video::VideoSource> source(std::move(*opened));
     const show_video::VideoInfo info = source->info();
     const double period = static_cast<double>(info.fps_den) / info.fps_num;
     std::int64_t last = -1;
@@ -41,6 +42,11 @@ void BM_VideoSourceFrameAt(benchmark::State& state) {
       benchmark::DoNotOptimize((*frame)->data.data());
       ++pictures;
     }
+    // The worker is let go with the source; the next round starts without it.
+    state.PauseTiming();
+    source.reset();
+    show_video::decode_threads().join_all();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(pictures);
 }

@@ -48,7 +48,8 @@ class Worker {
       }
     }
     lock.unlock();
-    held_.reset();
+    held_ = {};
+    holding_ = false;
     backend_.reset();
     lock.lock();
     shared_.queue.clear();
@@ -98,6 +99,7 @@ class Worker {
     if (discarding_ && frame.pts <= last_target_) {
       drop_held();
       held_ = std::move(frame);
+      holding_ = true;
       return;
     }
     queue_held();
@@ -119,13 +121,13 @@ class Worker {
   }
 
   void drop_held() {
-    if (held_) shared_.give_back(*held_);
-    held_.reset();
+    if (holding_) shared_.give_back(held_);
+    holding_ = false;
   }
 
   void queue_held() {
-    if (held_) shared_.queue.push_back(std::move(*held_));
-    held_.reset();
+    if (holding_) shared_.queue.push_back(std::move(held_));
+    holding_ = false;
   }
 
   std::unique_ptr<backend::Backend> backend_;
@@ -133,7 +135,8 @@ class Worker {
   VideoInfo info_;
   std::size_t frame_bytes_;
   // After a seek: the last frame at or before the target, not yet queued.
-  std::optional<Frame> held_;
+  Frame held_;
+  bool holding_ = false;
   bool discarding_ = false;
   std::int64_t last_target_ = 0;
 };
