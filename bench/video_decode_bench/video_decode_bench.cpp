@@ -14,30 +14,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "video/av_decoder.hpp"
+#include "../bare_decoder_loop.hpp"
 
 namespace {
 
 constexpr const char* kFixture = ZZ_VIDEO_FIXTURE;
 
-void BM_AvDecoderNv12(benchmark::State& state) {
-  std::int64_t pictures = 0;
-  std::vector<std::uint8_t> frame;
-  for (auto _ : state) {
-    auto decoder = show_video::av::AvDecoder::open(kFixture);
-    if (!decoder) {
-      state.SkipWithError(decoder.error().display().c_str());
-      return;
-    }
-    for (;;) {
-      auto next = (*decoder)->next(frame);
-      if (!next || !*next) break;
-      benchmark::DoNotOptimize(frame.data());
-      ++pictures;
-    }
-  }
-  state.SetItemsProcessed(pictures);
-}
+void BM_AvDecoderNv12(benchmark::State& state) { bare_decoder_loop(state, kFixture); }
 
 void BM_LibavformatPeer(benchmark::State& state) {
   std::int64_t pictures = 0;

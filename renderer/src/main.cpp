@@ -14,6 +14,7 @@
 #include "input.hpp"
 #include "replies.hpp"
 #include "stage_app.hpp"
+#include "video/video_source.hpp"
 #include "window/displays.hpp"
 #include "window/sdl_event_loop.hpp"
 
@@ -63,6 +64,8 @@ int run(const std::vector<std::string>& args) {
   if (std::holds_alternative<WindowMode>(*mode)) return run_window_mode();
   if (std::holds_alternative<ListDisplays>(*mode)) return list_displays();
   auto rendered = run_headless(std::get<Headless>(*mode));
+  // The videos' decode workers were let go when their sources closed.
+  show_video::decode_threads().join_all();
   if (!rendered) return report(rendered.error());
   return 0;
 }

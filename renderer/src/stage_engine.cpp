@@ -38,7 +38,7 @@ std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu,
   if (auto sized = engine.renderer_->resize(gpu, width, height); !sized) return renderer_failed(sized.error());
   engine.blocking_ = blocking;
   engine.overlay_ = std::make_unique<overlay::OverlayLayer>();
-  auto converter = video::Nv12Converter::create(gpu.device);
+  auto converter = show_video::gpu::Nv12Converter::create(gpu.device, gpu::TextureFormat::Rgba8Unorm);
   if (!converter) return std::unexpected(converter.error());
   engine.converter_ = std::move(*converter);
   if (auto made = engine.make_engine_target(gpu, width, height); !made) return std::unexpected(made.error());

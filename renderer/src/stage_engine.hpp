@@ -28,7 +28,6 @@
 #include "render/renderer.hpp"
 #include "settings_records.hpp"
 #include "stage_overlay/battle.hpp"
-#include "video/nv12_converter.hpp"
 #include "video/video_layer.hpp"
 #include "video/video_opener.hpp"
 #include "world/world_load.hpp"
@@ -76,7 +75,7 @@ class StageEngine {
                                                         std::uint32_t height, gpu::TextureFormat surface_format,
                                                         bool blocking,
                                                         std::unique_ptr<show_render::Renderer> renderer = nullptr,
-                                                        video::VideoOpener open_video = video::open_video_file);
+                                                        video::VideoOpener open_video = video::open_loop_video);
 
   std::expected<void, std::string> resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
 
@@ -190,7 +189,7 @@ class StageEngine {
   bool blocking_ = false;
   SceneMode scene_mode_ = SceneMode::None;
 
-  std::optional<video::Nv12Converter> converter_;
+  std::optional<show_video::gpu::Nv12Converter> converter_;
   std::optional<video::VideoLayer> loop_;
   std::optional<PendingLoop> pending_loop_;
   Shield shield_;

@@ -132,7 +132,7 @@ bool StageEngine::commit_world(const gpu::Gpu& gpu, const WorldBackground& world
 }
 
 bool StageEngine::commit_loop(const gpu::Gpu& gpu, LoopBackground& loop, float t) {
-  if (auto fits = video::check_video_size(loop.video.info); !fits) {
+  if (auto fits = video::check_video_size(loop.video.info()); !fits) {
     pending_errors_.push_back(fits.error());
     return false;
   }
@@ -206,7 +206,7 @@ bool StageEngine::advance_shield(const gpu::Gpu& gpu, float t) {
       shield_failed(gpu, answer.error(), t);
       return false;
     }
-    if (auto fits = video::check_video_size(answer->info); !fits) {
+    if (auto fits = video::check_video_size(answer->info()); !fits) {
       shield_failed(gpu, fits.error(), t);
       return false;
     }

@@ -3,6 +3,7 @@
 // the stage engine asks of them and can make each step fail.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "gate.hpp"
 #include "render/renderer.hpp"
+#include "video/video_opener.hpp"
 #include "video/video_source.hpp"
 
 namespace scenewright::testing {
@@ -71,17 +73,19 @@ class FakeRenderer final : public show_render::Renderer {
   std::shared_ptr<RendererLog> log_;
 };
 
-// One fake video file, by its file name.
+// One fake video file, by its file name: grey pictures at 10 fps.
 struct FakeClip {
-  video::VideoInfo info{64, 36, 100'000'000, false, false};
+  std::uint32_t width = 64;
+  std::uint32_t height = 36;
+  std::int64_t duration_100ns = 100'000'000;  // 0: a single picture
   std::string open_error;   // the opener answers with it
-  std::string frame_error;  // every frame fails with it
-  std::uint32_t frame_width = 0;  // frames of another width than the file says (0: the same)
-  bool held = false;              // the opener waits for the gate
-  bool vanishes = false;          // the opener ends without an answer
+  std::string frame_error;  // every picture after the first fails with it
+  bool held = false;        // the opener waits for the gate
+  bool vanishes = false;    // the opener ends without an answer
 };
 
-// The fake files and what the engine asked of them.
+// The fake files and what the engine asked of them. Each opened file is a
+// real video source over a decoder that plays the clip.
 class FakeVideos {
  public:
   std::map<std::string, FakeClip> clips;
@@ -99,7 +103,13 @@ class FakeVideos {
       if (clip.held) gate.pass();
       if (clip.vanishes) throw std::runtime_error("the opener ended");
       if (!clip.open_error.empty()) return std::unexpected(clip.open_error);
-      return video::OpenedVideo{std::make_unique<Source>(*this, clip), clip.info};
+      auto source = show_video::VideoSource::open(
+          path, [this, clip](const std::filesystem::path&)
+                    -> std::expected<std::unique_ptr<show_video::backend::Backend>, show_video::Error> {
+            return std::make_unique<Decoder>(*this, clip);
+          });
+      if (!source) return std::unexpected(source.error().display());
+      return std::move(*source);
     };
   }
 
@@ -108,50 +118,61 @@ class FakeVideos {
     std::lock_guard lock(mutex_);
     return opened_;
   }
-  // Sources opened so far, and those not yet closed.
+  // Decoders opened so far, and those not yet closed.
   int made_sources() const { return made_sources_; }
   int open_sources() const { return open_sources_; }
-  // The positions frames were asked for, in seconds.
-  std::vector<double> positions() {
+  // The times the decoders were asked to seek to, 100 ns units.
+  std::vector<std::int64_t> seeks() {
     std::lock_guard lock(mutex_);
-    return positions_;
+    return seeks_;
   }
 
  private:
-  class Source final : public video::VideoSource {
+  class Decoder final : public show_video::backend::Backend {
    public:
-    Source(FakeVideos& videos, FakeClip clip) : videos_(videos), clip_(std::move(clip)) {
+    Decoder(FakeVideos& videos, FakeClip clip) : videos_(videos), clip_(std::move(clip)) {
       ++videos_.made_sources_;
       ++videos_.open_sources_;
     }
-    ~Source() override { --videos_.open_sources_; }
-    std::expected<video::SharedFrame, std::string> frame_at(double seconds) override {
+    ~Decoder() override { --videos_.open_sources_; }
+
+    show_video::VideoInfo info() const override {
+      show_video::VideoInfo info;
+      info.decoder = "fake";
+      info.duration = clip_.duration_100ns;
+      info.width = clip_.width;
+      info.height = clip_.height;
+      info.fps_num = 10;
+      return info;
+    }
+    std::expected<void, show_video::Error> seek(std::int64_t time) override {
       {
         std::lock_guard lock(videos_.mutex_);
-        videos_.positions_.push_back(seconds);
+        videos_.seeks_.push_back(time);
       }
-      if (!clip_.frame_error.empty()) return std::unexpected(clip_.frame_error);
-      auto frame = std::make_shared<video::VideoFrame>();
-      frame->width = clip_.frame_width ? clip_.frame_width : clip_.info.width;
-      frame->height = clip_.info.height;
-      frame->time_100ns = static_cast<std::uint64_t>(seconds * 1e7);
-      frame->nv12.assign(std::size_t{frame->width} * frame->height +
-                             std::size_t{frame->chroma_width()} * frame->chroma_height() * 2,
-                         128);
-      return frame;
+      next_ = std::max<std::int64_t>(time, 0) / kPeriod;
+      return {};
     }
-    std::expected<video::SharedFrame, std::string> try_frame_at(double seconds) override { return frame_at(seconds); }
+    std::expected<std::optional<show_video::backend::Picture>, show_video::Error> next(
+        std::vector<std::uint8_t>& frame) override {
+      if (next_ > 0 && !clip_.frame_error.empty()) return std::unexpected(show_video::Error::decode(clip_.frame_error));
+      if (next_ > 0 && next_ * kPeriod >= clip_.duration_100ns) return std::nullopt;
+      std::fill(frame.begin(), frame.end(), 128);
+      return show_video::backend::Picture{kPeriod * next_++, kPeriod};
+    }
 
    private:
+    static constexpr std::int64_t kPeriod = 1'000'000;
     FakeVideos& videos_;
     FakeClip clip_;
+    std::int64_t next_ = 0;
   };
 
   std::mutex mutex_;
   std::atomic<int> made_sources_ = 0;
   std::atomic<int> open_sources_ = 0;
   std::vector<std::string> opened_;
-  std::vector<double> positions_;
+  std::vector<std::int64_t> seeks_;
 };
 
 }  // namespace scenewright::testing

@@ -15,6 +15,7 @@
 #include "overlay/repaint.hpp"
 #include "stage_overlay/documents.hpp"
 #include "stage_gpu.hpp"
+#include "stage_video_checks.hpp"
 #include "stage_overlay/png.hpp"
 
 namespace scenewright {
@@ -157,23 +158,6 @@ TEST_F(HeadlessTest, TheDefaultLayoutShowsARunningBattlesScoreTimerAndSupporters
   }
 }
 
-// The assets folder of the committed fixtures (tests/data, made by its
-// make-fixtures.sh).
-std::string fixture_assets() { return std::getenv("ZZ_TEST_DATA"); }
-
-// The pixel at (x, y) is within a few steps of the colour 0xRRGGBB.
-::testing::AssertionResult near_colour(const stage_overlay::png::Rgba& picture, std::uint32_t x, std::uint32_t y,
-                                       std::uint32_t rgb) {
-  const std::size_t at = (std::size_t{y} * picture.width + x) * 4;
-  for (int c = 0; c < 3; ++c) {
-    const int want = static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF);
-    if (std::abs(picture.bytes[at + c] - want) > 8)
-      return ::testing::AssertionFailure() << "channel " << c << " at " << x << ", " << y << " is "
-                                           << int{picture.bytes[at + c]} << ", not " << want;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 const std::vector<std::string> kReady{R"({"ready":true})"};
 
 TEST_F(HeadlessTest, AWorldPackageOfBuiltInCubesAndParticlesIsDrawn) {
@@ -205,6 +189,26 @@ TEST_F(HeadlessTest, ALoopVideoFillsTheStage) {
     EXPECT_TRUE(near_colour(*picture, 900, y, 0x3050C0));
     EXPECT_TRUE(near_colour(*picture, 1020, y, 0xC05030));
     EXPECT_TRUE(near_colour(*picture, 1919, y, 0xC05030));
+  }
+}
+
+// The loop and the shield both start with their first frame shown; the later
+// frames of a run show each video (stage seconds) into it, at its own frame:
+// 39 frames at 60 per second in, 0.65 s, then 1.25 s.
+TEST_F(HeadlessTest, TheLoopAndShieldShowTheFramesOfTheirTimes) {
+  const struct {
+    std::uint64_t frames;
+    std::uint32_t mark, shield;
+  } cases[] = {{2, 0xC05030, 0xC030C0}, {40, 0x30C050, 0xC030C0}, {76, 0xF0F0F0, 0xE0E040}};
+  for (const auto& c : cases) {
+    const Headless headless{(dir_ / "out.png").string(), lines_file(shielded_loop_line() + "\n"), c.frames, 8.0f,
+                            false};
+    const Outcome outcome = run(headless);
+    ASSERT_TRUE(outcome.result) << outcome.result.error();
+    EXPECT_EQ(outcome.out, kReady);
+    auto picture = read_png(dir_ / "out.png");
+    ASSERT_TRUE(picture) << picture.error();
+    expect_loop_and_shield(*picture, c.mark, c.shield, std::to_string(c.frames) + " frames");
   }
 }
 

@@ -1,9 +1,9 @@
-// The NV12-to-RGB pass on lavapipe: both matrices and both ranges, on a video
-// of odd size whose CbCr plane is rounded up.
+// The stage's NV12-to-RGB pass on lavapipe: colours of both matrices and both
+// ranges come out as the colours they encode.
 #include <gtest/gtest.h>
 
 #include "stage_gpu.hpp"
-#include "video/nv12_converter.hpp"
+#include "video/gpu/nv12.hpp"
 
 namespace scenewright::video {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 class Nv12ConverterTest : public StageGpuTest {};
 
 TEST_F(Nv12ConverterTest, EachMatrixAndRangeGivesTheColourItEncodes) {
-  auto converter = Nv12Converter::create(gpu().device);
+  auto converter = show_video::gpu::Nv12Converter::create(gpu().device, gpu::TextureFormat::Rgba8Unorm);
   ASSERT_TRUE(converter) << converter.error();
   const struct {
     const char* name;
@@ -28,13 +28,13 @@ TEST_F(Nv12ConverterTest, EachMatrixAndRangeGivesTheColourItEncodes) {
       {"full-range grey", true, true, 128, 128, 128, 0x808080FF},
   };
   for (const auto& c : cases) {
-    VideoFrame frame{3, 3, 0, {}};
-    frame.nv12.assign(9, c.y);
-    for (int pair = 0; pair < 4; ++pair) frame.nv12.insert(frame.nv12.end(), {c.cb, c.cr});
-    auto planes = converter->texture(gpu(), 3, 3, c.bt709, c.full_range);
+    show_video::Frame frame{{}, 0, 0, 4, 2};
+    frame.data.assign(8, c.y);
+    for (int pair = 0; pair < 2; ++pair) frame.data.insert(frame.data.end(), {c.cb, c.cr});
+    auto planes = converter->texture(gpu().device, 4, 2, c.bt709, c.full_range);
     ASSERT_TRUE(planes) << planes.error();
     ASSERT_TRUE(planes->upload(gpu().queue, frame));
-    const gpu::Texture out = target(3, 3);
+    const gpu::Texture out = target(4, 2);
     gpu::CommandEncoder encoder = gpu().device.create_command_encoder();
     converter->convert(encoder, *planes, *out.create_view());
     auto commands = encoder.finish();

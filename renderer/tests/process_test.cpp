@@ -14,6 +14,7 @@
 #include "asset_folder.hpp"
 #include "base/process.hpp"
 #include "headless_lines.hpp"
+#include "stage_video_checks.hpp"
 #include "stage_overlay/png.hpp"
 
 namespace scenewright {
@@ -324,6 +325,21 @@ TEST_F(HeadlessRun, AClipLayerShowsTheFrameOfTheSongTime) {
                 R"({"error":"world unfinished prewarm: clip: )" + unfinished.string() + R"(: not a finished clip file"})",
                 R"({"error":"world unfinished: )" + unfinished.string() + R"(: not a finished clip file"})",
                 R"({"ready":true})"}));
+}
+
+// The phone-size loop behind the stage with a shield over it, as the studio
+// asks for a frame: each song time shows both videos from their first frame
+// (a video's time begins with the first frame shown), in their colours. The
+// exit status is not compared, as in `expect_drawn`.
+TEST_F(HeadlessRun, ALoopAndAShieldPlayBehindAndOverTheStage) {
+  for (const char* seconds : {"0.5", "8"}) {
+    std::filesystem::remove(dir_ / "out.png");
+    const auto drawn = frame(shielded_loop_line() + "\n", seconds);
+    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+    const auto picture = picture_of(dir_ / "out.png");
+    ASSERT_TRUE(picture) << picture.error();
+    expect_loop_and_shield(*picture, 0xC05030, 0xC030C0, seconds);
+  }
 }
 
 // A world whose world director runs a prism field, a fractal tunnel and a

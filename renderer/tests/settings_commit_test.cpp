@@ -43,7 +43,7 @@ TEST_F(SettingsCommitTest, SettingsForALoopThatIsStillOpeningWaitForItAndOnlyThe
 TEST_F(SettingsCommitTest, ALoopThatDoesNotOpenKeepsTheOldBackgroundAndSettings) {
   const std::string unreadable = "cannot read media: Invalid data found when processing input";
   add_clip("loops", "broken", {.open_error = unreadable});
-  add_clip("loops", "huge", {.info = {4097, 36, 100'000'000}});
+  add_clip("loops", "huge", {.width = 4097});
   make_engine();
   const Monitor before = settings(BackgroundKind::None, "", "Before");
   ASSERT_TRUE(apply(before));
@@ -142,7 +142,7 @@ TEST_F(SettingsCommitTest, AMissingWorldIsRefusedAndTheStageKeepsItsLoop) {
 
 TEST(LoopPosition, TheVideoLoopsForGoodAndAVideoWithoutLengthStaysOnItsFirstFrame) {
   const struct {
-    std::uint64_t duration_100ns;
+    std::int64_t duration_100ns;
     float start, t;
     double position;
   } cases[] = {
@@ -155,31 +155,31 @@ TEST(LoopPosition, TheVideoLoopsForGoodAndAVideoWithoutLengthStaysOnItsFirstFram
 
 TEST_F(SettingsCommitTest, ALoopsTimeBeginsWithItsFirstFrameShown) {
   add_clip("loops", "ten");
-  add_clip("loops", "still", {.info = {64, 36, 0}});
+  add_clip("loops", "still", {.duration_100ns = 0});
   make_engine();
   ASSERT_TRUE(apply(settings(BackgroundKind::Loop, "ten"), 1.0f));
   frame(3.0f);   // the first frame shown: position 0 from here on
-  frame(28.0f);  // 25 s later in a 10 s loop
-  EXPECT_EQ(videos.positions(), (std::vector<double>{0.0, 5.0}));
+  frame(28.0f);  // 25 s later in a 10 s loop: 5 s in, too far to play through
+  EXPECT_EQ(videos.seeks(), std::vector<std::int64_t>{50'000'000});
   ASSERT_NE(engine->loop_layer()->shown_size(), std::nullopt);
   EXPECT_EQ(engine->loop_layer()->picture_texture().label(), "stage loop");
 
   ASSERT_TRUE(apply(settings(BackgroundKind::Loop, "still")));
   frame(30.0f);
   frame(90.0f);
-  EXPECT_EQ(videos.positions(), (std::vector<double>{0.0, 5.0, 0.0, 0.0}));
+  EXPECT_EQ(videos.seeks(), std::vector<std::int64_t>{50'000'000});  // a still video stays on its first frame
   EXPECT_TRUE(engine->take_errors().empty());
 }
 
-TEST_F(SettingsCommitTest, ALoopThatChangesSizeIsDroppedAndTheSameSettingsDoNotReopenIt) {
-  add_clip("loops", "growing", {.frame_width = 80});
+TEST_F(SettingsCommitTest, ALoopThatFailsWhilePlayingIsDroppedAndTheSameSettingsDoNotReopenIt) {
+  add_clip("loops", "broken", {.frame_error = "bad slice"});
   make_engine();
-  const Monitor monitor = settings(BackgroundKind::Loop, "growing");
+  const Monitor monitor = settings(BackgroundKind::Loop, "broken");
   ASSERT_TRUE(apply(monitor));
   frame(1.0f);
-  EXPECT_EQ(engine->take_errors(), std::vector<std::string>{"loop changed size"});
+  EXPECT_EQ(engine->take_errors(), std::vector<std::string>{"video decode: bad slice"});
   EXPECT_EQ(engine->loop_layer(), nullptr);
-  EXPECT_EQ(engine->background_key()->id, "growing");
+  EXPECT_EQ(engine->background_key()->id, "broken");
   ASSERT_TRUE(apply(monitor));
   EXPECT_EQ(engine->loop_layer(), nullptr);
   EXPECT_EQ(videos.opened().size(), 1u);
@@ -220,15 +220,15 @@ TEST_F(SettingsCommitTest, AShieldThatFailsGivesWayToTheNicknameAndIsNotTriedAga
 TEST_F(SettingsCommitTest, AShieldThatFailsWhilePlayingOrIsTooLargeIsRefusedTheSameWay) {
   const std::string undecodable = "decode failed: Invalid data found when processing input";
   add_clip("shields", "failing", {.frame_error = undecodable});
-  add_clip("shields", "wide", {.info = {5000, 36, 100'000'000}});
+  add_clip("shields", "wide", {.width = 5000});
   make_engine();
-  for (const auto& [id, error] : {std::pair<std::string, std::string>{"failing", undecodable},
+  for (const auto& [id, error] : {std::pair<std::string, std::string>{"failing", "video decode: " + undecodable},
                                   {"wide", "loop size 5000x36 is not supported"}}) {
     Monitor monitor = settings(BackgroundKind::None, "", "Zed");
     monitor.nickname.shield = id;
     ASSERT_TRUE(apply(monitor));
     frame(1.0f);
-    EXPECT_EQ(engine->take_errors(), std::vector<std::string>{"shield: " + error});
+    EXPECT_EQ(engine->take_errors(), std::vector<std::string>{"shield: " + error}) << id;
     EXPECT_EQ(engine->shield_layer(), nullptr);
     EXPECT_TRUE(engine->flat_nickname()) << id;
   }

@@ -1,12 +1,12 @@
-// The video files of loops and shields, decoded on their own thread: frames by
-// position, forwards, backwards and past the end, on the committed fixture.
+// The loop fixture through the video source the stage plays it with: frames
+// by position, forwards, backwards and past the end.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "gate.hpp"
-#include "video/video_source.hpp"
+#include "video/video_opener.hpp"
 
 namespace scenewright::video {
 namespace {
@@ -15,26 +15,25 @@ namespace {
 std::filesystem::path halves() { return std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "loops/halves.mp4"; }
 
 TEST(VideoSource, AFileOpensWithItsSizeLengthAndColour) {
-  auto opened = open_video_file(halves());
+  auto opened = open_loop_video(halves());
   ASSERT_TRUE(opened) << opened.error();
-  EXPECT_EQ(opened->info.width, 1080u);
-  EXPECT_EQ(opened->info.height, 1920u);
-  EXPECT_EQ(opened->info.duration_100ns, 20'000'000u);
-  EXPECT_FALSE(opened->info.bt709);
-  EXPECT_FALSE(opened->info.full_range);
+  EXPECT_EQ(opened->info().width, 1080u);
+  EXPECT_EQ(opened->info().height, 1920u);
+  EXPECT_EQ(opened->info().duration, 20'000'000);
+  EXPECT_TRUE(opened->info().bt709);  // 720 rows or more
+  EXPECT_FALSE(opened->info().full_range);
 
-  const auto missing = open_video_file("/nowhere/gone.mp4");
+  const auto missing = open_loop_video("/nowhere/gone.mp4");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "file not found or not readable: /nowhere/gone.mp4");
+  EXPECT_EQ(missing.error(), "video open: /nowhere/gone.mp4 is not a file");
 }
 
 TEST(VideoSource, EachPositionShowsTheLastFrameAtOrBeforeIt) {
-  auto opened = open_video_file(halves());
+  auto opened = open_loop_video(halves());
   ASSERT_TRUE(opened) << opened.error();
-  VideoSource& source = *opened->source;
   const struct {
     double seconds;
-    std::uint64_t frame_100ns;
+    std::int64_t frame_100ns;
   } steps[] = {
       {0.0, 0},              {0.05, 0},          {1.25, 12'000'000}, {1.3, 13'000'000},
       {0.3, 3'000'000},      // backwards, as a loop wraps
@@ -42,29 +41,27 @@ TEST(VideoSource, EachPositionShowsTheLastFrameAtOrBeforeIt) {
       {0.0, 0},
   };
   for (const auto& step : steps) {
-    auto frame = source.frame_at(step.seconds);
-    ASSERT_TRUE(frame) << frame.error();
-    ASSERT_TRUE(*frame) << step.seconds;
-    EXPECT_EQ((*frame)->time_100ns, step.frame_100ns) << step.seconds;
-    EXPECT_EQ((*frame)->nv12.size(), 1080u * 1920 + 540u * 960 * 2);
+    auto frame = opened->frame_at(step.seconds);
+    ASSERT_TRUE(frame) << frame.error().display();
+    EXPECT_EQ((*frame)->pts, step.frame_100ns) << step.seconds;
+    EXPECT_EQ((*frame)->data.size(), 1080u * 1920 + 540u * 960 * 2);
   }
 }
 
-TEST(VideoSource, TryingGivesNothingUntilTheFirstFrameIsDecodedAndNeverWaits) {
-  auto opened = open_video_file(halves());
+TEST(VideoSource, TryingNeverWaitsAndCatchesUpWithTheWorker) {
+  auto opened = open_loop_video(halves());
   ASSERT_TRUE(opened) << opened.error();
-  VideoSource& source = *opened->source;
-  auto first = source.try_frame_at(0.5);
-  ASSERT_TRUE(first) << first.error();
-  EXPECT_FALSE(*first);
-  SharedFrame got;
+  auto first = opened->try_frame_at(0.0);  // queued before `open` returned
+  ASSERT_TRUE(first) << first.error().display();
+  ASSERT_NE(*first, nullptr);
+  EXPECT_EQ((*first)->pts, 0);
+  std::int64_t got = -1;
   ASSERT_TRUE(testing::eventually([&] {
-    auto frame = source.try_frame_at(0.5);
+    auto frame = opened->try_frame_at(0.5);
     EXPECT_TRUE(frame);
-    got = frame ? *frame : nullptr;
-    return got != nullptr;
+    got = frame && *frame ? (**frame).pts : -1;
+    return got == 5'000'000;
   }));
-  EXPECT_EQ(got->time_100ns, 5'000'000u);
 }
 
 }  // namespace

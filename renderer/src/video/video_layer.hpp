@@ -9,8 +9,8 @@
 
 #include "gpu/gpu.hpp"
 #include "layer_plan.hpp"
-#include "video/nv12_converter.hpp"
-#include "video/video_source.hpp"
+#include "video/gpu/nv12.hpp"
+#include "video/video_opener.hpp"
 
 namespace scenewright::video {
 
@@ -18,24 +18,27 @@ namespace scenewright::video {
 inline constexpr std::uint32_t kMaxVideoSide = 4096;
 
 // Whether a video of this size can be shown; the refusal text otherwise.
-std::expected<void, std::string> check_video_size(const VideoInfo& info);
+std::expected<void, std::string> check_video_size(const show_video::VideoInfo& info);
 
 // Seconds into a video of `duration_100ns` at stage time `t` for a layer
 // started at `start`: looping with no gap, 0 for good when it has no length.
-double loop_position(std::uint64_t duration_100ns, float start, float t);
+double loop_position(std::int64_t duration_100ns, float start, float t);
 
 class VideoLayer {
  public:
   // The layer of `video` with an RGB target labelled `label`, starting at `t`.
-  static std::expected<VideoLayer, std::string> create(const gpu::Gpu& gpu, const Nv12Converter& converter,
+  static std::expected<VideoLayer, std::string> create(const gpu::Gpu& gpu,
+                                                       const show_video::gpu::Nv12Converter& converter,
                                                        OpenedVideo video, const char* label, float t);
 
   // Uploads the frame for stage time `t`: true when a new frame was
-  // uploaded, false when the last one stays, or the video's error text.
-  // `blocking` waits for the frame to be decoded.
+  // uploaded, false when the last one stays (also while the GPU still copies
+  // the earlier ones: the next call tries again), or the video's error text.
+  // `blocking` waits for the frame to be decoded and for the GPU to free a
+  // staging buffer for it.
   std::expected<bool, std::string> advance(const gpu::Gpu& gpu, bool blocking, float t);
 
-  const Nv12Texture& planes() const { return planes_; }
+  const show_video::gpu::Nv12Texture& planes() const { return planes_; }
   const gpu::TextureView& picture() const { return view_; }
   const gpu::Texture& picture_texture() const { return texture_; }
   // Present once a frame has been uploaded.
@@ -43,16 +46,16 @@ class VideoLayer {
   float start() const { return start_; }
 
  private:
-  VideoLayer() = default;
+  VideoLayer(OpenedVideo source, show_video::gpu::Nv12Texture planes)
+      : source_(std::move(source)), planes_(std::move(planes)) {}
 
-  std::unique_ptr<VideoSource> source_;
-  VideoInfo info_;
-  Nv12Texture planes_;
+  OpenedVideo source_;
+  show_video::gpu::Nv12Texture planes_;
   gpu::Texture texture_;
   gpu::TextureView view_;
   float start_ = 0.0f;
   bool has_frame_ = false;
-  std::uint64_t last_time_ = 0;
+  std::int64_t last_time_ = 0;
 };
 
 }  // namespace scenewright::video

@@ -4,6 +4,12 @@
 
 namespace scenewright::video {
 
+std::expected<OpenedVideo, std::string> open_loop_video(const std::filesystem::path& path) {
+  auto source = show_video::VideoSource::open(path);
+  if (!source) return std::unexpected(source.error().display());
+  return std::move(*source);
+}
+
 PendingOpen& PendingOpen::operator=(PendingOpen&& other) noexcept {
   if (channel_ && channel_ != other.channel_) channel_->close();
   channel_ = std::move(other.channel_);

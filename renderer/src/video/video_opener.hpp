@@ -2,7 +2,9 @@
 // Opening videos off the frame's thread: each opener thread opens one file
 // and sends exactly one answer. The threads belong to the `OpenerThreads`
 // that started them and are joined when it is dropped.
+#include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -12,6 +14,16 @@
 #include "video/video_source.hpp"
 
 namespace scenewright::video {
+
+// A loop or shield video, decoding ahead on its own thread.
+using OpenedVideo = show_video::VideoSource;
+
+// Opens a video file; blocks while the file is read. The error text is shown
+// to the user unchanged.
+using VideoOpener = std::function<std::expected<OpenedVideo, std::string>(const std::filesystem::path&)>;
+
+// Opens a video file as a source; an open error becomes its display text.
+std::expected<OpenedVideo, std::string> open_loop_video(const std::filesystem::path& path);
 
 using OpenAnswer = std::expected<OpenedVideo, std::string>;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace show_video {
 
@@ -18,6 +19,19 @@ struct VideoInfo {
   bool full_range = false;    // always false: pictures are handed out in video range
   bool has_audio = false;
   bool hardware = false;
+
+  // `t` moved onto the frame grid when it lies within 1 ms of a frame's start.
+  std::int64_t snap(std::int64_t t) const;
+};
+
+// One decoded picture, 8-bit NV12: width × height luma bytes, then height/2
+// rows of width bytes of interleaved Cb, Cr.
+struct Frame {
+  std::vector<std::uint8_t> data;
+  std::int64_t pts = 0;       // possibly snapped to the frame grid
+  std::int64_t duration = 0;
+  std::uint32_t width = 0;    // even
+  std::uint32_t height = 0;   // even
 };
 
 struct Error {
