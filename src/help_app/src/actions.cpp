@@ -131,7 +131,7 @@ std::optional<std::string> apply(shell::App& app, const help_session::Action& ac
         } else if constexpr (std::is_same_v<A, hs::Input>) {
           play_input(app, a.message);
         } else if constexpr (std::is_same_v<A, hs::Run>) {
-          on_blocking_pool(app, [&app, run = a] { run_op(app, run.sid, run.op, json::Value(run.args), run.n); });
+          on_blocking_pool(app, [&app, job = a] { run_op(app, job.sid, job.op, json::Value(job.args), job.n); });
         } else if constexpr (std::is_same_v<A, hs::Emit>) {
           l.parts().emit(a.name, json::to_text(a.payload));
         } else if constexpr (std::is_same_v<A, hs::Log>) {
