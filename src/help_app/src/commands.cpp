@@ -53,7 +53,7 @@ boost::asio::awaitable<Answer> help_fix_undo(shell::App& app, std::string window
   if (!allowed) co_return not_allowed();
   std::expected<void, std::string> undone;
   try {
-    undone = co_await app.runtime().blocking([&app, sid, n] { return help_app::help_fix_undo(app, sid, n); });
+    undone = co_await app.runtime().blocking([&] { return help_app::help_fix_undo(app, sid, n); });
   } catch (...) {
     co_return std::unexpected(std::string("unavailable"));  // the undo ended abnormally
   }

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "help_app/commands.hpp"
+#include "error_of.hpp"
 #include "link_fixture.hpp"
 #include "testing/log_lines.hpp"
 
@@ -21,7 +22,9 @@ class FixSession : public LinkTest {
   void open_session() {
     report(supporter.reply("fix"));
     send({supporter.fix_offer(challenge())});
-    ASSERT_TRUE(eventually([&] { return event_posted(R"({"sid":")" + kSid + R"(","event":"started","reason":"fix"})"); }));
+    ASSERT_TRUE(eventually([&] {
+      return event_posted(R"({"sid":")" + supporter.sid + R"(","event":"started","reason":"fix"})");
+    }));
   }
   std::string text_of(const std::optional<json::Value>& value) { return value ? json::to_text(*value) : "none"; }
 };
@@ -44,11 +47,12 @@ TEST_F(FixSession, AChangeRunsOnlyAfterApprovalAndCanBeUndoneAfterTheEnd) {
 
   send({supporter.op(2, "app.settings.set", R"({"file":"mixer","key":"music.level","value":40})")});
   ASSERT_TRUE(eventually([&] { return was_emitted(R"(help-fix-approval {"sid":")" + kSid + R"(","n":2})"); }));
-  EXPECT_EQ(text_of(signal("res", 2)), R"({"t":"res","sid":")" + kSid + R"(","n":2,"ok":false,"needs":"approval"})");
+  const std::string needs_approval = R"({"t":"res","sid":")" + kSid + R"(","n":2,"ok":false,"needs":"approval"})";
+  ASSERT_TRUE(eventually([&] { return text_of(signal("res", 2)) == needs_approval; }));
   EXPECT_EQ(level(), "10");
 
   EXPECT_EQ(commands::help_fix_approve(*app, "main"), json::Value{});
-  EXPECT_EQ(commands::help_fix_approve(*app, "main").error_or(""), "not allowed");
+  EXPECT_EQ(error_of(commands::help_fix_approve(*app, "main")), "not allowed");
   ASSERT_TRUE(eventually([&] { return text_of(signal("res", 2)).find("takesEffect") != std::string::npos; }));
   EXPECT_EQ(text_of(signal("res", 2)),
             R"({"t":"res","sid":")" + kSid +
@@ -60,7 +64,7 @@ TEST_F(FixSession, AChangeRunsOnlyAfterApprovalAndCanBeUndoneAfterTheEnd) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "help-fix-backups"));
 
   send({bye()});
-  ASSERT_TRUE(eventually([&] { return std::holds_alternative<help_session::Idle>(phase()); }));
+  ASSERT_TRUE(eventually([&] { return signal("bye").has_value(); }));
   const auto signals_before = posted(kSignalPath).size();
   EXPECT_EQ(tasks.run(commands::help_fix_undo(*app, "main", kSid, 2)), json::Value{});
   EXPECT_EQ(level(), "10");
@@ -72,16 +76,16 @@ TEST_F(FixSession, AChangeRunsOnlyAfterApprovalAndCanBeUndoneAfterTheEnd) {
 
 TEST_F(FixSession, CommandsRefuseWhatTheirWindowOrStateDoesNotAllow) {
   start();
-  EXPECT_EQ(commands::help_fix_decline(*app, "main").error_or(""), "not allowed");  // nothing held
-  EXPECT_EQ(tasks.run(commands::help_fix_undo(*app, "pop-chat", kSid, 1)).error_or(""), "not allowed");
-  EXPECT_EQ(tasks.run(commands::help_fix_undo(*app, "main", "no-such-session", 1)).error_or(""), "nothing_to_undo");
+  EXPECT_EQ(error_of(commands::help_fix_decline(*app, "main")), "not allowed");  // nothing held
+  EXPECT_EQ(error_of(tasks.run(commands::help_fix_undo(*app, "pop-chat", kSid, 1))), "not allowed");
+  EXPECT_EQ(error_of(tasks.run(commands::help_fix_undo(*app, "main", "no-such-session", 1))), "nothing_to_undo");
   open_session();
   send({supporter.op(1, "app.settings.set", R"({"file":"mixer","key":"music.level","value":40})")});
   ASSERT_TRUE(eventually([&] { return signal("res", 1).has_value(); }));
-  EXPECT_EQ(commands::help_fix_approve(*app, "help-approve").error_or(""), "not allowed");
+  EXPECT_EQ(error_of(commands::help_fix_approve(*app, "help-approve")), "not allowed");
   EXPECT_EQ(commands::help_fix_decline(*app, "main"), json::Value{});
   ASSERT_TRUE(eventually([&] { return text_of(signal("res", 1)).find("declined") != std::string::npos; }));
-  EXPECT_TRUE(event_posted(R"({"sid":")" + kSid + R"(","event":"declined","reason":"fix"})"));
+  EXPECT_TRUE(eventually([&] { return event_posted(R"({"sid":")" + kSid + R"(","event":"declined","reason":"fix"})"); }));
   EXPECT_EQ(level(), "10");
 }
 

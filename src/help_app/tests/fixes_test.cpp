@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "../../help_fix/tests/fake_host.hpp"
+#include "error_of.hpp"
 #include "fake_owners.hpp"
 #include "help_app/fixes.hpp"
 #include "json/parse.hpp"
@@ -124,7 +125,8 @@ TEST_F(FixRunsTest, ACameraKeyNotReloadedDidNotTakeEffect) {
     fresh.player_registered = c.player;
     fresh.key_reload = c.reload;
     fresh.layer = true;
-    const Step step = fixes.execute("s1", ++n, "app.settings.set", set_args("setup", "mode", n % 2 ? R"("layer")" : R"("camera")"));
+    ++n;
+    const Step step = fixes.execute("s1", n, "app.settings.set", set_args("setup", "mode", n % 2 ? R"("layer")" : R"("camera")"));
     EXPECT_EQ(settle(fresh, step), Settled::NotNow);
     EXPECT_EQ(fresh.calls(), std::vector<std::string>{"reload mode"});
   }
@@ -140,13 +142,13 @@ TEST_F(FixRunsTest, SupportsUndoReloadsAgainAndSaysUndone) {
   EXPECT_EQ(owners.calls(), (std::vector<std::string>{"reload mixer", "reload mixer"}));
   EXPECT_EQ(level(), "10");
   const Answer again = user_undo("s1", 1);
-  EXPECT_EQ(again.result.error_or(""), "nothing_to_undo");
+  EXPECT_EQ(testing::error_of(again.result), "nothing_to_undo");
   EXPECT_FALSE(again.chat);
 }
 
 TEST_F(FixRunsTest, ErrorsAreAnsweredWithoutSettlingOrChat) {
   const Answer done = run("s1", 1, "no.such.op", json::parse("{}").value());
-  EXPECT_EQ(done.result.error_or(""), "unknown_op");
+  EXPECT_EQ(testing::error_of(done.result), "unknown_op");
   EXPECT_FALSE(done.chat);
   EXPECT_EQ(fixes.runs().size(), 1u);  // a refused first operation still makes the run
   EXPECT_TRUE(owners.calls().empty());
@@ -160,7 +162,7 @@ TEST_F(FixRunsTest, OnlyTheNewestEightRunsAreKept) {
   ASSERT_TRUE(run("s8", 1, "app.info", json::parse("{}").value()).result);
   EXPECT_EQ(fixes.runs().size(), 8u);
   EXPECT_EQ(fixes.runs().front().sid, "s1");
-  EXPECT_EQ(user_undo("s0", 1).result.error_or(""), "nothing_to_undo");
+  EXPECT_EQ(testing::error_of(user_undo("s0", 1).result), "nothing_to_undo");
   EXPECT_EQ(level(), "40");
 }
 
@@ -171,7 +173,7 @@ TEST_F(FixRunsTest, TheUsersUndoPutsBackAChangeOfAnEarlierRun) {
   ASSERT_TRUE(undone.result);
   EXPECT_EQ(text(*undone.chat), R"({"sid":"s0","text":"Undone: your music volume in Zovuzo, back to how it was"})");
   EXPECT_EQ(level(), "10");
-  EXPECT_EQ(user_undo("nobody", 3).result.error_or(""), "nothing_to_undo");
+  EXPECT_EQ(testing::error_of(user_undo("nobody", 3).result), "nothing_to_undo");
 }
 
 TEST(Answer, TakesEffectIsReplacedWhereItStandsOrAdded) {

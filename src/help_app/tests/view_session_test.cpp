@@ -1,5 +1,6 @@
 #include "help_app/commands.hpp"
 #include "help_app/windows.hpp"
+#include "error_of.hpp"
 #include "link_fixture.hpp"
 #include "testing/log_lines.hpp"
 
@@ -151,9 +152,9 @@ TEST_F(ViewSession, WindowCommandsAnswerOnlyTheirWindows) {
   offer_view();
   EXPECT_EQ(prompt("help-approve"),
             R"({"role":"ask","text":"Support wants to see your screen and app activity.","yes":"Show my screen","no":"No"})");
-  EXPECT_EQ(commands::help_approve(*app, "help-bar").error_or(""), "not allowed");
-  EXPECT_EQ(commands::help_decline(*app, "help-bar").error_or(""), "not allowed");
-  EXPECT_EQ(commands::help_stop(*app, "help-approve").error_or(""), "not allowed");
+  EXPECT_EQ(error_of(commands::help_approve(*app, "help-bar")), "not allowed");
+  EXPECT_EQ(error_of(commands::help_decline(*app, "help-bar")), "not allowed");
+  EXPECT_EQ(error_of(commands::help_stop(*app, "help-approve")), "not allowed");
   EXPECT_TRUE(std::holds_alternative<hs::Asking>(phase()));
   EXPECT_EQ(commands::help_decline(*app, "help-approve"), json::Value{});
   EXPECT_TRUE(std::holds_alternative<hs::Idle>(phase()));
