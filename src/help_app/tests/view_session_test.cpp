@@ -16,6 +16,8 @@ class ViewSession : public LinkTest {
     report(supporter.reply("view"));
     send({supporter.view_offer(challenge())});
     ASSERT_TRUE(eventually([&] { return std::holds_alternative<hs::Asking>(phase()); }));
+    // The window opens once the core's lock is released.
+    ASSERT_TRUE(eventually([&] { return windows->exists(kApproveWindow); }));
   }
   std::string reason_posted(std::string_view event) {
     for (const auto& body : posted(kEventPath)) {
