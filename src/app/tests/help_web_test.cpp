@@ -7,6 +7,7 @@
 // second session still running at exit is reported ended.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,8 @@ struct SupportDesk {
   bool said_bye = false;
   bool offered_second = false;
   std::uint64_t seq = 0;
+  std::uint64_t posts = 0;
+  std::condition_variable post_seen;
 
   static std::optional<json::Value> posted_signal(const api::testing::FakeService& fake, std::string_view t,
                                                   std::string_view sid) {
@@ -111,6 +114,17 @@ struct SupportDesk {
     }
     return {};
   }
+  // The studio posted a signal message; a waiting poll looks again.
+  void posted() {
+    std::lock_guard lock(mutex);
+    ++posts;
+    post_seen.notify_all();
+  }
+  bool wait_for_post() {
+    std::unique_lock lock(mutex);
+    const std::uint64_t before = posts;
+    return post_seen.wait_for(lock, std::chrono::seconds(1), [&] { return posts != before; });
+  }
   std::string state_reply() {
     std::lock_guard lock(mutex);
     return (said_bye ? second : first).reply("fix");
@@ -145,14 +159,14 @@ TEST_F(HelpWeb, TheStreamerApprovesAFixAndUndoesItAfterTheSessionEnded) {
   fake.route("api.zarnell.app", "/app/studio/v1/help/signal",
              [desk, service](const httplib::Request& request, httplib::Response& response) {
                if (request.method == "GET") {
-                 // A long poll: a short wait for something new, then an empty answer.
-                 std::string body;
-                 for (int i = 0; i < 10 && (body = desk->poll(*service, request.get_param_value("sid"))).empty(); ++i)
-                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                 // A long poll: answered when the studio's next post brings something new, or empty.
+                 std::string body = desk->poll(*service, request.get_param_value("sid"));
+                 if (body.empty() && desk->wait_for_post()) body = desk->poll(*service, request.get_param_value("sid"));
                  response.set_content(body.empty() ? R"({"msgs":[]})" : body, "application/json");
                  return;
                }
                response.set_content("{}", "application/json");
+               desk->posted();
              });
 
   Studio studio("help-web");
