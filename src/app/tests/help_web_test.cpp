@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "../../help_app/tests/supporter.hpp"
+#include "help_app/testing/supporter.hpp"
 #include "json/json.hpp"
 #include "web_studio.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "../../help_fix/tests/fake_host.hpp"
+#include "help_fix/testing/fake_host.hpp"
 #include "error_of.hpp"
 #include "fake_owners.hpp"
 #include "help_app/fixes.hpp"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "../../help_fix/tests/fake_host.hpp"
+#include "help_fix/testing/fake_host.hpp"
 #include "api/testing/fake_service.hpp"
 #include "fake_owners.hpp"
 #include "help_app/help_app.hpp"
@@ -18,7 +18,7 @@
 #include "json/parse.hpp"
 #include "json/path.hpp"
 #include "shell/app.hpp"
-#include "supporter.hpp"
+#include "help_app/testing/supporter.hpp"
 #include "testing/eventually.hpp"
 
 namespace help_app::testing {

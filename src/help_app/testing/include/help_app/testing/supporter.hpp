@@ -1,5 +1,5 @@
 #pragma once
-// The support side of a session: keys made at test time and the signed
+// The support side of a remote-support session: keys made at test time and the signed
 // messages a supporter sends.
 #include <string>
 
