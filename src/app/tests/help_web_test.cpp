@@ -144,6 +144,8 @@ class HelpWeb : public WebStudioTest {
 
 TEST_F(HelpWeb, TheStreamerApprovesAFixAndUndoesItAfterTheSessionEnded) {
   auto desk = std::make_shared<SupportDesk>();
+  desk->first.token = "tok";
+  desk->second.token = "tok";
   desk->second.fix = desk->first.fix;
   desk->second.sid = kSecondSid;
   answer(fake, "/app/studio/v1/support", R"({"messages":[],"unread":0})");

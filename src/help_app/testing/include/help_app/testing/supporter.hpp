@@ -26,6 +26,7 @@ struct Supporter {
   KeyPair fix = KeyPair::make();
   KeyPair desk = KeyPair::make();
   std::string sid = kSid;
+  std::string token = kToken;  // the device token the studio reports with
 
   // A state-report reply with remote help on and a notice of `kind`.
   std::string reply(std::string_view kind) const {
@@ -50,7 +51,7 @@ struct Supporter {
     p.kind = kind;
     p.sid = sid;
     p.uid = kUid;
-    p.dev = help_session::dev_of(kToken);
+    p.dev = help_session::dev_of(token);
     p.cn = cn;
     p.fp = kind == Kind::Fix ? "" : kFp;
     p.max = 600;
