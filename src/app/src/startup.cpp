@@ -10,6 +10,7 @@
 #include "crashlog/crashlog.hpp"
 #include "gift_images/prefetch.hpp"
 #include "help_app/help_app.hpp"
+#include "help_keys.hpp"
 #include "jobs_watch/run.hpp"
 #include "library/library.hpp"
 #include "livekeys/livekeys.hpp"
@@ -233,6 +234,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(support::watch(app));
   tell(observe, "support-watch");
 
+  install_help_keys(app);
   help_app::start(app);
   tell(observe, "remote-support");
 

@@ -43,12 +43,14 @@ class WebStudioTest : public ::testing::Test {
 
   // Starts `studio` with the page driver, on the test's session bus and with
   // its web requests sent to the fake service.
-  void start_with_service(Studio& studio, const std::optional<fs::path>& stderr_to = std::nullopt) const {
+  void start_with_service(Studio& studio, const std::optional<fs::path>& stderr_to = std::nullopt,
+                          const std::vector<std::string>& more_env = {}) const {
     std::string connect_to;
     for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
     std::vector<std::string> env = studio.page_driver_env();
     env.insert(env.end(), {std::string("DBUS_SESSION_BUS_ADDRESS=") + std::getenv("DBUS_SESSION_BUS_ADDRESS"),
                            "ZZ_TEST_CONNECT_TO=" + connect_to, "ZZ_TEST_CA_FILE=" + authority.ca_file().string()});
+    env.insert(env.end(), more_env.begin(), more_env.end());
     studio.start(env, stderr_to);
   }
 

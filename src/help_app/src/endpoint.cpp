@@ -24,6 +24,4 @@ boost::asio::awaitable<std::optional<Endpoint>> endpoint(const library::Zovuzo& 
   co_return Endpoint{studio.api, std::move(*token)};
 }
 
-boost::asio::awaitable<void> on_reply(shell::App&, std::optional<json::Value>, bool, std::string) { co_return; }
-
 }  // namespace help_app

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/files.hpp"
-#include "fake_host.hpp"
+#include "help_fix/testing/fake_host.hpp"
 #include "help_fix/data.hpp"
 #include "help_fix/executor.hpp"
 #include "json/json.hpp"

@@ -184,4 +184,12 @@ Actions Core::finish(std::string_view kind, std::string_view reason) {
   return {};
 }
 
+bool Core::media_started(Instant now) {
+  Live* live = std::get_if<Live>(&phase_);
+  if (!live) return false;
+  live->started = now;
+  live->last_hb = now;
+  return true;
+}
+
 }  // namespace help_session

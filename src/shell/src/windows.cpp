@@ -93,6 +93,19 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// What the window manager may offer for the window: moving and closing
+// always, the rest as the configuration says.
+void set_functions(GtkWindow* window, const WindowConfig& config) {
+  gtk_widget_realize(GTK_WIDGET(window));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk) return;
+  unsigned functions = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
+  if (config.resizable) functions |= GDK_FUNC_RESIZE;
+  if (config.minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (config.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(functions));
+}
+
 void set_min_size(GtkWindow* window, Size size) {
   GdkGeometry geometry{};
   geometry.min_width = size.width;
@@ -128,6 +141,10 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_default_size(window, config.width, config.height);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  if (config.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   if (config.min_width > 0 || config.min_height > 0) set_min_size(window, {config.min_width, config.min_height});
   // The page learns its window's label (pop-outs pick their section by it)
   // from a script run before any of its own.
@@ -143,6 +160,9 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
                                             this->config.content_security_policy.c_str(), nullptr));
   g_object_unref(content);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // A window of fixed size takes its size from its content.
+  if (!config.resizable) gtk_widget_set_size_request(GTK_WIDGET(view), config.width, config.height);
+  set_functions(window, config);
   {
     std::lock_guard lock(windows_mutex);
     WindowRecord record;
@@ -166,6 +186,7 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
   webkit_web_view_load_uri(view, uri.c_str());
   gtk_widget_show(GTK_WIDGET(view));
   if (config.visible) gtk_widget_show(GTK_WIDGET(window));
+  if (config.visible && config.focus) gtk_window_present(window);
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "crashlog/crashlog.hpp"
+#include "help_app/windows.hpp"
 #include "json/write.hpp"
 #include "pipelines/pipelines.hpp"
 #include "rim/native.hpp"
@@ -161,6 +162,11 @@ void track(const shell::Window& window, Windows& state) {
 
 void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& event) {
   const std::string& label = window.label();
+  if (std::holds_alternative<shell::window_event::Destroyed>(event) &&
+      (label == help_app::kApproveWindow || label == help_app::kBarWindow)) {
+    help_app::on_destroyed(app, label);
+    return;
+  }
   const bool main = label == "main";
   const auto section = popout_section(label);
   if (!main && !section) return;

@@ -75,6 +75,9 @@ class Core {
   Actions op(Instant now, const json::Value& message);
   Actions fix_approve();
   Actions fix_decline();
+  // The media connection is up: a live session's limit and heartbeat silence
+  // count from `now`. False when the phase is not `Live`.
+  bool media_started(Instant now);
 
   // A new nonce and its challenge message; none when there is no randomness.
   std::optional<Challenge> challenge(std::string_view sid) const;

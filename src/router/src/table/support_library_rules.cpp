@@ -1,6 +1,7 @@
 // Remote support; Live Zovuzo set-up; clip library and jobs; web API records;
 // stage rules; show link; rim light.
 #include "dsl.hpp"
+#include "help_app/commands.hpp"
 #include "json/parse.hpp"
 #include "json/write_record.hpp"
 #include "library/admin.hpp"
@@ -68,17 +69,38 @@ Task chat_task(shell::App& a, StudioPtr s, Args... args) {
   co_return chat_answer(co_await Body(std::move(chat), std::move(args)...));
 }
 
+// Remote support's answers: a refusal is a plain text.
+Result help_result(help_app::commands::Answer answer) {
+  if (!answer) return std::unexpected(Failure(std::move(answer.error())));
+  return Output{std::move(*answer)};
+}
+
+template <auto Body>
+Task help_task(shell::App& a, std::string window) {
+  co_return help_result(Body(a, window));
+}
+
 }  // namespace
 
 void add_support_library_rules(std::vector<Command>& t) {
   // Remote support: the two support windows call only their own commands.
-  t.push_back(task_command("help_approve", nb, app, window).in(Windows::HelpApprove));
-  t.push_back(task_command("help_decline", nb, app, window).in(Windows::HelpApprove));
-  t.push_back(task_command("help_fix_approve", nb, app, window).in(Windows::Main));
-  t.push_back(task_command("help_fix_decline", nb, app, window).in(Windows::Main));
-  t.push_back(task_command("help_fix_undo", nb, arg<Text>("sid"), arg<U64>("n"), app, window).in(Windows::Main));
-  t.push_back(task_command("help_prompt", nb, window).in(Windows::Help));
-  t.push_back(task_command("help_stop", nb, app, window).in(Windows::HelpBar));
+  t.push_back(task_command("help_approve", help_task<&help_app::commands::help_approve>, app, window)
+                  .in(Windows::HelpApprove));
+  t.push_back(task_command("help_decline", help_task<&help_app::commands::help_decline>, app, window)
+                  .in(Windows::HelpApprove));
+  t.push_back(task_command("help_fix_approve", help_task<&help_app::commands::help_fix_approve>, app, window)
+                  .in(Windows::Main));
+  t.push_back(task_command("help_fix_decline", help_task<&help_app::commands::help_fix_decline>, app, window)
+                  .in(Windows::Main));
+  t.push_back(task_command(
+                  "help_fix_undo",
+                  [](std::string sid, std::uint64_t n, shell::App& a, std::string w) -> Task {
+                    co_return help_result(co_await help_app::commands::help_fix_undo(a, std::move(w), std::move(sid), n));
+                  },
+                  arg<Text>("sid"), arg<U64>("n"), app, window)
+                  .in(Windows::Main));
+  t.push_back(task_command("help_prompt", help_task<&help_app::commands::help_prompt>, app, window).in(Windows::Help));
+  t.push_back(task_command("help_stop", help_task<&help_app::commands::help_stop>, app, window).in(Windows::HelpBar));
   t.push_back(task_command(
       "support_history", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_history>(a, s); }, app,
       studio));

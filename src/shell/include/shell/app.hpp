@@ -39,6 +39,13 @@ struct WindowConfig {
   int min_width = 0;
   int min_height = 0;
   bool visible = true;
+  bool decorations = true;  // title bar and frame
+  bool resizable = true;
+  bool minimizable = true;
+  bool maximizable = true;
+  bool always_on_top = false;
+  bool centered = false;  // centred on the screen when made
+  bool focus = false;     // takes the focus when made
 };
 
 struct Config {

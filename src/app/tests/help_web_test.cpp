@@ -1,0 +1,203 @@
+// A remote-support fix session as the streamer meets it in the running studio,
+// signed in through a Secret Service of its own (the test runs under
+// tests/with_keyring.sh of the token store), against a loopback web service
+// playing the maker's service and its supporter, with a fix key made at test
+// time: the state report's reply offers the session, a settings change waits
+// for the page's approval, the page undoes it after the session ended, and a
+// second session still running at exit is reported ended.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "help_app/testing/supporter.hpp"
+#include "json/json.hpp"
+#include "web_studio.hpp"
+
+namespace {
+
+using namespace app_test;
+using help_app::testing::Supporter;
+
+constexpr const char* kScript = R"(
+const heard = (event, wanted) => new Promise((resolve) => {
+  const stop = zarnell.listen(event, ({ payload }) => { if (wanted(payload)) { stop(); resolve(payload); } });
+});
+const level = async () => (await zarnell.invoke("mixer_state")).faders.music.level;
+const approval = heard("help-fix-approval", (p) => p.n !== null);
+const changed = heard("help-fix-chat", (p) => p.undo !== undefined);
+const ended = heard("help-fix-ended", () => true);
+await zarnell.invoke("auth_start", { email: "a@b.c" });
+await zarnell.invoke("support_state", { page: "library", activity: "idle", chatOpen: true });
+const asked = await approval;
+const before = await level();
+const approved = await zarnell.invoke("help_fix_approve");
+const chat = await changed;
+const after = await level();
+const end = await ended;
+const undone = await zarnell.invoke("help_fix_undo", { sid: chat.sid, n: chat.undo });
+const restored = await level();
+return { asked, approved, chat, after, end, undone, changedBack: before !== 40 && restored !== 40 };
+)";
+
+const std::string kSecondSid = "fedcba9876543210fedcba9876543210";
+
+// The maker's service with its supporter: each poll answer follows what the
+// studio has sent so far.
+struct SupportDesk {
+  Supporter first;
+  Supporter second;
+  std::mutex mutex;
+  bool offered_first = false;
+  bool said_bye = false;
+  bool offered_second = false;
+  std::uint64_t seq = 0;
+  std::uint64_t posts = 0;
+  std::condition_variable post_seen;
+
+  static std::optional<json::Value> posted_signal(const api::testing::FakeService& fake, std::string_view t,
+                                                  std::string_view sid) {
+    std::optional<json::Value> last;
+    for (const auto& seen : fake.seen()) {
+      if (seen.method != "POST" || seen.target != "/app/studio/v1/help/signal") continue;
+      auto body = json::parse(seen.body);
+      if (!body) continue;
+      const json::Value& msg = *body->if_object()->find("msg");
+      if (msg.if_object()->find("t")->if_string()->view() == t &&
+          msg.if_object()->find("sid")->if_string()->view() == sid)
+        last = msg;
+    }
+    return last;
+  }
+  std::string batch(const std::vector<json::Object>& messages) {
+    json::Array msgs;
+    for (const auto& message : messages) {
+      json::Object element;
+      element.set("seq", ++seq);
+      element.set("msg", message);
+      msgs.push_back(std::move(element));
+    }
+    json::Object reply;
+    reply.set("seq", seq);
+    reply.set("msgs", std::move(msgs));
+    return json::to_text(reply);
+  }
+  static std::string cn_of(const json::Value& challenge) {
+    return std::string(challenge.if_object()->find("cn")->if_string()->view());
+  }
+
+  // The poll answer for session `sid`; empty when nothing is new.
+  std::string poll(const api::testing::FakeService& fake, const std::string& sid) {
+    std::lock_guard lock(mutex);
+    if (sid == first.sid) {
+      if (!offered_first) {
+        const auto challenge = posted_signal(fake, "challenge", sid);
+        if (!challenge) return {};
+        offered_first = true;
+        return batch({first.fix_offer(cn_of(*challenge)), first.op(1, "app.info"),
+                      first.op(2, "app.settings.set", R"({"file":"mixer","key":"music.level","value":40})")});
+      }
+      const auto result = posted_signal(fake, "res", sid);
+      if (!said_bye && result && json::to_text(*result).find("takesEffect") != std::string::npos) {
+        said_bye = true;
+        json::Object bye;
+        bye.set("t", "bye");
+        bye.set("sid", sid);
+        return batch({bye});
+      }
+    } else if (sid == second.sid && !offered_second) {
+      const auto challenge = posted_signal(fake, "challenge", sid);
+      if (!challenge) return {};
+      offered_second = true;
+      return batch({second.fix_offer(cn_of(*challenge))});
+    }
+    return {};
+  }
+  // The studio posted a signal message; a waiting poll looks again.
+  void posted() {
+    std::lock_guard lock(mutex);
+    ++posts;
+    post_seen.notify_all();
+  }
+  bool wait_for_post() {
+    std::unique_lock lock(mutex);
+    const std::uint64_t before = posts;
+    return post_seen.wait_for(lock, std::chrono::seconds(1), [&] { return posts != before; });
+  }
+  std::string state_reply() {
+    std::lock_guard lock(mutex);
+    return (said_bye ? second : first).reply("fix");
+  }
+};
+
+class HelpWeb : public WebStudioTest {
+ protected:
+  bool event_posted(const std::string& sid, std::string_view event, std::string_view reason) const {
+    const std::string wanted =
+        R"({"sid":")" + sid + R"(","event":")" + std::string(event) + R"(","reason":")" + std::string(reason) + R"("})";
+    for (const auto& seen : fake.seen())
+      if (seen.target == "/app/studio/v1/help/event" && seen.body == wanted) return true;
+    return false;
+  }
+};
+
+TEST_F(HelpWeb, TheStreamerApprovesAFixAndUndoesItAfterTheSessionEnded) {
+  auto desk = std::make_shared<SupportDesk>();
+  desk->first.token = "tok";
+  desk->second.token = "tok";
+  desk->second.fix = desk->first.fix;
+  desk->second.sid = kSecondSid;
+  answer(fake, "/app/studio/v1/support", R"({"messages":[],"unread":0})");
+  answer(fake, "/app/studio/v1/support/unread", R"({"unread":0})");
+  fake.route("api.zarnell.app", "/app/studio/v1/support/state",
+             [desk](const httplib::Request&, httplib::Response& response) {
+               response.set_content(desk->state_reply(), "application/json");
+             });
+  fake.route("api.zarnell.app", "/app/studio/v1/help/event", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("{}", "application/json");
+  });
+  const api::testing::FakeService* service = &fake;
+  fake.route("api.zarnell.app", "/app/studio/v1/help/signal",
+             [desk, service](const httplib::Request& request, httplib::Response& response) {
+               if (request.method == "GET") {
+                 // A long poll: answered when the studio's next post brings something new, or empty.
+                 std::string body = desk->poll(*service, request.get_param_value("sid"));
+                 if (body.empty() && desk->wait_for_post()) body = desk->poll(*service, request.get_param_value("sid"));
+                 response.set_content(body.empty() ? R"({"msgs":[]})" : body, "application/json");
+                 return;
+               }
+               response.set_content("{}", "application/json");
+               desk->posted();
+             });
+
+  Studio studio("help-web");
+  std::string fix_key;
+  for (const std::uint8_t byte : desk->first.fix.pub) fix_key += fmt::format("{:02x}", byte);
+  start_with_service(studio, std::nullopt, {"ZZ_TEST_HELP_FIX_KEY=" + fix_key});
+  ASSERT_TRUE(studio.wait_started()) << studio.log_text();
+  const auto page_answer = studio.run_page_script(kScript, 120s);
+  ASSERT_TRUE(page_answer) << studio.log_text();
+
+  const std::string sid = desk->first.sid;
+  EXPECT_EQ(sorted(*page_answer),
+            sorted(R"({"asked":{"sid":")" + sid + R"(","n":2},"approved":null,"chat":{"sid":")" + sid +
+                   R"(","text":"Changed: your music volume in Zovuzo","undo":2},"after":40,"end":{"sid":")" + sid +
+                   R"(","reason":"bye"},"undone":null,"changedBack":true})"))
+      << studio.log_text();
+  const auto result = SupportDesk::posted_signal(fake, "res", sid);
+  ASSERT_TRUE(result);
+  const std::string data = json::to_text(*result);
+  EXPECT_NE(data.find(R"("value":40,)"), std::string::npos) << data;
+  EXPECT_NE(data.find(R"("changed":true,"takesEffect":"now")"), std::string::npos) << data;
+
+  // The second session runs when the studio quits: its end reaches the service.
+  ASSERT_TRUE(wait_for([&] { return event_posted(kSecondSid, "started", "fix"); }, 60s)) << studio.log_text();
+  const std::optional<int> status = studio.terminate();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << studio.log_text();
+  EXPECT_TRUE(event_posted(kSecondSid, "ended", "exit")) << studio.log_text();
+}
+
+}  // namespace
