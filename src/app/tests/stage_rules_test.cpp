@@ -58,7 +58,13 @@ TEST(StageRules, SavedFromThePageAFollowSwitchesTheSceneAndPlaysThePower) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("stage-rules");
   studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kPortraitClip);
-  const auto page_answer = run_page_script(studio, kScript);
+  studio.start(studio.page_driver_env());
+  ASSERT_TRUE(studio.wait_started()) << studio.log_text();
+  // A power fired by a rule plays only into a camera that is on: the follow
+  // waits until the camera daemon, started with the studio, took the sink.
+  ASSERT_TRUE(wait_for([&] { return studio.log_text().find("camera-host: open device=") != std::string::npos; }, 30s))
+      << studio.log_text();
+  const auto page_answer = studio.run_page_script(kScript, 90s);
   ASSERT_TRUE(page_answer) << studio.log_text();
   const auto got = json::parse(*page_answer);
   ASSERT_TRUE(got) << *page_answer;

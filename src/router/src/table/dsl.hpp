@@ -18,8 +18,6 @@ namespace router::table {
 
 using namespace router::kinds;
 
-inline constexpr NotBuilt nb = not_built_yet;
-
 // The shared state objects, named as the handlers' parameters are.
 inline constexpr auto player = state<player::Player>("player");
 inline constexpr auto studio = state<library::Zovuzo>("studio");
