@@ -134,33 +134,18 @@ TEST_F(TableTest, NamesMatchOnlyInTheirExactCase) {
   }
 }
 
-// From an allowed window with an empty body, every command whose handler is
-// not built yet is routed and answered: with the failure of its first required
-// argument, with the missing player, or with "not_built" (never a made-up
-// success). Built handlers are tested by their modules; here they are only
-// found by name and allowed from their windows.
-TEST_F(TableTest, EveryCommandIsRoutableFromAPage) {
-  register_all_but_the_player();
-  std::size_t answered = 0;
+// Every command of the real table has its handler, is found by its name and
+// is allowed from its windows; the handlers are tested by their modules.
+TEST_F(TableTest, EveryCommandIsBuiltAndRoutableFromItsWindows) {
   for (const Command& command : table) {
     SCOPED_TRACE(std::string(command.name));
     const char* window = command.windows == Windows::HelpApprove || command.windows == Windows::Help ? "help-approve"
                          : command.windows == Windows::HelpBar                                     ? "help-bar"
                                                                                                    : "main";
+    EXPECT_TRUE(command.built);
     EXPECT_EQ(router.find(command.name), &command);
     EXPECT_TRUE(permissions.allowed(command.name, window));
-    if (command.built) continue;
-    auto sent = send(router, host, std::string(command.name), "{}", window);
-    EXPECT_TRUE(sent->routed);
-    const std::string failure = sent->failure();
-    const bool expected = failure.starts_with("\"invalid args `") ||
-                          failure == quoted("state `player` of command `" + std::string(command.name) +
-                                            "` has not been registered") ||
-                          failure.find(R"("code":"not_built")") != std::string::npos;
-    EXPECT_TRUE(expected) << failure;
-    ++answered;
   }
-  EXPECT_GT(answered, 0u);
 }
 
 TEST_F(TableTest, CommandsTakingThePlayerFailBeforeItIsRegistered) {

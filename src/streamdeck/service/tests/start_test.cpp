@@ -35,9 +35,14 @@ using namespace std::chrono_literals;
 
 const hid::DeviceInfo kMk2{"/dev/hidraw3", kVendorId, 0x0080};
 
-std::vector<std::uint8_t> press(std::size_t key) {
+std::vector<std::uint8_t> no_keys() {
   std::vector<std::uint8_t> report{0x01, 0x00, 15, 0x00};
   report.resize(4 + 15, 0);
+  return report;
+}
+
+std::vector<std::uint8_t> press(std::size_t key) {
+  std::vector<std::uint8_t> report = no_keys();
   report[4 + key] = 1;
   return report;
 }
@@ -260,19 +265,22 @@ TEST_F(DeckStudio, AKeypadShowsTheStudioAndItsPressesActThroughTheRealHooks) {
     ASSERT_TRUE(zz_testing::eventually([&] { return ctl->settings().live == std::optional<std::string>("side"); }));
 
     // The page's layout: key 0 fires the trigger, key 1 pages on.
-    const std::size_t drawn = images(*keypad);
     ASSERT_TRUE(deck_layout(deck->shared(),
                             {{{DeckKey{"desk", ""}, DeckKey{"deck:next", ""}}}, {{DeckKey{"deck:back", ""}}}}, 0));
-    // Faces drawn again tell that the runner took the layout in.
-    ASSERT_TRUE(zz_testing::eventually([&] { return images(*keypad) > drawn; }));
     ctl->update([](player::setup::CameraSetup& setup) { setup.settings.live = "cam"; });
     const auto fired = [&] {
       std::size_t n = 0;
       for (const Heard& h : app.heard()) n += h.event == "trigger://fired";
       return n;
     };
-    keypad->push_input(press(0));  // also releases key 12
-    ASSERT_TRUE(zz_testing::eventually([&] { return fired() == 1; }));
+    // Until the runner's next pass takes the layout in, key 0 still plays
+    // video 0: it is pressed and let go until the trigger fires.
+    ASSERT_TRUE(zz_testing::eventually([&] {
+      keypad->push_input(press(0));
+      const bool done = zz_testing::eventually([&] { return fired() == 1; }, 200ms);
+      keypad->push_input(no_keys());
+      return done;
+    }));
     keypad->push_input(press(1));
     ASSERT_TRUE(zz_testing::eventually([&] { return state(*deck).page == 1; }));
 
