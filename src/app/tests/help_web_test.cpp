@@ -57,16 +57,21 @@ struct SupportDesk {
   std::uint64_t posts = 0;
   std::condition_variable post_seen;
 
+  // The last message of type `t` the studio posted for `sid`; with `n`, the
+  // answer to that operation only (answers may arrive in any order).
   static std::optional<json::Value> posted_signal(const api::testing::FakeService& fake, std::string_view t,
-                                                  std::string_view sid) {
+                                                  std::string_view sid, std::optional<std::uint64_t> n = std::nullopt) {
     std::optional<json::Value> last;
     for (const auto& seen : fake.seen()) {
       if (seen.method != "POST" || seen.target != "/app/studio/v1/help/signal") continue;
       auto body = json::parse(seen.body);
       if (!body) continue;
       const json::Value& msg = *body->if_object()->find("msg");
+      const json::Value* number = msg.if_object()->find("n");
+      const std::uint64_t* op = number ? number->if_unsigned() : nullptr;
       if (msg.if_object()->find("t")->if_string()->view() == t &&
-          msg.if_object()->find("sid")->if_string()->view() == sid)
+          msg.if_object()->find("sid")->if_string()->view() == sid &&
+          (!n || (op && *op == *n)))
         last = msg;
     }
     return last;
@@ -99,7 +104,7 @@ struct SupportDesk {
         return batch({first.fix_offer(cn_of(*challenge)), first.op(1, "app.info"),
                       first.op(2, "app.settings.set", R"({"file":"mixer","key":"music.level","value":40})")});
       }
-      const auto result = posted_signal(fake, "res", sid);
+      const auto result = posted_signal(fake, "res", sid, 2);
       if (!said_bye && result && json::to_text(*result).find("takesEffect") != std::string::npos) {
         said_bye = true;
         json::Object bye;
@@ -186,7 +191,7 @@ TEST_F(HelpWeb, TheStreamerApprovesAFixAndUndoesItAfterTheSessionEnded) {
                    R"(","text":"Changed: your music volume in Zovuzo","undo":2},"after":40,"end":{"sid":")" + sid +
                    R"(","reason":"bye"},"undone":null,"changedBack":true})"))
       << studio.log_text();
-  const auto result = SupportDesk::posted_signal(fake, "res", sid);
+  const auto result = SupportDesk::posted_signal(fake, "res", sid, 2);
   ASSERT_TRUE(result);
   const std::string data = json::to_text(*result);
   EXPECT_NE(data.find(R"("value":40,)"), std::string::npos) << data;
