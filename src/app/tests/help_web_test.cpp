@@ -39,7 +39,7 @@ const after = await level();
 const end = await ended;
 const undone = await zarnell.invoke("help_fix_undo", { sid: chat.sid, n: chat.undo });
 const restored = await level();
-return { asked, approved, chat, after, end, undone, changedBack: before !== 40 && restored !== 40 };
+return { asked, approved, chat, after, end, undone, changedBack: before !== 40 && restored === before };
 )";
 
 const std::string kSecondSid = "fedcba9876543210fedcba9876543210";

@@ -26,6 +26,11 @@ void remove_member(json::Object& object, std::string_view key) {
   drop_last(object);
 }
 
+bool hollow(const json::Value& value) {
+  const json::Object* object = value.if_object();
+  return object && std::ranges::all_of(*object, [](const json::Member& m) { return hollow(m.value); });
+}
+
 }  // namespace
 
 const json::Value* find_key(const json::Value& document, std::string_view key) {
@@ -52,6 +57,26 @@ bool set_key(json::Value& document, std::string_view key, std::optional<json::Va
   if (value) object->set(json::String(parts.back()), std::move(*value));
   else remove_member(*object, parts.back());
   return true;
+}
+
+std::optional<std::string> missing_parent(const json::Value& document, std::string_view key) {
+  const std::vector<std::string_view> parts = parts_of(key);
+  const json::Value* at = &document;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const json::Object* object = at->if_object();
+    at = object ? object->find(parts[i]) : nullptr;
+    if (!at) return std::string(key.substr(0, parts[i].data() + parts[i].size() - key.data()));
+  }
+  return std::nullopt;
+}
+
+void remove_if_hollow(json::Value& document, std::string_view key) {
+  const std::size_t dot = key.rfind('.');
+  json::Value* parent = dot == std::string_view::npos ? &document
+                                                      : const_cast<json::Value*>(find_key(document, key.substr(0, dot)));
+  json::Object* object = parent ? parent->if_object() : nullptr;
+  const json::Value* value = object ? object->find(key.substr(dot + 1)) : nullptr;
+  if (value && hollow(*value)) remove_member(*object, key.substr(dot + 1));
 }
 
 }  // namespace help_fix::data

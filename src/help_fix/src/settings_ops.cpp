@@ -35,8 +35,8 @@ bool same(const Previous& a, const Previous& b) {
   return json::equal_documents(*a, *b);
 }
 
-std::expected<Previous, std::string> write_key_at(const fs::path& path, std::uint64_t n, std::string_view tag,
-                                                  std::string_view key, const Previous& value) {
+std::expected<KeyWritten, std::string> write_key_at(const fs::path& path, std::uint64_t n, std::string_view tag,
+                                                    const KeyWrite& write) {
   const auto bytes = read_existing(path);
   if (!bytes) return std::unexpected(bytes.error());
   json::Value document = json::Object();
@@ -45,14 +45,16 @@ std::expected<Previous, std::string> write_key_at(const fs::path& path, std::uin
     if (!parsed) return fail(kBadFile);
     document = std::move(*parsed);
   }
-  const json::Value* found = data::find_key(document, key);
-  Previous previous = found ? Previous(*found) : std::nullopt;
-  if (same(previous, value)) return previous;
+  const json::Value* found = data::find_key(document, write.key);
+  KeyWritten written{found ? Previous(*found) : std::nullopt, std::nullopt};
+  if (same(written.previous, write.value) && !write.prune) return written;
+  if (write.value) written.created = data::missing_parent(document, write.key);
   if (*bytes && !data::backup(path, n, tag, **bytes)) return fail(kWriteFailed);
-  if (!data::set_key(document, key, value)) return fail(kBadFile);
+  if (!data::set_key(document, write.key, write.value)) return fail(kBadFile);
+  if (write.prune) data::remove_if_hollow(document, *write.prune);
   if (!base::create_private_dirs(path.parent_path()) || !tls::write_atomic(path, json::to_text(document, json::Style::Pretty)))
     return fail(kWriteFailed);
-  return previous;
+  return written;
 }
 
 }  // namespace
@@ -63,13 +65,12 @@ std::expected<fs::path, std::string> Executor::settings_path(settings::SettingsF
   return *folder / settings::file_name(file);
 }
 
-std::expected<Previous, std::string> Executor::write_key(std::uint64_t n, std::string_view tag,
-                                                         settings::SettingsFile file, std::string_view key,
-                                                         const Previous& value) {
+std::expected<KeyWritten, std::string> Executor::write_key(std::uint64_t n, std::string_view tag,
+                                                          settings::SettingsFile file, const KeyWrite& write) {
   const auto path = settings_path(file);
   if (!path) return std::unexpected(path.error());
-  std::expected<Previous, std::string> result = fail(kWriteFailed);
-  host_->edit_file(file, [&] { result = write_key_at(*path, n, tag, key, value); });
+  std::expected<KeyWritten, std::string> result = fail(kWriteFailed);
+  host_->edit_file(file, [&] { result = write_key_at(*path, n, tag, write); });
   return result;
 }
 
@@ -80,16 +81,20 @@ Result Executor::settings_set(std::uint64_t n, const json::Value& args) {
   if (!rule) return fail(kBadArgs);
   auto value = rule->kind.check(read->value);
   if (!value) return std::unexpected(std::move(value.error()));
-  auto previous = write_key(n, "set", read->file, rule->key, *value);
-  if (!previous) return std::unexpected(std::move(previous.error()));
-  const bool changed = !same(*previous, *value);
-  if (changed) remember({n, std::string(rule->label), KeyChange{read->file, std::string(rule->key), *previous}});
+  const Previous wanted = *value;
+  auto written = write_key(n, "set", read->file, {rule->key, wanted, std::nullopt});
+  if (!written) return std::unexpected(std::move(written.error()));
+  const Previous& previous = written->previous;
+  const bool changed = !same(previous, wanted);
+  if (changed)
+    remember({n, std::string(rule->label),
+              KeyChange{read->file, std::string(rule->key), previous, std::move(written->created)}});
 
   json::Object answer;
   answer.set("file", settings::name(read->file));
   answer.set("key", rule->key);
   answer.set("value", *value);
-  answer.set("before", previous->value_or(json::Value()));
+  answer.set("before", previous.value_or(json::Value()));
   answer.set("changed", changed);
   answer.set("takesEffect", kTakesEffect);
   std::optional<std::string> note = changed ? std::optional<std::string>(rule->label) : std::nullopt;

@@ -171,6 +171,39 @@ TEST(SetKey, KeysAreCreatedSetAndRemovedInTheirPlaces) {
   }
 }
 
+// What a change makes on the way to its key, and taking it away again only
+// while it holds nothing.
+TEST(SetKey, TheObjectMadeOnTheWayIsNamedAndRemovedOnlyWhileHollow) {
+  struct Case {
+    const char* document;
+    const char* key;
+    std::optional<std::string> missing;
+    const char* after_removing_missing;  // the document after remove_if_hollow of `missing`
+  };
+  const Case cases[] = {
+      {R"({"a": 1})", "music.level", "music", R"({"a":1})"},
+      {R"({"music": {}})", "music.level", std::nullopt, R"({"music":{}})"},
+      {R"({"a": {"b": 1}})", "a.x.y.z", "a.x", R"({"a":{"b":1}})"},
+      {R"({"a": 1})", "level", std::nullopt, R"({"a":1})"},
+      {R"({"a": 1})", "a.b", std::nullopt, R"({"a":1})"},
+  };
+  for (const Case& c : cases) {
+    json::Value document = doc(c.document);
+    const std::optional<std::string> missing = missing_parent(document, c.key);
+    EXPECT_EQ(missing, c.missing) << c.document << " " << c.key;
+    if (!missing) continue;
+    ASSERT_TRUE(set_key(document, c.key, json::Value(1)));
+    ASSERT_TRUE(set_key(document, c.key, std::nullopt));
+    remove_if_hollow(document, *missing);
+    EXPECT_EQ(text(document), c.after_removing_missing) << c.document << " " << c.key;
+  }
+  json::Value kept = doc(R"({"x": {"y": {}, "z": 0}, "e": {"f": {}}})");
+  remove_if_hollow(kept, "x");
+  remove_if_hollow(kept, "e");
+  remove_if_hollow(kept, "nothing.here");
+  EXPECT_EQ(text(kept), R"({"x":{"y":{},"z":0}})");
+}
+
 class Backups : public ::testing::Test {
  protected:
   fs::path settings() const { return dir_.path() / "mixer.json"; }

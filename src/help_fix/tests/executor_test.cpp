@@ -163,16 +163,42 @@ TEST_F(ExecutorTest, ValuesMustBeOfTheKeysKind) {
   EXPECT_EQ(file("setup.json"), "{\n  \"mode\": \"layer\"\n}");
 }
 
-TEST_F(ExecutorTest, AKeyMadeOnTheWayIsRemovedByItsUndoAndItsParentStays) {
+TEST_F(ExecutorTest, AKeyMadeOnTheWayIsRemovedWithItsObjectByItsUndo) {
   write("setup.json", R"({"mode": "camera", "output": true})");
   EXPECT_EQ(set("setup", "blur.on", "true"),
             R"({"file":"setup","key":"blur.on","value":true,"before":null,"changed":true,"takesEffect":"after Zovuzo restarts"} note=hiding what TikTok bans)");
   EXPECT_EQ(file("setup.json"), "{\n  \"mode\": \"camera\",\n  \"output\": true,\n  \"blur\": {\n    \"on\": true\n  }\n}");
   EXPECT_EQ(backups(), 1u);
   EXPECT_EQ(undo(n), R"({"undone":)" + std::to_string(n) + "} note=hiding what TikTok bans, back to how it was");
-  EXPECT_EQ(file("setup.json"), "{\n  \"mode\": \"camera\",\n  \"output\": true,\n  \"blur\": {}\n}");
+  EXPECT_EQ(file("setup.json"), "{\n  \"mode\": \"camera\",\n  \"output\": true\n}");
   EXPECT_EQ(backups(), 2u);
   EXPECT_TRUE(executor->undo_list().empty());
+}
+
+// An object the change made goes with its undo; one that was there, or that
+// gained other settings meanwhile, stays: the mixer reads a "music" object
+// without "level" as full volume, so a left-over empty one would not be how
+// it was.
+TEST_F(ExecutorTest, UndoRemovesOnlyTheObjectsItsChangeMadeWhileTheyHoldNothing) {
+  struct Case {
+    const char* before;
+    const char* meanwhile;  // written between the change and its undo; nullptr: none
+    const char* after_undo;
+  };
+  const Case cases[] = {
+      {R"({"on": true})", nullptr, "{\n  \"on\": true\n}"},
+      {R"({"music": {}})", nullptr, "{\n  \"music\": {}\n}"},
+      {R"({"music": {"muted": true}})", nullptr, "{\n  \"music\": {\n    \"muted\": true\n  }\n}"},
+      {R"({"on": true})", R"({"on": true, "music": {"level": 40, "muted": true}})",
+       "{\n  \"on\": true,\n  \"music\": {\n    \"muted\": true\n  }\n}"},
+  };
+  for (const Case& c : cases) {
+    write("mixer.json", c.before);
+    ASSERT_NE(set("mixer", "music.level", "40").find(R"("changed":true)"), std::string::npos) << c.before;
+    if (c.meanwhile) write("mixer.json", c.meanwhile);
+    EXPECT_EQ(undo(n).substr(0, 10), R"({"undone":)") << c.before;
+    EXPECT_EQ(file("mixer.json"), c.after_undo) << c.before;
+  }
 }
 
 TEST_F(ExecutorTest, AMissingFileIsCreatedWithoutABackupAndItsUndoLeavesTheFile) {
@@ -182,7 +208,7 @@ TEST_F(ExecutorTest, AMissingFileIsCreatedWithoutABackupAndItsUndoLeavesTheFile)
   EXPECT_EQ(backups(), 0u);
   EXPECT_EQ(fs::status(dir.path() / "mixer.json").permissions() & fs::perms::all, fs::perms(0600));
   EXPECT_EQ(undo(n).substr(0, 11), R"({"undone":1)");
-  EXPECT_EQ(file("mixer.json"), "{\n  \"music\": {}\n}");
+  EXPECT_EQ(file("mixer.json"), "{}");
   EXPECT_EQ(backups(), 1u);
 }
 

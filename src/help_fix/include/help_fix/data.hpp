@@ -79,6 +79,15 @@ const json::Value* find_key(const json::Value& document, std::string_view key);
 // value on the way is not an object.
 bool set_key(json::Value& document, std::string_view key, std::optional<json::Value> value);
 
+// The dotted path of the first object `set_key` would create on the way to
+// `key` ("music" for "music.level" when there is no "music"); none when every
+// object on the way is there.
+std::optional<std::string> missing_parent(const json::Value& document, std::string_view key);
+
+// Removes the object at the dotted `key` when it holds nothing but objects
+// that hold nothing, as `set_key` made them; anything else is left as it is.
+void remove_if_hollow(json::Value& document, std::string_view key);
+
 // Keeps `bytes` as "<n, 20 digits>-<tag>-<file name>" in "help-fix-backups"
 // beside `settings` (folder 0700, file 0600), then removes the entries that
 // sort first until 100 remain. The new copy's path, or the failed step's error

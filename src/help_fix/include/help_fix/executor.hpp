@@ -34,6 +34,20 @@ struct KeyChange {
   settings::SettingsFile file = settings::SettingsFile::Mixer;
   std::string key;
   std::optional<json::Value> before;  // none: the key did not exist
+  // The object the change made on the way to `key`; its undo removes it
+  // again while it still holds nothing, so the file reads as it did.
+  std::optional<std::string> created;
+};
+// One settings write: `key` set to `value`, or removed without one; then
+// `prune` removed when it holds nothing.
+struct KeyWrite {
+  std::string_view key;
+  const std::optional<json::Value>& value;
+  std::optional<std::string_view> prune;
+};
+struct KeyWritten {
+  std::optional<json::Value> previous;
+  std::optional<std::string> created;  // as KeyChange::created
 };
 struct HostChange {
   std::string op;
@@ -70,10 +84,9 @@ class Executor {
  private:
   Result run(std::uint64_t n, std::string_view op, const json::Value& args);
   std::expected<std::filesystem::path, std::string> settings_path(settings::SettingsFile file);
-  // Sets or removes `key` of `file` behind a backup; gives the previous value.
-  std::expected<std::optional<json::Value>, std::string> write_key(std::uint64_t n, std::string_view tag,
-                                                                   settings::SettingsFile file, std::string_view key,
-                                                                   const std::optional<json::Value>& value);
+  // Sets or removes a key of `file` behind a backup.
+  std::expected<KeyWritten, std::string> write_key(std::uint64_t n, std::string_view tag, settings::SettingsFile file,
+                                                   const KeyWrite& write);
   void remember(UndoEntry entry);
   Result host_write(std::uint64_t n, std::string_view op, SetterAnswer answer, std::string_view label);
   Result settings_get(const json::Value& args);
