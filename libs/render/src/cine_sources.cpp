@@ -9,6 +9,7 @@
 #include "base/panic.hpp"
 #include "creation.hpp"
 #include "render/cine_pipelines.hpp"
+#include "render/materials.hpp"
 #include "render_shaders/cine.hpp"
 
 namespace show_render {
@@ -55,8 +56,7 @@ CineSources CineSources::builtin() {
     if (!s.worlds.empty()) s.worlds += '\n';
     s.worlds += world.text;
   }
-  // The material dispatch holds no snippets until they are shipped.
-  s.materials = shipped("materials.glsl");
+  s.materials = visuals::materials::material_snippets().text;
   const auto compiled = cine_build::compiled();
   s.compiled.assign(compiled.begin(), compiled.end());
   return s;

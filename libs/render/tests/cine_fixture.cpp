@@ -52,7 +52,7 @@ gpu::Buffer CineGpuTest::buffer_of(std::span<const std::byte> bytes, gpu::Buffer
   return buffer;
 }
 
-BoundRecords CineGpuTest::bind(const CineRecords& records) {
+BoundRecords CineGpuTest::bind(const CineRecords& records, const gpu::TextureView* environment) {
   using enum gpu::BufferUsageBit;
   BoundRecords b{buffer_of(std::as_bytes(std::span(&records.frame, 1)), Uniform),
                  buffer_of(std::as_bytes(std::span(&records.env, 1)), Uniform),
@@ -66,7 +66,7 @@ BoundRecords CineGpuTest::bind(const CineRecords& records) {
                                                    {1, gpu::BufferBinding{&b.elems}},
                                                    {2, &set().linear},
                                                    {3, gpu::BufferBinding{&b.emits}},
-                                                   {4, &set().dummy.view},
+                                                   {4, environment ? environment : &set().dummy.view},
                                                    {5, &set().environment},
                                                    {6, gpu::BufferBinding{&b.env}}}}));
   const gpu::TextureView* v = &set().dummy.view;

@@ -31,7 +31,8 @@ class CineGpuTest : public RenderGpuTest {
  protected:
   // Built inside the first test that asks, so that its messages fail that test.
   static const show_render::CinePipelines& set();
-  BoundRecords bind(const CineRecords& records);
+  // `environment`: the view bound as the environment texture (none: the dummy).
+  BoundRecords bind(const CineRecords& records, const gpu::TextureView* environment = nullptr);
   gpu::Buffer buffer_of(std::span<const std::byte> bytes, gpu::BufferUsage usage);
   // The contents of a buffer with copy-source use.
   std::vector<std::byte> read_buffer(const gpu::Buffer& buffer);

@@ -44,11 +44,14 @@ TEST(CineSourcesTest, TextsKeepTheirOpeningLinesAndNoTrailingNewline) {
   EXPECT_EQ(s.geom.substr(0, s.geom.find('\n')),
             "// Cinematic geometry: generative worlds (GPU displaced or CPU instanced), the floor and the");
   for (const std::string* text : {&s.common, &s.geom, &s.particles, &s.post, &s.vfx, &s.eyes, &s.inner, &s.bggrid,
-                                  &s.worlds, &s.materials}) {
+                                  &s.worlds}) {
     ASSERT_FALSE(text->empty());
     EXPECT_TRUE(text->starts_with("// ")) << text->substr(0, 60);
     EXPECT_NE(text->back(), '\n') << text->substr(0, 60);
   }
+  // The generated material text ends every line, its last too, with a line feed.
+  EXPECT_TRUE(s.materials.starts_with("// ")) << s.materials.substr(0, 60);
+  EXPECT_TRUE(s.materials.ends_with("}\n"));
 }
 
 TEST(CineSourcesTest, WorldsAreTheBuiltInWorldsJoined) {
