@@ -160,8 +160,10 @@ __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uin
       continue;
     }
     const __m256i m = _mm256_and_si256(_mm256_mullo_epi32(_mm256_and_si256(px, colours), mix), colours);
-    __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(words),
-                                          _mm256_srli_epi32(m, 24 - KeyMemo::kPlaceBits), 4);
+    // The eight memo words read one by one: cheaper than a lane gather.
+    alignas(32) std::uint32_t read[8];
+    for (std::size_t k = 0; k < 8; ++k) read[k] = words[KeyMemo::mixed(pixels[i + k] & 0xFFFFFFu) >> (24 - KeyMemo::kPlaceBits)];
+    __m256i word = _mm256_load_si256(reinterpret_cast<const __m256i*>(read));
     const __m256i mark = marks(m);
     const __m256i missing = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(word, 16), mark), keyed);
     if (!_mm256_testz_si256(missing, missing)) word = fill_in(key, words, m, word, missing, r, g, b);
