@@ -25,15 +25,16 @@ void draw_pixels(std::uint8_t* out, const std::uint32_t* runs, std::size_t n, co
 // s x a + d x (255 - a) - 32,640, at most 32,640 from 0 (nothing saturates);
 // adding 32,768 on wrapping 16-bit lanes gives that sum plus 128, at most
 // 65,153, whose high half times 257 is the division.
+__attribute__((target("avx2"), always_inline)) inline __m256i mix_pairs(__m256i weights, __m256i values) {
+  const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(weights, values), _mm256_set1_epi16(-32768));
+  return _mm256_mulhi_epu16(sum, _mm256_set1_epi16(257));
+}
+
 __attribute__((target("avx2"), always_inline)) inline __m256i mix_bytes(__m256i s, __m256i d, __m256i a) {
   const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80)), bytes = _mm256_set1_epi8(static_cast<char>(0xFF));
   const __m256i sv = _mm256_xor_si256(s, flip), dv = _mm256_xor_si256(d, flip), rest = _mm256_xor_si256(a, bytes);
-  auto half = [](__m256i weights, __m256i values) __attribute__((target("avx2"))) {
-    const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(weights, values), _mm256_set1_epi16(-32768));
-    return _mm256_mulhi_epu16(sum, _mm256_set1_epi16(257));
-  };
-  return _mm256_packus_epi16(half(_mm256_unpacklo_epi8(a, rest), _mm256_unpacklo_epi8(sv, dv)),
-                             half(_mm256_unpackhi_epi8(a, rest), _mm256_unpackhi_epi8(sv, dv)));
+  return _mm256_packus_epi16(mix_pairs(_mm256_unpacklo_epi8(a, rest), _mm256_unpacklo_epi8(sv, dv)),
+                             mix_pairs(_mm256_unpackhi_epi8(a, rest), _mm256_unpackhi_epi8(sv, dv)));
 }
 
 // The same on eight pixels at once. Runs grow by at most one per column, so
