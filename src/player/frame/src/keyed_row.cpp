@@ -19,22 +19,10 @@ void draw_pixels(std::uint8_t* out, const std::uint32_t* runs, std::size_t n, co
   }
 }
 
-// (s x a + d x (255 - a) + 127) / 255 on the bytes of eight pixels, exactly
-// as `mix`. One multiply-add per byte pair: the weights a and 255 - a as
-// unsigned bytes, s and d less 128 as signed ones, so that the sum is
-// s x a + d x (255 - a) - 32,640, at most 32,640 from 0 (nothing saturates);
-// adding 32,768 on wrapping 16-bit lanes gives that sum plus 128, at most
-// 65,153, whose high half times 257 is the division.
-__attribute__((target("avx2"), always_inline)) inline __m256i mix_pairs(__m256i weights, __m256i values) {
-  const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(weights, values), _mm256_set1_epi16(-32768));
-  return _mm256_mulhi_epu16(sum, _mm256_set1_epi16(257));
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256i mix_bytes(__m256i s, __m256i d, __m256i a) {
-  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80)), bytes = _mm256_set1_epi8(static_cast<char>(0xFF));
-  const __m256i sv = _mm256_xor_si256(s, flip), dv = _mm256_xor_si256(d, flip), rest = _mm256_xor_si256(a, bytes);
-  return _mm256_packus_epi16(mix_pairs(_mm256_unpacklo_epi8(a, rest), _mm256_unpacklo_epi8(sv, dv)),
-                             mix_pairs(_mm256_unpackhi_epi8(a, rest), _mm256_unpackhi_epi8(sv, dv)));
+// (s x a + d x (255 - a) + 127) / 255 on 16-bit lanes, exactly as `mix`.
+__attribute__((target("avx2"), always_inline)) inline __m256i mix16(__m256i s, __m256i d, __m256i a) {
+  const __m256i full = _mm256_set1_epi16(255);
+  return div255_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))));
 }
 
 // The same on eight pixels at once. Runs grow by at most one per column, so
@@ -63,15 +51,17 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(d, black));
       continue;
     }
+    __m256i lo, hi;
     if constexpr (OverBlack) {
       // Over black d x (255 - a) is 0 in every byte: black's colour bytes
       // are 0 and its alpha byte meets a coverage alpha byte of 255.
-      const __m256i lo = div255_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(a, zero)));
-      const __m256i hi = div255_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(a, zero)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
+      lo = div255_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(a, zero)));
+      hi = div255_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(a, zero)));
     } else {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), mix_bytes(s, d, a));
+      lo = mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(a, zero));
+      hi = mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(a, zero));
     }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
   }
   draw_pixels<OverBlack>(out, runs + i, n - i, run_px, run_cover);
 }
