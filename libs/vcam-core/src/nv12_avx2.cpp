@@ -80,20 +80,22 @@ __attribute__((target("avx2"))) __m256i chroma_bytes(__m256i x) {
 
 __attribute__((target("avx2")))
 void luma_avx2(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width) {
-  const std::uint32_t whole = width - width % kStep;
-  for (std::uint32_t x = 0; x < whole; x += kStep) {
+  if (width < kStep) return luma_scalar(src, dst, width);
+  auto step = [&](std::uint32_t x) __attribute__((target("avx2"))) {
     const std::uint8_t* p = src + 4 * x;
     const __m256i lo = luma_finish(load(p), load(p + 32)), hi = luma_finish(load(p + 64), load(p + 96));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), lanes_in_order(_mm256_packus_epi16(lo, hi)));
-  }
-  luma_scalar(src + 4 * whole, dst + whole, width - whole);
+  };
+  for (std::uint32_t x = 0; x + kStep <= width; x += kStep) step(x);
+  // The tail as the last whole step, over pixels already done: each byte is its own pixel's.
+  if (width % kStep) step(width - kStep);
 }
 
 __attribute__((target("avx2")))
 void chroma_avx2(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
                  std::uint8_t* __restrict dst, std::uint32_t width) {
-  const std::uint32_t whole = width - width % kStep;
-  for (std::uint32_t x = 0; x < whole; x += kStep) {
+  if (width < kStep) return chroma_scalar(top, bottom, dst, width);
+  auto step = [&](std::uint32_t x) __attribute__((target("avx2"))) {
     const std::uint8_t* t = top + 4 * x;
     const std::uint8_t* b = bottom + 4 * x;
     __m256i averages[4];
@@ -101,8 +103,11 @@ void chroma_avx2(const std::uint8_t* __restrict top, const std::uint8_t* __restr
     const __m256i lo = chroma_bytes(cb_cr(_mm256_packus_epi16(averages[0], averages[1])));
     const __m256i hi = chroma_bytes(cb_cr(_mm256_packus_epi16(averages[2], averages[3])));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), lanes_in_order(_mm256_packus_epi16(lo, hi)));
-  }
-  chroma_scalar(top + 4 * whole, bottom + 4 * whole, dst + whole, width - whole);
+  };
+  for (std::uint32_t x = 0; x + kStep <= width; x += kStep) step(x);
+  // The tail as the last whole step, over blocks already done (the width is
+  // even, so the step starts on a block): each pair of bytes is its own block's.
+  if (width % kStep) step(width - kStep);
 }
 
 }  // namespace vcam_core::nv12_rows

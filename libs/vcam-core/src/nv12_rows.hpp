@@ -1,6 +1,6 @@
 #pragma once
 // The row converters behind bgra_to_nv12. The portable ones are the reference;
-// the AVX2 ones give the same bytes and finish each row's tail with them.
+// the AVX2 ones give the same bytes, and leave rows narrower than their step to them.
 #include <cstdint>
 
 namespace vcam_core::nv12_rows {

@@ -103,6 +103,11 @@ void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const 
       if (y + kPrefetchRows < vis.y1 && c.rows[ahead] != c.rows[ahead - 1] && sources.back() > sources.front() &&
           sources.back() - sources.front() < camera.width)
         prefetch_pixels(src + c.rows[ahead] * 4, sources.front(), sources.back());
+      // Over black a repeated row is the row above, unless an earlier band's layers have drawn over that.
+      if (repeat && over_black && y > band_first) {
+        std::memcpy(o, o - out.stride, std::size_t{n} * 4);
+        continue;
+      }
       if (!repeat) {
         // The key takes any alpha byte: it makes every pixel opaque.
         std::uint32_t* px = keyed->source_pixels();

@@ -5,9 +5,10 @@
 
 namespace player::frame {
 
+// With t = x + 128 (at most 65,153: no lane wraps), (t + (t >> 8)) >> 8 is
+// (257 t) >> 16, the high half of one multiplication.
 __attribute__((target("avx2"), always_inline)) inline __m256i div255_epi16(__m256i x) {
-  const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 }  // namespace player::frame

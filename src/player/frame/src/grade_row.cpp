@@ -7,8 +7,9 @@
 namespace player::frame {
 namespace {
 
-// Eight pixels at a time: the table read for each byte on gathered lanes, the
-// saturation in the same integer steps (arithmetic shifts) as one pixel's.
+// Eight pixels at a time: the table read for each byte one by one (cheaper
+// than three lane gathers), then the saturation on vector lanes in the same
+// integer steps (arithmetic shifts) as one pixel's.
 __attribute__((target("avx2"))) std::size_t grade_avx2(const std::uint8_t* src, std::uint32_t* out, std::size_t n,
                                                      const std::int32_t* table, int sat) {
   const __m256i byte = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
@@ -19,19 +20,21 @@ __attribute__((target("avx2"))) std::size_t grade_avx2(const std::uint8_t* src, 
   };
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
-    __m256i b = _mm256_i32gather_epi32(table, _mm256_and_si256(px, byte), 4);
-    __m256i g = _mm256_i32gather_epi32(table, _mm256_and_si256(_mm256_srli_epi32(px, 8), byte), 4);
-    __m256i r = _mm256_i32gather_epi32(table, _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), 4);
-    if (sat != 256) {
-      const __m256i weighted = _mm256_add_epi32(
-          _mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(77)), _mm256_mullo_epi32(g, _mm256_set1_epi32(150))),
-          _mm256_mullo_epi32(b, _mm256_set1_epi32(29)));
-      const __m256i luma = _mm256_srai_epi32(_mm256_add_epi32(weighted, half), 8);
-      b = saturated(b, luma), g = saturated(g, luma), r = saturated(r, luma);
+    for (std::size_t k = i; k < i + 8; ++k) {
+      const std::uint8_t* p = src + 4 * k;
+      out[k] = static_cast<std::uint32_t>(table[p[0]] | table[p[1]] << 8 | table[p[2]] << 16);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                        _mm256_or_si256(b, _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16))));
+    if (sat == 256) continue;  // a factor of 256 gives every byte back unchanged
+    __m256i* at = reinterpret_cast<__m256i*>(out + i);
+    const __m256i px = _mm256_loadu_si256(at);
+    __m256i b = _mm256_and_si256(px, byte), g = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte),
+            r = _mm256_and_si256(_mm256_srli_epi32(px, 16), byte);
+    const __m256i weighted = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(77)), _mm256_mullo_epi32(g, _mm256_set1_epi32(150))),
+        _mm256_mullo_epi32(b, _mm256_set1_epi32(29)));
+    const __m256i luma = _mm256_srai_epi32(_mm256_add_epi32(weighted, half), 8);
+    b = saturated(b, luma), g = saturated(g, luma), r = saturated(r, luma);
+    _mm256_storeu_si256(at, _mm256_or_si256(b, _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16))));
   }
   return i;
 }

@@ -99,14 +99,14 @@ ZZ_AVX2 KeyedLanes key_lanes(const GreenKey::Numbers& k, __m256i rb, __m256i gb,
   return {to_byte(_mm256_add_ps(g, spill)), to_byte(alpha)};
 }
 
-// Eight int lanes 0..255 as eight bytes.
+// Eight int lanes 0..255 as eight bytes: each lane's low byte to the front
+// of its half, then the two halves' fronts side by side.
 ZZ_AVX2 void store_bytes(std::uint8_t* out, __m256i lanes) {
-  const __m256i words = _mm256_packus_epi32(lanes, lanes);
-  const __m256i bytes = _mm256_packus_epi16(words, words);
-  const std::uint32_t low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
-  const std::uint32_t high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
-  const std::uint64_t both = low | std::uint64_t{high} << 32;
-  __builtin_memcpy(out, &both, 8);
+  const __m256i fronts = _mm256_shuffle_epi8(
+      lanes, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                              0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  const __m256i joined = _mm256_permutevar8x32_epi32(fronts, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
 }
 
 #undef ZZ_AVX2
@@ -144,7 +144,8 @@ __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uin
   std::uint32_t* words = memo.words_.get();
   const __m256i threshold = _mm256_set1_epi32(key.byte_threshold()), byte = _mm256_set1_epi32(0xFF);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), colours = _mm256_set1_epi32(0xFFFFFF);
-  const __m256i red_blue = _mm256_set1_epi32(0x00FF00FF), mix = _mm256_set1_epi32(KeyMemo::kMix);
+  const __m256i not_green = _mm256_set1_epi32(static_cast<int>(0xFFFF00FFu)), green_byte = _mm256_set1_epi32(0xFF00);
+  const __m256i mix = _mm256_set1_epi32(KeyMemo::kMix);
   constexpr std::uint64_t kOpaqueAlpha = ~std::uint64_t{0};
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -159,15 +160,19 @@ __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uin
       __builtin_memcpy(alpha + i, &kOpaqueAlpha, 8);
       continue;
     }
-    const __m256i m = _mm256_and_si256(_mm256_mullo_epi32(_mm256_and_si256(px, colours), mix), colours);
-    __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(words),
-                                          _mm256_srli_epi32(m, 24 - KeyMemo::kPlaceBits), 4);
+    // The low 24 bits of a product need only the low 24 bits of the colour's word: the alpha byte drops out.
+    const __m256i m = _mm256_and_si256(_mm256_mullo_epi32(px, mix), colours);
+    // The eight memo words read one by one: cheaper than a lane gather.
+    alignas(32) std::uint32_t read[8];
+    for (std::size_t k = 0; k < 8; ++k)
+      read[k] = words[(pixels[i + k] * KeyMemo::kMix & 0xFFFFFFu) >> (24 - KeyMemo::kPlaceBits)];
+    __m256i word = _mm256_load_si256(reinterpret_cast<const __m256i*>(read));
     const __m256i mark = marks(m);
     const __m256i missing = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(word, 16), mark), keyed);
     if (!_mm256_testz_si256(missing, missing)) word = fill_in(key, words, m, word, missing, r, g, b);
-    const __m256i green = _mm256_blendv_epi8(g, _mm256_and_si256(_mm256_srli_epi32(word, 8), byte), keyed);
-    _mm256_storeu_si256(
-        at, _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(px, red_blue), _mm256_slli_epi32(green, 8)), opaque));
+    // The word holds the keyed green where the pixel holds its green.
+    const __m256i keyed_px = _mm256_or_si256(_mm256_and_si256(px, not_green), _mm256_and_si256(word, green_byte));
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_blendv_epi8(px, keyed_px, keyed), opaque));
     store_bytes(alpha + i, _mm256_blendv_epi8(byte, _mm256_and_si256(word, byte), keyed));
   }
   return i;

@@ -51,8 +51,16 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(d, black));
       continue;
     }
-    const __m256i lo = mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(a, zero));
-    const __m256i hi = mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(a, zero));
+    __m256i lo, hi;
+    if constexpr (OverBlack) {
+      // Over black d x (255 - a) is 0 in every byte: black's colour bytes
+      // are 0 and its alpha byte meets a coverage alpha byte of 255.
+      lo = div255_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(a, zero)));
+      hi = div255_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(a, zero)));
+    } else {
+      lo = mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(a, zero));
+      hi = mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(a, zero));
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
   }
   draw_pixels<OverBlack>(out, runs + i, n - i, run_px, run_cover);

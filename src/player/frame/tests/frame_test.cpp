@@ -4,6 +4,7 @@
 #include <array>
 
 #include "player/frame/blend.hpp"
+#include "player/frame/camera_draw.hpp"
 #include "player/frame/card.hpp"
 #include "player/frame/compose_clip.hpp"
 #include "player/frame/cover.hpp"
@@ -284,6 +285,24 @@ TEST_F(ComposeClip, ClipOpacityAndKeyModes) {
     ASSERT_EQ(compose({.camera = &camera, .clip = {c.clip, c.opacity, c.key}}), true) << c.name;
     EXPECT_EQ(pixel(bgra, vcam_core::kOutputSize.width, 300, 900), opaque(c.want)) << c.name;
   }
+}
+
+// The frame is made in bands of rows, layer after layer; an enlarged keyed
+// camera repeats rows, and the clip mixes over each band before the next is
+// drawn. The result is the whole camera with the whole clip over it.
+TEST_F(ComposeClip, BandsOfAKeyedCameraUnderAKeyedClipAreTheWholeLayers) {
+  player::look::Look keyed;
+  keyed.green.on = true;
+  keyed.brightness = 10;
+  layer.set(keyed);
+  const auto camera = coords(1281, 719), clip = coords(641, 361);  // odd sizes, enlarged
+  ASSERT_EQ(compose({.camera = &camera, .clip = {&clip, 200, frame::ClipKey::Green}}), true);
+  std::vector<std::uint8_t> want(kBgraBytes);
+  frame::draw_camera(want, camera, layer);
+  ASSERT_TRUE(frame::draw_cover(want, clip, 200, true));
+  const auto i = static_cast<std::size_t>(std::mismatch(bgra.begin(), bgra.end(), want.begin()).first - bgra.begin()) / 4;
+  EXPECT_EQ(i, kBgraBytes / 4) << "first differing pixel " << i % vcam_core::kOutputSize.width << ","
+                               << i / vcam_core::kOutputSize.width;
 }
 
 TEST_F(ComposeClip, SceneThenOverlayOverTheCamera) {
