@@ -94,9 +94,11 @@ std::expected<void, std::string> Lyrics::draw_lyrics(const gpu::Device& device, 
   const LyricState& state = *state_;
   return detail::guarded([&] {
     if (raster_.show(state.key, state.line, state.next)) {
-      made(queue.write_texture({&texture_}, std::as_bytes(raster_.image()), {0, kRowBytes, kImageHeight},
-                               {kImageWidth, kImageHeight, 1}),
-           "lyrics upload");
+      auto uploaded = queue.write_texture({&texture_}, std::as_bytes(raster_.image()), {0, kRowBytes, kImageHeight},
+                                          {kImageWidth, kImageHeight, 1});
+      // The texture does not show the new text: draw it again next frame.
+      if (!uploaded) raster_.forget();
+      made(std::move(uploaded), "lyrics upload");
     }
     const float sweep = sweep_position(raster_.sweep(), state.progress);
     auto pipeline = made(pipeline_for(device, format));

@@ -285,6 +285,8 @@ TEST_F(LyricRasterTest, DrawsAgainOnlyWhenKeyOrTextChanges) {
   EXPECT_TRUE(raster_.show(2, "hello  world", "next line"));  // shown alike, but not the same bytes
   EXPECT_TRUE(raster_.show(2, "hello  world", "other"));
   EXPECT_FALSE(raster_.show(2, "hello  world", "other"));
+  raster_.forget();  // as after an upload that failed
+  EXPECT_TRUE(raster_.show(2, "hello  world", "other"));
 }
 
 TEST_F(LyricRasterTest, SungLineInRedNextLineInGreenGlowInBlue) {

@@ -62,6 +62,8 @@ class LyricRaster {
   // Draws `line` and `next` (collapsed and upper-cased) unless the image
   // already shows this key with these texts byte for byte. True when it drew.
   bool show(std::uint64_t key, std::string_view line, std::string_view next);
+  // The next `show` draws whatever it is given.
+  void forget() { shown_.reset(); }
 
   std::span<const std::uint8_t> image() const { return image_; }
   const Sweep& sweep() const { return sweep_; }
