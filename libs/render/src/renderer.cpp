@@ -133,6 +133,10 @@ std::expected<void, std::string> RendererCore::render(const gpu::Gpu& gpu,
   return detail::guarded([&] {
     gpu::CommandEncoder encoder = gpu.device.create_command_encoder();
     frame_body(gpu, frame, encoder, target);
+    if (lyrics_) {
+      made(lyrics_->draw_lyrics(gpu.device, gpu.queue, encoder, target, target.format(),
+                                static_cast<float>(width_) / static_cast<float>(height_)));
+    }
     perf::lap("encode");
     auto commands = made(encoder.finish(), "frame");
     made(gpu.queue.submit(commands), "frame");

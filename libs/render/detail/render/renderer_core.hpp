@@ -27,6 +27,7 @@
 #include "render/frame/instances.hpp"
 #include "render/frame/prep.hpp"
 #include "render/frame_timing.hpp"
+#include "render/lyrics/lyrics.hpp"
 #include "render/model_load.hpp"
 #include "render/post_chain.hpp"
 #include "render/preload.hpp"
@@ -179,6 +180,8 @@ class RendererCore {
   std::vector<std::optional<meshes::MeshGpu>>& meshes() { return meshes_; }
   ScenePipelines& pipelines() { return pipelines_; }
   const std::optional<visuals::text::TextLayer>& text_layer() const { return text_; }
+  // The lyric band drawn over each frame while it is here; empty at creation.
+  std::optional<lyrics::Lyrics>& lyrics() { return lyrics_; }
 
  private:
   RendererCore() = default;
@@ -240,6 +243,7 @@ class RendererCore {
   std::array<gpu::BindGroup, 2> present_groups_;  // index: the slot on screen, shown as tex_b
   std::optional<CineTiming> timing_;
   std::optional<visuals::text::TextLayer> text_;
+  std::optional<lyrics::Lyrics> lyrics_;
   SceneFade fade_;
   std::int8_t next_wipe_ = 0;
   std::uint64_t next_wipe_seed_ = 0;
