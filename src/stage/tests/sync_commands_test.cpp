@@ -17,6 +17,7 @@
 #include "stage/sync.hpp"
 #include "stage/themes.hpp"
 #include "sync_service.hpp"
+#include "testing/log_lines.hpp"
 
 namespace stage {
 namespace {
@@ -58,9 +59,9 @@ class SyncCommands : public api::testing::ServiceTest {
   // What the command wrote to standard error.
   template <typename T>
   std::pair<T, std::string> with_stderr(boost::asio::awaitable<T> task) {
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     T result = wait(std::move(task));
-    return {std::move(result), ::testing::internal::GetCapturedStderr()};
+    return {std::move(result), zz_testing::captured_log()};
   }
 
   std::shared_ptr<account::MemoryStore> tokens = std::make_shared<account::MemoryStore>("device-token");

@@ -262,9 +262,9 @@ TEST_F(UpdaterTest, CheckAnswersTheOfferedVersionAndReportsFailuresOnStandardErr
     service.route(kHost, "/latest.json", [&c](auto&, httplib::Response& r) { c.answer(r); });
     service.route(kHost, kDescriptionPath, [&c](auto&, httplib::Response& r) { c.answer(r); });
     const std::size_t requests = service.seen().size();
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     const auto offered = run(update_check(studio()));
-    const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+    const std::string stderr_text = zz_testing::captured_log();
     EXPECT_EQ(offered, c.offered);
     EXPECT_TRUE(stderr_text.starts_with(c.stderr_line)) << stderr_text;
     if (c.stderr_line.empty()) {
