@@ -8,8 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "vcam_core/frame.hpp"
-
 namespace camcore {
 
 namespace Brand {
@@ -42,8 +40,8 @@ void fill_rect(std::uint8_t* base, long bytesPerRow, const PixelRect& rect, Bran
 // The designed standby picture: raw 1080 x 1920 BGRA rows without a header.
 class StandbyCard {
  public:
-  static constexpr long width = vcam_core::kOutputSize.width;
-  static constexpr long height = vcam_core::kOutputSize.height;
+  static constexpr long width = 1080;
+  static constexpr long height = 1920;
   static constexpr long byteCount = 8'294'400;
   static constexpr const char* resourceName = "standby";
   static constexpr const char* resourceExtension = "bgra";
