@@ -31,7 +31,7 @@ int run_window_mode() {
   if (!loop) return report(loop.error());
   auto input = base::spawn_thread("input", [proxy = (*loop)->proxy()] { read_input_lines(proxy); });
   if (!input) {
-    std::fputs("failed to spawn thread\n", stderr);
+    base::log_error("failed to spawn thread");
     return 101;
   }
   input->detach();  // it ends the process itself
@@ -74,7 +74,8 @@ int run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
-  // Log lines go to standard error (discarded when the studio runs us); standard output carries only replies.
+  // Log lines go to standard error (the studio passes them on to its diagnostic log);
+  // standard output carries only replies.
   base::add_log_sink(base::log_to_stderr);
   return scenewright::run(std::vector<std::string>(argv + 1, argv + argc));
 }

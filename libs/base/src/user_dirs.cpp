@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace base {
@@ -34,16 +35,17 @@ std::optional<std::string> process_account_home() {
 struct DirRule {
   const char* variable;
   const char* under_home;
+  const char* name;
 };
 
 DirRule rule(UserDir dir) {
   switch (dir) {
-    case UserDir::config: return {"XDG_CONFIG_HOME", ".config"};
-    case UserDir::data: return {"XDG_DATA_HOME", ".local/share"};
-    case UserDir::state: return {"XDG_STATE_HOME", ".local/state"};
-    case UserDir::cache: return {"XDG_CACHE_HOME", ".cache"};
+    case UserDir::config: return {"XDG_CONFIG_HOME", ".config", "config"};
+    case UserDir::data: return {"XDG_DATA_HOME", ".local/share", "data"};
+    case UserDir::state: return {"XDG_STATE_HOME", ".local/state", "state"};
+    case UserDir::cache: return {"XDG_CACHE_HOME", ".cache", "cache"};
   }
-  return {"XDG_DATA_HOME", ".local/share"};
+  return {"XDG_DATA_HOME", ".local/share", "data"};
 }
 
 }  // namespace
@@ -63,5 +65,20 @@ std::optional<fs::path> user_dir(UserDir dir, const UserEnv& env) {
 }
 
 std::optional<fs::path> runtime_dir(const UserEnv& env) { return absolute(env.variable("XDG_RUNTIME_DIR")); }
+
+fs::path temp_user_folder(std::string_view name, const UserEnv& env) {
+  const fs::path temp = absolute(env.variable("TMPDIR")).value_or("/tmp");
+  return temp / (std::string(name) + "-" + std::to_string(getuid()));
+}
+
+fs::path user_folder(UserDir dir, std::string_view entry, const UserEnv& env) {
+  if (auto found = user_dir(dir, env)) return *found / entry;
+  return temp_user_folder(std::string(entry) + "-" + rule(dir).name, env);
+}
+
+fs::path runtime_folder(std::string_view entry, const UserEnv& env) {
+  if (auto runtime = runtime_dir(env)) return *runtime / entry;
+  return temp_user_folder(entry, env);
+}
 
 }  // namespace base

@@ -1,5 +1,7 @@
 #include "base/user_dirs.hpp"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -55,6 +57,32 @@ TEST(UserDirs, RuntimeFolderHasNoDefault) {
   for (const char* value : {"run", ""})
     EXPECT_EQ(runtime_dir(user_env({{"HOME", "/h"}, {"XDG_RUNTIME_DIR", value}})), std::nullopt) << value;
   EXPECT_EQ(runtime_dir(user_env({{"HOME", "/h"}}, "/home/acct")), std::nullopt);
+}
+
+TEST(UserDirs, EveryMissingFolderFallsBackToOneTemporaryFolderOfTheUser) {
+  const std::string uid = std::to_string(getuid());
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> variables;
+    fs::path data, state, runtime;
+  };
+  const Case cases[] = {
+      {"all set", {{"HOME", "/h"}, {"XDG_RUNTIME_DIR", "/run/user/7"}},
+       "/h/.local/share/e", "/h/.local/state/e", "/run/user/7/e"},
+      {"xdg folders without a home", {{"XDG_DATA_HOME", "/data"}, {"XDG_STATE_HOME", "/state"}},
+       "/data/e", "/state/e", "/tmp/e-" + uid},
+      {"nothing set", {}, "/tmp/e-data-" + uid, "/tmp/e-state-" + uid, "/tmp/e-" + uid},
+      {"an absolute TMPDIR", {{"TMPDIR", "/scratch"}},
+       "/scratch/e-data-" + uid, "/scratch/e-state-" + uid, "/scratch/e-" + uid},
+      {"a relative TMPDIR and HOME", {{"TMPDIR", "scratch"}, {"HOME", "h"}},
+       "/tmp/e-data-" + uid, "/tmp/e-state-" + uid, "/tmp/e-" + uid},
+  };
+  for (const Case& c : cases) {
+    const auto env = user_env(c.variables);
+    EXPECT_EQ(user_folder(UserDir::data, "e", env), c.data) << c.what;
+    EXPECT_EQ(user_folder(UserDir::state, "e", env), c.state) << c.what;
+    EXPECT_EQ(runtime_folder("e", env), c.runtime) << c.what;
+  }
 }
 
 }  // namespace

@@ -72,8 +72,7 @@ std::chrono::milliseconds Deadline::step() const {
 
 std::filesystem::path camera_dir() {
   if (const char* dir = std::getenv(kCameraDirEnv); dir && *dir) return dir;
-  if (auto runtime = base::runtime_dir()) return *runtime / "zarnell-camera";
-  return fmt::format("/tmp/zarnell-camera-{}", getuid());
+  return base::runtime_folder("zarnell-camera");
 }
 
 std::expected<void, std::string> check_private_dir(const std::filesystem::path& dir, bool create) {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "camhost/daemon_log.hpp"
 #include "camhost/device.hpp"
 #include "camhost/extension_manager.hpp"
 #include "camhost/host.hpp"
@@ -118,24 +117,6 @@ TEST_F(ExtensionManagerTest, TheDaemonsOwnLinesReachTheLog) {
   ExtensionManager manager(std::move(manager_options));
   EXPECT_EQ(manager.activate(kTimeout), CamState::error);
   EXPECT_TRUE(lines_.wait_for("lensport: " + open_folder.string() + " is open to other users (it must be 0700)"));
-}
-
-TEST(DaemonLine, TheLevelAndMessageOfEachLine) {
-  struct Case {
-    const char* line;
-    base::LogLevel level;
-    const char* message;
-  };
-  for (const Case& c : {Case{"2026-12-17T08:00:00.000Z info serving /run/cam", base::LogLevel::info, "lensport: serving /run/cam"},
-                        Case{"2026-12-17T08:00:00.000Z error refused client uid=7", base::LogLevel::error,
-                             "lensport: refused client uid=7"},
-                        Case{"usage: lensport [--dir FOLDER]", base::LogLevel::error, "lensport: usage: lensport [--dir FOLDER]"},
-                        Case{"2026-12-17T08:00:00.000Z debug x", base::LogLevel::error,
-                             "lensport: 2026-12-17T08:00:00.000Z debug x"}}) {
-    const auto [level, message] = daemon_line(c.line);
-    EXPECT_EQ(level, c.level) << c.line;
-    EXPECT_EQ(message, c.message);
-  }
 }
 
 TEST(HostTest, TheFeedersErrorComesFirst) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/log.hpp"
 #include "vk.hpp"
 
 namespace gpu {
@@ -124,7 +125,7 @@ void DeviceImpl::report(const Error& error) {
   if (callback) {
     callback(error);
   } else {
-    std::fprintf(stderr, "gpu: uncaptured error: %s\n", error.message.c_str());
+    base::log_error("gpu: uncaptured error: " + error.message);
   }
 }
 

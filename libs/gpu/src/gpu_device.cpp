@@ -24,7 +24,7 @@ const char* reason_text(DeviceLostReason reason) {
 std::shared_ptr<std::atomic<bool>> watch_loss(const Device& device) {
   auto lost = std::make_shared<std::atomic<bool>>(false);
   device.set_device_lost_callback([lost](DeviceLostReason reason, const std::string& message) {
-    if (!lost->exchange(true)) std::fprintf(stderr, "gpu: device lost (%s): %s\n", reason_text(reason), message.c_str());
+    if (!lost->exchange(true)) base::log_error(fmt::format("gpu: device lost ({}): {}", reason_text(reason), message));
   });
   device.set_uncaptured_error_callback([lost](const Error& error) {
     // Once the device is lost its errors are expected; the owner reacts to `is_lost`.

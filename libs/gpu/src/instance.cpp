@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log.hpp"
 #include "vk.hpp"
 
 namespace gpu {
@@ -19,7 +20,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL on_debug_message(VkDebugUtilsMessageSeverityFlagB
   if (instance->on_validation_message) {
     instance->on_validation_message(text);
   } else {
-    std::fprintf(stderr, "gpu validation: %s\n", text.c_str());
+    base::log_error("gpu validation: " + text);
   }
   return VK_FALSE;
 }

@@ -93,7 +93,12 @@ TEST_F(GpuDevice, NoDriverGivesNoAdapterText) {
 TEST_F(GpuDevice, LossIsReportedOnceAndLaterErrorsAreDropped) {
   auto gpu = gpu::Gpu::headless();
   ASSERT_TRUE(gpu.has_value());
-  ::testing::internal::CaptureStderr();
+  std::mutex mutex;
+  std::string err;
+  const base::LogSinkId sink = base::add_log_sink([&](base::LogLevel, std::string_view line) {
+    std::lock_guard lock(mutex);
+    err.append(line).push_back('\n');
+  });
   gpu->device.destroy();
   gpu->device.destroy();
   // A submission on the lost device fails as a value; its report does not end the program.
@@ -101,7 +106,7 @@ TEST_F(GpuDevice, LossIsReportedOnceAndLaterErrorsAreDropped) {
   auto commands = encoder.finish();
   ASSERT_TRUE(commands.has_value());
   auto submitted = gpu->queue.submit(*commands);
-  std::string err = ::testing::internal::GetCapturedStderr();
+  base::remove_log_sink(sink);
   EXPECT_TRUE(gpu->is_lost());
   EXPECT_FALSE(submitted.has_value());
   EXPECT_EQ(err, "gpu: device lost (Destroyed): the device was destroyed\n");

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <vector>
 
+#include "base/hex.hpp"
 #include "base/utf8.hpp"
 #include "repeats.hpp"
 #include "json/digits.hpp"
@@ -19,13 +20,6 @@
 
 namespace json {
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Length of the well-formed UTF-8 sequence at p (which starts with a byte >=
 // 0x80), or 0 when it is not one.
@@ -365,9 +359,9 @@ bool TextSource::parse_escape() {
     // Reading stops just after a digit that is not hex.
     out = 0;
     for (int i = 0; i < 4; ++i) {
-      const int h = hex_digit(*p_++);
-      if (h < 0) return fail("invalid escape");
-      out = out * 16 + static_cast<std::uint32_t>(h);
+      const auto h = base::hex_digit(*p_++);
+      if (!h) return fail("invalid escape");
+      out = out * 16 + *h;
     }
     return true;
   };

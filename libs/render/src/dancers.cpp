@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/log.hpp"
 #include "render/renderer_core.hpp"
 
 namespace show_render {
@@ -82,7 +83,7 @@ void RendererCore::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::p
     return {};
   }();
   if (prepared) return;
-  std::fputs(fmt::format("\tdancers: {}\n", prepared.error()).c_str(), stderr);
+  base::log_error(fmt::format("\tdancers: {}", prepared.error()));
   dancers_failed_ = true;
   dancers_.reset();
   stage_dance_.reset();

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/text.hpp"
 #include "render/model_key.hpp"
 #include "render/preload.hpp"
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 using visuals::gear::CapEntry;
 
 constexpr std::string_view kNotNormalized = "the head model is not normalized";
-
-void report(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 // The head's normalisation, when its mesh is in the table and normalised.
 std::expected<meshes::Placement, std::string> head_placement(RendererCore& renderer, std::size_t head_slot) {
@@ -77,17 +76,19 @@ CollectedPieces collect_element_pieces(const fs::path& dir, const show_core::ele
   for (const std::string& entry : record.manifests) {
     const fs::path path = dir / entry;
     if (!stays_inside(dir, path)) {
-      if (label) report(fmt::format("{}: elements.manifests {}: leads outside the scene folder, skipped\n", *label, entry));
+      if (label)
+        base::log_error(
+            fmt::format("{}: elements.manifests {}: leads outside the scene folder, skipped", *label, entry));
       continue;
     }
     const auto text = base::read_file(path);
     if (!text) {
-      if (label) report(fmt::format("{}: {} not found, skipped\n", *label, path.string()));
+      if (label) base::log_error(fmt::format("{}: {} not found, skipped", *label, path.string()));
       continue;
     }
     auto manifest = visuals::elements::read_elements_manifest(*text, record.eyes);
     if (!manifest) {
-      if (label) report(fmt::format("{} refused: {}: {}\n", *label, path.string(), manifest.error()));
+      if (label) base::log_error(fmt::format("{} refused: {}: {}", *label, path.string(), manifest.error()));
       continue;
     }
     const fs::path folder = path.has_parent_path() ? path.parent_path() : dir;
@@ -154,7 +155,7 @@ std::vector<LoadedGearPiece> prepare_face_gear(RendererCore& renderer, const gpu
     return load_gear_set(renderer, gpu, pieces, {"face gear", gear.max_tris, gear.max_tex, *head, dir});
   }();
   if (!prepared) {
-    report(fmt::format("face gear refused: {}\n", prepared.error()));
+    base::log_error(fmt::format("face gear refused: {}", prepared.error()));
     return {};
   }
   return std::move(*prepared);
@@ -164,7 +165,7 @@ ElementPieces prepare_face_elements(RendererCore& renderer, const gpu::Gpu& gpu,
                                     const show_core::elements::Elements& record, std::size_t head_slot) {
   auto head = head_placement(renderer, head_slot);
   if (!head) {
-    report(fmt::format("face elements refused: {}\n", head.error()));
+    base::log_error(fmt::format("face elements refused: {}", head.error()));
     return {};
   }
   return prepare_element_set(renderer, gpu, dir, record, *head, "face elements");
@@ -178,7 +179,7 @@ ElementPieces prepare_element_set(RendererCore& renderer, const gpu::Gpu& gpu, c
   auto loaded = load_gear_set(renderer, gpu, collected.pieces,
                               {std::string(label), record.max_tris, record.max_tex, placement, dir});
   if (!loaded) {
-    report(fmt::format("{} refused: {}\n", label, loaded.error()));
+    base::log_error(fmt::format("{} refused: {}", label, loaded.error()));
     return {};
   }
   return paired(std::move(*loaded), collected.infos);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "base/log.hpp"
 #include "base/text.hpp"
 #include "render/simplify.hpp"
 
@@ -125,9 +126,8 @@ std::expected<meshes::MeshData, std::string> load_model(std::string_view key, co
   const std::uint64_t before = mesh->indices.size() / 3;
   if (reduces(before, target, mesh->skin != nullptr, std::getenv("DAVEVA_ROZ"))) {
     const float error = meshes::simplify_mesh(*mesh, target, kReductionErrorLimit);
-    std::fputs(fmt::format("lod: {} {} -> {} triangles, error {:.5f}\n", path, before, mesh->indices.size() / 3, error)
-                   .c_str(),
-               stderr);
+    base::log_info(
+        fmt::format("lod: {} {} -> {} triangles, error {:.5f}", path, before, mesh->indices.size() / 3, error));
   }
   if (pieces) {
     services.build_deform_mesh(*mesh);

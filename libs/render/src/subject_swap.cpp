@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 #include <variant>
 
+#include "base/log.hpp"
 #include "creation.hpp"
 #include "core/subject.hpp"
 #include "render/model_key.hpp"
@@ -13,8 +14,6 @@ namespace {
 namespace scene = show_core::scene;
 using subjects::MorphPoints;
 using subjects::TickState;
-
-void report(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 // The face look of element `index` of `of`, when that element is a model with one.
 std::optional<scene::FaceLook> face_at(const scene::Scene& of, std::optional<std::size_t> index) {
@@ -31,7 +30,8 @@ void RendererCore::ask_swap(const scene::Scene& on_screen, const std::filesystem
   auto to_scene = services_.scene_with(on_screen, target);
   const auto to = services_.subject_points(on_screen, dir, target);
   if (!to_scene || !*to_scene || !from || !to) {
-    report(fmt::format("swap: {} refused: {}\n", target, to_scene ? std::string("no model") : to_scene.error()));
+    base::log_error(
+        fmt::format("swap: {} refused: {}", target, to_scene ? std::string("no model") : to_scene.error()));
     swapper_.queued.reset();
     return;
   }
@@ -64,7 +64,7 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const show_core::features::Mus
       if (*received) {
         pending.points = std::move(**received);
       } else {
-        report(fmt::format("swap: no morph points: {}\n", received->error()));
+        base::log_error(fmt::format("swap: no morph points: {}", received->error()));
         pending.points = MorphPoints{};
       }
     } else if (pending.receiver->closed()) {
@@ -120,7 +120,7 @@ void RendererCore::swap_step(const gpu::Gpu& gpu, const show_core::features::Mus
     morph.morph_on = 1;
     morph.weights = subjects::morph_weights(tick.progress);
     if (auto refit = refit_subject_model(gpu, variant, slot.source->dir); !refit) {
-      report(fmt::format("swap: {}\n", refit.error()));
+      base::log_error(fmt::format("swap: {}", refit.error()));
     }
   }
   ease_subject_face(slot, tick.progress);
@@ -173,12 +173,12 @@ void RendererCore::carry_swap_over(const gpu::Gpu& gpu, const scene::Scene& scen
   if (show_core::subject::is_base(old)) return;
   auto kept = services_.scene_with(scene, old);
   if (!kept) {
-    report(fmt::format("swap: {} not kept: {}\n", old, kept.error()));
+    base::log_error(fmt::format("swap: {} not kept: {}", old, kept.error()));
     return;
   }
   if (!*kept) return;
   if (auto refit = refit_subject_model(gpu, **kept, dir); !refit) {
-    report(fmt::format("swap: {} not kept: {}\n", old, refit.error()));
+    base::log_error(fmt::format("swap: {} not kept: {}", old, refit.error()));
     return;
   }
   swapper_.current = old;

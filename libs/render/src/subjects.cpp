@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "base/thread.hpp"
 #include "core/curves.hpp"
 #include "core/subject.hpp"
@@ -23,7 +24,7 @@ std::optional<std::string> Swapper::ask(std::span<const show_core::scene::Subjec
                        return subject.id == name;
                      });
   if (!known) {
-    std::fputs(fmt::format("swap: no subject {} in this scene, line ignored\n", name).c_str(), stderr);
+    base::log_error(fmt::format("swap: no subject {} in this scene, line ignored", name));
     return std::nullopt;
   }
   queued = name;
@@ -34,7 +35,7 @@ void Swapper::start(float beats, float bars) {
   if (!queued) return;
   active = Active{*queued, std::ceil(beats / 4.0f) * 4.0f, bars * 4.0f, false};
   queued.reset();
-  std::fputs(fmt::format("swap: to {} from beat {} over {} bars\n", active->target, active->start, bars).c_str(), stderr);
+  base::log_info(fmt::format("swap: to {} from beat {} over {} bars", active->target, active->start, bars));
 }
 
 Tick Swapper::tick(float beats) {

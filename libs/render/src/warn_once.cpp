@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "base/log.hpp"
+
 namespace show_render::visuals {
 
 void warn_once(std::string_view message) {
@@ -15,7 +17,7 @@ void warn_once(std::string_view message) {
   const std::scoped_lock guard(lock);
   if (seen.contains(message)) return;
   seen.emplace(message);
-  fmt::print(stderr, "behaviour: {}; using none\n", message);
+  base::log_info(fmt::format("behaviour: {}; using none", message));
 }
 
 }  // namespace show_render::visuals

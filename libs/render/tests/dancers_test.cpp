@@ -9,6 +9,7 @@
 #include "piece_files.hpp"
 #include "render/dancers.hpp"
 #include "render_gpu_fixture.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace render_test {
@@ -76,9 +77,9 @@ TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
   ASSERT_TRUE(renderer.has_cine_pipelines());
   const show_render::CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
 
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("stage dancers"), world(), 0.0f));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(zz_testing::captured_log(), "");
   ASSERT_TRUE(renderer.dancers());
   EXPECT_EQ(renderer.dancers()->heroes.at(2), dir.path() / "assets/characters/heroes/dancer-f2.gkch");
   ASSERT_TRUE(renderer.stage_dance());
@@ -107,25 +108,25 @@ TEST_F(DancersTest, AClassicSceneNeverBringsThem) {
 
 TEST_F(DancersTest, AfterOneFailureNothingIsRetriedOrPrinted) {
   show_render::RendererCore renderer = face_world::make_renderer(gpu());
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("dancers"), world(), 0.0f)) << "the scene stays set";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(zz_testing::captured_log(),
             fmt::format("\tdancers: no assets/characters near {}\n", world().string()));
   EXPECT_TRUE(renderer.dancers_failed());
 
   write_assets(true);
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("dancers"), world(), 0.0f));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(zz_testing::captured_log(), "");
   EXPECT_FALSE(renderer.dancers());
 }
 
 TEST_F(DancersTest, AMissingDancePackLeavesNeitherDancersNorDriver) {
   write_assets(false);
   show_render::RendererCore renderer = face_world::make_renderer(gpu());
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   renderer.prepare_dancers(gpu(), world());
-  const std::string line = testing::internal::GetCapturedStderr();
+  const std::string line = zz_testing::captured_log();
   EXPECT_TRUE(line.starts_with(
       fmt::format("\tdancers: {}: ", (dir.path() / "assets/characters/dance/dance-app.gkdl").string())))
       << line;

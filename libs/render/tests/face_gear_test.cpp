@@ -12,6 +12,7 @@
 #include "piece_files.hpp"
 #include "render/face_gear.hpp"
 #include "render_gpu_fixture.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace render_test {
@@ -67,9 +68,9 @@ TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {
   ASSERT_TRUE(scene.cinematic());
 
   show_render::RendererCore renderer = make_renderer(gpu());
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(zz_testing::captured_log(), "");
 
   const auto& source = renderer.slot(renderer.shown()).source;
   ASSERT_TRUE(source);
@@ -126,9 +127,9 @@ TEST_F(FaceGearTest, AHeadThatIsNotNormalizedRefusesItsSets) {
                          Row{"gear/gear.json", "face gear refused: the head model is not normalized\n"}}) {
     const sc::Scene scene =
         frame_scenes::scene_of({with_elements(with_gear(head("flat.glb"), row.manifest), elements({"e.json"}))});
-    testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f)) << "the scene is still set";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(zz_testing::captured_log(),
               row.line + "face elements refused: the head model is not normalized\n");
   }
   EXPECT_EQ(gear_keys(renderer), 0u);
@@ -174,9 +175,9 @@ TEST_F(FaceGearTest, PieceFilesLeadingOutOfTheSceneFolderRefuseTheirSet) {
   show_render::RendererCore renderer = make_renderer(gpu());
   const sc::Scene scene = frame_scenes::scene_of(
       {with_elements(with_gear(head("head.glb"), "gear.json"), elements({"e.json"})), flyers({"linked.json"})});
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, scene_dir, 0.0f));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(zz_testing::captured_log(),
             fmt::format("face gear refused: {0}: leads outside the scene folder\n"
                         "face elements refused: {0}: leads outside the scene folder\n"
                         "flyers refused: {1}: leads outside the scene folder\n",

@@ -12,6 +12,7 @@
 #include "render/face_gear.hpp"
 #include "render/gear_piece_mesh.hpp"
 #include "render/preload.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace {
@@ -201,15 +202,15 @@ TEST_F(ElementPieces, MissingAndBrokenManifestsAreSkippedAndReportedWithALabel) 
   write("good.json", R"([{"name": "orb"}])");
   write("bad.json", R"([{"name": "orb", "kind": "spin"}])");
   const auto r = record({"gone.json", "bad.json", "good.json"});
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   const auto collected = show_render::collect_element_pieces(dir.path(), r, "flyers");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(zz_testing::captured_log(),
             fmt::format("flyers: {} not found, skipped\nflyers refused: {}: elements.json: piece orb: unknown kind spin\n",
                         (dir.path() / "gone.json").string(), (dir.path() / "bad.json").string()));
   EXPECT_EQ(names(collected), std::vector<std::string>{"orb"});
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   show_render::collect_element_pieces(dir.path(), r, std::nullopt);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "without a label nothing is reported";
+  EXPECT_EQ(zz_testing::captured_log(), "") << "without a label nothing is reported";
 }
 
 TEST_F(ElementPieces, ManifestsOutsideTheSceneFolderAreNeverRead) {
@@ -218,9 +219,9 @@ TEST_F(ElementPieces, ManifestsOutsideTheSceneFolderAreNeverRead) {
   write("worlds/outside.json", R"([{"name": "spy"}])");
   fs::create_symlink(dir.path() / "worlds" / "outside.json", scene / "linked.json");
   const auto r = record({"../outside.json", "linked.json", (dir.path() / "worlds" / "outside.json").string(), "good.json"});
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   const auto collected = show_render::collect_element_pieces(scene, r, "flyers");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(zz_testing::captured_log(),
             fmt::format("flyers: elements.manifests ../outside.json: leads outside the scene folder, skipped\n"
                         "flyers: elements.manifests linked.json: leads outside the scene folder, skipped\n"
                         "flyers: elements.manifests {}: leads outside the scene folder, skipped\n",

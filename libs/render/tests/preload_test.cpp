@@ -13,6 +13,7 @@
 #include "render/model_key.hpp"
 #include "render_gpu_fixture.hpp"
 #include "testing/eventually.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace render_test {
@@ -84,9 +85,9 @@ TEST_F(PreloadTest, AHeadLoadsBeforeItsGearAndTheSceneSetTakesBoth) {
     ++reads;
     return read_quad(path);
   };
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(zz_testing::captured_log(), "");
   EXPECT_EQ(reads, 0);
   EXPECT_TRUE(renderer.preload().ready.empty());
   EXPECT_TRUE(renderer.model_cache().contains(show_render::path_form(piece)));

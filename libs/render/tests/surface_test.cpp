@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/parse.hpp"
+#include "testing/log_lines.hpp"
 
 namespace {
 
@@ -17,9 +18,9 @@ json::Value tree(std::string_view text) { return *json::parse(text); }
 
 // The reading of `extras` and what it printed on standard error.
 std::pair<SurfaceReading, std::string> read_printing(std::string_view extras, std::string_view label) {
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   SurfaceReading r = read_sv_node_extras(tree(extras), label);
-  return {r, testing::internal::GetCapturedStderr()};
+  return {r, zz_testing::captured_log()};
 }
 
 TEST(SurfaceKeys, AnUnknownBehaviourIsReportedOnceAndReadsNone) {

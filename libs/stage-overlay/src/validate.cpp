@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/hex.hpp"
+
 namespace stage_overlay::validate {
 namespace {
 
@@ -43,13 +45,6 @@ std::optional<std::string_view> field_fault(const model::Element& e) {
   for (const json::Member& option : e.opts)
     if (!plain_option(option)) return "options must be short plain values";
   return std::nullopt;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // C0 controls, DEL and the C1 controls (U+0080..U+009F are C2 80..C2 9F in UTF-8).
@@ -110,10 +105,9 @@ std::optional<Rgb> parse_color(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return std::nullopt;
   std::uint8_t channels[3];
   for (int c = 0; c < 3; ++c) {
-    int hi = hex_digit(text[1 + 2 * c]);
-    int lo = hex_digit(text[2 + 2 * c]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    channels[c] = static_cast<std::uint8_t>(hi * 16 + lo);
+    const auto channel = base::hex_byte(text[1 + 2 * c], text[2 + 2 * c]);
+    if (!channel) return std::nullopt;
+    channels[c] = *channel;
   }
   return Rgb{channels[0], channels[1], channels[2]};
 }

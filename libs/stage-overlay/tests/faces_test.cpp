@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/user_dirs.hpp"
 #include "stage_overlay/draw/face.hpp"
 #include "stage_overlay/draw/text.hpp"
 #include "testing/temp_dir.hpp"
@@ -133,7 +134,12 @@ TEST(SystemFace, FoldersSkipRelativeBases) {
   EXPECT_EQ(system_font_folders(), want) << "the default C:\\Windows is not a path here";
   EnvGuard set_windir("WINDIR", "/mnt/windows"), relative_home("HOME", "relative");
   EXPECT_EQ(system_font_folders().front(), fs::path("/mnt/windows/Fonts"));
-  EXPECT_EQ(system_font_folders().size(), 4u);
+  // A relative HOME does not count: the account's home stands in, as for every home folder.
+  const auto account_home = base::home_dir();
+  ASSERT_EQ(system_font_folders().size(), account_home ? 6u : 4u);
+  if (account_home) {
+    EXPECT_EQ(system_font_folders()[1], *account_home / "Library/Fonts");
+  }
 }
 
 TEST(SystemFace, LoadsTheBestCandidateThatIsAFont) {

@@ -10,6 +10,7 @@
 
 #include "account/tiktok.hpp"
 #include "addresses/service.hpp"
+#include "base/hex.hpp"
 #include "base/text.hpp"
 
 namespace account {
@@ -17,29 +18,10 @@ namespace {
 
 constexpr std::size_t kLongestCode = 1024;
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // application/x-www-form-urlencoded: "+" is a blank, "%XY" a byte; a "%"
 // without two hexadecimal digits stays as it is. The bytes are read as UTF-8.
 std::string form_decode(std::string_view text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      bytes.push_back(' ');
-    } else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
-               hex_digit(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
-      i += 2;
-    } else {
-      bytes.push_back(text[i]);
-    }
-  }
-  return base::to_valid_utf8(bytes);
+  return base::to_valid_utf8(base::percent_decode(text, base::Plus::blank));
 }
 
 // The request line's words, split at single blanks.

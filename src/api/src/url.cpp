@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "base/hex.hpp"
 #include "idna.hpp"
 
 namespace api::url {
@@ -20,9 +21,8 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex(char c) { return base::hex_digit(c).has_value(); }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-int hex_value(char c) { return is_digit(c) ? c - '0' : lower(c) - 'a' + 10; }
 bool is_slash(char c) { return c == '/' || c == '\\'; }
 
 // Leading and trailing C0 controls and spaces go; tabs and newlines anywhere go.
@@ -68,19 +68,6 @@ std::string percent_encode(std::string_view text, EncodeSet set) {
   return out;
 }
 
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // One IPv4 part: decimal, "0x" hexadecimal or "0" octal.
 std::optional<std::uint64_t> ipv4_number(std::string_view part) {
   if (part.empty()) return std::nullopt;
@@ -96,7 +83,7 @@ std::optional<std::uint64_t> ipv4_number(std::string_view part) {
   std::uint64_t value = 0;
   for (char c : part) {
     int digit = 0;
-    if (radix == 16 && is_hex(c)) digit = hex_value(c);
+    if (const auto hex = base::hex_digit(c); radix == 16 && hex) digit = *hex;
     else if (is_digit(c) && c - '0' < radix) digit = c - '0';
     else return std::nullopt;
     value = value * radix + digit;
@@ -171,7 +158,7 @@ std::optional<std::string> parse_host(std::string_view input) {
     if (input.back() != ']') return std::nullopt;
     return parse_ipv6(input.substr(1, input.size() - 2));
   }
-  auto ascii = idna::to_ascii(percent_decode(input));
+  auto ascii = idna::to_ascii(base::percent_decode(input));
   if (!ascii || ascii->empty()) return std::nullopt;
   if (std::ranges::any_of(*ascii, [](char c) { return forbidden_domain_char(static_cast<unsigned char>(c)); }))
     return std::nullopt;

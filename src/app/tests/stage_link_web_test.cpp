@@ -183,10 +183,10 @@ TEST_F(StageLinkWeb, TheSignedInStudioLinksToTheStageHearsItAndFindsItAgainAfter
     for (const auto& datagram : sound.message(1, seq, show_link::testing::audio_block(48000, 2, samples)))
       sound.send(datagram);
   }
-  ASSERT_TRUE(wait_for([&] { return sound_lines(read_all(errors)).blocks >= kBlocks; }, 30s)) << read_all(errors);
-  const SoundLines lines = sound_lines(read_all(errors));
+  ASSERT_TRUE(wait_for([&] { return sound_lines(studio.log_text()).blocks >= kBlocks; }, 30s)) << studio.log_text();
+  const SoundLines lines = sound_lines(studio.log_text());
   EXPECT_EQ(lines.blocks, kBlocks);
-  EXPECT_TRUE(lines.all_refused) << "no full mix runs in this build: " << read_all(errors);
+  EXPECT_TRUE(lines.all_refused) << "no full mix runs in this build: " << studio.log_text();
 
   const std::optional<int> status = studio.terminate();
   ASSERT_TRUE(status);

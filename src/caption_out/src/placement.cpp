@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/hex.hpp"
+
 namespace caption_out {
 namespace {
 
@@ -78,13 +80,6 @@ caption_render::Style style_of(const json::Object& props) {
   return style;
 }
 
-std::optional<std::uint8_t> hex_digit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<Placement> LastBox::placed() const {
@@ -113,10 +108,9 @@ std::optional<caption_render::Rgb> hex(const json::Value* value) {
   if (text.size() != 7 || text[0] != '#') return std::nullopt;
   std::uint8_t bytes[3] = {};
   for (std::size_t i = 0; i < 3; ++i) {
-    const auto high = hex_digit(text[1 + 2 * i]);
-    const auto low = hex_digit(text[2 + 2 * i]);
-    if (!high || !low) return std::nullopt;
-    bytes[i] = static_cast<std::uint8_t>(*high << 4 | *low);
+    const auto byte = base::hex_byte(text[1 + 2 * i], text[2 + 2 * i]);
+    if (!byte) return std::nullopt;
+    bytes[i] = *byte;
   }
   return caption_render::Rgb{bytes[0], bytes[1], bytes[2]};
 }

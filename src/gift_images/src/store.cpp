@@ -1,11 +1,13 @@
 #include "gift_images/store.hpp"
 
 #include <array>
-#include <iostream>
 #include <string_view>
+
+#include <fmt/format.h>
 
 #include "api/rules.hpp"
 #include "base/debug_quoted.hpp"
+#include "base/log.hpp"
 #include "base/text.hpp"
 
 namespace gift_images {
@@ -96,7 +98,8 @@ void GiftImages::report(std::uint64_t id, const stage::Gift& gift, const std::st
   std::lock_guard lock(reported_mutex_);
   if (reported_.size() >= kKeptEntries) reported_.clear();
   if (reported_.insert(key).second)
-    std::cerr << "stage gift " << id << ' ' << base::debug_quoted(gift.gift_name) << ": no picture, drawing the gem\n";
+    base::log_info(
+        fmt::format("stage gift {} {}: no picture, drawing the gem", id, base::debug_quoted(gift.gift_name)));
 }
 
 }  // namespace gift_images

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace gift_images {
@@ -31,9 +32,9 @@ class Intake : public ::testing::Test {
   }
   // The icon after the intake, with the report lines written meanwhile.
   std::string ensure(stage::Gift g, std::string* report = nullptr) {
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     store_.ensure(g, spawn_);
-    const std::string written = ::testing::internal::GetCapturedStderr();
+    const std::string written = zz_testing::captured_log();
     if (report) *report = written;
     return g.icon;
   }

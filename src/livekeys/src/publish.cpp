@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/log.hpp"
 #include "livekeys/livekeys.hpp"
 #include "player/player.hpp"
 #include "shell/app.hpp"
@@ -32,7 +33,7 @@ void publish(shell::App& app, const std::string& owner, std::vector<triggers::Tr
   if (!registry) return;
   auto changed = registry->publish(owner, std::move(items));
   if (!changed) {
-    std::fputs(fmt::format("live keys {}: {}\n", owner, changed.error()).c_str(), stderr);
+    base::log_error(fmt::format("live keys {}: {}", owner, changed.error()));
     return;
   }
   if (*changed) app.emit("trigger://changed", "null");

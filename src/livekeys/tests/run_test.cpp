@@ -9,6 +9,7 @@
 #include "livekeys/neighbours.hpp"
 #include "player/player.hpp"
 #include "stage/stage.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 #include "triggers/commands.hpp"
 #include "triggers/testing/event_app.hpp"
@@ -130,9 +131,9 @@ TEST_F(LiveKeys, ARefusedListKeepsTheOldOne) {
             true);
   app.run([&](shell::App& a) {
     publish(a, "stagecues", {key("live:cue:mine", "Mine", "cue", triggers::live::Cue{"mine"})});
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     publish(a, "stagecues", {key("live:cue:taken", "Taken", "cue", triggers::live::Cue{"taken"})});
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(zz_testing::captured_log(),
               "live keys stagecues: item \"live:cue:taken\" belongs to another publisher\n");
   });
   EXPECT_TRUE(registry->lookup("live:cue:mine"));

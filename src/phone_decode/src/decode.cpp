@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "base/log.hpp"
 #include "phone_decode/bgra.hpp"
 #include "phone_decode/nal.hpp"
 
@@ -159,7 +160,7 @@ void note_decode_time(phone_rx::LaneStats& stats, std::chrono::nanoseconds took)
 }  // namespace
 
 std::expected<void, std::string> run(Queue& queue, PhoneShared& store, const std::function<void()>& session_opened) {
-  std::fputs("phone decoder: FFmpeg H.264 ready\n", stderr);
+  base::log_info("phone decoder: FFmpeg H.264 ready");
   std::optional<Session> session;
   std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameFree> picture(av_frame_alloc());

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "base/thread.hpp"
 
 namespace phone_decode {
@@ -60,14 +61,14 @@ H264Decoder H264Decoder::spawn(PhoneShared& store, Stopped stopped) {
   auto ended = std::make_shared<std::atomic<bool>>(false);
   auto thread = base::spawn_thread("phone-h264", [queue, &store, stopped = std::move(stopped), ended] {
     if (auto done = run(*queue, store); !done) {
-      std::fputs(fmt::format("phone decoder stopped: {}\n", done.error()).c_str(), stderr);
+      base::log_error(fmt::format("phone decoder stopped: {}", done.error()));
       if (stopped) stopped(done.error());
       queue->close();
     }
     ended->store(true);
   });
   if (!thread) {
-    std::fputs(fmt::format("phone decoder thread: {}\n", thread.error()).c_str(), stderr);
+    base::log_error(fmt::format("phone decoder thread: {}", thread.error()));
     queue->close();
     return handle;
   }

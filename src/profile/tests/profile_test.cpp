@@ -78,17 +78,14 @@ TEST(Folders, FollowTheXdgRules) {
   const std::string entry = "app.zarnell.studio.desktop-test2";
   const auto home_only = user_env({{"HOME", "/home/s"}});
   EXPECT_EQ(log_folder(entry, home_only), "/home/s/.local/state/" + entry + "/logs");
-  EXPECT_EQ(data_folder(entry, home_only), "/home/s/.local/share/" + entry);
 
   const auto xdg = user_env(
       {{"HOME", "/home/s"}, {"XDG_DATA_HOME", "/data"}, {"XDG_STATE_HOME", "/state"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}});
   EXPECT_EQ(log_folder(entry, xdg), "/state/" + entry + "/logs");
-  EXPECT_EQ(data_folder(entry, xdg), "/data/" + entry);
-  EXPECT_EQ(runtime_folder(entry, xdg), "/run/user/1000/" + entry);
 
   const auto nothing = user_env({});
-  const auto temp = std::filesystem::temp_directory_path();
-  EXPECT_EQ(log_folder(entry, nothing), temp / entry) << "without HOME the temporary folder holds the log";
+  EXPECT_EQ(log_folder(entry, nothing), base::temp_user_folder(entry + "-state", nothing) / "logs")
+      << "without HOME the temporary folder holds the log";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "api/rules.hpp"
+#include "base/log.hpp"
 #include "library/downloads.hpp"
 #include "remote/app_output.hpp"
 #include "shell/app.hpp"
@@ -50,8 +51,7 @@ asio::awaitable<void> sleep_for(Duration delay) {
 }
 
 void complain(const std::string& type, const std::string& message) {
-  const std::string line = "remote " + type + " failed: " + message + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  base::log_error("remote " + type + " failed: " + message);
 }
 
 void forget_playing(PlayingSlot& playing) {

@@ -16,6 +16,7 @@
 #include "account/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "remote/listener.hpp"
+#include "testing/log_lines.hpp"
 
 namespace remote {
 namespace {
@@ -248,10 +249,10 @@ TEST_F(Listening, APlayWithoutAValidJobIdFailsAloneAndAFailedDownloadIsReported)
   channel->push(200, R"({"seq":3,"commands":[{"seq":3,"type":"play","jobId":")" + std::string(65, 'a') + R"("}]})");
   channel->push(200, R"({"seq":4,"commands":[{"seq":4,"type":"play","jobId":"a/b"}]})");
   channel->push(200, R"({"seq":5,"commands":[{"seq":5,"type":"play","jobId":"v9"}]})");
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   start();
   wait_for_listens(6);
-  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string errors = zz_testing::captured_log();
   const std::string invalid = "remote play failed: play without a valid job id\n";
   EXPECT_EQ(errors, invalid + invalid + invalid + "remote play failed: This video is not ready yet.\n");
   EXPECT_EQ(bodies(kEnded), (std::vector<std::string>{R"({"jobId":"v9","seq":5,"reason":"error","error":"play_failed"})"}));

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "base/thread.hpp"
 #include "json/write_record.hpp"
 #include "rim/native.hpp"
@@ -14,7 +15,7 @@
 namespace rim {
 namespace {
 
-void log_not_saved(const std::string& error) { fmt::print(stderr, "rim light settings not saved: {}\n", error); }
+void log_not_saved(const std::string& error) { base::log_error(fmt::format("rim light settings not saved: {}", error)); }
 
 std::vector<windows::Display> fresh_displays(const Rim& rim) {
   return rim.hooks().displays ? rim.hooks().displays() : std::vector<windows::Display>{};

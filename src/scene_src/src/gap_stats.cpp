@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/log.hpp"
+
 namespace scene_src {
 namespace {
 
@@ -34,7 +36,7 @@ float quantile(const std::vector<float>& sorted, float q) {
 bool stats_switch(const char* value) { return value != nullptr && std::strcmp(value, "1") == 0; }
 
 GapStats::GapStats(std::string name)
-    : name_(std::move(name)), write_([](std::string_view line) { std::fwrite(line.data(), 1, line.size(), stderr); }) {}
+    : name_(std::move(name)), write_([](std::string_view line) { base::log_info(line); }) {}
 
 GapStats::GapStats(std::string name, bool on, std::function<void(std::string_view)> write)
     : name_(std::move(name)), on_(on), write_(std::move(write)) {}
@@ -49,7 +51,7 @@ void GapStats::frame(Instant now) {
 
   window_start_ = now;
   std::ranges::sort(gaps_, [](float a, float b) { return std::strong_order(a, b) < 0; });
-  const std::string line = fmt::format("scene stats {}: p50 {:.1f} ms p99 {:.1f} ms n {}\n", name_,
+  const std::string line = fmt::format("scene stats {}: p50 {:.1f} ms p99 {:.1f} ms n {}", name_,
                                        quantile(gaps_, 0.5f), quantile(gaps_, 0.99f), gaps_.size());
   gaps_.clear();
   write_(line);

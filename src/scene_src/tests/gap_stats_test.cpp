@@ -26,7 +26,7 @@ TEST(GapStats, FramesEvery33MsGiveOneLineATenSecondWindow) {
   for (auto t = 0ms; t < 15s; t += 33ms, ++frames) stats.frame(t0 + t);
   ASSERT_EQ(lines.size(), 1u);
   // The first window's gaps: n about 300, all 33 ms.
-  EXPECT_EQ(lines[0], "scene stats editor: p50 33.0 ms p99 33.0 ms n 304\n");
+  EXPECT_EQ(lines[0], "scene stats editor: p50 33.0 ms p99 33.0 ms n 304");
   // The second window starts empty: another 10 s gives n about 300 again, not 600.
   for (std::chrono::milliseconds t = 15s; t < 21s; t += 33ms) stats.frame(t0 + t);
   ASSERT_EQ(lines.size(), 2u);
@@ -46,7 +46,7 @@ TEST(GapStats, PercentilesComeFromTheSortedGaps) {
   for (int i = 0; i < 49; ++i) stats.frame(t += 20500us);
   stats.frame(t += 10s);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "scene stats compose: p50 20.5 ms p99 20.5 ms n 100\n");
+  EXPECT_EQ(lines[0], "scene stats compose: p50 20.5 ms p99 20.5 ms n 100");
 }
 
 TEST(GapStats, OffTheyNeverWrite) {

@@ -6,12 +6,13 @@
 
 #include "base/text.hpp"
 #include "scenes/clean.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace scenes {
 namespace {
 
-constexpr double kWidth = 1080;
-constexpr double kHeight = 1920;
+constexpr double kWidth = vcam_core::kOutputSize.width;
+constexpr double kHeight = vcam_core::kOutputSize.height;
 constexpr double kLabelSlack = 0.001;  // how near a label must lie to its earlier place
 constexpr double kLayoutSlack = 0.05;  // how near the earlier two-item layout must be
 constexpr std::size_t kMaxGuests = 3;

@@ -1,7 +1,5 @@
 #include "shell/paths.hpp"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "base/files.hpp"
@@ -22,14 +20,12 @@ std::expected<void, std::string> check_entry(std::string_view entry_name) {
 
 std::expected<fs::path, std::string> app_data_dir(std::string_view entry_name, const base::UserEnv& env) {
   if (auto ok = check_entry(entry_name); !ok) return std::unexpected(ok.error());
-  if (auto data = base::user_dir(base::UserDir::data, env)) return *data / entry_name;
-  return std::unexpected(std::string("no application data folder: neither XDG_DATA_HOME nor HOME is set"));
+  return base::user_folder(base::UserDir::data, entry_name, env);
 }
 
 std::expected<fs::path, std::string> runtime_dir(std::string_view entry_name, const base::UserEnv& env) {
   if (auto ok = check_entry(entry_name); !ok) return std::unexpected(ok.error());
-  if (auto runtime = base::runtime_dir(env)) return *runtime / entry_name;
-  return fs::path("/tmp") / fmt::format("{}-{}", entry_name, getuid());
+  return base::runtime_folder(entry_name, env);
 }
 
 std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {

@@ -17,7 +17,8 @@ TEST(Paths, ApplicationDataFolder) {
   EXPECT_EQ(app_data_dir(entry, user_env({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}})), fs::path("/data") / entry);
   EXPECT_EQ(app_data_dir(entry, user_env({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "relative"}})),
             fs::path("/home/u/.local/share") / entry);
-  EXPECT_FALSE(app_data_dir(entry, user_env({})));
+  EXPECT_EQ(app_data_dir(entry, user_env({})), fs::path("/tmp") / (entry + "-data-" + std::to_string(getuid())))
+      << "without a home folder, the user's temporary folder";
   EXPECT_FALSE(app_data_dir("../escape", user_env({{"HOME", "/home/u"}})));
 }
 

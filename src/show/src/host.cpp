@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "base/thread.hpp"
 #include "show/record.hpp"
 
@@ -63,7 +64,7 @@ void Core::step(Time now, Channel& events) {
     }
     if (recorder) {
       if (auto written = recorder->write(now, event); !written) {
-        fmt::print(stderr, "show recorder: {}\n", written.error());
+        base::log_error(fmt::format("show recorder: {}", written.error()));
         recorder.reset();  // the show goes on without a log
       }
     }

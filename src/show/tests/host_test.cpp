@@ -12,6 +12,7 @@
 
 #include "base/files.hpp"
 #include "base/panic.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace show {
@@ -250,7 +251,7 @@ TEST_F(Host, AFailingLogIsReportedOnceAndTheShowGoesOn) {
   ShowHost host = start(core(std::move(*recorder)));
   set_feed(host.sender());
   ASSERT_TRUE(clock_->wait_sleeping());
-  ::testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(feed(event::Chat{"ann", std::string(300, 'x'), false}));
     ASSERT_TRUE(feed(event::Gift{"bob", "Hat", 100, 1}));
@@ -258,7 +259,7 @@ TEST_F(Host, AFailingLogIsReportedOnceAndTheShowGoesOn) {
     ASSERT_TRUE(clock_->wait_sleeping());
   }
   host.stop();
-  const std::string printed = ::testing::internal::GetCapturedStderr();
+  const std::string printed = zz_testing::captured_log();
   EXPECT_EQ(printed, "show recorder: cannot write " + (temp / "5.showlog").string() + ": No space left on device\n");
   std::size_t powers = 0;
   for (const Step& step : seen_->steps()) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/log.hpp"
 #include "library/library.hpp"
 #include "powers/board.hpp"
 #include "powers/powers.hpp"
@@ -67,7 +68,7 @@ class StudioPowerServices final : public PowerServices {
 };
 
 void report(std::string_view what, const std::string& id, const std::optional<std::string>& error) {
-  if (error) fmt::print(stderr, "show: {} {} failed: {}\n", what, id, *error);
+  if (error) base::log_error(fmt::format("show: {} {} failed: {}", what, id, *error));
 }
 
 }  // namespace
@@ -84,12 +85,12 @@ std::shared_ptr<ClipWaits> clip_waits(shell::App& app) {
 
 void AppPowers::fire(std::vector<std::string> ids) {
   auto queued = services_->run_on_main([services = services_, ids = std::move(ids)] { fire_picked(services, ids); });
-  if (!queued) fmt::print(stderr, "show: power not queued: {}\n", queued.error());
+  if (!queued) base::log_error(fmt::format("show: power not queued: {}", queued.error()));
 }
 
 void AppPowers::stop_all() {
   auto queued = services_->run_on_main([services = services_] { services->stop(); });
-  if (!queued) fmt::print(stderr, "show: power stop not queued: {}\n", queued.error());
+  if (!queued) base::log_error(fmt::format("show: power stop not queued: {}", queued.error()));
 }
 
 bool AppPowers::busy() { return services_->busy(); }
@@ -117,14 +118,14 @@ void play_when_cached(const std::shared_ptr<PowerServices>& services, const std:
                       const std::filesystem::path& clips_dir) {
   auto waiting = services->wait_cached(clips_dir, clip_id, [services, clip_id](std::optional<std::filesystem::path> file) {
     if (!file) {
-      fmt::print(stderr, "show: gift clip {} did not arrive in time\n", clip_id);
+      base::log_error(fmt::format("show: gift clip {} did not arrive in time", clip_id));
       return;
     }
     auto queued = services->run_on_main(
         [services, clip_id, file = std::move(*file)] { report("gift clip", clip_id, services->play_shipped(clip_id, file)); });
-    if (!queued) fmt::print(stderr, "show: gift clip not queued: {}\n", queued.error());
+    if (!queued) base::log_error(fmt::format("show: gift clip not queued: {}", queued.error()));
   });
-  if (!waiting) fmt::print(stderr, "show: gift clip not queued: {}\n", waiting.error());
+  if (!waiting) base::log_error(fmt::format("show: gift clip not queued: {}", waiting.error()));
 }
 
 }  // namespace show_out

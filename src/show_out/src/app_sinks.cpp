@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/log.hpp"
 #include "shell/app.hpp"
 #include "show_out/card/card.hpp"
 #include "show_out/card/slots.hpp"
@@ -22,7 +23,7 @@ std::expected<std::uint64_t, std::string> LinkLights::cue(const std::string& cue
 
 void LinkLights::release(std::uint64_t seq) {
   if (auto sent = stagelink::send_msg(show_link::msg::Msg{show_link::msg::Msg::Release{seq}}); !sent)
-    fmt::print(stderr, "show: release {} not sent: {}\n", seq, sent.error());
+    base::log_error(fmt::format("show: release {} not sent: {}", seq, sent.error()));
 }
 
 void AppOverlay::show(const std::string& text, const std::string& user) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/log.hpp"
 #include "livekeys/livekeys.hpp"
 #include "shell/app.hpp"
 #include "show/feed.hpp"
@@ -18,6 +19,7 @@
 #include "show_trans/player/player.hpp"
 #include "showcams/showcams.hpp"
 #include "showmode/showmode.hpp"
+#include "vcam_core/frame.hpp"
 #include "wall_ms.hpp"
 
 namespace show_out {
@@ -86,14 +88,14 @@ void stop_locked(shell::App& app) {
 void start_locked(shell::App& app, const Launch& launch) {
   const auto data_dir = app.app_data_dir();
   if (!data_dir) {
-    fmt::print(stderr, "show: not started: {}\n", data_dir.error());
+    base::log_error(fmt::format("show: not started: {}", data_dir.error()));
     return;
   }
   const fs::path show_dir = *data_dir / "show";
   const std::uint64_t start_ms = wall_ms();
   auto recorder = show::record::Recorder::open(show_dir / "recordings", start_ms);
   if (!recorder) {
-    fmt::print(stderr, "show: not started: {}\n", recorder.error());
+    base::log_error(fmt::format("show: not started: {}", recorder.error()));
     return;
   }
   Sinks sinks = launch.make_sinks(app);
@@ -112,7 +114,7 @@ void start_locked(shell::App& app, const Launch& launch) {
                  .heard_gift = [](std::string_view user, std::uint64_t coins) { card::heard_gift(user, coins); }},
       launch.step_clock());
   if (!host) {
-    fmt::print(stderr, "show: not started: {}\n", host.error());
+    base::log_error(fmt::format("show: not started: {}", host.error()));
     return;
   }
   show::set_feed(host->sender());
@@ -135,8 +137,11 @@ Launch Launch::standard() {
             folders.push_back(show_dir / "transitions");
             return folders;
           },
-      .load_library = [](const fs::path& folder,
-                         const fs::path& cache) { return show_trans::clip::load_library(folder, cache, 1080, 1920); },
+      .load_library =
+          [](const fs::path& folder, const fs::path& cache) {
+            const auto [width, height] = vcam_core::kOutputSize;
+            return show_trans::clip::load_library(folder, cache, width, height);
+          },
       .make_player = [](std::vector<show_trans::clip::ClipInfo> clips,
                         std::uint64_t seed) -> std::expected<std::unique_ptr<StingerPlayer>, std::string> {
         auto player = show_trans::player::Player::create(std::move(clips), seed);

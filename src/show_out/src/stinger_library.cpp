@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/log.hpp"
 #include "base/thread.hpp"
 
 namespace show_out {
@@ -47,7 +48,7 @@ void hand_over(const Launch& launch, show_trans::clip::Library library, std::uin
   if (!SHOW.host || SHOW.generation != generation) return;  // stopped meanwhile: the library goes
   auto player = launch.make_player(std::move(library.clips), start_ms);
   if (!player) {
-    fmt::print(stderr, "show: transition library not loaded: {}\n", player.error());
+    base::log_error(fmt::format("show: transition library not loaded: {}", player.error()));
     return;
   }
   {
@@ -60,11 +61,11 @@ void load(const Launch& launch, const std::vector<fs::path>& folders, const fs::
           std::uint64_t generation) {
   auto loaded = load_first_library(folders, cache, launch);
   if (!loaded) {
-    fmt::print(stderr, "show: no transition clips in {}, covers at start + ms / 2\n", folder_list(folders));
+    base::log_error(fmt::format("show: no transition clips in {}, covers at start + ms / 2", folder_list(folders)));
     return;
   }
   auto& [folder, library] = *loaded;
-  fmt::print(stderr, "show: {} transition clips from {}\n", library.clips.size(), folder.string());
+  base::log_info(fmt::format("show: {} transition clips from {}", library.clips.size(), folder.string()));
   hand_over(launch, std::move(library), start_ms, generation);
 }
 
@@ -78,9 +79,9 @@ std::optional<std::pair<fs::path, show_trans::clip::Library>> load_first_library
     if (!fs::is_directory(folder, error)) continue;
     show_trans::clip::Library library = launch.load_library(folder, cache);
     for (const auto& [id, reason] : library.errors)
-      fmt::print(stderr, "show: transition clip {} rejected: {}\n", id, reason);
+      base::log_error(fmt::format("show: transition clip {} rejected: {}", id, reason));
     if (!library.clips.empty()) return std::pair(folder, std::move(library));
-    fmt::print(stderr, "show: no transition clips in {}\n", folder.string());
+    base::log_error(fmt::format("show: no transition clips in {}", folder.string()));
   }
   return std::nullopt;
 }
@@ -94,7 +95,7 @@ void start_stinger_library(const Launch& launch, std::vector<fs::path> folders, 
         done->store(true);
       });
   if (!thread) {
-    fmt::print(stderr, "show: transition library not loaded: {}\n", thread.error());
+    base::log_error(fmt::format("show: transition library not loaded: {}", thread.error()));
     return;
   }
   std::vector<Loader> finished;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/log.hpp"
 #include "show/demo/demo.hpp"
 #include "show_switches/show_switches.hpp"
 
@@ -112,8 +113,8 @@ std::vector<StudioOut::Cover> StudioOut::play_stingers(Time now, std::span<const
       covers.push_back({t->reason, now + Time{*cover} * 1000});
     } else {
       covers.push_back({t->reason, now + Time{t->ms} * 500});
-      fmt::print(stderr, "show: transition {} has no clip cover point, cover at {} ms\n",
-                 showdirector::types::name(t->reason), t->ms / 2);
+      base::log_error(fmt::format("show: transition {} has no clip cover point, cover at {} ms",
+                                  showdirector::types::name(t->reason), t->ms / 2));
     }
   }
   return covers;
@@ -134,7 +135,7 @@ void StudioOut::act(Time now, const Action& a, std::span<const Cover> covers, Fl
   } else if (const auto* card = std::get_if<action::Card>(&a)) {
     if (show_switches::FLAGS.on(show_switches::Switch::Alerts)) sinks_.overlay->show(card->text, card->user);
   } else if (const auto* laser = std::get_if<action::Laser>(&a)) {
-    fmt::print(stderr, "show: laser_request:{} logged, not sent\n", laser->name);
+    base::log_info(fmt::format("show: laser_request:{} logged, not sent", laser->name));
   } else if (std::holds_alternative<action::StopAll>(a)) {
     stop_all(now);
   }
@@ -154,14 +155,14 @@ void StudioOut::on(Time now, const action::World& world, std::span<const Cover> 
   } else if (flags.burst) {
     id = "show.wash.takeover";
   }
-  fmt::print(stderr, "show: world {} as {}\n", item_text(world.item), id);
+  base::log_info(fmt::format("show: world {} as {}", item_text(world.item), id));
   at_cover(now, LightCue{std::nullopt, std::string(id)}, TransitionReason::WorldChange, covers);
 }
 
 void StudioOut::on(Time now, const action::Power& power) {
   const auto id = power_id(power.kind);
   if (!id) {
-    fmt::print(stderr, "show: no power for kind {}\n", power.kind);
+    base::log_error(fmt::format("show: no power for kind {}", power.kind));
     return;
   }
   if (!power.gift) {
@@ -229,7 +230,7 @@ void StudioOut::stop_all(Time now) {
 void StudioOut::cue(Time now, const LightCue& light, Quantize at) {
   auto seq = sinks_.lights->cue(light.id, at, light.hold_ms);
   if (!seq) {
-    fmt::print(stderr, "show: cue {} not sent: {}\n", light.id, seq.error());
+    base::log_error(fmt::format("show: cue {} not sent: {}", light.id, seq.error()));
     return;
   }
   if (sent_.size() >= kMaxSent) sent_.pop_front();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "json/write.hpp"
 #include "show_out/studio_out.hpp"
 
@@ -59,7 +60,7 @@ void StudioOut::write_video_job(Time now, const showdirector::types::action::Vid
   std::string line = json::to_text(video_job(now, video));
   line += '\n';
   if (auto written = append_line(jobs_path_, line); !written)
-    fmt::print(stderr, "show: video job not written: {}\n", written.error());
+    base::log_error(fmt::format("show: video job not written: {}", written.error()));
 }
 
 }  // namespace show_out

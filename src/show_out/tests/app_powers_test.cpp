@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "show_out/app_sinks.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace show_out {
@@ -74,9 +75,9 @@ class AppPowersTest : public ::testing::Test {
   ~AppPowersTest() override { services->waiting = nullptr; }
 
   std::string fire(std::vector<std::string> ids) {
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     AppPowers(services).fire(std::move(ids));
-    return ::testing::internal::GetCapturedStderr();
+    return zz_testing::captured_log();
   }
 
   zz_testing::TempDir dir;
@@ -124,9 +125,9 @@ TEST_F(AppPowersTest, FailuresAreOneLineEach) {
 
   services->main_error = "the event loop has ended";
   EXPECT_EQ(fire({"show_hype"}), "show: power not queued: the event loop has ended\n");
-  ::testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   AppPowers(services).stop_all();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "show: power stop not queued: the event loop has ended\n");
+  EXPECT_EQ(zz_testing::captured_log(), "show: power stop not queued: the event loop has ended\n");
   services->main_error.reset();
   AppPowers(services).stop_all();
   EXPECT_EQ(services->calls.back(), "stop");
@@ -154,9 +155,9 @@ TEST_F(AppPowersTest, AGiftClipIsPlayedOnceItArrives) {
     ASSERT_TRUE(services->waiting);
     services->main_error = c.main_error;
     services->play_error = c.play_error;
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     std::exchange(services->waiting, nullptr)(c.arrived);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(zz_testing::captured_log(), c.line);
     EXPECT_EQ(services->calls.back() == "play_shipped gift-77 gift-77.mp4", c.played);
     services->main_error.reset();
     services->play_error.reset();

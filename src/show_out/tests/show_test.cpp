@@ -14,6 +14,7 @@
 #include "show_out/stinger_library.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace show_out {
@@ -193,10 +194,10 @@ TEST_F(ShowSync, TheStingerLibraryGoesToTheShowThatLoadedIt) {
     }
     return library;
   };
-  ::testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   set(true, true, Mode::Solo);
   join_stinger_libraries();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(zz_testing::captured_log(),
             fmt::format("show: no transition clips in {}\n"
                         "show: transition clip broken rejected: no frames\n"
                         "show: 3 transition clips from {}\n",
@@ -210,10 +211,10 @@ TEST_F(ShowSync, TheStingerLibraryGoesToTheShowThatLoadedIt) {
 
 TEST_F(ShowSync, WithoutStingerClipsTransitionsCoverAtHalfTheirLength) {
   folders = {dir.path() / "a", dir.path() / "b"};
-  ::testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   set(true, true, Mode::Solo);
   join_stinger_libraries();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(zz_testing::captured_log(),
             fmt::format("show: no transition clips in [\"{}\", \"{}\"], covers at start + ms / 2\n",
                         folders[0].string(), folders[1].string()));
   EXPECT_FALSE(has_player());
@@ -232,14 +233,14 @@ TEST_F(ShowSync, AStingerLibraryThatLoadsPastItsShowIsDropped) {
     library.clips.resize(1);
     return library;
   };
-  ::testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   set(true, true, Mode::Solo);
   ASSERT_EQ(loading.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   set(true, true, Mode::Podcast);
   set(true, true, Mode::Solo);  // a new show: the old library is not its own
   release.set_value();
   join_stinger_libraries();
-  ::testing::internal::GetCapturedStderr();
+  zz_testing::captured_log();
   EXPECT_EQ(players, 0);
   EXPECT_FALSE(has_player());
 }

@@ -80,8 +80,9 @@ std::optional<framing::Crop> Executor::step(std::uint32_t width, std::uint32_t h
       source->width = width;
       source->height = height;
     }
-    const Framing framing = nearest(framing::offered(width, height, kOutputSize.width, kOutputSize.height),
-                                    on_air_->tracker.framing());
+    const auto [out_width, out_height] = vcam_core::kOutputSize;
+    const Framing framing =
+        nearest(framing::offered(width, height, out_width, out_height), on_air_->tracker.framing());
     put_on_air(on_air_->cam, on_air_->device, frame, framing);
     resync();
     if (!on_air_) return std::nullopt;

@@ -8,7 +8,7 @@ namespace {
 
 // Where a face sits on the output: the box it is scaled into, in output pixels.
 struct Anchor {
-  double x = 0, y = 360, width = 1080, height = 640;
+  double x = 0, y = 360, width = vcam_core::kOutputSize.width, height = 640;
 };
 constexpr Anchor kAnchor{};
 

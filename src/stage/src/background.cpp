@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "api/signed_out.hpp"
+#include "base/log.hpp"
 #include "json/path.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
@@ -154,7 +155,7 @@ boost::asio::awaitable<void> shield(shell::App& app) {
   const auto target = stage_output::shield_path(stage->output().assets_folder(), id);
   if (!target || is_file(*target)) co_return;
   if (const auto placed = co_await place_shield(app, *stage, *studio, *target, id); !placed)
-    std::fputs(fmt::format("stage shield failed: {}\n", placed.error().code).c_str(), stderr);
+    base::log_error(fmt::format("stage shield failed: {}", placed.error().code));
 }
 
 }  // namespace stage

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/log.hpp"
 #include "stage/files.hpp"
 #include "stage/stage.hpp"
 
@@ -35,7 +36,7 @@ std::uint64_t RuleLinks::now_ms() const {
   return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
 }
 
-void RuleLinks::log(std::string_view line) { std::fputs(fmt::format("{}\n", line).c_str(), stderr); }
+void RuleLinks::log(std::string_view line) { base::log_info(line); }
 
 std::optional<stagerules::Fired> run_stage_event(RuleLinks& links, const Stage& stage, stagerules::Live& live,
                                                  stagerules::Event event) {

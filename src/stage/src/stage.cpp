@@ -1,7 +1,6 @@
 #include "stage/stage.hpp"
 
-#include <iostream>
-
+#include "base/log.hpp"
 #include "json/path.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
@@ -134,7 +133,7 @@ bool Stage::migrate_display(std::span<const stage_overlay::display::Connected> d
   const auto id = stage_overlay::display::legacy_display(*display_, displays);
   if (!id) return false;
   if (auto written = write_atomic(dir_ / "stage-display-id.txt", *id); !written) {
-    std::cerr << "saved display not migrated: " << written.error() << '\n';
+    base::log_error("saved display not migrated: " + written.error());
     return false;
   }
   display_ = *id;

@@ -5,6 +5,7 @@
 
 #include "account/token_store.hpp"
 #include "api/api.hpp"
+#include "base/log.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
 #include "stage/sync.hpp"
@@ -32,7 +33,7 @@ boost::asio::awaitable<Snapshot> refresh(shell::App& app) {
     if (token && *token) {
       auto syncing = stage->sync(studio->api, **token);
       if (const auto synced = co_await std::move(syncing); !synced)
-        fmt::print(stderr, "stage sync failed: {}\n", synced.error().code);
+        base::log_error(fmt::format("stage sync failed: {}", synced.error().code));
     }
   }
   co_return announce(app);

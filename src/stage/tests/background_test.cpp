@@ -20,6 +20,7 @@
 #include "stage_output/media_fetch.hpp"
 #include "stage_world/world.hpp"
 #include "stage_world/testing/zip_writer.hpp"
+#include "testing/log_lines.hpp"
 
 namespace stage {
 namespace {
@@ -288,9 +289,9 @@ class Shields : public Backgrounds {
   }
   // What one run writes to the standard error stream.
   std::string run() {
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     wait(shield(*app));
-    return ::testing::internal::GetCapturedStderr();
+    return zz_testing::captured_log();
   }
   std::vector<std::string> shield_files() {
     std::vector<std::string> names;

@@ -17,6 +17,7 @@
 #include "stage/sync.hpp"
 #include "stage/themes.hpp"
 #include "sync_service.hpp"
+#include "testing/log_lines.hpp"
 
 namespace stage {
 namespace {
@@ -55,12 +56,12 @@ class SyncCommands : public api::testing::ServiceTest {
     return done.get();
   }
   Stage& stage() { return app->state<Stage>(); }
-  // What the command wrote to standard error.
+  // What the command logged.
   template <typename T>
-  std::pair<T, std::string> with_stderr(boost::asio::awaitable<T> task) {
-    ::testing::internal::CaptureStderr();
+  std::pair<T, std::string> with_log(boost::asio::awaitable<T> task) {
+    zz_testing::capture_log();
     T result = wait(std::move(task));
-    return {std::move(result), ::testing::internal::GetCapturedStderr()};
+    return {std::move(result), zz_testing::captured_log()};
   }
 
   std::shared_ptr<account::MemoryStore> tokens = std::make_shared<account::MemoryStore>("device-token");
@@ -98,7 +99,7 @@ TEST_F(SyncCommands, StageSetShowsAConflictInTheSnapshot) {
 
 TEST_F(SyncCommands, SignedOutSendsNothingAndStillAnswers) {
   tokens->put(std::nullopt);
-  const auto [snapshot, err] = with_stderr(refresh(*app));
+  const auto [snapshot, err] = with_log(refresh(*app));
   EXPECT_TRUE(fake.seen().empty());
   EXPECT_EQ(err, "");
   EXPECT_EQ(snapshot.rev, 0u);
@@ -106,7 +107,7 @@ TEST_F(SyncCommands, SignedOutSendsNothingAndStillAnswers) {
 
 TEST_F(SyncCommands, AFailedSyncIsOneLineOnStandardErrorAndKeepsTheChange) {
   unreachable();
-  const auto [answered, err] = with_stderr(stage_set(*app, stage(), *json::parse(R"({"monitor":{"mirror":true}})")));
+  const auto [answered, err] = with_log(stage_set(*app, stage(), *json::parse(R"({"monitor":{"mirror":true}})")));
   EXPECT_EQ(err, "stage sync failed: network\n");
   ASSERT_TRUE(answered);
   EXPECT_FALSE(answered->synced);
@@ -149,7 +150,7 @@ TEST_F(SyncCommands, SupportUndoReportsTheServicesErrorAndSyncsAfterSuccess) {
 
 TEST_F(SyncCommands, ThemeApplyRestylesTheMonitorLayoutEvenWhenTheSyncFails) {
   unreachable();
-  const auto [answered, err] = with_stderr(stage_theme_apply(*app, stage(), "monitor", "neon"));
+  const auto [answered, err] = with_log(stage_theme_apply(*app, stage(), "monitor", "neon"));
   ASSERT_TRUE(answered) << answered.error().debug_text();
   EXPECT_EQ(err, "stage sync failed: network\n");
   const json::Value& monitor = *answered->settings.if_object()->find("monitor");

@@ -74,8 +74,9 @@ void handle_end(Shared& shared, const std::shared_ptr<Shared>& owner, std::uint6
 std::expected<void, std::string> spawn(const std::shared_ptr<Shared>& shared) {
   if (!shared->launch) return std::unexpected(std::string("no sidecar"));
   auto child = base::spawn(shared->launch->program, shared->launch->args,
-                           {base::Stdio::Pipe, base::Stdio::Pipe, base::Stdio::Null});
+                           {base::Stdio::Pipe, base::Stdio::Pipe, base::Stdio::Pipe});
   if (!child) return std::unexpected(child.error());
+  shared->renderer_log.follow(base::OwnedFd(child->take_stderr()));
 
   auto queue = std::make_shared<Queue>();
   queue->send(Out{Out::Kind::Line, shared->last_settings});

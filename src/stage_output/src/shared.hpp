@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/channel.hpp"
+#include "base/child_log.hpp"
 #include "base/process.hpp"
 #include "stage_output/output.hpp"
 
@@ -62,6 +63,9 @@ struct Shared {
   // The writer and reader threads of every run, joined when the output goes.
   std::mutex threads_lock;
   std::vector<std::thread> threads;
+
+  // Every run's standard error, passed on to the diagnostic log.
+  base::ChildLog renderer_log{"scenewright"};
 };
 
 // Starts a renderer for the stored launch, queues the settings, battle and

@@ -8,6 +8,7 @@
 //   closed       reply {"event":"closed_by_user"} after the first line, then exit
 //   error        reply an error text with control characters after the first line
 //   ignore-quit  never exit by itself, not even when its input ends
+//   logs         as ready, and write a stamped and an unstamped line to standard error
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     log << line << std::endl;
     if (first) {
       first = false;
-      if (mode == "ready" || mode == "ready-crash") std::cout << R"({"ready":true})" << std::endl;
+      if (mode == "logs") std::cerr << "2026-12-17T08:00:00.000Z info ready for the stage\nno scene yet" << std::endl;
+      if (mode == "ready" || mode == "ready-crash" || mode == "logs") std::cout << R"({"ready":true})" << std::endl;
       if (mode == "crash" || mode == "ready-crash") return 3;
       if (mode == "closed") {
         std::cout << R"({"event":"closed_by_user"})" << std::endl;

@@ -11,6 +11,7 @@
 
 #include "base/files.hpp"
 #include "testing/eventually.hpp"
+#include "testing/log_lines.hpp"
 
 namespace stage_output {
 namespace {
@@ -141,6 +142,16 @@ TEST_F(Supervisor, ErrorRepliesAreShownWithoutControlCharacters) {
   ASSERT_TRUE(eventually([&] { return !output_.state().message.empty(); }));
   EXPECT_EQ(output_.state().message, "line onelinetwo");
   EXPECT_TRUE(output_.state().starting) << "errors do not change starting";
+}
+
+TEST_F(Supervisor, TheRenderersStandardErrorReachesTheLog) {
+  zz_testing::LogLines log;
+  start("logs");
+  std::string seen;
+  ASSERT_TRUE(eventually([&] { return (seen += log.take()).find("scenewright: no scene yet\n") != std::string::npos; }))
+      << seen;
+  EXPECT_NE(seen.find("scenewright: ready for the stage\n"), std::string::npos) << seen;
+  output_.stop();
 }
 
 TEST_F(Supervisor, MissingProgramCannotStart) {

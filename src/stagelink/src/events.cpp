@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log.hpp"
 #include "json/write_record.hpp"
 #include "show/clock_ms.hpp"
 #include "show/feed.hpp"
@@ -138,7 +139,7 @@ void start_sound_once(Link& link) {
     if (link.client) stage = link.client->peer_addr();
   }
   if (!stage) {
-    fmt::print(stderr, "stage link: no sound, GK address unknown\n");
+    base::log_error("stage link: no sound, GK address unknown");
     return;
   }
   if (auto sound = start_sound(*stage, link.sound_port)) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/log.hpp"
 #include "stagelink/send.hpp"
 #include "stagelink/service.hpp"
 
@@ -75,7 +76,7 @@ void StageLinkSink::note(const std::expected<void, std::string>& result) {
     return;
   }
   if (result.error() == kStageStarting) return;
-  if (!noted_.exchange(true)) fmt::print(stderr, "stage link: {}\n", result.error());
+  if (!noted_.exchange(true)) base::log_error(fmt::format("stage link: {}", result.error()));
 }
 
 }  // namespace stagelink

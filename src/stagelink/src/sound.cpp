@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/log.hpp"
 #include "base/thread.hpp"
 #include "mixer/jitter.hpp"
 #include "mixer/seams.hpp"
@@ -65,7 +66,7 @@ std::optional<media::AudioBlock> playable(const std::optional<media::Message>& m
   return block;
 }
 
-void write_report(std::string_view line) { fmt::print(stderr, "{}", line); }
+void write_report(std::string_view line) { base::log_info(line); }
 
 // The IP address alone, for the log.
 std::string ip_text(const show_link::net::Address& address) {
@@ -111,7 +112,7 @@ media::Inlet receive(media::Inlet inlet, const std::atomic<bool>& stop,
       if (hearing.send_ask(inlet.ask(true, false))) inlet.hello_in(kHelloAfterAsk);
     }
     if (now - logged >= kReportEvery) {
-      const std::string line = fmt::format("stage link sound: 10 s blocks {} refused by mixer {} lost {}\n", blocks,
+      const std::string line = fmt::format("stage link sound: 10 s blocks {} refused by mixer {} lost {}", blocks,
                                            refused, inlet.inbox().track(1).counters.lost);
       (hearing.report ? hearing.report : write_report)(line);
       logged = now;
@@ -139,10 +140,10 @@ std::expected<std::thread, std::string> hear_stage(media::Inlet inlet, std::shar
 std::optional<StageSound> start_sound(const show_link::net::Address& stage, std::uint16_t port) {
   auto inlet = media::Inlet::open(with_port(stage, port));
   if (!inlet) {
-    fmt::print(stderr, "stage link: no sound socket: {}\n", inlet.error());
+    base::log_error(fmt::format("stage link: no sound socket: {}", inlet.error()));
     return std::nullopt;
   }
-  fmt::print(stderr, "stage link: sound channel to {} on port {}\n", ip_text(stage), port);
+  base::log_info(fmt::format("stage link: sound channel to {} on port {}", ip_text(stage), port));
   StageSound sound;
   sound.quiet = inlet->ask(true, false);
   sound.quiet.audio = false;

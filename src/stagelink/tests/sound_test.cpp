@@ -175,7 +175,7 @@ TEST(StageSound, PlaysTwoChannelBlocksOfEightKilohertzAndUpOnly) {
 
   listening.advance(10s);
   ASSERT_TRUE(listening.seen->wait([](const Seen& s) { return s.line_count() == 1; }));
-  EXPECT_EQ(listening.seen->lines().front(), "stage link sound: 10 s blocks 1 refused by mixer 0 lost 0\n")
+  EXPECT_EQ(listening.seen->lines().front(), "stage link sound: 10 s blocks 1 refused by mixer 0 lost 0")
       << "skipped blocks are not counted";
 }
 
@@ -210,8 +210,8 @@ TEST(StageSound, TheTenSecondLineCountsBlocksRefusalsAndLosses) {
   listening.advance(10s);
   ASSERT_TRUE(listening.seen->wait([](const Seen& s) { return s.line_count() == 2; }));
   EXPECT_EQ(listening.seen->lines(), (std::vector<std::string>{
-                                         "stage link sound: 10 s blocks 4 refused by mixer 4 lost 1\n",
-                                         "stage link sound: 10 s blocks 1 refused by mixer 1 lost 1\n",
+                                         "stage link sound: 10 s blocks 4 refused by mixer 4 lost 1",
+                                         "stage link sound: 10 s blocks 1 refused by mixer 1 lost 1",
                                      }));
 }
 

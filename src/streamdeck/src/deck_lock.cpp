@@ -22,17 +22,11 @@ bool is_private(const fs::path& dir) {
   return base::check_private_dir(dir, base::OpenFolder::refuse).has_value();
 }
 
-std::string_view env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string_view(value) : std::string_view();
-}
-
 }  // namespace
 
-std::optional<fs::path> deck_lock_dir(std::string_view runtime_dir, std::string_view tmpdir) {
-  if (runtime_dir.starts_with('/') && is_private(runtime_dir)) return fs::path(runtime_dir);
-  const fs::path base = tmpdir.starts_with('/') ? fs::path(tmpdir) : fs::path("/tmp");
-  const fs::path dir = base / ("zarnell-studio-deck-" + std::to_string(::getuid()));
+std::optional<fs::path> deck_lock_dir(const base::UserEnv& env) {
+  if (const auto runtime = base::runtime_dir(env); runtime && is_private(*runtime)) return runtime;
+  const fs::path dir = base::temp_user_folder("zarnell-studio-deck", env);
   // An existing entry is judged as it is, whoever made it.
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (!is_private(dir)) return std::nullopt;
@@ -49,8 +43,7 @@ std::optional<DeckLockGuard> take_deck_lock_in(const std::optional<fs::path>& di
 }
 
 std::optional<DeckLockGuard> take_deck_lock() {
-  const auto runtime = base::runtime_dir();
-  return take_deck_lock_in(deck_lock_dir(runtime ? runtime->native() : std::string(), env("TMPDIR")));
+  return take_deck_lock_in(deck_lock_dir(base::UserEnv::of_process()));
 }
 
 }  // namespace streamdeck

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/log.hpp"
 #include "streamdeck/runner.hpp"
 
 namespace streamdeck {
@@ -75,7 +76,7 @@ std::expected<void, hid::Error> Runner::drive() {
   open.last_bits = *bits;
   for (std::size_t key = 0; key < open.keys && key < 64; ++key) {
     if (((pressed >> key) & 1) == 0) continue;
-    fmt::print(stderr, "stream deck key {} pressed\n", key);
+    base::log_info(fmt::format("stream deck key {} pressed", key));
     if (open.user_keys)
       act_user(key, tick);
     else

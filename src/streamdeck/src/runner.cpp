@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 
+#include "base/log.hpp"
+
 namespace streamdeck {
 namespace {
 
@@ -151,7 +153,8 @@ void Runner::scan() {
     serial = read_text(**opened, kSerialReport);
     firmware = read_text(**opened, kFirmwareReport);
   }
-  fmt::print(stderr, "stream deck connected: {} serial {} firmware {}\n", first_kind->model().name, serial, firmware);
+  base::log_info(
+      fmt::format("stream deck connected: {} serial {} firmware {}", first_kind->model().name, serial, firmware));
 
   face_cache_.clear();
   open_.reset();

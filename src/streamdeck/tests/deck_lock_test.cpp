@@ -13,6 +13,7 @@
 #include "base/files.hpp"
 #include "base/process.hpp"
 #include "testing/temp_dir.hpp"
+#include "testing/user_env.hpp"
 
 namespace streamdeck {
 namespace {
@@ -85,6 +86,10 @@ mode_t mode_of(const fs::path& path) {
 
 fs::path fallback_in(const fs::path& tmp) { return tmp / ("zarnell-studio-deck-" + std::to_string(::getuid())); }
 
+base::UserEnv env_of(const std::string& runtime_dir, const std::string& tmpdir) {
+  return zz_testing::user_env({{"XDG_RUNTIME_DIR", runtime_dir}, {"TMPDIR", tmpdir}});
+}
+
 TEST(DeckLockTest, OneProcessOfTheUserHoldsItWhateverItsProfile) {
   zz_testing::TempDir tmp;
   ScopedEnv runtime("XDG_RUNTIME_DIR", private_dir(tmp / "run").string());
@@ -112,7 +117,7 @@ TEST(DeckLockTest, OneProcessOfTheUserHoldsItWhateverItsProfile) {
 TEST(DeckLockTest, FallbackFolderAndFileArePrivate) {
   zz_testing::TempDir tmp;
   const fs::path dir = fallback_in(tmp.path());
-  ASSERT_EQ(deck_lock_dir("", tmp.path().string()), dir);
+  ASSERT_EQ(deck_lock_dir(env_of("", tmp.path().string())), dir);
   EXPECT_EQ(mode_of(dir), 0700u);
 
   ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
@@ -146,7 +151,7 @@ TEST(DeckLockTest, RuntimeFolderIsUsedOnlyWhenPrivate) {
       {"missing", (tmp / "none").string(), fallback_in(tmp.path())},
       {"unset", "", fallback_in(tmp.path())},
   };
-  for (const Case& c : cases) EXPECT_EQ(deck_lock_dir(c.runtime, tmp.path().string()), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(deck_lock_dir(env_of(c.runtime, tmp.path().string())), c.expected) << c.what;
 }
 
 TEST(DeckLockTest, AFallbackFolderThatFailsItsChecksGivesNoLock) {
@@ -167,7 +172,7 @@ TEST(DeckLockTest, AFallbackFolderThatFailsItsChecksGivesNoLock) {
       {"temporary folder missing", tmp / "none"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(deck_lock_dir("", c.tmpdir.string()), std::nullopt) << c.what;
+    EXPECT_EQ(deck_lock_dir(env_of("", c.tmpdir.string())), std::nullopt) << c.what;
     EXPECT_EQ(mode_of(fallback_in(ours_open)), 0777u) << "never tightened";
     ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     ScopedEnv tmpdir("TMPDIR", c.tmpdir.string());
@@ -181,10 +186,10 @@ TEST(DeckLockTest, AnotherUsersFolderIsNotUsed) {
   zz_testing::TempDir tmp;
   const fs::path theirs = private_dir(fallback_in(tmp.path()));
   ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
-  EXPECT_EQ(deck_lock_dir("", tmp.path().string()), std::nullopt);
+  EXPECT_EQ(deck_lock_dir(env_of("", tmp.path().string())), std::nullopt);
   const fs::path their_runtime = private_dir(tmp / "run");
   ASSERT_EQ(::chown(their_runtime.c_str(), 65534, 65534), 0);
-  EXPECT_EQ(deck_lock_dir(their_runtime.string(), tmp.path().string()), std::nullopt);
+  EXPECT_EQ(deck_lock_dir(env_of(their_runtime.string(), tmp.path().string())), std::nullopt);
   const auto guard = take_deck_lock_in(std::nullopt);
   ASSERT_TRUE(guard);
   EXPECT_FALSE(guard->locked());

@@ -7,6 +7,7 @@
 #include "runner_fixture.hpp"
 #include "streamdeck/deck_lock.hpp"
 #include "testing/eventually.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace streamdeck::testing {
@@ -100,9 +101,9 @@ TEST_F(RunnerTest, AConnectedKeypadIsLitReadAndAnnounced) {
   keypad->answer_feature(0x05, firmware);
   Runner runner = make_runner();
 
-  ::testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   runner.scan();
-  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string said = zz_testing::captured_log();
 
   EXPECT_EQ(said, "stream deck connected: Stream Deck MK.2 serial AL12H1A02345 firmware 1.05.008\n");
   ASSERT_TRUE(runner.open());
@@ -114,9 +115,9 @@ TEST_F(RunnerTest, AConnectedKeypadIsLitReadAndAnnounced) {
 TEST_F(RunnerTest, AFirstGenerationKeypadIsNotAskedForItsTexts) {
   fake.attach(kMini);  // answers no get-feature request at all
   Runner runner = make_runner();
-  ::testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   runner.scan();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "stream deck connected: Stream Deck Mini serial  firmware \n");
+  EXPECT_EQ(zz_testing::captured_log(), "stream deck connected: Stream Deck Mini serial  firmware \n");
 }
 
 TEST_F(RunnerTest, AKeypadHeldByAnotherRunnerIsBusyForThisOne) {

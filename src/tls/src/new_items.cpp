@@ -6,13 +6,14 @@
 #include <cerrno>
 
 #include "tls/camera_items.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace tls {
 namespace {
 
 // The camera's picture size; the item's layout is made for it.
-constexpr double kPictureWidth = 1080.0;
-constexpr double kPictureHeight = 1920.0;
+constexpr double kPictureWidth = vcam_core::kOutputSize.width;
+constexpr double kPictureHeight = vcam_core::kOutputSize.height;
 
 json::Object object_of(std::initializer_list<std::pair<const char*, json::Value>> members) {
   json::Object object;
@@ -31,8 +32,8 @@ json::Value payload() {
                     {"disableEffectCategories", json::Array{}},
                     {"effectComposerNodes", json::Array{}},
                     {"format", 6},
-                    {"width", 1080},
-                    {"height", 1920},
+                    {"width", static_cast<int>(kPictureWidth)},
+                    {"height", static_cast<int>(kPictureHeight)},
                     {"name", OWN_CAMERA.name},
                     {"rate", 60},
                     {"theme", "Default"},

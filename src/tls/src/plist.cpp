@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/hex.hpp"
 #include "base/utf8.hpp"
 
 namespace tls {
@@ -138,8 +139,7 @@ class Reader {
     for (const char c : digits) {
       unsigned digit = 0;
       if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-      else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-      else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+      else if (const auto hex = base::hex_digit(c); base == 16 && hex) digit = *hex;
       else return false;
       code = code * base + digit;
     }

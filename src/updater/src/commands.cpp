@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <semaphore>
 
+#include "base/log.hpp"
 #include "crashlog/crashlog.hpp"
 #include "profile/profile.hpp"
 #include "shell/app.hpp"
@@ -67,12 +68,12 @@ asio::awaitable<std::optional<std::string>> update_check(const Studio& studio) {
   if (profile::unstamped(studio.version)) co_return std::nullopt;
   auto updater = studio.prepare(studio.before_exit);
   if (!updater) {
-    fmt::print(stderr, "update check failed: {}\n", updater.error());
+    base::log_error(fmt::format("update check failed: {}", updater.error()));
     co_return std::nullopt;
   }
   auto offer = co_await (*updater)->check();
   if (!offer) {
-    fmt::print(stderr, "update check failed: {}\n", offer.error());
+    base::log_error(fmt::format("update check failed: {}", offer.error()));
     co_return std::nullopt;
   }
   if (!*offer) co_return std::nullopt;

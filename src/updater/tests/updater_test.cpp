@@ -230,7 +230,7 @@ TEST_F(UpdaterTest, CheckAnswersTheOfferedVersionAndReportsFailuresOnStandardErr
     std::string endpoint;
     std::function<void(httplib::Response&)> answer;
     std::optional<std::string> offered;
-    std::string stderr_line;
+    std::string logged_line;
   };
   const auto published = [](std::string version, std::string url = "https://x.example/p") {
     return [version, url](httplib::Response& r) { r.set_content(description(version, url, ""), "a/b"); };
@@ -262,15 +262,15 @@ TEST_F(UpdaterTest, CheckAnswersTheOfferedVersionAndReportsFailuresOnStandardErr
     service.route(kHost, "/latest.json", [&c](auto&, httplib::Response& r) { c.answer(r); });
     service.route(kHost, kDescriptionPath, [&c](auto&, httplib::Response& r) { c.answer(r); });
     const std::size_t requests = service.seen().size();
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     const auto offered = run(update_check(studio()));
-    const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+    const std::string logged = zz_testing::captured_log();
     EXPECT_EQ(offered, c.offered);
-    EXPECT_TRUE(stderr_text.starts_with(c.stderr_line)) << stderr_text;
-    if (c.stderr_line.empty()) {
-      EXPECT_EQ(stderr_text, "");
+    EXPECT_TRUE(logged.starts_with(c.logged_line)) << logged;
+    if (c.logged_line.empty()) {
+      EXPECT_EQ(logged, "");
     }
-    EXPECT_EQ(log.take(), "");
+    EXPECT_EQ(log.take(), logged) << "one line, in the log";
     if (running == "0.1.0") {
       EXPECT_EQ(service.seen().size(), requests);
     }

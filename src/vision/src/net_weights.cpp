@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/log.hpp"
+
 namespace player::vision_nets {
 
 Weights embedded(std::span<const std::byte> (*file)()) {
@@ -17,9 +19,7 @@ Weights given(std::vector<std::byte> file) {
 }
 
 void report_not_loaded(std::string_view net, std::string_view reason) {
-  // One write, so lines of two workers never interleave.
-  const std::string line = fmt::format("room effects: the {} net did not load: {}\n", net, reason);
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  base::log_error(fmt::format("room effects: the {} net did not load: {}", net, reason));
 }
 
 }  // namespace player::vision_nets

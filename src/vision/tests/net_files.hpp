@@ -11,6 +11,7 @@
 #include "base/thread_keeper.hpp"
 #include "eventually.hpp"
 
+#include "testing/log_lines.hpp"
 #include "tinynet/nets/tensor_spec.hpp"
 #include "tinynet/zqn1_writer.hpp"
 
@@ -36,10 +37,10 @@ inline std::vector<std::byte> analytic_weights(const std::vector<tinynet::nets::
 // ended, and gives what they wrote.
 template <typename Fn>
 std::string stderr_of(Fn steps) {
-  testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   steps();
   EXPECT_TRUE(eventually([] { return base::vision_threads().unjoined() == 0; }));
-  return testing::internal::GetCapturedStderr();
+  return zz_testing::captured_log();
 }
 
 }  // namespace vision_test

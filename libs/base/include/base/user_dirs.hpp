@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -34,5 +35,17 @@ std::optional<std::filesystem::path> user_dir(UserDir dir, const UserEnv& env = 
 // XDG_RUNTIME_DIR when absolute. It has no default: without it each caller
 // picks a private folder of its own.
 std::optional<std::filesystem::path> runtime_dir(const UserEnv& env = UserEnv::of_process());
+
+// The one answer where those rules give no folder (no home folder, no
+// XDG_RUNTIME_DIR): "<name>-<uid>" in the temporary folder (TMPDIR when
+// absolute, else /tmp). The user id keeps users apart in a shared folder;
+// whoever uses it checks it is private to this user (base::check_private_dir).
+std::filesystem::path temp_user_folder(std::string_view name, const UserEnv& env = UserEnv::of_process());
+
+// `user_dir(dir)/<entry>`, or without one temp_user_folder("<entry>-<config|data|state|cache>").
+std::filesystem::path user_folder(UserDir dir, std::string_view entry, const UserEnv& env = UserEnv::of_process());
+
+// `runtime_dir()/<entry>`, or without one temp_user_folder(entry).
+std::filesystem::path runtime_folder(std::string_view entry, const UserEnv& env = UserEnv::of_process());
 
 }  // namespace base

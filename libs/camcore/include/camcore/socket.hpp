@@ -26,8 +26,8 @@ inline constexpr const char* kCameraDirEnv = "ZZ_CAMERA_DIR";
 inline constexpr const char* kSocketName = "camera.sock";
 
 // $ZZ_CAMERA_DIR, else $XDG_RUNTIME_DIR/zarnell-camera (when absolute, by
-// base's user-folder rules), else /tmp/zarnell-camera-<uid>. Only computes
-// the path.
+// base's user-folder rules), else base's temporary folder of the user
+// (/tmp/zarnell-camera-<uid>). Only computes the path.
 std::filesystem::path camera_dir();
 inline std::filesystem::path socket_path(const std::filesystem::path& dir) { return dir / kSocketName; }
 

@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "base/child_log.hpp"
 #include "base/process.hpp"
 #include "camhost/cam_state.hpp"
-#include "camhost/daemon_log.hpp"
+#include "camhost/log.hpp"
 
 namespace camhost {
 
@@ -78,7 +79,7 @@ class ExtensionManager {
   std::string lastError_;
   std::mutex requests_;  // one request at a time; guards `children_`
   std::vector<base::Child> children_;
-  DaemonLog daemonLog_;
+  base::ChildLog daemonLog_{"lensport", log_line};
 };
 
 }  // namespace camhost

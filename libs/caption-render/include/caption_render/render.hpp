@@ -10,11 +10,12 @@
 #include "caption_render/layout.hpp"
 #include "caption_render/style.hpp"
 #include "caption_render/view.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace caption_render {
 
-inline constexpr std::uint32_t kFrameWidth = 1080;
-inline constexpr std::uint32_t kFrameHeight = 1920;
+inline constexpr std::uint32_t kFrameWidth = vcam_core::kOutputSize.width;
+inline constexpr std::uint32_t kFrameHeight = vcam_core::kOutputSize.height;
 inline constexpr std::size_t kFrameBytes = std::size_t{kFrameWidth} * kFrameHeight * 4;
 
 // The view laid out in `place` and painted at the strength of its fade.

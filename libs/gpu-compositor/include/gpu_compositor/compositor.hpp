@@ -21,10 +21,11 @@
 #include "gpu_compositor/surface.hpp"
 #include "gpu_compositor/transform.hpp"
 #include "gpu_compositor/uniforms.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace gpu_compositor {
 
-inline constexpr std::uint32_t kOutW = 1080, kOutH = 1920;
+inline constexpr std::uint32_t kOutW = vcam_core::kOutputSize.width, kOutH = vcam_core::kOutputSize.height;
 // One read-back buffer: luma, chroma and preview rows, each 1,280 bytes apart.
 inline constexpr std::uint32_t kReadbackPitch = 1280;
 inline constexpr std::uint64_t kChromaOffset = 2'457'600;

@@ -5,6 +5,8 @@
 // layer uniform carries its sixteen floats as they are.
 #include <array>
 
+#include "vcam_core/frame.hpp"
+
 namespace gpu_compositor {
 
 struct Transform {
@@ -26,7 +28,7 @@ struct Transform {
 static_assert(sizeof(Transform) == 64);
 
 // The output every placement is relative to.
-inline constexpr float kOutputWidth = 1080.0f;
-inline constexpr float kOutputHeight = 1920.0f;
+inline constexpr float kOutputWidth = static_cast<float>(vcam_core::kOutputSize.width);
+inline constexpr float kOutputHeight = static_cast<float>(vcam_core::kOutputSize.height);
 
 }  // namespace gpu_compositor

@@ -163,7 +163,7 @@ struct AdapterInfo {
 
 struct InstanceDescriptor {
   // Turn the driver's validation layer on; every message it gives goes to
-  // `on_validation_message`, or to standard error when that is empty.
+  // `on_validation_message`, or to base's log when that is empty.
   bool validation = false;
   std::function<void(const std::string&)> on_validation_message;
   // Instance extensions a window library asks for (the surface seam).

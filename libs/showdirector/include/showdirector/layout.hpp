@@ -2,10 +2,12 @@
 // Places on the camera frame, shared by the overlay cards and the captions.
 #include <cstdint>
 
+#include "vcam_core/frame.hpp"
+
 namespace showdirector::layout {
 
-constexpr std::int32_t kFrameWidth = 1080;
-constexpr std::int32_t kFrameHeight = 1920;
+constexpr auto kFrameWidth = static_cast<std::int32_t>(vcam_core::kOutputSize.width);
+constexpr auto kFrameHeight = static_cast<std::int32_t>(vcam_core::kOutputSize.height);
 
 // A rectangle in whole pixels on the kFrameWidth × kFrameHeight camera frame.
 struct Rect {

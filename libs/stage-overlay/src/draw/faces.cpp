@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/panic.hpp"
+#include "base/user_dirs.hpp"
 #include "stage_overlay/draw/face.hpp"
 
 namespace stage_overlay::draw {
@@ -106,9 +107,10 @@ std::vector<fs::path> system_font_folders() {
   add_under(folders, std::getenv("LOCALAPPDATA"), "Microsoft/Windows/Fonts");
   const char* windir = std::getenv("WINDIR");
   add_under(folders, windir ? windir : "C:\\Windows", "Fonts");
-  const char* home = std::getenv("HOME");
-  add_under(folders, home, "Library/Fonts");
-  add_under(folders, home, ".local/share/fonts");
+  if (const auto home = base::home_dir()) {
+    folders.push_back(*home / "Library/Fonts");
+    folders.push_back(*home / ".local/share/fonts");
+  }
   for (const char* system : {"/Library/Fonts", "/System/Library/Fonts", "/usr/share/fonts"}) folders.emplace_back(system);
   return folders;
 }

@@ -2,6 +2,7 @@
 // The lines logged through base's log while one of these lives, for tests that
 // check what a module reports.
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,5 +34,19 @@ class LogLines {
   std::string text_;
   base::LogSinkId sink_;
 };
+
+// The shape of GoogleTest's standard-error capture, for base's log:
+// `capture_log()` starts taking the lines, `captured_log()` ends and gives them.
+inline std::optional<LogLines>& log_capture() {
+  static std::optional<LogLines> capture;
+  return capture;
+}
+inline void capture_log() { log_capture().emplace(); }
+inline std::string captured_log() {
+  std::optional<LogLines>& capture = log_capture();
+  std::string text = capture ? capture->take() : std::string();
+  capture.reset();
+  return text;
+}
 
 }  // namespace zz_testing

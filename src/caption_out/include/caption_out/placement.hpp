@@ -8,13 +8,14 @@
 #include "caption_render/style.hpp"
 #include "json/value.hpp"
 #include "showdirector/layout.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace caption_out {
 
 using showdirector::layout::Rect;
 
-inline constexpr std::uint32_t kWidth = 1080;
-inline constexpr std::uint32_t kHeight = 1920;
+inline constexpr std::uint32_t kWidth = vcam_core::kOutputSize.width;
+inline constexpr std::uint32_t kHeight = vcam_core::kOutputSize.height;
 
 struct Placement {
   Rect rect;

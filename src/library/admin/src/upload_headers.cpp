@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/hex.hpp"
 #include "base/text.hpp"
 #include "library/admin_upload.hpp"
 
@@ -9,13 +10,6 @@ namespace {
 
 bool readable(std::string_view value) {
   return std::ranges::all_of(value, [](char c) { return (c >= ' ' && c <= '~') || c == '\t'; });
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -47,18 +41,7 @@ std::string form_title(std::string_view text) {
     if (c == '&' || c == '#') break;
     if (c != '\t') value += c;  // tabs go before anything is decoded
   }
-  std::string bytes;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '+') {
-      bytes += ' ';
-    } else if (value[i] == '%' && i + 2 < value.size() && hex_digit(value[i + 1]) >= 0 && hex_digit(value[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_digit(value[i + 1]) * 16 + hex_digit(value[i + 2]));
-      i += 2;
-    } else {
-      bytes += value[i];  // a "%" without two hexadecimal digits stays as it is
-    }
-  }
-  return base::to_valid_utf8(bytes);
+  return base::to_valid_utf8(base::percent_decode(value, base::Plus::blank));
 }
 
 }  // namespace library

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
+
 namespace player::fxvideo {
 
 Video Video::start(const std::filesystem::path& path, Opener opener, Options options) {
@@ -10,9 +12,9 @@ Video Video::start(const std::filesystem::path& path, Opener opener, Options opt
   auto started = keeper.spawn("fx video", [path, opener = std::move(opener), frames = video.frames_,
                                            sinks = video.sinks_, stop = video.stop_, clock = options.clock] {
     if (auto ended = run(path, opener, *frames, *sinks, *stop, clock); !ended)
-      fmt::print(stderr, "room effects: {} stopped: {}\n", path.string(), ended.error());
+      base::log_error(fmt::format("room effects: {} stopped: {}", path.string(), ended.error()));
   });
-  if (!started) fmt::print(stderr, "room effects: no video thread: {}\n", started.error());
+  if (!started) base::log_error(fmt::format("room effects: no video thread: {}", started.error()));
   return video;
 }
 

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/log_lines.hpp"
+
 namespace player::fxvideo {
 namespace {
 
@@ -231,16 +233,16 @@ TEST_F(Play, AVideoThatStopsWritesWhyAndTheFrameLeftStaysTakeable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     state = std::make_shared<DecoderState>();
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     Video video = start(c.script);
     keeper.join_all();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(zz_testing::captured_log(), c.line);
     EXPECT_EQ(video.take_new().has_value(), c.leaves_frame);
   }
 }
 
 TEST_F(Play, AFileThatDoesNotOpenEndsTheThreadWithTheOpenersError) {
-  ::testing::internal::CaptureStderr();
+  zz_testing::capture_log();
   Video video = Video::start(
       "fx/missing.mp4",
       [](const std::filesystem::path& path) -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
@@ -248,7 +250,7 @@ TEST_F(Play, AFileThatDoesNotOpenEndsTheThreadWithTheOpenersError) {
       },
       {clock::Clock::held(kT0), &keeper});
   keeper.join_all();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(zz_testing::captured_log(),
             "room effects: fx/missing.mp4 stopped: cannot open fx/missing.mp4: No such file or directory\n");
   EXPECT_EQ(video.take_new(), std::nullopt);
 }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "json/json.hpp"
 #include "stage_overlay/power.hpp"
 #include "stage_overlay/render.hpp"
@@ -71,7 +72,7 @@ void draw(const Model* model, const powers::board::Visual* visual, const powers:
     canvas.assign(kCanvasBytes, 0);
     auto drawn = stage_overlay::render_playing(model->layout, model->battle, model->now_playing, now_ms, pictures, canvas);
     if (!drawn) {
-      std::fputs(fmt::format("camera overlay not drawn: {}\n", drawn.error().debug()).c_str(), stderr);
+      base::log_error(fmt::format("camera overlay not drawn: {}", drawn.error().debug()));
       std::fill(canvas.begin(), canvas.end(), 0);
     }
   }

@@ -9,6 +9,7 @@
 
 #include "base/process.hpp"
 #include "pack_folder.hpp"
+#include "testing/log_lines.hpp"
 
 namespace player::roomfx {
 namespace {
@@ -44,14 +45,14 @@ class PackVideo : public ::testing::Test {
 
   // The line the video thread writes when it stops, after it has ended.
   std::string stop_line(const std::filesystem::path& path) {
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     {
       fxvideo::Video video =
           fxvideo::Video::start(path, video_opener(pack), {clock::Clock::held(kT0), &keeper});
       keeper.join_all();
       EXPECT_EQ(video.take_new(), std::nullopt);
     }
-    return ::testing::internal::GetCapturedStderr();
+    return zz_testing::captured_log();
   }
 };
 

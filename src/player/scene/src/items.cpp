@@ -6,6 +6,7 @@
 
 #include "json/read.hpp"
 #include "json/write.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace player::scene {
 namespace {
@@ -73,7 +74,8 @@ std::optional<Follow> scene_follow(std::span<const scenes::Item> items) {
 }
 
 PixelSize widget_size(const scenes::Item& item) {
-  return {pixels(item.w, kOutput.w, 8, kOutput.w), pixels(item.h, kOutput.h, 8, kOutput.h)};
+  const auto [out_w, out_h] = vcam_core::kOutputSize;
+  return {pixels(item.w, out_w, 8, out_w), pixels(item.h, out_h, 8, out_h)};
 }
 
 std::string part_key(const scenes::Item& item) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "powers/show.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace shell {
 class App;
@@ -18,8 +19,8 @@ class App;
 
 namespace powers::effect {
 
-inline constexpr std::uint32_t kWidth = 1080;
-inline constexpr std::uint32_t kHeight = 1920;
+inline constexpr std::uint32_t kWidth = vcam_core::kOutputSize.width;
+inline constexpr std::uint32_t kHeight = vcam_core::kOutputSize.height;
 
 // kWidth x kHeight pixels, RGBA, premultiplied, rows top to bottom.
 using Picture = std::vector<std::uint8_t>;

@@ -13,15 +13,7 @@ namespace profile {
 // has somewhere to log.
 
 // ${XDG_STATE_HOME:-~/.local/state}/<entry>/logs; without a home folder (and
-// no XDG_STATE_HOME) the temporary folder joined with the entry name.
+// no XDG_STATE_HOME) base's temporary folder of the user stands in.
 std::filesystem::path log_folder(std::string_view entry, const base::UserEnv& env = base::UserEnv::of_process());
-
-// ${XDG_DATA_HOME:-~/.local/share}/<entry>; without a home folder, the
-// temporary folder's "<entry>-data".
-std::filesystem::path data_folder(std::string_view entry, const base::UserEnv& env = base::UserEnv::of_process());
-
-// ${XDG_RUNTIME_DIR}/<entry>; without it, the temporary folder's "<entry>-<uid>".
-std::filesystem::path runtime_folder(std::string_view entry,
-                                     const base::UserEnv& env = base::UserEnv::of_process());
 
 }  // namespace profile

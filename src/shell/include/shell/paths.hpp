@@ -10,12 +10,13 @@
 namespace shell::paths {
 
 // `${XDG_DATA_HOME:-<home>/.local/share}/<entry name>` by base's user-folder
-// rules; not created here.
+// rules (without a home folder, base's temporary folder of the user); not
+// created here.
 std::expected<std::filesystem::path, std::string> app_data_dir(std::string_view entry_name,
                                                                const base::UserEnv& env = base::UserEnv::of_process());
 
-// `${XDG_RUNTIME_DIR}/<entry name>`, or `/tmp/<entry name>-<uid>` without an
-// absolute XDG_RUNTIME_DIR; not created here.
+// `${XDG_RUNTIME_DIR}/<entry name>`, or base's temporary folder of the user
+// (`/tmp/<entry name>-<uid>`) without an absolute XDG_RUNTIME_DIR; not created here.
 std::expected<std::filesystem::path, std::string> runtime_dir(std::string_view entry_name,
                                                               const base::UserEnv& env = base::UserEnv::of_process());
 

@@ -17,6 +17,7 @@
 #include "show_out/show.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace show::input {
@@ -51,7 +52,7 @@ class ShowEventThroughTheRouter : public ::testing::Test {
   void start_show() {
     show_out::ALLOWED.store(true);
     showmode::set_current(showmode::Mode::Solo);
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     show_out::sync(*app);
     ASSERT_TRUE(show_out::running());
   }
@@ -121,7 +122,7 @@ TEST_F(ShowEventThroughTheRouter, ABigGiftWithoutAClipFiresThePowerShowsItsCardA
   ASSERT_TRUE(fields.contains("kind") && fields.contains("user")) << line;
   EXPECT_EQ(json::to_text(*fields.find("kind")), R"("takeover")");
   EXPECT_EQ(json::to_text(*fields.find("user")), R"("Ana")");
-  ::testing::internal::GetCapturedStderr();
+  zz_testing::captured_log();
 }
 
 TEST_F(ShowEventThroughTheRouter, AnEventThatCannotBeReadFailsTheCall) {

@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "showdirector/types.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace showcams {
 
 using showdirector::types::Framing;
 
-struct Size {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
-
-// The portrait frame the show puts out.
-inline constexpr Size kOutputSize{1080, 1920};
+using Size = vcam_core::FrameSize;
 
 namespace framing {
 
@@ -65,7 +59,7 @@ class Tracker {
   static constexpr double kDeadZone = 0.04;                  // of the crop height
   static constexpr double kRate = 6.0;                       // spring rate per second
 
-  Tracker(Framing framing, Size frame, Size out = kOutputSize);
+  Tracker(Framing framing, Size frame, Size out = vcam_core::kOutputSize);
 
   // `now` in microseconds of a monotonic clock.
   Crop step(const std::optional<Sighting>& seen, std::uint64_t now);

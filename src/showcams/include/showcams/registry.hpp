@@ -33,7 +33,7 @@ class Registry {
   // Ids are given out once per device, from 0; at most this many devices.
   static constexpr std::uint32_t kMaxDevices = 65536;
 
-  explicit Registry(Size out = kOutputSize) : out_(out) {}
+  explicit Registry(Size out = vcam_core::kOutputSize) : out_(out) {}
 
   // Brings `cams` to the sources: removed cameras first, then cameras that are
   // new or whose name or framings changed, as events in that order. A device

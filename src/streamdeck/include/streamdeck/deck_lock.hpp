@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/owned_fd.hpp"
+#include "base/user_dirs.hpp"
 
 namespace streamdeck {
 
@@ -32,12 +33,12 @@ class DeckLockGuard {
   base::OwnedFd fd_;
 };
 
-// The private folder of the lock: `runtime_dir` (XDG_RUNTIME_DIR) when it is
-// an absolute path to a folder of this user's that nobody else may enter;
-// otherwise `zarnell-studio-deck-<uid>` inside `tmpdir` (TMPDIR, when
-// absolute) or /tmp, made 0700 when missing and checked the same way. None
-// when neither folder passes. An empty value stands for an unset variable.
-std::optional<std::filesystem::path> deck_lock_dir(std::string_view runtime_dir, std::string_view tmpdir);
+// The private folder of the lock: XDG_RUNTIME_DIR when it is an absolute path
+// to a folder of this user's that nobody else may enter; otherwise base's
+// temporary folder of the user, `zarnell-studio-deck-<uid>` inside TMPDIR
+// (when absolute) or /tmp, made 0700 when missing and checked the same way.
+// None when neither folder passes.
+std::optional<std::filesystem::path> deck_lock_dir(const base::UserEnv& env);
 
 // Takes the lock in `dir`: a locked guard; a guard without a lock when there
 // is no folder or the file cannot be opened there; none (busy) when another

@@ -5,6 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <cstdio>
 
+#include "base/log.hpp"
 #include "library/downloads.hpp"
 #include "library/library.hpp"
 #include "player/clips/play.hpp"
@@ -69,7 +70,7 @@ bool switch_source(shell::App& app, const std::string& source) {
   const auto switched =
       player::setup::switch_live(*player->shared().ctl, player::setup_emit(app), player::live_links(), source);
   if (switched) return true;
-  fmt::print(stderr, "stream deck source switch failed: {}\n", switched.error().message);
+  base::log_error(fmt::format("stream deck source switch failed: {}", switched.error().message));
   return false;
 }
 

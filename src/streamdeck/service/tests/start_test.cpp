@@ -20,6 +20,7 @@
 #include "streamdeck/testing/fake_hid.hpp"
 #include "streamdeck/testing/manual_clock.hpp"
 #include "testing/eventually.hpp"
+#include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
 #include "triggers/commands.hpp"
 #include "triggers/testing/event_app.hpp"
@@ -218,9 +219,9 @@ TEST_F(DeckStudio, AVideoThatCannotBeFetchedIsOnePlayerErrorAndPlaysNothing) {
 TEST_F(DeckStudio, ARefusedSourceSwitchSaysWhyAndAnswersFalse) {
   EventApp app = make_app();
   app.run([&](shell::App& a) {
-    ::testing::internal::CaptureStderr();
+    zz_testing::capture_log();
     EXPECT_FALSE(switch_source(a, "nowhere"));
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string said = zz_testing::captured_log();
     EXPECT_TRUE(said.starts_with("stream deck source switch failed: ")) << said;
     EXPECT_TRUE(said.ends_with("\n"));
     EXPECT_TRUE(switch_source(a, "side"));

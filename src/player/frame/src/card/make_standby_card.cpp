@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "vcam_core/frame.hpp"
+
 namespace {
 
-constexpr double kW = 1080, kH = 1920;
+constexpr double kW = vcam_core::kOutputSize.width, kH = vcam_core::kOutputSize.height;
 constexpr double kOrange[3] = {1.0, 0.48, 0.13};
 
 void set(cairo_t* cr, const double (&c)[3], double a = 1) { cairo_set_source_rgba(cr, c[0], c[1], c[2], a); }

@@ -12,11 +12,12 @@
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/frame.hpp"
+#include "vcam_core/frame.hpp"
 
 namespace player::overlay {
 
-inline constexpr std::uint32_t kWidth = 1080;
-inline constexpr std::uint32_t kHeight = 1920;
+inline constexpr std::uint32_t kWidth = vcam_core::kOutputSize.width;
+inline constexpr std::uint32_t kHeight = vcam_core::kOutputSize.height;
 inline constexpr std::size_t kCanvasBytes = std::size_t{kWidth} * kHeight * 4;  // 8,294,400
 
 struct Model {

@@ -23,8 +23,6 @@ struct PixelSize {
   bool operator==(const PixelSize&) const = default;
 };
 
-// The output every item is placed on.
-inline constexpr PixelSize kOutput{1080, 1920};
 // Visible parts one show draws at most.
 inline constexpr std::size_t kMaxVisibleParts = 24;
 
@@ -40,7 +38,7 @@ BgMode bg(const scenes::Item& item);
 std::optional<Follow> item_follow(const scenes::Item& item);
 // The first item that gives follow settings.
 std::optional<Follow> scene_follow(std::span<const scenes::Item> items);
-// w x 1080 by h x 1920, rounded, within 8..1080 x 8..1920.
+// w x 1080 by h x 1920 (the output), rounded, within 8..1080 x 8..1920.
 PixelSize widget_size(const scenes::Item& item);
 // id|kind|compact props: equal for items that show the same thing.
 std::string part_key(const scenes::Item& item);

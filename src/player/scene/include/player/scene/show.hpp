@@ -169,7 +169,7 @@ class SceneShow final : public compose::SceneShow {
   frame::CameraLayer layer_;
   std::vector<Part> parts_;
   std::vector<std::uint8_t> back_canvas_, front_canvas_;
-  PixelSize size_ = kOutput;
+  PixelSize size_{vcam_core::kOutputSize.width, vcam_core::kOutputSize.height};
   std::vector<std::uint8_t> scratch_;
   GiftPictures images_;
   std::uint64_t host_version_ = 0;

@@ -1,4 +1,4 @@
-#include "camhost/daemon_log.hpp"
+#include "base/child_log.hpp"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -8,41 +8,41 @@
 #include <cstdint>
 
 #include "base/thread.hpp"
-#include "camhost/log.hpp"
 
-namespace camhost {
+namespace base {
 namespace {
 
 // A line longer than this is passed on in pieces.
 constexpr std::size_t kMaxLine = 4096;
 
 struct Stream {
-  base::OwnedFd fd;
+  OwnedFd fd;
   std::string pending;  // the start of a line not yet ended
 };
 
 }  // namespace
 
-std::pair<base::LogLevel, std::string> daemon_line(std::string_view line) {
+std::pair<LogLevel, std::string> child_line(std::string_view name, std::string_view line) {
+  const std::string prefix = std::string(name) + ": ";
   const auto stamp_end = line.find(' ');
   const auto level_end = stamp_end == std::string_view::npos ? stamp_end : line.find(' ', stamp_end + 1);
   if (level_end != std::string_view::npos && line.substr(0, stamp_end).ends_with('Z')) {
     const auto level = line.substr(stamp_end + 1, level_end - stamp_end - 1);
     const auto message = std::string(line.substr(level_end + 1));
-    if (level == "info") return {base::LogLevel::info, "lensport: " + message};
-    if (level == "error") return {base::LogLevel::error, "lensport: " + message};
+    if (level == "info") return {LogLevel::info, prefix + message};
+    if (level == "error") return {LogLevel::error, prefix + message};
   }
-  return {base::LogLevel::error, "lensport: " + std::string(line)};
+  return {LogLevel::error, prefix + std::string(line)};
 }
 
-void DaemonLog::follow(base::OwnedFd fd) {
+void ChildLog::follow(OwnedFd fd) {
   std::lock_guard guard(lock_);
   if (!thread_.joinable()) {
-    // Without a thread the daemon's lines are not read: its stderr ends here.
-    wake_ = base::OwnedFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    // Without a thread the child's lines are not read: its stderr ends here.
+    wake_ = OwnedFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake_) return;
     stopping_ = false;
-    auto thread = base::spawn_thread("camera-log", [this] { run(); });
+    auto thread = spawn_thread(name_ + "-log", [this] { run(); });
     if (!thread) return;
     thread_ = std::move(*thread);
   }
@@ -51,7 +51,7 @@ void DaemonLog::follow(base::OwnedFd fd) {
   [[maybe_unused]] auto woken = ::write(wake_.get(), &one, sizeof one);
 }
 
-void DaemonLog::stop() {
+void ChildLog::stop() {
   std::thread thread;
   {
     std::lock_guard guard(lock_);
@@ -66,12 +66,12 @@ void DaemonLog::stop() {
   added_.clear();
 }
 
-void DaemonLog::run() {
+void ChildLog::run() {
   std::vector<Stream> streams;
   auto pass_on = [&](std::string_view line) {
     if (line.empty()) return;
-    const auto [level, message] = daemon_line(line);
-    log_line(level, message);
+    const auto [level, message] = child_line(name_, line);
+    sink_(level, message);
   };
   while (true) {
     std::vector<pollfd> fds{{wake_.get(), POLLIN, 0}};
@@ -100,11 +100,11 @@ void DaemonLog::run() {
         if (stream.pending.size() >= kMaxLine) pass_on(std::exchange(stream.pending, {}));
         continue;
       }
-      // The daemon ended (or closed its standard error).
+      // The child ended (or closed its standard error).
       pass_on(stream.pending);
       streams.erase(streams.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
   }
 }
 
-}  // namespace camhost
+}  // namespace base
