@@ -1,11 +1,11 @@
-#include "player/person/cut_worker.hpp"
+#include "vision/person/cut_worker.hpp"
 
 #include <memory>
 
 #include "net_weights.hpp"
 #include "tinynet_weights/embedded.hpp"
 
-namespace player::person {
+namespace vision::person {
 namespace {
 
 using tinynet::nets::selfie::Selfie;
@@ -33,4 +33,4 @@ CutWorker::SetUp net_set_up(std::vector<std::byte> weights) {
   return set_up_on(vision_nets::given(std::move(weights)));
 }
 
-}  // namespace player::person
+}  // namespace vision::person

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace player::vision_nets {
+namespace vision::nets {
 
 Weights embedded(std::span<const std::byte> (*file)()) {
   return [file]() -> std::expected<std::span<const std::byte>, std::string> { return file(); };
@@ -22,4 +22,4 @@ void report_not_loaded(std::string_view net, std::string_view reason) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-}  // namespace player::vision_nets
+}  // namespace vision::nets

@@ -1,11 +1,11 @@
-#include "player/pose/pose_worker.hpp"
+#include "vision/pose/pose_worker.hpp"
 
 #include <memory>
 
 #include "net_weights.hpp"
 #include "tinynet_weights/embedded.hpp"
 
-namespace player::pose {
+namespace vision::pose {
 namespace {
 
 using tinynet::nets::movenet::Movenet;
@@ -29,4 +29,4 @@ PoseWorker::SetUp net_set_up(std::vector<std::byte> weights) {
   return set_up_on(vision_nets::given(std::move(weights)));
 }
 
-}  // namespace player::pose
+}  // namespace vision::pose

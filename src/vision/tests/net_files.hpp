@@ -14,7 +14,7 @@
 #include "tinynet/nets/tensor_spec.hpp"
 #include "tinynet/zqn1_writer.hpp"
 
-namespace vision_test {
+namespace vision::testing {
 
 // Every weight zero, so each output is its last layer's bias; tensors named in
 // `set` take its values (a shorter list is repeated).
@@ -42,4 +42,4 @@ std::string stderr_of(Fn steps) {
   return testing::internal::GetCapturedStderr();
 }
 
-}  // namespace vision_test
+}  // namespace vision::testing

@@ -1,11 +1,11 @@
-#include "player/clips/ahead.hpp"
+#include "player/engine/clips/ahead.hpp"
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "base/thread.hpp"
 
-namespace player::ahead {
+namespace player::engine::ahead {
 namespace {
 
 void recycle_waiting(vcam_core::VideoDecoder& decoder, Buffers& buffers) {
@@ -99,4 +99,4 @@ void run(vcam_core::VideoDecoder& decoder, bool looping, Results& results, Buffe
   }
 }
 
-}  // namespace player::ahead
+}  // namespace player::engine::ahead

@@ -1,9 +1,9 @@
-#include "player/clips/clip_path.hpp"
+#include "player/engine/clips/clip_path.hpp"
 
 #include <algorithm>
 #include <system_error>
 
-namespace player {
+namespace player::engine {
 
 namespace fs = std::filesystem;
 
@@ -32,4 +32,4 @@ std::expected<fs::path, std::string> validate_clip_path(const fs::path& folder, 
   return clip;
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,4 +1,4 @@
-#include "player/clips/clip_playback.hpp"
+#include "player/engine/clips/clip_playback.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "api/no_key.hpp"
 #include "library/library.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -309,4 +309,4 @@ ClipShares ClipPlayback::shares(Instant now) {
   return out;
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,4 +1,4 @@
-#include "player/clips/clip_preview.hpp"
+#include "player/engine/clips/clip_preview.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include "base/thread.hpp"
 #include "player/frame/cover.hpp"
 
-namespace player::clip_preview {
+namespace player::engine::clip_preview {
 namespace {
 
 using namespace std::chrono_literals;
@@ -102,4 +102,4 @@ void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_to
   }
 }
 
-}  // namespace player::clip_preview
+}  // namespace player::engine::clip_preview

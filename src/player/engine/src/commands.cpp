@@ -1,4 +1,4 @@
-#include "player/commands.hpp"
+#include "player/engine/commands.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -8,9 +8,9 @@
 #include "base/numeric.hpp"
 #include "base/text.hpp"
 #include "library/downloads.hpp"
-#include "player/clips/play.hpp"
+#include "player/engine/clips/play.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 namespace asio = boost::asio;
@@ -124,4 +124,4 @@ std::vector<std::uint8_t> clip_preview_frame(const Player& player, std::uint64_t
   return player.shared().clip_preview->frame_after(after).value_or(std::vector<std::uint8_t>{});
 }
 
-}  // namespace player
+}  // namespace player::engine

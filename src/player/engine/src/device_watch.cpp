@@ -1,11 +1,11 @@
-#include "player/device_watch.hpp"
+#include "player/engine/device_watch.hpp"
 
 #include <algorithm>
 
 #include "base/thread.hpp"
-#include "player/player.hpp"
+#include "player/engine/player.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using State = setup::CameraStatus::State;
@@ -80,4 +80,4 @@ std::expected<std::vector<std::string>, std::string> camera_names(const Player& 
   return names;
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,8 +1,8 @@
-#include "player/editor/editor.hpp"
+#include "player/engine/editor/editor.hpp"
 
 #include <algorithm>
 
-namespace player::editor {
+namespace player::engine::editor {
 namespace {
 
 bool has_pixels(const vcam_core::DecodedFrame& frame) { return !frame.data.empty(); }
@@ -229,4 +229,4 @@ void Editor::draw(clock::Instant now) {
   publish(now, payload(size.w, size.h, canvas, true));
 }
 
-}  // namespace player::editor
+}  // namespace player::engine::editor

@@ -1,6 +1,6 @@
-#include "player/loop/frame_grid.hpp"
+#include "player/engine/loop/frame_grid.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 constexpr std::uint64_t kSecondNs = 1'000'000'000;
@@ -24,4 +24,4 @@ void FrameGrid::advance(clock::Instant now) {
   }
 }
 
-}  // namespace player
+}  // namespace player::engine

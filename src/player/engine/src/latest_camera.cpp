@@ -1,6 +1,6 @@
-#include "player/latest_camera.hpp"
+#include "player/engine/latest_camera.hpp"
 
-namespace player {
+namespace player::engine {
 
 std::optional<vcam_core::DecodedFrame> LatestCamera::store(vcam_core::DecodedFrame frame, bool picture) {
   std::optional<vcam_core::DecodedFrame> replaced;
@@ -25,4 +25,4 @@ std::uint64_t LatestCamera::wait_picture(std::uint64_t seen, std::chrono::nanose
   return pictures_.load();
 }
 
-}  // namespace player
+}  // namespace player::engine

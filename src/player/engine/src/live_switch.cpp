@@ -1,11 +1,11 @@
-#include "player/live_switch.hpp"
+#include "player/engine/live_switch.hpp"
 
 #include "json/write.hpp"
 #include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "stagelink/send.hpp"
 
-namespace player {
+namespace player::engine {
 
 setup::Emit setup_emit(shell::App& app) {
   return [app = &app](std::string_view event, const json::Value& payload) { app->emit(event, json::to_text(payload)); };
@@ -22,4 +22,4 @@ setup::LiveLinks live_links() {
   return links;
 }
 
-}  // namespace player
+}  // namespace player::engine

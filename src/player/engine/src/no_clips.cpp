@@ -1,6 +1,6 @@
-#include "player/loop/clip_stage.hpp"
+#include "player/engine/loop/clip_stage.hpp"
 
-namespace player {
+namespace player::engine {
 
 void NoClips::play(Play cmd, clock::Instant) {
   write_(PlayerState{.playing = false, .path = std::nullopt,
@@ -8,4 +8,4 @@ void NoClips::play(Play cmd, clock::Instant) {
   (void)cmd;
 }
 
-}  // namespace player
+}  // namespace player::engine

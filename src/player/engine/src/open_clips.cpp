@@ -1,4 +1,4 @@
-#include "player/clips/open_clips.hpp"
+#include "player/engine/clips/open_clips.hpp"
 
 #include <chrono>
 
@@ -6,7 +6,7 @@
 
 #include "base/log.hpp"
 
-namespace player {
+namespace player::engine {
 
 Primed::Result Primed::next_frame() {
   if (first_) {
@@ -47,4 +47,4 @@ void open_clips(const Opener& opener, CmdChannel& in, CmdChannel& out) {
   in.close();
 }
 
-}  // namespace player
+}  // namespace player::engine

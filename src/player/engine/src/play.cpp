@@ -1,6 +1,6 @@
-#include "player/clips/play.hpp"
+#include "player/engine/clips/play.hpp"
 
-namespace player {
+namespace player::engine {
 
 std::expected<void, api::ApiError> may_play(bool needs_camera, Player& player) {
   const PlayerShared& shared = player.shared();
@@ -46,4 +46,4 @@ api::ApiError report_play_error(const Player& player, api::ApiError error) {
   return error;
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,9 +1,9 @@
-#include "player/player.hpp"
+#include "player/engine/player.hpp"
 
 #include "base/thread_keeper.hpp"
-#include "player/device_watch.hpp"
+#include "player/engine/device_watch.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 api::ApiError play_failed(std::string message) { return api::ApiError::local("play_failed", std::move(message)); }
@@ -90,4 +90,4 @@ void Player::shutdown() {
   base::vision_threads().join_all();
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,6 +1,6 @@
-#include "player/pool.hpp"
+#include "player/engine/pool.hpp"
 
-namespace player {
+namespace player::engine {
 
 std::shared_ptr<LatestCamera> Pool::get(const CameraKey& key) const {
   std::lock_guard lock(mutex_);
@@ -22,4 +22,4 @@ void Pool::publish(std::vector<Entry> entries) {
   generation_.fetch_add(1);
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,6 +1,6 @@
-#include "player/previews.hpp"
+#include "player/engine/previews.hpp"
 
-namespace player {
+namespace player::engine {
 
 base::Notify& preview_new() {
   static base::Notify notify;
@@ -16,4 +16,4 @@ void publish_rgba(FrameSlot& slot, std::uint64_t seq, std::span<const std::uint8
   preview_new().notify();
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,10 +1,10 @@
-#include "player/sink/retry_sink.hpp"
+#include "player/engine/sink/retry_sink.hpp"
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
 
-namespace player {
+namespace player::engine {
 
 RetrySink::RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::CameraCtl> ctl, clock::Clock clock,
                      clock::Instant since)
@@ -56,4 +56,4 @@ std::optional<vcam_core::SurfacePixels> RetrySink::acquire_pixels() {
   return inner_ ? inner_->acquire_pixels() : std::nullopt;
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,8 +1,8 @@
-#include "player/loop/scene_cams.hpp"
+#include "player/engine/loop/scene_cams.hpp"
 
 #include <algorithm>
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using Slots = std::vector<const LatestCamera*>;
@@ -51,4 +51,4 @@ void with_scene_frames(std::span<const SceneCamera> cameras,
   });
 }
 
-}  // namespace player
+}  // namespace player::engine

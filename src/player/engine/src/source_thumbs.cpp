@@ -1,6 +1,6 @@
-#include "player/source_thumbs.hpp"
+#include "player/engine/source_thumbs.hpp"
 
-namespace player {
+namespace player::engine {
 
 std::optional<setup::Tiles> SourceThumbs::newer_in(TileKind kind, std::uint64_t after) const {
   return slots_[static_cast<std::size_t>(kind)].with([&](const setup::Tiles& tiles) -> std::optional<setup::Tiles> {
@@ -19,11 +19,11 @@ void SourceThumbs::publish(TileKind kind, TileList list) {
     tiles.second = std::move(list);
     ++tiles.first;
   });
-  setup::TILES_NEW.notify();
+  engine::TILES_NEW.notify();
 }
 
 bool SourceThumbs::holds_tiles(TileKind kind) const {
   return slots_[static_cast<std::size_t>(kind)].with([](const setup::Tiles& tiles) { return !tiles.second.empty(); });
 }
 
-}  // namespace player
+}  // namespace player::engine

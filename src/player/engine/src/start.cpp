@@ -1,4 +1,4 @@
-#include "player/start.hpp"
+#include "player/engine/start.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,18 +8,18 @@
 #include "base/log.hpp"
 #include "base/thread.hpp"
 #include "json/write.hpp"
-#include "player/clips/clip_playback.hpp"
-#include "player/clips/open_clips.hpp"
+#include "player/engine/clips/clip_playback.hpp"
+#include "player/engine/clips/open_clips.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
-#include "player/loop/worker.hpp"
-#include "player/loop/studio_composer.hpp"
-#include "player/sink/tee_sink.hpp"
+#include "player/engine/loop/worker.hpp"
+#include "player/engine/loop/studio_composer.hpp"
+#include "player/engine/sink/tee_sink.hpp"
 #include "profile/profile.hpp"
 #include "show/feed.hpp"
 #include "showcams/showcams.hpp"
 #include "stagerules/stagerules.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 std::optional<std::string> env(const char* name) {
@@ -89,7 +89,7 @@ LaunchDeps LaunchDeps::standard() {
     return std::make_unique<StudioComposer>(std::move(options));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
-  deps.open_clips = [](CmdChannel& in, CmdChannel& out) { player::open_clips(open_decoder, in, out); };
+  deps.open_clips = [](CmdChannel& in, CmdChannel& out) { player::engine::open_clips(open_decoder, in, out); };
   deps.pool_loop = idle_pool;
   deps.profile = profile::profile();
   deps.profile_vcam = env("ZNQ_PROFILE_VCAM");
@@ -186,4 +186,4 @@ std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps) {
   return start_with(std::move(hooks), std::move(shared), std::move(deps));
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,4 +1,4 @@
-#include "player/loop/studio_composer.hpp"
+#include "player/engine/loop/studio_composer.hpp"
 
 #include <fmt/core.h>
 
@@ -9,7 +9,7 @@
 #include "player/frame/yuv.hpp"
 #include "player/transition/transition.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 constexpr std::uint32_t kJpegPreviewStep = 4;
@@ -155,4 +155,4 @@ ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
 
 std::span<const std::uint8_t> StudioComposer::standby_preview() { return compose::standby_preview(); }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,4 +1,4 @@
-#include "player/sink/tee_sink.hpp"
+#include "player/engine/sink/tee_sink.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "base/text.hpp"
 #include "profile/profile.hpp"
 
-namespace player::zqlink_tap {
+namespace player::engine::zqlink_tap {
 namespace {
 
 bool valid(const char* value) { return value != nullptr && base::is_valid_utf8(value); }
@@ -77,4 +77,4 @@ std::expected<void, std::string> TeeSink::push(const vcam_core::SinkFrame& frame
   return inner_->push(frame);
 }
 
-}  // namespace player::zqlink_tap
+}  // namespace player::engine::zqlink_tap

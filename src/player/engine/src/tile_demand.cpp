@@ -1,6 +1,6 @@
-#include "player/loop/tile_demand.hpp"
+#include "player/engine/loop/tile_demand.hpp"
 
-namespace player {
+namespace player::engine {
 
 TileDemandStep TileDemand::tick(clock::Instant now, const SourceThumbs& thumbs) {
   const std::array<std::uint64_t, 3> counts{thumbs.front_reads.load(), thumbs.deck_reads.load(),
@@ -29,4 +29,4 @@ TileDemandStep TileDemand::tick(clock::Instant now, const SourceThumbs& thumbs) 
   return step;
 }
 
-}  // namespace player
+}  // namespace player::engine

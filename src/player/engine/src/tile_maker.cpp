@@ -1,4 +1,4 @@
-#include "player/loop/tile_maker.hpp"
+#include "player/engine/loop/tile_maker.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include "base/log.hpp"
 #include "player/setup/sources.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 // The look's placement with the crop window replaced by `window`.
@@ -21,7 +21,7 @@ gpu_compositor::Transform with_window(const look::Look& look, const look::Window
 }  // namespace
 
 TileMaker::TileMaker(std::shared_ptr<Pool> pool, std::shared_ptr<setup::CameraCtl> ctl,
-                     std::shared_ptr<SourceThumbs> thumbs, follow::FaceWorker::SetUp detection)
+                     std::shared_ptr<SourceThumbs> thumbs, vision::follow::FaceWorker::SetUp detection)
     : pool_(std::move(pool)), ctl_(std::move(ctl)), thumbs_(std::move(thumbs)), follow_(std::move(detection)) {}
 
 void TileMaker::take_snapshots(const std::vector<std::shared_ptr<LatestCamera>>& holders) {
@@ -56,7 +56,7 @@ void TileMaker::publish_empty_once(TileKind kind) {
 }
 
 bool TileMaker::make(TileKind kind, TileDrawer* drawer, clock::Instant now) {
-  const std::vector<player::Entry> slots = pool_->slots();
+  const std::vector<player::engine::Entry> slots = pool_->slots();
   setup::Settings settings = ctl_->settings();
   setup::sources::migrate(settings);
   const auto& sources = settings.sources;
@@ -70,7 +70,7 @@ bool TileMaker::make(TileKind kind, TileDrawer* drawer, clock::Instant now) {
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < sources.size() && entries.size() < kMaxTiles; ++i) {
     const auto& source = sources[i];
-    const auto slot = std::ranges::find(slots, source.camera, &player::Entry::first);
+    const auto slot = std::ranges::find(slots, source.camera, &player::engine::Entry::first);
     if (slot == slots.end()) continue;
     auto holder = std::ranges::find(holders, slot->second);
     if (holder == holders.end()) holder = holders.insert(holders.end(), slot->second);
@@ -139,4 +139,4 @@ void TileMaker::stop(TileKind kind, TileDrawer* drawer) {
   thumbs_->publish(kind, {});
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,4 +1,4 @@
-#include "player/loop/worker.hpp"
+#include "player/engine/loop/worker.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -7,7 +7,7 @@
 
 #include "base/log.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -504,4 +504,4 @@ void Worker::apply_idle(Tick& t, bool presented) {
   }
 }
 
-}  // namespace player
+}  // namespace player::engine

@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "fake_decoder.hpp"
-#include "player/clips/ahead.hpp"
-#include "player/clips/open_clips.hpp"
+#include "player/engine/clips/ahead.hpp"
+#include "player/engine/clips/open_clips.hpp"
 #include "testing/log_lines.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using testing::DecoderLog;
@@ -137,4 +137,4 @@ TEST(DecodeAhead, KeepsTheDecoderUntilEveryLentBufferCameBack) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

@@ -6,10 +6,10 @@
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
 #include "library/library.hpp"
-#include "player/clips/clip_playback.hpp"
+#include "player/engine/clips/clip_playback.hpp"
 #include "testing/log_lines.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -332,4 +332,4 @@ TEST_F(Playback, AClipMarkedForNoKeyingIsNotKeyed) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

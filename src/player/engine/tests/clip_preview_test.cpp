@@ -11,19 +11,19 @@
 
 #include "api/no_key.hpp"
 #include "fake_decoder.hpp"
-#include "player/clips/clip_preview.hpp"
-#include "player/clips/opener.hpp"
+#include "player/engine/clips/clip_preview.hpp"
+#include "player/engine/clips/opener.hpp"
 #include "player/frame/cover.hpp"
 #include "testing/guarded_buffer.hpp"
 
-namespace player::clip_preview {
+namespace player::engine::clip_preview {
 namespace {
 
 using namespace std::chrono_literals;
-using player::testing::DecoderLog;
-using player::testing::every;
-using player::testing::FakeDecoder;
-using player::testing::Script;
+using player::engine::testing::DecoderLog;
+using player::engine::testing::every;
+using player::engine::testing::FakeDecoder;
+using player::engine::testing::Script;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::uint64_t k40ms = 400'000;
@@ -193,4 +193,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RealClipPreview,
                          });
 
 }  // namespace
-}  // namespace player::clip_preview
+}  // namespace player::engine::clip_preview

@@ -13,10 +13,10 @@
 #include "json/write.hpp"
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
-#include "player/commands.hpp"
+#include "player/engine/commands.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,4 +179,4 @@ TEST_F(Commands, TheClipPreviewPlaysOnlyClipsOfTheClipsFolderAndAFailureLeavesIt
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
-#include "player/loop/frame_grid.hpp"
-#include "player/loop/worker.hpp"
+#include "player/engine/loop/frame_grid.hpp"
+#include "player/engine/loop/worker.hpp"
 #include "testing/log_lines.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -350,4 +350,4 @@ TEST_F(LoopFixture, SourceTilesAreMadeWhileReadAndStopThreeSecondsLater) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

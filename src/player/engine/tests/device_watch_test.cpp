@@ -1,10 +1,10 @@
-#include "player/device_watch.hpp"
+#include "player/engine/device_watch.hpp"
 
 #include <gtest/gtest.h>
 
 #include "showcams/showcams.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using setup::CameraInfo;
@@ -124,4 +124,4 @@ TEST(ShowWatcher, AListerDrivesTheRegistryWithStableIds) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "player/editor/editor.hpp"
-#include "player/editor/scenes_preview.hpp"
-#include "player/player.hpp"
+#include "player/engine/editor/editor.hpp"
+#include "player/engine/editor/scenes_preview.hpp"
+#include "player/engine/player.hpp"
 #include "player/scene/testing/scene_fakes.hpp"
 
-namespace player::editor {
+namespace player::engine::editor {
 namespace {
 
 using namespace std::chrono_literals;
@@ -229,7 +229,7 @@ TEST(ScenesPreview, WantsEachVisibleCameraSourceOnce) {
   s.items = {item("a", "camera", {0, 0, 1, 1}, R"({"source":"x"})"), item("b", "camera", {0, 0, 1, 1}, R"({"source":"x"})"),
              item("c", "camera", {0, 0, 1, 1}, R"({"source":"y"})", 0, true), item("d", "camera", {0, 0, 1, 1}, R"({"source":5})"),
              item("e", "image", {0, 0, 1, 1}, R"({"source":"z"})")};
-  EXPECT_EQ(setup::preview_camera_sources(s), (std::vector<std::string>{"x", ""}));
+  EXPECT_EQ(engine::preview_camera_sources(s), (std::vector<std::string>{"x", ""}));
 }
 
 TEST(ScenesPreview, StoresTheDraftWantsItsSourcesAndOpensThePlayer) {
@@ -245,7 +245,7 @@ TEST(ScenesPreview, StoresTheDraftWantsItsSourcesAndOpensThePlayer) {
   s.id = "s1";
   s.items = {item("a", "camera", {0, 0, 1, 1}, R"({"source":"x"})"), item("b", "image")};
 
-  const auto first = setup::scenes_preview(player, s);
+  const auto first = engine::scenes_preview(player, s);
   ASSERT_FALSE(first);  // the open's error, after the draft was stored
   EXPECT_EQ(first.error().code, "play_failed");
   EXPECT_EQ(shared.ctl->editor_sources(), (std::vector<std::string>{"x"}));
@@ -254,12 +254,12 @@ TEST(ScenesPreview, StoresTheDraftWantsItsSourcesAndOpensThePlayer) {
   ASSERT_TRUE(shared.draft->get().scene);
   EXPECT_EQ(shared.draft->get().scene->id, "s1");
 
-  (void)setup::scenes_preview(player, s);  // the same sources: the pool is not asked again
+  (void)engine::scenes_preview(player, s);  // the same sources: the pool is not asked again
   EXPECT_EQ(shared.ctl->rev(), rev + 1);
   EXPECT_EQ(shared.draft->get().changes, 2u);
 
   shared.scene_preview->set({.seq = 4, .bytes = {1, 2, 3}});
-  EXPECT_TRUE(setup::scenes_preview(player, std::nullopt));
+  EXPECT_TRUE(engine::scenes_preview(player, std::nullopt));
   EXPECT_TRUE(shared.ctl->editor_sources().empty());
   EXPECT_EQ(shared.scene_preview->get().seq, 0u);
   EXPECT_TRUE(shared.scene_preview->get().bytes.empty());
@@ -269,4 +269,4 @@ TEST(ScenesPreview, StoresTheDraftWantsItsSourcesAndOpensThePlayer) {
 }
 
 }  // namespace
-}  // namespace player::editor
+}  // namespace player::engine::editor

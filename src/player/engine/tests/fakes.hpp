@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "player/loop/composer.hpp"
-#include "player/previews.hpp"
+#include "player/engine/loop/composer.hpp"
+#include "player/engine/previews.hpp"
 #include "vcam_core/sink.hpp"
 
-namespace player::testing {
+namespace player::engine::testing {
 
 // What a fake sink saw; shared so a test can read it after the sink is gone.
 struct SinkLog {
@@ -193,4 +193,4 @@ class FakeComposer final : public LoopComposer {
   std::vector<std::uint8_t> bgra_, nv12_, preview_, card_;
 };
 
-}  // namespace player::testing
+}  // namespace player::engine::testing

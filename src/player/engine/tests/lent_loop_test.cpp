@@ -5,11 +5,11 @@
 
 #include "fakes.hpp"
 #include "player/frame/jpeg.hpp"
-#include "player/loop/studio_composer.hpp"
-#include "player/loop/worker.hpp"
+#include "player/engine/loop/studio_composer.hpp"
+#include "player/engine/loop/worker.hpp"
 #include "vcam_core/nv12.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,4 +126,4 @@ TEST(LentLoop, ProcessorFramesInLentSurfacesReachTheSinkAndThePageAsBytesFramesD
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

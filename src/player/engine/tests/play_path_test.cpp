@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "fakes.hpp"
-#include "player/clips/clip_path.hpp"
-#include "player/clips/play.hpp"
+#include "player/engine/clips/clip_path.hpp"
+#include "player/engine/clips/play.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,4 +213,4 @@ TEST_F(PlayPath, TheCameraIsTakenOnlyWhenNeededAndAfterShutdownThePlayerIsStoppe
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

@@ -6,14 +6,14 @@
 
 #include "base/thread_keeper.hpp"
 #include "fakes.hpp"
-#include "player/clips/play.hpp"
-#include "player/device_watch.hpp"
-#include "player/player.hpp"
-#include "player/start.hpp"
+#include "player/engine/clips/play.hpp"
+#include "player/engine/device_watch.hpp"
+#include "player/engine/player.hpp"
+#include "player/engine/start.hpp"
 #include "testing/temp_dir.hpp"
 #include "testing/log_lines.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -393,4 +393,4 @@ TEST(PlayerState, WritesItsFourKeysInOrderWithNullsAndEscapes) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

@@ -5,10 +5,10 @@
 #include <future>
 
 #include "player/scene/testing/scene_fakes.hpp"  // the scene tests' recording compositor
-#include "player/loop/scene_cams.hpp"
-#include "player/loop/studio_composer.hpp"
+#include "player/engine/loop/scene_cams.hpp"
+#include "player/engine/loop/studio_composer.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -127,4 +127,4 @@ TEST(SceneCams, OneCameraUnderTwoSourcesIsLockedOnceAndSharedByBoth) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

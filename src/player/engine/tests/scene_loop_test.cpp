@@ -14,14 +14,14 @@
 #include "player/scene/testing/scene_fakes.hpp"
 #include "gpu/testing.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
-#include "player/loop/studio_composer.hpp"
-#include "player/loop/worker.hpp"
+#include "player/engine/loop/studio_composer.hpp"
+#include "player/engine/loop/worker.hpp"
 #include "player/scene/feed.hpp"
 #include "scenes/scene.hpp"
 #include "testing/png_file.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -184,4 +184,4 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, SceneLoop, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Gpu" : "Processor"; });
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
-#include "player/sink/retry_sink.hpp"
-#include "player/sink/tee_sink.hpp"
+#include "player/engine/sink/retry_sink.hpp"
+#include "player/engine/sink/tee_sink.hpp"
 #include "testing/log_lines.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -171,4 +171,4 @@ TEST(TeeSink, TheSinkComesBackUnwrappedWhenOffOrWithoutASender) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

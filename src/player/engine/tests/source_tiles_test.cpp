@@ -6,13 +6,13 @@
 #include <chrono>
 #include <thread>
 
-#include "player/loop/tile_demand.hpp"
-#include "player/loop/tile_maker.hpp"
+#include "player/engine/loop/tile_demand.hpp"
+#include "player/engine/loop/tile_maker.hpp"
 #include "player/setup/sources.hpp"
 #include "player/setup_preview/preview_commands.hpp"
 #include "vision/testing/scripted_detector.hpp"
 
-namespace player {
+namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -118,7 +118,7 @@ struct FakeDrawer : TileDrawer {
   void drop_tiles(TileKind kind) override { dropped.push_back(kind); }
   void keep_probes(std::span<const std::uint32_t> ids) override { kept_probes.assign(ids.begin(), ids.end()); }
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look&) override { return on_air; }
-  follow::GpuProbe* gpu_probe() override { return nullptr; }
+  vision::follow::GpuProbe* gpu_probe() override { return nullptr; }
 };
 
 vcam_core::DecodedFrame frame_of(std::uint8_t mark, std::uint32_t width = 4, std::uint32_t height = 4) {
@@ -164,7 +164,7 @@ class TileMaking : public ::testing::Test {
   std::shared_ptr<Pool> pool = std::make_shared<Pool>();
   std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
-  vision_test::ScriptedDetector detector;
+  vision::testing::ScriptedDetector detector;
   TileMaker maker{pool, ctl, thumbs, detector.set_up()};
   FakeDrawer drawer;
 };
@@ -283,4 +283,4 @@ TEST_F(TileMaking, TheLiveSourceShowsTheOnAirFramingOnlyWhileTheLayerHoldsItsLoo
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::engine

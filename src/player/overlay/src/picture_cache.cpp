@@ -10,7 +10,7 @@
 #include "player/overlay/picture_disk.hpp"
 #include "player/pictures/decode.hpp"
 
-namespace player::pictures {
+namespace player::overlay {
 namespace {
 
 using stage_overlay::draw::Image;
@@ -119,4 +119,4 @@ void Pictures::finish(const std::string& link, std::optional<Image> picture) {
   if (loaded && setup_.ready) setup_.ready();
 }
 
-}  // namespace player::pictures
+}  // namespace player::overlay

@@ -14,9 +14,9 @@ namespace player::pool {
 namespace {
 
 using namespace std::chrono_literals;
-using player::testing::eventually;
-using player::testing::solid_frame;
-using player::testing::StatusLog;
+using player::pool::testing::eventually;
+using player::pool::testing::solid_frame;
+using player::pool::testing::StatusLog;
 using setup::CameraFault;
 using FrameResult = std::expected<std::optional<vcam_core::DecodedFrame>, CameraError>;
 

@@ -17,7 +17,7 @@
 #include "camcore/surface.hpp"
 #include "gpu/testing.hpp"
 #include "player/pool/webcams.hpp"
-#include "player/start.hpp"
+#include "player/engine/start.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
@@ -78,7 +78,7 @@ class CameraOut : public ::testing::Test {
 };
 
 // Reads until the middle of a frame shows `bgr`.
-bool reader_sees(camcore::SourceReader& reader, player::testing::Bgr bgr) {
+bool reader_sees(camcore::SourceReader& reader, player::frame::testing::Bgr bgr) {
   for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
     auto frame = reader.next(100ms);
     if (!frame || !*frame) continue;
@@ -94,10 +94,10 @@ TEST_F(CameraOut, ComposedFramesReachAReader) {
   ASSERT_EQ(vcam_core::camera_activate(kTimeout, *host_), vcam_core::CamState::active)
       << vcam_core::camera_last_error(*host_);
 
-  const player::testing::Bgr colour{30, 140, 220};
+  const player::frame::testing::Bgr colour{30, 140, 220};
   auto fake = std::make_shared<::webcam::FakeBackend>();
   fake->attach({"usb-desk", "Desk Cam"});
-  fake->feed("usb-desk", player::testing::solid(640, 360, colour), true);
+  fake->feed("usb-desk", player::frame::testing::solid(640, 360, colour), true);
 
   PlayerShared shared;
   shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);

@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "player/pool/pool_loop.hpp"
-#include "player/start.hpp"
+#include "player/engine/start.hpp"
 #include "player/pool/webcams.hpp"
 #include "showcams/showcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 
-namespace player {
+namespace player::pool {
 namespace {
 
 // Keeps the newest pushed frame.
@@ -145,4 +145,4 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::pool

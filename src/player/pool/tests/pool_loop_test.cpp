@@ -13,9 +13,9 @@ namespace player::pool {
 namespace {
 
 using namespace std::chrono_literals;
-using player::testing::eventually;
-using player::testing::solid_frame;
-using player::testing::StatusLog;
+using player::pool::testing::eventually;
+using player::pool::testing::solid_frame;
+using player::pool::testing::StatusLog;
 
 class PoolLoop : public ::testing::Test {
  protected:

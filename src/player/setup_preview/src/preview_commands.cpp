@@ -52,7 +52,7 @@ std::vector<std::uint8_t> tiles_after(const std::function<std::optional<setup::T
   for (;;) {
     if (auto tiles = look()) return setup::thumbs_body(tiles);
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline || !setup::TILES_NEW.wait(deadline - now)) break;
+    if (now >= deadline || !engine::TILES_NEW.wait(deadline - now)) break;
   }
   return setup::thumbs_body(look());
 }

@@ -3,7 +3,7 @@
 #include "camera_device/commands.hpp"
 #include "dsl.hpp"
 #include "json/write_record.hpp"
-#include "player/editor/scenes_preview.hpp"
+#include "player/engine/editor/scenes_preview.hpp"
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"

@@ -1,6 +1,6 @@
 #include "setup_commands.hpp"
 
-#include "player/previews.hpp"
+#include "player/engine/previews.hpp"
 #include "player/setup_preview/preview_commands.hpp"
 #include "player/pool/webcams.hpp"
 #include "shell/runtime.hpp"

@@ -11,8 +11,8 @@
 
 #include "api/api_error.hpp"
 #include "json/value.hpp"
-#include "player/live_switch.hpp"
-#include "player/player.hpp"
+#include "player/engine/live_switch.hpp"
+#include "player/engine/player.hpp"
 #include "player/setup/commands.hpp"
 #include "player/setup/settings.hpp"
 #include "router/result.hpp"

@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "player/face/face.hpp"
-#include "player/face/gray.hpp"
+#include "vision/face/face.hpp"
+#include "vision/face/gray.hpp"
 
-namespace player::face::os {
+namespace vision::face::os {
 
 // One detector rectangle: inclusive pixel edges and the detection score.
 struct Detection {
@@ -46,4 +46,4 @@ class Detector {
 // gives the body that runs it.
 std::function<std::vector<Face>(Gray)> detector_set_up();
 
-}  // namespace player::face::os
+}  // namespace vision::face::os

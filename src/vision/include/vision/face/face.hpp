@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-namespace player::face {
+namespace vision::face {
 
 // Fractions of the upright picture, origin at its top-left corner.
 struct Face {
@@ -18,4 +18,4 @@ struct Face {
 // face, the largest. Nothing only for no faces.
 std::optional<Face> pick(std::span<const Face> faces, const std::optional<Face>& previous);
 
-}  // namespace player::face
+}  // namespace vision::face

@@ -8,7 +8,7 @@
 #include "player/look/orientation.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::face {
+namespace vision::face {
 
 struct Gray {
   std::vector<std::uint8_t> pixels;  // width x height, row-major, no gaps
@@ -17,7 +17,7 @@ struct Gray {
 
   // Nearest sampling; BGRA by integer luma weights, NV12 by its luma bytes.
   // Nothing for a frame without size or with fewer bytes than its size needs.
-  static std::optional<Gray> from_frame(const vcam_core::DecodedFrame& frame, const look::Orientation& m);
+  static std::optional<Gray> from_frame(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m);
 };
 
-}  // namespace player::face
+}  // namespace vision::face

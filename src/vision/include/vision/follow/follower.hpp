@@ -6,18 +6,18 @@
 #include <optional>
 #include <vector>
 
-#include "player/face/detector.hpp"
-#include "player/face/face.hpp"
-#include "player/face/gray.hpp"
-#include "player/follow/framing.hpp"
+#include "vision/face/detector.hpp"
+#include "vision/face/face.hpp"
+#include "vision/face/gray.hpp"
+#include "vision/follow/framing.hpp"
 #include "player/look/look.hpp"
-#include "player/setup/follow.hpp"
-#include "player/worker/worker.hpp"
+#include "vision/follow/settings.hpp"
+#include "vision/worker/worker.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::follow {
+namespace vision::follow {
 
-using setup::follow::Follow;
+using vision::follow::Follow;
 using Instant = std::chrono::steady_clock::time_point;
 using FaceWorker = worker::Worker<face::Gray, std::vector<face::Face>>;
 
@@ -36,11 +36,11 @@ class Follower {
 
   // Starts the face worker when there is none, offers the frame at most once
   // per interval, and gives the newest face list that arrived, if any.
-  std::optional<std::vector<face::Face>> detect(const vcam_core::DecodedFrame& frame, const look::Look& look,
+  std::optional<std::vector<face::Face>> detect(const vcam_core::DecodedFrame& frame, const player::look::Look& look,
                                                 Instant now);
   // The layer's crop window for this frame: its own crop when following is
   // off or no face is in use, else the window that frames the face.
-  look::Window step(const vcam_core::DecodedFrame& frame, const look::Look& look, Instant now);
+  player::look::Window step(const vcam_core::DecodedFrame& frame, const player::look::Look& look, Instant now);
 
   const Follow& follow() const { return follow_; }
   void set_follow(const Follow& follow) { follow_ = follow.clamped(); }
@@ -50,7 +50,7 @@ class Follower {
   // interval and the settings stay.
   void reset();
 
-  std::optional<look::Window> view() const { return view_; }
+  std::optional<player::look::Window> view() const { return view_; }
   std::optional<face::Face> face() const;
   bool has_worker() const { return worker_.has_value(); }
 
@@ -60,10 +60,10 @@ class Follower {
     Instant at;
   };
 
-  look::Window target(const look::Window& crop, const look::Look& look, Size upright, Instant now);
+  player::look::Window target(const player::look::Window& crop, const player::look::Look& look, Size upright, Instant now);
 
   FaceWorker::SetUp detection_;
-  std::optional<look::Window> view_;
+  std::optional<player::look::Window> view_;
   std::optional<FaceWorker> worker_;
   std::chrono::milliseconds interval_;
   std::optional<Instant> last_offer_;
@@ -72,4 +72,4 @@ class Follower {
   Follow follow_;
 };
 
-}  // namespace player::follow
+}  // namespace vision::follow

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "player/face/face.hpp"
+#include "vision/face/face.hpp"
 #include "player/look/look.hpp"
-#include "player/setup/follow.hpp"
+#include "vision/follow/settings.hpp"
 
-namespace player::follow {
+namespace vision::follow {
 
 struct Size {
   double width = 0, height = 0;
@@ -18,12 +18,12 @@ struct Size {
 // The window that shows `face` (fractions of the upright picture) at the
 // settings' zoom with their headroom above it, kept inside the picture.
 // Nothing when the box or the picture has no size.
-std::optional<look::Window> face_window(const face::Face& face, const look::Window& crop, Size box, Size upright,
-                                        const setup::follow::Follow& follow);
+std::optional<player::look::Window> face_window(const face::Face& face, const player::look::Window& crop, Size box, Size upright,
+                                        const vision::follow::Follow& follow);
 
 // Moves `from` toward `target` for `seconds` (at most 0.25 count) at the
 // settings' speed; differences below 0.05 % of the crop size snap to it.
-look::Window glide(const look::Window& from, const look::Window& target, const look::Window& crop, double seconds,
+player::look::Window glide(const player::look::Window& from, const player::look::Window& target, const player::look::Window& crop, double seconds,
                    std::uint8_t speed);
 
-}  // namespace player::follow
+}  // namespace vision::follow

@@ -25,9 +25,9 @@ struct Follow {
 }  // namespace player::setup::follow
 
 template <>
-inline constexpr auto json::shape<player::setup::follow::Follow> =
-    json::record("Follow", json::field("on", &player::setup::follow::Follow::on),
-                 json::field("zoom", &player::setup::follow::Follow::zoom),
-                 json::field("speed", &player::setup::follow::Follow::speed),
-                 json::field("headroom", &player::setup::follow::Follow::headroom))
+inline constexpr auto json::shape<vision::follow::Follow> =
+    json::record("Follow", json::field("on", &vision::follow::Follow::on),
+                 json::field("zoom", &vision::follow::Follow::zoom),
+                 json::field("speed", &vision::follow::Follow::speed),
+                 json::field("headroom", &vision::follow::Follow::headroom))
         .ignore_unknown();

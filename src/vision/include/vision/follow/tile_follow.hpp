@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "player/follow/follower.hpp"
+#include "vision/follow/follower.hpp"
 
-namespace player::follow {
+namespace vision::follow {
 
 // The compositor's read-back of pictures that exist only on the GPU.
 class GpuProbe {
@@ -37,8 +37,8 @@ class TileFollow {
   // The crop window of the source's thumbnail. A frame without bytes lives
   // only on the GPU: its read-back is asked for at most once per tile interval
   // and used when one is ready; without a compositor nothing is asked.
-  look::Window view(std::string_view key, const Follow& follow, const vcam_core::DecodedFrame& frame,
-                    const look::Look& look, Instant now, GpuProbe* compositor);
+  player::look::Window view(std::string_view key, const Follow& follow, const vcam_core::DecodedFrame& frame,
+                    const player::look::Look& look, Instant now, GpuProbe* compositor);
   // Removes the source's tile and gives its Follower, ready for the live layer.
   std::optional<Follower> take(std::string_view key);
   // Drops the tiles of every other source, stopping their face workers.
@@ -51,4 +51,4 @@ class TileFollow {
   std::vector<Tile> tiles_;
 };
 
-}  // namespace player::follow
+}  // namespace vision::follow

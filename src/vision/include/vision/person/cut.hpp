@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "player/look/orientation.hpp"
-#include "player/person/letterbox.hpp"
+#include "vision/person/letterbox.hpp"
 #include "tinynet/nets/selfie.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::person {
+namespace vision::person {
 
 // The net input the alternative letterbox always has.
 inline constexpr vcam_core::FrameSize kLandscapeNet{256, 144};
@@ -24,7 +24,7 @@ inline constexpr std::size_t kScratchFloats = 256 * 144;
 struct CutInput {
   Letterbox primary;
   vcam_core::FrameSize net;  // the primary's net input size
-  look::Orientation m;
+  player::look::Orientation m;
   vcam_core::FrameSize mask;  // in the camera's own orientation
   std::optional<Letterbox> alternative;  // at kLandscapeNet
 };
@@ -37,7 +37,7 @@ struct CutResult {
 // The net's probabilities (net width x height) sampled bilinearly for every
 // pixel of a mask in the camera's own orientation.
 std::vector<float> map_back(std::span<const float> probabilities, vcam_core::FrameSize net, const Fit& fit,
-                            const look::Orientation& m, vcam_core::FrameSize mask);
+                            const player::look::Orientation& m, vcam_core::FrameSize mask);
 
 // Clears person regions (values of 0.5 and more, 4-connected) smaller than 5 %
 // of the largest one and fills enclosed background regions of at most 0.2 % of
@@ -51,4 +51,4 @@ bool alternative_wins(std::span<const float> primary, std::span<const float> alt
 // The cleaned mask of the input's size. `scratch` holds kScratchFloats.
 std::vector<float> cut(tinynet::nets::selfie::Selfie& net, std::span<float> scratch, const CutInput& input);
 
-}  // namespace player::person
+}  // namespace vision::person

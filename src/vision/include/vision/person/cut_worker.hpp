@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "player/person/cut.hpp"
-#include "player/worker/worker.hpp"
+#include "vision/person/cut.hpp"
+#include "vision/worker/worker.hpp"
 
-namespace player::person {
+namespace vision::person {
 
 using CutWorker = worker::Worker<CutInput, CutResult>;
 
@@ -18,4 +18,4 @@ CutWorker::SetUp net_set_up();
 // On a weights file handed in (tests); the placeholder flag does not apply.
 CutWorker::SetUp net_set_up(std::vector<std::byte> weights);
 
-}  // namespace player::person
+}  // namespace vision::person

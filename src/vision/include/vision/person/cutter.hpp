@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "player/look/look.hpp"
-#include "player/person/cut_worker.hpp"
+#include "vision/person/cut_worker.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::person {
+namespace vision::person {
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -36,7 +36,7 @@ class Cutter {
   explicit Cutter(CutWorker::SetUp set_up = net_set_up());
 
   // `frame` may be missing: results are still taken and the fade goes on.
-  std::optional<Mask> step(const vcam_core::DecodedFrame* frame, const look::Look& look, Instant now);
+  std::optional<Mask> step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now);
 
   // Set by the owner while some effect needs the mask. Clearing it lets the
   // last mask fade out; then the Cutter resets itself and its thread ends.
@@ -48,7 +48,7 @@ class Cutter {
 
  private:
   void take(CutResult result, Instant now);
-  void offer(const vcam_core::DecodedFrame& frame, const look::Orientation& m, Instant now);
+  void offer(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m, Instant now);
   void reset();
 
   CutWorker::SetUp set_up_;
@@ -65,4 +65,4 @@ class Cutter {
 // half away from zero and at least 1, in the camera's own orientation.
 vcam_core::FrameSize mask_size(std::uint32_t width, std::uint32_t height);
 
-}  // namespace player::person
+}  // namespace vision::person

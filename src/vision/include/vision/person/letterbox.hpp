@@ -9,7 +9,7 @@
 #include "player/look/orientation.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::person {
+namespace vision::person {
 
 // Where the picture sits inside the net input, in net pixels: the left and
 // top border and the picture's size.
@@ -26,7 +26,7 @@ struct Letterbox {
 // Nearest sampling; NV12 colours by the BT.601 video-range formula. Nothing
 // for a frame 1 pixel wide or high or less, or with fewer bytes than its size
 // and format need.
-std::optional<Letterbox> letterbox(const vcam_core::DecodedFrame& frame, const look::Orientation& m,
+std::optional<Letterbox> letterbox(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m,
                                    std::uint32_t net_width, std::uint32_t net_height);
 
-}  // namespace player::person
+}  // namespace vision::person

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace player::person {
+namespace vision::person {
 
 // One stored mask value after a new one arrives: a change of 0.3 or more is
 // taken whole, one of 0.04 or less is ignored (sensor noise), and one between
@@ -15,4 +15,4 @@ float blend(float old_value, float new_value);
 // 3 x 3 neighbourhood inside the mask, rounded half away from zero.
 std::vector<std::uint8_t> alpha_of(std::span<const float> mask, std::uint32_t width, std::uint32_t height);
 
-}  // namespace player::person
+}  // namespace vision::person

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-namespace player::pose {
+namespace vision::pose {
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -31,4 +31,4 @@ struct Euro {
   Vec2 step(Vec2 point, Instant at);
 };
 
-}  // namespace player::pose
+}  // namespace vision::pose

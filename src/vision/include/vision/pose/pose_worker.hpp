@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/person/letterbox.hpp"
-#include "player/worker/worker.hpp"
+#include "vision/person/letterbox.hpp"
+#include "vision/worker/worker.hpp"
 #include "tinynet/nets/movenet.hpp"
 
-namespace player::pose {
+namespace vision::pose {
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -36,4 +36,4 @@ PoseWorker::SetUp net_set_up();
 // On a weights file handed in (tests); the placeholder flag does not apply.
 PoseWorker::SetUp net_set_up(std::vector<std::byte> weights);
 
-}  // namespace player::pose
+}  // namespace vision::pose

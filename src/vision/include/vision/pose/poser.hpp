@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "player/look/look.hpp"
-#include "player/pose/euro.hpp"
-#include "player/pose/pose_worker.hpp"
+#include "vision/pose/euro.hpp"
+#include "vision/pose/pose_worker.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::pose {
+namespace vision::pose {
 
 // The tracked points, in the pose record's order.
 enum Joint : std::size_t { head, shoulder_l, shoulder_r, elbow_l, elbow_r, wrist_l, wrist_r };
@@ -53,7 +53,7 @@ class Poser {
   explicit Poser(PoseWorker::SetUp set_up = net_set_up());
 
   // `frame` may be missing: results are still taken and points fade.
-  void step(const vcam_core::DecodedFrame* frame, const look::Look& look, Instant now);
+  void step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now);
   const Pose& pose() const { return pose_; }
 
   // Set by the owner while some effect wants the pose. Clearing it keeps the
@@ -104,4 +104,4 @@ class Poser {
   bool on_ = false;
 };
 
-}  // namespace player::pose
+}  // namespace vision::pose

@@ -20,7 +20,7 @@
 
 #include "base/thread_keeper.hpp"
 
-namespace player::worker {
+namespace vision::worker {
 
 template <typename In, typename Out>
 class Worker {
@@ -112,4 +112,4 @@ class Worker {
   std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace player::worker
+}  // namespace vision::worker

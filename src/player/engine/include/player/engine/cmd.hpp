@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/channel.hpp"
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "vcam_core/decoder.hpp"
 
-namespace player {
+namespace player::engine {
 
 // The clip inside a Play: a path not yet opened, an opened decoder, or the
 // error opening gave.
@@ -55,4 +55,4 @@ inline constexpr std::size_t kCommandCapacity = 8;
 // closed and empty or the compose channel is gone, and then closes both.
 void pass_commands(CmdChannel& in, CmdChannel& out);
 
-}  // namespace player
+}  // namespace player::engine

@@ -16,7 +16,7 @@
 #include "player/setup/camera_ctl.hpp"
 #include "player/setup/matching.hpp"
 
-namespace player {
+namespace player::engine {
 
 using Webcams = std::vector<setup::CameraInfo>;
 
@@ -67,4 +67,4 @@ class DeviceWatchThread {
   std::thread thread_;
 };
 
-}  // namespace player
+}  // namespace player::engine

@@ -12,7 +12,7 @@
 
 #include "vcam_core/frame.hpp"
 
-namespace player {
+namespace player::engine {
 
 class LatestCamera {
  public:
@@ -47,4 +47,4 @@ class LatestCamera {
   std::atomic<std::uint64_t> pictures_{0};
 };
 
-}  // namespace player
+}  // namespace player::engine

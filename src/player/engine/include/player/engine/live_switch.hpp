@@ -10,9 +10,9 @@ namespace shell {
 class App;
 }
 
-namespace player {
+namespace player::engine {
 
 setup::Emit setup_emit(shell::App& app);
 setup::LiveLinks live_links();
 
-}  // namespace player
+}  // namespace player::engine

@@ -1,6 +1,6 @@
 #pragma once
 // The handle to the camera-output pipeline. Start-up makes one with
-// `player::start` and registers it as managed state; every player command and
+// `player::engine::start` and registers it as managed state; every player command and
 // every other module's clip player reaches the pipeline only through it; the
 // exit teardown stops it with `shutdown`.
 //
@@ -22,18 +22,18 @@
 #include <vector>
 
 #include "api/api_error.hpp"
-#include "player/clips/clip_preview.hpp"
-#include "player/clock.hpp"
+#include "player/engine/clips/clip_preview.hpp"
+#include "player/clock/clock.hpp"
 #include "player/compose/tiles.hpp"
-#include "player/cmd.hpp"
-#include "player/locked.hpp"
-#include "player/editor/draft.hpp"
-#include "player/previews.hpp"
+#include "player/engine/cmd.hpp"
+#include "player/engine/locked.hpp"
+#include "player/engine/editor/draft.hpp"
+#include "player/engine/previews.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/source_thumbs.hpp"
-#include "player/state.hpp"
+#include "player/engine/source_thumbs.hpp"
+#include "player/engine/state.hpp"
 
-namespace player {
+namespace player::engine {
 
 class DeviceWatchThread;
 
@@ -133,4 +133,4 @@ class Player {
 // listing runs.
 std::expected<std::vector<std::string>, std::string> camera_names(const Player& player);
 
-}  // namespace player
+}  // namespace player::engine

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "player/latest_camera.hpp"
+#include "player/engine/latest_camera.hpp"
 
-namespace player {
+namespace player::engine {
 
 // A camera device id; nothing names the default camera.
 using CameraKey = std::optional<std::string>;
@@ -35,4 +35,4 @@ class Pool {
   std::atomic<std::uint64_t> generation_{0};
 };
 
-}  // namespace player
+}  // namespace player::engine

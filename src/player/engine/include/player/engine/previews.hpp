@@ -8,9 +8,9 @@
 
 #include "base/notify.hpp"
 #include "player/compose/overlay_slot.hpp"
-#include "player/locked.hpp"
+#include "player/engine/locked.hpp"
 
-namespace player {
+namespace player::engine {
 
 inline constexpr std::uint32_t kPreviewWidth = 270;
 inline constexpr std::uint32_t kPreviewHeight = 480;
@@ -34,4 +34,4 @@ base::Notify& preview_new();
 // Bytes of any other length change nothing and wake nobody.
 void publish_rgba(FrameSlot& slot, std::uint64_t seq, std::span<const std::uint8_t> bytes);
 
-}  // namespace player
+}  // namespace player::engine

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/notify.hpp"
-#include "player/locked.hpp"
+#include "player/engine/locked.hpp"
 #include "player/setup/live_commands.hpp"
 
-namespace player {
+namespace player::engine {
 
 enum class TileKind : std::uint8_t { Thumbnails = 0, Wall = 1 };
 using TileList = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
@@ -30,7 +30,7 @@ class SourceThumbs {
   std::optional<setup::Tiles> read_wall(std::uint64_t after);
 
   // Replaces the kind's list, counts its sequence number and wakes the
-  // readers waiting on `setup::TILES_NEW`. Compose thread only.
+  // readers waiting on `engine::TILES_NEW`. Compose thread only.
   void publish(TileKind kind, TileList list);
   // Whether the kind's list holds tiles.
   bool holds_tiles(TileKind kind) const;
@@ -45,11 +45,11 @@ class SourceThumbs {
   std::array<Locked<setup::Tiles>, 2> slots_;
 };
 
-}  // namespace player
+}  // namespace player::engine
 
-namespace player::setup {
+namespace player::engine {
 
 // Woken after every publication of tiles, of either kind.
 inline base::Notify TILES_NEW;
 
-}  // namespace player::setup
+}  // namespace player::engine

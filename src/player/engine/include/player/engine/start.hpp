@@ -1,5 +1,5 @@
 #pragma once
-// Making and launching the player. Start-up calls `player::start` once and
+// Making and launching the player. Start-up calls `player::engine::start` once and
 // registers the result as managed state.
 #include <expected>
 #include <functional>
@@ -8,17 +8,17 @@
 #include <stop_token>
 #include <string>
 
-#include "player/device_watch.hpp"
-#include "player/clock.hpp"
-#include "player/cmd.hpp"
-#include "player/loop/clip_stage.hpp"
-#include "player/loop/composer.hpp"
-#include "player/loop/neighbours.hpp"
-#include "player/player.hpp"
-#include "player/pool.hpp"
-#include "player/sink/retry_sink.hpp"
+#include "player/engine/device_watch.hpp"
+#include "player/clock/clock.hpp"
+#include "player/engine/cmd.hpp"
+#include "player/engine/loop/clip_stage.hpp"
+#include "player/engine/loop/composer.hpp"
+#include "player/engine/loop/neighbours.hpp"
+#include "player/engine/player.hpp"
+#include "player/engine/pool.hpp"
+#include "player/engine/sink/retry_sink.hpp"
 
-namespace player {
+namespace player::engine {
 
 // What the camera pool thread runs with.
 struct PoolRun {
@@ -77,4 +77,4 @@ std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps);
 // The same with given pieces, for tests and for modules that bring their own.
 std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps);
 
-}  // namespace player
+}  // namespace player::engine

@@ -20,7 +20,7 @@
 #include "player/pictures/cache_table.hpp"
 #include "stage_overlay/draw/image.hpp"
 
-namespace player::pictures {
+namespace player::overlay {
 
 inline constexpr std::size_t kMaxLinkBytes = 1024;
 inline constexpr std::size_t kMaxLoads = 8;
@@ -67,4 +67,4 @@ class Pictures : public std::enable_shared_from_this<Pictures> {
   CacheTable table_;        // guarded by mutex_
 };
 
-}  // namespace player::pictures
+}  // namespace player::overlay

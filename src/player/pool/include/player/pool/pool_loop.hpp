@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "player/clock.hpp"
-#include "player/latest_camera.hpp"
-#include "player/locked.hpp"
-#include "player/pool.hpp"
+#include "player/clock/clock.hpp"
+#include "player/engine/latest_camera.hpp"
+#include "player/engine/locked.hpp"
+#include "player/engine/pool.hpp"
 #include "player/pool/camera_source.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/start.hpp"
+#include "player/engine/start.hpp"
 
 namespace player::pool {
 

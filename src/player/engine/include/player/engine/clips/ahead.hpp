@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/channel.hpp"
-#include "player/clips/opener.hpp"
+#include "player/engine/clips/opener.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::ahead {
+namespace player::engine::ahead {
 
 // A decoded frame, the end of the clip (nothing), or a decoding error.
 using Decoded = std::expected<std::optional<vcam_core::DecodedFrame>, std::string>;
@@ -78,4 +78,4 @@ class Threads {
 // The decode-ahead thread's body.
 void run(vcam_core::VideoDecoder& decoder, bool looping, Results& results, Buffers& buffers);
 
-}  // namespace player::ahead
+}  // namespace player::engine::ahead

@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "player/clips/ahead.hpp"
-#include "player/loop/clip_stage.hpp"
+#include "player/engine/clips/ahead.hpp"
+#include "player/engine/loop/clip_stage.hpp"
 
-namespace player {
+namespace player::engine {
 
 inline constexpr clock::Duration kFadeTime = std::chrono::milliseconds(300);
 inline constexpr clock::Duration kClipStartLead = std::chrono::milliseconds(1500);
@@ -92,4 +92,4 @@ class ClipPlayback final : public ClipStage {
   std::optional<clock::Instant> last_tick_;
 };
 
-}  // namespace player
+}  // namespace player::engine

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "player/clips/opener.hpp"
-#include "player/previews.hpp"
+#include "player/engine/clips/opener.hpp"
+#include "player/engine/previews.hpp"
 
-namespace player::clip_preview {
+namespace player::engine::clip_preview {
 
 // The wire form of a picture: its number (8 bytes, little-endian), then the bytes.
 inline constexpr std::size_t kWireBytes = 8 + kPreviewBytes;
@@ -56,4 +56,4 @@ class ClipPreview {
 // every 20 ms). The last picture stays.
 void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_token stop, bool key);
 
-}  // namespace player::clip_preview
+}  // namespace player::engine::clip_preview

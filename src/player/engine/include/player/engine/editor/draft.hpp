@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "player/locked.hpp"
+#include "player/engine/locked.hpp"
 #include "scenes/scene.hpp"
 
-namespace player::editor {
+namespace player::engine::editor {
 
 struct Draft {
   std::uint64_t changes = 0;           // one more on every hand-over
@@ -15,4 +15,4 @@ struct Draft {
 };
 using DraftCell = Locked<Draft>;
 
-}  // namespace player::editor
+}  // namespace player::engine::editor

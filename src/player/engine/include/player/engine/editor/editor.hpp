@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "player/clock.hpp"
-#include "player/editor/draft.hpp"
-#include "player/latest_camera.hpp"
-#include "player/pool.hpp"
-#include "player/previews.hpp"
+#include "player/clock/clock.hpp"
+#include "player/engine/editor/draft.hpp"
+#include "player/engine/latest_camera.hpp"
+#include "player/engine/pool.hpp"
+#include "player/engine/previews.hpp"
 #include "player/scene/show.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "scene_src/gap_stats.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::editor {
+namespace player::engine::editor {
 
 inline constexpr scene::PixelSize kCanvas{360, 640};
 inline constexpr clock::Duration kAirStep = std::chrono::milliseconds(30);
@@ -112,4 +112,4 @@ class Editor {
 std::vector<std::uint8_t> payload(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels,
                                   bool swap);
 
-}  // namespace player::editor
+}  // namespace player::engine::editor

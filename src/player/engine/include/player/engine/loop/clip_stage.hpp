@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 
-#include "player/clock.hpp"
-#include "player/cmd.hpp"
+#include "player/clock/clock.hpp"
+#include "player/engine/cmd.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/state.hpp"
+#include "player/engine/state.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player {
+namespace player::engine {
 
 // When the clip's next picture is due.
 struct ClipDue {
@@ -106,4 +106,4 @@ class NoClips final : public ClipStage {
   StateWriter write_;
 };
 
-}  // namespace player
+}  // namespace player::engine

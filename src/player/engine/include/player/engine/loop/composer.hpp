@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "player/cmd.hpp"
-#include "player/loop/clip_stage.hpp"
-#include "player/loop/neighbours.hpp"
-#include "player/loop/scene_cams.hpp"
+#include "player/engine/cmd.hpp"
+#include "player/engine/loop/clip_stage.hpp"
+#include "player/engine/loop/neighbours.hpp"
+#include "player/engine/loop/scene_cams.hpp"
 #include "player/setup/camera_setup.hpp"
 #include "vcam_core/frame.hpp"
 #include "vcam_core/sink.hpp"
@@ -21,7 +21,7 @@ namespace player::scene {
 class SceneShow;
 }
 
-namespace player {
+namespace player::engine {
 
 class TileDrawer;
 
@@ -110,4 +110,4 @@ class LoopComposer {
   virtual std::span<const std::uint8_t> standby_preview() = 0;
 };
 
-}  // namespace player
+}  // namespace player::engine

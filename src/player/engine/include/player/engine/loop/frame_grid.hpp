@@ -2,9 +2,9 @@
 // A fixed-rate grid of due times: frame n is due at start + n x 1e9 / rate ns.
 #include <cstdint>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 
-namespace player {
+namespace player::engine {
 
 struct FrameGrid {
   std::uint64_t count = 0;
@@ -18,4 +18,4 @@ struct FrameGrid {
   void advance(clock::Instant now);
 };
 
-}  // namespace player
+}  // namespace player::engine

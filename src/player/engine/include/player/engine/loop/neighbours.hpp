@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/transition/transition.hpp"
 
@@ -17,7 +17,7 @@ namespace scenes {
 struct Scene;
 }
 
-namespace player {
+namespace player::engine {
 
 using SceneRef = std::shared_ptr<const scenes::Scene>;
 
@@ -37,4 +37,4 @@ struct Neighbours {
   compose::StingerStep stinger_step;
 };
 
-}  // namespace player
+}  // namespace player::engine

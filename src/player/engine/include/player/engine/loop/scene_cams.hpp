@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "player/compose/scene.hpp"
-#include "player/latest_camera.hpp"
-#include "player/pool.hpp"
+#include "player/engine/latest_camera.hpp"
+#include "player/engine/pool.hpp"
 #include "player/setup/settings.hpp"
 
-namespace player {
+namespace player::engine {
 
 // A scene's camera source and the capture slot serving it; none when no slot does.
 struct SceneCamera {
@@ -34,4 +34,4 @@ std::optional<SceneCamera> scene_cams(const std::string& id, std::span<const set
 void with_scene_frames(std::span<const SceneCamera> cameras,
                        const std::function<void(std::vector<compose::NamedCamera>)>& fn);
 
-}  // namespace player
+}  // namespace player::engine

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "player/compose/composer.hpp"
-#include "player/loop/composer.hpp"
-#include "player/loop/tile_maker.hpp"
+#include "player/engine/loop/composer.hpp"
+#include "player/engine/loop/tile_maker.hpp"
 #include "player/scene/show.hpp"
 
-namespace player {
+namespace player::engine {
 
 class StudioComposer final : public LoopComposer, public TileDrawer {
  public:
@@ -39,7 +39,7 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look) override {
     return composer_.on_air_framing(look);
   }
-  follow::GpuProbe* gpu_probe() override { return composer_.tile_probe(); }
+  vision::follow::GpuProbe* gpu_probe() override { return composer_.tile_probe(); }
   bool gpu_frame_drawn() const override;
   vcam_core::SurfaceHandle lent_surface() const override { return composer_.lent_surface(); }
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) override;
@@ -64,4 +64,4 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   std::vector<SceneCamera> scene_cameras_;
 };
 
-}  // namespace player
+}  // namespace player::engine

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "player/clock.hpp"
-#include "player/source_thumbs.hpp"
+#include "player/clock/clock.hpp"
+#include "player/engine/source_thumbs.hpp"
 
-namespace player {
+namespace player::engine {
 
 inline constexpr std::chrono::seconds kTileDemandWindow{3};
 inline constexpr std::chrono::milliseconds kFrontEndTileGap{12};
@@ -43,4 +43,4 @@ class TileDemand {
   std::array<std::optional<clock::Instant>, 2> made_;
 };
 
-}  // namespace player
+}  // namespace player::engine

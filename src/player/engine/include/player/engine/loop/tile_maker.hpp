@@ -14,13 +14,13 @@
 
 #include "gpu_compositor/frames.hpp"
 #include "player/compose/tiles.hpp"
-#include "player/follow/tile_follow.hpp"
+#include "vision/follow/tile_follow.hpp"
 #include "player/look/look.hpp"
-#include "player/pool.hpp"
+#include "player/engine/pool.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/source_thumbs.hpp"
+#include "player/engine/source_thumbs.hpp"
 
-namespace player {
+namespace player::engine {
 
 inline constexpr std::size_t kMaxTiles = 8;
 
@@ -38,7 +38,7 @@ class TileDrawer {
   // The on-air camera's transform while its auto-follow is on and its look is `look`.
   virtual std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look) = 0;
   // The read-back of GPU-only pictures for the tiles' auto-follow; none without a compositor.
-  virtual follow::GpuProbe* gpu_probe() = 0;
+  virtual vision::follow::GpuProbe* gpu_probe() = 0;
 };
 
 // A copy of the newest frame of one frame holder.
@@ -51,7 +51,7 @@ struct ThumbFrame {
 class TileMaker {
  public:
   TileMaker(std::shared_ptr<Pool> pool, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<SourceThumbs> thumbs,
-            follow::FaceWorker::SetUp detection = &face::os::detector_set_up);
+            vision::follow::FaceWorker::SetUp detection = &vision::face::os::detector_set_up);
 
   // True when at least one source had a frame to show. `drawer` null: no GPU.
   bool make(TileKind kind, TileDrawer* drawer, clock::Instant now);
@@ -69,7 +69,7 @@ class TileMaker {
   struct Entry {
     std::string id;
     look::Look look;
-    follow::Follow follow;
+    vision::follow::Follow follow;
     bool live = false;
     std::size_t holder = 0;  // index into the making's distinct holders
   };
@@ -85,9 +85,9 @@ class TileMaker {
   std::shared_ptr<Pool> pool_;
   std::shared_ptr<setup::CameraCtl> ctl_;
   std::shared_ptr<SourceThumbs> thumbs_;
-  follow::TileFollow follow_;
+  vision::follow::TileFollow follow_;
   std::vector<ThumbFrame> snapshots_;
   std::array<std::optional<std::vector<Mark>>, 2> signatures_;
 };
 
-}  // namespace player
+}  // namespace player::engine

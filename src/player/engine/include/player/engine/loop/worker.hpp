@@ -13,24 +13,24 @@
 #include <string>
 #include <variant>
 
-#include "player/clock.hpp"
-#include "player/cmd.hpp"
-#include "player/latest_camera.hpp"
-#include "player/locked.hpp"
-#include "player/loop/clip_stage.hpp"
-#include "player/loop/composer.hpp"
-#include "player/loop/frame_grid.hpp"
-#include "player/loop/neighbours.hpp"
-#include "player/loop/tile_demand.hpp"
-#include "player/loop/tile_maker.hpp"
-#include "player/pool.hpp"
+#include "player/clock/clock.hpp"
+#include "player/engine/cmd.hpp"
+#include "player/engine/latest_camera.hpp"
+#include "player/engine/locked.hpp"
+#include "player/engine/loop/clip_stage.hpp"
+#include "player/engine/loop/composer.hpp"
+#include "player/engine/loop/frame_grid.hpp"
+#include "player/engine/loop/neighbours.hpp"
+#include "player/engine/loop/tile_demand.hpp"
+#include "player/engine/loop/tile_maker.hpp"
+#include "player/engine/pool.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/previews.hpp"
-#include "player/state.hpp"
-#include "player/editor/editor.hpp"
+#include "player/engine/previews.hpp"
+#include "player/engine/state.hpp"
+#include "player/engine/editor/editor.hpp"
 #include "vcam_core/sink.hpp"
 
-namespace player {
+namespace player::engine {
 
 inline constexpr clock::Duration kPresentStep{33'333'333};
 inline constexpr clock::Duration kLateLimit{33'333'332};
@@ -160,4 +160,4 @@ class Worker {
   std::optional<SceneCamsStamp> scene_cams_seen_;
 };
 
-}  // namespace player
+}  // namespace player::engine

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "vcam_core/sink.hpp"
 
-namespace player {
+namespace player::engine {
 
 using SinkPtr = std::unique_ptr<vcam_core::VideoSink>;
 // Opens the camera sink again; writes no line of its own.
@@ -49,4 +49,4 @@ class RetrySink final : public vcam_core::VideoSink {
   clock::Instant last_attempt_;
 };
 
-}  // namespace player
+}  // namespace player::engine

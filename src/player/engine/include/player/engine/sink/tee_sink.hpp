@@ -9,11 +9,11 @@
 #include <span>
 #include <string>
 
-#include "player/clock.hpp"
-#include "player/sink/retry_sink.hpp"
+#include "player/clock/clock.hpp"
+#include "player/engine/sink/retry_sink.hpp"
 #include "vcam_core/sink.hpp"
 
-namespace player::zqlink_tap {
+namespace player::engine::zqlink_tap {
 
 // The frame sender as the tee sees it; the show link implements it.
 class FrameSender {
@@ -67,4 +67,4 @@ class TeeSink final : public vcam_core::VideoSink {
   clock::Instant start_;
 };
 
-}  // namespace player::zqlink_tap
+}  // namespace player::engine::zqlink_tap
