@@ -17,7 +17,6 @@
 
 namespace vision::follow {
 
-using vision::follow::Follow;
 using Instant = std::chrono::steady_clock::time_point;
 using FaceWorker = worker::Worker<face::Gray, std::vector<face::Face>>;
 

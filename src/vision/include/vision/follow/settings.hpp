@@ -6,7 +6,7 @@
 
 #include "json/record.hpp"
 
-namespace player::setup::follow {
+namespace vision::follow {
 
 struct Follow {
   bool on = false;
@@ -22,7 +22,7 @@ struct Follow {
   }
 };
 
-}  // namespace player::setup::follow
+}  // namespace vision::follow
 
 template <>
 inline constexpr auto json::shape<vision::follow::Follow> =
