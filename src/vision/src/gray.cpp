@@ -8,7 +8,7 @@
 namespace vision::face {
 namespace {
 
-using vision_sampling::source_index;
+using sampling::source_index;
 
 constexpr float kLongSide = 480;
 

@@ -8,7 +8,7 @@
 namespace vision::person {
 namespace {
 
-using vision_sampling::source_index;
+using sampling::source_index;
 
 // The bytes nearest sampling may read. For NV12 this is the usual width x
 // height x 3 / 2, and more for odd sizes, whose last chroma pair would
