@@ -23,7 +23,7 @@ class Host;
 namespace mixer::commands {
 class Mixer;
 }
-namespace player {
+namespace player::engine {
 class Player;
 }
 namespace shell {
