@@ -11,6 +11,7 @@
 namespace {
 
 using namespace player;
+using namespace player::engine;
 
 // Makes a "frame" without touching any pixels.
 class NoOpComposer final : public LoopComposer {

@@ -30,7 +30,7 @@ pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
 // over this backend, wired to the show cameras: the watcher's lists go to
 // their registry and the compose loop follows their cuts. Start-up passes
 // them to `player::engine::start`.
-LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend);
+engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend);
 
 // The set-up page's device lists; the microphones come from the sound server
 // and may wait on it up to the listing's time limit.
