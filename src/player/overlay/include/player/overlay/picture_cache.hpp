@@ -64,7 +64,7 @@ class Pictures : public std::enable_shared_from_this<Pictures> {
   const Setup setup_;
   std::mutex mutex_;
   std::uint64_t tick_ = 0;  // guarded by mutex_
-  CacheTable table_;        // guarded by mutex_
+  pictures::CacheTable table_;        // guarded by mutex_
 };
 
 }  // namespace player::overlay
