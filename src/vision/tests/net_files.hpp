@@ -36,10 +36,10 @@ inline std::vector<std::byte> analytic_weights(const std::vector<tinynet::nets::
 // ended, and gives what they wrote.
 template <typename Fn>
 std::string stderr_of(Fn steps) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   steps();
   EXPECT_TRUE(eventually([] { return base::vision_threads().unjoined() == 0; }));
-  return testing::internal::GetCapturedStderr();
+  return ::testing::internal::GetCapturedStderr();
 }
 
 }  // namespace vision::testing
