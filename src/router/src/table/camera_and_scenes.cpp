@@ -223,7 +223,9 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       app, raw));
   t.push_back(main_command(
       "scenes_preview",
-      [](std::optional<scenes::Scene> scene, PlayerPtr p) { return to_result(::player::engine::scenes_preview(*p, std::move(scene))); },
+      [](std::optional<scenes::Scene> scene, PlayerPtr p) {
+        return to_result(::player::engine::scenes_preview(*p, std::move(scene)));
+      },
       opt<Record<scenes::Scene>>("scene"), player));
   t.push_back(main_command(
       "scenes_save",
