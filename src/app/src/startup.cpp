@@ -21,7 +21,7 @@
 #include "pipelines/pipelines.hpp"
 #include "player/overlay/service.hpp"
 #include "player/setup/settings_file.hpp"
-#include "player/start.hpp"
+#include "player/engine/start.hpp"
 #include "player/pool/webcams.hpp"
 #include "podcast_guests/registry.hpp"
 #include "podcast_voice/people.hpp"
@@ -75,20 +75,20 @@ void tell(const Observer& observe, std::string_view name) {
 
 // The player's pieces on this machine: its webcams, the camera pool, and
 // composed frames into the camera device.
-player::LaunchDeps player_launch_deps() {
+player::engine::LaunchDeps player_launch_deps() {
   auto deps = player::pool::webcams::launch_deps(studio_webcams());
-  deps.open_device_sink = []() -> std::expected<player::SinkPtr, std::string> {
+  deps.open_device_sink = []() -> std::expected<player::engine::SinkPtr, std::string> {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
     if (!sink) return std::unexpected(std::move(sink.error().message));
-    return player::SinkPtr(std::move(*sink));
+    return player::engine::SinkPtr(std::move(*sink));
   };
   deps.neighbours.scene_changes = [] { return scenes::generation(); };
-  deps.neighbours.find_scene = [](const std::string& scene_id) -> player::SceneRef {
+  deps.neighbours.find_scene = [](const std::string& scene_id) -> player::engine::SceneRef {
     auto scene = scenes::shown(scene_id);
     if (!scene) return nullptr;
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
-  deps.neighbours.caption_place = [](const player::SceneRef& scene) { caption_out::output().place(scene.get()); };
+  deps.neighbours.caption_place = [](const player::engine::SceneRef& scene) { caption_out::output().place(scene.get()); };
   deps.neighbours.scene_stinger = show_out::scene_stinger;
   deps.neighbours.stinger_step = show_out::stinger_step;
   return deps;
@@ -142,11 +142,11 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
                           .sync = [&app] { show_out::sync(app); }});
   tell(observe, "power-links");
 
-  player::Hooks hooks;
+  player::engine::Hooks hooks;
   hooks.emit = [&app](std::string_view event, const std::string& payload) { app.emit(event, payload); };
   // A remote clip that ended is reported to the web service; a power clip
   // that ended leaves the camera and is announced.
-  hooks.on_state = [&app](const player::PlayerState& state) {
+  hooks.on_state = [&app](const player::engine::PlayerState& state) {
     remote::on_player_state(app, state);
     powers::follow_player(app.state<powers::board::State>(), state);
   };
@@ -155,7 +155,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   // them, but a file may not be saved again for a long time.
   if (hooks.settings_path) base::remove_stale_temporaries(*hooks.settings_path);
   install_frame_sender(app);
-  app.manage(player::start(std::move(hooks), player_launch_deps()));
+  app.manage(player::engine::start(std::move(hooks), player_launch_deps()));
   tell(observe, "player");
 
   if (auto saved = showmode::path(app)) showmode::set_current(showmode::read_saved(*saved));
@@ -209,7 +209,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   });
   tell(observe, "stage-output-hook");
 
-  if (auto painter = player::overlay::start(app, app.state<player::Player>().shared().overlay); !painter)
+  if (auto painter = player::overlay::start(app, app.state<player::engine::Player>().shared().overlay); !painter)
     return std::unexpected(std::move(painter.error()));
   tell(observe, "overlay");
 

@@ -22,10 +22,10 @@
 #include "camcore/client.hpp"
 #include "gpu/testing.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
-#include "player/loop/studio_composer.hpp"
+#include "player/engine/loop/studio_composer.hpp"
 #include "player/pool/webcams.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/start.hpp"
+#include "player/engine/start.hpp"
 #include "tinynet_weights/testing/photo.hpp"
 #include "router/table.hpp"
 #include "shell/runtime.hpp"
@@ -124,26 +124,26 @@ class PersonCutout : public ::testing::Test {
   }
 
   // The studio's player over the stand-in webcam, writing into the camera daemon.
-  std::shared_ptr<player::Player> start_player(std::shared_ptr<webcam::FakeBackend> webcam) {
-    player::PlayerShared shared;
+  std::shared_ptr<player::engine::Player> start_player(std::shared_ptr<webcam::FakeBackend> webcam) {
+    player::engine::PlayerShared shared;
     shared.ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-    player::LaunchDeps deps = player::pool::webcams::launch_deps(std::move(webcam));
+    player::engine::LaunchDeps deps = player::pool::webcams::launch_deps(std::move(webcam));
     deps.profile.reset();
-    deps.open_device_sink = [this]() -> std::expected<player::SinkPtr, std::string> {
+    deps.open_device_sink = [this]() -> std::expected<player::engine::SinkPtr, std::string> {
       auto sink = vcam_core::DaemonSink::start(kWidth, kHeight, *host_);
       if (!sink) return std::unexpected(sink.error().message);
-      return player::SinkPtr(std::move(*sink));
+      return player::engine::SinkPtr(std::move(*sink));
     };
-    deps.make_composer = [](const player::PlayerShared& shared) -> std::unique_ptr<player::LoopComposer> {
+    deps.make_composer = [](const player::engine::PlayerShared& shared) -> std::unique_ptr<player::engine::LoopComposer> {
       player::compose::ComposerOptions options;
       options.sources.overlay = shared.overlay;
       options.sources.phones = shared.phones;
       options.clock = shared.compose_clock;
       options.make_gpu = player::gpu_compose::make_compositor({}, gpu_compositor::SoftwareRenderer::allowed);
       options.sources.start_screen = [](std::uint8_t) { return std::make_unique<StandInDisplay>(); };
-      return std::make_unique<player::StudioComposer>(std::move(options));
+      return std::make_unique<player::engine::StudioComposer>(std::move(options));
     };
-    return player::start_with({}, shared, deps);
+    return player::engine::start_with({}, shared, deps);
   }
 
   // Reads the camera until `shows` holds for a frame, at most a minute; the

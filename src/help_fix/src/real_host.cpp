@@ -11,7 +11,7 @@
 #include "library/library.hpp"
 #include "mic_list/platform.hpp"
 #include "mixer/service.hpp"
-#include "player/player.hpp"
+#include "player/engine/player.hpp"
 #include "shell/app.hpp"
 #include "support_state/ui.hpp"
 #include "tls/backups.hpp"
@@ -66,7 +66,7 @@ Parts parts_of(shell::App& app) {
       .locations = tls::Locations::from_environment(),
       .endpoints = mic_list::platform::endpoints,
       .camera_state = [] { return camera_state_of(camhost::Host::shared()); },
-      .player = [&app] { return app.try_state<player::Player>(); },
+      .player = [&app] { return app.try_state<player::engine::Player>(); },
       .mixer = [&app] { return app.try_state<mixer::commands::Mixer>(); },
   };
 }
@@ -122,9 +122,9 @@ std::optional<fs::path> RealHost::log_file() {
 }
 
 std::expected<std::vector<std::string>, std::string> RealHost::camera_names() {
-  const std::shared_ptr<player::Player> player = parts_.player();
+  const std::shared_ptr<player::engine::Player> player = parts_.player();
   if (!player) return std::unexpected(std::string(kUnavailable));
-  return player::camera_names(*player);
+  return player::engine::camera_names(*player);
 }
 
 SetterAnswer RealHost::tls_mic_set(const std::string&) { return unsupported(); }

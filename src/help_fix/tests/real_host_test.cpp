@@ -14,7 +14,7 @@
 #include "help_fix/real.hpp"
 #include "json/json.hpp"
 #include "json/path.hpp"
-#include "player/player.hpp"
+#include "player/engine/player.hpp"
 #include "support_state/ui.hpp"
 #include "testing/camera_folder.hpp"
 #include "testing/eventually.hpp"
@@ -135,8 +135,8 @@ TEST_F(RealHostTest, WebcamNamesComeFromTheRegisteredPlayer) {
   Executor without(std::make_unique<RealHost>(std::move(none)));
   EXPECT_EQ(text(*json::find(without.execute(1, "camera.list", json::Value())->value, {"cameras"})), R"("unavailable")");
 
-  player::PlayerShared shared;
-  auto player = std::make_shared<player::Player>(player::Hooks{}, shared, player::Player::Launcher{});
+  player::engine::PlayerShared shared;
+  auto player = std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{});
   player->keep_webcam_listing([]() -> std::expected<std::vector<player::setup::CameraInfo>, std::string> {
     return std::vector<player::setup::CameraInfo>{{"own", "Zarnell Zovuzo"}, {"a", "Desk Cam"}};
   });

@@ -7,7 +7,7 @@
 #include "json/parse.hpp"
 #include "livekeys/livekeys.hpp"
 #include "livekeys/neighbours.hpp"
-#include "player/player.hpp"
+#include "player/engine/player.hpp"
 #include "stage/stage.hpp"
 #include "testing/log_lines.hpp"
 #include "testing/temp_dir.hpp"
@@ -56,9 +56,9 @@ class LiveKeys : public ::testing::Test {
     return EventApp({"trigger://changed", "live://beat_fx", "setup://sources", "trigger://fired"},
                     [&](shell::Builder& b) {
                       b.manage(registry);
-                      player::PlayerShared shared;
+                      player::engine::PlayerShared shared;
                       shared.ctl = ctl;
-                      b.manage(std::make_shared<player::Player>(player::Hooks{}, shared, player::Player::Launcher{}));
+                      b.manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{}));
                       if (more) more(b);
                     });
   }

@@ -14,7 +14,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "mixer/commands.hpp"
-#include "player/player.hpp"
+#include "player/engine/player.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
@@ -60,9 +60,9 @@ class TableTest : public ::testing::Test {
   // A player over an in-memory camera control (none: a player started without one).
   std::shared_ptr<player::setup::CameraCtl> register_player(bool with_camera_ctl = true) {
     auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-    player::PlayerShared shared;
+    player::engine::PlayerShared shared;
     if (with_camera_ctl) shared.ctl = ctl;
-    registry.manage(std::make_shared<player::Player>(player::Hooks{}, shared, player::Player::Launcher{}));
+    registry.manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{}));
     return ctl;
   }
 

@@ -6,8 +6,8 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "json/json.hpp"
-#include "player/live_switch.hpp"
-#include "player/player.hpp"
+#include "player/engine/live_switch.hpp"
+#include "player/engine/player.hpp"
 #include "player/setup/live_commands.hpp"
 #include "scenes/store.hpp"
 #include "shell/app.hpp"
@@ -25,7 +25,7 @@ std::optional<scenes::Shot> SHOT;
 
 // The camera control of a running player; null when no player runs.
 std::shared_ptr<player::setup::CameraCtl> running_camera(shell::App& app) {
-  const auto p = app.try_state<player::Player>();
+  const auto p = app.try_state<player::engine::Player>();
   return p ? p->shared().ctl : nullptr;
 }
 
@@ -44,7 +44,7 @@ std::expected<void, std::string> show_scene(shell::App& app, player::setup::Came
   if (scene->id.empty()) return std::unexpected(std::string("no room for the scene"));
   auto source = ctl.add_scene(scene->id, scene->name);
   if (!source) return std::unexpected(std::move(source.error().text));
-  if (auto live = player::setup::switch_live(ctl, player::setup_emit(app), player::live_links(), *source); !live)
+  if (auto live = player::setup::switch_live(ctl, player::engine::setup_emit(app), player::engine::live_links(), *source); !live)
     return std::unexpected(live.error().message);
   return {};
 }

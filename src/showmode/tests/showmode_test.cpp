@@ -10,7 +10,7 @@
 
 #include "base/files.hpp"
 #include "json/json.hpp"
-#include "player/player.hpp"
+#include "player/engine/player.hpp"
 #include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "testing/log_lines.hpp"
@@ -66,9 +66,9 @@ class ShowModeTest : public ::testing::Test {
   // A player that runs, over an in-memory camera control.
   std::shared_ptr<player::setup::CameraCtl> run_player() {
     auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-    player::PlayerShared shared;
+    player::engine::PlayerShared shared;
     shared.ctl = ctl;
-    app->manage(std::make_shared<player::Player>(player::Hooks{}, shared, player::Player::Launcher{}));
+    app->manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{}));
     return ctl;
   }
   // The name of the live source's scene.

@@ -2,8 +2,8 @@
 // the rules from the show link, the live keys and the hands gesture.
 #include <boost/asio/steady_timer.hpp>
 
-#include "player/live_switch.hpp"
-#include "player/player.hpp"
+#include "player/engine/live_switch.hpp"
+#include "player/engine/player.hpp"
 #include "player/scene/feed.hpp"
 #include "player/transition/transition.hpp"
 #include "powers/powers.hpp"
@@ -29,11 +29,11 @@ class StudioRuleLinks final : public RuleLinks {
   std::optional<std::expected<void, api::ApiError>> switch_live(const std::string& source,
                                                                 player::transition::Kind kind,
                                                                 std::uint32_t ms) override {
-    const auto player = app_.try_state<player::Player>();
+    const auto player = app_.try_state<player::engine::Player>();
     const auto ctl = player ? player->shared().ctl : nullptr;
     if (!ctl) return std::nullopt;
     player::transition::set_next(source, ms, kind);
-    auto live = player::setup::switch_live(*ctl, player::setup_emit(app_), player::live_links(), source);
+    auto live = player::setup::switch_live(*ctl, player::engine::setup_emit(app_), player::engine::live_links(), source);
     if (!live) return std::unexpected(std::move(live.error()));
     return std::expected<void, api::ApiError>{};
   }

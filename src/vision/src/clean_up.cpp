@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "player/person/cut.hpp"
+#include "vision/person/cut.hpp"
 
-namespace player::person {
+namespace vision::person {
 namespace {
 
 struct Region {
@@ -70,4 +70,4 @@ void clean_up(std::span<float> mask, std::uint32_t width, std::uint32_t height) 
   }
 }
 
-}  // namespace player::person
+}  // namespace vision::person

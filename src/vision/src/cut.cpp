@@ -1,4 +1,4 @@
-#include "player/person/cut.hpp"
+#include "vision/person/cut.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "base/numeric.hpp"
 #include "base/panic.hpp"
 
-namespace player::person {
+namespace vision::person {
 namespace {
 
 bool is_person(float value) { return value >= 0.5f; }
@@ -29,7 +29,7 @@ std::vector<float> pass(tinynet::nets::selfie::Selfie& net, std::span<float> scr
 }  // namespace
 
 std::vector<float> map_back(std::span<const float> probabilities, vcam_core::FrameSize net, const Fit& fit,
-                            const look::Orientation& m, vcam_core::FrameSize mask) {
+                            const player::look::Orientation& m, vcam_core::FrameSize mask) {
   if (probabilities.size() < std::size_t{net.width} * net.height || net.width == 0 || net.height == 0)
     base::panic("net probabilities shorter than the net size");
   const auto p = [&](std::uint32_t x, std::uint32_t y) {
@@ -68,4 +68,4 @@ std::vector<float> cut(tinynet::nets::selfie::Selfie& net, std::span<float> scra
   return alternative_wins(primary, alternative) ? alternative : primary;
 }
 
-}  // namespace player::person
+}  // namespace vision::person

@@ -1,18 +1,18 @@
-#include "player/person/cut_worker.hpp"
+#include "vision/person/cut_worker.hpp"
 
 #include <memory>
 
 #include "net_weights.hpp"
 #include "tinynet_weights/embedded.hpp"
 
-namespace player::person {
+namespace vision::person {
 namespace {
 
 using tinynet::nets::selfie::Selfie;
 
-CutWorker::SetUp set_up_on(vision_nets::Weights weights) {
+CutWorker::SetUp set_up_on(nets::Weights weights) {
   return [weights = std::move(weights)]() -> CutWorker::Body {
-    auto net = vision_nets::load("person", weights, [](std::span<const std::byte> bytes) {
+    auto net = nets::load("person", weights, [](std::span<const std::byte> bytes) {
       return Selfie::create(bytes, tinynet::kernels::Isa::detect());
     });
     if (!net) return {};
@@ -27,10 +27,10 @@ CutWorker::SetUp set_up_on(vision_nets::Weights weights) {
 
 }  // namespace
 
-CutWorker::SetUp net_set_up() { return set_up_on(vision_nets::embedded(&tinynet_weights::selfie)); }
+CutWorker::SetUp net_set_up() { return set_up_on(nets::embedded(&tinynet_weights::selfie)); }
 
 CutWorker::SetUp net_set_up(std::vector<std::byte> weights) {
-  return set_up_on(vision_nets::given(std::move(weights)));
+  return set_up_on(nets::given(std::move(weights)));
 }
 
-}  // namespace player::person
+}  // namespace vision::person

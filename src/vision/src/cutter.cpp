@@ -1,13 +1,13 @@
-#include "player/person/cutter.hpp"
+#include "vision/person/cutter.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "base/numeric.hpp"
-#include "player/person/mask.hpp"
+#include "vision/person/mask.hpp"
 
-namespace player::person {
+namespace vision::person {
 namespace {
 
 constexpr vcam_core::FrameSize kPortraitNet{144, 256};
@@ -34,8 +34,8 @@ vcam_core::FrameSize mask_size(std::uint32_t width, std::uint32_t height) {
 
 Cutter::Cutter(CutWorker::SetUp set_up) : set_up_(std::move(set_up)) {}
 
-std::optional<Mask> Cutter::step(const vcam_core::DecodedFrame* frame, const look::Look& look, Instant now) {
-  const look::Orientation m = look.orientation();
+std::optional<Mask> Cutter::step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now) {
+  const player::look::Orientation m = look.orientation();
   if (!worker_ && on_) worker_ = CutWorker::start("person-cut", set_up_);
   if (worker_) {
     if (auto result = worker_->take_newest()) take(std::move(*result), now);
@@ -61,8 +61,8 @@ void Cutter::take(CutResult result, Instant now) {
   mask_time_ = now;
 }
 
-void Cutter::offer(const vcam_core::DecodedFrame& frame, const look::Orientation& m, Instant now) {
-  const bool sideways = look::turns_sideways(m);
+void Cutter::offer(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m, Instant now) {
+  const bool sideways = player::look::turns_sideways(m);
   const bool portrait = (sideways ? frame.width : frame.height) > (sideways ? frame.height : frame.width);
   const vcam_core::FrameSize net = portrait ? kPortraitNet : kLandscapeNet;
   auto primary = letterbox(frame, m, net.width, net.height);
@@ -83,4 +83,4 @@ void Cutter::reset() {
   on_ = false;
 }
 
-}  // namespace player::person
+}  // namespace vision::person

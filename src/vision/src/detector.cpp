@@ -1,11 +1,11 @@
-#include "player/face/detector.hpp"
+#include "vision/face/detector.hpp"
 
 #include <dlib/image_processing/frontal_face_detector.h>
 
 #include <algorithm>
 #include <exception>
 
-namespace player::face::os {
+namespace vision::face::os {
 namespace {
 
 // A read-only view of the gray bytes in dlib's generic image form, so the
@@ -20,14 +20,14 @@ const void* image_data(const GrayView& v) { return v.gray ? v.gray->pixels.data(
 long width_step(const GrayView& v) { return num_columns(v); }
 
 }  // namespace
-}  // namespace player::face::os
+}  // namespace vision::face::os
 
 template <>
-struct dlib::image_traits<player::face::os::GrayView> {
+struct dlib::image_traits<vision::face::os::GrayView> {
   using pixel_type = unsigned char;
 };
 
-namespace player::face::os {
+namespace vision::face::os {
 
 float confidence(double score) {
   const double s = std::max(score, 0.0);
@@ -77,4 +77,4 @@ std::function<std::vector<Face>(Gray)> detector_set_up() {
   return [detector](Gray gray) { return detector->faces(std::move(gray)); };
 }
 
-}  // namespace player::face::os
+}  // namespace vision::face::os

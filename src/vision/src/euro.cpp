@@ -1,8 +1,8 @@
-#include "player/pose/euro.hpp"
+#include "vision/pose/euro.hpp"
 
 #include <algorithm>
 
-namespace player::pose {
+namespace vision::pose {
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
@@ -28,4 +28,4 @@ Vec2 Euro::step(Vec2 point, Instant at) {
   return value;
 }
 
-}  // namespace player::pose
+}  // namespace vision::pose

@@ -1,14 +1,14 @@
-#include "player/follow/follower.hpp"
+#include "vision/follow/follower.hpp"
 
 #include <cmath>
 #include <utility>
 
-namespace player::follow {
+namespace vision::follow {
 namespace {
 
-Size upright_size(const vcam_core::DecodedFrame& frame, const look::Orientation& m) {
+Size upright_size(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m) {
   const double w = frame.width, h = frame.height;
-  return look::turns_sideways(m) ? Size{h, w} : Size{w, h};
+  return player::look::turns_sideways(m) ? Size{h, w} : Size{w, h};
 }
 
 // A new face close to the followed one (position and size within 15 % of its
@@ -38,7 +38,7 @@ void Follower::reset() {
   target_face_.reset();
 }
 
-std::optional<std::vector<face::Face>> Follower::detect(const vcam_core::DecodedFrame& frame, const look::Look& look,
+std::optional<std::vector<face::Face>> Follower::detect(const vcam_core::DecodedFrame& frame, const player::look::Look& look,
                                                         Instant now) {
   if (!worker_) worker_ = FaceWorker::start("follow-face", detection_);
   if (!worker_) return std::nullopt;
@@ -52,8 +52,8 @@ std::optional<std::vector<face::Face>> Follower::detect(const vcam_core::Decoded
   return newest;
 }
 
-look::Window Follower::step(const vcam_core::DecodedFrame& frame, const look::Look& look, Instant now) {
-  const look::Window crop = look.crop.window();
+player::look::Window Follower::step(const vcam_core::DecodedFrame& frame, const player::look::Look& look, Instant now) {
+  const player::look::Window crop = look.crop.window();
   if (!follow_.on) return crop;
   const Size upright = upright_size(frame, look.orientation());
 
@@ -65,7 +65,7 @@ look::Window Follower::step(const vcam_core::DecodedFrame& frame, const look::Lo
     }
   }
 
-  const look::Window goal = target(crop, look, upright, now);
+  const player::look::Window goal = target(crop, look, upright, now);
   const double seconds =
       last_step_ ? std::chrono::duration<double>(now - *last_step_).count() : 0.0;
   last_step_ = now;
@@ -73,7 +73,7 @@ look::Window Follower::step(const vcam_core::DecodedFrame& frame, const look::Lo
   return *view_;
 }
 
-look::Window Follower::target(const look::Window& crop, const look::Look& look, Size upright, Instant now) {
+player::look::Window Follower::target(const player::look::Window& crop, const player::look::Look& look, Size upright, Instant now) {
   if (!target_face_ || now >= target_face_->at + kFaceLife) {
     target_face_.reset();
     return crop;
@@ -83,4 +83,4 @@ look::Window Follower::target(const look::Window& crop, const look::Look& look, 
   return face_window(target_face_->face, crop, box, upright, follow_).value_or(crop);
 }
 
-}  // namespace player::follow
+}  // namespace vision::follow

@@ -1,9 +1,9 @@
-#include "player/follow/framing.hpp"
+#include "vision/follow/framing.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace player::follow {
+namespace vision::follow {
 namespace {
 
 constexpr double kMinZoom = 1.0, kMaxZoom = 2.5;
@@ -21,8 +21,8 @@ double keep_inside(double want, double size, double fraction) {
 
 }  // namespace
 
-std::optional<look::Window> face_window(const face::Face& face, const look::Window& crop, Size box, Size upright,
-                                        const setup::follow::Follow& follow) {
+std::optional<player::look::Window> face_window(const face::Face& face, const player::look::Window& crop, Size box, Size upright,
+                                        const vision::follow::Follow& follow) {
   const double a = box.width / crop.w, b = box.height / crop.h;
   const double s = std::max(a / upright.width, b / upright.height);
   const double fx = a / (s * upright.width), fy = b / (s * upright.height);
@@ -34,13 +34,13 @@ std::optional<look::Window> face_window(const face::Face& face, const look::Wind
   const double cx = keep_inside((face.x - 0.5) / fx + 0.5, vw, fx);
   const double face_top = (face.y - 0.5) / fy + 0.5 - face_height / 2;
   const double cy = keep_inside(face_top - (follow.headroom / 100.0) * vh + vh / 2, vh, fy);
-  const look::Window window{cx - vw / 2, cy - vh / 2, vw, vh};
+  const player::look::Window window{cx - vw / 2, cy - vh / 2, vw, vh};
   if (!std::isfinite(window.x) || !std::isfinite(window.y) || !std::isfinite(window.w) || !std::isfinite(window.h))
     return std::nullopt;
   return window;
 }
 
-look::Window glide(const look::Window& from, const look::Window& target, const look::Window& crop, double seconds,
+player::look::Window glide(const player::look::Window& from, const player::look::Window& target, const player::look::Window& crop, double seconds,
                    std::uint8_t speed) {
   const bool close = std::abs(target.x - from.x) < kSnap * crop.w && std::abs(target.y - from.y) < kSnap * crop.h &&
                      std::abs(target.w - from.w) < kSnap * crop.w && std::abs(target.h - from.h) < kSnap * crop.h;
@@ -51,4 +51,4 @@ look::Window glide(const look::Window& from, const look::Window& target, const l
           from.w + (target.w - from.w) * share, from.h + (target.h - from.h) * share};
 }
 
-}  // namespace player::follow
+}  // namespace vision::follow

@@ -1,14 +1,14 @@
-#include "player/face/gray.hpp"
+#include "vision/face/gray.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "upright.hpp"
 
-namespace player::face {
+namespace vision::face {
 namespace {
 
-using vision_sampling::source_index;
+using sampling::source_index;
 
 constexpr float kLongSide = 480;
 
@@ -20,14 +20,14 @@ std::uint32_t even_side(float side) {
 
 }  // namespace
 
-std::optional<Gray> Gray::from_frame(const vcam_core::DecodedFrame& frame, const look::Orientation& m) {
+std::optional<Gray> Gray::from_frame(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m) {
   const std::uint64_t w = frame.width, h = frame.height;
   if (w == 0 || h == 0) return std::nullopt;
   const std::uint64_t needed = frame.is_bgra() ? w * h * 4 : w * h;
   if (frame.data.size() < needed) return std::nullopt;
 
   const float f = kLongSide / static_cast<float>(std::max(w, h));
-  const bool sideways = look::turns_sideways(m);
+  const bool sideways = player::look::turns_sideways(m);
   Gray gray;
   gray.width = even_side(static_cast<float>(sideways ? h : w) * f);
   gray.height = even_side(static_cast<float>(sideways ? w : h) * f);
@@ -52,4 +52,4 @@ std::optional<Gray> Gray::from_frame(const vcam_core::DecodedFrame& frame, const
   return gray;
 }
 
-}  // namespace player::face
+}  // namespace vision::face

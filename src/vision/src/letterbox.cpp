@@ -1,14 +1,14 @@
-#include "player/person/letterbox.hpp"
+#include "vision/person/letterbox.hpp"
 
 #include <algorithm>
 
 #include "base/numeric.hpp"
 #include "upright.hpp"
 
-namespace player::person {
+namespace vision::person {
 namespace {
 
-using vision_sampling::source_index;
+using sampling::source_index;
 
 // The bytes nearest sampling may read. For NV12 this is the usual width x
 // height x 3 / 2, and more for odd sizes, whose last chroma pair would
@@ -40,12 +40,12 @@ std::uint32_t fitted(std::uint32_t side, float scale, std::uint32_t limit) {
 
 }  // namespace
 
-std::optional<Letterbox> letterbox(const vcam_core::DecodedFrame& frame, const look::Orientation& m,
+std::optional<Letterbox> letterbox(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m,
                                    std::uint32_t net_width, std::uint32_t net_height) {
   if (frame.width <= 1 || frame.height <= 1 || net_width == 0 || net_height == 0) return std::nullopt;
   if (frame.data.size() < bytes_needed(frame)) return std::nullopt;
 
-  const bool sideways = look::turns_sideways(m);
+  const bool sideways = player::look::turns_sideways(m);
   const std::uint32_t l = sideways ? frame.height : frame.width;
   const std::uint32_t n = sideways ? frame.width : frame.height;
   const float scale = std::min(static_cast<float>(net_width) / static_cast<float>(l),
@@ -80,4 +80,4 @@ std::optional<Letterbox> letterbox(const vcam_core::DecodedFrame& frame, const l
   return out;
 }
 
-}  // namespace player::person
+}  // namespace vision::person

@@ -1,4 +1,4 @@
-#include "player/person/mask.hpp"
+#include "vision/person/mask.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "base/numeric.hpp"
 #include "base/panic.hpp"
 
-namespace player::person {
+namespace vision::person {
 
 float blend(float old_value, float new_value) {
   const float d = std::abs(new_value - old_value);
@@ -33,4 +33,4 @@ std::vector<std::uint8_t> alpha_of(std::span<const float> mask, std::uint32_t wi
   return alpha;
 }
 
-}  // namespace player::person
+}  // namespace vision::person

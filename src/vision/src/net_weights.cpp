@@ -7,7 +7,7 @@
 
 #include "base/log.hpp"
 
-namespace player::vision_nets {
+namespace vision::nets {
 
 Weights embedded(std::span<const std::byte> (*file)()) {
   return [file]() -> std::expected<std::span<const std::byte>, std::string> { return file(); };
@@ -22,4 +22,4 @@ void report_not_loaded(std::string_view net, std::string_view reason) {
   base::log_error(fmt::format("room effects: the {} net did not load: {}", net, reason));
 }
 
-}  // namespace player::vision_nets
+}  // namespace vision::nets

@@ -14,7 +14,7 @@
 
 #include "tinynet/format.hpp"
 
-namespace player::vision_nets {
+namespace vision::nets {
 
 // The weights file to build a net from, or why there is none.
 using Weights = std::function<std::expected<std::span<const std::byte>, std::string>()>;
@@ -43,4 +43,4 @@ auto load(std::string_view net, const Weights& weights, Create create)
   return std::move(*built);
 }
 
-}  // namespace player::vision_nets
+}  // namespace vision::nets

@@ -1,10 +1,10 @@
-#include "player/face/face.hpp"
+#include "vision/face/face.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <compare>
 
-namespace player::face {
+namespace vision::face {
 namespace {
 
 float area(const Face& f) { return f.w * f.h; }
@@ -30,4 +30,4 @@ std::optional<Face> pick(std::span<const Face> faces, const std::optional<Face>&
   return *largest;
 }
 
-}  // namespace player::face
+}  // namespace vision::face

@@ -1,18 +1,18 @@
-#include "player/pose/pose_worker.hpp"
+#include "vision/pose/pose_worker.hpp"
 
 #include <memory>
 
 #include "net_weights.hpp"
 #include "tinynet_weights/embedded.hpp"
 
-namespace player::pose {
+namespace vision::pose {
 namespace {
 
 using tinynet::nets::movenet::Movenet;
 
-PoseWorker::SetUp set_up_on(vision_nets::Weights weights) {
+PoseWorker::SetUp set_up_on(nets::Weights weights) {
   return [weights = std::move(weights)]() -> PoseWorker::Body {
-    auto net = vision_nets::load("pose", weights, [](std::span<const std::byte> bytes) {
+    auto net = nets::load("pose", weights, [](std::span<const std::byte> bytes) {
       return Movenet::create(bytes, tinynet::kernels::Isa::detect(), 1);
     });
     if (!net) return {};
@@ -23,10 +23,10 @@ PoseWorker::SetUp set_up_on(vision_nets::Weights weights) {
 
 }  // namespace
 
-PoseWorker::SetUp net_set_up() { return set_up_on(vision_nets::embedded(&tinynet_weights::movenet)); }
+PoseWorker::SetUp net_set_up() { return set_up_on(nets::embedded(&tinynet_weights::movenet)); }
 
 PoseWorker::SetUp net_set_up(std::vector<std::byte> weights) {
-  return set_up_on(vision_nets::given(std::move(weights)));
+  return set_up_on(nets::given(std::move(weights)));
 }
 
-}  // namespace player::pose
+}  // namespace vision::pose

@@ -1,10 +1,10 @@
-#include "player/pose/poser.hpp"
+#include "vision/pose/poser.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-namespace player::pose {
+namespace vision::pose {
 namespace {
 
 using tinynet::nets::movenet::Keypoint;
@@ -63,8 +63,8 @@ float fade_factor(std::optional<Instant> last_seen, Instant now) {
 
 Poser::Poser(PoseWorker::SetUp set_up) : set_up_(std::move(set_up)) {}
 
-void Poser::step(const vcam_core::DecodedFrame* frame, const look::Look& look, Instant now) {
-  const look::Orientation m = look.orientation();
+void Poser::step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now) {
+  const player::look::Orientation m = look.orientation();
   if (!worker_ && on_) worker_ = PoseWorker::start("person-pose", set_up_);
   if (worker_) {
     if (auto result = worker_->take_newest()) take(*result);
@@ -192,4 +192,4 @@ void Poser::reset() {
   pose_ = {};
 }
 
-}  // namespace player::pose
+}  // namespace vision::pose

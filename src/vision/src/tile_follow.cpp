@@ -1,9 +1,9 @@
-#include "player/follow/tile_follow.hpp"
+#include "vision/follow/tile_follow.hpp"
 
 #include <algorithm>
 #include <utility>
 
-namespace player::follow {
+namespace vision::follow {
 namespace {
 
 constexpr std::uint32_t kProbeSize = 480;
@@ -12,8 +12,8 @@ constexpr std::uint32_t kProbeSize = 480;
 
 TileFollow::TileFollow(FaceWorker::SetUp detection) : detection_(std::move(detection)) {}
 
-look::Window TileFollow::view(std::string_view key, const Follow& follow, const vcam_core::DecodedFrame& frame,
-                              const look::Look& look, Instant now, GpuProbe* compositor) {
+player::look::Window TileFollow::view(std::string_view key, const Follow& follow, const vcam_core::DecodedFrame& frame,
+                              const player::look::Look& look, Instant now, GpuProbe* compositor) {
   auto tile = std::ranges::find(tiles_, key, &Tile::key);
   if (tile == tiles_.end()) {
     tiles_.push_back(Tile{Follower(kTileInterval, detection_), std::string(key), {}, std::nullopt});
@@ -52,4 +52,4 @@ std::vector<std::string> TileFollow::keys() const {
   return keys;
 }
 
-}  // namespace player::follow
+}  // namespace vision::follow

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace player::vision_sampling {
+namespace vision::sampling {
 
 // The camera index at the centred fraction a + b (the two products of a matrix
 // row), truncated and kept inside 0..size - 1.
@@ -14,4 +14,4 @@ inline std::uint32_t source_index(float a, float b, std::uint32_t size) {
   return std::min(static_cast<std::uint32_t>(at), size - 1);
 }
 
-}  // namespace player::vision_sampling
+}  // namespace vision::sampling

@@ -1,4 +1,4 @@
-#include "player/person/cut.hpp"
+#include "vision/person/cut.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 namespace {
 
 using player::look::orientation;
-using player::person::alternative_wins;
-using player::person::clean_up;
-using player::person::Fit;
-using player::person::map_back;
+using vision::person::alternative_wins;
+using vision::person::clean_up;
+using vision::person::Fit;
+using vision::person::map_back;
 
 constexpr std::uint32_t kW = 256, kH = 144;  // T = trunc(0.002 x 36,864) = 73
 

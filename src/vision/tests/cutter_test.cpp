@@ -1,4 +1,4 @@
-#include "player/person/cutter.hpp"
+#include "vision/person/cutter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +9,22 @@
 
 #include "eventually.hpp"
 #include "frames.hpp"
-#include "player/person/mask.hpp"
+#include "vision/person/mask.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using player::look::Look;
-using player::person::alpha_of;
-using player::person::blend;
-using player::person::CutInput;
-using player::person::CutResult;
-using player::person::Cutter;
-using player::person::CutWorker;
-using player::person::Instant;
-using player::person::Mask;
+using vision::person::alpha_of;
+using vision::person::blend;
+using vision::person::CutInput;
+using vision::person::CutResult;
+using vision::person::Cutter;
+using vision::person::CutWorker;
+using vision::person::Instant;
+using vision::person::Mask;
 using vcam_core::FrameSize;
-using vision_test::eventually;
+using vision::testing::eventually;
 
 const Instant t0 = Instant{} + 1h;
 
@@ -105,7 +105,7 @@ class CutterTest : public ::testing::Test {
 
   ScriptedCut script;
   Cutter cutter{script.set_up()};
-  vcam_core::DecodedFrame frame = vision_test::black_camera(1920, 1080);
+  vcam_core::DecodedFrame frame = vision::testing::black_camera(1920, 1080);
   Look look;
 };
 
@@ -139,7 +139,7 @@ TEST_F(CutterTest, OffersAtMostEvery33Milliseconds) {
   EXPECT_EQ(cutter.last_offer(), t0 + 40ms);
   // No frame, or one too small to letterbox: no offer.
   cutter.step(nullptr, look, t0 + 80ms);
-  const vcam_core::DecodedFrame sliver = vision_test::black_camera(1, 1080);
+  const vcam_core::DecodedFrame sliver = vision::testing::black_camera(1, 1080);
   cutter.step(&sliver, look, t0 + 90ms);
   EXPECT_EQ(cutter.last_offer(), t0 + 40ms);
 }
@@ -162,7 +162,7 @@ TEST_F(CutterTest, OffersLetterboxesAndMaskSizesByTheUprightShape) {
   Instant now = t0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    frame = vision_test::black_camera(c.width, c.height);
+    frame = vision::testing::black_camera(c.width, c.height);
     look.rotation = c.rotation;
     const std::size_t before = script.inputs().size();
     cutter.step(&frame, look, now += 40ms);

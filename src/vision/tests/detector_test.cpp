@@ -1,4 +1,4 @@
-#include "player/face/detector.hpp"
+#include "vision/face/detector.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "eventually.hpp"
-#include "player/follow/follower.hpp"
+#include "vision/follow/follower.hpp"
 
 namespace {
 
-using player::face::Face;
-using player::face::Gray;
-namespace os = player::face::os;
+using vision::face::Face;
+using vision::face::Gray;
+namespace os = vision::face::os;
 
 TEST(FaceDetector, ABlankPictureHasNoFace) {
   os::Detector detector;
@@ -67,14 +67,14 @@ std::vector<std::string> thread_names() {
 }
 
 TEST(FaceDetector, TheFollowerRunsItOnTheFollowFaceThread) {
-  player::follow::Follower follower;  // the platform detector
+  vision::follow::Follower follower;  // the platform detector
   vcam_core::DecodedFrame blank;
   blank.width = 640;
   blank.height = 360;
   blank.data.assign(std::size_t{640} * 360 * 4, 200);
   std::optional<std::vector<Face>> faces;
-  ASSERT_TRUE(vision_test::eventually([&] {
-    faces = follower.detect(blank, player::look::Look{}, player::follow::Instant{});
+  ASSERT_TRUE(vision::testing::eventually([&] {
+    faces = follower.detect(blank, player::look::Look{}, vision::follow::Instant{});
     return faces.has_value();
   }));
   EXPECT_TRUE(faces->empty());

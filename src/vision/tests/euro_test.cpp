@@ -1,13 +1,13 @@
-#include "player/pose/euro.hpp"
+#include "vision/pose/euro.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace std::chrono_literals;
-using player::pose::Euro;
-using player::pose::Instant;
-using player::pose::Vec2;
+using vision::pose::Euro;
+using vision::pose::Instant;
+using vision::pose::Vec2;
 
 const Instant t0 = Instant{} + 1h;
 constexpr auto kFrame = std::chrono::nanoseconds(33'333'333);  // 1/30 s

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-namespace vision_test {
+namespace vision::testing {
 
 template <typename Fn>
 bool eventually(Fn done) {
@@ -17,4 +17,4 @@ bool eventually(Fn done) {
   return true;
 }
 
-}  // namespace vision_test
+}  // namespace vision::testing

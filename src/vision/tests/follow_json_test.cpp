@@ -4,11 +4,11 @@
 
 #include "json/read.hpp"
 #include "json/write_record.hpp"
-#include "player/setup/follow.hpp"
+#include "vision/follow/settings.hpp"
 
 namespace {
 
-using player::setup::follow::Follow;
+using vision::follow::Follow;
 
 TEST(FollowJson, ReadsObjectsAndArraysWithDefaults) {
   struct Case {

@@ -1,4 +1,4 @@
-#include "player/follow/follower.hpp"
+#include "vision/follow/follower.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 namespace {
 
 using namespace std::chrono_literals;
-using player::face::Face;
-using player::follow::Follow;
-using player::follow::Follower;
-using player::follow::Instant;
+using vision::face::Face;
+using vision::follow::Follow;
+using vision::follow::Follower;
+using vision::follow::Instant;
 using player::look::Look;
 using player::look::Window;
-using vision_test::eventually;
-using vision_test::ScriptedDetector;
+using vision::testing::eventually;
+using vision::testing::ScriptedDetector;
 
 // The live layer over the whole 1080 x 1920 output.
 Look layer() { return Look{}; }
@@ -48,8 +48,8 @@ class FollowerTest : public ::testing::Test {
   }
 
   ScriptedDetector detector;
-  Follower follower{player::follow::kLiveInterval, detector.set_up()};
-  vcam_core::DecodedFrame frame = vision_test::black_camera(1920, 1080);
+  Follower follower{vision::follow::kLiveInterval, detector.set_up()};
+  vcam_core::DecodedFrame frame = vision::testing::black_camera(1920, 1080);
   Look look = layer();
   Instant now = t0;
 };
@@ -76,7 +76,7 @@ TEST_F(FollowerTest, TheFirstStepIsTheCropWindowEvenWithAFaceFound) {
   detector.answer({kFace});
   // A fresh follower per try, until its first step had the face in hand.
   ASSERT_TRUE(eventually([&] {
-    Follower fresh{player::follow::kLiveInterval, detector.set_up()};
+    Follower fresh{vision::follow::kLiveInterval, detector.set_up()};
     fresh.set_follow(Follow{true});
     const int seen = detector.pictures();
     fresh.detect(frame, look, t0);

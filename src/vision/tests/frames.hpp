@@ -5,7 +5,7 @@
 
 #include "vcam_core/frame.hpp"
 
-namespace vision_test {
+namespace vision::testing {
 
 using Bgra = std::array<std::uint8_t, 4>;
 
@@ -25,4 +25,4 @@ inline vcam_core::DecodedFrame black_camera(std::uint32_t width, std::uint32_t h
   return bgra_camera(width, height, {0, 0, 0, 0});
 }
 
-}  // namespace vision_test
+}  // namespace vision::testing

@@ -1,4 +1,4 @@
-#include "player/follow/framing.hpp"
+#include "vision/follow/framing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 
 namespace {
 
-using player::face::Face;
-using player::follow::face_window;
-using player::follow::glide;
-using player::follow::Size;
+using vision::face::Face;
+using vision::follow::face_window;
+using vision::follow::glide;
+using vision::follow::Size;
 using player::look::Window;
-using player::setup::follow::Follow;
+using vision::follow::Follow;
 
 constexpr Window kWhole{0, 0, 1, 1};
 constexpr Size kPortraitBox{1080, 1920};

@@ -1,4 +1,4 @@
-#include "player/face/gray.hpp"
+#include "vision/face/gray.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using player::face::Gray;
+using vision::face::Gray;
 using player::look::orientation;
 using vcam_core::DecodedFrame;
 using vcam_core::PixelFormat;

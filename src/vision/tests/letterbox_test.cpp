@@ -1,4 +1,4 @@
-#include "player/person/letterbox.hpp"
+#include "vision/person/letterbox.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@ namespace {
 
 using player::look::orientation;
 using player::look::Orientation;
-using player::person::Fit;
-using player::person::letterbox;
+using vision::person::Fit;
+using vision::person::letterbox;
 using vcam_core::DecodedFrame;
 using Rgb = std::array<std::uint8_t, 3>;
 
 constexpr Orientation kUpright = orientation(0, false, false);
 constexpr Orientation kTurned90 = orientation(90, false, false);
 
-Rgb pixel(const player::person::Letterbox& box, std::uint32_t net_width, std::uint32_t x, std::uint32_t y) {
+Rgb pixel(const vision::person::Letterbox& box, std::uint32_t net_width, std::uint32_t x, std::uint32_t y) {
   const std::size_t at = (std::size_t{y} * net_width + x) * 3;
   return {box.rgb[at], box.rgb[at + 1], box.rgb[at + 2]};
 }
@@ -41,7 +41,7 @@ TEST(Letterbox, FitsTheUprightPictureCentredWithBlackBorders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const DecodedFrame frame = vision_test::bgra_camera(c.width, c.height, {10, 20, 30, 255});
+    const DecodedFrame frame = vision::testing::bgra_camera(c.width, c.height, {10, 20, 30, 255});
     const auto box = letterbox(frame, c.m, c.net_width, c.net_height);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->fit, c.fit);
@@ -61,7 +61,7 @@ TEST(Letterbox, FitsTheUprightPictureCentredWithBlackBorders) {
 
 TEST(Letterbox, TurnsAndMirrorsThroughTheOrientation) {
   // A square camera with four coloured quadrants, fitted whole into 32 x 32.
-  DecodedFrame frame = vision_test::black_camera(64, 64);
+  DecodedFrame frame = vision::testing::black_camera(64, 64);
   const auto quadrant = [](std::uint32_t x, std::uint32_t y) -> Rgb {
     if (y < 32) return x < 32 ? Rgb{255, 0, 0} : Rgb{0, 255, 0};
     return x < 32 ? Rgb{0, 0, 255} : Rgb{255, 255, 255};
@@ -130,7 +130,7 @@ TEST(Letterbox, FramesTooSmallOrTooShortGiveNothing) {
     frame.data.assign(bytes, 128);
     return frame;
   };
-  DecodedFrame short_bgra = vision_test::black_camera(64, 48);
+  DecodedFrame short_bgra = vision::testing::black_camera(64, 48);
   short_bgra.data.pop_back();
   struct Case {
     const char* name;
@@ -138,8 +138,8 @@ TEST(Letterbox, FramesTooSmallOrTooShortGiveNothing) {
     bool usable;
   };
   const Case cases[] = {
-      {"one pixel wide", vision_test::black_camera(1, 48), false},
-      {"one pixel high", vision_test::black_camera(64, 1), false},
+      {"one pixel wide", vision::testing::black_camera(1, 48), false},
+      {"one pixel high", vision::testing::black_camera(64, 1), false},
       {"no size", DecodedFrame{}, false},
       {"BGRA one byte short", short_bgra, false},
       {"NV12 whole", nv12(64, 48, 64 * 48 * 3 / 2), true},

@@ -15,7 +15,7 @@
 #include "tinynet/nets/tensor_spec.hpp"
 #include "tinynet/zqn1_writer.hpp"
 
-namespace vision_test {
+namespace vision::testing {
 
 // Every weight zero, so each output is its last layer's bias; tensors named in
 // `set` take its values (a shorter list is repeated).
@@ -43,4 +43,4 @@ std::string stderr_of(Fn steps) {
   return zz_testing::captured_log();
 }
 
-}  // namespace vision_test
+}  // namespace vision::testing

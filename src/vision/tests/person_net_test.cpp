@@ -7,16 +7,16 @@
 #include "eventually.hpp"
 #include "frames.hpp"
 #include "net_files.hpp"
-#include "player/person/cutter.hpp"
+#include "vision/person/cutter.hpp"
 #include "tinynet/nets/selfie.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using player::person::Cutter;
-using player::person::Instant;
-using vision_test::eventually;
-using vision_test::stderr_of;
+using vision::person::Cutter;
+using vision::person::Instant;
+using vision::testing::eventually;
+using vision::testing::stderr_of;
 
 const Instant t0 = Instant{} + 1h;
 constexpr float kMaskBias = 2.0f;
@@ -31,12 +31,12 @@ bool any_mask(Cutter& cutter, const vcam_core::DecodedFrame& frame) {
 
 TEST(PersonNet, AConstantMaskComesBackAsTheAlphaItsArithmeticGives) {
   // Zero weights: every net output is the sigmoid of the mask bias.
-  Cutter cutter(player::person::net_set_up(
-      vision_test::analytic_weights(tinynet::nets::selfie::tensor_table(), {{"conv2d_transpose.b", {kMaskBias}}})));
+  Cutter cutter(vision::person::net_set_up(
+      vision::testing::analytic_weights(tinynet::nets::selfie::tensor_table(), {{"conv2d_transpose.b", {kMaskBias}}})));
   cutter.set_on(true);
-  vcam_core::DecodedFrame frame = vision_test::bgra_camera(1280, 720, {40, 90, 200, 255});
+  vcam_core::DecodedFrame frame = vision::testing::bgra_camera(1280, 720, {40, 90, 200, 255});
   ASSERT_FALSE(cutter.step(&frame, {}, t0));
-  std::optional<player::person::Mask> mask;
+  std::optional<vision::person::Mask> mask;
   ASSERT_TRUE(eventually([&] { return (mask = cutter.step(nullptr, {}, t0 + 10ms)).has_value(); }));
 
   const float probability = 1 / (std::exp(-kMaskBias) + 1);  // 0.881, a person everywhere
@@ -50,9 +50,9 @@ TEST(PersonNet, AConstantMaskComesBackAsTheAlphaItsArithmeticGives) {
 
 TEST(PersonNet, ABrokenWeightsFileWritesOneLineAndNeverAnswers) {
   const std::vector<std::byte> broken(64, std::byte{0x5a});
-  Cutter cutter(player::person::net_set_up(broken));
+  Cutter cutter(vision::person::net_set_up(broken));
   cutter.set_on(true);
-  const vcam_core::DecodedFrame frame = vision_test::black_camera(1280, 720);
+  const vcam_core::DecodedFrame frame = vision::testing::black_camera(1280, 720);
   bool given = true;
   const std::string written = stderr_of([&] { given = any_mask(cutter, frame); });
   EXPECT_EQ(written, "room effects: the person net did not load: BadMagic\n");

@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "player/face/face.hpp"
+#include "vision/face/face.hpp"
 
 namespace {
 
-using player::face::Face;
-using player::face::pick;
+using vision::face::Face;
+using vision::face::pick;
 
 // A square-ish face of the given area at (x, y).
 Face at(float x, float y, float area, float h = 0.2f) { return Face{x, y, area / h, h, 0.9f}; }

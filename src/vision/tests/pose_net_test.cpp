@@ -7,16 +7,16 @@
 #include "eventually.hpp"
 #include "frames.hpp"
 #include "net_files.hpp"
-#include "player/pose/poser.hpp"
+#include "vision/pose/poser.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using player::pose::Instant;
-using player::pose::Joint;
-using player::pose::Poser;
-using vision_test::eventually;
-using vision_test::stderr_of;
+using vision::pose::Instant;
+using vision::pose::Joint;
+using vision::pose::Poser;
+using vision::testing::eventually;
+using vision::testing::stderr_of;
 
 const Instant t0 = Instant{} + 1h;
 constexpr float kCellToFraction = 1365.0f / 65536;  // one of the net's 48 head cells, as a fraction
@@ -41,7 +41,7 @@ std::vector<std::byte> analytic_pose_weights() {
   place(10, -2, 12);
   std::vector<float> centre(48 * 48, 0.0f);
   centre[24 * 48 + 24] = 1.0f;
-  return vision_test::analytic_weights(tinynet::nets::movenet::tensor_table(),
+  return vision::testing::analytic_weights(tinynet::nets::movenet::tensor_table(),
                                        {{"pw44.b", heat}, {"pw46.b", offsets}, {"center.w", centre}});
 }
 
@@ -59,9 +59,9 @@ bool any_point(Poser& poser, const vcam_core::DecodedFrame& frame) {
 }
 
 TEST(PoseNet, KeypointsOfAKnownNetBecomeTheBodyPointsAndHands) {
-  Poser poser(player::pose::net_set_up(analytic_pose_weights()));
+  Poser poser(vision::pose::net_set_up(analytic_pose_weights()));
   poser.set_on(true);
-  const vcam_core::DecodedFrame frame = vision_test::bgra_camera(720, 720, {90, 120, 150, 255});
+  const vcam_core::DecodedFrame frame = vision::testing::bgra_camera(720, 720, {90, 120, 150, 255});
   poser.step(&frame, {}, t0);
   ASSERT_TRUE(eventually([&] {
     poser.step(nullptr, {}, t0);
@@ -70,7 +70,7 @@ TEST(PoseNet, KeypointsOfAKnownNetBecomeTheBodyPointsAndHands) {
 
   const float score = 1 / (std::exp(-2.0f) + 1);
   const auto& pose = poser.pose();
-  const auto expect_at = [&](const player::pose::Point& point, float dx, float dy) {
+  const auto expect_at = [&](const vision::pose::Point& point, float dx, float dy) {
     EXPECT_NEAR(point.x, at_cell(dx), 1e-5);
     EXPECT_NEAR(point.y, at_cell(dy), 1e-5);
     EXPECT_NEAR(point.strength, score, 1e-5);
@@ -85,9 +85,9 @@ TEST(PoseNet, KeypointsOfAKnownNetBecomeTheBodyPointsAndHands) {
 }
 
 TEST(PoseNet, ABrokenWeightsFileWritesOneLineAndNeverAnswers) {
-  Poser poser(player::pose::net_set_up(std::vector<std::byte>(64, std::byte{0x5a})));
+  Poser poser(vision::pose::net_set_up(std::vector<std::byte>(64, std::byte{0x5a})));
   poser.set_on(true);
-  const vcam_core::DecodedFrame frame = vision_test::black_camera(1280, 720);
+  const vcam_core::DecodedFrame frame = vision::testing::black_camera(1280, 720);
   bool shown = true;
   EXPECT_EQ(stderr_of([&] { shown = any_point(poser, frame); }), "room effects: the pose net did not load: BadMagic\n");
   EXPECT_FALSE(shown);

@@ -1,4 +1,4 @@
-#include "player/pose/poser.hpp"
+#include "vision/pose/poser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,16 @@ namespace {
 
 using namespace std::chrono_literals;
 using player::look::Look;
-using player::pose::Euro;
-using player::pose::Instant;
-using player::pose::Joint;
-using player::pose::Point;
-using player::pose::Pose;
-using player::pose::Poser;
-using player::pose::Vec2;
+using vision::pose::Euro;
+using vision::pose::Instant;
+using vision::pose::Joint;
+using vision::pose::Point;
+using vision::pose::Pose;
+using vision::pose::Poser;
+using vision::pose::Vec2;
 using tinynet::nets::movenet::Keypoint;
 using tinynet::nets::movenet::Keypoints;
-using vision_test::eventually;
+using vision::testing::eventually;
 
 const Instant t0 = Instant{} + 1h;
 
@@ -67,10 +67,10 @@ class PoserTest : public ::testing::Test {
     return poser.pose();
   }
 
-  vision_test::ScriptedPose script;
+  vision::testing::ScriptedPose script;
   Poser poser{script.set_up()};
   // A square camera: the picture fills the net input, so net fractions are picture fractions.
-  vcam_core::DecodedFrame frame = vision_test::black_camera(640, 640);
+  vcam_core::DecodedFrame frame = vision::testing::black_camera(640, 640);
   Look look;
 };
 
@@ -165,7 +165,7 @@ TEST_F(PoserTest, WristSpeedsAreInShoulderWidthsAndTwoHundredSeventyUnitsWithout
 }
 
 TEST_F(PoserTest, HandsLie074ForearmsBeyondTheWrists) {
-  frame = vision_test::black_camera(1920, 1080);  // letterboxed at (0, 42), 192 x 108: aspect 16:9
+  frame = vision::testing::black_camera(1920, 1080);  // letterboxed at (0, 42), 192 x 108: aspect 16:9
   const auto net_y = [](float y) { return (42 + y * 108) / 192; };
   feed({{elbow_l, 0.25f, net_y(0.5f)}, {wrist_l, 0.375f, net_y(0.25f)}, {elbow_r, 0.75f, net_y(0.75f)},
         {wrist_r, 0.625f, net_y(0.875f)}},
@@ -199,7 +199,7 @@ TEST_F(PoserTest, PortraitAndLandscapeCamerasGiveFractionsOfTheUprightPicture) {
     Poser fresh{script.set_up()};
     std::swap(poser, fresh);
     poser.set_on(true);
-    frame = vision_test::black_camera(c.width, c.height);
+    frame = vision::testing::black_camera(c.width, c.height);
     look.rotation = c.rotation;
     feed({{shoulder_l, c.kx, c.ky}}, now += 1s);
     expect_point(poser.pose().points[Joint::shoulder_l], 0.25f, 0.75f, 0.9f);
@@ -212,7 +212,7 @@ TEST_F(PoserTest, OffersAtMostEvery33MillisecondsWithTheOfferTime) {
   EXPECT_EQ(poser.last_offer(), t0);
   poser.step(&frame, look, t0 + 40ms);
   EXPECT_EQ(poser.last_offer(), t0 + 40ms);
-  const vcam_core::DecodedFrame sliver = vision_test::black_camera(640, 1);
+  const vcam_core::DecodedFrame sliver = vision::testing::black_camera(640, 1);
   poser.step(&sliver, look, t0 + 80ms);
   poser.step(nullptr, look, t0 + 120ms);
   EXPECT_EQ(poser.last_offer(), t0 + 40ms);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <mutex>
 
-#include "player/pose/pose_worker.hpp"
+#include "vision/pose/pose_worker.hpp"
 
-namespace vision_test {
+namespace vision::testing {
 
 class ScriptedPose {
  public:
@@ -17,12 +17,12 @@ class ScriptedPose {
   }
   int pictures() const { return state_->pictures; }
 
-  player::pose::PoseWorker::SetUp set_up() const {
+  vision::pose::PoseWorker::SetUp set_up() const {
     return [state = state_] {
-      return player::pose::PoseWorker::Body([state](player::pose::PoseInput input) {
+      return vision::pose::PoseWorker::Body([state](vision::pose::PoseInput input) {
         std::lock_guard lock(state->mutex);
         ++state->pictures;
-        return player::pose::PoseResult{state->keypoints, input.fit, input.time};
+        return vision::pose::PoseResult{state->keypoints, input.fit, input.time};
       });
     };
   }
@@ -36,4 +36,4 @@ class ScriptedPose {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-}  // namespace vision_test
+}  // namespace vision::testing

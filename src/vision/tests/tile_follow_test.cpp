@@ -1,4 +1,4 @@
-#include "player/follow/tile_follow.hpp"
+#include "vision/follow/tile_follow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,20 @@
 namespace {
 
 using namespace std::chrono_literals;
-using player::face::Face;
-using player::follow::Follow;
-using player::follow::Instant;
-using player::follow::TileFollow;
+using vision::face::Face;
+using vision::follow::Follow;
+using vision::follow::Instant;
+using vision::follow::TileFollow;
 using player::look::Look;
 using player::look::Window;
-using vision_test::eventually;
-using vision_test::ScriptedDetector;
+using vision::testing::eventually;
+using vision::testing::ScriptedDetector;
 
 constexpr Face kFace{0.5f, 0.5f, 0.1f, 0.2f, 0.9f};
 const Instant t0 = Instant{} + 1h;
 const Follow kOn{true, 42, 50, 12};
 
-vcam_core::DecodedFrame camera() { return vision_test::black_camera(640, 360); }
+vcam_core::DecodedFrame camera() { return vision::testing::black_camera(640, 360); }
 
 // A phone picture that lives only on the GPU.
 vcam_core::DecodedFrame gpu_only(std::uint32_t lane) {
@@ -37,7 +37,7 @@ vcam_core::DecodedFrame gpu_only(std::uint32_t lane) {
 
 // The compositor's read-back, scripted: records each call and has a picture
 // ready when told.
-struct FakeProbe : player::follow::GpuProbe {
+struct FakeProbe : vision::follow::GpuProbe {
   struct Call {
     std::uint32_t lane;
     bool request;
@@ -49,7 +49,7 @@ struct FakeProbe : player::follow::GpuProbe {
   bool probe_with(std::uint32_t lane, bool request, std::uint32_t size, vcam_core::DecodedFrame& out) override {
     calls.push_back({lane, request, size});
     if (!ready) return false;
-    out = vision_test::black_camera(270, 480);
+    out = vision::testing::black_camera(270, 480);
     return true;
   }
 };
@@ -67,7 +67,7 @@ TEST_F(TileFollowTest, TakeRemovesTheTileAndTheLastTakesItsPlace) {
   EXPECT_EQ(tiles.keys(), (std::vector<std::string>{"A", "B", "C"}));
   const auto taken = tiles.take("A");
   ASSERT_TRUE(taken);
-  EXPECT_EQ(taken->interval(), player::follow::kLiveInterval);
+  EXPECT_EQ(taken->interval(), vision::follow::kLiveInterval);
   EXPECT_EQ(taken->follow(), kOn);
   EXPECT_TRUE(taken->has_worker());
   EXPECT_EQ(tiles.keys(), (std::vector<std::string>{"C", "B"}));

@@ -1,4 +1,4 @@
-#include "player/worker/worker.hpp"
+#include "vision/worker/worker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 namespace {
 
-using vision_test::eventually;
-using Worker = player::worker::Worker<int, int>;
+using vision::testing::eventually;
+using Worker = vision::worker::Worker<int, int>;
 
 // A body that records its inputs and can be held inside a run.
 struct Script {

@@ -23,7 +23,7 @@ class Host;
 namespace mixer::commands {
 class Mixer;
 }
-namespace player {
+namespace player::engine {
 class Player;
 }
 namespace shell {
@@ -44,7 +44,7 @@ struct Parts {
   std::function<std::string()> camera_state;
   // The registered owners of the settings files, looked up at each call; none
   // while they are not running.
-  std::function<std::shared_ptr<player::Player>()> player = [] { return nullptr; };
+  std::function<std::shared_ptr<player::engine::Player>()> player = [] { return nullptr; };
   std::function<std::shared_ptr<mixer::commands::Mixer>()> mixer = [] { return nullptr; };
 };
 

@@ -1,4 +1,4 @@
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 
 #include <thread>
 

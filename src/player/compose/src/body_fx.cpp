@@ -30,20 +30,20 @@ struct Located {
 };
 
 Located joint(const BodyInputs& in, std::size_t j) {
-  if (!in.pose || j >= pose::kJoints) return {};
-  const pose::Point& p = in.pose->points[j];
+  if (!in.pose || j >= vision::pose::kJoints) return {};
+  const vision::pose::Point& p = in.pose->points[j];
   return {in.camera.upright_to_output({p.x, p.y}), p.strength};
 }
 
 // The output distance that sizes the body-bound layers, in pixels.
 float reference_length(const BodyInputs& in) {
-  const Located l = joint(in, pose::shoulder_l), r = joint(in, pose::shoulder_r);
+  const Located l = joint(in, vision::pose::shoulder_l), r = joint(in, vision::pose::shoulder_r);
   if (l.strength > 0 && r.strength > 0) return pixels_between(l.at, r.at);
   return pixels_between(in.camera.upright_to_output(kFallbackTop), in.camera.upright_to_output(kFallbackBottom));
 }
 
 std::optional<Located> head_point(const BodyInputs& in) {
-  if (const Located head = joint(in, pose::head); head.strength > 0) return Located{head.at, weight(head.strength)};
+  if (const Located head = joint(in, vision::pose::head); head.strength > 0) return Located{head.at, weight(head.strength)};
   if (in.mask && in.mask->strength > 0)
     if (auto top = mask_top(*in.mask, in.camera)) return Located{*top, in.mask->strength};
   return std::nullopt;
@@ -88,7 +88,7 @@ void add_lines(const roomfx::LinesLayer& layer, std::uint64_t ms, const BodyInpu
 // A 16 : 9 box the anchor's size times the reference length wide, its anchor point on the hand.
 HeldClip held_clip(const roomfx::Anchor& anchor, std::size_t slot, const BodyInputs& in, float reference) {
   if (!in.pose) return HeldClip{slot, {{}, 0}};
-  const pose::Point& hand = anchor.hand == roomfx::Hand::Left ? in.pose->hand_l : in.pose->hand_r;
+  const vision::pose::Point& hand = anchor.hand == roomfx::Hand::Left ? in.pose->hand_l : in.pose->hand_r;
   const float w = anchor.size * reference;
   const Fraction2 at = in.camera.upright_to_output({hand.x, hand.y});
   return HeldClip{slot, {box_at(at, w, w * kClipAspect, anchor.x, anchor.y), weight(hand.strength)}};
@@ -103,7 +103,7 @@ Fraction2 CameraPlace::upright_to_output(Fraction2 point) const {
   return frame_to_output(in_frame);
 }
 
-std::optional<Fraction2> mask_top(const person::Mask& mask, const CameraPlace& camera) {
+std::optional<Fraction2> mask_top(const vision::person::Mask& mask, const CameraPlace& camera) {
   const std::uint32_t w = mask.size.width, h = mask.size.height;
   if (mask.alpha.size() < std::size_t{w} * h) return std::nullopt;
   std::vector<Fraction2> points;

@@ -14,8 +14,8 @@ std::array<double, 2> turned_size(const vcam_core::DecodedFrame& frame, const lo
 }
 
 // The highest-ranked face, ties going to the later one.
-const face::Face* best_face(const std::vector<face::Face>& faces) {
-  const face::Face* best = nullptr;
+const vision::face::Face* best_face(const std::vector<vision::face::Face>& faces) {
+  const vision::face::Face* best = nullptr;
   for (const auto& f : faces)
     if (!best || f.confidence >= best->confidence) best = &f;
   return best;
@@ -34,12 +34,12 @@ std::uint64_t view_key(const look::Look& look, bool scene_shown, std::uint32_t l
 CameraEffects::CameraEffects(VisionSetUp set_up, ShowFraming show, BodyLink body)
     : show_(std::move(show)),
       body_(std::move(body)),
-      follower_(follow::kLiveInterval, std::move(set_up.face)),
+      follower_(vision::follow::kLiveInterval, std::move(set_up.face)),
       cutter_(set_up.cut()),
       poser_(set_up.pose()) {}
 
-void CameraEffects::choose_follow(const std::optional<follow::Follow>& host) {
-  const follow::Follow chosen = host.value_or(own_follow_).clamped();
+void CameraEffects::choose_follow(const std::optional<vision::follow::Follow>& host) {
+  const vision::follow::Follow chosen = host.value_or(own_follow_).clamped();
   if (given_follow_ == chosen) return;
   given_follow_ = chosen;
   follower_.set_follow(chosen);
@@ -52,13 +52,13 @@ std::optional<look::Window> CameraEffects::show_window(const vcam_core::DecodedF
   if (auto faces = follower_.detect(camera, look, now)) {
     // A new list: its best face, or none. Between lists the last face holds.
     face_.reset();
-    if (const face::Face* f = best_face(*faces)) face_ = FaceBox{f->x * w, f->y * h, f->w * w, f->h * h};
+    if (const vision::face::Face* f = best_face(*faces)) face_ = FaceBox{f->x * w, f->y * h, f->w * w, f->h * h};
   }
   Sight seen{face_, {}};
   if (poser_.on() || poser_.has_worker()) {
     // The wrists frame too while they are seen; pose points are fractions of the upright picture.
-    for (const pose::Joint wrist : {pose::wrist_l, pose::wrist_r})
-      if (const pose::Point& p = poser_.pose().points[wrist]; p.strength > 0) seen.points.push_back({p.x * w, p.y * h});
+    for (const vision::pose::Joint wrist : {vision::pose::wrist_l, vision::pose::wrist_r})
+      if (const vision::pose::Point& p = poser_.pose().points[wrist]; p.strength > 0) seen.points.push_back({p.x * w, p.y * h});
   }
   const auto crop = show_.step(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), seen);
   if (!crop || w <= 0 || h <= 0) return std::nullopt;
@@ -94,7 +94,7 @@ const vcam_core::DecodedFrame& CameraEffects::blurred(const vcam_core::DecodedFr
   return blur_copy_;
 }
 
-std::optional<person::Mask> CameraEffects::cut(const vcam_core::DecodedFrame* frame, const look::Look& look,
+std::optional<vision::person::Mask> CameraEffects::cut(const vcam_core::DecodedFrame* frame, const look::Look& look,
                                                Instant now) {
   if (!cutter_.on() && !cutter_.has_worker()) return std::nullopt;
   return cutter_.step(frame, look, now);
@@ -106,7 +106,7 @@ void CameraEffects::track(const vcam_core::DecodedFrame* frame, const look::Look
   if (!poser_.on() && !poser_.has_worker()) return;
   poser_.step(frame, look, now);
   if (const auto time = poser_.result_time())
-    body_.feed(Hands{poser_.pose().wrist_speeds, *time, view, poser_.shoulder_width().value_or(pose::kDefaultShoulderWidth)});
+    body_.feed(Hands{poser_.pose().wrist_speeds, *time, view, poser_.shoulder_width().value_or(vision::pose::kDefaultShoulderWidth)});
 }
 
 }  // namespace player::compose

@@ -13,7 +13,7 @@ std::expected<void, std::string> RoomSource::draw_gpu(GpuLayers& target) {
   if (!camera || !camera_.layer_shown() || !shares_.pack) {
     fx_.clear(target.gpu);
   } else {
-    const pose::Poser& poser = camera_.effects().poser();
+    const vision::pose::Poser& poser = camera_.effects().poser();
     BodyInputs body;
     body.pose = poser.on() || poser.has_worker() ? &poser.pose() : nullptr;
     body.mask = camera_.mask() ? &*camera_.mask() : nullptr;

@@ -22,7 +22,7 @@
 #include "player/compose/source.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/compose/tiles.hpp"
-#include "player/person/cutter.hpp"
+#include "vision/person/cutter.hpp"
 
 namespace player::compose {
 
@@ -90,7 +90,7 @@ class CameraSource final : public Source {
   // The same with bytes: none for a phone picture held only on the GPU.
   const vcam_core::DecodedFrame* pixels() const { return camera_ && !camera_->data.empty() ? camera_ : nullptr; }
   bool layer_shown() const { return t_.layer_shown; }
-  const std::optional<person::Mask>& mask() const { return mask_; }
+  const std::optional<vision::person::Mask>& mask() const { return mask_; }
   // The scene's camera window: while following, the follow window (or the crop until one is set).
   std::optional<look::Window> scene_window() const;
 
@@ -126,7 +126,7 @@ class CameraSource final : public Source {
   // This frame's.
   Treatment t_;
   const vcam_core::DecodedFrame* camera_ = nullptr;
-  std::optional<person::Mask> mask_;
+  std::optional<vision::person::Mask> mask_;
 
   vcam_core::DecodedFrame phone_frame_;  // a phone picture read back in full
   ProbeFrame stage_probe_;               // the small one the cut-out and tracking work on

@@ -23,13 +23,13 @@ CameraPlace turned() {
   return CameraPlace{layer.transform(), kH, kW, look.orientation()};
 }
 
-pose::Pose body(float strength) {
-  pose::Pose p;
-  p.points[pose::head] = {0.5f, 0.3f, strength};
-  p.points[pose::shoulder_l] = {0.4f, 0.45f, strength};
-  p.points[pose::shoulder_r] = {0.6f, 0.45f, strength};
-  p.points[pose::wrist_l] = {0.3f, 0.7f, strength};
-  p.points[pose::wrist_r] = {0.7f, 0.7f, strength};
+vision::pose::Pose body(float strength) {
+  vision::pose::Pose p;
+  p.points[vision::pose::head] = {0.5f, 0.3f, strength};
+  p.points[vision::pose::shoulder_l] = {0.4f, 0.45f, strength};
+  p.points[vision::pose::shoulder_r] = {0.6f, 0.45f, strength};
+  p.points[vision::pose::wrist_l] = {0.3f, 0.7f, strength};
+  p.points[vision::pose::wrist_r] = {0.7f, 0.7f, strength};
   p.hand_l = {0.25f, 0.75f, strength};
   p.hand_r = {0.75f, 0.75f, strength};
   return p;
@@ -67,7 +67,7 @@ void expect_at(Fraction2 got, Fraction2 want, const char* what) {
 }
 
 TEST(BodyFx, TheHaloSitsOverTheHeadSizedByTheShoulders) {
-  const pose::Pose seen = body(1);
+  const vision::pose::Pose seen = body(1);
   const BodyFx fx = body_fx(pack_of({halo_layer()}), 0, {&seen, nullptr, straight()});
   ASSERT_TRUE(fx.halo);
   // Shoulders 0.2 x 1080 = 216 pixels apart: a halo 432 wide, 216 high, its
@@ -81,8 +81,8 @@ TEST(BodyFx, TheHaloSitsOverTheHeadSizedByTheShoulders) {
 }
 
 TEST(BodyFx, HiddenShouldersFallBackToTheBodyLength) {
-  pose::Pose seen = body(0.3f);
-  seen.points[pose::shoulder_r].strength = 0;
+  vision::pose::Pose seen = body(0.3f);
+  seen.points[vision::pose::shoulder_r].strength = 0;
   const BodyFx fx = body_fx(pack_of({halo_layer()}), 0, {&seen, nullptr, straight()});
   ASSERT_TRUE(fx.halo);
   // (0.5, 0.4) to (0.5, 0.65): 0.25 x 1920 = 480 pixels; the head's opacity is twice its strength.
@@ -97,7 +97,7 @@ TEST(BodyFx, WithoutTrackingTheHeadComesFromTheMaskTopOrNowhere) {
   for (int y = 1; y < 4; ++y) alpha[y * 5 + 2] = 200;
   for (int y = 2; y < 4; ++y) alpha[y * 5 + 1] = alpha[y * 5 + 3] = 255;
   alpha[1] = 128;  // not above 128
-  const person::Mask mask{alpha, {5, 4}, 0.7f};
+  const vision::person::Mask mask{alpha, {5, 4}, 0.7f};
   const auto top = mask_top(mask, straight());
   ASSERT_TRUE(top);
   expect_at(*top, {0.5f, 0.375f}, "mean x of the person, highest row centre");
@@ -107,12 +107,12 @@ TEST(BodyFx, WithoutTrackingTheHeadComesFromTheMaskTopOrNowhere) {
   EXPECT_FLOAT_EQ(with_mask.halo->alpha, 0.7f);
   EXPECT_FALSE(body_fx(pack_of({halo_layer()}), 0, {nullptr, nullptr, straight()}).halo);
   const std::vector<std::uint8_t> empty(20, 0);
-  EXPECT_FALSE(mask_top(person::Mask{empty, {5, 4}, 1}, straight()));
+  EXPECT_FALSE(mask_top(vision::person::Mask{empty, {5, 4}, 1}, straight()));
 }
 
 TEST(BodyFx, LinesRunFromTheirStartToTheirWristAtTheWeakerStrength) {
-  pose::Pose seen = body(1);
-  seen.points[pose::wrist_r].strength = 0.2f;
+  vision::pose::Pose seen = body(1);
+  seen.points[vision::pose::wrist_r].strength = 0.2f;
   const roomfx::Pack pack = pack_of({lines_layer(
       {roomfx::Point{0.1f, 0.1f}, roomfx::Wrist{roomfx::kLeftWrist}, roomfx::Point{0.9f, 0.1f}},
       {roomfx::kLeftWrist, roomfx::kRightWrist, roomfx::kRightWrist})});
@@ -131,12 +131,12 @@ TEST(BodyFx, LinesRunFromTheirStartToTheirWristAtTheWeakerStrength) {
     EXPECT_NEAR(fx.lines[i].width, want[i].width, 1e-6) << i;
     EXPECT_FLOAT_EQ(fx.lines[i].glow, 0.02f);
   }
-  seen.points[pose::wrist_r].strength = 0;
+  seen.points[vision::pose::wrist_r].strength = 0;
   EXPECT_EQ(body_fx(pack, 0, {&seen, nullptr, straight()}).lines.size(), 1u) << "lines to an unseen wrist go";
 }
 
 TEST(BodyFx, AHeldClipIsASixteenByNineBoxOnTheHandByItsAnchor) {
-  const pose::Pose seen = body(0.25f);
+  const vision::pose::Pose seen = body(0.25f);
   roomfx::ClipLayer free_clip;
   roomfx::ClipLayer held;
   held.anchor = roomfx::Anchor{0.25f, 1.0f, roomfx::Hand::Left, 2};
@@ -154,7 +154,7 @@ TEST(BodyFx, AHeldClipIsASixteenByNineBoxOnTheHandByItsAnchor) {
 }
 
 TEST(BodyFx, ATurnedCameraPlacesTheLayersWhereTheUprightPictureShowsThem) {
-  const pose::Pose seen = body(1);
+  const vision::pose::Pose seen = body(1);
   const roomfx::Pack pack = pack_of(
       {halo_layer(), lines_layer({roomfx::Wrist{roomfx::kLeftWrist}}, {roomfx::kRightWrist})});
   const BodyFx fx = body_fx(pack, 0, {&seen, nullptr, turned()});

@@ -16,7 +16,7 @@ namespace player::compose::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using setup::follow::Follow;
+using vision::follow::Follow;
 
 // A vision body that can be held inside its call until released.
 class Gate {
@@ -55,32 +55,32 @@ struct Vision {
   std::shared_ptr<Gate> faces_gate = std::make_shared<Gate>();
   std::shared_ptr<Gate> cut_gate = std::make_shared<Gate>();
   std::shared_ptr<Gate> pose_gate = std::make_shared<Gate>();
-  std::shared_ptr<std::vector<face::Face>> faces = std::make_shared<std::vector<face::Face>>();
+  std::shared_ptr<std::vector<vision::face::Face>> faces = std::make_shared<std::vector<vision::face::Face>>();
 
   VisionSetUp set_up() const {
     VisionSetUp v;
     v.face = [gate = faces_gate, faces = faces] {
-      return follow::FaceWorker::Body([gate, faces](face::Gray) {
+      return vision::follow::FaceWorker::Body([gate, faces](vision::face::Gray) {
         gate->pass();
         return *faces;
       });
     };
     v.cut = [gate = cut_gate] {
-      return person::CutWorker::SetUp([gate] {
-        return person::CutWorker::Body([gate](person::CutInput in) {
+      return vision::person::CutWorker::SetUp([gate] {
+        return vision::person::CutWorker::Body([gate](vision::person::CutInput in) {
           gate->pass();
-          return person::CutResult{std::vector<float>(std::size_t{in.mask.width} * in.mask.height, 1.0f), in.mask};
+          return vision::person::CutResult{std::vector<float>(std::size_t{in.mask.width} * in.mask.height, 1.0f), in.mask};
         });
       });
     };
     // Every key point seen, in the middle of the picture.
     v.pose = [gate = pose_gate] {
-      return pose::PoseWorker::SetUp([gate] {
-        return pose::PoseWorker::Body([gate](pose::PoseInput in) {
+      return vision::pose::PoseWorker::SetUp([gate] {
+        return vision::pose::PoseWorker::Body([gate](vision::pose::PoseInput in) {
           gate->pass();
           tinynet::nets::movenet::Keypoints points;
           points.fill({0.5f, 0.5f, 0.9f});
-          return pose::PoseResult{points, in.fit, in.time};
+          return vision::pose::PoseResult{points, in.fit, in.time};
         });
       });
     };

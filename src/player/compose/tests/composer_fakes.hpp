@@ -16,7 +16,7 @@
 
 namespace player::compose::testing {
 
-using namespace player::testing;
+using namespace player::frame::testing;
 using gpu_compositor::FxClip;
 
 struct FakeGpu : GpuCompositor {
@@ -221,11 +221,11 @@ struct FakeScene : SceneShow {
   std::optional<std::string> gpu_error;
   frame::CameraLayer layer;
 
-  std::optional<setup::follow::Follow> follow;  // the host item's own
+  std::optional<vision::follow::Follow> follow;  // the host item's own
   std::optional<look::Window> window;           // given to the latest draw
 
   HostBackground host_background() const override { return bg; }
-  std::optional<setup::follow::Follow> host_follow() const override { return follow; }
+  std::optional<vision::follow::Follow> host_follow() const override { return follow; }
   std::optional<std::string> stage_key() const override { return std::nullopt; }
   bool camera_from_processor(std::span<const NamedCamera>) const override { return false; }
   std::expected<void, std::string> draw_gpu(GpuCompositor&, const vcam_core::DecodedFrame*,

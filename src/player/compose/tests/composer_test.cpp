@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace player::testing;
+using namespace player::frame::testing;
 namespace compose = player::compose;
 using player::compose::testing::FakeGpu;
 using player::compose::testing::FakeScene;

@@ -126,7 +126,7 @@ TEST_F(RoomEffects, APackTakesItsSlotsAndItsVideosWriteThroughTheirTargets) {
 
 TEST_F(RoomEffects, SwitchingThePackOffClearsEverythingInThatFrame) {
   const auto pack = test_pack();
-  pose::Pose seen;
+  vision::pose::Pose seen;
   for (auto& p : seen.points) p = {0.5f, 0.5f, 1};
   body.pose = &seen;
   fx.frame(gpu, pack, 500, gpu_compositor::Transform{}, body);

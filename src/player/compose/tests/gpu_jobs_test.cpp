@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace player::testing;
+using namespace player::frame::testing;
 namespace compose = player::compose;
 using player::compose::testing::FakeGpu;
 using gpu_compositor::PhoneFrame;

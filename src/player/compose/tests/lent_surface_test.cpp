@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace player::testing;
+using namespace player::frame::testing;
 namespace compose = player::compose;
 using player::frame::kBgraBytes;
 using player::frame::kNv12Bytes;

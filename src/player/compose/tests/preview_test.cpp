@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace player::testing;
+using namespace player::frame::testing;
 namespace compose = player::compose;
 
 TEST(Preview, EveryFourthPixelAsRgba) {

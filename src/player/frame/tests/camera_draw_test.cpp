@@ -12,7 +12,7 @@
 namespace {
 
 namespace frame = player::frame;
-using namespace player::testing;
+using namespace player::frame::testing;
 using frame::kBgraBytes;
 using player::look::Look;
 

@@ -16,7 +16,7 @@
 namespace {
 
 namespace frame = player::frame;
-using namespace player::testing;
+using namespace player::frame::testing;
 using frame::kBgraBytes;
 
 TEST(CoverFit, LandscapeSourceIsCutEquallyAtBothSides) {

@@ -99,8 +99,8 @@ namespace {
 
 using player::frame::KeyMemo;
 using player::frame::RowBuild;
-using player::testing::build_name;
-using player::testing::row_builds;
+using player::frame::testing::build_name;
+using player::frame::testing::row_builds;
 
 struct KeyedRowBytes {
   std::vector<std::uint32_t> pixels;

@@ -28,7 +28,7 @@ const std::vector<std::uint32_t> kRuns{0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7, 7, 8,
 // and checks every byte against the straight formulas.
 void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsigned opacity, bool keyed,
                 const std::vector<std::uint32_t>& runs = kRuns) {
-  const std::string what = std::string(player::testing::build_name(build)) + ", opacity " + std::to_string(opacity) +
+  const std::string what = std::string(player::frame::testing::build_name(build)) + ", opacity " + std::to_string(opacity) +
                            (keyed ? ", keyed" : ", not keyed");
   player::frame::KeyMemo memo(player::frame::default_key());
   KeyedRow row(runs, sources.size(), static_cast<std::uint8_t>(opacity), keyed ? &memo : nullptr, build);
@@ -60,7 +60,7 @@ void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsig
 TEST(KeyedRow, EachColumnTakesItsRunsPixelAndCoverage) {
   const std::vector<std::uint32_t> sources{0x102030, 0x33D900, 0xFFFFFF, 0x00D933, 0x000000, 0x405060, 0x20F010,
                                            0x808080, 0x00D933, 0x0A0B0C, 0xC0FFC0, 0x123456, 0x00D933};
-  for (const RowBuild build : player::testing::row_builds())
+  for (const RowBuild build : player::frame::testing::row_builds())
     for (const unsigned opacity : {255u, 200u, 1u})
       for (const bool keyed : {false, true}) expect_row(sources, build, opacity, keyed);
 }
@@ -70,7 +70,7 @@ TEST(KeyedRow, EachColumnTakesItsRunsPixelAndCoverage) {
 TEST(KeyedRow, ABlockTheKeyLeavesAloneCoversWithTheOpacity) {
   const std::vector<std::uint32_t> sources{0x102030, 0xFFFFFF, 0x000000, 0x405060, 0x808080, 0x0A0B0C, 0xC0C0C0,
                                            0x123456, 0x00D933, 0x33D900, 0x00D933, 0x20F010, 0x00D933};
-  for (const RowBuild build : player::testing::row_builds())
+  for (const RowBuild build : player::frame::testing::row_builds())
     for (const unsigned opacity : {255u, 200u, 1u}) expect_row(sources, build, opacity, true);
 }
 
@@ -86,14 +86,14 @@ TEST(KeyedRow, EveryOpacityMixesEachKeyAlphaAsTheFormula) {
       alphas.insert(player::frame::key_pixel((red_blue >> 16) & 0xFF, static_cast<std::uint8_t>(green), red_blue & 0xFF).alpha);
     }
   ASSERT_GE(alphas.size(), 50u) << "the fixture should cross the soft edge";
-  for (const RowBuild build : player::testing::row_builds())
+  for (const RowBuild build : player::frame::testing::row_builds())
     for (unsigned opacity = 0; opacity < 256; ++opacity) expect_row(sources, build, opacity, true, runs);
 }
 
 // A keyed-out wall covers nothing: what is behind shows, made opaque.
 TEST(KeyedRow, AKeyedOutWallLeavesWhatIsBehind) {
   const std::vector<std::uint32_t> wall(13, 0x00D933);
-  for (const RowBuild build : player::testing::row_builds())
+  for (const RowBuild build : player::frame::testing::row_builds())
     for (const unsigned opacity : {255u, 200u}) expect_row(wall, build, opacity, true);
 }
 

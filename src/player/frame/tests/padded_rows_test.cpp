@@ -14,7 +14,7 @@
 namespace {
 
 namespace frame = player::frame;
-using namespace player::testing;
+using namespace player::frame::testing;
 using frame::kBgraBytes;
 using frame::kNv12Bytes;
 using frame::kRowBytes;

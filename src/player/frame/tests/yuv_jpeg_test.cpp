@@ -9,7 +9,7 @@
 namespace {
 
 namespace frame = player::frame;
-using player::testing::pixel;
+using player::frame::testing::pixel;
 
 std::vector<std::uint8_t> nv12_of(std::uint32_t w, std::uint32_t h, std::uint8_t y, std::uint8_t u, std::uint8_t v) {
   std::vector<std::uint8_t> px(std::size_t{w} * h, y);
@@ -86,7 +86,7 @@ std::pair<int, int> jpeg_size(const std::vector<std::uint8_t>& jpeg) {
 }
 
 TEST(Jpeg, StepTakesEveryNthPixel) {
-  const auto full = player::testing::solid(1080, 1920, {0, 0, 255});
+  const auto full = player::frame::testing::solid(1080, 1920, {0, 0, 255});
   auto small = frame::bgra_jpeg(full.data, 1080, 1920, 4, 90);
   ASSERT_TRUE(small);
   EXPECT_EQ(jpeg_size(*small), (std::pair{270, 480}));

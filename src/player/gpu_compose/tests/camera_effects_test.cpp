@@ -18,16 +18,16 @@ namespace player::gpu_compose::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using player::testing::solid;
+using player::frame::testing::solid;
 
 int luma(int r, int g, int b) { return static_cast<int>(std::lround(16 + 0.256788 * r + 0.504129 * g + 0.097906 * b)); }
 
 // The person fills the left half of every mask while `answering` is set; the
 // worker answers nothing otherwise.
-person::CutWorker::SetUp left_half_person(std::shared_ptr<std::atomic<bool>> answering) {
+vision::person::CutWorker::SetUp left_half_person(std::shared_ptr<std::atomic<bool>> answering) {
   return [answering] {
-    return person::CutWorker::Body([answering](person::CutInput in) {
-      person::CutResult out{std::vector<float>(std::size_t{in.mask.width} * in.mask.height, 0.0f), in.mask};
+    return vision::person::CutWorker::Body([answering](vision::person::CutInput in) {
+      vision::person::CutResult out{std::vector<float>(std::size_t{in.mask.width} * in.mask.height, 0.0f), in.mask};
       for (std::uint32_t y = 0; y < in.mask.height; ++y)
         for (std::uint32_t x = 0; x < in.mask.width / 2; ++x) out.mask[std::size_t{y} * in.mask.width + x] = 1;
       // A stopped net: its results stop coming.
@@ -39,10 +39,10 @@ person::CutWorker::SetUp left_half_person(std::shared_ptr<std::atomic<bool>> ans
 
 // A body standing in the upright picture: head (0.5, 0.3), shoulders at
 // 0.4 and 0.6, elbows, and wrists at (0.3, 0.7) and (0.7, 0.7).
-pose::PoseWorker::SetUp standing_body() {
+vision::pose::PoseWorker::SetUp standing_body() {
   return [] {
-    return pose::PoseWorker::Body([](pose::PoseInput in) {
-      const person::Fit& fit = in.fit;
+    return vision::pose::PoseWorker::Body([](vision::pose::PoseInput in) {
+      const vision::person::Fit& fit = in.fit;
       auto at = [&](float x, float y) {
         return tinynet::nets::movenet::Keypoint{(y * fit.h + fit.y) / 192, (x * fit.w + fit.x) / 192, 0.9f};
       };
@@ -52,7 +52,7 @@ pose::PoseWorker::SetUp standing_body() {
       k[5] = at(0.4f, 0.45f), k[6] = at(0.6f, 0.45f);
       k[7] = at(0.35f, 0.6f), k[8] = at(0.65f, 0.6f);
       k[9] = at(0.3f, 0.7f), k[10] = at(0.7f, 0.7f);
-      return pose::PoseResult{k, in.fit, in.time};
+      return vision::pose::PoseResult{k, in.fit, in.time};
     });
   };
 }
@@ -68,7 +68,7 @@ class GpuCameraEffects : public ::testing::Test {
   }
 
   // Every pack video shows `video`, blue unless a test says otherwise.
-  compose::Composer& make(player::testing::Bgr video = {255, 0, 0}) {
+  compose::Composer& make(player::frame::testing::Bgr video = {255, 0, 0}) {
     compose::ComposerOptions o;
     o.clock = clock;
     o.make_gpu = make_compositor(gpu::testing::validating_instance());

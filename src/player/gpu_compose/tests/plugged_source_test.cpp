@@ -48,7 +48,7 @@ TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
     int calls;  // the GPU hands out the previous frame: the second call shows the first's inputs
   } paths[] = {{"GPU", on_gpu, 2}, {"processor", on_cpu, 1}};
   // An odd size: the picture is cover-fitted into the frame like any clip.
-  const vcam_core::DecodedFrame plain = player::testing::solid(1081, 1921, {20, 20, 230});
+  const vcam_core::DecodedFrame plain = player::frame::testing::solid(1081, 1921, {20, 20, 230});
   for (Path& p : paths) {
     SCOPED_TRACE(p.name);
     auto source = std::make_shared<PlainSource>(plain);

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint32_t kW = vcam_core::kOutputSize.width, kH = vcam_core::kOutputSize.height;
 
 void fill(vcam_core::DecodedFrame& f, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
-          player::testing::Bgr bgr) {
+          player::frame::testing::Bgr bgr) {
   for (std::uint32_t y = y0; y < y1; ++y)
     for (std::uint32_t x = x0; x < x1; ++x) {
       std::uint8_t* p = f.data.data() + (std::size_t{y} * f.width + x) * 4;
@@ -23,9 +23,9 @@ void fill(vcam_core::DecodedFrame& f, std::uint32_t x0, std::uint32_t y0, std::u
 const RealFrame& real_frame() {
   static const RealFrame frame = [] {
     RealFrame f;
-    f.camera = player::testing::solid(kW, kH, {0x33, 0xd9, 0x00});
+    f.camera = player::frame::testing::solid(kW, kH, {0x33, 0xd9, 0x00});
     fill(f.camera, 300, 500, 800, 1500, {90, 140, 210});
-    f.clip = player::testing::solid(kW, kH, {0x30, 0xd0, 0x10});
+    f.clip = player::frame::testing::solid(kW, kH, {0x30, 0xd0, 0x10});
     fill(f.clip, 100, 100, 400, 400, {20, 20, 230});
     f.overlay.assign(std::size_t{kW} * kH * 4, 0);
     for (std::size_t y = 1600; y < 1700; ++y)

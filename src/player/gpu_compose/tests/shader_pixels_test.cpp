@@ -15,7 +15,7 @@ namespace {
 
 using gpu_compositor::kOutH;
 using gpu_compositor::kOutW;
-using player::testing::Bgr;
+using player::frame::testing::Bgr;
 
 // 9 x 16 colours, each a 3 x 3 block of a 27 x 48 picture: drawn over the
 // whole output, every block's middle covers output pixels whose samples take
@@ -23,7 +23,7 @@ using player::testing::Bgr;
 constexpr std::uint32_t kCols = 9, kRows = 16, kBlock = 3;
 
 vcam_core::DecodedFrame blocks(const std::vector<Bgr>& colours) {
-  auto f = player::testing::solid(kCols * kBlock, kRows * kBlock, {0, 0, 0});
+  auto f = player::frame::testing::solid(kCols * kBlock, kRows * kBlock, {0, 0, 0});
   for (std::uint32_t y = 0; y < f.height; ++y)
     for (std::uint32_t x = 0; x < f.width; ++x) {
       const Bgr c = colours[(y / kBlock * kCols + x / kBlock) % colours.size()];

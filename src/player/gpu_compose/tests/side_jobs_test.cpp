@@ -10,7 +10,7 @@
 namespace player::gpu_compose::testing {
 namespace {
 
-using player::testing::solid;
+using player::frame::testing::solid;
 constexpr std::uint32_t kW = 1080, kH = 1920;
 
 compose::Composer& on_gpu(std::optional<compose::Composer>& composer) {

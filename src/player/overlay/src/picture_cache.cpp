@@ -10,13 +10,13 @@
 #include "player/overlay/picture_disk.hpp"
 #include "player/pictures/decode.hpp"
 
-namespace player::pictures {
+namespace player::overlay {
 namespace {
 
 using stage_overlay::draw::Image;
 
 std::optional<Image> decode_bytes(std::string_view bytes) {
-  return decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  return pictures::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool digits_img(const std::string& name) {
@@ -58,21 +58,21 @@ std::optional<Image> Pictures::get(std::string_view link) {
     std::uint32_t failures = 0;
     if (auto found = table_.find(key); found != table_.end()) {
       auto& entry = found->second;
-      if (const auto* ready = std::get_if<Ready>(&entry.slot)) {
+      if (const auto* ready = std::get_if<pictures::Ready>(&entry.slot)) {
         entry.last_use = tick_;
         return ready->image;
       }
-      if (std::holds_alternative<Loading>(entry.slot)) return std::nullopt;
-      const auto& failed = std::get<Failed>(entry.slot);
+      if (std::holds_alternative<pictures::Loading>(entry.slot)) return std::nullopt;
+      const auto& failed = std::get<pictures::Failed>(entry.slot);
       if (setup_.now() - failed.at < retry_pause(failed.attempts)) return std::nullopt;
       failures = failed.attempts;
     }
     const auto loading = std::count_if(table_.begin(), table_.end(), [](const auto& item) {
-      return std::holds_alternative<Loading>(item.second.slot);
+      return std::holds_alternative<pictures::Loading>(item.second.slot);
     });
     if (static_cast<std::size_t>(loading) >= kMaxLoads) return std::nullopt;
-    table_[key] = CacheEntry{tick_, Loading{failures}};
-    trim(table_);
+    table_[key] = pictures::CacheEntry{tick_, pictures::Loading{failures}};
+    pictures::trim(table_);
   }
   boost::asio::co_spawn(setup_.executor, load(shared_from_this(), std::move(key)), boost::asio::detached);
   return std::nullopt;
@@ -107,16 +107,16 @@ void Pictures::finish(const std::string& link, std::optional<Image> picture) {
     std::lock_guard lock(mutex_);
     ++tick_;
     if (picture) {
-      table_[link] = CacheEntry{tick_, Ready{std::move(*picture)}};
+      table_[link] = pictures::CacheEntry{tick_, pictures::Ready{std::move(*picture)}};
     } else {
       std::uint32_t failures = 0;
       if (auto found = table_.find(link); found != table_.end())
-        if (const auto* loading = std::get_if<Loading>(&found->second.slot)) failures = loading->failures;
-      table_[link] = CacheEntry{tick_, Failed{failures + 1, setup_.now()}};
+        if (const auto* loading = std::get_if<pictures::Loading>(&found->second.slot)) failures = loading->failures;
+      table_[link] = pictures::CacheEntry{tick_, pictures::Failed{failures + 1, setup_.now()}};
     }
-    trim(table_);
+    pictures::trim(table_);
   }
   if (loaded && setup_.ready) setup_.ready();
 }
 
-}  // namespace player::pictures
+}  // namespace player::overlay

@@ -14,7 +14,7 @@
 #include "library/bounds.hpp"
 #include "player/overlay/picture_cache.hpp"
 
-namespace player::pictures {
+namespace player::overlay {
 namespace {
 
 bool write_private(const std::filesystem::path& file, std::string_view bytes) {
@@ -66,4 +66,4 @@ void store_picture(const std::filesystem::path& folder, const std::string& name,
   library::evict(folder, kDiskFiles, "img");
 }
 
-}  // namespace player::pictures
+}  // namespace player::overlay

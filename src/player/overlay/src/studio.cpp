@@ -29,7 +29,7 @@ stage_overlay::PictureLookup picture_cache(shell::App& app, const std::shared_pt
   const auto studio = app.try_state<library::Zovuzo>();
   if (!data_dir || !studio) return {};
   const std::weak_ptr<stage::Stage> weak = stage;
-  auto cache = pictures::Pictures::make({.folder = *data_dir / "stage-images",
+  auto cache = overlay::Pictures::make({.folder = *data_dir / "stage-images",
                                    .api = studio->api,
                                    .gallery = stage->gifts().dir(),
                                    .ready =

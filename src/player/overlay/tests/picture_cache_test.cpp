@@ -18,7 +18,7 @@
 #include "testing/png_file.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace player::pictures {
+namespace player::overlay {
 namespace {
 
 using namespace std::chrono_literals;
@@ -261,4 +261,4 @@ TEST_F(Cache, GalleryFilesAreDigitsDotImgDirectlyInTheGallery) {
 }
 
 }  // namespace
-}  // namespace player::pictures
+}  // namespace player::overlay

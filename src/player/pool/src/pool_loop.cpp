@@ -20,10 +20,10 @@ struct Owned {
 
 struct Slot {
   Owned thread;
-  std::shared_ptr<LatestCamera> latest;
+  std::shared_ptr<engine::LatestCamera> latest;
   std::stop_source stop;
   std::shared_ptr<std::atomic<bool>> shown;
-  std::shared_ptr<Locked<CameraStatus>> status;
+  std::shared_ptr<engine::Locked<CameraStatus>> status;
   CameraKey key;
   std::vector<CameraKey> aliases;
   CameraKey primary;
@@ -96,7 +96,7 @@ Owned spawn(std::function<void()> body) {
 
 class PoolThread {
  public:
-  PoolThread(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<Pool> pool,
+  PoolThread(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
              std::stop_token stop, clock::Clock clock)
       : deps_(deps), ctl_(std::move(ctl)), pool_(std::move(pool)), stop_(std::move(stop)), clock_(std::move(clock)) {}
 
@@ -152,7 +152,7 @@ class PoolThread {
     }
     if (!snap.wanted) ctl_->set_status({});
 
-    std::vector<Entry> entries;
+    std::vector<engine::Entry> entries;
     for (const auto& slot : slots_)
       for (const auto& alias : slot.aliases) entries.emplace_back(alias, slot.latest);
     pool_->publish(std::move(entries));
@@ -164,10 +164,10 @@ class PoolThread {
     slot.aliases = g.aliases;
     slot.primary = g.aliases.front();
     slot.mode = mode_of(settings, slot.primary);
-    slot.latest = std::make_shared<LatestCamera>();
+    slot.latest = std::make_shared<engine::LatestCamera>();
     slot.latest->active.store(true);
     slot.shown = std::make_shared<std::atomic<bool>>(false);
-    slot.status = std::make_shared<Locked<CameraStatus>>(CameraStatus{CameraStatus::State::Opening, {}});
+    slot.status = std::make_shared<engine::Locked<CameraStatus>>(CameraStatus{CameraStatus::State::Opening, {}});
     SourceRun run{deps_.opener, ctl_, slot.latest, slot.shown, slot.status, slot.stop.get_token(), stop_, clock_,
                   slot.primary, deps_.timing};
     slot.thread = spawn([run = std::move(run)] { camera_loop(run); });
@@ -176,7 +176,7 @@ class PoolThread {
 
   const PoolDeps& deps_;
   std::shared_ptr<setup::CameraCtl> ctl_;
-  std::shared_ptr<Pool> pool_;
+  std::shared_ptr<engine::Pool> pool_;
   std::stop_token stop_;
   clock::Clock clock_;
   std::vector<Slot> slots_;
@@ -185,13 +185,13 @@ class PoolThread {
 
 }  // namespace
 
-void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<Pool> pool,
+void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
                std::stop_token stop, clock::Clock clock) {
   PoolThread(deps, std::move(ctl), std::move(pool), std::move(stop), std::move(clock)).run();
 }
 
-std::function<void(const PoolRun&)> pool_body(PoolDeps deps) {
-  return [deps = std::move(deps)](const PoolRun& run) { pool_loop(deps, run.ctl, run.pool, run.stop, run.clock); };
+std::function<void(const engine::PoolRun&)> pool_body(PoolDeps deps) {
+  return [deps = std::move(deps)](const engine::PoolRun& run) { pool_loop(deps, run.ctl, run.pool, run.stop, run.clock); };
 }
 
 }  // namespace player::pool

@@ -96,11 +96,11 @@ pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend) {
   return deps;
 }
 
-LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend) {
-  LaunchDeps deps = LaunchDeps::standard();
+engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend) {
+  engine::LaunchDeps deps = engine::LaunchDeps::standard();
   deps.pool_loop = pool::pool_body(pool_deps(backend));
   deps.device_watch.list_webcams = [devices = std::make_shared<BackendDevices>(backend)] { return devices->webcams(); };
-  deps.device_watch.sync_devices = [](const Webcams& cameras) { showcams::sync_devices(cameras); };
+  deps.device_watch.sync_devices = [](const engine::Webcams& cameras) { showcams::sync_devices(cameras); };
   deps.neighbours.director_seq = [] { return showcams::seq(); };
   deps.neighbours.director_on_air = [] { return showcams::on_air_device(); };
   deps.phones = phone::phone_lanes();

@@ -14,9 +14,9 @@ namespace player::pool {
 namespace {
 
 using namespace std::chrono_literals;
-using player::testing::eventually;
-using player::testing::solid_frame;
-using player::testing::StatusLog;
+using player::pool::testing::eventually;
+using player::pool::testing::solid_frame;
+using player::pool::testing::StatusLog;
 using setup::CameraFault;
 using FrameResult = std::expected<std::optional<vcam_core::DecodedFrame>, CameraError>;
 
@@ -85,9 +85,9 @@ class CameraLoop : public ::testing::Test {
   SourceRun run_{
       .opener = {},
       .ctl = ctl_,
-      .latest = std::make_shared<LatestCamera>(),
+      .latest = std::make_shared<engine::LatestCamera>(),
       .shown = std::make_shared<std::atomic<bool>>(true),
-      .status = std::make_shared<Locked<setup::CameraStatus>>(),
+      .status = std::make_shared<engine::Locked<setup::CameraStatus>>(),
       .stop = stop_.get_token(),
       .player_stop = {},
       .clock = clock_,

@@ -17,7 +17,7 @@
 #include "camcore/surface.hpp"
 #include "gpu/testing.hpp"
 #include "player/pool/webcams.hpp"
-#include "player/start.hpp"
+#include "player/engine/start.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
@@ -78,7 +78,7 @@ class CameraOut : public ::testing::Test {
 };
 
 // Reads until the middle of a frame shows `bgr`.
-bool reader_sees(camcore::SourceReader& reader, player::testing::Bgr bgr) {
+bool reader_sees(camcore::SourceReader& reader, player::frame::testing::Bgr bgr) {
   for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
     auto frame = reader.next(100ms);
     if (!frame || !*frame) continue;
@@ -94,17 +94,17 @@ TEST_F(CameraOut, ComposedFramesReachAReader) {
   ASSERT_EQ(vcam_core::camera_activate(kTimeout, *host_), vcam_core::CamState::active)
       << vcam_core::camera_last_error(*host_);
 
-  const player::testing::Bgr colour{30, 140, 220};
+  const player::frame::testing::Bgr colour{30, 140, 220};
   auto fake = std::make_shared<::webcam::FakeBackend>();
   fake->attach({"usb-desk", "Desk Cam"});
-  fake->feed("usb-desk", player::testing::solid(640, 360, colour), true);
+  fake->feed("usb-desk", player::frame::testing::solid(640, 360, colour), true);
 
-  PlayerShared shared;
+  engine::PlayerShared shared;
   shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   auto counts = std::make_shared<CountingSink::Counts>();
-  LaunchDeps deps = pool::webcams::launch_deps(fake);
+  engine::LaunchDeps deps = pool::webcams::launch_deps(fake);
   deps.profile.reset();
-  deps.open_device_sink = [this, counts]() -> std::expected<SinkPtr, std::string> {
+  deps.open_device_sink = [this, counts]() -> std::expected<engine::SinkPtr, std::string> {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, *host_);
     if (!sink) return std::unexpected(sink.error().message);
     return std::make_unique<CountingSink>(std::move(*sink), counts);

@@ -6,19 +6,19 @@
 #include <cstdlib>
 
 #include "player/pool/pool_loop.hpp"
-#include "player/start.hpp"
+#include "player/engine/start.hpp"
 #include "player/pool/webcams.hpp"
 #include "showcams/showcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 
-namespace player {
+namespace player::pool {
 namespace {
 
 // Keeps the newest pushed frame.
 class KeepingSink final : public vcam_core::VideoSink {
  public:
-  explicit KeepingSink(std::shared_ptr<Locked<std::vector<std::uint8_t>>> last) : last_(std::move(last)) {}
+  explicit KeepingSink(std::shared_ptr<engine::Locked<std::vector<std::uint8_t>>> last) : last_(std::move(last)) {}
   std::expected<void, std::string> push(const vcam_core::SinkFrame& frame) override {
     last_->set(std::vector<std::uint8_t>(frame.data.begin(), frame.data.end()));
     return {};
@@ -32,7 +32,7 @@ class KeepingSink final : public vcam_core::VideoSink {
   std::expected<void, std::string> push_surface(vcam_core::SurfaceHandle) override { return {}; }
 
  private:
-  std::shared_ptr<Locked<std::vector<std::uint8_t>>> last_;
+  std::shared_ptr<engine::Locked<std::vector<std::uint8_t>>> last_;
 };
 
 TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
@@ -40,12 +40,12 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   fake->attach({"usb-desk", "Desk Cam"});
   fake->feed("usb-desk", testing::solid_frame(30, 140, 220, 640, 360), true);
 
-  PlayerShared shared;
+  engine::PlayerShared shared;
   shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
-  auto last = std::make_shared<Locked<std::vector<std::uint8_t>>>();
-  LaunchDeps deps = pool::webcams::launch_deps(fake);
+  auto last = std::make_shared<engine::Locked<std::vector<std::uint8_t>>>();
+  engine::LaunchDeps deps = pool::webcams::launch_deps(fake);
   deps.profile.reset();
-  deps.open_device_sink = [last]() -> std::expected<SinkPtr, std::string> {
+  deps.open_device_sink = [last]() -> std::expected<engine::SinkPtr, std::string> {
     return std::make_unique<KeepingSink>(last);
   };
 
@@ -77,17 +77,17 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
   fake->feed("usb-left", testing::solid_frame(200, 20, 20, 640, 360), true);
   fake->feed("usb-right", testing::solid_frame(20, 20, 200, 640, 360), true);
 
-  PlayerShared shared;
+  engine::PlayerShared shared;
   shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
-  auto last = std::make_shared<Locked<std::vector<std::uint8_t>>>();
+  auto last = std::make_shared<engine::Locked<std::vector<std::uint8_t>>>();
   auto sources_events = std::make_shared<std::atomic<int>>(0);
-  Hooks hooks;
+  engine::Hooks hooks;
   hooks.emit = [sources_events](std::string_view name, const std::string&) {
     if (name == "setup://sources") ++*sources_events;
   };
-  LaunchDeps deps = pool::webcams::launch_deps(fake);
+  engine::LaunchDeps deps = pool::webcams::launch_deps(fake);
   deps.profile.reset();
-  deps.open_device_sink = [last]() -> std::expected<SinkPtr, std::string> {
+  deps.open_device_sink = [last]() -> std::expected<engine::SinkPtr, std::string> {
     return std::make_unique<KeepingSink>(last);
   };
 
@@ -145,4 +145,4 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::pool

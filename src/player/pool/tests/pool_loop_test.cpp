@@ -13,9 +13,9 @@ namespace player::pool {
 namespace {
 
 using namespace std::chrono_literals;
-using player::testing::eventually;
-using player::testing::solid_frame;
-using player::testing::StatusLog;
+using player::pool::testing::eventually;
+using player::pool::testing::solid_frame;
+using player::pool::testing::StatusLog;
 
 class PoolLoop : public ::testing::Test {
  protected:
@@ -63,7 +63,7 @@ class PoolLoop : public ::testing::Test {
   std::shared_ptr<::webcam::FakeBackend> fake_ = std::make_shared<::webcam::FakeBackend>();
   std::shared_ptr<setup::CameraCtl> ctl_ = std::make_shared<setup::CameraCtl>(std::nullopt);
   StatusLog log_{*ctl_};
-  std::shared_ptr<Pool> pool_ = std::make_shared<Pool>();
+  std::shared_ptr<engine::Pool> pool_ = std::make_shared<engine::Pool>();
   std::stop_source stop_;
   clock::Clock clock_ = clock::Clock::held();
   PoolDeps deps_;

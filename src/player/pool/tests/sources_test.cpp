@@ -9,7 +9,7 @@
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 
-namespace player {
+namespace player::pool {
 namespace {
 
 using setup::CameraFault;
@@ -149,4 +149,4 @@ TEST(PhoneLanes, TheComposerGetsTheStoredSurfaceWithItsSizeAndSequenceNumber) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace player::pool

@@ -12,7 +12,7 @@
 #include "player/setup/camera_ctl.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::testing {
+namespace player::pool::testing {
 
 inline vcam_core::DecodedFrame solid_frame(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint32_t w = 64,
                                            std::uint32_t h = 36) {
@@ -62,4 +62,4 @@ inline const char* kOpening = R"({"state":"opening"})";
 inline const char* kLive = R"({"state":"live"})";
 inline const char* kOff = R"({"state":"off"})";
 
-}  // namespace player::testing
+}  // namespace player::pool::testing

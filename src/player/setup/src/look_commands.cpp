@@ -67,9 +67,9 @@ std::expected<void, api::ApiError> setup_green(CameraCtl& ctl, const look::Green
                      [&](sources::Source& target) { target.look.green = limited; });
 }
 
-std::expected<void, api::ApiError> setup_follow(CameraCtl& ctl, const Emit& emit, const follow::Follow& follow,
+std::expected<void, api::ApiError> setup_follow(CameraCtl& ctl, const Emit& emit, const vision::follow::Follow& follow,
                                                 bool save, const std::optional<std::string>& source) {
-  const follow::Follow limited = follow.clamped();
+  const vision::follow::Follow limited = follow.clamped();
   auto done = edit_source(ctl, source, {.rev = false, .look_rev = true, .apply_live = true, .save = save},
                           [&](sources::Source& target) { target.follow = limited; });
   if (done && save) notify_sources(emit);

@@ -117,9 +117,9 @@ TEST_F(LookCommands, AnUnknownSourceChangesNothing) {
 }
 
 TEST_F(LookCommands, FollowLimitsAndItsEventOnlyWhenSaved) {
-  follow::Follow follow{true, 0, 200, 99};
+  vision::follow::Follow follow{true, 0, 200, 99};
   ASSERT_TRUE(setup_follow(ctl_, emit_, follow, false, std::nullopt));
-  EXPECT_EQ(live().follow, (follow::Follow{true, 25, 100, 30}));
+  EXPECT_EQ(live().follow, (vision::follow::Follow{true, 25, 100, 30}));
   EXPECT_TRUE(events_.empty());
   follow.zoom = 200;
   ASSERT_TRUE(setup_follow(ctl_, emit_, follow, true, std::nullopt));

@@ -5,8 +5,8 @@
 #include "player/setup/matching.hpp"
 
 namespace player::setup_preview {
-std::expected<void, api::ApiError> want_frames(Player& player, bool on) {
-  const PlayerShared& shared = player.shared();
+std::expected<void, api::ApiError> want_frames(engine::Player& player, bool on) {
+  const engine::PlayerShared& shared = player.shared();
   if (on) {
     if (!player.open()) return std::unexpected(api::ApiError::local("play_failed", "player stopped"));
     return {};
@@ -16,7 +16,7 @@ std::expected<void, api::ApiError> want_frames(Player& player, bool on) {
   return {};
 }
 
-std::expected<json::Value, api::ApiError> preview_visible(Player& player, bool visible) {
+std::expected<json::Value, api::ApiError> preview_visible(engine::Player& player, bool visible) {
   player.shared().ctl->preview_shown.exchange(visible);
   if (!visible) player.shared().ctl->set_viewing(std::nullopt);
   if (auto wanted = want_frames(player, visible); !wanted) return std::unexpected(wanted.error());
@@ -25,13 +25,13 @@ std::expected<json::Value, api::ApiError> preview_visible(Player& player, bool v
   return json::Value(std::move(info));
 }
 
-std::expected<void, api::ApiError> bar_frames(Player& player, bool visible) {
+std::expected<void, api::ApiError> bar_frames(engine::Player& player, bool visible) {
   player.shared().ctl->bar_shown.exchange(visible);
   return want_frames(player, visible);
 }
 
-std::optional<std::vector<std::uint8_t>> frame_after(const FrameSlot& slot, std::uint64_t after) {
-  return slot.with([&](const SeqBytes& picture) -> std::optional<std::vector<std::uint8_t>> {
+std::optional<std::vector<std::uint8_t>> frame_after(const engine::FrameSlot& slot, std::uint64_t after) {
+  return slot.with([&](const engine::SeqBytes& picture) -> std::optional<std::vector<std::uint8_t>> {
     if (picture.seq == 0 || picture.seq == after) return std::nullopt;
     std::vector<std::uint8_t> body;
     body.reserve(8 + picture.bytes.size());
@@ -52,14 +52,14 @@ std::vector<std::uint8_t> tiles_after(const std::function<std::optional<setup::T
   for (;;) {
     if (auto tiles = look()) return setup::thumbs_body(tiles);
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline || !setup::TILES_NEW.wait(deadline - now)) break;
+    if (now >= deadline || !engine::TILES_NEW.wait(deadline - now)) break;
   }
   return setup::thumbs_body(look());
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> source_thumbs(SourceThumbs& thumbs, std::uint64_t after, std::chrono::milliseconds wait) {
+std::vector<std::uint8_t> source_thumbs(engine::SourceThumbs& thumbs, std::uint64_t after, std::chrono::milliseconds wait) {
   return tiles_after(
       [&] {
         thumbs.front_reads.fetch_add(1);
@@ -68,11 +68,11 @@ std::vector<std::uint8_t> source_thumbs(SourceThumbs& thumbs, std::uint64_t afte
       wait);
 }
 
-std::vector<std::uint8_t> wall_tiles(SourceThumbs& thumbs, std::uint64_t after, std::chrono::milliseconds wait) {
+std::vector<std::uint8_t> wall_tiles(engine::SourceThumbs& thumbs, std::uint64_t after, std::chrono::milliseconds wait) {
   return tiles_after([&] { return thumbs.read_wall(after); }, wait);
 }
 
-std::vector<std::uint8_t> preview_frame(const FrameSlot& slot, std::uint64_t after, base::Notify& published,
+std::vector<std::uint8_t> preview_frame(const engine::FrameSlot& slot, std::uint64_t after, base::Notify& published,
                                         std::chrono::milliseconds wait) {
   // A picture published between the look and the wait leaves the signal
   // pending, so the wait returns at once and the next look finds it.

@@ -14,18 +14,18 @@ using namespace std::chrono_literals;
 
 class Previews : public ::testing::Test {
  protected:
-  std::unique_ptr<Player> make_player(bool can_launch) {
-    PlayerShared shared;
+  std::unique_ptr<engine::Player> make_player(bool can_launch) {
+    engine::PlayerShared shared;
     shared.ctl = ctl_;
-    Player::Launcher launcher;
+    engine::Player::Launcher launcher;
     if (can_launch)
-      launcher = [this](Player&) {
+      launcher = [this](engine::Player&) {
         ++launches_;
-        return std::make_shared<CmdChannel>(kCommandCapacity);
+        return std::make_shared<engine::CmdChannel>(engine::kCommandCapacity);
       };
-    return std::make_unique<Player>(Hooks{}, shared, launcher);
+    return std::make_unique<engine::Player>(engine::Hooks{}, shared, launcher);
   }
-  void fill(Player& player, std::uint64_t seq) { player.shared().preview_frame->set({seq, {1, 2, 3}}); }
+  void fill(engine::Player& player, std::uint64_t seq) { player.shared().preview_frame->set({seq, {1, 2, 3}}); }
 
   std::shared_ptr<setup::CameraCtl> ctl_ = std::make_shared<setup::CameraCtl>(std::nullopt);
   int launches_ = 0;
@@ -66,7 +66,7 @@ TEST_F(Previews, ThePreviewSlotEmptiesOnlyWhenNothingShowsIt) {
 }
 
 TEST(FrameAfter, DiffersNotGreater) {
-  FrameSlot slot;
+  engine::FrameSlot slot;
   EXPECT_FALSE(frame_after(slot, 0)) << "empty";
   slot.set({0x0203, {9, 8}});
   EXPECT_FALSE(frame_after(slot, 0x0203));
@@ -75,7 +75,7 @@ TEST(FrameAfter, DiffersNotGreater) {
 }
 
 TEST(PreviewFrame, WaitsForTheNextPictureOrGivesNothing) {
-  FrameSlot slot;
+  engine::FrameSlot slot;
   base::Notify published;
   slot.set({4, {1}});
   const auto start = std::chrono::steady_clock::now();

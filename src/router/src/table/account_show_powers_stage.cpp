@@ -30,7 +30,7 @@ namespace {
 using StagePtr = std::shared_ptr<::stage::Stage>;
 using StudioPtr = std::shared_ptr<library::Zovuzo>;
 using BoardPtr = std::shared_ptr<powers::board::State>;
-using PlayerPtr = std::shared_ptr<::player::Player>;
+using PlayerPtr = std::shared_ptr<::player::engine::Player>;
 
 Result powers_answer(const std::vector<powers::model::Power>& list) {
   return Output{json::Value(powers::model::to_array(list))};

@@ -3,7 +3,7 @@
 #include "camera_device/commands.hpp"
 #include "dsl.hpp"
 #include "json/write_record.hpp"
-#include "player/editor/scenes_preview.hpp"
+#include "player/engine/editor/scenes_preview.hpp"
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"
@@ -17,7 +17,7 @@ namespace router::table {
 namespace {
 
 namespace ps = ::player::setup;
-using PlayerPtr = std::shared_ptr<::player::Player>;
+using PlayerPtr = std::shared_ptr<::player::engine::Player>;
 
 // The camera-extension handlers answer JSON or the text the page shows.
 Result from_answer(camera_device::Answer answer) {
@@ -107,12 +107,12 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       opt<Record<ps::CameraMode>>("mode"), opt<Text>("source"), app, player));
   t.push_back(main_command(
       "setup_follow",
-      [](::player::setup::follow::Follow follow, bool save, std::optional<std::string> source, shell::App& app,
+      [](::vision::follow::Follow follow, bool save, std::optional<std::string> source, shell::App& app,
          PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_follow(ctl, setup_emit(app), follow, save, source); });
       },
-      arg<Record<::player::setup::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, player));
+      arg<Record<::vision::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, player));
   t.push_back(main_command(
       "setup_green",
       [](::player::look::Green green, bool save, std::optional<std::string> source, PlayerPtr p) {
@@ -196,7 +196,7 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       "source_live",
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) -> std::expected<json::Value, api::ApiError> {
-          auto live = ps::switch_live(ctl, setup_emit(app), ::player::live_links(), id);
+          auto live = ps::switch_live(ctl, setup_emit(app), ::player::engine::live_links(), id);
           if (!live) return std::unexpected(std::move(live.error()));
           return ps::to_value(*live);
         });
@@ -223,7 +223,9 @@ void add_camera_and_scenes(std::vector<Command>& t) {
       app, raw));
   t.push_back(main_command(
       "scenes_preview",
-      [](std::optional<scenes::Scene> scene, PlayerPtr p) { return to_result(ps::scenes_preview(*p, std::move(scene))); },
+      [](std::optional<scenes::Scene> scene, PlayerPtr p) {
+        return to_result(::player::engine::scenes_preview(*p, std::move(scene)));
+      },
       opt<Record<scenes::Scene>>("scene"), player));
   t.push_back(main_command(
       "scenes_save",

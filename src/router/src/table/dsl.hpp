@@ -4,7 +4,7 @@
 
 #include "library/library.hpp"
 #include "mixer/commands.hpp"
-#include "player/player.hpp"
+#include "player/engine/player.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
@@ -19,7 +19,7 @@ namespace router::table {
 using namespace router::kinds;
 
 // The shared state objects, named as the handlers' parameters are.
-inline constexpr auto player = state<player::Player>("player");
+inline constexpr auto player = state<player::engine::Player>("player");
 inline constexpr auto studio = state<library::Zovuzo>("studio");
 inline constexpr auto stage = state<stage::Stage>("stage");
 inline constexpr auto stage_rules = state<stagerules::Live>("stageRules");

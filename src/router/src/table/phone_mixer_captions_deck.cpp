@@ -68,7 +68,7 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
       arg<Text>("sessionId"), app, studio));
   t.push_back(task_command(
       "phonecam_focus",
-      [](double x, double y, std::optional<bool> tile, std::shared_ptr<::player::Player> p) -> Task {
+      [](double x, double y, std::optional<bool> tile, std::shared_ptr<::player::engine::Player> p) -> Task {
         const auto& ctl = p->shared().ctl;
         std::optional<std::string> camera;
         if (ctl) camera = ctl->settings().camera;

@@ -1,6 +1,6 @@
 #include "setup_commands.hpp"
 
-#include "player/previews.hpp"
+#include "player/engine/previews.hpp"
 #include "player/setup_preview/preview_commands.hpp"
 #include "player/pool/webcams.hpp"
 #include "shell/runtime.hpp"
@@ -37,7 +37,7 @@ namespace {
 // The slot the page reads; the player that owns it outlives the request.
 // Kept out of the coroutine's frame as a plain pointer: g++ 12 destroys
 // shared_ptr locals and captures of these coroutines twice.
-::player::FrameSlot* preview_slot(const std::optional<std::string>& which, const ::player::Player& player) {
+::player::engine::FrameSlot* preview_slot(const std::optional<std::string>& which, const ::player::engine::Player& player) {
   if (which == "scene") return player.shared().scene_preview.get();
   return player.shared().preview_frame.get();
 }
@@ -45,10 +45,10 @@ namespace {
 }  // namespace
 
 Task preview_frame(std::uint64_t after, std::optional<std::string> which, shell::App& app,
-                   std::shared_ptr<::player::Player> player) {
-  ::player::FrameSlot* slot = preview_slot(which, *player);
+                   std::shared_ptr<::player::engine::Player> player) {
+  ::player::engine::FrameSlot* slot = preview_slot(which, *player);
   auto body = co_await app.runtime().blocking(
-      [slot, after] { return ::player::setup_preview::preview_frame(*slot, after, ::player::preview_new()); });
+      [slot, after] { return ::player::setup_preview::preview_frame(*slot, after, ::player::engine::preview_new()); });
   co_return Output{std::move(body)};
 }
 

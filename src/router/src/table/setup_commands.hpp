@@ -11,8 +11,8 @@
 
 #include "api/api_error.hpp"
 #include "json/value.hpp"
-#include "player/live_switch.hpp"
-#include "player/player.hpp"
+#include "player/engine/live_switch.hpp"
+#include "player/engine/player.hpp"
 #include "player/setup/commands.hpp"
 #include "player/setup/settings.hpp"
 #include "router/result.hpp"
@@ -24,7 +24,7 @@ namespace router::table {
 ::player::setup::Devices& setup_devices();
 
 // Sends the set-up's events to every window.
-using ::player::setup_emit;
+using ::player::engine::setup_emit;
 
 Result to_result(std::expected<void, api::ApiError> done);
 Result to_result(std::expected<std::string, api::ApiError> id);
@@ -36,7 +36,7 @@ Failure no_camera_control();
 
 // Runs `handler` on the player's camera control and answers with what it gives.
 template <typename Handler>
-Result on_camera_ctl(const ::player::Player& player, Handler&& handler) {
+Result on_camera_ctl(const ::player::engine::Player& player, Handler&& handler) {
   const auto& ctl = player.shared().ctl;
   if (!ctl) return std::unexpected(no_camera_control());
   return to_result(std::forward<Handler>(handler)(*ctl));
@@ -45,6 +45,6 @@ Result on_camera_ctl(const ::player::Player& player, Handler&& handler) {
 // The newest preview picture newer than `after`, waited for on the blocking
 // pool; "scene" in `which` asks for the scene editor's preview.
 Task preview_frame(std::uint64_t after, std::optional<std::string> which, shell::App& app,
-                   std::shared_ptr<::player::Player> player);
+                   std::shared_ptr<::player::engine::Player> player);
 
 }  // namespace router::table

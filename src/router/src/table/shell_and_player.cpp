@@ -6,7 +6,7 @@
 #include "crashlog/crashlog.hpp"
 #include "dsl.hpp"
 #include "json/write_record.hpp"
-#include "player/commands.hpp"
+#include "player/engine/commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"
 #include "shell/app.hpp"
 #include "updater/commands.hpp"
@@ -16,10 +16,10 @@
 namespace router::table {
 namespace {
 
-using PlayerPtr = std::shared_ptr<player::Player>;
+using PlayerPtr = std::shared_ptr<player::engine::Player>;
 
 // Where the player's clip commands find the application data folder.
-player::DataDir data_dir(shell::App& app) {
+player::engine::DataDir data_dir(shell::App& app) {
   return [&app] { return app.app_data_dir(); };
 }
 
@@ -94,50 +94,50 @@ void add_shell_and_player(std::vector<Command>& t) {
 
   // Player core and composition.
   t.push_back(main_command(
-      "camera_shot", [](PlayerPtr p) { return answer(player::camera_shot(*p)); }, player));
+      "camera_shot", [](PlayerPtr p) { return answer(player::engine::camera_shot(*p)); }, player));
   t.push_back(task_command(
       "clip_play_ready",
       [](std::string id, bool looping, shell::App& a, PlayerPtr p, std::shared_ptr<library::Zovuzo> s) -> Task {
-        auto played = co_await player::clip_play_ready(data_dir(a), a.runtime().blocking_executor(), *p, *s,
+        auto played = co_await player::engine::clip_play_ready(data_dir(a), a.runtime().blocking_executor(), *p, *s,
                                                        std::move(id), looping);
         co_return answer(std::move(played));
       },
       arg<Text>("id"), arg<Bool>("looping"), app, player, studio));
   t.push_back(main_command(
       "clip_preview_frame",
-      [](std::uint64_t after, PlayerPtr p) -> Result { return Output{player::clip_preview_frame(*p, after)}; },
+      [](std::uint64_t after, PlayerPtr p) -> Result { return Output{player::engine::clip_preview_frame(*p, after)}; },
       arg<U64>("after"), player));
   t.push_back(main_command(
       "clip_preview_play",
       [](std::string path, shell::App& a, PlayerPtr p) {
-        return answer(player::clip_preview_play(data_dir(a), *p, path));
+        return answer(player::engine::clip_preview_play(data_dir(a), *p, path));
       },
       arg<Text>("path"), app, player));
   t.push_back(main_command(
-      "clip_preview_stop", [](PlayerPtr p) { player::clip_preview_stop(*p); return null_answer(); }, player));
+      "clip_preview_stop", [](PlayerPtr p) { player::engine::clip_preview_stop(*p); return null_answer(); }, player));
   t.push_back(main_command(
       "player_play",
       [](std::string path, bool looping, shell::App& a, PlayerPtr p) {
-        return answer(player::player_play(data_dir(a), *p, path, looping));
+        return answer(player::engine::player_play(data_dir(a), *p, path, looping));
       },
       arg<Text>("path"), arg<Bool>("looping"), app, player));
   t.push_back(main_command(
       "player_preview",
       [](PlayerPtr p) -> Result {
-        std::optional<std::string> text = player::player_preview(*p);
+        std::optional<std::string> text = player::engine::player_preview(*p);
         return Output{text ? json::Value(std::move(*text)) : json::Value()};
       },
       player));
   t.push_back(main_command(
       "player_sound",
       [](std::uint64_t plays, std::uint64_t ms, PlayerPtr p) {
-        player::player_sound(*p, plays, ms);
+        player::engine::player_sound(*p, plays, ms);
         return null_answer();
       },
       arg<U64>("plays"), arg<U64>("ms"), player));
   t.push_back(main_command(
-      "player_state", [](PlayerPtr p) -> Result { return Output{player::player_state(*p)}; }, player));
-  t.push_back(main_command("player_stop", [](PlayerPtr p) { return answer(player::player_stop(*p)); }, player));
+      "player_state", [](PlayerPtr p) -> Result { return Output{player::engine::player_state(*p)}; }, player));
+  t.push_back(main_command("player_stop", [](PlayerPtr p) { return answer(player::engine::player_stop(*p)); }, player));
   // The tile commands wait up to 200 ms for new tiles: on the blocking pool.
   // The tiles are reached through a plain pointer (the player, held by `p`,
   // keeps them): g++ 12 releases a shared pointer held in a coroutine's
@@ -145,7 +145,7 @@ void add_shell_and_player(std::vector<Command>& t) {
   t.push_back(task_command(
       "source_thumbs",
       [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
-        player::SourceThumbs* thumbs = p->shared().thumbs.get();
+        player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
         co_return Output{co_await a.runtime().blocking(
             [thumbs, after] { return player::setup_preview::source_thumbs(*thumbs, after); })};
       },
@@ -153,7 +153,7 @@ void add_shell_and_player(std::vector<Command>& t) {
   t.push_back(task_command(
       "wall_tiles",
       [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
-        player::SourceThumbs* thumbs = p->shared().thumbs.get();
+        player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
         co_return Output{
             co_await a.runtime().blocking([thumbs, after] { return player::setup_preview::wall_tiles(*thumbs, after); })};
       },

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "scene_src/input.hpp"
 #include "scene_src/mailbox_input.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "scene_src/input.hpp"
 #include "scene_src/mailbox_input.hpp"
 #include "vcam_core/decoder.hpp"

@@ -11,8 +11,8 @@
 #include "gpu_compositor/effect_records.hpp"
 #include "gpu_compositor/transform.hpp"
 #include "player/look/orientation.hpp"
-#include "player/person/cutter.hpp"
-#include "player/pose/poser.hpp"
+#include "vision/person/cutter.hpp"
+#include "vision/pose/poser.hpp"
 #include "player/roomfx/pack.hpp"
 
 namespace player::compose {
@@ -35,12 +35,12 @@ struct CameraPlace {
 // The head point from the mask: the mean x of its pixels above 128 on the
 // output, and the highest of those within 0.05 of that x. Nothing when no
 // pixel is above 128.
-std::optional<Fraction2> mask_top(const person::Mask& mask, const CameraPlace& camera);
+std::optional<Fraction2> mask_top(const vision::person::Mask& mask, const CameraPlace& camera);
 
 // What the body-bound layers are placed from; a missing pose or mask is not there.
 struct BodyInputs {
-  const pose::Pose* pose = nullptr;
-  const person::Mask* mask = nullptr;
+  const vision::pose::Pose* pose = nullptr;
+  const vision::person::Mask* mask = nullptr;
   CameraPlace camera;
 };
 

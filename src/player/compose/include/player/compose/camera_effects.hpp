@@ -13,10 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include "player/follow/follower.hpp"
+#include "vision/follow/follower.hpp"
 #include "player/frame/camera_layer.hpp"
-#include "player/person/cutter.hpp"
-#include "player/pose/poser.hpp"
+#include "vision/person/cutter.hpp"
+#include "vision/pose/poser.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::compose {
@@ -61,9 +61,9 @@ struct BodyLink {
 
 // The vision workers' set-ups: the platform's and the built-in nets' unless a test scripts them.
 struct VisionSetUp {
-  follow::FaceWorker::SetUp face = &face::os::detector_set_up;
-  std::function<person::CutWorker::SetUp()> cut = [] { return person::net_set_up(); };
-  std::function<pose::PoseWorker::SetUp()> pose = [] { return pose::net_set_up(); };
+  vision::follow::FaceWorker::SetUp face = &vision::face::os::detector_set_up;
+  std::function<vision::person::CutWorker::SetUp()> cut = [] { return vision::person::net_set_up(); };
+  std::function<vision::pose::PoseWorker::SetUp()> pose = [] { return vision::pose::net_set_up(); };
 };
 
 // The key of a camera view: rotation, mirroring, whether a scene is shown, and the phone lane.
@@ -74,8 +74,8 @@ class CameraEffects {
   explicit CameraEffects(VisionSetUp set_up = {}, ShowFraming show = {}, BodyLink body = {});
 
   // The live camera's own follow settings.
-  void set_follow(const follow::Follow& follow) { own_follow_ = follow; }
-  const follow::Follow& own_follow() const { return own_follow_; }
+  void set_follow(const vision::follow::Follow& follow) { own_follow_ = follow; }
+  const vision::follow::Follow& own_follow() const { return own_follow_; }
   // The power-focus strength, 0 (none) to 128.
   void set_blur(std::uint8_t strength) { blur_ = strength; }
   // Wanted this frame: the cut-out treatment, or a clip that forces it.
@@ -84,7 +84,7 @@ class CameraEffects {
   // The follow settings of this frame: `host` (a scene host item's own) when
   // given, else the camera's; clamped. A change is handed to the follower,
   // and follow off resets it, dropping its face worker.
-  void choose_follow(const std::optional<follow::Follow>& host);
+  void choose_follow(const std::optional<vision::follow::Follow>& host);
 
   // Follow framing and blur. Gives the frame to compose from: `camera`, or
   // the blurred copy, valid until the next call.
@@ -92,7 +92,7 @@ class CameraEffects {
                                      bool scene_shown, Instant now);
   // The cut-out stage on `frame` (none: results are still taken and the fade
   // goes on); the mask to cut the person out with this frame, if any.
-  std::optional<person::Mask> cut(const vcam_core::DecodedFrame* frame, const look::Look& look, Instant now);
+  std::optional<vision::person::Mask> cut(const vcam_core::DecodedFrame* frame, const look::Look& look, Instant now);
 
   // Body tracking, wanted this frame when a camera frame is shown and the room
   // effects follow the body, the show framing's mode is 2 or the body link wants it; runs while wanted and
@@ -106,9 +106,9 @@ class CameraEffects {
   // Whether the person cut-out or body tracking is at work.
   bool cut_or_track() const { return cutter_.on() || poser_.on() || poser_.has_worker(); }
 
-  const follow::Follower& follower() const { return follower_; }
-  const pose::Poser& poser() const { return poser_; }
-  const person::Cutter& cutter() const { return cutter_; }
+  const vision::follow::Follower& follower() const { return follower_; }
+  const vision::pose::Poser& poser() const { return poser_; }
+  const vision::person::Cutter& cutter() const { return cutter_; }
   // The face the show framing was last given.
   const std::optional<FaceBox>& face() const { return face_; }
 
@@ -120,14 +120,14 @@ class CameraEffects {
   ShowFraming show_;
   BodyLink body_;
   std::optional<std::uint8_t> framing_mode_;  // of the latest frame
-  follow::Follower follower_;
-  follow::Follow own_follow_;
-  std::optional<follow::Follow> given_follow_;  // the settings last handed to the follower
+  vision::follow::Follower follower_;
+  vision::follow::Follow own_follow_;
+  std::optional<vision::follow::Follow> given_follow_;  // the settings last handed to the follower
   std::optional<FaceBox> face_;
   std::uint8_t blur_ = 0;
   vcam_core::DecodedFrame blur_copy_;  // its bytes reused from frame to frame
-  person::Cutter cutter_;
-  pose::Poser poser_;
+  vision::person::Cutter cutter_;
+  vision::pose::Poser poser_;
 };
 
 }  // namespace player::compose

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "player/compose/camera_effects.hpp"
 #include "player/compose/fx_gpu.hpp"
 #include "player/compose/gpu.hpp"
@@ -27,7 +27,7 @@
 #include "player/compose/screen_feed.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/compose/tiles.hpp"
-#include "player/follow/tile_follow.hpp"
+#include "vision/follow/tile_follow.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/frame/compose_clip.hpp"
 #include "player/frame/output.hpp"
@@ -155,7 +155,7 @@ class Composer {
   bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out);
   // The tiles' read-back of phone pictures for their auto-follow (probe id:
   // the lane); none without a GPU compositor.
-  follow::GpuProbe* tile_probe() { return gpu_ ? &tile_probe_ : nullptr; }
+  vision::follow::GpuProbe* tile_probe() { return gpu_ ? &tile_probe_ : nullptr; }
   // The on-air camera's transform while its auto-follow is on and its look
   // is `look` (sanitized); nothing otherwise.
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look);
@@ -205,7 +205,7 @@ class Composer {
   bool gpu_frame_drawn_ = false;
 
   std::vector<std::pair<std::uint32_t, clock::Instant>> editor_probes_;  // (id, asked at)
-  struct TileProbe final : follow::GpuProbe {
+  struct TileProbe final : vision::follow::GpuProbe {
     explicit TileProbe(Composer& c) : composer(c) {}
     bool probe_with(std::uint32_t lane, bool request, std::uint32_t size, vcam_core::DecodedFrame& out) override;
     Composer& composer;

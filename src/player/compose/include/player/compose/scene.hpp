@@ -9,7 +9,7 @@
 
 #include "player/compose/gpu.hpp"
 #include "player/frame/camera_layer.hpp"
-#include "player/setup/follow.hpp"
+#include "vision/follow/settings.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::compose {
@@ -43,7 +43,7 @@ class SceneShow {
   virtual HostBackground host_background() const = 0;
   // The host item's own follow settings; nothing when it has none or leaves
   // following to the camera's settings.
-  virtual std::optional<setup::follow::Follow> host_follow() const { return std::nullopt; }
+  virtual std::optional<vision::follow::Follow> host_follow() const { return std::nullopt; }
   // The stage picture the scene shows behind its camera, if any.
   virtual std::optional<std::string> stage_key() const = 0;
   // Whether a camera item other than the host shows the live camera's frame

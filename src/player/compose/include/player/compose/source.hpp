@@ -19,7 +19,7 @@
 #include <span>
 #include <string>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "player/compose/gpu.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/frame/camera_layer.hpp"

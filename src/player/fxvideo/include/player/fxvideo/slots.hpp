@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::fxvideo {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "base/thread_keeper.hpp"
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "player/fxvideo/slots.hpp"
 #include "vcam_core/decoder.hpp"
 

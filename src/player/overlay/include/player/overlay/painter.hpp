@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "player/compose/overlay_slot.hpp"
 #include "player/overlay/model.hpp"
 #include "powers/board.hpp"

@@ -20,7 +20,7 @@
 #include "player/pictures/cache_table.hpp"
 #include "stage_overlay/draw/image.hpp"
 
-namespace player::pictures {
+namespace player::overlay {
 
 inline constexpr std::size_t kMaxLinkBytes = 1024;
 inline constexpr std::size_t kMaxLoads = 8;
@@ -64,7 +64,7 @@ class Pictures : public std::enable_shared_from_this<Pictures> {
   const Setup setup_;
   std::mutex mutex_;
   std::uint64_t tick_ = 0;  // guarded by mutex_
-  CacheTable table_;        // guarded by mutex_
+  pictures::CacheTable table_;        // guarded by mutex_
 };
 
-}  // namespace player::pictures
+}  // namespace player::overlay

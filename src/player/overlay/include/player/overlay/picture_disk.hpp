@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace player::pictures {
+namespace player::overlay {
 
 // 64 lower-case hexadecimal digits of the link's SHA-256.
 std::string disk_name(std::string_view link);
@@ -19,4 +19,4 @@ std::optional<std::string> read_small_file(const std::filesystem::path& file, st
 // "{name}.img" and keeps the newest kDiskFiles pictures. Errors end it quietly.
 void store_picture(const std::filesystem::path& folder, const std::string& name, std::string_view bytes);
 
-}  // namespace player::pictures
+}  // namespace player::overlay

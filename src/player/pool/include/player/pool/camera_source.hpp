@@ -12,7 +12,7 @@
 #include "player/setup/status.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player {
+namespace player::pool {
 
 // A failure of a camera source. `fault` tells the camera status apart from a
 // plain failure; `text` is the message with its causes, joined by ": ".
@@ -45,4 +45,4 @@ using CameraOpener = std::function<std::expected<SourcePtr, CameraError>(const C
 // The device each wanted key resolves to (same length); nothing where none does.
 using CameraResolver = std::function<std::vector<CameraKey>(const std::vector<CameraKey>&)>;
 
-}  // namespace player
+}  // namespace player::pool

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "player/clock.hpp"
-#include "player/latest_camera.hpp"
-#include "player/locked.hpp"
-#include "player/pool.hpp"
+#include "player/clock/clock.hpp"
+#include "player/engine/latest_camera.hpp"
+#include "player/engine/locked.hpp"
+#include "player/engine/pool.hpp"
 #include "player/pool/camera_source.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/start.hpp"
+#include "player/engine/start.hpp"
 
 namespace player::pool {
 
@@ -42,19 +42,19 @@ struct PoolDeps {
 
 // The pool thread's body; returns once `stop` is requested and every thread it
 // started has ended.
-void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<Pool> pool,
+void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
                std::stop_token stop, clock::Clock clock);
 
 // `pool_loop` as the player's camera pool thread.
-std::function<void(const PoolRun&)> pool_body(PoolDeps deps);
+std::function<void(const engine::PoolRun&)> pool_body(PoolDeps deps);
 
 // What one source thread runs with.
 struct SourceRun {
   CameraOpener opener;
   std::shared_ptr<setup::CameraCtl> ctl;
-  std::shared_ptr<LatestCamera> latest;
+  std::shared_ptr<engine::LatestCamera> latest;
   std::shared_ptr<std::atomic<bool>> shown;  // only a shown slot reports to `ctl`
-  std::shared_ptr<Locked<setup::CameraStatus>> status;
+  std::shared_ptr<engine::Locked<setup::CameraStatus>> status;
   std::stop_token stop;         // the slot's
   std::stop_token player_stop;  // the player's
   clock::Clock clock;

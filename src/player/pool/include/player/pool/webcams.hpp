@@ -29,8 +29,8 @@ pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
 // The player's launch pieces with the camera pool and the webcam watcher
 // over this backend, wired to the show cameras: the watcher's lists go to
 // their registry and the compose loop follows their cuts. Start-up passes
-// them to `player::start`.
-LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend);
+// them to `player::engine::start`.
+engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend);
 
 // The set-up page's device lists; the microphones come from the sound server
 // and may wait on it up to the listing's time limit.

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "player/setup/follow.hpp"
+#include "vision/follow/settings.hpp"
 #include "scenes/scene.hpp"
 
 namespace player::scene {
 
-using Follow = setup::follow::Follow;
+using Follow = vision::follow::Follow;
 
 enum class BgMode : std::uint8_t { Room = 0, Cut = 1, Green = 2 };
 

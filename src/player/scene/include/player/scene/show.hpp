@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "gpu_compositor/transform.hpp"
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "player/compose/scene.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/look/look.hpp"

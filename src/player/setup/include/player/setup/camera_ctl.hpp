@@ -59,7 +59,7 @@ class CameraCtl {
   bool blur() const { return setup()->settings.blur.on; }
   bool power_focus() const { return setup()->settings.power_focus; }
   look::Look look() const { return setup()->look(); }
-  follow::Follow follow() const { return setup()->follow(); }
+  vision::follow::Follow follow() const { return setup()->follow(); }
   bool wanted() const { return setup()->wanted(); }
 
   std::expected<void, std::string> set_output(bool on);

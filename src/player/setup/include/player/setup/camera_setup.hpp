@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "player/setup/follow.hpp"
+#include "vision/follow/settings.hpp"
 #include "player/look/look.hpp"
 #include "player/roomfx/pack.hpp"
 #include "player/setup/settings.hpp"
@@ -42,7 +42,7 @@ struct CameraSetup {
   // Output on and mode camera.
   bool wanted() const { return settings.output && settings.mode == Mode::Camera; }
   look::Look look() const { return settings.look.sanitized(); }
-  follow::Follow follow() const { return settings.follow.clamped(); }
+  vision::follow::Follow follow() const { return settings.follow.clamped(); }
   // The id of the live source: the source named by `live`, else the first
   // source; nothing when there are no sources.
   std::optional<std::string> live_source_id() const;

@@ -22,7 +22,7 @@ std::expected<void, api::ApiError> setup_look(CameraCtl& ctl, const look::Look& 
 std::expected<void, api::ApiError> setup_green(CameraCtl& ctl, const look::Green& green, bool save,
                                                const std::optional<std::string>& source);
 // Sends "setup://sources" when saved.
-std::expected<void, api::ApiError> setup_follow(CameraCtl& ctl, const Emit& emit, const follow::Follow& follow,
+std::expected<void, api::ApiError> setup_follow(CameraCtl& ctl, const Emit& emit, const vision::follow::Follow& follow,
                                                 bool save, const std::optional<std::string>& source);
 // Nothing clears the mode; sends "setup://sources".
 std::expected<void, api::ApiError> setup_camera_mode(CameraCtl& ctl, const Emit& emit,

@@ -9,7 +9,7 @@
 #include "json/read.hpp"
 #include "json/write_record.hpp"
 #include "player/blur/blur_setting.hpp"
-#include "player/setup/follow.hpp"
+#include "vision/follow/settings.hpp"
 #include "player/look/look.hpp"
 #include "player/look/look_json.hpp"
 #include "player/transition/transition.hpp"
@@ -53,7 +53,7 @@ struct Source {
   std::optional<std::string> camera_name;
   std::optional<setup::CameraMode> camera_mode;  // none: automatic
   look::Look look;
-  follow::Follow follow;
+  vision::follow::Follow follow;
   bool operator==(const Source&) const = default;
 
   bool is_scene() const { return id.starts_with("scene:"); }
@@ -69,7 +69,7 @@ struct Settings {
   std::optional<std::string> camera_name;
   Mode mode = Mode::Camera;
   look::Look look;
-  follow::Follow follow;
+  vision::follow::Follow follow;
   blur::Blur blur;
   std::vector<sources::Source> sources;
   std::optional<std::string> live;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/clock.hpp"
+#include "player/clock/clock.hpp"
 #include "player/transition/kind.hpp"
 #include "player/transition/row_workers.hpp"
 

@@ -6,21 +6,21 @@
 #include <mutex>
 #include <vector>
 
-#include "player/follow/follower.hpp"
+#include "vision/follow/follower.hpp"
 
-namespace vision_test {
+namespace vision::testing {
 
 class ScriptedDetector {
  public:
-  void answer(std::vector<player::face::Face> faces) {
+  void answer(std::vector<vision::face::Face> faces) {
     std::lock_guard lock(state_->mutex);
     state_->faces = std::move(faces);
   }
   int pictures() const { return state_->pictures; }
 
-  player::follow::FaceWorker::SetUp set_up() const {
+  vision::follow::FaceWorker::SetUp set_up() const {
     return [state = state_] {
-      return player::follow::FaceWorker::Body([state](player::face::Gray) {
+      return vision::follow::FaceWorker::Body([state](vision::face::Gray) {
         std::lock_guard lock(state->mutex);
         ++state->pictures;
         return state->faces;
@@ -31,10 +31,10 @@ class ScriptedDetector {
  private:
   struct State {
     std::mutex mutex;
-    std::vector<player::face::Face> faces;
+    std::vector<vision::face::Face> faces;
     std::atomic<int> pictures = 0;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-}  // namespace vision_test
+}  // namespace vision::testing

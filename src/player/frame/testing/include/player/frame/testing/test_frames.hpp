@@ -8,7 +8,7 @@
 #include "player/frame/green_key.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::testing {
+namespace player::frame::testing {
 
 using Bgr = std::array<std::uint8_t, 3>;
 
@@ -58,4 +58,4 @@ inline std::vector<frame::RowBuild> row_builds() {
 }
 inline const char* build_name(frame::RowBuild build) { return build == frame::RowBuild::Avx2 ? "AVX2" : "portable"; }
 
-}  // namespace player::testing
+}  // namespace player::frame::testing

@@ -1,0 +1,50 @@
+#pragma once
+// The newest frame of one camera, shared by its capture thread and every
+// reader. Readers watch the picture counter: it grows only when a stored frame
+// shows a picture, so a camera that sends only black frames counts as silent.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "vcam_core/frame.hpp"
+
+namespace player::engine {
+
+class LatestCamera {
+ public:
+  // True while the camera's source is open or about to be opened.
+  std::atomic<bool> active{false};
+
+  // Stores the frame; when it shows a picture, counts it and wakes the waiters.
+  // Gives back the frame it replaced, so its source can reuse the bytes.
+  std::optional<vcam_core::DecodedFrame> store(vcam_core::DecodedFrame frame, bool picture);
+  // Drops the stored frame.
+  void clear();
+
+  std::uint64_t frames() const { return frames_.load(); }
+  std::uint64_t pictures() const { return pictures_.load(); }
+
+  // Waits until the picture counter differs from `seen` or `timeout` runs
+  // out; gives the counter.
+  std::uint64_t wait_picture(std::uint64_t seen, std::chrono::nanoseconds timeout) const;
+
+  // Calls fn(const DecodedFrame* or nullptr) with the frame lock held.
+  template <typename Fn>
+  decltype(auto) with_frame(Fn&& fn) const {
+    std::lock_guard lock(mutex_);
+    return std::forward<Fn>(fn)(frame_ ? &*frame_ : static_cast<const vcam_core::DecodedFrame*>(nullptr));
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::optional<vcam_core::DecodedFrame> frame_;
+  std::atomic<std::uint64_t> frames_{0};
+  std::atomic<std::uint64_t> pictures_{0};
+};
+
+}  // namespace player::engine

@@ -1,0 +1,18 @@
+#pragma once
+// The studio's neighbours of a live switch, for every caller of
+// `player::setup::switch_live` (the page's commands, the show mode, the stage
+// rules): events go to every window, and a scene going live is named to the
+// show link.
+#include "player/setup/commands.hpp"
+#include "player/setup/live_commands.hpp"
+
+namespace shell {
+class App;
+}
+
+namespace player::engine {
+
+setup::Emit setup_emit(shell::App& app);
+setup::LiveLinks live_links();
+
+}  // namespace player::engine

@@ -1,0 +1,67 @@
+#pragma once
+// The compose loop's frame maker over the Composer of the composition module.
+#include <memory>
+
+#include "player/compose/composer.hpp"
+#include "player/engine/loop/composer.hpp"
+#include "player/engine/loop/tile_maker.hpp"
+#include "player/scene/show.hpp"
+
+namespace player::engine {
+
+class StudioComposer final : public LoopComposer, public TileDrawer {
+ public:
+  explicit StudioComposer(compose::ComposerOptions options);
+
+  std::expected<bool, std::string> compose(const ComposeInput& in) override;
+  void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) override;
+  void new_clip(bool needs_key, bool power_clip) override;
+  void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
+                   const transition::Transition& saved, const transition::SceneStinger& stinger) override;
+  void apply_settings(const setup::CameraSetup& setup) override;
+  void drop_transition() override;
+  bool scene_shown() const override;
+  void show_scene(const SceneRef& scene) override;
+  std::vector<std::string> scene_camera_sources() const override;
+  const scene::SceneShow* live_show() const override { return show_; }
+  void share_inputs_with(const scene::SceneShow* donor) override { donor_ = donor; }
+  bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) override {
+    return composer_.probe_editor(source, size, out);
+  }
+  void set_scene_cameras(std::vector<SceneCamera> cameras) override { scene_cameras_ = std::move(cameras); }
+  void set_stinger_step(compose::StingerStep step) override { composer_.set_stinger_step(std::move(step)); }
+  TileDrawer* tile_drawer() override { return this; }
+  bool ensure_gpu() override { return composer_.ensure_gpu(); }
+  std::expected<compose::DrawnTiles, std::string> draw_tiles(TileKind kind,
+                                                             std::span<const compose::TileJob> jobs) override;
+  void drop_tiles(TileKind kind) override;
+  void keep_probes(std::span<const std::uint32_t> ids) override { composer_.keep_probes(ids); }
+  std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look) override {
+    return composer_.on_air_framing(look);
+  }
+  vision::follow::GpuProbe* gpu_probe() override { return composer_.tile_probe(); }
+  bool gpu_frame_drawn() const override;
+  vcam_core::SurfaceHandle lent_surface() const override { return composer_.lent_surface(); }
+  std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) override;
+  std::expected<void, std::string> prepare_bytes(bool surface_case, vcam_core::PixelFormat format) override;
+  void release_gpu() override;
+  std::span<const std::uint8_t> nv12() const override;
+  std::span<const std::uint8_t> bgra() const override;
+  std::span<const std::uint8_t> preview() const override;
+  std::expected<std::string, std::string> preview_jpeg_base64() override;
+  ShotResult shot(const vcam_core::DecodedFrame& camera) override;
+  std::span<const std::uint8_t> standby_preview() override;
+
+  compose::Composer& composer() { return composer_; }
+
+ private:
+  compose::Composer composer_;
+  compose::LoopFlags flags_{.nv12_on_demand = true};
+  std::vector<std::uint8_t> read_back_bgra_;  // BGRA made from a GPU frame's NV12 read-back
+  bool bgra_from_read_back_ = false;
+  scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one
+  const scene::SceneShow* donor_ = nullptr;  // the editor's show, while there is one
+  std::vector<SceneCamera> scene_cameras_;
+};
+
+}  // namespace player::engine

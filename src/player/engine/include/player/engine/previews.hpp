@@ -1,0 +1,37 @@
+#pragma once
+// The pictures the compose loop publishes for the front end, and the pictures
+// other threads hand to it.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/notify.hpp"
+#include "player/compose/overlay_slot.hpp"
+#include "player/engine/locked.hpp"
+
+namespace player::engine {
+
+inline constexpr std::uint32_t kPreviewWidth = 270;
+inline constexpr std::uint32_t kPreviewHeight = 480;
+inline constexpr std::size_t kPreviewBytes = std::size_t{kPreviewWidth} * kPreviewHeight * 4;  // 518,400
+
+// A picture with the sequence number it was published under.
+struct SeqBytes {
+  std::uint64_t seq = 0;
+  std::vector<std::uint8_t> bytes;
+};
+using FrameSlot = Locked<SeqBytes>;
+
+// The overlay painter's 1080 x 1920 premultiplied RGBA picture, shared with
+// the composer.
+using OverlaySlot = compose::OverlaySlot;
+
+// Woken after every published preview; `preview_frame` waits on it.
+base::Notify& preview_new();
+
+// Publishes a 270 x 480 RGBA preview under `seq` and wakes `preview_new`.
+// Bytes of any other length change nothing and wake nobody.
+void publish_rgba(FrameSlot& slot, std::uint64_t seq, std::span<const std::uint8_t> bytes);
+
+}  // namespace player::engine

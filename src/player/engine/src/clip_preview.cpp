@@ -1,0 +1,105 @@
+#include "player/engine/clips/clip_preview.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "api/no_key.hpp"
+#include "base/channel.hpp"
+#include "base/thread.hpp"
+#include "player/frame/cover.hpp"
+
+namespace player::engine::clip_preview {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto kStopLook = 20ms;
+constexpr std::uint64_t kMostTicks = (std::uint64_t{1} << 62) / 100;  // 100 ns units, far beyond any clip
+
+}  // namespace
+
+ClipPreview::ClipPreview(Opener opener) : opener_(std::move(opener)) {}
+
+ClipPreview::~ClipPreview() { stop(); }
+
+std::expected<void, std::string> ClipPreview::play(const std::filesystem::path& clip) {
+  std::lock_guard lock(run_mutex_);
+  stop_locked();
+
+  std::stop_source stop;
+  auto opened = std::make_shared<base::Channel<std::expected<void, std::string>>>(1);
+  const bool key = !api::no_key(clip);
+  std::thread thread =
+      base::spawn_thread_or_panic("clip preview", [opener = opener_, clip, slot = slot_, token = stop.get_token(), key, opened] {
+        auto decoder = opener(clip);
+        if (!decoder) {
+          opened->send(std::unexpected(std::move(decoder.error())));
+          opened->close();
+          return;
+        }
+        opened->send({});
+        opened->close();
+        play_frames(**decoder, *slot, token, key);
+      });
+
+  std::optional<std::expected<void, std::string>> result = opened->recv();
+  run_ = Run{std::move(stop), std::move(thread)};
+  if (!result) return std::unexpected(std::string("preview stopped"));
+  return *result;
+}
+
+void ClipPreview::stop() {
+  std::lock_guard lock(run_mutex_);
+  stop_locked();
+}
+
+void ClipPreview::stop_locked() {
+  if (run_) {
+    run_->stop.request_stop();
+    if (run_->thread.joinable()) run_->thread.join();
+    run_.reset();
+  }
+  slot_->with([](SeqBytes& s) { s.bytes.clear(); });
+}
+
+std::optional<std::vector<std::uint8_t>> ClipPreview::frame_after(std::uint64_t seen) const {
+  return slot_->with([&](const SeqBytes& s) -> std::optional<std::vector<std::uint8_t>> {
+    if (s.bytes.size() != kPreviewBytes || s.seq == seen) return std::nullopt;
+    std::vector<std::uint8_t> wire(kWireBytes);
+    for (std::size_t i = 0; i < 8; ++i) wire[i] = static_cast<std::uint8_t>(s.seq >> (8 * i));
+    std::ranges::copy(s.bytes, wire.begin() + 8);
+    return wire;
+  });
+}
+
+void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_token stop, bool key) {
+  const SteadyClock::time_point start = SteadyClock::now();
+  std::vector<std::uint8_t> picture(kPreviewBytes, 0);
+  if (stop.stop_requested()) return;
+  std::optional<std::uint64_t> base;
+  for (;;) {
+    auto next = decoder.next_frame();
+    if (!next || !*next) return;  // the end of the clip, or an error that ends the preview
+    vcam_core::DecodedFrame frame = std::move(**next);
+    if (!base) base = frame.pts;
+    const std::uint64_t ticks = std::min(std::max(frame.pts, *base) - *base, kMostTicks);
+    const auto due = start + std::chrono::nanoseconds(static_cast<std::int64_t>(ticks) * 100);
+    for (;;) {
+      if (stop.stop_requested()) return;
+      const auto now = SteadyClock::now();
+      if (now >= due) break;
+      std::this_thread::sleep_for(std::min<SteadyClock::duration>(due - now, kStopLook));
+    }
+    if (frame::key_cover_rgba(picture, kPreviewWidth, kPreviewHeight, frame, key)) {
+      slot.with([&](SeqBytes& s) {
+        ++s.seq;
+        s.bytes.assign(picture.begin(), picture.end());
+      });
+    }
+    decoder.recycle(std::move(frame));
+    if (stop.stop_requested()) return;
+  }
+}
+
+}  // namespace player::engine::clip_preview

@@ -1,0 +1,27 @@
+#include "player/engine/loop/frame_grid.hpp"
+
+namespace player::engine {
+namespace {
+
+constexpr std::uint64_t kSecondNs = 1'000'000'000;
+
+clock::Instant at(const FrameGrid& g, std::uint64_t frame_ns_times_rate) {
+  return g.start + clock::Duration(static_cast<std::int64_t>(frame_ns_times_rate / g.rate));
+}
+
+}  // namespace
+
+clock::Instant FrameGrid::due() const { return at(*this, count * kSecondNs); }
+
+void FrameGrid::advance(clock::Instant now) {
+  const clock::Instant this_due = due();
+  const clock::Instant next = at(*this, count * kSecondNs + kSecondNs);
+  if (now - this_due < next - this_due) {
+    ++count;
+  } else {
+    start = now;
+    count = 1;
+  }
+}
+
+}  // namespace player::engine

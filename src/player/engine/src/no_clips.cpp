@@ -1,0 +1,11 @@
+#include "player/engine/loop/clip_stage.hpp"
+
+namespace player::engine {
+
+void NoClips::play(Play cmd, clock::Instant) {
+  write_(PlayerState{.playing = false, .path = std::nullopt,
+                     .error = "clip playback is not available", .plays = 0});
+  (void)cmd;
+}
+
+}  // namespace player::engine

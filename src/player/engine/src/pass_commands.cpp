@@ -1,0 +1,13 @@
+#include "player/engine/cmd.hpp"
+
+namespace player::engine {
+
+void pass_commands(CmdChannel& in, CmdChannel& out) {
+  while (std::optional<Cmd> cmd = in.recv()) {
+    if (!out.send(std::move(*cmd))) break;  // the compose thread is gone
+  }
+  out.close();
+  in.close();
+}
+
+}  // namespace player::engine

@@ -1,0 +1,158 @@
+#include "player/engine/loop/studio_composer.hpp"
+
+#include <fmt/core.h>
+
+#include "player/compose/preview.hpp"
+#include "player/frame/compose_clip.hpp"
+#include "player/frame/jpeg.hpp"
+#include "player/frame/output.hpp"
+#include "player/frame/yuv.hpp"
+#include "player/transition/transition.hpp"
+
+namespace player::engine {
+namespace {
+
+constexpr std::uint32_t kJpegPreviewStep = 4;
+constexpr int kShotQuality = 90;
+
+}  // namespace
+
+StudioComposer::StudioComposer(compose::ComposerOptions options) : composer_(std::move(options)) {
+  composer_.set_loop_flags(flags_);
+}
+
+std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
+  bgra_from_read_back_ = false;
+  composer_.camera_effects().set_blur(in.clip_shares.power_focus);
+  composer_.set_clip_cutout(in.clip_shares.cut_out);
+  composer_.set_room(in.clip_shares.room_pack, in.clip_shares.room_ms);
+  vcam_core::VideoSink* sink = in.surface_lender;
+  composer_.set_lender(sink ? compose::PixelLender([sink] { return sink->acquire_pixels(); }) : nullptr);
+  if (!show_ || scene_cameras_.empty())
+    return composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
+  std::expected<bool, std::string> made = false;
+  with_scene_frames(scene_cameras_, [&](std::vector<compose::NamedCamera> cameras) {
+    composer_.set_named_cameras(std::move(cameras));
+    made = composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
+    composer_.set_named_cameras({});  // the frames are unlocked from here on
+  });
+  return made;
+}
+
+void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) {
+  flags_.sink_takes_surfaces = sink_takes_surfaces;
+  flags_.jpeg_preview_due = jpeg_preview_due;
+  composer_.set_loop_flags(flags_);
+}
+
+void StudioComposer::new_clip(bool needs_key, bool power_clip) { composer_.new_clip(needs_key, power_clip); }
+
+void StudioComposer::live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
+                                 const transition::Transition& saved, const transition::SceneStinger& stinger) {
+  if (!scene_key_changed) return;
+  const std::optional<std::string_view> key =
+      source_id ? std::optional<std::string_view>(*source_id) : std::nullopt;
+  // The transition starts from the frame last shown, wherever it was drawn.
+  composer_.ensure_nv12();
+  composer_.ensure_bgra();
+  composer_.set_transition(transition::start_switch(key, saved, stinger, composer_.nv12(), composer_.bgra(),
+                                                    composer_.clock().now()));
+}
+
+void StudioComposer::apply_settings(const setup::CameraSetup& setup) {
+  composer_.camera_layer().set(setup.look());
+  composer_.camera_effects().set_follow(setup.follow());
+}
+
+namespace {
+
+gpu_compositor::ThumbSize size_of(TileKind kind) {
+  return kind == TileKind::Thumbnails ? gpu_compositor::ThumbSize::Small : gpu_compositor::ThumbSize::Large;
+}
+
+}  // namespace
+
+std::expected<compose::DrawnTiles, std::string> StudioComposer::draw_tiles(TileKind kind,
+                                                                           std::span<const compose::TileJob> jobs) {
+  return composer_.thumbnail_pass(size_of(kind), jobs);
+}
+
+void StudioComposer::drop_tiles(TileKind kind) { composer_.drop_thumbs(size_of(kind)); }
+
+void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
+
+bool StudioComposer::scene_shown() const { return show_ != nullptr; }
+
+void StudioComposer::show_scene(const SceneRef& scene) {
+  if (!scene) {
+    show_ = nullptr;
+    composer_.set_scene(nullptr);
+    return;
+  }
+  if (show_ && show_->update(*scene)) return;
+  auto next = scene::SceneShow::make(*scene, show_, donor_, scene::ShowOptions{.clock = composer_.clock()});
+  show_ = next.get();
+  composer_.set_scene(std::move(next));
+}
+
+std::vector<std::string> StudioComposer::scene_camera_sources() const {
+  return show_ ? show_->camera_sources() : std::vector<std::string>{};
+}
+
+bool StudioComposer::gpu_frame_drawn() const { return composer_.gpu_frame_drawn(); }
+
+std::expected<void, std::string> StudioComposer::present_surface(vcam_core::SurfaceHandle surface) {
+  compose::GpuCompositor* gpu = composer_.gpu();
+  if (!gpu || !composer_.gpu_frame_drawn())
+    return std::unexpected(
+        fmt::format("no GPU frame to draw into camera surface {:#x}", reinterpret_cast<std::uintptr_t>(surface)));
+  return gpu->present(surface);
+}
+
+std::expected<void, std::string> StudioComposer::prepare_bytes(bool surface_case, vcam_core::PixelFormat format) {
+  if (!composer_.gpu_frame_drawn()) {  // a processor frame: its buffer is filled on demand
+    if (format == vcam_core::PixelFormat::Bgra) composer_.ensure_bgra();
+    else composer_.ensure_nv12();
+    return {};
+  }
+  // A GPU frame drawn for a surface only is read back now, when the surface path failed.
+  if (surface_case && flags_.sink_takes_surfaces) {
+    compose::GpuCompositor* gpu = composer_.gpu();
+    if (!gpu) return std::unexpected(std::string("no GPU frame to read back"));
+    if (auto read = gpu->read_back_last(composer_.nv12_buffer()); !read) return read;
+  }
+  if (format != vcam_core::PixelFormat::Bgra) return {};
+  auto converted = frame::nv12_to_bgra(composer_.nv12(), vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
+                                       read_back_bgra_);
+  bgra_from_read_back_ = converted.has_value();
+  return converted;
+}
+
+void StudioComposer::release_gpu() { composer_.release_gpu(); }
+
+std::span<const std::uint8_t> StudioComposer::nv12() const { return composer_.nv12(); }
+std::span<const std::uint8_t> StudioComposer::bgra() const {
+  return bgra_from_read_back_ ? std::span<const std::uint8_t>(read_back_bgra_) : composer_.bgra();
+}
+std::span<const std::uint8_t> StudioComposer::preview() const { return composer_.preview(); }
+
+std::expected<std::string, std::string> StudioComposer::preview_jpeg_base64() {
+  composer_.ensure_nv12();
+  return frame::preview_jpeg_base64(composer_.nv12(), vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
+                                    kJpegPreviewStep);
+}
+
+ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
+  // A phone picture held only as a GPU texture cannot be read without a compositor.
+  if (camera.data.empty()) return std::unexpected(std::string("no camera picture"));
+  std::vector<std::uint8_t> bgra, nv12;
+  frame::FrameInputs in;
+  in.camera = &camera;
+  auto made = frame::compose_clip(bgra, nv12, in, composer_.camera_layer());
+  if (!made) return std::unexpected(made.error());
+  return frame::bgra_jpeg(bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, 1, kShotQuality);
+}
+
+std::span<const std::uint8_t> StudioComposer::standby_preview() { return compose::standby_preview(); }
+
+}  // namespace player::engine

@@ -1,0 +1,129 @@
+// The compose loop with the studio's Composer on the processor: frames drawn
+// straight into the surfaces a sink lends reach it, the repeats, previews and
+// JPEG previews as they do through bytes, at the same moments (held clock).
+#include <gtest/gtest.h>
+
+#include "fakes.hpp"
+#include "player/frame/jpeg.hpp"
+#include "player/engine/loop/studio_composer.hpp"
+#include "player/engine/loop/worker.hpp"
+#include "vcam_core/nv12.hpp"
+
+namespace player::engine {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeSink;
+using testing::FakeSinkOptions;
+using testing::SinkLog;
+
+const clock::Instant kT0 = clock::Instant{} + 100s;
+constexpr std::size_t kPushes = 40;  // past the JPEG preview's third interval
+
+// An odd-width webcam-like picture that changes with `n`.
+vcam_core::DecodedFrame camera_picture(std::uint8_t n) {
+  vcam_core::DecodedFrame f;
+  f.width = 1281, f.height = 719;
+  f.data.resize(std::size_t{f.width} * f.height * 4);
+  for (std::size_t i = 0; i < f.data.size(); ++i)
+    f.data[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i / 4 * 3 + i % 4 * 50 + n * 17);
+  return f;
+}
+
+// What the page and the camera readers saw at each push.
+struct Seen {
+  std::vector<std::uint64_t> times;
+  std::vector<std::vector<std::uint8_t>> frames;
+  std::vector<std::optional<std::string>> jpegs;  // the JPEG preview text as it stood
+  std::vector<SeqBytes> previews;
+  int surface_pushes = 0;
+};
+
+Seen run_loop(bool lends) {
+  const clock::Clock clock = clock::Clock::held(kT0);
+  auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  ctl->preview_shown.store(true);
+  auto pool = std::make_shared<Pool>();
+  auto camera = std::make_shared<LatestCamera>();
+  pool->publish({{std::nullopt, camera}});
+  camera->active.store(true);
+  camera->store(camera_picture(0), true);
+
+  compose::ComposerOptions options;
+  options.clock = clock;
+  auto log = std::make_shared<SinkLog>();
+  auto preview = std::make_shared<FrameSlot>();
+  auto jpeg = std::make_shared<Locked<std::optional<std::string>>>();
+  std::stop_source stopping;
+  Seen seen;
+  FakeSinkOptions sink{.takes_surfaces = lends, .lends_pixels = lends};
+  sink.now_ns = [&] { return (clock.now() - kT0).count(); };
+  sink.on_push = [&](std::size_t count) {
+    {
+      std::lock_guard lock(log->mutex);
+      seen.frames.push_back(log->last_frame);
+    }
+    seen.jpegs.push_back(jpeg->get());
+    seen.previews.push_back(preview->get());
+    // A new picture every other frame: the frames between are repeats.
+    if (count % 2 == 0) camera->store(camera_picture(static_cast<std::uint8_t>(count)), true);
+    if (count == kPushes) stopping.request_stop();
+  };
+  sink.on_paced = [&, ticks = 0]() mutable {
+    if (++ticks > 5000) stopping.request_stop();
+  };
+  Worker worker(WorkerParts{
+      .composer = std::make_unique<StudioComposer>(std::move(options)),
+      .sink = std::make_unique<FakeSink>(log, std::move(sink)),
+      .make_clips = {},
+      .state_listener = {},
+      .pool = pool,
+      .state = std::make_shared<Locked<PlayerState>>(),
+      .preview_text = jpeg,
+      .stop = stopping.get_token(),
+      .ctl = ctl,
+      .preview = preview,
+      .overlay = std::make_shared<OverlaySlot>(),
+      .clock = clock,
+      .neighbours = {},
+  });
+  CmdChannel commands(kCommandCapacity);
+  worker.run(commands);
+  std::lock_guard lock(log->mutex);
+  seen.times = log->pushes;
+  seen.surface_pushes = log->surface_pushes;
+  return seen;
+}
+
+TEST(LentLoop, ProcessorFramesInLentSurfacesReachTheSinkAndThePageAsBytesFramesDo) {
+  const Seen bytes = run_loop(false), lent = run_loop(true);
+  ASSERT_EQ(bytes.frames.size(), kPushes);
+  ASSERT_EQ(lent.frames.size(), kPushes);
+  EXPECT_EQ(bytes.surface_pushes, 0);
+  // Every new picture went as a surface; the repeats between went as bytes.
+  EXPECT_GE(lent.surface_pushes, static_cast<int>(kPushes / 2));
+  EXPECT_LT(lent.surface_pushes, static_cast<int>(kPushes));
+  EXPECT_EQ(lent.times, bytes.times);
+  for (std::size_t i = 0; i < kPushes; ++i) {
+    ASSERT_EQ(lent.frames[i].size(), std::size_t{1080} * 1920 * 4) << i;
+    EXPECT_TRUE(lent.frames[i] == bytes.frames[i]) << "frame " << i;
+    EXPECT_EQ(lent.previews[i].seq, bytes.previews[i].seq) << i;
+    EXPECT_TRUE(lent.previews[i].bytes == bytes.previews[i].bytes) << "preview " << i;
+    EXPECT_EQ(lent.jpegs[i], bytes.jpegs[i]) << "JPEG preview " << i;
+  }
+  // A JPEG preview once 500 ms have passed (every 16th frame at 30 fps), each
+  // of the NV12 form of the frame just pushed, as the page always got it.
+  std::vector<std::size_t> made;
+  for (std::size_t i = 1; i < kPushes; ++i) {
+    if (lent.jpegs[i] == lent.jpegs[i - 1]) continue;
+    made.push_back(i);
+    std::vector<std::uint8_t> nv12;
+    ASSERT_TRUE(vcam_core::bgra_to_nv12(lent.frames[i - 1], 1080, 1920, nv12));
+    EXPECT_EQ(lent.jpegs[i], frame::preview_jpeg_base64(nv12, 1080, 1920, 4).value()) << "JPEG preview " << i;
+  }
+  ASSERT_GE(made.size(), 2u);
+  for (std::size_t k = 1; k < made.size(); ++k) EXPECT_EQ(made[k] - made[k - 1], 16u) << k;
+}
+
+}  // namespace
+}  // namespace player::engine

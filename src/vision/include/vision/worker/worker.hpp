@@ -1,0 +1,115 @@
+#pragma once
+// One slow vision step (a net or the face detector) on a thread of its own, so
+// that the compose loop never waits for it. The owner offers the newest input
+// whenever it likes, replacing one still waiting; the thread works on the most
+// recent input it has not taken yet; the owner reads results without waiting
+// and keeps the newest.
+//
+// Dropping a worker stops its thread without waiting for it: a thread that
+// waits for input ends at once, one that runs the body ends after it and its
+// result is dropped. The thread belongs to a base::ThreadKeeper, which joins it
+// once it has ended and joins what is left when the player stops.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/thread_keeper.hpp"
+
+namespace vision::worker {
+
+template <typename In, typename Out>
+class Worker {
+ public:
+  using Body = std::function<Out(In)>;
+  // Runs first on the new thread and gives the body; an empty body ends the
+  // thread at once (its owner is not told and never gets a result).
+  using SetUp = std::function<Body()>;
+
+  // Nothing when the thread cannot be started; the owner tries again later.
+  static std::optional<Worker> start(std::string name, SetUp set_up,
+                                     base::ThreadKeeper& keeper = base::vision_threads()) {
+    auto shared = std::make_shared<Shared>();
+    auto started = keeper.spawn(std::move(name), [shared, set_up = std::move(set_up)] { run(*shared, set_up); });
+    if (!started) return std::nullopt;
+    return Worker(std::move(shared));
+  }
+
+  Worker(Worker&& other) noexcept = default;
+  Worker& operator=(Worker&& other) noexcept {
+    if (this != &other) {
+      stop();
+      shared_ = std::move(other.shared_);
+    }
+    return *this;
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  ~Worker() { stop(); }
+
+  // Replaces any input still waiting; never waits for the body.
+  void offer(In input) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->pending = std::move(input);
+    shared_->wake.notify_one();
+  }
+
+  // The newest result that arrived since the last call, dropping older ones.
+  std::optional<Out> take_newest() {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->results.empty()) return std::nullopt;
+    std::optional<Out> newest(std::move(shared_->results.back()));
+    shared_->results.clear();
+    return newest;
+  }
+
+ private:
+  // The input slot, the stop flag and the results, shared with the thread.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<In> pending;
+    bool stop = false;
+    std::deque<Out> results;
+  };
+
+  explicit Worker(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+  void stop() {
+    if (!shared_) return;
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->stop = true;
+      shared_->results.clear();
+      shared_->wake.notify_one();
+    }
+    shared_.reset();
+  }
+
+  // The thread: stop wins over a pending input, the body runs unlocked, and a
+  // result that arrives after the stop is dropped.
+  static void run(Shared& shared, const SetUp& set_up) {
+    const Body body = set_up();
+    if (!body) return;
+    std::unique_lock lock(shared.mutex);
+    while (true) {
+      shared.wake.wait(lock, [&] { return shared.stop || shared.pending.has_value(); });
+      if (shared.stop) return;
+      In input = std::move(*shared.pending);
+      shared.pending.reset();
+      lock.unlock();
+      Out result = body(std::move(input));
+      lock.lock();
+      if (shared.stop) return;
+      shared.results.push_back(std::move(result));
+    }
+  }
+
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace vision::worker
