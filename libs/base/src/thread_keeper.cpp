@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/panic.hpp"
 #include "base/thread.hpp"
 
 namespace base {
@@ -18,15 +19,25 @@ std::expected<void, std::string> ThreadKeeper::spawn(std::string name, std::func
   // The lock is held until the thread is listed, so its end is never
   // reported before it is known.
   auto thread = spawn_thread(std::move(name), [this, body = std::move(body)] {
+    // Reported however the body ends, a panic included.
+    struct ReportEnd {
+      ThreadKeeper& keeper;
+      ~ReportEnd() {
+        std::lock_guard done(keeper.mutex_);
+        keeper.finished_.push_back(std::this_thread::get_id());
+        keeper.finished_changed_.notify_one();
+      }
+    } report_end{*this};
     body();
-    std::lock_guard done(mutex_);
-    finished_.push_back(std::this_thread::get_id());
-    finished_changed_.notify_one();
   });
   if (!thread) return std::unexpected(thread.error());
   const auto id = thread->get_id();
   threads_.emplace(id, std::move(*thread));
   return {};
+}
+
+void ThreadKeeper::spawn_or_panic(std::string name, std::function<void()> body, std::source_location where) {
+  if (!spawn(std::move(name), std::move(body))) panic("failed to spawn thread", where);
 }
 
 void ThreadKeeper::joiner_loop() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,11 @@ class ThreadKeeper {
   // Starts `body` on a new thread named `name` that the keeper owns. The error
   // tells why the thread could not be started.
   std::expected<void, std::string> spawn(std::string name, std::function<void()> body);
+
+  // `spawn` for a thread the program cannot go on without: when the thread
+  // cannot start, panics with "failed to spawn thread" at the caller's place.
+  void spawn_or_panic(std::string name, std::function<void()> body,
+                      std::source_location where = std::source_location::current());
 
   // Waits for every thread started so far, the joiner included. The keeper
   // can start threads again afterwards.
