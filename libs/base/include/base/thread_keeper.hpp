@@ -1,13 +1,15 @@
 #pragma once
-// Owns threads whose owners must let go of them without waiting: the thread
-// keeps running to the end of its body, the keeper joins it once it has
-// finished (on a joiner thread of its own, never on the caller's), and
-// `join_all` waits for the rest when the program part that started them stops.
+// The one owner of a group of threads. A thread keeps running to the end of
+// its body; the keeper joins it once it has finished (on a joiner thread of
+// its own, never on the caller's), and `join_all` (or dropping the keeper)
+// waits for the rest. Its owners may let go of a thread without waiting, and
+// the keeper may move with its owner.
 #include <condition_variable>
 #include <cstddef>
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <source_location>
 #include <string>
@@ -18,7 +20,10 @@ namespace base {
 
 class ThreadKeeper {
  public:
-  ThreadKeeper() = default;
+  ThreadKeeper();
+  ThreadKeeper(ThreadKeeper&&) noexcept;
+  // Waits for this keeper's threads, then takes over the other's.
+  ThreadKeeper& operator=(ThreadKeeper&& other) noexcept;
   ThreadKeeper(const ThreadKeeper&) = delete;
   ThreadKeeper& operator=(const ThreadKeeper&) = delete;
   ~ThreadKeeper();
@@ -40,14 +45,9 @@ class ThreadKeeper {
   std::size_t unjoined() const;
 
  private:
-  void joiner_loop();
-
-  mutable std::mutex mutex_;
-  std::condition_variable finished_changed_;
-  std::map<std::thread::id, std::thread> threads_;
-  std::vector<std::thread::id> finished_;
-  std::thread joiner_;
-  bool stopping_ = false;
+  // Where the threads report their end: it stays in place when the keeper moves.
+  struct State;
+  std::unique_ptr<State> state_;  // made by the first spawn
 };
 
 // The keeper of the player's vision threads; the player joins it when it stops.
