@@ -16,7 +16,7 @@ std::optional<RankedConnect> RankedConnect::start(std::span<const net::Address> 
   auto reports = std::make_shared<base::Channel<Report>>();
   RankedConnect ranked({addresses.begin(), addresses.end()}, reports);
   for (std::size_t place = 0; place < addresses.size(); ++place) {
-    const bool started = threads.spawn("stagelink-dial", [reports, dialler, address = addresses[place], place, timeout] {
+    const bool started = threads.spawn("stagelink-conn", [reports, dialler, address = addresses[place], place, timeout] {
       // A report that can no longer be delivered takes its stream down with it.
       reports->send(Report{place, dialler(address, timeout)});
     }).has_value();
