@@ -24,7 +24,7 @@ std::optional<std::string> LineReader::next() {
     }
     if (ended_) return std::nullopt;
     char chunk[65536];
-    const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    const ssize_t got = ::read(borrowed_fd_, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       // A read error ends the input like its end does; what was read before it

@@ -13,14 +13,14 @@ inline constexpr std::size_t kMostRead = kLongestLine + 1;
 
 class LineReader {
  public:
-  explicit LineReader(int fd, std::size_t limit = kMostRead) : fd_(fd), limit_(limit) {}
+  explicit LineReader(int fd, std::size_t limit = kMostRead) : borrowed_fd_(fd), limit_(limit) {}
 
   // The next piece (line feed included when one was read); nothing at the end
   // of input or on a read error.
   std::optional<std::string> next();
 
  private:
-  int fd_;
+  int borrowed_fd_;
   std::size_t limit_;
   std::string buffered_;
   bool ended_ = false;

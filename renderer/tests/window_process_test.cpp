@@ -29,7 +29,7 @@ constexpr auto kPatience = std::chrono::seconds(90);
 // Reads one reply line at a time from the child.
 class Replies {
  public:
-  explicit Replies(int fd) : fd_(fd) {}
+  explicit Replies(int fd) : borrowed_fd_(fd) {}
   std::optional<std::string> next(Clock::duration within = kPatience) {
     const auto deadline = Clock::now() + within;
     for (;;) {
@@ -39,17 +39,17 @@ class Replies {
         return line;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      pollfd ready{fd_, POLLIN, 0};
+      pollfd ready{borrowed_fd_, POLLIN, 0};
       if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
       char chunk[4096];
-      const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+      const ssize_t got = ::read(borrowed_fd_, chunk, sizeof chunk);
       if (got <= 0) return std::nullopt;
       buffer_.append(chunk, static_cast<std::size_t>(got));
     }
   }
 
  private:
-  int fd_;
+  int borrowed_fd_;
   std::string buffer_;
 };
 

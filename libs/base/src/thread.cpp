@@ -40,6 +40,17 @@ std::expected<std::thread, std::string> spawn_thread(std::string name, std::func
   }
 }
 
+std::expected<std::jthread, std::string> spawn_stoppable_thread(std::string name,
+                                                                std::function<void(std::stop_token)> body) {
+  try {
+    return std::jthread([name = std::move(name), body = std::move(body)](std::stop_token stop) {
+      run_named(name, [&] { body(stop); });
+    });
+  } catch (const std::system_error& error) {
+    return std::unexpected(std::string(error.what()));
+  }
+}
+
 std::thread spawn_thread_or_panic(std::string name, std::function<void()> body, std::source_location where) {
   auto thread = spawn_thread(std::move(name), std::move(body));
   if (!thread) panic("failed to spawn thread", where);

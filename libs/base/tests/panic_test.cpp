@@ -2,6 +2,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "base/catch_panic.hpp"
@@ -48,6 +50,35 @@ TEST_F(HookCapture, SpawnThreadOrPanicRunsTheBodyOnANamedThread) {
   thread.join();
   EXPECT_EQ(name, "named-worker");
   EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(HookCapture, AStoppableThreadIsNamedAndToldToStopWhenDropped) {
+  std::string name;
+  bool stopped = false;
+  {
+    auto thread = spawn_stoppable_thread("stoppable", [&](std::stop_token stop) {
+      char buffer[16] = {};
+      pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+      name = buffer;
+      std::mutex mutex;
+      std::condition_variable_any asked;
+      std::unique_lock lock(mutex);
+      stopped = asked.wait(lock, stop, [] { return false; }) || stop.stop_requested();
+    });
+    ASSERT_TRUE(thread);
+  }  // asks the body to stop, then joins it
+  EXPECT_EQ(name, "stoppable");
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(HookCapture, AStoppableThreadsPanicEndsOnlyThatThread) {
+  auto thread = spawn_stoppable_thread("stop-panics", [](std::stop_token) { panic("gave up"); });
+  ASSERT_TRUE(thread);
+  thread->join();
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].message, "gave up");
+  EXPECT_EQ(seen_[0].thread, "stop-panics");
 }
 
 TEST_F(HookCapture, StrayExceptionsCarryTheirText) {

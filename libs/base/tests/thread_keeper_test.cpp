@@ -7,6 +7,8 @@
 #include <future>
 #include <thread>
 
+#include "base/panic.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -59,6 +61,33 @@ TEST(ThreadKeeper, ManyShortThreadsAreAllJoined) {
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(keeper.spawn("many", [&] { ++count; }));
   EXPECT_TRUE(eventually([&] { return keeper.unjoined() == 0; }));
   EXPECT_EQ(count, 50);
+}
+
+TEST(ThreadKeeper, AMovedKeeperOwnsTheThreadsStartedBeforeTheMove) {
+  base::ThreadKeeper first;
+  std::promise<void> release;
+  std::atomic<bool> ran = false;
+  ASSERT_TRUE(first.spawn("held", [&, gate = release.get_future().share()] {
+    gate.wait();
+    ran = true;
+  }));
+  base::ThreadKeeper second = std::move(first);
+  EXPECT_EQ(second.unjoined(), 1u);
+  std::thread releaser([&] { release.set_value(); });
+  second.join_all();
+  EXPECT_TRUE(ran);
+  releaser.join();
+  // The old keeper is empty and usable again.
+  ASSERT_TRUE(first.spawn("again", [] {}));
+  EXPECT_TRUE(eventually([&] { return first.unjoined() == 0; }));
+}
+
+TEST(ThreadKeeper, JoinsAThreadWhoseBodyPanickedWithoutBeingAsked) {
+  const base::PanicHook previous = base::set_panic_hook([](const base::PanicInfo&) {});
+  base::ThreadKeeper keeper;
+  ASSERT_TRUE(keeper.spawn("panics", [] { base::panic("failed part"); }));
+  EXPECT_TRUE(eventually([&] { return keeper.unjoined() == 0; }));
+  base::set_panic_hook(previous);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <variant>
 
 #include "base/text.hpp"
-#include "base/thread.hpp"
 #include "render/builtin_meshes.hpp"
 #include "render/face_gear.hpp"
 #include "render/model_key.hpp"
@@ -75,10 +74,10 @@ bool RendererCore::scene_ready(const scene::Scene& scene, const std::filesystem:
     const std::string form = path_form(job.key);
     if (preload_.ready.contains(form) || !preload_.in_flight.insert(form).second) continue;
     // Kept, not detached: the renderer joins its loaders when it is dropped.
-    loader_threads_.add(base::spawn_thread_or_panic(
+    loader_threads_.spawn_or_panic(
         "scene loader", [channel = preload_.channel, job = std::move(job), services = services_.models] {
           channel->send(run_preload_job(job, services));
-        }));
+        });
   }
   return std::ranges::all_of(wanted, [&](const std::string& key) { return preload_.ready.contains(key); });
 }

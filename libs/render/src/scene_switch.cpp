@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "base/thread.hpp"
 #include "creation.hpp"
 #include "render/builtin_meshes.hpp"
 #include "render/model_key.hpp"
@@ -191,10 +190,10 @@ void RendererCore::refresh_subject_points(const scene::Scene& scene, const std::
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs;
   for (auto& file : subject_files) pairs.emplace_back(*base, std::move(file));
   // Kept, not detached: the renderer joins it when it is dropped.
-  refresh_threads_.add(base::spawn_thread_or_panic(
+  refresh_threads_.spawn_or_panic(
       "point refresh", [refresh = services_.refresh_points, pairs = std::move(pairs)]() mutable {
         refresh(std::move(pairs));
-      }));
+      });
 }
 
 std::expected<void, std::string> RendererCore::refit_subject_model(const gpu::Gpu& gpu, const scene::Scene& subject_scene,

@@ -35,9 +35,8 @@ void RendererCore::ask_swap(const scene::Scene& on_screen, const std::filesystem
     swapper_.queued.reset();
     return;
   }
-  auto spawned = subjects::spawn_points(point_cache_, *from, *to);
-  morph_threads_.add(std::move(spawned.thread));
-  pending_swap_ = subjects::PendingSwap{std::move(spawned.receiver), std::move(**to_scene), std::nullopt};
+  auto receiver = subjects::spawn_points(morph_threads_, point_cache_, *from, *to);
+  pending_swap_ = subjects::PendingSwap{std::move(receiver), std::move(**to_scene), std::nullopt};
 }
 
 std::array<float, 4> RendererCore::head_frame(const scene::Scene& to_scene, std::optional<std::size_t> index,

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fmt/format.h>
 
 #include "base/log.hpp"
-#include "base/thread.hpp"
 #include "core/curves.hpp"
 #include "core/subject.hpp"
 
@@ -59,9 +57,10 @@ std::shared_ptr<PointCache> make_point_cache() {
   return cache;
 }
 
-SpawnedMorph spawn_points(std::shared_ptr<PointCache> cache, std::filesystem::path from, std::filesystem::path to) {
+std::shared_ptr<MorphChannel> spawn_points(base::ThreadKeeper& threads, std::shared_ptr<PointCache> cache,
+                                           std::filesystem::path from, std::filesystem::path to) {
   auto channel = std::make_shared<MorphChannel>();
-  auto thread = base::spawn_thread_or_panic(
+  threads.spawn_or_panic(
       "swap morph", [cache = std::move(cache), channel, from = std::move(from), to = std::move(to)] {
         // Closed however the thread ends, so the swap never waits on a thread that is gone.
         struct CloseOnExit {
@@ -71,7 +70,7 @@ SpawnedMorph spawn_points(std::shared_ptr<PointCache> cache, std::filesystem::pa
         std::lock_guard held(cache->lock);
         channel->send(cache->morph(from, to));
       });
-  return {std::move(channel), std::move(thread)};
+  return channel;
 }
 
 float swap_bars(std::span<const show_core::scene::Subject> subjects, std::string_view queued,

@@ -51,8 +51,8 @@ std::expected<std::uint32_t, std::string> read_u32(BufferedReader& reader) {
   return get_u32(bytes.data());
 }
 
-std::expected<FileHandle, std::string> open_read_only(const std::filesystem::path& path) {
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::expected<base::OwnedFd, std::string> open_read_only(const std::filesystem::path& path) {
+  base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) return std::unexpected(at(path, system_error_text(errno)));
   return file;
 }
@@ -94,7 +94,7 @@ bool inside(std::uint64_t start, const IndexEntry& entry, std::uint64_t file_len
 // Writes through a fixed buffer; large blocks go straight to the file.
 class BufferedWriter {
  public:
-  explicit BufferedWriter(int fd) : fd_(fd) { buffer_.reserve(kWriteBuffer); }
+  explicit BufferedWriter(int fd) : borrowed_fd_(fd) { buffer_.reserve(kWriteBuffer); }
 
   bool write(std::span<const std::uint8_t> bytes) {
     if (buffer_.size() + bytes.size() > kWriteBuffer && !flush()) return false;
@@ -118,7 +118,7 @@ class BufferedWriter {
   }
   bool write_all(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      const ssize_t n = ::write(borrowed_fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       bytes = bytes.subspan(static_cast<std::size_t>(n));
@@ -126,7 +126,7 @@ class BufferedWriter {
     return true;
   }
 
-  int fd_;
+  int borrowed_fd_;
   std::vector<std::uint8_t> buffer_;
 };
 
@@ -156,7 +156,7 @@ std::expected<Header, std::string> Pack::read_header(BufferedReader& reader, con
 std::expected<Header, std::string> Pack::load_header(const std::filesystem::path& path) {
   auto file = open_read_only(path);
   if (!file) return std::unexpected(std::move(file.error()));
-  BufferedReader reader(file->fd(), kReadBuffer);
+  BufferedReader reader(file->get(), kReadBuffer);
   return read_header(reader, path);
 }
 
@@ -164,10 +164,10 @@ std::expected<Pack, std::string> Pack::open(const std::filesystem::path& path) {
   auto file = open_read_only(path);
   if (!file) return std::unexpected(std::move(file.error()));
   struct stat status {};
-  if (::fstat(file->fd(), &status) != 0) return std::unexpected(at(path, system_error_text(errno)));
+  if (::fstat(file->get(), &status) != 0) return std::unexpected(at(path, system_error_text(errno)));
   const auto file_length = static_cast<std::uint64_t>(status.st_size);
 
-  BufferedReader reader(file->fd(), kReadBuffer, file_length);
+  BufferedReader reader(file->get(), kReadBuffer, file_length);
   auto header = read_header(reader, path);
   if (!header) return std::unexpected(std::move(header.error()));
 
@@ -196,7 +196,7 @@ std::expected<Pack, std::string> Pack::open(const std::filesystem::path& path) {
   pack.data.resize(static_cast<std::size_t>(code_bytes));
   for (std::size_t i = 0, at_data = 0; i < in_memory; at_data += pack.index[i].length, ++i) {
     const auto code = std::span(pack.data).subspan(at_data, pack.index[i].length);
-    if (auto read = read_at(file->fd(), code, pack.data_start + pack.index[i].offset); !read)
+    if (auto read = read_at(file->get(), code, pack.data_start + pack.index[i].offset); !read)
       return std::unexpected(at(path, read.error()));
   }
   std::vector<std::uint8_t> scratch(kReadThroughBuffer);
@@ -214,10 +214,10 @@ std::expected<void, std::string> Pack::save(const std::filesystem::path& path) c
   if (json.size() > std::numeric_limits<std::uint32_t>::max() || index.size() > std::numeric_limits<std::uint32_t>::max())
     return failed(EOVERFLOW);
 
-  FileHandle out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  base::OwnedFd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!out) return failed(errno);
-  if (::fchmod(out.fd(), 0600) != 0) return failed(errno);
-  BufferedWriter writer(out.fd());
+  if (::fchmod(out.get(), 0600) != 0) return failed(errno);
+  BufferedWriter writer(out.get());
   bool ok = writer.write(kMagic) && writer.write_u32(static_cast<std::uint32_t>(json.size())) &&
             writer.write(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size())) &&
             writer.write_u32(static_cast<std::uint32_t>(index.size()));
@@ -225,7 +225,7 @@ std::expected<void, std::string> Pack::save(const std::filesystem::path& path) c
     ok = ok && writer.write_u64(entry.offset) && writer.write_u32(static_cast<std::uint32_t>(entry.length));
   ok = ok && writer.write(data) && writer.flush();
   if (!ok) return failed(errno);
-  if (::fsync(out.fd()) != 0) return failed(errno);
+  if (::fsync(out.get()) != 0) return failed(errno);
   if (::close(out.release()) != 0) return failed(errno);
   if (::rename(temporary.c_str(), path.c_str()) != 0) return std::unexpected(at(path, system_error_text(errno)));
   return {};
@@ -239,7 +239,7 @@ std::expected<void, std::string> Pack::decode_into(std::uint32_t frame, std::vec
     code = *in_memory;
   } else if (file) {
     CODE.resize(entry.length);
-    if (auto read = read_at(file.fd(), CODE, data_start + entry.offset); !read)
+    if (auto read = read_at(file.get(), CODE, data_start + entry.offset); !read)
       return std::unexpected(fmt::format("{}: frame {}: {}", header.id, frame, read.error()));
     code = CODE;
   } else {

@@ -10,27 +10,15 @@
 
 namespace show_trans::clip {
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FileHandle::~FileHandle() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::string system_error_text(int error) { return std::system_category().message(error); }
 
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) return std::unexpected(system_error_text(errno));
   std::string text;
   char chunk[8192];
   for (;;) {
-    const ssize_t n = ::read(file.fd(), chunk, sizeof chunk);
+    const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(system_error_text(errno));
     if (n == 0) return text;
@@ -39,7 +27,7 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
 }
 
 BufferedReader::BufferedReader(int fd, std::size_t capacity, std::optional<std::uint64_t> length)
-    : fd_(fd), buffer_(capacity), length_(length) {}
+    : borrowed_fd_(fd), buffer_(capacity), length_(length) {}
 
 std::optional<std::uint64_t> BufferedReader::remaining() const {
   if (!length_) return std::nullopt;
@@ -48,7 +36,7 @@ std::optional<std::uint64_t> BufferedReader::remaining() const {
 
 std::expected<std::size_t, std::string> BufferedReader::read_some(std::uint8_t* out, std::size_t size) {
   for (;;) {
-    const ssize_t n = ::read(fd_, out, size);
+    const ssize_t n = ::read(borrowed_fd_, out, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return std::unexpected(system_error_text(errno));
   }

@@ -38,8 +38,8 @@ TEST_F(DamagedPack, AHeaderLengthOf4GiBIsAShortReadBeforeAnyReservation) {
   EXPECT_LT(zz_testing::largest_allocation(), kSmall);
 
   // A reader that does not know the length reads in bounded steps.
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  BufferedReader unknown_length(file.fd(), 8192);
+  base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  BufferedReader unknown_length(file.get(), 8192);
   EXPECT_EQ(Pack::read_header(unknown_length, path).error(), path.string() + ": failed to fill whole buffer");
   EXPECT_LT(zz_testing::largest_allocation(), kSmall);
 }
@@ -65,8 +65,8 @@ TEST_F(DamagedPack, FramesFarIntoASparsePackCostOnlyTheirOwnLength) {
   write_bytes(path, head);
   const std::vector<std::uint8_t> codes{2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0};
   {
-    FileHandle file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    ASSERT_EQ(::pwrite(file.fd(), codes.data(), codes.size(), static_cast<off_t>(head.size() + kFar)),
+    base::OwnedFd file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(::pwrite(file.get(), codes.data(), codes.size(), static_cast<off_t>(head.size() + kFar)),
               static_cast<ssize_t>(codes.size()));
   }
   zz_testing::reset_largest_allocation();

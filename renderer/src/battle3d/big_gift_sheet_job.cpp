@@ -1,6 +1,5 @@
 #include "battle3d/big_gift_sheet_job.hpp"
 
-#include "base/thread.hpp"
 #include "battle3d/flat_drawing.hpp"
 #include "stage_overlay/big_gift_sheet.hpp"
 
@@ -19,10 +18,7 @@ void SheetJobs::start(std::string key, SheetRequest request, bool blocking) {
   pending_key_ = std::move(key);
   result_ = result;
   if (!blocking) {
-    if (auto thread = base::spawn_thread("stage big gift", job)) {
-      threads_.add(std::move(*thread));
-      return;
-    }
+    if (threads_.spawn("stage big gift", job)) return;
   }
   job();  // waiting for everything, or no thread to be had
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/channel.hpp"
-#include "base/joined_threads.hpp"
+#include "base/thread_keeper.hpp"
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/draw/image.hpp"
@@ -46,7 +46,7 @@ class SheetJobs {
   using Result = base::Channel<std::vector<std::uint8_t>>;
   std::optional<std::string> pending_key_;
   std::shared_ptr<Result> result_;
-  base::JoinedThreads threads_;  // last: joined before the rest goes
+  base::ThreadKeeper threads_;  // last: joined before the rest goes
 };
 
 }  // namespace scenewright::battle3d

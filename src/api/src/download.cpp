@@ -8,6 +8,7 @@
 #include "api/api.hpp"
 #include "api/checked_fetch.hpp"
 #include "api/rules.hpp"
+#include "base/owned_fd.hpp"
 
 namespace api {
 namespace {
@@ -34,15 +35,15 @@ class PartFile {
 
   // Private to the user: the file may hold what the account downloaded.
   bool open() {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    return fd_ >= 0;
+    fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    return is_open();
   }
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return static_cast<bool>(fd_); }
 
   bool write(std::string_view piece) {
     while (!piece.empty()) {
-      const ssize_t written = ::write(fd_, piece.data(), piece.size());
+      const ssize_t written = ::write(fd_.get(), piece.data(), piece.size());
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return false;
       piece.remove_prefix(static_cast<std::size_t>(written));
@@ -58,14 +59,12 @@ class PartFile {
 
  private:
   bool close() {
-    if (fd_ < 0) return true;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0;
+    // Closed here rather than by the owner: a failed close can lose written data.
+    return !fd_ || ::close(fd_.release()) == 0;
   }
 
   std::filesystem::path path_;
-  int fd_ = -1;
+  base::OwnedFd fd_;
   bool kept_ = false;
 };
 

@@ -38,15 +38,15 @@ void set_action(void (*handler)(int)) {
 ExitSignals::ExitSignals(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
-  read_fd_ = fds[0];
+  read_fd_.reset(fds[0]);
+  write_fd_.reset(fds[1]);
   auto thread = base::spawn_thread("exit-signals", [this] { watch(); });
   if (!thread) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    read_fd_ = -1;
+    read_fd_.reset();
+    write_fd_.reset();
     return;
   }
-  g_write_fd.store(fds[1]);
+  g_write_fd.store(write_fd_.get());
   watcher_ = std::move(*thread);
   set_action(on_exit_signal);
 }
@@ -54,17 +54,15 @@ ExitSignals::ExitSignals(std::function<void()> on_signal) : on_signal_(std::move
 ExitSignals::~ExitSignals() {
   if (!watcher_.joinable()) return;
   set_action(SIG_DFL);
-  const int write_fd = g_write_fd.exchange(-1);
-  (void)!::write(write_fd, &kStop, 1);
+  g_write_fd.store(-1);
+  (void)!::write(write_fd_.get(), &kStop, 1);
   watcher_.join();
-  ::close(write_fd);
-  ::close(read_fd_);
 }
 
 void ExitSignals::watch() {
   for (;;) {
     char byte = 0;
-    const ssize_t got = ::read(read_fd_, &byte, 1);
+    const ssize_t got = ::read(read_fd_.get(), &byte, 1);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0 || byte == kStop) return;
     on_signal_();

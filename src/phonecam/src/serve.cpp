@@ -32,7 +32,7 @@ constexpr std::string_view kTarget = "/frame?";
 // Reads the socket through one buffer, as lines or as a counted body.
 class Reader {
  public:
-  explicit Reader(int fd) : fd_(fd), buffer_(kReadBuffer) {}
+  explicit Reader(int fd) : borrowed_fd_(fd), buffer_(kReadBuffer) {}
 
   // Appends bytes to `out` up to and with the next "\n", taking at most
   // `limit`; false on an error, a time-out or the end of the stream.
@@ -66,7 +66,7 @@ class Reader {
  private:
   bool fill() {
     for (;;) {
-      const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+      const ssize_t n = ::recv(borrowed_fd_, buffer_.data(), buffer_.size(), 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       begin_ = 0;
@@ -75,7 +75,7 @@ class Reader {
     }
   }
 
-  int fd_;
+  int borrowed_fd_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
 };

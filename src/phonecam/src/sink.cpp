@@ -17,7 +17,7 @@
 namespace phonecam::sink {
 
 struct Receiver::Connection {
-  int fd = -1;  // -1 once closed; guarded by the receiver's connections_mutex_
+  base::OwnedFd fd;  // empty once closed; guarded by the receiver's connections_mutex_
   std::thread thread;
   bool done = false;  // guarded by the receiver's connections_mutex_
 };
@@ -38,19 +38,19 @@ std::optional<std::string> fresh_token() {
 }
 
 // A listener on 127.0.0.1 at a port the system picks, and that port.
-std::optional<std::pair<int, std::uint16_t>> listen_on_loopback() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
+std::optional<std::pair<base::OwnedFd, std::uint16_t>> listen_on_loopback() {
+  base::OwnedFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!listener) return std::nullopt;
+  const int fd = listener.get();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    ::close(fd);
     return std::nullopt;
   }
-  return std::pair{fd, ntohs(address.sin_port)};
+  return std::pair{std::move(listener), ntohs(address.sin_port)};
 }
 
 }  // namespace
@@ -61,64 +61,60 @@ std::unique_ptr<Receiver> Receiver::start(Limits limits) {
   auto listener = listen_on_loopback();
   if (!listener) return nullptr;
   const std::string url = "http://127.0.0.1:" + std::to_string(listener->second) + "/frame?t=" + *token;
-  std::unique_ptr<Receiver> receiver(new Receiver(listener->first, std::move(*token), url, limits));
+  std::unique_ptr<Receiver> receiver(new Receiver(std::move(listener->first), std::move(*token), url, limits));
   auto thread = base::spawn_thread("phonecam-sink", [r = receiver.get()] { r->accept_loop(); });
   if (!thread) return nullptr;  // the destructor closes the listener
   receiver->accept_thread_ = std::move(*thread);
   return receiver;
 }
 
-Receiver::Receiver(int listener, std::string token, std::string url, Limits limits)
-    : listener_(listener), token_(std::move(token)), url_(std::move(url)), limits_(limits) {}
+Receiver::Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits)
+    : listener_(std::move(listener)), token_(std::move(token)), url_(std::move(url)), limits_(limits) {}
 
 Receiver::~Receiver() {
   stopping_ = true;
   // Wakes the accept thread from accept, and every connection from its read.
-  ::shutdown(listener_, SHUT_RDWR);
+  ::shutdown(listener_.get(), SHUT_RDWR);
   if (accept_thread_.joinable()) accept_thread_.join();
   {
     std::lock_guard lock(connections_mutex_);
     for (const auto& connection : connections_)
-      if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
+      if (connection->fd) ::shutdown(connection->fd.get(), SHUT_RDWR);
   }
   reap(true);
-  ::close(listener_);
 }
 
 void Receiver::accept_loop() {
   while (!stopping_) {
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    base::OwnedFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     reap(false);
-    if (fd < 0) {
+    if (!fd) {
       // A shut-down listener keeps failing at once; any other error is passing.
       if (stopping_) return;
       continue;
     }
-    admit(fd);
+    admit(std::move(fd));
   }
 }
 
-void Receiver::admit(int fd) {
+void Receiver::admit(base::OwnedFd fd) {
   if (live_.fetch_add(1) >= kMostConnections || stopping_) {
     live_.fetch_sub(1);
-    ::close(fd);
     return;
   }
   auto connection = std::make_shared<Connection>();
-  connection->fd = fd;
+  connection->fd = std::move(fd);
   std::lock_guard lock(connections_mutex_);
   auto thread = base::spawn_thread("phonecam-conn", [this, connection] {
-    serve(connection->fd, token_, limits_);
+    serve(connection->fd.get(), token_, limits_);
     // Closed here, at once, so that the client sees the end of a refused request.
     std::lock_guard lock(connections_mutex_);
-    ::close(connection->fd);
-    connection->fd = -1;
+    connection->fd.reset();
     connection->done = true;
     live_.fetch_sub(1);
   });
   if (!thread) {
     live_.fetch_sub(1);
-    ::close(fd);
     return;
   }
   connection->thread = std::move(*thread);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/owned_fd.hpp"
 #include "phonecam/sink.hpp"
 #include "player/pool/phone_slot.hpp"
 #include "testing/eventually.hpp"
@@ -38,16 +39,15 @@ class Client {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    connected_ = ::connect(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
-  ~Client() { ::close(fd_); }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
   bool connected() const { return connected_; }
   void send(std::string_view bytes) {
     while (!bytes.empty()) {
-      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      const ssize_t n = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (n <= 0) return;  // the receiver may have closed: what it answered is what the test reads
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -56,10 +56,10 @@ class Client {
   std::string receive(std::size_t count) {
     std::string got;
     while (got.size() < count) {
-      pollfd p{fd_, POLLIN, 0};
+      pollfd p{fd_.get(), POLLIN, 0};
       if (::poll(&p, 1, 10000) <= 0) break;
       char buffer[4096];
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      const ssize_t n = ::recv(fd_.get(), buffer, sizeof buffer, 0);
       if (n <= 0) break;
       got.append(buffer, static_cast<std::size_t>(n));
     }
@@ -67,14 +67,14 @@ class Client {
   }
   // The receiver ended the connection (without a further byte) within 10 s.
   bool closed() {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_.get(), POLLIN, 0};
     if (::poll(&p, 1, 10000) <= 0) return false;
     char byte;
-    return ::recv(fd_, &byte, 1, 0) == 0;
+    return ::recv(fd_.get(), &byte, 1, 0) == 0;
   }
 
  private:
-  int fd_;
+  base::OwnedFd fd_;
   bool connected_ = false;
 };
 

@@ -108,13 +108,13 @@ std::optional<Handover> decode(int fd) {
 
 // Sends our start to the running instance and waits for its acknowledgement.
 bool hand_over(const sockaddr_un& address, const std::string& message, int timeout_ms) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  const base::OwnedFd socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket_fd) return false;
+  const int fd = socket_fd.get();
   bool done = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
               write_all(fd, message);
   char ack = 0;
   done = done && read_exact(fd, &ack, 1, timeout_ms) && ack == 1;
-  close(fd);
   return done;
 }
 
@@ -127,57 +127,45 @@ std::expected<std::variant<SingleInstance, SingleInstance::HandedOver>, std::str
   auto address = socket_address(socket_path);
   if (!address) return std::unexpected(address.error());
 
-  const int lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock_fd < 0) return std::unexpected(errno_text("open " + lock_path.string()));
+  base::OwnedFd lock_fd(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lock_fd) return std::unexpected(errno_text("open " + lock_path.string()));
 
   const std::string message = encode(ours);
   const auto deadline = std::chrono::steady_clock::now() + patience;
   // The running instance may hold the lock a moment before its socket listens,
   // or may be ending: try both sides until one succeeds.
   while (true) {
-    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
+    if (flock(lock_fd.get(), LOCK_EX | LOCK_NB) == 0) {
       unlink(socket_path.c_str());  // left by an instance that died
-      const int listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-      if (listen_fd < 0 || bind(listen_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-          listen(listen_fd, 8) != 0) {
-        auto error = errno_text("listen on " + socket_path.string());
-        if (listen_fd >= 0) close(listen_fd);
-        close(lock_fd);
-        return std::unexpected(error);
+      base::OwnedFd listen_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      if (!listen_fd || bind(listen_fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+          listen(listen_fd.get(), 8) != 0) {
+        return std::unexpected(errno_text("listen on " + socket_path.string()));
       }
-      return SingleInstance(lock_fd, listen_fd, socket_path);
+      return SingleInstance(std::move(lock_fd), std::move(listen_fd), socket_path);
     }
     if (errno != EWOULDBLOCK && errno != EINTR) {
-      auto error = errno_text("lock " + lock_path.string());
-      close(lock_fd);
-      return std::unexpected(error);
+      return std::unexpected(errno_text("lock " + lock_path.string()));
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (hand_over(*address, message, static_cast<int>(std::clamp<long>(left.count(), 20, kIoTimeoutMs)))) {
-      close(lock_fd);
       return HandedOver{};
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      close(lock_fd);
       return std::unexpected(std::string("another instance holds the lock but does not answer"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
-SingleInstance::SingleInstance(int lock_fd, int listen_fd, fs::path socket_path)
-    : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)) {}
-
-SingleInstance::SingleInstance(SingleInstance&& other) noexcept
-    : lock_fd_(std::exchange(other.lock_fd_, -1)),
-      listen_fd_(std::exchange(other.listen_fd_, -1)),
-      socket_path_(std::move(other.socket_path_)) {}
+SingleInstance::SingleInstance(base::OwnedFd lock_fd, base::OwnedFd listen_fd, fs::path socket_path)
+    : lock_fd_(std::move(lock_fd)), listen_fd_(std::move(listen_fd)), socket_path_(std::move(socket_path)) {}
 
 SingleInstance& SingleInstance::operator=(SingleInstance&& other) noexcept {
   if (this != &other) {
     release();
-    lock_fd_ = std::exchange(other.lock_fd_, -1);
-    listen_fd_ = std::exchange(other.listen_fd_, -1);
+    lock_fd_ = std::move(other.lock_fd_);
+    listen_fd_ = std::move(other.listen_fd_);
     socket_path_ = std::move(other.socket_path_);
   }
   return *this;
@@ -186,9 +174,10 @@ SingleInstance& SingleInstance::operator=(SingleInstance&& other) noexcept {
 SingleInstance::~SingleInstance() { release(); }
 
 std::optional<Handover> SingleInstance::accept_one() {
-  if (listen_fd_ < 0) return std::nullopt;
-  const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (!listen_fd_) return std::nullopt;
+  const base::OwnedFd accepted(accept4(listen_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  if (!accepted) return std::nullopt;
+  const int fd = accepted.get();
   std::optional<Handover> handover;
   ucred peer{};
   socklen_t size = sizeof peer;
@@ -196,16 +185,15 @@ std::optional<Handover> SingleInstance::accept_one() {
     handover = decode(fd);
     if (handover) write_all(fd, std::string_view("\x01", 1));
   }
-  close(fd);
   return handover;
 }
 
 void SingleInstance::release() {
-  if (listen_fd_ >= 0) {
-    close(std::exchange(listen_fd_, -1));
+  if (listen_fd_) {
+    listen_fd_.reset();
     unlink(socket_path_.c_str());
   }
-  if (lock_fd_ >= 0) close(std::exchange(lock_fd_, -1));
+  lock_fd_.reset();
 }
 
 }  // namespace shell

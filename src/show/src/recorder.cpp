@@ -58,7 +58,7 @@ Recorder& Recorder::operator=(Recorder&& other) noexcept {
     close();
     dir_ = std::move(other.dir_);
     path_ = std::move(other.path_);
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     buffer_ = std::move(other.buffer_);
     other.buffer_.clear();
     base_ms_ = other.base_ms_;
@@ -71,18 +71,16 @@ Recorder& Recorder::operator=(Recorder&& other) noexcept {
 Recorder::~Recorder() { close(); }
 
 void Recorder::close() {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   (void)flush();
-  ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
 }
 
 std::expected<void, std::string> Recorder::start_file(std::uint64_t stamp) {
   fs::path path = dir_ / fmt::format("{}{}", stamp, kExtension);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(fmt::format("cannot open {}: {}", path.string(), errno_text(errno)));
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
+  base::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd) return std::unexpected(fmt::format("cannot open {}: {}", path.string(), errno_text(errno)));
+  fd_ = std::move(fd);
   path_ = std::move(path);
   file_ms_ = stamp;
   written_ = 0;
@@ -132,7 +130,7 @@ std::expected<void, std::string> Recorder::append(std::string_view bytes) {
 std::expected<void, std::string> Recorder::flush() {
   std::size_t done = 0;
   while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    const ssize_t n = ::write(fd_.get(), buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : EIO;

@@ -2,33 +2,21 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
-#include <cstdio>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "base/log.hpp"
-#include "base/thread.hpp"
+#include "base/thread_keeper.hpp"
 
 namespace show_out {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Loader {
-  std::thread thread;
-  std::shared_ptr<std::atomic<bool>> done;
-};
-
-struct Loaders {
-  std::mutex mutex;
-  std::vector<Loader> threads;
-};
-
-Loaders& loaders() {
-  static Loaders all;
-  return all;
+// Each is joined once it has loaded, the rest when the show ends.
+base::ThreadKeeper& loaders() {
+  static base::ThreadKeeper keeper;
+  return keeper;
 }
 
 std::string folder_list(const std::vector<fs::path>& folders) {
@@ -88,36 +76,13 @@ std::optional<std::pair<fs::path, show_trans::clip::Library>> load_first_library
 
 void start_stinger_library(const Launch& launch, std::vector<fs::path> folders, fs::path cache, std::uint64_t start_ms,
                            std::uint64_t generation) {
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  auto thread = base::spawn_thread(
-      "stinger-library", [launch, folders = std::move(folders), cache = std::move(cache), start_ms, generation, done] {
+  auto started = loaders().spawn(
+      "stinger-library", [launch, folders = std::move(folders), cache = std::move(cache), start_ms, generation] {
         load(launch, folders, cache, start_ms, generation);
-        done->store(true);
       });
-  if (!thread) {
-    base::log_error(fmt::format("show: transition library not loaded: {}", thread.error()));
-    return;
-  }
-  std::vector<Loader> finished;
-  {
-    std::lock_guard lock(loaders().mutex);
-    auto& threads = loaders().threads;
-    const auto ended = std::ranges::partition(threads, [](const Loader& l) { return !l.done->load(); });
-    finished.assign(std::make_move_iterator(ended.begin()), std::make_move_iterator(ended.end()));
-    threads.erase(ended.begin(), ended.end());
-    threads.push_back({std::move(*thread), std::move(done)});
-  }
-  for (Loader& loader : finished) loader.thread.join();  // past their SHOW step: these joins never wait on it
+  if (!started) base::log_error(fmt::format("show: transition library not loaded: {}", started.error()));
 }
 
-void join_stinger_libraries() {
-  std::vector<Loader> all;
-  {
-    std::lock_guard lock(loaders().mutex);
-    all.swap(loaders().threads);
-  }
-  for (Loader& loader : all)
-    if (loader.thread.joinable()) loader.thread.join();
-}
+void join_stinger_libraries() { loaders().join_all(); }
 
 }  // namespace show_out

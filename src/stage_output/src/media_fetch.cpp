@@ -16,6 +16,7 @@
 #include "api/checked_fetch.hpp"
 #include "api/rules.hpp"
 #include "base/files.hpp"
+#include "base/owned_fd.hpp"
 #include "stage_output/media.hpp"
 #include "stage_world/world.hpp"
 
@@ -57,15 +58,12 @@ struct DigestDeleter {
 class Sink {
  public:
   Sink(const MediaItem& item, const Progress& progress) : item_(item), progress_(progress) {}
-  ~Sink() {
-    if (fd_ >= 0) ::close(fd_);
-  }
 
   bool head(const api::http::Head& head, const fs::path& target) {
     if (head.status < 200 || head.status > 299) return fail(not_downloaded());
     if (const auto length = head.content_length(); length && *length > item_.size) return fail(unusable());
-    fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0 || !digest_ || EVP_DigestInit_ex(digest_.get(), EVP_sha256(), nullptr) != 1)
+    fd_.reset(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd_ || !digest_ || EVP_DigestInit_ex(digest_.get(), EVP_sha256(), nullptr) != 1)
       return fail(not_saved());
     return true;
   }
@@ -75,7 +73,7 @@ class Sink {
     if (count_ > item_.size) return fail(unusable());
     EVP_DigestUpdate(digest_.get(), chunk.data(), chunk.size());
     while (!chunk.empty()) {
-      const ssize_t written = ::write(fd_, chunk.data(), chunk.size());
+      const ssize_t written = ::write(fd_.get(), chunk.data(), chunk.size());
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return fail(not_saved());
       chunk.remove_prefix(static_cast<std::size_t>(written));
@@ -91,8 +89,7 @@ class Sink {
     if (count_ != item_.size || EVP_DigestFinal_ex(digest_.get(), digest, &length) != 1 ||
         !same_hex(lower_hex(digest, length), item_.sha256))
       return std::unexpected(unusable());
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return std::unexpected(not_saved());
+    if (::close(fd_.release()) != 0) return std::unexpected(not_saved());
     return {};
   }
 
@@ -106,7 +103,7 @@ class Sink {
 
   const MediaItem& item_;
   const Progress& progress_;
-  int fd_ = -1;
+  base::OwnedFd fd_;
   std::uint64_t count_ = 0;
   std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest_{EVP_MD_CTX_new()};
   std::optional<api::ApiError> failure_;

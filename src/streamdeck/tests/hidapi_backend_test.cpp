@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/owned_fd.hpp"
 #include "streamdeck/kind.hpp"
 
 namespace hid {
@@ -78,7 +79,6 @@ class VirtualKeypad {
     destroy();
     stop_ = true;
     answerer_.join();
-    ::close(fd_);
   }
 
   void answer_feature(Bytes answer) {
@@ -91,7 +91,7 @@ class VirtualKeypad {
     event.type = UHID_INPUT2;
     event.u.input2.size = static_cast<std::uint16_t>(report.size());
     std::memcpy(event.u.input2.data, report.data(), report.size());
-    ASSERT_EQ(::write(fd_, &event, sizeof event), ssize_t(sizeof event));
+    ASSERT_EQ(::write(fd_.get(), &event, sizeof event), ssize_t(sizeof event));
   }
 
   void destroy() {
@@ -99,7 +99,7 @@ class VirtualKeypad {
     destroyed_ = true;
     uhid_event event{};
     event.type = UHID_DESTROY;
-    (void)::write(fd_, &event, sizeof event);
+    (void)::write(fd_.get(), &event, sizeof event);
   }
 
   // Waits (up to 10 s) until `count` reports of the kind have come.
@@ -117,10 +117,10 @@ class VirtualKeypad {
 
   void answer() {
     while (!stop_) {
-      pollfd poller{fd_, POLLIN, 0};
+      pollfd poller{fd_.get(), POLLIN, 0};
       if (::poll(&poller, 1, 20) <= 0) continue;
       uhid_event event{};
-      if (::read(fd_, &event, sizeof event) <= 0) continue;
+      if (::read(fd_.get(), &event, sizeof event) <= 0) continue;
       std::lock_guard lock(mutex_);
       if (event.type == UHID_OUTPUT) {
         const std::uint8_t* data = &event.u.output.data[0];
@@ -131,20 +131,20 @@ class VirtualKeypad {
         uhid_event reply{};
         reply.type = UHID_SET_REPORT_REPLY;
         reply.u.set_report_reply.id = event.u.set_report.id;
-        (void)::write(fd_, &reply, sizeof reply);
+        (void)::write(fd_.get(), &reply, sizeof reply);
       } else if (event.type == UHID_GET_REPORT) {
         uhid_event reply{};
         reply.type = UHID_GET_REPORT_REPLY;
         reply.u.get_report_reply.id = event.u.get_report.id;
         reply.u.get_report_reply.size = static_cast<std::uint16_t>(feature_answer_.size());
         std::memcpy(reply.u.get_report_reply.data, feature_answer_.data(), feature_answer_.size());
-        (void)::write(fd_, &reply, sizeof reply);
+        (void)::write(fd_.get(), &reply, sizeof reply);
       }
       came_.notify_all();
     }
   }
 
-  int fd_;
+  base::OwnedFd fd_;
   bool destroyed_ = false;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;

@@ -45,12 +45,12 @@ std::expected<PackageFile, std::string> PackageFile::create() {
 }
 
 PackageFile::PackageFile(PackageFile&& other) noexcept
-    : folder_(std::move(other.folder_)), file_(std::move(other.file_)), fd_(std::exchange(other.fd_, -1)) {
+    : folder_(std::move(other.folder_)), file_(std::move(other.file_)), fd_(std::move(other.fd_)) {
   other.folder_.clear();
 }
 
 PackageFile::~PackageFile() {
-  if (fd_ >= 0) close(fd_);
+  fd_.reset();
   if (folder_.empty()) return;
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
@@ -58,7 +58,7 @@ PackageFile::~PackageFile() {
 
 std::expected<void, std::string> PackageFile::append(std::string_view chunk) {
   while (!chunk.empty()) {
-    const ssize_t written = write(fd_, chunk.data(), chunk.size());
+    const ssize_t written = write(fd_.get(), chunk.data(), chunk.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return std::unexpected(system_error("cannot save the update download"));
     chunk.remove_prefix(static_cast<std::size_t>(written));
@@ -67,7 +67,7 @@ std::expected<void, std::string> PackageFile::append(std::string_view chunk) {
 }
 
 std::expected<void, std::string> PackageFile::finish() {
-  const int fd = std::exchange(fd_, -1);
+  const int fd = fd_.release();
   if (close(fd) != 0) return std::unexpected(system_error("cannot save the update download"));
   return {};
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/owned_fd.hpp"
+
 namespace updater {
 
 // A read-only view of a whole file, unmapped when dropped.
@@ -48,7 +50,7 @@ class PackageFile {
   PackageFile(std::filesystem::path folder, int fd) : folder_(std::move(folder)), file_(folder_ / "package"), fd_(fd) {}
   std::filesystem::path folder_;
   std::filesystem::path file_;
-  int fd_ = -1;
+  base::OwnedFd fd_;
 };
 
 class FreshFolder {

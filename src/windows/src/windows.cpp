@@ -8,6 +8,7 @@
 
 #include "base/files.hpp"
 #include "base/log.hpp"
+#include "base/thread.hpp"
 #include "crashlog/crashlog.hpp"
 #include "help_app/windows.hpp"
 #include "json/write.hpp"
@@ -65,12 +66,20 @@ void schedule_save(Windows& state) {
   }
   // The previous save has cleared its mark, so joining it waits at most for
   // its write.
-  state.saver = std::jthread([&state](std::stop_token stop) {
+  auto saver = base::spawn_stoppable_thread("windows save", [&state](std::stop_token stop) {
     const bool waited = state.delay(stop);
     std::lock_guard lock(state.mutex);
     state.inner.save_pending = false;
     if (waited) state.inner.write();
   });
+  if (saver) {
+    state.saver = std::move(*saver);
+    return;
+  }
+  // No thread to wait on: the layout is saved at once rather than never.
+  std::lock_guard lock(state.mutex);
+  state.inner.save_pending = false;
+  state.inner.write();
 }
 
 void start(shell::App& app) {

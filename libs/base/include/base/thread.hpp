@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <source_location>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,11 @@ namespace base {
 // Starts `body` on a new thread named `name` (Linux keeps the first 15 bytes).
 // The caller owns the thread and joins it.
 std::expected<std::thread, std::string> spawn_thread(std::string name, std::function<void()> body);
+
+// `spawn_thread` for a body told to stop through its stop token: dropping the
+// std::jthread asks it to stop and joins it.
+std::expected<std::jthread, std::string> spawn_stoppable_thread(std::string name,
+                                                                std::function<void(std::stop_token)> body);
 
 // `spawn_thread` for a thread the program cannot go on without: when the thread
 // cannot start, panics with "failed to spawn thread" at the caller's place.

@@ -1,14 +1,17 @@
 #pragma once
-// Owns threads whose owners must let go of them without waiting: the thread
-// keeps running to the end of its body, the keeper joins it once it has
-// finished (on a joiner thread of its own, never on the caller's), and
-// `join_all` waits for the rest when the program part that started them stops.
+// The one owner of a group of threads. A thread keeps running to the end of
+// its body; the keeper joins it once it has finished (on a joiner thread of
+// its own, never on the caller's), and `join_all` (or dropping the keeper)
+// waits for the rest. Its owners may let go of a thread without waiting, and
+// the keeper may move with its owner.
 #include <condition_variable>
 #include <cstddef>
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +20,10 @@ namespace base {
 
 class ThreadKeeper {
  public:
-  ThreadKeeper() = default;
+  ThreadKeeper();
+  ThreadKeeper(ThreadKeeper&&) noexcept;
+  // Waits for this keeper's threads, then takes over the other's.
+  ThreadKeeper& operator=(ThreadKeeper&& other) noexcept;
   ThreadKeeper(const ThreadKeeper&) = delete;
   ThreadKeeper& operator=(const ThreadKeeper&) = delete;
   ~ThreadKeeper();
@@ -25,6 +31,11 @@ class ThreadKeeper {
   // Starts `body` on a new thread named `name` that the keeper owns. The error
   // tells why the thread could not be started.
   std::expected<void, std::string> spawn(std::string name, std::function<void()> body);
+
+  // `spawn` for a thread the program cannot go on without: when the thread
+  // cannot start, panics with "failed to spawn thread" at the caller's place.
+  void spawn_or_panic(std::string name, std::function<void()> body,
+                      std::source_location where = std::source_location::current());
 
   // Waits for every thread started so far, the joiner included. The keeper
   // can start threads again afterwards.
@@ -34,14 +45,9 @@ class ThreadKeeper {
   std::size_t unjoined() const;
 
  private:
-  void joiner_loop();
-
-  mutable std::mutex mutex_;
-  std::condition_variable finished_changed_;
-  std::map<std::thread::id, std::thread> threads_;
-  std::vector<std::thread::id> finished_;
-  std::thread joiner_;
-  bool stopping_ = false;
+  // Where the threads report their end: it stays in place when the keeper moves.
+  struct State;
+  std::unique_ptr<State> state_;  // made by the first spawn
 };
 
 // The keeper of the player's vision threads; the player joins it when it stops.

@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "base/joined_threads.hpp"
+#include "base/thread_keeper.hpp"
 #include "core/music_frame.hpp"
 #include "core/text.hpp"
 #include "gpu/gpu.hpp"
@@ -263,9 +263,9 @@ class RendererCore {
   std::optional<std::pair<show_core::scene::FaceLook, show_core::scene::FaceLook>> swap_faces_;  // outgoing, incoming
   std::optional<subjects::SubjectRequest> last_request_;
   // Threads hold only shared or copied state; the renderer joins them when it is dropped.
-  base::JoinedThreads loader_threads_;   // one per preloaded model or piece
-  base::JoinedThreads morph_threads_;    // one per subject swap
-  base::JoinedThreads refresh_threads_;  // point-cache refreshes
+  base::ThreadKeeper loader_threads_;   // one per preloaded model or piece
+  base::ThreadKeeper morph_threads_;    // one per subject swap
+  base::ThreadKeeper refresh_threads_;  // point-cache refreshes
 };
 
 // The post uniform of a classic slot frame.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/channel.hpp"
+#include "base/thread_keeper.hpp"
 #include "core/scene.hpp"
 #include "render/morph_particles.hpp"
 
@@ -84,15 +85,12 @@ std::shared_ptr<PointCache> make_point_cache();
 using MorphOutcome = std::expected<MorphPoints, std::string>;
 using MorphChannel = base::Channel<MorphOutcome>;
 
-// Starts the thread that computes the morph from `from` to `to` under the
-// cache's lock and sends it (or its failure) once; the channel is closed
-// when the thread ends, also when it ends without sending. A thread that
-// cannot start panics.
-struct SpawnedMorph {
-  std::shared_ptr<MorphChannel> receiver;
-  std::thread thread;
-};
-SpawnedMorph spawn_points(std::shared_ptr<PointCache> cache, std::filesystem::path from, std::filesystem::path to);
+// Starts the thread, kept by `threads`, that computes the morph from `from`
+// to `to` under the cache's lock and sends it (or its failure) once on the
+// channel returned; the channel is closed when the thread ends, also when it
+// ends without sending. A thread that cannot start panics.
+std::shared_ptr<MorphChannel> spawn_points(base::ThreadKeeper& threads, std::shared_ptr<PointCache> cache,
+                                           std::filesystem::path from, std::filesystem::path to);
 
 // The swap's state in the slot on screen: the subject the cinematic frame
 // asks for, and the morph it draws.

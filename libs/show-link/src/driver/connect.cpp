@@ -12,14 +12,14 @@ RankedConnect::RankedConnect(std::vector<net::Address> addresses, std::shared_pt
     : addresses_(std::move(addresses)), pending_(addresses_.size(), true), reports_(std::move(reports)) {}
 
 std::optional<RankedConnect> RankedConnect::start(std::span<const net::Address> addresses, const Dialler& dialler,
-                                                  std::chrono::milliseconds timeout, ThreadSet& threads) {
+                                                  std::chrono::milliseconds timeout, base::ThreadKeeper& threads) {
   auto reports = std::make_shared<base::Channel<Report>>();
   RankedConnect ranked({addresses.begin(), addresses.end()}, reports);
   for (std::size_t place = 0; place < addresses.size(); ++place) {
-    const bool started = threads.spawn("", [reports, dialler, address = addresses[place], place, timeout] {
+    const bool started = threads.spawn("stagelink-conn", [reports, dialler, address = addresses[place], place, timeout] {
       // A report that can no longer be delivered takes its stream down with it.
       reports->send(Report{place, dialler(address, timeout)});
-    });
+    }).has_value();
     if (!started) return std::nullopt;
   }
   return ranked;

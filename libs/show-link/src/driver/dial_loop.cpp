@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 // Steps 1 to 5 of a round: the connection it got, if any. `gave_up` is set
 // when a connect thread could not be started.
-std::optional<Connection> dial_round(const ClientConfig& config, const Shared& shared, ThreadSet& threads,
+std::optional<Connection> dial_round(const ClientConfig& config, const Shared& shared, base::ThreadKeeper& threads,
                                      bool& gave_up) {
   const auto pinned = shared.pinned();
   auto targets = config.targets();
@@ -33,7 +33,7 @@ std::optional<Connection> dial_round(const ClientConfig& config, const Shared& s
 // Steps 6 and 7: sets the connection up, runs it and tears it down. Returns
 // how long it lasted.
 Clock::duration serve(Connection connection, const ClientConfig& config, Shared& shared, EventQueue& events,
-                      ThreadSet& threads) {
+                      base::ThreadKeeper& threads) {
   shared.set_peer(connection.address);
   const auto started = Clock::now();
   auto lane = std::make_shared<Lane>(config.timings.reader_poll);
@@ -51,7 +51,7 @@ Clock::duration serve(Connection connection, const ClientConfig& config, Shared&
 
   if (auto reader = connection.socket.duplicate()) {
     // Not starting the reader is survivable: the idle limit ends the connection.
-    threads.spawn("stagelink-read", [reader = std::make_shared<net::Socket>(std::move(*reader)), lane] {
+    (void)threads.spawn("stagelink-read", [reader = std::make_shared<net::Socket>(std::move(*reader)), lane] {
       run_reader(std::move(*reader), lane);
     });
     run_connection(connection, started, *lane, config.timings, shared, events);
@@ -67,17 +67,14 @@ Clock::duration serve(Connection connection, const ClientConfig& config, Shared&
 }  // namespace
 
 void dial_loop(ClientConfig config, const std::shared_ptr<Shared>& shared, const std::shared_ptr<EventQueue>& events) {
-  ThreadSet threads;
+  base::ThreadKeeper threads;  // joins each connect and reader thread as it ends
   std::uint32_t failures = 0;
   while (!shared->stopping()) {
-    threads.reap();
     bool gave_up = false;
     auto connection = dial_round(config, *shared, threads, gave_up);
     if (gave_up) break;
     if (connection && serve(std::move(*connection), config, *shared, *events, threads) >= config.timings.stable)
       failures = 0;
-    // The reader ends once tear-down has shut its socket down.
-    threads.reap();
 
     const auto delay = backoff_delay(failures, jitter_value(), config.timings);
     if (failures < std::numeric_limits<std::uint32_t>::max()) ++failures;

@@ -53,27 +53,15 @@ std::expected<void, std::error_code> finish_connect(int fd, std::chrono::millise
 
 }  // namespace
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-Socket::~Socket() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::expected<Socket, std::error_code> Socket::connect(const Address& address, std::chrono::milliseconds timeout) {
   Socket socket(::socket(address.family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket.valid()) return std::unexpected(last_error());
-  if (::connect(socket.fd_, address.sockaddr_ptr(), address.length()) < 0) {
+  if (::connect(socket.fd_.get(), address.sockaddr_ptr(), address.length()) < 0) {
     if (errno != EINPROGRESS) return std::unexpected(last_error());
-    if (auto done = finish_connect(socket.fd_, timeout); !done) return std::unexpected(done.error());
+    if (auto done = finish_connect(socket.fd_.get(), timeout); !done) return std::unexpected(done.error());
   }
-  const int flags = ::fcntl(socket.fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(socket.fd_, F_SETFL, flags & ~O_NONBLOCK) < 0) return std::unexpected(last_error());
+  const int flags = ::fcntl(socket.fd_.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(socket.fd_.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) return std::unexpected(last_error());
   return socket;
 }
 
@@ -84,38 +72,38 @@ std::expected<std::pair<Socket, Socket>, std::error_code> Socket::pair() {
 }
 
 std::expected<std::size_t, std::error_code> Socket::read_some(std::span<std::uint8_t> out) {
-  const ssize_t n = ::recv(fd_, out.data(), out.size(), 0);
+  const ssize_t n = ::recv(fd_.get(), out.data(), out.size(), 0);
   if (n < 0) return std::unexpected(last_error());
   return static_cast<std::size_t>(n);
 }
 
 std::expected<std::size_t, std::error_code> Socket::write_some(std::span<const std::uint8_t> bytes) {
-  const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  const ssize_t n = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
   if (n < 0) return std::unexpected(last_error());
   return static_cast<std::size_t>(n);
 }
 
 std::expected<void, std::error_code> Socket::set_read_timeout(std::optional<std::chrono::milliseconds> timeout) {
-  return set_timeout(fd_, SO_RCVTIMEO, timeout);
+  return set_timeout(fd_.get(), SO_RCVTIMEO, timeout);
 }
 
 std::expected<void, std::error_code> Socket::set_write_timeout(std::optional<std::chrono::milliseconds> timeout) {
-  return set_timeout(fd_, SO_SNDTIMEO, timeout);
+  return set_timeout(fd_.get(), SO_SNDTIMEO, timeout);
 }
 
 std::expected<void, std::error_code> Socket::set_no_delay(bool on) {
   const int value = on ? 1 : 0;
-  return checked(::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value));
+  return checked(::setsockopt(fd_.get(), IPPROTO_TCP, TCP_NODELAY, &value, sizeof value));
 }
 
 std::expected<Socket, std::error_code> Socket::duplicate() const {
-  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  const int fd = ::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(last_error());
   return Socket(fd);
 }
 
 void Socket::shutdown() {
-  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+  if (fd_) ::shutdown(fd_.get(), SHUT_RDWR);
 }
 
 }  // namespace show_link::net

@@ -46,15 +46,16 @@ FakeStage::FakeStage(StageScript script, std::uint16_t port) : script_(std::move
   const auto public_key = crypto::x25519_public(script_.static_secret);
   if (!public_key) throw std::runtime_error("fake stage: bad static key");
   public_key_ = *public_key;
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   const auto loopback = net::Address::loopback(port);
-  if (listener_ < 0 || ::bind(listener_, loopback.sockaddr_ptr(), loopback.length()) < 0 || ::listen(listener_, 16) < 0)
+  if (!listener_ || ::bind(listener_.get(), loopback.sockaddr_ptr(), loopback.length()) < 0 ||
+      ::listen(listener_.get(), 16) < 0)
     throw std::runtime_error("fake stage: cannot listen on loopback");
   sockaddr_storage bound{};
   socklen_t length = sizeof bound;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
+  ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&bound), &length);
   address_ = net::Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&bound), length);
-  wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   thread_ = std::thread([this] { run(); });
 }
 
@@ -65,10 +66,8 @@ FakeStage::~FakeStage() {
     if (connection_ >= 0) ::shutdown(connection_, SHUT_RDWR);
   }
   const std::uint64_t one = 1;
-  [[maybe_unused]] const auto woken = ::write(wake_, &one, sizeof one);
+  [[maybe_unused]] const auto woken = ::write(wake_.get(), &one, sizeof one);
   thread_.join();
-  ::close(listener_);
-  ::close(wake_);
 }
 
 void FakeStage::set_script(StageScript script) {
@@ -82,7 +81,7 @@ void FakeStage::send(msg::Msg message) {
     outbox_.push_back(std::move(message));
   }
   const std::uint64_t one = 1;
-  [[maybe_unused]] const auto woken = ::write(wake_, &one, sizeof one);
+  [[maybe_unused]] const auto woken = ::write(wake_.get(), &one, sizeof one);
 }
 
 void FakeStage::drop() {
@@ -92,7 +91,7 @@ void FakeStage::drop() {
     if (connection_ >= 0) ::shutdown(connection_, SHUT_RDWR);
   }
   const std::uint64_t one = 1;
-  [[maybe_unused]] const auto woken = ::write(wake_, &one, sizeof one);
+  [[maybe_unused]] const auto woken = ::write(wake_.get(), &one, sizeof one);
 }
 
 FakeStage::Seen FakeStage::seen() const {
@@ -126,14 +125,14 @@ void FakeStage::run() {
       if (stop_) return;
       drop_ = false;  // a drop asked between connections has nothing to end
     }
-    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
     ::poll(fds, 2, -1);
     if (fds[1].revents & POLLIN) {
       std::uint64_t count = 0;
-      [[maybe_unused]] const auto drained = ::read(wake_, &count, sizeof count);
+      [[maybe_unused]] const auto drained = ::read(wake_.get(), &count, sizeof count);
     }
     if (!(fds[0].revents & POLLIN)) continue;
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     {
       std::lock_guard lock(mutex_);
@@ -167,7 +166,7 @@ void FakeStage::serve(int fd) {
   if (script.silent_handshake) {
     // Sit on the connection until the studio gives up on it.
     while (!leaving()) {
-      if (!wait_for_input(fd, wake_, std::nullopt)) continue;
+      if (!wait_for_input(fd, wake_.get(), std::nullopt)) continue;
       std::uint8_t byte = 0;
       if (socket.read_some({&byte, 1}).value_or(0) == 0) return;
     }
@@ -238,7 +237,7 @@ void FakeStage::serve(int fd) {
     for (const auto& ack : acks) sooner(ack.first);
     if (script.keep_alive_every) sooner(last_sent + *script.keep_alive_every);
     if (script.drop_after) sooner(start + *script.drop_after);
-    if (!wait_for_input(fd, wake_, deadline)) continue;
+    if (!wait_for_input(fd, wake_.get(), deadline)) continue;
 
     const auto payload = frame::read_frame(socket);
     if (!payload) return;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+#include "base/owned_fd.hpp"
+
 namespace app {
 
 class ExitSignals {
@@ -22,7 +24,9 @@ class ExitSignals {
   void watch();
 
   std::function<void()> on_signal_;
-  int read_fd_ = -1;
+  base::OwnedFd read_fd_;
+  // The signal handler writes to a copy of this number (it cannot reach the member).
+  base::OwnedFd write_fd_;
   std::thread watcher_;
 };
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "base/owned_fd.hpp"
+
 namespace phonecam::sink {
 
 inline constexpr std::size_t kMostConnections = 4;
@@ -45,12 +47,12 @@ class Receiver {
 
  private:
   struct Connection;
-  Receiver(int listener, std::string token, std::string url, Limits limits);
+  Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits);
   void accept_loop();
-  void admit(int fd);
+  void admit(base::OwnedFd fd);
   void reap(bool all);
 
-  const int listener_;
+  const base::OwnedFd listener_;
   const std::string token_;
   const std::string url_;
   const Limits limits_;

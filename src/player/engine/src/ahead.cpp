@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
-#include "base/thread.hpp"
 
 namespace player::engine::ahead {
 namespace {
@@ -18,32 +17,22 @@ void recycle_waiting(vcam_core::VideoDecoder& decoder, Buffers& buffers) {
 
 }  // namespace
 
-Ahead Ahead::start(DecoderPtr decoder, bool looping, bool wait) {
+Ahead Ahead::start(base::ThreadKeeper& threads, DecoderPtr decoder, bool looping, bool wait) {
   Ahead ahead;
   ahead.results_ = std::make_shared<Results>(kResultCapacity);
   ahead.buffers_ = std::make_shared<Buffers>();
   ahead.wait_ = wait;
-  ahead.finished_ = std::make_shared<std::atomic<bool>>(false);
-  auto thread = base::spawn_thread(
-      "clip decode", [decoder = std::move(decoder), looping, results = ahead.results_, buffers = ahead.buffers_,
-                      finished = ahead.finished_]() mutable {
+  auto started = threads.spawn(
+      "clip decode",
+      [decoder = std::move(decoder), looping, results = ahead.results_, buffers = ahead.buffers_]() mutable {
         run(*decoder, looping, *results, *buffers);
         decoder.reset();
-        finished->store(true);
       });
-  if (thread) {
-    ahead.thread_ = std::move(*thread);
-  } else {
-    base::log_error(fmt::format("clip: no decode thread: {}", thread.error()));
+  if (!started) {
+    base::log_error(fmt::format("clip: no decode thread: {}", started.error()));
     ahead.results_->close();
-    ahead.finished_->store(true);
   }
   return ahead;
-}
-
-Ahead::~Ahead() {
-  close();
-  if (thread_.joinable()) thread_.join();  // a handle never retired still leaves no thread behind
 }
 
 void Ahead::close() {
@@ -53,21 +42,6 @@ void Ahead::close() {
 
 void Ahead::give_back(vcam_core::DecodedFrame frame) {
   if (buffers_ && !frame.data.empty()) (void)buffers_->try_send(std::move(frame.data));
-}
-
-Threads::~Threads() {
-  for (Entry& entry : entries_)
-    if (entry.thread.joinable()) entry.thread.join();
-}
-
-void Threads::retire(Ahead ahead) {
-  ahead.close();
-  std::erase_if(entries_, [](Entry& entry) {
-    if (!entry.finished->load()) return false;
-    if (entry.thread.joinable()) entry.thread.join();
-    return true;
-  });
-  entries_.push_back(Entry{ahead.take_thread(), ahead.finished()});
 }
 
 void run(vcam_core::VideoDecoder& decoder, bool looping, Results& results, Buffers& buffers) {

@@ -67,7 +67,7 @@ void ClipPlayback::play(Play cmd, Instant now) {
   parts_.new_clip(!api::no_key(cmd.path), power != nullptr);
   library::on_camera(cmd.path);
   const std::uint64_t duration = decoder->duration_100ns();
-  ahead::Ahead ahead = ahead::Ahead::start(std::move(decoder), cmd.looping, parts_.clock.is_held());
+  ahead::Ahead ahead = ahead::Ahead::start(threads_, std::move(decoder), cmd.looping, parts_.clock.is_held());
   ++plays_;
   clip_.emplace(Clip{
       .first_pts = std::nullopt,
@@ -116,7 +116,7 @@ void ClipPlayback::let_go(Clip& clip) {
   clip.pending.reset();
   clip.shown.reset();
   clip.pack.reset();
-  threads_.retire(std::move(clip.ahead));
+  clip.ahead.close();
 }
 
 void ClipPlayback::drop_now() {

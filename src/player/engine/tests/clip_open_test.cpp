@@ -118,7 +118,8 @@ TEST(DecodeAhead, ALoopRewindsAfterEachPassButNotAfterAnEmptyOne) {
 
 TEST(DecodeAhead, KeepsTheDecoderUntilEveryLentBufferCameBack) {
   auto log = std::make_shared<DecoderLog>();
-  auto handle = std::make_unique<ahead::Ahead>(ahead::Ahead::start(decoder(every(100, 2), log), false, true));
+  base::ThreadKeeper threads;
+  auto handle = std::make_unique<ahead::Ahead>(ahead::Ahead::start(threads, decoder(every(100, 2), log), false, true));
   std::vector<vcam_core::DecodedFrame> lent;
   while (auto r = handle->results().recv())
     if (*r && **r) lent.push_back(std::move(***r));
@@ -126,12 +127,9 @@ TEST(DecodeAhead, KeepsTheDecoderUntilEveryLentBufferCameBack) {
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(log->dropped.load());  // the thread waits for the buffers still lent
   for (auto& frame : lent) handle->give_back(std::move(frame));
-  {
-    ahead::Threads threads;
-    threads.retire(std::move(*handle));
-    handle.reset();
-  }
-  // Joined when the owner went: the decoder is gone and every buffer was recycled.
+  handle.reset();
+  threads.join_all();
+  // Joined once the handle went: the decoder is gone and every buffer was recycled.
   EXPECT_TRUE(log->dropped.load());
   EXPECT_EQ(log->recycled.load(), 2);
 }

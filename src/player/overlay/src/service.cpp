@@ -1,19 +1,17 @@
 #include "player/overlay/service.hpp"
 
-#include <system_error>
+#include "base/thread.hpp"
 
 namespace player::overlay {
 
 std::expected<std::shared_ptr<Service>, std::string> Service::run(std::unique_ptr<Painter> painter,
                                                                    std::function<void()> wake) {
   std::shared_ptr<Service> service(new Service(std::move(painter), std::move(wake)));
-  try {
-    service->thread_ = std::thread([raw = service.get()] {
-      while (!raw->stopping_.load()) raw->painter_->pass();
-    });
-  } catch (const std::system_error& error) {
-    return std::unexpected(std::string("overlay painter not started: ") + error.what());
-  }
+  auto thread = base::spawn_thread("overlay painter", [raw = service.get()] {
+    while (!raw->stopping_.load()) raw->painter_->pass();
+  });
+  if (!thread) return std::unexpected("overlay painter not started: " + thread.error());
+  service->thread_ = std::move(*thread);
   return service;
 }
 

@@ -2,7 +2,7 @@
 // per device, routes the live camera's status and publishes the slots.
 #include <algorithm>
 
-#include "base/thread.hpp"
+#include "base/thread_keeper.hpp"
 #include "player/pool/pool_loop.hpp"
 #include "player/setup/sources.hpp"
 
@@ -12,14 +12,7 @@ namespace {
 using setup::CameraStatus;
 using setup::Settings;
 
-// A thread with a flag it raises as its last act, so it can be reaped.
-struct Owned {
-  std::thread thread;
-  std::shared_ptr<std::atomic<bool>> finished;
-};
-
 struct Slot {
-  Owned thread;
   std::shared_ptr<engine::LatestCamera> latest;
   std::stop_source stop;
   std::shared_ptr<std::atomic<bool>> shown;
@@ -82,18 +75,6 @@ std::vector<Group> group(const std::vector<CameraKey>& keys, const CameraResolve
   return groups;
 }
 
-Owned spawn(std::function<void()> body) {
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread = base::spawn_thread_or_panic("camera-source", [body = std::move(body), finished] {
-    struct Raise {
-      std::atomic<bool>& flag;
-      ~Raise() { flag.store(true); }
-    } raise{*finished};
-    body();
-  });
-  return {std::move(thread), finished};
-}
-
 class PoolThread {
  public:
   PoolThread(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
@@ -109,17 +90,11 @@ class PoolThread {
         recompute(snap, *setup);
         last = std::move(snap);
       }
-      std::erase_if(retired_, [](Owned& t) {
-        if (!t.finished->load()) return false;
-        t.thread.join();
-        return true;
-      });
       clock_.sleep(deps_.timing.tick);
     }
     for (auto& slot : slots_) slot.stop.request_stop();
     pool_->publish({});
-    for (auto& slot : slots_) slot.thread.thread.join();
-    for (auto& t : retired_) t.thread.join();
+    threads_.join_all();
   }
 
  private:
@@ -130,8 +105,7 @@ class PoolThread {
     std::erase_if(slots_, [&](Slot& slot) {
       const bool needed = std::any_of(groups.begin(), groups.end(), [&](const Group& g) { return g.key == slot.key; });
       if (needed && slot.mode == mode_of(settings, slot.primary)) return false;
-      slot.stop.request_stop();
-      retired_.push_back(std::move(slot.thread));
+      slot.stop.request_stop();  // its thread ends on its own; the keeper joins it
       return true;
     });
     for (const auto& g : groups) {
@@ -170,7 +144,7 @@ class PoolThread {
     slot.status = std::make_shared<engine::Locked<CameraStatus>>(CameraStatus{CameraStatus::State::Opening, {}});
     SourceRun run{deps_.opener, ctl_, slot.latest, slot.shown, slot.status, slot.stop.get_token(), stop_, clock_,
                   slot.primary, deps_.timing};
-    slot.thread = spawn([run = std::move(run)] { camera_loop(run); });
+    threads_.spawn_or_panic("camera-source", [run = std::move(run)] { camera_loop(run); });
     return slot;
   }
 
@@ -180,7 +154,7 @@ class PoolThread {
   std::stop_token stop_;
   clock::Clock clock_;
   std::vector<Slot> slots_;
-  std::vector<Owned> retired_;
+  base::ThreadKeeper threads_;  // the slots' threads, each joined once it has ended
 };
 
 }  // namespace

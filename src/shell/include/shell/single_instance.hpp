@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/owned_fd.hpp"
+
 namespace shell {
 
 // What a second start hands over.
@@ -28,12 +30,12 @@ class SingleInstance {
       const std::filesystem::path& dir, const Handover& ours,
       std::chrono::milliseconds patience = std::chrono::seconds(3));
 
-  SingleInstance(SingleInstance&& other) noexcept;
+  SingleInstance(SingleInstance&& other) noexcept = default;
   SingleInstance& operator=(SingleInstance&& other) noexcept;
   ~SingleInstance();
 
   // The listening socket, for the event loop to watch (readable = a start is waiting).
-  int listen_fd() const { return listen_fd_; }
+  int listen_fd() const { return listen_fd_.get(); }
 
   // Takes one waiting start, if any; starts from another user are refused.
   std::optional<Handover> accept_one();
@@ -42,9 +44,9 @@ class SingleInstance {
   void release();
 
  private:
-  SingleInstance(int lock_fd, int listen_fd, std::filesystem::path socket_path);
-  int lock_fd_ = -1;
-  int listen_fd_ = -1;
+  SingleInstance(base::OwnedFd lock_fd, base::OwnedFd listen_fd, std::filesystem::path socket_path);
+  base::OwnedFd lock_fd_;
+  base::OwnedFd listen_fd_;
   std::filesystem::path socket_path_;
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/owned_fd.hpp"
 #include "showdirector/types.hpp"
 
 namespace show::record {
@@ -51,7 +52,7 @@ class Recorder {
 
   std::filesystem::path dir_;
   std::filesystem::path path_;
-  int fd_ = -1;
+  base::OwnedFd fd_;
   std::string buffer_;
   std::uint64_t base_ms_ = 0;
   std::uint64_t file_ms_ = 0;

@@ -13,7 +13,7 @@
 
 #include "base/channel.hpp"
 #include "show_link/driver/config.hpp"
-#include "show_link/driver/thread_set.hpp"
+#include "base/thread_keeper.hpp"
 #include "show_link/net/address.hpp"
 #include "show_link/net/socket.hpp"
 #include "show_link/noise/session.hpp"
@@ -39,7 +39,7 @@ class RankedConnect {
   // Dials every address on a connect thread of its own, kept in `threads`.
   // None when a connect thread could not be started.
   static std::optional<RankedConnect> start(std::span<const net::Address> addresses, const Dialler& dialler,
-                                            std::chrono::milliseconds timeout, ThreadSet& threads);
+                                            std::chrono::milliseconds timeout, base::ThreadKeeper& threads);
   RankedConnect(RankedConnect&&) = default;
   RankedConnect& operator=(RankedConnect&&) = default;
   // Closes every stream that arrived and was not taken; connect threads that

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/owned_fd.hpp"
 #include "show_link/net/address.hpp"
 #include "show_link/net/stream.hpp"
 
@@ -17,9 +18,9 @@ class Socket final : public Stream {
  public:
   Socket() = default;
   explicit Socket(int fd) : fd_(fd) {}
-  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Socket& operator=(Socket&& other) noexcept;
-  ~Socket() override;
+  Socket(Socket&&) noexcept = default;
+  Socket& operator=(Socket&&) noexcept = default;
+  ~Socket() override = default;
 
   // A TCP connection to `address`, given up after `timeout`.
   static std::expected<Socket, std::error_code> connect(const Address& address, std::chrono::milliseconds timeout);
@@ -40,11 +41,11 @@ class Socket final : public Stream {
   // Ends both directions for every handle: a blocked read returns.
   void shutdown();
 
-  bool valid() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool valid() const { return static_cast<bool>(fd_); }
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_ = -1;
+  base::OwnedFd fd_;
 };
 
 }  // namespace show_link::net

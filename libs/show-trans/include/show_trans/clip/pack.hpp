@@ -37,7 +37,7 @@ struct Pack {
   std::vector<IndexEntry> index;  // one per frame, in frame order
   std::vector<std::uint8_t> data;
   std::uint64_t data_start = 0;   // file offset of the frame data (opened packs)
-  FileHandle file;                // read-only; present exactly for opened packs
+  base::OwnedFd file;                // read-only; present exactly for opened packs
 
   // Header, whole index and the first frame codes in memory; then the rest of
   // the file is read through once so later frames come from the page cache.

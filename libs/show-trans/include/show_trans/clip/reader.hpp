@@ -11,27 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/owned_fd.hpp"
+
 namespace show_trans::clip {
-
-// Owns an open file descriptor; closes it when destroyed.
-class FileHandle {
- public:
-  FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
-  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileHandle& operator=(FileHandle&& other) noexcept;
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle();
-
-  int fd() const { return fd_; }
-  // Gives up ownership: the caller closes the descriptor.
-  int release() { return std::exchange(fd_, -1); }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 // The text of a read that reached the end of the file before it was done.
 inline constexpr std::string_view kShortRead = "failed to fill whole buffer";
@@ -65,7 +47,7 @@ class BufferedReader {
   // Reads once into `out`; 0 at the end of the file.
   std::expected<std::size_t, std::string> read_some(std::uint8_t* out, std::size_t size);
 
-  int fd_;
+  int borrowed_fd_;
   std::vector<std::uint8_t> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/owned_fd.hpp"
 #include "show_link/crypto/key.hpp"
 #include "show_link/msg/msg.hpp"
 #include "show_link/net/address.hpp"
@@ -89,8 +90,8 @@ class FakeStage {
 
   crypto::Key public_key_{};
   net::Address address_{};
-  int listener_ = -1;
-  int wake_ = -1;  // an eventfd: new outgoing work, or stop
+  base::OwnedFd listener_;
+  base::OwnedFd wake_;  // an eventfd: new outgoing work, or stop
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

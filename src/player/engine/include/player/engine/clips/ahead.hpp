@@ -2,16 +2,15 @@
 // Decode-ahead: each clip on air has a thread of its own that keeps up to two
 // decoded frames ready for the compose loop and takes frame buffers back for
 // the decoder to reuse.
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/channel.hpp"
+#include "base/thread_keeper.hpp"
 #include "player/engine/clips/opener.hpp"
 #include "vcam_core/frame.hpp"
 
@@ -25,17 +24,18 @@ using Buffers = base::Channel<std::vector<std::uint8_t>>;
 inline constexpr std::size_t kResultCapacity = 2;
 
 // The compose loop's handle to one clip's decode-ahead thread. Dropping it
-// closes both channels; the thread then winds down on its own (see `Threads`).
+// closes both channels; the thread then winds down on its own and the keeper
+// that started it joins it.
 class Ahead {
  public:
-  // Starts the "clip decode" thread. A thread that cannot start is reported on
-  // standard error and leaves the result channel closed: the clip ends.
-  // `wait`: the loop waits for each result (held clocks only).
-  static Ahead start(DecoderPtr decoder, bool looping, bool wait);
+  // Starts the "clip decode" thread in `threads`. A thread that cannot start
+  // is reported on standard error and leaves the result channel closed: the
+  // clip ends. `wait`: the loop waits for each result (held clocks only).
+  static Ahead start(base::ThreadKeeper& threads, DecoderPtr decoder, bool looping, bool wait);
 
   Ahead(Ahead&&) = default;
   Ahead& operator=(Ahead&&) = delete;
-  ~Ahead();
+  ~Ahead() { close(); }
 
   Results& results() { return *results_; }
   // Gives a frame's buffer back to the decoder.
@@ -44,9 +44,6 @@ class Ahead {
 
   // Closes both channels: the clip lets go of its decode thread.
   void close();
-  // The thread, for `Threads` to join once it has ended.
-  std::thread take_thread() { return std::move(thread_); }
-  std::shared_ptr<std::atomic<bool>> finished() const { return finished_; }
 
  private:
   Ahead() = default;
@@ -54,25 +51,6 @@ class Ahead {
   std::shared_ptr<Results> results_;
   std::shared_ptr<Buffers> buffers_;
   bool wait_ = false;
-  std::thread thread_;
-  std::shared_ptr<std::atomic<bool>> finished_;
-};
-
-// Decode threads that their clips have left: each is joined once it has
-// finished, and all of them when the owner goes, so none outlives the compose
-// thread.
-class Threads {
- public:
-  ~Threads();
-  // Closes the handle's channels and keeps its thread; joins the ones done.
-  void retire(Ahead ahead);
-
- private:
-  struct Entry {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
-  };
-  std::vector<Entry> entries_;
 };
 
 // The decode-ahead thread's body.

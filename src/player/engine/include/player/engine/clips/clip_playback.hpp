@@ -83,9 +83,11 @@ class ClipPlayback final : public ClipStage {
   ClipPicture picture(const Clip& clip, clock::Instant now) const;
 
   ClipStageParts parts_;
+  // Decode threads, joined as they finish; declared before the clips, whose
+  // handles close first and so let the last threads end.
+  base::ThreadKeeper threads_;
   std::optional<Clip> clip_;
   std::optional<Outro> outro_;
-  ahead::Threads threads_;  // decode threads of clips gone, joined as they finish
   std::uint64_t plays_ = 0;
   double level_ = 0;  // power focus
   std::optional<std::uint64_t> fading_out_;

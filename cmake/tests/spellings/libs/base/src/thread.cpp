@@ -1,0 +1,3 @@
+#include <thread>
+
+void base_may() { std::thread([] {}).detach(); }

@@ -1,0 +1,3 @@
+#include <thread>
+
+void allowed() { std::thread([] {}).detach(); }
