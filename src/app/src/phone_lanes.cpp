@@ -8,7 +8,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "phone_decode/h264_decoder.hpp"
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 
 namespace app {
 namespace {

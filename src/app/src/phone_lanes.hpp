@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "phonecam_rtc/answer.hpp"
+#include "phonecam/rtc/answer.hpp"
 #include "shell/app.hpp"
 
 namespace app {

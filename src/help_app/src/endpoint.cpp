@@ -3,7 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "library/library.hpp"
 
 namespace help_app {

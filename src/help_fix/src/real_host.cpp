@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "base/log.hpp"
 #include "base/text.hpp"
 #include "camera_device/commands.hpp"

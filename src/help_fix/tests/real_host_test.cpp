@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "base/process.hpp"
 #include "crashlog/crashlog.hpp"
 #include "help_fix/data.hpp"

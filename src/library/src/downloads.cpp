@@ -6,7 +6,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "api/rules.hpp"
 #include "base/text.hpp"
 #include "json/write_record.hpp"

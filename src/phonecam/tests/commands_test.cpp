@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"

@@ -12,7 +12,7 @@
 #include "fakes.hpp"
 #include "scene_src/testing/gif_bytes.hpp"
 #include "player/scene/testing/scene_fakes.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "player/loop/studio_composer.hpp"
 #include "player/loop/worker.hpp"

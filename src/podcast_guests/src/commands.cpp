@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "crashlog/crashlog.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/lanes.hpp"
 #include "podcast_voice/people.hpp"
 
 namespace podcast_guests {

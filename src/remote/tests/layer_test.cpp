@@ -2,7 +2,7 @@
 // service, and the layer link's checks.
 #include <gtest/gtest.h>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "remote/app_output.hpp"
 

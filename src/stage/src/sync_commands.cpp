@@ -3,7 +3,7 @@
 
 #include <fmt/core.h>
 
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "api/api.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"

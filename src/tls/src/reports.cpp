@@ -6,7 +6,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "api/api.hpp"
 #include "api/http.hpp"
 #include "base/files.hpp"

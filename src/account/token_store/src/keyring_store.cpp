@@ -1,4 +1,4 @@
-#include "account/keyring_store.hpp"
+#include "account/token_store/keyring_store.hpp"
 
 #include "profile/profile.hpp"
 

@@ -1,6 +1,6 @@
 // The device token in a real Secret Service (gnome-keyring, started privately
 // by tests/with_keyring.sh), and the same store without one.
-#include "account/keyring_store.hpp"
+#include "account/token_store/keyring_store.hpp"
 
 #include <gtest/gtest.h>
 

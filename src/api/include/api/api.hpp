@@ -22,9 +22,9 @@
 #include "api/job.hpp"
 #include "api/live.hpp"
 #include "json/value.hpp"
-#include "phonecam/records.hpp"
-#include "remote/records.hpp"
-#include "stage/remote.hpp"
+#include "phonecam/records/records.hpp"
+#include "remote/records/records.hpp"
+#include "stage/remote/remote.hpp"
 
 namespace api {
 

@@ -16,7 +16,7 @@
 
 #include "api/api.hpp"
 #include "shell/keyed_lock.hpp"
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 
 namespace gift_images {
 

@@ -1,4 +1,4 @@
-#include "library/admin.hpp"
+#include "library/admin/admin.hpp"
 
 #include <algorithm>
 #include <utility>

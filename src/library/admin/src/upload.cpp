@@ -3,7 +3,7 @@
 
 #include "account/tokens.hpp"
 #include "api/admin.hpp"
-#include "library/admin_upload.hpp"
+#include "library/admin/admin_upload.hpp"
 
 namespace library {
 namespace {

@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "base/text.hpp"
-#include "library/admin_upload.hpp"
+#include "library/admin/admin_upload.hpp"
 
 namespace library {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/no_key.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
-#include "library/admin.hpp"
+#include "library/admin/admin.hpp"
 
 namespace library {
 namespace {

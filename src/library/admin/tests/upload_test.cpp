@@ -2,11 +2,11 @@
 // the video away, and the body reaching the fake web service byte for byte.
 #include <gtest/gtest.h>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
-#include "library/admin_upload.hpp"
+#include "library/admin/admin_upload.hpp"
 
 namespace library {
 namespace {

@@ -19,8 +19,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "account/keyring_store.hpp"
-#include "account/token_store.hpp"
+#include "account/token_store/keyring_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "addresses/service.hpp"
 #include "api/api.hpp"
 #include "api/api_error.hpp"

@@ -22,7 +22,7 @@
 #include "json/value.hpp"
 #include "library/library.hpp"
 #include "mic_list/endpoint.hpp"
-#include "phonecam/records.hpp"
+#include "phonecam/records/records.hpp"
 
 namespace phonecam {
 

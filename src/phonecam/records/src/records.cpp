@@ -1,4 +1,4 @@
-#include "phonecam/records.hpp"
+#include "phonecam/records/records.hpp"
 
 #include <algorithm>
 

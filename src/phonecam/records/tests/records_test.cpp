@@ -9,7 +9,7 @@
 #include "json/read.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
-#include "phonecam/records.hpp"
+#include "phonecam/records/records.hpp"
 
 namespace phonecam {
 namespace {

@@ -1,4 +1,4 @@
-#include "phonecam_rtc/answer.hpp"
+#include "phonecam/rtc/answer.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "crashlog/crashlog.hpp"
-#include "phonecam_rtc/ice_servers.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/ice_servers.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
 namespace phonecam_rtc {
 namespace {

@@ -1,4 +1,4 @@
-#include "phonecam_rtc/answer_media.hpp"
+#include "phonecam/rtc/answer_media.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
 namespace phonecam_rtc {
 namespace {

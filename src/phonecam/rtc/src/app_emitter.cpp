@@ -1,4 +1,4 @@
-#include "phonecam_rtc/app_emitter.hpp"
+#include "phonecam/rtc/app_emitter.hpp"
 
 #include "json/write.hpp"
 #include "shell/app.hpp"

@@ -1,11 +1,11 @@
-#include "phonecam_rtc/control.hpp"
+#include "phonecam/rtc/control.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
 namespace phonecam_rtc {
 namespace {

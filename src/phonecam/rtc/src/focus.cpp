@@ -1,7 +1,7 @@
-#include "phonecam_rtc/focus.hpp"
+#include "phonecam/rtc/focus.hpp"
 
-#include "phonecam_rtc/control.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/control.hpp"
+#include "phonecam/rtc/lanes.hpp"
 #include "player/setup/matching.hpp"
 
 namespace phonecam_rtc {

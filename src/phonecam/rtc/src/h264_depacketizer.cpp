@@ -1,4 +1,4 @@
-#include "phonecam_rtc/h264_depacketizer.hpp"
+#include "phonecam/rtc/h264_depacketizer.hpp"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "phonecam_rtc/ice_servers.hpp"
+#include "phonecam/rtc/ice_servers.hpp"
 
 namespace phonecam_rtc {
 

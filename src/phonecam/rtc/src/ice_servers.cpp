@@ -1,4 +1,4 @@
-#include "phonecam_rtc/ice_servers.hpp"
+#include "phonecam/rtc/ice_servers.hpp"
 
 namespace phonecam_rtc {
 namespace {

@@ -1,4 +1,4 @@
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 #include "crashlog/crashlog.hpp"
 #include "phone_decode/phone_shared.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
 namespace phonecam_rtc {
 

@@ -1,4 +1,4 @@
-#include "phonecam_rtc/mic.hpp"
+#include "phonecam/rtc/mic.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "phonecam_rtc/on_lan.hpp"
+#include "phonecam/rtc/on_lan.hpp"
 
 #include <arpa/inet.h>
 

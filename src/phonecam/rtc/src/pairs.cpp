@@ -1,4 +1,4 @@
-#include "phonecam_rtc/pairs.hpp"
+#include "phonecam/rtc/pairs.hpp"
 
 #include <map>
 

@@ -1,8 +1,8 @@
-#include "phonecam_rtc/reorder.hpp"
+#include "phonecam/rtc/reorder.hpp"
 
 #include <algorithm>
 
-#include "phonecam_rtc/h264_depacketizer.hpp"
+#include "phonecam/rtc/h264_depacketizer.hpp"
 
 namespace phonecam_rtc::reorder {
 namespace {

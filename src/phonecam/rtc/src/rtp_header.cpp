@@ -1,4 +1,4 @@
-#include "phonecam_rtc/rtp_header.hpp"
+#include "phonecam/rtc/rtp_header.hpp"
 
 namespace phonecam_rtc {
 namespace {

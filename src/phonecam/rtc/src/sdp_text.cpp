@@ -1,4 +1,4 @@
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
 #include <algorithm>
 #include <utility>

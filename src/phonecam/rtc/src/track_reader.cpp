@@ -1,4 +1,4 @@
-#include "phonecam_rtc/track_reader.hpp"
+#include "phonecam/rtc/track_reader.hpp"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 #include "crashlog/crashlog.hpp"
 #include "mixer/run.hpp"
-#include "phonecam_rtc/h264_depacketizer.hpp"
+#include "phonecam/rtc/h264_depacketizer.hpp"
 
 namespace phonecam_rtc::imp {
 namespace {

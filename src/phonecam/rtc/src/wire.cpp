@@ -4,10 +4,10 @@
 #include <fmt/format.h>
 
 #include "crashlog/crashlog.hpp"
-#include "phonecam_rtc/control.hpp"
-#include "phonecam_rtc/lanes.hpp"
-#include "phonecam_rtc/on_lan.hpp"
-#include "phonecam_rtc/pairs.hpp"
+#include "phonecam/rtc/control.hpp"
+#include "phonecam/rtc/lanes.hpp"
+#include "phonecam/rtc/on_lan.hpp"
+#include "phonecam/rtc/pairs.hpp"
 
 namespace phonecam_rtc::imp {
 namespace {

@@ -1,11 +1,11 @@
 // The answer's media built from an offer and a stack answer that carries
 // whatever the stack chose.
-#include "phonecam_rtc/answer_media.hpp"
+#include "phonecam/rtc/answer_media.hpp"
 
 #include <gtest/gtest.h>
 
 #include "offers.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
 namespace phonecam_rtc {
 namespace {

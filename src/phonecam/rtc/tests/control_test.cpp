@@ -6,8 +6,8 @@
 
 #include "json/write.hpp"
 #include "lane_harness.hpp"
-#include "phonecam_rtc/control.hpp"
-#include "phonecam_rtc/focus.hpp"
+#include "phonecam/rtc/control.hpp"
+#include "phonecam/rtc/focus.hpp"
 
 namespace phonecam_rtc {
 namespace {

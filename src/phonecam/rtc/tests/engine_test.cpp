@@ -6,7 +6,7 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 
 namespace phonecam_rtc {
 namespace {

@@ -1,6 +1,6 @@
 // The stand-in engine behaves as the interface promises where later tests
 // lean on it: scripted failures, gathering, and streams that end on close.
-#include "phonecam_rtc/fake_engine.hpp"
+#include "phonecam/rtc/testing/fake_engine.hpp"
 
 #include <gtest/gtest.h>
 

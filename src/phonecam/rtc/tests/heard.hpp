@@ -9,7 +9,7 @@
 
 #include "base/log.hpp"
 #include "json/write.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
 namespace phonecam_rtc::testing {
 

@@ -15,9 +15,9 @@
 #include <boost/asio/use_future.hpp>
 
 #include "heard.hpp"
-#include "phonecam_rtc/answer.hpp"
-#include "phonecam_rtc/fake_engine.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/answer.hpp"
+#include "phonecam/rtc/testing/fake_engine.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
 namespace phonecam_rtc::testing {
 

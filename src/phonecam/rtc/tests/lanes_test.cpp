@@ -10,7 +10,7 @@
 #include "json/parse.hpp"
 #include "lane_harness.hpp"
 #include "phone_decode/phone_shared.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
 namespace phonecam_rtc {
 namespace {

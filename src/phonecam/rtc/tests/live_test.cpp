@@ -15,10 +15,10 @@
 
 #include "offerer/offerer.hpp"
 #include "offers.hpp"
-#include "phonecam_rtc/answer_media.hpp"
-#include "phonecam_rtc/pairs.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/answer_media.hpp"
+#include "phonecam/rtc/pairs.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 #include "private_network.hpp"
 #include "shell/runtime.hpp"
 

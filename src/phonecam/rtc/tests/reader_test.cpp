@@ -10,7 +10,7 @@
 
 #include "h264_payloads.hpp"
 #include "lane_harness.hpp"
-#include "phonecam_rtc/track_reader.hpp"
+#include "phonecam/rtc/track_reader.hpp"
 
 namespace phonecam_rtc {
 namespace {

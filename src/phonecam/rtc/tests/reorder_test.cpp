@@ -1,9 +1,9 @@
-#include "phonecam_rtc/reorder.hpp"
+#include "phonecam/rtc/reorder.hpp"
 
 #include <gtest/gtest.h>
 
 #include "h264_payloads.hpp"
-#include "phonecam_rtc/h264_depacketizer.hpp"
+#include "phonecam/rtc/h264_depacketizer.hpp"
 
 namespace phonecam_rtc::reorder {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "real_frame.hpp"
 #include "testing/log_lines.hpp"

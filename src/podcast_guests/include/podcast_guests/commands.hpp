@@ -17,7 +17,7 @@
 
 #include "json/value.hpp"
 #include "phonecam/commands.hpp"
-#include "phonecam_rtc/answer.hpp"
+#include "phonecam/rtc/answer.hpp"
 #include "podcast_guests/registry.hpp"
 
 namespace podcast_guests {

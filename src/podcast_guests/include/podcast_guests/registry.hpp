@@ -25,7 +25,7 @@
 #include "api/api_error.hpp"
 #include "json/record.hpp"
 #include "json/value.hpp"
-#include "phonecam/records.hpp"
+#include "phonecam/records/records.hpp"
 #include "podcast_voice/switcher.hpp"
 
 namespace podcast_guests {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "recent_gifters/face.hpp"
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 
 namespace recent_gifters {
 

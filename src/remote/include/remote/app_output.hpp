@@ -17,7 +17,7 @@
 #include "player/player.hpp"
 #include "player/state.hpp"
 #include "remote/output.hpp"
-#include "remote/records.hpp"
+#include "remote/records/records.hpp"
 #include "remote/remote.hpp"
 
 namespace shell {

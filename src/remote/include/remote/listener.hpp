@@ -20,7 +20,7 @@
 
 #include "library/library.hpp"
 #include "remote/output.hpp"
-#include "remote/records.hpp"
+#include "remote/records/records.hpp"
 #include "remote/remote.hpp"
 
 namespace shell {

@@ -10,7 +10,7 @@
 
 #include "rim/settings.hpp"
 #include "rim_paint/strip.hpp"
-#include "windows/display.hpp"
+#include "windows/display/display.hpp"
 
 namespace rim {
 

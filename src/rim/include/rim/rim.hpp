@@ -21,7 +21,7 @@
 #include "json/record.hpp"
 #include "rim/plan.hpp"
 #include "rim/settings.hpp"
-#include "windows/display.hpp"
+#include "windows/display/display.hpp"
 
 namespace shell {
 class App;

@@ -1,6 +1,6 @@
 // The battle record as the front end sends it and as the renderer and the
 // overlay read it back.
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "api/api_error.hpp"
 #include "gift_images/store.hpp"
 #include "showmode/showmode.hpp"
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 #include "stage/stage.hpp"
 
 namespace shell {

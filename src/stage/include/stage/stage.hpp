@@ -28,7 +28,7 @@
 #include "gift_images/store.hpp"
 #include "recent_gifters/store.hpp"
 #include "json/value.hpp"
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 #include "stage/records.hpp"
 #include "shell/async_lock.hpp"
 #include "stage_output/output.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "json/value.hpp"
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 #include "stage_overlay/battle.hpp"
 
 namespace stage_output {

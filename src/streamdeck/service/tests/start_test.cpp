@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "library/library.hpp"
 #include "player/cmd.hpp"
 #include "player/player.hpp"

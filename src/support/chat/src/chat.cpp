@@ -1,9 +1,9 @@
-#include "support/chat.hpp"
+#include "support/chat/chat.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "base/base64.hpp"
 #include "library/library.hpp"
 #include "support/checks.hpp"

@@ -1,4 +1,4 @@
-#include "support/watch.hpp"
+#include "support/chat/watch.hpp"
 
 #include <algorithm>
 

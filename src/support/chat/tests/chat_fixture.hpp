@@ -3,10 +3,10 @@
 // fills, and the chat that reaches it.
 #include <memory>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "library/library.hpp"
-#include "support/chat.hpp"
+#include "support/chat/chat.hpp"
 
 namespace support {
 

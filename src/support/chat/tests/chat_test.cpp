@@ -4,7 +4,7 @@
 #include "chat_fixture.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "support/chat.hpp"
+#include "support/chat/chat.hpp"
 
 namespace support {
 namespace {

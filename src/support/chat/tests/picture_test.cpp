@@ -1,4 +1,4 @@
-#include "support/picture.hpp"
+#include "support/chat/picture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/watch.hpp"
+#include "support/chat/watch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support_state/run.hpp"
+#include "support_state/run/run.hpp"
 
 #include "help_app/help_app.hpp"
 #include "library/library.hpp"

@@ -9,7 +9,7 @@
 
 #include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
-#include "support_state/run.hpp"
+#include "support_state/run/run.hpp"
 #include "support_state/ui.hpp"
 #include "testing/eventually.hpp"
 #include "testing/log_lines.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 #include "tls_test/kinds.hpp"
 
 namespace tls_test {

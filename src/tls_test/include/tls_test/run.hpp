@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 #include "tls/seen.hpp"
 #include "tls_test/kinds.hpp"
 

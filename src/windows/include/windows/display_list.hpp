@@ -9,7 +9,7 @@
 
 #include "displays/displays.hpp"
 #include "shell/app.hpp"
-#include "windows/display.hpp"
+#include "windows/display/display.hpp"
 
 namespace windows {
 

@@ -10,7 +10,7 @@
 
 #include "../ice_config.hpp"
 #include "peer.hpp"
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 
 namespace phonecam_rtc {
 namespace gst {

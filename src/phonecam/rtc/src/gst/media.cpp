@@ -6,7 +6,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "phonecam_rtc/rtp_header.hpp"
+#include "phonecam/rtc/rtp_header.hpp"
 
 namespace phonecam_rtc::gst {
 

@@ -10,8 +10,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "phonecam_rtc/answer_media.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/answer_media.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
 namespace phonecam_rtc::gst {
 namespace {

@@ -17,7 +17,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "gobject_ref.hpp"
-#include "phonecam_rtc/engine.hpp"
+#include "phonecam/rtc/engine.hpp"
 
 namespace phonecam_rtc::gst {
 

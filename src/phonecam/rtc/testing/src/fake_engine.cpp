@@ -1,4 +1,4 @@
-#include "phonecam_rtc/fake_engine.hpp"
+#include "phonecam/rtc/testing/fake_engine.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/steady_timer.hpp>

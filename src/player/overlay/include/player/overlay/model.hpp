@@ -8,7 +8,7 @@
 #include "json/value.hpp"
 #include "powers/effect.hpp"
 #include "powers/show.hpp"
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/frame.hpp"

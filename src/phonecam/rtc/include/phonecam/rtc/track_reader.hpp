@@ -12,10 +12,10 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "phone_decode/h264_decoder.hpp"
-#include "phonecam_rtc/engine.hpp"
-#include "phonecam_rtc/lanes.hpp"
-#include "phonecam_rtc/mic.hpp"
-#include "phonecam_rtc/reorder.hpp"
+#include "phonecam/rtc/engine.hpp"
+#include "phonecam/rtc/lanes.hpp"
+#include "phonecam/rtc/mic.hpp"
+#include "phonecam/rtc/reorder.hpp"
 
 namespace phonecam_rtc::imp {
 

@@ -14,7 +14,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "phonecam_rtc/ice_servers.hpp"
+#include "phonecam/rtc/ice_servers.hpp"
 
 namespace phonecam_rtc {
 

@@ -9,7 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "support/chat.hpp"
+#include "support/chat/chat.hpp"
 
 namespace shell {
 class App;

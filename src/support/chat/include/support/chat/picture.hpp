@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/api.hpp"
-#include "support/chat.hpp"
+#include "support/chat/chat.hpp"
 
 namespace support {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "keychain/keychain.hpp"
 
 namespace account {

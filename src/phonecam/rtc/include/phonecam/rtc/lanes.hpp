@@ -23,7 +23,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "json/value.hpp"
-#include "phonecam_rtc/engine.hpp"
+#include "phonecam/rtc/engine.hpp"
 
 namespace phonecam_rtc {
 

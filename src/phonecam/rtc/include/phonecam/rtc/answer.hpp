@@ -14,8 +14,8 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "json/value.hpp"
-#include "phonecam_rtc/engine.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/engine.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
 namespace phonecam_rtc {
 

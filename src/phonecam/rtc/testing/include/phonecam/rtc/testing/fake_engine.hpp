@@ -8,7 +8,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 
-#include "phonecam_rtc/engine.hpp"
+#include "phonecam/rtc/engine.hpp"
 
 namespace phonecam_rtc::fake {
 

@@ -3,7 +3,7 @@
 // every call fails as an unreachable keychain does.
 #include <mutex>
 
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 
 namespace account {
 

@@ -7,7 +7,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "phonecam_rtc/engine.hpp"
+#include "phonecam/rtc/engine.hpp"
 
 namespace phonecam_rtc {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
 namespace shell {
 class App;
