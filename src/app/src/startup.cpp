@@ -138,7 +138,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
 
   app.state<powers::board::State>().connect(power_links(app));
   show_switches::connect({.director_running = [] { return show_out::running(); },
-                          .practice = [&app](std::optional<bool> on) { return show::demo::show_demo(app, on); },
+                          .practice = [&app](std::optional<bool> on) { return show::viewers::show_demo(app, on); },
                           .sync = [&app] { show_out::sync(app); }});
   tell(observe, "power-links");
 
@@ -213,7 +213,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
     return std::unexpected(std::move(painter.error()));
   tell(observe, "overlay");
 
-  app.manage(streamdeck::service::start(app, hid::make_hidapi_backend()));
+  app.manage(streamdeck::service::start(app, streamdeck::hid::make_hidapi_backend()));
   tell(observe, "stream-deck");
 
   windows::start(app);
@@ -228,10 +228,10 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(jobs_watch::run(app));
   tell(observe, "jobs-watch");
 
-  app.runtime().spawn(support_state::run(app));
+  app.runtime().spawn(support_state::run::run(app));
   tell(observe, "support-state");
 
-  app.runtime().spawn(support::watch(app));
+  app.runtime().spawn(support::chat::watch(app));
   tell(observe, "support-watch");
 
   install_help_keys(app);
@@ -271,7 +271,7 @@ void on_run_event(shell::App& app, const shell::RunEvent& event, const Observer&
 
 void exit_teardown(shell::App& app, const Observer& observe) {
   crashlog::line(fmt::format("exit path=event-loop {}", crashlog::kMemorySummary));
-  show::demo::show_demo(app, false);
+  show::viewers::show_demo(app, false);
   tell(observe, "practice-show");
   if (const auto deck = app.try_state<streamdeck::DeckService>()) {
     deck->stop();

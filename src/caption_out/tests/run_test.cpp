@@ -41,8 +41,8 @@ class RunTest : public HostTest {
     return painted;
   }
 
-  live_captions::ws::testing::TestCa ca;
-  live_captions::ws::testing::TrustedCa trust{ca};
+  live_captions::testing::TestCa ca;
+  live_captions::testing::TrustedCa trust{ca};
   live_captions::testing::FakeSpeech speech{ca};
   zz_testing::LogLines log;
 };

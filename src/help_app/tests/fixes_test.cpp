@@ -49,7 +49,7 @@ class FixRunsTest : public ::testing::Test {
   zz_testing::TempDir dir;
   FakeOwners owners;
   Fixes fixes{[this] {
-    auto host = std::make_unique<help_fix::FakeHost>();
+    auto host = std::make_unique<help_fix::testing::FakeHost>();
     host->folder = dir.path();
     return std::make_unique<help_fix::Executor>(std::move(host));
   }};

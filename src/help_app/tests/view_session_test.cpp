@@ -38,7 +38,7 @@ class ViewSession : public LinkTest {
 TEST_F(ViewSession, WithoutMediaAnApprovedViewFails) {
   start([this](Parts& parts) {
     parts.desk_key = supporter.desk.pub;
-    parts.media = std::make_shared<help_media::NoMedia>();
+    parts.media = std::make_shared<help_app::media::NoMedia>();
   });
   zz_testing::LogLines logged;
   offer_view();
@@ -79,13 +79,13 @@ TEST_F(ViewSession, CandidatesAreHeldWhileMediaStartsAndGoOutBeforeTheAnswer) {
 
   ice(34);  // media on: straight to the hook
   EXPECT_EQ(media->count("ice " + candidate(34)), 1u);
-  media->report(help_media::media_event::Candidate{json::parse(R"({"c":"local"})").value()});
+  media->report(help_app::media::media_event::Candidate{json::parse(R"({"c":"local"})").value()});
   ASSERT_TRUE(eventually([&] { return signal("ice").has_value(); }));
   EXPECT_EQ(json::to_text(*signal("ice")), R"({"t":"ice","sid":")" + kSid + R"(","candidate":{"c":"local"}})");
 
-  media->report(help_media::media_event::Data{R"({"t":"hb"})"});
+  media->report(help_app::media::media_event::Data{R"({"t":"hb"})"});
   EXPECT_TRUE(std::holds_alternative<hs::Live>(phase()));
-  media->report(help_media::media_event::Closed{});
+  media->report(help_app::media::media_event::Closed{});
   ASSERT_TRUE(eventually([&] { return reason_posted("ended") == "peer"; }));
   EXPECT_TRUE(eventually([&] { return media->count("stop") > 0; }));
   ice(35);  // media off and no list: dropped

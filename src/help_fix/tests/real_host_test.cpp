@@ -94,7 +94,7 @@ TEST_F(RealHostTest, AFakeLiveZovuzoIsSeenWithItsSettingsAndOurBackupsOnly) {
 TEST_F(RealHostTest, TheAppsFactsDescribeThisLinuxMachine) {
   support_state::store_ui(support_state::reduce_ui("library", "live", true));
   Parts signed_in = parts();
-  signed_in.token_store = std::make_shared<account::MemoryStore>("zdt_token");
+  signed_in.token_store = std::make_shared<account::token_store::testing::MemoryStore>("zdt_token");
   const json::Value facts = json::to_value(RealHost(std::move(signed_in)).app());
   const std::string expected_start = R"({"version":"2.3.4","build":"0.1.0 release","os":"linux","osVersion":)" +
                                      text(json::Value(tls::os_version())) + R"(,"arch":")" +
@@ -106,7 +106,7 @@ TEST_F(RealHostTest, TheAppsFactsDescribeThisLinuxMachine) {
 
   EXPECT_FALSE(RealHost(parts()).app().signed_in);
   Parts failing = parts();
-  failing.token_store = std::make_shared<account::FailingStore>();
+  failing.token_store = std::make_shared<account::token_store::testing::FailingStore>();
   EXPECT_FALSE(RealHost(std::move(failing)).app().signed_in);
   support_state::store_ui({});
 }

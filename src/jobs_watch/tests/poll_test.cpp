@@ -81,7 +81,7 @@ class FakeSurroundings final : public Surroundings {
 };
 
 // Counts the token reads, each counted once it has read.
-class CountingStore final : public account::MemoryStore {
+class CountingStore final : public account::token_store::testing::MemoryStore {
  public:
   std::expected<std::optional<std::string>, api::ApiError> get() const override {
     auto token = MemoryStore::get();

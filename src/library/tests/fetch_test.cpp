@@ -79,7 +79,7 @@ class Fetching : public api::testing::ServiceTest {
     return asio::co_spawn(tasks.context(), std::move(task), asio::use_future);
   }
 
-  Zovuzo studio{service, std::make_shared<account::MemoryStore>()};
+  Zovuzo studio{service, std::make_shared<account::token_store::testing::MemoryStore>()};
   fs::path clips = dir.path() / "data" / "clips";
 };
 

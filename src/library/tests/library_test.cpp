@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace asio = boost::asio;
 
-Zovuzo make_studio() { return Zovuzo(api::Api("https://api.zarnell.app"), std::make_shared<account::MemoryStore>()); }
+Zovuzo make_studio() { return Zovuzo(api::Api("https://api.zarnell.app"), std::make_shared<account::token_store::testing::MemoryStore>()); }
 
 // Whether a wait on the channel has ended after the context ran what it could.
 class Waiter {

@@ -74,7 +74,7 @@ class CommandsTest : public api::testing::ServiceTest {
     inputs.list.push_back({"zz-mic", std::string(mic_list::kOwnMicName)});
   }
 
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>("tok");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   mic_list::Endpoints inputs{{{"usb", "USB Microphone"}}, "usb"};
   shell::Runtime runtime{2, 2};

@@ -29,8 +29,8 @@ bool valid_clip_id(const std::string& id) {
 
 using Played = std::expected<std::string, api::ApiError>;
 
-asio::awaitable<std::expected<std::string, api::ApiError>> read_token(std::shared_ptr<account::TokenStore> store) {
-  co_return account::token(*store);
+asio::awaitable<std::expected<std::string, api::ApiError>> read_token(std::shared_ptr<account::token_store::TokenStore> store) {
+  co_return account::token_store::token(*store);
 }
 
 // The job of `id` from the web service and its clip in `cache`.

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 std::string avatar(const std::string& key) { return "https://p16-sign.tiktokcdn.com/" + key + ".webp"; }
 
-stage::Gift gift(std::string user, std::string handle, std::string picture) {
-  stage::Gift g;
+stage::battle::Gift gift(std::string user, std::string handle, std::string picture) {
+  stage::battle::Gift g;
   g.user = std::move(user);
   g.handle = std::move(handle);
   g.avatar = std::move(picture);

@@ -29,7 +29,7 @@ class Layer : public api::testing::ServiceTest {
                });
   }
 
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>("tok");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   library::Zovuzo studio{service, store};
 };
 

@@ -190,7 +190,7 @@ class Listening : public api::testing::ServiceTest {
 
   std::shared_ptr<Script> channel = std::make_shared<Script>();
   std::shared_ptr<Script> media = std::make_shared<Script>();
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>("tok");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   std::shared_ptr<RecordingOutput> output = std::make_shared<RecordingOutput>();
   fs::path clips = dir.path() / "clips";

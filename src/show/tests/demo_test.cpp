@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-namespace show::demo {
+namespace show::viewers {
 namespace {
 
 constexpr std::uint64_t kSecond = 1'000'000;
@@ -151,4 +151,4 @@ TEST(Demo, ALongStallGivesAtMostTwentyItemsOfAKind) {
 }
 
 }  // namespace
-}  // namespace show::demo
+}  // namespace show::viewers

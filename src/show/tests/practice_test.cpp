@@ -11,7 +11,7 @@
 
 #include "shell/app.hpp"
 
-namespace show::demo {
+namespace show::viewers {
 namespace {
 
 TEST(Frame, EveryKindWithItsKeysInOrder) {
@@ -80,4 +80,4 @@ TEST(ShowDemo, OneGeneratorRunsUntilSwitchedOff) {
 }
 
 }  // namespace
-}  // namespace show::demo
+}  // namespace show::viewers

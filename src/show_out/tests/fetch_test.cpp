@@ -51,7 +51,7 @@ class GiftFetch : public api::testing::ServiceTest {
     config.identifier = "zz-gift-powers";
     auto built = shell::Builder()
                      .manage(std::make_shared<library::Zovuzo>(make_api("https://api.zarnell.app"),
-                                                               std::make_shared<account::MemoryStore>()))
+                                                               std::make_shared<account::token_store::testing::MemoryStore>()))
                      .build_headless(config);
     ASSERT_TRUE(built) << built.error();
     app = std::move(*built);

@@ -103,7 +103,7 @@ class Backgrounds : public api::testing::ServiceTest {
     std::ofstream(file, std::ios::binary) << bytes;
   }
 
-  std::shared_ptr<account::MemoryStore> tokens = std::make_shared<account::MemoryStore>();
+  std::shared_ptr<account::token_store::testing::MemoryStore> tokens = std::make_shared<account::token_store::testing::MemoryStore>();
   fs::path data = dir / "data";
   // The download percentages the output showed; the stage outlives none of them.
   std::mutex seen_mutex;

@@ -63,7 +63,7 @@ class SyncCommands : public api::testing::ServiceTest {
     return {std::move(result), ::testing::internal::GetCapturedStderr()};
   }
 
-  std::shared_ptr<account::MemoryStore> tokens = std::make_shared<account::MemoryStore>("device-token");
+  std::shared_ptr<account::token_store::testing::MemoryStore> tokens = std::make_shared<account::token_store::testing::MemoryStore>("device-token");
   fs::path data = dir / "data";
   SettingsService remote{fake};
   std::unique_ptr<shell::App> app;

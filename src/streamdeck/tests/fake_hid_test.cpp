@@ -7,7 +7,7 @@
 
 #include "streamdeck/kind.hpp"
 
-namespace hid::testing {
+namespace streamdeck::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -165,4 +165,4 @@ TEST(FakeHidTest, EnumerateListsWhatItFoundBeforeItsErrorAndCopiesShareKeypads) 
 }
 
 }  // namespace
-}  // namespace hid::testing
+}  // namespace streamdeck::testing

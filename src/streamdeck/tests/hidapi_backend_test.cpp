@@ -23,7 +23,7 @@
 
 #include "streamdeck/kind.hpp"
 
-namespace hid {
+namespace streamdeck::hid {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -249,4 +249,4 @@ TEST(HidapiBackendTest, AKeypadThatIsNotListedIsNotOpened) {
 }
 
 }  // namespace
-}  // namespace hid
+}  // namespace streamdeck::hid

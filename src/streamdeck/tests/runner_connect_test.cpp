@@ -12,8 +12,8 @@
 namespace streamdeck::testing {
 namespace {
 
-using hid::ErrorKind;
-using hid::testing::Call;
+using streamdeck::hid::ErrorKind;
+using streamdeck::testing::Call;
 
 DeckStatus status(std::vector<std::string> devices, std::string state, std::optional<std::string> model,
                   std::optional<std::string> message) {
@@ -78,7 +78,7 @@ TEST_F(RunnerTest, AFailedOpenOrFirstReportIsBusyForRefusedAccessElseAnError) {
     fake = {};
     shared = std::make_shared<Guarded>();
     const auto keypad = fake.attach(kMk2);
-    keypad->fail(c.call, hid::Error{c.kind, "refused"});
+    keypad->fail(c.call, streamdeck::hid::Error{c.kind, "refused"});
     Runner runner = make_runner();
     runner.scan();
     EXPECT_FALSE(runner.open());
@@ -128,12 +128,12 @@ TEST_F(RunnerTest, AKeypadHeldByAnotherRunnerIsBusyForThisOne) {
   fake.attach(kMk2);
   auto first_studio = std::make_shared<Studio>();
   Runner first({real_lock(recording_hooks(first_studio)), std::make_shared<Guarded>(),
-                std::make_unique<hid::testing::FakeBackend>(fake), clock, {}});
+                std::make_unique<streamdeck::testing::FakeBackend>(fake), clock, {}});
   first.scan();
   ASSERT_TRUE(first.open());
 
   studio = std::make_shared<Studio>();
-  Runner second({real_lock(recording_hooks(studio)), shared, std::make_unique<hid::testing::FakeBackend>(fake), clock,
+  Runner second({real_lock(recording_hooks(studio)), shared, std::make_unique<streamdeck::testing::FakeBackend>(fake), clock,
                  {}});
   second.scan();
   EXPECT_FALSE(second.open());
@@ -146,7 +146,7 @@ TEST_F(RunnerTest, AKeypadHeldByAnotherRunnerIsBusyForThisOne) {
 
 TEST_F(RunnerTest, AKeypadRefusedToUsConnectsAtTheNextScanOnceFreed) {
   const auto keypad = fake.attach(kMk2);
-  keypad->fail(Call::open, hid::Error{ErrorKind::PermissionDenied, "exclusive access"});
+  keypad->fail(Call::open, streamdeck::hid::Error{ErrorKind::PermissionDenied, "exclusive access"});
   Runner runner = make_runner();
   Running running(runner);
   ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "busy"; }));
@@ -171,11 +171,11 @@ TEST_F(RunnerTest, AWriteErrorOnAKeypadStillPresentReconnectsWithoutCallingItBus
   Hooks hooks = recording_hooks(studio);
   hooks.lock = [&dir] { return take_deck_lock_in(dir.path()); };
   const auto keypad = fake.attach(kMk2);
-  Runner runner({hooks, shared, std::make_unique<hid::testing::FakeBackend>(fake), clock, {}});
+  Runner runner({hooks, shared, std::make_unique<streamdeck::testing::FakeBackend>(fake), clock, {}});
   Running running(runner);
   ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "connected" && keypad->written().size() >= 15; }));
 
-  keypad->fail(Call::write, hid::Error{ErrorKind::Other, "pipe"});
+  keypad->fail(Call::write, streamdeck::hid::Error{ErrorKind::Other, "pipe"});
   edit([](Shared& s) { s.videos = {{"v1", "One", false}}; });
   EXPECT_TRUE(zz_testing::eventually([&] { return keypad->opens() >= 3; }));
   keypad->fail(Call::write, std::nullopt);
@@ -226,7 +226,7 @@ TEST_F(RunnerTest, TheOtherAppIsCheckedEveryTwoSecondsOnlyWhileKeypadsAreListed)
 }
 
 // Every key's black image reports of `model`, keys in order.
-std::vector<Bytes> black_reports(const hid::DeviceInfo& model) {
+std::vector<Bytes> black_reports(const streamdeck::hid::DeviceInfo& model) {
   const auto kind = *Kind::from_ids(model.vendor_id, model.product_id);
   const auto spec = *kind.model().face;
   const Bytes black = encode_face(spec, Bytes(std::size_t{spec.size} * spec.size * 3, 0));
@@ -268,7 +268,7 @@ class SlowClock final : public Clock {
 TEST_F(RunnerTest, AStopOutOfTimeStillResetsTheKeypad) {
   auto slow = std::make_shared<SlowClock>();
   const auto keypad = fake.attach(kMk2);
-  Runner runner({recording_hooks(studio), shared, std::make_unique<hid::testing::FakeBackend>(fake), slow, {}});
+  Runner runner({recording_hooks(studio), shared, std::make_unique<streamdeck::testing::FakeBackend>(fake), slow, {}});
   runner.scan();
   const std::size_t before = keypad->written().size();
   runner.close();
@@ -286,7 +286,7 @@ TEST_F(RunnerTest, ABlankingWriteErrorStillResetsAndAPedalOnlyGetsTheReset) {
     const auto keypad = fake.attach(model);
     runner.scan();
     ASSERT_TRUE(runner.open());
-    keypad->fail(Call::write, hid::Error{ErrorKind::Other, "pipe"});
+    keypad->fail(Call::write, streamdeck::hid::Error{ErrorKind::Other, "pipe"});
     runner.close();
     EXPECT_TRUE(keypad->written().empty());
     EXPECT_EQ(keypad->features().back(), Kind::from_ids(kVendorId, model.product_id)->reset_report());

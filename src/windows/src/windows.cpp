@@ -250,7 +250,7 @@ std::expected<void, std::string> open_cameras_window(shell::App& app) {
 void close_popouts(shell::App& app) {
   // The rim light first stops drawing, so that no sync brings its windows back.
   if (const auto rim = app.try_state<rim::Rim>()) rim->close();
-  rim_mac::close();
+  rim::mac::close();
   if (auto cameras = app.window("cameras")) (void)cameras->close();
   for (const Section& section : kSections)
     if (auto popout = app.window(popout_label(section.name))) (void)popout->close();

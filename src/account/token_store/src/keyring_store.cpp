@@ -2,7 +2,7 @@
 
 #include "profile/profile.hpp"
 
-namespace account {
+namespace account::token_store::token_store {
 
 keychain::Entry keychain_entry(const std::string& account) {
   return keychain::Entry{kKeychainSchema, {{"service", kKeychainService}, {"account", account}}};
@@ -31,4 +31,4 @@ std::expected<void, api::ApiError> KeyringStore::clear() {
   return {};
 }
 
-}  // namespace account
+}  // namespace account::token_store

@@ -5,7 +5,7 @@
 #include "api/admin.hpp"
 #include "library/admin/admin_upload.hpp"
 
-namespace library {
+namespace library::admin::admin {
 namespace {
 
 constexpr std::string_view kAssignFailed = "Saved in your library, but giving it to them failed: ";
@@ -32,7 +32,7 @@ Outcome<Uploaded> admin_upload(Reach reach, shell::Body body) {
   if (!path) co_return std::unexpected(api::ApiError::local("bad_kind", "Pick what this video is for."));
 
   const account::Tokens tokens(reach.studio.token_store, reach.blocking);
-  auto signed_in = co_await account::token(tokens);
+  auto signed_in = co_await account::token_store::token(tokens);
   if (!signed_in) co_return std::unexpected(std::move(signed_in.error()));
   const auto state = co_await account::status(reach.studio.api, tokens);
   if (!state) co_return std::unexpected(state.error());
@@ -47,4 +47,4 @@ Outcome<Uploaded> admin_upload(Reach reach, shell::Body body) {
   co_return Uploaded{std::move(*job), std::move(*given)};
 }
 
-}  // namespace library
+}  // namespace library::admin

@@ -4,7 +4,7 @@
 #include "base/text.hpp"
 #include "library/admin/admin_upload.hpp"
 
-namespace library {
+namespace library::admin::admin {
 namespace {
 
 bool readable(std::string_view value) {
@@ -61,4 +61,4 @@ std::string form_title(std::string_view text) {
   return base::to_valid_utf8(bytes);
 }
 
-}  // namespace library
+}  // namespace library::admin

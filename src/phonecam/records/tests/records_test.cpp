@@ -11,7 +11,7 @@
 #include "json/write_record.hpp"
 #include "phonecam/records/records.hpp"
 
-namespace phonecam {
+namespace phonecam::records::records {
 namespace {
 
 json::Value parsed(std::string_view text) {
@@ -164,4 +164,4 @@ TEST(StartBody, LaneAndSecondOnlyWhenTheyMatter) {
 }
 
 }  // namespace
-}  // namespace phonecam
+}  // namespace phonecam::records

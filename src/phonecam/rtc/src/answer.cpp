@@ -14,7 +14,7 @@
 #include "phonecam/rtc/ice_servers.hpp"
 #include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 namespace asio = boost::asio;
@@ -122,4 +122,4 @@ asio::awaitable<std::expected<json::Value, std::string>> phonecam_rtc_answer(Sta
   co_return json::Value(std::move(result));
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -8,7 +8,7 @@
 
 #include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 using Lines = std::vector<std::string_view>;
@@ -172,4 +172,4 @@ std::string shape_answer_media(std::string_view offer, std::string_view answer) 
   return out;
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -8,7 +8,7 @@
 #include "phone_decode/phone_shared.hpp"
 #include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 std::size_t lane_of(std::optional<std::size_t> lane) { return std::min(lane.value_or(0), kLanes - 1); }
 
@@ -63,4 +63,4 @@ boost::asio::awaitable<void> close_all() {
   for (std::size_t lane = 0; lane < kLanes; ++lane) co_await imp::close(lane);
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -9,7 +9,7 @@
 #include "phonecam/rtc/on_lan.hpp"
 #include "phonecam/rtc/pairs.hpp"
 
-namespace phonecam_rtc::imp {
+namespace phonecam::rtc::imp {
 namespace {
 
 namespace asio = boost::asio;
@@ -104,4 +104,4 @@ PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::s
   return handlers;
 }
 
-}  // namespace phonecam_rtc::imp
+}  // namespace phonecam::rtc::imp

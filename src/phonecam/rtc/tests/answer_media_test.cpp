@@ -7,7 +7,7 @@
 #include "offers.hpp"
 #include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 using namespace testing_offers;
@@ -80,4 +80,4 @@ TEST(AnswerMedia, DataSectionAndSessionStayAsTheStackWroteThem) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -9,7 +9,7 @@
 #include "phonecam/rtc/control.hpp"
 #include "phonecam/rtc/focus.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 using namespace testing;
@@ -162,4 +162,4 @@ TEST_F(Control, FocusMapsTheTapIntoTheSelectedPhonesPicture) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -8,7 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-namespace phonecam_rtc::fake {
+namespace phonecam::rtc::testing {
 namespace {
 
 namespace asio = boost::asio;
@@ -56,4 +56,4 @@ TEST(FakeEngine, CloseEndsTheKeptTracks) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc::fake
+}  // namespace phonecam::rtc::testing

@@ -19,7 +19,7 @@
 #include "phonecam/rtc/testing/fake_engine.hpp"
 #include "phonecam/rtc/lanes.hpp"
 
-namespace phonecam_rtc::testing {
+namespace phonecam::rtc::testing {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
@@ -114,4 +114,4 @@ class LaneTest : public ::testing::Test {
   LaneHarness h;
 };
 
-}  // namespace phonecam_rtc::testing
+}  // namespace phonecam::rtc::testing

@@ -24,7 +24,7 @@
 #include "private_network.hpp"
 #include "shell/runtime.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 namespace asio = boost::asio;
@@ -207,4 +207,4 @@ TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -22,7 +22,7 @@
 #include "private_network.hpp"
 #include "shell/runtime.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 std::optional<std::string> no_private_network;
 
@@ -428,11 +428,11 @@ TEST_F(Live, TheAnswerCarriesOurMediaAndOnlyTheReturnedTextIsTuned) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc
 
 int main(int argc, char** argv) {
   // Before any thread exists, so that every thread of the test is born inside.
-  phonecam_rtc::no_private_network = phonecam_rtc::testing::enter_private_network();
+  phonecam::rtc::no_private_network = phonecam::rtc::testing::enter_private_network();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -5,7 +5,7 @@
 #include "h264_payloads.hpp"
 #include "phonecam/rtc/h264_depacketizer.hpp"
 
-namespace phonecam_rtc::reorder {
+namespace phonecam::rtc::reorder {
 namespace {
 
 using test::annex_b;
@@ -171,4 +171,4 @@ INSTANTIATE_TEST_SUITE_P(H264Depacketizer, DepacketizeCases, testing::ValuesIn(k
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace phonecam_rtc::reorder
+}  // namespace phonecam::rtc::reorder

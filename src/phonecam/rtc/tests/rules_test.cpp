@@ -9,7 +9,7 @@
 #include "phonecam/rtc/pairs.hpp"
 #include "phonecam/rtc/rtp_header.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 json::Array entries(std::string_view text) { return *json::parse(text)->if_array(); }
@@ -146,4 +146,4 @@ TEST(RtpHeader, RefusesWhatDoesNotFit) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

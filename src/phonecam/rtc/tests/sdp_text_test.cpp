@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 constexpr std::string_view suffix =
@@ -68,4 +68,4 @@ TEST(CandidateTypes, CountsPerTypeInFirstSeenOrder) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -6,7 +6,7 @@
 
 #include "base/numeric.hpp"
 
-namespace show::demo {
+namespace show::viewers {
 namespace {
 
 constexpr std::array<std::string_view, 15> kComments = {
@@ -156,4 +156,4 @@ std::string nickname(std::string_view name) {
   }
 }
 
-}  // namespace show::demo
+}  // namespace show::viewers

@@ -7,7 +7,7 @@
 #include "json/read.hpp"
 #include "json/write_record.hpp"
 
-namespace stage {
+namespace stage::battle::battle {
 namespace {
 
 constexpr const char* kTeam = R"({"side":"left","hostId":"h","name":"N","avatar":"a","score":1,"top":[]})";
@@ -111,4 +111,4 @@ TEST(BattleRecord, UnknownKeysAreDropped) {
 }
 
 }  // namespace
-}  // namespace stage
+}  // namespace stage::battle

@@ -33,7 +33,7 @@ using triggers::testing::EventApp;
 using triggers::testing::Heard;
 using namespace std::chrono_literals;
 
-const hid::DeviceInfo kMk2{"/dev/hidraw3", kVendorId, 0x0080};
+const streamdeck::hid::DeviceInfo kMk2{"/dev/hidraw3", kVendorId, 0x0080};
 
 std::vector<std::uint8_t> no_keys() {
   std::vector<std::uint8_t> report{0x01, 0x00, 15, 0x00};
@@ -48,7 +48,7 @@ std::vector<std::uint8_t> press(std::size_t key) {
 }
 
 // Key images a keypad has received whole: reports that carry an image's last chunk.
-std::size_t images(const hid::testing::FakeKeypad& keypad) {
+std::size_t images(const streamdeck::testing::FakeKeypad& keypad) {
   std::size_t n = 0;
   for (const auto& report : keypad.written()) n += report.size() > 3 && report[3] == 1;
   return n;
@@ -82,7 +82,7 @@ class DeckStudio : public ::testing::Test {
 
   // Starts the service on the fake backend, as set-up does with the real one.
   std::shared_ptr<DeckService> start_deck(shell::App& app) {
-    auto deck = start(app, std::make_unique<hid::testing::FakeBackend>(fake), clock);
+    auto deck = start(app, std::make_unique<streamdeck::testing::FakeBackend>(fake), clock);
     app.manage(deck);
     return deck;
   }
@@ -116,8 +116,8 @@ class DeckStudio : public ::testing::Test {
   std::shared_ptr<player::CmdChannel> commands = std::make_shared<player::CmdChannel>(player::kCommandCapacity);
   // No token stored and no service listening: nothing can be downloaded.
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(
-      api::Api("http://127.0.0.1:9"), std::make_shared<account::MemoryStore>());
-  hid::testing::FakeBackend fake;
+      api::Api("http://127.0.0.1:9"), std::make_shared<account::token_store::testing::MemoryStore>());
+  streamdeck::testing::FakeBackend fake;
   std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
 };
 

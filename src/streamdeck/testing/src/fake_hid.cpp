@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace hid::testing {
+namespace streamdeck::testing {
 
 void FakeKeypad::push_input(Report report) {
   {
@@ -162,4 +162,4 @@ bool FakeBackend::unreadable_usb() {
   return state_->unreadable_usb;
 }
 
-}  // namespace hid::testing
+}  // namespace streamdeck::testing

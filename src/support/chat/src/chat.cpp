@@ -9,12 +9,12 @@
 #include "support/checks.hpp"
 #include "support/errors.hpp"
 
-namespace support {
+namespace support::chat::chat {
 namespace {
 
 boost::asio::awaitable<std::expected<std::string, api::ApiError>> stored_token(
-    std::shared_ptr<account::TokenStore> store) {
-  co_return account::token(*store);
+    std::shared_ptr<account::token_store::TokenStore> store) {
+  co_return account::token_store::token(*store);
 }
 
 json::Object with_client(std::string_view key, std::string value) {
@@ -85,4 +85,4 @@ Outcome<std::uint64_t> support_unread(Chat chat) {
   co_return unread(*reply);
 }
 
-}  // namespace support
+}  // namespace support::chat

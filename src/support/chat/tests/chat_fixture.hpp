@@ -8,7 +8,7 @@
 #include "library/library.hpp"
 #include "support/chat/chat.hpp"
 
-namespace support {
+namespace support::chat::chat {
 
 class ChatTest : public api::testing::ServiceTest {
  protected:
@@ -24,9 +24,9 @@ class ChatTest : public api::testing::ServiceTest {
     return tasks.run(std::move(task));
   }
 
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>("device-token");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("device-token");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   Chat chat{studio, tasks.context().get_executor()};
 };
 
-}  // namespace support
+}  // namespace support::chat

@@ -4,7 +4,7 @@
 
 #include "chat_fixture.hpp"
 
-namespace support {
+namespace support::chat::chat {
 namespace {
 
 using namespace std::chrono_literals;
@@ -97,4 +97,4 @@ TEST_F(PictureFetch, EveryFailureIsTheSameNetworkError) {
 }
 
 }  // namespace
-}  // namespace support
+}  // namespace support::chat

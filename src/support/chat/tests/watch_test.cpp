@@ -11,7 +11,7 @@
 #include "chat_fixture.hpp"
 #include "testing/eventually.hpp"
 
-namespace support {
+namespace support::chat::chat {
 namespace {
 
 using namespace std::chrono_literals;
@@ -112,4 +112,4 @@ TEST_F(UnreadWatch, SignedOutNothingIsSentAndNothingBacksOff) {
 }
 
 }  // namespace
-}  // namespace support
+}  // namespace support::chat

@@ -7,7 +7,7 @@
 #include "support_state/report.hpp"
 #include "tls/os_version.hpp"
 
-namespace support_state {
+namespace support_state::run::run {
 namespace {
 
 class StudioLink final : public Link {
@@ -79,4 +79,4 @@ void support_state(shell::App& app, std::string_view page, std::string_view acti
   take_ui(page, activity, chat_open, [&app] { app.runtime().spawn(end_for_chat(app)); });
 }
 
-}  // namespace support_state
+}  // namespace support_state::run

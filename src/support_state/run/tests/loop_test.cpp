@@ -14,7 +14,7 @@
 #include "testing/eventually.hpp"
 #include "testing/log_lines.hpp"
 
-namespace support_state {
+namespace support_state::run::run {
 namespace {
 
 using namespace std::chrono_literals;
@@ -168,4 +168,4 @@ TEST(Interval, FollowsTheReportedChatFlag) {
 }
 
 }  // namespace
-}  // namespace support_state
+}  // namespace support_state::run

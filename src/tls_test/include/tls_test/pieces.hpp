@@ -13,7 +13,7 @@ namespace tls_test {
 
 // The sample battle of the "gift" and "battle" tests, ending a minute after
 // `now_ms`; only the active "gift" battle carries the sample gift.
-stage::BattleState sample(TestKind kind, bool active, double now_ms);
+stage::battle::BattleState sample(TestKind kind, bool active, double now_ms);
 
 // The newest ".mp4" (exactly so: "MP4" is no clip) of `folder` by modification
 // time; an unreadable time ranks last, among equal times the one listed later

@@ -12,7 +12,7 @@
 #include "library/clip_cache.hpp"
 #include "library/downloads.hpp"
 
-namespace library {
+namespace library::admin::admin {
 
 // A listed video as the page sees it: the clip's keys, then who made it and
 // who has been given it.
@@ -48,16 +48,15 @@ Outcome<AdminClipPage> admin_videos(Reach reach, std::optional<std::string> q, s
 // unlisted or deleted video fails before the token is read.
 Outcome<json::Value> admin_assign(Reach reach, std::string job_id, std::string user_id);
 
-}  // namespace library
+}  // namespace library::admin
+template <>
+inline constexpr auto json::shape<library::admin::AdminClip> =
+    json::record("AdminClip", json::flattened(&library::admin::AdminClip::clip),
+                 json::field("creator", &library::admin::AdminClip::creator),
+                 json::field("assignedTo", &library::admin::AdminClip::assignedTo));
 
 template <>
-inline constexpr auto json::shape<library::AdminClip> =
-    json::record("AdminClip", json::flattened(&library::AdminClip::clip),
-                 json::field("creator", &library::AdminClip::creator),
-                 json::field("assignedTo", &library::AdminClip::assignedTo));
-
-template <>
-inline constexpr auto json::shape<library::AdminClipPage> =
-    json::record("AdminClipPage", json::field("items", &library::AdminClipPage::items),
-                 json::field("nextCursor", &library::AdminClipPage::nextCursor).null_when_none(),
-                 json::field("truncated", &library::AdminClipPage::truncated));
+inline constexpr auto json::shape<library::admin::AdminClipPage> =
+    json::record("AdminClipPage", json::field("items", &library::admin::AdminClipPage::items),
+                 json::field("nextCursor", &library::admin::AdminClipPage::nextCursor).null_when_none(),
+                 json::field("truncated", &library::admin::AdminClipPage::truncated));

@@ -13,7 +13,7 @@
 #include "library/downloads.hpp"
 #include "shell/command.hpp"
 
-namespace library {
+namespace library::admin::admin {
 
 struct Uploaded {
   std::string jobId;
@@ -39,9 +39,8 @@ std::string form_title(std::string_view text);
 // named in "x-user". The file's checks come before the token is read.
 Outcome<Uploaded> admin_upload(Reach reach, shell::Body body);
 
-}  // namespace library
-
+}  // namespace library::admin
 template <>
-inline constexpr auto json::shape<library::Uploaded> =
-    json::record("Uploaded", json::field("jobId", &library::Uploaded::jobId),
-                 json::field("assign", &library::Uploaded::assign).null_when_none());
+inline constexpr auto json::shape<library::admin::Uploaded> =
+    json::record("Uploaded", json::field("jobId", &library::admin::Uploaded::jobId),
+                 json::field("assign", &library::admin::Uploaded::assign).null_when_none());

@@ -13,7 +13,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace phonecam {
+namespace phonecam::records::records {
 
 struct Session {
   std::string sessionId;
@@ -93,55 +93,54 @@ struct LocalOnly {
   json::Value to_value(bool flag) const { return json::Value(flag); }
 };
 
-}  // namespace phonecam
-
+}  // namespace phonecam::records
 template <>
-inline constexpr auto json::shape<phonecam::Session> =
-    json::record("Session", json::field("sessionId", &phonecam::Session::sessionId).required(),
-                 json::field("joinUrl", &phonecam::Session::joinUrl).required(),
-                 json::field("expiresAt", &phonecam::Session::expiresAt).required(),
-                 json::field("serverNow", &phonecam::Session::serverNow).required(),
-                 json::field("iceServers", &phonecam::Session::iceServers).required(),
-                 json::field("frameUrl", &phonecam::Session::frameUrl, phonecam::LocalOnly{}),
-                 json::field("native", &phonecam::Session::native, phonecam::LocalOnly{}))
+inline constexpr auto json::shape<phonecam::records::Session> =
+    json::record("Session", json::field("sessionId", &phonecam::records::Session::sessionId).required(),
+                 json::field("joinUrl", &phonecam::records::Session::joinUrl).required(),
+                 json::field("expiresAt", &phonecam::records::Session::expiresAt).required(),
+                 json::field("serverNow", &phonecam::records::Session::serverNow).required(),
+                 json::field("iceServers", &phonecam::records::Session::iceServers).required(),
+                 json::field("frameUrl", &phonecam::records::Session::frameUrl, phonecam::records::LocalOnly{}),
+                 json::field("native", &phonecam::records::Session::native, phonecam::records::LocalOnly{}))
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::Code> =
-    json::record("Code", json::field("sessionId", &phonecam::Code::sessionId).required(),
-                 json::field("joinUrl", &phonecam::Code::joinUrl).required(),
-                 json::field("expiresAt", &phonecam::Code::expiresAt).required(),
-                 json::field("serverNow", &phonecam::Code::serverNow).required())
+inline constexpr auto json::shape<phonecam::records::Code> =
+    json::record("Code", json::field("sessionId", &phonecam::records::Code::sessionId).required(),
+                 json::field("joinUrl", &phonecam::records::Code::joinUrl).required(),
+                 json::field("expiresAt", &phonecam::records::Code::expiresAt).required(),
+                 json::field("serverNow", &phonecam::records::Code::serverNow).required())
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::Signal> =
-    json::record("Signal", json::field("seq", &phonecam::Signal::seq).required(),
-                 json::field("msg", &phonecam::Signal::msg).required())
+inline constexpr auto json::shape<phonecam::records::Signal> =
+    json::record("Signal", json::field("seq", &phonecam::records::Signal::seq).required(),
+                 json::field("msg", &phonecam::records::Signal::msg).required())
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::PhoneLink> =
-    json::record("PhoneLink", json::field("pairingId", &phonecam::PhoneLink::pairingId).required(),
-                 json::field("label", &phonecam::PhoneLink::label), json::field("epoch", &phonecam::PhoneLink::epoch))
+inline constexpr auto json::shape<phonecam::records::PhoneLink> =
+    json::record("PhoneLink", json::field("pairingId", &phonecam::records::PhoneLink::pairingId).required(),
+                 json::field("label", &phonecam::records::PhoneLink::label), json::field("epoch", &phonecam::records::PhoneLink::epoch))
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::Poll> =
-    json::record("Poll", json::field("seq", &phonecam::Poll::seq).required(),
-                 json::field("msgs", &phonecam::Poll::msgs), json::field("state", &phonecam::Poll::state).required(),
-                 json::field("serverNow", &phonecam::Poll::serverNow).required(),
-                 json::field("phone", &phonecam::Poll::phone).null_when_none())
+inline constexpr auto json::shape<phonecam::records::Poll> =
+    json::record("Poll", json::field("seq", &phonecam::records::Poll::seq).required(),
+                 json::field("msgs", &phonecam::records::Poll::msgs), json::field("state", &phonecam::records::Poll::state).required(),
+                 json::field("serverNow", &phonecam::records::Poll::serverNow).required(),
+                 json::field("phone", &phonecam::records::Poll::phone).null_when_none())
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::Pairing> =
-    json::record("Pairing", json::field("pairingId", &phonecam::Pairing::pairingId).required(),
-                 json::field("label", &phonecam::Pairing::label),
-                 json::field("lastSeenAt", &phonecam::Pairing::lastSeenAt).also_read_as("seen"),
-                 json::field("connected", &phonecam::Pairing::connected))
+inline constexpr auto json::shape<phonecam::records::Pairing> =
+    json::record("Pairing", json::field("pairingId", &phonecam::records::Pairing::pairingId).required(),
+                 json::field("label", &phonecam::records::Pairing::label),
+                 json::field("lastSeenAt", &phonecam::records::Pairing::lastSeenAt).also_read_as("seen"),
+                 json::field("connected", &phonecam::records::Pairing::connected))
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::Pairings> =
-    json::record("Pairings", json::field("pairings", &phonecam::Pairings::pairings).required()).ignore_unknown();
+inline constexpr auto json::shape<phonecam::records::Pairings> =
+    json::record("Pairings", json::field("pairings", &phonecam::records::Pairings::pairings).required()).ignore_unknown();

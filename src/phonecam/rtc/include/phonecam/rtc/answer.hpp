@@ -17,7 +17,7 @@
 #include "phonecam/rtc/engine.hpp"
 #include "phonecam/rtc/lanes.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 // Where the answers' peers come from: a fresh engine for every answer, and the
 // runtime the peers' tasks run on.
@@ -45,4 +45,4 @@ boost::asio::awaitable<std::expected<json::Value, std::string>> phonecam_rtc_ans
     Stack stack, Emitter emit, std::string offer, std::optional<json::Array> ice,
     std::optional<std::size_t> lane);
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 struct H264Row {
   std::string_view profile_level_id;
@@ -27,4 +27,4 @@ inline constexpr std::string_view transport_cc_uri =
 // section with nothing acceptable is left inactive.
 std::string shape_answer_media(std::string_view offer, std::string_view answer);
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

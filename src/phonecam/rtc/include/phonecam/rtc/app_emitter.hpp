@@ -5,10 +5,10 @@ namespace shell {
 class App;
 }
 
-namespace phonecam_rtc::imp {
+namespace phonecam::rtc::imp {
 
 // Emits through the application to every page; `app` outlives every peer
 // (the lanes are closed at exit).
 Emitter emitter(shell::App& app);
 
-}  // namespace phonecam_rtc::imp
+}  // namespace phonecam::rtc::imp

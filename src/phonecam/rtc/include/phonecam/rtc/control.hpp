@@ -15,7 +15,7 @@
 
 #include "json/value.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 // {"type":"focus","x":x,"y":y}: each coordinate clamped to 0..1 and rounded
 // to four places, halves away from zero.
@@ -52,4 +52,4 @@ boost::asio::awaitable<bool> focus(std::size_t lane, double x, double y);
 boost::asio::awaitable<std::expected<bool, std::string>> phonecam_second(std::optional<std::size_t> lane,
                                                                           std::string token);
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -16,7 +16,7 @@
 
 #include "phonecam/rtc/ice_servers.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 // Success, or the stack's error text (with no ICE server credentials in it).
 using Done = std::expected<void, std::string>;
@@ -134,4 +134,4 @@ class Engine {
   virtual std::expected<std::shared_ptr<Peer>, std::string> create_peer(const std::vector<IceServer>& servers) = 0;
 };
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -8,7 +8,7 @@
 
 #include "player/compose/shown.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 // `camera` is the selected camera source's id and `shown` the compose loop's
 // latest record of the camera layer, both read by the caller in that order;
@@ -19,4 +19,4 @@ boost::asio::awaitable<bool> phonecam_focus(std::optional<std::string> camera,
                                             std::optional<player::compose::Shown> shown, double x, double y,
                                             std::optional<bool> tile);
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace phonecam_rtc::reorder {
+namespace phonecam::rtc::reorder {
 
 struct DepacketizeError {};
 
@@ -34,4 +34,4 @@ bool contains_nal(std::span<const std::uint8_t> annex_b, std::uint8_t type);
 inline constexpr std::uint8_t kNalIdr = 5;
 inline constexpr std::uint8_t kNalSps = 7;
 
-}  // namespace phonecam_rtc::reorder
+}  // namespace phonecam::rtc::reorder

@@ -5,7 +5,7 @@
 
 #include "json/value.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 struct IceServer {
   std::vector<std::string> urls;
@@ -21,4 +21,4 @@ std::vector<IceServer> ice_servers(const json::Array& entries);
 // Whether any kept URL names a TURN server ("turn:" or "turns:", lower case).
 bool has_relay(const json::Array& entries);
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

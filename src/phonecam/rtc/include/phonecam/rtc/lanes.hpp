@@ -25,7 +25,7 @@
 #include "json/value.hpp"
 #include "phonecam/rtc/engine.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 inline constexpr std::size_t kLanes = 4;
 
@@ -150,4 +150,4 @@ boost::asio::awaitable<std::expected<void, std::string>> phonecam_rtc_ice(std::s
 // Retires every lane, so that nothing of a phone peer runs any more; at exit.
 boost::asio::awaitable<void> close_all();
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

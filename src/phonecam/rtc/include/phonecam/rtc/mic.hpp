@@ -13,7 +13,7 @@
 
 struct OpusDecoder;
 
-namespace phonecam_rtc::imp {
+namespace phonecam::rtc::imp {
 
 // Where decoded samples go: lane, interleaved samples, channel count.
 using PcmSink = std::function<void(unsigned lane, std::span<const float> samples, unsigned channels)>;
@@ -47,4 +47,4 @@ class Mic {
   float sumsq_ = 0;
 };
 
-}  // namespace phonecam_rtc::imp
+}  // namespace phonecam::rtc::imp

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 // Whether a selected candidate pair runs over the local network: both ends
 // host (the remote may be peer-reflexive), and the remote a multicast DNS name,
@@ -10,4 +10,4 @@ namespace phonecam_rtc {
 bool on_lan(std::string_view local_type, std::string_view local_address, std::string_view remote_type,
             std::string_view remote_address);
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -5,7 +5,7 @@
 
 #include "phonecam/rtc/engine.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 // One item per candidate pair, "host>relay:failed", joined by spaces; "none"
 // without pairs. A candidate id missing from the statistics reads "?".
@@ -16,4 +16,4 @@ namespace imp {
 boost::asio::awaitable<std::string> pairs(Peer& peer);
 }  // namespace imp
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace phonecam_rtc::reorder {
+namespace phonecam::rtc::reorder {
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -70,4 +70,4 @@ class Reorder {
   bool have_sps_ = false;
 };
 
-}  // namespace phonecam_rtc::reorder
+}  // namespace phonecam::rtc::reorder

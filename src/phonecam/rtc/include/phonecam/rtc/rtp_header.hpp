@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 struct RtpHeader {
   std::uint8_t payload_type = 0;
@@ -20,4 +20,4 @@ struct RtpHeader {
 // padding all checked against the packet's length. None for anything else.
 std::optional<RtpHeader> read_rtp_header(std::span<const std::uint8_t> packet);
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 // The answer as the phone receives it: no goog-remb feedback lines, and every
 // H.264 format line without x-google parameters gains the start, minimum and
@@ -22,4 +22,4 @@ std::vector<std::string_view> sdp_lines(std::string_view sdp);
 // The token after the first "typ" of a candidate text, or empty.
 std::string_view candidate_type(std::string_view candidate);
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -17,7 +17,7 @@
 #include "phonecam/rtc/mic.hpp"
 #include "phonecam/rtc/reorder.hpp"
 
-namespace phonecam_rtc::imp {
+namespace phonecam::rtc::imp {
 
 enum class TrackKind { Video, Microphone, Other };
 // "video/h264" and "audio/opus", ASCII case ignored; everything else is left unread.
@@ -66,4 +66,4 @@ boost::asio::awaitable<void> read_video(std::shared_ptr<Track> track, phone_deco
 boost::asio::awaitable<void> read_mic(std::shared_ptr<Track> track, Emitter emit, std::size_t lane, Gen gen,
                                       PcmSink sink);
 
-}  // namespace phonecam_rtc::imp
+}  // namespace phonecam::rtc::imp

@@ -9,7 +9,7 @@
 
 #include "phonecam/rtc/engine.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 struct EngineOptions {
   // The only local addresses the peers gather on; empty: every interface but
@@ -26,4 +26,4 @@ std::expected<std::shared_ptr<Engine>, std::string> api(boost::asio::any_io_exec
                                                          EngineOptions options = {});
 }  // namespace imp
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

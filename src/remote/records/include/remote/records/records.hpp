@@ -8,7 +8,7 @@
 
 #include "json/record.hpp"
 
-namespace remote {
+namespace remote::records::records {
 
 // One command of the remote channel; "play", "stop" and "stage" are run,
 // other words are read and left alone.
@@ -30,26 +30,25 @@ struct LayerLink {
   bool connected = false;
 };
 
-}  // namespace remote
-
+}  // namespace remote::records
 template <>
-inline constexpr auto json::shape<remote::Command> =
-    json::record("Command", json::field("seq", &remote::Command::seq).required(),
-                 json::field("type", &remote::Command::type).required(), json::field("jobId", &remote::Command::jobId),
-                 json::field("rev", &remote::Command::rev))
+inline constexpr auto json::shape<remote::records::Command> =
+    json::record("Command", json::field("seq", &remote::records::Command::seq).required(),
+                 json::field("type", &remote::records::Command::type).required(), json::field("jobId", &remote::records::Command::jobId),
+                 json::field("rev", &remote::records::Command::rev))
         .ignore_unknown()
         .objects_only();
 
 template <>
-inline constexpr auto json::shape<remote::Listen> =
-    json::record("Listen", json::field("seq", &remote::Listen::seq).required(),
-                 json::field("commands", &remote::Listen::commands), json::field("reset", &remote::Listen::reset))
+inline constexpr auto json::shape<remote::records::Listen> =
+    json::record("Listen", json::field("seq", &remote::records::Listen::seq).required(),
+                 json::field("commands", &remote::records::Listen::commands), json::field("reset", &remote::records::Listen::reset))
         .ignore_unknown()
         .objects_only();
 
 template <>
-inline constexpr auto json::shape<remote::LayerLink> =
-    json::record("LayerLink", json::field("url", &remote::LayerLink::url).required(),
-                 json::field("connected", &remote::LayerLink::connected))
+inline constexpr auto json::shape<remote::records::LayerLink> =
+    json::record("LayerLink", json::field("url", &remote::records::LayerLink::url).required(),
+                 json::field("connected", &remote::records::LayerLink::connected))
         .ignore_unknown()
         .objects_only();

@@ -11,7 +11,7 @@
 #include "json/record.hpp"
 #include "stage_overlay/battle.hpp"
 
-namespace stage {
+namespace stage::battle::battle {
 
 // "left" or "right"; the same keyword the overlay reads.
 using Side = stage_overlay::model::Side;
@@ -79,53 +79,52 @@ inline constexpr auto zero = [](std::uint64_t value) { return value == 0; };
 inline constexpr auto is_false = [](bool value) { return !value; };
 }  // namespace detail
 
-}  // namespace stage
-
+}  // namespace stage::battle
 template <>
-inline constexpr auto json::shape<stage::Fan> = json::record(
-    "Fan", json::field("id", &stage::Fan::id).required(), json::field("name", &stage::Fan::name).required(),
-    json::field("avatar", &stage::Fan::avatar).required(), json::field("score", &stage::Fan::score).required(),
-    json::field("handle", &stage::Fan::handle).omit_when(stage::detail::empty))
+inline constexpr auto json::shape<stage::battle::Fan> = json::record(
+    "Fan", json::field("id", &stage::battle::Fan::id).required(), json::field("name", &stage::battle::Fan::name).required(),
+    json::field("avatar", &stage::battle::Fan::avatar).required(), json::field("score", &stage::battle::Fan::score).required(),
+    json::field("handle", &stage::battle::Fan::handle).omit_when(stage::detail::empty))
                                                     .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<stage::Host> = json::record(
-    "Host", json::field("id", &stage::Host::id).required(), json::field("name", &stage::Host::name).required(),
-    json::field("avatar", &stage::Host::avatar).required(),
-    json::field("handle", &stage::Host::handle).omit_when(stage::detail::empty))
+inline constexpr auto json::shape<stage::battle::Host> = json::record(
+    "Host", json::field("id", &stage::battle::Host::id).required(), json::field("name", &stage::battle::Host::name).required(),
+    json::field("avatar", &stage::battle::Host::avatar).required(),
+    json::field("handle", &stage::battle::Host::handle).omit_when(stage::detail::empty))
                                                      .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<stage::Team> =
-    json::record("Team", json::field("side", &stage::Team::side).required(),
-                 json::field("hostId", &stage::Team::host_id).required(),
-                 json::field("name", &stage::Team::name).required(),
-                 json::field("avatar", &stage::Team::avatar).required(),
-                 json::field("score", &stage::Team::score).required(),
-                 json::field("top", &stage::Team::top).required(),
-                 json::field("handle", &stage::Team::handle).omit_when(stage::detail::empty),
-                 json::field("hosts", &stage::Team::hosts).omit_when(stage::detail::empty))
+inline constexpr auto json::shape<stage::battle::Team> =
+    json::record("Team", json::field("side", &stage::battle::Team::side).required(),
+                 json::field("hostId", &stage::battle::Team::host_id).required(),
+                 json::field("name", &stage::battle::Team::name).required(),
+                 json::field("avatar", &stage::battle::Team::avatar).required(),
+                 json::field("score", &stage::battle::Team::score).required(),
+                 json::field("top", &stage::battle::Team::top).required(),
+                 json::field("handle", &stage::battle::Team::handle).omit_when(stage::detail::empty),
+                 json::field("hosts", &stage::battle::Team::hosts).omit_when(stage::detail::empty))
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<stage::Gift> =
-    json::record("Gift", json::field("user", &stage::Gift::user).required(),
-                 json::field("giftName", &stage::Gift::gift_name).required(),
-                 json::field("icon", &stage::Gift::icon).required(),
-                 json::field("diamonds", &stage::Gift::diamonds).required(),
-                 json::field("side", &stage::Gift::side).required(), json::field("atMs", &stage::Gift::at_ms),
-                 json::field("avatar", &stage::Gift::avatar).omit_when(stage::detail::empty),
-                 json::field("handle", &stage::Gift::handle).omit_when(stage::detail::empty),
-                 json::field("giftId", &stage::Gift::gift_id).omit_when(stage::detail::zero),
-                 json::field("bigFrom", &stage::Gift::big_from),
-                 json::field("clip", &stage::Gift::clip).omit_when(stage::detail::is_false))
+inline constexpr auto json::shape<stage::battle::Gift> =
+    json::record("Gift", json::field("user", &stage::battle::Gift::user).required(),
+                 json::field("giftName", &stage::battle::Gift::gift_name).required(),
+                 json::field("icon", &stage::battle::Gift::icon).required(),
+                 json::field("diamonds", &stage::battle::Gift::diamonds).required(),
+                 json::field("side", &stage::battle::Gift::side).required(), json::field("atMs", &stage::battle::Gift::at_ms),
+                 json::field("avatar", &stage::battle::Gift::avatar).omit_when(stage::detail::empty),
+                 json::field("handle", &stage::battle::Gift::handle).omit_when(stage::detail::empty),
+                 json::field("giftId", &stage::battle::Gift::gift_id).omit_when(stage::detail::zero),
+                 json::field("bigFrom", &stage::battle::Gift::big_from),
+                 json::field("clip", &stage::battle::Gift::clip).omit_when(stage::detail::is_false))
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<stage::BattleState> =
-    json::record("BattleState", json::field("active", &stage::BattleState::active).required(),
-                 json::field("battleId", &stage::BattleState::battle_id).required(),
-                 json::field("endsAtMs", &stage::BattleState::ends_at_ms).required(),
-                 json::field("teams", &stage::BattleState::teams).required(),
-                 json::field("lastGift", &stage::BattleState::last_gift).null_when_none())
+inline constexpr auto json::shape<stage::battle::BattleState> =
+    json::record("BattleState", json::field("active", &stage::battle::BattleState::active).required(),
+                 json::field("battleId", &stage::battle::BattleState::battle_id).required(),
+                 json::field("endsAtMs", &stage::battle::BattleState::ends_at_ms).required(),
+                 json::field("teams", &stage::battle::BattleState::teams).required(),
+                 json::field("lastGift", &stage::battle::BattleState::last_gift).null_when_none())
         .ignore_unknown();

@@ -7,7 +7,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace stage {
+namespace stage::remote::remote {
 
 // The mark of the last settings change made by remote support.
 struct SupportMark {
@@ -20,14 +20,13 @@ struct Remote {
   std::optional<SupportMark> support;
 };
 
-}  // namespace stage
+}  // namespace stage::remote
+template <>
+inline constexpr auto json::shape<stage::remote::SupportMark> =
+    json::record("SupportMark", json::field("rev", &stage::remote::SupportMark::rev).required()).ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<stage::SupportMark> =
-    json::record("SupportMark", json::field("rev", &stage::SupportMark::rev).required()).ignore_unknown();
-
-template <>
-inline constexpr auto json::shape<stage::Remote> =
-    json::record("Remote", json::field("settings", &stage::Remote::settings),
-                 json::field("rev", &stage::Remote::rev).required(), json::field("support", &stage::Remote::support))
+inline constexpr auto json::shape<stage::remote::Remote> =
+    json::record("Remote", json::field("settings", &stage::remote::Remote::settings),
+                 json::field("rev", &stage::remote::Remote::rev).required(), json::field("support", &stage::remote::Remote::support))
         .ignore_unknown();

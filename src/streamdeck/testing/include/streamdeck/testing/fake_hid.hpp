@@ -16,7 +16,7 @@
 
 #include "streamdeck/hid.hpp"
 
-namespace hid::testing {
+namespace streamdeck::testing {
 
 using Report = std::vector<std::uint8_t>;
 
@@ -87,4 +87,4 @@ class FakeBackend final : public HidBackend {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace hid::testing
+}  // namespace streamdeck::testing

@@ -21,7 +21,7 @@ namespace library {
 class Zovuzo;
 }
 
-namespace support {
+namespace support::chat::chat {
 
 template <typename T>
 using Outcome = boost::asio::awaitable<std::expected<T, api::ApiError>>;
@@ -61,4 +61,4 @@ Outcome<void> support_read(Chat chat);
 // The unread count.
 Outcome<std::uint64_t> support_unread(Chat chat);
 
-}  // namespace support
+}  // namespace support::chat

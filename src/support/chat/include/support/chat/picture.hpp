@@ -9,7 +9,7 @@
 #include "api/api.hpp"
 #include "support/chat/chat.hpp"
 
-namespace support {
+namespace support::chat::chat {
 
 inline constexpr std::chrono::milliseconds kPictureTimeLimit{20'000};
 
@@ -19,4 +19,4 @@ inline constexpr std::chrono::milliseconds kPictureTimeLimit{20'000};
 Outcome<std::vector<std::uint8_t>> support_image(api::Api api, std::string url,
                                                  std::chrono::milliseconds limit = kPictureTimeLimit);
 
-}  // namespace support
+}  // namespace support::chat

@@ -21,7 +21,7 @@ namespace shell {
 class App;
 }
 
-namespace support_state {
+namespace support_state::run::run {
 
 struct Intervals {
   std::chrono::steady_clock::duration normal = std::chrono::seconds(15);
@@ -64,4 +64,4 @@ void take_ui(std::string_view page, std::string_view activity, bool chat_open,
 // (reason "chat") by a separate task whenever the chat is reported closed.
 void support_state(shell::App& app, std::string_view page, std::string_view activity, bool chat_open);
 
-}  // namespace support_state
+}  // namespace support_state::run

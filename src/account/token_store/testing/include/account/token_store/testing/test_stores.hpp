@@ -5,7 +5,7 @@
 
 #include "account/token_store/token_store.hpp"
 
-namespace account {
+namespace account::token_store::testing::token_store::testing {
 
 class MemoryStore : public TokenStore {
  public:
@@ -51,4 +51,4 @@ class FailingStore : public TokenStore {
   std::expected<void, api::ApiError> clear() override { return std::unexpected(keychain_error()); }
 };
 
-}  // namespace account
+}  // namespace account::token_store::testing

@@ -10,7 +10,7 @@
 
 #include "phonecam/rtc/engine.hpp"
 
-namespace phonecam_rtc::fake {
+namespace phonecam::rtc::testing {
 
 class FakeDataChannel : public DataChannel {
  public:
@@ -139,4 +139,4 @@ class FakeEngine : public Engine {
   std::vector<std::vector<IceServer>> servers_;
 };
 
-}  // namespace phonecam_rtc::fake
+}  // namespace phonecam::rtc::testing
