@@ -60,31 +60,27 @@ def matching_brace(text: str, start: int) -> int:
 
 
 def statements(body: str):
-    """The statements of a namespace body at its own level, as (offset, text)."""
+    """The statements of a namespace body at its own level."""
     start = index = 0
     while index < len(body):
         char = body[index]
-        if char == "{":
+        if char == "{":  # a body or initializer ends its statement, with the semicolon after it if any
             index = matching_brace(body, index)
-            rest = re.match(r"\s*;?", body[index:])
-            index += rest.end()
-            if body[start:index].strip().startswith(("class", "struct", "union", "enum", "template")) and \
-                    not rest.group(0).strip():
-                continue  # a class body: its statement ends at the semicolon after it
-            yield start, body[start:index].strip()
+            index += re.match(r"\s*;?", body[index:]).end()
+            yield body[start:index].strip()
             start = index
             continue
         index += 1
         if char == ";":
-            yield start, body[start:index].strip()
+            yield body[start:index].strip()
             start = index
     if body[start:].strip():
-        yield start, body[start:].strip()
+        yield body[start:].strip()
 
 
 def only_foreign_declarations(body: str) -> bool:
     """Whether a foreign namespace's body only forward-declares, specialises or aliases."""
-    for _, statement in statements(body):
+    for statement in statements(body):
         statement = statement.rstrip(";").strip()
         if not statement:
             continue
