@@ -47,7 +47,7 @@ std::filesystem::path red_png(const std::filesystem::path& dir) {
 
 // Two green frames.
 std::filesystem::path green_gif(const std::filesystem::path& dir) {
-  namespace gif = scene_src::gif::test;
+  namespace gif = scene_src::testing;
   const std::vector<gif::Rgb> palette = {gif::Rgb{20, 220, 30}, gif::Rgb{0, 0, 0}, gif::Rgb{0, 0, 0}, gif::Rgb{0, 0, 0}};
   gif::GifFile file(65, 33, palette);
   for (int frame = 0; frame < 2; ++frame)

@@ -2,7 +2,7 @@
 
 #include "profile/profile.hpp"
 
-namespace account::token_store::token_store {
+namespace account::token_store {
 
 keychain::Entry keychain_entry(const std::string& account) {
   return keychain::Entry{kKeychainSchema, {{"service", kKeychainService}, {"account", account}}};

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace account::token_store::token_store {
+namespace account::token_store {
 namespace {
 
 // What a lookup found, as one text: "none", "error" or the secret in quotes.

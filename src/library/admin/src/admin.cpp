@@ -8,7 +8,7 @@
 #include "base/text.hpp"
 #include "library/photo.hpp"
 
-namespace library::admin::admin {
+namespace library::admin {
 namespace {
 
 constexpr std::size_t kUserQueryChars = 64;

@@ -5,7 +5,7 @@
 #include "api/admin.hpp"
 #include "library/admin/admin_upload.hpp"
 
-namespace library::admin::admin {
+namespace library::admin {
 namespace {
 
 constexpr std::string_view kAssignFailed = "Saved in your library, but giving it to them failed: ";

@@ -4,7 +4,7 @@
 #include "base/text.hpp"
 #include "library/admin/admin_upload.hpp"
 
-namespace library::admin::admin {
+namespace library::admin {
 namespace {
 
 bool readable(std::string_view value) {

@@ -12,7 +12,7 @@
 #include "json/write_record.hpp"
 #include "library/admin/admin.hpp"
 
-namespace library::admin::admin {
+namespace library::admin {
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "json/write_record.hpp"
 #include "library/admin/admin_upload.hpp"
 
-namespace library::admin::admin {
+namespace library::admin {
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "base/text.hpp"
 
-namespace phonecam::records::records {
+namespace phonecam::records {
 namespace {
 
 constexpr std::size_t kSessionIdBytes = 32;

@@ -11,7 +11,7 @@
 #include "json/write_record.hpp"
 #include "phonecam/records/records.hpp"
 
-namespace phonecam::records::records {
+namespace phonecam::records {
 namespace {
 
 json::Value parsed(std::string_view text) {

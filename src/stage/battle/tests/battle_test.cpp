@@ -7,7 +7,7 @@
 #include "json/read.hpp"
 #include "json/write_record.hpp"
 
-namespace stage::battle::battle {
+namespace stage::battle {
 namespace {
 
 constexpr const char* kTeam = R"({"side":"left","hostId":"h","name":"N","avatar":"a","score":1,"top":[]})";

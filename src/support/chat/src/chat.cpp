@@ -9,7 +9,7 @@
 #include "support/checks.hpp"
 #include "support/errors.hpp"
 
-namespace support::chat::chat {
+namespace support::chat {
 namespace {
 
 boost::asio::awaitable<std::expected<std::string, api::ApiError>> stored_token(

@@ -5,7 +5,7 @@
 #include "support/errors.hpp"
 #include "support/photo_mime.hpp"
 
-namespace support::chat::chat {
+namespace support::chat {
 
 Outcome<std::vector<std::uint8_t>> support_image(api::Api api, std::string url, std::chrono::milliseconds limit) {
   if (!image_link_ok(url)) co_return std::unexpected(no_picture());

@@ -9,7 +9,7 @@
 #include "library/library.hpp"
 #include "shell/app.hpp"
 
-namespace support::chat::chat {
+namespace support::chat {
 namespace {
 
 class StudioWatcher final : public Watcher {

@@ -8,7 +8,7 @@
 #include "library/library.hpp"
 #include "support/chat/chat.hpp"
 
-namespace support::chat::chat {
+namespace support::chat {
 
 class ChatTest : public api::testing::ServiceTest {
  protected:

@@ -6,7 +6,7 @@
 #include "json/write.hpp"
 #include "support/chat/chat.hpp"
 
-namespace support::chat::chat {
+namespace support::chat {
 namespace {
 
 constexpr std::string_view kClient = R"("client":{"platform":"studio-linux","appVersion":"0.1.0","os":"linux"})";

@@ -4,7 +4,7 @@
 
 #include "chat_fixture.hpp"
 
-namespace support::chat::chat {
+namespace support::chat {
 namespace {
 
 using namespace std::chrono_literals;

@@ -11,7 +11,7 @@
 #include "chat_fixture.hpp"
 #include "testing/eventually.hpp"
 
-namespace support::chat::chat {
+namespace support::chat {
 namespace {
 
 using namespace std::chrono_literals;

@@ -7,7 +7,7 @@
 #include "support_state/report.hpp"
 #include "tls/os_version.hpp"
 
-namespace support_state::run::run {
+namespace support_state::run {
 namespace {
 
 class StudioLink final : public Link {

@@ -14,7 +14,7 @@
 #include "testing/eventually.hpp"
 #include "testing/log_lines.hpp"
 
-namespace support_state::run::run {
+namespace support_state::run {
 namespace {
 
 using namespace std::chrono_literals;

@@ -8,7 +8,7 @@
 #include "account/token_store/token_store.hpp"
 #include "keychain/keychain.hpp"
 
-namespace account::token_store::token_store {
+namespace account::token_store {
 
 // The schema of the studio's keychain items; other secrets of the studio use
 // it too, told apart by their "account" attribute.

@@ -10,7 +10,7 @@
 #include "api/api_error.hpp"
 #include "api/signed_out.hpp"
 
-namespace account::token_store::token_store {
+namespace account::token_store {
 
 class TokenStore {
  public:

@@ -7,7 +7,7 @@
 
 #include "help_fix/host.hpp"
 
-namespace help_fix::testing::testing {
+namespace help_fix::testing {
 
 struct FakeHost final : Host {
   std::filesystem::path folder;

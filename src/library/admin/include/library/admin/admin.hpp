@@ -12,7 +12,7 @@
 #include "library/clip_cache.hpp"
 #include "library/downloads.hpp"
 
-namespace library::admin::admin {
+namespace library::admin {
 
 // A listed video as the page sees it: the clip's keys, then who made it and
 // who has been given it.

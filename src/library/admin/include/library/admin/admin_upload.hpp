@@ -13,7 +13,7 @@
 #include "library/downloads.hpp"
 #include "shell/command.hpp"
 
-namespace library::admin::admin {
+namespace library::admin {
 
 struct Uploaded {
   std::string jobId;

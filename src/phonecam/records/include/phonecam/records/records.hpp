@@ -13,7 +13,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace phonecam::records::records {
+namespace phonecam::records {
 
 struct Session {
   std::string sessionId;

@@ -8,7 +8,7 @@
 
 #include "json/record.hpp"
 
-namespace remote::records::records {
+namespace remote::records {
 
 // One command of the remote channel; "play", "stop" and "stage" are run,
 // other words are read and left alone.

@@ -11,7 +11,7 @@
 #include "json/record.hpp"
 #include "stage_overlay/battle.hpp"
 
-namespace stage::battle::battle {
+namespace stage::battle {
 
 // "left" or "right"; the same keyword the overlay reads.
 using Side = stage_overlay::model::Side;

@@ -7,7 +7,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace stage::remote::remote {
+namespace stage::remote {
 
 // The mark of the last settings change made by remote support.
 struct SupportMark {

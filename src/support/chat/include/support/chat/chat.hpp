@@ -21,7 +21,7 @@ namespace library {
 class Zovuzo;
 }
 
-namespace support::chat::chat {
+namespace support::chat {
 
 template <typename T>
 using Outcome = boost::asio::awaitable<std::expected<T, api::ApiError>>;

@@ -9,7 +9,7 @@
 #include "api/api.hpp"
 #include "support/chat/chat.hpp"
 
-namespace support::chat::chat {
+namespace support::chat {
 
 inline constexpr std::chrono::milliseconds kPictureTimeLimit{20'000};
 

@@ -15,7 +15,7 @@ namespace shell {
 class App;
 }
 
-namespace support::chat::chat {
+namespace support::chat {
 
 struct Backoff {
   std::chrono::steady_clock::duration first = std::chrono::seconds(10);

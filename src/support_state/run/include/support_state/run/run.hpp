@@ -21,7 +21,7 @@ namespace shell {
 class App;
 }
 
-namespace support_state::run::run {
+namespace support_state::run {
 
 struct Intervals {
   std::chrono::steady_clock::duration normal = std::chrono::seconds(15);

@@ -5,7 +5,7 @@
 
 #include "json/record.hpp"
 
-namespace windows::display::display {
+namespace windows::display {
 
 struct Display {
   std::string name;  // what the stage settings store; the renderer's id for the same monitor

@@ -5,7 +5,7 @@
 
 #include "account/token_store/token_store.hpp"
 
-namespace account::token_store::testing::token_store::testing {
+namespace account::token_store::testing {
 
 class MemoryStore : public TokenStore {
  public:
