@@ -84,14 +84,14 @@ template <>
 inline constexpr auto json::shape<stage::battle::Fan> = json::record(
     "Fan", json::field("id", &stage::battle::Fan::id).required(), json::field("name", &stage::battle::Fan::name).required(),
     json::field("avatar", &stage::battle::Fan::avatar).required(), json::field("score", &stage::battle::Fan::score).required(),
-    json::field("handle", &stage::battle::Fan::handle).omit_when(stage::detail::empty))
+    json::field("handle", &stage::battle::Fan::handle).omit_when(stage::battle::detail::empty))
                                                     .ignore_unknown();
 
 template <>
 inline constexpr auto json::shape<stage::battle::Host> = json::record(
     "Host", json::field("id", &stage::battle::Host::id).required(), json::field("name", &stage::battle::Host::name).required(),
     json::field("avatar", &stage::battle::Host::avatar).required(),
-    json::field("handle", &stage::battle::Host::handle).omit_when(stage::detail::empty))
+    json::field("handle", &stage::battle::Host::handle).omit_when(stage::battle::detail::empty))
                                                      .ignore_unknown();
 
 template <>
@@ -102,8 +102,8 @@ inline constexpr auto json::shape<stage::battle::Team> =
                  json::field("avatar", &stage::battle::Team::avatar).required(),
                  json::field("score", &stage::battle::Team::score).required(),
                  json::field("top", &stage::battle::Team::top).required(),
-                 json::field("handle", &stage::battle::Team::handle).omit_when(stage::detail::empty),
-                 json::field("hosts", &stage::battle::Team::hosts).omit_when(stage::detail::empty))
+                 json::field("handle", &stage::battle::Team::handle).omit_when(stage::battle::detail::empty),
+                 json::field("hosts", &stage::battle::Team::hosts).omit_when(stage::battle::detail::empty))
         .ignore_unknown();
 
 template <>
@@ -113,11 +113,11 @@ inline constexpr auto json::shape<stage::battle::Gift> =
                  json::field("icon", &stage::battle::Gift::icon).required(),
                  json::field("diamonds", &stage::battle::Gift::diamonds).required(),
                  json::field("side", &stage::battle::Gift::side).required(), json::field("atMs", &stage::battle::Gift::at_ms),
-                 json::field("avatar", &stage::battle::Gift::avatar).omit_when(stage::detail::empty),
-                 json::field("handle", &stage::battle::Gift::handle).omit_when(stage::detail::empty),
-                 json::field("giftId", &stage::battle::Gift::gift_id).omit_when(stage::detail::zero),
+                 json::field("avatar", &stage::battle::Gift::avatar).omit_when(stage::battle::detail::empty),
+                 json::field("handle", &stage::battle::Gift::handle).omit_when(stage::battle::detail::empty),
+                 json::field("giftId", &stage::battle::Gift::gift_id).omit_when(stage::battle::detail::zero),
                  json::field("bigFrom", &stage::battle::Gift::big_from),
-                 json::field("clip", &stage::battle::Gift::clip).omit_when(stage::detail::is_false))
+                 json::field("clip", &stage::battle::Gift::clip).omit_when(stage::battle::detail::is_false))
         .ignore_unknown();
 
 template <>
