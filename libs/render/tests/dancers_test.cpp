@@ -9,7 +9,7 @@
 #include "piece_files.hpp"
 #include "render/dancers.hpp"
 #include "render_gpu_fixture.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -30,7 +30,7 @@ TEST(StageDancers, NamesEndingInDancersBringThem) {
 }
 
 TEST(StageDancers, TheAssetsFolderIsTheFirstAncestorWithHeroes) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path world = dir.path() / "packages/one/world";
   fs::create_directories(world);
   fs::create_directories(dir.path() / "assets/characters/heroes");
@@ -64,7 +64,7 @@ class DancersTest : public RenderGpuTest {
     fs::create_directories(world());
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {

@@ -12,7 +12,7 @@
 #include "piece_files.hpp"
 #include "render/face_gear.hpp"
 #include "render_gpu_fixture.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -46,7 +46,7 @@ class FaceGearTest : public RenderGpuTest {
     return pieces;
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {

@@ -12,7 +12,7 @@
 #include "render/face_gear.hpp"
 #include "render/gear_piece_mesh.hpp"
 #include "render/preload.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ class GearPieceFiles : public testing::Test {
     piece_files::write(dir.path() / name, text);
     return dir.path() / name;
   }
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(GearPieceFiles, APieceReadsItsTrianglesMaterialsImagesAndPlacement) {

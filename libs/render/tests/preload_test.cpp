@@ -12,8 +12,8 @@
 #include "piece_files.hpp"
 #include "render/model_key.hpp"
 #include "render_gpu_fixture.hpp"
-#include "testing/eventually.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -35,10 +35,10 @@ class PreloadTest : public RenderGpuTest {
   std::string head_key() const { return show_render::path_form(show_render::model_key(dir.path(), head("head.glb"))); }
   // Calls scene_ready until it answers true.
   bool ready_soon(show_render::RendererCore& renderer, const sc::Scene& scene) {
-    return zz_testing::eventually([&] { return renderer.scene_ready(scene, dir.path()); });
+    return test_support::eventually([&] { return renderer.scene_ready(scene, dir.path()); });
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(PreloadTest, FreshModelsAndBuiltinMeshesNeedNoThread) {
@@ -67,7 +67,7 @@ TEST_F(PreloadTest, AHeadLoadsBeforeItsGearAndTheSceneSetTakesBoth) {
       << "one thread for two elements of one key, and no piece before the head's placement";
 
   const std::string piece = (dir.path() / "visor.gltf").string() + "#gear[0.0, 1.0, 0.0, 0.5]";
-  ASSERT_TRUE(zz_testing::eventually([&] {
+  ASSERT_TRUE(test_support::eventually([&] {
     renderer.scene_ready(scene, dir.path());
     return renderer.preload().in_flight.contains(show_render::path_form(piece)) ||
            renderer.preload().ready.contains(show_render::path_form(piece));
@@ -116,7 +116,7 @@ TEST_F(PreloadTest, AskingForAnotherSceneDropsTheFirstOnesResults) {
   EXPECT_FALSE(renderer.scene_ready(frame_scenes::scene_of({a}), dir.path()));
   const sc::Scene scene_b = frame_scenes::scene_of({b});
   ASSERT_TRUE(ready_soon(renderer, scene_b));
-  ASSERT_TRUE(zz_testing::eventually([&] {
+  ASSERT_TRUE(test_support::eventually([&] {
     renderer.scene_ready(scene_b, dir.path());
     return renderer.preload().in_flight.empty();
   }));

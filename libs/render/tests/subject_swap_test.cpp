@@ -12,8 +12,8 @@
 #include "piece_files.hpp"
 #include "render/subjects.hpp"
 #include "render_gpu_fixture.hpp"
-#include "testing/eventually.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -121,13 +121,13 @@ class SubjectSwapTest : public RenderGpuTest {
   }
   // Draws frames at `beat` until the swap has started.
   bool started(float beat) {
-    return zz_testing::eventually([&] {
+    return test_support::eventually([&] {
       draw(beat);
       return renderer.swapper().active.has_value();
     });
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   show_render::RendererCore renderer = make_renderer(gpu());
   sc::Scene scene;
   std::vector<std::string> built_with;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace gift_images {
 namespace {
@@ -42,7 +42,7 @@ class Intake : public ::testing::Test {
     std::ofstream(store_.file_of(id)) << "png";
   }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   GiftImages store_{dir_ / "gifts"};
   std::vector<Started> started_;
   Spawn spawn_ = [this](std::uint64_t id, std::optional<std::string> url) { started_.push_back({id, std::move(url)}); };
@@ -77,7 +77,7 @@ TEST(GiftId, GivenIdElseWellKnownNameElseZero) {
 }
 
 TEST(Learn, OnlyAllowedHttpsLinksOfRealIds) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   GiftImages store(dir / "gifts");
   const std::vector<std::pair<std::uint64_t, std::string>> refused = {
       {0, kCdnIcon},
@@ -97,7 +97,7 @@ TEST(Learn, OnlyAllowedHttpsLinksOfRealIds) {
 }
 
 TEST(Learn, AtTheBoundAKnownIdIsReplacedAndANewOneEmptiesTheRest) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   GiftImages store(dir / "gifts");
   const auto url = [](std::uint64_t id) { return "https://zarnell.app/" + std::to_string(id) + ".png"; };
   for (std::uint64_t id = 1; id <= kKeptEntries; ++id) store.learn(id, url(id));

@@ -19,12 +19,12 @@
 #include "json/path.hpp"
 #include "shell/app.hpp"
 #include "help_app/testing/supporter.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace help_app::testing {
 
 using namespace std::chrono_literals;
-using zz_testing::eventually;
+using test_support::eventually;
 
 // A media hook that starts (once the test lets it) or fails, and records its calls.
 class FakeMedia final : public help_app::media::HelpMedia {

@@ -2,7 +2,7 @@
 #include "help_app/windows.hpp"
 #include "error_of.hpp"
 #include "link_fixture.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace help_app::testing {
 namespace {
@@ -40,7 +40,7 @@ TEST_F(ViewSession, WithoutMediaAnApprovedViewFails) {
     parts.desk_key = supporter.desk.pub;
     parts.media = std::make_shared<help_app::media::NoMedia>();
   });
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   offer_view();
   ASSERT_EQ(windows->made.size(), 1u);
   EXPECT_EQ(windows->made[0].label, "help-approve");
@@ -53,7 +53,7 @@ TEST_F(ViewSession, WithoutMediaAnApprovedViewFails) {
 TEST_F(ViewSession, AnAskThatFailsDropsTheRestAndEndsFailed) {
   desk();
   windows->refuse = true;
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   report(supporter.reply("view"));
   send({supporter.view_offer(challenge())});
   ASSERT_TRUE(eventually([&] { return reason_posted("failed") == "dialog"; }));
@@ -98,7 +98,7 @@ TEST_F(ViewSession, AControlRequestCannotStartInput) {
   media->let_start();
   ASSERT_EQ(commands::help_approve(*app, "help-approve"), json::Value{});
   ASSERT_TRUE(eventually([&] { return reason_posted("started") == "-"; }));
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   // Input while control is off is dropped without a line.
   apply(*app, hs::Input{json::parse(R"({"t":"key","code":"KeyA"})").value()});
   run(*app, {hs::StartInput{}});

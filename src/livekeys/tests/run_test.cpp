@@ -9,7 +9,7 @@
 #include "livekeys/neighbours.hpp"
 #include "player/player.hpp"
 #include "stage/stage.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "triggers/commands.hpp"
 #include "triggers/testing/event_app.hpp"
 #include "triggers/triggers.hpp"
@@ -70,7 +70,7 @@ class LiveKeys : public ::testing::Test {
 
   std::shared_ptr<triggers::Triggers> registry = std::make_shared<triggers::Triggers>();
   std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(LiveKeys, StartPublishesSwitchesAndRulesAndFollowsTheSources) {

@@ -16,7 +16,7 @@
 #include "mixer/people.hpp"
 #include "mixer/run.hpp"
 #include "mixer/soft_clip.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "vmic/attach.hpp"
 
 namespace mixer::run {
@@ -110,7 +110,7 @@ class PhoneMix : public testing::Test {
     mixer::run::push_phone_pcm(lane, std::vector<float>(count, value), channels);
   }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::optional<DriverSide> driver_;
 };
 
@@ -260,7 +260,7 @@ class MixLoop : public testing::Test {
     thread_.join();
   }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::optional<vmic::Ring> ring_;
   std::optional<DriverSide> driver_;
   people::GainTable gains_;

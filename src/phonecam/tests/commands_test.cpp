@@ -14,7 +14,7 @@
 #include "phonecam/commands.hpp"
 #include "phonecam/sink.hpp"
 #include "shell/runtime.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace phonecam {
 namespace {
@@ -78,7 +78,7 @@ class CommandsTest : public api::testing::ServiceTest {
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   mic_list::Endpoints inputs{{{"usb", "USB Microphone"}}, "usb"};
   shell::Runtime runtime{2, 2};
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 TEST_F(CommandsTest, StartCapsTheLaneMarksTheSessionNativeAndLogsIt) {

@@ -14,7 +14,7 @@
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
 #include "player/commands.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player {
 namespace {
@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 // test reads in place of the pipeline, with a clips folder in a temporary
 // data folder.
 struct Commands : ::testing::Test {
-  zz_testing::TempDir data;
+  test_support::TempDir data;
   fs::path clips = data / "clips";
   std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::shared_ptr<CmdChannel> commands = std::make_shared<CmdChannel>(kCommandCapacity);

@@ -18,8 +18,8 @@
 #include "player/loop/worker.hpp"
 #include "player/scene/feed.hpp"
 #include "scenes/scene.hpp"
-#include "testing/png_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/png_file.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player {
 namespace {
@@ -41,7 +41,7 @@ void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8
 std::filesystem::path red_png(const std::filesystem::path& dir) {
   std::vector<std::uint8_t> rows;
   for (int i = 0; i < 333 * 500; ++i) rows.insert(rows.end(), {230, 20, 20});
-  write_bytes(dir / "red.png", zz_testing::encode_png({333, 500, PNG_COLOR_TYPE_RGB, 8, std::move(rows)}));
+  write_bytes(dir / "red.png", test_support::encode_png({333, 500, PNG_COLOR_TYPE_RGB, 8, std::move(rows)}));
   return dir / "red.png";
 }
 
@@ -75,7 +75,7 @@ class SceneLoop : public ::testing::TestWithParam<bool> {};
 TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   const bool on_gpu = GetParam();
   if (on_gpu) gpu::testing::use_software_driver();
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   scene::feed(stagerules::event::Like{.count = 500}, dir.path());  // the goal counts likes against its 1000
 
   std::mutex scene_mutex;

@@ -19,7 +19,7 @@
 #include "json/write.hpp"
 #include "json/write_record.hpp"
 #include "shell/runtime.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace podcast_guests {
 namespace {
@@ -126,7 +126,7 @@ class GuestCommands : public api::testing::ServiceTest {
   std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   shell::Runtime runtime{2, 2};
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 TEST_F(GuestCommands, InviteWithoutAFreeLaneAsksNothingOfTheService) {

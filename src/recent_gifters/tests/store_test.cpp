@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/files.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace recent_gifters {
 namespace {
@@ -31,7 +31,7 @@ class Gifters : public ::testing::Test {
   std::shared_ptr<RecentGifters> open() { return RecentGifters::open(file()); }
   void write(const std::string& text) { std::ofstream(file()) << text; }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(Gifters, NoteAddsNewGiftersInFrontAndReplacesKnownOnesInPlace) {

@@ -14,7 +14,7 @@
 #include "base/files.hpp"
 #include "json/json.hpp"
 #include "rim/commands.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace rim {
 namespace {
@@ -99,7 +99,7 @@ class Service : public ::testing::Test {
     return rim.with([](const Inner& inner) { return inner.keep; });
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   FakeShell shell;
 };
 

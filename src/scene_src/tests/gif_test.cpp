@@ -9,7 +9,7 @@
 
 #include "scene_src/testing/gif_bytes.hpp"
 #include "scene_src/gif.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime (g++ ships no header for it): sees every allocation.
@@ -278,7 +278,7 @@ class GifInputTest : public testing::Test {
     EXPECT_TRUE(input) << input.error();
     return input ? std::move(*input) : nullptr;
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(GifInputTest, TheFrameFollowsTheTimeSinceTheFirstCall) {

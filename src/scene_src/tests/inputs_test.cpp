@@ -12,8 +12,8 @@
 #include "scene_src/gif.hpp"
 #include "scene_src/image.hpp"
 #include "scene_src/open.hpp"
-#include "testing/png_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/png_file.hpp"
+#include "test_support/temp_dir.hpp"
 #include "video_clip.hpp"
 
 namespace scene_src {
@@ -35,14 +35,14 @@ class SceneItems : public testing::Test {
     props.set("path", path);
     return open_input(kind, json::Value(std::move(props)), openers);
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(SceneItems, AnImageAGifAndALoopingVideoGivePicturesAtFrameTime) {
   // A 1081 x 1920 PNG, half-transparent red: the input holds B, G, R, A.
   std::vector<std::uint8_t> rgba(std::size_t{1081} * 1920 * 4);
   for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 3] = 128;
-  auto image = open("image", write("a.png", zz_testing::encode_png({1081, 1920, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba})));
+  auto image = open("image", write("a.png", test_support::encode_png({1081, 1920, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba})));
   ASSERT_TRUE(image) << image.error();
   // A 1080 x 1920 GIF of two frames, 100 ms each.
   scene_src::testing::GifFile gif_file(1080, 1920, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}});
@@ -90,7 +90,7 @@ TEST_F(SceneItems, AnImageAGifAndALoopingVideoGivePicturesAtFrameTime) {
 }
 
 TEST_F(SceneItems, HostilePicturesAndGifsAreRefusedWithTheirMessages) {
-  const Bytes png = zz_testing::encode_png({64, 64, PNG_COLOR_TYPE_RGB, 8, Bytes(64 * 64 * 3, 90)});
+  const Bytes png = test_support::encode_png({64, 64, PNG_COLOR_TYPE_RGB, 8, Bytes(64 * 64 * 3, 90)});
   struct Case {
     const char* kind;
     const char* name;

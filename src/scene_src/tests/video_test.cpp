@@ -14,7 +14,7 @@
 
 #include "json/parse.hpp"
 #include "scene_src/open.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "video_clip.hpp"
 
 namespace scene_src::video {
@@ -285,7 +285,7 @@ TEST(VideoInput, OpenFailuresComeFromTheThreadAndLeaveNoThread) {
 
 class VideoFiles : public testing::Test {
  protected:
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(VideoFiles, RealClipsThroughFfmpegIncludingCutAndHostileFiles) {

@@ -12,7 +12,7 @@
 
 #include "base/files.hpp"
 #include "base/panic.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show {
 namespace {
@@ -210,7 +210,7 @@ TEST_F(Host, CardsHearEachGiftWithTheCoinsOfTheWholeEvent) {
 }
 
 TEST_F(Host, ScriptedShowWithItsLog) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   auto recorder = record::Recorder::open(temp / "show/recordings", 1000);
   ASSERT_TRUE(recorder);
   const fs::path log = recorder->path();
@@ -243,7 +243,7 @@ TEST_F(Host, ScriptedShowWithItsLog) {
 }
 
 TEST_F(Host, AFailingLogIsReportedOnceAndTheShowGoesOn) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   fs::create_symlink("/dev/full", temp / "5.showlog");
   auto recorder = record::Recorder::open(temp.path(), 5);
   ASSERT_TRUE(recorder);

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "show_out/app_sinks.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_out {
 namespace {
@@ -79,7 +79,7 @@ class AppPowersTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStderr();
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::shared_ptr<Services> services = std::make_shared<Services>();
 };
 

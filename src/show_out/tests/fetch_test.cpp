@@ -16,7 +16,7 @@
 #include "shell/app.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace show_out::gift_powers {
 namespace {
@@ -95,7 +95,7 @@ class GiftFetch : public api::testing::ServiceTest {
   std::unique_ptr<shell::App> app;
   fs::path data_dir = dir.path() / "data";
   fs::path clips = data_dir / "clips";
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 TEST_F(GiftFetch, AnAcceptedManifestIsSavedUsedAndItsClipsFetched) {

@@ -14,7 +14,7 @@
 #include "show_out/stinger_library.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_out {
 namespace {
@@ -112,7 +112,7 @@ class ShowSync : public ::testing::Test {
     return SHOW.host.has_value();
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::unique_ptr<shell::App> app;
   std::shared_ptr<testing::SinkLog> log = std::make_shared<testing::SinkLog>();
   Launch previous;

@@ -12,7 +12,7 @@
 #include "show_out/testing/fake_sinks.hpp"
 #include "gift_lists.hpp"
 #include "show_switches/show_switches.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_out {
 namespace {
@@ -39,7 +39,7 @@ class StudioOutTest : public gift_powers::testing::GiftListsTest {
     return log->cuts.size();
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::shared_ptr<SinkLog> log = std::make_shared<SinkLog>();
   StudioOut out;
 };

@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "base/files.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace stage_output {
 namespace {
 namespace fs = std::filesystem;
-using zz_testing::eventually;
+using test_support::eventually;
 using namespace std::chrono_literals;
 
 constexpr const char* kSettings = R"({"settings":{"display":null},"assetsDir":"/tmp"})";

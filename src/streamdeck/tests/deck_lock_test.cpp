@@ -12,7 +12,7 @@
 
 #include "base/files.hpp"
 #include "base/process.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace streamdeck {
 namespace {
@@ -86,7 +86,7 @@ mode_t mode_of(const fs::path& path) {
 fs::path fallback_in(const fs::path& tmp) { return tmp / ("zarnell-studio-deck-" + std::to_string(::getuid())); }
 
 TEST(DeckLockTest, OneProcessOfTheUserHoldsItWhateverItsProfile) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   ScopedEnv runtime("XDG_RUNTIME_DIR", private_dir(tmp / "run").string());
   ScopedEnv profile("ZNQ_STUDIO_PROFILE", "first");
 
@@ -110,7 +110,7 @@ TEST(DeckLockTest, OneProcessOfTheUserHoldsItWhateverItsProfile) {
 }
 
 TEST(DeckLockTest, FallbackFolderAndFileArePrivate) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path dir = fallback_in(tmp.path());
   ASSERT_EQ(deck_lock_dir("", tmp.path().string()), dir);
   EXPECT_EQ(mode_of(dir), 0700u);
@@ -127,7 +127,7 @@ TEST(DeckLockTest, FallbackFolderAndFileArePrivate) {
 }
 
 TEST(DeckLockTest, RuntimeFolderIsUsedOnlyWhenPrivate) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path run = private_dir(tmp / "run");
   const fs::path open = tmp / "open";
   fs::create_directory(open);
@@ -150,7 +150,7 @@ TEST(DeckLockTest, RuntimeFolderIsUsedOnlyWhenPrivate) {
 }
 
 TEST(DeckLockTest, AFallbackFolderThatFailsItsChecksGivesNoLock) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path ours_open = tmp / "ours-open";
   fs::create_directories(fallback_in(ours_open));
   fs::permissions(fallback_in(ours_open), fs::perms(0777));
@@ -178,7 +178,7 @@ TEST(DeckLockTest, AFallbackFolderThatFailsItsChecksGivesNoLock) {
 
 TEST(DeckLockTest, AnotherUsersFolderIsNotUsed) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path theirs = private_dir(fallback_in(tmp.path()));
   ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
   EXPECT_EQ(deck_lock_dir("", tmp.path().string()), std::nullopt);
@@ -191,7 +191,7 @@ TEST(DeckLockTest, AnotherUsersFolderIsNotUsed) {
 }
 
 TEST(DeckLockTest, ALinkAtTheLockPathIsNotFollowedAndAFileIsNotChanged) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path dir = private_dir(tmp / "run");
   fs::create_symlink(tmp / "target", dir / "zarnell-studio-deck.lock");
   auto guard = take_deck_lock_in(dir);

@@ -6,8 +6,8 @@
 
 #include "runner_fixture.hpp"
 #include "streamdeck/deck_lock.hpp"
-#include "testing/eventually.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace streamdeck::testing {
 namespace {
@@ -120,7 +120,7 @@ TEST_F(RunnerTest, AFirstGenerationKeypadIsNotAskedForItsTexts) {
 }
 
 TEST_F(RunnerTest, AKeypadHeldByAnotherRunnerIsBusyForThisOne) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const auto real_lock = [&dir](Hooks hooks) {
     hooks.lock = [&dir] { return take_deck_lock_in(dir.path()); };
     return hooks;
@@ -149,37 +149,37 @@ TEST_F(RunnerTest, AKeypadRefusedToUsConnectsAtTheNextScanOnceFreed) {
   keypad->fail(Call::open, streamdeck::hid::Error{ErrorKind::PermissionDenied, "exclusive access"});
   Runner runner = make_runner();
   Running running(runner);
-  ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "busy"; }));
+  ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "busy"; }));
   EXPECT_EQ(stored_status().message, kAnotherAppText);
   keypad->fail(Call::open, std::nullopt);
-  EXPECT_TRUE(zz_testing::eventually([&] { return stored_status().state == "connected"; }));
+  EXPECT_TRUE(test_support::eventually([&] { return stored_status().state == "connected"; }));
 }
 
 TEST_F(RunnerTest, AKeypadUnpluggedInUseGivesTheStatusOfTheNextScan) {
   const auto keypad = fake.attach(kMk2);
   Runner runner = make_runner();
   Running running(runner);
-  ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "connected"; }));
+  ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "connected"; }));
   keypad->remove();
-  EXPECT_TRUE(zz_testing::eventually([&] { return stored_status() == status({}, "none", {}, {}); }));
-  EXPECT_TRUE(zz_testing::eventually([&] { return keypad->open_now() == 0; }));
+  EXPECT_TRUE(test_support::eventually([&] { return stored_status() == status({}, "none", {}, {}); }));
+  EXPECT_TRUE(test_support::eventually([&] { return keypad->open_now() == 0; }));
 }
 
 TEST_F(RunnerTest, AWriteErrorOnAKeypadStillPresentReconnectsWithoutCallingItBusy) {
   // The real deck lock: the old keypad must let it go before the rescan takes it.
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   Hooks hooks = recording_hooks(studio);
   hooks.lock = [&dir] { return take_deck_lock_in(dir.path()); };
   const auto keypad = fake.attach(kMk2);
   Runner runner({hooks, shared, std::make_unique<streamdeck::testing::FakeBackend>(fake), clock, {}});
   Running running(runner);
-  ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "connected" && keypad->written().size() >= 15; }));
+  ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "connected" && keypad->written().size() >= 15; }));
 
   keypad->fail(Call::write, streamdeck::hid::Error{ErrorKind::Other, "pipe"});
   edit([](Shared& s) { s.videos = {{"v1", "One", false}}; });
-  EXPECT_TRUE(zz_testing::eventually([&] { return keypad->opens() >= 3; }));
+  EXPECT_TRUE(test_support::eventually([&] { return keypad->opens() >= 3; }));
   keypad->fail(Call::write, std::nullopt);
-  EXPECT_TRUE(zz_testing::eventually([&] { return drawn_keys(kMk2, keypad->written()).size() >= 16; }));
+  EXPECT_TRUE(test_support::eventually([&] { return drawn_keys(kMk2, keypad->written()).size() >= 16; }));
 
   std::lock_guard lock(studio->lock);
   for (const DeckStatus& heard : studio->statuses) EXPECT_EQ(heard.state, "connected");
@@ -199,10 +199,10 @@ TEST_F(RunnerTest, TheOtherAppIsCheckedEveryTwoSecondsOnlyWhileKeypadsAreListed)
   {
     Runner runner = make_runner();
     Running running(runner);
-    ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "none"; }));
+    ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "none"; }));
     // Idle, the runner's own sleeps move the clock on through several checks.
     const auto began = clock->now();
-    ASSERT_TRUE(zz_testing::eventually([&] { return clock->now() - began > std::chrono::seconds(5); }));
+    ASSERT_TRUE(test_support::eventually([&] { return clock->now() - began > std::chrono::seconds(5); }));
   }
   {
     std::lock_guard lock(studio->lock);
@@ -213,16 +213,16 @@ TEST_F(RunnerTest, TheOtherAppIsCheckedEveryTwoSecondsOnlyWhileKeypadsAreListed)
   fake.attach(kMk2);
   Runner runner = make_runner();
   Running running(runner);
-  ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "connected"; }));
+  ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "connected"; }));
   // Connected, the runner never sleeps on the clock: only time moving on brings the next check.
   clock->advance(std::chrono::seconds(2));
-  EXPECT_TRUE(zz_testing::eventually([&] { return stored_status().otherApp; }));
+  EXPECT_TRUE(test_support::eventually([&] { return stored_status().otherApp; }));
   {
     std::lock_guard lock(studio->lock);
     studio->other_app = false;
   }
   clock->advance(std::chrono::seconds(2));
-  EXPECT_TRUE(zz_testing::eventually([&] { return !stored_status().otherApp; }));
+  EXPECT_TRUE(test_support::eventually([&] { return !stored_status().otherApp; }));
 }
 
 // Every key's black image reports of `model`, keys in order.

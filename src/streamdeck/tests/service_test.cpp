@@ -8,7 +8,7 @@
 
 #include "runner_fixture.hpp"
 #include "streamdeck/commands.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace streamdeck::testing {
 namespace {
@@ -21,7 +21,7 @@ TEST(DeckServiceTest, StopJoinsARunnerThatEndsAndBlanksItsKeypad) {
   auto studio = std::make_shared<Studio>();
   auto service = DeckService::start_runner(
       {recording_hooks(studio), nullptr, std::make_unique<streamdeck::testing::FakeBackend>(fake), steady_clock(), {}});
-  ASSERT_TRUE(zz_testing::eventually([&] { return deck_status(service->shared()).state == "connected"; }));
+  ASSERT_TRUE(test_support::eventually([&] { return deck_status(service->shared()).state == "connected"; }));
 
   service->stop();
   EXPECT_TRUE(service->stopping());

@@ -15,7 +15,7 @@
 #include "json/write.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 #include "tls/os_version.hpp"
 #include "tls/reports.hpp"
 
@@ -160,7 +160,7 @@ TEST_F(FixCheck, CompatibilityReportsGoOncePerWorkingVersion) {
   fs::create_directories(ok_versions().parent_path());
   std::ofstream(ok_versions(), std::ios::binary) << "1.41.2\r\n";
   const auto reports_arrived = [&](std::size_t count) {
-    return zz_testing::eventually([&] { return posts(kCompat).size() == count; });
+    return test_support::eventually([&] { return posts(kCompat).size() == count; });
   };
 
   tls::report(*app_, "1.41.2", tls::Kind::Ok, {"a"});

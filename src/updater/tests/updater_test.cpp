@@ -7,7 +7,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "shell/runtime.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 #include "update_service.hpp"
 #include "updater/commands.hpp"
 
@@ -27,7 +27,7 @@ class UpdaterTest : public testing::UpdateServiceTest {
   std::string running = "0.2.0";
   std::string key = pair.setting();
   shell::Runtime runtime{2, 2};
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   std::mutex mutex;
   std::vector<std::optional<int>> progress;
   int restarts = 0;
@@ -280,7 +280,7 @@ TEST_F(UpdaterTest, CheckAnswersTheOfferedVersionAndReportsFailuresOnStandardErr
 // A fake updater whose check fails with a long error: the log keeps 300
 // characters (not bytes), the page gets all of it.
 TEST(InstallFailedTest, TheLogCutsTheErrorTheAnswerKeepsIt) {
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   std::string error;
   for (int i = 0; i < 250; ++i) error += i % 2 ? "é" : "e";  // 250 characters, 375 bytes
   error += std::string(250, 'x');                           // 500 characters

@@ -16,7 +16,7 @@
 #include "mixer/run.hpp"
 #include "phone_decode/phone_shared.hpp"
 #include "phonecam/rtc/control.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "vmic/attach.hpp"
 #include "offerer/offerer.hpp"
 #include "phonecam/rtc/answer.hpp"
@@ -152,7 +152,7 @@ std::optional<phone_decode::Newer> next_picture(const phone_decode::PhoneShared&
 }
 
 TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
-  zz_testing::TempDir ring_folder;
+  test_support::TempDir ring_folder;
   mixer::run::configure({.open_ring = [path = ring_folder.path()] { return vmic::open_in(path); }});
   auto& store = phone_decode::phone(1);
   const std::uint64_t before = store.wait_newer(~std::uint64_t{0}, 0s)->seq;

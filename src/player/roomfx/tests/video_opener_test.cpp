@@ -38,7 +38,7 @@ bool eventually(F done) {
 
 class PackVideo : public ::testing::Test {
  protected:
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   std::filesystem::path pack = temp / "p.fxpack";
   base::ThreadKeeper keeper;
 

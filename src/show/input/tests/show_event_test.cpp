@@ -17,7 +17,7 @@
 #include "show_out/show.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show::input {
 namespace {
@@ -79,7 +79,7 @@ class ShowEventThroughTheRouter : public ::testing::Test {
     return std::nullopt;
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::unique_ptr<shell::App> app;
   std::shared_ptr<show_out::testing::SinkLog> log = std::make_shared<show_out::testing::SinkLog>();
   std::shared_ptr<show::HeldStepClock> clock = std::make_shared<show::HeldStepClock>();

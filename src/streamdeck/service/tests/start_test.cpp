@@ -19,8 +19,8 @@
 #include "streamdeck/kind.hpp"
 #include "streamdeck/testing/fake_hid.hpp"
 #include "streamdeck/testing/manual_clock.hpp"
-#include "testing/eventually.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/temp_dir.hpp"
 #include "triggers/commands.hpp"
 #include "triggers/testing/event_app.hpp"
 #include "triggers/triggers.hpp"
@@ -97,7 +97,7 @@ class DeckStudio : public ::testing::Test {
   // The path of the next clip the player was asked to play, waiting for it.
   std::optional<std::string> played() {
     std::optional<std::string> path;
-    (void)zz_testing::eventually([&] {
+    (void)test_support::eventually([&] {
       while (auto cmd = commands->try_recv())
         if (const auto* play = std::get_if<player::Play>(&*cmd)) path = play->path;
       return path.has_value();
@@ -110,7 +110,7 @@ class DeckStudio : public ::testing::Test {
     return deck.shared().state;
   }
 
-  zz_testing::TempDir data;
+  test_support::TempDir data;
   std::shared_ptr<triggers::Triggers> registry = std::make_shared<triggers::Triggers>();
   std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::shared_ptr<player::CmdChannel> commands = std::make_shared<player::CmdChannel>(player::kCommandCapacity);
@@ -203,7 +203,7 @@ TEST_F(DeckStudio, AVideoThatCannotBeFetchedIsOnePlayerErrorAndPlaysNothing) {
   app.run([&](shell::App& a) {
     clips(a);
     play_video(a, "job-404", false);
-    ASSERT_TRUE(zz_testing::eventually([&] {
+    ASSERT_TRUE(test_support::eventually([&] {
       for (const Heard& h : app.heard())
         if (h.event == "player://error") return true;
       return false;
@@ -253,16 +253,16 @@ TEST_F(DeckStudio, AKeypadShowsTheStudioAndItsPressesActThroughTheRealHooks) {
     const fs::path clip = clips(a) / "job-1.mp4";
     fs::copy_file(fs::path(ZZ_CLIP_FIXTURES) / "portrait-3s.mp4", clip);
     const auto deck = start_deck(a);
-    ASSERT_TRUE(zz_testing::eventually([&] { return deck_status(deck->shared()).state == "connected"; }));
-    ASSERT_TRUE(zz_testing::eventually([&] { return images(*keypad) >= 15; }));
+    ASSERT_TRUE(test_support::eventually([&] { return deck_status(deck->shared()).state == "connected"; }));
+    ASSERT_TRUE(test_support::eventually([&] { return images(*keypad) >= 15; }));
     deck_videos(deck->shared(), {{"job-1", "First", false}}, false);
-    ASSERT_TRUE(zz_testing::eventually([&] { return images(*keypad) >= 16; }));
+    ASSERT_TRUE(test_support::eventually([&] { return images(*keypad) >= 16; }));
 
     // The automatic layout: video 0 on key 0, the two sources on keys 11 and 12.
     keypad->push_input(press(0));
     EXPECT_EQ(played(), clip.string());
     keypad->push_input(press(12));
-    ASSERT_TRUE(zz_testing::eventually([&] { return ctl->settings().live == std::optional<std::string>("side"); }));
+    ASSERT_TRUE(test_support::eventually([&] { return ctl->settings().live == std::optional<std::string>("side"); }));
 
     // The page's layout: key 0 fires the trigger, key 1 pages on.
     ASSERT_TRUE(deck_layout(deck->shared(),
@@ -275,14 +275,14 @@ TEST_F(DeckStudio, AKeypadShowsTheStudioAndItsPressesActThroughTheRealHooks) {
     };
     // Until the runner's next pass takes the layout in, key 0 still plays
     // video 0: it is pressed and let go until the trigger fires.
-    ASSERT_TRUE(zz_testing::eventually([&] {
+    ASSERT_TRUE(test_support::eventually([&] {
       keypad->push_input(press(0));
-      const bool done = zz_testing::eventually([&] { return fired() == 1; }, 200ms);
+      const bool done = test_support::eventually([&] { return fired() == 1; }, 200ms);
       keypad->push_input(no_keys());
       return done;
     }));
     keypad->push_input(press(1));
-    ASSERT_TRUE(zz_testing::eventually([&] { return state(*deck).page == 1; }));
+    ASSERT_TRUE(test_support::eventually([&] { return state(*deck).page == 1; }));
 
     const auto before = keypad->features().size();
     deck->stop();

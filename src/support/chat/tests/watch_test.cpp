@@ -9,7 +9,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "chat_fixture.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace support::chat {
 namespace {
@@ -61,7 +61,7 @@ class UnreadWatch : public ChatTest {
   FakeWatcher& watch_until(std::size_t waits) {
     watcher = std::make_unique<FakeWatcher>(waits);
     boost::asio::co_spawn(loop.context(), watch(chat, *watcher), boost::asio::detached);
-    EXPECT_TRUE(zz_testing::eventually([&] { return watcher->asked().size() == waits; }));
+    EXPECT_TRUE(test_support::eventually([&] { return watcher->asked().size() == waits; }));
     return *watcher;
   }
   std::size_t polls() const {

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-namespace zz_testing {
+namespace test_support {
 
 struct Tolerance {
   int levels = 4;          // per channel
@@ -24,4 +24,4 @@ struct Tolerance {
 ::testing::AssertionResult matches_golden(const std::string& name, std::uint32_t width, std::uint32_t height,
                                           std::span<const std::uint8_t> premultiplied, Tolerance tolerance = {});
 
-}  // namespace zz_testing
+}  // namespace test_support

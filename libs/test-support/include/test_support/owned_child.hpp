@@ -14,7 +14,7 @@
 
 #include "base/process.hpp"
 
-namespace zz_testing {
+namespace test_support {
 
 class OwnedChild {
  public:
@@ -62,4 +62,4 @@ class OwnedChild {
   std::optional<base::Child> child_;
 };
 
-}  // namespace zz_testing
+}  // namespace test_support

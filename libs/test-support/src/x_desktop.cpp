@@ -1,10 +1,10 @@
 // Kept apart from the tests: Xlib's macros clash with the test framework's names.
-#include "testing/x_desktop.hpp"
+#include "test_support/x_desktop.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace zz_testing {
+namespace test_support {
 
 bool ask_to_close(std::uint32_t window) {
   ::Display* x = XOpenDisplay(nullptr);
@@ -37,4 +37,4 @@ bool window_manager_running() {
   return announced;
 }
 
-}  // namespace zz_testing
+}  // namespace test_support

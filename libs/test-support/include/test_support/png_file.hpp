@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace zz_testing {
+namespace test_support {
 
 struct PngPicture {
   PngPicture(std::uint32_t width, std::uint32_t height, int colour_type, int bit_depth, std::vector<std::uint8_t> rows,
@@ -33,4 +33,4 @@ std::vector<std::uint8_t> encode_png(const PngPicture& picture);
 // height: what a picture bomb looks like to a reader that trusts headers.
 std::vector<std::uint8_t> png_claiming(std::uint32_t width, std::uint32_t height);
 
-}  // namespace zz_testing
+}  // namespace test_support

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace zz_testing {
+namespace test_support {
 
 struct Cost {
   std::chrono::milliseconds time{0};
@@ -33,4 +33,4 @@ Cost cost_of(Call&& call) {
   return cost;
 }
 
-}  // namespace zz_testing
+}  // namespace test_support

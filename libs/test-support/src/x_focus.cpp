@@ -1,10 +1,10 @@
-#include "testing/x_focus.hpp"
+#include "test_support/x_focus.hpp"
 
 #include <X11/Xlib.h>
 
 #include <stdexcept>
 
-namespace zz_testing {
+namespace test_support {
 
 void reset_keyboard_focus() {
   Display* x = XOpenDisplay(nullptr);
@@ -14,4 +14,4 @@ void reset_keyboard_focus() {
   XCloseDisplay(x);
 }
 
-}  // namespace zz_testing
+}  // namespace test_support

@@ -7,7 +7,7 @@
 
 #include "base/user_dirs.hpp"
 
-namespace zz_testing {
+namespace test_support {
 
 inline base::UserEnv user_env(std::map<std::string, std::string> variables,
                               std::optional<std::string> account_home = std::nullopt) {
@@ -19,4 +19,4 @@ inline base::UserEnv user_env(std::map<std::string, std::string> variables,
                        [account_home = std::move(account_home)] { return account_home; }};
 }
 
-}  // namespace zz_testing
+}  // namespace test_support

@@ -8,7 +8,7 @@
 
 #include "base/log.hpp"
 
-namespace zz_testing {
+namespace test_support {
 
 class LogLines {
  public:
@@ -34,4 +34,4 @@ class LogLines {
   base::LogSinkId sink_;
 };
 
-}  // namespace zz_testing
+}  // namespace test_support

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zz_testing {
+namespace test_support {
 
 class GuardedBuffer {
  public:
@@ -47,4 +47,4 @@ class GuardedBuffer {
   std::uint8_t* data_ = nullptr;
 };
 
-}  // namespace zz_testing
+}  // namespace test_support

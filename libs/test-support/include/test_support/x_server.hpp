@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "testing/owned_child.hpp"
+#include "test_support/owned_child.hpp"
 
-namespace zz_testing {
+namespace test_support {
 
 class XServer {
  public:
@@ -40,4 +40,4 @@ class XServer {
   std::optional<std::string> previous_;
 };
 
-}  // namespace zz_testing
+}  // namespace test_support

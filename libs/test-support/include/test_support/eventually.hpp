@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace zz_testing {
+namespace test_support {
 
 // Polls until `done` holds; false once `limit` passed without it.
 template <typename Fn>
@@ -15,4 +15,4 @@ bool eventually(Fn done, std::chrono::milliseconds limit = std::chrono::seconds(
   return done();
 }
 
-}  // namespace zz_testing
+}  // namespace test_support

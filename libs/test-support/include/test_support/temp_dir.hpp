@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zz_testing {
+namespace test_support {
 
 class TempDir {
  public:
@@ -35,4 +35,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace zz_testing
+}  // namespace test_support

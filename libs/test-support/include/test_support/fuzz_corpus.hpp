@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace zz_testing {
+namespace test_support {
 
 // Runs `check` on every input of the corpus, expecting "" (a property that
 // held) for each, and the corpus not to be empty.
@@ -31,4 +31,4 @@ inline void replay_corpus(std::string_view target, const std::function<std::stri
   EXPECT_GT(count, 0u) << "no corpus for " << target;
 }
 
-}  // namespace zz_testing
+}  // namespace test_support

@@ -1,4 +1,4 @@
-#include "testing/largest_allocation.hpp"
+#include "test_support/largest_allocation.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -21,9 +21,9 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-namespace zz_testing {
+namespace test_support {
 
 void reset_largest_allocation() { largest_request = 0; }
 std::size_t largest_allocation() { return largest_request.load(); }
 
-}  // namespace zz_testing
+}  // namespace test_support

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zz_testing {
+namespace test_support {
 
 struct WindowSpec {
   std::string title = "A test window";
@@ -76,4 +76,4 @@ class XWindow {
   Window window_ = None;
 };
 
-}  // namespace zz_testing
+}  // namespace test_support

@@ -1,10 +1,10 @@
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <csetjmp>
 
-namespace zz_testing {
+namespace test_support {
 namespace {
 
 void append(png_structp png, png_bytep data, png_size_t length) {
@@ -44,9 +44,9 @@ std::vector<std::uint8_t> encode_png(const PngPicture& picture) {
   return out;
 }
 
-}  // namespace zz_testing
+}  // namespace test_support
 
-namespace zz_testing {
+namespace test_support {
 namespace {
 
 // PNG's chunk checksum (the CRC-32 of zlib), bit by bit: the tests' pictures are tiny.
@@ -75,4 +75,4 @@ std::vector<std::uint8_t> png_claiming(std::uint32_t width, std::uint32_t height
   return png;
 }
 
-}  // namespace zz_testing
+}  // namespace test_support

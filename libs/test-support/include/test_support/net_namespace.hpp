@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/owned_fd.hpp"
-#include "testing/owned_child.hpp"
+#include "test_support/owned_child.hpp"
 
-namespace zz_testing {
+namespace test_support {
 
 inline bool can_make_net_namespaces() { return ::geteuid() == 0; }
 
@@ -83,4 +83,4 @@ class InNetNamespace {
   base::OwnedFd home_;
 };
 
-}  // namespace zz_testing
+}  // namespace test_support

@@ -1,4 +1,4 @@
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "stage_overlay/draw/image.hpp"
 #include "stage_overlay/png.hpp"
 
-namespace zz_testing {
+namespace test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,4 +90,4 @@ int channel_difference(const std::uint8_t* a, const std::uint8_t* b) {
                                        << tolerance.levels << " levels (worst " << worst << "); see " << out_dir;
 }
 
-}  // namespace zz_testing
+}  // namespace test_support

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace zz_testing {
+namespace test_support {
 
 class CameraFolder {
  public:
@@ -31,4 +31,4 @@ class CameraFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace zz_testing
+}  // namespace test_support
