@@ -138,7 +138,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
 
   app.state<powers::board::State>().connect(power_links(app));
   show_switches::connect({.director_running = [] { return show_out::running(); },
-                          .practice = [&app](std::optional<bool> on) { return show::viewers::show_demo(app, on); },
+                          .practice = [&app](std::optional<bool> on) { return show::demo::show_demo(app, on); },
                           .sync = [&app] { show_out::sync(app); }});
   tell(observe, "power-links");
 
@@ -271,7 +271,7 @@ void on_run_event(shell::App& app, const shell::RunEvent& event, const Observer&
 
 void exit_teardown(shell::App& app, const Observer& observe) {
   crashlog::line(fmt::format("exit path=event-loop {}", crashlog::kMemorySummary));
-  show::viewers::show_demo(app, false);
+  show::demo::show_demo(app, false);
   tell(observe, "practice-show");
   if (const auto deck = app.try_state<streamdeck::DeckService>()) {
     deck->stop();

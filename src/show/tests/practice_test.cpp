@@ -11,7 +11,7 @@
 
 #include "shell/app.hpp"
 
-namespace show::viewers {
+namespace show::demo {
 namespace {
 
 TEST(Frame, EveryKindWithItsKeysInOrder) {
@@ -80,4 +80,4 @@ TEST(ShowDemo, OneGeneratorRunsUntilSwitchedOff) {
 }
 
 }  // namespace
-}  // namespace show::viewers
+}  // namespace show::demo

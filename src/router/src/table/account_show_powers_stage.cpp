@@ -156,7 +156,7 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(main_command(
                   "show_demo",
                   [](std::optional<bool> on, shell::App& a) {
-                    return Result(Output{json::Value(show::viewers::show_demo(a, on))});
+                    return Result(Output{json::Value(show::demo::show_demo(a, on))});
                   },
                   opt<Bool>("on"), app)
                   .in(Windows::Main));

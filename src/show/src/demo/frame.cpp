@@ -7,7 +7,7 @@
 #include "shell/app.hpp"
 #include "show/demo/practice.hpp"
 
-namespace show::viewers {
+namespace show::demo {
 namespace {
 
 // A viewer's id: the FNV-1a hash of the name, never 0 or 1.
@@ -88,4 +88,4 @@ void deliver(shell::App& app, const Item& item) {
   app.emit_to("main", "practice://frame", json::to_text(json::Value(frame(item))));
 }
 
-}  // namespace show::viewers
+}  // namespace show::demo

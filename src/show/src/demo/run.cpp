@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-namespace show::viewers {
+namespace show::demo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -70,4 +70,4 @@ bool show_demo(shell::App& app, std::optional<bool> on) {
   return running.has_value();
 }
 
-}  // namespace show::viewers
+}  // namespace show::demo

@@ -14,7 +14,7 @@
 #include "recent_gifters/practice_faces.hpp"
 #include "show/viewers/names.hpp"
 
-namespace show::viewers {
+namespace show::demo {
 
 struct Member {
   std::string viewer;
@@ -97,4 +97,4 @@ class Demo {
 // between "-" capitalised, joined with spaces ("luna-beats42" is "Luna Beats").
 std::string nickname(std::string_view name);
 
-}  // namespace show::viewers
+}  // namespace show::demo

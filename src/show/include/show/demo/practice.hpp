@@ -17,7 +17,7 @@ namespace shell {
 class App;
 }
 
-namespace show::viewers {
+namespace show::demo {
 
 // The text of one "practice://frame" event: {"event": type, "data": {…, "type": type}}.
 std::string frame(const Item& item);
@@ -41,4 +41,4 @@ struct Runner {
 // waiting for the thread to end. Also the exit's way to end it.
 bool show_demo(shell::App& app, std::optional<bool> on);
 
-}  // namespace show::viewers
+}  // namespace show::demo
