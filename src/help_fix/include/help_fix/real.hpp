@@ -14,7 +14,7 @@
 #include "mic_list/endpoint.hpp"
 #include "tls/locations.hpp"
 
-namespace account {
+namespace account::token_store {
 class TokenStore;
 }
 namespace camhost {

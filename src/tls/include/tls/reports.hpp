@@ -14,7 +14,7 @@
 #include "json/value.hpp"
 #include "tls/kind.hpp"
 
-namespace account {
+namespace account::token_store {
 class TokenStore;
 }
 namespace api {
