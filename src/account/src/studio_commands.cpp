@@ -23,7 +23,7 @@ api::ApiError renamed_missing_hide(api::ApiError error) {
 
 Outcome<json::Value> studio_generate(StudioContext context, api::GenerateRequest request) {
   if (auto rules = request.checked(); !rules) co_return std::unexpected(std::move(rules.error()));
-  auto token = co_await account::token_store::token(context.tokens());
+  auto token = co_await account::token(context.tokens());
   if (!token) co_return std::unexpected(std::move(token.error()));
   auto queued = co_await context.studio.api.generate(std::move(*token), std::move(request));
   if (!queued) co_return std::unexpected(std::move(queued.error()));
@@ -34,7 +34,7 @@ Outcome<json::Value> studio_generate(StudioContext context, api::GenerateRequest
 }
 
 Outcome<json::Value> studio_job(StudioContext context, std::string id) {
-  auto token = co_await account::token_store::token(context.tokens());
+  auto token = co_await account::token(context.tokens());
   if (!token) co_return std::unexpected(std::move(token.error()));
   co_return written(co_await context.studio.api.job(std::move(*token), std::move(id)));
 }
@@ -42,7 +42,7 @@ Outcome<json::Value> studio_job(StudioContext context, std::string id) {
 Outcome<json::Value> library_hide(StudioContext context, std::string id, std::string action) {
   const auto hide = api::hide_action(action);
   if (!hide) co_return std::unexpected(api::ApiError::local("bad_request", std::string(api::kTryAgainMessage)));
-  auto token = co_await account::token_store::token(context.tokens());
+  auto token = co_await account::token(context.tokens());
   if (!token) co_return std::unexpected(std::move(token.error()));
   auto state = co_await context.studio.api.hide(std::move(*token), std::move(id), *hide);
   if (!state) co_return std::unexpected(renamed_missing_hide(std::move(state.error())));
@@ -50,7 +50,7 @@ Outcome<json::Value> library_hide(StudioContext context, std::string id, std::st
 }
 
 Outcome<json::Value> my_sounds(StudioContext context, std::chrono::milliseconds sound_limit) {
-  auto token = co_await account::token_store::token(context.tokens());
+  auto token = co_await account::token(context.tokens());
   if (!token) co_return std::unexpected(std::move(token.error()));
   auto page = co_await context.studio.api.sounds(std::move(*token));
   if (!page) co_return std::unexpected(std::move(page.error()));
@@ -64,7 +64,7 @@ Outcome<json::Value> my_sounds(StudioContext context, std::chrono::milliseconds 
 }
 
 Outcome<json::Value> library_jobs(StudioContext context, std::optional<std::string> cursor, std::optional<bool> hidden) {
-  auto token = co_await account::token_store::token(context.tokens());
+  auto token = co_await account::token(context.tokens());
   if (!token) co_return std::unexpected(std::move(token.error()));
   const bool hidden_view = hidden.value_or(false);
   auto page = co_await context.studio.api.jobs(std::move(*token), std::move(cursor), hidden_view);
@@ -79,7 +79,7 @@ Outcome<json::Value> library_jobs(StudioContext context, std::optional<std::stri
 }
 
 Outcome<json::Value> studio_credits(StudioContext context) {
-  auto token = co_await account::token_store::token(context.tokens());
+  auto token = co_await account::token(context.tokens());
   if (!token) co_return std::unexpected(std::move(token.error()));
   co_return written(co_await context.studio.api.credits(std::move(*token)));
 }

@@ -33,7 +33,7 @@ Done done_of(const Plan& plan) {
 }  // namespace
 
 account::Outcome<Setup> fetch_setup(Context context) {
-  auto token = co_await account::token_store::token(context.tokens());
+  auto token = co_await account::token(context.tokens());
   if (!token) co_return std::unexpected(std::move(token.error()));
   auto reply = co_await context.studio.api.call("GET", kSetupPath, std::move(*token), std::nullopt);
   if (!reply) co_return std::unexpected(std::move(reply.error()));
@@ -49,7 +49,7 @@ account::Outcome<Found> battles_found(Context context) {
 }
 
 account::Outcome<Step> battles_import(Context context, powers::board::State& board, DataDir data_dir) {
-  auto token = co_await account::token_store::token(context.tokens());
+  auto token = co_await account::token(context.tokens());
   if (!token) co_return std::unexpected(std::move(token.error()));
   auto reply = co_await context.studio.api.call("POST", kImportPath, std::move(*token), json::Value(json::Object{}));
   if (!reply) co_return std::unexpected(std::move(reply.error()));

@@ -89,7 +89,7 @@ boost::asio::awaitable<std::expected<CaptionsState, api::ApiError>> captions_sta
   if (!account_state) co_return std::unexpected(account_state.error());
   if (!account_state->live_captions)
     co_return std::unexpected(api::ApiError::local("not_enabled", "Live captions are not on for this account."));
-  auto token = co_await account::token_store::token(tokens);
+  auto token = co_await account::token(tokens);
   if (!token) co_return std::unexpected(std::move(token.error()));
 
   RunSetup setup = run_setup();

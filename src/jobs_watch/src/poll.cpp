@@ -49,7 +49,7 @@ boost::asio::awaitable<JobsEvent> take_page(library::Zovuzo& studio, api::JobPag
 
 boost::asio::awaitable<std::optional<Clock::duration>> read_once(library::Zovuzo& studio, Surroundings& around,
                                                                  Watch& watch) {
-  const auto token = co_await account::token_store::token(account::Tokens(studio.token_store, around.blocking()));
+  const auto token = co_await account::token(account::Tokens(studio.token_store, around.blocking()));
   if (!token) {
     watch.reset();
     co_return std::nullopt;

@@ -32,7 +32,7 @@ Outcome<Uploaded> admin_upload(Reach reach, shell::Body body) {
   if (!path) co_return std::unexpected(api::ApiError::local("bad_kind", "Pick what this video is for."));
 
   const account::Tokens tokens(reach.studio.token_store, reach.blocking);
-  auto signed_in = co_await account::token_store::token(tokens);
+  auto signed_in = co_await account::token(tokens);
   if (!signed_in) co_return std::unexpected(std::move(signed_in.error()));
   const auto state = co_await account::status(reach.studio.api, tokens);
   if (!state) co_return std::unexpected(state.error());
