@@ -21,9 +21,9 @@ namespace scene_src::gif {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Bytes;
-using test::GifFile;
-using test::Rgb;
+using scene_src::testing::Bytes;
+using scene_src::testing::GifFile;
+using scene_src::testing::Rgb;
 
 const std::vector<Rgb> kFour = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 
@@ -102,7 +102,7 @@ TEST(GifDecode, RealSizeAnimationsThroughAGrowingAndAFullCodeTable) {
   } cases[] = {{1080, 1920, true}, {1079, 1919, false}};
   for (const Case& c : cases) {
     const std::uint16_t w = c.w, h = c.h;
-    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    SCOPED_TRACE(::testing::Message() << w << " x " << h);
     std::mt19937 random(w);
     Bytes indices(std::size_t{w} * h);
     std::uint8_t value = 0;
@@ -269,7 +269,7 @@ TEST(GifDecode, CutAndScrambledFilesNeverReadOutOfBounds) {
   }
 }
 
-class GifInputTest : public testing::Test {
+class GifInputTest : public ::testing::Test {
  protected:
   std::unique_ptr<GifInput> open(const Bytes& bytes) {
     const auto path = dir_ / "anim.gif";

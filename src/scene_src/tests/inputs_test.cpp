@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-class SceneItems : public testing::Test {
+class SceneItems : public ::testing::Test {
  protected:
   std::string write(const std::string& name, const Bytes& bytes) {
     const auto path = dir_ / name;

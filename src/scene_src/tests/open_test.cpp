@@ -109,7 +109,7 @@ TEST(WorldTile, WritesNameThenTwoColoursAndReadsBack) {
   EXPECT_FALSE(json::read<WorldTile>(R"({"name":"forest","colors":["#102030"]})"));
 }
 
-class PictureFiles : public testing::Test {
+class PictureFiles : public ::testing::Test {
  protected:
   std::filesystem::path sized(const std::string& name, std::uintmax_t size) {
     const auto path = dir_ / name;

@@ -116,7 +116,7 @@ class ScriptedDecoder final : public vcam_core::VideoDecoder {
   std::size_t next_ = 0;
 };
 
-class VideoInputTest : public testing::Test {
+class VideoInputTest : public ::testing::Test {
  protected:
   std::unique_ptr<VideoInput> open(Script script, bool loop = true) {
     Options options;
@@ -283,7 +283,7 @@ TEST(VideoInput, OpenFailuresComeFromTheThreadAndLeaveNoThread) {
   EXPECT_EQ(VideoInput::open("/clips/a.mp4", true, throwing).error(), kCannotPlay);
 }
 
-class VideoFiles : public testing::Test {
+class VideoFiles : public ::testing::Test {
  protected:
   test_support::TempDir dir_;
 };

@@ -14,7 +14,7 @@ struct TuneCase {
   std::string out;
 };
 
-class TuneAnswer : public testing::TestWithParam<TuneCase> {};
+class TuneAnswer : public ::testing::TestWithParam<TuneCase> {};
 
 TEST_P(TuneAnswer, RewritesAsTheTableSays) { EXPECT_EQ(tune_answer(GetParam().in), GetParam().out); }
 
@@ -23,7 +23,7 @@ const std::string h264_fmtp = "a=fmtp:102 level-asymmetry-allowed=1;packetizatio
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TuneAnswer,
-    testing::Values(
+    ::testing::Values(
         TuneCase{"RembDroppedNackKept", "a=rtcp-fb:102 goog-remb\na=rtcp-fb:102 nack pli\n", "a=rtcp-fb:102 nack pli\n"},
         TuneCase{"RembOfAnyType", "a=rtcp-fb:* goog-remb\r\nx\r\n", "x\r\n"},
         TuneCase{"RembLookalikeKept", "a=rtcp-fb:102 goog-remb-x\n", "a=rtcp-fb:102 goog-remb-x\n"},
