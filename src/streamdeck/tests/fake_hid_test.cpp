@@ -138,7 +138,7 @@ TEST(FakeHidTest, ARemovedKeypadIsGoneFromListOpenAndItsOpenDevice) {
   EXPECT_EQ((*device)->write(Bytes{2}).error(), hid::removed());
   EXPECT_EQ((*device)->send_feature(Bytes{3}).error(), hid::removed());
   EXPECT_EQ((*device)->get_feature(buffer).error(), hid::removed());
-  EXPECT_EQ(hid::removed().text, "deck hid::removed");
+  EXPECT_EQ(hid::removed().text, "deck removed");
 
   std::vector<hid::DeviceInfo> found;
   ASSERT_TRUE(fake.enumerate(streamdeck::kVendorId, found));
