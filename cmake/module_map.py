@@ -41,6 +41,13 @@ links, and it includes only headers of the modules it links, from their include 
 every `#include`). Layers, lowest first, and each module with its targets, include prefixes and the modules it
 links directly.
 
+One name per module: the folder `<root>/<a>/<b>` (dashes read as underscores) publishes its headers as `<a>/<b>/…`,
+declares its names in namespace `<a>::<b>` (sub-namespaces of it are its own) and makes the library `zz::<a>_<b>`
+(a further one `zz::<a>_<b>_<what>`); libs/test-support is `test_support`, as GoogleTest owns `testing`.
+`zz_library` refuses a library or include prefix that differs, and `module_names` checks the namespaces of public
+headers, which may open another module's namespace only to forward-declare its types or specialise its templates.
+Folders still being renamed are listed in cmake/module_names_pending.txt.
+
 Logging: call `base::log_info` or `base::log_error` (libs/base/include/base/log.hpp) with one line of `name=value`
 words; each program installs the sinks (the studio's diagnostic log and support ring, lensport's standard error).
 """

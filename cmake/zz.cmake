@@ -32,6 +32,7 @@ function(zz_modules)
       message(FATAL_ERROR "zz_modules: ${item} has no CMakeLists.txt")
     endif()
     set(ZZ_LAYER ${layer})
+    set(ZZ_MODULE_FOLDER ${item})
     add_subdirectory(${item})
     list(APPEND listed ${item})
     list(APPEND manifest "module\t${item}\t${layer}")
@@ -179,6 +180,49 @@ function(_zz_check_layers)
   endforeach()
 endfunction()
 
+# The folders whose modules are still being renamed (one a line, a comment
+# after `#` says why); the name checks skip them.
+set(ZZ_NAMES_PENDING ${CMAKE_SOURCE_DIR}/cmake/module_names_pending.txt)
+
+# Refuses a library whose name or public include prefix differs from what its
+# module folder names: <root>/<a>/<b> makes zz::<a>_<b> (or zz::<a>_<b>_<what>
+# for a further library) with headers under include/<a>/<b>/, dashes as
+# underscores (cmake/check_names.py also checks the namespaces).
+function(_zz_check_name name)
+  set(pending)
+  if(EXISTS ${ZZ_NAMES_PENDING})
+    file(STRINGS ${ZZ_NAMES_PENDING} lines)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "#.*" "" line "${line}")
+      string(STRIP "${line}" line)
+      list(APPEND pending "${line}")
+    endforeach()
+  endif()
+  if(ZZ_MODULE_FOLDER IN_LIST pending)
+    return()
+  endif()
+  string(REPLACE "/" ";" parts "${ZZ_MODULE_FOLDER}")
+  list(LENGTH parts count)
+  if(count GREATER 1)
+    list(REMOVE_AT parts 0)
+  endif()
+  list(JOIN parts "_" module)
+  list(JOIN parts "/" prefix)
+  string(REPLACE "-" "_" module "${module}")
+  string(REPLACE "-" "_" prefix "${prefix}")
+  if(NOT name STREQUAL module AND NOT name MATCHES "^${module}_")
+    message(FATAL_ERROR "zz_library(${name}) in ${ZZ_MODULE_FOLDER}: the folder names its library zz::${module} "
+                        "(a further one zz::${module}_<what>)")
+  endif()
+  file(GLOB_RECURSE headers RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/include/*)
+  foreach(header IN LISTS headers)
+    if(NOT header MATCHES "^${prefix}/")
+      message(FATAL_ERROR "zz_library(${name}) in ${ZZ_MODULE_FOLDER}: include/${header} is not under "
+                          "include/${prefix}/, the include prefix the folder names")
+    endif()
+  endforeach()
+endfunction()
+
 # zz_library(NAME [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
 # A static library with its public headers in include/, aliased as zz::NAME;
 # without SOURCES a header-only library. Its layer is the one zz_modules gives
@@ -191,6 +235,7 @@ function(zz_library name)
   if(NOT ZZ_LAYER IN_LIST ZZ_LAYERS)
     message(FATAL_ERROR "zz_library(${name}): no layer; list the folder in zz_modules (under one of ${ZZ_LAYERS})")
   endif()
+  _zz_check_name(${name})
   if(ARG_SOURCES)
     add_library(zz_${name} STATIC ${ARG_SOURCES})
     target_include_directories(zz_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "testing/x_server.hpp"
+#include "test_support/x_server.hpp"
 #include "x11capture/enumerate.hpp"
 #include "x11capture/grab.hpp"
 
@@ -17,7 +17,7 @@ constexpr std::uint32_t kHeight = 1080;
 constexpr std::size_t kBgraBytes = std::size_t{kWidth} * kHeight * 4;
 
 void BM_GrabDisplay(benchmark::State& state) {
-  zz_testing::XServer server(kWidth, kHeight);
+  test_support::XServer server(kWidth, kHeight);
   const auto monitors = x11capture::monitors();
   if (monitors.empty()) return state.SkipWithError("no monitor");
   auto grabber = x11capture::Grabber::display(monitors[0].output);

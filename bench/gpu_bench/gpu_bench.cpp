@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gpu/gpu.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "gpu_bench/shaders.hpp"
 #include "grade.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "compose_inputs.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/compose/composer.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 

@@ -15,7 +15,7 @@ extern "C" {
 }
 
 #include "phone_decode/decode.hpp"
-#include "phone_decode/pattern_stream.hpp"
+#include "phone_decode/testing/pattern_stream.hpp"
 
 namespace {
 

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/checks.hpp"
-#include "testing/fuzz_corpus.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/fuzz_corpus.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedSceneKeepsTheWorldLoaderProperties) {
-  zz_testing::TempDir assets;
-  zz_testing::replay_corpus("scene", [&](std::string_view bytes) { return scenewright_fuzz::check_scene(bytes, assets.path()); });
+  test_support::TempDir assets;
+  test_support::replay_corpus("scene", [&](std::string_view bytes) { return scenewright_fuzz::check_scene(bytes, assets.path()); });
 }
 
 }  // namespace

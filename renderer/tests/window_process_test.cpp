@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/process.hpp"
-#include "testing/x_desktop.hpp"
+#include "test_support/x_desktop.hpp"
 #include "displays/displays.hpp"
 #include "headless_lines.hpp"
 #include "x11capture/enumerate.hpp"
@@ -117,7 +117,7 @@ TEST_F(StageWindowRun, TheFirstSettingsOpenTheStageAndTheCloseButtonEndsIt) {
   EXPECT_EQ(replies.next(), R"({"ready":true})");
   const auto window = window_titled("Zarnell Stage");
   ASSERT_TRUE(window) << "no window titled \"Zarnell Stage\"";
-  ASSERT_TRUE(zz_testing::ask_to_close(window->id));
+  ASSERT_TRUE(test_support::ask_to_close(window->id));
   EXPECT_EQ(replies.next(), R"({"event":"closed_by_user"})");
   EXPECT_EQ(wait_exit(kPatience), 0);
 }
@@ -166,7 +166,7 @@ class PrivateDesktop {
       auto manager = base::spawn("openbox", {"--sm-disable"}, {base::Stdio::Null, base::Stdio::Null, base::Stdio::Null});
       if (!manager) return false;
       window_manager_.emplace(std::move(*manager));
-      return eventually(zz_testing::window_manager_running, std::chrono::seconds(20));
+      return eventually(test_support::window_manager_running, std::chrono::seconds(20));
     }
     return false;
   }

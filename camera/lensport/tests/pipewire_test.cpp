@@ -14,7 +14,7 @@
 #include "lensport/testing/pipewire_consumer.hpp"
 #include "lensport/testing/pipewire_daemon.hpp"
 #include "test_support.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 #include "vcam_core/nv12.hpp"
 
 namespace lensport {
@@ -111,7 +111,7 @@ class PipewireTest : public ::testing::Test {
     return std::move(*r);
   }
 
-  zz_testing::LogLines logs_;
+  test_support::LogLines logs_;
   PipewireDaemon pipewire_;
   CameraFolder folder_;
   std::unique_ptr<Server> server_;

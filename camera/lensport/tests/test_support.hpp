@@ -12,7 +12,7 @@
 
 #include "camcore/client.hpp"
 #include "camcore/surface.hpp"
-#include "testing/camera_folder.hpp"
+#include "test_support/camera_folder.hpp"
 
 namespace lensport::testing {
 
@@ -31,7 +31,7 @@ bool pixel_is(const camcore::SharedSurface& surface, long x, long y, Colour colo
 // before (width when none).
 long first_change(const camcore::SharedSurface& surface, long y, long from);
 
-using zz_testing::CameraFolder;
+using test_support::CameraFolder;
 
 // Lends a surface from the writer, fills it, drains `drainFirst` and pushes
 // it; false when the frame could not be queued within a second.

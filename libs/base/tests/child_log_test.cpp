@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace base {
 namespace {
@@ -58,7 +58,7 @@ TEST(ChildLog, PassesOnTheLinesOfEveryFollowedChildUntilItEnds) {
     std::lock_guard lock(mutex);
     return seen.size();
   };
-  ASSERT_TRUE(zz_testing::eventually([&] { return count() == 4; }));
+  ASSERT_TRUE(test_support::eventually([&] { return count() == 4; }));
   follower.stop();
   std::lock_guard lock(mutex);
   const std::vector<std::pair<LogLevel, std::string>> first_child = {

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "base/files.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace base {
 namespace {
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 class TempFolder : public ::testing::Test {
  protected:
   std::size_t entries() { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   const fs::path& dir_ = temp_.path();
 };
 

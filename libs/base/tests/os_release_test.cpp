@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "base/os_release.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace base {
 namespace {
@@ -20,14 +20,14 @@ TEST(OsRelease, ValuesAreUnquotedAndTheFirstReadableFileCounts) {
                         Case{"VERSION_ID=\"a \\\"b\\\" \\\\c\"\n", "a \"b\" \\c"},
                         Case{"# VERSION_ID=9\nVERSION_IDX=1\nID=arch\n", std::nullopt},
                         Case{"VERSION_ID=\"\"\n", ""}}) {
-    zz_testing::TempDir dir;
+    test_support::TempDir dir;
     std::ofstream(dir / "os-release") << c.text;
     EXPECT_EQ(os_release_value("VERSION_ID", {dir / "os-release", dir / "fallback"}), c.version) << c.text;
   }
 }
 
 TEST(OsRelease, TheSecondFileStandsInOnlyWhenTheFirstIsMissing) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::ofstream(dir / "fallback") << "VERSION_ID=2\n";
   EXPECT_EQ(os_release_value("VERSION_ID", {dir / "missing", dir / "fallback"}), "2");
   std::ofstream(dir / "first") << "ID=x\n";

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace base {
 namespace {
@@ -17,7 +17,7 @@ mode_t mode_of(const fs::path& path) {
 }
 
 TEST(PrivateDir, PrivateFolderPasses) {
-  zz_testing::TempDir root;
+  test_support::TempDir root;
   const fs::path dir = root / "mine";
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   for (auto open_folder : {OpenFolder::refuse, OpenFolder::make_private}) {
@@ -28,7 +28,7 @@ TEST(PrivateDir, PrivateFolderPasses) {
 }
 
 TEST(PrivateDir, OpenFolderIsRefusedOrMadePrivate) {
-  zz_testing::TempDir root;
+  test_support::TempDir root;
   const fs::path dir = root / "open";
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
@@ -45,7 +45,7 @@ TEST(PrivateDir, OpenFolderIsRefusedOrMadePrivate) {
 }
 
 TEST(PrivateDir, MissingFileAndLinkAreRefused) {
-  zz_testing::TempDir root;
+  test_support::TempDir root;
   const fs::path dir = root / "mine";
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   const fs::path file = root / "file";
@@ -70,7 +70,7 @@ TEST(PrivateDir, MissingFileAndLinkAreRefused) {
 
 TEST(PrivateDir, FolderOfAnotherUserIsRefusedAndLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
-  zz_testing::TempDir root;
+  test_support::TempDir root;
   const fs::path theirs = root / "theirs";
   ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
   ASSERT_EQ(chmod(theirs.c_str(), 0755), 0);

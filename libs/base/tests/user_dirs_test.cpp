@@ -7,12 +7,12 @@
 #include <map>
 #include <string>
 
-#include "testing/user_env.hpp"
+#include "test_support/user_env.hpp"
 
 namespace base {
 namespace {
 namespace fs = std::filesystem;
-using zz_testing::user_env;
+using test_support::user_env;
 
 TEST(UserDirs, XdgVariablesCountOnlyWhenAbsolute) {
   struct Case {

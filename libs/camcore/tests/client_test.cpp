@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/thread.hpp"
-#include "testing/camera_folder.hpp"
+#include "test_support/camera_folder.hpp"
 
 namespace camcore {
 namespace {
@@ -74,7 +74,7 @@ class FakeDaemon : public ::testing::Test {
     return writer_->push(std::move(*lease), 0);
   }
 
-  zz_testing::CameraFolder folder_;
+  test_support::CameraFolder folder_;
   base::OwnedFd listener_;
   std::optional<PacketSocket> peer_;
   std::optional<SinkWriter> writer_;
@@ -165,7 +165,7 @@ class FrozenListener : public ::testing::Test {
     }
   }
 
-  zz_testing::CameraFolder folder_;
+  test_support::CameraFolder folder_;
   base::OwnedFd listener_;
   std::vector<base::OwnedFd> waiting_;
 };

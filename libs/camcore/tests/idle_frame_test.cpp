@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "camcore/pictures.hpp"
-#include "testing/guarded_buffer.hpp"
+#include "test_support/guarded_buffer.hpp"
 
 namespace camcore {
 namespace {
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, IdleFrameTest,
 TEST(IdleFrame, DrawsOnlyInsideAPackedPictureOfEveryWidth) {
   if (!IdleFrame::font_path()) GTEST_SKIP() << IdleFrame::font_path().error();
   for (const auto& [width, height] : {std::pair{1080L, 1920L}, {540L, 960L}, {1L, 1L}, {17L, 9L}, {1920L, 1080L}}) {
-    zz_testing::GuardedBuffer px(static_cast<std::size_t>(width * height * 4));
+    test_support::GuardedBuffer px(static_cast<std::size_t>(width * height * 4));
     ASSERT_TRUE(IdleFrame::render(px.data(), width, height, width * 4)) << width << "x" << height;
     if (width > 1) {  // a single pixel is all title
       EXPECT_TRUE(is(px.data() + (width * height - 1) * 4, Brand::background)) << width << "x" << height;

@@ -12,14 +12,14 @@
 #include <fstream>
 
 #include "camcore/surface.hpp"
-#include "testing/camera_folder.hpp"
+#include "test_support/camera_folder.hpp"
 
 namespace camcore {
 namespace {
 
 class TempDir : public ::testing::Test {
  protected:
-  zz_testing::CameraFolder folder_;
+  test_support::CameraFolder folder_;
 };
 
 struct EnvGuard {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/process.hpp"
-#include "testing/camera_folder.hpp"
+#include "test_support/camera_folder.hpp"
 #include "base/log.hpp"
 
 namespace camhost::testing {
 
-using zz_testing::CameraFolder;
+using test_support::CameraFolder;
 
 // The real lensport serving `folder`; stopped (and reaped) on destruction.
 class Lensport {

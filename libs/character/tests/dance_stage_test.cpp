@@ -13,7 +13,7 @@
 
 #include "character/dance/play.hpp"
 #include "stage_cast.hpp"
-#include "testing/largest_allocation.hpp"
+#include "test_support/largest_allocation.hpp"
 
 namespace {
 
@@ -41,7 +41,7 @@ Performance dance_ten_minutes(const dance::Library& library, const std::vector<p
     dancers.emplace_back(library, cast[i], static_cast<std::uint32_t>(1000 + i));
   std::vector<Mat4> out(stage_bones);
 
-  zz_testing::reset_largest_allocation();
+  test_support::reset_largest_allocation();
   double beats = 0;
   for (int frame = 0; frame < 10 * 60 * 30; ++frame) {
     if (frame == 5 * 60 * 30) beats -= 60;  // the streamer jumps back fifteen bars
@@ -57,7 +57,7 @@ Performance dance_ten_minutes(const dance::Library& library, const std::vector<p
     }
     beats += 1.0 / 30 / spb;
   }
-  run.largest_allocation = zz_testing::largest_allocation();
+  run.largest_allocation = test_support::largest_allocation();
   return run;
 }
 

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/checks.hpp"
-#include "testing/fuzz_corpus.hpp"
+#include "test_support/fuzz_corpus.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedFileKeepsTheReaderProperties) {
-  zz_testing::replay_corpus("character", character_fuzz::check_character);
-  zz_testing::replay_corpus("clip", character_fuzz::check_clip);
-  zz_testing::replay_corpus("pack", character_fuzz::check_pack);
+  test_support::replay_corpus("character", character_fuzz::check_character);
+  test_support::replay_corpus("clip", character_fuzz::check_clip);
+  test_support::replay_corpus("pack", character_fuzz::check_pack);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "character_writer.hpp"
 #include "clip_writer.hpp"
 #include "pack_writer.hpp"
-#include "testing/largest_allocation.hpp"
+#include "test_support/largest_allocation.hpp"
 
 namespace {
 
@@ -83,14 +83,14 @@ TEST(ForgedCounts, AreRefusedBeforeTheirTablesAreSized) {
        "gkan length 4128, expected 8813272889364"},
   };
   for (const Row& row : rows) {
-    zz_testing::reset_largest_allocation();
+    test_support::reset_largest_allocation();
     EXPECT_EQ(row.read(), row.text) << row.name;
-    EXPECT_LT(zz_testing::largest_allocation(), kSmall) << row.name;
+    EXPECT_LT(test_support::largest_allocation(), kSmall) << row.name;
   }
   // The measure is live: the beat table that the file does back was sized.
-  zz_testing::reset_largest_allocation();
+  test_support::reset_largest_allocation();
   pack_error(through_beats);
-  EXPECT_GE(zz_testing::largest_allocation(), 32767 * sizeof(show_character::dance::Beat));
+  EXPECT_GE(test_support::largest_allocation(), 32767 * sizeof(show_character::dance::Beat));
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/checks.hpp"
-#include "testing/fuzz_corpus.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/fuzz_corpus.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedClipFileKeepsTheReaderProperties) {
-  zz_testing::TempDir scratch;
-  zz_testing::replay_corpus("clip", [&](std::string_view bytes) { return clip_fuzz::check_clip_file(bytes, scratch.path()); });
+  test_support::TempDir scratch;
+  test_support::replay_corpus("clip", [&](std::string_view bytes) { return clip_fuzz::check_clip_file(bytes, scratch.path()); });
 }
 
 }  // namespace

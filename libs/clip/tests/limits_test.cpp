@@ -5,8 +5,8 @@
 
 #include "clip/reader.hpp"
 #include "clip_writer.hpp"
-#include "testing/largest_allocation.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/largest_allocation.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -17,16 +17,16 @@ using show_clip::ClipReader;
 constexpr std::size_t kSmall = 1 << 20;
 
 TEST(ClipLimits, ForgedSizesFailWithoutLargeAllocations) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const auto path = dir / "clip.showclip";
 
   ClipWriter many_frames;
   many_frames.add_solid(solid_bc1(0));
   many_frames.frame_count = 0xFFFF'FFFF;
   many_frames.write(path);
-  zz_testing::reset_largest_allocation();
+  test_support::reset_largest_allocation();
   EXPECT_EQ(ClipReader::open(path).error(), path.string() + ": failed to fill whole buffer");
-  EXPECT_LT(zz_testing::largest_allocation(), kSmall) << "a frame count of 2^32 - 1";
+  EXPECT_LT(test_support::largest_allocation(), kSmall) << "a frame count of 2^32 - 1";
 
   ClipWriter long_frame;
   long_frame.add_solid(solid_bc1(0));
@@ -34,9 +34,9 @@ TEST(ClipLimits, ForgedSizesFailWithoutLargeAllocations) {
   long_frame.write(path);
   auto reader = ClipReader::open(path);
   ASSERT_TRUE(reader) << reader.error();
-  zz_testing::reset_largest_allocation();
+  test_support::reset_largest_allocation();
   EXPECT_EQ(reader->frame_bc(0).error(), "failed to fill whole buffer");
-  EXPECT_LT(zz_testing::largest_allocation(), kSmall) << "a frame length of 4 GiB";
+  EXPECT_LT(test_support::largest_allocation(), kSmall) << "a frame length of 4 GiB";
 
   // A snappy block whose declared length is 4 GiB - 1 (varint ff ff ff ff 0f).
   ClipWriter large_block;
@@ -44,9 +44,9 @@ TEST(ClipLimits, ForgedSizesFailWithoutLargeAllocations) {
   large_block.write(path);
   auto declared = ClipReader::open(path);
   ASSERT_TRUE(declared) << declared.error();
-  zz_testing::reset_largest_allocation();
+  test_support::reset_largest_allocation();
   EXPECT_EQ(declared->frame_bc(0).error(), "frame 0 holds 4294967295 bytes, expected 16");
-  EXPECT_LT(zz_testing::largest_allocation(), kSmall) << "a declared length of 4 GiB";
+  EXPECT_LT(test_support::largest_allocation(), kSmall) << "a declared length of 4 GiB";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "clip/reader.hpp"
 #include "clip_writer.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ class ClipReaderTest : public ::testing::Test {
     writer.write(path);
     return path;
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(ClipReaderTest, FullHdFramesHoldEveryBlock) {

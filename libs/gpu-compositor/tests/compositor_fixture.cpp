@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 
 namespace gpu_compositor::testing {
 

@@ -9,7 +9,7 @@
 #include "base/log.hpp"
 
 #include "gpu/gpu_device.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "gpu_fixture.hpp"
 
 namespace gpu_test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gpu/gpu.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 
 namespace gpu_test {
 

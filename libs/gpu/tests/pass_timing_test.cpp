@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "gpu/pass_timing.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "gpu_fixture.hpp"
 
 namespace gpu_test {

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/checks.hpp"
-#include "testing/fuzz_corpus.hpp"
+#include "test_support/fuzz_corpus.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedEnvelopeKeepsTheVerifierProperties) {
-  zz_testing::replay_corpus("envelope", help_proto_fuzz::check_envelope);
+  test_support::replay_corpus("envelope", help_proto_fuzz::check_envelope);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/checks.hpp"
-#include "testing/fuzz_corpus.hpp"
+#include "test_support/fuzz_corpus.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedServerAnswerKeepsTheClientProperties) {
-  zz_testing::replay_corpus("stream", live_captions_fuzz::check_stream);
+  test_support::replay_corpus("stream", live_captions_fuzz::check_stream);
 }
 
 }  // namespace

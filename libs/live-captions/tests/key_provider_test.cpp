@@ -36,7 +36,7 @@ class KeyProviderTest : public ::testing::Test {
     provider_ = KeyProvider::make(std::make_unique<ScriptedKeys>(std::move(outcomes), &requests_));
   }
   Fetched get(std::uint64_t now_ms) {
-    return ws::testing::run_client([&](auto) { return provider_->get(now_ms); });
+    return live_captions::testing::run_client([&](auto) { return provider_->get(now_ms); });
   }
 
   std::shared_ptr<KeyProvider> provider_;

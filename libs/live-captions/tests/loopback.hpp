@@ -13,7 +13,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-namespace live_captions::ws::testing {
+namespace live_captions::testing {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
@@ -80,4 +80,4 @@ inline void wait_for_close(tcp::socket& socket) {
   while (!error) socket.read_some(asio::buffer(&byte, 1), error);
 }
 
-}  // namespace live_captions::ws::testing
+}  // namespace live_captions::testing

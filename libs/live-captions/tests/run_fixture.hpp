@@ -122,8 +122,8 @@ class RunTest : public ::testing::Test {
     return eventually([&] { return captions.status.latest() == expected; });
   }
 
-  ws::testing::TestCa ca;
-  ws::testing::TrustedCa trust{ca};
+  live_captions::testing::TestCa ca;
+  live_captions::testing::TrustedCa trust{ca};
   FakeSpeech speech{ca};
   std::shared_ptr<HeldClock> clock = std::make_shared<HeldClock>();
   std::shared_ptr<ScriptedKeySource::Shared> keys = std::make_shared<ScriptedKeySource::Shared>();

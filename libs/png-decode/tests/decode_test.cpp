@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 namespace {
 
 using png_decode::BitDepth;
 using png_decode::ColourType;
-using zz_testing::PngPicture;
+using test_support::PngPicture;
 
 struct Decoded {
   png_decode::Layout layout;
@@ -20,7 +20,7 @@ struct Decoded {
 std::expected<Decoded, std::string> decode(const PngPicture& picture,
                                            png_decode::Steps steps = png_decode::Steps::Expand) {
   Decoded out;
-  auto layout = png_decode::decode(zz_testing::encode_png(picture), {steps},
+  auto layout = png_decode::decode(test_support::encode_png(picture), {steps},
                                    [&](const png_decode::Layout& layout) {
                                      out.pixels.resize(layout.row_bytes * layout.height);
                                      return std::expected<std::span<std::uint8_t>, std::string>(out.pixels);
@@ -88,7 +88,7 @@ TEST(PngDecode, RgbaStepsReportEveryLayoutAsRgba) {
 }
 
 TEST(PngDecode, TheCallerSeesTheSizeBeforeAnyPixelIsWritten) {
-  const auto png = zz_testing::encode_png({4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<std::uint8_t>(32, 7)});
+  const auto png = test_support::encode_png({4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<std::uint8_t>(32, 7)});
   int calls = 0;
   auto refused = png_decode::decode(png, {}, [&](const png_decode::Layout& layout)
                                                  -> std::expected<std::span<std::uint8_t>, std::string> {
@@ -108,7 +108,7 @@ TEST(PngDecode, TheCallerSeesTheSizeBeforeAnyPixelIsWritten) {
 }
 
 TEST(PngDecode, SidesOverTheLimitAndBrokenBytesFailWithLibpngsText) {
-  const auto png = zz_testing::encode_png({9, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<std::uint8_t>(36, 7)});
+  const auto png = test_support::encode_png({9, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<std::uint8_t>(36, 7)});
   auto never = [](const png_decode::Layout&) -> std::expected<std::span<std::uint8_t>, std::string> {
     ADD_FAILURE() << "memory asked for";
     return std::unexpected(std::string("no"));

@@ -6,7 +6,7 @@
 
 #include "fixture_fonts.hpp"
 #include "render_text/font_index.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace font = show_render::visuals::text::font;
 namespace fs = std::filesystem;
@@ -122,7 +122,7 @@ TEST(FontIndex, FoldersFollowTheirOrderAndEnvironment) {
 }
 
 TEST(FontIndex, OwnInterIsRemovedAndSystemInterKept) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::create_directories(dir / "own");
   fs::create_directories(dir / "system");
   write_inter(dir / "own/Inter.ttf");
@@ -137,7 +137,7 @@ TEST(FontIndex, OwnInterIsRemovedAndSystemInterKept) {
 }
 
 TEST(FontIndex, AFolderNamedTwiceIsWalkedOnceAndOwnFirst) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::copy_file(fixture_fonts() / "oblique.ttf", dir / "oblique.ttf");
   std::vector<font::FontFolder> folders{{dir.path(), true}, {dir.path() / "." , false}};
   auto index = font::index_fonts(folders);
@@ -147,7 +147,7 @@ TEST(FontIndex, AFolderNamedTwiceIsWalkedOnceAndOwnFirst) {
 }
 
 TEST(FontIndex, RelativeAndMissingFoldersResolveAgainstTheWorkingFolder) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::create_directories(dir / "fonts");
   fs::copy_file(fixture_fonts() / "oblique.ttf", dir / "fonts/oblique.ttf");
   auto before = fs::current_path();
@@ -159,7 +159,7 @@ TEST(FontIndex, RelativeAndMissingFoldersResolveAgainstTheWorkingFolder) {
 }
 
 TEST(FontIndex, ALinkToAParentFolderIsWalkedOnce) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::create_directories(dir / "a");
   fs::copy_file(fixture_fonts() / "oblique.ttf", dir / "a/oblique.ttf");
   fs::create_directory_symlink(dir.path(), dir / "a/up");
@@ -169,7 +169,7 @@ TEST(FontIndex, ALinkToAParentFolderIsWalkedOnce) {
 }
 
 TEST(FontIndex, LoadsBytesOrNothing) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::copy_file(fixture_fonts() / "oblique.ttf", dir / "oblique.ttf");
   std::vector<font::FontFolder> folders{{dir.path(), false}};
   auto index = font::index_fonts(folders);
@@ -187,7 +187,7 @@ TEST(FontIndex, LoadsBytesOrNothing) {
 }
 
 TEST(FontIndex, RangeReadsAreCappedAndMustBeWhole) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::ofstream(dir / "f", std::ios::binary) << std::string(2 << 20, 'x');
   int fd = ::open((dir / "f").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cine_fixture.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace render_test {
 namespace {
@@ -179,7 +179,7 @@ TEST_P(CineSkyGoldenTest, TheSkyOfEachKind) {
   CineRecords r = camera_records();
   r.frame.sky[0] = static_cast<float>(GetParam());
   const auto pixels = encoded(draw(r, {}));
-  EXPECT_TRUE(zz_testing::matches_golden("cine-sky-" + std::to_string(GetParam()), kWidth, kHeight, pixels,
+  EXPECT_TRUE(test_support::matches_golden("cine-sky-" + std::to_string(GetParam()), kWidth, kHeight, pixels,
                                          {.levels = 2, .share = 0.0}));
 }
 
@@ -212,7 +212,7 @@ TEST_F(CineGeomTest, AFloorWithATerrainWorld) {
   r.elems = {floor, terrain};
   const auto pixels = encoded(draw(r, {{flat_grid(1), {instance(scaled_at({80, 1, 80}, {0, 0, 0}), 0)}},
                                        {flat_grid(24), {instance(scaled_at({1, 1, 1}, {0, 0, 0}), 1)}}}));
-  EXPECT_TRUE(zz_testing::matches_golden("cine-floor-terrain", kWidth, kHeight, pixels, {.levels = 2, .share = 0.0}));
+  EXPECT_TRUE(test_support::matches_golden("cine-floor-terrain", kWidth, kHeight, pixels, {.levels = 2, .share = 0.0}));
 }
 
 }  // namespace

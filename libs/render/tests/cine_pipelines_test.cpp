@@ -12,7 +12,7 @@
 #include "render/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "render_test_shaders/probe.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -206,7 +206,7 @@ TEST_F(FrameBindGroupTest, AMaterialBindsItsLastThreeTexturesAndItsUniform) {
 class CinematicScenesTest : public RenderGpuTest {};
 
 TEST_F(CinematicScenesTest, TheSetIsBuiltOnceForEveryCinematicScene) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   show_render::RendererCore renderer = must(show_render::RendererCore::create(gpu(), 8, 8, {}));
   const auto classic = frame_scenes::scene_of({frame_scenes::field(2)});
   ASSERT_FALSE(classic.cinematic());
@@ -244,7 +244,7 @@ TEST_F(CinematicScenesTest, TheFirstNeedBuildsTheSetAndLaterNeedsReuseIt) {
   EXPECT_TRUE(renderer.has_cine_pipelines());
   EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu())), built);
   EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu()))->splat, splat);
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")}), dir.path(), 0.0f));
   EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu()))->splat, splat);
 }

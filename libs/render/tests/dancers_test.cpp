@@ -9,8 +9,8 @@
 #include "piece_files.hpp"
 #include "render/dancers.hpp"
 #include "render_gpu_fixture.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -31,7 +31,7 @@ TEST(StageDancers, NamesEndingInDancersBringThem) {
 }
 
 TEST(StageDancers, TheAssetsFolderIsTheFirstAncestorWithHeroes) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path world = dir.path() / "packages/one/world";
   fs::create_directories(world);
   fs::create_directories(dir.path() / "assets/characters/heroes");
@@ -65,7 +65,7 @@ class DancersTest : public RenderGpuTest {
     fs::create_directories(world());
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
@@ -77,9 +77,9 @@ TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
   ASSERT_TRUE(renderer.has_cine_pipelines());
   const show_render::CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
 
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("stage dancers"), world(), 0.0f));
-  EXPECT_EQ(zz_testing::captured_log(), "");
+  EXPECT_EQ(test_support::captured_log(), "");
   ASSERT_TRUE(renderer.dancers());
   EXPECT_EQ(renderer.dancers()->heroes.at(2), dir.path() / "assets/characters/heroes/dancer-f2.gkch");
   ASSERT_TRUE(renderer.stage_dance());
@@ -108,25 +108,25 @@ TEST_F(DancersTest, AClassicSceneNeverBringsThem) {
 
 TEST_F(DancersTest, AfterOneFailureNothingIsRetriedOrPrinted) {
   show_render::RendererCore renderer = face_world::make_renderer(gpu());
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("dancers"), world(), 0.0f)) << "the scene stays set";
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             fmt::format("\tdancers: no assets/characters near {}\n", world().string()));
   EXPECT_TRUE(renderer.dancers_failed());
 
   write_assets(true);
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("dancers"), world(), 0.0f));
-  EXPECT_EQ(zz_testing::captured_log(), "");
+  EXPECT_EQ(test_support::captured_log(), "");
   EXPECT_FALSE(renderer.dancers());
 }
 
 TEST_F(DancersTest, AMissingDancePackLeavesNeitherDancersNorDriver) {
   write_assets(false);
   show_render::RendererCore renderer = face_world::make_renderer(gpu());
-  zz_testing::capture_log();
+  test_support::capture_log();
   renderer.prepare_dancers(gpu(), world());
-  const std::string line = zz_testing::captured_log();
+  const std::string line = test_support::captured_log();
   EXPECT_TRUE(line.starts_with(
       fmt::format("\tdancers: {}: ", (dir.path() / "assets/characters/dance/dance-app.gkdl").string())))
       << line;

@@ -12,8 +12,8 @@
 #include "piece_files.hpp"
 #include "render/face_gear.hpp"
 #include "render_gpu_fixture.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -47,7 +47,7 @@ class FaceGearTest : public RenderGpuTest {
     return pieces;
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {
@@ -68,9 +68,9 @@ TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {
   ASSERT_TRUE(scene.cinematic());
 
   show_render::RendererCore renderer = make_renderer(gpu());
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
-  EXPECT_EQ(zz_testing::captured_log(), "");
+  EXPECT_EQ(test_support::captured_log(), "");
 
   const auto& source = renderer.slot(renderer.shown()).source;
   ASSERT_TRUE(source);
@@ -127,9 +127,9 @@ TEST_F(FaceGearTest, AHeadThatIsNotNormalizedRefusesItsSets) {
                          Row{"gear/gear.json", "face gear refused: the head model is not normalized\n"}}) {
     const sc::Scene scene =
         frame_scenes::scene_of({with_elements(with_gear(head("flat.glb"), row.manifest), elements({"e.json"}))});
-    zz_testing::capture_log();
+    test_support::capture_log();
     ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f)) << "the scene is still set";
-    EXPECT_EQ(zz_testing::captured_log(),
+    EXPECT_EQ(test_support::captured_log(),
               row.line + "face elements refused: the head model is not normalized\n");
   }
   EXPECT_EQ(gear_keys(renderer), 0u);
@@ -175,9 +175,9 @@ TEST_F(FaceGearTest, PieceFilesLeadingOutOfTheSceneFolderRefuseTheirSet) {
   show_render::RendererCore renderer = make_renderer(gpu());
   const sc::Scene scene = frame_scenes::scene_of(
       {with_elements(with_gear(head("head.glb"), "gear.json"), elements({"e.json"})), flyers({"linked.json"})});
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, scene_dir, 0.0f));
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             fmt::format("face gear refused: {0}: leads outside the scene folder\n"
                         "face elements refused: {0}: leads outside the scene folder\n"
                         "flyers refused: {1}: leads outside the scene folder\n",

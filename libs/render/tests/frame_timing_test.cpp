@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "render/frame_timing.hpp"
 #include "render_gpu_fixture.hpp"
 

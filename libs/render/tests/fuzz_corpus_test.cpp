@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/checks.hpp"
-#include "testing/fuzz_corpus.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/fuzz_corpus.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedModelFileKeepsTheReaderProperties) {
-  zz_testing::TempDir scratch;
-  zz_testing::replay_corpus("model",
+  test_support::TempDir scratch;
+  test_support::replay_corpus("model",
                             [&](std::string_view bytes) { return render_fuzz::check_model_file(bytes, scratch.path()); });
 }
 

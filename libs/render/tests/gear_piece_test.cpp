@@ -12,8 +12,8 @@
 #include "render/face_gear.hpp"
 #include "render/gear_piece_mesh.hpp"
 #include "render/preload.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -52,7 +52,7 @@ class GearPieceFiles : public testing::Test {
     piece_files::write(dir.path() / name, text);
     return dir.path() / name;
   }
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(GearPieceFiles, APieceReadsItsTrianglesMaterialsImagesAndPlacement) {
@@ -202,15 +202,15 @@ TEST_F(ElementPieces, MissingAndBrokenManifestsAreSkippedAndReportedWithALabel) 
   write("good.json", R"([{"name": "orb"}])");
   write("bad.json", R"([{"name": "orb", "kind": "spin"}])");
   const auto r = record({"gone.json", "bad.json", "good.json"});
-  zz_testing::capture_log();
+  test_support::capture_log();
   const auto collected = show_render::collect_element_pieces(dir.path(), r, "flyers");
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             fmt::format("flyers: {} not found, skipped\nflyers refused: {}: elements.json: piece orb: unknown kind spin\n",
                         (dir.path() / "gone.json").string(), (dir.path() / "bad.json").string()));
   EXPECT_EQ(names(collected), std::vector<std::string>{"orb"});
-  zz_testing::capture_log();
+  test_support::capture_log();
   show_render::collect_element_pieces(dir.path(), r, std::nullopt);
-  EXPECT_EQ(zz_testing::captured_log(), "") << "without a label nothing is reported";
+  EXPECT_EQ(test_support::captured_log(), "") << "without a label nothing is reported";
 }
 
 TEST_F(ElementPieces, ManifestsOutsideTheSceneFolderAreNeverRead) {
@@ -219,9 +219,9 @@ TEST_F(ElementPieces, ManifestsOutsideTheSceneFolderAreNeverRead) {
   write("worlds/outside.json", R"([{"name": "spy"}])");
   fs::create_symlink(dir.path() / "worlds" / "outside.json", scene / "linked.json");
   const auto r = record({"../outside.json", "linked.json", (dir.path() / "worlds" / "outside.json").string(), "good.json"});
-  zz_testing::capture_log();
+  test_support::capture_log();
   const auto collected = show_render::collect_element_pieces(scene, r, "flyers");
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             fmt::format("flyers: elements.manifests ../outside.json: leads outside the scene folder, skipped\n"
                         "flyers: elements.manifests linked.json: leads outside the scene folder, skipped\n"
                         "flyers: elements.manifests {}: leads outside the scene folder, skipped\n",

@@ -15,9 +15,9 @@
 #include "piece_files.hpp"
 #include "render/gear_model.hpp"
 #include "render/gear_piece_mesh.hpp"
-#include "testing/cost.hpp"
-#include "testing/png_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/cost.hpp"
+#include "test_support/png_file.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -74,7 +74,7 @@ class HostileModels : public testing::Test {
     piece_files::write(dir.path() / name, std::string(bytes.begin(), bytes.end()));
     return dir.path() / name;
   }
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(HostileModels, AValidGlbWithAPictureLoads) {
@@ -104,9 +104,9 @@ TEST_F(HostileModels, EachIsRefusedWithItsReasonAndAtBoundedCost) {
       {"cut.glb", cut_short, ""},
       {"garbage.glb", Bytes(64, 0xC9), ""},
       {"broken.gltf", {'{', '"', 'a'}, ""},
-      {"bomb.glb", glb_with_pictures(zz_testing::png_claiming(30000, 30000)),
+      {"bomb.glb", glb_with_pictures(test_support::png_claiming(30000, 30000)),
        "image 0: texture 30000 x 30000 is larger than 4096 x 4096"},
-      {"wide.glb", glb_with_pictures(zz_testing::png_claiming(4097, 1)),
+      {"wide.glb", glb_with_pictures(test_support::png_claiming(4097, 1)),
        "image 0: texture 4097 x 1 is larger than 4096 x 4096"},
       {"bmp.glb", glb_with_pictures({'B', 'M', 0, 0, 0, 0}), "image 0: not a PNG or JPEG picture"},
       {"past.glb", glb_with_pictures(piece_files::grey_png(2, 2), 1, 1u << 20),
@@ -124,7 +124,7 @@ TEST_F(HostileModels, EachIsRefusedWithItsReasonAndAtBoundedCost) {
                return model ? std::string("loaded") : model.error();
              }}) {
       std::string error;
-      const auto cost = zz_testing::cost_of([&] { error = load(); });
+      const auto cost = test_support::cost_of([&] { error = load(); });
       if (c.reason.empty())
         EXPECT_TRUE(error.starts_with(file.string() + ": ") && error != file.string() + ": ") << error;
       else

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ void set_mtime(const std::filesystem::path& path, std::time_t seconds) {
 
 class HotReload : public ::testing::Test {
  protected:
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   Watch::Clock::time_point now = Watch::Clock::time_point{} + 1h;  // the held clock
   std::filesystem::path file = dir / "commands.txt";
   void SetUp() override {

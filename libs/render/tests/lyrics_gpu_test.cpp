@@ -12,7 +12,7 @@
 #include "render/lyrics/lyrics.hpp"
 #include "render/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace render_test {
 namespace {
@@ -164,7 +164,7 @@ TEST_F(LyricsGpuTest, RendererDrawsTheBandOverItsFrame) {
   renderer.lyrics().emplace(must(ly::Lyrics::create(device_, renderer.pipelines().linear_sampler)));
   renderer.lyrics()->set_state(ly::LyricState{"Hello world, sing along", "and here comes the next line", 1, 0.5f, 1.0f});
   const auto frame = render();
-  EXPECT_TRUE(zz_testing::matches_golden("lyrics-band-1920x1080", kW, kH, frame));
+  EXPECT_TRUE(test_support::matches_golden("lyrics-band-1920x1080", kW, kH, frame));
 
   const float sweep_u = ly::sweep_position(renderer.lyrics()->raster().sweep(), 0.5f);
   const auto sweep_x = static_cast<std::uint32_t>((0.07f + 0.86f * sweep_u) * kW);

@@ -10,7 +10,7 @@
 
 #include "render/gear_pieces.hpp"
 #include "render/model_key.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(ModelKey, FaceAndPiecesSuffixesInThatOrder) {
 }
 
 TEST(ModelKey, MotionCarriesStampsAndTheDefaultCharacter) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   sc::Model m = model("dancer.glb");
   m.motion = "walk.clip";
   const std::string base = dir.path().string();
@@ -148,7 +148,7 @@ class FaceGear : public ::testing::Test {
     }
     return out;
   }
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   show_core::gear::Gear gear{.manifest = "kit/gear.json"};
 };
 

@@ -12,7 +12,7 @@
 
 #include "render/model_load.hpp"
 #include "render/simplify.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace {
 
@@ -128,9 +128,9 @@ TEST(LoadModel, LargeMeshIsReducedWithOneLodLine) {
     return grid(548);
   };
   ::unsetenv("DAVEVA_ROZ");
-  zz_testing::capture_log();
+  test_support::capture_log();
   auto mesh = models::load_model("/w/big.glb", services);
-  const std::string log = zz_testing::captured_log();
+  const std::string log = test_support::captured_log();
   ASSERT_TRUE(mesh) << mesh.error();
   EXPECT_LE(mesh->indices.size() / 3, 400'000u);
   EXPECT_TRUE(log.starts_with("lod: /w/big.glb 600608 -> ")) << log;

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "base/base64.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 namespace piece_files {
 
@@ -26,7 +26,7 @@ struct Node {
 
 // A PNG of `width` x `height` grey pixels.
 inline std::vector<std::uint8_t> grey_png(std::uint32_t width, std::uint32_t height) {
-  return zz_testing::encode_png(
+  return test_support::encode_png(
       {width, height, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(std::size_t{width} * height, 0x80)});
 }
 

@@ -12,9 +12,9 @@
 #include "piece_files.hpp"
 #include "render/model_key.hpp"
 #include "render_gpu_fixture.hpp"
-#include "testing/eventually.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -36,10 +36,10 @@ class PreloadTest : public RenderGpuTest {
   std::string head_key() const { return show_render::path_form(show_render::model_key(dir.path(), head("head.glb"))); }
   // Calls scene_ready until it answers true.
   bool ready_soon(show_render::RendererCore& renderer, const sc::Scene& scene) {
-    return zz_testing::eventually([&] { return renderer.scene_ready(scene, dir.path()); });
+    return test_support::eventually([&] { return renderer.scene_ready(scene, dir.path()); });
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(PreloadTest, FreshModelsAndBuiltinMeshesNeedNoThread) {
@@ -68,7 +68,7 @@ TEST_F(PreloadTest, AHeadLoadsBeforeItsGearAndTheSceneSetTakesBoth) {
       << "one thread for two elements of one key, and no piece before the head's placement";
 
   const std::string piece = (dir.path() / "visor.gltf").string() + "#gear[0.0, 1.0, 0.0, 0.5]";
-  ASSERT_TRUE(zz_testing::eventually([&] {
+  ASSERT_TRUE(test_support::eventually([&] {
     renderer.scene_ready(scene, dir.path());
     return renderer.preload().in_flight.contains(show_render::path_form(piece)) ||
            renderer.preload().ready.contains(show_render::path_form(piece));
@@ -85,9 +85,9 @@ TEST_F(PreloadTest, AHeadLoadsBeforeItsGearAndTheSceneSetTakesBoth) {
     ++reads;
     return read_quad(path);
   };
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
-  EXPECT_EQ(zz_testing::captured_log(), "");
+  EXPECT_EQ(test_support::captured_log(), "");
   EXPECT_EQ(reads, 0);
   EXPECT_TRUE(renderer.preload().ready.empty());
   EXPECT_TRUE(renderer.model_cache().contains(show_render::path_form(piece)));
@@ -117,7 +117,7 @@ TEST_F(PreloadTest, AskingForAnotherSceneDropsTheFirstOnesResults) {
   EXPECT_FALSE(renderer.scene_ready(frame_scenes::scene_of({a}), dir.path()));
   const sc::Scene scene_b = frame_scenes::scene_of({b});
   ASSERT_TRUE(ready_soon(renderer, scene_b));
-  ASSERT_TRUE(zz_testing::eventually([&] {
+  ASSERT_TRUE(test_support::eventually([&] {
     renderer.scene_ready(scene_b, dir.path());
     return renderer.preload().in_flight.empty();
   }));

@@ -15,7 +15,7 @@
 #include "render/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -227,7 +227,7 @@ TEST_F(RendererTest, ACinematicShaderModuleThatIsMissingFailsTheCinematicSceneOn
     if (program.module == "cine post") program.spirv = {};
   }
   RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}, sources));
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const auto set = renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")}),
                                       dir.path(), 0.0f);
   ASSERT_FALSE(set.has_value());

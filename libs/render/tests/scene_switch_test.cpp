@@ -14,7 +14,7 @@
 #include "render/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -86,7 +86,7 @@ class SceneSwitchTest : public RenderGpuTest {
 
   static bool empty(RendererCore& renderer) { return !renderer.slot(0).occupied() && !renderer.slot(1).occupied(); }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::vector<std::string> models_read;
   const sc::Scene cubes = frame_scenes::scene_of({frame_scenes::field(8)});
 };

@@ -12,9 +12,9 @@
 #include "piece_files.hpp"
 #include "render/subjects.hpp"
 #include "render_gpu_fixture.hpp"
-#include "testing/eventually.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
@@ -57,14 +57,14 @@ TEST(Swapper, AsksQueueOnceAndSwapsOnTheBarLine) {
   subjects::Swapper swapper;
   const std::vector<sc::Subject> list{subject("alt")};
   EXPECT_FALSE(swapper.ask(list, subjects::SubjectRequest{"face", 1})) << "a base name is the subject on stage";
-  zz_testing::capture_log();
+  test_support::capture_log();
   EXPECT_FALSE(swapper.ask(list, subjects::SubjectRequest{"ghost", 2}));
-  EXPECT_EQ(zz_testing::captured_log(), "swap: no subject ghost in this scene, line ignored\n");
+  EXPECT_EQ(test_support::captured_log(), "swap: no subject ghost in this scene, line ignored\n");
   EXPECT_EQ(swapper.ask(list, subjects::SubjectRequest{"alt", 3}), "alt");
   EXPECT_FALSE(swapper.ask(list, subjects::SubjectRequest{"alt", 3})) << "the same request again";
-  zz_testing::capture_log();
+  test_support::capture_log();
   swapper.start(5.5f, 1.0f);
-  EXPECT_EQ(zz_testing::captured_log(), "swap: to alt from beat 8 over 1 bars\n");
+  EXPECT_EQ(test_support::captured_log(), "swap: to alt from beat 8 over 1 bars\n");
   EXPECT_EQ(swapper.tick(7.9f).state, subjects::TickState::NotRunning);
   EXPECT_EQ(swapper.tick(9.0f).state, subjects::TickState::Running);
   const auto crossing = swapper.tick(10.0f);
@@ -122,13 +122,13 @@ class SubjectSwapTest : public RenderGpuTest {
   }
   // Draws frames at `beat` until the swap has started.
   bool started(float beat) {
-    return zz_testing::eventually([&] {
+    return test_support::eventually([&] {
       draw(beat);
       return renderer.swapper().active.has_value();
     });
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   show_render::RendererCore renderer = make_renderer(gpu());
   sc::Scene scene;
   std::vector<std::string> built_with;
@@ -136,9 +136,9 @@ class SubjectSwapTest : public RenderGpuTest {
 
 TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
   ask("alt", 1);
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(started(1.0f));
-  EXPECT_EQ(zz_testing::captured_log(), "swap: to alt from beat 4 over 2 bars\n");
+  EXPECT_EQ(test_support::captured_log(), "swap: to alt from beat 4 over 2 bars\n");
   const auto& morph = on_screen().swap.morph;
   ASSERT_TRUE(morph.particles);
   EXPECT_EQ(morph.particles->point_count, 2u);
@@ -172,9 +172,9 @@ TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
 
 TEST_F(SubjectSwapTest, ASubjectWithoutPointsIsRefused) {
   ask("nopts", 1);
-  zz_testing::capture_log();
+  test_support::capture_log();
   draw(1.0f);
-  EXPECT_EQ(zz_testing::captured_log(), "swap: nopts refused: no model\n");
+  EXPECT_EQ(test_support::captured_log(), "swap: nopts refused: no model\n");
   EXPECT_FALSE(renderer.swapper().queued);
   EXPECT_FALSE(renderer.pending_swap());
   draw(2.0f);
@@ -186,9 +186,9 @@ TEST_F(SubjectSwapTest, AFailingMorphThreadStillSwapsWithoutParticles) {
     return std::unexpected("alt.pts: broken cloud");
   };
   ask("alt", 1);
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(started(0.0f));
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             "swap: no morph points: alt.pts: broken cloud\nswap: to alt from beat 0 over 2 bars\n");
   EXPECT_FALSE(on_screen().swap.morph.particles);
   draw(4.0f);
@@ -203,9 +203,9 @@ TEST_F(SubjectSwapTest, ASceneSetKeepsTheSubjectOnStageOrResetsTheSwap) {
 
   // The same scene again: the running swap and the subject carry over.
   built_with.clear();
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
-  EXPECT_EQ(zz_testing::captured_log(), "");
+  EXPECT_EQ(test_support::captured_log(), "");
   EXPECT_EQ(renderer.swapper().current, "alt");
   EXPECT_TRUE(renderer.swapper().active);
   EXPECT_EQ(built_with, (std::vector<std::string>{"head.glb", "alt.glb"})) << "the scene, then its subject re-fitted";
@@ -213,18 +213,18 @@ TEST_F(SubjectSwapTest, ASceneSetKeepsTheSubjectOnStageOrResetsTheSwap) {
   // A scene whose subject cannot be loaded: the subject is not kept.
   sc::Scene broken = scene;
   broken.subjects[0].src = "gone.glb";
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), broken, dir.path(), 0.0f));
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             fmt::format("swap: alt not kept: {}: not found\n", (dir.path() / "gone.glb").string()));
   EXPECT_EQ(renderer.swapper().current, "back");
 
   // A scene without the subject: the swap is reset without a word.
   sc::Scene without = scene;
   without.subjects = {subject("nopts")};
-  zz_testing::capture_log();
+  test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), without, dir.path(), 0.0f));
-  EXPECT_EQ(zz_testing::captured_log(), "");
+  EXPECT_EQ(test_support::captured_log(), "");
   EXPECT_FALSE(renderer.swapper().active);
   EXPECT_FALSE(renderer.swapped_scene());
   EXPECT_EQ(on_screen().swap.morph.morph_on, 0u);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json/parse.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace {
 
@@ -18,9 +18,9 @@ json::Value tree(std::string_view text) { return *json::parse(text); }
 
 // The reading of `extras` and what it printed on standard error.
 std::pair<SurfaceReading, std::string> read_printing(std::string_view extras, std::string_view label) {
-  zz_testing::capture_log();
+  test_support::capture_log();
   SurfaceReading r = read_sv_node_extras(tree(extras), label);
-  return {r, zz_testing::captured_log()};
+  return {r, test_support::captured_log()};
 }
 
 TEST(SurfaceKeys, AnUnknownBehaviourIsReportedOnceAndReadsNone) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "render/wire_cage.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(ObjCage, LinesReadAndRefused) {
 }
 
 TEST(WireCageFile, ObjErrorsNameTheFile) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   write_file(dir / "bad.obj", "v 0 0 0\nf 0\n");
   auto bad = wire::load_wire_cage(dir / "bad.obj", no_model_reader());
   ASSERT_FALSE(bad);

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "render/wire_mesh.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ class WireMeshTest : public ::testing::Test {
     EXPECT_TRUE(mesh) << mesh.error();
     return mesh ? *mesh : wire::WireMesh{};
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST(UnitHash, TwentyFourBitsOfTheMixedKey) {

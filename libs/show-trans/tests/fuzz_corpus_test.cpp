@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "../fuzz/checks.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::size_t replay(const std::string& target, const std::function<std::string(st
 }
 
 TEST(FuzzCorpus, EveryCommittedInputKeepsItsProperty) {
-  zz_testing::TempDir scratch;
+  test_support::TempDir scratch;
   EXPECT_GT(replay("pack", [&](std::string_view b) { return show_trans_fuzz::check_pack(b, scratch.path()); }), 0u);
   EXPECT_GT(replay("rle", show_trans_fuzz::check_rle), 0u);
   EXPECT_GT(replay("meta", [&](std::string_view b) { return show_trans_fuzz::check_meta(b, scratch.path()); }), 0u);

@@ -7,7 +7,7 @@
 
 #include "show_trans/clip/pack.hpp"
 #include "sources.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 class StingerLibrary : public testing::Test {
  protected:
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::path library = dir / "stingers";
   fs::path cache = dir / "cache" / "stingers";
 

@@ -6,8 +6,8 @@
 
 #include "../tests/packs.hpp"
 #include "show_trans/clip/pack.hpp"
-#include "testing/largest_allocation.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/largest_allocation.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -19,29 +19,29 @@ constexpr std::size_t kSmall = 256 * 1024;
 
 class DamagedPack : public testing::Test {
  protected:
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::filesystem::path path = dir / "damaged.stk";
 
   // A file of 200 bytes starting with `start`.
   void write_small_file(std::vector<std::uint8_t> start) {
     start.resize(200, ' ');
     write_bytes(path, start);
-    zz_testing::reset_largest_allocation();
+    test_support::reset_largest_allocation();
   }
 };
 
 TEST_F(DamagedPack, AHeaderLengthOf4GiBIsAShortReadBeforeAnyReservation) {
   write_small_file({'S', 'T', 'K', '1', 0xff, 0xff, 0xff, 0xff, '{'});
   EXPECT_EQ(Pack::open(path).error(), path.string() + ": failed to fill whole buffer");
-  EXPECT_LT(zz_testing::largest_allocation(), kSmall);
+  EXPECT_LT(test_support::largest_allocation(), kSmall);
   EXPECT_EQ(Pack::load_header(path).error(), path.string() + ": failed to fill whole buffer");
-  EXPECT_LT(zz_testing::largest_allocation(), kSmall);
+  EXPECT_LT(test_support::largest_allocation(), kSmall);
 
   // A reader that does not know the length reads in bounded steps.
   base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   BufferedReader unknown_length(file.get(), 8192);
   EXPECT_EQ(Pack::read_header(unknown_length, path).error(), path.string() + ": failed to fill whole buffer");
-  EXPECT_LT(zz_testing::largest_allocation(), kSmall);
+  EXPECT_LT(test_support::largest_allocation(), kSmall);
 }
 
 TEST_F(DamagedPack, AFrameCountOf4GIsAShortIndexBeforeAnyReservation) {
@@ -52,7 +52,7 @@ TEST_F(DamagedPack, AFrameCountOf4GIsAShortIndexBeforeAnyReservation) {
   ASSERT_LE(bytes.size(), 200u);
   write_small_file(bytes);
   EXPECT_EQ(Pack::open(path).error(), path.string() + ": index cut short");
-  EXPECT_LT(zz_testing::largest_allocation(), kSmall);
+  EXPECT_LT(test_support::largest_allocation(), kSmall);
 }
 
 TEST_F(DamagedPack, FramesFarIntoASparsePackCostOnlyTheirOwnLength) {
@@ -69,12 +69,12 @@ TEST_F(DamagedPack, FramesFarIntoASparsePackCostOnlyTheirOwnLength) {
     ASSERT_EQ(::pwrite(file.get(), codes.data(), codes.size(), static_cast<off_t>(head.size() + kFar)),
               static_cast<ssize_t>(codes.size()));
   }
-  zz_testing::reset_largest_allocation();
+  test_support::reset_largest_allocation();
   const auto pack = Pack::open(path);
   ASSERT_TRUE(pack) << pack.error();
   EXPECT_EQ(pack->data.size(), 16u) << "the four codes, not everything before them";
   // The read-through buffer (1 MiB) is the largest thing the opening takes.
-  EXPECT_LE(zz_testing::largest_allocation(), std::size_t{1} << 20);
+  EXPECT_LE(test_support::largest_allocation(), std::size_t{1} << 20);
   std::vector<std::uint8_t> frame;
   for (std::uint32_t i = 0; i < 4; ++i) {
     ASSERT_TRUE(pack->decode_into(i, frame)) << i;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "packs.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST(PackHeader, RefusesWhatIsMissingRepeatedUnknownOrTrailing) {
 
 class PackFile : public testing::Test {
  protected:
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::filesystem::path path = dir / "clip.stk";
 
   std::string open_error(const std::vector<std::uint8_t>& bytes) {

@@ -11,8 +11,8 @@
 
 #include "players.hpp"
 #include "show_trans/player/player.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_trans_test {
 
@@ -63,8 +63,8 @@ class PlayerFixture : public testing::Test {
   // The player's log lines since the last call.
   std::string log() { return lines.take(); }
 
-  zz_testing::LogLines lines;
-  zz_testing::TempDir dir;
+  test_support::LogLines lines;
+  test_support::TempDir dir;
   std::vector<show_trans::clip::ClipInfo> clips;
   std::shared_ptr<show_trans::player::WorkerChannels> channels = std::make_shared<show_trans::player::WorkerChannels>();
   std::optional<Player> player;

@@ -10,7 +10,7 @@
 
 #include "packs.hpp"
 #include "show_trans/clip/frames.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 namespace show_trans_test {
 
@@ -69,7 +69,7 @@ inline std::string meta_json(const ClipSource& clip) {
 
 inline std::vector<std::uint8_t> rgba_png(const Frame& frame, std::uint32_t width = kCanvasWidth,
                                           std::uint32_t height = kCanvasHeight) {
-  return zz_testing::encode_png({width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, frame});
+  return test_support::encode_png({width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, frame});
 }
 
 inline std::vector<std::uint8_t> webp_file(const Frame& frame, bool alpha) {

@@ -8,7 +8,7 @@
 #include "show_trans/clip/meta.hpp"
 #include "show_trans/clip/validate.hpp"
 #include "sources.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -54,7 +54,7 @@ Frame with_pixel_alpha(Frame frame, std::uint8_t alpha) {
 }
 
 TEST(ValidateAndPack, ChecksEachSourceAsTheRulesSay) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string frame3 = frame_path(dir / "clip", 3).string();
   const SourceCase cases[] = {
       {"a valid stinger", [](ClipSource&) {}, "",
@@ -150,13 +150,13 @@ TEST(ValidateAndPack, ChecksEachSourceAsTheRulesSay) {
          for (std::uint32_t i = 0; i < kCanvasWidth * kCanvasHeight; ++i)
            rows.insert(rows.end(), {0x12, 0xff, 0x34, 0, 0x56, 1, 0xff, 0xff});
          write_bytes(frame_path(folder, 3),
-                     zz_testing::encode_png({kCanvasWidth, kCanvasHeight, PNG_COLOR_TYPE_RGB_ALPHA, 16, rows}));
+                     test_support::encode_png({kCanvasWidth, kCanvasHeight, PNG_COLOR_TYPE_RGB_ALPHA, 16, rows}));
        }},
       {"an indexed frame with transparency", [](ClipSource&) {}, "",
        [](const Pack& p) { EXPECT_EQ(decoded(p, 0), flat_frame(0, 0, 0, 0)); },
        [](const std::filesystem::path& folder) {
          write_bytes(frame_path(folder, 0),
-                     zz_testing::encode_png({kCanvasWidth, kCanvasHeight, PNG_COLOR_TYPE_PALETTE, 8,
+                     test_support::encode_png({kCanvasWidth, kCanvasHeight, PNG_COLOR_TYPE_PALETTE, 8,
                                              std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight, 0),
                                              {{9, 9, 9}}, {0}}));
        }},
@@ -164,7 +164,7 @@ TEST(ValidateAndPack, ChecksEachSourceAsTheRulesSay) {
        {},
        [](const std::filesystem::path& folder) {
          write_bytes(frame_path(folder, 3),
-                     zz_testing::encode_png({kCanvasWidth, kCanvasHeight, PNG_COLOR_TYPE_RGB, 8,
+                     test_support::encode_png({kCanvasWidth, kCanvasHeight, PNG_COLOR_TYPE_RGB, 8,
                                              std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight * 3, 7)}));
        }},
   };
@@ -189,7 +189,7 @@ TEST(ValidateAndPack, ChecksEachSourceAsTheRulesSay) {
 }
 
 TEST(ValidateAndPack, DescriptionErrorsNameTheMetaFile) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string meta = (dir / "clip" / "meta.json").string();
   ClipSource source = stinger("clip");
   source.meta.erase("id");
@@ -212,7 +212,7 @@ TEST(ValidateAndPack, ScalesThePackedFrames) {
   EXPECT_EQ(target_size(1080, 1920, 0.5f), (Size{540, 960}));
   EXPECT_EQ(target_size(1080, 1920, 0.0001f), (Size{1, 1}));
   EXPECT_EQ(target_size(5, 3, 0.5f), (Size{3, 2}));  // halves round away from zero
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   write_source(dir / "clip", stinger("clip"));
   const auto half = validate_and_pack_scaled(dir / "clip", kCanvasWidth, kCanvasHeight, 0.5f);
   ASSERT_TRUE(half) << half.error();

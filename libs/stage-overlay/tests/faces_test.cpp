@@ -11,7 +11,7 @@
 #include "base/user_dirs.hpp"
 #include "stage_overlay/draw/face.hpp"
 #include "stage_overlay/draw/text.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace stage_overlay::draw {
 namespace {
@@ -96,7 +96,7 @@ TEST(Kerning, ComesFromTheKernTableOfBebasNeueOnly) {
 void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
 TEST(SystemFace, CandidatesInPreferenceOrderFromDirectEntriesOnly) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path a = dir / "a", b = dir / "b";
   fs::create_directories(a / "sub");
   fs::create_directories(b);
@@ -143,7 +143,7 @@ TEST(SystemFace, FoldersSkipRelativeBases) {
 }
 
 TEST(SystemFace, LoadsTheBestCandidateThatIsAFont) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path fonts = dir / ".local/share/fonts";
   fs::create_directories(fonts);
   touch(fonts / "SF-Pro-Display-Bold.otf");  // preferred, but not a font

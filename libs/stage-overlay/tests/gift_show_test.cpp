@@ -12,7 +12,7 @@
 #include "overlay_fixture.hpp"
 #include "stage_overlay/gift_show_parts.hpp"
 #include "stage_overlay/render.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace stage_overlay::elements::gift_show {
 namespace {
@@ -461,7 +461,7 @@ TEST_P(ShowGolden, ThreeGifts) {
   Canvas c(w, h, theme);
   const FrameInputs inputs{{}, battle, kNow, std::nullopt, false};
   draw(FrameCtx{c.surface, w, h, theme, c.surface.unit()}, e, inputs, Opts::read(e));
-  EXPECT_TRUE(zz_testing::matches_golden(std::string("gift-show-") + show + (landscape ? "-landscape" : "-portrait"),
+  EXPECT_TRUE(test_support::matches_golden(std::string("gift-show-") + show + (landscape ? "-landscape" : "-portrait"),
                                          w, h, c.pixels));
 }
 

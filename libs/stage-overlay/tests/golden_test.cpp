@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "draw_fixture.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace stage_overlay::draw {
 namespace {
@@ -39,7 +39,7 @@ TEST_P(PanelGolden, MatchesTheGolden) {
   Canvas c(160, 96, theme_named(GetParam()));
   backdrop(c.surface);
   c.surface.panel(20, 24, 120, 44, 12);
-  EXPECT_TRUE(zz_testing::matches_golden(std::string("panel-") + GetParam(), c.width, c.height, c.pixels));
+  EXPECT_TRUE(test_support::matches_golden(std::string("panel-") + GetParam(), c.width, c.height, c.pixels));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PanelGolden, ::testing::Values("glass", "classic", "esports", "cyber", "comic"));
@@ -75,7 +75,7 @@ TEST(Primitives, GlowAndHalfCapsule) {
   c.surface.glow({255, 0, 0}, 48, 48, 0, 1);  // no radius: nothing
   c.surface.paint(half_capsule(false, 150, 90, 20, 24), c.surface.side_fill({255, 92, 142}, 20, 44));
   c.surface.paint(half_capsule(true, 90, 150, 56, 24), side_grad({64, 156, 255}, 56, 80));
-  EXPECT_TRUE(zz_testing::matches_golden("glow-capsule", c.width, c.height, c.pixels));
+  EXPECT_TRUE(test_support::matches_golden("glow-capsule", c.width, c.height, c.pixels));
 }
 
 TEST(Primitives, PicturesInACircleAndFittedInABox) {
@@ -84,7 +84,7 @@ TEST(Primitives, PicturesInACircleAndFittedInABox) {
   const Image wide = stripes(64, 24);
   c.surface.image_circle(wide, 44, 48, 36);          // the middle stripes fill the circle
   c.surface.image_fit(wide, 96, 12, 56, 72);          // bands above and below
-  EXPECT_TRUE(zz_testing::matches_golden("pictures", c.width, c.height, c.pixels));
+  EXPECT_TRUE(test_support::matches_golden("pictures", c.width, c.height, c.pixels));
   // The circle is filled to its edge; the fitted box leaves its top band alone.
   Canvas ground(160, 96, theme_named("glass"));
   backdrop(ground.surface);
@@ -114,7 +114,7 @@ TEST(Layer, ScaledAboutItsCentre) {
   const Image picture = stripes(64, 32);
   c.surface.layer(picture, {8, 32, 64, 32}, 1, 1.4f);
   c.surface.layer(picture, {88, 32, 64, 32}, 0.6f, 0.5f);
-  EXPECT_TRUE(zz_testing::matches_golden("layer-scaled", c.width, c.height, c.pixels));
+  EXPECT_TRUE(test_support::matches_golden("layer-scaled", c.width, c.height, c.pixels));
 }
 
 // Every theme's panel, shadowed card, glow and silhouette on one sheet.
@@ -140,7 +140,7 @@ TEST(ContactSheet, EveryTheme) {
       std::copy_n(cell.at(0, y), kCellW * 4,
                   &sheet[((row * kCellH + y) * kCellW * kColumns + column * kCellW) * 4]);
   }
-  EXPECT_TRUE(zz_testing::matches_golden("contact-sheet", kCellW * kColumns, kCellH * kRows, sheet));
+  EXPECT_TRUE(test_support::matches_golden("contact-sheet", kCellW * kColumns, kCellH * kRows, sheet));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "overlay_fixture.hpp"
 #include "stage_overlay/motion.hpp"
 #include "stage_overlay/render.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace stage_overlay {
 namespace {
@@ -49,7 +49,7 @@ TEST_P(CameraGolden, SampleBattle) {
   const auto l = testing::camera_layout(270, 480);
   std::vector<std::uint8_t> pixels(270 * 480 * 4);
   ASSERT_TRUE(render(l, m.battle, m.now, pixels));
-  EXPECT_TRUE(zz_testing::matches_golden(std::string("overlay-camera-") + m.name, 270, 480, pixels));
+  EXPECT_TRUE(test_support::matches_golden(std::string("overlay-camera-") + m.name, 270, 480, pixels));
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, CameraGolden,
@@ -68,7 +68,7 @@ TEST_F(CameraGolden, MonitorLayoutAtRest) {
   l.canvas.h = 270;
   std::vector<std::uint8_t> pixels(480 * 270 * 4);
   ASSERT_TRUE(render(l, at_rest(), kNow, pixels));
-  EXPECT_TRUE(zz_testing::matches_golden("overlay-monitor-rest", 480, 270, pixels));
+  EXPECT_TRUE(test_support::matches_golden("overlay-monitor-rest", 480, 270, pixels));
 }
 
 // A battle from its first frame: the entrance, a gift, and a score change,

@@ -8,7 +8,7 @@
 #include "draw_fixture.hpp"
 #include "stage_overlay/caption.hpp"
 #include "stage_overlay/elements/pieces.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace stage_overlay::elements {
 namespace {
@@ -103,7 +103,7 @@ TEST(PiecesGolden, AvatarsOnFrostZeroAndHalf) {
   c.theme.frost = 0.5f;
   avatar(c.surface, green_pictures(), "me.png", {25, 75, 20}, kTeal);
   avatar(c.surface, FrameInputs{}, "", {75, 75, 20}, kTeal);
-  EXPECT_TRUE(zz_testing::matches_golden("avatars", c.width, c.height, c.pixels));
+  EXPECT_TRUE(test_support::matches_golden("avatars", c.width, c.height, c.pixels));
 }
 
 TEST(PiecesGolden, CreditCardAndWorthChip) {
@@ -117,7 +117,7 @@ TEST(PiecesGolden, CreditCardAndWorthChip) {
   gift.diamonds = 1000;
   credit_card(c.surface, element, FrameInputs{}, gift, {47, 123, 255}, 400, 100);
   diamonds(c.surface, {255, 255, 255}, 12500, 300, 130, 28);
-  EXPECT_TRUE(zz_testing::matches_golden("credit-card", c.width, c.height, c.pixels));
+  EXPECT_TRUE(test_support::matches_golden("credit-card", c.width, c.height, c.pixels));
 }
 
 }  // namespace

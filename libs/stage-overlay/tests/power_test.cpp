@@ -6,7 +6,7 @@
 
 #include "json/json.hpp"
 #include "stage_overlay/power.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace stage_overlay::power {
 namespace {
@@ -133,7 +133,7 @@ TEST(Draw, SmashSparksSpreadBeyondTheBadgeAndFollowTheStart) {
 TEST(Previews, MatchTheGoldens) {
   for (const Design& d : DESIGNS) {
     const std::vector<std::uint8_t> px = painted(preview(d.id), 2000);
-    EXPECT_TRUE(zz_testing::matches_golden("power-" + std::string(d.id), kSide, kSide, px)) << d.id;
+    EXPECT_TRUE(test_support::matches_golden("power-" + std::string(d.id), kSide, kSide, px)) << d.id;
   }
 }
 

@@ -15,7 +15,7 @@
 #include "stage_overlay/layer.hpp"
 #include "stage_overlay/motion.hpp"
 #include "stage_overlay/png.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace stage_overlay::elements {
 namespace {
@@ -162,7 +162,7 @@ TEST_P(ScoreBarGolden, AtRest) {
   model::Team left = team(Side::Left, 48250);
   left.hosts = {host("Ana"), host("Bo"), host("Cy")};
   at_rest(c, element, with_teams({left, team(Side::Right, 36900)}));
-  EXPECT_TRUE(zz_testing::matches_golden(std::string("score-bar-") + GetParam(), c.width, c.height, c.pixels));
+  EXPECT_TRUE(test_support::matches_golden(std::string("score-bar-") + GetParam(), c.width, c.height, c.pixels));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ScoreBarGolden, ::testing::Values("glass", "esports"));
@@ -247,7 +247,7 @@ TEST_F(Rolling, WithoutStampSettingsOnlyPreparesOneLayer) {
 TEST_F(Rolling, MidRollGolden) {
   Canvas c(540, 120, theme_named("glass"));
   frame(c, kStart + 120);
-  EXPECT_TRUE(zz_testing::matches_golden("score-bar-rolling", c.width, c.height, c.pixels));
+  EXPECT_TRUE(test_support::matches_golden("score-bar-rolling", c.width, c.height, c.pixels));
 }
 
 }  // namespace

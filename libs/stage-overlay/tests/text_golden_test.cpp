@@ -8,7 +8,7 @@
 #include "draw_fixture.hpp"
 #include "stage_overlay/caption.hpp"
 #include "stage_overlay/power.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace stage_overlay::draw {
 namespace {
@@ -47,7 +47,7 @@ class TextGolden : public ::testing::TestWithParam<const char*> {};
 TEST_P(TextGolden, BothFacesAtSeveralSizesAndPhases) {
   Canvas c(380, 250, theme_named(GetParam()));
   sample_lines(c);
-  EXPECT_TRUE(zz_testing::matches_golden(std::string("text-") + GetParam(), c.width, c.height, c.pixels));
+  EXPECT_TRUE(test_support::matches_golden(std::string("text-") + GetParam(), c.width, c.height, c.pixels));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, TextGolden, ::testing::Values("comic", "glass"));
@@ -88,7 +88,7 @@ TEST(OverlaySheet, TextGlitchAndPowerCards) {
                 2000);
     put(sheet, kW, c.pixels, c.width, static_cast<std::uint32_t>(d) * 256, kTextH + 2 * kGlitchH);
   }
-  EXPECT_TRUE(zz_testing::matches_golden("overlay-sheet", kW, kH, sheet));
+  EXPECT_TRUE(test_support::matches_golden("overlay-sheet", kW, kH, sheet));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "testing/guarded_buffer.hpp"
+#include "test_support/guarded_buffer.hpp"
 #include "vcam_core/av_decoder.hpp"
 #include "vcam_core/file_decoder.hpp"
 
@@ -198,7 +198,7 @@ TEST_P(FileDecoderGuardTest, FramesOfEveryWidthStayInsideTheCallersBuffer) {
   ASSERT_TRUE(file) << file.error();
   ASSERT_EQ((*file)->width(), clip.width);
   ASSERT_EQ((*file)->height(), clip.height);
-  zz_testing::GuardedBuffer frame((*file)->frame_bytes());
+  test_support::GuardedBuffer frame((*file)->frame_bytes());
   int frames = 0;
   while (true) {
     auto time = (*file)->next_frame(frame.span());
@@ -232,7 +232,7 @@ TEST_P(FileDecoderGuardTest, Nv12FramesHoldBothPlanesPackedInsideTheCallersBuffe
   EXPECT_FALSE((*file)->full_range());
   const std::uint32_t chroma_width = (clip.width + 1) / 2, chroma_height = (clip.height + 1) / 2;
   ASSERT_EQ((*file)->frame_bytes(), std::uint64_t{clip.width} * clip.height + 2ull * chroma_width * chroma_height);
-  zz_testing::GuardedBuffer frame((*file)->frame_bytes());
+  test_support::GuardedBuffer frame((*file)->frame_bytes());
   auto time = (*file)->next_frame(frame.span());
   ASSERT_TRUE(time) << time.error();
   ASSERT_TRUE(*time);

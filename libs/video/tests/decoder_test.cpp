@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "edited_fixture.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "video/av_decoder.hpp"
 #include "video/mp4.hpp"
 
@@ -117,7 +117,7 @@ TEST(AvDecoder, SeeksRestartAtTheKeyFrameAtOrBeforeTheTime) {
 }
 
 TEST(AvDecoder, StoredSizesAndColourMatrix) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   struct Case {
     const char* name;
     std::string fixture;
@@ -198,7 +198,7 @@ TEST(AvDecoder, ColoursComeOutInVideoRange) {
 }
 
 TEST(AvDecoder, DamagedSamplesAreSkippedOrReportedAndDecodingGoesOn) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   {
     Edited copy("bframes.mp4");
     copy.last_sample_size(0);
@@ -222,7 +222,7 @@ TEST(AvDecoder, DamagedSamplesAreSkippedOrReportedAndDecodingGoesOn) {
 }
 
 TEST(AvDecoder, OpenFailures) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const auto missing = AvDecoder::open(dir / "missing.mp4");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "video open: no readable moov box (not an mp4/mov file?)");

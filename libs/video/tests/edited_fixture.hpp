@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace video_test {
 
@@ -55,7 +55,7 @@ class Edited {
     for (int i = 0; i < 4; ++i) count = count << 8 | static_cast<std::uint8_t>(bytes[stsz + 12 + i]);
     put32(bytes, stsz + 16 + 4 * (count - 1), size);
   }
-  std::filesystem::path write(const zz_testing::TempDir& dir) const {
+  std::filesystem::path write(const test_support::TempDir& dir) const {
     const auto path = dir / "edited.mp4";
     std::ofstream(path, std::ios::binary) << bytes;
     return path;

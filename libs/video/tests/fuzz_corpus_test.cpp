@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/checks.hpp"
-#include "testing/fuzz_corpus.hpp"
+#include "test_support/fuzz_corpus.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedMoovKeepsTheDemuxerProperties) {
-  zz_testing::replay_corpus("moov", video_fuzz::check_moov);
+  test_support::replay_corpus("moov", video_fuzz::check_moov);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "edited_fixture.hpp"
 #include "mp4_builder.hpp"
-#include "testing/largest_allocation.hpp"
+#include "test_support/largest_allocation.hpp"
 #include "video/av_decoder.hpp"
 #include "video/mp4.hpp"
 
@@ -25,12 +25,12 @@ TEST(Mp4Limits, AConstantSizeClaimingBillionsOfSamplesFailsWithoutALargeReservat
     t.sample_count = 4'000'000'000u;
     t.stsc = c.stsc;
     const Bytes moov = moov_payload(movie);
-    zz_testing::reset_largest_allocation();
+    test_support::reset_largest_allocation();
     const auto track = show_video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()},
                                                    1 << 20);
     ASSERT_FALSE(track) << c.name;
     EXPECT_EQ(track.error(), "malformed sample table") << c.name;
-    EXPECT_LT(zz_testing::largest_allocation(), std::size_t{1} << 20) << c.name;
+    EXPECT_LT(test_support::largest_allocation(), std::size_t{1} << 20) << c.name;
   }
 }
 
@@ -41,21 +41,21 @@ TEST(Mp4Limits, AConstantSizeReservesNoMoreThanTheChunkMapDescribes) {
   t.sample_count = 500'000'000u;  // fits a file of 1 GiB at one byte each
   t.chunks = {1000, 2000};        // but the map describes two
   const Bytes moov = moov_payload(movie);
-  zz_testing::reset_largest_allocation();
+  test_support::reset_largest_allocation();
   const auto track =
       show_video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()}, 1ull << 30);
   ASSERT_FALSE(track);
   EXPECT_EQ(track.error(), "malformed sample table");
-  EXPECT_LT(zz_testing::largest_allocation(), std::size_t{1} << 20);
+  EXPECT_LT(test_support::largest_allocation(), std::size_t{1} << 20);
 }
 
 // A sample claiming 4 GiB past the end of the file: the read buffer is sized
 // from the samples inside the file, and reading that one fails.
 TEST(DecoderLimits, AForgedSampleSizeAllocatesNothingOfItsSize) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   video_test::Edited copy("bframes.mp4");
   copy.last_sample_size(0xFFFF'FFFF);
-  zz_testing::reset_largest_allocation();
+  test_support::reset_largest_allocation();
   auto decoder = show_video::av::AvDecoder::open(copy.write(dir));
   ASSERT_TRUE(decoder) << decoder.error().display();
   std::vector<std::uint8_t> frame;
@@ -66,7 +66,7 @@ TEST(DecoderLimits, AForgedSampleSizeAllocatesNothingOfItsSize) {
     if (next && !*next) break;
   }
   EXPECT_EQ(errors, std::vector<std::string>{"read sample: failed to fill whole buffer"});
-  EXPECT_LT(zz_testing::largest_allocation(), std::size_t{1} << 20);
+  EXPECT_LT(test_support::largest_allocation(), std::size_t{1} << 20);
 }
 
 }  // namespace

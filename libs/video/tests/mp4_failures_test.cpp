@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "mp4_builder.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "video/mp4.hpp"
 
 namespace {
@@ -14,7 +14,7 @@ using namespace mp4_test;
 constexpr std::string_view kNoMoov = "no readable moov box (not an mp4/mov file?)";
 
 TEST(Mp4Failures, FilesWithoutAReadableMoov) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const auto path = dir / "movie.mp4";
   const Bytes moov = box("moov", moov_payload(MovieSpec{}));
   struct Case {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mp4_builder.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "video/mp4.hpp"
 
 namespace {
@@ -19,7 +19,7 @@ class Mp4Test : public ::testing::Test {
     write_file(path, movie, mdat, trailer);
     return show_video::mp4::open(path);
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 std::vector<std::uint8_t> annex_b(std::initializer_list<Bytes> units) {

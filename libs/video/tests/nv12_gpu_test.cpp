@@ -10,7 +10,7 @@
 #include "base/panic.hpp"
 #include "base/thread.hpp"
 #include "gpu/gpu.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "video/gpu/nv12.hpp"
 #include "video/yuv_matrix.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "edited_fixture.hpp"
 #include "fake_backend.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ using namespace video_test;
 using show_video::Error;
 using show_video::Frame;
 using show_video::VideoSource;
-using zz_testing::eventually;
+using test_support::eventually;
 
 // `VideoSource::open` wants an existing file even when the decoder is a fake.
 std::filesystem::path some_file() { return fixture("solid.mp4"); }

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "testing/net_namespace.hpp"
+#include "test_support/net_namespace.hpp"
 #include "zqlink/discovery.hpp"
 #include "zqlink/sender.hpp"
 
@@ -13,7 +13,7 @@ namespace zqlink {
 namespace {
 
 using namespace std::chrono_literals;
-using zz_testing::NetNamespace;
+using test_support::NetNamespace;
 
 TEST(Sanitize, EachCharacterOutsideAsciiLettersAndDigitsBecomesOneDash) {
   const std::pair<const char*, const char*> cases[] = {
@@ -30,11 +30,11 @@ TEST(Sanitize, EachCharacterOutsideAsciiLettersAndDigitsBecomesOneDash) {
 class Advert : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!zz_testing::can_make_net_namespaces())
+    if (!test_support::can_make_net_namespaces())
       GTEST_SKIP() << "needs root: the advert is tested only inside network namespaces the test makes";
     studio.emplace();
     receiver.emplace();
-    zz_testing::join_lan(*studio, "10.78.0.1", *receiver, "10.78.0.2");
+    test_support::join_lan(*studio, "10.78.0.1", *receiver, "10.78.0.2");
   }
 
   std::optional<NetNamespace> studio;
@@ -43,13 +43,13 @@ class Advert : public ::testing::Test {
 
 TEST_F(Advert, ABrowserFindsTheSenderWithItsPortTextAndHostAndSeesItWithdrawn) {
   // Debian's python, where scripts/install-deps puts python3-zeroconf.
-  zz_testing::OwnedChild browser = receiver->start({"/usr/bin/python3", "tests/zqlink_browse.py", "10.78.0.2"},
+  test_support::OwnedChild browser = receiver->start({"/usr/bin/python3", "tests/zqlink_browse.py", "10.78.0.2"},
                                                    {.in = base::Stdio::Pipe, .out = base::Stdio::Pipe});
   ASSERT_EQ(browser.first_line(30s), "ready");
 
   std::shared_ptr<sender::ZqlinkSender> sender;
   {
-    zz_testing::InNetNamespace inside(*studio);
+    test_support::InNetNamespace inside(*studio);
     auto started = sender::ZqlinkSender::start("Studio One's cam");
     ASSERT_TRUE(started) << started.error();
     sender = *started;

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "receiver.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace zqlink::sender {
 namespace {
@@ -60,7 +60,7 @@ void send_one(ZqlinkSender& sender, std::uint64_t stamp) {
 }
 
 TEST(SenderHello, EachHelloIsAnsweredOrEndsOnlyItsClient) {
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   auto sender = started(300ms);
 
   Receiver accepted(sender->port());
@@ -128,7 +128,7 @@ TEST(SenderFrames, EveryReceiverGetsEachFrameWithItsHeader) {
 }
 
 TEST(SenderFrames, AReceiverThatReadsNothingLosesFramesAndIsDroppedWhileTheOtherGetsAll) {
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   auto sender = started(300ms);
   Receiver stalled(sender->port()), reading(sender->port());
   ASSERT_EQ(stalled.greet(), 0);
@@ -216,7 +216,7 @@ TEST(SenderStop, StoppingEndsEveryReceiverAndLaterFramesGoNowhere) {
 }
 
 TEST(SenderStart, AnAdvertThatCannotStartIsLoggedAndReceiversAreStillServed) {
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   auto sender = started();
   EXPECT_EQ(log.take(), "zqlink: mDNS advertise failed (mDNS daemon); USB/manual still works\n");
   Receiver receiver(sender->port());

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "testing/guarded_buffer.hpp"
+#include "test_support/guarded_buffer.hpp"
 #include "vcam_core/yuv_to_bgra.hpp"
 
 namespace webcam {
@@ -163,7 +163,7 @@ TEST(Convert, MjpegFramesOfEveryWidthStayInsideTheCallersBuffer) {
       SCOPED_TRACE(testing::Message() << w << "x" << h << " subsampling " << subsampling);
       const auto jpeg = split_jpeg(static_cast<int>(w), static_cast<int>(h), left, right, subsampling);
       MjpegDecoder decoder;
-      zz_testing::GuardedBuffer frame(std::size_t{w} * h * 4);
+      test_support::GuardedBuffer frame(std::size_t{w} * h * 4);
       ASSERT_TRUE(decoder.decode_into(jpeg, w, h, frame.span()));
       for (const std::uint32_t y : {0u, h / 2, h - 1}) {
         const std::uint8_t* row = frame.data() + std::size_t{y} * w * 4;
@@ -178,7 +178,7 @@ TEST(Convert, MjpegFramesOfEveryWidthStayInsideTheCallersBuffer) {
       }
     }
   }
-  zz_testing::GuardedBuffer small(32 * 16 * 4 - 1);
+  test_support::GuardedBuffer small(32 * 16 * 4 - 1);
   MjpegDecoder decoder;
   auto refused = decoder.decode_into(solid_jpeg(32, 16, 1, 2, 3), 32, 16, small.span());
   ASSERT_FALSE(refused);

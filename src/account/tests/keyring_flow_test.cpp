@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "account/keyring_store.hpp"
+#include "account/token_store/keyring_store.hpp"
 #include "fake_browser.hpp"
 #include "account/testing/fixture.hpp"
 
@@ -44,7 +44,7 @@ class KeyringFlowTest : public AccountTest {
     EXPECT_EQ(bearer(requests(kSignOut).at(0)), "Bearer fake-keyring-token");
   }
 
-  std::shared_ptr<KeyringStore> keyring = std::make_shared<KeyringStore>(std::optional<std::string>("flow-test"));
+  std::shared_ptr<token_store::KeyringStore> keyring = std::make_shared<token_store::KeyringStore>(std::optional<std::string>("flow-test"));
   std::atomic<bool> signed_in_{false};
 };
 

@@ -58,7 +58,7 @@ TEST_F(AccountTest, AKeychainFailureIsTheAnswerAfterTheStepsAndTheWakeUp) {
   studio = std::make_shared<library::Zovuzo>(service, std::make_shared<FailingStore>());
   auto done = run(sign_out(context()));
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error(), keychain_error());
+  EXPECT_EQ(done.error(), token_store::keychain_error());
   EXPECT_EQ(services.calls(), kSteps);
   EXPECT_TRUE(fake.seen().empty());
   EXPECT_TRUE(woken(*studio));
@@ -68,7 +68,7 @@ TEST_F(AccountTest, AKeychainFailureIsTheAnswerAfterTheStepsAndTheWakeUp) {
 class ClearFailsStore : public MemoryStore {
  public:
   using MemoryStore::MemoryStore;
-  std::expected<void, api::ApiError> clear() override { return std::unexpected(keychain_error()); }
+  std::expected<void, api::ApiError> clear() override { return std::unexpected(token_store::keychain_error()); }
 };
 
 TEST_F(AccountTest, AFailedClearIsTheAnswerAfterTheServiceWasTold) {
@@ -76,7 +76,7 @@ TEST_F(AccountTest, AFailedClearIsTheAnswerAfterTheServiceWasTold) {
   fake.route("api.zarnell.app", kSignOut, reply(204));
   auto done = run(sign_out(context()));
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error(), keychain_error());
+  EXPECT_EQ(done.error(), token_store::keychain_error());
   EXPECT_EQ(requests(kSignOut).size(), 1u);
   EXPECT_TRUE(woken(*studio));
 }

@@ -86,7 +86,7 @@ TEST_F(AccountTest, AFailedAccountStatusChangesNothing) {
   studio = std::make_shared<library::Zovuzo>(service, std::make_shared<FailingStore>());
   auto state = run(account_status(context()));
   ASSERT_FALSE(state);
-  EXPECT_EQ(state.error(), keychain_error());
+  EXPECT_EQ(state.error(), token_store::keychain_error());
   EXPECT_TRUE(services.calls().empty());
 }
 
@@ -134,7 +134,7 @@ TEST_F(AccountTest, ARegisteredTokenTheKeychainCannotKeepIsDropped) {
   fake.route("api.zarnell.app", kDevice, reply(200, R"({"deviceToken":"fake-new"})"));
   auto token = run(register_device(studio->api, context().tokens()));
   ASSERT_FALSE(token);
-  EXPECT_EQ(token.error(), keychain_error());
+  EXPECT_EQ(token.error(), token_store::keychain_error());
 }
 
 TEST(UploadTarget, DependsOnSignInUploadAndAdministrator) {

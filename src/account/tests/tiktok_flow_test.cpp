@@ -216,7 +216,7 @@ TEST_F(TiktokTest, FailuresBeforeTheBrowser) {
 
   studio = std::make_shared<library::Zovuzo>(service, std::make_shared<FailingStore>());
   auto no_keychain = start(std::nullopt);
-  EXPECT_EQ(wait(no_keychain).error(), keychain_error());
+  EXPECT_EQ(wait(no_keychain).error(), token_store::keychain_error());
 }
 
 TEST_F(TiktokTest, ADeniedSignInRedirectsWithTheFailureAndRaisesTheStudio) {

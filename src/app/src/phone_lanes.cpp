@@ -8,7 +8,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "phone_decode/h264_decoder.hpp"
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 
 namespace app {
 namespace {
@@ -17,8 +17,8 @@ namespace {
 // Test builds only: ZZ_TEST_PHONE_ADDRESSES (addresses joined by ",") pins the
 // local addresses the peers gather on, so that a test inside a network
 // namespace of loopback alone can connect a phone.
-phonecam_rtc::EngineOptions engine_options() {
-  phonecam_rtc::EngineOptions options;
+phonecam::rtc::EngineOptions engine_options() {
+  phonecam::rtc::EngineOptions options;
   const char* pinned = std::getenv("ZZ_TEST_PHONE_ADDRESSES");
   for (std::string_view rest = pinned ? pinned : ""; !rest.empty();) {
     const auto comma = rest.find(',');
@@ -28,23 +28,23 @@ phonecam_rtc::EngineOptions engine_options() {
   return options;
 }
 #else
-phonecam_rtc::EngineOptions engine_options() { return {}; }
+phonecam::rtc::EngineOptions engine_options() { return {}; }
 #endif
 
 }  // namespace
 
-std::shared_ptr<phonecam_rtc::Stack> phone_stack(shell::App& app) {
+std::shared_ptr<phonecam::rtc::Stack> phone_stack(shell::App& app) {
   auto& runtime = app.runtime();
-  return std::make_shared<phonecam_rtc::Stack>(phonecam_rtc::Stack{
+  return std::make_shared<phonecam::rtc::Stack>(phonecam::rtc::Stack{
       [&runtime, options = engine_options()] {
-        return phonecam_rtc::imp::api(runtime.executor(), runtime.blocking_executor(), options);
+        return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(), options);
       },
       runtime.executor()});
 }
 
 void close_phone_lanes(shell::App& app) {
   if (app.runtime().stopped()) return;
-  auto closed = boost::asio::co_spawn(app.runtime().executor(), phonecam_rtc::close_all(), boost::asio::use_future);
+  auto closed = boost::asio::co_spawn(app.runtime().executor(), phonecam::rtc::close_all(), boost::asio::use_future);
   (void)closed.wait_for(std::chrono::seconds(10));
   // The closed lanes' tracks ended, and with them their decoders' queues.
   phone_decode::join_retired();

@@ -56,8 +56,8 @@
 #include "streamdeck/hidapi_backend.hpp"
 #include "streamdeck/service.hpp"
 #include "streamdeck/service/start.hpp"
-#include "support/watch.hpp"
-#include "support_state/run.hpp"
+#include "support/chat/watch.hpp"
+#include "support_state/run/run.hpp"
 #include "tls/commands.hpp"
 #include "tls/setup.hpp"
 #include "triggers/triggers.hpp"
@@ -213,7 +213,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
     return std::unexpected(std::move(painter.error()));
   tell(observe, "overlay");
 
-  app.manage(streamdeck::service::start(app, hid::make_hidapi_backend()));
+  app.manage(streamdeck::service::start(app, streamdeck::hid::make_hidapi_backend()));
   tell(observe, "stream-deck");
 
   windows::start(app);
@@ -228,10 +228,10 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(jobs_watch::run(app));
   tell(observe, "jobs-watch");
 
-  app.runtime().spawn(support_state::run(app));
+  app.runtime().spawn(support_state::run::run(app));
   tell(observe, "support-state");
 
-  app.runtime().spawn(support::watch(app));
+  app.runtime().spawn(support::chat::watch(app));
   tell(observe, "support-watch");
 
   install_help_keys(app);

@@ -52,8 +52,8 @@ int await_box(camcore::SourceReader& reader, Studio& studio, bool more, int coun
 
 class CaptionsWebTest : public WebStudioTest {
  protected:
-  live_captions::ws::testing::TestCa speech_ca;
-  live_captions::ws::testing::TrustedCa trust{speech_ca};
+  live_captions::testing::TestCa speech_ca;
+  live_captions::testing::TrustedCa trust{speech_ca};
   live_captions::testing::FakeSpeech speech{speech_ca};
 };
 

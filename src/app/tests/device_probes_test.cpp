@@ -19,7 +19,7 @@
 #include "stage/records.hpp"
 #include "stage/stage.hpp"
 #include "studio_process.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -75,7 +75,7 @@ return {track, mics: await zarnell.invoke("mic_list")};)";
 
 TEST(DeviceProbes, TheMainPageSeesTheOwnMicrophoneAndTheStageTheTrackPlaying) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-  zz_testing::TempDir services;
+  test_support::TempDir services;
   mic_list::testing::SoundServer sound(services.path());
   nowplaying::testing::SessionBus bus(services.path());
   auto player = bus.player({"--name=spotify", "--status=Playing", "--title=Song", "--artist=Band"});

@@ -15,12 +15,12 @@
 #include <string>
 
 #include "studio_process.hpp"
-#include "testing/net_namespace.hpp"
+#include "test_support/net_namespace.hpp"
 
 namespace {
 
 using namespace app_test;
-using zz_testing::NetNamespace;
+using test_support::NetNamespace;
 
 constexpr const char* kClip = "portrait-3s.mp4";
 
@@ -36,9 +36,9 @@ bool near(const std::string& bgr_hex, int b, int g, int r) {
 
 TEST(FrameSender, AReceiverOnTheNetworkFindsTheStudioAndGetsItsCameraFrames) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-  if (!zz_testing::can_make_net_namespaces()) GTEST_SKIP() << "needs root: the advert goes only into test namespaces";
+  if (!test_support::can_make_net_namespaces()) GTEST_SKIP() << "needs root: the advert goes only into test namespaces";
   NetNamespace studio_side, receiver_side;
-  zz_testing::join_lan(studio_side, "10.79.0.1", receiver_side, "10.79.0.2");
+  test_support::join_lan(studio_side, "10.79.0.1", receiver_side, "10.79.0.2");
 
   Studio studio("frame-sender");
   const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kClip);
@@ -46,7 +46,7 @@ TEST(FrameSender, AReceiverOnTheNetworkFindsTheStudioAndGetsItsCameraFrames) {
   const fs::path answer = studio.home() / "page-answer.json";
   {
     // Started from this thread, the studio lives in the studio side's network.
-    zz_testing::InNetNamespace inside(studio_side);
+    test_support::InNetNamespace inside(studio_side);
     studio.start({"ZQLINK_ENABLE=1", "HOSTNAME=Stream Desk", "GTK_MODULES=" ZZ_PAGE_DRIVER,
                   "ZZ_PAGE_SCRIPT=" + script.string(), "ZZ_PAGE_ANSWER=" + answer.string()});
   }
@@ -59,7 +59,7 @@ TEST(FrameSender, AReceiverOnTheNetworkFindsTheStudioAndGetsItsCameraFrames) {
   }
 
   constexpr int kFrames = 200;
-  zz_testing::OwnedChild receiver = receiver_side.start(
+  test_support::OwnedChild receiver = receiver_side.start(
       {"/usr/bin/python3", ZZ_RECEIVER_SCRIPT, "10.79.0.2", std::to_string(kFrames)}, {.out = base::Stdio::Pipe});
   const std::string found = receiver.first_line(90s);
   EXPECT_TRUE(found.starts_with("found Stream Desk._zqlink._tcp.local. 10.79.0.1 ") && found.ends_with(" 1"))

@@ -12,7 +12,7 @@
 
 #include "json/json.hpp"
 #include "json/path.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 #include "web_studio.hpp"
 
 namespace {
@@ -44,7 +44,7 @@ std::string portrait_png() {
   constexpr std::uint32_t kWidth = 1080, kHeight = 1920;
   std::vector<std::uint8_t> rows(std::size_t{kWidth} * kHeight * 3);
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 11));
-  const auto bytes = zz_testing::encode_png(zz_testing::PngPicture(kWidth, kHeight, PNG_COLOR_TYPE_RGB, 8, std::move(rows)));
+  const auto bytes = test_support::encode_png(test_support::PngPicture(kWidth, kHeight, PNG_COLOR_TYPE_RGB, 8, std::move(rows)));
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -20,7 +20,7 @@
 
 #include "router/testing/call_helpers.hpp"
 #include "camcore/client.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "player/engine/loop/studio_composer.hpp"
 #include "player/pool/webcams.hpp"

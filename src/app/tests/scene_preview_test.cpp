@@ -14,7 +14,7 @@
 #include "base/base64.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ using namespace app_test;
 
 std::vector<std::uint8_t> flat_picture(std::uint32_t width, std::uint32_t height) {
   std::vector<std::uint8_t> rows(std::size_t{width} * height * 3, 0x80);
-  return zz_testing::encode_png({width, height, PNG_COLOR_TYPE_RGB, 8, std::move(rows)});
+  return test_support::encode_png({width, height, PNG_COLOR_TYPE_RGB, 8, std::move(rows)});
 }
 
 // Reads scene previews until one of the wanted width comes (at most 40 reads

@@ -20,7 +20,7 @@
 #include "camcore/client.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::vector<std::uint8_t> flat_picture(std::uint32_t width, std::uint32_t height
     rows.push_back(static_cast<std::uint8_t>(colour.g));
     rows.push_back(static_cast<std::uint8_t>(colour.b));
   }
-  return zz_testing::encode_png({width, height, PNG_COLOR_TYPE_RGB, 8, std::move(rows)});
+  return test_support::encode_png({width, height, PNG_COLOR_TYPE_RGB, 8, std::move(rows)});
 }
 
 // A point of the output by fractions of its sides, and the colour expected there.

@@ -23,9 +23,9 @@
 #include "scenes/scene.hpp"
 #include "studio_process.hpp"
 #include "png_decode/decode.hpp"
-#include "testing/png_file.hpp"
-#include "testing/x_server.hpp"
-#include "testing/x_window.hpp"
+#include "test_support/png_file.hpp"
+#include "test_support/x_server.hpp"
+#include "test_support/x_window.hpp"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> picture(std::uint32_t width, std::uint32_t height) {
       rows.push_back(static_cast<std::uint8_t>(y));
       rows.push_back(static_cast<std::uint8_t>(x ^ y));
     }
-  return zz_testing::encode_png({width, height, PNG_COLOR_TYPE_RGB, 8, std::move(rows)});
+  return test_support::encode_png({width, height, PNG_COLOR_TYPE_RGB, 8, std::move(rows)});
 }
 
 std::string sha256_hex(const std::vector<std::uint8_t>& bytes) {
@@ -143,8 +143,8 @@ return {{
 // server of the test's own so that nothing else is listed; the studio's own
 // windows are left out.
 TEST(Scenes, TheEditorListsAnotherProgramsWindowWithItsPreview) {
-  zz_testing::XServer server(1920, 1080);
-  zz_testing::XWindow game(zz_testing::WindowSpec{
+  test_support::XServer server(1920, 1080);
+  test_support::XWindow game(test_support::WindowSpec{
       .title = "Racing Game", .app_class = "Racer", .width = 1079, .height = 1920, .colour = 0x2080c0, .x = 0, .y = 0});
   Studio studio("scene-lists");
   const json::Value answer = run_page(studio, R"(

@@ -19,7 +19,7 @@
 
 #include "show_link/testing/fake_stage.hpp"
 #include "show_link/testing/sound_sender.hpp"
-#include "testing/net_namespace.hpp"
+#include "test_support/net_namespace.hpp"
 #include "web_studio.hpp"
 
 namespace {
@@ -34,21 +34,21 @@ using show_link::testing::FakeStage;
 class InNamespace {
  protected:
   InNamespace() {
-    if (!zz_testing::can_make_net_namespaces()) return;
+    if (!test_support::can_make_net_namespaces()) return;
     ns_.emplace();
     ns_->run({"ip", "link", "set", "lo", "up"});
     inside_.emplace(*ns_);
   }
 
  private:
-  std::optional<zz_testing::NetNamespace> ns_;
-  std::optional<zz_testing::InNetNamespace> inside_;
+  std::optional<test_support::NetNamespace> ns_;
+  std::optional<test_support::InNetNamespace> inside_;
 };
 
 class StageLinkWeb : protected InNamespace, public WebStudioTest {
  protected:
   void SetUp() override {
-    if (!zz_testing::can_make_net_namespaces()) GTEST_SKIP() << "needs root: the Stage's fixed port is the namespace's";
+    if (!test_support::can_make_net_namespaces()) GTEST_SKIP() << "needs root: the Stage's fixed port is the namespace's";
     WebStudioTest::SetUp();
   }
 };

@@ -19,7 +19,7 @@
 #include "json/path.hpp"
 #include "stage_overlay/documents.hpp"
 #include "studio_process.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "x11capture/enumerate.hpp"
 #include "x11capture/grab.hpp"
 #include "stage_world/testing/zip_writer.hpp"
@@ -195,7 +195,7 @@ class StageMediaWeb : public ::testing::Test {
     return log.substr(0, log.find('\n'));
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   api::testing::TlsAuthority authority{dir.path(), "stage-media"};
   api::testing::FakeService fake{authority};
   const std::string loop = [] {

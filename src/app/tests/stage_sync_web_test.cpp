@@ -17,7 +17,7 @@
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "studio_process.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(StageSyncWeb, SettingsFollowTheAccountFromThePage) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (!std::getenv("ZZ_PRIVATE_KEYRING") || !bus) GTEST_SKIP() << "runs under the token store's tests/with_keyring.sh";
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   api::testing::TlsAuthority authority(dir.path(), "stage-sync-web");
   FakeService fake(authority);
   const std::string api = "api.zarnell.app";

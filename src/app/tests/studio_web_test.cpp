@@ -14,7 +14,7 @@
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(StudioWeb, ThePagesCommandsReachTheWebServiceWithTheStoredToken) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (!std::getenv("ZZ_PRIVATE_KEYRING") || !bus) GTEST_SKIP() << "runs under the token store's tests/with_keyring.sh";
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   api::testing::TlsAuthority authority(dir.path(), "studio-web");
   FakeService fake(authority);
   serve_studio_api(fake);

@@ -11,7 +11,7 @@
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace app_test {
 
@@ -54,7 +54,7 @@ class WebStudioTest : public ::testing::Test {
     studio.start(env, stderr_to);
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   api::testing::TlsAuthority authority{dir.path(), "web-studio"};
   api::testing::FakeService fake{authority};
 };

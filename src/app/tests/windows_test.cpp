@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "testing/x_desktop.hpp"
+#include "test_support/x_desktop.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
 
@@ -57,7 +57,7 @@ std::string popout_position() {
 bool close_by_hand(const std::string& title) {
   const auto [status, out] = shell_output("xdotool search --name '" + title + "'");
   if (status != 0 || out.empty()) return false;
-  return zz_testing::ask_to_close(static_cast<std::uint32_t>(std::stoul(out)));
+  return test_support::ask_to_close(static_cast<std::uint32_t>(std::stoul(out)));
 }
 
 const json::Value* member(const json::Value& value, std::string_view key) {

@@ -11,7 +11,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace battles {
 namespace {
@@ -147,7 +147,7 @@ TEST(BattlePlan, AFinalReplyWithoutEntriesAddsNothingAndReportsEveryUnknownKey) 
 }
 
 TEST(BattleDeckFile, WrittenWholeWithNoTemporaryLeft) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const auto folder = dir.path() / "data" / "app";
   const Deck deck{.cols = 2, .rows = 1, .keys = {{0, 1, 0, "clip:c", "C"}}};
   ASSERT_TRUE(save_deck(folder, deck));

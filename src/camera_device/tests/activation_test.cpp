@@ -10,7 +10,7 @@
 #include "camhost/host.hpp"
 #include "camera_device/camera.hpp"
 #include "shell/app.hpp"
-#include "testing/camera_folder.hpp"
+#include "test_support/camera_folder.hpp"
 
 namespace camera_device {
 namespace {
@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 // The daemon starts but never answers, so the activation sits in its waits
 // for the device (8 s each) when the studio quits.
 TEST(ActivationThread, QuitDuringAFailingActivationEndsWithinASecond) {
-  zz_testing::CameraFolder folder;
+  test_support::CameraFolder folder;
   std::atomic<int> launches{0};
   camhost::Host host(camhost::HostOptions{folder.socket(),
                                           [&](const std::filesystem::path&) {

@@ -19,7 +19,7 @@
 #include "camera_device/camera.hpp"
 #include "camera_device/commands.hpp"
 #include "json/write.hpp"
-#include "testing/camera_folder.hpp"
+#include "test_support/camera_folder.hpp"
 #include "vcam_core/camera_host.hpp"
 
 namespace camera_device {
@@ -39,7 +39,7 @@ class CameraCommandsTest : public ::testing::Test {
     return done ? json::to_text(*done) : "failed: " + done.error();
   }
 
-  zz_testing::CameraFolder folder_;
+  test_support::CameraFolder folder_;
   camhost::Host host_;
   shell::Runtime runtime_{1, 1};
 };
@@ -96,7 +96,7 @@ class OpenerTest : public ::testing::Test {
     return text;
   }
 
-  zz_testing::CameraFolder folder_;
+  test_support::CameraFolder folder_;
   std::string old_path_;
 };
 

@@ -4,14 +4,14 @@
 
 #include "host_fixture.hpp"
 #include "test_run.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace caption_out::testing {
 namespace {
 
 using live_captions::EndKind;
 using live_captions::Status;
-using zz_testing::eventually;
+using test_support::eventually;
 
 class FollowTest : public HostTest {
  protected:
@@ -20,7 +20,7 @@ class FollowTest : public HostTest {
     output.paint(frame, kWidth, kHeight, wall_us());
     return frame.empty() ? 0 : 1;
   }
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 TEST_F(FollowTest, WordsReachTheViewAndARunThatEndsByItselfIsHiddenShutDownLoggedAndTold) {

@@ -10,7 +10,7 @@
 
 #include "account/testing/fixture.hpp"
 #include "caption_out/commands.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace caption_out::testing {
 

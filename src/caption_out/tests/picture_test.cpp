@@ -10,7 +10,7 @@
 #include "caption_out/output.hpp"
 #include "caption_render/layout.hpp"
 #include "caption_render/render.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 namespace caption_out {
 namespace {
@@ -40,7 +40,7 @@ void save(const std::vector<std::uint8_t>& frame, const std::string& name) {
   const char* folder = std::getenv("ZZ_TEST_OUTPUT");
   const std::filesystem::path dir = folder ? folder : std::filesystem::temp_directory_path();
   std::filesystem::create_directories(dir);
-  const auto png = zz_testing::encode_png({kWidth, kHeight, PNG_COLOR_TYPE_RGB_ALPHA, 8, over_grey(frame)});
+  const auto png = test_support::encode_png({kWidth, kHeight, PNG_COLOR_TYPE_RGB_ALPHA, 8, over_grey(frame)});
   std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                     static_cast<std::streamsize>(png.size()));
   std::cout << "wrote " << (dir / name).string() << "\n";

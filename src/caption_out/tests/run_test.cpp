@@ -9,14 +9,14 @@
 #include "host_fixture.hpp"
 #include "live_captions/testing/fake_speech.hpp"
 #include "live_captions/ws/frame.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace caption_out::testing {
 namespace {
 
 using live_captions::testing::Connection;
 using live_captions::testing::Frame;
-using zz_testing::eventually;
+using test_support::eventually;
 
 
 bool is_audio(const Frame& frame) { return frame.opcode == live_captions::ws::opcode::kBinary; }
@@ -41,10 +41,10 @@ class RunTest : public HostTest {
     return painted;
   }
 
-  live_captions::ws::testing::TestCa ca;
-  live_captions::ws::testing::TrustedCa trust{ca};
+  live_captions::testing::TestCa ca;
+  live_captions::testing::TrustedCa trust{ca};
   live_captions::testing::FakeSpeech speech{ca};
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 TEST_F(RunTest, ScriptedWordsShowInTheDefaultBoxAndFadeOutAfterThePause) {

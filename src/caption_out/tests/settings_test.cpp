@@ -5,7 +5,7 @@
 
 #include "base/files.hpp"
 #include "host_fixture.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace caption_out::testing {
 namespace {
@@ -123,7 +123,7 @@ TEST_F(SettingsTest, WhatCannotBeWrittenIsNotSavedAndKeepsTheOldFile) {
 }
 
 TEST_F(SettingsTest, AFileThatDoesNotParseIsMovedAsideWhenSavedOver) {
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   write("{\"translate\":");
   EXPECT_EQ(settings(host()), Settings{});
   EXPECT_EQ(log.take(), "") << "reading stays silent";

@@ -1,7 +1,7 @@
 // `captions_start` against the fake web service: the account checks in their
 // order, and a run with a synthetic microphone installed.
 #include "host_fixture.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace caption_out::testing {
 namespace {
@@ -18,7 +18,7 @@ class StartTest : public HostTest {
     return outcome ? "(started)" : outcome.error().code;
   }
   void account(std::string body) { fake.route("api.zarnell.app", kMe, reply(200, std::move(body))); }
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 constexpr const char* kWithCaptions = R"({"liveCaptions":true,"account":{"email":"a@b.c"}})";

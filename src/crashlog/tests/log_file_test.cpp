@@ -8,7 +8,7 @@
 
 #include "base/files.hpp"
 #include "crashlog/crashlog.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace crashlog {
 namespace {
@@ -24,7 +24,7 @@ class LogFolder : public ::testing::Test {
   }
   std::string read(const std::string& name) { return base::read_file(dir_ / name).value_or("<missing>"); }
 
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   const fs::path& dir_ = temp_.path();
   const std::chrono::system_clock::time_point now_ = std::chrono::system_clock::time_point{} +
                                                      std::chrono::seconds(1'800'000'000);

@@ -12,7 +12,7 @@
 #include "api/testing/fake_service.hpp"
 #include "base/files.hpp"
 #include "gift_images/store.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 namespace gift_images {
 namespace {
@@ -24,9 +24,9 @@ const std::string kCdn = "https://p16.tiktokcdn.com";
 
 // A PNG of `width` x `height` whose pixels carry `shade`.
 std::string png(std::uint32_t width, std::uint32_t height, std::uint8_t shade) {
-  const zz_testing::PngPicture picture(width, height, PNG_COLOR_TYPE_RGB, 8,
+  const test_support::PngPicture picture(width, height, PNG_COLOR_TYPE_RGB, 8,
                                        std::vector<std::uint8_t>(std::size_t{width} * height * 3, shade));
-  const auto bytes = zz_testing::encode_png(picture);
+  const auto bytes = test_support::encode_png(picture);
   return {bytes.begin(), bytes.end()};
 }
 

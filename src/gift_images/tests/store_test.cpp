@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace gift_images {
 namespace {
@@ -23,18 +23,18 @@ struct Started {
 
 class Intake : public ::testing::Test {
  protected:
-  stage::Gift gift(std::string name, std::string icon, std::uint64_t id = 0) {
-    stage::Gift g;
+  stage::battle::Gift gift(std::string name, std::string icon, std::uint64_t id = 0) {
+    stage::battle::Gift g;
     g.gift_name = std::move(name);
     g.icon = std::move(icon);
     g.gift_id = id;
     return g;
   }
   // The icon after the intake, with the report lines written meanwhile.
-  std::string ensure(stage::Gift g, std::string* report = nullptr) {
-    zz_testing::capture_log();
+  std::string ensure(stage::battle::Gift g, std::string* report = nullptr) {
+    test_support::capture_log();
     store_.ensure(g, spawn_);
-    const std::string written = zz_testing::captured_log();
+    const std::string written = test_support::captured_log();
     if (report) *report = written;
     return g.icon;
   }
@@ -43,7 +43,7 @@ class Intake : public ::testing::Test {
     std::ofstream(store_.file_of(id)) << "png";
   }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   GiftImages store_{dir_ / "gifts"};
   std::vector<Started> started_;
   Spawn spawn_ = [this](std::uint64_t id, std::optional<std::string> url) { started_.push_back({id, std::move(url)}); };
@@ -69,7 +69,7 @@ TEST(GiftId, GivenIdElseWellKnownNameElseZero) {
       {0, "", 0},
   };
   for (const Case& c : cases) {
-    stage::Gift gift;
+    stage::battle::Gift gift;
     gift.gift_id = c.given;
     gift.gift_name = c.name;
     EXPECT_EQ(id_of(gift), c.id) << c.name;
@@ -78,7 +78,7 @@ TEST(GiftId, GivenIdElseWellKnownNameElseZero) {
 }
 
 TEST(Learn, OnlyAllowedHttpsLinksOfRealIds) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   GiftImages store(dir / "gifts");
   const std::vector<std::pair<std::uint64_t, std::string>> refused = {
       {0, kCdnIcon},
@@ -98,7 +98,7 @@ TEST(Learn, OnlyAllowedHttpsLinksOfRealIds) {
 }
 
 TEST(Learn, AtTheBoundAKnownIdIsReplacedAndANewOneEmptiesTheRest) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   GiftImages store(dir / "gifts");
   const auto url = [](std::uint64_t id) { return "https://zarnell.app/" + std::to_string(id) + ".png"; };
   for (std::uint64_t id = 1; id <= kKeptEntries; ++id) store.learn(id, url(id));
@@ -161,7 +161,7 @@ TEST_F(Intake, OneDownloadPerIdAtATimeAndNoneForAStoredPicture) {
   ensure(gift("Finger Heart", ""), &report);
   EXPECT_EQ(report, "");
   EXPECT_EQ(started_.size(), 2u);
-  const stage::Gift shown = store_.for_stage(gift("finger heart", kCdnIcon));
+  const stage::battle::Gift shown = store_.for_stage(gift("finger heart", kCdnIcon));
   EXPECT_EQ(shown.icon, store_.file_of(5487).string());
   EXPECT_EQ(store_.for_stage(gift("Lion", kCdnIcon)).icon, kCdnIcon);
 }

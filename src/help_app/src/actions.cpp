@@ -75,11 +75,11 @@ void play_input(shell::App& app, const json::Value& message) {
   });
 }
 
-void on_media_event(shell::App& app, help_media::MediaEvent event) {
+void on_media_event(shell::App& app, help_app::media::MediaEvent event) {
   Link& l = link(app);
-  if (auto* data = std::get_if<help_media::media_event::Data>(&event)) {
+  if (auto* data = std::get_if<help_app::media::media_event::Data>(&event)) {
     run(app, l.with_driver([&](Driver& d) { return d.core.data(now(), data->text); }));
-  } else if (auto* candidate = std::get_if<help_media::media_event::Candidate>(&event)) {
+  } else if (auto* candidate = std::get_if<help_app::media::media_event::Candidate>(&event)) {
     const auto sid = l.with_driver([](Driver& d) { return session_id(d.core.phase()); });
     if (!sid) return;
     json::Object message;
@@ -160,7 +160,7 @@ void start_media(shell::App& app, std::string sdp, std::string fp) {
   Link& l = link(app);
   const auto& media = l.parts().media;
   auto started =
-      media->start(std::move(sdp), std::move(fp), [&app](help_media::MediaEvent event) { on_media_event(app, std::move(event)); });
+      media->start(std::move(sdp), std::move(fp), [&app](help_app::media::MediaEvent event) { on_media_event(app, std::move(event)); });
   if (!started) {
     crashlog::line("help: media failed: " + started.error());
     run(app, l.with_driver([](Driver& d) { return d.core.finish("failed", "media"); }));

@@ -3,7 +3,7 @@
 #include "help_app/commands.hpp"
 #include "error_of.hpp"
 #include "link_fixture.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace help_app::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "json/parse.hpp"
 #include "json/path.hpp"
 #include "json/write.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace help_app {
 namespace {
@@ -46,10 +46,10 @@ class FixRunsTest : public ::testing::Test {
     return answer(sid, "undo", n, step, settle(owners, step) == Settled::Now);
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   FakeOwners owners;
   Fixes fixes{[this] {
-    auto host = std::make_unique<help_fix::FakeHost>();
+    auto host = std::make_unique<help_fix::testing::FakeHost>();
     host->folder = dir.path();
     return std::make_unique<help_fix::Executor>(std::move(host));
   }};

@@ -19,25 +19,25 @@
 #include "json/path.hpp"
 #include "shell/app.hpp"
 #include "help_app/testing/supporter.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace help_app::testing {
 
 using namespace std::chrono_literals;
-using zz_testing::eventually;
+using test_support::eventually;
 
 // A media hook that starts (once the test lets it) or fails, and records its calls.
-class FakeMedia final : public help_media::HelpMedia {
+class FakeMedia final : public help_app::media::HelpMedia {
  public:
   bool fails = false;
 
-  std::expected<help_media::Started, std::string> start(std::string, std::string, help_media::OnEvent on_event) override {
+  std::expected<help_app::media::Started, std::string> start(std::string, std::string, help_app::media::OnEvent on_event) override {
     note("start");
     std::unique_lock lock(mutex_);
     opened_.wait_for(lock, 10s, [this] { return open_; });
     if (fails) return std::unexpected(std::string("broken"));
     on_event_ = std::move(on_event);
-    return help_media::Started{"answer-sdp", {0, 0, 1080, 1920}};
+    return help_app::media::Started{"answer-sdp", {0, 0, 1080, 1920}};
   }
   void add_ice(json::Value candidate) override { note("ice " + json::to_text(candidate)); }
   void send(std::string text) override { note("send " + text); }
@@ -48,8 +48,8 @@ class FakeMedia final : public help_media::HelpMedia {
     open_ = true;
     opened_.notify_all();
   }
-  void report(help_media::MediaEvent event) {
-    help_media::OnEvent callback;
+  void report(help_app::media::MediaEvent event) {
+    help_app::media::OnEvent callback;
     {
       std::lock_guard lock(mutex_);
       callback = on_event_;
@@ -74,7 +74,7 @@ class FakeMedia final : public help_media::HelpMedia {
   std::mutex mutex_;
   std::condition_variable opened_;
   bool open_ = false;
-  help_media::OnEvent on_event_;
+  help_app::media::OnEvent on_event_;
   std::vector<std::string> calls_;
 };
 
@@ -155,7 +155,7 @@ class LinkTest : public api::testing::ServiceTest {
     parts.media = media;
     parts.fix_key = supporter.fix.pub;
     parts.executor = [this] {
-      auto host = std::make_unique<help_fix::FakeHost>();
+      auto host = std::make_unique<help_fix::testing::FakeHost>();
       host->folder = dir.path();
       return std::make_unique<help_fix::Executor>(std::move(host));
     };

@@ -2,7 +2,7 @@
 #include "help_app/windows.hpp"
 #include "error_of.hpp"
 #include "link_fixture.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace help_app::testing {
 namespace {
@@ -38,9 +38,9 @@ class ViewSession : public LinkTest {
 TEST_F(ViewSession, WithoutMediaAnApprovedViewFails) {
   start([this](Parts& parts) {
     parts.desk_key = supporter.desk.pub;
-    parts.media = std::make_shared<help_media::NoMedia>();
+    parts.media = std::make_shared<help_app::media::NoMedia>();
   });
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   offer_view();
   ASSERT_EQ(windows->made.size(), 1u);
   EXPECT_EQ(windows->made[0].label, "help-approve");
@@ -53,7 +53,7 @@ TEST_F(ViewSession, WithoutMediaAnApprovedViewFails) {
 TEST_F(ViewSession, AnAskThatFailsDropsTheRestAndEndsFailed) {
   desk();
   windows->refuse = true;
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   report(supporter.reply("view"));
   send({supporter.view_offer(challenge())});
   ASSERT_TRUE(eventually([&] { return reason_posted("failed") == "dialog"; }));
@@ -79,13 +79,13 @@ TEST_F(ViewSession, CandidatesAreHeldWhileMediaStartsAndGoOutBeforeTheAnswer) {
 
   ice(34);  // media on: straight to the hook
   EXPECT_EQ(media->count("ice " + candidate(34)), 1u);
-  media->report(help_media::media_event::Candidate{json::parse(R"({"c":"local"})").value()});
+  media->report(help_app::media::media_event::Candidate{json::parse(R"({"c":"local"})").value()});
   ASSERT_TRUE(eventually([&] { return signal("ice").has_value(); }));
   EXPECT_EQ(json::to_text(*signal("ice")), R"({"t":"ice","sid":")" + kSid + R"(","candidate":{"c":"local"}})");
 
-  media->report(help_media::media_event::Data{R"({"t":"hb"})"});
+  media->report(help_app::media::media_event::Data{R"({"t":"hb"})"});
   EXPECT_TRUE(std::holds_alternative<hs::Live>(phase()));
-  media->report(help_media::media_event::Closed{});
+  media->report(help_app::media::media_event::Closed{});
   ASSERT_TRUE(eventually([&] { return reason_posted("ended") == "peer"; }));
   EXPECT_TRUE(eventually([&] { return media->count("stop") > 0; }));
   ice(35);  // media off and no list: dropped
@@ -98,7 +98,7 @@ TEST_F(ViewSession, AControlRequestCannotStartInput) {
   media->let_start();
   ASSERT_EQ(commands::help_approve(*app, "help-approve"), json::Value{});
   ASSERT_TRUE(eventually([&] { return reason_posted("started") == "-"; }));
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   // Input while control is off is dropped without a line.
   apply(*app, hs::Input{json::parse(R"({"t":"key","code":"KeyA"})").value()});
   run(*app, {hs::StartInput{}});

@@ -13,7 +13,7 @@
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "json_text.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace help_fix::data {
 namespace {
@@ -211,7 +211,7 @@ class Backups : public ::testing::Test {
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()));
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(Backups, NamesArePaddedAndPrivateAndTheHundredAndFirstDropsTheFirst) {

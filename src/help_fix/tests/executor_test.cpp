@@ -14,7 +14,7 @@
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "json_text.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace help_fix {
 namespace {
@@ -56,7 +56,7 @@ class ExecutorTest : public ::testing::Test {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   FakeHost* host = nullptr;
   std::unique_ptr<Executor> executor;
   std::uint64_t n = 0;

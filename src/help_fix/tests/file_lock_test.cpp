@@ -14,7 +14,7 @@
 #include "json/path.hpp"
 #include "mixer/service.hpp"
 #include "player/engine/player.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace help_fix {
 namespace {
@@ -41,7 +41,7 @@ class FileLockTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FileLockTest, TheOwnersWritesAndTheExecutorsNeverInterleave) {
   const Case& c = GetParam();
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path path = dir.path() / (std::string(c.file) + ".json");
   std::ofstream(path) << R"({"x": -1})";
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "base/process.hpp"
 #include "crashlog/crashlog.hpp"
 #include "help_fix/data.hpp"
@@ -16,10 +16,10 @@
 #include "json/path.hpp"
 #include "player/engine/player.hpp"
 #include "support_state/ui.hpp"
-#include "testing/camera_folder.hpp"
-#include "testing/eventually.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/camera_folder.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 #include "tls/os_version.hpp"
 #include "vcam_core/camera_host.hpp"
 
@@ -45,7 +45,7 @@ class RealHostTest : public ::testing::Test {
   }
   fs::path ttstore() const { return dir_.path() / "home/Library/Application Support/TikTok LIVE Zovuzo/TTStore"; }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   const fs::path program_ = dir_.path() / "TikTok LIVE Zovuzo.app";
 };
 
@@ -77,7 +77,7 @@ TEST_F(RealHostTest, AFakeLiveZovuzoIsSeenWithItsSettingsAndOurBackupsOnly) {
 
   auto child = base::spawn(live.string(), {}, {base::Stdio::Null, base::Stdio::Null, base::Stdio::Inherit});
   ASSERT_TRUE(child) << child.error();
-  EXPECT_TRUE(zz_testing::eventually([&] { return host.tls().running; }));
+  EXPECT_TRUE(test_support::eventually([&] { return host.tls().running; }));
   const TlsFacts facts = host.tls();
   child->kill();
   child->wait();
@@ -88,13 +88,13 @@ TEST_F(RealHostTest, AFakeLiveZovuzoIsSeenWithItsSettingsAndOurBackupsOnly) {
   const json::Value view = data::read(data::tls_view(facts));
   EXPECT_EQ(text(*json::find(view, {"tested"})), "true");
   EXPECT_EQ(text(*json::find(view, {"cameras"})), "[]");
-  EXPECT_TRUE(zz_testing::eventually([&] { return !host.tls().running; }));
+  EXPECT_TRUE(test_support::eventually([&] { return !host.tls().running; }));
 }
 
 TEST_F(RealHostTest, TheAppsFactsDescribeThisLinuxMachine) {
   support_state::store_ui(support_state::reduce_ui("library", "live", true));
   Parts signed_in = parts();
-  signed_in.token_store = std::make_shared<account::MemoryStore>("zdt_token");
+  signed_in.token_store = std::make_shared<account::token_store::testing::MemoryStore>("zdt_token");
   const json::Value facts = json::to_value(RealHost(std::move(signed_in)).app());
   const std::string expected_start = R"({"version":"2.3.4","build":"0.1.0 release","os":"linux","osVersion":)" +
                                      text(json::Value(tls::os_version())) + R"(,"arch":")" +
@@ -106,7 +106,7 @@ TEST_F(RealHostTest, TheAppsFactsDescribeThisLinuxMachine) {
 
   EXPECT_FALSE(RealHost(parts()).app().signed_in);
   Parts failing = parts();
-  failing.token_store = std::make_shared<account::FailingStore>();
+  failing.token_store = std::make_shared<account::token_store::testing::FailingStore>();
   EXPECT_FALSE(RealHost(std::move(failing)).app().signed_in);
   support_state::store_ui({});
 }
@@ -123,7 +123,7 @@ TEST_F(RealHostTest, MicrophonesComeFromTheEndpointsAndAFailureIsLoggedAndEmpty)
   Parts failing = parts();
   failing.endpoints = [] { return mic_list::Listing(std::unexpected(std::string("no device list"))); };
   Executor executor(std::make_unique<RealHost>(std::move(failing)));
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   const Result answer = executor.execute(1, "audio.list", json::Value());
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(text(answer->value), R"({"inputs":[],"outputs":[],"studioMic":null})");
@@ -153,7 +153,7 @@ TEST_F(RealHostTest, WebcamNamesComeFromTheRegisteredPlayer) {
 }
 
 TEST_F(RealHostTest, TheCameraStateIsOnOnlyWhileTheCameraDeviceIsActive) {
-  zz_testing::CameraFolder folder;
+  test_support::CameraFolder folder;
   camhost::Host camera_host(camhost::HostOptions{folder.socket(), camhost::launch_program(LENSPORT_BIN)});
   Parts through_lensport = parts();
   through_lensport.camera_state = [&camera_host] { return camera_state_of(camera_host); };

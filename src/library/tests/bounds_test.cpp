@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "library/library.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace library {
 namespace {
@@ -44,7 +44,7 @@ class Bounds : public ::testing::Test {
   }
   void TearDown() override { on_camera("/nowhere/none.mp4"); }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::file_time_type base = fs::file_time_type::clock::now();
 };
 

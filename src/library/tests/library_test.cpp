@@ -18,8 +18,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/test_stores.hpp"
-#include "testing/temp_dir.hpp"
+#include "account/token_store/testing/test_stores.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace library {
 namespace {
@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace asio = boost::asio;
 
-Zovuzo make_studio() { return Zovuzo(api::Api("https://api.zarnell.app"), std::make_shared<account::MemoryStore>()); }
+Zovuzo make_studio() { return Zovuzo(api::Api("https://api.zarnell.app"), std::make_shared<account::token_store::testing::MemoryStore>()); }
 
 // Whether a wait on the channel has ended after the context ran what it could.
 class Waiter {
@@ -103,7 +103,7 @@ std::size_t listed_admin_jobs(Zovuzo& studio) {
 }
 
 TEST(ForgetCaches, BattleFilesAndTheAdminFolderGoTheRestStays) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path clips = dir.path() / "clips";
   fs::create_directories(clips / "admin" / "inner");
   for (const char* name : {"battles-1.mp4", "battles-x.jpg", "battles-2.part", "job-1.mp4", "my-battles-1.mp4",
@@ -143,7 +143,7 @@ TEST(ForgetCaches, BattleFilesAndTheAdminFolderGoTheRestStays) {
 
 // Ids come from the show and the network: only plain names find a file.
 TEST(Cached, FindsOnlyClipIdsThatNameAFileInTheFolder) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path clips = dir.path() / "clips";
   fs::create_directories(clips / "sub.mp4");
   const std::string longest(64, 'a');
@@ -181,7 +181,7 @@ TEST(Cached, ClipPathBuildsThePathOfAnyIdWithoutLooking) {
 }
 
 TEST(Cached, APosterIsFoundOnlyForAJobWithAStillAndAValidId) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path clips = dir.path();
   const std::string longest(65, 'p');
   for (const std::string& id : {std::string("p1"), std::string("p2"), longest})
@@ -249,7 +249,7 @@ TEST(Picks, ListedAdminJobsAndBattlesVideos) {
   EXPECT_EQ(admin_listed(admin, "d").error(), api::ApiError::local("deleted", "The owner deleted this video."));
   EXPECT_EQ(admin_listed(admin, "x").error(), not_found());
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::ofstream(dir.path() / "battles-1.mp4") << "x";
   const std::set<std::string> listed{"battles-1", "battles-2"};
   EXPECT_EQ(*listed_battles_cache(dir.path(), listed, "battles-1"), dir.path() / "battles-1.mp4");

@@ -9,8 +9,8 @@
 #include "livekeys/neighbours.hpp"
 #include "player/engine/player.hpp"
 #include "stage/stage.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 #include "triggers/commands.hpp"
 #include "triggers/testing/event_app.hpp"
 #include "triggers/triggers.hpp"
@@ -71,7 +71,7 @@ class LiveKeys : public ::testing::Test {
 
   std::shared_ptr<triggers::Triggers> registry = std::make_shared<triggers::Triggers>();
   std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_F(LiveKeys, StartPublishesSwitchesAndRulesAndFollowsTheSources) {
@@ -131,9 +131,9 @@ TEST_F(LiveKeys, ARefusedListKeepsTheOldOne) {
             true);
   app.run([&](shell::App& a) {
     publish(a, "stagecues", {key("live:cue:mine", "Mine", "cue", triggers::live::Cue{"mine"})});
-    zz_testing::capture_log();
+    test_support::capture_log();
     publish(a, "stagecues", {key("live:cue:taken", "Taken", "cue", triggers::live::Cue{"taken"})});
-    EXPECT_EQ(zz_testing::captured_log(),
+    EXPECT_EQ(test_support::captured_log(),
               "live keys stagecues: item \"live:cue:taken\" belongs to another publisher\n");
   });
   EXPECT_TRUE(registry->lookup("live:cue:mine"));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/write.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace mic_list {
 namespace {
@@ -91,7 +91,7 @@ TEST(MicList, AnswersAsTheFrontEndReadsIt) {
 }
 
 TEST(MicList, AFailedListingAnswersEmptyAndLogsWhy) {
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   const MicList list = mic_list([] { return Listing(std::unexpected(std::string("no device list"))); });
   EXPECT_EQ(logged.take(), "mic list failed: no device list\n");
   EXPECT_EQ(json::to_text(list.to_value()), R"({"mics":[],"phone_mic":false})");

@@ -6,7 +6,7 @@
 #include "mic_list/mic_list.hpp"
 #include "mic_list/platform.hpp"
 #include "mic_list/testing/sound_server.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace mic_list::platform {
 namespace {
@@ -18,7 +18,7 @@ class PulseServer : public ::testing::Test {
   void SetUp() override { ::setenv("PULSE_SERVER", server.address().c_str(), 1); }
   void TearDown() override { ::unsetenv("PULSE_SERVER"); }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   SoundServer server{dir.path()};
 };
 

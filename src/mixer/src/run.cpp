@@ -207,12 +207,7 @@ void shutdown() {
   state().running.reset();
 }
 
-}  // namespace mixer::run
-
-namespace vmic {
-
 void push_phone_pcm(unsigned lane, std::span<const float> samples, unsigned channels) {
-  using namespace mixer;
   if (lane > 3) return;
   double energy = 0.0;
   for (const float x : samples) energy += static_cast<double>(x) * x;
@@ -224,12 +219,12 @@ void push_phone_pcm(unsigned lane, std::span<const float> samples, unsigned chan
   std::lock_guard lock(state.mutex);
   if (state.running && !state.running->plan && state.running->live->ended.load()) state.running.reset();
   if (!state.running) {
-    state.running = run::start_phone_mix(state.settings);
+    state.running = start_phone_mix(state.settings);
     if (!state.running) return;
   }
-  run::queue(state.running->lanes[lane], samples, channels);
-  run::Running& running = *state.running;
-  running.live->last_packet.store(run::ms_since(running.live->start, running.clock));
+  queue(state.running->lanes[lane], samples, channels);
+  Running& running = *state.running;
+  running.live->last_packet.store(ms_since(running.live->start, running.clock));
 }
 
-}  // namespace vmic
+}  // namespace mixer::run

@@ -16,7 +16,7 @@
 #include "mixer/people.hpp"
 #include "mixer/run.hpp"
 #include "mixer/soft_clip.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "vmic/attach.hpp"
 
 namespace mixer::run {
@@ -107,10 +107,10 @@ class PhoneMix : public testing::Test {
     }
   }
   static void push(unsigned lane, std::size_t count, float value, unsigned channels = 2) {
-    vmic::push_phone_pcm(lane, std::vector<float>(count, value), channels);
+    mixer::run::push_phone_pcm(lane, std::vector<float>(count, value), channels);
   }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::optional<DriverSide> driver_;
 };
 
@@ -166,7 +166,7 @@ TEST_F(PhoneMix, MonoPacketGoesInChunkByChunk) {
   push(0, 36'410, 0.1f);  // 1,990 free: room for two chunks of 960, not for the third of 80
   std::vector<float> mono(1'000);
   for (std::size_t k = 0; k < mono.size(); ++k) mono[k] = 0.2f + static_cast<float>(k) / 10'000;
-  vmic::push_phone_pcm(0, mono, 1);
+  mixer::run::push_phone_pcm(0, mono, 1);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
   advance(200ms);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 9'600 * 8));
@@ -178,7 +178,7 @@ TEST_F(PhoneMix, MonoPacketGoesInChunkByChunk) {
 TEST_F(PhoneMix, ManyChannelsKeepTheirFirstTwo) {
   std::vector<float> quad;
   for (int frame = 0; frame < 1'920; ++frame) quad.insert(quad.end(), {0.1f, 0.2f, 0.7f, 0.8f});
-  vmic::push_phone_pcm(0, quad, 4);
+  mixer::run::push_phone_pcm(0, quad, 4);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
   advance(40ms);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 1'920 * 8));
@@ -206,7 +206,7 @@ TEST_F(PhoneMix, LaneZeroAndAGuestComeOutMixedAndSoftClipped) {
 }
 
 TEST_F(PhoneMix, LevelsAreTheRmsOfEachPacket) {
-  vmic::push_phone_pcm(2, std::vector<float>{0.6f, -0.6f, 0.6f, -0.6f}, 2);
+  mixer::run::push_phone_pcm(2, std::vector<float>{0.6f, -0.6f, 0.6f, -0.6f}, 2);
   const std::uint64_t at = people::GUEST_AT[2];
   EXPECT_FLOAT_EQ(*people::guest_levels(at)[2], 0.6f);
   EXPECT_EQ(people::guest_levels(at + 300)[2], 0.0f);
@@ -260,7 +260,7 @@ class MixLoop : public testing::Test {
     thread_.join();
   }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::optional<vmic::Ring> ring_;
   std::optional<DriverSide> driver_;
   people::GainTable gains_;

@@ -15,7 +15,7 @@
 #include "base/text.hpp"
 #include "json/json.hpp"
 #include "mixer/commands.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace mixer::commands {
 namespace {
@@ -64,7 +64,7 @@ class Service : public ::testing::Test {
   bool file_exists() const { return fs::exists(dir_.path() / "mixer.json"); }
   std::string error_of(const auto& answer) const { return answer ? "<none>" : answer.error().code; }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   Calls calls_;
   Mixer mixer_{fake_engine(calls_)};
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace mixer::settings {
 namespace {
@@ -58,7 +58,7 @@ class SettingsFile : public ::testing::Test {
       if (entry.path().filename().string().starts_with("mixer.json.bad-")) found.push_back(entry.path());
     return found;
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(SettingsFile, NoFileGivesTheDefaultsAndSavesNineKeys) {

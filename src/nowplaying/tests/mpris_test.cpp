@@ -5,7 +5,7 @@
 #include "nowplaying/mpris.hpp"
 #include "nowplaying/reducer.hpp"
 #include "nowplaying/testing/session_bus.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace nowplaying::mpris {
 namespace {
@@ -20,7 +20,7 @@ struct PlayerCase {
 
 class MprisPlayers : public ::testing::TestWithParam<PlayerCase> {
  protected:
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   SessionBus bus{dir.path()};
 };
 
@@ -33,7 +33,7 @@ void expect_same(const std::vector<Session>& got, const std::vector<Session>& wa
 }
 
 TEST_P(MprisPlayers, ReadsEveryPlayersSession) {
-  std::vector<zz_testing::OwnedChild> players;
+  std::vector<test_support::OwnedChild> players;
   for (const auto& args : GetParam().players) players.push_back(bus.player(args));
   const auto sessions = open()->sessions();
   ASSERT_TRUE(sessions) << sessions.error();
@@ -89,7 +89,7 @@ TEST_F(MprisPlayers, APlayerThatDoesNotAnswerTimesTheCallOut) {
 }
 
 TEST(Mpris, NoSessionBusIsAnError) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "none").string()).c_str(), 1);
   const auto sessions = open()->sessions();
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");

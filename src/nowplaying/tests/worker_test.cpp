@@ -2,7 +2,7 @@
 
 #include "held_clock.hpp"
 #include "nowplaying/watcher.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace nowplaying {
 namespace {
@@ -52,7 +52,7 @@ class Worker : public ::testing::Test {
   std::shared_ptr<Script> script = std::make_shared<Script>();
   std::vector<std::optional<Track>> published;
   std::vector<Instant> published_at;
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   std::shared_ptr<Watcher> watcher = Watcher::start(
       [this](const std::optional<Track>& track) {
         published.push_back(track);

@@ -12,7 +12,7 @@ extern "C" {
 }
 
 #include "camcore/surface.hpp"
-#include "testing/guarded_buffer.hpp"
+#include "test_support/guarded_buffer.hpp"
 
 namespace phone_decode {
 namespace {
@@ -38,7 +38,7 @@ std::unique_ptr<AVFrame, FrameFree> grey(int width, int height) {
 // whose end touches an unreadable page, and checks the first, middle and last
 // pixels: 126 luma is 128 in BGR, alpha opaque.
 void convert_into_guarded(BgraConverter& converter, int width, int height, std::size_t stride) {
-  zz_testing::GuardedBuffer out(stride * static_cast<std::size_t>(height));
+  test_support::GuardedBuffer out(stride * static_cast<std::size_t>(height));
   auto picture = grey(width, height);
   ASSERT_TRUE(converter.convert(*picture, out.data(), stride)) << width << "x" << height;
   const std::size_t last = stride * (static_cast<std::size_t>(height) - 1) + static_cast<std::size_t>(width - 1) * 4;

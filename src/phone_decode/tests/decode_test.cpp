@@ -8,7 +8,7 @@
 
 #include "phone_decode/h264_decoder.hpp"
 #include "phone_decode/nal.hpp"
-#include "phone_decode/pattern_stream.hpp"
+#include "phone_decode/testing/pattern_stream.hpp"
 
 namespace phone_decode {
 namespace {

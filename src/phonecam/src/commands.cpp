@@ -47,11 +47,11 @@ boost::asio::awaitable<bool> phone_mic(const Context& context) {
   return boost::asio::co_spawn(context.blocking, ask_inputs(context.inputs), boost::asio::use_awaitable);
 }
 
-Outcome<Session> phonecam_start(Context context, std::optional<std::size_t> lane, std::optional<bool> second) {
+Outcome<records::Session> phonecam_start(Context context, std::optional<std::size_t> lane, std::optional<bool> second) {
   const auto used_lane = static_cast<std::uint32_t>(std::min(lane.value_or(0), kLastLane));
   const bool used_second = second.value_or(false);
   auto client = co_await token(context);
-  if (!client) co_return failed<Session>(std::move(client.error()));
+  if (!client) co_return failed<records::Session>(std::move(client.error()));
   auto session = co_await client->api.phonecam_start(std::move(client->token), used_lane, used_second);
   if (!session) co_return session;
   session->native = true;
@@ -68,13 +68,13 @@ Outcome<void> phonecam_stop(Context context, std::string session) {
   co_return co_await client->api.phonecam_stop(std::move(client->token), std::move(session));
 }
 
-Outcome<Poll> phonecam_poll(Context context, std::string session, std::uint64_t after, std::uint32_t wait) {
+Outcome<records::Poll> phonecam_poll(Context context, std::string session, std::uint64_t after, std::uint32_t wait) {
   // The state of the last poll that was answered, of whichever session: a
   // poll is logged only when the state moved or messages came.
   static std::mutex last_mutex;
   static std::string last;
   auto client = co_await token(context);
-  if (!client) co_return failed<Poll>(std::move(client.error()));
+  if (!client) co_return failed<records::Poll>(std::move(client.error()));
   auto poll = co_await client->api.phonecam_poll(std::move(client->token), std::move(session), after, wait);
   if (!poll) {
     crashlog::line("phonecam poll failed: " + poll.error().code);
@@ -82,7 +82,7 @@ Outcome<Poll> phonecam_poll(Context context, std::string session, std::uint64_t 
   }
   {
     std::lock_guard lock(last_mutex);
-    if (auto note = poll_note(last, *poll)) crashlog::line(*note);
+    if (auto note = records::poll_note(last, *poll)) crashlog::line(*note);
     last = poll->state;
   }
   co_return poll;
@@ -97,20 +97,20 @@ Outcome<void> phonecam_send(Context context, std::string session, json::Value me
   co_return sent;
 }
 
-Outcome<Code> phonecam_code(Context context, std::string session) {
+Outcome<records::Code> phonecam_code(Context context, std::string session) {
   auto client = co_await token(context);
-  if (!client) co_return failed<Code>(std::move(client.error()));
+  if (!client) co_return failed<records::Code>(std::move(client.error()));
   auto code = co_await client->api.phonecam_code(std::move(client->token), std::move(session));
   if (!code) co_return code;
   if (co_await phone_mic(context)) code->joinUrl += kMicParam;
   co_return code;
 }
 
-Outcome<std::vector<Pairing>> phonecam_pairings(Context context) {
+Outcome<std::vector<records::Pairing>> phonecam_pairings(Context context) {
   auto client = co_await token(context);
-  if (!client) co_return failed<std::vector<Pairing>>(std::move(client.error()));
+  if (!client) co_return failed<std::vector<records::Pairing>>(std::move(client.error()));
   auto pairings = co_await client->api.phonecam_pairings(std::move(client->token));
-  if (!pairings) co_return failed<std::vector<Pairing>>(std::move(pairings.error()));
+  if (!pairings) co_return failed<std::vector<records::Pairing>>(std::move(pairings.error()));
   co_return std::move(pairings->pairings);
 }
 

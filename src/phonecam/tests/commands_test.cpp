@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -14,7 +14,7 @@
 #include "phonecam/commands.hpp"
 #include "phonecam/sink.hpp"
 #include "shell/runtime.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace phonecam {
 namespace {
@@ -74,11 +74,11 @@ class CommandsTest : public api::testing::ServiceTest {
     inputs.list.push_back({"zz-mic", std::string(mic_list::kOwnMicName)});
   }
 
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>("tok");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   mic_list::Endpoints inputs{{{"usb", "USB Microphone"}}, "usb"};
   shell::Runtime runtime{2, 2};
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 TEST_F(CommandsTest, StartCapsTheLaneMarksTheSessionNativeAndLogsIt) {

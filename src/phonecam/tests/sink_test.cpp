@@ -18,7 +18,7 @@
 #include "base/owned_fd.hpp"
 #include "phonecam/sink.hpp"
 #include "player/pool/phone_slot.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace phonecam::sink {
 namespace {
@@ -181,7 +181,7 @@ TEST_F(SinkTest, AFifthConnectionIsClosedAtOnce) {
   Client fifth(port);
   EXPECT_TRUE(fifth.closed());
   four.pop_back();
-  EXPECT_TRUE(zz_testing::eventually([&] { return receiver->live() == 3; }));
+  EXPECT_TRUE(test_support::eventually([&] { return receiver->live() == 3; }));
   Client next(port);
   next.send("OPTIONS / HTTP/1.1\r\n\r\n");
   EXPECT_EQ(next.receive(reply("204 No Content", true).size()), reply("204 No Content", true));
@@ -204,7 +204,7 @@ TEST(SinkLimits, AnIdleConnectionIsClosedAfterTheReadLimit) {
   const auto began = std::chrono::steady_clock::now();
   EXPECT_TRUE(idle.closed());
   EXPECT_GE(std::chrono::steady_clock::now() - began, 150ms);
-  EXPECT_TRUE(zz_testing::eventually([&] { return receiver->live() == 0; }));
+  EXPECT_TRUE(test_support::eventually([&] { return receiver->live() == 0; }));
 }
 
 TEST(SinkLimits, StoppingEndsOpenConnections) {

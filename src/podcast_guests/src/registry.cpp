@@ -44,7 +44,7 @@ std::optional<std::uint32_t> Registry::pick_lane(const std::function<bool(std::s
   return std::nullopt;
 }
 
-Expected<Guest> Registry::add(std::string id, std::string name, std::uint32_t lane, const phonecam::Session& session,
+Expected<Guest> Registry::add(std::string id, std::string name, std::uint32_t lane, const phonecam::records::Session& session,
                               std::uint64_t now) {
   if (lane < kFirstLane || lane > kLastLane || held(lane)) return std::unexpected(no_room());
   Guest guest{.id = std::move(id),
@@ -63,7 +63,7 @@ Guest* Registry::find(std::string_view id) {
   return found == guests_.end() ? nullptr : &*found;
 }
 
-Expected<SeenOutcome> Registry::seen(std::string_view id, const std::optional<phonecam::PhoneLink>& phone) {
+Expected<SeenOutcome> Registry::seen(std::string_view id, const std::optional<phonecam::records::PhoneLink>& phone) {
   Guest* guest = find(id);
   if (!guest) return std::unexpected(not_found());
   if (!phone) return SeenOutcome::NoPhone;
@@ -80,7 +80,7 @@ Expected<SeenOutcome> Registry::seen(std::string_view id, const std::optional<ph
   return SeenOutcome::NewEpoch;
 }
 
-Expected<void> Registry::relink(std::string_view id, const phonecam::Code& code, std::uint64_t now) {
+Expected<void> Registry::relink(std::string_view id, const phonecam::records::Code& code, std::uint64_t now) {
   Guest* guest = find(id);
   if (!guest) return std::unexpected(not_found());
   if (guest->pairing_id) return std::unexpected(already_joined());
@@ -91,7 +91,7 @@ Expected<void> Registry::relink(std::string_view id, const phonecam::Code& code,
   return {};
 }
 
-Expected<void> Registry::reopened(std::string_view id, const phonecam::Session& session, std::uint64_t now) {
+Expected<void> Registry::reopened(std::string_view id, const phonecam::records::Session& session, std::uint64_t now) {
   Guest* guest = find(id);
   if (!guest) return std::unexpected(not_found());
   guest->session_id = session.sessionId;
@@ -152,11 +152,11 @@ void hear(const Guest& guest) {
   podcast_voice::set_person("guest:" + std::to_string(guest.lane), guest.volume, guest.live);
 }
 
-phonecam::Poll ended(GuestState state) {
-  return phonecam::Poll{.state = state == GuestState::Expired ? "left" : "waiting"};
+phonecam::records::Poll ended(GuestState state) {
+  return phonecam::records::Poll{.state = state == GuestState::Expired ? "left" : "waiting"};
 }
 
-phonecam::Poll filtered(phonecam::Poll poll, SeenOutcome outcome) {
+phonecam::records::Poll filtered(phonecam::records::Poll poll, SeenOutcome outcome) {
   if (outcome == SeenOutcome::OtherPhone) {
     poll.msgs.clear();
     poll.phone.reset();

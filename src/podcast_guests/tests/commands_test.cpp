@@ -12,14 +12,14 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "fixtures.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
 #include "shell/runtime.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace podcast_guests {
 namespace {
@@ -112,7 +112,7 @@ class GuestCommands : public api::testing::ServiceTest {
     auto held = registry();
     EXPECT_TRUE(held->add(id, "Ann", lane, testing::session_of(id_of(session)), now()));
     if (phone) {
-      EXPECT_TRUE(held->seen(id, phonecam::PhoneLink{*phone, "", 1}));
+      EXPECT_TRUE(held->seen(id, phonecam::records::PhoneLink{*phone, "", 1}));
     }
     return id;
   }
@@ -123,10 +123,10 @@ class GuestCommands : public api::testing::ServiceTest {
   std::shared_ptr<testing::GainMixer>& mixer = clean.mixer;
   std::shared_ptr<FakeLanes> lanes = std::make_shared<FakeLanes>();
   Entropy entropy = system_entropy;
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>("tok");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   shell::Runtime runtime{2, 2};
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 TEST_F(GuestCommands, InviteWithoutAFreeLaneAsksNothingOfTheService) {

@@ -9,13 +9,13 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "fixtures.hpp"
 #include "heard.hpp"
 #include "json/write.hpp"
 #include "offerer/offerer.hpp"
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 #include "podcast_guests/commands.hpp"
 #include "shell/runtime.hpp"
 
@@ -48,7 +48,7 @@ class LiveGuest : public api::testing::ServiceTest {
     answer_with(fake, kPrefix + "/signal", "{}");
   }
   void TearDown() override {
-    if (!no_private_network) run(phonecam_rtc::close_all());
+    if (!no_private_network) run(phonecam::rtc::close_all());
     runtime.stop();
   }
 
@@ -60,9 +60,9 @@ class LiveGuest : public api::testing::ServiceTest {
   }
 
   Context context() {
-    const phonecam_rtc::Stack stack{
+    const phonecam::rtc::Stack stack{
         [this] {
-          return phonecam_rtc::imp::api(runtime.executor(), runtime.blocking_executor(),
+          return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(),
                                         {.local_addresses = {"127.0.0.1"}});
         },
         runtime.executor()};
@@ -70,10 +70,10 @@ class LiveGuest : public api::testing::ServiceTest {
   }
 
   testing::CleanRegistry clean;
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>("tok");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   shell::Runtime runtime{2, 2};
-  phonecam_rtc::testing::Heard heard;
+  phonecam::rtc::testing::Heard heard;
 };
 
 TEST_F(LiveGuest, TheGuestsPhoneConnectsOnItsLaneAndTheServiceGetsTheAnswer) {
@@ -81,20 +81,20 @@ TEST_F(LiveGuest, TheGuestsPhoneConnectsOnItsLaneAndTheServiceGetsTheAnswer) {
   ASSERT_TRUE(invite) << invite.error().debug_text();
   ASSERT_EQ(invite->lane, 1u);
 
-  phonecam_rtc::testing::Offerer phone;
+  phonecam::rtc::testing::Offerer phone;
   const auto answered = run(podcast_answer(context(), invite->guestId, phone.create_offer()));
   ASSERT_TRUE(answered) << answered.error();
   const std::string sdp(answered->if_object()->find("sdp")->if_string()->view());
   phone.set_answer(sdp);
   ASSERT_TRUE(phone.wait_gathered(20s));
   for (const auto& c : phone.candidates()) {
-    const auto added = run(phonecam_rtc::phonecam_rtc_ice(c.candidate, std::nullopt, std::uint16_t(c.line_index), 1));
+    const auto added = run(phonecam::rtc::phonecam_rtc_ice(c.candidate, std::nullopt, std::uint16_t(c.line_index), 1));
     EXPECT_TRUE(added) << added.error();
   }
-  const phonecam_rtc::testing::Heard::Event connected{"phonecam-rtc-state",
+  const phonecam::rtc::testing::Heard::Event connected{"phonecam-rtc-state",
                                                      R"({"state":"connected","reason":null,"lane":1})"};
   EXPECT_TRUE(heard.wait([&](auto& events) { return std::ranges::find(events, connected) != events.end(); }));
-  EXPECT_TRUE(phonecam_rtc::lane_busy(1));
+  EXPECT_TRUE(phonecam::rtc::lane_busy(1));
 
   json::Object message;
   message.set("type", json::Value(json::String("answer")));
@@ -114,7 +114,7 @@ TEST_F(LiveGuest, TheGuestsPhoneConnectsOnItsLaneAndTheServiceGetsTheAnswer) {
 
 int main(int argc, char** argv) {
   // Before any thread exists, so that every thread of the test is born inside.
-  podcast_guests::no_private_network = phonecam_rtc::testing::enter_private_network();
+  podcast_guests::no_private_network = phonecam::rtc::testing::enter_private_network();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

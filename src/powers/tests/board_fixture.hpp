@@ -8,7 +8,7 @@
 #include "powers/testing/fake_links.hpp"
 #include "json/parse.hpp"
 #include "powers/board.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace powers::testing {
 
@@ -31,7 +31,7 @@ class BoardTest : public ::testing::Test {
   std::string clip_path(const std::string& id) const { return (*links->clips / (id + ".mp4")).string(); }
   std::vector<std::string> states() const { return links->sent("power://state"); }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::shared_ptr<FakeLinks> links = std::make_shared<FakeLinks>();
   board::State state{links};
 };

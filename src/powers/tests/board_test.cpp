@@ -7,7 +7,7 @@
 #include "base/files.hpp"
 #include "board_fixture.hpp"
 #include "powers/powers.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace powers::testing {
 namespace {
@@ -107,7 +107,7 @@ TEST_F(BoardTest, AClipThePlayerRefusesLeavesTheCameraAndFailsWithoutASound) {
   cache_clip("k1");
   store(R"([{"id":"p","name":"P","kind":"clip","clip":"k1","fx":"gone","at":[0,0],"size":1,"entry":"none"}])");
   links->play_refused = true;
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   EXPECT_EQ(fire_from(state, "p", Source::FrontEnd), "not_ready");
   ASSERT_EQ(links->power_clips.size(), 2u);
   EXPECT_FALSE(links->power_clips[0]->behind);

@@ -10,8 +10,8 @@
 
 #include "board_fixture.hpp"
 #include "powers/powers.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/png_file.hpp"
 
 namespace powers::effect {
 namespace {
@@ -106,15 +106,15 @@ void write_png(const fs::path& file, std::uint32_t width, std::uint32_t height, 
   const std::size_t channels = colour == PNG_COLOR_TYPE_RGB ? 3 : colour == PNG_COLOR_TYPE_RGBA ? 4 : 1;
   Pixels rows(std::size_t{width} * height * channels, 0);
   std::copy(first.begin(), first.end(), rows.begin());
-  const auto png = zz_testing::encode_png(zz_testing::PngPicture(width, height, colour, 8, std::move(rows)));
+  const auto png = test_support::encode_png(test_support::PngPicture(width, height, colour, 8, std::move(rows)));
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 }
 
 class Picture : public ::testing::Test {
  protected:
-  zz_testing::TempDir dir;
-  zz_testing::LogLines log;
+  test_support::TempDir dir;
+  test_support::LogLines log;
 };
 
 TEST_F(Picture, RgbTakesItsBrightestChannelAsAlpha) {

@@ -13,7 +13,7 @@
 
 #include "board_fixture.hpp"
 #include "powers/powers.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace powers::keys {
 namespace {
@@ -84,7 +84,7 @@ TEST(PowerKeys, APressRunsOnThePoolAndTheKeyThreadDoesNotWaitForIt) {
 }
 
 TEST(PowerKeys, APressThatCannotBeQueuedIsReportedAndFiresNothing) {
-  zz_testing::LogLines lines;
+  test_support::LogLines lines;
   int fired = 0;
   const auto on_key = handler(
       [](std::function<void()>) -> std::expected<void, std::string> { return std::unexpected("pool stopped"); },
@@ -114,7 +114,7 @@ std::optional<std::string> running_id(board::State& state) {
 
 TEST_F(BoardTest, AKeyPastTheEndOfTheListDoesNothingAndSaysNothing) {
   store(kFourCards);
-  zz_testing::LogLines lines;
+  test_support::LogLines lines;
   keys::press(state, 4);  // Control+Shift+5
   EXPECT_EQ(running_id(state), std::nullopt);
   EXPECT_TRUE(states().empty());
@@ -130,7 +130,7 @@ TEST_F(BoardTest, AClipPowerWithoutItsClipOrASoundIsReportedAndTheRunningPowerSt
   keys::press(state, 0);
   ASSERT_EQ(running_id(state), "a");
   const auto announced = states().size();
-  zz_testing::LogLines lines;
+  test_support::LogLines lines;
   keys::press(state, 1);  // Control+Shift+2
   EXPECT_EQ(lines.take(), "power key 2: not_ready\n");
   EXPECT_EQ(running_id(state), "a");

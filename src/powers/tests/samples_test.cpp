@@ -6,7 +6,7 @@
 
 #include "board_fixture.hpp"
 #include "powers/powers.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace powers::testing {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(BoardTest, ASampleThatCannotBeStoredIsReported) {
   store("[]");
   EXPECT_TRUE(power_list(state).empty());  // the board knows the document has a list
   links->store_fails = true;
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   EXPECT_TRUE(power_samples(state, values(list(1, 1, "sample-"))).empty());
   EXPECT_EQ(log.take(), "new sample powers not saved\n");
   EXPECT_TRUE(links->sent("power://list").empty());

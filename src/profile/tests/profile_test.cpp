@@ -4,12 +4,12 @@
 
 #include "profile/folders.hpp"
 #include "profile/profile.hpp"
-#include "testing/user_env.hpp"
+#include "test_support/user_env.hpp"
 
 namespace profile {
 namespace {
 
-using zz_testing::user_env;
+using test_support::user_env;
 
 TEST(Profile, NameRules) {
   struct Case {

@@ -12,7 +12,7 @@ std::optional<Face> Face::of(std::string_view name, std::string_view handle, std
   name = base::trim_unicode(name);
   if (avatar.empty() || avatar.size() > kLongestAvatar || !api::stage_image_url_ok(avatar)) return std::nullopt;
   if (name.empty() && handle.empty()) return std::nullopt;
-  if (show::demo::is_demo_user(handle)) return std::nullopt;
+  if (show::viewers::is_demo_user(handle)) return std::nullopt;
   if (base::scalar_count(name) > kLongestName || base::scalar_count(handle) > kLongestName) return std::nullopt;
   return Face{std::string(name), std::string(handle), std::string(avatar)};
 }

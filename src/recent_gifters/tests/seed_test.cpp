@@ -55,7 +55,7 @@ TEST_F(Seeding, WithoutRecentGiftersTheGifterClipsAreTried) {
 }
 
 TEST_F(Seeding, AListThatIsNotEmptyIsNotSeeded) {
-  stage::Gift gift;
+  stage::battle::Gift gift;
   gift.user = "Own";
   gift.avatar = kAvatar;
   list->note(gift);

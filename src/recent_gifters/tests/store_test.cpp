@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/files.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace recent_gifters {
 namespace {
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 std::string avatar(const std::string& key) { return "https://p16-sign.tiktokcdn.com/" + key + ".webp"; }
 
-stage::Gift gift(std::string user, std::string handle, std::string picture) {
-  stage::Gift g;
+stage::battle::Gift gift(std::string user, std::string handle, std::string picture) {
+  stage::battle::Gift g;
   g.user = std::move(user);
   g.handle = std::move(handle);
   g.avatar = std::move(picture);
@@ -31,7 +31,7 @@ class Gifters : public ::testing::Test {
   std::shared_ptr<RecentGifters> open() { return RecentGifters::open(file()); }
   void write(const std::string& text) { std::ofstream(file()) << text; }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(Gifters, NoteAddsNewGiftersInFrontAndReplacesKnownOnesInPlace) {

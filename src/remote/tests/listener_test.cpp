@@ -13,10 +13,10 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "remote/listener.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace remote {
 namespace {
@@ -191,7 +191,7 @@ class Listening : public api::testing::ServiceTest {
 
   std::shared_ptr<Script> channel = std::make_shared<Script>();
   std::shared_ptr<Script> media = std::make_shared<Script>();
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>("tok");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   std::shared_ptr<RecordingOutput> output = std::make_shared<RecordingOutput>();
   fs::path clips = dir.path() / "clips";
@@ -249,10 +249,10 @@ TEST_F(Listening, APlayWithoutAValidJobIdFailsAloneAndAFailedDownloadIsReported)
   channel->push(200, R"({"seq":3,"commands":[{"seq":3,"type":"play","jobId":")" + std::string(65, 'a') + R"("}]})");
   channel->push(200, R"({"seq":4,"commands":[{"seq":4,"type":"play","jobId":"a/b"}]})");
   channel->push(200, R"({"seq":5,"commands":[{"seq":5,"type":"play","jobId":"v9"}]})");
-  zz_testing::capture_log();
+  test_support::capture_log();
   start();
   wait_for_listens(6);
-  const std::string errors = zz_testing::captured_log();
+  const std::string errors = test_support::captured_log();
   const std::string invalid = "remote play failed: play without a valid job id\n";
   EXPECT_EQ(errors, invalid + invalid + invalid + "remote play failed: This video is not ready yet.\n");
   EXPECT_EQ(bodies(kEnded), (std::vector<std::string>{R"({"jobId":"v9","seq":5,"reason":"error","error":"play_failed"})"}));

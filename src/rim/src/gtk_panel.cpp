@@ -9,7 +9,7 @@
 
 #include "gtk_window.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 
 GtkPanel::GtkPanel(WindowId id, const Frame& frame, PanelInput input)
     : id_(id), frame_(frame), input_(std::move(input)), window_(new_popup()) {
@@ -104,4 +104,4 @@ void GtkPanel::report(Gesture gesture, double x, double y) const {
   if (input_) input_(id_, gesture, x, y);
 }
 
-}  // namespace rim_mac
+}  // namespace rim::mac

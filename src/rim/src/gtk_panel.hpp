@@ -8,7 +8,7 @@
 
 #include "rim/strip_backend.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 
 class GtkPanel {
  public:
@@ -39,4 +39,4 @@ class GtkPanel {
   cairo_surface_t* picture_ = nullptr;
 };
 
-}  // namespace rim_mac
+}  // namespace rim::mac

@@ -12,7 +12,7 @@
 #include "gtk_window.hpp"
 #include "rim/strip_backend.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 namespace {
 
 struct Colour {
@@ -102,4 +102,4 @@ class GtkStrips final : public StripBackend {
 
 std::unique_ptr<StripBackend> gtk_backend() { return std::make_unique<GtkStrips>(); }
 
-}  // namespace rim_mac
+}  // namespace rim::mac

@@ -9,7 +9,7 @@
 
 #include "rim/strip_backend.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 
 inline GtkWidget* new_popup() {
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_POPUP);
@@ -30,4 +30,4 @@ inline void show_on_top(GtkWidget* widget) {
   if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_raise(window);
 }
 
-}  // namespace rim_mac
+}  // namespace rim::mac

@@ -9,7 +9,7 @@
 #include "rim_paint/hud_paint.hpp"
 #include "shell/app.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 namespace {
 
 using rim_paint::kNone;
@@ -166,4 +166,4 @@ void on_panel_input(WindowId window, Gesture gesture, double x, double y) {
   if (const auto rim = app->try_state<rim::Rim>()) hand_over(*rim, act);
 }
 
-}  // namespace rim_mac
+}  // namespace rim::mac

@@ -5,7 +5,7 @@
 #include "base/panic.hpp"
 #include "rim/hud.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 namespace {
 
 struct Slot {
@@ -105,4 +105,4 @@ void close() {
   with_native([](Native& native) { close(native); });
 }
 
-}  // namespace rim_mac
+}  // namespace rim::mac

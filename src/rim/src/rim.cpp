@@ -17,8 +17,8 @@ namespace {
 
 void log_not_saved(const std::string& error) { base::log_error(fmt::format("rim light settings not saved: {}", error)); }
 
-std::vector<windows::Display> fresh_displays(const Rim& rim) {
-  return rim.hooks().displays ? rim.hooks().displays() : std::vector<windows::Display>{};
+std::vector<windows::display::Display> fresh_displays(const Rim& rim) {
+  return rim.hooks().displays ? rim.hooks().displays() : std::vector<windows::display::Display>{};
 }
 
 void post_sync(Rim& rim) {
@@ -30,10 +30,10 @@ void post_sync(Rim& rim) {
 
 // Entries stored under a display's name move to its id, where the name is
 // unique, differs from the id and the id has no entry yet. Gives whether any moved.
-bool move_names_to_ids(Settings& settings, const std::vector<windows::Display>& displays) {
+bool move_names_to_ids(Settings& settings, const std::vector<windows::display::Display>& displays) {
   bool moved = false;
-  for (const windows::Display& d : displays) {
-    const bool name_shared = std::ranges::count(displays, d.name, &windows::Display::name) > 1;
+  for (const windows::display::Display& d : displays) {
+    const bool name_shared = std::ranges::count(displays, d.name, &windows::display::Display::name) > 1;
     if (name_shared || d.id == d.name || settings.screens.contains(d.id)) continue;
     if (auto entry = settings.screens.extract(d.name)) {
       entry.key() = d.id;
@@ -97,7 +97,7 @@ void start(shell::App& app, DisplayList displays) {
   Hooks hooks{.displays = std::move(displays),
               .emit = [&app](std::string_view event, std::string_view payload) { app.emit(event, payload); },
               .run_on_main = [&app](std::function<void()> fn) { return app.run_on_main(std::move(fn)); },
-              .draw = [&app](const Plan& plan) { rim_mac::apply(app, plan); }};
+              .draw = [&app](const Plan& plan) { rim::mac::apply(app, plan); }};
   app.manage(start(std::move(hooks), std::move(path)));
 }
 

@@ -19,7 +19,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-namespace rim_mac {
+namespace rim::mac {
 namespace {
 
 using namespace std::chrono_literals;
@@ -86,7 +86,7 @@ class GtkStrips : public ::testing::Test {
 
   Display* x = nullptr;
   Native native;
-  windows::Display screen;
+  windows::display::Display screen;
 };
 
 TEST_F(GtkStrips, FourStripsAtTheirRectanglesInTheirColours) {
@@ -168,4 +168,4 @@ TEST_F(GtkStrips, PanelShowsItsPictureAtTheTopAndReportsTheMouse) {
 }
 
 }  // namespace
-}  // namespace rim_mac
+}  // namespace rim::mac

@@ -12,7 +12,7 @@
 #include "recording_backend.hpp"
 #include "rim_paint/hud_paint.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 namespace {
 
 using rim_paint::kNone;
@@ -46,7 +46,7 @@ class Panel : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   rim::Plan plan(double scale = 1) const {
-    const windows::Display display{.name = "a", .id = "a", .width = 1920, .height = 1080, .scale = scale, .primary = true};
+    const windows::display::Display display{.name = "a", .id = "a", .width = 1920, .height = 1080, .scale = scale, .primary = true};
     return rim::make_plan({display}, settings, {});
   }
   // The calls one sync makes.
@@ -267,4 +267,4 @@ TEST_F(Panel, GesturesOnAnUnknownWindowDoNothing) {
 }
 
 }  // namespace
-}  // namespace rim_mac
+}  // namespace rim::mac

@@ -8,7 +8,7 @@
 
 #include "recording_backend.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 namespace {
 
 using rim_paint::Edge;
@@ -104,4 +104,4 @@ TEST(NativeSlotDeathTest, NestedAccessPanics) {
 }
 
 }  // namespace
-}  // namespace rim_mac
+}  // namespace rim::mac

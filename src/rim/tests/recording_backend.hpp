@@ -9,7 +9,7 @@
 
 #include "rim/strip_backend.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 
 class RecordingBackend final : public StripBackend {
  public:
@@ -49,4 +49,4 @@ class RecordingBackend final : public StripBackend {
   WindowId next_ = 1;
 };
 
-}  // namespace rim_mac
+}  // namespace rim::mac

@@ -14,7 +14,7 @@
 #include "base/files.hpp"
 #include "json/json.hpp"
 #include "rim/commands.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace rim {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-windows::Display display(std::string name, std::string id, std::int32_t x = 0) {
+windows::display::Display display(std::string name, std::string id, std::int32_t x = 0) {
   return {.name = std::move(name), .id = std::move(id), .x = x, .width = 1920, .height = 1080, .scale = 1};
 }
 
@@ -44,11 +44,11 @@ class FakeShell {
             },
             .draw = [this](const Plan& plan) { plans.push_back(plan); }};
   }
-  std::vector<windows::Display> displays() {
+  std::vector<windows::display::Display> displays() {
     std::lock_guard lock(mutex_);
     return displays_;
   }
-  void set_displays(std::vector<windows::Display> list) {
+  void set_displays(std::vector<windows::display::Display> list) {
     std::lock_guard lock(mutex_);
     displays_ = std::move(list);
   }
@@ -77,7 +77,7 @@ class FakeShell {
   std::mutex mutex_;
   std::condition_variable posted_changed_;
   std::deque<std::function<void()>> posted_;
-  std::vector<windows::Display> displays_{display("HDMI-1", "HDMI-1")};
+  std::vector<windows::display::Display> displays_{display("HDMI-1", "HDMI-1")};
 };
 
 Settings lit(const std::string& id) {
@@ -99,7 +99,7 @@ class Service : public ::testing::Test {
     return rim.with([](const Inner& inner) { return inner.keep; });
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   FakeShell shell;
 };
 

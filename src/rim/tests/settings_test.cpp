@@ -10,7 +10,7 @@
 
 #include "base/files.hpp"
 #include "json/json.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace rim {
 namespace {
@@ -130,7 +130,7 @@ TEST(Sanitizing, SettingsSanitizeSharedAndEveryEntry) {
 }
 
 TEST(SettingsFile, ExactBytes) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   Settings s;
   s.on = true;
   s.screens["b"].on = true;
@@ -157,7 +157,7 @@ TEST(SettingsFile, ExactBytes) {
 }
 
 TEST(SettingsFile, LoadingFallsBackToDefaults) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   EXPECT_EQ(load(dir / "missing.json"), Settings{});
   std::ofstream(dir / "rim.json") << R"({"on":true,"shared":{"kelvin":1}})";
   Settings want = with_on();
@@ -176,7 +176,7 @@ TEST(SettingsFile, LoadingFallsBackToDefaults) {
 }
 
 TEST(SettingsFile, FailedSaveReportsAndLeavesNothing) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::ofstream(dir / "data") << "a file where the folder should be";
   const auto saved = save(dir / "data" / "rim.json", with_on());
   ASSERT_FALSE(saved);
@@ -185,7 +185,7 @@ TEST(SettingsFile, FailedSaveReportsAndLeavesNothing) {
 }
 
 TEST(SettingsFile, FolderIsCreatedPrivate) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   ASSERT_TRUE(save(dir / "deep" / "er" / "rim.json", Settings{}));
   EXPECT_EQ(fs::status(dir / "deep").permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_TRUE(fs::exists(dir / "deep" / "er" / "rim.json"));

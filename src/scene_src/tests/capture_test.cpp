@@ -8,16 +8,16 @@
 
 #include "json/parse.hpp"
 #include "scene_src/open.hpp"
-#include "testing/x_server.hpp"
-#include "testing/x_window.hpp"
+#include "test_support/x_server.hpp"
+#include "test_support/x_window.hpp"
 #include "x11capture/enumerate.hpp"
 
 namespace scene_src::capture {
 namespace {
 
 using namespace std::chrono_literals;
-using zz_testing::WindowSpec;
-using zz_testing::XWindow;
+using test_support::WindowSpec;
+using test_support::XWindow;
 
 // Waits until `done` holds, at most 10 s.
 template <typename Done>
@@ -54,7 +54,7 @@ TEST(ParseId, DecimalU32WithOneOptionalPlus) {
 
 class Capture : public ::testing::Test {
  protected:
-  zz_testing::XServer server{640, 480};
+  test_support::XServer server{640, 480};
 };
 
 TEST_F(Capture, IdsThatNameNothingGiveTheirMessages) {

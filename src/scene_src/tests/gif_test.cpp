@@ -9,7 +9,7 @@
 
 #include "scene_src/testing/gif_bytes.hpp"
 #include "scene_src/gif.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime (g++ ships no header for it): sees every allocation.
@@ -21,9 +21,9 @@ namespace scene_src::gif {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Bytes;
-using test::GifFile;
-using test::Rgb;
+using scene_src::testing::Bytes;
+using scene_src::testing::GifFile;
+using scene_src::testing::Rgb;
 
 const std::vector<Rgb> kFour = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 
@@ -36,8 +36,8 @@ std::array<std::uint8_t, 4> at(const GifAnim& anim, std::size_t frame, std::uint
 std::array<std::uint8_t, 4> bgra(const Rgb& c) { return {c[2], c[1], c[0], 255}; }
 constexpr std::array<std::uint8_t, 4> kClear = {0, 0, 0, 0};
 
-test::Image whole(std::uint16_t w, std::uint16_t h, const Bytes& indices) {
-  return {0, 0, w, h, test::lzw_plain(indices, 2)};
+scene_src::testing::Image whole(std::uint16_t w, std::uint16_t h, const Bytes& indices) {
+  return {0, 0, w, h, scene_src::testing::lzw_plain(indices, 2)};
 }
 
 GifAnim decoded(const Bytes& bytes) {
@@ -47,7 +47,7 @@ GifAnim decoded(const Bytes& bytes) {
 }
 
 TEST(GifDecode, EveryMessageInItsOrderOfChecks) {
-  const Bytes pixel = test::lzw_plain({1}, 2);
+  const Bytes pixel = scene_src::testing::lzw_plain({1}, 2);
   const Bytes header = GifFile(2, 2, kFour).bytes(false);
   auto with = [&](Bytes more) {
     Bytes b = header;
@@ -102,12 +102,12 @@ TEST(GifDecode, RealSizeAnimationsThroughAGrowingAndAFullCodeTable) {
   } cases[] = {{1080, 1920, true}, {1079, 1919, false}};
   for (const Case& c : cases) {
     const std::uint16_t w = c.w, h = c.h;
-    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    SCOPED_TRACE(::testing::Message() << w << " x " << h);
     std::mt19937 random(w);
     Bytes indices(std::size_t{w} * h);
     std::uint8_t value = 0;
     for (auto& index : indices) index = value = static_cast<std::uint8_t>(value + random() % 3);
-    const Bytes data = test::lzw(indices, 8, c.clear_when_full);
+    const Bytes data = scene_src::testing::lzw(indices, 8, c.clear_when_full);
     GifFile file(w, h, palette);
     file.control(4).image({0, 0, w, h, data, 8});
     file.control(4).image({0, 0, w, h, data, 8, {}, true});  // the same codes as interlaced rows
@@ -137,7 +137,7 @@ TEST(GifDecode, InterlacedRowsLandInTheirPassOrder) {
   for (unsigned i = 0; i < 16; ++i) palette[i] = {static_cast<std::uint8_t>(i * 10), 0, 0};
   Bytes indices(10);
   for (std::uint8_t i = 0; i < 10; ++i) indices[i] = i;
-  test::Image image{0, 0, 1, 10, test::lzw_plain(indices, 4), 4};
+  scene_src::testing::Image image{0, 0, 1, 10, scene_src::testing::lzw_plain(indices, 4), 4};
   image.interlaced = true;
   const GifAnim anim = decoded(GifFile(1, 10, palette).image(image).bytes());
   const std::uint32_t order[] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
@@ -152,11 +152,11 @@ TEST(GifDecode, DisposalTransparencyAndShortData) {
   // index 3 transparent over the top row, and short data over row 1.
   GifFile file(4, 4, kFour);
   file.image(whole(4, 4, Bytes(16, 0)));
-  file.control(10, 3).image({1, 1, 2, 2, test::lzw_plain(Bytes(4, 1), 2)});
-  file.control(10, 2).image({2, 2, 5, 5, test::lzw_plain(Bytes(25, 2), 2)});
-  file.control(10, 0, 3).image({0, 0, 4, 1, test::lzw_plain({3, 1, 3, 1}, 2)});
+  file.control(10, 3).image({1, 1, 2, 2, scene_src::testing::lzw_plain(Bytes(4, 1), 2)});
+  file.control(10, 2).image({2, 2, 5, 5, scene_src::testing::lzw_plain(Bytes(25, 2), 2)});
+  file.control(10, 0, 3).image({0, 0, 4, 1, scene_src::testing::lzw_plain({3, 1, 3, 1}, 2)});
   // Three indices of a 4 x 2 image, then the data ends without an end code.
-  file.image({0, 1, 4, 2, test::lzw_plain({2, 2, 2}, 2, false)});
+  file.image({0, 1, 4, 2, scene_src::testing::lzw_plain({2, 2, 2}, 2, false)});
   const GifAnim anim = decoded(file.bytes());
   ASSERT_EQ(anim.frames.size(), 5u);
   const auto red = bgra(kFour[0]), green = bgra(kFour[1]), blue = bgra(kFour[2]);
@@ -176,7 +176,7 @@ TEST(GifDecode, DisposalTransparencyAndShortData) {
 
 TEST(GifDecode, FirstFrameTransparencyAndIndicesPastThePaletteStayClear) {
   const GifAnim anim =
-      decoded(GifFile(3, 1, {{1, 2, 3}, {4, 5, 6}}).control(0, 0, 1).image({0, 0, 3, 1, test::lzw_plain({0, 1, 2}, 2)})
+      decoded(GifFile(3, 1, {{1, 2, 3}, {4, 5, 6}}).control(0, 0, 1).image({0, 0, 3, 1, scene_src::testing::lzw_plain({0, 1, 2}, 2)})
                   .bytes());
   EXPECT_EQ(at(anim, 0, 0, 0), bgra({1, 2, 3}));
   EXPECT_EQ(at(anim, 0, 1, 0), kClear);  // transparent
@@ -228,7 +228,7 @@ TEST(GifDecode, AHugeImageRectangleCostsNoMoreThanTheCanvas) {
   // rectangle's size is ever made.
   Bytes indices(std::size_t{65'535} * 10, 1);
   for (std::size_t row = 0; row < 10; ++row) indices[row * 65'535] = 2;  // column 0 blue
-  const Bytes file = GifFile(10, 10, kFour).image({0, 0, 65'535, 65'535, test::lzw(indices, 2)}).bytes();
+  const Bytes file = GifFile(10, 10, kFour).image({0, 0, 65'535, 65'535, scene_src::testing::lzw(indices, 2)}).bytes();
 #if defined(__SANITIZE_ADDRESS__)
   static std::atomic<std::size_t> largest{0};
   __sanitizer_install_malloc_and_free_hooks(
@@ -254,7 +254,7 @@ TEST(GifDecode, CutAndScrambledFilesNeverReadOutOfBounds) {
   std::vector<Rgb> palette(8, Rgb{9, 9, 9});
   Bytes indices(40 * 30);
   for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(i * 7 % 8);
-  test::Image image{3, 2, 40, 30, test::lzw(indices, 3), 3};
+  scene_src::testing::Image image{3, 2, 40, 30, scene_src::testing::lzw(indices, 3), 3};
   image.interlaced = true;
   const Bytes good = GifFile(37, 29, palette).control(3, 2, 5).image(image).control(0, 3).image(image).bytes();
   ASSERT_TRUE(decode_capped(good));
@@ -269,7 +269,7 @@ TEST(GifDecode, CutAndScrambledFilesNeverReadOutOfBounds) {
   }
 }
 
-class GifInputTest : public testing::Test {
+class GifInputTest : public ::testing::Test {
  protected:
   std::unique_ptr<GifInput> open(const Bytes& bytes) {
     const auto path = dir_ / "anim.gif";
@@ -278,7 +278,7 @@ class GifInputTest : public testing::Test {
     EXPECT_TRUE(input) << input.error();
     return input ? std::move(*input) : nullptr;
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(GifInputTest, TheFrameFollowsTheTimeSinceTheFirstCall) {

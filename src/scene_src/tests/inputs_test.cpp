@@ -12,8 +12,8 @@
 #include "scene_src/gif.hpp"
 #include "scene_src/image.hpp"
 #include "scene_src/open.hpp"
-#include "testing/png_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/png_file.hpp"
+#include "test_support/temp_dir.hpp"
 #include "video_clip.hpp"
 
 namespace scene_src {
@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-class SceneItems : public testing::Test {
+class SceneItems : public ::testing::Test {
  protected:
   std::string write(const std::string& name, const Bytes& bytes) {
     const auto path = dir_ / name;
@@ -35,19 +35,19 @@ class SceneItems : public testing::Test {
     props.set("path", path);
     return open_input(kind, json::Value(std::move(props)), openers);
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(SceneItems, AnImageAGifAndALoopingVideoGivePicturesAtFrameTime) {
   // A 1081 x 1920 PNG, half-transparent red: the input holds B, G, R, A.
   std::vector<std::uint8_t> rgba(std::size_t{1081} * 1920 * 4);
   for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 3] = 128;
-  auto image = open("image", write("a.png", zz_testing::encode_png({1081, 1920, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba})));
+  auto image = open("image", write("a.png", test_support::encode_png({1081, 1920, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba})));
   ASSERT_TRUE(image) << image.error();
   // A 1080 x 1920 GIF of two frames, 100 ms each.
-  gif::test::GifFile gif_file(1080, 1920, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}});
+  scene_src::testing::GifFile gif_file(1080, 1920, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}});
   for (std::uint8_t colour : {0, 2})
-    gif_file.control(10).image({0, 0, 1080, 1920, gif::test::lzw(Bytes(std::size_t{1080} * 1920, colour), 2)});
+    gif_file.control(10).image({0, 0, 1080, 1920, scene_src::testing::lzw(Bytes(std::size_t{1080} * 1920, colour), 2)});
   auto gif = open("gif", write("a.gif", gif_file.bytes()));
   ASSERT_TRUE(gif) << gif.error();
   // A 1080 x 1920 video of 15 frames, on a held clock.
@@ -90,7 +90,7 @@ TEST_F(SceneItems, AnImageAGifAndALoopingVideoGivePicturesAtFrameTime) {
 }
 
 TEST_F(SceneItems, HostilePicturesAndGifsAreRefusedWithTheirMessages) {
-  const Bytes png = zz_testing::encode_png({64, 64, PNG_COLOR_TYPE_RGB, 8, Bytes(64 * 64 * 3, 90)});
+  const Bytes png = test_support::encode_png({64, 64, PNG_COLOR_TYPE_RGB, 8, Bytes(64 * 64 * 3, 90)});
   struct Case {
     const char* kind;
     const char* name;
@@ -99,12 +99,12 @@ TEST_F(SceneItems, HostilePicturesAndGifsAreRefusedWithTheirMessages) {
   } cases[] = {
       {"image", "cut.png", Bytes(png.begin(), png.begin() + png.size() / 2), image::kCannotShow},
       {"image", "empty.png", {}, image::kCannotShow},
-      {"image", "gif.png", gif::test::GifFile(1, 1, {{1, 2, 3}, {4, 5, 6}}).image({0, 0, 1, 1, gif::test::lzw({0}, 2)}).bytes(),
+      {"image", "gif.png", scene_src::testing::GifFile(1, 1, {{1, 2, 3}, {4, 5, 6}}).image({0, 0, 1, 1, scene_src::testing::lzw({0}, 2)}).bytes(),
        image::kCannotShow},
       {"gif", "png.gif", png, gif::kNotAGif},
-      {"gif", "huge.gif", gif::test::GifFile(5000, 10, {{1, 2, 3}, {4, 5, 6}}).bytes(), gif::kTooLarge},
+      {"gif", "huge.gif", scene_src::testing::GifFile(5000, 10, {{1, 2, 3}, {4, 5, 6}}).bytes(), gif::kTooLarge},
       {"gif", "cut.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0}, gif::kCutShort},
-      {"gif", "junk.gif", gif::test::GifFile(1, 1, {{1, 2, 3}, {4, 5, 6}}).raw({0x00}).bytes(), gif::kDamaged},
+      {"gif", "junk.gif", scene_src::testing::GifFile(1, 1, {{1, 2, 3}, {4, 5, 6}}).raw({0x00}).bytes(), gif::kDamaged},
   };
   for (const Case& c : cases) {
     auto input = open(c.kind, write(c.name, c.bytes));

@@ -11,14 +11,14 @@
 #include "json/read.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
-#include "testing/x_server.hpp"
-#include "testing/x_window.hpp"
+#include "test_support/x_server.hpp"
+#include "test_support/x_window.hpp"
 
 namespace scene_src::list {
 namespace {
 
-using zz_testing::WindowSpec;
-using zz_testing::XWindow;
+using test_support::WindowSpec;
+using test_support::XWindow;
 
 TEST(Listable, OnlyOrdinaryTitledWindowsOfOthersOnScreen) {
   const Candidate ok{.title = "Game", .on_screen = true, .width = 2, .height = 2};
@@ -89,7 +89,7 @@ TEST(Records, CompactWithTheirKeysInOrderAndThumbAlwaysThere) {
 
 class Lists : public ::testing::Test {
  protected:
-  zz_testing::XServer server{1920, 1080};
+  test_support::XServer server{1920, 1080};
 };
 
 TEST_F(Lists, NoCapturableWindowGivesAnEmptyArray) {

@@ -13,8 +13,8 @@
 #include "scene_src/gif.hpp"
 #include "scene_src/image.hpp"
 #include "scene_src/world_tile.hpp"
-#include "testing/png_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/png_file.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace scene_src {
 namespace {
@@ -109,7 +109,7 @@ TEST(WorldTile, WritesNameThenTwoColoursAndReadsBack) {
   EXPECT_FALSE(json::read<WorldTile>(R"({"name":"forest","colors":["#102030"]})"));
 }
 
-class PictureFiles : public testing::Test {
+class PictureFiles : public ::testing::Test {
  protected:
   std::filesystem::path sized(const std::string& name, std::uintmax_t size) {
     const auto path = dir_ / name;
@@ -119,12 +119,12 @@ class PictureFiles : public testing::Test {
   }
   std::filesystem::path png(std::uint32_t width, std::uint32_t height) {
     const auto path = dir_ / "picture.png";
-    const auto bytes = zz_testing::encode_png(
+    const auto bytes = test_support::encode_png(
         {width, height, PNG_COLOR_TYPE_RGB, 8, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 0x40)});
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return path;
   }
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(PictureFiles, SixtyFourMebibytesPassTheSizeCheckAndOneByteMoreDoesNot) {

@@ -54,7 +54,7 @@ TEST(DataUrl, TheLongerSideIsAtMost320) {
       {5000, 1, 320, 1},      {0, 5, 1, 5},           {0, 0, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
     const Pic pic = picture(c.width, c.height);
     const auto url = data_url(view_of(pic));
     ASSERT_TRUE(url) << url.error();

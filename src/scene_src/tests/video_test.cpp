@@ -14,7 +14,7 @@
 
 #include "json/parse.hpp"
 #include "scene_src/open.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "video_clip.hpp"
 
 namespace scene_src::video {
@@ -116,7 +116,7 @@ class ScriptedDecoder final : public vcam_core::VideoDecoder {
   std::size_t next_ = 0;
 };
 
-class VideoInputTest : public testing::Test {
+class VideoInputTest : public ::testing::Test {
  protected:
   std::unique_ptr<VideoInput> open(Script script, bool loop = true) {
     Options options;
@@ -283,9 +283,9 @@ TEST(VideoInput, OpenFailuresComeFromTheThreadAndLeaveNoThread) {
   EXPECT_EQ(VideoInput::open("/clips/a.mp4", true, throwing).error(), kCannotPlay);
 }
 
-class VideoFiles : public testing::Test {
+class VideoFiles : public ::testing::Test {
  protected:
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(VideoFiles, RealClipsThroughFfmpegIncludingCutAndHostileFiles) {

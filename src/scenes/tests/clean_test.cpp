@@ -11,7 +11,7 @@
 #include "json/write.hpp"
 #include "json/write_record.hpp"
 #include "scenes/clean.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST(CleanItem, ClampsTheGeometry) {
 }
 
 TEST(CleanItem, BlanksAPathThatIsNotAnAbsolutePathOfAFile) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::ofstream(dir / "there.png") << "x";
   const std::string there = (dir / "there.png").string();
   struct Case {

@@ -12,7 +12,7 @@
 #include "scenes/scene.hpp"
 #include "scenes/store.hpp"
 #include "shell/app.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace scenes_test {
 
@@ -31,10 +31,10 @@ class StudioData : public ::testing::Test {
   shell::App& app() { return *app_; }
   std::filesystem::path data_dir() const { return temp_.path() / "data" / "zz-scenes"; }
   std::filesystem::path guest_file() const { return data_dir() / "scenes" / "guest.json"; }
-  const zz_testing::TempDir& temp() const { return temp_; }
+  const test_support::TempDir& temp() const { return temp_; }
 
  private:
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   std::unique_ptr<shell::App> app_;
 };
 

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "testing/user_env.hpp"
+#include "test_support/user_env.hpp"
 
 namespace shell::paths {
 namespace {
 namespace fs = std::filesystem;
-using zz_testing::user_env;
+using test_support::user_env;
 
 TEST(Paths, ApplicationDataFolder) {
   const std::string entry = "app.zarnell.studio.desktop-test2";

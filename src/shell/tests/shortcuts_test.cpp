@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "child_support.hpp"
-#include "testing/x_focus.hpp"
+#include "test_support/x_focus.hpp"
 
 namespace shell {
 namespace {
@@ -20,7 +20,7 @@ class ShortcutsTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is unset: no X server to grab keys on";
-    zz_testing::reset_keyboard_focus();  // windows of earlier tests may have left it on nothing
+    test_support::reset_keyboard_focus();  // windows of earlier tests may have left it on nothing
     auto opened = GlobalShortcuts::open([this](const Shortcut& shortcut) { fired_.push_back(shortcut); });
     ASSERT_TRUE(opened) << opened.error();
     shortcuts_ = std::move(*opened);

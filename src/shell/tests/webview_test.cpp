@@ -18,7 +18,7 @@
 #include "child_support.hpp"
 #include "shell/app.hpp"
 #include "shell/paths.hpp"
-#include "testing/x_focus.hpp"
+#include "test_support/x_focus.hpp"
 
 namespace shell {
 namespace {
@@ -271,7 +271,7 @@ TEST_F(WebViewTest, GlobalShortcutRunsItsHandlerOnTheMainThread) {
   base::Channel<bool> registered;
   g_app->run_on_main([&] { registered.send(shortcuts->register_shortcut({kControl | kShift, "F8"}).has_value()); });
   ASSERT_EQ(registered.recv_timeout(5s), true);
-  zz_testing::reset_keyboard_focus();  // windows of earlier tests may have left it on nothing
+  test_support::reset_keyboard_focus();  // windows of earlier tests may have left it on nothing
   ASSERT_EQ(testing_support::run_to_end("xdotool", {"key", "ctrl+shift+F8"}), 0);
   EXPECT_EQ(fired.recv_timeout(5s), true);
   EXPECT_EQ(fired.recv_timeout(100ms), std::nullopt);

@@ -27,7 +27,7 @@ TEST(Demo, TheSameSeedGivesTheSameAudienceAndItems) {
   Demo b = Demo::create(42, 0);
   ASSERT_EQ(a.viewers(), b.viewers());
   EXPECT_EQ(std::set<std::string>(a.viewers().begin(), a.viewers().end()).size(), Demo::kViewers);
-  for (const std::string& name : a.viewers()) EXPECT_TRUE(is_demo_user(name)) << name;
+  for (const std::string& name : a.viewers()) EXPECT_TRUE(viewers::is_demo_user(name)) << name;
   EXPECT_NE(Demo::create(43, 0).viewers(), a.viewers());
 
   std::size_t items = 0;
@@ -64,7 +64,7 @@ TEST(Demo, NicknamesAndPracticeViewers) {
                                                         {"luna-7beats", false},
                                                         {"luna-beats-x", false},
                                                         {"-beats", false}})
-    EXPECT_EQ(is_demo_user(name), practice) << name;
+    EXPECT_EQ(viewers::is_demo_user(name), practice) << name;
 }
 
 TEST(Demo, GiftersWearTheFaceOfTheirPosition) {

@@ -12,8 +12,8 @@
 
 #include "base/files.hpp"
 #include "base/panic.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show {
 namespace {
@@ -211,7 +211,7 @@ TEST_F(Host, CardsHearEachGiftWithTheCoinsOfTheWholeEvent) {
 }
 
 TEST_F(Host, ScriptedShowWithItsLog) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   auto recorder = record::Recorder::open(temp / "show/recordings", 1000);
   ASSERT_TRUE(recorder);
   const fs::path log = recorder->path();
@@ -244,14 +244,14 @@ TEST_F(Host, ScriptedShowWithItsLog) {
 }
 
 TEST_F(Host, AFailingLogIsReportedOnceAndTheShowGoesOn) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   fs::create_symlink("/dev/full", temp / "5.showlog");
   auto recorder = record::Recorder::open(temp.path(), 5);
   ASSERT_TRUE(recorder);
   ShowHost host = start(core(std::move(*recorder)));
   set_feed(host.sender());
   ASSERT_TRUE(clock_->wait_sleeping());
-  zz_testing::capture_log();
+  test_support::capture_log();
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(feed(event::Chat{"ann", std::string(300, 'x'), false}));
     ASSERT_TRUE(feed(event::Gift{"bob", "Hat", 100, 1}));
@@ -259,7 +259,7 @@ TEST_F(Host, AFailingLogIsReportedOnceAndTheShowGoesOn) {
     ASSERT_TRUE(clock_->wait_sleeping());
   }
   host.stop();
-  const std::string printed = zz_testing::captured_log();
+  const std::string printed = test_support::captured_log();
   EXPECT_EQ(printed, "show recorder: cannot write " + (temp / "5.showlog").string() + ": No space left on device\n");
   std::size_t powers = 0;
   for (const Step& step : seen_->steps()) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/files.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show::record {
 namespace {
@@ -35,7 +35,7 @@ Event long_chat() { return event::Chat{"ann", std::string(300, 'x'), false}; }
 Event huge_camera() { return event::CamAdd{{1, std::string(64 * 1024, 'c'), {}}}; }
 
 TEST(Recorder, WritesCleanedLinesToAPrivateFile) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   const fs::path dir = temp / "show/recordings";
   auto recorder = Recorder::open(dir, 1000);
   ASSERT_TRUE(recorder) << recorder.error();
@@ -53,7 +53,7 @@ TEST(Recorder, WritesCleanedLinesToAPrivateFile) {
 }
 
 TEST(Recorder, DroppingWritesTheBufferOut) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   fs::path path;
   {
     auto recorder = Recorder::open(temp.path(), 7);
@@ -73,7 +73,7 @@ TEST(Recorder, ANewFileAtTheSizeLimit) {
   // show clock, and always later than the one before.
   const Case cases[] = {{0, 1001}, {5'000'000, 6000}};
   for (const Case& c : cases) {
-    zz_testing::TempDir temp;
+    test_support::TempDir temp;
     auto recorder = Recorder::open(temp.path(), 1000);
     ASSERT_TRUE(recorder);
     const fs::path first = recorder->path();
@@ -93,7 +93,7 @@ TEST(Recorder, ANewFileAtTheSizeLimit) {
 }
 
 TEST(Recorder, PrunesToTheNewestSixteenLogs) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   for (int stamp = 1; stamp <= 16; ++stamp) std::ofstream(temp / (std::to_string(stamp) + ".showlog")) << "x";
   const std::set<std::string> others = {"notes.txt", "abc.showlog", "17.log", "99999999999999999999.showlog",
                                         "1.showlog.bak", "-3.showlog"};
@@ -110,7 +110,7 @@ TEST(Recorder, PrunesToTheNewestSixteenLogs) {
 }
 
 TEST(Recorder, AStampWithAPlusSignCountsAsALog) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   for (int stamp = 2; stamp <= 17; ++stamp) std::ofstream(temp / (std::to_string(stamp) + ".showlog")) << "x";
   std::ofstream(temp / "+1.showlog") << "x";
   ASSERT_TRUE(Recorder::open(temp.path(), 100));
@@ -120,7 +120,7 @@ TEST(Recorder, AStampWithAPlusSignCountsAsALog) {
 }
 
 TEST(Recorder, Failures) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   std::ofstream(temp / "file") << "x";
   const auto blocked = Recorder::open(temp / "file/recordings", 1);
   ASSERT_FALSE(blocked);

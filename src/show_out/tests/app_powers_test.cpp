@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "show_out/app_sinks.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_out {
 namespace {
@@ -75,12 +75,12 @@ class AppPowersTest : public ::testing::Test {
   ~AppPowersTest() override { services->waiting = nullptr; }
 
   std::string fire(std::vector<std::string> ids) {
-    zz_testing::capture_log();
+    test_support::capture_log();
     AppPowers(services).fire(std::move(ids));
-    return zz_testing::captured_log();
+    return test_support::captured_log();
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::shared_ptr<Services> services = std::make_shared<Services>();
 };
 
@@ -125,9 +125,9 @@ TEST_F(AppPowersTest, FailuresAreOneLineEach) {
 
   services->main_error = "the event loop has ended";
   EXPECT_EQ(fire({"show_hype"}), "show: power not queued: the event loop has ended\n");
-  zz_testing::capture_log();
+  test_support::capture_log();
   AppPowers(services).stop_all();
-  EXPECT_EQ(zz_testing::captured_log(), "show: power stop not queued: the event loop has ended\n");
+  EXPECT_EQ(test_support::captured_log(), "show: power stop not queued: the event loop has ended\n");
   services->main_error.reset();
   AppPowers(services).stop_all();
   EXPECT_EQ(services->calls.back(), "stop");
@@ -155,9 +155,9 @@ TEST_F(AppPowersTest, AGiftClipIsPlayedOnceItArrives) {
     ASSERT_TRUE(services->waiting);
     services->main_error = c.main_error;
     services->play_error = c.play_error;
-    zz_testing::capture_log();
+    test_support::capture_log();
     std::exchange(services->waiting, nullptr)(c.arrived);
-    EXPECT_EQ(zz_testing::captured_log(), c.line);
+    EXPECT_EQ(test_support::captured_log(), c.line);
     EXPECT_EQ(services->calls.back() == "play_shipped gift-77 gift-77.mp4", c.played);
     services->main_error.reset();
     services->play_error.reset();

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "gift_lists.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_out::gift_powers {
 namespace {
@@ -85,7 +85,7 @@ class PickTest : public ::testing::Test {
     fs::create_directories(shipped);
     fs::create_directories(cache);
   }
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::path shipped = dir.path() / "gifts";
   fs::path cache = dir.path() / "clips";
 };
@@ -143,7 +143,7 @@ TEST(ClipQueueNext, AgesOutOldListsAndTakesTheHighestPriorityEarliestFirst) {
 }
 
 TEST(WaitCached, FindsAClipThatArrivesWhileItWaits) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::thread arrival([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::ofstream(dir.path() / "gift-7.mp4") << "x";

@@ -12,7 +12,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "shell/runtime.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_out {
 namespace {
@@ -30,7 +30,7 @@ class ClipWaitTest : public ::testing::Test {
     return future.get();
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   shell::Runtime runtime{2, 1};
 };
 

@@ -8,7 +8,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "base/files.hpp"
 #include "api/testing/fake_service.hpp"
 #include "gift_lists.hpp"
@@ -16,7 +16,7 @@
 #include "shell/app.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace show_out::gift_powers {
 namespace {
@@ -51,7 +51,7 @@ class GiftFetch : public api::testing::ServiceTest {
     config.identifier = "zz-gift-powers";
     auto built = shell::Builder()
                      .manage(std::make_shared<library::Zovuzo>(make_api("https://api.zarnell.app"),
-                                                               std::make_shared<account::MemoryStore>()))
+                                                               std::make_shared<account::token_store::testing::MemoryStore>()))
                      .build_headless(config);
     ASSERT_TRUE(built) << built.error();
     app = std::move(*built);
@@ -95,7 +95,7 @@ class GiftFetch : public api::testing::ServiceTest {
   std::unique_ptr<shell::App> app;
   fs::path data_dir = dir.path() / "data";
   fs::path clips = data_dir / "clips";
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 TEST_F(GiftFetch, AnAcceptedManifestIsSavedUsedAndItsClipsFetched) {

@@ -11,7 +11,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "show_out/gift_powers.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_out::gift_powers {
 namespace {
@@ -103,7 +103,7 @@ TEST_F(Heard, AFullReportedListStartsAgain) {
 class AddWanted : public ::testing::Test {
  protected:
   std::string text() const { return base::read_file(file).value_or("(none)"); }
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::path file = dir.path() / kWantedFile;
 };
 

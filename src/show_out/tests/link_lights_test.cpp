@@ -5,7 +5,7 @@
 #include "show_link/testing/fake_stage.hpp"
 #include "show_out/app_sinks.hpp"
 #include "stagelink/testing/link.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace show_out {
 namespace {
@@ -15,9 +15,9 @@ namespace msg = show_link::msg;
 TEST(LinkLights, CuesAndReleasesGoThroughTheLinkedStage) {
   LinkLights lights;
   EXPECT_EQ(lights.cue("strobe", Quantize::Now, 1500), std::unexpected(std::string("Stage not connected")));
-  zz_testing::capture_log();
+  test_support::capture_log();
   lights.release(7);
-  EXPECT_EQ(zz_testing::captured_log(), "show: release 7 not sent: Stage not connected\n");
+  EXPECT_EQ(test_support::captured_log(), "show: release 7 not sent: Stage not connected\n");
 
   show_link::crypto::Key stage_secret{};
   stage_secret.fill(0x21);

@@ -14,8 +14,8 @@
 #include "show_out/stinger_library.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_out {
 namespace {
@@ -113,7 +113,7 @@ class ShowSync : public ::testing::Test {
     return SHOW.host.has_value();
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::unique_ptr<shell::App> app;
   std::shared_ptr<testing::SinkLog> log = std::make_shared<testing::SinkLog>();
   Launch previous;
@@ -194,10 +194,10 @@ TEST_F(ShowSync, TheStingerLibraryGoesToTheShowThatLoadedIt) {
     }
     return library;
   };
-  zz_testing::capture_log();
+  test_support::capture_log();
   set(true, true, Mode::Solo);
   join_stinger_libraries();
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             fmt::format("show: no transition clips in {}\n"
                         "show: transition clip broken rejected: no frames\n"
                         "show: 3 transition clips from {}\n",
@@ -211,10 +211,10 @@ TEST_F(ShowSync, TheStingerLibraryGoesToTheShowThatLoadedIt) {
 
 TEST_F(ShowSync, WithoutStingerClipsTransitionsCoverAtHalfTheirLength) {
   folders = {dir.path() / "a", dir.path() / "b"};
-  zz_testing::capture_log();
+  test_support::capture_log();
   set(true, true, Mode::Solo);
   join_stinger_libraries();
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             fmt::format("show: no transition clips in [\"{}\", \"{}\"], covers at start + ms / 2\n",
                         folders[0].string(), folders[1].string()));
   EXPECT_FALSE(has_player());
@@ -233,14 +233,14 @@ TEST_F(ShowSync, AStingerLibraryThatLoadsPastItsShowIsDropped) {
     library.clips.resize(1);
     return library;
   };
-  zz_testing::capture_log();
+  test_support::capture_log();
   set(true, true, Mode::Solo);
   ASSERT_EQ(loading.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   set(true, true, Mode::Podcast);
   set(true, true, Mode::Solo);  // a new show: the old library is not its own
   release.set_value();
   join_stinger_libraries();
-  zz_testing::captured_log();
+  test_support::captured_log();
   EXPECT_EQ(players, 0);
   EXPECT_FALSE(has_player());
 }

@@ -12,8 +12,8 @@
 #include "show_out/testing/fake_sinks.hpp"
 #include "gift_lists.hpp"
 #include "show_switches/show_switches.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_out {
 namespace {
@@ -40,7 +40,7 @@ class StudioOutTest : public gift_powers::testing::GiftListsTest {
     return log->cuts.size();
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::shared_ptr<SinkLog> log = std::make_shared<SinkLog>();
   StudioOut out;
 };
@@ -63,9 +63,9 @@ TEST_F(StudioOutTest, ACutWaitsForTheCoverOfItsStinger) {
     SCOPED_TRACE(c.what);
     StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()));
     log->covers = {c.cover_ms};
-    zz_testing::capture_log();
+    test_support::capture_log();
     fresh.apply_tick(start, std::vector<Action>{switch_stinger(c.length_ms), cut_to(2)});
-    zz_testing::captured_log();
+    test_support::captured_log();
     if (!c.applied_at) {
       EXPECT_EQ(cuts(), 1u);
       EXPECT_TRUE(fresh.pending().empty());
@@ -116,9 +116,9 @@ TEST_F(StudioOutTest, TheWorldCue) {
     log->cues.clear();
     std::vector<Action> actions{action::World{c.tags, 2, c.mood}};
     if (c.also) actions.push_back(look(*c.also));
-    zz_testing::capture_log();
+    test_support::capture_log();
     step(now += ms(100), actions);
-    EXPECT_EQ(zz_testing::captured_log(), fmt::format("show: world Some(2) as {}\n", c.cue));
+    EXPECT_EQ(test_support::captured_log(), fmt::format("show: world Some(2) as {}\n", c.cue));
     ASSERT_FALSE(log->cues.empty());
     EXPECT_EQ(std::get<0>(log->cues[0]), c.cue);
     EXPECT_EQ(out.mood(), c.mood);
@@ -128,9 +128,9 @@ TEST_F(StudioOutTest, TheWorldCue) {
 
 TEST_F(StudioOutTest, AWorldChangeWaitsForItsStingerAndWritesNoneWithoutAnItem) {
   log->covers = {250};
-  zz_testing::capture_log();
+  test_support::capture_log();
   step(0, {action::Transition{900, TransitionReason::WorldChange}, action::World{{}, std::nullopt, Mood::Peak}});
-  EXPECT_EQ(zz_testing::captured_log(), "show: world None as show.wash.peak\n");
+  EXPECT_EQ(test_support::captured_log(), "show: world None as show.wash.peak\n");
   EXPECT_TRUE(log->cues.empty());
   step(ms(250));
   EXPECT_EQ(log->cue_ids(), std::vector<std::string>{"show.wash.peak"});
@@ -171,9 +171,9 @@ TEST_F(StudioOutTest, LightCuesOfEachLook) {
 }
 
 TEST_F(StudioOutTest, ATransitionWithoutAStingerCoversAtHalfItsLength) {
-  zz_testing::capture_log();
+  test_support::capture_log();
   step(ms(5), {action::Transition{1200, TransitionReason::CameraSwitch}, cut_to(3)});
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             "show: transition camera_switch has no clip cover point, cover at 600 ms\n");
   ASSERT_EQ(out.pending().size(), 1u);
   EXPECT_EQ(out.pending()[0].due, ms(605));
@@ -229,9 +229,9 @@ TEST_F(StudioOutTest, TheClipQueueIsBusyAfterAFire) {
 }
 
 TEST_F(StudioOutTest, APowerAction) {
-  zz_testing::capture_log();
+  test_support::capture_log();
   step(ms(1), {action::Power{"hype", std::nullopt, 2}, action::Power{"confetti", std::nullopt, 0}});
-  EXPECT_EQ(zz_testing::captured_log(), "show: no power for kind confetti\n");
+  EXPECT_EQ(test_support::captured_log(), "show: no power for kind confetti\n");
   ASSERT_EQ(log->fired.size(), 1u);
   EXPECT_EQ(log->fired[0], std::vector<std::string>{"show_hype"});
 
@@ -279,9 +279,9 @@ TEST_F(StudioOutTest, SentCuesAreBookedUntilAcknowledged) {
   EXPECT_EQ(out.sent().size(), StudioOut::kMaxSent - 1);
 
   log->cue_error = "Stage not connected";
-  zz_testing::capture_log();
+  test_support::capture_log();
   step(ms(600), {look(CueLook::Blinder)});
-  EXPECT_EQ(zz_testing::captured_log(), "show: cue blinder not sent: Stage not connected\n");
+  EXPECT_EQ(test_support::captured_log(), "show: cue blinder not sent: Stage not connected\n");
   EXPECT_TRUE(out.held().empty());
 }
 
@@ -328,15 +328,15 @@ TEST_F(VideoJobs, NoneForPracticeViewersOrWithTheSwitchOff) {
 TEST_F(VideoJobs, AFileThatCannotBeWrittenIsOneLine) {
   StudioOut blocked(dir.path() / "jobs-file" / "video-jobs.jsonl", 0, testing::fake_sinks(log));
   std::ofstream(dir.path() / "jobs-file") << "a file where the folder should be";
-  zz_testing::capture_log();
+  test_support::capture_log();
   blocked.apply_tick(ms(1), std::vector<Action>{action::Video{"finale", "Ana", {}}});
-  EXPECT_TRUE(zz_testing::captured_log().starts_with("show: video job not written: "));
+  EXPECT_TRUE(test_support::captured_log().starts_with("show: video job not written: "));
 }
 
 TEST_F(StudioOutTest, CardsOnlyWithTheAlertsSwitchAndLasersOnlyLogged) {
-  zz_testing::capture_log();
+  test_support::capture_log();
   step(ms(1), {action::Card{"Ana sent 3 Roses", "Ana"}, action::Laser{"fan"}});
-  EXPECT_EQ(zz_testing::captured_log(), "show: laser_request:fan logged, not sent\n");
+  EXPECT_EQ(test_support::captured_log(), "show: laser_request:fan logged, not sent\n");
   ASSERT_TRUE(show_switches::FLAGS.set(show_switches::Switch::Alerts, false, std::nullopt));
   step(ms(2), {action::Card{"Bo joined", "Bo"}});
   ASSERT_TRUE(show_switches::FLAGS.set(show_switches::Switch::Alerts, true, std::nullopt));

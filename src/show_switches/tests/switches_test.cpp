@@ -5,7 +5,7 @@
 #include "base/files.hpp"
 #include "json/write_record.hpp"
 #include "show_switches/show_switches.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show_switches {
 namespace {
@@ -21,7 +21,7 @@ struct LoadCase {
 class Loading : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(Loading, ReadsTheFileOnce) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path file = dir.path() / "switches.json";
   if (GetParam().file) std::ofstream(file) << *GetParam().file;
   Flags flags;
@@ -71,7 +71,7 @@ class Setting : public ::testing::Test {
   }
   std::string text() const { return base::read_file(file).value_or("none"); }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::path file = dir.path() / "show" / "switches.json";
   Flags flags;
   FakeShow fake;

@@ -13,8 +13,8 @@
 #include "player/engine/player.hpp"
 #include "scenes/store.hpp"
 #include "shell/app.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace showmode {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Saved, ReadingFallsBackToSolo) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   struct Case {
     std::string text;
     Mode mode;
@@ -78,10 +78,10 @@ class ShowModeTest : public ::testing::Test {
     return "";
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::unique_ptr<shell::App> app;
   int syncs = 0;
-  zz_testing::LogLines log;
+  test_support::LogLines log;
 };
 
 TEST_F(ShowModeTest, SettingSavesStoresAndSyncsWithoutAPlayer) {

@@ -9,7 +9,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "base/files.hpp"
 #include "json/parse.hpp"
 #include "library/library.hpp"
@@ -20,7 +20,7 @@
 #include "stage_output/media_fetch.hpp"
 #include "stage_world/world.hpp"
 #include "stage_world/testing/zip_writer.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace stage {
 namespace {
@@ -104,7 +104,7 @@ class Backgrounds : public api::testing::ServiceTest {
     std::ofstream(file, std::ios::binary) << bytes;
   }
 
-  std::shared_ptr<account::MemoryStore> tokens = std::make_shared<account::MemoryStore>();
+  std::shared_ptr<account::token_store::testing::MemoryStore> tokens = std::make_shared<account::token_store::testing::MemoryStore>();
   fs::path data = dir / "data";
   // The download percentages the output showed; the stage outlives none of them.
   std::mutex seen_mutex;
@@ -289,9 +289,9 @@ class Shields : public Backgrounds {
   }
   // What one run writes to the standard error stream.
   std::string run() {
-    zz_testing::capture_log();
+    test_support::capture_log();
     wait(shield(*app));
-    return zz_testing::captured_log();
+    return test_support::captured_log();
   }
   std::vector<std::string> shield_files() {
     std::vector<std::string> names;

@@ -146,7 +146,7 @@ TEST_F(OpenTest, TheDisplayFileRule) {
 }
 
 TEST(WriteAtomic, CreatesMissingFoldersAndLeavesNoTemporary) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path target = dir.path() / "a" / "b" / "stage.json";
   ASSERT_TRUE(write_atomic(target, "{}"));
   EXPECT_EQ(base::read_file(target), "{}");

@@ -8,7 +8,7 @@
 #include "json/path.hpp"
 #include "stage/files.hpp"
 #include "stage_fixture.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace stage {
 namespace {
@@ -46,7 +46,7 @@ TEST_F(OutputControl, StartTwiceStartsOneRun) {
   EXPECT_TRUE(stage_->monitor());
   ASSERT_TRUE(stage_output(*app_, *stage_, "start"));
   // The one run fails on its missing program.
-  EXPECT_TRUE(zz_testing::eventually([&] { return !stage_->output().active(); }));
+  EXPECT_TRUE(test_support::eventually([&] { return !stage_->output().active(); }));
   EXPECT_EQ(stage_->output().state().message, stage_output::kCouldNotStart);
   EXPECT_EQ(stage_->output().begin(), 2u);  // the second "start" opened no run
   ::unsetenv("ZNQ_STAGE_BIN");

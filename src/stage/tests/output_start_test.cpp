@@ -10,14 +10,14 @@
 #include "json/path.hpp"
 #include "stage/files.hpp"
 #include "stage_fixture.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace stage {
 namespace {
 
 using namespace std::chrono_literals;
 
-using zz_testing::eventually;
+using test_support::eventually;
 
 class OutputStart : public StageTest {
  protected:

@@ -11,7 +11,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "stage/stage.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace stage {
 
@@ -39,7 +39,7 @@ class StageTest : public ::testing::Test {
     return R"({"settings":)" + json::to_text(default_settings()) + rest + "}";
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
 };
 
 }  // namespace stage

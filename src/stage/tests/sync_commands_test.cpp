@@ -7,7 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "library/library.hpp"
@@ -17,7 +17,7 @@
 #include "stage/sync.hpp"
 #include "stage/themes.hpp"
 #include "sync_service.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace stage {
 namespace {
@@ -59,12 +59,12 @@ class SyncCommands : public api::testing::ServiceTest {
   // What the command logged.
   template <typename T>
   std::pair<T, std::string> with_log(boost::asio::awaitable<T> task) {
-    zz_testing::capture_log();
+    test_support::capture_log();
     T result = wait(std::move(task));
-    return {std::move(result), zz_testing::captured_log()};
+    return {std::move(result), test_support::captured_log()};
   }
 
-  std::shared_ptr<account::MemoryStore> tokens = std::make_shared<account::MemoryStore>("device-token");
+  std::shared_ptr<account::token_store::testing::MemoryStore> tokens = std::make_shared<account::token_store::testing::MemoryStore>("device-token");
   fs::path data = dir / "data";
   SettingsService remote{fake};
   std::unique_ptr<shell::App> app;

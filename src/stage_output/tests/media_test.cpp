@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace stage_output {
 namespace {
@@ -37,7 +37,7 @@ class Media : public ::testing::Test {
   }
   fs::path loops() const { return dir_ / "loops"; }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   fs::file_time_type now_ = fs::file_time_type::clock::now();
 };
 

@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "base/files.hpp"
-#include "testing/eventually.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace stage_output {
 namespace {
 namespace fs = std::filesystem;
-using zz_testing::eventually;
+using test_support::eventually;
 using namespace std::chrono_literals;
 
 constexpr const char* kSettings = R"({"settings":{"display":null},"assetsDir":"/tmp"})";
@@ -145,7 +145,7 @@ TEST_F(Supervisor, ErrorRepliesAreShownWithoutControlCharacters) {
 }
 
 TEST_F(Supervisor, TheRenderersStandardErrorReachesTheLog) {
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   start("logs");
   std::string seen;
   ASSERT_TRUE(eventually([&] { return (seen += log.take()).find("scenewright: no scene yet\n") != std::string::npos; }))

@@ -7,7 +7,7 @@
 
 #include "base/files.hpp"
 #include "stage_world/world.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "stage_world/testing/zip_writer.hpp"
 
 namespace stage_world {
@@ -36,7 +36,7 @@ class Install : public ::testing::Test {
     return fs::exists(beside(assets, "city", "new")) || fs::exists(beside(assets, "city", "old"));
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::path assets = dir / "stage-assets";
   const std::string first = std::string(64, '1');
   const std::string second = std::string(64, '2');

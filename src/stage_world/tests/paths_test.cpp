@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "stage_world/world.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace stage_world {
 namespace {
@@ -35,7 +35,7 @@ class Current : public ::testing::Test {
     std::ofstream(dir / "worlds" / "city" / "scene.json") << "{}";
     std::ofstream(dir / "worlds" / ".city.sha256") << digest_text;
   }
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string sha = std::string(32, 'a') + std::string(32, 'b');
 };
 

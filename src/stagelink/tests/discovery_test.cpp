@@ -13,15 +13,15 @@
 #include "show_link/advertise/browser.hpp"
 #include "stagelink/remembered.hpp"
 #include "stagelink/targets.hpp"
-#include "testing/net_namespace.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/net_namespace.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace stagelink {
 namespace {
 
 using namespace std::chrono_literals;
 using show_link::advertise::Found;
-using zz_testing::NetNamespace;
+using test_support::NetNamespace;
 
 constexpr auto kPatience = 30s;
 
@@ -52,13 +52,13 @@ class Peer {
   }
 
  private:
-  zz_testing::OwnedChild child_;
+  test_support::OwnedChild child_;
 };
 
 class Discovery : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!zz_testing::can_make_net_namespaces())
+    if (!test_support::can_make_net_namespaces())
       GTEST_SKIP() << "needs root: discovery is tested only inside network namespaces the test makes";
     studio.emplace();
     stage.emplace();
@@ -89,7 +89,7 @@ std::vector<std::string> texts(const std::vector<show_link::net::Address>& list)
 
 TEST_F(Discovery, APublishedMachineIsFoundChangedRemovedAndDialledInOrder) {
   Peer peer(*stage, "publish", "10.77.0.2");
-  zz_testing::InNetNamespace inside(*studio);
+  test_support::InNetNamespace inside(*studio);
   auto browser = show_link::advertise::browse();
   ASSERT_TRUE(browser) << browser.error();
   EXPECT_TRUE(browser->found().empty());
@@ -116,7 +116,7 @@ TEST_F(Discovery, APublishedMachineIsFoundChangedRemovedAndDialledInOrder) {
   // The dial list: this computer, the machine's addresses (not on its Wi-Fi
   // list first), then the remembered ones.
   EXPECT_EQ(own_ipv4(), 0x0A4D0001u);
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const auto file = dir.path() / "stage-link.json";
   auto stage_key = std::make_shared<StageKeySlot>();
   stage_key->key = show_link::crypto::Key{0x00, 0x01, 0x02, 0x03, 0x0a, 0x0b, 0x0c, 0xff};
@@ -142,7 +142,7 @@ TEST_F(Discovery, RefusedInterfacesCarryNoQuery) {
   Peer on_lan(*stage, "listen", "10.77.0.2");
   Peer on_docker(outside, "listen", "172.17.0.2");
   {
-    zz_testing::InNetNamespace inside(*studio);
+    test_support::InNetNamespace inside(*studio);
     auto browser = show_link::advertise::browse();
     ASSERT_TRUE(browser) << browser.error();
     // Three rounds of queries on the accepted interface.

@@ -15,7 +15,7 @@
 #include "stagelink/send.hpp"
 #include "stagelink/sink.hpp"
 #include "stagelink/testing/link.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace stagelink {
 namespace {
@@ -184,7 +184,7 @@ TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
   const std::shared_ptr<show::Channel> show_channel = std::make_shared<show::Channel>(0);
   show::set_feed(show::Sender(show_channel));
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   FakeStage stage({.static_secret = secret(5)});
   start(stage, dir.path() / "stage-link.json");
   ASSERT_TRUE(events->wait_for_state("connected"));

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/checks.hpp"
-#include "testing/fuzz_corpus.hpp"
+#include "test_support/fuzz_corpus.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedTextKeepsTheReaderProperties) {
-  zz_testing::replay_corpus("rules", [](std::string_view text) { return stagerules_fuzz::check_text(text); });
+  test_support::replay_corpus("rules", [](std::string_view text) { return stagerules_fuzz::check_text(text); });
 }
 
 }  // namespace

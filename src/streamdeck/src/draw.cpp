@@ -22,7 +22,7 @@ face::Pixels brightened(face::Pixels pixels) {
 
 }  // namespace
 
-std::expected<void, hid::Error> Runner::draw(const Synced& synced, std::uint64_t tick) {
+std::expected<void, streamdeck::hid::Error> Runner::draw(const Synced& synced, std::uint64_t tick) {
   Open& open = *open_;
   const std::uint32_t n = open.kind.model().face->size;
   const std::vector<Wanted> wanted = open.user_keys ? user_faces(tick, n) : automatic_faces(synced, tick, n);
@@ -138,7 +138,7 @@ std::vector<Runner::Wanted> Runner::user_faces(std::uint64_t tick, std::uint32_t
   return wanted;
 }
 
-std::expected<void, hid::Error> Runner::write_key(std::size_t key, const Wanted& wanted) {
+std::expected<void, streamdeck::hid::Error> Runner::write_key(std::size_t key, const Wanted& wanted) {
   Open& open = *open_;
   if (open.drawn[key] == wanted.key) return {};
   auto [pixels, retry] = wanted.draw();

@@ -38,7 +38,7 @@ bool Runner::sync(Synced& synced) {
   return revised;
 }
 
-std::expected<void, hid::Error> Runner::drive() {
+std::expected<void, streamdeck::hid::Error> Runner::drive() {
   Open& open = *open_;
   Synced synced;
   if (sync(synced)) {

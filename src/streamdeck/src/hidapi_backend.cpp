@@ -10,7 +10,7 @@
 
 #include "hidraw_errors.hpp"
 
-namespace hid {
+namespace streamdeck::hid {
 namespace {
 
 // hidapi's wide error text. Its texts are English words, errno texts and
@@ -148,4 +148,4 @@ class Backend final : public HidBackend {
 
 std::unique_ptr<HidBackend> make_hidapi_backend() { return std::make_unique<Backend>(); }
 
-}  // namespace hid
+}  // namespace streamdeck::hid

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace hid::hidraw {
+namespace streamdeck::hid::hidraw {
 namespace {
 bool refused(int error) { return error == EACCES || error == EPERM; }
 bool missing(int error) { return error == ENOENT || error == ENODEV || error == ENXIO; }
@@ -21,4 +21,4 @@ bool device_gone(int error, bool node_exists) {
   return error == 0 || error == ENODEV || error == EIO || error == ENOENT || !node_exists;
 }
 
-}  // namespace hid::hidraw
+}  // namespace streamdeck::hid::hidraw

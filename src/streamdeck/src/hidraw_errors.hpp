@@ -6,7 +6,7 @@
 
 #include "streamdeck/hid.hpp"
 
-namespace hid::hidraw {
+namespace streamdeck::hid::hidraw {
 
 // What a failed open means: `error` is errno right after the call, `node`
 // what access(path, R_OK | W_OK) then found (0 or its errno).
@@ -17,4 +17,4 @@ Error open_error(int error, int node, std::string hidapi_text);
 // poll reports a hang-up), `node_exists` whether the hidraw node is still there.
 bool device_gone(int error, bool node_exists);
 
-}  // namespace hid::hidraw
+}  // namespace streamdeck::hid::hidraw

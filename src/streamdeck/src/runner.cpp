@@ -30,7 +30,7 @@ Hooks completed(Hooks hooks) {
 }
 
 // A text report of a generation 2 keypad; empty when the read fails.
-std::string read_text(hid::HidDevice& device, TextReport report) {
+std::string read_text(streamdeck::hid::HidDevice& device, TextReport report) {
   std::array<std::uint8_t, kTextReportLength> buffer{};
   buffer[0] = report.id;
   const auto received = device.get_feature(buffer);
@@ -39,7 +39,7 @@ std::string read_text(hid::HidDevice& device, TextReport report) {
 
 }  // namespace
 
-Open::Open(Kind kind, std::unique_ptr<hid::HidDevice> device, DeckLockGuard deck_lock, Clock::Instant now)
+Open::Open(Kind kind, std::unique_ptr<streamdeck::hid::HidDevice> device, DeckLockGuard deck_lock, Clock::Instant now)
     : kind(kind),
       device(std::move(device)),
       deck_lock(std::move(deck_lock)),
@@ -99,12 +99,12 @@ void Runner::check_other_app() {
 }
 
 void Runner::scan() {
-  std::vector<hid::DeviceInfo> listed;
+  std::vector<streamdeck::hid::DeviceInfo> listed;
   (void)backend_->enumerate(kVendorId, listed);  // whatever was listed is used
-  std::optional<hid::DeviceInfo> first;
+  std::optional<streamdeck::hid::DeviceInfo> first;
   std::optional<Kind> first_kind;
   DeckStatus status;
-  for (const hid::DeviceInfo& info : listed) {
+  for (const streamdeck::hid::DeviceInfo& info : listed) {
     const auto kind = Kind::from_ids(info.vendor_id, info.product_id);
     if (!kind) continue;
     if (!first) first = info, first_kind = kind;
@@ -135,13 +135,13 @@ void Runner::scan() {
   }
 
   auto opened = backend_->open(*first);
-  std::expected<void, hid::Error> lit =
+  std::expected<void, streamdeck::hid::Error> lit =
       opened ? (*opened)->send_feature(first_kind->brightness_report(kBrightness))
-             : std::expected<void, hid::Error>(std::unexpected(opened.error()));
+             : std::expected<void, streamdeck::hid::Error>(std::unexpected(opened.error()));
   if (!lit) {
     opened = std::unexpected(lit.error());  // closes the device
     deck_lock.reset();
-    const bool refused = lit.error().kind == hid::ErrorKind::PermissionDenied;
+    const bool refused = lit.error().kind == streamdeck::hid::ErrorKind::PermissionDenied;
     status.state = refused ? "busy" : "error";
     status.message = refused ? kAnotherAppText : kNoAnswerText;
     set_status(status);

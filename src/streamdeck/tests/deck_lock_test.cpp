@@ -12,8 +12,8 @@
 
 #include "base/files.hpp"
 #include "base/process.hpp"
-#include "testing/temp_dir.hpp"
-#include "testing/user_env.hpp"
+#include "test_support/temp_dir.hpp"
+#include "test_support/user_env.hpp"
 
 namespace streamdeck {
 namespace {
@@ -87,11 +87,11 @@ mode_t mode_of(const fs::path& path) {
 fs::path fallback_in(const fs::path& tmp) { return tmp / ("zarnell-studio-deck-" + std::to_string(::getuid())); }
 
 base::UserEnv env_of(const std::string& runtime_dir, const std::string& tmpdir) {
-  return zz_testing::user_env({{"XDG_RUNTIME_DIR", runtime_dir}, {"TMPDIR", tmpdir}});
+  return test_support::user_env({{"XDG_RUNTIME_DIR", runtime_dir}, {"TMPDIR", tmpdir}});
 }
 
 TEST(DeckLockTest, OneProcessOfTheUserHoldsItWhateverItsProfile) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   ScopedEnv runtime("XDG_RUNTIME_DIR", private_dir(tmp / "run").string());
   ScopedEnv profile("ZNQ_STUDIO_PROFILE", "first");
 
@@ -115,7 +115,7 @@ TEST(DeckLockTest, OneProcessOfTheUserHoldsItWhateverItsProfile) {
 }
 
 TEST(DeckLockTest, FallbackFolderAndFileArePrivate) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path dir = fallback_in(tmp.path());
   ASSERT_EQ(deck_lock_dir(env_of("", tmp.path().string())), dir);
   EXPECT_EQ(mode_of(dir), 0700u);
@@ -132,7 +132,7 @@ TEST(DeckLockTest, FallbackFolderAndFileArePrivate) {
 }
 
 TEST(DeckLockTest, RuntimeFolderIsUsedOnlyWhenPrivate) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path run = private_dir(tmp / "run");
   const fs::path open = tmp / "open";
   fs::create_directory(open);
@@ -155,7 +155,7 @@ TEST(DeckLockTest, RuntimeFolderIsUsedOnlyWhenPrivate) {
 }
 
 TEST(DeckLockTest, AFallbackFolderThatFailsItsChecksGivesNoLock) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path ours_open = tmp / "ours-open";
   fs::create_directories(fallback_in(ours_open));
   fs::permissions(fallback_in(ours_open), fs::perms(0777));
@@ -183,7 +183,7 @@ TEST(DeckLockTest, AFallbackFolderThatFailsItsChecksGivesNoLock) {
 
 TEST(DeckLockTest, AnotherUsersFolderIsNotUsed) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path theirs = private_dir(fallback_in(tmp.path()));
   ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
   EXPECT_EQ(deck_lock_dir(env_of("", tmp.path().string())), std::nullopt);
@@ -196,7 +196,7 @@ TEST(DeckLockTest, AnotherUsersFolderIsNotUsed) {
 }
 
 TEST(DeckLockTest, ALinkAtTheLockPathIsNotFollowedAndAFileIsNotChanged) {
-  zz_testing::TempDir tmp;
+  test_support::TempDir tmp;
   const fs::path dir = private_dir(tmp / "run");
   fs::create_symlink(tmp / "target", dir / "zarnell-studio-deck.lock");
   auto guard = take_deck_lock_in(dir);

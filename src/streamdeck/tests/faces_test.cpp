@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "streamdeck/face.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 namespace streamdeck::face {
 namespace {
@@ -201,7 +201,7 @@ TEST(FaceSheet, EveryFaceAtEveryKeySize) {
   const char* out = std::getenv("ZZ_TEST_OUTPUT");
   ASSERT_NE(out, nullptr);
   std::filesystem::create_directories(out);
-  const auto png = zz_testing::encode_png(zz_testing::PngPicture(width, height, 2, 8, sheet));
+  const auto png = test_support::encode_png(test_support::PngPicture(width, height, 2, 8, sheet));
   std::ofstream(std::filesystem::path(out) / "deck-faces.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   EXPECT_GT(png.size(), 1000U);

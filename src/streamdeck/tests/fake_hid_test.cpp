@@ -7,23 +7,23 @@
 
 #include "streamdeck/kind.hpp"
 
-namespace hid::testing {
+namespace streamdeck::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using streamdeck::Kind;
 
-const DeviceInfo kMk2{"/dev/hidraw3", 0x0FD9, 0x0080};
+const hid::DeviceInfo kMk2{"/dev/hidraw3", 0x0FD9, 0x0080};
 
 TEST(FakeHidTest, AKeypadIsListedOpenedLitGivenAnImageAndReadsAKey) {
   FakeBackend fake;
   const auto keypad = fake.attach(kMk2);
   fake.attach({"/dev/hidraw4", 0x046D, 0xC52B});  // another vendor's device
-  HidBackend& backend = fake;
+  hid::HidBackend& backend = fake;
 
-  std::vector<DeviceInfo> found;
+  std::vector<hid::DeviceInfo> found;
   ASSERT_TRUE(backend.enumerate(streamdeck::kVendorId, found));
-  ASSERT_EQ(found, std::vector<DeviceInfo>{kMk2});
+  ASSERT_EQ(found, std::vector<hid::DeviceInfo>{kMk2});
   const auto kind = Kind::from_ids(found[0].vendor_id, found[0].product_id);
   ASSERT_TRUE(kind);
 
@@ -88,8 +88,8 @@ TEST(FakeHidTest, FeatureAnswersCarryTheirReportId) {
 }
 
 TEST(FakeHidTest, InjectedErrorsComeFromTheirCalls) {
-  const Error refused{ErrorKind::PermissionDenied, "held by another program"};
-  const Error broken{ErrorKind::Other, "pipe broke"};
+  const hid::Error refused{hid::ErrorKind::PermissionDenied, "held by another program"};
+  const hid::Error broken{hid::ErrorKind::Other, "pipe broke"};
   FakeBackend fake;
   const auto keypad = fake.attach(kMk2);
 
@@ -103,7 +103,7 @@ TEST(FakeHidTest, InjectedErrorsComeFromTheirCalls) {
   Bytes buffer(8, 0x06);
   struct Case {
     Call call;
-    std::function<std::optional<Error>()> run;
+    std::function<std::optional<hid::Error>()> run;
   };
   const Case cases[] = {
       {Call::write, [&] { auto r = (*device)->write(report); return r ? std::nullopt : std::optional(r.error()); }},
@@ -134,16 +134,16 @@ TEST(FakeHidTest, ARemovedKeypadIsGoneFromListOpenAndItsOpenDevice) {
   Bytes buffer(64);
   const auto read = (*device)->read(buffer, 60'000);  // wakes on removal
   unplug.join();
-  EXPECT_EQ(read.error(), removed());
-  EXPECT_EQ((*device)->write(Bytes{2}).error(), removed());
-  EXPECT_EQ((*device)->send_feature(Bytes{3}).error(), removed());
-  EXPECT_EQ((*device)->get_feature(buffer).error(), removed());
-  EXPECT_EQ(removed().text, "deck removed");
+  EXPECT_EQ(read.error(), hid::removed());
+  EXPECT_EQ((*device)->write(Bytes{2}).error(), hid::removed());
+  EXPECT_EQ((*device)->send_feature(Bytes{3}).error(), hid::removed());
+  EXPECT_EQ((*device)->get_feature(buffer).error(), hid::removed());
+  EXPECT_EQ(hid::removed().text, "deck removed");
 
-  std::vector<DeviceInfo> found;
+  std::vector<hid::DeviceInfo> found;
   ASSERT_TRUE(fake.enumerate(streamdeck::kVendorId, found));
   EXPECT_TRUE(found.empty());
-  EXPECT_EQ(fake.open(kMk2).error(), (Error{ErrorKind::NotConnected, "deck not present"}));
+  EXPECT_EQ(fake.open(kMk2).error(), (hid::Error{hid::ErrorKind::NotConnected, "deck not present"}));
 
   // Plugged in again, it is a new keypad.
   const auto again = fake.attach(kMk2);
@@ -155,14 +155,14 @@ TEST(FakeHidTest, EnumerateListsWhatItFoundBeforeItsErrorAndCopiesShareKeypads) 
   FakeBackend fake;
   FakeBackend given = fake;
   fake.attach(kMk2);
-  fake.fail_enumerate(Error{ErrorKind::Other, "listing failed"});
-  std::vector<DeviceInfo> found;
+  fake.fail_enumerate(hid::Error{hid::ErrorKind::Other, "listing failed"});
+  std::vector<hid::DeviceInfo> found;
   EXPECT_FALSE(given.enumerate(streamdeck::kVendorId, found));
-  EXPECT_EQ(found, std::vector<DeviceInfo>{kMk2});
+  EXPECT_EQ(found, std::vector<hid::DeviceInfo>{kMk2});
   EXPECT_FALSE(given.unreadable_usb());
   fake.set_unreadable_usb(true);
   EXPECT_TRUE(given.unreadable_usb());
 }
 
 }  // namespace
-}  // namespace hid::testing
+}  // namespace streamdeck::testing

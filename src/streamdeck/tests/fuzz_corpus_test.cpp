@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/checks.hpp"
-#include "testing/fuzz_corpus.hpp"
+#include "test_support/fuzz_corpus.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedReportKeepsTheReaderProperties) {
-  zz_testing::replay_corpus("report", [](std::string_view bytes) {
+  test_support::replay_corpus("report", [](std::string_view bytes) {
     return streamdeck_fuzz::check_report({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   });
 }

@@ -24,7 +24,7 @@
 #include "base/owned_fd.hpp"
 #include "streamdeck/kind.hpp"
 
-namespace hid {
+namespace streamdeck::hid {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -249,4 +249,4 @@ TEST(HidapiBackendTest, AKeypadThatIsNotListedIsNotOpened) {
 }
 
 }  // namespace
-}  // namespace hid
+}  // namespace streamdeck::hid

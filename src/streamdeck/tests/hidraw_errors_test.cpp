@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace hid::hidraw {
+namespace streamdeck::hid::hidraw {
 namespace {
 
 TEST(HidrawErrorsTest, OpenFailures) {
@@ -44,4 +44,4 @@ TEST(HidrawErrorsTest, DeviceGone) {
 }
 
 }  // namespace
-}  // namespace hid::hidraw
+}  // namespace streamdeck::hid::hidraw

@@ -8,7 +8,7 @@
 #include "player/frame/green_key.hpp"
 #include "streamdeck/face.hpp"
 #include "streamdeck/poster_cache.hpp"
-#include "testing/cost.hpp"
+#include "test_support/cost.hpp"
 
 namespace streamdeck {
 namespace {
@@ -115,7 +115,7 @@ TEST(Poster, AHeaderOverTheCapIsRefusedBeforeDecoding) {
   ASSERT_EQ(webp_claiming(16383, 16383).size(), 38u);
   for (const auto& [width, height] : {std::pair{16383u, 16383u}, std::pair{4097u, 1u}, std::pair{1u, 4097u}}) {
     bool drawn = true;
-    const auto cost = zz_testing::cost_of([&] { drawn = face::poster(webp_claiming(width, height), 72, true).has_value(); });
+    const auto cost = test_support::cost_of([&] { drawn = face::poster(webp_claiming(width, height), 72, true).has_value(); });
     EXPECT_FALSE(drawn) << width << " x " << height;
     EXPECT_LT(cost.time, std::chrono::seconds(1));
     EXPECT_LT(cost.peak_growth_bytes, 16u << 20);

@@ -6,15 +6,15 @@
 
 #include "runner_fixture.hpp"
 #include "streamdeck/deck_lock.hpp"
-#include "testing/eventually.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace streamdeck::testing {
 namespace {
 
-using hid::ErrorKind;
-using hid::testing::Call;
+using streamdeck::hid::ErrorKind;
+using streamdeck::testing::Call;
 
 DeckStatus status(std::vector<std::string> devices, std::string state, std::optional<std::string> model,
                   std::optional<std::string> message) {
@@ -79,7 +79,7 @@ TEST_F(RunnerTest, AFailedOpenOrFirstReportIsBusyForRefusedAccessElseAnError) {
     fake = {};
     shared = std::make_shared<Guarded>();
     const auto keypad = fake.attach(kMk2);
-    keypad->fail(c.call, hid::Error{c.kind, "refused"});
+    keypad->fail(c.call, streamdeck::hid::Error{c.kind, "refused"});
     Runner runner = make_runner();
     runner.scan();
     EXPECT_FALSE(runner.open());
@@ -101,9 +101,9 @@ TEST_F(RunnerTest, AConnectedKeypadIsLitReadAndAnnounced) {
   keypad->answer_feature(0x05, firmware);
   Runner runner = make_runner();
 
-  zz_testing::capture_log();
+  test_support::capture_log();
   runner.scan();
-  const std::string said = zz_testing::captured_log();
+  const std::string said = test_support::captured_log();
 
   EXPECT_EQ(said, "stream deck connected: Stream Deck MK.2 serial AL12H1A02345 firmware 1.05.008\n");
   ASSERT_TRUE(runner.open());
@@ -115,13 +115,13 @@ TEST_F(RunnerTest, AConnectedKeypadIsLitReadAndAnnounced) {
 TEST_F(RunnerTest, AFirstGenerationKeypadIsNotAskedForItsTexts) {
   fake.attach(kMini);  // answers no get-feature request at all
   Runner runner = make_runner();
-  zz_testing::capture_log();
+  test_support::capture_log();
   runner.scan();
-  EXPECT_EQ(zz_testing::captured_log(), "stream deck connected: Stream Deck Mini serial  firmware \n");
+  EXPECT_EQ(test_support::captured_log(), "stream deck connected: Stream Deck Mini serial  firmware \n");
 }
 
 TEST_F(RunnerTest, AKeypadHeldByAnotherRunnerIsBusyForThisOne) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const auto real_lock = [&dir](Hooks hooks) {
     hooks.lock = [&dir] { return take_deck_lock_in(dir.path()); };
     return hooks;
@@ -129,12 +129,12 @@ TEST_F(RunnerTest, AKeypadHeldByAnotherRunnerIsBusyForThisOne) {
   fake.attach(kMk2);
   auto first_studio = std::make_shared<Studio>();
   Runner first({real_lock(recording_hooks(first_studio)), std::make_shared<Guarded>(),
-                std::make_unique<hid::testing::FakeBackend>(fake), clock, {}});
+                std::make_unique<streamdeck::testing::FakeBackend>(fake), clock, {}});
   first.scan();
   ASSERT_TRUE(first.open());
 
   studio = std::make_shared<Studio>();
-  Runner second({real_lock(recording_hooks(studio)), shared, std::make_unique<hid::testing::FakeBackend>(fake), clock,
+  Runner second({real_lock(recording_hooks(studio)), shared, std::make_unique<streamdeck::testing::FakeBackend>(fake), clock,
                  {}});
   second.scan();
   EXPECT_FALSE(second.open());
@@ -147,40 +147,40 @@ TEST_F(RunnerTest, AKeypadHeldByAnotherRunnerIsBusyForThisOne) {
 
 TEST_F(RunnerTest, AKeypadRefusedToUsConnectsAtTheNextScanOnceFreed) {
   const auto keypad = fake.attach(kMk2);
-  keypad->fail(Call::open, hid::Error{ErrorKind::PermissionDenied, "exclusive access"});
+  keypad->fail(Call::open, streamdeck::hid::Error{ErrorKind::PermissionDenied, "exclusive access"});
   Runner runner = make_runner();
   Running running(runner);
-  ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "busy"; }));
+  ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "busy"; }));
   EXPECT_EQ(stored_status().message, kAnotherAppText);
   keypad->fail(Call::open, std::nullopt);
-  EXPECT_TRUE(zz_testing::eventually([&] { return stored_status().state == "connected"; }));
+  EXPECT_TRUE(test_support::eventually([&] { return stored_status().state == "connected"; }));
 }
 
 TEST_F(RunnerTest, AKeypadUnpluggedInUseGivesTheStatusOfTheNextScan) {
   const auto keypad = fake.attach(kMk2);
   Runner runner = make_runner();
   Running running(runner);
-  ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "connected"; }));
+  ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "connected"; }));
   keypad->remove();
-  EXPECT_TRUE(zz_testing::eventually([&] { return stored_status() == status({}, "none", {}, {}); }));
-  EXPECT_TRUE(zz_testing::eventually([&] { return keypad->open_now() == 0; }));
+  EXPECT_TRUE(test_support::eventually([&] { return stored_status() == status({}, "none", {}, {}); }));
+  EXPECT_TRUE(test_support::eventually([&] { return keypad->open_now() == 0; }));
 }
 
 TEST_F(RunnerTest, AWriteErrorOnAKeypadStillPresentReconnectsWithoutCallingItBusy) {
   // The real deck lock: the old keypad must let it go before the rescan takes it.
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   Hooks hooks = recording_hooks(studio);
   hooks.lock = [&dir] { return take_deck_lock_in(dir.path()); };
   const auto keypad = fake.attach(kMk2);
-  Runner runner({hooks, shared, std::make_unique<hid::testing::FakeBackend>(fake), clock, {}});
+  Runner runner({hooks, shared, std::make_unique<streamdeck::testing::FakeBackend>(fake), clock, {}});
   Running running(runner);
-  ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "connected" && keypad->written().size() >= 15; }));
+  ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "connected" && keypad->written().size() >= 15; }));
 
-  keypad->fail(Call::write, hid::Error{ErrorKind::Other, "pipe"});
+  keypad->fail(Call::write, streamdeck::hid::Error{ErrorKind::Other, "pipe"});
   edit([](Shared& s) { s.videos = {{"v1", "One", false}}; });
-  EXPECT_TRUE(zz_testing::eventually([&] { return keypad->opens() >= 3; }));
+  EXPECT_TRUE(test_support::eventually([&] { return keypad->opens() >= 3; }));
   keypad->fail(Call::write, std::nullopt);
-  EXPECT_TRUE(zz_testing::eventually([&] { return drawn_keys(kMk2, keypad->written()).size() >= 16; }));
+  EXPECT_TRUE(test_support::eventually([&] { return drawn_keys(kMk2, keypad->written()).size() >= 16; }));
 
   std::lock_guard lock(studio->lock);
   for (const DeckStatus& heard : studio->statuses) EXPECT_EQ(heard.state, "connected");
@@ -200,10 +200,10 @@ TEST_F(RunnerTest, TheOtherAppIsCheckedEveryTwoSecondsOnlyWhileKeypadsAreListed)
   {
     Runner runner = make_runner();
     Running running(runner);
-    ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "none"; }));
+    ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "none"; }));
     // Idle, the runner's own sleeps move the clock on through several checks.
     const auto began = clock->now();
-    ASSERT_TRUE(zz_testing::eventually([&] { return clock->now() - began > std::chrono::seconds(5); }));
+    ASSERT_TRUE(test_support::eventually([&] { return clock->now() - began > std::chrono::seconds(5); }));
   }
   {
     std::lock_guard lock(studio->lock);
@@ -214,20 +214,20 @@ TEST_F(RunnerTest, TheOtherAppIsCheckedEveryTwoSecondsOnlyWhileKeypadsAreListed)
   fake.attach(kMk2);
   Runner runner = make_runner();
   Running running(runner);
-  ASSERT_TRUE(zz_testing::eventually([&] { return stored_status().state == "connected"; }));
+  ASSERT_TRUE(test_support::eventually([&] { return stored_status().state == "connected"; }));
   // Connected, the runner never sleeps on the clock: only time moving on brings the next check.
   clock->advance(std::chrono::seconds(2));
-  EXPECT_TRUE(zz_testing::eventually([&] { return stored_status().otherApp; }));
+  EXPECT_TRUE(test_support::eventually([&] { return stored_status().otherApp; }));
   {
     std::lock_guard lock(studio->lock);
     studio->other_app = false;
   }
   clock->advance(std::chrono::seconds(2));
-  EXPECT_TRUE(zz_testing::eventually([&] { return !stored_status().otherApp; }));
+  EXPECT_TRUE(test_support::eventually([&] { return !stored_status().otherApp; }));
 }
 
 // Every key's black image reports of `model`, keys in order.
-std::vector<Bytes> black_reports(const hid::DeviceInfo& model) {
+std::vector<Bytes> black_reports(const streamdeck::hid::DeviceInfo& model) {
   const auto kind = *Kind::from_ids(model.vendor_id, model.product_id);
   const auto spec = *kind.model().face;
   const Bytes black = encode_face(spec, Bytes(std::size_t{spec.size} * spec.size * 3, 0));
@@ -269,7 +269,7 @@ class SlowClock final : public Clock {
 TEST_F(RunnerTest, AStopOutOfTimeStillResetsTheKeypad) {
   auto slow = std::make_shared<SlowClock>();
   const auto keypad = fake.attach(kMk2);
-  Runner runner({recording_hooks(studio), shared, std::make_unique<hid::testing::FakeBackend>(fake), slow, {}});
+  Runner runner({recording_hooks(studio), shared, std::make_unique<streamdeck::testing::FakeBackend>(fake), slow, {}});
   runner.scan();
   const std::size_t before = keypad->written().size();
   runner.close();
@@ -287,7 +287,7 @@ TEST_F(RunnerTest, ABlankingWriteErrorStillResetsAndAPedalOnlyGetsTheReset) {
     const auto keypad = fake.attach(model);
     runner.scan();
     ASSERT_TRUE(runner.open());
-    keypad->fail(Call::write, hid::Error{ErrorKind::Other, "pipe"});
+    keypad->fail(Call::write, streamdeck::hid::Error{ErrorKind::Other, "pipe"});
     runner.close();
     EXPECT_TRUE(keypad->written().empty());
     EXPECT_EQ(keypad->features().back(), Kind::from_ids(kVendorId, model.product_id)->reset_report());

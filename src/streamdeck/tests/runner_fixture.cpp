@@ -49,7 +49,7 @@ Hooks recording_hooks(const std::shared_ptr<Studio>& studio) {
   return hooks;
 }
 
-Bytes key_report(const hid::DeviceInfo& model, std::initializer_list<std::size_t> down) {
+Bytes key_report(const streamdeck::hid::DeviceInfo& model, std::initializer_list<std::size_t> down) {
   const auto kind = Kind::from_ids(model.vendor_id, model.product_id);
   const bool gen1 = kind->generation() == 1;
   Bytes report = gen1 ? Bytes{0x01} : Bytes{0x01, 0x00, kind->model().keys, 0x00};
@@ -59,7 +59,7 @@ Bytes key_report(const hid::DeviceInfo& model, std::initializer_list<std::size_t
   return report;
 }
 
-std::vector<std::size_t> drawn_keys(const hid::DeviceInfo& model, const std::vector<Bytes>& reports) {
+std::vector<std::size_t> drawn_keys(const streamdeck::hid::DeviceInfo& model, const std::vector<Bytes>& reports) {
   const bool short_form = Kind::from_ids(model.vendor_id, model.product_id)->generation() == 1;
   std::vector<std::size_t> keys;
   for (const Bytes& r : reports) {
@@ -80,7 +80,7 @@ Bytes webp_poster() {
 }
 
 Runner RunnerTest::make_runner() {
-  return Runner({recording_hooks(studio), shared, std::make_unique<hid::testing::FakeBackend>(fake), clock,
+  return Runner({recording_hooks(studio), shared, std::make_unique<streamdeck::testing::FakeBackend>(fake), clock,
                  [](std::string_view path) -> std::optional<std::string> {
                    const auto slash = path.rfind('/');
                    const auto name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
@@ -89,7 +89,7 @@ Runner RunnerTest::make_runner() {
                  }});
 }
 
-std::shared_ptr<hid::testing::FakeKeypad> RunnerTest::connect(Runner& runner, const hid::DeviceInfo& model) {
+std::shared_ptr<streamdeck::testing::FakeKeypad> RunnerTest::connect(Runner& runner, const streamdeck::hid::DeviceInfo& model) {
   auto keypad = fake.attach(model);
   runner.scan();
   EXPECT_TRUE(runner.open());
@@ -97,7 +97,7 @@ std::shared_ptr<hid::testing::FakeKeypad> RunnerTest::connect(Runner& runner, co
   return keypad;
 }
 
-std::vector<Bytes> RunnerTest::fresh(hid::testing::FakeKeypad& keypad) {
+std::vector<Bytes> RunnerTest::fresh(streamdeck::testing::FakeKeypad& keypad) {
   auto all = keypad.written();
   std::vector<Bytes> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_writes, all.size())), all.end());
   seen_writes = all.size();

@@ -19,9 +19,9 @@ namespace streamdeck::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline const hid::DeviceInfo kMk2{"/dev/hidraw3", kVendorId, 0x0080};
-inline const hid::DeviceInfo kMini{"/dev/hidraw5", kVendorId, 0x0063};
-inline const hid::DeviceInfo kPedal{"/dev/hidraw6", kVendorId, 0x0086};
+inline const streamdeck::hid::DeviceInfo kMk2{"/dev/hidraw3", kVendorId, 0x0080};
+inline const streamdeck::hid::DeviceInfo kMini{"/dev/hidraw5", kVendorId, 0x0063};
+inline const streamdeck::hid::DeviceInfo kPedal{"/dev/hidraw6", kVendorId, 0x0086};
 
 // What the hooks were asked, and what they answer.
 struct Studio {
@@ -49,11 +49,11 @@ struct Studio {
 Hooks recording_hooks(const std::shared_ptr<Studio>& studio);
 
 // A keypad's input report with the keys in `down` pressed (MK.2 or Mini form).
-Bytes key_report(const hid::DeviceInfo& model, std::initializer_list<std::size_t> down);
+Bytes key_report(const streamdeck::hid::DeviceInfo& model, std::initializer_list<std::size_t> down);
 
 // The keys whose image was completed in `reports` (the report carrying the
 // last chunk), in the order written.
-std::vector<std::size_t> drawn_keys(const hid::DeviceInfo& model, const std::vector<Bytes>& reports);
+std::vector<std::size_t> drawn_keys(const streamdeck::hid::DeviceInfo& model, const std::vector<Bytes>& reports);
 
 // A small WebP picture, for posters.
 Bytes webp_poster();
@@ -64,10 +64,10 @@ class RunnerTest : public ::testing::Test {
   Runner make_runner();
 
   // Connects `model` (attached first) and runs one drive pass.
-  std::shared_ptr<hid::testing::FakeKeypad> connect(Runner& runner, const hid::DeviceInfo& model);
+  std::shared_ptr<streamdeck::testing::FakeKeypad> connect(Runner& runner, const streamdeck::hid::DeviceInfo& model);
 
   // Reports written since the last call.
-  std::vector<Bytes> fresh(hid::testing::FakeKeypad& keypad);
+  std::vector<Bytes> fresh(streamdeck::testing::FakeKeypad& keypad);
 
   DeckStatus stored_status() {
     std::lock_guard lock(shared->lock);
@@ -79,7 +79,7 @@ class RunnerTest : public ::testing::Test {
     fn(shared->state);
   }
 
-  hid::testing::FakeBackend fake;
+  streamdeck::testing::FakeBackend fake;
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
   std::shared_ptr<Guarded> shared = std::make_shared<Guarded>();
   std::shared_ptr<Studio> studio = std::make_shared<Studio>();

@@ -30,7 +30,7 @@ std::vector<std::size_t> range(std::size_t from, std::size_t to) {
 class AutomaticLayout : public RunnerTest {
  protected:
   // Presses and releases each key in turn, one drive pass each.
-  void press(Runner& runner, hid::testing::FakeKeypad& keypad, const hid::DeviceInfo& model,
+  void press(Runner& runner, streamdeck::testing::FakeKeypad& keypad, const streamdeck::hid::DeviceInfo& model,
              const std::vector<std::size_t>& keys) {
     for (const std::size_t key : keys) {
       keypad.push_input(key_report(model, {key}));
@@ -44,7 +44,7 @@ class AutomaticLayout : public RunnerTest {
 TEST_F(AutomaticLayout, KeysShowVideosSourcesAndPagingByModelAndSourceCount) {
   struct Case {
     const char* name;
-    hid::DeviceInfo model;
+    streamdeck::hid::DeviceInfo model;
     std::size_t sources;
     std::size_t videos;
     std::vector<std::size_t> pressed;

@@ -20,14 +20,14 @@ class UserLayout : public RunnerTest {
     });
   }
 
-  void tap(hid::testing::FakeKeypad& keypad, std::size_t key) {
+  void tap(streamdeck::testing::FakeKeypad& keypad, std::size_t key) {
     keypad.push_input(key_report(kMk2, {key}));
     ASSERT_TRUE(runner.drive());
     keypad.push_input(key_report(kMk2, {}));
     ASSERT_TRUE(runner.drive());
   }
 
-  std::vector<std::size_t> pass(hid::testing::FakeKeypad& keypad) {
+  std::vector<std::size_t> pass(streamdeck::testing::FakeKeypad& keypad) {
     EXPECT_TRUE(runner.drive());
     return drawn_keys(kMk2, fresh(keypad));
   }

@@ -8,7 +8,7 @@
 
 #include "runner_fixture.hpp"
 #include "streamdeck/commands.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
 namespace streamdeck::testing {
 namespace {
@@ -16,12 +16,12 @@ namespace {
 using Time = std::chrono::steady_clock;
 
 TEST(DeckServiceTest, StopJoinsARunnerThatEndsAndBlanksItsKeypad) {
-  hid::testing::FakeBackend fake;
+  streamdeck::testing::FakeBackend fake;
   const auto keypad = fake.attach(kMk2);
   auto studio = std::make_shared<Studio>();
   auto service = DeckService::start_runner(
-      {recording_hooks(studio), nullptr, std::make_unique<hid::testing::FakeBackend>(fake), steady_clock(), {}});
-  ASSERT_TRUE(zz_testing::eventually([&] { return deck_status(service->shared()).state == "connected"; }));
+      {recording_hooks(studio), nullptr, std::make_unique<streamdeck::testing::FakeBackend>(fake), steady_clock(), {}});
+  ASSERT_TRUE(test_support::eventually([&] { return deck_status(service->shared()).state == "connected"; }));
 
   service->stop();
   EXPECT_TRUE(service->stopping());
@@ -30,7 +30,7 @@ TEST(DeckServiceTest, StopJoinsARunnerThatEndsAndBlanksItsKeypad) {
 }
 
 TEST(DeckServiceTest, AStuckRunnerHoldsStopHalfASecondOnceAndIsJoinedAtTheEnd) {
-  hid::testing::FakeBackend fake;
+  streamdeck::testing::FakeBackend fake;
   fake.attach(kMk2);
   std::mutex lock;
   std::condition_variable changed;
@@ -44,7 +44,7 @@ TEST(DeckServiceTest, AStuckRunnerHoldsStopHalfASecondOnceAndIsJoinedAtTheEnd) {
     return std::optional(DeckLockGuard::without_lock());
   };
   auto service =
-      DeckService::start_runner({hooks, nullptr, std::make_unique<hid::testing::FakeBackend>(fake), steady_clock(), {}});
+      DeckService::start_runner({hooks, nullptr, std::make_unique<streamdeck::testing::FakeBackend>(fake), steady_clock(), {}});
   {
     std::unique_lock guard(lock);
     changed.wait(guard, [&] { return inside; });

@@ -13,7 +13,7 @@
 
 #include "base/files.hpp"
 #include "scripted_host.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "tls/backups.hpp"
 
 namespace tls::flow {
@@ -74,7 +74,7 @@ class ApplyTest : public ::testing::Test {
   }
   std::size_t waits_of(std::chrono::milliseconds d) const { return std::ranges::count(host_.waits, d); }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   fs::path settings_ = dir_.path() / "services.json";
   H host_;
   bool restored_ = false;

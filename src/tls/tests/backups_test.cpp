@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "tls/backups.hpp"
 
 namespace tls {
@@ -24,7 +24,7 @@ class Backups : public ::testing::Test {
     std::ranges::sort(found);
     return found;
   }
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   const fs::path& dir_ = temp_.path();
   const fs::path settings_ = dir_ / "services.json";
 };

@@ -26,7 +26,7 @@ TEST_F(SetupCommands, ASecondStartAnswersTheRunningFlowsPhaseAndStartsNothing) {
   const auto first = setup_->flow_thread.lock()->thread.get_id();
   EXPECT_EQ(start(), Phase::Missing);
   EXPECT_EQ(setup_->flow_thread.lock()->thread.get_id(), first);
-  ASSERT_TRUE(zz_testing::eventually([&] { return saved() && saved()->phase == Phase::Missing; }));
+  ASSERT_TRUE(test_support::eventually([&] { return saved() && saved()->phase == Phase::Missing; }));
   EXPECT_EQ(saved()->pick, std::nullopt);
 }
 
@@ -37,7 +37,7 @@ TEST_F(SetupCommands, AResumedSetUpBeginsWhereItStoodAndKeepsItsStart) {
   EXPECT_EQ(*setup_->started.lock(), kSavedStart);
   EXPECT_EQ(*setup_->pick.lock(), "camera");
   // The flow announces the phase it resumes in, with the saved start.
-  ASSERT_TRUE(zz_testing::eventually([&] { return saved() && saved()->version.empty(); }));
+  ASSERT_TRUE(test_support::eventually([&] { return saved() && saved()->version.empty(); }));
   EXPECT_EQ(saved(), (Resume{Phase::Old, "", std::nullopt, kSavedStart, "camera"}));
 }
 
@@ -93,7 +93,7 @@ TEST_F(SetupCommands, AFlowThatPanicsClearsTheSenderAndKeepsTheResumeFile) {
 TEST_F(SetupCommands, TheExitStopsAWaitingFlowPromptlyAndKeepsItsPhase) {
   save(Phase::Failed, kSavedStart);
   EXPECT_EQ(start(), Phase::Failed);
-  ASSERT_TRUE(zz_testing::eventually([&] { return saved() && saved()->phase == Phase::Failed && running(); }));
+  ASSERT_TRUE(test_support::eventually([&] { return saved() && saved()->phase == Phase::Failed && running(); }));
   const auto asked = std::chrono::steady_clock::now();
   stop_setup(*app_);
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s) << "the flow waits for actions in 60 s turns";

@@ -10,7 +10,7 @@
 #include "base/files.hpp"
 #include "json/parse.hpp"
 #include "scripted_host.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace tls::flow {
 namespace {
@@ -46,7 +46,7 @@ class FlowTest : public ::testing::Test {
   }
   std::vector<StepReport> rule_steps() const { return host_.steps_at_stop.value_or(host_.steps); }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   ScriptedHost host_;
 };
 

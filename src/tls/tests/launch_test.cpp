@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fake_program.hpp"
-#include "testing/eventually.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace tls {
 namespace {
@@ -33,7 +33,7 @@ class Launch : public ::testing::Test {
     std::ofstream(program_ / "Contents/Info.plist") << testing::plist_with_version("1.41.0", name);
   }
 
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   const fs::path program_ = temp_.path() / "TikTok LIVE Zovuzo.app";
   const platform::Probes probes_{Locations{temp_.path(), program_}};
   std::vector<base::Child> started_;
@@ -42,7 +42,7 @@ class Launch : public ::testing::Test {
 TEST_F(Launch, StartsTheProgramOnceInASessionOfItsOwn) {
   ASSERT_TRUE(start());
   ASSERT_EQ(started_.size(), 1U);
-  EXPECT_TRUE(zz_testing::eventually([&] { return probes_.running(); }));
+  EXPECT_TRUE(test_support::eventually([&] { return probes_.running(); }));
   EXPECT_EQ(::getsid(started_[0].pid()), started_[0].pid());
 
   EXPECT_TRUE(start()) << "already running counts as started";

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "tls/os_version.hpp"
 
 namespace tls {
@@ -16,7 +16,7 @@ TEST(OsVersion, IsTheUnquotedVersionIdOrEmpty) {
   };
   for (const Case& c : {Case{"NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n", "12"},
                         Case{"ID=fedora\nVERSION_ID=41\n", "41"}, Case{"ID=arch\nBUILD_ID=rolling\n", ""}}) {
-    zz_testing::TempDir dir;
+    test_support::TempDir dir;
     std::ofstream(dir / "os-release") << c.text;
     EXPECT_EQ(os_version({dir / "os-release"}), c.version) << c.text;
   }

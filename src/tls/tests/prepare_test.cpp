@@ -10,7 +10,7 @@
 #include "base/files.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "tls/backups.hpp"
 #include "tls/fingerprint.hpp"
 #include "tls/prepare.hpp"
@@ -66,7 +66,7 @@ class Prepare : public ::testing::Test {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
     return prepare(path_, version, mic);
   }
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   const fs::path path_ = temp_.path() / "services.json";
 };
 

@@ -19,7 +19,7 @@
 #include "fake_program.hpp"
 #include "base/owned_fd.hpp"
 #include "base/process.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "tls/live.hpp"
 #include "tls/platform.hpp"
 
@@ -71,7 +71,7 @@ class FakeLive : public ::testing::Test {
     return running;
   }
 
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   const fs::path program_ = temp_ / "TikTok LIVE Zovuzo.app";
   const fs::path live_ = program_ / "Contents/MacOS/TikTok LIVE Zovuzo";
   const platform::Probes probes_{Locations{temp_.path(), program_}};

@@ -102,7 +102,7 @@ TEST_F(RealSetUp, ClosesEditsReopensAndSeesTheCameraThroughTheCommands) {
   EXPECT_EQ(setup_start(*app_, [] { return flow::Seen{1, 30, std::nullopt}; }, locations_), Phase::Detect);
   ASSERT_TRUE(reaches(Phase::Check)) << "now in " << static_cast<int>(phase().value_or(Phase::Done));
   EXPECT_EQ(running->wait(), 128 + SIGTERM) << "closed with SIGTERM";
-  EXPECT_TRUE(zz_testing::eventually([&] { return probes_.running(); })) << "started again from its program folder";
+  EXPECT_TRUE(test_support::eventually([&] { return probes_.running(); })) << "started again from its program folder";
 
   const std::string after = *base::read_file(settings_);
   EXPECT_NE(after, before);
@@ -149,7 +149,7 @@ TEST_F(RealSetUp, WaitsOutALiveUntilItsConnectionCloses) {
 
     streaming->kill();  // the stream ends with the program
     (void)streaming->wait();
-    EXPECT_TRUE(zz_testing::eventually([&] { return phase() != Phase::Live; }));
+    EXPECT_TRUE(test_support::eventually([&] { return phase() != Phase::Live; }));
     stop_setup(*app_);
   });
   isolated.join();

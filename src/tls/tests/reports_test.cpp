@@ -9,7 +9,7 @@
 
 #include "base/files.hpp"
 #include "json/write.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace tls {
 namespace {
@@ -44,7 +44,7 @@ class NoteOkVersion : public ::testing::TestWithParam<OkCase> {};
 
 TEST_P(NoteOkVersion, AddsANewVersionOnceAndKeepsTheRest) {
   const OkCase& c = GetParam();
-  const zz_testing::TempDir dir;
+  const test_support::TempDir dir;
   const fs::path file = dir.path() / "data/tls-ok-versions.txt";
   if (c.file) {
     fs::create_directories(file.parent_path());
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OkCase{"a lone carriage return is part of the line", "1.41.2\r", true, "1.41.2\r\n1.41.2\n"}));
 
 TEST(NoteOkVersionWrite, AFileThatCannotBeWrittenStillSends) {
-  const zz_testing::TempDir dir;
+  const test_support::TempDir dir;
   const fs::path in_the_way = dir.path() / "tls-ok-versions.txt";
   fs::create_directories(in_the_way / "x");  // a folder where the file belongs
   EXPECT_TRUE(note_ok_version(in_the_way, "1.41.2"));

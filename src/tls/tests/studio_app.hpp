@@ -11,8 +11,8 @@
 
 #include "base/files.hpp"
 #include "shell/app.hpp"
-#include "testing/eventually.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/temp_dir.hpp"
 #include "tls/commands.hpp"
 #include "tls/setup.hpp"
 
@@ -46,15 +46,15 @@ class StudioApp : public ::testing::Test {
 
   std::optional<flow::Phase> phase() const { return *setup_->phase.lock(); }
   bool reaches(flow::Phase wanted) const {
-    return zz_testing::eventually([&] { return phase() == wanted; });
+    return test_support::eventually([&] { return phase() == wanted; });
   }
   bool running() const { return setup_->sender.lock()->has_value(); }
   // The flow thread has ended and cleared its sender.
   bool ended() const {
-    return zz_testing::eventually([&] { return !running(); });
+    return test_support::eventually([&] { return !running(); });
   }
 
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   std::shared_ptr<tls::Setup> setup_ = std::make_shared<tls::Setup>();
   std::unique_ptr<shell::App> app_;
 };

@@ -26,27 +26,27 @@ tls::flow::Step fix_step(Pick pick) {
   return tls::flow::Step::FixCamera;
 }
 
-stage::BattleState sample(TestKind kind, bool active, double now_ms) {
-  stage::BattleState battle;
+stage::battle::BattleState sample(TestKind kind, bool active, double now_ms) {
+  stage::battle::BattleState battle;
   battle.battle_id = "tls-test";
   battle.active = active;
   battle.ends_at_ms = now_ms + 60000;
-  stage::Team left;
-  left.side = stage::Side::Left;
+  stage::battle::Team left;
+  left.side = stage::battle::Side::Left;
   left.host_id = "tls-test-a";
   left.name = "Ava";
   left.score = 1200;
-  stage::Team right;
-  right.side = stage::Side::Right;
+  stage::battle::Team right;
+  right.side = stage::battle::Side::Right;
   right.host_id = "tls-test-b";
   right.name = "Leo";
   right.score = 900;
   if (kind == TestKind::Gift && active) {
-    stage::Gift gift;
+    stage::battle::Gift gift;
     gift.user = left.name;
     gift.gift_name = "Money Gun";
     gift.diamonds = 500;
-    gift.side = stage::Side::Left;
+    gift.side = stage::battle::Side::Left;
     gift.at_ms = now_ms;
     battle.last_gift = std::move(gift);
   }

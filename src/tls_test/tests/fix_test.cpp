@@ -7,7 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "base/files.hpp"
 #include "fake_services.hpp"
@@ -15,7 +15,7 @@
 #include "json/write.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 #include "tls/os_version.hpp"
 #include "tls/reports.hpp"
 
@@ -67,7 +67,7 @@ class FixCheck : public api::testing::ServiceTest {
   json::Value posted_body(std::string_view path) const { return json::parse(posts(path).back().body).value(); }
   fs::path ok_versions() const { return dir.path() / "data/zz-tls-fix/tls-ok-versions.txt"; }
 
-  std::shared_ptr<account::MemoryStore> store_ = std::make_shared<account::MemoryStore>("zdt_device");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store_ = std::make_shared<account::token_store::testing::MemoryStore>("zdt_device");
   std::shared_ptr<tls::Setup> setup_ = std::make_shared<tls::Setup>();
   std::unique_ptr<shell::App> app_;
   testing::FakeStudio studio_;
@@ -160,7 +160,7 @@ TEST_F(FixCheck, CompatibilityReportsGoOncePerWorkingVersion) {
   fs::create_directories(ok_versions().parent_path());
   std::ofstream(ok_versions(), std::ios::binary) << "1.41.2\r\n";
   const auto reports_arrived = [&](std::size_t count) {
-    return zz_testing::eventually([&] { return posts(kCompat).size() == count; });
+    return test_support::eventually([&] { return posts(kCompat).size() == count; });
   };
 
   tls::report(*app_, "1.41.2", tls::Kind::Ok, {"a"});

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json/write_record.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace tls_test {
 namespace {
@@ -43,7 +43,7 @@ class NewestClip : public ::testing::Test {
     return entries;
   }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   const fs::file_time_type now_ = fs::file_time_type::clock::now();
 };
 

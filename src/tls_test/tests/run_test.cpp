@@ -8,7 +8,7 @@
 
 #include "fake_services.hpp"
 #include "json/write_record.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace tls_test {
 namespace {
@@ -24,7 +24,7 @@ class RunTest : public ::testing::Test {
   }
   TestResult run(TestKind kind) { return run_test(studio_.services(), kind); }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   testing::FakeStudio studio_;
 };
 

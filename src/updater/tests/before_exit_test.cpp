@@ -6,7 +6,7 @@
 
 #include "shell/app.hpp"
 #include "streamdeck/service.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace updater {
 namespace {
@@ -23,7 +23,7 @@ TEST(BeforeExitTest, StopsTheDeckAndThePipelinesAndMayRunAgain) {
   builder.manage(deck);
   auto app = builder.build_headless(headless_config());
   ASSERT_TRUE(app) << app.error();
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   for (int round = 0; round < 2; ++round) {
     before_exit(**app);
     const std::string lines = log.take();
@@ -38,7 +38,7 @@ TEST(BeforeExitTest, WithoutADeckTheRestStillRuns) {
   shell::Builder builder;
   auto app = builder.build_headless(headless_config());
   ASSERT_TRUE(app) << app.error();
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   before_exit(**app);
   EXPECT_NE(log.take().find("pipeline stopped ms="), std::string::npos);
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "signing.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace updater {
 namespace {
@@ -44,7 +44,7 @@ std::string respelled(std::string base64) {
 
 class MinisignTest : public ::testing::Test {
  protected:
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   KeyPair pair{dir.path()};
   std::string package = std::string(5000, 'p') + "the package";
   std::filesystem::path file = dir / "package.tar.gz";

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "packages.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "updater/install_folder.hpp"
 
 namespace updater {
@@ -17,7 +17,7 @@ using testing::read_text;
 
 class UnpackTest : public ::testing::Test {
  protected:
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::path package = dir / "package.tar.gz";
   fs::path into = dir / "into";
   void SetUp() override { fs::create_directories(into); }
@@ -92,7 +92,7 @@ TEST_F(UnpackTest, APackageWithoutTheMarkerIsIncomplete) {
 }
 
 TEST(InstallFolderTest, OnlyAMarkedFolderAboveBinIsReplaced) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   testing::make_install(dir / "install", "old");
   fs::create_directories(dir / "usr/bin");
   fs::create_directories(dir / "build/src/app");
@@ -112,7 +112,7 @@ TEST(InstallFolderTest, OnlyAMarkedFolderAboveBinIsReplaced) {
 }
 
 TEST(InstallFolderTest, SwapPutsTheNewFolderInPlaceAndRemovesTheOld) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   testing::make_install(dir / "install", "old");
   testing::make_install(dir / "fresh", "new");
   ASSERT_TRUE(swap_in(dir / "fresh", dir / "install"));

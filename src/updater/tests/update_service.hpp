@@ -10,7 +10,7 @@
 
 #include "api/testing/fake_service.hpp"
 #include "packages.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "updater/https_updater.hpp"
 
 namespace updater::testing {
@@ -36,7 +36,7 @@ inline std::string description(const std::string& version, const std::string& ur
 
 class UpdateServiceTest : public ::testing::Test {
  protected:
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   api::testing::TlsAuthority authority{dir.path(), "updates"};
   api::testing::FakeService service{authority};
   KeyPair pair{dir.path()};

@@ -7,7 +7,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "shell/runtime.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 #include "update_service.hpp"
 #include "updater/commands.hpp"
 
@@ -27,7 +27,7 @@ class UpdaterTest : public testing::UpdateServiceTest {
   std::string running = "0.2.0";
   std::string key = pair.setting();
   shell::Runtime runtime{2, 2};
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   std::mutex mutex;
   std::vector<std::optional<int>> progress;
   int restarts = 0;
@@ -262,9 +262,9 @@ TEST_F(UpdaterTest, CheckAnswersTheOfferedVersionAndReportsFailuresOnStandardErr
     service.route(kHost, "/latest.json", [&c](auto&, httplib::Response& r) { c.answer(r); });
     service.route(kHost, kDescriptionPath, [&c](auto&, httplib::Response& r) { c.answer(r); });
     const std::size_t requests = service.seen().size();
-    zz_testing::capture_log();
+    test_support::capture_log();
     const auto offered = run(update_check(studio()));
-    const std::string logged = zz_testing::captured_log();
+    const std::string logged = test_support::captured_log();
     EXPECT_EQ(offered, c.offered);
     EXPECT_TRUE(logged.starts_with(c.logged_line)) << logged;
     if (c.logged_line.empty()) {
@@ -280,7 +280,7 @@ TEST_F(UpdaterTest, CheckAnswersTheOfferedVersionAndReportsFailuresOnStandardErr
 // A fake updater whose check fails with a long error: the log keeps 300
 // characters (not bytes), the page gets all of it.
 TEST(InstallFailedTest, TheLogCutsTheErrorTheAnswerKeepsIt) {
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   std::string error;
   for (int i = 0; i < 250; ++i) error += i % 2 ? "é" : "e";  // 250 characters, 375 bytes
   error += std::string(250, 'x');                           // 500 characters

@@ -11,7 +11,7 @@
 #include "base/thread_keeper.hpp"
 #include "eventually.hpp"
 
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 #include "tinynet/nets/tensor_spec.hpp"
 #include "tinynet/zqn1_writer.hpp"
 
@@ -37,10 +37,10 @@ inline std::vector<std::byte> analytic_weights(const std::vector<tinynet::nets::
 // ended, and gives what they wrote.
 template <typename Fn>
 std::string stderr_of(Fn steps) {
-  zz_testing::capture_log();
+  test_support::capture_log();
   steps();
   EXPECT_TRUE(eventually([] { return base::vision_threads().unjoined() == 0; }));
-  return zz_testing::captured_log();
+  return test_support::captured_log();
 }
 
 }  // namespace vision::testing

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "ring_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace vmic {
 namespace {
@@ -26,7 +26,7 @@ class Attach : public testing::TestWithParam<AttachCase> {};
 
 TEST_P(Attach, FollowsTheMarkerAndKeepsOrExtendsTheFile) {
   const auto& c = GetParam();
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::permissions(dir.path(), fs::perms::owner_all);
   if (c.marker) make_file(dir / "driver", 0);
   if (c.ring_size) make_file(dir / "vmic.ring", *c.ring_size);
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Attach,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AttachHeader, WritesTheFormatAndLeavesTheReservedWords) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   fs::permissions(dir.path(), fs::perms::owner_all);
   make_file(dir / "driver", 0);
   make_file(dir / "vmic.ring", kMappedBytes, 0xAB);
@@ -77,7 +77,7 @@ class Refusal : public testing::TestWithParam<RefusalCase> {};
 TEST_P(Refusal, RefusesSilently) {
   const auto& c = GetParam();
   if (c.needs_root && ::geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path real = dir / "real";
   fs::create_directory(real);
   fs::permissions(real, fs::perms::owner_all);

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "ring_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace vmic {
 namespace {
 
 // A ring whose header the test chose, on a file in a private folder.
 struct RingFixture {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::optional<Ring> ring;
 
   explicit RingFixture(std::uint32_t channels = 2, std::uint32_t bits = 32, std::uint32_t index = 0) {

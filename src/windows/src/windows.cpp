@@ -101,7 +101,7 @@ void start(shell::App& app) {
   // A display id saved by earlier versions becomes the id of the display it meant.
   if (const auto stage = app.try_state<stage::Stage>()) {
     std::vector<stage_overlay::display::Connected> connected;
-    for (const Display& display : display_list(app)) connected.push_back({display.name, display.primary});
+    for (const display::Display& display : display_list(app)) connected.push_back({display.name, display.primary});
     stage->migrate_display(connected);
   }
 
@@ -112,7 +112,7 @@ void start(shell::App& app) {
     const auto display = stage ? stage->snapshot().display : std::nullopt;
     const auto shown = display_list(app);
     const bool missing =
-        display && std::ranges::none_of(shown, [&](const Display& d) { return d.name == *display; });
+        display && std::ranges::none_of(shown, [&](const display::Display& d) { return d.name == *display; });
     stage::restore_output(app, missing);
   }
 }
@@ -259,7 +259,7 @@ std::expected<void, std::string> open_cameras_window(shell::App& app) {
 void close_popouts(shell::App& app) {
   // The rim light first stops drawing, so that no sync brings its windows back.
   if (const auto rim = app.try_state<rim::Rim>()) rim->close();
-  rim_mac::close();
+  rim::mac::close();
   if (auto cameras = app.window("cameras")) (void)cameras->close();
   for (const Section& section : kSections)
     if (auto popout = app.window(popout_label(section.name))) (void)popout->close();

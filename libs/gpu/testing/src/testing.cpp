@@ -1,4 +1,4 @@
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 
 #include <dlfcn.h>
 #include <glob.h>

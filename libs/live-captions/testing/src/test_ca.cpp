@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace live_captions::ws::testing {
+namespace live_captions::testing {
 namespace {
 
 void check(bool ok, const char* what) {
@@ -71,4 +71,4 @@ IssuedCertificate TestCa::issue(const std::string& names) const {
           pem([&](BIO* bio) { return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr); })};
 }
 
-}  // namespace live_captions::ws::testing
+}  // namespace live_captions::testing

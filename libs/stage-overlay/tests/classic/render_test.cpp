@@ -18,7 +18,7 @@
 #include "pieces.hpp"
 #include "stage_overlay/draw/image.hpp"
 #include "stage_overlay/png.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace stage_overlay::classic {
 namespace {
@@ -232,7 +232,7 @@ TEST_P(ClassicGolden, Screen) {
   model::BattleState b = s.battle;
   b.battle_id = "golden";  // its timing: intro and screens after the end last 2 to 5 s
   const Bytes frame = draw_frame(b, s.clock);
-  EXPECT_TRUE(zz_testing::matches_golden(std::string("classic-") + s.name, kW, kH, frame, {6, 0.01}));
+  EXPECT_TRUE(test_support::matches_golden(std::string("classic-") + s.name, kW, kH, frame, {6, 0.01}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, ClassicGolden, ::testing::ValuesIn(shots()), [](const auto& info) {

@@ -15,7 +15,7 @@
 #include "renderer/sample_loader.hpp"
 #include "stage_overlay/elements/score.hpp"
 #include "stage_overlay/renderer.hpp"
-#include "testing/golden.hpp"
+#include "test_support/golden.hpp"
 
 namespace stage_overlay {
 namespace {
@@ -163,7 +163,7 @@ TEST_F(Sheet, TwoThreadsAtOnceDrawWhatOneThreadDrawsInTurn) {
 
 TEST_F(Sheet, Golden) {
   const Bytes pixels = sheet(gift_of(5000), big_gift_element(), kSheet);
-  EXPECT_TRUE(zz_testing::matches_golden("big-gift-sheet", kSheet, 2 * kSheet, pixels));
+  EXPECT_TRUE(test_support::matches_golden("big-gift-sheet", kSheet, 2 * kSheet, pixels));
 }
 
 // The sheet of a sample gift and the twelve sample portraits, for a person to open.

@@ -14,7 +14,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "account/status.hpp"
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "api/api.hpp"
 
 namespace account {
@@ -24,7 +24,7 @@ using Outcome = boost::asio::awaitable<std::expected<T, api::ApiError>>;
 
 class Tokens {
  public:
-  Tokens(std::shared_ptr<TokenStore> store, boost::asio::any_io_executor blocking)
+  Tokens(std::shared_ptr<token_store::TokenStore> store, boost::asio::any_io_executor blocking)
       : store_(std::move(store)), blocking_(std::move(blocking)) {}
 
   Outcome<std::optional<std::string>> get() const {
@@ -49,7 +49,7 @@ class Tokens {
     return boost::asio::co_spawn(blocking_, call(std::move(fn)), boost::asio::use_awaitable);
   }
 
-  std::shared_ptr<TokenStore> store_;
+  std::shared_ptr<token_store::TokenStore> store_;
   boost::asio::any_io_executor blocking_;
 };
 

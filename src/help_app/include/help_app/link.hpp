@@ -50,7 +50,7 @@ struct Intervals {
 };
 
 struct Parts {
-  std::shared_ptr<help_media::HelpMedia> media = std::make_shared<help_media::NoMedia>();
+  std::shared_ptr<help_app::media::HelpMedia> media = std::make_shared<help_app::media::NoMedia>();
   std::optional<help_proto::PublicKey> desk_key;
   std::optional<help_proto::PublicKey> fix_key;
   ExecutorFactory executor;

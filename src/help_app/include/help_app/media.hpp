@@ -11,7 +11,7 @@
 #include "help_input/parse.hpp"
 #include "json/value.hpp"
 
-namespace help_media {
+namespace help_app::media {
 
 namespace media_event {
 // One text message received on the data channel.
@@ -54,4 +54,4 @@ class NoMedia final : public HelpMedia {
   void stop() override {}
 };
 
-}  // namespace help_media
+}  // namespace help_app::media

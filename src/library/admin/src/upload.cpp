@@ -3,9 +3,9 @@
 
 #include "account/tokens.hpp"
 #include "api/admin.hpp"
-#include "library/admin_upload.hpp"
+#include "library/admin/admin_upload.hpp"
 
-namespace library {
+namespace library::admin {
 namespace {
 
 constexpr std::string_view kAssignFailed = "Saved in your library, but giving it to them failed: ";
@@ -47,4 +47,4 @@ Outcome<Uploaded> admin_upload(Reach reach, shell::Body body) {
   co_return Uploaded{std::move(*job), std::move(*given)};
 }
 
-}  // namespace library
+}  // namespace library::admin

@@ -5,14 +5,14 @@
 
 #include <fstream>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/no_key.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
-#include "library/admin.hpp"
+#include "library/admin/admin.hpp"
 
-namespace library {
+namespace library::admin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,7 +56,7 @@ class Admin : public api::testing::ServiceTest {
     return json::to_text(json::to_value(*listed_page));
   }
 
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>();
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>();
   Zovuzo studio{service, store};
   fs::path clips = dir.path() / "clips";
 };
@@ -245,4 +245,4 @@ TEST_F(Admin, OnlyAListedLiveVideoIsGivenAndTheAnswerComesBackUnchanged) {
 }
 
 }  // namespace
-}  // namespace library
+}  // namespace library::admin

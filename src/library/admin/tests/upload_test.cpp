@@ -2,13 +2,13 @@
 // the video away, and the body reaching the fake web service byte for byte.
 #include <gtest/gtest.h>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
-#include "library/admin_upload.hpp"
+#include "library/admin/admin_upload.hpp"
 
-namespace library {
+namespace library::admin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,7 +85,7 @@ class Upload : public api::testing::ServiceTest {
     return found;
   }
 
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>();
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>();
   Zovuzo studio{service, store};
 };
 
@@ -193,4 +193,4 @@ TEST_F(Upload, ASignedOutAccountSendsNoFile) {
 }
 
 }  // namespace
-}  // namespace library
+}  // namespace library::admin

@@ -117,10 +117,6 @@ void set_faders(const Faders& faders, const Ducking& ducking);
 // mixes during static destruction.
 void shutdown();
 
-}  // namespace mixer::run
-
-namespace vmic {
-
 // Takes one decoded phone microphone packet for `lane` (0 the streamer's
 // phone, 1 to 3 guests): interleaved 48 kHz samples with `channels` channels.
 // Records the lane's level, starts the engine when none runs, and queues the
@@ -128,4 +124,4 @@ namespace vmic {
 // fails toward the caller.
 void push_phone_pcm(unsigned lane, std::span<const float> samples, unsigned channels);
 
-}  // namespace vmic
+}  // namespace mixer::run

@@ -1,4 +1,4 @@
-#include "phone_decode/pattern_stream.hpp"
+#include "phone_decode/testing/pattern_stream.hpp"
 
 #include <memory>
 #include <stdexcept>

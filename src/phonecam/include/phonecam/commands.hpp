@@ -22,7 +22,7 @@
 #include "json/value.hpp"
 #include "library/library.hpp"
 #include "mic_list/endpoint.hpp"
-#include "phonecam/records.hpp"
+#include "phonecam/records/records.hpp"
 
 namespace phonecam {
 
@@ -51,12 +51,12 @@ Outcome<Client> token(const Context& context);
 boost::asio::awaitable<bool> phone_mic(const Context& context);
 
 // The lane is capped at 3.
-Outcome<Session> phonecam_start(Context context, std::optional<std::size_t> lane, std::optional<bool> second);
+Outcome<records::Session> phonecam_start(Context context, std::optional<std::size_t> lane, std::optional<bool> second);
 Outcome<void> phonecam_stop(Context context, std::string session);
-Outcome<Poll> phonecam_poll(Context context, std::string session, std::uint64_t after, std::uint32_t wait);
+Outcome<records::Poll> phonecam_poll(Context context, std::string session, std::uint64_t after, std::uint32_t wait);
 Outcome<void> phonecam_send(Context context, std::string session, json::Value message);
-Outcome<Code> phonecam_code(Context context, std::string session);
-Outcome<std::vector<Pairing>> phonecam_pairings(Context context);
+Outcome<records::Code> phonecam_code(Context context, std::string session);
+Outcome<std::vector<records::Pairing>> phonecam_pairings(Context context);
 Outcome<void> phonecam_forget(Context context, std::string pairing);
 
 }  // namespace phonecam

@@ -1,4 +1,4 @@
-#include "phonecam_rtc/answer.hpp"
+#include "phonecam/rtc/answer.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -11,10 +11,10 @@
 #include <fmt/format.h>
 
 #include "crashlog/crashlog.hpp"
-#include "phonecam_rtc/ice_servers.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/ice_servers.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 namespace asio = boost::asio;
@@ -122,4 +122,4 @@ asio::awaitable<std::expected<json::Value, std::string>> phonecam_rtc_answer(Sta
   co_return json::Value(std::move(result));
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

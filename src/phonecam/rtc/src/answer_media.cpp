@@ -1,4 +1,4 @@
-#include "phonecam_rtc/answer_media.hpp"
+#include "phonecam/rtc/answer_media.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 using Lines = std::vector<std::string_view>;
@@ -172,4 +172,4 @@ std::string shape_answer_media(std::string_view offer, std::string_view answer) 
   return out;
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -1,13 +1,13 @@
-#include "phonecam_rtc/control.hpp"
+#include "phonecam/rtc/control.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 constexpr std::size_t kCodeLength = 47;
@@ -109,4 +109,4 @@ boost::asio::awaitable<std::expected<bool, std::string>> phonecam_second(std::op
   co_return co_await imp::send(lane_of(lane), std::move(*message));
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -1,10 +1,10 @@
-#include "phonecam_rtc/focus.hpp"
+#include "phonecam/rtc/focus.hpp"
 
-#include "phonecam_rtc/control.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/control.hpp"
+#include "phonecam/rtc/lanes.hpp"
 #include "player/setup/matching.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 boost::asio::awaitable<bool> phonecam_focus(std::optional<std::string> camera,
                                             std::optional<player::compose::Shown> shown, double x, double y,
@@ -18,4 +18,4 @@ boost::asio::awaitable<bool> phonecam_focus(std::optional<std::string> camera,
   co_return co_await imp::focus(std::min<std::size_t>(*lane, kLanes - 1), point->first, point->second);
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

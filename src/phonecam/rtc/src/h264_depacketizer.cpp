@@ -1,8 +1,8 @@
-#include "phonecam_rtc/h264_depacketizer.hpp"
+#include "phonecam/rtc/h264_depacketizer.hpp"
 
 #include <array>
 
-namespace phonecam_rtc::reorder {
+namespace phonecam::rtc::reorder {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> kStartCode{0, 0, 0, 1};
@@ -64,4 +64,4 @@ bool contains_nal(std::span<const std::uint8_t> annex_b, std::uint8_t type) {
   return false;
 }
 
-}  // namespace phonecam_rtc::reorder
+}  // namespace phonecam::rtc::reorder

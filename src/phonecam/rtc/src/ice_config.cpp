@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 std::string percent_encoded(std::string_view text) {
@@ -53,4 +53,4 @@ std::string without_secrets(std::string text, const std::vector<IceServer>& serv
   return text;
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "phonecam_rtc/ice_servers.hpp"
+#include "phonecam/rtc/ice_servers.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 struct StackIceServers {
   // "stun://host:port" of the first STUN URL; the stack takes one only.
@@ -21,4 +21,4 @@ StackIceServers stack_ice_servers(const std::vector<IceServer>& servers);
 // The text with every TURN URL, user name and credential of the servers left out.
 std::string without_secrets(std::string text, const std::vector<IceServer>& servers);
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

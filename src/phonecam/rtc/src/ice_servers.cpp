@@ -1,6 +1,6 @@
-#include "phonecam_rtc/ice_servers.hpp"
+#include "phonecam/rtc/ice_servers.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 std::string string_or_empty(const json::Object& entry, std::string_view key) {
@@ -39,4 +39,4 @@ bool has_relay(const json::Array& entries) {
   return false;
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -1,4 +1,4 @@
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 
 #include "crashlog/crashlog.hpp"
 #include "phone_decode/phone_shared.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 std::size_t lane_of(std::optional<std::size_t> lane) { return std::min(lane.value_or(0), kLanes - 1); }
 
@@ -63,4 +63,4 @@ boost::asio::awaitable<void> close_all() {
   for (std::size_t lane = 0; lane < kLanes; ++lane) co_await imp::close(lane);
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

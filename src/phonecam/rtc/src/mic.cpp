@@ -1,11 +1,11 @@
-#include "phonecam_rtc/mic.hpp"
+#include "phonecam/rtc/mic.hpp"
 
 #include <cmath>
 #include <limits>
 
 #include <opus.h>
 
-namespace phonecam_rtc::imp {
+namespace phonecam::rtc::imp {
 
 void Mic::Free::operator()(OpusDecoder* decoder) const { opus_decoder_destroy(decoder); }
 
@@ -39,4 +39,4 @@ std::optional<float> Mic::packet(std::span<const std::uint8_t> payload) {
   return level;
 }
 
-}  // namespace phonecam_rtc::imp
+}  // namespace phonecam::rtc::imp

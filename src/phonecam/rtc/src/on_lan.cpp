@@ -1,4 +1,4 @@
-#include "phonecam_rtc/on_lan.hpp"
+#include "phonecam/rtc/on_lan.hpp"
 
 #include <arpa/inet.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 template <int Family, std::size_t Size>
@@ -37,4 +37,4 @@ bool on_lan(std::string_view local_type, std::string_view local_address, std::st
   return local && std::memcmp(local->data(), remote->data(), 8) == 0;
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -1,8 +1,8 @@
-#include "phonecam_rtc/pairs.hpp"
+#include "phonecam/rtc/pairs.hpp"
 
 #include <map>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 std::string pairs_summary(const Stats& stats) {
   std::map<std::string, std::string, std::less<>> types;
@@ -23,4 +23,4 @@ namespace imp {
 boost::asio::awaitable<std::string> pairs(Peer& peer) { co_return pairs_summary(co_await peer.stats()); }
 }  // namespace imp
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

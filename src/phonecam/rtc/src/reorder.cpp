@@ -1,10 +1,10 @@
-#include "phonecam_rtc/reorder.hpp"
+#include "phonecam/rtc/reorder.hpp"
 
 #include <algorithm>
 
-#include "phonecam_rtc/h264_depacketizer.hpp"
+#include "phonecam/rtc/h264_depacketizer.hpp"
 
-namespace phonecam_rtc::reorder {
+namespace phonecam::rtc::reorder {
 namespace {
 
 // A packet that opens a NAL unit: anything but a middle or last fragment.
@@ -124,4 +124,4 @@ void Reorder::give_up(std::uint64_t gap) {
   ++lost;
 }
 
-}  // namespace phonecam_rtc::reorder
+}  // namespace phonecam::rtc::reorder

@@ -1,6 +1,6 @@
-#include "phonecam_rtc/rtp_header.hpp"
+#include "phonecam/rtc/rtp_header.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 std::uint32_t big_endian(std::span<const std::uint8_t> bytes) {
@@ -37,4 +37,4 @@ std::optional<RtpHeader> read_rtp_header(std::span<const std::uint8_t> packet) {
                    .payload_size = end - offset};
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -1,9 +1,9 @@
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
 #include <algorithm>
 #include <utility>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 constexpr std::string_view bitrate_suffix =
@@ -115,4 +115,4 @@ std::string candidate_types(std::string_view sdp) {
   return out;
 }
 
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

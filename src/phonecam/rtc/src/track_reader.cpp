@@ -1,4 +1,4 @@
-#include "phonecam_rtc/track_reader.hpp"
+#include "phonecam/rtc/track_reader.hpp"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 
 #include "crashlog/crashlog.hpp"
 #include "mixer/run.hpp"
-#include "phonecam_rtc/h264_depacketizer.hpp"
+#include "phonecam/rtc/h264_depacketizer.hpp"
 
-namespace phonecam_rtc::imp {
+namespace phonecam::rtc::imp {
 namespace {
 
 namespace asio = boost::asio;
@@ -133,10 +133,10 @@ asio::awaitable<void> read_track(std::shared_ptr<Track> track, Emitter emit, std
       break;
     }
     case TrackKind::Microphone:
-      co_await read_mic(std::move(track), std::move(emit), lane, gen, &vmic::push_phone_pcm);
+      co_await read_mic(std::move(track), std::move(emit), lane, gen, &mixer::run::push_phone_pcm);
       break;
     case TrackKind::Other: break;
   }
 }
 
-}  // namespace phonecam_rtc::imp
+}  // namespace phonecam::rtc::imp

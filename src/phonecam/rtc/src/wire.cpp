@@ -4,12 +4,12 @@
 #include <fmt/format.h>
 
 #include "crashlog/crashlog.hpp"
-#include "phonecam_rtc/control.hpp"
-#include "phonecam_rtc/lanes.hpp"
-#include "phonecam_rtc/on_lan.hpp"
-#include "phonecam_rtc/pairs.hpp"
+#include "phonecam/rtc/control.hpp"
+#include "phonecam/rtc/lanes.hpp"
+#include "phonecam/rtc/on_lan.hpp"
+#include "phonecam/rtc/pairs.hpp"
 
-namespace phonecam_rtc::imp {
+namespace phonecam::rtc::imp {
 namespace {
 
 namespace asio = boost::asio;
@@ -104,4 +104,4 @@ PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::s
   return handlers;
 }
 
-}  // namespace phonecam_rtc::imp
+}  // namespace phonecam::rtc::imp

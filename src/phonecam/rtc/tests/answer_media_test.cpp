@@ -1,13 +1,13 @@
 // The answer's media built from an offer and a stack answer that carries
 // whatever the stack chose.
-#include "phonecam_rtc/answer_media.hpp"
+#include "phonecam/rtc/answer_media.hpp"
 
 #include <gtest/gtest.h>
 
 #include "offers.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 using namespace testing_offers;
@@ -80,4 +80,4 @@ TEST(AnswerMedia, DataSectionAndSessionStayAsTheStackWroteThem) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

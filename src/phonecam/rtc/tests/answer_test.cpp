@@ -11,7 +11,7 @@
 #include "lane_harness.hpp"
 #include "phone_decode/phone_shared.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 using namespace testing;
@@ -264,4 +264,4 @@ TEST_F(Answering, AnAnswerOvertakenBeforeItsStoreLosesTheLane) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -6,10 +6,10 @@
 
 #include "json/write.hpp"
 #include "lane_harness.hpp"
-#include "phonecam_rtc/control.hpp"
-#include "phonecam_rtc/focus.hpp"
+#include "phonecam/rtc/control.hpp"
+#include "phonecam/rtc/focus.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 using namespace testing;
@@ -162,4 +162,4 @@ TEST_F(Control, FocusMapsTheTapIntoTheSelectedPhonesPicture) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -6,9 +6,9 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 std::expected<std::shared_ptr<Engine>, std::string> make_engine() {
@@ -38,4 +38,4 @@ TEST(EngineDeathTest, NamesTheMissingPlugin) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

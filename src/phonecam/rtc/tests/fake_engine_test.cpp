@@ -1,6 +1,6 @@
 // The stand-in engine behaves as the interface promises where later tests
 // lean on it: scripted failures, gathering, and streams that end on close.
-#include "phonecam_rtc/fake_engine.hpp"
+#include "phonecam/rtc/testing/fake_engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-namespace phonecam_rtc::fake {
+namespace phonecam::rtc::testing {
 namespace {
 
 namespace asio = boost::asio;
@@ -56,4 +56,4 @@ TEST(FakeEngine, CloseEndsTheKeptTracks) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc::fake
+}  // namespace phonecam::rtc::testing

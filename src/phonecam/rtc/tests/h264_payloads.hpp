@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace phonecam_rtc::test {
+namespace phonecam::rtc::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -45,4 +45,4 @@ inline Bytes annex_b(std::initializer_list<Bytes> units) {
   return out;
 }
 
-}  // namespace phonecam_rtc::test
+}  // namespace phonecam::rtc::test

@@ -9,9 +9,9 @@
 
 #include "base/log.hpp"
 #include "json/write.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
-namespace phonecam_rtc::testing {
+namespace phonecam::rtc::testing {
 
 // Every event emitted and every log line written while it lives.
 class Heard {
@@ -69,4 +69,4 @@ class Heard {
   base::LogSinkId sink_;
 };
 
-}  // namespace phonecam_rtc::testing
+}  // namespace phonecam::rtc::testing

@@ -15,11 +15,11 @@
 #include <boost/asio/use_future.hpp>
 
 #include "heard.hpp"
-#include "phonecam_rtc/answer.hpp"
-#include "phonecam_rtc/fake_engine.hpp"
-#include "phonecam_rtc/lanes.hpp"
+#include "phonecam/rtc/answer.hpp"
+#include "phonecam/rtc/testing/fake_engine.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
-namespace phonecam_rtc::testing {
+namespace phonecam::rtc::testing {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
@@ -114,4 +114,4 @@ class LaneTest : public ::testing::Test {
   LaneHarness h;
 };
 
-}  // namespace phonecam_rtc::testing
+}  // namespace phonecam::rtc::testing

@@ -10,9 +10,9 @@
 #include "json/parse.hpp"
 #include "lane_harness.hpp"
 #include "phone_decode/phone_shared.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 using namespace testing;
@@ -321,4 +321,4 @@ TEST_F(Lanes, TrackReadersEndWithTheirPeer) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

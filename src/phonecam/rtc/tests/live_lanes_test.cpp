@@ -15,22 +15,22 @@
 #include "mixer/people.hpp"
 #include "mixer/run.hpp"
 #include "phone_decode/phone_shared.hpp"
-#include "phonecam_rtc/control.hpp"
-#include "testing/temp_dir.hpp"
+#include "phonecam/rtc/control.hpp"
+#include "test_support/temp_dir.hpp"
 #include "vmic/attach.hpp"
 #include "offerer/offerer.hpp"
-#include "phonecam_rtc/answer.hpp"
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/answer.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 #include "private_network.hpp"
 #include "shell/runtime.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-using testing::Heard;
-using testing::Offerer;
+using ::testing::Heard;
+using ::testing::Offerer;
 
 constexpr std::size_t kLane = 2;
 
@@ -152,7 +152,7 @@ std::optional<phone_decode::Newer> next_picture(const phone_decode::PhoneShared&
 }
 
 TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
-  zz_testing::TempDir ring_folder;
+  test_support::TempDir ring_folder;
   mixer::run::configure({.open_ring = [path = ring_folder.path()] { return vmic::open_in(path); }});
   auto& store = phone_decode::phone(1);
   const std::uint64_t before = store.wait_newer(~std::uint64_t{0}, 0s)->seq;
@@ -207,4 +207,4 @@ TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -15,14 +15,14 @@
 
 #include "offerer/offerer.hpp"
 #include "offers.hpp"
-#include "phonecam_rtc/answer_media.hpp"
-#include "phonecam_rtc/pairs.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/answer_media.hpp"
+#include "phonecam/rtc/pairs.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 #include "private_network.hpp"
 #include "shell/runtime.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 
 std::optional<std::string> no_private_network;
 
@@ -30,7 +30,7 @@ namespace {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-using testing::Offerer;
+using ::testing::Offerer;
 
 template <typename T>
 T run(shell::Runtime& runtime, asio::awaitable<T> task) {
@@ -428,11 +428,11 @@ TEST_F(Live, TheAnswerCarriesOurMediaAndOnlyTheReturnedTextIsTuned) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc
 
 int main(int argc, char** argv) {
   // Before any thread exists, so that every thread of the test is born inside.
-  phonecam_rtc::no_private_network = phonecam_rtc::testing::enter_private_network();
+  phonecam::rtc::no_private_network = phonecam::rtc::testing::enter_private_network();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

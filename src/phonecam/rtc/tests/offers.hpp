@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace phonecam_rtc::testing_offers {
+namespace phonecam::rtc::testing_offers {
 
 struct Video {
   int pt;
@@ -63,4 +63,4 @@ inline std::string opus_section(int mid, int transport_cc_id) {
   return media_section("audio", mid, {{111, "opus", "minptime=10;useinbandfec=1"}}, transport_cc_id);
 }
 
-}  // namespace phonecam_rtc::testing_offers
+}  // namespace phonecam::rtc::testing_offers

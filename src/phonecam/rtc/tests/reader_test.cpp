@@ -10,9 +10,9 @@
 
 #include "h264_payloads.hpp"
 #include "lane_harness.hpp"
-#include "phonecam_rtc/track_reader.hpp"
+#include "phonecam/rtc/track_reader.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 using namespace testing;
@@ -301,4 +301,4 @@ TEST_F(MicReader, AStaleGenerationEmitsNothingWhileTheMixerStillGetsSamples) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -1,11 +1,11 @@
-#include "phonecam_rtc/reorder.hpp"
+#include "phonecam/rtc/reorder.hpp"
 
 #include <gtest/gtest.h>
 
 #include "h264_payloads.hpp"
-#include "phonecam_rtc/h264_depacketizer.hpp"
+#include "phonecam/rtc/h264_depacketizer.hpp"
 
-namespace phonecam_rtc::reorder {
+namespace phonecam::rtc::reorder {
 namespace {
 
 using test::annex_b;
@@ -90,7 +90,7 @@ const Case kCases[] = {
     {"The4097thHeldPacketGivesUpAtOnce", many_held_back(), 1, 0, Mode::Resynchronising},
 };
 
-class ReorderCases : public testing::TestWithParam<Case> {};
+class ReorderCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ReorderCases, ReleasesWhatThePacketsMake) {
   const Case& c = GetParam();
@@ -115,7 +115,7 @@ TEST_P(ReorderCases, ReleasesWhatThePacketsMake) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reorder, ReorderCases, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Reorder, ReorderCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reorder, ReleasesAnnexBWithFourByteStartCodesInPacketOrder) {
@@ -148,7 +148,7 @@ const DepacketizeCase kDepacketizeCases[] = {
     {"TypeZero", {Bytes{0x00, 0x01, 0x02}}, std::nullopt},
 };
 
-class DepacketizeCases : public testing::TestWithParam<DepacketizeCase> {};
+class DepacketizeCases : public ::testing::TestWithParam<DepacketizeCase> {};
 
 TEST_P(DepacketizeCases, GivesAnnexBOrAnError) {
   const auto& c = GetParam();
@@ -167,8 +167,8 @@ TEST_P(DepacketizeCases, GivesAnnexBOrAnError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(H264Depacketizer, DepacketizeCases, testing::ValuesIn(kDepacketizeCases),
+INSTANTIATE_TEST_SUITE_P(H264Depacketizer, DepacketizeCases, ::testing::ValuesIn(kDepacketizeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace phonecam_rtc::reorder
+}  // namespace phonecam::rtc::reorder

@@ -4,12 +4,12 @@
 
 #include "../src/ice_config.hpp"
 #include "json/parse.hpp"
-#include "phonecam_rtc/ice_servers.hpp"
-#include "phonecam_rtc/on_lan.hpp"
-#include "phonecam_rtc/pairs.hpp"
-#include "phonecam_rtc/rtp_header.hpp"
+#include "phonecam/rtc/ice_servers.hpp"
+#include "phonecam/rtc/on_lan.hpp"
+#include "phonecam/rtc/pairs.hpp"
+#include "phonecam/rtc/rtp_header.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 json::Array entries(std::string_view text) { return *json::parse(text)->if_array(); }
@@ -146,4 +146,4 @@ TEST(RtpHeader, RefusesWhatDoesNotFit) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -1,8 +1,8 @@
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
 #include <gtest/gtest.h>
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace {
 
 constexpr std::string_view suffix =
@@ -14,7 +14,7 @@ struct TuneCase {
   std::string out;
 };
 
-class TuneAnswer : public testing::TestWithParam<TuneCase> {};
+class TuneAnswer : public ::testing::TestWithParam<TuneCase> {};
 
 TEST_P(TuneAnswer, RewritesAsTheTableSays) { EXPECT_EQ(tune_answer(GetParam().in), GetParam().out); }
 
@@ -23,7 +23,7 @@ const std::string h264_fmtp = "a=fmtp:102 level-asymmetry-allowed=1;packetizatio
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TuneAnswer,
-    testing::Values(
+    ::testing::Values(
         TuneCase{"RembDroppedNackKept", "a=rtcp-fb:102 goog-remb\na=rtcp-fb:102 nack pli\n", "a=rtcp-fb:102 nack pli\n"},
         TuneCase{"RembOfAnyType", "a=rtcp-fb:* goog-remb\r\nx\r\n", "x\r\n"},
         TuneCase{"RembLookalikeKept", "a=rtcp-fb:102 goog-remb-x\n", "a=rtcp-fb:102 goog-remb-x\n"},
@@ -68,4 +68,4 @@ TEST(CandidateTypes, CountsPerTypeInFirstSeenOrder) {
 }
 
 }  // namespace
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

@@ -6,7 +6,7 @@
 #include "fake_decoder.hpp"
 #include "player/engine/clips/ahead.hpp"
 #include "player/engine/clips/open_clips.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace player::engine {
 namespace {
@@ -56,7 +56,7 @@ TEST(OpenClips, EveryPlayIsOpenedAndPrimedInOrderAndFailuresTravelInTheMedia) {
   ASSERT_TRUE(in.send(Play{.path = "d", .media = std::string("opened elsewhere failed")}));
   in.close();
 
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   open_clips(opener, in, out);
   const std::string err = logged.take();
   // One line for every Play, opened or failed.

@@ -7,7 +7,7 @@
 #include "fakes.hpp"
 #include "library/library.hpp"
 #include "player/engine/clips/clip_playback.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace player::engine {
 namespace {
@@ -174,7 +174,7 @@ TEST_F(Playback, AStopCutsTheClipWhenThereIsNoCameraPictureToFadeTo) {
 }
 
 TEST_F(Playback, OpeningAndDecodingErrorsBecomeTheErrorStateAndCutTheClip) {
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   stage.play(Play{.path = "/clips/x.mp4", .media = std::string("cannot open /clips/x.mp4: bad data")}, kT0);
   stage.play(Play{.path = "/clips/y.mp4", .media = Unopened{"/clips/y.mp4"}}, kT0);
   play(Script{.pts = {0, k40ms}, .error_at = 1});
@@ -211,7 +211,7 @@ TEST_F(Playback, ASoundReportMovesThePictureOnlyForItsOwnPlayAndWithinLimits) {
   take_next();  // frame 0 shown at base = T0 + 1.5 s
   const Instant base = kT0 + 1500ms;
   ASSERT_EQ(due(kT0), base + 40ms);
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   // Reported at base + 100 ms, 120 ms in: the sound started 20 ms earlier than the base.
   stage.sound(Sound{.play = 1, .position = 120ms, .reported_at = base + 100ms}, base + 100ms);
   EXPECT_EQ(due(kT0), base + 40ms);
@@ -232,7 +232,7 @@ TEST_F(Playback, ASoundBeforeTheFirstFrameMovesTheBaseAndStartsTheFade) {
   play(every(k40ms, 10));
   ASSERT_EQ(due(kT0), kT0 + 1500ms);
   const Instant reported = kT0 + 1s;
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   stage.sound(Sound{.play = 1, .position = 200ms, .reported_at = reported}, reported);
   EXPECT_EQ(logged.take(), "clip sound reported 1000 ms after play at 200 ms in\n");
   // Frames of the first 200 ms are due at once; the newest due one is shown.

@@ -14,7 +14,7 @@
 #include "player/engine/clips/clip_preview.hpp"
 #include "player/engine/clips/opener.hpp"
 #include "player/frame/cover.hpp"
-#include "testing/guarded_buffer.hpp"
+#include "test_support/guarded_buffer.hpp"
 
 namespace player::engine::clip_preview {
 namespace {
@@ -159,7 +159,7 @@ TEST_P(RealClipPreview, EveryWidthIsDrawnInsideThePicture) {
   auto decoder = open_decoder(clip);
   ASSERT_TRUE(decoder) << decoder.error();
   const auto [width, height] = (*decoder)->size();
-  zz_testing::GuardedBuffer picture(kPreviewBytes);
+  test_support::GuardedBuffer picture(kPreviewBytes);
   int frames = 0;
   while (true) {
     auto next = (*decoder)->next_frame();

@@ -7,14 +7,14 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/signed_out.hpp"
 #include "base/base64.hpp"
 #include "json/write.hpp"
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
 #include "player/engine/commands.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player::engine {
 namespace {
@@ -26,13 +26,13 @@ using namespace std::chrono_literals;
 // test reads in place of the pipeline, with a clips folder in a temporary
 // data folder.
 struct Commands : ::testing::Test {
-  zz_testing::TempDir data;
+  test_support::TempDir data;
   fs::path clips = data / "clips";
   std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::shared_ptr<CmdChannel> commands = std::make_shared<CmdChannel>(kCommandCapacity);
   std::vector<std::pair<std::string, std::string>> events;
   std::unique_ptr<Player> player;
-  library::Zovuzo studio{api::Api("https://api.zarnell.app"), std::make_shared<account::MemoryStore>()};
+  library::Zovuzo studio{api::Api("https://api.zarnell.app"), std::make_shared<account::token_store::testing::MemoryStore>()};
 
   void SetUp() override {
     fs::create_directories(clips);
@@ -153,8 +153,8 @@ TEST_F(Commands, AReadyClipIsPlayedFromTheCacheByItsIdAndBadIdsAreNotFound) {
 
   // A keychain that cannot be read is the answer for a clip not cached; a
   // cached clip still plays.
-  library::Zovuzo no_keychain{api::Api("https://api.zarnell.app"), std::make_shared<account::FailingStore>()};
-  EXPECT_EQ(play_ready(no_keychain, "job-2").error(), account::keychain_error());
+  library::Zovuzo no_keychain{api::Api("https://api.zarnell.app"), std::make_shared<account::token_store::testing::FailingStore>()};
+  EXPECT_EQ(play_ready(no_keychain, "job-2").error(), account::token_store::keychain_error());
   EXPECT_TRUE(play_ready(no_keychain, "job-1"));
 }
 

@@ -3,7 +3,7 @@
 #include "fakes.hpp"
 #include "player/engine/loop/frame_grid.hpp"
 #include "player/engine/loop/worker.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace player::engine {
 namespace {
@@ -292,7 +292,7 @@ TEST_F(LoopFixture, GpuFramesGoAsSurfacesAndAFailedSurfaceFallsBackToBytes) {
     next_case();
     camera->active.store(true);
     int ticks = 0;
-    zz_testing::LogLines logged;
+    test_support::LogLines logged;
     run({.paced = true, .takes_surfaces = true,
          .on_paced = [&] {
            // A new camera picture each tick; stop after two presentations.
@@ -310,7 +310,7 @@ TEST_F(LoopFixture, GpuFramesGoAsSurfacesAndAFailedSurfaceFallsBackToBytes) {
 TEST_F(LoopFixture, APushFailureIsReportedAndTheLoopGoesOn) {
   paint_overlay();
   int ticks = 0;
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   run({.paced = true, .fail_push = "device went away", .on_paced = [&] { if (++ticks == 40) stopping.request_stop(); }});
   const std::string err = logged.take();
   EXPECT_NE(err.find("camera push failed: device went away\n"), std::string::npos);

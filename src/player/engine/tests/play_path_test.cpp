@@ -7,7 +7,7 @@
 #include "fakes.hpp"
 #include "player/engine/clips/clip_path.hpp"
 #include "player/engine/clips/play.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player::engine {
 namespace {
@@ -21,7 +21,7 @@ void touch(const fs::path& path) { std::ofstream(path) << "clip"; }
 // A data folder whose clips folder holds a.mp4, sub/b.mp4 and a fifo, with
 // links leading in and out, and a clip beside it (outside).
 struct ClipsFolder : ::testing::Test {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   fs::path clips = temp / "clips";
   void SetUp() override {
     fs::create_directories(clips / "sub");
@@ -73,7 +73,7 @@ TEST_F(ClipsFolder, ClipPathsAreJudgedOnTheirCanonicalForm) {
 }
 
 TEST(ClipsDir, IsMadeWhenMissingAndReportsResolverAndFileSystemErrors) {
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   const auto made = clips_dir([&]() -> std::expected<fs::path, std::string> { return temp / "data"; });
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ(*made, temp / "data" / "clips");

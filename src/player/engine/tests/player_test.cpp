@@ -10,8 +10,8 @@
 #include "player/engine/device_watch.hpp"
 #include "player/engine/player.hpp"
 #include "player/engine/start.hpp"
-#include "testing/temp_dir.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace player::engine {
 namespace {
@@ -282,7 +282,7 @@ TEST_F(PlayerFixture, ACameraDeviceThatComesUpAfterTheStudioIsOpenedWhileNothing
     if (!device_up->load()) return std::unexpected(std::string("no camera device"));
     return opens();
   };
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   auto player = start_with(events.hooks(), shared, d);
   EXPECT_EQ(logged.take(), "camera sink not open yet: no camera device\n");
   EXPECT_FALSE(ctl->sink_open.load());
@@ -296,7 +296,7 @@ TEST_F(PlayerFixture, ACameraDeviceThatComesUpAfterTheStudioIsOpenedWhileNothing
 TEST_F(PlayerFixture, ATestProfileWithoutTheExactSwitchRunsWithoutASink) {
   auto d = deps();
   d.profile_vcam = "1 ";
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   auto player = start_with(events.hooks(), shared, d);
   const std::string err = logged.take();
   EXPECT_EQ(err, "camera sink not open yet: This test profile does not play on the shared Zarnell Zovuzo camera\n");
@@ -306,7 +306,7 @@ TEST_F(PlayerFixture, ATestProfileWithoutTheExactSwitchRunsWithoutASink) {
 }
 
 TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAndTheStateFollows) {
-  zz_testing::TempDir data;
+  test_support::TempDir data;
   const auto clips = data / "clips";
   std::filesystem::create_directories(clips);
   std::filesystem::copy_file(std::string(std::getenv("ZZ_TEST_DATA")) + "/colour-2.5s.mp4", clips / "job-1.mp4");
@@ -326,7 +326,7 @@ TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAnd
     camera->store(std::move(frame), true);
     while (!run.stop.stop_requested()) run.clock.sleep(20ms);
   };
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   auto player = start_with(events.hooks(), shared, d);
   const std::string path = (clips / "job-1.mp4").string();
   ASSERT_TRUE(play_from(false, [&]() -> std::expected<std::filesystem::path, std::string> { return data.path(); },
@@ -361,7 +361,7 @@ TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAnd
 
 TEST(PlayerStart, TheStudiosPlayerStartsWithoutACameraDeviceAndShutsDownPromptly) {
   Events events;
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   auto player = start(events.hooks());
   const std::string err = logged.take();
   EXPECT_NE(err.find("camera sink not open yet: "), std::string::npos);

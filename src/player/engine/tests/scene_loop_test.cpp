@@ -12,14 +12,14 @@
 #include "fakes.hpp"
 #include "scene_src/testing/gif_bytes.hpp"
 #include "player/scene/testing/scene_fakes.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "player/engine/loop/studio_composer.hpp"
 #include "player/engine/loop/worker.hpp"
 #include "player/scene/feed.hpp"
 #include "scenes/scene.hpp"
-#include "testing/png_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/png_file.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player::engine {
 namespace {
@@ -41,13 +41,13 @@ void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8
 std::filesystem::path red_png(const std::filesystem::path& dir) {
   std::vector<std::uint8_t> rows;
   for (int i = 0; i < 333 * 500; ++i) rows.insert(rows.end(), {230, 20, 20});
-  write_bytes(dir / "red.png", zz_testing::encode_png({333, 500, PNG_COLOR_TYPE_RGB, 8, std::move(rows)}));
+  write_bytes(dir / "red.png", test_support::encode_png({333, 500, PNG_COLOR_TYPE_RGB, 8, std::move(rows)}));
   return dir / "red.png";
 }
 
 // Two green frames.
 std::filesystem::path green_gif(const std::filesystem::path& dir) {
-  namespace gif = scene_src::gif::test;
+  namespace gif = scene_src::testing;
   const std::vector<gif::Rgb> palette = {gif::Rgb{20, 220, 30}, gif::Rgb{0, 0, 0}, gif::Rgb{0, 0, 0}, gif::Rgb{0, 0, 0}};
   gif::GifFile file(65, 33, palette);
   for (int frame = 0; frame < 2; ++frame)
@@ -75,7 +75,7 @@ class SceneLoop : public ::testing::TestWithParam<bool> {};
 TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   const bool on_gpu = GetParam();
   if (on_gpu) gpu::testing::use_software_driver();
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   scene::feed(stagerules::event::Like{.count = 500}, dir.path());  // the goal counts likes against its 1000
 
   std::mutex scene_mutex;

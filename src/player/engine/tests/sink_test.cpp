@@ -3,7 +3,7 @@
 #include "fakes.hpp"
 #include "player/engine/sink/retry_sink.hpp"
 #include "player/engine/sink/tee_sink.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace player::engine {
 namespace {
@@ -40,7 +40,7 @@ struct RetryFixture : ::testing::Test {
 
 TEST_F(RetryFixture, AFailedPushDropsTheSinkReportsOnceAndGivesTheError) {
   RetrySink sink = make(failing({.fail_push = "camera gone: socket closed"}));
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   auto pushed = sink.push(kFrame);
   EXPECT_EQ(logged.take(), "camera sink lost, reopening: camera gone: socket closed\n");
   ASSERT_FALSE(pushed);
@@ -62,7 +62,7 @@ TEST_F(RetryFixture, ReopensOnlyOnceTwoSecondsHavePassedSinceTheLoss) {
     reopens = 0;
     reopen_ok = c.reopen_ok;
     RetrySink sink = make(failing({.fail_push = "lost"}));
-    zz_testing::LogLines logged;
+    test_support::LogLines logged;
     (void)sink.push(kFrame);
     (void)logged.take();
     const auto poke = [&] { return c.idle ? sink.set_idle() : sink.push(kFrame); };
@@ -82,7 +82,7 @@ TEST_F(RetryFixture, ReopensOnlyOnceTwoSecondsHavePassedSinceTheLoss) {
 
 TEST_F(RetryFixture, AFailedSurfacePushDropsTheSinkAndTheNextPushWaits) {
   RetrySink sink = make(failing({.takes_surfaces = true, .fail_surface = "surface refused"}));
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   EXPECT_FALSE(sink.push_surface(sink.acquire_surface()));
   EXPECT_EQ(logged.take(), "camera sink lost, reopening: surface refused\n");
   EXPECT_FALSE(ctl->sink_open.load());

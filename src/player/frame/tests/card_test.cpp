@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "testing/guarded_buffer.hpp"
+#include "test_support/guarded_buffer.hpp"
 
 namespace {
 
@@ -130,9 +130,9 @@ TEST(DecodeCard, EveryWidthAndLayoutStaysInsideTheCallersMemory) {
   for (const auto& [w, h] : {std::pair{1080u, 1920u}, {540u, 960u}, {1u, 1u}, {17u, 9u}, {1920u, 1080u}}) {
     for (const Layout& layout : layouts) {
       SCOPED_TRACE(testing::Message() << w << "x" << h << " " << layout.name);
-      std::unique_ptr<zz_testing::GuardedBuffer> memory;
+      std::unique_ptr<test_support::GuardedBuffer> memory;
       auto size = frame::decode_card_into(split_png(w, h, layout), [&](std::uint32_t width, std::uint32_t height) {
-        memory = std::make_unique<zz_testing::GuardedBuffer>(std::size_t{width} * height * 4);
+        memory = std::make_unique<test_support::GuardedBuffer>(std::size_t{width} * height * 4);
         return memory->span();
       });
       ASSERT_TRUE(size) << size.error();

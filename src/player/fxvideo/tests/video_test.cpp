@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace player::fxvideo {
 namespace {
@@ -233,16 +233,16 @@ TEST_F(Play, AVideoThatStopsWritesWhyAndTheFrameLeftStaysTakeable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     state = std::make_shared<DecoderState>();
-    zz_testing::capture_log();
+    test_support::capture_log();
     Video video = start(c.script);
     keeper.join_all();
-    EXPECT_EQ(zz_testing::captured_log(), c.line);
+    EXPECT_EQ(test_support::captured_log(), c.line);
     EXPECT_EQ(video.take_new().has_value(), c.leaves_frame);
   }
 }
 
 TEST_F(Play, AFileThatDoesNotOpenEndsTheThreadWithTheOpenersError) {
-  zz_testing::capture_log();
+  test_support::capture_log();
   Video video = Video::start(
       "fx/missing.mp4",
       [](const std::filesystem::path& path) -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
@@ -250,7 +250,7 @@ TEST_F(Play, AFileThatDoesNotOpenEndsTheThreadWithTheOpenersError) {
       },
       {clock::Clock::held(kT0), &keeper});
   keeper.join_all();
-  EXPECT_EQ(zz_testing::captured_log(),
+  EXPECT_EQ(test_support::captured_log(),
             "room effects: fx/missing.mp4 stopped: cannot open fx/missing.mp4: No such file or directory\n");
   EXPECT_EQ(video.take_new(), std::nullopt);
 }

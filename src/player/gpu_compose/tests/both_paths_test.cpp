@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "real_frame.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace player::gpu_compose::testing {
 namespace {
@@ -57,7 +57,7 @@ TEST(BothPaths, AKeyedCameraWithClipAndOverlayLooksTheSame) {
 // directly: the studio takes it only when asked.
 TEST(BothPaths, TheSoftwareRendererServesOnlyWhenAllowed) {
   gpu::testing::use_software_driver();
-  zz_testing::LogLines lines;
+  test_support::LogLines lines;
   compose::ComposerOptions refused;
   refused.make_gpu = make_compositor(gpu::testing::validating_instance(), gpu_compositor::SoftwareRenderer::refused);
   compose::Composer on_cpu(std::move(refused));

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "player/compose/testing/looping_video.hpp"
 #include "real_frame.hpp"

@@ -3,7 +3,7 @@
 // and under the overlay, on the GPU over lavapipe and on the processor alike.
 #include <gtest/gtest.h>
 
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "real_frame.hpp"
 

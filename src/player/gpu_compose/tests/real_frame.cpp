@@ -1,6 +1,6 @@
 #include "real_frame.hpp"
 
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "camcore/surface.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "gpu_compositor/compositor.hpp"
 #include "player/frame/camera_draw.hpp"
 #include "player/frame/green_key.hpp"

@@ -2,7 +2,7 @@
 // stinger over the output, and the thumbnails of two sources, one of an odd width.
 #include <gtest/gtest.h>
 
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "real_frame.hpp"
 #include "player/frame/testing/test_frames.hpp"

@@ -21,7 +21,7 @@ std::optional<stage_overlay::model::Camera> read_camera(const json::Value& camer
 }
 
 // The stage's own battle record in the overlay's shape, through its JSON form.
-std::optional<stage_overlay::model::BattleState> overlay_battle(const stage::BattleState& battle) {
+std::optional<stage_overlay::model::BattleState> overlay_battle(const stage::battle::BattleState& battle) {
   auto read = json::read<stage_overlay::model::BattleState>(json::to_value(battle));
   if (!read) return std::nullopt;
   return std::move(*read);
@@ -54,7 +54,7 @@ std::optional<stage_overlay::model::OverlayLayout> camera_layout(const json::Val
   return std::move(read->layout);
 }
 
-std::optional<Model> input(const json::Value& camera, const std::optional<stage::BattleState>& battle,
+std::optional<Model> input(const json::Value& camera, const std::optional<stage::battle::BattleState>& battle,
                            const std::optional<stage_overlay::model::NowPlaying>& now_playing) {
   auto read = read_camera(camera);
   if (!read || !read->enabled) return std::nullopt;

@@ -14,19 +14,19 @@
 
 #include "player/overlay/picture_cache.hpp"
 #include "player/overlay/picture_disk.hpp"
-#include "testing/eventually.hpp"
-#include "testing/png_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/png_file.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player::overlay {
 namespace {
 
 using namespace std::chrono_literals;
-using zz_testing::eventually;
+using test_support::eventually;
 
 std::string png_of(std::uint8_t shade) {
   std::vector<std::uint8_t> rgba(2 * 2 * 4, shade);
-  const auto bytes = zz_testing::encode_png({2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::move(rgba)});
+  const auto bytes = test_support::encode_png({2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::move(rgba)});
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -118,7 +118,7 @@ class Cache : public ::testing::Test {
     return count;
   }
 
-  zz_testing::TempDir dir_;
+  test_support::TempDir dir_;
   PictureServer server_;
   boost::asio::io_context tasks_;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guard_{

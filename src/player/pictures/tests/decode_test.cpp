@@ -56,7 +56,7 @@ TEST(DecodeRgba, ShortStartsAndKindsWithoutADecoderAreNoPicture) {
 TEST(DecodeRgba, EveryPngLayoutBecomesStraightRgba) {
   struct Case {
     const char* what;
-    zz_testing::PngPicture png;
+    test_support::PngPicture png;
     Bytes rgba;
   } cases[] = {
       {"16 bits a channel keep their high bytes",
@@ -73,7 +73,7 @@ TEST(DecodeRgba, EveryPngLayoutBecomesStraightRgba) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto decoded = decode_rgba(zz_testing::encode_png(c.png), kScenePictureMaxPixels);
+    const auto decoded = decode_rgba(test_support::encode_png(c.png), kScenePictureMaxPixels);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width, c.png.width);
     EXPECT_EQ(decoded->height, 1u);

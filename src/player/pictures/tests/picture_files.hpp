@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "testing/png_file.hpp"
+#include "test_support/png_file.hpp"
 
 namespace player::pictures::test {
 
@@ -20,7 +20,7 @@ inline std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t heigh
 }
 
 inline std::vector<std::uint8_t> rgba_png(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
-  return zz_testing::encode_png({width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::move(rgba)});
+  return test_support::encode_png({width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::move(rgba)});
 }
 
 inline std::vector<std::uint8_t> rgba_jpeg(std::uint32_t width, std::uint32_t height,
@@ -49,7 +49,7 @@ inline std::vector<std::uint8_t> rgba_webp(std::uint32_t width, std::uint32_t he
   return bytes;
 }
 
-using zz_testing::png_claiming;
+using test_support::png_claiming;
 
 // A JPEG whose frame header claims width x height over its real data.
 inline std::vector<std::uint8_t> jpeg_claiming(std::uint16_t width, std::uint16_t height) {

@@ -15,7 +15,7 @@
 
 #include "camcore/client.hpp"
 #include "camcore/surface.hpp"
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/pool/webcams.hpp"
 #include "player/engine/start.hpp"
 #include "player/frame/testing/test_frames.hpp"

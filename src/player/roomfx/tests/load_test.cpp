@@ -21,7 +21,7 @@ TEST(PackDir, NamesOfLettersDigitsHyphensAndUnderscoresOnly) {
 
 class Cached : public ::testing::Test {
  protected:
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   PackCache cache;
 
   std::filesystem::path pack(const std::string& name, const std::string& json = pack_json("")) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player::roomfx::test {
 

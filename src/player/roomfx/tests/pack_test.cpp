@@ -8,8 +8,8 @@
 
 #include "pack_folder.hpp"
 #include "player/roomfx/load.hpp"
-#include "testing/cost.hpp"
-#include "testing/png_file.hpp"
+#include "test_support/cost.hpp"
+#include "test_support/png_file.hpp"
 
 namespace player::roomfx {
 namespace {
@@ -27,8 +27,8 @@ std::string bytes_text(const std::vector<std::uint8_t>& bytes) { return std::str
 
 // A 2 x 1 picture: red, then half-transparent blue.
 std::string sprite_png() {
-  return bytes_text(zz_testing::encode_png(
-      zz_testing::PngPicture(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 0, 0, 255, 0, 0, 255, 128})));
+  return bytes_text(test_support::encode_png(
+      test_support::PngPicture(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 0, 0, 255, 0, 0, 255, 128})));
 }
 
 const std::string kClip = R"({"kind":"clip","src":"a.mp4"})";
@@ -43,7 +43,7 @@ struct Case {
 
 class Packs : public ::testing::Test {
  protected:
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
 
   std::expected<Pack, std::string> load_folder(const Case& c) {
     const auto dir = temp / "p.fxpack";
@@ -108,7 +108,7 @@ TEST_F(Packs, EachRuleRefusesWithItsMessage) {
        {{"s.png", "GIF89a"}}},
       {"sprite over the pixel limit", pack_json(R"({"kind":"sprite","anchor":"head","src":"s.png"})"),
        "s.png: picture 1025 x 1024 has more than 1048576 pixels",
-       {{"s.png", bytes_text(zz_testing::png_claiming(1025, 1024))}}},
+       {{"s.png", bytes_text(test_support::png_claiming(1025, 1024))}}},
       {"sprite size", pack_json(R"({"kind":"sprite","anchor":"head","src":"s.png","size":9})"),
        "sprite size or lift out of range", {{"s.png", sprite_png()}}},
       {"17 line ends", pack_json(R"({"kind":"lines","to":[)" + repeat(R"("wrist_r")", 17) + R"(],"from":[[0]]})"),
@@ -216,7 +216,7 @@ TEST_F(Packs, FilesOverTheirLimitAreRefusedUnread) {
     if (c.file != std::string("pack.json")) test::write_file(dir / c.file, cube2());
     std::filesystem::resize_file(dir / c.file, c.size);
     std::expected<Pack, std::string> pack;
-    const auto cost = zz_testing::cost_of([&] { pack = load(dir); });
+    const auto cost = test_support::cost_of([&] { pack = load(dir); });
     ASSERT_FALSE(pack) << c.file;
     EXPECT_EQ(pack.error(), c.message);
     EXPECT_LT(cost.time, std::chrono::seconds(1)) << c.file << " " << c.size;

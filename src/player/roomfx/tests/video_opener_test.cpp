@@ -9,7 +9,7 @@
 
 #include "base/process.hpp"
 #include "pack_folder.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace player::roomfx {
 namespace {
@@ -39,20 +39,20 @@ bool eventually(F done) {
 
 class PackVideo : public ::testing::Test {
  protected:
-  zz_testing::TempDir temp;
+  test_support::TempDir temp;
   std::filesystem::path pack = temp / "p.fxpack";
   base::ThreadKeeper keeper;
 
   // The line the video thread writes when it stops, after it has ended.
   std::string stop_line(const std::filesystem::path& path) {
-    zz_testing::capture_log();
+    test_support::capture_log();
     {
       fxvideo::Video video =
           fxvideo::Video::start(path, video_opener(pack), {clock::Clock::held(kT0), &keeper});
       keeper.join_all();
       EXPECT_EQ(video.take_new(), std::nullopt);
     }
-    return zz_testing::captured_log();
+    return test_support::captured_log();
   }
 };
 

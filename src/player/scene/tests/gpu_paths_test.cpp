@@ -2,7 +2,7 @@
 // and on the processor: every part lands in the same place on both paths.
 #include <gtest/gtest.h>
 
-#include "gpu/testing.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "player/compose/composer.hpp"
 #include "player/frame/yuv.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "player/scene/testing/scene_fakes.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace player::scene::testing {
 namespace {
@@ -78,7 +78,7 @@ TEST_F(ShowTest, AtMostTwentyFourVisibleParts) {
 }
 
 TEST_F(ShowTest, AnInputThatCannotOpenIsLeftOutWithALine) {
-  zz_testing::LogLines lines;
+  test_support::LogLines lines;
   const auto show = make(scene_of({item("a", "image", {0, 0, 1, 1}, "{}"), item("t", "text")}));
   EXPECT_EQ(keys(*show), std::vector<std::string>{"t"});
   EXPECT_EQ(lines.take(), "scene image not shown: missing path\n");

@@ -8,8 +8,8 @@
 #include "json/write.hpp"
 
 #include "player/scene/widget.hpp"
-#include "testing/png_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/png_file.hpp"
+#include "test_support/temp_dir.hpp"
 #include "widget_layout.hpp"
 #include "player/scene/testing/scene_fakes.hpp"
 
@@ -173,7 +173,7 @@ TEST(Widget, GiftCellsAreSquareWhileTheyFit) {
 }
 
 TEST(Widget, AMissingGiftPictureIsTriedAgainEveryTwoSeconds) {
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   Feed tally;
   count_event(tally, stagerules::event::Gift{.gift = 77}, dir.path());
   Widget w("gifts", props(R"({"count":1})"), {100, 100});
@@ -186,7 +186,7 @@ TEST(Widget, AMissingGiftPictureIsTriedAgainEveryTwoSeconds) {
 
   std::vector<std::uint8_t> red;
   for (int i = 0; i < 16 * 16; ++i) red.insert(red.end(), {255, 0, 0, 255});
-  const auto png = zz_testing::encode_png(zz_testing::PngPicture(16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, red));
+  const auto png = test_support::encode_png(test_support::PngPicture(16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, red));
   std::ofstream(dir.path() / "77.img", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                               static_cast<std::streamsize>(png.size()));
   EXPECT_TRUE(w.refresh(tally, pictures, t0 + 4s));

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "player/setup/settings_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player::setup {
 namespace {
@@ -18,7 +18,7 @@ class Ctl : public ::testing::Test {
  protected:
   fs::path file() const { return temp_ / "setup.json"; }
   void write(const std::string& text) { std::ofstream(file()) << text; }
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
 };
 
 TEST_F(Ctl, StartsWithTheOutputOnWhateverTheFileSays) {

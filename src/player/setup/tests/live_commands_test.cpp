@@ -6,7 +6,7 @@
 
 #include "json/write.hpp"
 #include "player/setup/settings_file.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player::setup {
 namespace {
@@ -29,7 +29,7 @@ class LiveCommands : public ::testing::Test {
     };
   }
 
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   CameraCtl ctl_{temp_ / "setup.json"};
   std::string a_, b_, scene_;
   LiveLinks links_;

@@ -7,8 +7,8 @@
 
 #include "json/write.hpp"
 #include "player/setup/settings_file.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player::setup {
 namespace {
@@ -35,7 +35,7 @@ class LookCommands : public ::testing::Test {
     return json::to_text(json::to_value(load(temp_ / "setup.json")));
   }
 
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   CameraCtl ctl_{temp_ / "setup.json"};
   Settings settings_;
   NoDevices devices_;
@@ -196,7 +196,7 @@ TEST_F(LookCommands, Microphones) {
 TEST_F(LookCommands, AnUnreadableMicrophoneListLeavesOnlyThePhone) {
   devices_.inputs = {{"USB-Mic-1", "USB Mic", false}};
   devices_.unreadable = true;
-  zz_testing::LogLines logged;
+  test_support::LogLines logged;
   ASSERT_TRUE(setup_mic(ctl_, devices_, std::string("phone")));
   auto refused = setup_mic(ctl_, devices_, std::string("USB-Mic-1"));
   EXPECT_EQ(logged.take(), "mic list failed: no device list\nmic list failed: no device list\n");

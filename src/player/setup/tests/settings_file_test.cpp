@@ -7,7 +7,7 @@
 #include "base/files.hpp"
 #include "player/setup/settings_file.hpp"
 #include "player/setup/status.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace player::setup {
 namespace {
@@ -20,7 +20,7 @@ class SetupFile : public ::testing::Test {
     return load(path());
   }
   fs::path path() const { return dir_ / "setup.json"; }
-  zz_testing::TempDir temp_;
+  test_support::TempDir temp_;
   const fs::path& dir_ = temp_.path();
 };
 

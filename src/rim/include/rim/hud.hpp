@@ -9,7 +9,7 @@
 #include "rim/native.hpp"
 #include "rim/rim.hpp"
 
-namespace rim_mac {
+namespace rim::mac {
 
 // What a mouse gesture asks of the rim light.
 struct Act {
@@ -55,4 +55,4 @@ void hand_over(rim::Rim& rim, const Act& act);
 // rim light of the application of the last sync.
 void on_panel_input(WindowId window, Gesture gesture, double x, double y);
 
-}  // namespace rim_mac
+}  // namespace rim::mac

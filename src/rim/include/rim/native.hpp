@@ -19,7 +19,7 @@ namespace shell {
 class App;
 }
 
-namespace rim_mac {
+namespace rim::mac {
 
 // One live strip window.
 struct StripWin {
@@ -72,4 +72,4 @@ void close(Native& native);
 // The frame of a pixel rectangle on a display of scale `scale`.
 Frame points(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h, double scale);
 
-}  // namespace rim_mac
+}  // namespace rim::mac

@@ -21,7 +21,7 @@
 #include "json/record.hpp"
 #include "rim/plan.hpp"
 #include "rim/settings.hpp"
-#include "windows/display.hpp"
+#include "windows/display/display.hpp"
 
 namespace shell {
 class App;
@@ -29,7 +29,7 @@ class App;
 
 namespace rim {
 
-using DisplayList = std::function<std::vector<windows::Display>()>;
+using DisplayList = std::function<std::vector<windows::display::Display>()>;
 
 // What the rim light needs of the application shell.
 struct Hooks {
@@ -40,7 +40,7 @@ struct Hooks {
 };
 
 struct Inner {
-  std::vector<windows::Display> displays;  // as the last sync saw them
+  std::vector<windows::display::Display> displays;  // as the last sync saw them
   std::optional<std::filesystem::path> path;  // "rim.json"; none without a data folder
   Settings settings;                        // always sanitized
   std::set<std::string> keep;               // panels kept on displays switched off from the panel
@@ -104,7 +104,7 @@ struct SettingsChanged {
 
 struct RimState {
   Settings settings;
-  std::vector<windows::Display> displays;
+  std::vector<windows::display::Display> displays;
 };
 
 inline constexpr std::string_view kSettingsEvent = "rim://settings";

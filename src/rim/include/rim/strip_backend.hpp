@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-namespace rim_mac {
+namespace rim::mac {
 
 // A window frame in desktop points (pixels divided by the display's scale).
 struct Frame {
@@ -58,4 +58,4 @@ class StripBackend {
 // above ordinary windows, on every workspace, never in the task list or in focus.
 std::unique_ptr<StripBackend> gtk_backend();
 
-}  // namespace rim_mac
+}  // namespace rim::mac

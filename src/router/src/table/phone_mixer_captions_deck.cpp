@@ -5,10 +5,10 @@
 #include "mic_list/mic_list.hpp"
 #include "phonecam/commands.hpp"
 #include "phonecam/frame.hpp"
-#include "phonecam_rtc/answer.hpp"
-#include "phonecam_rtc/app_emitter.hpp"
-#include "phonecam_rtc/control.hpp"
-#include "phonecam_rtc/focus.hpp"
+#include "phonecam/rtc/answer.hpp"
+#include "phonecam/rtc/app_emitter.hpp"
+#include "phonecam/rtc/control.hpp"
+#include "phonecam/rtc/focus.hpp"
 #include "podcast_guests/commands.hpp"
 #include "podcast_voice/people.hpp"
 #include "shell/app.hpp"
@@ -21,7 +21,7 @@ namespace {
 
 using StudioPtr = std::shared_ptr<library::Zovuzo>;
 // Where the phone answers' peers come from, registered at start-up.
-constexpr auto phone_stack = state<phonecam_rtc::Stack>("phoneStack");
+constexpr auto phone_stack = state<phonecam::rtc::Stack>("phoneStack");
 
 template <typename T>
 Result phone_answer(std::expected<T, api::ApiError> outcome) {
@@ -40,14 +40,14 @@ Task phone_task(shell::App& a, StudioPtr s, Args... args) {
 
 // The guest commands' view of the studio: the phone camera context and the
 // phone lanes, whose answers emit through the application.
-podcast_guests::Context guest_context(shell::App& a, library::Zovuzo& s, const phonecam_rtc::Stack& stack) {
+podcast_guests::Context guest_context(shell::App& a, library::Zovuzo& s, const phonecam::rtc::Stack& stack) {
   return podcast_guests::Context{{s, a.runtime().blocking_executor(), {}},
-                                 podcast_guests::phone_lanes(stack, phonecam_rtc::imp::emitter(a))};
+                                 podcast_guests::phone_lanes(stack, phonecam::rtc::imp::emitter(a))};
 }
 
 // Runs the guest command `Body(context, arguments…)`.
 template <auto Body, typename... Args>
-Task guest_task(shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack, Args... args) {
+Task guest_task(shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack, Args... args) {
   auto context = guest_context(a, *s, *stack);
   co_return phone_answer(co_await Body(std::move(context), std::move(args)...));
 }
@@ -72,7 +72,7 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
         const auto& ctl = p->shared().ctl;
         std::optional<std::string> camera;
         if (ctl) camera = ctl->settings().camera;
-        const bool sent = co_await phonecam_rtc::phonecam_focus(std::move(camera), ::player::compose::shown(), x, y, tile);
+        const bool sent = co_await phonecam::rtc::phonecam_focus(std::move(camera), ::player::compose::shown(), x, y, tile);
         co_return Output{json::Value(sent)};
       },
       arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), player));
@@ -100,10 +100,10 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   main_task(task_command(
       "phonecam_rtc_answer",
       [](std::string offer, std::optional<std::vector<json::Value>> ice, std::optional<std::size_t> lane,
-         shell::App& a, std::shared_ptr<phonecam_rtc::Stack> stack) -> Task {
+         shell::App& a, std::shared_ptr<phonecam::rtc::Stack> stack) -> Task {
         std::optional<json::Array> entries;
         if (ice) entries.emplace(std::make_move_iterator(ice->begin()), std::make_move_iterator(ice->end()));
-        auto answered = co_await phonecam_rtc::phonecam_rtc_answer(*stack, phonecam_rtc::imp::emitter(a),
+        auto answered = co_await phonecam::rtc::phonecam_rtc_answer(*stack, phonecam::rtc::imp::emitter(a),
                                                                    std::move(offer), std::move(entries), lane);
         if (!answered) co_return std::unexpected(Failure(std::move(answered.error())));
         co_return Output{std::move(*answered)};
@@ -112,7 +112,7 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   main_task(task_command(
       "phonecam_rtc_close",
       [](std::optional<std::size_t> lane) -> Task {
-        co_await phonecam_rtc::phonecam_rtc_close(lane);
+        co_await phonecam::rtc::phonecam_rtc_close(lane);
         co_return null_answer();
       },
       opt<Size>("lane")));
@@ -120,7 +120,7 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
       "phonecam_rtc_ice",
       [](std::string candidate, std::optional<std::string> mid, std::optional<std::uint16_t> line,
          std::optional<std::size_t> lane) -> Task {
-        auto added = co_await phonecam_rtc::phonecam_rtc_ice(std::move(candidate), std::move(mid), line, lane);
+        auto added = co_await phonecam::rtc::phonecam_rtc_ice(std::move(candidate), std::move(mid), line, lane);
         if (!added) co_return std::unexpected(Failure(std::move(added.error())));
         co_return null_answer();
       },
@@ -128,7 +128,7 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   main_task(task_command(
       "phonecam_second",
       [](std::optional<std::size_t> lane, std::string token) -> Task {
-        auto sent = co_await phonecam_rtc::phonecam_second(lane, std::move(token));
+        auto sent = co_await phonecam::rtc::phonecam_second(lane, std::move(token));
         if (!sent) co_return std::unexpected(Failure{std::move(sent.error())});
         co_return Output{json::Value(*sent)};
       },
@@ -152,7 +152,7 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   main_task(task_command(
       "podcast_answer",
       [](std::string id, std::string offer, shell::App& a, StudioPtr s,
-         std::shared_ptr<phonecam_rtc::Stack> stack) -> Task {
+         std::shared_ptr<phonecam::rtc::Stack> stack) -> Task {
         auto context = guest_context(a, *s, *stack);
         auto answered = co_await podcast_guests::podcast_answer(std::move(context), std::move(id), std::move(offer));
         if (!answered) co_return std::unexpected(Failure(std::move(answered.error())));
@@ -162,7 +162,7 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
   main_task(main_command("podcast_guests", []() -> Result { return Output{json::to_value(podcast_guests::podcast_guests())}; }));
   main_task(task_command(
       "podcast_invite",
-      [](std::optional<std::string> name, shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack) {
+      [](std::optional<std::string> name, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_invite>(a, s, stack, std::move(name));
       },
       opt<Text>("name"), app, studio, phone_stack));
@@ -173,26 +173,26 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
       arg<Text>("guestId"), arg<Bool>("up")));
   main_task(task_command(
       "podcast_new_link",
-      [](std::string id, shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack) {
+      [](std::string id, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_new_link>(a, s, stack, std::move(id));
       },
       arg<Text>("guestId"), app, studio, phone_stack));
   main_task(task_command(
       "podcast_poll",
       [](std::string id, std::uint64_t after, std::uint32_t wait, shell::App& a, StudioPtr s,
-         std::shared_ptr<phonecam_rtc::Stack> stack) {
+         std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_poll>(a, s, stack, std::move(id), after, wait);
       },
       arg<Text>("guestId"), arg<U64>("after"), arg<U32>("wait"), app, studio, phone_stack));
   main_task(task_command(
       "podcast_remove",
-      [](std::string id, shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack) {
+      [](std::string id, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_remove>(a, s, stack, std::move(id));
       },
       arg<Text>("guestId"), app, studio, phone_stack));
   main_task(task_command(
       "podcast_send",
-      [](std::string id, json::Value msg, shell::App& a, StudioPtr s, std::shared_ptr<phonecam_rtc::Stack> stack) {
+      [](std::string id, json::Value msg, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_send>(a, s, stack, std::move(id), std::move(msg));
       },
       arg<Text>("guestId"), arg<Json>("msg"), app, studio, phone_stack));

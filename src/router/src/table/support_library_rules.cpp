@@ -4,8 +4,8 @@
 #include "help_app/commands.hpp"
 #include "json/parse.hpp"
 #include "json/write_record.hpp"
-#include "library/admin.hpp"
-#include "library/admin_upload.hpp"
+#include "library/admin/admin.hpp"
+#include "library/admin/admin_upload.hpp"
 #include "library/downloads.hpp"
 #include "library/live.hpp"
 #include "livekeys/livekeys.hpp"
@@ -16,9 +16,9 @@
 #include "stage/rules.hpp"
 #include "stage/stage.hpp"
 #include "stagelink/events.hpp"
-#include "support/chat.hpp"
-#include "support/picture.hpp"
-#include "support_state/run.hpp"
+#include "support/chat/chat.hpp"
+#include "support/chat/picture.hpp"
+#include "support_state/run/run.hpp"
 #include "tls/commands.hpp"
 #include "tls_test/fix.hpp"
 
@@ -65,7 +65,7 @@ Result chat_answer(std::expected<T, api::ApiError> outcome) {
 // expression twice.
 template <auto Body, typename... Args>
 Task chat_task(shell::App& a, StudioPtr s, Args... args) {
-  support::Chat chat{std::move(s), a.runtime().blocking_executor()};
+  support::chat::Chat chat{std::move(s), a.runtime().blocking_executor()};
   co_return chat_answer(co_await Body(std::move(chat), std::move(args)...));
 }
 
@@ -102,24 +102,24 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command("help_prompt", help_task<&help_app::commands::help_prompt>, app, window).in(Windows::Help));
   t.push_back(task_command("help_stop", help_task<&help_app::commands::help_stop>, app, window).in(Windows::HelpBar));
   t.push_back(task_command(
-      "support_history", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_history>(a, s); }, app,
+      "support_history", [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_history>(a, s); }, app,
       studio));
   t.push_back(task_command(
       "support_image",
       [](std::string url, StudioPtr s) -> Task {
         api::Api client = s->api;
-        auto picture = co_await support::support_image(std::move(client), std::move(url));
+        auto picture = co_await support::chat::support_image(std::move(client), std::move(url));
         if (!picture) co_return std::unexpected(Failure(std::move(picture.error())));
         co_return Output{std::move(*picture)};
       },
       arg<Text>("url"), studio));
   t.push_back(task_command(
-      "support_read", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_read>(a, s); }, app,
+      "support_read", [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_read>(a, s); }, app,
       studio));
   t.push_back(task_command(
       "support_send",
       [](std::string content, shell::App& a, StudioPtr s) {
-        return chat_task<&support::support_send>(a, s, std::move(content));
+        return chat_task<&support::chat::support_send>(a, s, std::move(content));
       },
       arg<Text>("content"), app, studio));
   t.push_back(task_command(
@@ -127,18 +127,18 @@ void add_support_library_rules(std::vector<Command>& t) {
       [](shell::App& a, StudioPtr s, RawRequest request) {
         std::optional<std::vector<std::uint8_t>> photo;  // none for a JSON body
         if (auto* bytes = std::get_if<shell::RawBody>(&request.body)) photo = std::move(bytes->bytes);
-        return chat_task<&support::support_send_photo>(a, s, std::move(photo));
+        return chat_task<&support::chat::support_send_photo>(a, s, std::move(photo));
       },
       app, studio, raw));
   t.push_back(main_command(
       "support_state",
       [](std::string page, std::string activity, bool chat_open, shell::App& a) {
-        support_state::support_state(a, page, activity, chat_open);
+        support_state::run::support_state(a, page, activity, chat_open);
         return null_answer();
       },
       arg<Text>("page"), arg<Text>("activity"), arg<Bool>("chatOpen"), app));
   t.push_back(task_command(
-      "support_unread", [](shell::App& a, StudioPtr s) { return chat_task<&support::support_unread>(a, s); }, app,
+      "support_unread", [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_unread>(a, s); }, app,
       studio));
 
   // Live Zovuzo set-up.
@@ -214,32 +214,32 @@ void add_support_library_rules(std::vector<Command>& t) {
   t.push_back(task_command(
       "admin_assign",
       [](std::string job, std::string user, shell::App& a, StudioPtr s) {
-        return library_task<&library::admin_assign>(a, std::move(s), std::move(job), std::move(user));
+        return library_task<&library::admin::admin_assign>(a, std::move(s), std::move(job), std::move(user));
       },
       arg<Text>("jobId"), arg<Text>("userId"), app, studio));
   t.push_back(task_command(
       "admin_avatar",
       [](std::string url, shell::App& a, StudioPtr s) {
-        return library_task<&library::admin_avatar>(a, std::move(s), std::move(url));
+        return library_task<&library::admin::admin_avatar>(a, std::move(s), std::move(url));
       },
       arg<Text>("url"), app, studio));
   t.push_back(task_command(
       "admin_upload",
       [](shell::App& a, StudioPtr s, RawRequest request) {
-        return library_task<&library::admin_upload>(a, std::move(s), std::move(request.body));
+        return library_task<&library::admin::admin_upload>(a, std::move(s), std::move(request.body));
       },
       app, studio, raw));
   t.push_back(task_command(
       "admin_users",
       [](std::string q, shell::App& a, StudioPtr s) {
-        return library_task<&library::admin_users>(a, std::move(s), std::move(q));
+        return library_task<&library::admin::admin_users>(a, std::move(s), std::move(q));
       },
       arg<Text>("q"), app, studio));
   t.push_back(task_command(
       "admin_videos",
       [](std::optional<std::string> q, std::optional<std::string> status, std::optional<std::string> cursor,
          shell::App& a, StudioPtr s) {
-        return library_task<&library::admin_videos>(a, std::move(s), std::move(q), std::move(status),
+        return library_task<&library::admin::admin_videos>(a, std::move(s), std::move(q), std::move(status),
                                                      std::move(cursor));
       },
       opt<Text>("q"), opt<Text>("status"), opt<Text>("cursor"), app, studio));

@@ -17,8 +17,8 @@
 #include "show_out/show.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 
 namespace show::input {
 namespace {
@@ -52,7 +52,7 @@ class ShowEventThroughTheRouter : public ::testing::Test {
   void start_show() {
     show_out::ALLOWED.store(true);
     showmode::set_current(showmode::Mode::Solo);
-    zz_testing::capture_log();
+    test_support::capture_log();
     show_out::sync(*app);
     ASSERT_TRUE(show_out::running());
   }
@@ -80,7 +80,7 @@ class ShowEventThroughTheRouter : public ::testing::Test {
     return std::nullopt;
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   std::unique_ptr<shell::App> app;
   std::shared_ptr<show_out::testing::SinkLog> log = std::make_shared<show_out::testing::SinkLog>();
   std::shared_ptr<show::HeldStepClock> clock = std::make_shared<show::HeldStepClock>();
@@ -122,7 +122,7 @@ TEST_F(ShowEventThroughTheRouter, ABigGiftWithoutAClipFiresThePowerShowsItsCardA
   ASSERT_TRUE(fields.contains("kind") && fields.contains("user")) << line;
   EXPECT_EQ(json::to_text(*fields.find("kind")), R"("takeover")");
   EXPECT_EQ(json::to_text(*fields.find("user")), R"("Ana")");
-  zz_testing::captured_log();
+  test_support::captured_log();
 }
 
 TEST_F(ShowEventThroughTheRouter, AnEventThatCannotBeReadFailsTheCall) {

@@ -60,9 +60,9 @@ Demo Demo::create(std::uint64_t seed, std::uint64_t now) {
   Demo demo;
   demo.state_ = seed;
   while (demo.viewers_.size() < kViewers) {
-    std::string name(kFirstNames[demo.draw() % kFirstNames.size()]);
+    std::string name(viewers::kFirstNames[demo.draw() % viewers::kFirstNames.size()]);
     name += '-';
-    name += kWords[demo.draw() % kWords.size()];
+    name += viewers::kWords[demo.draw() % viewers::kWords.size()];
     if (demo.uniform() < 0.5) name += std::to_string(demo.draw() % 90 + 10);
     if (std::ranges::find(demo.viewers_, name) == demo.viewers_.end()) demo.viewers_.push_back(std::move(name));
   }
@@ -142,7 +142,7 @@ std::vector<Item> Demo::due(std::uint64_t now) {
 }
 
 std::string nickname(std::string_view name) {
-  const std::string_view stem = without_trailing_digits(name);
+  const std::string_view stem = viewers::without_trailing_digits(name);
   std::string shown;
   std::size_t start = 0;
   for (;;) {

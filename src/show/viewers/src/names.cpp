@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace show::demo {
+namespace show::viewers {
 
 std::string_view without_trailing_digits(std::string_view text) {
   while (!text.empty() && text.back() >= '0' && text.back() <= '9') text.remove_suffix(1);
@@ -17,4 +17,4 @@ bool is_demo_user(std::string_view name) {
   return std::ranges::find(kFirstNames, first) != kFirstNames.end() && std::ranges::find(kWords, word) != kWords.end();
 }
 
-}  // namespace show::demo
+}  // namespace show::viewers

@@ -1,13 +1,13 @@
 // The battle record as the front end sends it and as the renderer and the
 // overlay read it back.
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 
 #include <gtest/gtest.h>
 
 #include "json/read.hpp"
 #include "json/write_record.hpp"
 
-namespace stage {
+namespace stage::battle {
 namespace {
 
 constexpr const char* kTeam = R"({"side":"left","hostId":"h","name":"N","avatar":"a","score":1,"top":[]})";
@@ -111,4 +111,4 @@ TEST(BattleRecord, UnknownKeysAreDropped) {
 }
 
 }  // namespace
-}  // namespace stage
+}  // namespace stage::battle

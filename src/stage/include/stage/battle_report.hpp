@@ -11,7 +11,7 @@
 #include "api/api_error.hpp"
 #include "gift_images/store.hpp"
 #include "showmode/showmode.hpp"
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 #include "stage/stage.hpp"
 
 namespace shell {
@@ -25,7 +25,7 @@ inline constexpr std::string_view kBattleTooLarge = "Battle state is too large."
 // What a battle report reaches beyond the stage.
 struct BattleHooks {
   gift_images::Spawn download;                // a missing gift picture
-  std::function<void(const Gift&)> note_gifter;  // the recent gifters
+  std::function<void(const stage::battle::Gift&)> note_gifter;  // the recent gifters
   std::function<showmode::Mode()> mode;
   std::function<void(bool in_battle)> put_on;  // the battle mode's scene
   std::function<double()> now_ms;             // the wall clock
@@ -34,10 +34,10 @@ struct BattleHooks {
 // True when the battle was taken; false for a test battle refused while a
 // live battle holds the stage. Too many teams or fans: "Battle state is too
 // large." and nothing changes.
-std::expected<bool, api::ApiError> stage_battle(Stage& stage, BattleState battle, bool test,
+std::expected<bool, api::ApiError> stage_battle(Stage& stage, stage::battle::BattleState battle, bool test,
                                                 const BattleHooks& hooks);
 
 // The same for the running studio.
-std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, BattleState battle, bool test);
+std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, stage::battle::BattleState battle, bool test);
 
 }  // namespace stage

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace hid {
+namespace streamdeck::hid {
 
 enum class ErrorKind { NotConnected, PermissionDenied, Other };
 
@@ -72,4 +72,4 @@ class HidBackend {
   virtual bool unreadable_usb() = 0;
 };
 
-}  // namespace hid
+}  // namespace streamdeck::hid

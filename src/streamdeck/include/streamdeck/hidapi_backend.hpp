@@ -6,8 +6,8 @@
 
 #include "streamdeck/hid.hpp"
 
-namespace hid {
+namespace streamdeck::hid {
 
 std::unique_ptr<HidBackend> make_hidapi_backend();
 
-}  // namespace hid
+}  // namespace streamdeck::hid

@@ -50,10 +50,10 @@ inline constexpr std::uint64_t kFlashTicks = 2;
 
 // One connected keypad.
 struct Open {
-  Open(Kind kind, std::unique_ptr<hid::HidDevice> device, DeckLockGuard deck_lock, Clock::Instant now);
+  Open(Kind kind, std::unique_ptr<streamdeck::hid::HidDevice> device, DeckLockGuard deck_lock, Clock::Instant now);
 
   Kind kind;
-  std::unique_ptr<hid::HidDevice> device;
+  std::unique_ptr<streamdeck::hid::HidDevice> device;
   DeckLockGuard deck_lock;  // held as long as the keypad is open
   std::size_t keys, back_key, next_key, source_slots;
   std::vector<std::uint64_t> flash_until;           // the tick until which a user key shows lit
@@ -72,7 +72,7 @@ struct Open {
 struct RunnerParts {
   Hooks hooks;  // a hook left empty does nothing and answers none, false or 0
   std::shared_ptr<Guarded> shared;
-  std::unique_ptr<hid::HidBackend> backend;
+  std::unique_ptr<streamdeck::hid::HidBackend> backend;
   std::shared_ptr<Clock> clock = steady_clock();
   // The library video id of a clip path, which tells the video key on air.
   std::function<std::optional<std::string>(std::string_view path)> clip_id;
@@ -88,7 +88,7 @@ class Runner {
   // Looks for keypads and connects to the first, or reports why not.
   void scan();
   // One pass on the open keypad: sync, draw, read one report, act.
-  std::expected<void, hid::Error> drive();
+  std::expected<void, streamdeck::hid::Error> drive();
   // Stores the status and emits it when any field changed.
   void set_status(const DeckStatus& status);
   // The stop sequence: black faces for at most 350 ms, then the reset.
@@ -125,16 +125,16 @@ class Runner {
   bool sync(Synced& synced);
   std::size_t per_page() const;
   std::size_t video_pages(const Synced& synced) const;
-  std::expected<void, hid::Error> draw(const Synced& synced, std::uint64_t tick);
+  std::expected<void, streamdeck::hid::Error> draw(const Synced& synced, std::uint64_t tick);
   std::vector<Wanted> automatic_faces(const Synced& synced, std::uint64_t tick, std::uint32_t n);
   std::vector<Wanted> user_faces(std::uint64_t tick, std::uint32_t n);
-  std::expected<void, hid::Error> write_key(std::size_t key, const Wanted& wanted);
+  std::expected<void, streamdeck::hid::Error> write_key(std::size_t key, const Wanted& wanted);
   void act_automatic(std::size_t key, const Synced& synced);
   void act_user(std::size_t key, std::uint64_t tick);
 
   Hooks hooks_;
   std::shared_ptr<Guarded> shared_;
-  std::unique_ptr<hid::HidBackend> backend_;
+  std::unique_ptr<streamdeck::hid::HidBackend> backend_;
   std::shared_ptr<Clock> clock_;
   std::function<std::optional<std::string>(std::string_view path)> clip_id_;
   std::uint64_t thumb_seq_ = 0;

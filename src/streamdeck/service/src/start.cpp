@@ -47,7 +47,7 @@ void listen(shell::App& app, const std::shared_ptr<Guarded>& deck) {
 
 }  // namespace
 
-std::shared_ptr<DeckService> start(shell::App& app, std::unique_ptr<hid::HidBackend> backend,
+std::shared_ptr<DeckService> start(shell::App& app, std::unique_ptr<streamdeck::hid::HidBackend> backend,
                                    std::shared_ptr<Clock> clock) {
   auto deck = std::make_shared<Guarded>();
   const auto clips = library::clips_dir(app);

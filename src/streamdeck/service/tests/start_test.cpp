@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "library/library.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/player.hpp"
@@ -19,9 +19,9 @@
 #include "streamdeck/kind.hpp"
 #include "streamdeck/testing/fake_hid.hpp"
 #include "streamdeck/testing/manual_clock.hpp"
-#include "testing/eventually.hpp"
-#include "testing/log_lines.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/temp_dir.hpp"
 #include "triggers/commands.hpp"
 #include "triggers/testing/event_app.hpp"
 #include "triggers/triggers.hpp"
@@ -34,7 +34,7 @@ using triggers::testing::EventApp;
 using triggers::testing::Heard;
 using namespace std::chrono_literals;
 
-const hid::DeviceInfo kMk2{"/dev/hidraw3", kVendorId, 0x0080};
+const streamdeck::hid::DeviceInfo kMk2{"/dev/hidraw3", kVendorId, 0x0080};
 
 std::vector<std::uint8_t> no_keys() {
   std::vector<std::uint8_t> report{0x01, 0x00, 15, 0x00};
@@ -49,7 +49,7 @@ std::vector<std::uint8_t> press(std::size_t key) {
 }
 
 // Key images a keypad has received whole: reports that carry an image's last chunk.
-std::size_t images(const hid::testing::FakeKeypad& keypad) {
+std::size_t images(const streamdeck::testing::FakeKeypad& keypad) {
   std::size_t n = 0;
   for (const auto& report : keypad.written()) n += report.size() > 3 && report[3] == 1;
   return n;
@@ -83,7 +83,7 @@ class DeckStudio : public ::testing::Test {
 
   // Starts the service on the fake backend, as set-up does with the real one.
   std::shared_ptr<DeckService> start_deck(shell::App& app) {
-    auto deck = start(app, std::make_unique<hid::testing::FakeBackend>(fake), clock);
+    auto deck = start(app, std::make_unique<streamdeck::testing::FakeBackend>(fake), clock);
     app.manage(deck);
     return deck;
   }
@@ -98,7 +98,7 @@ class DeckStudio : public ::testing::Test {
   // The path of the next clip the player was asked to play, waiting for it.
   std::optional<std::string> played() {
     std::optional<std::string> path;
-    (void)zz_testing::eventually([&] {
+    (void)test_support::eventually([&] {
       while (auto cmd = commands->try_recv())
         if (const auto* play = std::get_if<player::engine::Play>(&*cmd)) path = play->path;
       return path.has_value();
@@ -111,15 +111,15 @@ class DeckStudio : public ::testing::Test {
     return deck.shared().state;
   }
 
-  zz_testing::TempDir data;
+  test_support::TempDir data;
   std::shared_ptr<triggers::Triggers> registry = std::make_shared<triggers::Triggers>();
   std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::shared_ptr<player::engine::CmdChannel> commands = std::make_shared<player::engine::CmdChannel>(player::engine::kCommandCapacity);
   // No token stored and no service listening: nothing can be downloaded.
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(
-      api::Api("http://127.0.0.1:9"), std::make_shared<account::MemoryStore>());
-  hid::testing::FakeBackend fake;
-  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
+      api::Api("http://127.0.0.1:9"), std::make_shared<account::token_store::testing::MemoryStore>());
+  streamdeck::testing::FakeBackend fake;
+  std::shared_ptr<::testing::ManualClock> clock = std::make_shared<::testing::ManualClock>();
 };
 
 TEST_F(DeckStudio, TheListenersKeepSourcesRevisionAndTheClipOnAirCurrent) {
@@ -204,7 +204,7 @@ TEST_F(DeckStudio, AVideoThatCannotBeFetchedIsOnePlayerErrorAndPlaysNothing) {
   app.run([&](shell::App& a) {
     clips(a);
     play_video(a, "job-404", false);
-    ASSERT_TRUE(zz_testing::eventually([&] {
+    ASSERT_TRUE(test_support::eventually([&] {
       for (const Heard& h : app.heard())
         if (h.event == "player://error") return true;
       return false;
@@ -219,9 +219,9 @@ TEST_F(DeckStudio, AVideoThatCannotBeFetchedIsOnePlayerErrorAndPlaysNothing) {
 TEST_F(DeckStudio, ARefusedSourceSwitchSaysWhyAndAnswersFalse) {
   EventApp app = make_app();
   app.run([&](shell::App& a) {
-    zz_testing::capture_log();
+    test_support::capture_log();
     EXPECT_FALSE(switch_source(a, "nowhere"));
-    const std::string said = zz_testing::captured_log();
+    const std::string said = test_support::captured_log();
     EXPECT_TRUE(said.starts_with("stream deck source switch failed: ")) << said;
     EXPECT_TRUE(said.ends_with("\n"));
     EXPECT_TRUE(switch_source(a, "side"));
@@ -254,16 +254,16 @@ TEST_F(DeckStudio, AKeypadShowsTheStudioAndItsPressesActThroughTheRealHooks) {
     const fs::path clip = clips(a) / "job-1.mp4";
     fs::copy_file(fs::path(ZZ_CLIP_FIXTURES) / "portrait-3s.mp4", clip);
     const auto deck = start_deck(a);
-    ASSERT_TRUE(zz_testing::eventually([&] { return deck_status(deck->shared()).state == "connected"; }));
-    ASSERT_TRUE(zz_testing::eventually([&] { return images(*keypad) >= 15; }));
+    ASSERT_TRUE(test_support::eventually([&] { return deck_status(deck->shared()).state == "connected"; }));
+    ASSERT_TRUE(test_support::eventually([&] { return images(*keypad) >= 15; }));
     deck_videos(deck->shared(), {{"job-1", "First", false}}, false);
-    ASSERT_TRUE(zz_testing::eventually([&] { return images(*keypad) >= 16; }));
+    ASSERT_TRUE(test_support::eventually([&] { return images(*keypad) >= 16; }));
 
     // The automatic layout: video 0 on key 0, the two sources on keys 11 and 12.
     keypad->push_input(press(0));
     EXPECT_EQ(played(), clip.string());
     keypad->push_input(press(12));
-    ASSERT_TRUE(zz_testing::eventually([&] { return ctl->settings().live == std::optional<std::string>("side"); }));
+    ASSERT_TRUE(test_support::eventually([&] { return ctl->settings().live == std::optional<std::string>("side"); }));
 
     // The page's layout: key 0 fires the trigger, key 1 pages on.
     ASSERT_TRUE(deck_layout(deck->shared(),
@@ -276,14 +276,14 @@ TEST_F(DeckStudio, AKeypadShowsTheStudioAndItsPressesActThroughTheRealHooks) {
     };
     // Until the runner's next pass takes the layout in, key 0 still plays
     // video 0: it is pressed and let go until the trigger fires.
-    ASSERT_TRUE(zz_testing::eventually([&] {
+    ASSERT_TRUE(test_support::eventually([&] {
       keypad->push_input(press(0));
-      const bool done = zz_testing::eventually([&] { return fired() == 1; }, 200ms);
+      const bool done = test_support::eventually([&] { return fired() == 1; }, 200ms);
       keypad->push_input(no_keys());
       return done;
     }));
     keypad->push_input(press(1));
-    ASSERT_TRUE(zz_testing::eventually([&] { return state(*deck).page == 1; }));
+    ASSERT_TRUE(test_support::eventually([&] { return state(*deck).page == 1; }));
 
     const auto before = keypad->features().size();
     deck->stop();

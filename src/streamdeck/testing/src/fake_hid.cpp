@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace hid::testing {
+namespace streamdeck::testing {
 
 void FakeKeypad::push_input(Report report) {
   {
@@ -18,7 +18,7 @@ void FakeKeypad::answer_feature(std::uint8_t id, Report answer) {
   feature_answers_[id] = std::move(answer);
 }
 
-void FakeKeypad::fail(Call call, std::optional<Error> error) {
+void FakeKeypad::fail(Call call, std::optional<hid::Error> error) {
   std::lock_guard lock(mutex_);
   if (error)
     failures_.insert_or_assign(call, std::move(*error));
@@ -54,7 +54,7 @@ int FakeKeypad::open_now() const {
   return open_now_;
 }
 
-class FakeDevice final : public HidDevice {
+class FakeDevice final : public hid::HidDevice {
  public:
   explicit FakeDevice(std::shared_ptr<FakeKeypad> keypad) : keypad_(std::move(keypad)) {}
   ~FakeDevice() override {
@@ -64,14 +64,14 @@ class FakeDevice final : public HidDevice {
   FakeDevice(const FakeDevice&) = delete;
   FakeDevice& operator=(const FakeDevice&) = delete;
 
-  std::expected<void, Error> write(std::span<const std::uint8_t> report) override {
+  std::expected<void, hid::Error> write(std::span<const std::uint8_t> report) override {
     std::lock_guard lock(keypad_->mutex_);
     if (auto failed = failure(Call::write)) return std::unexpected(*failed);
     keypad_->written_.emplace_back(report.begin(), report.end());
     return {};
   }
 
-  std::expected<std::size_t, Error> read(std::span<std::uint8_t> buffer, std::uint32_t timeout_ms) override {
+  std::expected<std::size_t, hid::Error> read(std::span<std::uint8_t> buffer, std::uint32_t timeout_ms) override {
     std::unique_lock lock(keypad_->mutex_);
     keypad_->input_came_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                                   [&] { return !keypad_->input_.empty() || !keypad_->present_; });
@@ -84,19 +84,19 @@ class FakeDevice final : public HidDevice {
     return count;
   }
 
-  std::expected<void, Error> send_feature(std::span<const std::uint8_t> report) override {
+  std::expected<void, hid::Error> send_feature(std::span<const std::uint8_t> report) override {
     std::lock_guard lock(keypad_->mutex_);
     if (auto failed = failure(Call::send_feature)) return std::unexpected(*failed);
     keypad_->features_.emplace_back(report.begin(), report.end());
     return {};
   }
 
-  std::expected<std::size_t, Error> get_feature(std::span<std::uint8_t> buffer) override {
+  std::expected<std::size_t, hid::Error> get_feature(std::span<std::uint8_t> buffer) override {
     std::lock_guard lock(keypad_->mutex_);
     if (auto failed = failure(Call::get_feature)) return std::unexpected(*failed);
     if (buffer.empty()) return 0;
     const auto answer = keypad_->feature_answers_.find(buffer[0]);
-    if (answer == keypad_->feature_answers_.end()) return std::unexpected(Error{ErrorKind::Other, "no such feature report"});
+    if (answer == keypad_->feature_answers_.end()) return std::unexpected(hid::Error{hid::ErrorKind::Other, "no such feature report"});
     const std::size_t count = std::min(answer->second.size(), buffer.size());
     std::copy_n(answer->second.begin(), count, buffer.begin());
     return count;
@@ -104,8 +104,8 @@ class FakeDevice final : public HidDevice {
 
  private:
   // With the keypad's lock held.
-  std::optional<Error> failure(Call call) const {
-    if (!keypad_->present_) return removed();
+  std::optional<hid::Error> failure(Call call) const {
+    if (!keypad_->present_) return hid::removed();
     const auto injected = keypad_->failures_.find(call);
     if (injected != keypad_->failures_.end()) return injected->second;
     return std::nullopt;
@@ -116,14 +116,14 @@ class FakeDevice final : public HidDevice {
 
 FakeBackend::FakeBackend() : state_(std::make_shared<State>()) {}
 
-std::shared_ptr<FakeKeypad> FakeBackend::attach(DeviceInfo info) {
+std::shared_ptr<FakeKeypad> FakeBackend::attach(hid::DeviceInfo info) {
   auto keypad = std::make_shared<FakeKeypad>(std::move(info));
   std::lock_guard lock(state_->mutex);
   state_->keypads.push_back(keypad);
   return keypad;
 }
 
-void FakeBackend::fail_enumerate(std::optional<Error> error) {
+void FakeBackend::fail_enumerate(std::optional<hid::Error> error) {
   std::lock_guard lock(state_->mutex);
   state_->enumerate_error = std::move(error);
 }
@@ -133,7 +133,7 @@ void FakeBackend::set_unreadable_usb(bool unreadable) {
   state_->unreadable_usb = unreadable;
 }
 
-std::expected<void, Error> FakeBackend::enumerate(std::uint16_t vendor_id, std::vector<DeviceInfo>& devices) {
+std::expected<void, hid::Error> FakeBackend::enumerate(std::uint16_t vendor_id, std::vector<hid::DeviceInfo>& devices) {
   std::lock_guard lock(state_->mutex);
   for (const auto& keypad : state_->keypads) {
     std::lock_guard keypad_lock(keypad->mutex_);
@@ -143,7 +143,7 @@ std::expected<void, Error> FakeBackend::enumerate(std::uint16_t vendor_id, std::
   return {};
 }
 
-std::expected<std::unique_ptr<HidDevice>, Error> FakeBackend::open(const DeviceInfo& info) {
+std::expected<std::unique_ptr<hid::HidDevice>, hid::Error> FakeBackend::open(const hid::DeviceInfo& info) {
   std::lock_guard lock(state_->mutex);
   for (const auto& keypad : state_->keypads) {
     std::lock_guard keypad_lock(keypad->mutex_);
@@ -154,7 +154,7 @@ std::expected<std::unique_ptr<HidDevice>, Error> FakeBackend::open(const DeviceI
     ++keypad->open_now_;
     return std::make_unique<FakeDevice>(keypad);
   }
-  return std::unexpected(not_present());
+  return std::unexpected(hid::not_present());
 }
 
 bool FakeBackend::unreadable_usb() {
@@ -162,4 +162,4 @@ bool FakeBackend::unreadable_usb() {
   return state_->unreadable_usb;
 }
 
-}  // namespace hid::testing
+}  // namespace streamdeck::testing

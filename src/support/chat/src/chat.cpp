@@ -1,20 +1,20 @@
-#include "support/chat.hpp"
+#include "support/chat/chat.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store.hpp"
+#include "account/token_store/token_store.hpp"
 #include "base/base64.hpp"
 #include "library/library.hpp"
 #include "support/checks.hpp"
 #include "support/errors.hpp"
 
-namespace support {
+namespace support::chat {
 namespace {
 
 boost::asio::awaitable<std::expected<std::string, api::ApiError>> stored_token(
-    std::shared_ptr<account::TokenStore> store) {
-  co_return account::token(*store);
+    std::shared_ptr<account::token_store::TokenStore> store) {
+  co_return account::token_store::token(*store);
 }
 
 json::Object with_client(std::string_view key, std::string value) {
@@ -85,4 +85,4 @@ Outcome<std::uint64_t> support_unread(Chat chat) {
   co_return unread(*reply);
 }
 
-}  // namespace support
+}  // namespace support::chat

@@ -1,4 +1,4 @@
-#include "support/watch.hpp"
+#include "support/chat/watch.hpp"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "library/library.hpp"
 #include "shell/app.hpp"
 
-namespace support {
+namespace support::chat {
 namespace {
 
 class StudioWatcher final : public Watcher {
@@ -60,4 +60,4 @@ boost::asio::awaitable<void> watch(shell::App& app) {
   co_await watch(std::move(chat), watcher);
 }
 
-}  // namespace support
+}  // namespace support::chat

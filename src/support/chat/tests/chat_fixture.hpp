@@ -3,12 +3,12 @@
 // fills, and the chat that reaches it.
 #include <memory>
 
-#include "account/test_stores.hpp"
+#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "library/library.hpp"
-#include "support/chat.hpp"
+#include "support/chat/chat.hpp"
 
-namespace support {
+namespace support::chat {
 
 class ChatTest : public api::testing::ServiceTest {
  protected:
@@ -24,9 +24,9 @@ class ChatTest : public api::testing::ServiceTest {
     return tasks.run(std::move(task));
   }
 
-  std::shared_ptr<account::MemoryStore> store = std::make_shared<account::MemoryStore>("device-token");
+  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("device-token");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   Chat chat{studio, tasks.context().get_executor()};
 };
 
-}  // namespace support
+}  // namespace support::chat

@@ -4,9 +4,9 @@
 #include "chat_fixture.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "support/chat.hpp"
+#include "support/chat/chat.hpp"
 
-namespace support {
+namespace support::chat {
 namespace {
 
 constexpr std::string_view kClient = R"("client":{"platform":"studio-linux","appVersion":"0.1.0","os":"linux"})";
@@ -59,7 +59,7 @@ TEST_F(ChatTest, ChecksComeBeforeTheTokenIsRead) {
   }
   EXPECT_TRUE(fake.seen().empty());
 
-  auto failing = std::make_shared<account::FailingStore>();
+  auto failing = std::make_shared<account::token_store::testing::FailingStore>();
   const Chat broken{std::make_shared<library::Zovuzo>(service, failing), chat.blocking};
   EXPECT_EQ(run(support_unread(broken)).error().code, "keychain");
   EXPECT_TRUE(fake.seen().empty());
@@ -93,4 +93,4 @@ TEST_F(ChatTest, RepliesAreReadOrRefused) {
 }
 
 }  // namespace
-}  // namespace support
+}  // namespace support::chat

@@ -1,10 +1,10 @@
-#include "support/picture.hpp"
+#include "support/chat/picture.hpp"
 
 #include <gtest/gtest.h>
 
 #include "chat_fixture.hpp"
 
-namespace support {
+namespace support::chat {
 namespace {
 
 using namespace std::chrono_literals;
@@ -97,4 +97,4 @@ TEST_F(PictureFetch, EveryFailureIsTheSameNetworkError) {
 }
 
 }  // namespace
-}  // namespace support
+}  // namespace support::chat

@@ -1,4 +1,4 @@
-#include "support/watch.hpp"
+#include "support/chat/watch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "chat_fixture.hpp"
-#include "testing/eventually.hpp"
+#include "test_support/eventually.hpp"
 
-namespace support {
+namespace support::chat {
 namespace {
 
 using namespace std::chrono_literals;
@@ -61,7 +61,7 @@ class UnreadWatch : public ChatTest {
   FakeWatcher& watch_until(std::size_t waits) {
     watcher = std::make_unique<FakeWatcher>(waits);
     boost::asio::co_spawn(loop.context(), watch(chat, *watcher), boost::asio::detached);
-    EXPECT_TRUE(zz_testing::eventually([&] { return watcher->asked().size() == waits; }));
+    EXPECT_TRUE(test_support::eventually([&] { return watcher->asked().size() == waits; }));
     return *watcher;
   }
   std::size_t polls() const {
@@ -112,4 +112,4 @@ TEST_F(UnreadWatch, SignedOutNothingIsSentAndNothingBacksOff) {
 }
 
 }  // namespace
-}  // namespace support
+}  // namespace support::chat

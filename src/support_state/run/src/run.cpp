@@ -1,4 +1,4 @@
-#include "support_state/run.hpp"
+#include "support_state/run/run.hpp"
 
 #include "help_app/help_app.hpp"
 #include "library/library.hpp"
@@ -7,7 +7,7 @@
 #include "support_state/report.hpp"
 #include "tls/os_version.hpp"
 
-namespace support_state {
+namespace support_state::run {
 namespace {
 
 class StudioLink final : public Link {
@@ -79,4 +79,4 @@ void support_state(shell::App& app, std::string_view page, std::string_view acti
   take_ui(page, activity, chat_open, [&app] { app.runtime().spawn(end_for_chat(app)); });
 }
 
-}  // namespace support_state
+}  // namespace support_state::run

@@ -9,16 +9,16 @@
 
 #include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
-#include "support_state/run.hpp"
+#include "support_state/run/run.hpp"
 #include "support_state/ui.hpp"
-#include "testing/eventually.hpp"
-#include "testing/log_lines.hpp"
+#include "test_support/eventually.hpp"
+#include "test_support/log_lines.hpp"
 
-namespace support_state {
+namespace support_state::run {
 namespace {
 
 using namespace std::chrono_literals;
-using zz_testing::eventually;
+using test_support::eventually;
 
 // Remote support as the loop sees it: signed in or not, and the replies it hands on.
 class FakeLink final : public Link {
@@ -152,7 +152,7 @@ TEST_F(ReportLoop, SignedOutSendsNothingAndTriesAgainAfterTheInterval) {
 }
 
 TEST_F(ReportLoop, AFailedPostIsDroppedWithoutAWord) {
-  zz_testing::LogLines log;
+  test_support::LogLines log;
   answer(500, R"({"error":"boom"})");
   start({.normal = 10ms, .chat_open = 1h});
   ASSERT_TRUE(eventually([&] { return reports().size() >= 3; }));
@@ -168,4 +168,4 @@ TEST(Interval, FollowsTheReportedChatFlag) {
 }
 
 }  // namespace
-}  // namespace support_state
+}  // namespace support_state::run

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 #include "tls/seen.hpp"
 #include "tls_test/kinds.hpp"
 
@@ -29,7 +29,7 @@ struct Services {
   std::function<void(const tls::flow::Seen&)> tell_camera;        // the "tls-camera" event
   // True when shown, false when a real battle holds the stage; an error text
   // when the battle was refused.
-  std::function<std::expected<bool, std::string>(const stage::BattleState&)> show_battle;
+  std::function<std::expected<bool, std::string>(const stage::battle::BattleState&)> show_battle;
   std::function<std::optional<std::filesystem::path>()> clips_folder;
   std::function<bool(const std::string& clip)> play;  // not looping
   std::function<void()> stop_clip;

@@ -10,9 +10,9 @@
 
 #include "../ice_config.hpp"
 #include "peer.hpp"
-#include "phonecam_rtc/webrtcbin_engine.hpp"
+#include "phonecam/rtc/webrtcbin_engine.hpp"
 
-namespace phonecam_rtc {
+namespace phonecam::rtc {
 namespace gst {
 namespace {
 
@@ -113,4 +113,4 @@ std::expected<std::shared_ptr<Engine>, std::string> api(boost::asio::any_io_exec
 }
 
 }  // namespace imp
-}  // namespace phonecam_rtc
+}  // namespace phonecam::rtc

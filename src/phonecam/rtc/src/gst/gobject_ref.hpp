@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace phonecam_rtc::gst {
+namespace phonecam::rtc::gst {
 
 struct ObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -25,4 +25,4 @@ gulong connect(gpointer instance, const char* signal, GCallback handler, Data da
                                [](gpointer copy, GClosure*) { delete static_cast<Data*>(copy); }, GConnectFlags(0));
 }
 
-}  // namespace phonecam_rtc::gst
+}  // namespace phonecam::rtc::gst

@@ -6,9 +6,9 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "phonecam_rtc/rtp_header.hpp"
+#include "phonecam/rtc/rtp_header.hpp"
 
-namespace phonecam_rtc::gst {
+namespace phonecam::rtc::gst {
 
 // Packets waiting for their reader; beyond that the newest are dropped.
 constexpr std::size_t packet_queue = 2048;
@@ -166,4 +166,4 @@ void ChannelCore::listen(const std::shared_ptr<ChannelCore>& channel) {
           Weak(channel));
 }
 
-}  // namespace phonecam_rtc::gst
+}  // namespace phonecam::rtc::gst

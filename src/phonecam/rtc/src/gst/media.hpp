@@ -9,7 +9,7 @@
 
 #include "peer_core.hpp"
 
-namespace phonecam_rtc::gst {
+namespace phonecam::rtc::gst {
 
 // One incoming track: an appsink behind the webrtcbin source pad. Its packets
 // are read on the streaming thread and handed to the runtime through `packets`.
@@ -62,4 +62,4 @@ class ChannelCore : public DataChannel {
   std::function<void(std::vector<std::uint8_t>)> handler_;
 };
 
-}  // namespace phonecam_rtc::gst
+}  // namespace phonecam::rtc::gst

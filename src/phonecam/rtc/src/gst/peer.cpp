@@ -10,10 +10,10 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "phonecam_rtc/answer_media.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
+#include "phonecam/rtc/answer_media.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 
-namespace phonecam_rtc::gst {
+namespace phonecam::rtc::gst {
 namespace {
 
 using Reply = std::expected<Structure, std::string>;
@@ -220,4 +220,4 @@ asio::awaitable<void> WebrtcbinPeer::close() {
   co_await asio::co_spawn(core_->strand, end(core_), asio::use_awaitable);
 }
 
-}  // namespace phonecam_rtc::gst
+}  // namespace phonecam::rtc::gst

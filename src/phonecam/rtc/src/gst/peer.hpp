@@ -3,7 +3,7 @@
 
 #include "peer_core.hpp"
 
-namespace phonecam_rtc::gst {
+namespace phonecam::rtc::gst {
 
 class WebrtcbinPeer : public Peer {
  public:
@@ -23,4 +23,4 @@ class WebrtcbinPeer : public Peer {
   std::shared_ptr<PeerCore> core_;
 };
 
-}  // namespace phonecam_rtc::gst
+}  // namespace phonecam::rtc::gst

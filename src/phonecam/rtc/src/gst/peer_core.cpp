@@ -8,7 +8,7 @@
 #include "base/thread.hpp"
 #include "media.hpp"
 
-namespace phonecam_rtc::gst {
+namespace phonecam::rtc::gst {
 
 PeerCore::PeerCore(Strand strand, asio::any_io_executor blocking, std::vector<IceServer> servers)
     : strand(strand), blocking(std::move(blocking)), servers(std::move(servers)) {}
@@ -191,4 +191,4 @@ void connect_peer_signals(const std::shared_ptr<PeerCore>& core) {
   g_object_unref(ice);
 }
 
-}  // namespace phonecam_rtc::gst
+}  // namespace phonecam::rtc::gst

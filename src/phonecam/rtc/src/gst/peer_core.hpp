@@ -17,9 +17,9 @@
 #include <boost/asio/strand.hpp>
 
 #include "gobject_ref.hpp"
-#include "phonecam_rtc/engine.hpp"
+#include "phonecam/rtc/engine.hpp"
 
-namespace phonecam_rtc::gst {
+namespace phonecam::rtc::gst {
 
 namespace asio = boost::asio;
 using Strand = asio::strand<asio::any_io_executor>;
@@ -85,4 +85,4 @@ void post_to(const std::weak_ptr<PeerCore>& weak, Work work) {
 // Wires the stack's callbacks of a new pipeline to the core.
 void connect_peer_signals(const std::shared_ptr<PeerCore>& core);
 
-}  // namespace phonecam_rtc::gst
+}  // namespace phonecam::rtc::gst

@@ -1,11 +1,11 @@
-#include "phonecam_rtc/fake_engine.hpp"
+#include "phonecam/rtc/testing/fake_engine.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-namespace phonecam_rtc::fake {
+namespace phonecam::rtc::testing {
 
 namespace asio = boost::asio;
 
@@ -228,4 +228,4 @@ std::vector<std::vector<IceServer>> FakeEngine::servers_given() {
   return servers_;
 }
 
-}  // namespace phonecam_rtc::fake
+}  // namespace phonecam::rtc::testing

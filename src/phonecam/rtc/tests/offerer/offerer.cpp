@@ -15,7 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace phonecam_rtc::testing {
+namespace phonecam::rtc::testing {
 
 std::optional<std::string> enter_private_network() {
   if (::unshare(CLONE_NEWNET) != 0)
@@ -320,4 +320,4 @@ int Offerer::key_frames() {
   return key_frames_;
 }
 
-}  // namespace phonecam_rtc::testing
+}  // namespace phonecam::rtc::testing

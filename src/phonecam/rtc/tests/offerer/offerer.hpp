@@ -15,7 +15,7 @@
 typedef struct _GstElement GstElement;
 typedef struct _GstWebRTCDataChannel GstWebRTCDataChannel;
 
-namespace phonecam_rtc::testing {
+namespace phonecam::rtc::testing {
 
 // Moves this process (its calling thread, and every thread started after) into
 // a network namespace of its own with loopback up, so that nothing it sends can
@@ -88,4 +88,4 @@ class Offerer {
   bool channel_open_ = false;
 };
 
-}  // namespace phonecam_rtc::testing
+}  // namespace phonecam::rtc::testing

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "testing/owned_child.hpp"
+#include "test_support/owned_child.hpp"
 
 namespace lensport::testing {
 
@@ -75,7 +75,7 @@ context.modules = [
 
  private:
   std::filesystem::path dir_;
-  std::optional<zz_testing::OwnedChild> daemon_;
+  std::optional<test_support::OwnedChild> daemon_;
 };
 
 }  // namespace lensport::testing

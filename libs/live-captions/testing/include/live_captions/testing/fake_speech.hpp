@@ -65,7 +65,7 @@ using Script = std::function<void(Connection&)>;
 
 class FakeSpeech {
  public:
-  explicit FakeSpeech(const ws::testing::TestCa& ca) : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+  explicit FakeSpeech(const live_captions::testing::TestCa& ca) : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
     const auto issued = ca.issue("DNS:localhost");
     tls_.use_certificate_chain(asio::buffer(issued.certificate_pem));
     tls_.use_private_key(asio::buffer(issued.key_pem), asio::ssl::context::pem);

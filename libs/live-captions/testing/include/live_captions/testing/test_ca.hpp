@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace live_captions::ws::testing {
+namespace live_captions::testing {
 
 struct IssuedCertificate {
   std::string certificate_pem;
@@ -52,4 +52,4 @@ class TrustedCa {
   std::string path_;
 };
 
-}  // namespace live_captions::ws::testing
+}  // namespace live_captions::testing

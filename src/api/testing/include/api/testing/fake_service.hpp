@@ -20,7 +20,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "api/api.hpp"
-#include "testing/temp_dir.hpp"
+#include "test_support/temp_dir.hpp"
 #include "api/testing/tls_authority.hpp"
 
 namespace api::testing {
@@ -155,7 +155,7 @@ class ServiceTest : public ::testing::Test {
     return api::Api(base, http::TestNetwork{fake.connect_to(), authority.ca_file().string(), time_limit});
   }
 
-  zz_testing::TempDir dir;
+  test_support::TempDir dir;
   TlsAuthority authority{dir.path(), "main"};
   FakeService fake{authority};
   // Declared last: its tasks end before the fake and the files go.

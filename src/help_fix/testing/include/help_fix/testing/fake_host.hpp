@@ -7,7 +7,7 @@
 
 #include "help_fix/host.hpp"
 
-namespace help_fix {
+namespace help_fix::testing {
 
 struct FakeHost final : Host {
   std::filesystem::path folder;
@@ -43,4 +43,4 @@ struct FakeHost final : Host {
   }
 };
 
-}  // namespace help_fix
+}  // namespace help_fix::testing

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "testing/owned_child.hpp"
+#include "test_support/owned_child.hpp"
 
 namespace mic_list::testing {
 
@@ -36,7 +36,7 @@ class SoundServer {
   void stop() { server_.stop(); }
 
  private:
-  static zz_testing::OwnedChild start(const std::filesystem::path& dir) {
+  static test_support::OwnedChild start(const std::filesystem::path& dir) {
     std::ofstream(dir / "server.pa")
         << "load-module module-null-sink sink_name=zz_sink\n"
            "load-module module-null-source source_name=zz_own description=\"Zarnell Zovuzo Mic\"\n"
@@ -45,7 +45,7 @@ class SoundServer {
            // Last, so that the socket appears once every device is there.
            "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
                (dir / "native").string() + "\n";
-    return zz_testing::OwnedChild(
+    return test_support::OwnedChild(
         "env",
         {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string(), "pulseaudio", "-n", "-F",
          (dir / "server.pa").string(), "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no"},
@@ -53,7 +53,7 @@ class SoundServer {
   }
 
   std::filesystem::path dir_;
-  zz_testing::OwnedChild server_;
+  test_support::OwnedChild server_;
 };
 
 }  // namespace mic_list::testing

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/owned_child.hpp"
+#include "test_support/owned_child.hpp"
 
 namespace nowplaying::testing {
 
@@ -28,14 +28,14 @@ class SessionBus {
 
   // A pretend player (arguments as fake_mpris_player takes them), on the bus
   // once this returns.
-  zz_testing::OwnedChild player(const std::vector<std::string>& args) const {
-    zz_testing::OwnedChild player(FAKE_MPRIS_PLAYER, args, {.out = base::Stdio::Pipe, .err = base::Stdio::Null});
+  test_support::OwnedChild player(const std::vector<std::string>& args) const {
+    test_support::OwnedChild player(FAKE_MPRIS_PLAYER, args, {.out = base::Stdio::Pipe, .err = base::Stdio::Null});
     player.first_line(std::chrono::seconds(20));
     return player;
   }
 
  private:
-  zz_testing::OwnedChild daemon_;
+  test_support::OwnedChild daemon_;
   std::string address_;
 };
 

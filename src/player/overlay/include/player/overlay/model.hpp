@@ -8,7 +8,7 @@
 #include "json/value.hpp"
 #include "powers/effect.hpp"
 #include "powers/show.hpp"
-#include "stage/battle.hpp"
+#include "stage/battle/battle.hpp"
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/frame.hpp"
@@ -28,7 +28,7 @@ struct Model {
 
 // The stage's "camera" value read as a camera overlay; none unless it is an
 // enabled one. A battle that does not convert leaves the model without one.
-std::optional<Model> input(const json::Value& camera, const std::optional<stage::BattleState>& battle,
+std::optional<Model> input(const json::Value& camera, const std::optional<stage::battle::BattleState>& battle,
                            const std::optional<stage_overlay::model::NowPlaying>& now_playing);
 
 // The layout of the "camera" value whether it is enabled or not.

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace scene_src::gif::test {
+namespace scene_src::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 using Rgb = std::array<std::uint8_t, 3>;
@@ -167,4 +167,4 @@ class GifFile {
   Bytes bytes_;
 };
 
-}  // namespace scene_src::gif::test
+}  // namespace scene_src::testing

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace show::demo {
+namespace show::viewers {
 
 inline constexpr std::array<std::string_view, 20> kFirstNames = {
     "luna", "nikos", "mia", "theo", "zoe", "leo", "ava", "kai", "nora", "max",
@@ -18,4 +18,4 @@ std::string_view without_trailing_digits(std::string_view text);
 // Whether a name has the practice viewers' pattern.
 bool is_demo_user(std::string_view name);
 
-}  // namespace show::demo
+}  // namespace show::viewers

@@ -21,7 +21,7 @@ inline constexpr char kPageEvent[] = "deck://page";
 // "setup://sources", "trigger://changed" and "player://state", registers the
 // deck's trigger actions and starts the runner on `backend`. Set-up registers
 // the result; the clock is the runner's and the `ticks` hook's.
-std::shared_ptr<DeckService> start(shell::App& app, std::unique_ptr<hid::HidBackend> backend,
+std::shared_ptr<DeckService> start(shell::App& app, std::unique_ptr<streamdeck::hid::HidBackend> backend,
                                    std::shared_ptr<Clock> clock = steady_clock());
 
 // Readies the video (a sample for a guest, else a library clip) and plays it

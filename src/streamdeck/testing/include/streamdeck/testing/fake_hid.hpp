@@ -16,7 +16,7 @@
 
 #include "streamdeck/hid.hpp"
 
-namespace hid::testing {
+namespace streamdeck::testing {
 
 using Report = std::vector<std::uint8_t>;
 
@@ -25,9 +25,9 @@ enum class Call { open, read, write, send_feature, get_feature };
 
 class FakeKeypad {
  public:
-  explicit FakeKeypad(DeviceInfo info) : info_(std::move(info)) {}
+  explicit FakeKeypad(hid::DeviceInfo info) : info_(std::move(info)) {}
 
-  const DeviceInfo& info() const { return info_; }
+  const hid::DeviceInfo& info() const { return info_; }
 
   // Queues an input report for `read`.
   void push_input(Report report);
@@ -36,7 +36,7 @@ class FakeKeypad {
   // with an Other error.
   void answer_feature(std::uint8_t id, Report answer);
   // Every later `call` fails with `error`, until it is given none.
-  void fail(Call call, std::optional<Error> error);
+  void fail(Call call, std::optional<hid::Error> error);
   // Unplugs the keypad: it is no longer listed, opening it gives "deck not
   // present", and its open devices fail every call with "deck removed".
   void remove();
@@ -50,41 +50,41 @@ class FakeKeypad {
   friend class FakeBackend;
   friend class FakeDevice;
 
-  DeviceInfo info_;
+  hid::DeviceInfo info_;
   mutable std::mutex mutex_;
   std::condition_variable input_came_;
   std::vector<Report> input_;
   std::vector<Report> written_;
   std::vector<Report> features_;
   std::map<std::uint8_t, Report> feature_answers_;
-  std::map<Call, Error> failures_;
+  std::map<Call, hid::Error> failures_;
   bool present_ = true;
   int opens_ = 0;
   int open_now_ = 0;
 };
 
-class FakeBackend final : public HidBackend {
+class FakeBackend final : public hid::HidBackend {
  public:
   FakeBackend();
 
   // Plugs in a keypad, listed after those already there.
-  std::shared_ptr<FakeKeypad> attach(DeviceInfo info);
+  std::shared_ptr<FakeKeypad> attach(hid::DeviceInfo info);
   // `enumerate` lists what it finds and then fails with `error`.
-  void fail_enumerate(std::optional<Error> error);
+  void fail_enumerate(std::optional<hid::Error> error);
   void set_unreadable_usb(bool unreadable);
 
-  std::expected<void, Error> enumerate(std::uint16_t vendor_id, std::vector<DeviceInfo>& devices) override;
-  std::expected<std::unique_ptr<HidDevice>, Error> open(const DeviceInfo& info) override;
+  std::expected<void, hid::Error> enumerate(std::uint16_t vendor_id, std::vector<hid::DeviceInfo>& devices) override;
+  std::expected<std::unique_ptr<hid::HidDevice>, hid::Error> open(const hid::DeviceInfo& info) override;
   bool unreadable_usb() override;
 
  private:
   struct State {
     std::mutex mutex;
     std::vector<std::shared_ptr<FakeKeypad>> keypads;
-    std::optional<Error> enumerate_error;
+    std::optional<hid::Error> enumerate_error;
     bool unreadable_usb = false;
   };
   std::shared_ptr<State> state_;
 };
 
-}  // namespace hid::testing
+}  // namespace streamdeck::testing

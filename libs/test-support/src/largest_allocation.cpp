@@ -1,0 +1,29 @@
+#include "test_support/largest_allocation.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<std::size_t> largest_request{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  std::size_t seen = largest_request.load();
+  while (size > seen && !largest_request.compare_exchange_weak(seen, size)) {
+  }
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace test_support {
+
+void reset_largest_allocation() { largest_request = 0; }
+std::size_t largest_allocation() { return largest_request.load(); }
+
+}  // namespace test_support
