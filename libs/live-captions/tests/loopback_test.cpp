@@ -7,7 +7,7 @@
 namespace live_captions::ws {
 namespace {
 
-using ::testing::OneConnectionServer;
+using testing::OneConnectionServer;
 using testing::tcp;
 
 TEST(OneConnectionServer, StopsWaitingForAClientThatNeverConnects) {

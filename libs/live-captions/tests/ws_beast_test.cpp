@@ -18,7 +18,7 @@ namespace {
 namespace beast = boost::beast;
 namespace http = beast::http;
 using namespace asio::experimental::awaitable_operators;
-using ::testing::OneConnectionServer;
+using testing::OneConnectionServer;
 using testing::run_client;
 using testing::tcp;
 using Result = std::expected<Message, WsError>;
@@ -118,12 +118,12 @@ TEST(WsBeast, PlainConnection) {
 }
 
 TEST(WsBeast, TlsConnectionTrustedOnlyThroughTheTestCa) {
-  const ::testing::TestCa trusted;
-  const ::testing::TestCa stranger;
-  const ::testing::TrustedCa trust(trusted);
+  const testing::TestCa trusted;
+  const testing::TestCa stranger;
+  const testing::TrustedCa trust(trusted);
   struct Case {
     const char* name;
-    const ::testing::TestCa& issuer;
+    const testing::TestCa& issuer;
     std::string names;  // in the server certificate
     std::string host;   // in the URL
     bool connects;
@@ -137,7 +137,7 @@ TEST(WsBeast, TlsConnectionTrustedOnlyThroughTheTestCa) {
   };
   const std::string binary = mebibyte();
   for (const Case& c : cases) {
-    const ::testing::IssuedCertificate issued = c.issuer.issue(c.names);
+    const testing::IssuedCertificate issued = c.issuer.issue(c.names);
     asio::ssl::context context(asio::ssl::context::tls_server);
     context.use_certificate_chain(asio::buffer(issued.certificate_pem));
     context.use_private_key(asio::buffer(issued.key_pem), asio::ssl::context::pem);

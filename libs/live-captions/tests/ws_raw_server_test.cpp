@@ -12,7 +12,7 @@
 namespace live_captions::ws {
 namespace {
 
-using ::testing::OneConnectionServer;
+using testing::OneConnectionServer;
 using testing::run_client;
 using testing::tcp;
 using Result = std::expected<Message, WsError>;
