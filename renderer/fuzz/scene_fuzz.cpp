@@ -22,7 +22,7 @@ const std::filesystem::path& assets() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string failure = scenewright_fuzz::check_scene({reinterpret_cast<const char*>(data), size}, assets());
+  const std::string failure = renderer_fuzz::check_scene({reinterpret_cast<const char*>(data), size}, assets());
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     std::abort();

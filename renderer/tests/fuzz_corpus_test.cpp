@@ -9,7 +9,7 @@ namespace {
 
 TEST(FuzzCorpus, EveryCommittedSceneKeepsTheWorldLoaderProperties) {
   zz_testing::TempDir assets;
-  zz_testing::replay_corpus("scene", [&](std::string_view bytes) { return scenewright_fuzz::check_scene(bytes, assets.path()); });
+  zz_testing::replay_corpus("scene", [&](std::string_view bytes) { return renderer_fuzz::check_scene(bytes, assets.path()); });
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "stage_video_checks.hpp"
 #include "stage_overlay/png.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using testing::AssetFolder;
@@ -504,4 +504,4 @@ TEST_F(HeadlessRun, WorldAndVfxChecksRefuseTheirPackagesAndSoundWorldsAreDrawnLa
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -18,7 +18,7 @@
 #include "headless_lines.hpp"
 #include "x11capture/enumerate.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -219,4 +219,4 @@ TEST_F(StageWindowRun, TheDisplayListShowsTheTestScreenWithTheStudiosId) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -9,7 +9,7 @@
 
 #include "render/renderer_core.hpp"
 
-namespace show_render {
+namespace render {
 namespace visuals::dancers {
 namespace {
 
@@ -99,4 +99,4 @@ std::expected<void, std::string> RendererCore::load_dancers(const gpu::Gpu& gpu,
   return {};
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace show_render::visuals {
+namespace render::visuals {
 
 void warn_once(std::string_view message) {
   static std::mutex lock;
@@ -18,4 +18,4 @@ void warn_once(std::string_view message) {
   fmt::print(stderr, "behaviour: {}; using none\n", message);
 }
 
-}  // namespace show_render::visuals
+}  // namespace render::visuals

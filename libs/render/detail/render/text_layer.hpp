@@ -8,7 +8,7 @@
 #include "core/text.hpp"
 #include "render_text/worker.hpp"
 
-namespace show_render::visuals::text {
+namespace render::visuals::text {
 
 class TextLayer {
  public:
@@ -16,14 +16,14 @@ class TextLayer {
 
   // Replaces the cue set (none: nothing to show) and asks for its word mesh
   // ahead of need, without waiting.
-  void set(std::optional<show_core::text::Text> text) {
+  void set(std::optional<core::text::Text> text) {
     text_ = std::move(text);
     if (text_) mesh::poll_text_meshes(worker_, *text_);
   }
-  const std::optional<show_core::text::Text>& text() const { return text_; }
+  const std::optional<core::text::Text>& text() const { return text_; }
 
   // Returns once the word meshes of `texts` and of the text shown now are built.
-  void wait(std::span<const show_core::text::Text> texts) {
+  void wait(std::span<const core::text::Text> texts) {
     for (const auto& t : texts) mesh::wait_text_meshes(worker_, t);
     if (text_) mesh::wait_text_meshes(worker_, *text_);
   }
@@ -35,7 +35,7 @@ class TextLayer {
 
  private:
   mesh::Worker worker_;
-  std::optional<show_core::text::Text> text_;
+  std::optional<core::text::Text> text_;
 };
 
-}  // namespace show_render::visuals::text
+}  // namespace render::visuals::text
