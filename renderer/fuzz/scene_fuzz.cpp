@@ -12,7 +12,7 @@ namespace {
 
 const std::filesystem::path& assets() {
   static const std::filesystem::path folder = [] {
-    std::string name = (std::filesystem::temp_directory_path() / "scenewright-fuzz-XXXXXX").string();
+    std::string name = (std::filesystem::temp_directory_path() / "renderer-fuzz-XXXXXX").string();
     if (!::mkdtemp(name.data())) std::abort();
     return std::filesystem::path(name);
   }();
