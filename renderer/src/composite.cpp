@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "renderer/gpu_result.hpp"
-#include "renderer/pipeline_parts.hpp"
 #include "renderer/composite_fs.hpp"
 #include "renderer/composite_vs.hpp"
+#include "renderer/gpu_result.hpp"
+#include "renderer/pipeline_parts.hpp"
 
 namespace renderer {
 namespace {

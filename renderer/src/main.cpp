@@ -14,9 +14,9 @@
 #include "renderer/input.hpp"
 #include "renderer/replies.hpp"
 #include "renderer/stage_app.hpp"
-#include "video/video_source.hpp"
 #include "renderer/window/displays.hpp"
 #include "renderer/window/sdl_event_loop.hpp"
+#include "video/video_source.hpp"
 
 namespace renderer {
 namespace {

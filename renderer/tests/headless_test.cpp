@@ -8,15 +8,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "renderer/headless.hpp"
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "renderer/headless.hpp"
 #include "renderer/overlay/repaint.hpp"
-#include "stage_overlay/documents.hpp"
 #include "stage_gpu.hpp"
-#include "stage_video_checks.hpp"
+#include "stage_overlay/documents.hpp"
 #include "stage_overlay/png.hpp"
+#include "stage_video_checks.hpp"
 
 namespace renderer {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "renderer/battle3d/picture_links.hpp"
 #include "gate.hpp"
+#include "renderer/battle3d/picture_links.hpp"
 
 namespace renderer::battle3d {
 namespace {

@@ -14,8 +14,8 @@
 #include "asset_folder.hpp"
 #include "base/process.hpp"
 #include "headless_lines.hpp"
-#include "stage_video_checks.hpp"
 #include "stage_overlay/png.hpp"
+#include "stage_video_checks.hpp"
 
 namespace renderer {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "base/process.hpp"
-#include "testing/x_desktop.hpp"
 #include "displays/displays.hpp"
 #include "headless_lines.hpp"
+#include "testing/x_desktop.hpp"
 #include "x11capture/enumerate.hpp"
 
 namespace renderer {

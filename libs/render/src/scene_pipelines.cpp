@@ -3,8 +3,8 @@
 #include <array>
 
 #include "creation.hpp"
-#include "render/records.hpp"
 #include "render/meshes.hpp"
+#include "render/records.hpp"
 #include "render/shaders.hpp"
 
 namespace render {

@@ -2,9 +2,9 @@
 // with the slot's clip layers on top, or just the clips over black.
 #include <algorithm>
 #include <cmath>
-#include "render/frame_timing.hpp"
 #include "creation.hpp"
 #include "render/frame/camera.hpp"
+#include "render/frame_timing.hpp"
 #include "render/output_stage.hpp"
 #include "render/renderer_core.hpp"
 

@@ -2,8 +2,8 @@
 #include <fmt/format.h>
 #include <variant>
 
-#include "creation.hpp"
 #include "core/subject.hpp"
+#include "creation.hpp"
 #include "render/model_key.hpp"
 #include "render/renderer_core.hpp"
 

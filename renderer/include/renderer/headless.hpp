@@ -6,8 +6,8 @@
 #include <expected>
 #include <string>
 
-#include "renderer/command_line.hpp"
 #include "gpu/types.hpp"
+#include "renderer/command_line.hpp"
 
 namespace renderer {
 

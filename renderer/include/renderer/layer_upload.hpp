@@ -3,8 +3,8 @@
 #include <expected>
 #include <string>
 
-#include "renderer/composite.hpp"
 #include "gpu/gpu.hpp"
+#include "renderer/composite.hpp"
 #include "renderer/overlay/overlay_request.hpp"
 
 namespace renderer {

@@ -11,8 +11,8 @@
 
 #include "gpu/gpu.hpp"
 #include "renderer/settings_records.hpp"
-#include "stage_overlay/battle.hpp"
 #include "renderer/window/window_system.hpp"
+#include "stage_overlay/battle.hpp"
 
 namespace renderer {
 

@@ -19,18 +19,18 @@
 #include <variant>
 #include <vector>
 
+#include "gpu/gpu.hpp"
+#include "render/renderer.hpp"
 #include "renderer/battle3d/battle_scene.hpp"
 #include "renderer/composite.hpp"
-#include "gpu/gpu.hpp"
 #include "renderer/layer_plan.hpp"
 #include "renderer/overlay/overlay_layer.hpp"
 #include "renderer/overlay_requests.hpp"
-#include "render/renderer.hpp"
 #include "renderer/settings_records.hpp"
-#include "stage_overlay/battle.hpp"
 #include "renderer/video/video_layer.hpp"
 #include "renderer/video/video_opener.hpp"
 #include "renderer/world/world_load.hpp"
+#include "stage_overlay/battle.hpp"
 
 namespace renderer {
 

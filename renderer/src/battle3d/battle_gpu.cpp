@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "renderer/gpu_result.hpp"
-#include "renderer/pipeline_parts.hpp"
 #include "renderer/battle_fs_quad.hpp"
 #include "renderer/battle_fs_words.hpp"
 #include "renderer/battle_vs_quad.hpp"
 #include "renderer/battle_vs_words.hpp"
+#include "renderer/gpu_result.hpp"
+#include "renderer/pipeline_parts.hpp"
 
 namespace renderer::battle3d {
 std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Device& device, gpu::TextureFormat format) {

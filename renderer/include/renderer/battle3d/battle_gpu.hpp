@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "renderer/battle3d/battle_math.hpp"
 #include "gpu/gpu.hpp"
+#include "renderer/battle3d/battle_math.hpp"
 
 namespace renderer::battle3d {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "core/music_frame.hpp"
+#include "gpu/gpu.hpp"
 #include "renderer/battle3d/battle_cards.hpp"
 #include "renderer/battle3d/battle_gpu.hpp"
 #include "renderer/battle3d/battle_layout.hpp"
 #include "renderer/battle3d/big_gift_sheet_job.hpp"
 #include "renderer/battle3d/picture_cache.hpp"
 #include "renderer/battle3d/word_layer.hpp"
-#include "core/music_frame.hpp"
-#include "gpu/gpu.hpp"
 #include "renderer/settings_records.hpp"
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/documents.hpp"

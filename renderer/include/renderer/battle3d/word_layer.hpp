@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "renderer/battle3d/battle_layout.hpp"
-#include "renderer/battle3d/battle_math.hpp"
 #include "core/music_frame.hpp"
 #include "core/text.hpp"
 #include "gpu/gpu.hpp"
+#include "renderer/battle3d/battle_layout.hpp"
+#include "renderer/battle3d/battle_math.hpp"
 
 namespace renderer::battle3d {
 

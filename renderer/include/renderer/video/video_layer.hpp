@@ -9,8 +9,8 @@
 
 #include "gpu/gpu.hpp"
 #include "renderer/layer_plan.hpp"
-#include "video/gpu/nv12.hpp"
 #include "renderer/video/video_opener.hpp"
+#include "video/gpu/nv12.hpp"
 
 namespace renderer::video {
 
