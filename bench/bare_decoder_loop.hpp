@@ -12,7 +12,7 @@ inline void bare_decoder_loop(benchmark::State& state, const char* fixture) {
   std::int64_t pictures = 0;
   std::vector<std::uint8_t> frame;
   for (auto _ : state) {
-    auto decoder = show_video::av::AvDecoder::open(fixture);
+    auto decoder = video::av::AvDecoder::open(fixture);
     if (!decoder) {
       state.SkipWithError(decoder.error().display().c_str());
       return;

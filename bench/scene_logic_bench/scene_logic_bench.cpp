@@ -30,8 +30,8 @@
 
 namespace {
 
-using show_core::fx_channels::Channels;
-using show_core::fx_channels::plan;
+using core::fx_channels::Channels;
+using core::fx_channels::plan;
 
 Channels show_channels() {
   Channels channels;
@@ -57,12 +57,12 @@ BENCHMARK(BM_PlanRemembered)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_ChannelsAtFrames(benchmark::State& state) {
   const Channels channels = show_channels();
-  const show_core::fx_channels::Forced forced;
+  const core::fx_channels::Forced forced;
   constexpr float kBeatsPerFrame = 128.0f / 60.0f / 60.0f;
   const float first = 4.0f * static_cast<float>(state.range(0));
   float beat = first;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(show_core::fx_channels::channels_at(channels, 42, forced, beat, 0.0f));
+    benchmark::DoNotOptimize(core::fx_channels::channels_at(channels, 42, forced, beat, 0.0f));
     beat += kBeatsPerFrame;
     if (beat >= first + 16.0f) beat = first;
   }
@@ -70,8 +70,8 @@ void BM_ChannelsAtFrames(benchmark::State& state) {
 BENCHMARK(BM_ChannelsAtFrames)->Arg(16)->Arg(6000);
 
 void BM_CubeTurn(benchmark::State& state) {
-  show_core::march_motion::Cube cube(8);
-  const show_core::march_motion::Move move{.axis = 1, .lo = 3, .hi = 3, .turn = 1};
+  core::march_motion::Cube cube(8);
+  const core::march_motion::Move move{.axis = 1, .lo = 3, .hi = 3, .turn = 1};
   for (auto _ : state) {
     cube.apply(move);
     benchmark::DoNotOptimize(cube.pieces().data());
@@ -80,7 +80,7 @@ void BM_CubeTurn(benchmark::State& state) {
 BENCHMARK(BM_CubeTurn);
 
 void BM_MotionFrame(benchmark::State& state) {
-  const auto world = json::read<show_core::march::MarchWorld>(R"({"params": {"grid": 8}, "drives": [
+  const auto world = json::read<core::march::MarchWorld>(R"({"params": {"grid": 8}, "drives": [
       {"to": "twist", "every": 2, "moves": "R U' 2Fw 3Lw2"},
       {"to": "scramble", "every": 16, "offset": 3, "count": 12},
       {"to": "solve", "every": 16, "offset": 11},
@@ -88,8 +88,8 @@ void BM_MotionFrame(benchmark::State& state) {
       {"to": "preset", "every": 32, "presets": ["calm", "wild"]}],
       "presets": {"calm": {"params": {"spin": 0.02}}, "wild": {"params": {"spin": 0.2}, "shot": {"arc": 40}}}})",
                                                               json::kTextRoad);
-  show_core::march_motion::Motion motion(*world, 7);
-  show_core::features::MusicFrame music;
+  core::march_motion::Motion motion(*world, 7);
+  core::features::MusicFrame music;
   music.tempo_bpm = 120.0f;
   long frame = 0;
   for (auto _ : state) {

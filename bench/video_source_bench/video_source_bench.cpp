@@ -20,13 +20,13 @@ void BM_BareDecoder(benchmark::State& state) { bare_decoder_loop(state, kFixture
 void BM_VideoSourceFrameAt(benchmark::State& state) {
   std::int64_t pictures = 0;
   for (auto _ : state) {
-    auto opened = show_video::VideoSource::open(kFixture);
+    auto opened = video::VideoSource::open(kFixture);
     if (!opened) {
       state.SkipWithError(opened.error().display().c_str());
       return;
     }
-    std::optional<show_video::VideoSource> source(std::move(*opened));
-    const show_video::VideoInfo info = source->info();
+    std::optional<video::VideoSource> source(std::move(*opened));
+    const video::VideoInfo info = source->info();
     const double period = static_cast<double>(info.fps_den) / info.fps_num;
     std::int64_t last = -1;
     for (std::int64_t i = 0;; ++i) {
@@ -45,7 +45,7 @@ void BM_VideoSourceFrameAt(benchmark::State& state) {
     // The worker is let go with the source; the next round starts without it.
     state.PauseTiming();
     source.reset();
-    show_video::decode_threads().join_all();
+    video::decode_threads().join_all();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(pictures);

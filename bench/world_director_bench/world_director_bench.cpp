@@ -13,8 +13,8 @@
 
 namespace {
 
-using namespace show_core::world_director;
-namespace face_worlds = show_core::face_worlds;
+using namespace core::world_director;
+namespace face_worlds = core::face_worlds;
 
 struct Frame {
   WorldDirector director;

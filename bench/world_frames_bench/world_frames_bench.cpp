@@ -12,21 +12,21 @@
 
 namespace {
 
-using show_core::worlds::Scheduler;
+using core::worlds::Scheduler;
 
 constexpr float kBeatsPerFrame = 100.0f / 60.0f / 60.0f;
 
 void BM_PrismFrame(benchmark::State& state) {
-  show_core::prism::PrismField field;
+  core::prism::PrismField field;
   field.glitch.amount = 0.5f;
   field.fx.pair = 0.8f;
   Scheduler scheduler(7, field.fx);
-  const auto names = show_core::worlds::effects(field);
+  const auto names = core::worlds::effects(field);
   float beat = 0.0f;
   for (auto _ : state) {
     const auto active = scheduler.advance(field.fx, names, beat / 4.0f);
-    benchmark::DoNotOptimize(show_core::prism::frame(field, 7, {}, active, beat));
-    benchmark::DoNotOptimize(show_core::prism::counts(field));
+    benchmark::DoNotOptimize(core::prism::frame(field, 7, {}, active, beat));
+    benchmark::DoNotOptimize(core::prism::counts(field));
     benchmark::DoNotOptimize(field.glitch.drives({0.5f, 0.4f, 0.3f, 0.2f}, 0.6f));
     benchmark::DoNotOptimize(field.glitch.step(beat));
     beat += kBeatsPerFrame;
@@ -35,23 +35,23 @@ void BM_PrismFrame(benchmark::State& state) {
 BENCHMARK(BM_PrismFrame);
 
 void BM_TunnelFrame(benchmark::State& state) {
-  show_core::tunnel::FractalTunnel tunnel;
+  core::tunnel::FractalTunnel tunnel;
   tunnel.fx.pair = 0.8f;
   Scheduler scheduler(7, tunnel.fx);
-  const auto names = show_core::worlds::effects(tunnel);
+  const auto names = core::worlds::effects(tunnel);
   float beat = 0.0f;
   for (auto _ : state) {
     const auto active = scheduler.advance(tunnel.fx, names, beat / 4.0f);
-    benchmark::DoNotOptimize(show_core::tunnel::frame(tunnel, 7, {}, active, beat));
-    benchmark::DoNotOptimize(show_core::tunnel::counts(tunnel));
+    benchmark::DoNotOptimize(core::tunnel::frame(tunnel, 7, {}, active, beat));
+    benchmark::DoNotOptimize(core::tunnel::counts(tunnel));
     beat += kBeatsPerFrame;
   }
 }
 BENCHMARK(BM_TunnelFrame);
 
 void BM_SchedulerSeekBack(benchmark::State& state) {
-  const show_core::tunnel::FractalTunnel tunnel;
-  const auto names = show_core::worlds::effects(tunnel);
+  const core::tunnel::FractalTunnel tunnel;
+  const auto names = core::worlds::effects(tunnel);
   Scheduler scheduler(7, tunnel.fx);
   const float late = static_cast<float>(state.range(0));
   for (auto _ : state) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "world/world_load.hpp"
+#include "renderer/world/world_load.hpp"
 
-namespace scenewright_fuzz {
+namespace renderer_fuzz {
 
 // Empty when loading kept its promises for `input`, else what broke.
 inline std::string check_scene(std::string_view input, const std::filesystem::path& assets) {
@@ -19,11 +19,11 @@ inline std::string check_scene(std::string_view input, const std::filesystem::pa
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "scene.json", std::ios::binary | std::ios::trunc)
       .write(input.data(), static_cast<std::streamsize>(input.size()));
-  const auto world = scenewright::world::load_world(assets, "w");
+  const auto world = renderer::world::load_world(assets, "w");
   if (!world) return world.error().starts_with("world w") ? "" : "a world refused without its id: " + world.error();
   if (world->dir != folder) return "a world loaded from another folder";
   if (!world->scene.validate()) return "a loaded scene fails its own check";
   return {};
 }
 
-}  // namespace scenewright_fuzz
+}  // namespace renderer_fuzz

@@ -12,7 +12,7 @@ namespace {
 
 const std::filesystem::path& assets() {
   static const std::filesystem::path folder = [] {
-    std::string name = (std::filesystem::temp_directory_path() / "scenewright-fuzz-XXXXXX").string();
+    std::string name = (std::filesystem::temp_directory_path() / "renderer-fuzz-XXXXXX").string();
     if (!::mkdtemp(name.data())) std::abort();
     return std::filesystem::path(name);
   }();
@@ -22,7 +22,7 @@ const std::filesystem::path& assets() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string failure = scenewright_fuzz::check_scene({reinterpret_cast<const char*>(data), size}, assets());
+  const std::string failure = renderer_fuzz::check_scene({reinterpret_cast<const char*>(data), size}, assets());
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     std::abort();

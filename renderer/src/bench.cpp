@@ -1,4 +1,4 @@
-#include "bench.hpp"
+#include "renderer/bench.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numeric>
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 // The value at rank ceil(fraction x n), counted from 1, of a sorted list.
@@ -33,9 +33,9 @@ const std::array<std::string, kBenchColumnCount>& bench_columns() {
     auto next = names.begin();
     *next++ = "cpu_ms";
     *next++ = "wait_ms";
-    for (std::string_view pass : show_render::kPassNames) *next++ = fmt::format("{}_ms", pass);
+    for (std::string_view pass : render::kPassNames) *next++ = fmt::format("{}_ms", pass);
     *next++ = "gpu_frame_ms";
-    for (std::string_view span : show_render::perf::kSpanNames) *next++ = fmt::format("cpu_{}_ms", span);
+    for (std::string_view span : render::perf::kSpanNames) *next++ = fmt::format("cpu_{}_ms", span);
     return names;
   }();
   return columns;
@@ -55,8 +55,8 @@ std::array<std::optional<double>, kBenchColumnCount> frame_row(const FrameSample
 std::array<std::optional<double>, gpu::kMaxTimedPasses> pass_values(const gpu::PassMs* record) {
   std::array<std::optional<double>, gpu::kMaxTimedPasses> values;
   if (!record) return values;
-  for (std::size_t i = 0; i < show_render::kPassNames.size(); ++i) {
-    if (auto ms = record->get(show_render::kPassNames[i])) values[i] = *ms;
+  for (std::size_t i = 0; i < render::kPassNames.size(); ++i) {
+    if (auto ms = record->get(render::kPassNames[i])) values[i] = *ms;
   }
   return values;
 }
@@ -97,4 +97,4 @@ std::filesystem::path csv_path(const std::filesystem::path& output) {
   return std::filesystem::path(output).replace_extension("csv");
 }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,11 +1,11 @@
-#include "command_line.hpp"
+#include "renderer/command_line.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 constexpr std::string_view kBadSeconds = "seconds must be a number from 0 up";
@@ -100,4 +100,4 @@ std::expected<Mode, std::string> parse_command_line(const std::vector<std::strin
   return usage;
 }
 
-}  // namespace scenewright
+}  // namespace renderer

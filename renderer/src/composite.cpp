@@ -1,15 +1,15 @@
-#include "composite.hpp"
+#include "renderer/composite.hpp"
 
 #include <fmt/format.h>
 
 #include <cstring>
 
-#include "gpu_result.hpp"
-#include "pipeline_parts.hpp"
-#include "scenewright/composite_fs.hpp"
-#include "scenewright/composite_vs.hpp"
+#include "renderer/composite_fs.hpp"
+#include "renderer/composite_vs.hpp"
+#include "renderer/gpu_result.hpp"
+#include "renderer/pipeline_parts.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 constexpr const char* kLayerLabel = "stage layer";
@@ -98,4 +98,4 @@ std::expected<void, std::string> Composite::encode(const gpu::Queue& queue, gpu:
   return {};
 }
 
-}  // namespace scenewright
+}  // namespace renderer

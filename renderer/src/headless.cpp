@@ -1,4 +1,4 @@
-#include "headless.hpp"
+#include "renderer/headless.hpp"
 
 #include <fmt/format.h>
 
@@ -14,13 +14,13 @@
 
 #include "base/text.hpp"
 #include "core/gpu_open.hpp"
-#include "bench.hpp"
-#include "replies.hpp"
-#include "stage_engine.hpp"
-#include "stage_message.hpp"
+#include "renderer/bench.hpp"
+#include "renderer/replies.hpp"
+#include "renderer/stage_engine.hpp"
+#include "renderer/stage_message.hpp"
 #include "stage_overlay/png.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -111,13 +111,13 @@ bool apply_lines(std::string_view text, const gpu::Gpu& gpu, StageEngine& engine
 // CPU spans and GPU pass timing for the length of a bench run.
 class BenchTiming {
  public:
-  BenchTiming(const gpu::Gpu& gpu, show_render::Renderer& renderer) : gpu_(gpu), renderer_(renderer) {
-    show_render::perf::spans_on(true);
+  BenchTiming(const gpu::Gpu& gpu, render::Renderer& renderer) : gpu_(gpu), renderer_(renderer) {
+    render::perf::spans_on(true);
   }
   ~BenchTiming() {
     // Turning timing off only drops it.
     renderer_.set_cine_timing(gpu_, false);
-    show_render::perf::spans_on(false);
+    render::perf::spans_on(false);
   }
   BenchTiming(const BenchTiming&) = delete;
   BenchTiming& operator=(const BenchTiming&) = delete;
@@ -125,13 +125,13 @@ class BenchTiming {
   // Turns the GPU pass timing on, keeping every frame's.
   std::expected<void, std::string> start() {
     if (auto on = renderer_.set_cine_timing(gpu_, true); !on) return std::unexpected("renderer: " + on.error());
-    if (show_render::CineTiming* timing = renderer_.cine_timing()) timing->keep_log(true);
+    if (render::CineTiming* timing = renderer_.cine_timing()) timing->keep_log(true);
     return {};
   }
 
   // The GPU timing that finished during the frame, and the frame's CPU spans.
   void collect(FrameSample& sample) {
-    if (show_render::CineTiming* timing = renderer_.cine_timing()) {
+    if (render::CineTiming* timing = renderer_.cine_timing()) {
       timing->poll();
       auto& log = timing->log();
       if (log && !log->empty()) {
@@ -141,12 +141,12 @@ class BenchTiming {
         sample.pass_ms = pass_values(&newest);
       }
     }
-    if (auto spans = show_render::perf::take_spans()) std::ranges::copy(*spans, sample.span_ms.begin());
+    if (auto spans = render::perf::take_spans()) std::ranges::copy(*spans, sample.span_ms.begin());
   }
 
  private:
   const gpu::Gpu& gpu_;
-  show_render::Renderer& renderer_;
+  render::Renderer& renderer_;
 };
 
 std::expected<std::vector<FrameSample>, std::string> render_frames(const Headless& run, const gpu::Gpu& gpu,
@@ -219,7 +219,7 @@ std::expected<void, std::string> run_headless(const Headless& run, const gpu::In
   auto lines = read_lines_file(run.lines);
   if (!lines) return std::unexpected(lines.error());
   auto gpu = [&] {
-    const auto opening = show_core::gpu_open();
+    const auto opening = core::gpu_open();
     return gpu::Gpu::headless(instance);
   }();
   if (!gpu) return std::unexpected(gpu.error());
@@ -255,4 +255,4 @@ std::expected<void, std::string> run_headless(const Headless& run, const gpu::In
   return {};
 }
 
-}  // namespace scenewright
+}  // namespace renderer

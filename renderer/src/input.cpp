@@ -1,4 +1,4 @@
-#include "input.hpp"
+#include "renderer/input.hpp"
 
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "base/text.hpp"
-#include "line_reader.hpp"
+#include "renderer/line_reader.hpp"
 
-namespace scenewright {
+namespace renderer {
 
 void pump_input_lines(int fd, const EventProxy& proxy) {
   LineReader reader(fd);
@@ -38,4 +38,4 @@ void read_input_lines(const EventProxy& proxy) {
   _exit(0);
 }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,8 +1,8 @@
-#include "layer_plan.hpp"
+#include "renderer/layer_plan.hpp"
 
 #include <algorithm>
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 float side(std::uint32_t pixels) { return static_cast<float>(std::max<std::uint32_t>(pixels, 1)); }
@@ -61,4 +61,4 @@ LayerRecords plan_layers(const LayerInputs& in, float t) {
   return layers;
 }
 
-}  // namespace scenewright
+}  // namespace renderer

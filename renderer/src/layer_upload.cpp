@@ -1,8 +1,8 @@
-#include "layer_upload.hpp"
+#include "renderer/layer_upload.hpp"
 
 #include <fmt/format.h>
 
-namespace scenewright {
+namespace renderer {
 
 std::expected<void, std::string> upload_picture(const gpu::Gpu& gpu, Composite& composite, LayerSlot slot,
                                                 const char* label, const overlay::OverlayPicture& picture,
@@ -30,4 +30,4 @@ std::expected<void, std::string> upload_picture(const gpu::Gpu& gpu, Composite& 
   return {};
 }
 
-}  // namespace scenewright
+}  // namespace renderer

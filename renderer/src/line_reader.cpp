@@ -1,11 +1,11 @@
-#include "line_reader.hpp"
+#include "renderer/line_reader.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 }  // namespace
@@ -36,4 +36,4 @@ std::optional<std::string> LineReader::next() {
   }
 }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -9,16 +9,16 @@
 #include "base/log.hpp"
 #include "base/log_stderr.hpp"
 #include "base/thread.hpp"
-#include "command_line.hpp"
-#include "headless.hpp"
-#include "input.hpp"
-#include "replies.hpp"
-#include "stage_app.hpp"
+#include "renderer/command_line.hpp"
+#include "renderer/headless.hpp"
+#include "renderer/input.hpp"
+#include "renderer/replies.hpp"
+#include "renderer/stage_app.hpp"
+#include "renderer/window/displays.hpp"
+#include "renderer/window/sdl_event_loop.hpp"
 #include "video/video_source.hpp"
-#include "window/displays.hpp"
-#include "window/sdl_event_loop.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 int report(std::string_view error) {
@@ -65,17 +65,17 @@ int run(const std::vector<std::string>& args) {
   if (std::holds_alternative<ListDisplays>(*mode)) return list_displays();
   auto rendered = run_headless(std::get<Headless>(*mode));
   // The videos' decode workers were let go when their sources closed.
-  show_video::decode_threads().join_all();
+  ::video::decode_threads().join_all();
   if (!rendered) return report(rendered.error());
   return 0;
 }
 
-}  // namespace scenewright
+}  // namespace renderer
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   // Log lines go to standard error (the studio passes them on to its diagnostic log);
   // standard output carries only replies.
   base::add_log_sink(base::log_to_stderr);
-  return scenewright::run(std::vector<std::string>(argv + 1, argv + argc));
+  return renderer::run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,14 +1,14 @@
 // How the nickname shows: as 3-D text in a cinematic world or in the
 // nickname scene of its own, flat in the overlay, or not at all when a shield
 // video takes its place or the battle hides it.
-#include "nickname_presentation.hpp"
+#include "renderer/nickname_presentation.hpp"
 
 #include <fmt/format.h>
 
-#include "stage_engine.hpp"
-#include "steady_clock.hpp"
+#include "renderer/stage_engine.hpp"
+#include "renderer/steady_clock.hpp"
 
-namespace scenewright {
+namespace renderer {
 
 namespace {
 
@@ -19,19 +19,19 @@ constexpr std::string_view kNicknameScene =
 // Relative paths of the built-in scene (it has none) resolve here.
 const std::filesystem::path kBuiltInFolder = ".";
 
-show_render::TextCue nickname_cue(std::string_view text, float start_bar) {
-  return show_render::TextCue{show_core::text::Text::from_word(text), start_bar, kNicknameCueBars};
+render::TextCue nickname_cue(std::string_view text, float start_bar) {
+  return render::TextCue{core::text::Text::from_word(text), start_bar, kNicknameCueBars};
 }
 
 }  // namespace
 
-std::expected<show_core::scene::Scene, std::string> scene_from_text(std::string_view text) {
-  auto scene = show_core::scene::read_scene(text);
+std::expected<core::scene::Scene, std::string> scene_from_text(std::string_view text) {
+  auto scene = core::scene::read_scene(text);
   if (!scene) return std::unexpected(scene.error().message);
   return std::move(*scene);
 }
 
-std::expected<show_core::scene::Scene, std::string> nickname_scene() { return scene_from_text(kNicknameScene); }
+std::expected<core::scene::Scene, std::string> nickname_scene() { return scene_from_text(kNicknameScene); }
 
 void StageEngine::present_nickname(const gpu::Gpu& gpu, const Nickname& nickname, bool background_changed) {
   const bool shield_set = !std::holds_alternative<std::monostate>(shield_);
@@ -86,7 +86,7 @@ void StageEngine::update_text(const gpu::Gpu& gpu, float t) {
   send_text(gpu, nickname_cue(*text_wanted_, steady_music_frame(t).bar));
 }
 
-void StageEngine::send_text(const gpu::Gpu& gpu, std::optional<show_render::TextCue> cue) {
+void StageEngine::send_text(const gpu::Gpu& gpu, std::optional<render::TextCue> cue) {
   text_sent_ = cue ? std::optional(cue->text.text) : std::nullopt;
   text_dirty_ = false;
   renderer_->set_text(gpu, std::move(cue));
@@ -105,4 +105,4 @@ void StageEngine::prewarm_nickname(const gpu::Gpu& gpu) {
   nickname_warmed_ = true;
 }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,4 +1,4 @@
-#include "overlay_requests.hpp"
+#include "renderer/overlay_requests.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "stage_overlay/classic/timing.hpp"
 #include "stage_overlay/render.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using stage_overlay::model::BattleState;
@@ -141,4 +141,4 @@ bool battle_timer_due(const ClassicBattleTrack& track, const std::optional<Battl
   return track.gift_screen && now_ms >= track.gift_screen_until_ms;
 }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,8 +1,8 @@
-#include "pipeline_parts.hpp"
+#include "renderer/pipeline_parts.hpp"
 
-#include "gpu_result.hpp"
+#include "renderer/gpu_result.hpp"
 
-namespace scenewright {
+namespace renderer {
 
 std::expected<gpu::RenderPipeline, std::string> premultiplied_pipeline(const gpu::Device& device,
                                                                        const std::string& label,
@@ -25,4 +25,4 @@ std::expected<gpu::RenderPipeline, std::string> premultiplied_pipeline(const gpu
   return made(device.create_render_pipeline(d), label);
 }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,11 +1,11 @@
-#include "replies.hpp"
+#include "renderer/replies.hpp"
 
 #include <cstdio>
 #include <mutex>
 
 #include "json/write.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 std::mutex& stdout_lock() {
@@ -36,4 +36,4 @@ void write_reply(const json::Value& reply) {
 void reply_error(std::string_view text) { write_reply(error_reply(text)); }
 void reply_ready() { write_reply(ready_reply()); }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,8 +1,8 @@
-#include "settings_records.hpp"
+#include "renderer/settings_records.hpp"
 
 #include "json/read.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 template <typename T>
@@ -27,4 +27,4 @@ std::expected<stage_overlay::model::BattleState, std::string> read_battle(const 
   return std::move(*battle);
 }
 
-}  // namespace scenewright
+}  // namespace renderer

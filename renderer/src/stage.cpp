@@ -1,8 +1,8 @@
-#include "stage.hpp"
+#include "renderer/stage.hpp"
 
-#include "stage_engine.hpp"
+#include "renderer/stage_engine.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 // The engine's own failures of the GPU layer join its queued errors.
@@ -59,4 +59,4 @@ StageFactory engine_stage() {
   };
 }
 
-}  // namespace scenewright
+}  // namespace renderer

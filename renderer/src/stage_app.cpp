@@ -1,10 +1,10 @@
-#include "stage_app.hpp"
+#include "renderer/stage_app.hpp"
 
 #include <thread>
 
-#include "replies.hpp"
+#include "renderer/replies.hpp"
 
-namespace scenewright {
+namespace renderer {
 
 using window::ActiveEventLoop;
 
@@ -185,4 +185,4 @@ void StageApp::draw_frame(ActiveEventLoop& loop) {
   stage.window->request_redraw();
 }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,13 +1,13 @@
-#include "stage_engine.hpp"
+#include "renderer/stage_engine.hpp"
 
 #include <fmt/format.h>
 
-#include "layer_upload.hpp"
-#include "overlay/hint_picture.hpp"
-#include "overlay/repaint.hpp"
-#include "steady_clock.hpp"
+#include "renderer/layer_upload.hpp"
+#include "renderer/overlay/hint_picture.hpp"
+#include "renderer/overlay/repaint.hpp"
+#include "renderer/steady_clock.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 constexpr const char* kEngineLabel = "stage engine";
@@ -22,7 +22,7 @@ std::unexpected<std::string> renderer_failed(const std::string& error) {
 std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu, std::uint32_t width,
                                                             std::uint32_t height, gpu::TextureFormat surface_format,
                                                             bool blocking,
-                                                            std::unique_ptr<show_render::Renderer> renderer,
+                                                            std::unique_ptr<render::Renderer> renderer,
                                                             video::VideoOpener open_video) {
   StageEngine engine;
   engine.openers_ = std::make_unique<video::OpenerThreads>(std::move(open_video));
@@ -30,7 +30,7 @@ std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu,
   if (!composite) return std::unexpected(composite.error());
   engine.composite_ = std::move(*composite);
   if (!renderer) {
-    auto made = show_render::Renderer::create(gpu, width, height);
+    auto made = render::Renderer::create(gpu, width, height);
     if (!made) return renderer_failed(made.error());
     renderer = std::move(*made);
   }
@@ -38,7 +38,7 @@ std::expected<StageEngine, std::string> StageEngine::create(const gpu::Gpu& gpu,
   if (auto sized = engine.renderer_->resize(gpu, width, height); !sized) return renderer_failed(sized.error());
   engine.blocking_ = blocking;
   engine.overlay_ = std::make_unique<overlay::OverlayLayer>();
-  auto converter = show_video::gpu::Nv12Converter::create(gpu.device, gpu::TextureFormat::Rgba8Unorm);
+  auto converter = ::video::gpu::Nv12Converter::create(gpu.device, gpu::TextureFormat::Rgba8Unorm);
   if (!converter) return std::unexpected(converter.error());
   engine.converter_ = std::move(*converter);
   if (auto made = engine.make_engine_target(gpu, width, height); !made) return std::unexpected(made.error());
@@ -93,7 +93,7 @@ EngineLayer StageEngine::engine_layer() const {
 }
 
 bool StageEngine::battle_hides_nickname() const {
-  return scenewright::battle_hides_nickname(battle_screens_, nickname_in_battle_, battle_);
+  return renderer::battle_hides_nickname(battle_screens_, nickname_in_battle_, battle_);
 }
 
 const video::VideoLayer* StageEngine::shield_layer() const {
@@ -107,7 +107,7 @@ std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const g
   const bool loop_uploaded = advance_loop(gpu, t);
   const bool shield_uploaded = advance_shield(gpu, t);
   const EngineLayer engine = engine_layer();
-  const show_core::features::MusicFrame input = steady_music_frame(t);
+  const core::features::MusicFrame input = steady_music_frame(t);
   if (engine != EngineLayer::Hidden) {
     if (auto drawn = renderer_->render(gpu, input, engine_view_); !drawn) return renderer_failed(drawn.error());
   }
@@ -142,7 +142,7 @@ std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const g
   return {};
 }
 
-void StageEngine::draw_battle_scene(const gpu::Gpu& gpu, const show_core::features::MusicFrame& input) {
+void StageEngine::draw_battle_scene(const gpu::Gpu& gpu, const core::features::MusicFrame& input) {
   if (battle_scene_broken_) return;
   if (!battle_scene_) {
     auto made = battle3d::BattleScene::create(gpu);
@@ -184,7 +184,7 @@ std::expected<void, std::string> StageEngine::take_overlay(const gpu::Gpu& gpu) 
 void StageEngine::refresh_overlay() {
   const OverlayInputs inputs{battle_, now_playing_, layout_, flat_nickname_, battle_screens_, nickname_in_battle_,
                              battle_style_, world_mode()};
-  overlay_->submit(scenewright::overlay_request(inputs, classic_track_, overlay::unix_now_ms()));
+  overlay_->submit(renderer::overlay_request(inputs, classic_track_, overlay::unix_now_ms()));
 }
 
 bool StageEngine::show_hint(const gpu::Gpu& gpu) {
@@ -212,4 +212,4 @@ void StageEngine::set_now_playing(std::optional<stage_overlay::model::NowPlaying
 
 std::vector<std::string> StageEngine::take_errors() { return std::exchange(pending_errors_, {}); }
 
-}  // namespace scenewright
+}  // namespace renderer

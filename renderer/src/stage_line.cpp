@@ -3,11 +3,11 @@
 
 #include "base/text.hpp"
 #include "json/parse.hpp"
-#include "line_reader.hpp"
-#include "stage_message.hpp"
+#include "renderer/line_reader.hpp"
+#include "renderer/stage_message.hpp"
 #include "stage_overlay/validate.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 constexpr std::size_t kNicknameChars = 40;
@@ -76,4 +76,4 @@ std::expected<StageMessage, std::string> parse_stage_line(std::string_view line)
   return fail("unknown message");
 }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -4,10 +4,10 @@
 // it has opened, and until then the stage shows what it showed.
 #include <fmt/format.h>
 
-#include "stage_engine.hpp"
-#include "world/asset_paths.hpp"
+#include "renderer/stage_engine.hpp"
+#include "renderer/world/asset_paths.hpp"
 
-namespace scenewright {
+namespace renderer {
 
 namespace fs = std::filesystem;
 
@@ -113,7 +113,7 @@ bool StageEngine::commit_background(const gpu::Gpu& gpu, PreparedBackground& bac
 
 bool StageEngine::commit_world(const gpu::Gpu& gpu, const WorldBackground& world) {
   const std::string& id = world.key.id;
-  const show_core::scene::Scene& scene = world.world.scene;
+  const core::scene::Scene& scene = world.world.scene;
   // A world that cannot be warmed is still shown; its first frames may stall.
   if (auto warmed = renderer_->prewarm(gpu, scene, world.world.dir); !warmed)
     pending_errors_.push_back(fmt::format("world {} prewarm: {}", id, warmed.error()));
@@ -236,4 +236,4 @@ void StageEngine::shield_failed(const gpu::Gpu& gpu, const std::string& text, fl
   if (committed_) commit_settings(gpu, Monitor(*committed_), KeepBackground{}, t);
 }
 
-}  // namespace scenewright
+}  // namespace renderer

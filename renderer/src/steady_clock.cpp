@@ -1,11 +1,11 @@
-#include "steady_clock.hpp"
+#include "renderer/steady_clock.hpp"
 
 #include <cmath>
 
-namespace scenewright {
+namespace renderer {
 
-show_core::features::MusicFrame steady_music_frame(float t) {
-  show_core::features::MusicFrame frame;
+core::features::MusicFrame steady_music_frame(float t) {
+  core::features::MusicFrame frame;
   frame.time_s = t;
   frame.tempo_bpm = kSteadyTempoBpm;
   frame.beat = t * kSteadyTempoBpm / 60.0f;
@@ -21,4 +21,4 @@ show_core::features::MusicFrame steady_music_frame(float t) {
   return frame;
 }
 
-}  // namespace scenewright
+}  // namespace renderer

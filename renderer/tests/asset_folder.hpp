@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace scenewright::testing {
+namespace renderer::testing {
 
 class AssetFolder {
  public:
@@ -48,4 +48,4 @@ inline const std::string kPlainScene = R"({"name":"plain","palette":["#000000","
 inline const std::string kCinematicScene =
     R"({"name":"cine","palette":["#000000","#ffffff"],"post":{"pipeline":"cinematic"}})";
 
-}  // namespace scenewright::testing
+}  // namespace renderer::testing

@@ -1,15 +1,15 @@
 // The names strip and the supporters' cards: labels, titles, where the
 // circles and cards go, and the pixels the cards are made of.
-#include "battle3d/battle_cards.hpp"
+#include "renderer/battle3d/battle_cards.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle3d/battle_labels.hpp"
-#include "battle3d/flat_drawing.hpp"
+#include "renderer/battle3d/battle_labels.hpp"
+#include "renderer/battle3d/flat_drawing.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 using stage_overlay::model::Host;
@@ -220,4 +220,4 @@ TEST(BattleFlatDrawingTest, SlotPicturesAnswerTheirTwoNamesOnly) {
 }
 
 }  // namespace
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

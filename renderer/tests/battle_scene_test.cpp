@@ -1,7 +1,7 @@
 // The battle scene on lavapipe: one tinted quad, the words composite, the
 // rebuild allowance of the strip and cards, the big-gift sheet, and a whole
 // frame of a battle drawn headless over a dark picture.
-#include "battle3d/battle_scene.hpp"
+#include "renderer/battle3d/battle_scene.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "stage_gpu.hpp"
 #include "stage_overlay/png.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 using stage_overlay::model::BattleState;
@@ -56,10 +56,10 @@ class FloodWords final : public WordText {
   std::vector<float> kicks;
   std::vector<std::string> prepared;
 
-  void set(const show_core::text::TextCue&) override {}
-  void prepare(const show_core::text::Text& text) override { prepared.push_back(text.text); }
+  void set(const core::text::TextCue&) override {}
+  void prepare(const core::text::Text& text) override { prepared.push_back(text.text); }
   void wait() override {}
-  void update(const gpu::Gpu&, const show_core::features::MusicFrame& frame, const Palette&) override {
+  void update(const gpu::Gpu&, const core::features::MusicFrame& frame, const Palette&) override {
     kicks.push_back(frame.kick);
   }
   bool ready() const override { return true; }
@@ -162,7 +162,7 @@ class BattleSceneTest : public StageGpuTest {
   }
   static void render(BattleScene& scene, const gpu::TextureView& view, std::uint32_t width, std::uint32_t height,
                      const OverlayLayout& layout, const BattleState& battle, bool blocking, std::uint64_t now = kNow) {
-    show_core::features::MusicFrame frame;
+    core::features::MusicFrame frame;
     frame.time_s = 3;
     auto drawn = scene.render(gpu(), view, width, height, layout, battle, frame, now, blocking);
     ASSERT_TRUE(drawn) << drawn.error();
@@ -444,4 +444,4 @@ TEST_F(BattleSceneTest, AWholeBattleDrawnHeadless) {
 }
 
 }  // namespace
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "battle3d/battle_layout.hpp"
-#include "battle3d/battle_math.hpp"
+#include "renderer/battle3d/battle_layout.hpp"
+#include "renderer/battle3d/battle_math.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 using stage_overlay::model::BattleState;
@@ -154,12 +154,12 @@ TEST(BattleTimerTest, TheLastTenSecondsAreRedLargerAndPulsing) {
 
 TEST(BattleWordTest, WordsAreNeonAndHoldForGood) {
   const auto word = word_text("12", 1, 0.3f, 0);
-  EXPECT_EQ(word.material, show_core::text::TextMaterial::Neon);
+  EXPECT_EQ(word.material, core::text::TextMaterial::Neon);
   EXPECT_EQ(word.anim.hold_bars, 1e9f);
   EXPECT_EQ(word.particles, 0u);
   EXPECT_EQ(word.height, 0);
   // Everything else keeps the defaults.
-  auto expected = show_core::text::Text::from_word("12");
+  auto expected = core::text::Text::from_word("12");
   expected.material = word.material, expected.color = expected.color2 = 1, expected.size = 0.3f;
   expected.height = 0, expected.particles = 0, expected.anim.hold_bars = 1e9f, expected.kick = 0;
   EXPECT_EQ(word, expected);
@@ -275,4 +275,4 @@ TEST(BattleLayoutTest, OnlyTheFirstVisibleElementOfAKindCounts) {
 }
 
 }  // namespace
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -3,9 +3,9 @@
 
 #include <numeric>
 
-#include "bench.hpp"
+#include "renderer/bench.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 TEST(BenchStats, PercentilesAreValuesOfTheList) {
@@ -87,4 +87,4 @@ TEST(BenchSummary, TwoDecimalsAfterACarriageReturn) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,13 +1,13 @@
 // The big-gift burst's timeline, when a gift counts as big, its start time
 // and where the sheet's square and its sprites land.
-#include "battle3d/big_gift_burst.hpp"
+#include "renderer/battle3d/big_gift_burst.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 constexpr std::uint64_t kSeed = 0x4279'1234'5678'9abcull;
@@ -151,4 +151,4 @@ TEST(BigGiftBurstTest, TheSquareIsCentredOnTheCanvas) {
 }
 
 }  // namespace
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,10 +1,10 @@
-#include "command_line.hpp"
+#include "renderer/command_line.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -68,4 +68,4 @@ TEST(CommandLine, BadSecondsIsReportedBeforeBadFrames) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

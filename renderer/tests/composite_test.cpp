@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "composite.hpp"
-#include "stage.hpp"
-#include "stage_engine.hpp"
+#include "renderer/composite.hpp"
+#include "renderer/stage.hpp"
+#include "renderer/stage_engine.hpp"
 #include "stage_gpu.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 constexpr std::uint32_t kWhite = 0xffffffff, kBlack = 0x000000ff, kRed = 0xff0000ff, kBlue = 0x0000ffff;
@@ -187,7 +187,7 @@ TEST_F(StageEngineTest, TheThreeDRendererDrawsAnEmptyStageOpaqueBlackAndTimesOnD
       {"test target", {5, 3, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8UnormSrgb,
        gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::CopySrc});
   ASSERT_TRUE(out);
-  ASSERT_TRUE(stage.renderer().render(gpu(), show_core::features::MusicFrame{}, *out->create_view()));
+  ASSERT_TRUE(stage.renderer().render(gpu(), core::features::MusicFrame{}, *out->create_view()));
   for (std::uint32_t pixel : pixels(*out)) EXPECT_EQ(pixel, kBlack);
   EXPECT_EQ(stage.renderer().cine_timing(), nullptr);
   ASSERT_TRUE(stage.renderer().set_cine_timing(gpu(), true));
@@ -211,4 +211,4 @@ TEST_F(StageEngineTest, LoopsAndWorldsAreRefusedAndChangeNothing) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "json/write.hpp"
-#include "window/displays.hpp"
-#include "window/monitor_match.hpp"
-#include "window/placement.hpp"
+#include "renderer/window/displays.hpp"
+#include "renderer/window/monitor_match.hpp"
+#include "renderer/window/placement.hpp"
 
-namespace scenewright::window {
+namespace renderer::window {
 namespace {
 
 MonitorFacts facts(int handle, std::optional<std::string> name, double x, double y, bool primary = false) {
@@ -179,4 +179,4 @@ TEST(Placement, NewWindowAttributes) {
 }
 
 }  // namespace
-}  // namespace scenewright::window
+}  // namespace renderer::window

@@ -9,10 +9,10 @@
 
 #include "asset_folder.hpp"
 #include "fake_stage_parts.hpp"
-#include "stage_engine.hpp"
+#include "renderer/stage_engine.hpp"
 #include "stage_gpu.hpp"
 
-namespace scenewright::testing {
+namespace renderer::testing {
 
 class EngineFixture : public StageGpuTest {
  protected:
@@ -67,4 +67,4 @@ class EngineFixture : public StageGpuTest {
   std::optional<StageEngine> engine;
 };
 
-}  // namespace scenewright::testing
+}  // namespace renderer::testing

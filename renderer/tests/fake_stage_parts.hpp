@@ -15,10 +15,10 @@
 
 #include "gate.hpp"
 #include "render/renderer.hpp"
-#include "video/video_opener.hpp"
+#include "renderer/video/video_opener.hpp"
 #include "video/video_source.hpp"
 
-namespace scenewright::testing {
+namespace renderer::testing {
 
 // What the fake renderer was asked, in order, and what it refuses.
 struct RendererLog {
@@ -31,24 +31,24 @@ struct RendererLog {
   std::vector<std::string> take() { return std::exchange(calls, {}); }
 };
 
-class FakeRenderer final : public show_render::Renderer {
+class FakeRenderer final : public render::Renderer {
  public:
   explicit FakeRenderer(std::shared_ptr<RendererLog> log) : log_(std::move(log)) {}
 
   std::expected<void, std::string> resize(const gpu::Gpu&, std::uint32_t, std::uint32_t) override { return {}; }
-  std::expected<void, std::string> render(const gpu::Gpu&, const show_core::features::MusicFrame&,
+  std::expected<void, std::string> render(const gpu::Gpu&, const core::features::MusicFrame&,
                                           const gpu::TextureView&) override {
     ++log_->renders;
     return {};
   }
   std::expected<void, std::string> set_cine_timing(const gpu::Gpu&, bool) override { return {}; }
-  show_render::CineTiming* cine_timing() override { return nullptr; }
+  render::CineTiming* cine_timing() override { return nullptr; }
 
-  std::expected<void, std::string> prewarm(const gpu::Gpu&, const show_core::scene::Scene& scene,
+  std::expected<void, std::string> prewarm(const gpu::Gpu&, const core::scene::Scene& scene,
                                            const std::filesystem::path&) override {
     return answer("prewarm", scene.name, log_->prewarm_errors);
   }
-  std::expected<void, std::string> set_scene(const gpu::Gpu&, const show_core::scene::Scene& scene,
+  std::expected<void, std::string> set_scene(const gpu::Gpu&, const core::scene::Scene& scene,
                                              const std::filesystem::path&) override {
     return answer("set_scene", scene.name, log_->set_scene_errors);
   }
@@ -56,7 +56,7 @@ class FakeRenderer final : public show_render::Renderer {
     log_->calls.push_back("pipes");
     return {};
   }
-  void set_text(const gpu::Gpu&, std::optional<show_render::TextCue> cue) override {
+  void set_text(const gpu::Gpu&, std::optional<render::TextCue> cue) override {
     log_->calls.push_back(cue ? "text " + cue->text.text : "text none");
   }
   void wait_text(const gpu::Gpu&) override { log_->calls.push_back("wait"); }
@@ -103,9 +103,9 @@ class FakeVideos {
       if (clip.held) gate.pass();
       if (clip.vanishes) throw std::runtime_error("the opener ended");
       if (!clip.open_error.empty()) return std::unexpected(clip.open_error);
-      auto source = show_video::VideoSource::open(
+      auto source = ::video::VideoSource::open(
           path, [this, clip](const std::filesystem::path&)
-                    -> std::expected<std::unique_ptr<show_video::backend::Backend>, show_video::Error> {
+                    -> std::expected<std::unique_ptr<::video::backend::Backend>, ::video::Error> {
             return std::make_unique<Decoder>(*this, clip);
           });
       if (!source) return std::unexpected(source.error().display());
@@ -128,7 +128,7 @@ class FakeVideos {
   }
 
  private:
-  class Decoder final : public show_video::backend::Backend {
+  class Decoder final : public ::video::backend::Backend {
    public:
     Decoder(FakeVideos& videos, FakeClip clip) : videos_(videos), clip_(std::move(clip)) {
       ++videos_.made_sources_;
@@ -136,8 +136,8 @@ class FakeVideos {
     }
     ~Decoder() override { --videos_.open_sources_; }
 
-    show_video::VideoInfo info() const override {
-      show_video::VideoInfo info;
+    ::video::VideoInfo info() const override {
+      ::video::VideoInfo info;
       info.decoder = "fake";
       info.duration = clip_.duration_100ns;
       info.width = clip_.width;
@@ -145,7 +145,7 @@ class FakeVideos {
       info.fps_num = 10;
       return info;
     }
-    std::expected<void, show_video::Error> seek(std::int64_t time) override {
+    std::expected<void, ::video::Error> seek(std::int64_t time) override {
       {
         std::lock_guard lock(videos_.mutex_);
         videos_.seeks_.push_back(time);
@@ -153,12 +153,12 @@ class FakeVideos {
       next_ = std::max<std::int64_t>(time, 0) / kPeriod;
       return {};
     }
-    std::expected<std::optional<show_video::backend::Picture>, show_video::Error> next(
+    std::expected<std::optional<::video::backend::Picture>, ::video::Error> next(
         std::vector<std::uint8_t>& frame) override {
-      if (next_ > 0 && !clip_.frame_error.empty()) return std::unexpected(show_video::Error::decode(clip_.frame_error));
+      if (next_ > 0 && !clip_.frame_error.empty()) return std::unexpected(::video::Error::decode(clip_.frame_error));
       if (next_ > 0 && next_ * kPeriod >= clip_.duration_100ns) return std::nullopt;
       std::fill(frame.begin(), frame.end(), 128);
-      return show_video::backend::Picture{kPeriod * next_++, kPeriod};
+      return ::video::backend::Picture{kPeriod * next_++, kPeriod};
     }
 
    private:
@@ -175,4 +175,4 @@ class FakeVideos {
   std::vector<std::int64_t> seeks_;
 };
 
-}  // namespace scenewright::testing
+}  // namespace renderer::testing

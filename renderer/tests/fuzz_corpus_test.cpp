@@ -9,7 +9,7 @@ namespace {
 
 TEST(FuzzCorpus, EveryCommittedSceneKeepsTheWorldLoaderProperties) {
   test_support::TempDir assets;
-  test_support::replay_corpus("scene", [&](std::string_view bytes) { return scenewright_fuzz::check_scene(bytes, assets.path()); });
+  test_support::replay_corpus("scene", [&](std::string_view bytes) { return renderer_fuzz::check_scene(bytes, assets.path()); });
 }
 
 }  // namespace

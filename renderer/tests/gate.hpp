@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-namespace scenewright::testing {
+namespace renderer::testing {
 
 class Gate {
  public:
@@ -52,4 +52,4 @@ bool eventually(Done done) {
   return true;
 }
 
-}  // namespace scenewright::testing
+}  // namespace renderer::testing

@@ -2,7 +2,7 @@
 // Message lines for headless runs.
 #include <string>
 
-namespace scenewright {
+namespace renderer {
 
 // A settings line whose background is `background` (a JSON object) in the
 // assets folder `assets_dir`.
@@ -13,4 +13,4 @@ inline std::string headless_settings_line(const std::string& background = R"({"k
          R"("layout":{"v":1,"canvas":{"w":1920,"h":1080},"elements":[]}},"assetsDir":")" + assets_dir + R"("})";
 }
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -8,17 +8,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "headless.hpp"
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "overlay/repaint.hpp"
-#include "stage_overlay/documents.hpp"
+#include "renderer/headless.hpp"
+#include "renderer/overlay/repaint.hpp"
 #include "stage_gpu.hpp"
-#include "stage_video_checks.hpp"
+#include "stage_overlay/documents.hpp"
 #include "stage_overlay/png.hpp"
+#include "stage_video_checks.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 namespace fs = std::filesystem;
@@ -372,4 +372,4 @@ TEST_F(HeadlessTest, ABenchWhosePictureWouldOverwriteItsTableIsRefusedAtOnce) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,8 +1,8 @@
-#include "overlay/hint_picture.hpp"
+#include "renderer/overlay/hint_picture.hpp"
 
 #include <gtest/gtest.h>
 
-namespace scenewright::overlay {
+namespace renderer::overlay {
 namespace {
 
 TEST(HintPictureTest, TheCanvasIs1280WideInTheTargetsShape) {
@@ -54,4 +54,4 @@ TEST(HintPictureTest, DarkCapsuleBehindWhiteText) {
 }
 
 }  // namespace
-}  // namespace scenewright::overlay
+}  // namespace renderer::overlay

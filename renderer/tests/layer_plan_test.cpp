@@ -1,10 +1,10 @@
 // Which layers a frame draws, the fit factors of the videos and the steady clock.
 #include <gtest/gtest.h>
 
-#include "layer_plan.hpp"
-#include "steady_clock.hpp"
+#include "renderer/layer_plan.hpp"
+#include "renderer/steady_clock.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 constexpr PixelSize kStage{1920, 1080};
@@ -124,4 +124,4 @@ TEST(SteadyClock, TheBeatLevelIsASawFromAQuarterDownToZero) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

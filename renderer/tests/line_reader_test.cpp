@@ -1,11 +1,11 @@
-#include "line_reader.hpp"
+#include "renderer/line_reader.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <thread>
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 // Feeds `input` through a pipe and collects every piece the reader gives.
@@ -44,4 +44,4 @@ TEST(LineReader, OverLongLinesArriveInPieces) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

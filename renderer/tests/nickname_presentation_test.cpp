@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
-#include "nickname_presentation.hpp"
+#include "renderer/nickname_presentation.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using testing::EngineFixture;
@@ -170,4 +170,4 @@ TEST_F(NicknamePresentationTest, WarmingIsSilentAndMarksTheSceneWarmedOnceItsPre
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -5,13 +5,13 @@
 #include "stage_gpu.hpp"
 #include "video/gpu/nv12.hpp"
 
-namespace scenewright::video {
+namespace renderer::video {
 namespace {
 
 class Nv12ConverterTest : public StageGpuTest {};
 
 TEST_F(Nv12ConverterTest, EachMatrixAndRangeGivesTheColourItEncodes) {
-  auto converter = show_video::gpu::Nv12Converter::create(gpu().device, gpu::TextureFormat::Rgba8Unorm);
+  auto converter = ::video::gpu::Nv12Converter::create(gpu().device, gpu::TextureFormat::Rgba8Unorm);
   ASSERT_TRUE(converter) << converter.error();
   const struct {
     const char* name;
@@ -28,7 +28,7 @@ TEST_F(Nv12ConverterTest, EachMatrixAndRangeGivesTheColourItEncodes) {
       {"full-range grey", true, true, 128, 128, 128, 0x808080FF},
   };
   for (const auto& c : cases) {
-    show_video::Frame frame{{}, 0, 0, 4, 2};
+    ::video::Frame frame{{}, 0, 0, 4, 2};
     frame.data.assign(8, c.y);
     for (int pair = 0; pair < 2; ++pair) frame.data.insert(frame.data.end(), {c.cb, c.cr});
     auto planes = converter->texture(gpu().device, 4, 2, c.bt709, c.full_range);
@@ -50,4 +50,4 @@ TEST_F(Nv12ConverterTest, EachMatrixAndRangeGivesTheColourItEncodes) {
 }
 
 }  // namespace
-}  // namespace scenewright::video
+}  // namespace renderer::video

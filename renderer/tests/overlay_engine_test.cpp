@@ -1,10 +1,10 @@
 // The overlay and the hint inside the stage engine, on lavapipe.
 #include <gtest/gtest.h>
 
-#include "stage_engine.hpp"
+#include "renderer/stage_engine.hpp"
 #include "stage_gpu.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 // Stage settings whose only overlay content is a flat nickname on a canvas
@@ -94,4 +94,4 @@ TEST_F(OverlayEngineTest, TheHintIsANewBannerTextureInTheTargetsShape) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,4 +1,4 @@
-#include "overlay/overlay_layer.hpp"
+#include "renderer/overlay/overlay_layer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "gate.hpp"
-#include "overlay/repaint.hpp"
+#include "renderer/overlay/repaint.hpp"
 #include "stage_overlay/classic/timing.hpp"
 
-namespace scenewright::overlay {
+namespace renderer::overlay {
 namespace {
 
 using std::chrono::milliseconds;
@@ -184,4 +184,4 @@ TEST(RepaintTest, PicturesStillLoadingCapTheWaitAt100Ms) {
 }
 
 }  // namespace
-}  // namespace scenewright::overlay
+}  // namespace renderer::overlay

@@ -1,4 +1,4 @@
-#include "overlay_requests.hpp"
+#include "renderer/overlay_requests.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "stage_overlay/classic/timing.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using stage_overlay::model::BattleState;
@@ -223,4 +223,4 @@ TEST(OverlayRequestsTest, TheLayoutsOwnNicknameIsReplacedOrRemoved) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,4 +1,4 @@
-#include "battle3d/picture_cache.hpp"
+#include "renderer/battle3d/picture_cache.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "battle3d/picture_links.hpp"
 #include "gate.hpp"
+#include "renderer/battle3d/picture_links.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 using std::chrono::seconds;
@@ -227,4 +227,4 @@ TEST(PictureCacheTest, PumpWaitsForResultsOnlyWhileSomethingIsPendingAndAtMostTh
 }
 
 }  // namespace
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,4 +1,4 @@
-#include "battle3d/picture_fetch.hpp"
+#include "renderer/battle3d/picture_fetch.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "battle3d/picture_decode.hpp"
+#include "renderer/battle3d/picture_decode.hpp"
 #include "stage_overlay/png.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,4 +190,4 @@ TEST_F(PictureFetchTest, SampleLinksAreDrawnAtTheAskedSize) {
 }
 
 }  // namespace
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

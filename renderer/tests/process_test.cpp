@@ -14,10 +14,10 @@
 #include "asset_folder.hpp"
 #include "base/process.hpp"
 #include "headless_lines.hpp"
-#include "stage_video_checks.hpp"
 #include "stage_overlay/png.hpp"
+#include "stage_video_checks.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using testing::AssetFolder;
@@ -504,4 +504,4 @@ TEST_F(HeadlessRun, WorldAndVfxChecksRefuseTheirPackagesAndSoundWorldsAreDrawnLa
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "window/sdl_event_loop.hpp"
+#include "renderer/window/sdl_event_loop.hpp"
 
-namespace scenewright::window {
+namespace renderer::window {
 namespace {
 
 class Recorder final : public ApplicationHandler {
@@ -36,4 +36,4 @@ TEST(SdlEventLoop, ProxyEventsArriveInSendingOrderAndAreRefusedOnceTheLoopEnded)
 }
 
 }  // namespace
-}  // namespace scenewright::window
+}  // namespace renderer::window

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
-#include "video/video_layer.hpp"
+#include "renderer/video/video_layer.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using testing::EngineFixture;
@@ -235,4 +235,4 @@ TEST_F(SettingsCommitTest, AShieldThatFailsWhilePlayingOrIsTooLargeIsRefusedTheS
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

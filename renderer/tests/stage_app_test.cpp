@@ -5,9 +5,9 @@
 #include <deque>
 
 #include "json/write.hpp"
-#include "stage_app.hpp"
+#include "renderer/stage_app.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using Status = gpu::SurfaceTextureStatus;
@@ -355,4 +355,4 @@ TEST_F(StageAppTest, LinesQuitAndTheCloseButton) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

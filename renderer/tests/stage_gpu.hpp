@@ -10,7 +10,7 @@
 #include "gpu/gpu.hpp"
 #include "gpu/testing/software_driver.hpp"
 
-namespace scenewright {
+namespace renderer {
 
 class StageGpuTest : public ::testing::Test {
  protected:
@@ -68,4 +68,4 @@ class StageGpuTest : public ::testing::Test {
   static inline std::optional<gpu::Gpu> gpu_;
 };
 
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "stage_message.hpp"
+#include "renderer/stage_message.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 // A settings line with every required key; `monitor_extra` is spliced into the
@@ -127,4 +127,4 @@ TEST(StageLine, MonitorReadingRules) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

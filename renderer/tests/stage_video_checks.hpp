@@ -10,7 +10,7 @@
 #include "headless_lines.hpp"
 #include "stage_overlay/png.hpp"
 
-namespace scenewright {
+namespace renderer {
 
 // The assets folder of the committed fixtures.
 inline std::string fixture_assets() { return std::getenv("ZZ_TEST_DATA"); }
@@ -52,4 +52,4 @@ inline void expect_loop_and_shield(const stage_overlay::png::Rgba& picture, std:
   EXPECT_TRUE(near_colour(picture, 960, 540, shield)) << when;
 }
 
-}  // namespace scenewright
+}  // namespace renderer

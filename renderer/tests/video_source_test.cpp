@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "gate.hpp"
-#include "video/video_opener.hpp"
+#include "renderer/video/video_opener.hpp"
 
-namespace scenewright::video {
+namespace renderer::video {
 namespace {
 
 // 2 s of 1080 x 1920 at 10 fps (tests/data/make-fixtures.sh).
@@ -65,4 +65,4 @@ TEST(VideoSource, TryingNeverWaitsAndCatchesUpWithTheWorker) {
 }
 
 }  // namespace
-}  // namespace scenewright::video
+}  // namespace renderer::video

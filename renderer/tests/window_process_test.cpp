@@ -13,12 +13,13 @@
 #include <string>
 
 #include "base/process.hpp"
-#include "test_support/x_desktop.hpp"
 #include "displays/displays.hpp"
 #include "headless_lines.hpp"
+#include "test_support/x_desktop.hpp"
+#include "test_support/x_desktop.hpp"
 #include "x11capture/enumerate.hpp"
 
-namespace scenewright {
+namespace renderer {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -219,4 +220,4 @@ TEST_F(StageWindowRun, TheDisplayListShowsTheTestScreenWithTheStudiosId) {
 }
 
 }  // namespace
-}  // namespace scenewright
+}  // namespace renderer

@@ -1,29 +1,29 @@
 // The word layer keeps the last built word on screen while a changed one is
 // meshed, and hands the text layer a command only when it changed.
-#include "battle3d/word_layer.hpp"
+#include "renderer/battle3d/word_layer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 // A text layer whose words are built only when the test says so.
 class FakeWordText final : public WordText {
  public:
-  std::vector<show_core::text::TextCue> sets;
+  std::vector<core::text::TextCue> sets;
   int waits = 0;
   int updates = 0;
   std::set<std::string> built;
 
-  void set(const show_core::text::TextCue& cue) override { sets.push_back(cue); }
-  void prepare(const show_core::text::Text&) override {}
+  void set(const core::text::TextCue& cue) override { sets.push_back(cue); }
+  void prepare(const core::text::Text&) override {}
   void wait() override {
     ++waits;
     built.insert(sets.back().text.text);
   }
-  void update(const gpu::Gpu&, const show_core::features::MusicFrame&, const Palette&) override {
+  void update(const gpu::Gpu&, const core::features::MusicFrame&, const Palette&) override {
     ++updates;
     ready_ = built.contains(sets.back().text.text);
   }
@@ -48,7 +48,7 @@ class WordLayerTest : public ::testing::Test {
   }
 
   gpu::Gpu gpu;  // the fake draws nothing
-  show_core::features::MusicFrame frame;
+  core::features::MusicFrame frame;
   Palette palette{"#ff2d6f", "#2f7bff", "#ffffff", "#ff3344"};
   WordLayer layer;
   FakeWordText* fake = nullptr;
@@ -95,4 +95,4 @@ TEST_F(WordLayerTest, ANewCommandNotYetBuiltKeepsThePreviousWords) {
 }
 
 }  // namespace
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -7,17 +7,17 @@
 
 #include "asset_folder.hpp"
 #include "json/parse.hpp"
-#include "stage_message.hpp"
-#include "world/asset_paths.hpp"
-#include "world/outside_path.hpp"
-#include "world/world_load.hpp"
+#include "renderer/stage_message.hpp"
+#include "renderer/world/asset_paths.hpp"
+#include "renderer/world/outside_path.hpp"
+#include "renderer/world/world_load.hpp"
 
-namespace scenewright::world {
+namespace renderer::world {
 namespace {
 
 namespace fs = std::filesystem;
-using scenewright::testing::AssetFolder;
-using scenewright::testing::kPlainScene;
+using renderer::testing::AssetFolder;
+using renderer::testing::kPlainScene;
 
 TEST(AssetIdRule, LettersDigitsDashDotAndUnderscoreWithNoDotAtTheEnds) {
   const struct {
@@ -210,4 +210,4 @@ TEST(WorldLoad, SceneJsonHoldsAtMostOneMebibyte) {
 }
 
 }  // namespace
-}  // namespace scenewright::world
+}  // namespace renderer::world

@@ -12,8 +12,8 @@
 namespace {
 
 using namespace character_test;
-namespace play = show_character::dance::play;
-namespace plan = show_character::dance::plan;
+namespace play = character::dance::play;
+namespace plan = character::dance::plan;
 
 plan::BarIn music(std::uint32_t bar) { return 500 | (bar * 29 % 256) << 16 | (bar / 16 % 4) << 24; }
 

@@ -18,7 +18,7 @@ inline std::span<const std::byte> as_bytes(std::string_view input) {
   return std::as_bytes(std::span(input.data(), input.size()));
 }
 
-inline bool unit(const show_character::math::Quat& q, float tolerance) {
+inline bool unit(const character::math::Quat& q, float tolerance) {
   const float length = std::sqrt(((q.x * q.x + q.y * q.y) + q.z * q.z) + q.w * q.w);
   return std::abs(length - 1) <= tolerance;
 }
@@ -28,7 +28,7 @@ inline bool unit(const show_character::math::Quat& q, float tolerance) {
 // rotations; the same file cut by its last byte is refused (sections run to
 // the very end). A refusal has both renderings.
 inline std::string check_character(std::string_view input) {
-  namespace format = show_character::format;
+  namespace format = character::format;
   const auto model = format::read(as_bytes(input));
   if (!model) {
     if (model.error().display().empty() || model.error().debug().empty()) return "an error without a text";
@@ -69,14 +69,14 @@ inline std::string check_character(std::string_view input) {
 // A clip that reads has one root per frame and one unit rotation per bone
 // and frame; its length is exact, so one byte less is refused.
 inline std::string check_clip(std::string_view input) {
-  namespace clip = show_character::clip;
+  namespace clip = character::clip;
   const auto decoded = clip::read(as_bytes(input));
   if (!decoded) return decoded.error().display().empty() ? "an error without a text" : "";
   if (decoded->bone_count < 1 || decoded->bone_count > 255) return "bone count out of range";
   if (decoded->rotations.size() != decoded->roots.size() * decoded->bone_count) return "rotations not per bone and frame";
   if (!std::isfinite(decoded->fps) || !(decoded->fps > 0)) return "fps not finite and positive";
   for (const auto& root : decoded->roots)
-    if (!show_character::math::is_finite(root)) return "a root not finite";
+    if (!character::math::is_finite(root)) return "a root not finite";
   for (const auto& q : decoded->rotations)
     if (!unit(q, 1e-5f)) return "a rotation not unit";
   if (clip::read(as_bytes(input.substr(0, input.size() - 1)))) return "the clip cut by a byte still reads";
@@ -86,7 +86,7 @@ inline std::string check_clip(std::string_view input) {
 // A library that reads keeps its takes, beats, edges and frames consistent
 // with one another, and every frame of every bone has a rotation.
 inline std::string check_pack(std::string_view input) {
-  const auto library = show_character::dance::pack::read(as_bytes(input));
+  const auto library = character::dance::pack::read(as_bytes(input));
   if (!library) return library.error().empty() ? "an error without a text" : "";
   const std::size_t frames = library->frames(), beats = library->beats.size();
   std::size_t frame_sum = 0, beat_sum = 0;

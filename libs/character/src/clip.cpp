@@ -9,7 +9,7 @@
 #include "base/text.hpp"
 #include "character/byte_cursor.hpp"
 
-namespace show_character::clip {
+namespace character::clip {
 namespace {
 
 using E = ClipError;
@@ -75,4 +75,4 @@ std::expected<DecodedClip, ClipError> read(std::span<const std::byte> file) {
   return clip;
 }
 
-}  // namespace show_character::clip
+}  // namespace character::clip

@@ -5,7 +5,7 @@
 #include "character/dance/play.hpp"
 #include "fmt/format.h"
 
-namespace show_character::dance::play {
+namespace character::dance::play {
 namespace {
 
 constexpr std::size_t contact_samples = 512;
@@ -67,4 +67,4 @@ float ground_offset(const Library& library, const skin::Skeleton& skeleton, cons
   return static_cast<float>(sum / static_cast<double>(std::max<std::size_t>(feet, 1)));
 }
 
-}  // namespace show_character::dance::play
+}  // namespace character::dance::play

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-namespace show_character::dance::detail {
+namespace character::dance::detail {
 
 math::Quat rotation_from_vector(std::int16_t x, std::int16_t y, std::int16_t z, std::uint8_t exponent) {
   // The f32 nearest 32767 / pi; dividing it by 2^exponent only lowers its exponent.
@@ -15,4 +15,4 @@ math::Quat rotation_from_vector(std::int16_t x, std::int16_t y, std::int16_t z, 
   return {v.x / angle * s, v.y / angle * s, v.z / angle * s, std::cos(angle / 2)};
 }
 
-}  // namespace show_character::dance::detail
+}  // namespace character::dance::detail

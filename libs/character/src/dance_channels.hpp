@@ -8,7 +8,7 @@
 
 #include "character/dance/library.hpp"
 
-namespace show_character::dance::detail {
+namespace character::dance::detail {
 
 // Three channels x, y, z back to back (6 × frames bytes), decoded together:
 // calls sink(frame, x, y, z) for every frame in order.
@@ -39,4 +39,4 @@ void decode_channels(std::span<const std::byte> bytes, std::span<const Take> tak
 // radians in 65535 steps, as a unit quaternion.
 math::Quat rotation_from_vector(std::int16_t x, std::int16_t y, std::int16_t z, std::uint8_t exponent);
 
-}  // namespace show_character::dance::detail
+}  // namespace character::dance::detail

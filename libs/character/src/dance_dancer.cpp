@@ -5,7 +5,7 @@
 #include "base/numeric.hpp"
 #include "character/dance/play.hpp"
 
-namespace show_character::dance::play {
+namespace character::dance::play {
 
 using math::Quat;
 using plan::BarPlan;
@@ -152,4 +152,4 @@ void Dancer::lock_foot(const Library& library, const Body& body, const BarPlan& 
   two_bone(out, leg, target);
 }
 
-}  // namespace show_character::dance::play
+}  // namespace character::dance::play

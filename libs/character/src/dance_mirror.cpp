@@ -4,7 +4,7 @@
 
 #include "character/dance/mirror.hpp"
 
-namespace show_character::dance {
+namespace character::dance {
 
 using math::Quat;
 
@@ -52,4 +52,4 @@ void Mirror::apply(math::Vec3& root, std::span<Quat> rotations) const {
   }
 }
 
-}  // namespace show_character::dance
+}  // namespace character::dance

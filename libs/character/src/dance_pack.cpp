@@ -11,7 +11,7 @@
 #include "character/dance/pack.hpp"
 #include "dance_channels.hpp"
 
-namespace show_character::dance::pack {
+namespace character::dance::pack {
 namespace {
 
 constexpr std::string_view kTruncated = "gkdl truncated";
@@ -229,4 +229,4 @@ std::expected<Library, std::string> read(std::span<const std::byte> file) {
   return library;
 }
 
-}  // namespace show_character::dance::pack
+}  // namespace character::dance::pack

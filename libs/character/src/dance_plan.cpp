@@ -4,7 +4,7 @@
 
 #include "character/dance/plan.hpp"
 
-namespace show_character::dance::plan {
+namespace character::dance::plan {
 namespace {
 
 constexpr std::int64_t class_cost[4][4] = {
@@ -170,4 +170,4 @@ void Planner::plan_bar(const Library& library, std::uint32_t n, BarIn music) {
   next_bar = n + 1;
 }
 
-}  // namespace show_character::dance::plan
+}  // namespace character::dance::plan

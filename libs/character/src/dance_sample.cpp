@@ -5,7 +5,7 @@
 #include "character/dance/library.hpp"
 #include "character/dance/mirror.hpp"
 
-namespace show_character::dance {
+namespace character::dance {
 
 using math::Quat;
 using math::Vec3;
@@ -49,4 +49,4 @@ void Library::sample(std::size_t frame_start, std::size_t frames, const Mirror* 
   if (mirror) mirror->apply(root, rotations);
 }
 
-}  // namespace show_character::dance
+}  // namespace character::dance

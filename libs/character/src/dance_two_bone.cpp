@@ -3,7 +3,7 @@
 
 #include "character/dance/play.hpp"
 
-namespace show_character::dance::play {
+namespace character::dance::play {
 
 using math::Quat;
 
@@ -66,4 +66,4 @@ void two_bone(std::span<Mat4> matrices, const Leg& leg, Vec3 target) {
   ball = Mat4::mul(foot, ball_on_foot);
 }
 
-}  // namespace show_character::dance::play
+}  // namespace character::dance::play

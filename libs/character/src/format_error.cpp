@@ -5,7 +5,7 @@
 #include "base/text.hpp"
 #include "character/format.hpp"
 
-namespace show_character::format {
+namespace character::format {
 namespace {
 
 using E = FormatError;
@@ -91,4 +91,4 @@ std::string FormatError::debug() const {
       value);
 }
 
-}  // namespace show_character::format
+}  // namespace character::format

@@ -6,7 +6,7 @@
 #include "character/byte_cursor.hpp"
 #include "format_sections.hpp"
 
-namespace show_character::format {
+namespace character::format {
 namespace {
 
 using E = FormatError;
@@ -225,4 +225,4 @@ std::expected<CharacterModel, FormatError> read(std::span<const std::byte> file)
   return model;
 }
 
-}  // namespace show_character::format
+}  // namespace character::format

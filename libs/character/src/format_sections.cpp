@@ -8,7 +8,7 @@
 #include "base/numeric.hpp"
 #include "character/byte_cursor.hpp"
 
-namespace show_character::format::detail {
+namespace character::format::detail {
 namespace {
 
 using E = FormatError;
@@ -108,4 +108,4 @@ std::expected<Sections, FormatError> read_sections(std::span<const std::byte> fi
                   found[kAttr], found[kShap], found[kMeta]};
 }
 
-}  // namespace show_character::format::detail
+}  // namespace character::format::detail

@@ -9,7 +9,7 @@
 
 #include "character/format.hpp"
 
-namespace show_character::format::detail {
+namespace character::format::detail {
 
 struct Header {
   std::uint16_t flags = 0;
@@ -33,4 +33,4 @@ inline Tag tag_of(std::string_view text) {
 // Steps up to the per-point lengths, in the reader's order.
 std::expected<Sections, FormatError> read_sections(std::span<const std::byte> file);
 
-}  // namespace show_character::format::detail
+}  // namespace character::format::detail

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace show_character::math {
+namespace character::math {
 namespace {
 
 bool usable_length(float length) { return std::isfinite(length) && length > 1e-9f; }
@@ -115,4 +115,4 @@ Vec3 Mat4::transform_point(const Mat4& m, Vec3 p) {
   return {row(0), row(1), row(2)};
 }
 
-}  // namespace show_character::math
+}  // namespace character::math

@@ -6,7 +6,7 @@
 #include "base/numeric.hpp"
 #include "character/format.hpp"
 
-namespace show_character::format {
+namespace character::format {
 namespace {
 
 // `magnitude` with the sign of `sign`, the sign read from its bit (so -0 is negative).
@@ -54,4 +54,4 @@ std::pair<std::uint8_t, std::uint8_t> oct_encode(Vec3 normal) {
   return {encode_component(px), encode_component(py)};
 }
 
-}  // namespace show_character::format
+}  // namespace character::format

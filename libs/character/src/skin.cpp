@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace show_character::skin {
+namespace character::skin {
 
 Skeleton::Skeleton(std::span<const format::Bone> bones) {
   const std::size_t count = bones.size();
@@ -52,4 +52,4 @@ void pose_model(const Skeleton& skeleton, const SkeletonPose& pose, std::span<Ma
   }
 }
 
-}  // namespace show_character::skin
+}  // namespace character::skin

@@ -10,8 +10,8 @@
 namespace {
 
 using namespace character_test;
-namespace clip = show_character::clip;
-using show_character::math::Quat;
+namespace clip = character::clip;
+using character::math::Quat;
 
 std::string error_text(const Bytes& bytes) {
   const auto decoded = clip::read(bytes);
@@ -80,7 +80,7 @@ TEST(ClipFile, RotationsAreNormalisedOrTheIdentity) {
   EXPECT_NEAR(decoded->rotations[6].w, 0.70710678f, 1e-6);
   EXPECT_EQ(decoded->rotations[7], (Quat{-1, 0, 0, 0}));
   ASSERT_EQ(decoded->roots.size(), 2u);
-  EXPECT_EQ(decoded->roots[1], (show_character::math::Vec3{0.01f, 0.9f, 0}));
+  EXPECT_EQ(decoded->roots[1], (character::math::Vec3{0.01f, 0.9f, 0}));
 }
 
 TEST(ClipFile, PositiveSubnormalFpsPasses) {

@@ -14,10 +14,10 @@
 namespace {
 
 using namespace character_test;
-namespace play = show_character::dance::play;
-namespace plan = show_character::dance::plan;
-namespace skin = show_character::skin;
-namespace math = show_character::math;
+namespace play = character::dance::play;
+namespace plan = character::dance::plan;
+namespace skin = character::skin;
+namespace math = character::math;
 using play::Body;
 using play::Dancer;
 

@@ -16,10 +16,10 @@
 
 namespace character_test {
 
-namespace dance = show_character::dance;
-using show_character::math::Mat4;
-using show_character::math::Quat;
-using show_character::math::Vec3;
+namespace dance = character::dance;
+using character::math::Mat4;
+using character::math::Quat;
+using character::math::Vec3;
 
 inline Quat turn(Vec3 axis, float angle) {
   return {axis.x * std::sin(angle / 2), axis.y * std::sin(angle / 2), axis.z * std::sin(angle / 2),
@@ -29,8 +29,8 @@ inline Quat turn(Vec3 axis, float angle) {
 // Pelvis (the root, at 1 m), spine, then the left and right legs: thigh,
 // calf, foot and ball, the left at x = 0.1 and the right at x = -0.1. The
 // asymmetric one turns the rest axes of some bones without their partners.
-inline std::vector<show_character::format::Bone> legged_bones(bool symmetric) {
-  using show_character::format::Bone;
+inline std::vector<character::format::Bone> legged_bones(bool symmetric) {
+  using character::format::Bone;
   const Quat bent = symmetric ? Quat{} : turn({0, 0, 1}, 0.3f);
   const Quat twisted = symmetric ? Quat{} : turn({0, 1, 0}, -0.5f);
   const Quat tipped = symmetric ? Quat{} : turn({1, 0, 0}, 0.2f);
@@ -46,9 +46,9 @@ inline std::vector<show_character::format::Bone> legged_bones(bool symmetric) {
   return bones;
 }
 
-inline show_character::skin::Skeleton legged_skeleton(bool symmetric = true) {
+inline character::skin::Skeleton legged_skeleton(bool symmetric = true) {
   const auto bones = legged_bones(symmetric);
-  return show_character::skin::Skeleton(bones);
+  return character::skin::Skeleton(bones);
 }
 
 inline dance::Library read_pack(const PackFile& file) {

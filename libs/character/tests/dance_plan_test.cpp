@@ -11,7 +11,7 @@
 namespace {
 
 using namespace character_test;
-namespace plan = show_character::dance::plan;
+namespace plan = character::dance::plan;
 using plan::BarIn;
 using plan::BarPlan;
 using plan::Planner;

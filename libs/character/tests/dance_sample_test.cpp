@@ -13,10 +13,10 @@
 namespace {
 
 using namespace character_test;
-using show_character::dance::FrameAt;
-using show_character::dance::Mirror;
-namespace skin = show_character::skin;
-namespace math = show_character::math;
+using character::dance::FrameAt;
+using character::dance::Mirror;
+namespace skin = character::skin;
+namespace math = character::math;
 
 ::testing::AssertionResult same_turn(Quat a, Quat b, float tolerance = 1e-5f) {
   const float d = std::abs(((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w);
@@ -26,7 +26,7 @@ namespace math = show_character::math;
 }
 
 skin::Skeleton named(const std::vector<std::string>& names) {
-  std::vector<show_character::format::Bone> bones;
+  std::vector<character::format::Bone> bones;
   for (const std::string& name : names) bones.push_back({name, 0xFFFF, {}, {}, 0.1f});
   return skin::Skeleton(bones);
 }

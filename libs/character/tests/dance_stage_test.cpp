@@ -18,8 +18,8 @@
 namespace {
 
 using namespace character_test;
-namespace play = show_character::dance::play;
-namespace plan = show_character::dance::plan;
+namespace play = character::dance::play;
+namespace plan = character::dance::plan;
 
 // Music whose tempo changes every 40 bars, with energy and class moving.
 plan::BarIn music(std::uint32_t bar) {

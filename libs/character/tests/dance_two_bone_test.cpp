@@ -10,9 +10,9 @@
 namespace {
 
 using namespace character_test;
-using show_character::dance::play::Leg;
-using show_character::dance::play::two_bone;
-namespace math = show_character::math;
+using character::dance::play::Leg;
+using character::dance::play::two_bone;
+namespace math = character::math;
 
 constexpr Leg leg{0, 1, 2, 3};
 

@@ -12,9 +12,9 @@
 namespace {
 
 using namespace character_test;
-using show_character::format::CharacterModel;
-using show_character::format::FormatError;
-namespace format = show_character::format;
+using character::format::CharacterModel;
+using character::format::FormatError;
+namespace format = character::format;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -290,7 +290,7 @@ TEST(CharacterFile, BoneRotationsAreNormalisedAndZeroLengthsOfEitherSignPass) {
   source.bones[1].length = -0.0f;
   const auto model = format::read(character_file(source).bytes());
   ASSERT_TRUE(model) << model.error().display();
-  EXPECT_EQ(model->bones[1].rotation, (show_character::math::Quat{0, 0, 0, 1}));
+  EXPECT_EQ(model->bones[1].rotation, (character::math::Quat{0, 0, 0, 1}));
   EXPECT_TRUE(std::signbit(model->bones[1].length));
 }
 
@@ -354,7 +354,7 @@ TEST(OctahedralCode, DecodesEncodesAndRoundTrips) {
                            static_cast<float>(std::sin(polar) * std::sin(azimuth)), static_cast<float>(std::cos(polar))};
       const auto code = format::oct_encode(n);
       const format::Vec3 decoded = format::oct_decode(code.first, code.second);
-      EXPECT_NEAR(show_character::math::length(decoded), 1.0f, 1e-5);
+      EXPECT_NEAR(character::math::length(decoded), 1.0f, 1e-5);
       const auto again = format::oct_encode(decoded);
       EXPECT_LE(std::abs(again.first - code.first), 1) << a << " " << b;
       EXPECT_LE(std::abs(again.second - code.second), 1) << a << " " << b;

@@ -37,7 +37,7 @@ PackFile forged_pack(std::uint32_t frames, std::uint32_t beats, std::uint16_t ed
 }
 
 std::string pack_error(const Bytes& bytes) {
-  const auto library = show_character::dance::pack::read(bytes);
+  const auto library = character::dance::pack::read(bytes);
   return library ? "read" : library.error();
 }
 
@@ -71,13 +71,13 @@ TEST(ForgedCounts, AreRefusedBeforeTheirTablesAreSized) {
       {"pack of 50,000,000 frames", [&] { return pack_error(frames.bytes()); }, "gkdl truncated"},
       {"character of 2^32 - 1 points",
        [&] {
-         const auto model = show_character::format::read(character.bytes());
+         const auto model = character::format::read(character.bytes());
          return model ? "read" : model.error().display();
        },
        "section POSN is 12 bytes, expected 25769803770"},
       {"clip of 2^32 - 1 frames",
        [&] {
-         const auto decoded = show_character::clip::read(clip.bytes());
+         const auto decoded = character::clip::read(clip.bytes());
          return decoded ? "read" : decoded.error().display();
        },
        "gkan length 4128, expected 8813272889364"},
@@ -90,7 +90,7 @@ TEST(ForgedCounts, AreRefusedBeforeTheirTablesAreSized) {
   // The measure is live: the beat table that the file does back was sized.
   test_support::reset_largest_allocation();
   pack_error(through_beats);
-  EXPECT_GE(test_support::largest_allocation(), 32767 * sizeof(show_character::dance::Beat));
+  EXPECT_GE(test_support::largest_allocation(), 32767 * sizeof(character::dance::Beat));
 }
 
 }  // namespace

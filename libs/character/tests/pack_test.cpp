@@ -13,9 +13,9 @@
 namespace {
 
 using namespace character_test;
-using show_character::dance::Library;
-using show_character::math::Quat;
-namespace pack = show_character::dance::pack;
+using character::dance::Library;
+using character::math::Quat;
+namespace pack = character::dance::pack;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -170,7 +170,7 @@ TEST(DancePack, AWrittenPackReadsBackFieldForField) {
   EXPECT_EQ(library->contacts, file.contacts);
   ASSERT_EQ(library->frames(), 20u);
   // Root samples are millimetres, kept in metres.
-  EXPECT_EQ(library->roots[13], (show_character::math::Vec3{13 * 0.001f, 900 * 0.001f, -13 * 0.001f}));
+  EXPECT_EQ(library->roots[13], (character::math::Vec3{13 * 0.001f, 900 * 0.001f, -13 * 0.001f}));
   // Bone 1 is not animated: its default pose, not normalised, in every frame.
   for (std::size_t f = 0; f < 20; ++f) EXPECT_EQ(library->rotation(f, 1), (Quat{100 / 32767.0f, 0, 0, 32000 / 32767.0f}));
   // Bone 2 turns about y by (f * 97 + 1000) steps of pi / 32767 radians.

@@ -17,7 +17,7 @@
 namespace {
 
 using namespace character_test;
-namespace format = show_character::format;
+namespace format = character::format;
 
 // A character of `points` points on a chain of `bones` bones up the y axis,
 // each point weighted to two neighbouring bones, with attributes, two shapes
@@ -89,9 +89,9 @@ TEST(RealSizeFiles, ThreeCharactersReadWholeAndRefuseCuts) {
     }
     EXPECT_EQ(model->shapes[1].indices.size(), source.shapes->at(1).indices.size());
     EXPECT_EQ(model->meta, *source.meta);
-    const show_character::skin::Skeleton skeleton(model->bones);
-    std::vector<show_character::math::Mat4> posed(64);
-    show_character::skin::pose_model(skeleton, {}, posed);
+    const character::skin::Skeleton skeleton(model->bones);
+    std::vector<character::math::Mat4> posed(64);
+    character::skin::pose_model(skeleton, {}, posed);
     EXPECT_NEAR(posed[63].translation().y, 1.8f * 63 / 64, 1e-4);
     expect_cuts_fail(file);
   }
@@ -100,14 +100,14 @@ TEST(RealSizeFiles, ThreeCharactersReadWholeAndRefuseCuts) {
 TEST(RealSizeFiles, AClipOfSeveralHundredFramesReadsWholeAndRefusesCuts) {
   const ClipFile file = clip_file(64, 600, "warm up");
   const Bytes whole = file.bytes();
-  const auto clip = show_character::clip::read(whole);
+  const auto clip = character::clip::read(whole);
   ASSERT_TRUE(clip) << clip.error().display();
   EXPECT_EQ(clip->roots.size(), 600u);
   EXPECT_EQ(clip->rotations.size(), 600u * 64);
   EXPECT_FLOAT_EQ(clip->roots[599].x, 5.99f);
   const std::size_t header = 20 + 8, frame = 12 + 8 * 64;
   for (std::size_t cut : {header, header + frame, header + 300 * frame, whole.size() - 1}) {
-    const auto short_clip = show_character::clip::read(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    const auto short_clip = character::clip::read(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
     ASSERT_FALSE(short_clip);
     EXPECT_EQ(short_clip.error().display(), "gkan length " + std::to_string(cut) + ", expected " +
                                                 std::to_string(whole.size()));
@@ -119,7 +119,7 @@ TEST(RealSizeFiles, APackOfSeveralTakesReadsWholeAndRefusesCuts) {
   for (std::size_t b = 0; b < 64; ++b) animated[b] = static_cast<std::uint8_t>(b);
   const PackFile file = pack_file(64, {{900, 40}, {1200, 64}, {700, 30}, {1500, 80}}, 8, animated);
   const Bytes whole = file.bytes();
-  const auto library = show_character::dance::pack::read(whole);
+  const auto library = character::dance::pack::read(whole);
   ASSERT_TRUE(library) << library.error();
   EXPECT_EQ(library->frames(), 4300u);
   EXPECT_EQ(library->beats.size(), 214u);
@@ -132,7 +132,7 @@ TEST(RealSizeFiles, APackOfSeveralTakesReadsWholeAndRefusesCuts) {
   const std::size_t edges_end = beats_end + 3 * library->edges.size();
   const std::size_t root_end = edges_end + 4300 + 6 * 4300;
   for (std::size_t cut : {beats_end, edges_end, edges_end + 4300, root_end, whole.size() - 1}) {
-    const auto short_pack = show_character::dance::pack::read(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    const auto short_pack = character::dance::pack::read(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
     ASSERT_FALSE(short_pack) << cut;
     EXPECT_EQ(short_pack.error(), "gkdl truncated") << cut;
   }

@@ -10,11 +10,11 @@
 
 namespace {
 
-using show_character::format::Bone;
-using show_character::math::Mat4;
-using show_character::math::Quat;
-using show_character::math::Vec3;
-namespace skin = show_character::skin;
+using character::format::Bone;
+using character::math::Mat4;
+using character::math::Quat;
+using character::math::Vec3;
+namespace skin = character::skin;
 
 ::testing::AssertionResult near(const Mat4& a, const Mat4& b, float tolerance = 1e-5f) {
   for (int i = 0; i < 16; ++i)
@@ -53,7 +53,7 @@ TEST(CharacterMath, FromBasisTakesItsBranchesStrictly) {
   // puts S / 4 in y (branch 2 would put it in x).
   const float s = 2 * std::sqrt(2.0f);
   EXPECT_EQ(Quat::from_basis({0, 1, 0}, {0.5f, 0, 0}, {0, 0, -1}),
-            show_character::math::normalise({1.5f / s, s / 4, 0, 0}));
+            character::math::normalise({1.5f / s, s / 4, 0, 0}));
 }
 
 TEST(CharacterMath, FromToGivesTheShortestTurn) {
@@ -74,7 +74,7 @@ TEST(CharacterMath, FromToGivesTheShortestTurn) {
   const Quat quarter = Quat::from_to({1, 0, 0}, {0, 1, 0});
   EXPECT_NEAR(quarter.z, std::sqrt(0.5f), 1e-6);
   EXPECT_NEAR(quarter.w, std::sqrt(0.5f), 1e-6);
-  const Vec3 turned = show_character::math::rotate(quarter, {1, 0, 0});
+  const Vec3 turned = character::math::rotate(quarter, {1, 0, 0});
   EXPECT_NEAR(turned.y, 1, 1e-6);
 }
 
@@ -92,7 +92,7 @@ TEST(CharacterMath, MatricesComposeInTheirStatedOrder) {
   EXPECT_NEAR(back.w, quarter_z.w, 1e-6);
   // Hamilton products: p * q applies q first.
   const Quat quarter_x{std::sqrt(0.5f), 0, 0, std::sqrt(0.5f)};
-  const Vec3 v = show_character::math::rotate(quarter_z * quarter_x, {0, 1, 0});
+  const Vec3 v = character::math::rotate(quarter_z * quarter_x, {0, 1, 0});
   EXPECT_NEAR(v.x, 0, 1e-6);
   EXPECT_NEAR(v.z, 1, 1e-6);
 }

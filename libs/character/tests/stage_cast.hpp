@@ -60,10 +60,10 @@ inline dance::Library stage_pack() {
 }
 
 // A cast member read back from its file and prepared to dance `library`.
-inline show_character::dance::play::Body stage_body(const dance::Library& library, float height, float lean) {
-  const auto model = show_character::format::read(character_file(cast_member(height, lean)).bytes());
+inline character::dance::play::Body stage_body(const dance::Library& library, float height, float lean) {
+  const auto model = character::format::read(character_file(cast_member(height, lean)).bytes());
   if (!model) throw std::runtime_error(model.error().display());
-  auto body = show_character::dance::play::Body::create(show_character::skin::Skeleton(model->bones), library);
+  auto body = character::dance::play::Body::create(character::skin::Skeleton(model->bones), library);
   if (!body) throw std::runtime_error(body.error());
   return *std::move(body);
 }

@@ -17,11 +17,11 @@ namespace clip_fuzz {
 inline std::string check_clip_file(std::string_view bytes, const std::filesystem::path& scratch) {
   const auto path = scratch / "input.showclip";
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  const auto reader = show_clip::ClipReader::open(path);
+  const auto reader = clip::ClipReader::open(path);
   if (!reader) return reader.error().starts_with(path.string() + ": ") ? "" : "an open failure without the path";
   const auto& header = reader->header();
   const std::uint64_t blocks = (std::uint64_t{header.width} + 3) / 4 * ((std::uint64_t{header.height} + 3) / 4);
-  const std::uint64_t block_bytes = show_clip::block_bytes(header.format);
+  const std::uint64_t block_bytes = clip::block_bytes(header.format);
   for (std::uint32_t i = 0; i < std::min(header.frame_count, 64u); ++i) {
     const auto frame = reader->frame_bc(i);
     if (!frame) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace show_clip {
+namespace clip {
 namespace {
 
 using Rgba = std::array<std::uint8_t, 4>;
@@ -91,4 +91,4 @@ std::vector<std::uint8_t> decode_blocks(BlockFormat format, std::uint32_t width,
   return pixels;
 }
 
-}  // namespace show_clip
+}  // namespace clip

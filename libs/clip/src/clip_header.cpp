@@ -5,7 +5,7 @@
 
 #include "base/numeric.hpp"
 
-namespace show_clip {
+namespace clip {
 
 std::uint32_t ClipHeader::frame_at(bool looping, double t) const {
   if (frame_count == 0) return 0;
@@ -15,4 +15,4 @@ std::uint32_t ClipHeader::frame_at(bool looping, double t) const {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(f, frame_count - 1));
 }
 
-}  // namespace show_clip
+}  // namespace clip

@@ -11,7 +11,7 @@
 
 #include "clip/bc_decode.hpp"
 
-namespace show_clip {
+namespace clip {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 40;
@@ -145,4 +145,4 @@ std::expected<ClipPixels, std::string> ClipReader::frame_rgba(std::uint32_t inde
                     header_.height};
 }
 
-}  // namespace show_clip
+}  // namespace clip

@@ -9,8 +9,8 @@
 
 namespace {
 
-using show_clip::BlockFormat;
-using show_clip::decode_blocks;
+using clip::BlockFormat;
+using clip::decode_blocks;
 using Rgba = std::array<int, 4>;
 
 Rgba pixel(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t x, std::uint32_t y) {

@@ -9,8 +9,8 @@
 
 namespace {
 
-using show_clip::BlockFormat;
-using show_clip::ClipHeader;
+using clip::BlockFormat;
+using clip::ClipHeader;
 
 TEST(ClipHeader, FrameAtLoopsOrHoldsTheLastFrame) {
   struct Case {

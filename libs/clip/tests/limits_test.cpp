@@ -12,7 +12,7 @@ namespace {
 
 using clip_test::ClipWriter;
 using clip_test::solid_bc1;
-using show_clip::ClipReader;
+using clip::ClipReader;
 
 constexpr std::size_t kSmall = 1 << 20;
 

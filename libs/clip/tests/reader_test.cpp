@@ -13,7 +13,7 @@ namespace {
 
 using clip_test::ClipWriter;
 using clip_test::solid_bc1;
-using show_clip::ClipReader;
+using clip::ClipReader;
 
 class ClipReaderTest : public ::testing::Test {
  protected:
@@ -34,7 +34,7 @@ TEST_F(ClipReaderTest, FullHdFramesHoldEveryBlock) {
     writer.add_blocks(std::vector<std::uint8_t>(bytes, 0x5A));
     auto reader = ClipReader::open(write(writer));
     ASSERT_TRUE(reader) << reader.error();
-    EXPECT_EQ(reader->header().format, format == 1 ? show_clip::BlockFormat::Bc1 : show_clip::BlockFormat::Bc3);
+    EXPECT_EQ(reader->header().format, format == 1 ? clip::BlockFormat::Bc1 : clip::BlockFormat::Bc3);
     auto blocks = reader->frame_bc(0);
     ASSERT_TRUE(blocks) << blocks.error();
     EXPECT_EQ(blocks->bytes.size(), bytes);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace show_core::visuals {
+namespace core::visuals {
 namespace {
 
 using Point = std::array<float, 3>;
@@ -50,4 +50,4 @@ std::array<float, 3> attractor_step(const std::array<float, 3>& p, std::uint8_t 
   return next;
 }
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals

@@ -6,7 +6,7 @@
 #include "core/light.hpp"
 #include "core/window.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 float level(Band band, const features::MusicFrame& music) {
   switch (band) {
@@ -31,4 +31,4 @@ float bar_ramp(float t, float start, float length) {
   return unit_clamp((t - start) / length);
 }
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals

@@ -7,7 +7,7 @@
 #include "core/curves.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_core::bggrid {
+namespace core::bggrid {
 
 using checks::fail;
 using checks::within;
@@ -79,4 +79,4 @@ void GridSwap::cue(float beat, std::array<float, 2> pair) {
   start = bar_line;
 }
 
-}  // namespace show_core::bggrid
+}  // namespace core::bggrid

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-namespace show_core::checks {
+namespace core::checks {
 
 inline bool within(float value, float low, float high) { return value >= low && value <= high; }
 
 inline std::unexpected<std::string> fail(std::string message) { return std::unexpected(std::move(message)); }
 
-}  // namespace show_core::checks
+}  // namespace core::checks

@@ -8,7 +8,7 @@
 #include "json/error.hpp"
 #include "stage_overlay/validate.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 namespace {
 
 // IEC 61966-2-1: one 8-bit sRGB channel to linear light, in single precision.
@@ -32,4 +32,4 @@ std::string quoted(std::string_view text) {
   return json::describe_string(text).substr(kPrefix.size());
 }
 
-}  // namespace show_core::scene
+}  // namespace core::scene

@@ -10,7 +10,7 @@
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_core::dance_pick {
+namespace core::dance_pick {
 
 namespace {
 
@@ -87,4 +87,4 @@ MoveChoice move_on(const scene::Moves& moves, float beats, float bars) {
   return choice;
 }
 
-}  // namespace show_core::dance_pick
+}  // namespace core::dance_pick

@@ -9,7 +9,7 @@
 
 #include "core/splitmix.hpp"
 
-namespace show_core::world_director {
+namespace core::world_director {
 
 // Mixed with a segment boundary's bar to seed the draws taken there.
 inline constexpr std::uint64_t kSegmentKey = 0x5EEDD1EC;
@@ -31,4 +31,4 @@ inline float bars_of(float beat) { return std::fmax(0.0f, beat / 4.0f); }
 // A flight's length in bars, 1 to 2 (not a number counts as 1).
 inline float flight_bars(float travel_bars) { return std::fmin(2.0f, std::fmax(1.0f, travel_bars)); }
 
-}  // namespace show_core::world_director
+}  // namespace core::world_director

@@ -6,7 +6,7 @@
 
 #include "core/world_logic.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 namespace {
 
 template <typename T, typename... Kinds>
@@ -51,4 +51,4 @@ std::string element_problem(std::size_t index, std::string_view message) {
   return fmt::format("elements[{}]: {}", index, message);
 }
 
-}  // namespace show_core::scene
+}  // namespace core::scene

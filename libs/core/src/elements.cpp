@@ -12,7 +12,7 @@
 #include "json/read.hpp"
 #include "json/write_record.hpp"
 
-namespace show_core::elements {
+namespace core::elements {
 
 std::string automatic() { return "auto"; }
 
@@ -61,4 +61,4 @@ float BeatScale::at(std::uint64_t seed, std::uint64_t index, const features::Mus
 
 json::Value write_elements(const Elements& elements) { return json::to_value(elements); }
 
-}  // namespace show_core::elements
+}  // namespace core::elements

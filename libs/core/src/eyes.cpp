@@ -3,10 +3,10 @@
 
 #include "json/write_record.hpp"
 
-namespace show_core::eyes {
+namespace core::eyes {
 
 json::Value write_eyes_look(const EyesLook &look) { return json::to_value(look); }
 
 json::Value write_eye_swarm(const EyeSwarm &swarm) { return json::to_value(swarm); }
 
-}  // namespace show_core::eyes
+}  // namespace core::eyes

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <compare>
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 void order_eye_runs(std::vector<EyesRun> &runs) {
   std::ranges::stable_sort(runs, [](const EyesRun &a, const EyesRun &b) {
@@ -12,4 +12,4 @@ void order_eye_runs(std::vector<EyesRun> &runs) {
   });
 }
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

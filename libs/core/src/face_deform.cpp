@@ -8,7 +8,7 @@
 #include "core/curves.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_core::face_fx {
+namespace core::face_fx {
 
 namespace {
 
@@ -113,4 +113,4 @@ FaceDeform deform_with(const Deform& deform, const FxDirector& director, std::ui
   return out;
 }
 
-}  // namespace show_core::face_fx
+}  // namespace core::face_fx

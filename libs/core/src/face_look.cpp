@@ -4,7 +4,7 @@
 #include "json/read.hpp"
 #include "json/write_record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 std::expected<FaceLook, json::Error> read_face_look(std::string_view text) {
   return json::read<FaceLook>(text, json::kSceneTextRoad);
@@ -20,4 +20,4 @@ std::expected<FaceLook, json::Error> face_look_from_value(const json::Value& val
 
 json::Value face_look_to_value(const FaceLook& look) { return json::to_value(look, json::KeyOrder::Ascending); }
 
-}  // namespace show_core::scene
+}  // namespace core::scene

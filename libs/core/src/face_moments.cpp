@@ -11,7 +11,7 @@
 #include "core/splitmix.hpp"
 #include "fx_levels.hpp"
 
-namespace show_core::face_fx {
+namespace core::face_fx {
 
 namespace {
 
@@ -405,4 +405,4 @@ Ambient ambient(const FxDirector& director, const std::optional<FxActive>& activ
   return shown;
 }
 
-}  // namespace show_core::face_fx
+}  // namespace core::face_fx

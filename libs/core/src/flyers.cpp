@@ -9,7 +9,7 @@
 #include "base/numeric.hpp"
 #include "json/write_record.hpp"
 
-namespace show_core::flyers {
+namespace core::flyers {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::expected<Override, std::string> Override::parse(std::string_view verb, std:
 
 json::Value write_flyers(const Flyers& flyers) { return json::to_value(flyers, json::KeyOrder::Ascending); }
 
-}  // namespace show_core::flyers
+}  // namespace core::flyers

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 namespace {
 
@@ -165,4 +165,4 @@ std::vector<std::vector<std::string>> palette_sets() {
 
 std::vector<std::uint64_t> prism_sets() { return {8, 9, 10}; }
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

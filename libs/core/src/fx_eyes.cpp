@@ -8,7 +8,7 @@
 #include "core/splitmix.hpp"
 #include "fx_levels.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 namespace {
 
@@ -124,4 +124,4 @@ ChannelState swarm_eyes(const ChannelKeys& schedule, std::uint64_t seed, const F
   return eyes_state(swarm, plan, forced, beat, unit_clamp(damping));
 }
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

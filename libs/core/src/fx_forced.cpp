@@ -11,7 +11,7 @@
 
 #include "base/text.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 namespace {
 
@@ -232,4 +232,4 @@ Result Forced::apply(std::string_view script, float beat) {
   return applied;
 }
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

@@ -7,7 +7,7 @@
 #include "core/curves.hpp"
 #include "core/fx_states.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 // The shortest fade divided by, so a fade of 0 switches at once.
 inline constexpr float kLeastFade = 0.000001f;
@@ -41,4 +41,4 @@ inline float entry_share(float beat, float start, float fade_beats) {
   return smooth(unit_clamp((beat - start) / std::fmax(fade_beats, kLeastFade)));
 }
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

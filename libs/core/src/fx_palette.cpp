@@ -9,7 +9,7 @@
 #include "core/curves.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 namespace {
 
@@ -71,4 +71,4 @@ float prism_share(const Palettes& palettes, const PaletteBlend& blend) {
   return from + blend.blend * (to - from);
 }
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

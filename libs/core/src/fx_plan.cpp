@@ -7,7 +7,7 @@
 #include "core/beat_clock.hpp"
 #include "fx_replay.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 namespace {
 
@@ -71,4 +71,4 @@ Plan plan(const Channels& channels, std::uint64_t seed, std::uint32_t until) {
   return {{view.phrases.begin(), view.phrases.end()}, {view.runs.begin(), view.runs.end()}};
 }
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

@@ -6,7 +6,7 @@
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 namespace {
 
@@ -225,4 +225,4 @@ void Replay::fill(std::uint64_t j, std::uint32_t start, std::uint32_t end, std::
   }
 }
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

@@ -10,7 +10,7 @@
 
 #include "core/fx_plan.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 // A list of distinct channels held in place (no channel list is longer).
 class ChannelList {
@@ -79,4 +79,4 @@ class Replay {
   std::vector<std::size_t> runs_through_;  // per phrase, the runs placed up to its end
 };
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

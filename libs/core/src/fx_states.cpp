@@ -11,7 +11,7 @@
 #include "core/splitmix.hpp"
 #include "fx_levels.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 namespace {
 
@@ -166,4 +166,4 @@ GridVisibility grid_visibility(std::uint64_t seed, std::uint32_t start, std::uin
   return {.grid = 1.0f, .second = envelope};
 }
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

@@ -8,7 +8,7 @@
 #include "json/read.hpp"
 #include "json/write_record.hpp"
 
-namespace show_core::gear {
+namespace core::gear {
 
 std::string automatic() { return "auto"; }
 
@@ -29,4 +29,4 @@ std::expected<std::unique_ptr<Gear>, json::Error> gear_from_value(const json::Va
 
 json::Value write_gear(const Gear &gear) { return json::to_value(gear); }
 
-}  // namespace show_core::gear
+}  // namespace core::gear

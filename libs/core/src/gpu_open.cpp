@@ -1,10 +1,10 @@
 #include "core/gpu_open.hpp"
 
-namespace show_core {
+namespace core {
 
 std::unique_lock<std::mutex> gpu_open() {
   static std::mutex lock;  // made on the first call
   return std::unique_lock(lock);
 }
 
-}  // namespace show_core
+}  // namespace core

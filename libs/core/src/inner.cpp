@@ -7,11 +7,11 @@
 #include "base/numeric.hpp"
 #include "core/curves.hpp"
 
-namespace show_core::inner {
+namespace core::inner {
 
 std::vector<std::uint64_t> colors() { return {1}; }
 
-float smooth(float x) { return show_core::smooth(x); }
+float smooth(float x) { return core::smooth(x); }
 
 float InnerRays::level(const features::MusicFrame& music) const {
   return std::fmax(0.0f, floor + band_gain * visuals::level(band, music) + kick_gain * unit_clamp(music.kick));
@@ -27,7 +27,7 @@ ColorStep InnerRays::color_at(float beat) const {
   const std::int64_t k = base::saturate_cast<std::int64_t>(whole);
   const std::int64_t at = (k % n + n) % n;
   return {colors[static_cast<std::size_t>((at + n - 1) % n)], colors[static_cast<std::size_t>(at)],
-          show_core::smooth(4.0f * (x - whole))};
+          core::smooth(4.0f * (x - whole))};
 }
 
 void BurstRamp::set(float target_level, float seconds) {
@@ -39,7 +39,7 @@ float BurstRamp::step(float dt) {
   const float span = ramp_s > 0.0f ? ramp_s : 0.9f;
   const float most = std::fmin(std::fmax(dt, 0.0f), 0.25f) / span;
   value += std::fmin(std::fmax(target - value, -most), most);
-  return show_core::smooth(value);
+  return core::smooth(value);
 }
 
-}  // namespace show_core::inner
+}  // namespace core::inner

@@ -4,7 +4,7 @@
 
 #include "core/camera.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 namespace {
 
@@ -44,4 +44,4 @@ float Lens::coc_scale(float focus, float aspect) const {
   return focal * focal / ((distance - focal) * f_number) * 1000.0f / vertical_side(sensor, aspect);
 }
 
-}  // namespace show_core::scene
+}  // namespace core::scene

@@ -1,6 +1,6 @@
 #include "core/march.hpp"
 
-namespace show_core::march {
+namespace core::march {
 
 ParamValues MarchWorld::base() const {
   ParamValues values{};
@@ -11,4 +11,4 @@ ParamValues MarchWorld::base() const {
   return values;
 }
 
-}  // namespace show_core::march
+}  // namespace core::march

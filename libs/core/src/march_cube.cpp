@@ -6,7 +6,7 @@
 
 #include "base/numeric.hpp"
 
-namespace show_core::march_motion {
+namespace core::march_motion {
 namespace {
 
 constexpr int kLargest = 8;
@@ -104,4 +104,4 @@ Located Cube::locate(std::uint16_t home, std::array<int, 3> direction) const {
           {static_cast<float>(turned[0]), static_cast<float>(turned[1]), static_cast<float>(turned[2])}};
 }
 
-}  // namespace show_core::march_motion
+}  // namespace core::march_motion

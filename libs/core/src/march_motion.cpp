@@ -14,7 +14,7 @@
 #include "core/curves.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_core::march_motion {
+namespace core::march_motion {
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
@@ -374,4 +374,4 @@ std::optional<MotionShot> Motion::shot() const {
                     static_cast<std::uint32_t>(keyed_hash(*latest, state.fires) & 0x7FFFFFFF), state.fired_at};
 }
 
-}  // namespace show_core::march_motion
+}  // namespace core::march_motion

@@ -7,7 +7,7 @@
 
 #include "base/text.hpp"
 
-namespace show_core::march_motion {
+namespace core::march_motion {
 namespace {
 
 struct Face {
@@ -92,4 +92,4 @@ std::expected<std::vector<Move>, std::string> parse_moves(std::string_view text,
   return moves;
 }
 
-}  // namespace show_core::march_motion
+}  // namespace core::march_motion

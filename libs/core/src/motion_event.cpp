@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <compare>
 
-namespace show_core::march_motion {
+namespace core::march_motion {
 
 void order_motion_events(std::vector<MotionEvent> &events) {
   std::ranges::stable_sort(events, [](const MotionEvent &a, const MotionEvent &b) {
@@ -12,4 +12,4 @@ void order_motion_events(std::vector<MotionEvent> &events) {
   });
 }
 
-}  // namespace show_core::march_motion
+}  // namespace core::march_motion

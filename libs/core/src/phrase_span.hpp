@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace show_core {
+namespace core {
 
 struct PhraseSpan {
   std::uint64_t lo;    // the fewest phrases
@@ -20,4 +20,4 @@ inline PhraseSpan phrase_span(const std::array<std::uint32_t, 2>& bars) {
   return {lo, (bars[1] / 4 > lo ? bars[1] / 4 - lo : 0) + 1u};
 }
 
-}  // namespace show_core
+}  // namespace core

@@ -7,7 +7,7 @@
 #include "core/splitmix.hpp"
 #include "world_steps.hpp"
 
-namespace show_core::prism {
+namespace core::prism {
 namespace {
 
 constexpr std::uint64_t kFrameSalt = 0x9E15A1;
@@ -61,4 +61,4 @@ std::array<float, 4> PrismGlitch::drives(const std::array<float, 4>& levels, flo
   return out;
 }
 
-}  // namespace show_core::prism
+}  // namespace core::prism

@@ -6,7 +6,7 @@
 #include "core/curves.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_core::face_quiet {
+namespace core::face_quiet {
 
 namespace {
 
@@ -63,4 +63,4 @@ RestState QuietGate::rest_now(const FaceQuiet& quiet) const {
   return RestState{unit_clamp(amount), clock_s, pose};
 }
 
-}  // namespace show_core::face_quiet
+}  // namespace core::face_quiet

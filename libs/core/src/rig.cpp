@@ -11,7 +11,7 @@
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_core::rig {
+namespace core::rig {
 namespace {
 
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
@@ -125,4 +125,4 @@ CameraPose pose(const scene::Camera& camera, std::uint64_t seed, float time, flo
 
 float pitch_tan(const scene::Camera& camera) { return clamped_pitch_tan(camera.pitch); }
 
-}  // namespace show_core::rig
+}  // namespace core::rig

@@ -8,7 +8,7 @@
 #include "core/curves.hpp"
 #include "core/rig.hpp"
 
-namespace show_core::rig {
+namespace core::rig {
 namespace {
 
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
@@ -56,4 +56,4 @@ ShotPose shot_pose(const scene::Camera& camera, const scene::Shot& shot, std::ui
           .exposure = shot.exposure};
 }
 
-}  // namespace show_core::rig
+}  // namespace core::rig

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <variant>
 
-namespace show_core::runway {
+namespace core::runway {
 
 scene::Scene expand(const scene::Scene& scene) {
   scene::Scene out = scene;
@@ -22,4 +22,4 @@ scene::Scene expand(const scene::Scene& scene) {
   return out;
 }
 
-}  // namespace show_core::runway
+}  // namespace core::runway

@@ -6,7 +6,7 @@
 
 #include "core/splitmix.hpp"
 
-namespace show_core::runway {
+namespace core::runway {
 namespace {
 
 using fx_channels::Channel;
@@ -137,4 +137,4 @@ std::array<float, 3> snap_pose(const Snap& snap, std::uint64_t stream, std::uint
   return pose;
 }
 
-}  // namespace show_core::runway
+}  // namespace core::runway

@@ -13,7 +13,7 @@
 #include "core/world_logic.hpp"
 #include "json/read.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 namespace {
 
 constexpr LinearRgb kWhite{1.0f, 1.0f, 1.0f};
@@ -122,4 +122,4 @@ std::expected<Scene, json::Error> read_scene(std::string_view text) {
 
 std::expected<Scene, json::Error> read_scene_tree(const json::Value& tree) { return json::read<Scene>(tree); }
 
-}  // namespace show_core::scene
+}  // namespace core::scene

@@ -7,7 +7,7 @@
 #include "core/runway.hpp"
 #include "json/write_record.hpp"
 
-namespace show_core {
+namespace core {
 
 json::Value runway::write_runway(const Runway& runway) { return json::to_value(runway); }
 
@@ -17,4 +17,4 @@ json::Value bones::write_anim(const Anim& anim) { return json::to_value(anim); }
 
 json::Value scene::write_react(const React& react) { return json::to_value(react); }
 
-}  // namespace show_core
+}  // namespace core

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-namespace show_core::subject {
+namespace core::subject {
 
 std::optional<std::size_t> slot(const scene::Scene& scene) {
   std::optional<std::size_t> first_model;
@@ -72,4 +72,4 @@ scene::FaceLook ease_face(const scene::FaceLook& from, const scene::FaceLook& to
   return t < 0.5f ? from : to;
 }
 
-}  // namespace show_core::subject
+}  // namespace core::subject

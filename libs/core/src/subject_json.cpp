@@ -8,7 +8,7 @@
 
 #include "core/subject.hpp"
 
-namespace show_core::subject {
+namespace core::subject {
 namespace {
 
 std::vector<const json::Member*> ascending(const json::Object& object) {
@@ -94,4 +94,4 @@ json::Value blend_json(const json::Value& a, const json::Value& b, double t) {
   return sorted_copy(nearer);
 }
 
-}  // namespace show_core::subject
+}  // namespace core::subject

@@ -16,7 +16,7 @@
 #include "json/value.hpp"
 #include "json/write_record.hpp"
 
-namespace show_core::text {
+namespace core::text {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::optional<CueClock> TextCue::clock(float now) const {
 
 json::Value write_text(const Text& text) { return json::to_value(text, json::KeyOrder::Ascending); }
 
-}  // namespace show_core::text
+}  // namespace core::text

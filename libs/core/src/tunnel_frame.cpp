@@ -8,7 +8,7 @@
 #include "core/splitmix.hpp"
 #include "world_steps.hpp"
 
-namespace show_core::tunnel {
+namespace core::tunnel {
 namespace {
 
 constexpr std::uint64_t kFrameSalt = 0x7A7E11;
@@ -78,4 +78,4 @@ TunnelCounts counts(const FractalTunnel& tunnel) {
           worlds::quality_count(tunnel.folds, tunnel.quality, 1, 6)};
 }
 
-}  // namespace show_core::tunnel
+}  // namespace core::tunnel

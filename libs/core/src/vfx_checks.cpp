@@ -11,7 +11,7 @@
 #include "core/orbit.hpp"
 #include "core/vfx.hpp"
 
-namespace show_core::vfx {
+namespace core::vfx {
 namespace {
 
 using checks::fail;
@@ -54,4 +54,4 @@ std::expected<void, std::string> Orbit::validate() const {
   return {};
 }
 
-}  // namespace show_core::vfx
+}  // namespace core::vfx

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 float Window::factor(float t) const {
   if (!(fade > 0.0f)) return start <= t && t < end ? 1.0f : 0.0f;
@@ -14,4 +14,4 @@ float Window::factor(float t) const {
   return std::min(scene::eased(ease, rise), scene::eased(ease, fall));
 }
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals

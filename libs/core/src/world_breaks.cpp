@@ -12,7 +12,7 @@
 #include "core/splitmix.hpp"
 #include "phrase_span.hpp"
 
-namespace show_core::face_worlds {
+namespace core::face_worlds {
 namespace {
 
 constexpr std::uint64_t kBreakSalt = 0xB4EAC0DE;
@@ -79,4 +79,4 @@ std::vector<std::size_t> members(const scene::Scene& scene, std::string_view spe
   return {found[*index]};
 }
 
-}  // namespace show_core::face_worlds
+}  // namespace core::face_worlds

@@ -12,7 +12,7 @@
 #include "core/color.hpp"
 #include "core/face_worlds.hpp"
 
-namespace show_core {
+namespace core {
 namespace {
 
 using checks::fail;
@@ -61,4 +61,4 @@ std::expected<void, std::string> world_director::WorldDirector::validate() const
   return {};
 }
 
-}  // namespace show_core
+}  // namespace core

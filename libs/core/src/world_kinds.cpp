@@ -2,7 +2,7 @@
 
 #include "core/world_logic.hpp"
 
-namespace show_core::worlds {
+namespace core::worlds {
 
 std::optional<WorldRef> world_of(const scene::Element& element) {
   if (const auto* tunnel = std::get_if<tunnel::FractalTunnel>(&element)) return WorldRef{tunnel};
@@ -15,4 +15,4 @@ std::size_t look_count(const WorldRef& world) {
   return WorldLogic(world).looks().size();
 }
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds

@@ -18,7 +18,7 @@
 #include "core/scene.hpp"
 #include "core/tunnel.hpp"
 
-namespace show_core::worlds {
+namespace core::worlds {
 namespace {
 
 using checks::fail;
@@ -159,4 +159,4 @@ const fx_channels::Palettes* palettes(const scene::Scene& scene) {
   return nullptr;
 }
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds

@@ -6,7 +6,7 @@
 #include "core/prism.hpp"
 #include "core/tunnel.hpp"
 
-namespace show_core::worlds {
+namespace core::worlds {
 namespace {
 
 // The star look comes last so that a held tunnel's looks are the first three.
@@ -34,4 +34,4 @@ std::span<const std::string_view> looks(const march::MarchWorld&) { return kMarc
 
 std::span<const std::string_view> effects(const march::MarchWorld&) { return {}; }
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds

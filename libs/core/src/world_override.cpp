@@ -9,7 +9,7 @@
 #include "core/splitmix.hpp"
 #include "director_walk.hpp"
 
-namespace show_core::world_director {
+namespace core::world_director {
 namespace {
 
 constexpr std::uint64_t kLookSalt = 0x77;
@@ -137,4 +137,4 @@ void settle(const WorldDirector& director, std::uint64_t seed, const Roster& ros
   top->previous->link = settled;
 }
 
-}  // namespace show_core::world_director
+}  // namespace core::world_director

@@ -8,7 +8,7 @@
 #include "core/splitmix.hpp"
 #include "phrase_span.hpp"
 
-namespace show_core::face_worlds {
+namespace core::face_worlds {
 namespace {
 
 constexpr std::uint64_t kBlockKey = 0xBAC0D0E5;
@@ -75,4 +75,4 @@ std::optional<WorldColors> cue_at(std::span<const PaletteCue> cues, float beat) 
   return std::nullopt;
 }
 
-}  // namespace show_core::face_worlds
+}  // namespace core::face_worlds

@@ -5,7 +5,7 @@
 
 #include "core/world_kinds.hpp"
 
-namespace show_core::world_director {
+namespace core::world_director {
 namespace {
 
 bool listed(const WorldDirector& director, std::string_view name) {
@@ -35,4 +35,4 @@ std::uint64_t Roster::looks(std::uint64_t index) const {
   return index < count() ? std::max<std::uint64_t>(1, entries[index].looks) : 1;
 }
 
-}  // namespace show_core::world_director
+}  // namespace core::world_director

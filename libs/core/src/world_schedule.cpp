@@ -9,7 +9,7 @@
 #include "core/splitmix.hpp"
 #include "director_walk.hpp"
 
-namespace show_core::world_director {
+namespace core::world_director {
 namespace {
 
 constexpr std::uint64_t kStartSalt = 0x83517D5A697991B6ull;
@@ -143,4 +143,4 @@ WorldPick auto_at(const WorldDirector& director, std::uint64_t seed, const Roste
   return {now.kind, now.index, now.look, rise_fall(rise, fall), start};
 }
 
-}  // namespace show_core::world_director
+}  // namespace core::world_director

@@ -8,7 +8,7 @@
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_core::worlds {
+namespace core::worlds {
 namespace {
 
 constexpr std::uint64_t kSchedulerSalt = 0x5EEDF00D;
@@ -132,4 +132,4 @@ float presence(const Overrides& overrides, float own) { return unit_clamp(overri
 
 float intro(float intro_bars, float beat) { return smooth(beat / (std::fmax(intro_bars, 2.0f) * 4.0f)); }
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds

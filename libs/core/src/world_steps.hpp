@@ -10,7 +10,7 @@
 #include "core/curves.hpp"
 #include "core/world_scheduler.hpp"
 
-namespace show_core::worlds {
+namespace core::worlds {
 
 // One of `choices` options per two-beat step (drawn as `stepped` draws with
 // `salt`): the option of the step before, this step's, and the blend between
@@ -38,4 +38,4 @@ inline std::uint32_t quality_count(std::uint32_t count, float quality, std::uint
   return std::clamp(base::saturate_cast<std::uint32_t>(rounded(static_cast<float>(count) * share)), low, high);
 }
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds

@@ -6,7 +6,7 @@
 #include "core/world_override.hpp"
 #include "director_walk.hpp"
 
-namespace show_core::world_director {
+namespace core::world_director {
 namespace {
 
 // A flight at progress `x` that began at bar `first`.
@@ -78,4 +78,4 @@ TravelState travel(const WorldDirector& director, std::uint64_t seed, const Rost
   return resting(base + director.travel_distance);
 }
 
-}  // namespace show_core::world_director
+}  // namespace core::world_director

@@ -14,8 +14,8 @@
 
 namespace {
 
-using show_core::visuals::attractor_step;
-using show_core::visuals::Attractor;
+using core::visuals::attractor_step;
+using core::visuals::Attractor;
 using Point = std::array<double, 3>;
 
 Point derivative(Attractor kind, const Point& p) {

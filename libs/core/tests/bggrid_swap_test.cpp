@@ -11,14 +11,14 @@
 
 namespace {
 
-using show_core::bggrid::BgGrid;
-using show_core::bggrid::GridSwap;
-using show_core::bggrid::swap_target;
-using show_core::bggrid::SwapTarget;
+using core::bggrid::BgGrid;
+using core::bggrid::GridSwap;
+using core::bggrid::swap_target;
+using core::bggrid::SwapTarget;
 
 BgGrid swapping(std::array<std::uint32_t, 2> bars, float share = 0.4f) {
   BgGrid grid;
-  grid.mode = show_core::bggrid::BgMode::Swap;
+  grid.mode = core::bggrid::BgMode::Swap;
   grid.swap_bars = bars;
   grid.swap_share = share;
   return grid;

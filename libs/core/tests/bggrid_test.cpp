@@ -10,9 +10,9 @@
 namespace {
 
 using core_test::at;
-using show_core::bggrid::BgForm;
-using show_core::bggrid::BgGrid;
-using show_core::bggrid::BgMode;
+using core::bggrid::BgForm;
+using core::bggrid::BgGrid;
+using core::bggrid::BgMode;
 
 const std::string kGridKeys =
     "one of `form`, `mode`, `visible`, `distance`, `cells`, `gain`, `width`, `flow`, `warp`, `floor`, `swap_bars`, "

@@ -12,11 +12,11 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::bones::Anim;
-using show_core::bones::BoneDriver;
-using show_core::bones::ClipMix;
-using show_core::bones::Drive;
-using show_core::features::Signal;
+using core::bones::Anim;
+using core::bones::BoneDriver;
+using core::bones::ClipMix;
+using core::bones::Drive;
+using core::features::Signal;
 
 const std::string kAnimKeys = "one of `fade`, `speed_band`, `speed_gain`, `mix`, `bones`";
 const std::string kClipMixKeys = "one of `clip`, `weight`, `band`";
@@ -30,7 +30,7 @@ const std::string kFullBoneDriver =
 const std::string kFullAnim = R"([0.5, "beat", 2, ["wave"], [["head", "sway"]]])";
 
 TEST(BoneRecords, AbsentKeysTakeTheTablesDefaults) {
-  EXPECT_EQ(show_core::bones::camera(), "camera");
+  EXPECT_EQ(core::bones::camera(), "camera");
 
   core_test::expect_defaults(
       Anim{.fade = std::nullopt, .speed_band = std::nullopt, .speed_gain = 1.0f, .mix = std::nullopt, .bones = {}});

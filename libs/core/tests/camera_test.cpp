@@ -12,11 +12,11 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::scene::Camera;
-using show_core::scene::CameraMode;
-using show_core::scene::Ease;
-using show_core::scene::Lens;
-using show_core::scene::Shot;
+using core::scene::Camera;
+using core::scene::CameraMode;
+using core::scene::Ease;
+using core::scene::Lens;
+using core::scene::Shot;
 
 const std::string kCameraKeys =
     "one of `mode`, `distance`, `height`, `speed`, `fov`, `shake`, `target`, `pitch`, `move_beats`, `ease`, "

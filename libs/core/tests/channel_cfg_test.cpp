@@ -10,11 +10,11 @@
 
 namespace {
 
-using show_core::fx_channels::Channel;
-using show_core::fx_channels::ChannelCfg;
-using show_core::fx_channels::ChannelKeys;
-using show_core::fx_channels::Channels;
-using show_core::visuals::Band;
+using core::fx_channels::Channel;
+using core::fx_channels::ChannelCfg;
+using core::fx_channels::ChannelKeys;
+using core::fx_channels::Channels;
+using core::visuals::Band;
 
 // The built-in settings of `channel` (pinned by the first test), with `change` made.
 ChannelCfg built_in_with(Channel channel, void (*change)(ChannelCfg&)) {
@@ -139,8 +139,8 @@ TEST(ChannelCfgTable, ClampsAfterTheKeys) {
 // clang-format on
 
 TEST(ChannelConstants, FreshnessAndDampingPerChannel) {
-  using show_core::fx_channels::damping_weight;
-  using show_core::fx_channels::freshness_before_first_run;
+  using core::fx_channels::damping_weight;
+  using core::fx_channels::freshness_before_first_run;
   const float freshness[19] = {60, 60, 60, 60, 600, 60, 60, 600, 600, 600, 600, 60, 600, 60, 60, 60, 60, 60, 60};
   const float damping[19] = {0, 1, 0, 0, 1, 1, 1, 0.25f, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0};
   for (int c = 0; c < 19; ++c) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace show_core::fx_channels;
+using namespace core::fx_channels;
 using core_test::case_lines;
 
 constexpr char kTable[] = "channel_states_golden.txt";

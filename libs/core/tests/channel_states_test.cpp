@@ -16,8 +16,8 @@
 
 namespace {
 
-using namespace show_core::fx_channels;
-using PlannedRun = show_core::fx_channels::Run;  // gtest's fixtures have a Run of their own
+using namespace core::fx_channels;
+using PlannedRun = core::fx_channels::Run;  // gtest's fixtures have a Run of their own
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint64_t kSeed = 3;
@@ -53,7 +53,7 @@ PlannedRun run_with_a_cooldown(const Plan& plan) {
 TEST(ChannelsAt, GivesEveryChannelInNumberOrder) {
   const ChannelStates states = channels_at(enabled_channels(), kSeed, {}, 37.0f, 0.0f);
   for (std::size_t n = 0; n < kChannelCount; ++n) EXPECT_EQ(states[n].channel, static_cast<Channel>(n));
-  EXPECT_EQ(of(states, Channel::Glitch).band, show_core::visuals::Band::High);
+  EXPECT_EQ(of(states, Channel::Glitch).band, core::visuals::Band::High);
   EXPECT_EQ(of(states, Channel::SpaceGlitch).kick, 1.0f);
 }
 
@@ -205,7 +205,7 @@ TEST(ChannelsAt, TheEyesChannelIsTheEyesState) {
   channels.list.push_back(Channel::Eyes);
   const Forced forced = forced_by("eyes look", 30.0f);
   for (const float beat : {0.0f, 33.0f, 100.0f, 513.0f, 1200.0f}) {
-    const Plan whole = plan(channels, kSeed, show_core::bar_of_beat(beat));
+    const Plan whole = plan(channels, kSeed, core::bar_of_beat(beat));
     EXPECT_EQ(of(channels_at(channels, kSeed, forced, beat, 0.25f), Channel::Eyes),
               eyes_state(channels, whole, forced, beat, 0.25f));
   }

@@ -13,13 +13,13 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::features::Signal;
-using show_core::scene::React;
-using show_core::scene::Target;
-using show_core::scene::Transform;
-using show_core::visuals::Character;
-using show_core::visuals::Drive;
-using show_core::visuals::Face;
+using core::features::Signal;
+using core::scene::React;
+using core::scene::Target;
+using core::scene::Transform;
+using core::visuals::Character;
+using core::visuals::Drive;
+using core::visuals::Face;
 
 const std::string kCharacterKeys =
     "one of `src`, `drive`, `mocap`, `count`, `transform`, `size`, `color`, `color2`, `brightness`, `react`";

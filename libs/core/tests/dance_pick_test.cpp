@@ -15,12 +15,12 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::dance_pick::kNoClip;
-using show_core::dance_pick::move_on;
-using show_core::dance_pick::MoveChoice;
-using show_core::dance_pick::pick;
-using show_core::scene::DanceClip;
-using show_core::scene::Moves;
+using core::dance_pick::kNoClip;
+using core::dance_pick::move_on;
+using core::dance_pick::MoveChoice;
+using core::dance_pick::pick;
+using core::scene::DanceClip;
+using core::scene::Moves;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -8,10 +8,10 @@
 
 namespace core_test {
 
-using show_core::world_director::DirectorSchedule;
-using show_core::world_director::Roster;
-using show_core::world_director::Segment;
-using show_core::world_director::WorldDirector;
+using core::world_director::DirectorSchedule;
+using core::world_director::Roster;
+using core::world_director::Segment;
+using core::world_director::WorldDirector;
 
 // A hand-built roster: world i is named "w<i>" and has looks[i] looks.
 inline Roster roster_of(const std::vector<std::uint64_t>& looks) {

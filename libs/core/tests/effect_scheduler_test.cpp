@@ -17,14 +17,14 @@
 
 namespace {
 
-using show_core::kSplitMixStep;
-using show_core::worlds::ActiveFx;
-using show_core::worlds::fx_gain;
-using show_core::worlds::FxSchedule;
-using show_core::worlds::ScheduledFx;
-using show_core::worlds::Scheduler;
-using show_core::worlds::step_draw;
-using show_core::worlds::stepped;
+using core::kSplitMixStep;
+using core::worlds::ActiveFx;
+using core::worlds::fx_gain;
+using core::worlds::FxSchedule;
+using core::worlds::ScheduledFx;
+using core::worlds::Scheduler;
+using core::worlds::step_draw;
+using core::worlds::stepped;
 
 constexpr std::array<std::string_view, 6> kPrismNames{"shatter", "wave", "lens", "steps", "mirror", "depth_flip"};
 
@@ -69,7 +69,7 @@ TEST(EffectScheduler, StartsFromThePassSeedMixedWithTheScheduleSeed) {
   FxSchedule fx;
   fx.seed = 9;
   const Scheduler scheduler(42, fx);
-  const std::uint64_t seed = show_core::keyed_hash(42, show_core::keyed_hash(9, 0x5EEDF00D));
+  const std::uint64_t seed = core::keyed_hash(42, core::keyed_hash(9, 0x5EEDF00D));
   EXPECT_EQ(scheduler.seed, seed);
   EXPECT_EQ(scheduler.rng, seed);
   EXPECT_EQ(scheduler.ready, (std::array<float, 16>{}));
@@ -164,7 +164,7 @@ TEST(EffectScheduler, PicksWithTheWholeDrawAndMovesTheStateByTheDrawsItTook) {
   const std::uint64_t s = scheduler.rng;
   const ActiveFx active = scheduler.advance(fx, kPrismNames, 4.0f);
   ASSERT_TRUE(active[0]);
-  EXPECT_EQ(active[0]->effect, show_core::stream_draw(s, 4) % 6);
+  EXPECT_EQ(active[0]->effect, core::stream_draw(s, 4) % 6);
   EXPECT_EQ(scheduler.rng, s + 5 * kSplitMixStep);
 }
 
@@ -287,7 +287,7 @@ TEST(Stepped, StepNumbersSaturate) {
   EXPECT_EQ(step_draw(1, 2, 1e30f), step_draw(1, 2, std::numeric_limits<float>::infinity()));
   const std::uint64_t top = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(step_draw(1, 2, 1e30f),
-            show_core::unit_float(show_core::keyed_hash(show_core::keyed_hash(1, show_core::keyed_hash(2, top)), 0)));
+            core::unit_float(core::keyed_hash(core::keyed_hash(1, core::keyed_hash(2, top)), 0)));
   const float v = stepped(1, 2, -1e12f, 1.0f, 0.3f);
   EXPECT_GE(v, -1.0f);
   EXPECT_LE(v, 1.0f);

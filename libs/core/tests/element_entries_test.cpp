@@ -28,12 +28,12 @@
 namespace core_test {
 
 // The element kinds built so far, tagged as the scene's element list tags them.
-using Entry = std::variant<show_core::visuals::Emitter, show_core::visuals::FogVolume, show_core::visuals::Light,
-                           show_core::visuals::MeshParticles, show_core::visuals::Character,
-                           show_core::visuals::World, show_core::visuals::Floor, show_core::scene::Field,
-                           show_core::scene::Tunnel, show_core::scene::Particles, show_core::scene::ClipLayer,
-                           show_core::vfx::Vfx, show_core::vfx::Orbit, show_core::march::MarchWorld,
-                           show_core::prism::PrismField, show_core::tunnel::FractalTunnel>;
+using Entry = std::variant<core::visuals::Emitter, core::visuals::FogVolume, core::visuals::Light,
+                           core::visuals::MeshParticles, core::visuals::Character,
+                           core::visuals::World, core::visuals::Floor, core::scene::Field,
+                           core::scene::Tunnel, core::scene::Particles, core::scene::ClipLayer,
+                           core::vfx::Vfx, core::vfx::Orbit, core::march::MarchWorld,
+                           core::prism::PrismField, core::tunnel::FractalTunnel>;
 
 }  // namespace core_test
 
@@ -132,10 +132,10 @@ TEST(ElementEntries, CarryTheRecordsOwnErrorsAndKeywordRules) {
   for (const json::Road& road : {json::kTextRoad, json::kTreeRoad}) {
     const auto light = json::read<Entry>(R"({"kind": {"sun": {}}, "type": "light"})", road);
     ASSERT_TRUE(light) << light.error().message;
-    EXPECT_EQ(std::get<show_core::visuals::Light>(*light).kind, show_core::visuals::LightKind::Sun);
+    EXPECT_EQ(std::get<core::visuals::Light>(*light).kind, core::visuals::LightKind::Sun);
     const auto emitter = json::read<Entry>(R"(["emitter", 500])", road);
     ASSERT_TRUE(emitter) << emitter.error().message;
-    EXPECT_EQ(std::get<show_core::visuals::Emitter>(*emitter).count, 500u);
+    EXPECT_EQ(std::get<core::visuals::Emitter>(*emitter).count, 500u);
   }
   // Buffered from text, a repeated key reaches the record; a value tree keeps the last value.
   const std::string twice = R"({"type": "tunnel", "radius": 1, "spacing": 1, "speed": 1, "speed": 2})";
@@ -147,23 +147,23 @@ TEST(ElementEntries, CarryTheRecordsOwnErrorsAndKeywordRules) {
 // keyword's unit may be an empty object, and a named map keeps a repeated
 // name's later value, though the entry keeps the repeat from text.
 TEST(ElementEntries, WorldLogicEntriesReadFromTheirBuffers) {
-  using show_core::march::MarchWorld;
+  using core::march::MarchWorld;
   for (const json::Road& road : {json::kTextRoad, json::kTreeRoad}) {
     const std::string name = core_test::road_name(road);
-    EXPECT_EQ(json::read<Entry>(R"({"type": "vfx"})", road), Entry(show_core::vfx::Vfx{})) << name;
-    EXPECT_EQ(json::read<Entry>(R"(["orbit"])", road), Entry(show_core::vfx::Orbit{})) << name;
+    EXPECT_EQ(json::read<Entry>(R"({"type": "vfx"})", road), Entry(core::vfx::Vfx{})) << name;
+    EXPECT_EQ(json::read<Entry>(R"(["orbit"])", road), Entry(core::vfx::Orbit{})) << name;
     EXPECT_EQ(json::read<Entry>(R"({"type": "march_world"})", road), Entry(MarchWorld{})) << name;
-    EXPECT_EQ(json::read<Entry>(R"(["prism_field"])", road), Entry(show_core::prism::PrismField{})) << name;
-    EXPECT_EQ(json::read<Entry>(R"({"type": "fractal_tunnel"})", road), Entry(show_core::tunnel::FractalTunnel{}))
+    EXPECT_EQ(json::read<Entry>(R"(["prism_field"])", road), Entry(core::prism::PrismField{})) << name;
+    EXPECT_EQ(json::read<Entry>(R"({"type": "fractal_tunnel"})", road), Entry(core::tunnel::FractalTunnel{}))
         << name;
 
     const auto fire = json::read<Entry>(R"({"type": "vfx", "kind": {"fire": {}}})", road);
     ASSERT_TRUE(fire) << name << ": " << fire.error().message;
-    EXPECT_EQ(std::get<show_core::vfx::Vfx>(*fire).kind, show_core::vfx::VfxKind::Fire) << name;
+    EXPECT_EQ(std::get<core::vfx::Vfx>(*fire).kind, core::vfx::VfxKind::Fire) << name;
 
     const auto params = json::read<Entry>(R"({"type": "march_world", "params": {"gap": 1, "gap": 2}})", road);
     ASSERT_TRUE(params) << name << ": " << params.error().message;
-    EXPECT_EQ(std::get<MarchWorld>(*params).params, (show_core::march::Params{{"gap", 2.0f}})) << name;
+    EXPECT_EQ(std::get<MarchWorld>(*params).params, (core::march::Params{{"gap", 2.0f}})) << name;
   }
 }
 

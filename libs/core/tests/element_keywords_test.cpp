@@ -18,8 +18,8 @@ namespace {
 using core_test::at;
 using core_test::keyword_position;
 using core_test::read_as;
-using show_core::scene::ClipLayer;
-using show_core::visuals::Light;
+using core::scene::ClipLayer;
+using core::visuals::Light;
 
 const std::string kLightKinds = "one of `spot`, `point`, `sun`";
 
@@ -59,15 +59,15 @@ TEST(ElementKeywordForms, FollowTheRulesOfEachRoad) {
 }
 
 TEST(ElementKeywordSets, HoldEachKeywordAsItsPosition) {
-  using show_core::scene::Blend;
-  using show_core::scene::Layout;
-  using show_core::visuals::Attractor;
-  using show_core::visuals::Band;
-  using show_core::visuals::Drive;
-  using show_core::visuals::EmitShape;
-  using show_core::visuals::EmitterMode;
-  using show_core::visuals::LightKind;
-  using show_core::visuals::WorldKind;
+  using core::scene::Blend;
+  using core::scene::Layout;
+  using core::visuals::Attractor;
+  using core::visuals::Band;
+  using core::visuals::Drive;
+  using core::visuals::EmitShape;
+  using core::visuals::EmitterMode;
+  using core::visuals::LightKind;
+  using core::visuals::WorldKind;
   const std::vector<core_test::KeywordRow> rows{
       // One word in two sets, a position in each.
       {keyword_position<EmitterMode>, R"("shell")", "6"},

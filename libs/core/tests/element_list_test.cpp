@@ -17,10 +17,10 @@ namespace {
 
 using core_test::at;
 using core_test::message;
-using show_core::scene::Element;
-using show_core::scene::element_type;
-using show_core::scene::read_scene;
-using show_core::scene::Scene;
+using core::scene::Element;
+using core::scene::element_type;
+using core::scene::read_scene;
+using core::scene::Scene;
 
 const std::string kTags =
     "one of `model`, `field`, `tunnel`, `particles`, `clip`, `emitter`, `mesh_particles`, `character`, `world`, "
@@ -90,14 +90,14 @@ TEST(ElementList, EveryKindReadsFromItsRequiredKeysAlone) {
 TEST(ElementList, TheTagMayStandAnywhereOrFirstInAnArray) {
   const Element first = expect_element(R"({"type": "fog", "density": 0.2})", "fog");
   EXPECT_EQ(expect_element(R"({"density": 0.2, "type": "fog"})", "fog"), first);
-  show_core::visuals::FogVolume fog;
+  core::visuals::FogVolume fog;
   fog.density = 0.2f;
-  EXPECT_EQ(std::get<show_core::visuals::FogVolume>(first), fog);
+  EXPECT_EQ(std::get<core::visuals::FogVolume>(first), fog);
 
   const Element clip = expect_element(R"(["clip", "a", 0.5, "add", true])", "clip");
-  EXPECT_EQ(std::get<show_core::scene::ClipLayer>(clip),
-            (show_core::scene::ClipLayer{
-                .src = "a", .opacity = 0.5f, .blend = show_core::scene::Blend::Add, .loop = true}));
+  EXPECT_EQ(std::get<core::scene::ClipLayer>(clip),
+            (core::scene::ClipLayer{
+                .src = "a", .opacity = 0.5f, .blend = core::scene::Blend::Add, .loop = true}));
   EXPECT_EQ(expect_element(R"({"loop": true, "type": "clip", "blend": "add", "src": "a", "opacity": 0.5})", "clip"),
             clip);
 }
@@ -162,16 +162,16 @@ TEST(ElementList, TheFirstFailingEntryEndsTheRead) {
 }
 
 TEST(ElementType, IsTheTagOfTheVariant) {
-  EXPECT_EQ(element_type(Element(show_core::visuals::MeshParticles{})), "mesh_particles");
-  EXPECT_EQ(element_type(Element(show_core::visuals::FogVolume{})), "fog");
-  EXPECT_EQ(element_type(Element(show_core::scene::ClipLayer{})), "clip");
-  EXPECT_EQ(element_type(Element(show_core::scene::Model{})), "model");
-  EXPECT_EQ(element_type(Element(show_core::march::MarchWorld{})), "march_world");
+  EXPECT_EQ(element_type(Element(core::visuals::MeshParticles{})), "mesh_particles");
+  EXPECT_EQ(element_type(Element(core::visuals::FogVolume{})), "fog");
+  EXPECT_EQ(element_type(Element(core::scene::ClipLayer{})), "clip");
+  EXPECT_EQ(element_type(Element(core::scene::Model{})), "model");
+  EXPECT_EQ(element_type(Element(core::march::MarchWorld{})), "march_world");
 }
 
 TEST(ElementProblem, IsTheIndexAndTheMessage) {
-  EXPECT_EQ(show_core::scene::element_problem(3, "m"), "elements[3]: m");
-  EXPECT_EQ(show_core::scene::element_problem(0, "text is empty"), "elements[0]: text is empty");
+  EXPECT_EQ(core::scene::element_problem(3, "m"), "elements[3]: m");
+  EXPECT_EQ(core::scene::element_problem(0, "text is empty"), "elements[0]: text is empty");
 }
 
 }  // namespace

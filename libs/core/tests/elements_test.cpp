@@ -13,10 +13,10 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::elements::BeatScale;
-using show_core::elements::Chains;
-using show_core::elements::Elements;
-using show_core::elements::Glass;
+using core::elements::BeatScale;
+using core::elements::Chains;
+using core::elements::Elements;
+using core::elements::Glass;
 
 const std::string kElementsKeys =
     "one of `manifests`, `pieces`, `active`, `runs`, `cooldown`, `max_live`, `assemble_beats`, `snap`, `flight`, "
@@ -81,7 +81,7 @@ Elements every_field_set() {
 }
 
 TEST(ElementsRecords, AbsentKeysTakeTheTablesDefaults) {
-  EXPECT_EQ(show_core::elements::automatic(), "auto");
+  EXPECT_EQ(core::elements::automatic(), "auto");
   Elements want;
   want.manifests = {};
   want.pieces = {};
@@ -260,27 +260,27 @@ TEST(ElementsWriter, ReadsBackEqual) {
     records.back().glass = glass;
   }
   for (const Elements& record : records) {
-    const json::Value written = show_core::elements::write_elements(record);
-    const auto back = show_core::elements::elements_from_value(written);
+    const json::Value written = core::elements::write_elements(record);
+    const auto back = core::elements::elements_from_value(written);
     ASSERT_TRUE(back) << back.error().message << " from " << json::to_text(written);
     EXPECT_EQ(**back, record) << json::to_text(written);
   }
 }
 
 TEST(ElementsWriter, LeavesOutWhatReadsBackAsItsDefault) {
-  const json::Value plain = show_core::elements::write_elements(Elements{});
+  const json::Value plain = core::elements::write_elements(Elements{});
   ASSERT_NE(plain.if_object(), nullptr);
   EXPECT_EQ(plain.if_object()->size(), 33u);
   for (const char* key : {"pieces", "behaviours", "glass"}) EXPECT_EQ(plain.if_object()->find(key), nullptr) << key;
-  const json::Value full = show_core::elements::write_elements(every_field_set());
+  const json::Value full = core::elements::write_elements(every_field_set());
   EXPECT_EQ(full.if_object()->size(), 36u);
   // Keys in declaration order.
   EXPECT_EQ(json::to_text(full).substr(0, 39), R"({"manifests":["m.json"],"pieces":["p"],)");
 }
 
 TEST(ElementsWriter, FromValueRefusesWhatTheReaderRefuses) {
-  EXPECT_EQ(show_core::elements::elements_from_value(tree("{}")).error().message, "missing field `manifests`");
-  EXPECT_EQ(show_core::elements::elements_from_value(tree(R"({"manifests": [], "spin": 1, "spin": 2})")).value()->spin,
+  EXPECT_EQ(core::elements::elements_from_value(tree("{}")).error().message, "missing field `manifests`");
+  EXPECT_EQ(core::elements::elements_from_value(tree(R"({"manifests": [], "spin": 1, "spin": 2})")).value()->spin,
             2.0f);
 }
 

@@ -11,13 +11,13 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::features::Signal;
-using show_core::scene::React;
-using show_core::scene::Target;
-using show_core::visuals::Attractor;
-using show_core::visuals::EmitShape;
-using show_core::visuals::Emitter;
-using show_core::visuals::EmitterMode;
+using core::features::Signal;
+using core::scene::React;
+using core::scene::Target;
+using core::visuals::Attractor;
+using core::visuals::EmitShape;
+using core::visuals::Emitter;
+using core::visuals::EmitterMode;
 
 const std::string kEmitterKeys =
     "one of `count`, `mode`, `shape`, `radius`, `position`, `speed`, `life`, `curl`, `turbulence`, `size`, "

@@ -11,8 +11,8 @@
 
 namespace {
 
-using namespace show_core::fx_channels;
-using PlannedRun = show_core::fx_channels::Run;  // gtest's fixtures have a Run of their own
+using namespace core::fx_channels;
+using PlannedRun = core::fx_channels::Run;  // gtest's fixtures have a Run of their own
 
 constexpr std::uint64_t kSeed = 11;
 
@@ -39,7 +39,7 @@ TEST(EyesRuns, ACueStartsARunAtTheNextBarLine) {
   EXPECT_EQ(run.end, 8.0f + 4.0f * 16.0f) << "the longest eyes run";
   EXPECT_EQ(run.ready, run.end + 4.0f * 32.0f) << "the eyes' least cooldown";
   EXPECT_EQ(run.index, 1000u);
-  EXPECT_EQ(run.hash, show_core::keyed_hash(show_core::keyed_hash(0xE7E5, 0x40A00000), 0));
+  EXPECT_EQ(run.hash, core::keyed_hash(core::keyed_hash(0xE7E5, 0x40A00000), 0));
   EXPECT_EQ(run.intensity, 1.0f);
   EXPECT_TRUE(run.cued);
 }
@@ -144,7 +144,7 @@ TEST(EyesTake, RisesHoldsAndFallsAroundTheRun) {
                                          {10.0f, {1, 1}},
                                          {21.0f, {1, 1}},
                                          {25.0f, {0.5f, 1}},
-                                         {29.0f, {0, 1.0f - show_core::smoother(0.125f)}},
+                                         {29.0f, {0, 1.0f - core::smoother(0.125f)}},
                                          {35.0f, {0, 0.5f}},
                                          {43.0f, {0, 0}}}) {
     SCOPED_TRACE(row.beat);
@@ -169,7 +169,7 @@ TEST(SwarmEyes, IsTheEyesStateOfTheRecordItBuilds) {
   ASSERT_EQ(forced.apply("off eyes", 1000.0f), 1u);
   int running = 0;
   for (float beat = -2.0f; beat < 1200.0f; beat += 1.25f) {
-    const Plan whole = plan(swarm, kSeed, show_core::bar_of_beat(std::fmax(beat, 0.0f)));
+    const Plan whole = plan(swarm, kSeed, core::bar_of_beat(std::fmax(beat, 0.0f)));
     const ChannelState expected = eyes_state(swarm, whole, forced, beat, 0.5f);
     EXPECT_EQ(swarm_eyes(schedule, kSeed, forced, beat, 0.5f), expected) << beat;
     EXPECT_EQ(swarm_eyes(schedule, kSeed, forced, beat, 3.0f).level, 0.0f) << "damping is held to 0..1";

@@ -13,9 +13,9 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::eyes::EyeFit;
-using show_core::eyes::EyesLook;
-using show_core::eyes::EyeSwarm;
+using core::eyes::EyeFit;
+using core::eyes::EyesLook;
+using core::eyes::EyeSwarm;
 
 const std::string kFitKeys =
     "one of `iris`, `iris_radius`, `inner`, `outer`, "
@@ -240,7 +240,7 @@ TEST(EyeRecords, ReadTheSameOnEveryRoad) {
       {R"({"tilt": 12, "seed": 18446744073709551615, "schedule": {}})",
        [](EyeSwarm &s) {
          s.seed = std::numeric_limits<std::uint64_t>::max();
-         s.schedule = show_core::fx_channels::ChannelKeys{};
+         s.schedule = core::fx_channels::ChannelKeys{};
        }},
   });
 }
@@ -313,15 +313,15 @@ TEST(EyeRecords, AKeyGivenTwiceInTextIsRefused) {
 TEST(EyeWriters, LeaveOutAbsentValuesAndReadBackEqual) {
   EyesLook plain;
   plain.left = plain.right = required_fit();
-  const json::Value look = show_core::eyes::write_eyes_look(plain);
+  const json::Value look = core::eyes::write_eyes_look(plain);
   ASSERT_NE(look.if_object(), nullptr);
   EXPECT_EQ(look.if_object()->size(), 33u);
   EXPECT_EQ(look.if_object()->find("sclera"), nullptr);
   EXPECT_EQ(look.if_object()->find("left")->if_object()->size(), 8u);
   EXPECT_EQ(look.if_object()->find("right")->if_object()->size(), 8u);
-  EXPECT_EQ(show_core::eyes::write_eye_swarm(EyeSwarm{}).if_object()->size(), 23u);
-  EXPECT_EQ(show_core::eyes::write_eye_swarm(full_swarm()).if_object()->size(), 24u);
-  EXPECT_EQ(json::to_text(show_core::eyes::write_eye_swarm(full_swarm()).if_object()->find("schedule")[0]),
+  EXPECT_EQ(core::eyes::write_eye_swarm(EyeSwarm{}).if_object()->size(), 23u);
+  EXPECT_EQ(core::eyes::write_eye_swarm(full_swarm()).if_object()->size(), 24u);
+  EXPECT_EQ(json::to_text(core::eyes::write_eye_swarm(full_swarm()).if_object()->find("schedule")[0]),
             R"({"kick":31.0})");
   core_test::expect_reads_back(plain);
   core_test::expect_reads_back(full_look());
@@ -335,7 +335,7 @@ TEST(EyeWriters, ANonFiniteNumberIsWrittenAsNullAndDoesNotReadBack) {
   look.left = look.right = required_fit();
   look.radius = std::numeric_limits<float>::infinity();
   look.pupil = std::numeric_limits<float>::quiet_NaN();
-  const json::Value written = show_core::eyes::write_eyes_look(look);
+  const json::Value written = core::eyes::write_eyes_look(look);
   EXPECT_TRUE(written.if_object()->find("radius")->is_null());
   EXPECT_TRUE(written.if_object()->find("pupil")->is_null());
   EXPECT_EQ(json::read<EyesLook>(written).error().message, "invalid type: null, expected f32");

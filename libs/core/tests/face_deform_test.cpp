@@ -11,10 +11,10 @@
 
 namespace {
 
-using namespace show_core::face_fx;
-using show_core::features::MusicFrame;
-using show_core::fx_channels::Channel;
-using show_core::fx_channels::Forced;
+using namespace core::face_fx;
+using core::features::MusicFrame;
+using core::fx_channels::Channel;
+using core::fx_channels::Forced;
 
 const Forced kNoForced;
 

@@ -14,13 +14,13 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::face_fx::Deform;
-using show_core::face_fx::FxDirector;
-using show_core::face_fx::Holes;
-using show_core::face_fx::MomentKind;
-using show_core::face_fx::Zone;
-using show_core::fx_channels::Channels;
-using show_core::visuals::Band;
+using core::face_fx::Deform;
+using core::face_fx::FxDirector;
+using core::face_fx::Holes;
+using core::face_fx::MomentKind;
+using core::face_fx::Zone;
+using core::fx_channels::Channels;
+using core::visuals::Band;
 
 const std::string kDirectorKeys =
     "one of `enabled`, `bars`, `moments`, `length_beats`, `intensity`, `seed`, `cycle`, `exclusive`, "

@@ -14,9 +14,9 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::scene::FaceLook;
-using show_core::scene::NodDir;
-using show_core::visuals::Band;
+using core::scene::FaceLook;
+using core::scene::NodDir;
+using core::visuals::Band;
 
 const std::string kFaceLookKeys =
     "one of `color`, `accent`, `grid`, `cells`, `skin`, `center`, `sway`, `wire`, `wire_width`, `wire_dots`, "
@@ -43,9 +43,9 @@ std::vector<FaceLook> read_everywhere(std::string_view text) {
     EXPECT_TRUE(r) << text << " on the " << road << " road: " << (r ? "" : r.error().message);
     if (r) looks.push_back(*std::move(r));
   };
-  keep(show_core::scene::read_face_look(text), "scene text");
-  keep(show_core::scene::read_buffered_face_look(*json::parse(text, json::kBufferedTree)), "buffered");
-  keep(show_core::scene::face_look_from_value(*json::parse(text, json::kSortedTree)), "value");
+  keep(core::scene::read_face_look(text), "scene text");
+  keep(core::scene::read_buffered_face_look(*json::parse(text, json::kBufferedTree)), "buffered");
+  keep(core::scene::face_look_from_value(*json::parse(text, json::kSortedTree)), "value");
   return looks;
 }
 
@@ -156,9 +156,9 @@ FaceLook table_defaults() {
       .yaw_limit = 35.0f,
       .fx = {0.0f, 0.0f, 0.0f, 0.0f},
       .grid_visible = 1.0f,
-      .deform = read_default<show_core::face_fx::Deform>("deform"),
-      .fx_director = read_default<show_core::face_fx::FxDirector>("fx_director"),
-      .holes = read_default<show_core::face_fx::Holes>("holes"),
+      .deform = read_default<core::face_fx::Deform>("deform"),
+      .fx_director = read_default<core::face_fx::FxDirector>("fx_director"),
+      .holes = read_default<core::face_fx::Holes>("holes"),
       .eyes = std::nullopt,
       .swarm = std::nullopt,
       .gear = {},
@@ -246,11 +246,11 @@ TEST(FaceLookRecord, ReadsEachValueByItsType) {
       // A given nested record takes its own defaults for the keys it leaves out.
       {R"({"deform": {}, "gear": {"manifest": "g"}, "elements": {"manifests": []}, "quiet": {"enabled": true}})",
        [](FaceLook& f) {
-         show_core::gear::Gear gear;
+         core::gear::Gear gear;
          gear.manifest = "g";
-         f.gear = show_core::Boxed(gear);
-         f.elements = show_core::Boxed(show_core::elements::Elements{});  // "manifests" required
-         f.quiet = show_core::face_quiet::FaceQuiet{};
+         f.gear = core::Boxed(gear);
+         f.elements = core::Boxed(core::elements::Elements{});  // "manifests" required
+         f.quiet = core::face_quiet::FaceQuiet{};
          f.quiet->enabled = true;
        }},
   });
@@ -315,12 +315,12 @@ TEST(FaceLookRecord, AValueTreeIsReadInTheByteOrderOfItsKeys) {
 TEST(FaceLookRecord, ReadingGivesAFreshRestState) {
   FaceLook look;
   look.rest.state.amount = 0.5f;
-  look.rest.state.pose = show_core::face_quiet::RestPose::HatDown;
+  look.rest.state.pose = core::face_quiet::RestPose::HatDown;
   // The rest state is no part of the look: copies with other rest states compare equal.
   EXPECT_EQ(look, FaceLook{});
-  const auto back = show_core::scene::face_look_from_value(show_core::scene::face_look_to_value(look));
+  const auto back = core::scene::face_look_from_value(core::scene::face_look_to_value(look));
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->rest.state, show_core::face_quiet::RestState{});
+  EXPECT_EQ(back->rest.state, core::face_quiet::RestState{});
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 
 namespace {
 
-using show_core::scene::face_look_from_value;
-using show_core::scene::face_look_to_value;
-using show_core::scene::FaceLook;
+using core::scene::face_look_from_value;
+using core::scene::face_look_to_value;
+using core::scene::FaceLook;
 
 // Every one of the 106 keys away from its default, every optional record
 // present, and the nested records away from theirs.
@@ -46,7 +46,7 @@ const std::string kEveryFieldSet = R"({
 })";
 
 FaceLook every_field_set() {
-  const auto look = show_core::scene::read_face_look(kEveryFieldSet);
+  const auto look = core::scene::read_face_look(kEveryFieldSet);
   EXPECT_TRUE(look) << look.error().message;
   return look ? *look : FaceLook{};
 }
@@ -93,7 +93,7 @@ TEST(FaceLookWriter, ALookWithEveryFieldSetReadsBackEqual) {
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(*back, look);
   // Written as text and read on the scene road, too.
-  const auto from_text = show_core::scene::read_face_look(json::to_text(written));
+  const auto from_text = core::scene::read_face_look(json::to_text(written));
   ASSERT_TRUE(from_text) << from_text.error().message;
   EXPECT_EQ(*from_text, look);
   core_test::expect_reads_back(look);

@@ -19,10 +19,10 @@
 
 namespace {
 
-using namespace show_core::face_fx;
-using show_core::features::MusicFrame;
-using show_core::fx_channels::Forced;
-using show_core::visuals::Band;
+using namespace core::face_fx;
+using core::features::MusicFrame;
+using core::fx_channels::Forced;
+using core::visuals::Band;
 
 constexpr const char* kTable = "face_moments_golden.txt";
 
@@ -131,7 +131,7 @@ struct ChannelCase {
 };
 
 std::map<std::string, ChannelCase> channel_cases() {
-  using show_core::fx_channels::Channel;
+  using core::fx_channels::Channel;
   FxDirector all;
   all.enabled = true;
   all.transition_bars = 8;
@@ -157,11 +157,11 @@ std::map<std::string, ChannelCase> channel_cases() {
   changed.channels.list = {Channel::Moments,   Channel::Eyes,       Channel::ModelOff,    Channel::Grid,
                            Channel::Glitch,    Channel::Lasers,     Channel::Skin,        Channel::Bursts,
                            Channel::InnerRays, Channel::InnerBurst, Channel::SpaceGlitch, Channel::Moments};
-  show_core::fx_channels::ChannelKeys& moments = changed.channels.keys[Channel::Moments];
+  core::fx_channels::ChannelKeys& moments = changed.channels.keys[Channel::Moments];
   moments.max_run_bars = {2, 6};
   moments.speed = {0.5f, 2.0f};
   // Short rests, so that model_off runs again with an odd run index.
-  show_core::fx_channels::ChannelKeys& model_off = changed.channels.keys[Channel::ModelOff];
+  core::fx_channels::ChannelKeys& model_off = changed.channels.keys[Channel::ModelOff];
   model_off.cooldown_bars = {2, 6};
   model_off.weight = 2.0f;
   changed.channels.density = {0.6f, 0.3f};
@@ -268,7 +268,7 @@ TEST(FaceMomentsGolden, ChannelModeDeformationOver64Bars) {
 }
 
 TEST(FaceMomentsGolden, BeatScaleOfFourElementsOver64Beats) {
-  const show_core::elements::BeatScale scale;
+  const core::elements::BeatScale scale;
   const std::vector<std::string> want = core_test::case_lines(kTable, "beat_scale");
   ASSERT_EQ(want.size(), 257u);
   for (int b = 0; b <= 256; ++b) {

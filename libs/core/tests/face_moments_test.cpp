@@ -17,11 +17,11 @@
 
 namespace {
 
-using namespace show_core::face_fx;
-using show_core::fx_channels::Channel;
-using show_core::fx_channels::ChannelState;
-using show_core::fx_channels::Forced;
-using show_core::fx_channels::Status;
+using namespace core::face_fx;
+using core::fx_channels::Channel;
+using core::fx_channels::ChannelState;
+using core::fx_channels::Forced;
+using core::fx_channels::Status;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -214,7 +214,7 @@ TEST(FaceScheduleMode, AnswersFromTheStepThatHoldsTheBeat) {
   EXPECT_EQ(first->phrase_end, 8u);
   EXPECT_EQ(first->phrase_kind, 1u);
   EXPECT_TRUE(first->channels.empty());
-  EXPECT_EQ(first->grid, (show_core::fx_channels::GridVisibility{1.0f, 0.0f}));
+  EXPECT_EQ(first->grid, (core::fx_channels::GridVisibility{1.0f, 0.0f}));
   EXPECT_FALSE(first->transition.on);
   // An explode moment rises over its first half beat and is gone after its duration.
   const float duration = first->picks[0].duration;
@@ -224,7 +224,7 @@ TEST(FaceScheduleMode, AnswersFromTheStepThatHoldsTheBeat) {
   FxDirector off = director;
   off.enabled = false;
   EXPECT_FALSE(active_with(off, 0, kNoForced, 100.0f, 0.0f, 0.0f));
-  for (const float beat : {-0.5f, kNaN, -kInf, kInf, 4.0f * show_core::kTopBar})
+  for (const float beat : {-0.5f, kNaN, -kInf, kInf, 4.0f * core::kTopBar})
     EXPECT_FALSE(active_with(director, 0, kNoForced, beat, 0.0f, 0.0f)) << beat;
 }
 
@@ -270,7 +270,7 @@ TEST(FaceChannelMode, DampingLeavesTheTransitionOutButKeepsFiredMomentsAndChanne
   EXPECT_FALSE(damped->transition.on);
   EXPECT_FALSE(has_kind(*damped, MomentKind::Transition));
   EXPECT_TRUE(has_kind(*damped, MomentKind::Implode));
-  EXPECT_EQ(damped->channels.size(), show_core::fx_channels::kChannelCount);
+  EXPECT_EQ(damped->channels.size(), core::fx_channels::kChannelCount);
 
   // Over a long stretch damping 0.5 still leaves channel picks to make.
   std::size_t channel_picks = 0;
@@ -333,12 +333,12 @@ TEST(FaceChannelMode, AnEyeLookRaisesTheModelOffAndTurnsTheOthersDown) {
   director.transition_bars = 0;
   Forced forced;
   ASSERT_EQ(forced.apply("eyes look", 5.0f), 1u);
-  const std::uint64_t seed = show_core::keyed_hash(3, director.seed);
+  const std::uint64_t seed = core::keyed_hash(3, director.seed);
   for (const float beat : {9.0f, 12.0f}) {
     const auto active = active_with(director, 3, forced, beat, 0.0f, 0.0f);
-    const auto plain = show_core::fx_channels::channels_at(director.channels, seed, forced, beat, 0.0f);
+    const auto plain = core::fx_channels::channels_at(director.channels, seed, forced, beat, 0.0f);
     const ChannelState& eyes = *active->channel(Channel::Eyes);
-    const auto take = show_core::fx_channels::eyes_take(eyes, beat);
+    const auto take = core::fx_channels::eyes_take(eyes, beat);
     ASSERT_GT(take.take, 0.0f) << beat;
     const ChannelState& off = *active->channel(Channel::ModelOff);
     EXPECT_EQ(off.level, std::fmax(take.model_off, plain[13].level));

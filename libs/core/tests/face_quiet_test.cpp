@@ -13,10 +13,10 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::face_quiet::Breath;
-using show_core::face_quiet::FaceQuiet;
-using show_core::face_quiet::Rest;
-using show_core::face_quiet::RestPose;
+using core::face_quiet::Breath;
+using core::face_quiet::FaceQuiet;
+using core::face_quiet::Rest;
+using core::face_quiet::RestPose;
 
 const std::string kFaceQuietKeys =
     "one of `enabled`, `level`, `kick`, `high`, `hold_beats`, `fade_s`, `lights`, `rest`";

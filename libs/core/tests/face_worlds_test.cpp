@@ -12,8 +12,8 @@
 
 namespace {
 
-using namespace show_core;
-using namespace show_core::face_worlds;
+using namespace core;
+using namespace core::face_worlds;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 

@@ -13,16 +13,16 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::features::Signal;
-using show_core::scene::Blend;
-using show_core::scene::ClipLayer;
-using show_core::scene::Field;
-using show_core::scene::Layout;
-using show_core::scene::Particles;
-using show_core::scene::React;
-using show_core::scene::Target;
-using show_core::scene::Transform;
-using show_core::scene::Tunnel;
+using core::features::Signal;
+using core::scene::Blend;
+using core::scene::ClipLayer;
+using core::scene::Field;
+using core::scene::Layout;
+using core::scene::Particles;
+using core::scene::React;
+using core::scene::Target;
+using core::scene::Transform;
+using core::scene::Tunnel;
 
 const std::string kFieldKeys =
     "one of `mesh`, `layout`, `count`, `radius`, `size`, `color`, `glow`, `spin`, `flow`, `transform`, `react`";

@@ -15,12 +15,12 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::elements::Elements;
-using show_core::flyers::Density;
-using show_core::flyers::Flyers;
-using show_core::flyers::Light;
-using show_core::flyers::Override;
-using show_core::flyers::Snaps;
+using core::elements::Elements;
+using core::flyers::Density;
+using core::flyers::Flyers;
+using core::flyers::Light;
+using core::flyers::Override;
+using core::flyers::Snaps;
 
 const std::string kFlyersKeys =
     "one of `elements`, `lanes`, `depths`, `clear`, `above`, `aspect`, `size`, `motions`, `approach`, `near`, "
@@ -35,8 +35,8 @@ const std::string kFullLight = "[1, 2, 3, 4, 5]";
 const std::string kFullDensity = "[0.5, 0.75, 8]";
 
 TEST(FlyersRecords, AbsentKeysTakeTheTablesDefaults) {
-  EXPECT_EQ(show_core::flyers::slots(), (std::vector<std::size_t>{1, 2, 3, 4}));
-  EXPECT_EQ(show_core::flyers::depths(), (std::vector<std::array<float, 2>>{{5, 9}, {11, 18}, {22, 36}}));
+  EXPECT_EQ(core::flyers::slots(), (std::vector<std::size_t>{1, 2, 3, 4}));
+  EXPECT_EQ(core::flyers::depths(), (std::vector<std::array<float, 2>>{{5, 9}, {11, 18}, {22, 36}}));
 
   Flyers want;
   want.elements = Elements{};

@@ -15,15 +15,15 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::features::Signal;
-using show_core::scene::React;
-using show_core::scene::Target;
-using show_core::visuals::Band;
-using show_core::visuals::FogCylinder;
-using show_core::visuals::FogVolume;
-using show_core::visuals::Light;
-using show_core::visuals::LightAudio;
-using show_core::visuals::LightKind;
+using core::features::Signal;
+using core::scene::React;
+using core::scene::Target;
+using core::visuals::Band;
+using core::visuals::FogCylinder;
+using core::visuals::FogVolume;
+using core::visuals::Light;
+using core::visuals::LightAudio;
+using core::visuals::LightKind;
 
 const std::string kFogKeys =
     "one of `density`, `height`, `color`, `anisotropy`, `noise`, `drift`, `react`, `volume`";

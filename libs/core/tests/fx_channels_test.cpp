@@ -14,11 +14,11 @@ using core_test::at;
 using core_test::ErrorRow;
 using core_test::read_as;
 using core_test::ValueRow;
-using show_core::fx_channels::Channel;
-using show_core::fx_channels::ChannelKeys;
-using show_core::fx_channels::Channels;
-using show_core::fx_channels::Palettes;
-using show_core::visuals::Band;
+using core::fx_channels::Channel;
+using core::fx_channels::ChannelKeys;
+using core::fx_channels::Channels;
+using core::fx_channels::Palettes;
+using core::visuals::Band;
 
 const std::string kChannelsKeys =
     "one of `enabled`, `bars`, `density`, `fill_chance`, `list`, `keys`, `grid_full_every`, `big_bars`, "

@@ -11,10 +11,10 @@
 
 namespace {
 
-using namespace show_core::fx_channels;
-using show_core::face_fx::MomentKind;
-using show_core::flyers::Override;
-namespace world = show_core::world_director;
+using namespace core::fx_channels;
+using core::face_fx::MomentKind;
+using core::flyers::Override;
+namespace world = core::world_director;
 
 using Result = std::expected<std::uint64_t, std::string>;
 Result applied(std::uint64_t count) { return count; }

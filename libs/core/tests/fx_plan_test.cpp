@@ -19,7 +19,7 @@ using core_test::Channels;
 using core_test::enabled_defaults;
 using core_test::fresh_plan;
 using core_test::Plan;
-using show_core::fx_channels::plan;
+using core::fx_channels::plan;
 
 const std::vector<Channel> kBig{Channel::InnerBurst, Channel::ModelOff, Channel::SpaceGlitch};
 

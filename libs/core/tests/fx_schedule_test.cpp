@@ -9,7 +9,7 @@
 namespace {
 
 using core_test::at;
-using show_core::worlds::FxSchedule;
+using core::worlds::FxSchedule;
 
 const std::string kScheduleKeys =
     "one of `enabled`, `first`, `long`, `rest`, `pair`, `cooldown`, `ease_beats`, `off`, `seed`";

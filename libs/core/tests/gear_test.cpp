@@ -12,7 +12,7 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::gear::Gear;
+using core::gear::Gear;
 
 const std::string kGearKeys =
     "one of `manifest`, `pieces`, `active`, `bars`, `none_share`, "
@@ -81,8 +81,8 @@ Gear table_defaults() {
 }
 
 TEST(GearRecord, AbsentKeysTakeTheTablesDefaults) {
-  EXPECT_EQ(show_core::gear::automatic(), "auto");
-  EXPECT_EQ(show_core::gear::gear_bars(), (std::vector<std::uint32_t>{4, 8, 16, 32}));
+  EXPECT_EQ(core::gear::automatic(), "auto");
+  EXPECT_EQ(core::gear::gear_bars(), (std::vector<std::uint32_t>{4, 8, 16, 32}));
   const Gear want = table_defaults();
   EXPECT_EQ(Gear{}, want);
   for (const json::Road &road : core_test::kRoads) {
@@ -155,25 +155,25 @@ TEST(GearRecord, AManifestGivenTwiceInTextIsRefused) {
 }
 
 TEST(GearWriter, LeavesOutEmptyPiecesAndBehavioursAndReadsBackEqual) {
-  const json::Value plain = show_core::gear::write_gear(Gear{});
+  const json::Value plain = core::gear::write_gear(Gear{});
   ASSERT_NE(plain.if_object(), nullptr);
   EXPECT_EQ(plain.if_object()->size(), 19u);
   for (const char *key : {"pieces", "behaviours"}) EXPECT_EQ(plain.if_object()->find(key), nullptr) << key;
-  const json::Value full = show_core::gear::write_gear(every_field_set());
+  const json::Value full = core::gear::write_gear(every_field_set());
   EXPECT_EQ(full.if_object()->size(), 21u);
   EXPECT_EQ(json::to_text(full).substr(0, 35), R"({"manifest":"m","pieces":["p","q"],)");
   for (const Gear &record : {Gear{}, every_field_set()}) {
-    const json::Value written = show_core::gear::write_gear(record);
-    const auto back = show_core::gear::gear_from_value(written);
+    const json::Value written = core::gear::write_gear(record);
+    const auto back = core::gear::gear_from_value(written);
     ASSERT_TRUE(back) << back.error().message << " from " << json::to_text(written);
     EXPECT_EQ(**back, record) << json::to_text(written);
     core_test::expect_reads_back(record);
   }
-  EXPECT_EQ(show_core::gear::gear_from_value(tree("{}")).error().message, "missing field `manifest`");
+  EXPECT_EQ(core::gear::gear_from_value(tree("{}")).error().message, "missing field `manifest`");
 }
 
 TEST(DefaultGear, IsTheRecordReadFromTheManifestAlone) {
-  const Gear defaults = show_core::gear::default_gear();
+  const Gear defaults = core::gear::default_gear();
   EXPECT_EQ(defaults, table_defaults());
   EXPECT_EQ(json::read<Gear>(R"({"manifest": ""})"), defaults);
   EXPECT_EQ(json::read<Gear>(tree(R"({"manifest": ""})")), defaults);
@@ -181,12 +181,12 @@ TEST(DefaultGear, IsTheRecordReadFromTheManifestAlone) {
 }
 
 TEST(DefaultGear, EachCallGivesAnIndependentRecord) {
-  Gear first = show_core::gear::default_gear();
+  Gear first = core::gear::default_gear();
   first.manifest = "changed";
   first.pieces.push_back("visor");
   first.bars.clear();
   first.behaviours["spin"] = json::Value();
-  const Gear second = show_core::gear::default_gear();
+  const Gear second = core::gear::default_gear();
   EXPECT_EQ(second, table_defaults());
   EXPECT_NE(first, second);
 }

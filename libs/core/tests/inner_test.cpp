@@ -12,8 +12,8 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::inner::InnerRays;
-using show_core::visuals::Band;
+using core::inner::InnerRays;
+using core::visuals::Band;
 
 const std::string kInnerRaysKeys =
     "one of `intensity`, `colors`, `color_beats`, `band`, `band_gain`, `kick_gain`, `floor`, `samples`, `reach`, "

@@ -19,8 +19,8 @@ namespace {
 using core_test::at;
 using core_test::keyword_position;
 using core_test::read_as;
-using show_core::bones::Anim;
-using show_core::scene::Post;
+using core::bones::Anim;
+using core::scene::Post;
 
 // A keyword inside an element record: an animation's speed band.
 TEST(KeywordForms, ReadByTheRulesOfEachRoad) {
@@ -49,13 +49,13 @@ TEST(KeywordForms, ReadByTheRulesOfEachRoad) {
 }
 
 TEST(SceneEnumerations, ReadFromTheValueTree) {
-  using show_core::bones::Drive;
-  using show_core::scene::CameraMode;
-  using show_core::scene::Ease;
-  using show_core::scene::Pipeline;
-  using show_core::scene::Target;
-  using show_core::scene::Tonemap;
-  using show_core::visuals::SkyKind;
+  using core::bones::Drive;
+  using core::scene::CameraMode;
+  using core::scene::Ease;
+  using core::scene::Pipeline;
+  using core::scene::Target;
+  using core::scene::Tonemap;
+  using core::visuals::SkyKind;
   using stage_overlay::model::Side;
   const std::vector<core_test::KeywordRow> rows{
       {keyword_position<Side>, R"("left")", "0"},

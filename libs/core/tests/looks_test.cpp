@@ -11,10 +11,10 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::scene::BodyLook;
-using show_core::scene::BodyState;
-using show_core::scene::SkinLook;
-using show_core::scene::Transform;
+using core::scene::BodyLook;
+using core::scene::BodyState;
+using core::scene::SkinLook;
+using core::scene::Transform;
 
 const std::string kTransformKeys = "one of `position`, `rotation`, `scale`";
 const std::string kSkinKeys =

@@ -15,9 +15,9 @@
 
 namespace {
 
-using show_core::march_motion::Cube;
-using show_core::march_motion::Move;
-using show_core::march_motion::Orientation;
+using core::march_motion::Cube;
+using core::march_motion::Move;
+using core::march_motion::Orientation;
 
 using State = std::pair<std::vector<std::uint16_t>, std::vector<Orientation>>;
 
@@ -27,7 +27,7 @@ State state(const Cube& cube) {
 
 Cube turned(std::uint8_t size, const std::string& moves) {
   Cube cube(size);
-  const auto parsed = show_core::march_motion::parse_moves(moves, size);
+  const auto parsed = core::march_motion::parse_moves(moves, size);
   EXPECT_TRUE(parsed) << moves;
   for (const Move& move : parsed.value_or(std::vector<Move>{})) cube.apply(move);
   return cube;
@@ -80,10 +80,10 @@ TEST(MarchCube, SizeIsHeldToOneToEight) {
     EXPECT_EQ(cube.size(), row.size) << int{row.asked};
     EXPECT_EQ(cube.pieces().size(), std::size_t{row.size} * row.size * row.size);
   }
-  EXPECT_EQ(show_core::march_motion::cube_size(4.5f), 5);
-  EXPECT_EQ(show_core::march_motion::cube_size(0.4f), 1);
-  EXPECT_EQ(show_core::march_motion::cube_size(std::numeric_limits<float>::quiet_NaN()), 1);
-  EXPECT_EQ(show_core::march_motion::cube_size(1e9f), 8);
+  EXPECT_EQ(core::march_motion::cube_size(4.5f), 5);
+  EXPECT_EQ(core::march_motion::cube_size(0.4f), 1);
+  EXPECT_EQ(core::march_motion::cube_size(std::numeric_limits<float>::quiet_NaN()), 1);
+  EXPECT_EQ(core::march_motion::cube_size(1e9f), 8);
 }
 
 // Every piece is somewhere exactly once and every orientation is a signed

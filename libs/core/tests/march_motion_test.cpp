@@ -18,14 +18,14 @@
 
 namespace {
 
-using show_core::features::MusicFrame;
-using show_core::march::MarchWorld;
-using show_core::march_motion::Cube;
-using show_core::march_motion::Motion;
-using show_core::march_motion::MotionFrame;
-using show_core::march_motion::Move;
+using core::features::MusicFrame;
+using core::march::MarchWorld;
+using core::march_motion::Cube;
+using core::march_motion::Motion;
+using core::march_motion::MotionFrame;
+using core::march_motion::Move;
 
-std::size_t param(std::string_view name) { return *show_core::march::param_number(name); }
+std::size_t param(std::string_view name) { return *core::march::param_number(name); }
 
 MarchWorld world(const std::string& text) {
   auto read = json::read<MarchWorld>(text, json::kTextRoad);
@@ -82,7 +82,7 @@ TEST(MarchMotion, AGapSpacesQueuedTurns) {
 
 TEST(MarchMotion, APulseDriveFadesOverItsMilliseconds) {
   Motion motion(world(R"({"drives": [{"to": "gap", "every": 4, "ms": 200}]})"), 1);
-  const float base = show_core::march::kParams[param("gap")].base;
+  const float base = core::march::kParams[param("gap")].base;
   run(motion, 60.0f, 1.9f);
   struct Row {
     float time;
@@ -164,7 +164,7 @@ TEST(MarchMotion, AScrambleThenASolveEndsSolved) {
 // A scene's march world: clock twists, a scramble, a preset that stops the
 // clock and brings its shot, then a solve.
 TEST(MarchMotion, ASceneWorldPlaysThroughTwistsPresetAndSolveToASolvedCube) {
-  const auto scene = show_core::scene::read_scene(R"({"name": "march", "seed": 42,
+  const auto scene = core::scene::read_scene(R"({"name": "march", "seed": 42,
       "palette": ["#000000", "#ff0000", "#00ff00", "#0000ff", "#ffffff"],
       "elements": [{"type": "march_world", "params": {"grid": 3}, "drives": [
         {"to": "scramble", "every": 64, "offset": 8, "count": 12},

@@ -9,9 +9,9 @@
 
 namespace {
 
-using show_core::march_motion::Move;
-using show_core::march_motion::parse_move;
-using show_core::march_motion::parse_moves;
+using core::march_motion::Move;
+using core::march_motion::parse_move;
+using core::march_motion::parse_moves;
 
 std::string syntax(const std::string& token) {
   return "move " + token + ": expected [depth]face[w]['|2], face one of U D L R F B, or x y z";
@@ -51,8 +51,8 @@ TEST(MarchMoves, TokensOnAThreeCube) {
 TEST(MarchMoves, PacksItsFourBytesLowByteFirst) {
   const auto right = parse_move("R", 3);
   ASSERT_TRUE(right);
-  EXPECT_EQ(show_core::march_motion::packed(*right), 0xFF020200u);
-  EXPECT_EQ(show_core::march_motion::packed({.axis = 1, .lo = 0, .hi = 7, .turn = 2}), 0x02070001u);
+  EXPECT_EQ(core::march_motion::packed(*right), 0xFF020200u);
+  EXPECT_EQ(core::march_motion::packed({.axis = 1, .lo = 0, .hi = 7, .turn = 2}), 0x02070001u);
 }
 
 TEST(MarchMoves, BadTokensNameThemselves) {

@@ -18,8 +18,8 @@ namespace {
 
 using core_test::case_lines;
 using core_test::number;
-using show_core::scene::Camera;
-using show_core::scene::CameraMode;
+using core::scene::Camera;
+using core::scene::CameraMode;
 
 constexpr const char* kTable = "march_rig_golden.txt";
 
@@ -35,8 +35,8 @@ void expect_close(float got, float want, const std::string& what) {
   EXPECT_NEAR(got, want, 2e-5f * std::max(1.0f, std::abs(want))) << what;
 }
 
-show_core::features::MusicFrame at_beat(float beat) {
-  show_core::features::MusicFrame music;
+core::features::MusicFrame at_beat(float beat) {
+  core::features::MusicFrame music;
   music.tempo_bpm = 120.0f;
   music.beat = beat;
   music.bar = beat / 4.0f;
@@ -48,7 +48,7 @@ TEST(MarchRigGolden, ClockTwistsOnAFourCubeAndTheCubeAfterThem) {
   for (const std::uint64_t seed : {1u, 42u}) {
     const auto lines = case_lines(kTable, "clock-seed-" + std::to_string(seed));
     ASSERT_EQ(lines.size(), 33u);
-    show_core::march_motion::Motion motion(show_core::march::MarchWorld{}, seed);
+    core::march_motion::Motion motion(core::march::MarchWorld{}, seed);
     motion.frame(at_beat(0.0f));
     for (int k = 1; k <= 32; ++k) {
       // One frame a beat: each holds just the twist its beat raised.
@@ -97,7 +97,7 @@ TEST(MarchRigGolden, PosesInEveryModeContinuousAndCut) {
     const auto w = words_of(line);
     ASSERT_EQ(w.size(), 12u) << line;
     const Camera camera = reference_camera(w[1], w[2] == "1");
-    const auto pose = show_core::rig::pose(camera, number<std::uint64_t>(w[3], 16), number<float>(w[4]),
+    const auto pose = core::rig::pose(camera, number<std::uint64_t>(w[3], 16), number<float>(w[4]),
                                            number<float>(w[5]));
     for (std::size_t i = 0; i < 3; ++i) {
       expect_close(pose.position[i], number<float>(w[6 + i]), line);
@@ -119,10 +119,10 @@ TEST(MarchRigGolden, RigNoise) {
     camera.height = 0.0f;
     camera.mode = CameraMode::Fly;
     camera.speed = 0.25f;  // the fly's noise runs at time x speed x 4
-    const float nx = show_core::rig::pose(camera, seed, time, 0.0f).target[0] / 1.2f;
+    const float nx = core::rig::pose(camera, seed, time, 0.0f).target[0] / 1.2f;
     camera.mode = CameraMode::Handheld;
     const float reach = 0.4f * 0.03f * camera.distance;
-    const auto held = show_core::rig::pose(camera, seed, time, 0.0f).target;
+    const auto held = core::rig::pose(camera, seed, time, 0.0f).target;
     expect_close(nx, number<float>(w[3]), line);
     expect_close(held[0] / reach, number<float>(w[4]), line);
     expect_close(held[1] / reach, number<float>(w[5]), line);

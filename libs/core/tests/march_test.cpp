@@ -19,12 +19,12 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::march::Drive;
-using show_core::march::MarchPreset;
-using show_core::march::MarchWorld;
-using show_core::march::Params;
-using show_core::march::Source;
-using show_core::scene::Shot;
+using core::march::Drive;
+using core::march::MarchPreset;
+using core::march::MarchWorld;
+using core::march::Params;
+using core::march::Source;
+using core::scene::Shot;
 
 const std::string kWorldKeys =
     "one of `form`, `center`, `size`, `colors`, `colors_b`, `presence`, `params`, `drives`, `presets`";
@@ -201,8 +201,8 @@ TEST(MarchRecords, RefuseWhatTheyCannotHold) {
 }
 
 TEST(MarchNames, FormsAndParametersAreDistinctNames) {
-  using show_core::march::kForms;
-  using show_core::march::kParams;
+  using core::march::kForms;
+  using core::march::kParams;
   EXPECT_EQ(kForms.front(), "cube");
   EXPECT_EQ(kForms.back(), "orbit");
   EXPECT_EQ(std::set<std::string_view>(kForms.begin(), kForms.end()).size(), kForms.size());
@@ -216,7 +216,7 @@ TEST(MarchNames, FormsAndParametersAreDistinctNames) {
   EXPECT_EQ(kParams.front().name, "gap");
   EXPECT_EQ(kParams.front().base, 0.11f);
   EXPECT_EQ(kParams.back().name, "twist_gap");
-  const auto steps = std::ranges::find(kParams, std::string_view("steps"), &show_core::march::Param::name);
+  const auto steps = std::ranges::find(kParams, std::string_view("steps"), &core::march::Param::name);
   ASSERT_NE(steps, kParams.end());
   EXPECT_EQ(steps->base, 96.0f);
 }

@@ -12,14 +12,14 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::features::Signal;
-using show_core::scene::Ease;
-using show_core::scene::React;
-using show_core::scene::Target;
-using show_core::scene::Transform;
-using show_core::visuals::Face;
-using show_core::visuals::MeshParticles;
-using show_core::visuals::Window;
+using core::features::Signal;
+using core::scene::Ease;
+using core::scene::React;
+using core::scene::Target;
+using core::scene::Transform;
+using core::visuals::Face;
+using core::visuals::MeshParticles;
+using core::visuals::Window;
 
 const std::string kMeshKeys =
     "one of `src`, `count`, `transform`, `size`, `color`, `color2`, `brightness`, `jitter`, `disperse`, `spin`, "

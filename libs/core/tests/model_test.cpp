@@ -12,8 +12,8 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::scene::Model;
-using show_core::scene::MotionFrom;
+using core::scene::Model;
+using core::scene::MotionFrom;
 
 const std::string kModelKeys =
     "one of `src`, `role`, `transform`, `clip`, `clip_speed`, `clip_beats`, `motion`, `motion_skel`, "
@@ -26,7 +26,7 @@ TEST(ModelRecord, ASourceAloneTakesTheTablesDefaults) {
   const Model want{
       .src = "m.glb",
       .role = std::nullopt,
-      .transform = show_core::scene::Transform{{0, 0, 0}, {0, 0, 0}, 1.0f},
+      .transform = core::scene::Transform{{0, 0, 0}, {0, 0, 0}, 1.0f},
       .clip = std::nullopt,
       .clip_speed = 1.0f,
       .clip_beats = std::nullopt,
@@ -78,15 +78,15 @@ TEST(ModelRecord, ReadsTheSameOnEveryRoad) {
          m.src = "m";
          m.face.emplace();
          m.face->color = 3;
-         m.face->nod_dir = show_core::scene::NodDir::Up;
-         m.moves = show_core::scene::Moves{{{"d", 8, 1.0f}}};
+         m.face->nod_dir = core::scene::NodDir::Up;
+         m.moves = core::scene::Moves{{{"d", 8, 1.0f}}};
        }},
       {R"({"src": "m", "face": [5], "moves": [[["d", 8, 0.5]], 2]})",
        [](Model& m) {
          m.src = "m";
          m.face.emplace();
          m.face->color = 5;
-         m.moves = show_core::scene::Moves{{{"d", 8, 0.5f}}, 2};
+         m.moves = core::scene::Moves{{{"d", 8, 0.5f}}, 2};
        }},
   });
 }

@@ -12,10 +12,10 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::elements::BeatScale;
-using show_core::vfx::Orbit;
-using show_core::vfx::OrbitKind;
-using show_core::visuals::Band;
+using core::elements::BeatScale;
+using core::vfx::Orbit;
+using core::vfx::OrbitKind;
+using core::visuals::Band;
 
 const std::string kOrbitKeys =
     "one of `count`, `kinds`, `radius`, `size`, `clear`, `color`, `color2`, `intensity`, `glitch`, `glitch_band`, "

@@ -7,10 +7,10 @@
 
 namespace core_test {
 
-using show_core::fx_channels::Channel;
-using show_core::fx_channels::ChannelKeys;
-using show_core::fx_channels::Channels;
-using show_core::fx_channels::Plan;
+using core::fx_channels::Channel;
+using core::fx_channels::ChannelKeys;
+using core::fx_channels::Channels;
+using core::fx_channels::Plan;
 
 // Keys with the fields that `set` sets.
 template <typename Set>
@@ -73,7 +73,7 @@ inline Channels dense_channels() {
 
 // The plan as a thread that never asked before lays it out: a replay from bar 0.
 inline Plan fresh_plan(const Channels& channels, std::uint64_t seed, std::uint32_t until) {
-  return std::async(std::launch::async, [&] { return show_core::fx_channels::plan(channels, seed, until); }).get();
+  return std::async(std::launch::async, [&] { return core::fx_channels::plan(channels, seed, until); }).get();
 }
 
 }  // namespace core_test

@@ -10,9 +10,9 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::scene::Pipeline;
-using show_core::scene::Post;
-using show_core::scene::Tonemap;
+using core::scene::Pipeline;
+using core::scene::Post;
+using core::scene::Tonemap;
 
 const std::string kPostKeys =
     "one of `bloom`, `trails`, `chroma`, `vignette`, `grain`, `exposure`, `kaleido`, `flash`, `pipeline`, "

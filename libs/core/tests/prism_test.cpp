@@ -11,11 +11,11 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::fx_channels::Palettes;
-using show_core::prism::PrismField;
-using show_core::prism::PrismGlitch;
-using show_core::prism::PrismReact;
-using show_core::worlds::FxSchedule;
+using core::fx_channels::Palettes;
+using core::prism::PrismField;
+using core::prism::PrismGlitch;
+using core::prism::PrismReact;
+using core::worlds::FxSchedule;
 
 const std::string kFieldKeys =
     "one of `slices`, `per`, `spacing`, `inner`, `outer`, `size`, `speed`, `center`, `look`, `presence`, `spin`, "

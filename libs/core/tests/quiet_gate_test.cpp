@@ -11,12 +11,12 @@
 
 namespace {
 
-using show_core::face_quiet::FaceQuiet;
-using show_core::face_quiet::QuietGate;
-using show_core::face_quiet::Rest;
-using show_core::face_quiet::RestPose;
-using show_core::face_quiet::RestState;
-using show_core::features::MusicFrame;
+using core::face_quiet::FaceQuiet;
+using core::face_quiet::QuietGate;
+using core::face_quiet::Rest;
+using core::face_quiet::RestPose;
+using core::face_quiet::RestState;
+using core::features::MusicFrame;
 
 MusicFrame silence(float tempo_bpm = 120.0f) { return MusicFrame{.tempo_bpm = tempo_bpm}; }
 

@@ -15,14 +15,14 @@
 namespace {
 
 using core_test::kNaN;
-using show_core::bggrid::BgGrid;
-using show_core::face_worlds::BackdropSet;
-using show_core::face_worlds::WorldPalette;
-using show_core::vfx::Orbit;
-using show_core::vfx::Vfx;
-using show_core::vfx::VfxKind;
-using show_core::vfx::VfxMode;
-using show_core::world_director::WorldDirector;
+using core::bggrid::BgGrid;
+using core::face_worlds::BackdropSet;
+using core::face_worlds::WorldPalette;
+using core::vfx::Orbit;
+using core::vfx::Vfx;
+using core::vfx::VfxKind;
+using core::vfx::VfxMode;
+using core::world_director::WorldDirector;
 
 
 const std::string kGrid = "vfx: cols x rows must be 1..=1024";

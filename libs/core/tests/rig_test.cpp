@@ -10,12 +10,12 @@
 
 namespace {
 
-using show_core::rig::pose;
-using show_core::rig::shot;
-using show_core::rig::shot_pose;
-using show_core::scene::Shot;
-using show_core::scene::Camera;
-using show_core::scene::CameraMode;
+using core::rig::pose;
+using core::rig::shot;
+using core::rig::shot_pose;
+using core::scene::Shot;
+using core::scene::Camera;
+using core::scene::CameraMode;
 
 Camera camera_in(CameraMode mode) {
   Camera camera;
@@ -33,7 +33,7 @@ TEST(RigPitch, IsHeldWithinEightyDegrees) {
                          Row{-100.0f, -std::tan(80.0f * 0.017453292f)}}) {
     Camera camera;
     camera.pitch = row.pitch;
-    EXPECT_NEAR(show_core::rig::pitch_tan(camera), row.want, 1e-5f) << row.pitch;
+    EXPECT_NEAR(core::rig::pitch_tan(camera), row.want, 1e-5f) << row.pitch;
   }
 }
 
@@ -51,7 +51,7 @@ TEST(RigPose, CutMovesArePureAndContinuousAcrossCuts) {
   for (const CameraMode mode : {CameraMode::Crane, CameraMode::Dolly, CameraMode::Handheld, CameraMode::Orbit}) {
     Camera camera = camera_in(mode);
     camera.move_beats = 4.0f;
-    camera.ease = show_core::scene::Ease::Linear;
+    camera.ease = core::scene::Ease::Linear;
     const auto before = pose(camera, 99, 1.0f, 7.9999f);
     const auto at_cut = pose(camera, 99, 1.0f, 8.0f);
     EXPECT_EQ(pose(camera, 99, 1.0f, 8.0f), at_cut);
@@ -82,7 +82,7 @@ float length(const std::array<float, 3>& a, const std::array<float, 3>& b) {
 TEST(RigPose, TheModesEdgeCases) {
   Camera still = camera_in(CameraMode::Static);
   still.target = {0.0f, 1.0f, 0.0f};
-  EXPECT_EQ(pose(still, 1, 0.0f, 0.0f), (show_core::rig::CameraPose{{0.0f, 3.0f, 10.0f}, {0.0f, 1.0f, 0.0f}}));
+  EXPECT_EQ(pose(still, 1, 0.0f, 0.0f), (core::rig::CameraPose{{0.0f, 3.0f, 10.0f}, {0.0f, 1.0f, 0.0f}}));
 
   // Continuous orbit: once round in 2π / 0.15 s, always at the camera distance.
   const Camera orbit = camera_in(CameraMode::Orbit);

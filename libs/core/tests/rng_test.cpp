@@ -9,7 +9,7 @@
 
 namespace {
 
-using show_core::rng::Rng;
+using core::rng::Rng;
 
 constexpr std::uint64_t kStep = 0x9e3779b97f4a7c15ull;
 constexpr std::uint64_t kFirstOutputFromZero = 0xe220a8397b1dcdafull;

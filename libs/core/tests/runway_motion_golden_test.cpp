@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace runway = show_core::runway;
+namespace runway = core::runway;
 using core_test::case_lines;
 
 constexpr char kTable[] = "runway_motion_golden.txt";
@@ -94,7 +94,7 @@ TEST(RunwayMotionGolden, DrivesOfAFewMusicFrames) {
   ASSERT_EQ(lines.size(), 4u);
   for (const std::string& line : lines) {
     const auto w = words_of(line);
-    show_core::features::MusicFrame music;
+    core::features::MusicFrame music;
     music.beat = static_cast<float>(w[0]);
     music.bass = static_cast<float>(w[1]);
     music.mid = static_cast<float>(w[2]);

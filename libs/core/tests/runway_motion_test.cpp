@@ -16,10 +16,10 @@
 
 namespace {
 
-namespace scene = show_core::scene;
-namespace runway = show_core::runway;
-using show_core::fx_channels::Channel;
-using show_core::fx_channels::ChannelState;
+namespace scene = core::scene;
+namespace runway = core::runway;
+using core::fx_channels::Channel;
+using core::fx_channels::ChannelState;
 
 scene::Scene scene_of(const std::string& elements) {
   auto read = scene::read_scene(R"({"name": "s", "palette": ["#000000", "#ffffff"], "elements": )" + elements + "}");
@@ -72,7 +72,7 @@ TEST(RunwayExpand, AnElementOfOnlyTheTagIsTheDefaultRunway) {
 
 TEST(RunwayMotion, DrivesFollowTheClampedMusicAndTheBar) {
   const runway::React react;
-  show_core::features::MusicFrame music;
+  core::features::MusicFrame music;
   music.beat = 8.0f;
   music.kick = 1.7f;
   music.bass = 0.25f;
@@ -138,16 +138,16 @@ TEST(RunwayMotion, ChannelsAreTheEightRunwayStatesInNumberOrder) {
   EXPECT_TRUE(grid_ran);
 
   // The same as `channels_at` with the trimmed list and the derived key.
-  show_core::fx_channels::Channels trimmed = on.director;
+  core::fx_channels::Channels trimmed = on.director;
   trimmed.list = {Channel::Grid, Channel::Prism, Channel::Grid};
-  const std::uint64_t key = show_core::keyed_hash(7, show_core::keyed_hash(on.director.seed, 0x51570A1D));
-  const auto all = show_core::fx_channels::channels_at(trimmed, key, {}, 300.0f, 0.25f);
+  const std::uint64_t key = core::keyed_hash(7, core::keyed_hash(on.director.seed, 0x51570A1D));
+  const auto all = core::fx_channels::channels_at(trimmed, key, {}, 300.0f, 0.25f);
   const auto states = runway::channels(on, 7, {}, 300.0f, 0.25f);
   for (std::size_t i = 0; i < order.size(); ++i)
     EXPECT_EQ(states[i], all[static_cast<std::size_t>(order[i])]) << i;
 
   // A channel left out still runs when forced on.
-  show_core::fx_channels::Forced forced;
+  core::fx_channels::Forced forced;
   ASSERT_TRUE(forced.apply("on gear", 0.0f));
   const auto forced_states = runway::channels(on, 7, forced, 16.0f, 0.0f);
   EXPECT_GT(forced_states[3].level, 0.0f);
@@ -196,8 +196,8 @@ TEST(RunwayMotion, CablesHoldTheirLimitsAndCentreTheirLinks) {
   // The middle link of an even cable sits at e = 0: its z is the row's own
   // offset plus the sway's cosine term only.
   const runway::Cable cable{.amplitude = 0.0f};
-  const std::uint64_t f = show_core::keyed_hash(cable.seed, 3);
-  const float oz = (2.0f * show_core::unit_float(show_core::stream_draw(f, 3)) - 1.0f) * cable.area[2];
+  const std::uint64_t f = core::keyed_hash(cable.seed, 3);
+  const float oz = (2.0f * core::unit_float(core::stream_draw(f, 3)) - 1.0f) * cable.area[2];
   const auto middle = cable.link(2, cable.links / 2, 1.5f);
   EXPECT_EQ(middle.position[2], oz);
   EXPECT_NEAR(middle.direction[2], 0.05f, 1e-6f);
@@ -215,8 +215,8 @@ TEST(RunwayMotion, SnapStepsRestOrEaseWithAnOvershoot) {
 
   // At beat 0 the previous step is step 0 as well: its pose scaled by the weight.
   const auto step_pose = [&](std::uint64_t item, std::uint64_t n) -> std::array<float, 3> {
-    const std::uint64_t h = show_core::keyed_hash(1, show_core::keyed_hash(item + 1, n));
-    const auto d = [&](std::uint64_t k) { return show_core::unit_float(show_core::stream_draw(h, k)); };
+    const std::uint64_t h = core::keyed_hash(1, core::keyed_hash(item + 1, n));
+    const auto d = [&](std::uint64_t k) { return core::unit_float(core::stream_draw(h, k)); };
     if (d(1) < 0.33f) return {0.0f, 0.0f, 0.0f};
     return {(d(2) * 1.2f - 0.2f) * snap.slide, d(3) * snap.lift, (2.0f * d(4) - 1.0f) * snap.rotate};
   };

@@ -12,12 +12,12 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::runway::Cable;
-using show_core::runway::Mat;
-using show_core::runway::Piece;
-using show_core::runway::Strip;
-using show_core::runway::StripPattern;
-using show_core::scene::Transform;
+using core::runway::Cable;
+using core::runway::Mat;
+using core::runway::Piece;
+using core::runway::Strip;
+using core::runway::StripPattern;
+using core::scene::Transform;
 
 const std::string kPieceKeys =
     "one of `src`, `mat`, `transform`, `alt`, `mirror`, `cable`, `follow`, `snap`, `deconstruct`, `debris`";

@@ -11,10 +11,10 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::runway::Deconstruct;
-using show_core::runway::React;
-using show_core::runway::Snap;
-using show_core::runway::WorldGrid;
+using core::runway::Deconstruct;
+using core::runway::React;
+using core::runway::Snap;
+using core::runway::WorldGrid;
 
 const std::string kReactKeys =
     "one of `kick_chase`, `kick_line`, `bass_breathe`, `bass_fog`, `highs_sparkle`, `snare_fins`, `downbeat_push`, "

@@ -13,19 +13,19 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::fx_channels::Channels;
-using show_core::fx_channels::Palettes;
-using show_core::runway::Deconstruct;
-using show_core::runway::Mat;
-using show_core::runway::Piece;
-using show_core::runway::React;
-using show_core::runway::Runway;
-using show_core::runway::SkyPreset;
-using show_core::runway::Snap;
-using show_core::runway::Strip;
-using show_core::runway::StripPattern;
-using show_core::runway::Transformer;
-using show_core::runway::WorldGrid;
+using core::fx_channels::Channels;
+using core::fx_channels::Palettes;
+using core::runway::Deconstruct;
+using core::runway::Mat;
+using core::runway::Piece;
+using core::runway::React;
+using core::runway::Runway;
+using core::runway::SkyPreset;
+using core::runway::Snap;
+using core::runway::Strip;
+using core::runway::StripPattern;
+using core::runway::Transformer;
+using core::runway::WorldGrid;
 
 const std::string kRunwayKeys =
     "one of `materials`, `pieces`, `palettes`, `transform`, `repeat`, `behind`, `react`, `snap`, `deconstruct`, "

@@ -11,8 +11,8 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::runway::Cable;
-using show_core::runway::Transformer;
+using core::runway::Cable;
+using core::runway::Transformer;
 
 const std::string kTransformerKeys = "one of `enabled`, `phrase`, `first`, `bars`, `cooldown`, `ease_beats`, `seed`";
 const std::string kCableKeys = "one of `count`, `links`, `spacing`, `area`, `speed`, `amplitude`, `twist`, `seed`";

@@ -14,10 +14,10 @@
 
 namespace {
 
-using show_core::scene::Pipeline;
-using show_core::scene::Post;
-using show_core::scene::read_scene;
-using show_core::scene::Scene;
+using core::scene::Pipeline;
+using core::scene::Post;
+using core::scene::read_scene;
+using core::scene::Scene;
 
 std::string fixture(const std::string& name) {
   const char* dir = std::getenv("ZZ_TEST_DATA");
@@ -35,7 +35,7 @@ TEST(BuiltInScene, ReadsFromItsTextAndPasses) {
   Scene want;
   want.name = "nickname";
   want.palette = {"#000000", "#ffffff", "#35e0ff", "#ff3d9a"};
-  want.sky = show_core::visuals::Sky{};
+  want.sky = core::visuals::Sky{};
   want.sky->color = 0;
   want.sky->color2 = 0;
   want.post = Post{};
@@ -55,10 +55,10 @@ TEST(WorldScene, EveryElementKindReadsAlikeFromTextAndTreeAndPasses) {
   EXPECT_EQ(*from_text, *from_tree);
 
   const Scene& scene = *from_text;
-  ASSERT_EQ(scene.elements.size(), std::variant_size_v<show_core::scene::Element>);
+  ASSERT_EQ(scene.elements.size(), std::variant_size_v<core::scene::Element>);
   for (std::size_t i = 0; i < scene.elements.size(); ++i) {
     EXPECT_EQ(scene.elements[i].index(), i) << "the fixture lists the kinds in tag order";
-    EXPECT_EQ(show_core::scene::element_type(scene.elements[i]), json::shape<show_core::scene::Element>.names[i]);
+    EXPECT_EQ(core::scene::element_type(scene.elements[i]), json::shape<core::scene::Element>.names[i]);
   }
   ASSERT_EQ(scene.subjects.size(), 2u);
   const auto face = json::parse(R"({"eyes": null, "wire": {"width": 2}})");

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace show_core;
+using namespace core;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();

@@ -16,9 +16,9 @@ namespace {
 using core_test::case_lines;
 using core_test::number;
 using core_test::Plan;
-using show_core::fx_channels::Channel;
-using show_core::fx_channels::Phrase;
-using show_core::fx_channels::Run;
+using core::fx_channels::Channel;
+using core::fx_channels::Phrase;
+using core::fx_channels::Run;
 
 Plan golden_plan(const std::string& name) {
   Plan plan;
@@ -58,7 +58,7 @@ TEST(FxPlanGolden, MatchesTheReferenceUpToBar128) {
   };
   for (const auto& c : cases) {
     const Plan want = golden_plan(c.name);
-    const Plan got = show_core::fx_channels::plan(c.channels, c.seed, 128);
+    const Plan got = core::fx_channels::plan(c.channels, c.seed, 128);
     ASSERT_EQ(got.phrases.size(), want.phrases.size()) << c.name;
     for (std::size_t i = 0; i < want.phrases.size(); ++i)
       EXPECT_EQ(got.phrases[i], want.phrases[i]) << c.name << " phrase " << i;
@@ -68,8 +68,8 @@ TEST(FxPlanGolden, MatchesTheReferenceUpToBar128) {
 }
 
 TEST(BgGridSwapGolden, MatchesTheReferenceOverBeats0To2048) {
-  using show_core::bggrid::BgGrid;
-  using show_core::bggrid::SwapTarget;
+  using core::bggrid::BgGrid;
+  using core::bggrid::SwapTarget;
   const struct {
     const char* name;
     std::uint64_t seed;
@@ -81,7 +81,7 @@ TEST(BgGridSwapGolden, MatchesTheReferenceOverBeats0To2048) {
   };
   for (const auto& c : cases) {
     BgGrid grid;
-    grid.mode = show_core::bggrid::BgMode::Swap;
+    grid.mode = core::bggrid::BgMode::Swap;
     grid.swap_bars = c.bars;
     grid.swap_share = c.share;
     std::vector<std::array<std::uint32_t, 3>> segments;
@@ -97,7 +97,7 @@ TEST(BgGridSwapGolden, MatchesTheReferenceOverBeats0To2048) {
       const float beat = static_cast<float>(half) / 2.0f;
       while ((*segment)[1] <= beat) ++segment;
       ASSERT_NE(segment, segments.end());
-      EXPECT_EQ(show_core::bggrid::swap_target(c.seed, grid, beat),
+      EXPECT_EQ(core::bggrid::swap_target(c.seed, grid, beat),
                 (SwapTarget{(*segment)[2] == 1, static_cast<float>((*segment)[0])}))
           << c.name << " beat " << beat;
     }

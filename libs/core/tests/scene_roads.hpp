@@ -1,6 +1,6 @@
 #pragma once
 // The two roads a whole scene document arrives on: the renderer's scene text
-// (show_core::scene::read_scene) and a world's scene.json, parsed into a
+// (core::scene::read_scene) and a world's scene.json, parsed into a
 // value tree with keys in byte order before the scene is read from it.
 #include <expected>
 #include <string>
@@ -11,10 +11,10 @@
 
 namespace core_test {
 
-inline std::expected<show_core::scene::Scene, json::Error> read_world_scene(std::string_view text) {
+inline std::expected<core::scene::Scene, json::Error> read_world_scene(std::string_view text) {
   const auto tree = json::parse(text, json::kSortedTree);
   if (!tree) return std::unexpected(tree.error());
-  return show_core::scene::read_scene_tree(*tree);
+  return core::scene::read_scene_tree(*tree);
 }
 
 // "ok", or the reading error's message.

@@ -18,11 +18,11 @@ namespace {
 using core_test::at;
 using core_test::message;
 using core_test::read_world_scene;
-using show_core::scene::Camera;
-using show_core::scene::Post;
-using show_core::scene::read_scene;
-using show_core::scene::Scene;
-using show_core::scene::Subject;
+using core::scene::Camera;
+using core::scene::Post;
+using core::scene::read_scene;
+using core::scene::Scene;
+using core::scene::Subject;
 
 const std::string kSceneKeys =
     "one of `$schema`, `name`, `seed`, `palette`, `camera`, `elements`, `post`, `sky`, `subjects`";
@@ -78,7 +78,7 @@ TEST(SceneRecord, AbsentKeysTakeTheirDefaults) {
   full.schema = "../schema.json";
   full.seed = 18446744073709551615u;
   full.palette = {"#000000", "not a colour"};
-  full.sky = show_core::visuals::Sky{};
+  full.sky = core::visuals::Sky{};
   expect_scene(R"({"$schema": "../schema.json", "name": "a", "seed": 18446744073709551615,)"
                R"( "palette": ["#000000", "not a colour"], "sky": {}})",
                full);
@@ -178,11 +178,11 @@ TEST(SubjectRecord, AbsentAndNullKeysTakeTheirDefaults) {
                  R"( "anim": null, "bars": null})",
                  subject_b());
   Subject full = subject_b();
-  full.transform = show_core::scene::Transform{};
-  full.skin = show_core::scene::SkinLook{};
+  full.transform = core::scene::Transform{};
+  full.skin = core::scene::SkinLook{};
   full.clip = "walk";
   full.clip_beats = 8;
-  full.anim = show_core::bones::Anim{};
+  full.anim = core::bones::Anim{};
   full.points = "m.points.bin";
   full.bars = 3.0f;
   expect_subject(R"(["b", "m.glb", {}, {}, {}, "walk", 8, {}, "m.points.bin", 3])", full);

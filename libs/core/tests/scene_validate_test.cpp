@@ -12,10 +12,10 @@
 
 namespace {
 
-using show_core::scene::LinearRgb;
-using show_core::scene::parse_hex;
-using show_core::scene::read_scene;
-using show_core::scene::Scene;
+using core::scene::LinearRgb;
+using core::scene::parse_hex;
+using core::scene::read_scene;
+using core::scene::Scene;
 
 const std::string kTwo = R"(["#000000", "#ffffff"])";
 const std::string kThree = R"(["#000000", "#ffffff", "#35e0ff"])";

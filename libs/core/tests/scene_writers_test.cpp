@@ -81,12 +81,12 @@ std::vector<std::string> joined(std::vector<std::string> head, const std::vector
 }
 
 TEST(SceneWriters, WriteTheirKeysInOrderAndReadBackEqual) {
-  const auto runway = through(&show_core::runway::write_runway);
-  const auto shot = through(&show_core::scene::write_shot);
-  const auto anim = through(&show_core::bones::write_anim);
-  const auto react = through(&show_core::scene::write_react);
-  const auto text = through(&show_core::text::write_text);
-  const auto flyers = through(&show_core::flyers::write_flyers);
+  const auto runway = through(&core::runway::write_runway);
+  const auto shot = through(&core::scene::write_shot);
+  const auto anim = through(&core::bones::write_anim);
+  const auto react = through(&core::scene::write_react);
+  const auto text = through(&core::text::write_text);
+  const auto flyers = through(&core::flyers::write_flyers);
   const std::string a_piece = R"({"pieces": [{"src": "a.glb"}]})";
   const std::string a_full_piece =
       R"({"materials": {"m": {"emissive_palette": 3, "strip": {"pattern": "chase"}}}, "pieces": [{"src": "a.glb",)"
@@ -149,9 +149,9 @@ TEST(SceneWriters, WriteTheirKeysInOrderAndReadBackEqual) {
 
 TEST(SceneWriters, WriteMissingRunwayOptionsAsNull) {
   const auto runway =
-      json::read<show_core::runway::Runway>(R"({"materials": {"m": {}}, "pieces": [{"src": "a.glb"}]})");
+      json::read<core::runway::Runway>(R"({"materials": {"m": {}}, "pieces": [{"src": "a.glb"}]})");
   ASSERT_TRUE(runway) << runway.error().message;
-  const json::Value written = show_core::runway::write_runway(*runway);
+  const json::Value written = core::runway::write_runway(*runway);
   EXPECT_EQ(json::to_text(*at_path(written, {"pieces", "0", "alt"})), "null");
   EXPECT_EQ(json::to_text(*at_path(written, {"pieces", "0", "cable"})), "null");
   EXPECT_EQ(json::to_text(*at_path(written, {"materials", "m", "emissive_palette"})), "null");

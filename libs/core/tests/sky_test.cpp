@@ -10,12 +10,12 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::features::Signal;
-using show_core::scene::React;
-using show_core::scene::Target;
-using show_core::visuals::Environment;
-using show_core::visuals::Sky;
-using show_core::visuals::SkyKind;
+using core::features::Signal;
+using core::scene::React;
+using core::scene::Target;
+using core::visuals::Environment;
+using core::visuals::Sky;
+using core::visuals::SkyKind;
 
 const std::string kReactKeys = "one of `to`, `from`, `amount`";
 const std::string kSkyKeys =

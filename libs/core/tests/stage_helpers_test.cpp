@@ -17,14 +17,14 @@
 
 namespace {
 
-using show_core::elements::BeatScale;
-using show_core::elements::Glass;
-using show_core::features::MusicFrame;
-using show_core::inner::BurstRamp;
-using show_core::inner::ColorStep;
-using show_core::inner::InnerRays;
-using show_core::visuals::Band;
-using show_core::visuals::LightAudio;
+using core::elements::BeatScale;
+using core::elements::Glass;
+using core::features::MusicFrame;
+using core::inner::BurstRamp;
+using core::inner::ColorStep;
+using core::inner::InnerRays;
+using core::visuals::Band;
+using core::visuals::LightAudio;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -55,7 +55,7 @@ TEST(BandLevel, ReadsItsBandAndClampsAfterAveraging) {
            Row{Band::High, bands(0, 0, 0, 3.0f), 1.0f},
            Row{Band::High, bands(0, 0, 0, kNaN), 0.0f},
        }) {
-    EXPECT_FLOAT_EQ(show_core::visuals::level(row.band, row.music), row.want) << static_cast<int>(row.band);
+    EXPECT_FLOAT_EQ(core::visuals::level(row.band, row.music), row.want) << static_cast<int>(row.band);
     EXPECT_FLOAT_EQ(LightAudio{.band = row.band}.band_level(row.music), row.want);
   }
 }
@@ -99,9 +99,9 @@ TEST(InnerRaysColor, FadesFromThePreviousEntryOverAPeriodsFirstQuarter) {
     EXPECT_EQ(got.to, row.want.to) << row.color_beats << " at " << row.beat;
     EXPECT_NEAR(got.mix, row.want.mix, 1e-6f) << row.color_beats << " at " << row.beat;
   }
-  EXPECT_EQ(show_core::inner::smooth(0.5f), 0.5f);
-  EXPECT_EQ(show_core::inner::smooth(-2.0f), 0.0f);
-  EXPECT_EQ(show_core::inner::smooth(7.0f), 1.0f);
+  EXPECT_EQ(core::inner::smooth(0.5f), 0.5f);
+  EXPECT_EQ(core::inner::smooth(-2.0f), 0.0f);
+  EXPECT_EQ(core::inner::smooth(7.0f), 1.0f);
 }
 
 TEST(BurstRamp, MovesTowardItsTargetAtMostAQuarterSecondAStep) {
@@ -135,7 +135,7 @@ TEST(BurstRamp, MovesTowardItsTargetAtMostAQuarterSecondAStep) {
 }
 
 TEST(BarRamp, RisesOverItsLengthOrStepsWithoutOne) {
-  using show_core::visuals::bar_ramp;
+  using core::visuals::bar_ramp;
   EXPECT_EQ(bar_ramp(3.0f, 3.0f, 0.0f), 1.0f);
   EXPECT_EQ(bar_ramp(2.999f, 3.0f, 0.0f), 0.0f);
   EXPECT_EQ(bar_ramp(3.0f, 3.0f, -2.0f), 1.0f);

@@ -16,8 +16,8 @@
 
 namespace {
 
-namespace scene = show_core::scene;
-namespace subject = show_core::subject;
+namespace scene = core::scene;
+namespace subject = core::subject;
 
 scene::Scene scene_of(const std::string& elements, const std::string& subjects = "[]") {
   auto read = scene::read_scene(R"({"name": "s", "palette": ["#000000", "#ffffff"], "elements": )" + elements +
@@ -303,12 +303,12 @@ TEST(SubjectEaseFace, BlendsFloatsAndSwitchesTheRestAtHalfway) {
 TEST(BoneDriver, MaxRadHoldsTheAngleTo45DegreesAndCameraIsTheDefaultTarget) {
   for (const auto& [deg, rad] : std::vector<std::pair<float, float>>{
            {90.0f, 0.7853982f}, {-5.0f, 0.0f}, {30.0f, 0.5235988f}, {45.0f, 0.7853982f}, {std::nanf(""), 0.0f}}) {
-    show_core::bones::BoneDriver driver;
+    core::bones::BoneDriver driver;
     driver.max_deg = deg;
     EXPECT_FLOAT_EQ(driver.max_rad(), rad) << deg;
   }
-  EXPECT_EQ(show_core::bones::camera(), "camera");
-  EXPECT_EQ(show_core::bones::BoneDriver{}.target, "camera");
+  EXPECT_EQ(core::bones::camera(), "camera");
+  EXPECT_EQ(core::bones::BoneDriver{}.target, "camera");
 }
 
 }  // namespace

@@ -29,23 +29,23 @@ struct TaggedSet {
 };
 
 const std::vector<TaggedSet> kSets = {
-    {keyword_position<show_core::face_quiet::RestPose>, "hat_down", 1, "straight", "Hat_down",
+    {keyword_position<core::face_quiet::RestPose>, "hat_down", 1, "straight", "Hat_down",
      "`straight` or `hat_down`"},
-    {keyword_position<show_core::fx_channels::Channel>, "inner_burst", 11, "eyes", "inner",
+    {keyword_position<core::fx_channels::Channel>, "inner_burst", 11, "eyes", "inner",
      "one of `moments`, `grid`, `glitch`, `skin`, `lasers`, `glasses`, `bursts`, `aura`, `orbit`, `particles`, "
      "`inner_rays`, `inner_burst`, `gear`, `model_off`, `space_glitch`, `hover_fx`, `camera`, `prism`, `eyes`"},
-    {keyword_position<show_core::text::TextMaterial>, "matte", 3, "chrome", "Matte",
+    {keyword_position<core::text::TextMaterial>, "matte", 3, "chrome", "Matte",
      "one of `chrome`, `glass`, `neon`, `matte`"},
-    {keyword_position<show_core::text::TextEnter>, "fly_in", 1, "reform", "fly", "one of `assemble`, `fly_in`, `sweep`, `reform`"},
-    {keyword_position<show_core::text::TextHold>, "burst", 4, "float", "Float",
+    {keyword_position<core::text::TextEnter>, "fly_in", 1, "reform", "fly", "one of `assemble`, `fly_in`, `sweep`, `reform`"},
+    {keyword_position<core::text::TextHold>, "burst", 4, "float", "Float",
      "one of `float`, `orbit`, `spin`, `wave`, `burst`"},
-    {keyword_position<show_core::text::TextExit>, "melt", 3, "sweep", "melt ",
+    {keyword_position<core::text::TextExit>, "melt", 3, "sweep", "melt ",
      "one of `dissolve`, `explode`, `shatter`, `melt`, `sweep`"},
-    {keyword_position<show_core::scene::NodDir>, "up", 1, "down", "orbit", "`down` or `up`"},
-    {keyword_position<show_core::face_fx::MomentKind>, "transition", 13, "explode", "trans",
+    {keyword_position<core::scene::NodDir>, "up", 1, "down", "orbit", "`down` or `up`"},
+    {keyword_position<core::face_fx::MomentKind>, "transition", 13, "explode", "trans",
      "one of `explode`, `implode`, `extrude`, `deconstruct`, `sweep`, `ripple`, `twist`, `breathe`, `grid`, "
      "`glitch`, `skin`, `lasers`, `bursts`, `transition`"},
-    {keyword_position<show_core::face_fx::Zone>, "nose", 2, "eyes", "Nose", "one of `eyes`, `mouth`, `nose`"},
+    {keyword_position<core::face_fx::Zone>, "nose", 2, "eyes", "Nose", "one of `eyes`, `mouth`, `nose`"},
 };
 
 TEST(TaggedFields, ReadAsAStringOrAOneKeyObjectHoldingNull) {
@@ -79,7 +79,7 @@ TEST(TaggedFields, RefuseEveryOtherForm) {
 }
 
 TEST(TaggedFields, AListStopsAtItsFirstBadEntry) {
-  const auto holes = json::read<show_core::face_fx::Holes>(R"({"keep_zones": ["eyes", "chin", 3]})", json::kTreeRoad);
+  const auto holes = json::read<core::face_fx::Holes>(R"({"keep_zones": ["eyes", "chin", 3]})", json::kTreeRoad);
   ASSERT_FALSE(holes);
   EXPECT_EQ(holes.error().message, "unknown variant `chin`, expected one of `eyes`, `mouth`, `nose`");
 }

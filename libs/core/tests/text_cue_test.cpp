@@ -10,10 +10,10 @@
 
 namespace {
 
-using show_core::text::CueClock;
-using show_core::text::CuePhase;
-using show_core::text::Text;
-using show_core::text::TextCue;
+using core::text::CueClock;
+using core::text::CuePhase;
+using core::text::Text;
+using core::text::TextCue;
 
 struct ClockRow {
   std::optional<float> release;

@@ -14,13 +14,13 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::text::FontRef;
-using show_core::text::Text;
-using show_core::text::TextAnim;
-using show_core::text::TextEnter;
-using show_core::text::TextExit;
-using show_core::text::TextHold;
-using show_core::text::TextMaterial;
+using core::text::FontRef;
+using core::text::Text;
+using core::text::TextAnim;
+using core::text::TextEnter;
+using core::text::TextExit;
+using core::text::TextHold;
+using core::text::TextMaterial;
 
 const std::string kTextKeys =
     "one of `text`, `font`, `material`, `color`, `color2`, `depth`, `bevel`, `size`, `height`, `anim`, `kick`, "

@@ -11,11 +11,11 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::fx_channels::Palettes;
-using show_core::tunnel::FractalTunnel;
-using show_core::tunnel::Held;
-using show_core::tunnel::TunnelReact;
-using show_core::worlds::FxSchedule;
+using core::fx_channels::Palettes;
+using core::tunnel::FractalTunnel;
+using core::tunnel::Held;
+using core::tunnel::TunnelReact;
+using core::worlds::FxSchedule;
 
 const std::string kTunnelKeys =
     "one of `rings`, `around`, `spacing`, `radius`, `depth`, `lip`, `speed`, `center`, `look`, `presence`, `folds`, "

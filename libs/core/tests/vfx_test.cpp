@@ -12,16 +12,16 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::vfx::ChainLook;
-using show_core::vfx::Flash;
-using show_core::vfx::FractalLook;
-using show_core::vfx::LatticeLook;
-using show_core::vfx::Vfx;
-using show_core::vfx::VfxAnchor;
-using show_core::vfx::VfxKind;
-using show_core::vfx::VfxMode;
-using show_core::vfx::VfxTrigger;
-using show_core::visuals::Band;
+using core::vfx::ChainLook;
+using core::vfx::Flash;
+using core::vfx::FractalLook;
+using core::vfx::LatticeLook;
+using core::vfx::Vfx;
+using core::vfx::VfxAnchor;
+using core::vfx::VfxKind;
+using core::vfx::VfxMode;
+using core::vfx::VfxTrigger;
+using core::visuals::Band;
 
 const std::string kVfxKeys =
     "one of `name`, `cue`, `kind`, `src`, `density`, `motion`, `motion_strength`, `glow_mix`, `pulse`, `cols`, "

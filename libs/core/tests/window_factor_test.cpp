@@ -5,8 +5,8 @@
 
 namespace {
 
-using show_core::scene::Ease;
-using show_core::visuals::Window;
+using core::scene::Ease;
+using core::visuals::Window;
 
 TEST(WindowFactor, RampsInBeforeStartAndOutAfterEnd) {
   struct Row {

@@ -10,12 +10,12 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::face_worlds::BackdropSet;
-using show_core::face_worlds::HeadKeep;
-using show_core::face_worlds::PaletteSource;
-using show_core::face_worlds::WorldBreak;
-using show_core::face_worlds::WorldPalette;
-using show_core::world_director::WorldDirector;
+using core::face_worlds::BackdropSet;
+using core::face_worlds::HeadKeep;
+using core::face_worlds::PaletteSource;
+using core::face_worlds::WorldBreak;
+using core::face_worlds::WorldPalette;
+using core::world_director::WorldDirector;
 
 const std::string kDirectorKeys =
     "one of `enabled`, `seed`, `change_bars`, `face`, `face_every`, `face_hold`, `transition_bars`, `worlds`, "

@@ -15,14 +15,14 @@ namespace {
 
 using core_test::at;
 using core_test::read_as;
-using show_core::features::Signal;
-using show_core::scene::React;
-using show_core::scene::Target;
-using show_core::scene::Transform;
-using show_core::visuals::Floor;
-using show_core::visuals::Surface;
-using show_core::visuals::World;
-using show_core::visuals::WorldKind;
+using core::features::Signal;
+using core::scene::React;
+using core::scene::Target;
+using core::scene::Transform;
+using core::visuals::Floor;
+using core::visuals::Surface;
+using core::visuals::World;
+using core::visuals::WorldKind;
 
 const std::string kWorldKeys =
     "one of `kind`, `seed`, `size`, `height`, `detail`, `flow`, `surface`, `build_from`, `build_bars`, `build_at`, "

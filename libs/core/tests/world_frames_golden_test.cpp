@@ -19,10 +19,10 @@ namespace {
 
 using core_test::case_lines;
 using core_test::number;
-using show_core::worlds::ActiveFx;
-using show_core::worlds::FxSchedule;
-using show_core::worlds::ScheduledFx;
-using show_core::worlds::Scheduler;
+using core::worlds::ActiveFx;
+using core::worlds::FxSchedule;
+using core::worlds::ScheduledFx;
+using core::worlds::Scheduler;
 
 constexpr const char* kTable = "world_frames_golden.txt";
 
@@ -57,10 +57,10 @@ TEST(WorldFramesGolden, TheSchedulersSlotsAtEveryBar) {
   changed.cooldown = {12.0f, 5.0f};
   changed.off = {"wave", "zoom"};
   changed.seed = 7;
-  const show_core::prism::PrismField prism;
-  const show_core::tunnel::FractalTunnel tunnel;
-  for (const auto& [kind, names] : {std::pair{"prism", show_core::worlds::effects(prism)},
-                                    std::pair{"tunnel", show_core::worlds::effects(tunnel)}}) {
+  const core::prism::PrismField prism;
+  const core::tunnel::FractalTunnel tunnel;
+  for (const auto& [kind, names] : {std::pair{"prism", core::worlds::effects(prism)},
+                                    std::pair{"tunnel", core::worlds::effects(tunnel)}}) {
     for (const std::uint64_t seed : {1u, 99u}) {
       for (const auto& [fx_name, fx] : {std::pair{"default", FxSchedule{}}, std::pair{"changed", changed}}) {
         const std::string name = std::string("sched-") + kind + "-" + std::to_string(seed) + "-" + fx_name;
@@ -106,13 +106,13 @@ void expect_frames(const std::string& name, Values values_at) {
 }
 
 TEST(WorldFramesGolden, PrismFrames) {
-  show_core::prism::PrismField field;
+  core::prism::PrismField field;
   field.seed = 3;
   field.look = 1;
   for (const std::uint64_t seed : {1u, 7777u}) {
     for (const auto& [slots_name, active] : frame_slots(6)) {
       expect_frames("prism-" + std::to_string(seed) + "-" + slots_name, [&](float beat) {
-        const auto f = show_core::prism::frame(field, seed, {}, active, beat);
+        const auto f = core::prism::frame(field, seed, {}, active, beat);
         return std::vector<float>{f.shape[0],
                                   f.shape[1],
                                   f.shape[2],
@@ -136,12 +136,12 @@ TEST(WorldFramesGolden, PrismFrames) {
 }
 
 TEST(WorldFramesGolden, TunnelFrames) {
-  show_core::tunnel::FractalTunnel tunnel;
+  core::tunnel::FractalTunnel tunnel;
   tunnel.seed = 3;
   for (const std::uint64_t seed : {1u, 7777u}) {
     for (const auto& [slots_name, active] : frame_slots(7)) {
       expect_frames("tunnel-" + std::to_string(seed) + "-" + slots_name, [&](float beat) {
-        const auto f = show_core::tunnel::frame(tunnel, seed, {}, active, beat);
+        const auto f = core::tunnel::frame(tunnel, seed, {}, active, beat);
         return std::vector<float>{static_cast<float>(f.sides_from),
                                   static_cast<float>(f.sides_to),
                                   f.sides_blend,

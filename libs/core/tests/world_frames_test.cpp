@@ -15,16 +15,16 @@
 
 namespace {
 
-using show_core::prism::PrismCounts;
-using show_core::prism::PrismField;
-using show_core::prism::PrismFrame;
-using show_core::prism::PrismGlitch;
-using show_core::tunnel::FractalTunnel;
-using show_core::tunnel::TunnelCounts;
-using show_core::tunnel::TunnelFrame;
-using show_core::worlds::ActiveFx;
-using show_core::worlds::Overrides;
-using show_core::worlds::ScheduledFx;
+using core::prism::PrismCounts;
+using core::prism::PrismField;
+using core::prism::PrismFrame;
+using core::prism::PrismGlitch;
+using core::tunnel::FractalTunnel;
+using core::tunnel::TunnelCounts;
+using core::tunnel::TunnelFrame;
+using core::worlds::ActiveFx;
+using core::worlds::Overrides;
+using core::worlds::ScheduledFx;
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
@@ -32,12 +32,12 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 ActiveFx playing(std::size_t effect) { return ActiveFx{ScheduledFx{.effect = effect, .start = 4.0f, .bars = 8.0f}}; }
 
 PrismFrame prism_at(const ActiveFx& active, float beat, const Overrides& overrides = {}, std::uint64_t seed = 5) {
-  return show_core::prism::frame(PrismField{}, seed, overrides, active, beat);
+  return core::prism::frame(PrismField{}, seed, overrides, active, beat);
 }
 
 TunnelFrame tunnel_at(const FractalTunnel& tunnel, const ActiveFx& active, float beat, const Overrides& overrides = {},
                       std::uint64_t seed = 5) {
-  return show_core::tunnel::frame(tunnel, seed, overrides, active, beat);
+  return core::tunnel::frame(tunnel, seed, overrides, active, beat);
 }
 
 TEST(WorldFrames, FadeInOverTheIntroBarsOfAtLeastTwo) {
@@ -50,7 +50,7 @@ TEST(WorldFrames, FadeInOverTheIntroBarsOfAtLeastTwo) {
                         Row{1.0f, 4.0f, 0.5f}, Row{4.0f, 8.0f, 0.5f}, Row{std::nanf(""), 8.0f, 1.0f}}) {
     PrismField field;
     field.intro_bars = row.intro_bars;
-    EXPECT_FLOAT_EQ(show_core::prism::frame(field, 1, {}, {}, row.beat).intro, row.intro) << row.intro_bars;
+    EXPECT_FLOAT_EQ(core::prism::frame(field, 1, {}, {}, row.beat).intro, row.intro) << row.intro_bars;
     FractalTunnel tunnel;
     tunnel.intro_bars = row.intro_bars;
     EXPECT_FLOAT_EQ(tunnel_at(tunnel, {}, row.beat).intro, row.intro) << row.intro_bars;
@@ -68,18 +68,18 @@ TEST(WorldFrames, OverridesReplaceTheLookAndPresence) {
                          Row{{.look = 1}, 1, 1, 1.0f}, Row{{.presence = 1.5f}, 0, 0, 1.0f},
                          Row{{.presence = -0.5f}, 0, 0, 0.0f}, Row{{.look = 2, .presence = 0.25f}, 2, 2, 0.25f}}) {
     const PrismFrame prism = prism_at({}, 3.0f, row.overrides);
-    EXPECT_EQ(prism.shape, show_core::prism::kLookShapes[row.prism_row]);
+    EXPECT_EQ(prism.shape, core::prism::kLookShapes[row.prism_row]);
     EXPECT_EQ(prism.presence, row.presence);
     const TunnelFrame tunnel = tunnel_at(FractalTunnel{}, {}, 3.0f, row.overrides);
-    EXPECT_EQ(tunnel.sides_from, show_core::tunnel::kLookShapes[row.tunnel_row].sides);
-    EXPECT_EQ(tunnel.ratio, show_core::tunnel::kLookShapes[row.tunnel_row].ratio);
+    EXPECT_EQ(tunnel.sides_from, core::tunnel::kLookShapes[row.tunnel_row].sides);
+    EXPECT_EQ(tunnel.ratio, core::tunnel::kLookShapes[row.tunnel_row].ratio);
     EXPECT_EQ(tunnel.presence, row.presence);
   }
   PrismField faint;
   faint.presence = 0.3f;
   faint.look = 2;
-  EXPECT_EQ(show_core::prism::frame(faint, 1, {}, {}, 0.0f).presence, 0.3f);
-  EXPECT_EQ(show_core::prism::frame(faint, 1, {}, {}, 0.0f).shape, show_core::prism::kLookShapes[2]);
+  EXPECT_EQ(core::prism::frame(faint, 1, {}, {}, 0.0f).presence, 0.3f);
+  EXPECT_EQ(core::prism::frame(faint, 1, {}, {}, 0.0f).shape, core::prism::kLookShapes[2]);
 }
 
 TEST(PrismFrames, WithoutMirrorTheFoldsAreTwoAndShatterAndStepsNeedTheirEffects) {
@@ -156,7 +156,7 @@ TEST(PrismFrames, CountsHoldTheQualityAndTheRanges) {
     field.slices = row.slices;
     field.per = row.per;
     field.quality = row.quality;
-    EXPECT_EQ(show_core::prism::counts(field), row.counts) << row.slices << " x " << row.quality;
+    EXPECT_EQ(core::prism::counts(field), row.counts) << row.slices << " x " << row.quality;
   }
 }
 
@@ -258,7 +258,7 @@ TEST(TunnelFrames, AZoomPassesTwoLevelsOverItsSegment) {
   for (std::size_t look = 0; look < 4; ++look) {
     FractalTunnel tunnel;
     tunnel.look = look;
-    const float ratio = show_core::tunnel::kLookShapes[look].ratio;
+    const float ratio = core::tunnel::kLookShapes[look].ratio;
     EXPECT_EQ(tunnel_at(tunnel, playing(4), 16.0f).zoom, 0.0f);
     EXPECT_NEAR(tunnel_at(tunnel, playing(4), 32.0f).zoom, std::log(ratio), 1e-6f);
     EXPECT_NEAR(tunnel_at(tunnel, playing(4), 48.0f).zoom, 2.0f * std::log(ratio), 1e-6f);
@@ -304,7 +304,7 @@ TEST(TunnelFrames, CountsHoldTheQualityAndTheRanges) {
     tunnel.around = row.around;
     tunnel.folds = row.folds;
     tunnel.quality = row.quality;
-    EXPECT_EQ(show_core::tunnel::counts(tunnel), row.counts) << row.rings << " " << row.folds << " " << row.quality;
+    EXPECT_EQ(core::tunnel::counts(tunnel), row.counts) << row.rings << " " << row.folds << " " << row.quality;
   }
 }
 

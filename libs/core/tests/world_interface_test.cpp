@@ -16,14 +16,14 @@
 
 namespace {
 
-using show_core::fx_channels::Palettes;
-using show_core::march::MarchWorld;
-using show_core::prism::PrismField;
-using show_core::scene::Element;
-using show_core::scene::Scene;
-using show_core::tunnel::FractalTunnel;
-using show_core::tunnel::Held;
-using show_core::worlds::WorldLogic;
+using core::fx_channels::Palettes;
+using core::march::MarchWorld;
+using core::prism::PrismField;
+using core::scene::Element;
+using core::scene::Scene;
+using core::tunnel::FractalTunnel;
+using core::tunnel::Held;
+using core::worlds::WorldLogic;
 
 using Names = std::vector<std::string_view>;
 
@@ -65,12 +65,12 @@ TEST(WorldLogics, EachKindAnswersItsNamesSettingsSlotsAndCheck) {
     const auto checked = logic->validate();
     EXPECT_EQ(checked ? "" : checked.error(), row.check) << row.what;
   }
-  EXPECT_FALSE(WorldLogic::of(Element{show_core::vfx::Orbit{}}));
+  EXPECT_FALSE(WorldLogic::of(Element{core::vfx::Orbit{}}));
 }
 
 TEST(WorldLogics, ThePaletteSettingsPointIntoTheRecord) {
   const PrismField field;
-  EXPECT_EQ(show_core::worlds::palette_settings(field), &field.palettes);
+  EXPECT_EQ(core::worlds::palette_settings(field), &field.palettes);
   const FractalTunnel tunnel;
   EXPECT_EQ(WorldLogic(&tunnel).palette_settings(), &tunnel.palettes);
 }
@@ -84,22 +84,22 @@ TEST(ScenePalettes, TheFirstWorldWithEnabledSettingsWins) {
   enabled_tunnel.palettes.enabled = true;
 
   Scene scene;
-  scene.elements = {MarchWorld{}, disabled, show_core::vfx::Orbit{}, enabled_tunnel, enabled_field};
-  EXPECT_EQ(show_core::worlds::palettes(scene), &std::get<FractalTunnel>(scene.elements[3]).palettes);
+  scene.elements = {MarchWorld{}, disabled, core::vfx::Orbit{}, enabled_tunnel, enabled_field};
+  EXPECT_EQ(core::worlds::palettes(scene), &std::get<FractalTunnel>(scene.elements[3]).palettes);
   scene.elements.erase(scene.elements.begin() + 3);
-  const Palettes* found = show_core::worlds::palettes(scene);
+  const Palettes* found = core::worlds::palettes(scene);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->fade_beats, 3.0f);
   EXPECT_EQ(found, &std::get<PrismField>(scene.elements[3]).palettes);
 
   scene.elements = {MarchWorld{}, disabled};
-  EXPECT_EQ(show_core::worlds::palettes(scene), nullptr);
-  EXPECT_EQ(show_core::worlds::palettes(Scene{}), nullptr);
+  EXPECT_EQ(core::worlds::palettes(scene), nullptr);
+  EXPECT_EQ(core::worlds::palettes(Scene{}), nullptr);
 }
 
 TEST(GpuOpen, ASecondCallerWaitsWhileTheGuardIsHeld) {
-  std::mutex* const lock = show_core::gpu_open().mutex();  // the guard is dropped at once
-  auto held = show_core::gpu_open();
+  std::mutex* const lock = core::gpu_open().mutex();  // the guard is dropped at once
+  auto held = core::gpu_open();
   EXPECT_EQ(held.mutex(), lock) << "one lock for the whole process";
   std::atomic<bool> started{false};
   std::atomic<bool> taken{false};
@@ -107,7 +107,7 @@ TEST(GpuOpen, ASecondCallerWaitsWhileTheGuardIsHeld) {
     EXPECT_FALSE(lock->try_lock()) << "held by the first caller";
     started = true;
     started.notify_all();
-    const auto guard = show_core::gpu_open();
+    const auto guard = core::gpu_open();
     taken = true;
   });
   started.wait(false);
@@ -118,10 +118,10 @@ TEST(GpuOpen, ASecondCallerWaitsWhileTheGuardIsHeld) {
 }
 
 TEST(GpuOpen, AHolderThatPanicsLeavesTheLockFree) {
-  std::mutex* const lock = show_core::gpu_open().mutex();
+  std::mutex* const lock = core::gpu_open().mutex();
   const base::PanicHook previous = base::set_panic_hook([](const base::PanicInfo&) {});
   auto failing = base::spawn_thread("gpu-open-test", [] {
-    const auto guard = show_core::gpu_open();
+    const auto guard = core::gpu_open();
     base::panic("device failed while opening");
   });
   ASSERT_TRUE(failing);
@@ -129,7 +129,7 @@ TEST(GpuOpen, AHolderThatPanicsLeavesTheLockFree) {
   base::set_panic_hook(previous);
   ASSERT_TRUE(lock->try_lock()) << "free after the holder unwound";
   lock->unlock();
-  const auto next = show_core::gpu_open();
+  const auto next = core::gpu_open();
   EXPECT_TRUE(next.owns_lock());
 }
 

@@ -19,27 +19,27 @@
 namespace {
 
 using core_test::kNaN;
-using show_core::march::Drive;
-using show_core::march::MarchPreset;
-using show_core::march::MarchWorld;
-using show_core::march::Source;
-using show_core::prism::PrismField;
-using show_core::tunnel::FractalTunnel;
-using show_core::tunnel::Held;
-using show_core::worlds::slots;
-using show_core::worlds::validate;
+using core::march::Drive;
+using core::march::MarchPreset;
+using core::march::MarchWorld;
+using core::march::Source;
+using core::prism::PrismField;
+using core::tunnel::FractalTunnel;
+using core::tunnel::Held;
+using core::worlds::slots;
+using core::worlds::validate;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // The 55 parameter names as the march world's messages list them.
 std::string param_names() {
   std::string names;
-  for (const auto& p : show_core::march::kParams) names += (names.empty() ? "" : ", ") + std::string(p.name);
+  for (const auto& p : core::march::kParams) names += (names.empty() ? "" : ", ") + std::string(p.name);
   return names;
 }
 
 TEST(MarchCheck, ListsTheFiftyFiveParameterNames) {
-  EXPECT_EQ(show_core::march::kParams.size(), 55u);
+  EXPECT_EQ(core::march::kParams.size(), 55u);
   const std::string names = param_names();
   EXPECT_EQ(std::count(names.begin(), names.end(), ','), 54);
 }
@@ -227,12 +227,12 @@ TEST(MarchCheck, MovesAreReadOnTheCubeTheGridParameterGives) {
 TEST(MarchBase, ReplacesNamedParametersOnly) {
   MarchWorld world;
   const auto defaults = world.base();
-  for (std::size_t i = 0; i < defaults.size(); ++i) EXPECT_EQ(defaults[i], show_core::march::kParams[i].base);
+  for (std::size_t i = 0; i < defaults.size(); ++i) EXPECT_EQ(defaults[i], core::march::kParams[i].base);
   world.params = {{"grid", 3.0f}, {"twist_gap", 0.5f}, {"nope", 9.0f}};
   const auto values = world.base();
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::string_view name = show_core::march::kParams[i].name;
-    const float want = name == "grid" ? 3.0f : name == "twist_gap" ? 0.5f : show_core::march::kParams[i].base;
+    const std::string_view name = core::march::kParams[i].name;
+    const float want = name == "grid" ? 3.0f : name == "twist_gap" ? 0.5f : core::march::kParams[i].base;
     EXPECT_EQ(values[i], want) << name;
   }
 }

@@ -14,11 +14,11 @@
 
 namespace {
 
-using show_core::march::MarchWorld;
-using show_core::prism::PrismField;
-using show_core::tunnel::FractalTunnel;
-using show_core::worlds::effects;
-using show_core::worlds::looks;
+using core::march::MarchWorld;
+using core::prism::PrismField;
+using core::tunnel::FractalTunnel;
+using core::worlds::effects;
+using core::worlds::looks;
 using Names = std::vector<std::string_view>;
 
 Names names(std::span<const std::string_view> list) { return {list.begin(), list.end()}; }

@@ -13,7 +13,7 @@ namespace {
 
 using core_test::roster_of;
 using core_test::segments;
-using namespace show_core::world_director;
+using namespace core::world_director;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint64_t kSeed = 21;

@@ -13,17 +13,17 @@ namespace {
 
 using core_test::roster_of;
 using core_test::segments;
-using show_core::world_director::DirectorSchedule;
-using show_core::world_director::Roster;
-using show_core::world_director::Segment;
-using show_core::world_director::WorldDirector;
-using show_core::world_director::auto_at;
-using show_core::world_director::EntryStyle;
-using show_core::world_director::kBackdropSlot;
-using show_core::world_director::RosterEntry;
-using show_core::world_director::SegmentKind;
-using show_core::world_director::WorldPick;
-using namespace show_core;
+using core::world_director::DirectorSchedule;
+using core::world_director::Roster;
+using core::world_director::Segment;
+using core::world_director::WorldDirector;
+using core::world_director::auto_at;
+using core::world_director::EntryStyle;
+using core::world_director::kBackdropSlot;
+using core::world_director::RosterEntry;
+using core::world_director::SegmentKind;
+using core::world_director::WorldPick;
+using namespace core;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 

@@ -18,8 +18,8 @@ namespace {
 
 using core_test::case_lines;
 using core_test::number;
-using namespace show_core;
-using namespace show_core::world_director;
+using namespace core;
+using namespace core::world_director;
 
 constexpr const char* kScene = R"({
   "name": "show", "palette": ["#000000", "#ffffff", "#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff"],

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-namespace show_render::visuals::text::font {
+namespace render_text::font {
 
 inline std::optional<std::uint32_t> be(std::span<const unsigned char> b, std::size_t at, std::size_t size) {
   if (at > b.size() || b.size() - at < size) return std::nullopt;
@@ -22,4 +22,4 @@ inline std::optional<std::int16_t> s16(std::span<const unsigned char> b, std::si
 }
 inline std::optional<std::uint32_t> u32(std::span<const unsigned char> b, std::size_t at) { return be(b, at, 4); }
 
-}  // namespace show_render::visuals::text::font
+}  // namespace render_text::font

@@ -17,7 +17,7 @@
 #include "render_text/sfnt_tables.hpp"
 #include "stage_overlay/draw/face.hpp"
 
-namespace show_render::visuals::text::font {
+namespace render_text::font {
 namespace fs = std::filesystem;
 namespace {
 
@@ -237,4 +237,4 @@ std::optional<std::vector<unsigned char>> read_font_range(int fd, std::uint64_t 
   return out;
 }
 
-}  // namespace show_render::visuals::text::font
+}  // namespace render_text::font

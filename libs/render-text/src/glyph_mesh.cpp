@@ -8,7 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-namespace show_render::visuals::text::mesh {
+namespace render_text::mesh {
 namespace {
 
 using Vec2 = std::array<float, 2>;
@@ -266,4 +266,4 @@ GlyphMesh build_glyph_mesh(FT_Face face, std::uint16_t glyph, float depth, float
   return mesh_from_contours(std::move(flat.contours), advance, depth, bevel);
 }
 
-}  // namespace show_render::visuals::text::mesh
+}  // namespace render_text::mesh

@@ -5,7 +5,7 @@
 #include "base/text.hpp"
 #include "be.hpp"
 
-namespace show_render::visuals::text::font {
+namespace render_text::font {
 namespace {
 
 std::optional<std::string> utf16be(Bytes s) {
@@ -150,4 +150,4 @@ std::optional<std::int16_t> kern_pair(Bytes t, std::uint16_t l, std::uint16_t r)
   return std::nullopt;
 }
 
-}  // namespace show_render::visuals::text::font
+}  // namespace render_text::font

@@ -13,7 +13,7 @@
 #include "base/text.hpp"
 #include "render_text/sfnt_tables.hpp"
 
-namespace show_render::visuals::text::mesh {
+namespace render_text::mesh {
 namespace fs = std::filesystem;
 
 std::size_t FontKeyHash::operator()(const FontKey& key) const {
@@ -152,7 +152,7 @@ void scatter_samples(WordMesh& word) {
 
 }  // namespace
 
-WordMesh WordBuilder::build(const show_core::text::Text& record) {
+WordMesh WordBuilder::build(const core::text::Text& record) {
   WordMesh word;
   word.key = word_key(record);
   const float depth = word.key.depth_milli / 1000.0f;
@@ -216,4 +216,4 @@ WordMesh WordBuilder::build(const show_core::text::Text& record) {
   return word;
 }
 
-}  // namespace show_render::visuals::text::mesh
+}  // namespace render_text::mesh

@@ -6,7 +6,7 @@
 
 #include "base/text.hpp"
 
-namespace show_render::visuals::text::mesh {
+namespace render_text::mesh {
 namespace {
 
 // Clamped to 0..limit, in thousandths, truncated; negative and NaN give 0.
@@ -17,7 +17,7 @@ std::uint16_t milli(float value, float limit) {
 
 }  // namespace
 
-WordKey word_key(const show_core::text::Text& record) {
+WordKey word_key(const core::text::Text& record) {
   return WordKey{record.shown(),
                  base::lowercase_unicode(record.font.family),
                  record.font.weight,
@@ -54,4 +54,4 @@ std::uint64_t seeded_hash(std::uint64_t x, std::uint64_t tag) {
   return splitmix64(state);
 }
 
-}  // namespace show_render::visuals::text::mesh
+}  // namespace render_text::mesh

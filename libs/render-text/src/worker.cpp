@@ -10,11 +10,11 @@
 #include "render_text/font_index.hpp"
 #include "render_text/word_layout.hpp"
 
-namespace show_render::visuals::text::mesh {
+namespace render_text::mesh {
 
 struct Worker::State {
-  std::shared_ptr<base::Channel<show_core::text::Text>> requests =
-      std::make_shared<base::Channel<show_core::text::Text>>(kChannelSlots);
+  std::shared_ptr<base::Channel<core::text::Text>> requests =
+      std::make_shared<base::Channel<core::text::Text>>(kChannelSlots);
   std::shared_ptr<base::Channel<SharedWordMesh>> replies = std::make_shared<base::Channel<SharedWordMesh>>(kChannelSlots);
   std::vector<WordKey> pending;
   BudgetCache<WordKey, WordMesh, WordKeyHash> cache{kWordMeshBudget};
@@ -37,7 +37,7 @@ namespace {
 // A build that fails answers its key with an empty mesh, so one word that
 // cannot be built never stops the worker. A panic (a broken invariant) still
 // ends the thread.
-SharedWordMesh build_or_empty(const BuildWord& build, const show_core::text::Text& record) {
+SharedWordMesh build_or_empty(const BuildWord& build, const core::text::Text& record) {
   try {
     return std::make_shared<const WordMesh>(build(record));
   } catch (const base::Panic&) {
@@ -55,7 +55,7 @@ SharedWordMesh build_or_empty(const BuildWord& build, const show_core::text::Tex
 Worker Worker::spawn() {
   return spawn([] {
     auto builder = std::make_shared<WordBuilder>(font::build_font_index());
-    return BuildWord([builder](const show_core::text::Text& record) { return builder->build(record); });
+    return BuildWord([builder](const core::text::Text& record) { return builder->build(record); });
   });
 }
 
@@ -83,7 +83,7 @@ Worker::~Worker() = default;
 
 const std::vector<WordKey>& Worker::pending() const { return state_->pending; }
 
-SharedWordMesh poll_text_meshes(Worker& worker, const show_core::text::Text& record) {
+SharedWordMesh poll_text_meshes(Worker& worker, const core::text::Text& record) {
   Worker::State& s = *worker.state_;
   while (auto mesh = s.replies->try_recv()) s.take_in(std::move(*mesh));
   WordKey key = word_key(record);
@@ -93,7 +93,7 @@ SharedWordMesh poll_text_meshes(Worker& worker, const show_core::text::Text& rec
   return nullptr;
 }
 
-SharedWordMesh wait_text_meshes(Worker& worker, const show_core::text::Text& record) {
+SharedWordMesh wait_text_meshes(Worker& worker, const core::text::Text& record) {
   if (auto mesh = poll_text_meshes(worker, record)) return mesh;
   Worker::State& s = *worker.state_;
   for (;;) {
@@ -104,4 +104,4 @@ SharedWordMesh wait_text_meshes(Worker& worker, const show_core::text::Text& rec
   }
 }
 
-}  // namespace show_render::visuals::text::mesh
+}  // namespace render_text::mesh

@@ -3,7 +3,7 @@
 #include "render_text/budget_cache.hpp"
 #include "render_text/word_mesh.hpp"
 
-namespace mesh = show_render::visuals::text::mesh;
+namespace mesh = render_text::mesh;
 
 namespace {
 std::shared_ptr<const int> value(int v) { return std::make_shared<const int>(v); }

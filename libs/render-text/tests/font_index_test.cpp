@@ -8,7 +8,7 @@
 #include "render_text/font_index.hpp"
 #include "test_support/temp_dir.hpp"
 
-namespace font = show_render::visuals::text::font;
+namespace font = render_text::font;
 namespace fs = std::filesystem;
 
 namespace {

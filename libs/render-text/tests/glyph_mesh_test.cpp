@@ -8,7 +8,7 @@
 #include "fixture_fonts.hpp"
 #include "render_text/glyph_mesh.hpp"
 
-namespace mesh = show_render::visuals::text::mesh;
+namespace mesh = render_text::mesh;
 using mesh::Contour;
 
 namespace {

@@ -3,9 +3,9 @@
 #include "fixture_fonts.hpp"
 #include "render_text/word_layout.hpp"
 
-namespace mesh = show_render::visuals::text::mesh;
-namespace font = show_render::visuals::text::font;
-using show_core::text::Text;
+namespace mesh = render_text::mesh;
+namespace font = render_text::font;
+using core::text::Text;
 
 namespace {
 

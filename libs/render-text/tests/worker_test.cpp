@@ -9,8 +9,8 @@
 #include "base/thread.hpp"
 #include "render_text/worker.hpp"
 
-namespace mesh = show_render::visuals::text::mesh;
-using show_core::text::Text;
+namespace mesh = render_text::mesh;
+using core::text::Text;
 
 namespace {
 

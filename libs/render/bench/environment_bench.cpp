@@ -15,8 +15,8 @@
 
 namespace {
 
-namespace ibl = show_render::visuals::ibl;
-namespace materials = show_render::visuals::materials;
+namespace ibl = render::visuals::ibl;
+namespace materials = render::visuals::materials;
 
 // A flat file of smoothly varying colours.
 std::string picture_file(std::uint32_t width, std::uint32_t height) {

@@ -13,11 +13,11 @@
 
 namespace {
 
-namespace sc = show_core::scene;
-using show_core::features::MusicFrame;
-using show_core::features::Signal;
-using show_render::frame::Draw;
-using show_render::frame::PreparedScene;
+namespace sc = core::scene;
+using core::features::MusicFrame;
+using core::features::Signal;
+using render::frame::Draw;
+using render::frame::PreparedScene;
 
 PreparedScene busy_scene() {
   sc::Scene scene;
@@ -55,7 +55,7 @@ PreparedScene busy_scene() {
     particles.react = {{sc::Target::Push, Signal::Onset, 1.0f}};
     scene.elements.emplace_back(particles);
   }
-  return show_render::frame::prepare_scene_elements(scene, {}, 1.0f);
+  return render::frame::prepare_scene_elements(scene, {}, 1.0f);
 }
 
 MusicFrame music_at(float t) {
@@ -71,7 +71,7 @@ MusicFrame music_at(float t) {
 
 void BM_InstanceWriteFloor(benchmark::State& state) {
   const std::uint64_t count = busy_scene().instance_total;
-  std::vector<show_render::Instance> instances;
+  std::vector<render::Instance> instances;
   instances.reserve(count);
   float x = 0.0f;
   for (auto _ : state) {
@@ -87,17 +87,17 @@ BENCHMARK(BM_InstanceWriteFloor)->Unit(benchmark::kMillisecond);
 
 void BM_FrameInstances(benchmark::State& state) {
   const PreparedScene plan = busy_scene();
-  std::vector<show_render::Instance> instances;
+  std::vector<render::Instance> instances;
   std::vector<Draw> draws;
-  std::vector<show_render::ParticleU> particles;
+  std::vector<render::ParticleU> particles;
   instances.reserve(plan.instance_total);
   draws.reserve(plan.preps.size());
   particles.reserve(plan.particle_systems);
   float t = 0.0f;
   for (auto _ : state) {
     const MusicFrame music = music_at(t);
-    const auto camera = show_render::frame::compute_scene_camera(plan, music, 16.0f / 9.0f);
-    show_render::frame::build_frame_instances(plan, music, camera, instances, draws, particles);
+    const auto camera = render::frame::compute_scene_camera(plan, music, 16.0f / 9.0f);
+    render::frame::build_frame_instances(plan, music, camera, instances, draws, particles);
     benchmark::DoNotOptimize(instances.data());
     benchmark::ClobberMemory();
     t += 1.0f / 60.0f;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace show_render::visuals::gear::accessors {
+namespace render::visuals::gear::accessors {
 namespace {
 
 // The bytes of element i sit at view_start + i * stride; the last element
@@ -76,4 +76,4 @@ std::optional<std::vector<std::uint32_t>> indices(const tinygltf::Model& model, 
   return out;
 }
 
-}  // namespace show_render::visuals::gear::accessors
+}  // namespace render::visuals::gear::accessors

@@ -11,7 +11,7 @@ namespace tinygltf {
 class Model;
 }
 
-namespace show_render::visuals::gear::accessors {
+namespace render::visuals::gear::accessors {
 
 // Float elements of `components` floats each; nothing when the accessor is
 // missing, sparse, not of 32-bit floats of that width, or out of range.
@@ -21,4 +21,4 @@ std::optional<std::vector<std::array<float, components>>> floats(const tinygltf:
 // Unsigned 8, 16 or 32-bit scalar indices; nothing on the same faults.
 std::optional<std::vector<std::uint32_t>> indices(const tinygltf::Model& model, int accessor);
 
-}  // namespace show_render::visuals::gear::accessors
+}  // namespace render::visuals::gear::accessors

@@ -5,7 +5,7 @@
 #include "base/panic.hpp"
 #include "creation.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 using detail::made;
@@ -376,4 +376,4 @@ std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device
   });
 }
 
-}  // namespace show_render
+}  // namespace render

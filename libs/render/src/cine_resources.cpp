@@ -9,7 +9,7 @@
 #include "creation.hpp"
 #include "render/cine_records.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 using detail::made;
@@ -144,4 +144,4 @@ Vec3 visual_frame_params(Vec3& p, const VisualSubject& subject, Vec3 eye, float 
   return p;
 }
 
-}  // namespace show_render
+}  // namespace render

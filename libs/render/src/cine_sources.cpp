@@ -9,12 +9,12 @@
 #include "base/panic.hpp"
 #include "creation.hpp"
 #include "render/cine_pipelines.hpp"
+#include "render/cine_shaders.hpp"
 #include "render/materials.hpp"
-#include "render_shaders/cine.hpp"
 
-namespace show_render {
+namespace render {
 
-namespace cs = cine_shaders;
+namespace cs = render::cine_shaders;
 
 namespace {
 
@@ -130,4 +130,4 @@ std::expected<std::vector<gpu::RenderPipeline>, std::string> collect_cine_items(
   return pipelines;
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -8,16 +8,16 @@
 #include "render/output_stage.hpp"
 #include "render/records.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 constexpr gpu::Color kOpaqueBlack{0, 0, 0, 1};
 
-post::ClipBlend blend_of(show_core::scene::Blend blend) {
+post::ClipBlend blend_of(core::scene::Blend blend) {
   switch (blend) {
-    case show_core::scene::Blend::Add: return post::ClipBlend::Add;
-    case show_core::scene::Blend::Screen: return post::ClipBlend::Screen;
-    case show_core::scene::Blend::Over: break;
+    case core::scene::Blend::Add: return post::ClipBlend::Add;
+    case core::scene::Blend::Screen: return post::ClipBlend::Screen;
+    case core::scene::Blend::Over: break;
   }
   return post::ClipBlend::Over;
 }
@@ -47,7 +47,7 @@ ClipUploadLayout clip_upload_layout(const ClipHeader& header, bool compressed) {
 
 std::expected<ClipState, std::string> create_clip_state(const gpu::Device& device, const ScenePipelines& pipelines,
                                                         std::unique_ptr<ClipSource> source,
-                                                        const show_core::scene::ClipLayer& layer, bool bc_textures) {
+                                                        const core::scene::ClipLayer& layer, bool bc_textures) {
   return detail::guarded([&] {
     using detail::made;
     ClipState clip;
@@ -115,4 +115,4 @@ std::expected<void, std::string> composite_clips(gpu::CommandEncoder& encoder, S
   return {};
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace show_render::detail {
+namespace render::detail {
 
 gpu::Buffer buffer_with(const gpu::Device& device, const std::string& label, gpu::BufferUsage usage,
                         std::span<const std::byte> contents) {
@@ -29,4 +29,4 @@ GpuImage make_target(const gpu::Device& device, const std::string& label, std::u
   return GpuImage{std::move(texture), std::move(view), 0};
 }
 
-}  // namespace show_render::detail
+}  // namespace render::detail

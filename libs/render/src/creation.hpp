@@ -14,7 +14,7 @@
 #include "gpu/objects.hpp"
 #include "render/gpu_image.hpp"
 
-namespace show_render::detail {
+namespace render::detail {
 
 struct CreationFailed {
   std::string message;
@@ -62,4 +62,4 @@ gpu::Buffer buffer_with(const gpu::Device& device, const std::string& label, gpu
 GpuImage make_target(const gpu::Device& device, const std::string& label, std::uint32_t width,
                      std::uint32_t height, std::uint32_t samples, gpu::TextureFormat format, gpu::TextureUsage usage);
 
-}  // namespace show_render::detail
+}  // namespace render::detail

@@ -10,7 +10,7 @@
 #include "base/log.hpp"
 #include "render/renderer_core.hpp"
 
-namespace show_render {
+namespace render {
 namespace visuals::dancers {
 namespace {
 
@@ -100,4 +100,4 @@ std::expected<void, std::string> RendererCore::load_dancers(const gpu::Gpu& gpu,
   return {};
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -6,7 +6,7 @@
 #include "json/parse.hpp"
 #include "json_number.hpp"
 
-namespace show_render::visuals::elements {
+namespace render::visuals::elements {
 namespace {
 
 std::optional<float> number(const json::Value* value) {
@@ -79,4 +79,4 @@ std::expected<std::vector<ElementPiece>, std::string> read_elements_manifest(std
   return pieces;
 }
 
-}  // namespace show_render::visuals::elements
+}  // namespace render::visuals::elements

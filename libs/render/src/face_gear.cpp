@@ -13,7 +13,7 @@
 #include "render/renderer_core.hpp"
 #include "render/stays_inside.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,7 +70,7 @@ ElementPieces paired(std::vector<LoadedGearPiece> pieces, const std::vector<Elem
 
 }  // namespace
 
-CollectedPieces collect_element_pieces(const fs::path& dir, const show_core::elements::Elements& record,
+CollectedPieces collect_element_pieces(const fs::path& dir, const core::elements::Elements& record,
                                        std::optional<std::string_view> label) {
   CollectedPieces out;
   for (const std::string& entry : record.manifests) {
@@ -141,7 +141,7 @@ std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(RendererC
 }
 
 std::vector<LoadedGearPiece> prepare_face_gear(RendererCore& renderer, const gpu::Gpu& gpu, const fs::path& dir,
-                                               const show_core::gear::Gear& gear, std::size_t head_slot) {
+                                               const core::gear::Gear& gear, std::size_t head_slot) {
   renderer.add_scene_file(join_text(dir, gear.manifest));
   auto prepared = [&]() -> std::expected<std::vector<LoadedGearPiece>, std::string> {
     auto listed = read_face_gear(dir, gear);
@@ -162,7 +162,7 @@ std::vector<LoadedGearPiece> prepare_face_gear(RendererCore& renderer, const gpu
 }
 
 ElementPieces prepare_face_elements(RendererCore& renderer, const gpu::Gpu& gpu, const fs::path& dir,
-                                    const show_core::elements::Elements& record, std::size_t head_slot) {
+                                    const core::elements::Elements& record, std::size_t head_slot) {
   auto head = head_placement(renderer, head_slot);
   if (!head) {
     base::log_error(fmt::format("face elements refused: {}", head.error()));
@@ -172,7 +172,7 @@ ElementPieces prepare_face_elements(RendererCore& renderer, const gpu::Gpu& gpu,
 }
 
 ElementPieces prepare_element_set(RendererCore& renderer, const gpu::Gpu& gpu, const fs::path& dir,
-                                  const show_core::elements::Elements& record, const meshes::Placement& placement,
+                                  const core::elements::Elements& record, const meshes::Placement& placement,
                                   std::string_view label) {
   for (const std::string& manifest : record.manifests) renderer.add_scene_file(join_text(dir, manifest));
   CollectedPieces collected = collect_element_pieces(dir, record, label);
@@ -185,4 +185,4 @@ ElementPieces prepare_element_set(RendererCore& renderer, const gpu::Gpu& gpu, c
   return paired(std::move(*loaded), collected.infos);
 }
 
-}  // namespace show_render
+}  // namespace render

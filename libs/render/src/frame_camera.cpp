@@ -9,10 +9,10 @@
 #include "core/rig.hpp"
 #include "core/splitmix.hpp"
 
-namespace show_render::frame {
+namespace render::frame {
 namespace {
 
-namespace sc = show_core::scene;
+namespace sc = core::scene;
 using math::Vec3;
 
 constexpr Vec3 kLookAhead{0.0f, 0.0f, -1.0f};
@@ -36,7 +36,7 @@ EyeAndDirection place(const PreparedScene& plan, float t, float beats) {
       const float a = t * std::max(camera.speed, 0.01f);
       const float yaw = 0.12f * std::sin(a);
       const float sign = camera.height < 0.0f ? -1.0f : 1.0f;
-      const float p = show_core::rig::pitch_tan(camera) + 0.04f * std::sin(0.71f * a) - 0.02f * sign;
+      const float p = core::rig::pitch_tan(camera) + 0.04f * std::sin(0.71f * a) - 0.02f * sign;
       return {{0.0f, camera.height, 0.0f}, math::normalize_or({std::sin(yaw), p, -std::cos(yaw)}, kLookAhead)};
     }
     case sc::CameraMode::Static: {
@@ -48,7 +48,7 @@ EyeAndDirection place(const PreparedScene& plan, float t, float beats) {
     case sc::CameraMode::Handheld:
       break;
   }
-  const auto pose = show_core::rig::pose(camera, plan.scene.seed, t, beats);
+  const auto pose = core::rig::pose(camera, plan.scene.seed, t, beats);
   const Vec3 eye = math::vec3(pose.position);
   return {eye, math::normalize_or(math::vec3(pose.target) - eye, kLookAhead)};
 }
@@ -56,10 +56,10 @@ EyeAndDirection place(const PreparedScene& plan, float t, float beats) {
 // The shake offset: one random direction per beat, scaled by `amount`.
 Vec3 shake(std::uint64_t seed, float beats, float amount, Vec3 right, Vec3 up, Vec3 fwd) {
   const auto b = base::saturate_cast<std::uint64_t>(std::floor(std::max(beats, 0.0f)));
-  const std::uint64_t h = show_core::keyed_hash(seed ^ kShakeSalt, b);
-  const float u1 = show_core::unit_float(show_core::stream_draw(h, 1));
-  const float u2 = show_core::unit_float(show_core::stream_draw(h, 2));
-  const float u3 = show_core::unit_float(show_core::stream_draw(h, 3));
+  const std::uint64_t h = core::keyed_hash(seed ^ kShakeSalt, b);
+  const float u1 = core::unit_float(core::stream_draw(h, 1));
+  const float u2 = core::unit_float(core::stream_draw(h, 2));
+  const float u3 = core::unit_float(core::stream_draw(h, 3));
   return amount * ((2.0f * u1 - 1.0f) * right + (2.0f * u2 - 1.0f) * up + (u3 - 0.5f) * fwd);
 }
 
@@ -67,7 +67,7 @@ Vec4 with_w(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
 
 }  // namespace
 
-CameraState compute_scene_camera(const PreparedScene& plan, const show_core::features::MusicFrame& music,
+CameraState compute_scene_camera(const PreparedScene& plan, const core::features::MusicFrame& music,
                                  float aspect) {
   const sc::Camera& camera = plan.scene.camera;
   auto [eye, fwd] = place(plan, music.time_s, music.beat);
@@ -88,7 +88,7 @@ CameraState compute_scene_camera(const PreparedScene& plan, const show_core::fea
 }
 
 Frame fill_frame_uniform(const PreparedScene& plan, const CameraState& camera,
-                         const show_core::features::MusicFrame& music, std::uint32_t width, std::uint32_t height,
+                         const core::features::MusicFrame& music, std::uint32_t width, std::uint32_t height,
                          float scale) {
   auto palette = [&plan](std::size_t i) {
     return i < plan.colors.size() ? math::vec3(plan.colors[i]) : Vec3{1.0f, 1.0f, 1.0f};
@@ -113,4 +113,4 @@ Frame fill_frame_uniform(const PreparedScene& plan, const CameraState& camera,
   return frame;
 }
 
-}  // namespace show_render::frame
+}  // namespace render::frame

@@ -9,10 +9,10 @@
 #include "base/numeric.hpp"
 #include "render/frame/react.hpp"
 
-namespace show_render::frame {
+namespace render::frame {
 namespace {
 
-namespace sc = show_core::scene;
+namespace sc = core::scene;
 using math::Mat4;
 using math::Quat;
 using math::Vec3;
@@ -227,7 +227,7 @@ const Record* element_as(const PreparedScene& plan, std::size_t index) {
 
 }  // namespace
 
-void build_frame_instances(const PreparedScene& plan, const show_core::features::MusicFrame& music,
+void build_frame_instances(const PreparedScene& plan, const core::features::MusicFrame& music,
                            const CameraState& camera, std::vector<Instance>& instances, std::vector<Draw>& draws,
                            std::vector<ParticleU>& particles) {
   instances.clear();
@@ -254,4 +254,4 @@ void build_frame_instances(const PreparedScene& plan, const show_core::features:
   }
 }
 
-}  // namespace show_render::frame
+}  // namespace render::frame

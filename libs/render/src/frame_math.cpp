@@ -1,7 +1,7 @@
 // Quaternion and matrix helpers of the classic frame.
 #include "render/frame/math.hpp"
 
-namespace show_render::frame::math {
+namespace render::frame::math {
 Quat operator*(Quat a, Quat b) {
   return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
           a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
@@ -40,4 +40,4 @@ Mat4 look_to(Vec3 eye, Vec3 dir, Vec3 up) {
   return m;
 }
 
-}  // namespace show_render::frame::math
+}  // namespace render::frame::math

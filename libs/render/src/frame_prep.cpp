@@ -8,7 +8,7 @@
 #include "core/splitmix.hpp"
 #include "render/frame/math.hpp"
 
-namespace show_render::frame {
+namespace render::frame {
 namespace {
 
 using math::Vec3;
@@ -31,13 +31,13 @@ struct Extent {
 }  // namespace
 
 std::uint64_t element_seed(std::uint64_t scene_seed, std::size_t index) {
-  return show_core::keyed_hash(scene_seed, index);
+  return core::keyed_hash(scene_seed, index);
 }
 
 std::vector<FieldSample> collect_element_parts(std::uint64_t& seed_state, std::size_t count) {
   std::vector<FieldSample> samples;
   samples.reserve(count);
-  auto draw = [&seed_state] { return show_core::unit_float(show_core::next_draw(seed_state)); };
+  auto draw = [&seed_state] { return core::unit_float(core::next_draw(seed_state)); };
   for (std::size_t k = 0; k < count; ++k) {
     FieldSample s;
     s.phase = kTwoPi * draw();
@@ -59,9 +59,9 @@ std::uint32_t tunnel_rings(float spacing) {
   return std::min(base::saturate_cast<std::uint32_t>(std::ceil(70.0f / std::max(spacing, 0.25f))), 280u);
 }
 
-PreparedScene prepare_scene_elements(const show_core::scene::Scene& scene, std::span<const std::size_t> model_slots,
+PreparedScene prepare_scene_elements(const core::scene::Scene& scene, std::span<const std::size_t> model_slots,
                                      float density) {
-  namespace sc = show_core::scene;
+  namespace sc = core::scene;
   PreparedScene out{.scene = scene, .colors = scene.colors()};
   Extent extent;
   for (std::size_t i = 0; i < scene.elements.size(); ++i) {
@@ -103,4 +103,4 @@ PreparedScene prepare_scene_elements(const show_core::scene::Scene& scene, std::
   return out;
 }
 
-}  // namespace show_render::frame
+}  // namespace render::frame

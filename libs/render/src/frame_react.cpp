@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace show_render::frame {
+namespace render::frame {
 namespace {
 
 using math::Vec3;
@@ -13,20 +13,20 @@ constexpr float kTwoPi = 6.2831855f;
 
 }  // namespace
 
-SignalValues signal_values(const show_core::features::MusicFrame& music) {
+SignalValues signal_values(const core::features::MusicFrame& music) {
   float in_bar = music.bar - std::trunc(music.bar);
   if (in_bar < 0.0f) in_bar += 1.0f;
   return {music.energy, music.bass, music.mid, music.high, music.onset, music.kick, music.beat_level, in_bar};
 }
 
-ReactSums::ReactSums(std::span<const show_core::scene::React> entries, const SignalValues& signals) {
+ReactSums::ReactSums(std::span<const core::scene::React> entries, const SignalValues& signals) {
   for (const auto& entry : entries) {
     sum[static_cast<std::size_t>(entry.to)] += entry.amount * signals[static_cast<std::size_t>(entry.from)];
-    any_spin = any_spin || entry.to == show_core::scene::Target::Spin;
+    any_spin = any_spin || entry.to == core::scene::Target::Spin;
   }
 }
 
-Vec3 palette_color(const std::vector<show_core::scene::LinearRgb>& colors, std::size_t index) {
+Vec3 palette_color(const std::vector<core::scene::LinearRgb>& colors, std::size_t index) {
   return index < colors.size() ? math::vec3(colors[index]) : Vec3{1.0f, 1.0f, 1.0f};
 }
 
@@ -41,4 +41,4 @@ Vec3 hue_shift(Vec3 color, float turns) {
   return {std::max(turned.x, 0.0f), std::max(turned.y, 0.0f), std::max(turned.z, 0.0f)};
 }
 
-}  // namespace show_render::frame
+}  // namespace render::frame

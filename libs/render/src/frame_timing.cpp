@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-namespace show_render {
+namespace render {
 
 std::expected<CineTiming, gpu::Error> CineTiming::create(const gpu::Gpu& gpu) {
   auto timer = gpu::PassTimer::create(gpu.device, kPassNames);
@@ -72,4 +72,4 @@ std::optional<std::array<double, kSpanCount>> take_spans() {
 }
 
 }  // namespace perf
-}  // namespace show_render
+}  // namespace render

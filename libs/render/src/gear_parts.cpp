@@ -15,7 +15,7 @@
 #include "manifest.hpp"
 #include "render/mesh_build.hpp"
 
-namespace show_render::visuals::gear {
+namespace render::visuals::gear {
 namespace {
 
 // Deeper than any real model; a deeper chain is a malformed file.
@@ -92,7 +92,7 @@ Vec3 normalised_point(const Vec3& p, const Normalisation& n) {
 Vec3 scaled(const Vec3& v, float by) { return {v[0] * by, v[1] * by, v[2] * by}; }
 
 Vec3 random_axis(std::size_t node_index) {
-  const std::uint64_t z = show_core::keyed_hash(0x6ea5, node_index);
+  const std::uint64_t z = core::keyed_hash(0x6ea5, node_index);
   const auto draw = [z](int shift) { return static_cast<double>((z >> shift) & 0xFFFFF) / 1048575.0 - 0.5; };
   const double x = draw(0), y = draw(21), w = draw(42);
   const double length = std::hypot(x, y, w);
@@ -217,11 +217,11 @@ void read_primitive(const tinygltf::Model& model, std::size_t node_index, const 
   part.random_axis = node_wide.random_axis;
 
   const auto islands = split_islands(part, *positions, indices);
-  const std::uint64_t node_seed = show_core::keyed_hash(0xd15c, node_index);
+  const std::uint64_t node_seed = core::keyed_hash(0xd15c, node_index);
   const auto first_vertex = static_cast<std::uint32_t>(out.vertices.size());
   for (std::size_t i = 0; i < islands.size(); ++i) {
     PartMeta island = part;
-    if (islands.size() > 1) island.island_seed = show_core::keyed_hash(node_seed, i);
+    if (islands.size() > 1) island.island_seed = core::keyed_hash(node_seed, i);
     out.metas.push_back(std::move(island));
     out.parts.push_back({material, first_vertex, static_cast<std::uint32_t>(out.indices.size()),
                          static_cast<std::uint32_t>(islands[i].size())});
@@ -307,4 +307,4 @@ void read_gear_piece_extras(const tinygltf::Model& model, std::size_t node_index
   walk(model, node_index, parent, norm, out, visited, 0);
 }
 
-}  // namespace show_render::visuals::gear
+}  // namespace render::visuals::gear

@@ -10,7 +10,7 @@
 #include "render/gear_model.hpp"
 #include "render/gltf_open.hpp"
 
-namespace show_render::visuals::gear {
+namespace render::visuals::gear {
 namespace {
 
 // The image a texture reference names, when both are in range.
@@ -132,4 +132,4 @@ std::shared_ptr<const PieceMeta> apply_piece_behaviours(std::shared_ptr<const Pi
   return changed;
 }
 
-}  // namespace show_render::visuals::gear
+}  // namespace render::visuals::gear

@@ -13,7 +13,7 @@
 
 #include "png_decode/decode.hpp"
 
-namespace show_render::models {
+namespace render::models {
 namespace {
 
 // What libpng may hold for one chunk (text, colour profiles) while it reads.
@@ -114,4 +114,4 @@ bool read_image(tinygltf::Image* image, int index, std::string* error, std::stri
   return true;
 }
 
-}  // namespace show_render::models
+}  // namespace render::models

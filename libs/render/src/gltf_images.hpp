@@ -14,7 +14,7 @@ class Model;
 struct Image;
 }  // namespace tinygltf
 
-namespace show_render::models {
+namespace render::models {
 
 // The largest texture a model may carry.
 inline constexpr png_decode::SideCap kTextureCap{4096, 4096};
@@ -33,4 +33,4 @@ struct ImageReading {
 bool read_image(tinygltf::Image* image, int index, std::string* error, std::string* warning, int width_hint,
                 int height_hint, const unsigned char* bytes, int size, void* reading);
 
-}  // namespace show_render::models
+}  // namespace render::models

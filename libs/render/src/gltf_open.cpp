@@ -12,7 +12,7 @@
 
 #include "gltf_images.hpp"
 
-namespace show_render::models {
+namespace render::models {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,4 +137,4 @@ meshes::ImageRgba8 image_to_rgba8(const tinygltf::Image& image) {
   return out;
 }
 
-}  // namespace show_render::models
+}  // namespace render::models

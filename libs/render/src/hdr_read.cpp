@@ -14,7 +14,7 @@
 #include "base/text.hpp"
 #include "render/ibl.hpp"
 
-namespace show_render::visuals::ibl {
+namespace render::visuals::ibl {
 
 namespace {
 
@@ -181,4 +181,4 @@ std::expected<Img, std::string> read_radiance(std::string_view file) {
   return base;
 }
 
-}  // namespace show_render::visuals::ibl
+}  // namespace render::visuals::ibl

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace show_render::hotreload {
+namespace render::hotreload {
 
 FileStamp watch_stamp(const std::filesystem::path& path) {
   struct stat info {};
@@ -61,4 +61,4 @@ bool Watch::changed(Clock::time_point now) {
   return any;
 }
 
-}  // namespace show_render::hotreload
+}  // namespace render::hotreload

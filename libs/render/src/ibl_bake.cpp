@@ -7,7 +7,7 @@
 #include "base/numeric.hpp"
 #include "render/ibl.hpp"
 
-namespace show_render::visuals::ibl {
+namespace render::visuals::ibl {
 
 namespace math = frame::math;
 
@@ -222,4 +222,4 @@ std::expected<EnvBake, std::string> parse_hdr_environment(std::string_view file)
   return bake;
 }
 
-}  // namespace show_render::visuals::ibl
+}  // namespace render::visuals::ibl

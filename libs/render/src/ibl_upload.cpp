@@ -2,14 +2,14 @@
 #include "creation.hpp"
 #include "render/ibl.hpp"
 
-namespace show_render::visuals::ibl {
+namespace render::visuals::ibl {
 
 std::expected<EnvTexture, std::string> upload_environment(const gpu::Device& device, const gpu::Queue& queue,
                                                           EnvBake bake, std::string path,
                                                           std::uint64_t modified_seconds,
                                                           std::uint32_t modified_nanos) {
-  return show_render::detail::guarded([&] {
-    using show_render::detail::made;
+  return render::detail::guarded([&] {
+    using render::detail::made;
     using enum gpu::TextureUsageBit;
     constexpr std::string_view kLabel = "cine environment";
     const gpu::Texture texture = made(device.create_texture({std::string(kLabel),
@@ -34,4 +34,4 @@ std::expected<EnvTexture, std::string> upload_environment(const gpu::Device& dev
   });
 }
 
-}  // namespace show_render::visuals::ibl
+}  // namespace render::visuals::ibl

@@ -5,9 +5,9 @@
 
 #include "creation.hpp"
 #include "render/output_stage.hpp"
-#include "render_shaders/shaders.hpp"
+#include "render/shaders.hpp"
 
-namespace show_render::lyrics {
+namespace render::lyrics {
 namespace {
 
 using detail::made;
@@ -52,8 +52,8 @@ std::expected<Lyrics, std::string> Lyrics::create(const gpu::Device& device, con
                                                 &group_layout,
                                                 {{0, gpu::BufferBinding{&uniform}}, {1, &sampler}, {2, &view}}}),
                       "lyrics bind group");
-    auto vertex = made(device.create_shader_module({"lyrics", render_shaders::full_vert()}), "lyrics shader");
-    auto fragment = made(device.create_shader_module({"lyrics", render_shaders::lyrics_frag()}), "lyrics shader");
+    auto vertex = made(device.create_shader_module({"lyrics", render::shaders::full_vert()}), "lyrics shader");
+    auto fragment = made(device.create_shader_module({"lyrics", render::shaders::lyrics_frag()}), "lyrics shader");
     Lyrics lyrics{LyricRaster(std::move(font))};
     lyrics.pipeline_layout_ =
         made(device.create_pipeline_layout({"lyrics", {&group_layout}}), "lyrics pipeline layout");
@@ -108,4 +108,4 @@ std::expected<void, std::string> Lyrics::draw_lyrics(const gpu::Device& device, 
   });
 }
 
-}  // namespace show_render::lyrics
+}  // namespace render::lyrics

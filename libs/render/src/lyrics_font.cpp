@@ -14,7 +14,7 @@
 #include "render/lyrics/inter_bold.hpp"
 #include "render_text/sfnt_tables.hpp"
 
-namespace show_render::lyrics {
+namespace render::lyrics {
 
 struct LyricFont::Face {
   FT_Library library = nullptr;
@@ -161,4 +161,4 @@ void LyricFont::draw(Picture picture, std::string_view text, const LinePlace& pl
   }
 }
 
-}  // namespace show_render::lyrics
+}  // namespace render::lyrics

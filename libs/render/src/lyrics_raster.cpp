@@ -7,7 +7,7 @@
 #include "base/text.hpp"
 #include "render/lyrics/text.hpp"
 
-namespace show_render::lyrics {
+namespace render::lyrics {
 namespace {
 
 constexpr std::uint32_t kCell = 16;
@@ -125,4 +125,4 @@ bool LyricRaster::show(std::uint64_t key, std::string_view line, std::string_vie
   return true;
 }
 
-}  // namespace show_render::lyrics
+}  // namespace render::lyrics

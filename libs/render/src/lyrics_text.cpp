@@ -4,7 +4,7 @@
 
 #include "base/text.hpp"
 
-namespace show_render::lyrics {
+namespace render::lyrics {
 namespace {
 
 constexpr char32_t kCapitalIota = U'\u0399';
@@ -85,4 +85,4 @@ std::string display_text(std::string_view text) {
   return upper(joined);
 }
 
-}  // namespace show_render::lyrics
+}  // namespace render::lyrics

@@ -4,7 +4,7 @@
 
 #include "json_number.hpp"
 
-namespace show_render::visuals::gear::manifest {
+namespace render::visuals::gear::manifest {
 std::optional<float> number(const json::Object& m, std::string_view key) {
   const json::Value* v = m.find(key);
   if (v == nullptr) return std::nullopt;
@@ -40,4 +40,4 @@ std::optional<Vec3> axis(const json::Object& m, std::string_view key) {
               static_cast<float>((*v)[2] / length)};
 }
 
-}  // namespace show_render::visuals::gear::manifest
+}  // namespace render::visuals::gear::manifest

@@ -9,7 +9,7 @@
 #include "render/snippet_check.hpp"
 #include "render/surface.hpp"
 
-namespace show_render::visuals::materials {
+namespace render::visuals::materials {
 
 namespace {
 
@@ -69,4 +69,4 @@ MaterialSet material_snippets() {
   return shipped;
 }
 
-}  // namespace show_render::visuals::materials
+}  // namespace render::visuals::materials

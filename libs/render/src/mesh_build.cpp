@@ -6,7 +6,7 @@
 #include <numeric>
 #include <tuple>
 
-namespace show_render::visuals::gear {
+namespace render::visuals::gear {
 
 std::vector<Vec3> vertex_normals(std::span<const Vec3> positions, std::span<const std::uint32_t> indices) {
   std::vector<Vec3> normals(positions.size(), Vec3{});
@@ -84,4 +84,4 @@ std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std:
   return islands;
 }
 
-}  // namespace show_render::visuals::gear
+}  // namespace render::visuals::gear

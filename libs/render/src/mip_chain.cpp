@@ -7,7 +7,7 @@
 
 #include "render/upload.hpp"
 
-namespace show_render::upload {
+namespace render::upload {
 namespace {
 
 struct Texel {
@@ -85,4 +85,4 @@ std::vector<MipLevel> build_mip_chain(std::uint32_t width, std::uint32_t height,
   return chain;
 }
 
-}  // namespace show_render::upload
+}  // namespace render::upload

@@ -4,7 +4,7 @@
 #include "render/model_key.hpp"
 #include "render/renderer_core.hpp"
 
-namespace show_render {
+namespace render {
 
 bool RendererCore::model_is_fresh(std::string_view key) const {
   const auto entry = model_cache_.find(path_form(key));
@@ -84,4 +84,4 @@ void RendererCore::evict_models() {
   }
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -12,7 +12,7 @@
 #include "base/text.hpp"
 #include "render/stays_inside.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 // The source character a motion clip was made for when the element names
@@ -54,7 +54,7 @@ std::string path_form(std::string_view text) {
   return out;
 }
 
-std::string model_key(const std::filesystem::path& dir, const show_core::scene::Model& element) {
+std::string model_key(const std::filesystem::path& dir, const core::scene::Model& element) {
   std::string key = join_text(dir, element.src);
   if (element.face) {
     key += "#face";
@@ -76,7 +76,7 @@ std::string model_key(const std::filesystem::path& dir, const show_core::scene::
 }
 
 std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
-    const std::filesystem::path& dir, const show_core::gear::Gear& gear) {
+    const std::filesystem::path& dir, const core::gear::Gear& gear) {
   const std::filesystem::path path = dir / gear.manifest;
   if (!stays_inside(dir, path)) {
     return std::unexpected(fmt::format("gear.manifest {}: leads outside the scene folder", gear.manifest));
@@ -104,4 +104,4 @@ std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
   return selected;
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -14,7 +14,7 @@
 #include "base/text.hpp"
 #include "render/simplify.hpp"
 
-namespace show_render::models {
+namespace render::models {
 namespace {
 
 constexpr std::string_view kMoves = "#moves=";
@@ -136,4 +136,4 @@ std::expected<meshes::MeshData, std::string> load_model(std::string_view key, co
   return mesh;
 }
 
-}  // namespace show_render::models
+}  // namespace render::models

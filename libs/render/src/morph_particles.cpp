@@ -1,9 +1,9 @@
 #include "render/morph_particles.hpp"
 
 #include "creation.hpp"
-#include "render_shaders/shaders.hpp"
+#include "render/shaders.hpp"
 
-namespace show_render {
+namespace render {
 
 std::expected<MorphParticles, std::string> create_intro_pipeline(const gpu::Device& device, std::span<const MorphPt> points,
                                      std::array<float, 4> placement, std::string_view vertex_entry) {
@@ -11,10 +11,10 @@ std::expected<MorphParticles, std::string> create_intro_pipeline(const gpu::Devi
   return detail::guarded([&] {
     MorphParticles out;
     const auto vertex_words =
-        vertex_entry == "vs_travel" ? render_shaders::intro_travel_vert() : render_shaders::intro_pt_vert();
+        vertex_entry == "vs_travel" ? render::shaders::intro_travel_vert() : render::shaders::intro_pt_vert();
     const gpu::ShaderModule vertex = made(device.create_shader_module({"travel sparks", vertex_words}), "travel sparks");
     const gpu::ShaderModule fragment =
-        made(device.create_shader_module({"travel sparks", render_shaders::intro_pt_frag()}), "travel sparks");
+        made(device.create_shader_module({"travel sparks", render::shaders::intro_pt_frag()}), "travel sparks");
     out.layout = made(device.create_bind_group_layout(
                           {"travel sparks",
                            {{0, gpu::ShaderStageBit::Vertex | gpu::ShaderStageBit::Fragment,
@@ -48,4 +48,4 @@ std::expected<MorphParticles, std::string> create_intro_pipeline(const gpu::Devi
   });
 }
 
-}  // namespace show_render
+}  // namespace render

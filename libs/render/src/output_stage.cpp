@@ -4,7 +4,7 @@
 
 #include "creation.hpp"
 
-namespace show_render::post {
+namespace render::post {
 namespace {
 
 using gpu::BlendFactor;
@@ -75,4 +75,4 @@ std::expected<gpu::RenderPipeline, std::string> output_pipeline(ScenePipelines& 
   return *pipeline;
 }
 
-}  // namespace show_render::post
+}  // namespace render::post

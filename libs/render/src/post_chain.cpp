@@ -5,7 +5,7 @@
 #include "creation.hpp"
 #include "render/output_stage.hpp"
 
-namespace show_render::post {
+namespace render::post {
 namespace {
 
 using detail::made;
@@ -90,4 +90,4 @@ void run_post_chain(gpu::CommandEncoder& encoder, const ScenePipelines& pipeline
   draw_fullscreen(encoder, output, kOpaqueBlack, pipelines.grade, chain.grade_groups[p]);
 }
 
-}  // namespace show_render::post
+}  // namespace render::post

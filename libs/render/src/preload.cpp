@@ -7,7 +7,7 @@
 #include "render/model_key.hpp"
 #include "render/upload.hpp"
 
-namespace show_render {
+namespace render {
 
 void Preload::drain() {
   while (auto result = channel->try_recv()) {
@@ -64,4 +64,4 @@ PreloadResult run_preload_job(const PreloadJob& job, const models::ModelServices
   return out;
 }
 
-}  // namespace show_render
+}  // namespace render

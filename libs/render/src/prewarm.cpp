@@ -4,21 +4,21 @@
 #include "render/output_stage.hpp"
 #include "render/renderer_core.hpp"
 
-namespace show_render {
+namespace render {
 
 std::expected<void, std::string> RendererCore::prewarm(const gpu::Gpu& gpu,
-                                                   std::span<const show_core::scene::Scene> scenes,
+                                                   std::span<const core::scene::Scene> scenes,
                                                    const std::filesystem::path& dir) {
   auto scratch = detail::guarded([&] {
     return detail::make_target(gpu.device, "prewarm scratch", width_, height_, 1, gpu::TextureFormat::Rgba8UnormSrgb,
                                gpu::TextureUsageBit::RenderAttachment);
   });
   if (!scratch) return std::unexpected(scratch.error());
-  const show_core::features::MusicFrame silent{};
+  const core::features::MusicFrame silent{};
   std::expected<void, std::string> result;
   // With a fade asked for, the second set goes to the other slot whenever
   // the first one showed anything, so each slot draws the scene once.
-  for (const show_core::scene::Scene& scene : scenes) {
+  for (const core::scene::Scene& scene : scenes) {
     for (int pass = 0; pass < 2 && result; ++pass) {
       if (auto set = set_scene(gpu, scene, dir, 1.0f); !set) {
         result = std::unexpected(fmt::format("{}: {}", scene.name, set.error()));
@@ -55,4 +55,4 @@ std::expected<void, std::string> RendererCore::prewarm_pipes(const gpu::Gpu& gpu
   return {};
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -7,7 +7,7 @@
 #include "render/frame_timing.hpp"
 #include "render/output_stage.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 using detail::made;
@@ -86,13 +86,13 @@ std::expected<void, std::string> RendererCore::resize(const gpu::Gpu& gpu, std::
   });
 }
 
-void RendererCore::set_text(const gpu::Gpu&, std::optional<show_core::text::Text> text) {
+void RendererCore::set_text(const gpu::Gpu&, std::optional<core::text::Text> text) {
   if (!text && !text_) return;
   if (!text_) text_.emplace();
   text_->set(std::move(text));
 }
 
-void RendererCore::wait_text(const gpu::Gpu&, std::span<const show_core::text::Text> texts) {
+void RendererCore::wait_text(const gpu::Gpu&, std::span<const core::text::Text> texts) {
   if (!text_) text_.emplace();
   text_->wait(texts);
 }
@@ -125,7 +125,7 @@ std::uint8_t face_fx_state(std::span<const std::optional<FaceFxLevels>> faces) {
 }
 
 std::expected<void, std::string> RendererCore::render(const gpu::Gpu& gpu,
-                                                      const show_core::features::MusicFrame& frame,
+                                                      const core::features::MusicFrame& frame,
                                                       const gpu::TextureView& target) {
   perf::lap("");  // restarts the span clock when spans are on
   // The face-FX state is read only by the cinematic path, which no slot takes yet.
@@ -152,7 +152,7 @@ std::expected<void, std::string> RendererCore::render(const gpu::Gpu& gpu,
   });
 }
 
-void RendererCore::frame_body(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame,
+void RendererCore::frame_body(const gpu::Gpu& gpu, const core::features::MusicFrame& frame,
                               gpu::CommandEncoder& encoder, const gpu::TextureView& target) {
   swap_step(gpu, frame);
   const FadeStep step = crossfade_step(fade_, frame.time_s);
@@ -176,4 +176,4 @@ void RendererCore::frame_body(const gpu::Gpu& gpu, const show_core::features::Mu
   post::draw_fullscreen(encoder, target, gpu::Color{0, 0, 0, 1}, pipeline, present_groups_[shown_]);
 }
 
-}  // namespace show_render
+}  // namespace render

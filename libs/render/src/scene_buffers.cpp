@@ -5,7 +5,7 @@
 
 #include "creation.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 gpu::Buffer make_particles(const gpu::Device& device, std::uint32_t capacity) {
@@ -70,4 +70,4 @@ std::expected<void, std::string> ensure_scene_capacity(const gpu::Device& device
   });
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace show_render {
+namespace render {
 
 FadeStep crossfade_step(SceneFade& fade, float t) {
   switch (fade.phase) {
@@ -42,4 +42,4 @@ Params present_params(const SceneFade& fade, const FadeStep& step, std::uint32_t
   return {{step.progress, static_cast<float>(fade.wipe), seed, aspect}};
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -3,11 +3,11 @@
 #include <array>
 
 #include "creation.hpp"
-#include "render/records.hpp"
 #include "render/meshes.hpp"
-#include "render_shaders/shaders.hpp"
+#include "render/records.hpp"
+#include "render/shaders.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 using detail::made;
@@ -148,7 +148,7 @@ std::expected<ScenePipelines, std::string> create_scene_pipelines(const gpu::Dev
     auto no_group = make_layout(device, "empty", {});
     p.empty_group = made(device.create_bind_group({"empty", &no_group, {}}), "bind group empty");
 
-    namespace spirv = render_shaders;
+    namespace spirv = render::shaders;
     const std::string scene = "scene.wgsl", post = "post.wgsl", present = "present.wgsl";
     auto bg_vs = make_module(device, scene, spirv::scene_bg_vert());
     auto bg_fs = make_module(device, scene, spirv::scene_bg_frag());
@@ -204,8 +204,8 @@ std::expected<CoveragePipeline, std::string> create_coverage_pipeline(const gpu:
     c.layout = make_layout(device, label,
                            {{0, ShaderStageBit::Fragment, gpu::TextureBindingLayout{gpu::TextureSampleType::Depth}}});
     gpu::PipelineLayout layout = made(device.create_pipeline_layout({label, {&c.layout}}), label);
-    auto vs = make_module(device, label, render_shaders::coverage_vert());
-    auto fs = make_module(device, label, render_shaders::coverage_frag());
+    auto vs = make_module(device, label, render::shaders::coverage_vert());
+    auto fs = make_module(device, label, render::shaders::coverage_frag());
     gpu::RenderPipelineDescriptor d;
     d.label = label;
     d.layout = &layout;
@@ -216,4 +216,4 @@ std::expected<CoveragePipeline, std::string> create_coverage_pipeline(const gpu:
   });
 }
 
-}  // namespace show_render
+}  // namespace render

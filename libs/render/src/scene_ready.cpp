@@ -8,10 +8,10 @@
 #include "render/renderer_core.hpp"
 #include "render/stays_inside.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
-namespace scene = show_core::scene;
+namespace scene = core::scene;
 
 void add_piece_jobs(std::vector<PreloadJob>& jobs, const std::filesystem::path& dir,
                     std::span<const ResolvedPiece> pieces, const meshes::Placement& placement) {
@@ -54,7 +54,7 @@ std::vector<PreloadJob> RendererCore::preload_jobs(const scene::Scene& scene, co
       models.push_back(std::move(key));
     } else if (const auto* field = std::get_if<scene::Field>(&element)) {
       if (!meshes::builtin_mesh(field->mesh)) models.push_back(join_text(dir, field->mesh));
-    } else if (const auto* flyers = std::get_if<show_core::flyers::Flyers>(&element)) {
+    } else if (const auto* flyers = std::get_if<core::flyers::Flyers>(&element)) {
       const CollectedPieces collected = collect_element_pieces(dir, flyers->elements, std::nullopt);
       add_piece_jobs(jobs, dir, collected.pieces, meshes::Placement{{0, 0, 0}, 1.0f});
     }
@@ -82,4 +82,4 @@ bool RendererCore::scene_ready(const scene::Scene& scene, const std::filesystem:
   return std::ranges::all_of(wanted, [&](const std::string& key) { return preload_.ready.contains(key); });
 }
 
-}  // namespace show_render
+}  // namespace render

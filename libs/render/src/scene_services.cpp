@@ -4,27 +4,27 @@
 #include "core/runway_expand.hpp"
 #include "core/subject.hpp"
 
-namespace show_render {
+namespace render {
 
 SceneServices default_scene_services() {
   SceneServices services;
   services.open_clip = [](const std::filesystem::path& path) -> std::expected<std::unique_ptr<ClipSource>, std::string> {
-    auto reader = show_clip::ClipReader::open(path);
+    auto reader = clip::ClipReader::open(path);
     if (!reader) return std::unexpected(reader.error());
-    return std::make_unique<show_clip::ClipReader>(std::move(*reader));
+    return std::make_unique<clip::ClipReader>(std::move(*reader));
   };
-  services.build_scene_vfx = [](SceneSlot&, const show_core::scene::Scene&, const std::filesystem::path&,
+  services.build_scene_vfx = [](SceneSlot&, const core::scene::Scene&, const std::filesystem::path&,
                                 const CineModelEntries&, float) -> std::expected<void, std::string> { return {}; };
-  services.subject_points = [](const show_core::scene::Scene&, const std::filesystem::path&,
+  services.subject_points = [](const core::scene::Scene&, const std::filesystem::path&,
                                std::string_view) -> std::optional<std::filesystem::path> { return std::nullopt; };
   services.refresh_points = [](std::vector<std::pair<std::filesystem::path, std::filesystem::path>>) {};
-  services.expand_runways = [](const show_core::scene::Scene& scene) -> std::optional<show_core::scene::Scene> {
-    return show_core::runway::expand(scene);
+  services.expand_runways = [](const core::scene::Scene& scene) -> std::optional<core::scene::Scene> {
+    return core::runway::expand(scene);
   };
-  services.subject_slot = show_core::subject::slot;
-  services.scene_with = show_core::subject::scene_with;
-  services.ease_face = show_core::subject::ease_face;
+  services.subject_slot = core::subject::slot;
+  services.scene_with = core::subject::scene_with;
+  services.ease_face = core::subject::ease_face;
   return services;
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -10,10 +10,10 @@
 #include "render/model_key.hpp"
 #include "render/renderer_core.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
-namespace scene = show_core::scene;
+namespace scene = core::scene;
 using detail::made;
 using meshes::builtin_mesh;
 
@@ -56,7 +56,7 @@ std::expected<void, std::string> RendererCore::load_elements(const gpu::Gpu& gpu
       if (!slot) return std::unexpected(slot.error());
       model_slots[i] = *slot;
       pieces[i] = prepare_model_pieces(gpu, dir, *model, *slot);
-    } else if (const auto* flyers = std::get_if<show_core::flyers::Flyers>(&element)) {
+    } else if (const auto* flyers = std::get_if<core::flyers::Flyers>(&element)) {
       pieces[i].elements = prepare_element_set(*this, gpu, dir, flyers->elements, {{0, 0, 0}, 1.0f}, "flyers");
     } else if (const auto* field = std::get_if<scene::Field>(&element)) {
       if (auto builtin = builtin_mesh(field->mesh)) {
@@ -80,14 +80,14 @@ std::expected<void, std::string> RendererCore::load_elements(const gpu::Gpu& gpu
 std::expected<void, std::string> RendererCore::set_scene(const gpu::Gpu& gpu, const scene::Scene& given,
                                                      const std::filesystem::path& dir, float seconds) {
   const bool has_runway = std::ranges::any_of(given.elements, [](const scene::Element& element) {
-    return std::holds_alternative<show_core::runway::Runway>(element);
+    return std::holds_alternative<core::runway::Runway>(element);
   });
   const std::optional<scene::Scene> expanded = has_runway ? services_.expand_runways(given) : std::nullopt;
   const scene::Scene& scene = expanded ? *expanded : given;
   ++generation_;
   scene_files_.clear();
   has_floor_ = std::ranges::any_of(scene.elements, [](const scene::Element& element) {
-    return std::holds_alternative<show_core::visuals::Floor>(element);
+    return std::holds_alternative<core::visuals::Floor>(element);
   });
   std::vector<std::size_t> model_slots(scene.elements.size(), 0);
   std::vector<ModelPieces> pieces(scene.elements.size());
@@ -129,7 +129,7 @@ CineModelEntries RendererCore::cine_entries(const scene::Scene& scene, std::span
   CineModelEntries entries(scene.elements.size());
   for (std::size_t i = 0; i < scene.elements.size(); ++i) {
     const scene::Element& element = scene.elements[i];
-    if (std::holds_alternative<show_core::flyers::Flyers>(element)) {
+    if (std::holds_alternative<core::flyers::Flyers>(element)) {
       entries[i] = CineModelEntry{};
       entries[i]->pieces = pieces[i].elements;
       continue;
@@ -171,7 +171,7 @@ std::expected<void, std::string> RendererCore::set_cinematic(const gpu::Gpu& gpu
   refresh_subject_points(scene, dir);
   carry_swap_over(gpu, scene, dir);
   const auto text = std::ranges::find_if(scene.elements, [](const scene::Element& element) {
-    return std::holds_alternative<show_core::text::Text>(element);
+    return std::holds_alternative<core::text::Text>(element);
   });
   if (text != scene.elements.end() && !text_) text_.emplace();
   if (visuals::dancers::brings_dancers(scene.name)) prepare_dancers(gpu, dir);
@@ -224,4 +224,4 @@ void RendererCore::clear_scenes() {
   clear_slot(1);
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -4,7 +4,7 @@
 #include <limits>
 #include <meshoptimizer.h>
 
-namespace show_render::meshes {
+namespace render::meshes {
 namespace {
 
 std::uint64_t saturating_floor(double value) {
@@ -100,4 +100,4 @@ void optimize_parts_vertex_cache(MeshData& mesh) {
   }
 }
 
-}  // namespace show_render::meshes
+}  // namespace render::meshes

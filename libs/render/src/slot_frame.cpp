@@ -2,13 +2,13 @@
 // with the slot's clip layers on top, or just the clips over black.
 #include <algorithm>
 #include <cmath>
-#include "render/frame_timing.hpp"
 #include "creation.hpp"
 #include "render/frame/camera.hpp"
+#include "render/frame_timing.hpp"
 #include "render/output_stage.hpp"
 #include "render/renderer_core.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 constexpr gpu::TextureFormat kLdrFormat = gpu::TextureFormat::Rgba16Float;
@@ -67,7 +67,7 @@ void scene_pass(gpu::CommandEncoder& encoder, const ScenePipelines& pipelines, c
 
 }  // namespace
 
-Post post_uniform(const show_core::scene::Post& settings, const show_core::features::MusicFrame& frame,
+Post post_uniform(const core::scene::Post& settings, const core::features::MusicFrame& frame,
                   std::uint32_t scale, bool has_history, std::uint32_t width, std::uint32_t height) {
   Post post;
   post.a = {settings.bloom, std::clamp(settings.trails, 0.0f, 0.95f), settings.chroma, frame.kick};
@@ -79,7 +79,7 @@ Post post_uniform(const show_core::scene::Post& settings, const show_core::featu
 }
 
 void RendererCore::slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
-                          const show_core::features::MusicFrame& frame) {
+                          const core::features::MusicFrame& frame) {
   SceneSlot& slot = slots_[index];
   perf::lap("draw");
   update_clips(gpu.queue, slot.clips, frame.time_s);
@@ -95,7 +95,7 @@ void RendererCore::slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder,
 }
 
 void RendererCore::classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,
-                             const show_core::features::MusicFrame& frame) {
+                             const core::features::MusicFrame& frame) {
   const frame::PreparedScene& prep = *slot.prep;
   const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
   const frame::CameraState camera = frame::compute_scene_camera(prep, frame, aspect);
@@ -123,4 +123,4 @@ void RendererCore::classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encod
   slot.has_history = true;
 }
 
-}  // namespace show_render
+}  // namespace render

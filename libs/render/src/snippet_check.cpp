@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-namespace show_render::visuals::materials {
+namespace render::visuals::materials {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::optional<std::string> check_snippet(std::string_view name, std::string_view
   return std::nullopt;
 }
 
-}  // namespace show_render::visuals::materials
+}  // namespace render::visuals::materials

@@ -5,7 +5,7 @@
 #include "render/renderer.hpp"
 #include "render/renderer_core.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
 constexpr float kCut = 0.0f;
@@ -17,7 +17,7 @@ class StageRenderer final : public Renderer {
   std::expected<void, std::string> resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height) override {
     return core_.resize(gpu, width, height);
   }
-  std::expected<void, std::string> render(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame,
+  std::expected<void, std::string> render(const gpu::Gpu& gpu, const core::features::MusicFrame& frame,
                                           const gpu::TextureView& target) override {
     return core_.render(gpu, frame, target);
   }
@@ -26,11 +26,11 @@ class StageRenderer final : public Renderer {
   }
   CineTiming* cine_timing() override { return core_.cine_timing(); }
 
-  std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+  std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, const core::scene::Scene& scene,
                                            const std::filesystem::path& dir) override {
     return core_.prewarm(gpu, std::span(&scene, 1), dir);
   }
-  std::expected<void, std::string> set_scene(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+  std::expected<void, std::string> set_scene(const gpu::Gpu& gpu, const core::scene::Scene& scene,
                                              const std::filesystem::path& dir) override {
     return core_.set_scene(gpu, scene, dir, kCut);
   }
@@ -59,4 +59,4 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(const gpu
   return std::make_unique<StageRenderer>(std::move(*core));
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace show_render {
+namespace render {
 
 namespace fs = std::filesystem;
 
@@ -17,4 +17,4 @@ bool stays_inside(const fs::path& folder, const fs::path& path) {
   return root_end == root.end() && resolved != root;
 }
 
-}  // namespace show_render
+}  // namespace render

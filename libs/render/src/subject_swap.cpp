@@ -3,15 +3,16 @@
 #include <variant>
 
 #include "base/log.hpp"
-#include "creation.hpp"
 #include "core/subject.hpp"
+#include "creation.hpp"
+#include "creation.hpp"
 #include "render/model_key.hpp"
 #include "render/renderer_core.hpp"
 
-namespace show_render {
+namespace render {
 namespace {
 
-namespace scene = show_core::scene;
+namespace scene = core::scene;
 using subjects::MorphPoints;
 using subjects::TickState;
 
@@ -55,7 +56,7 @@ std::array<float, 4> RendererCore::head_frame(const scene::Scene& to_scene, std:
   return {placement->center[0], placement->center[1], placement->center[2], placement->scale};
 }
 
-void RendererCore::poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot) {
+void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFrame& frame, SceneSlot& slot) {
   subjects::PendingSwap pending = std::move(*pending_swap_);
   pending_swap_.reset();
   if (!pending.points) {
@@ -97,7 +98,7 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const show_core::features::Mus
   swapped_scene_ = std::move(pending.scene);
 }
 
-void RendererCore::swap_step(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame) {
+void RendererCore::swap_step(const gpu::Gpu& gpu, const core::features::MusicFrame& frame) {
   SceneSlot& slot = slots_[shown_];
   std::optional<subjects::SubjectRequest> request;
   if (slot.source && slot.swap.request && slot.swap.request != last_request_) {
@@ -169,7 +170,7 @@ void RendererCore::carry_swap_over(const gpu::Gpu& gpu, const scene::Scene& scen
     reset_swap();
   }
   const std::string old = std::exchange(swapper_.current, "back");
-  if (show_core::subject::is_base(old)) return;
+  if (core::subject::is_base(old)) return;
   auto kept = services_.scene_with(scene, old);
   if (!kept) {
     base::log_error(fmt::format("swap: {} not kept: {}", old, kept.error()));
@@ -183,4 +184,4 @@ void RendererCore::carry_swap_over(const gpu::Gpu& gpu, const scene::Scene& scen
   swapper_.current = old;
 }
 
-}  // namespace show_render
+}  // namespace render

@@ -8,17 +8,17 @@
 #include "core/curves.hpp"
 #include "core/subject.hpp"
 
-namespace show_render::subjects {
+namespace render::subjects {
 
-using show_core::smooth;
+using core::smooth;
 
-std::optional<std::string> Swapper::ask(std::span<const show_core::scene::Subject> subjects,
+std::optional<std::string> Swapper::ask(std::span<const core::scene::Subject> subjects,
                                         const std::optional<SubjectRequest>& request) {
   if (!request || request == last) return std::nullopt;
   last = request;
-  const std::string name = show_core::subject::is_base(request->name) ? "back" : request->name;
+  const std::string name = core::subject::is_base(request->name) ? "back" : request->name;
   if (active || queued || name == current) return std::nullopt;
-  const bool known = name == "back" || std::ranges::any_of(subjects, [&](const show_core::scene::Subject& subject) {
+  const bool known = name == "back" || std::ranges::any_of(subjects, [&](const core::scene::Subject& subject) {
                        return subject.id == name;
                      });
   if (!known) {
@@ -73,9 +73,9 @@ std::shared_ptr<MorphChannel> spawn_points(base::ThreadKeeper& threads, std::sha
   return channel;
 }
 
-float swap_bars(std::span<const show_core::scene::Subject> subjects, std::string_view queued,
+float swap_bars(std::span<const core::scene::Subject> subjects, std::string_view queued,
                 std::string_view current) {
-  const auto subject = std::ranges::find_if(subjects, [&](const show_core::scene::Subject& s) {
+  const auto subject = std::ranges::find_if(subjects, [&](const core::scene::Subject& s) {
     return s.id == queued || s.id == current;
   });
   const float bars = subject != subjects.end() && subject->bars ? *subject->bars : 2.0f;
@@ -86,4 +86,4 @@ std::array<float, 2> morph_weights(float p) {
   return {smooth((p - 0.1f) / 0.7f), smooth(p / 0.1f) * (1.0f - smooth((p - 0.85f) / 0.15f))};
 }
 
-}  // namespace show_render::subjects
+}  // namespace render::subjects

@@ -12,7 +12,7 @@
 #include "json_number.hpp"
 #include "render/warn_once.hpp"
 
-namespace show_render::visuals {
+namespace render::visuals {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, Behaviour>, 8> kBehaviours{{
@@ -160,4 +160,4 @@ bool is_snippet_name(std::string_view name) {
   return true;
 }
 
-}  // namespace show_render::visuals
+}  // namespace render::visuals

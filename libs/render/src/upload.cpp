@@ -5,13 +5,13 @@
 
 #include "creation.hpp"
 
-namespace show_render::meshes {
+namespace render::meshes {
 
 std::uint64_t SkinBuffers::bytes() const { return joints.size() + prev.size() + rest.size() + weights.size(); }
 
-}  // namespace show_render::meshes
+}  // namespace render::meshes
 
-namespace show_render::upload {
+namespace render::upload {
 namespace {
 
 using detail::made;
@@ -182,4 +182,4 @@ std::expected<meshes::MeshGpu, std::string> upload_model(const gpu::Device& devi
   });
 }
 
-}  // namespace show_render::upload
+}  // namespace render::upload

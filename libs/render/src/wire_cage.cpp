@@ -14,7 +14,7 @@
 #include "base/text.hpp"
 #include "render/wire_points.hpp"
 
-namespace show_render::wire {
+namespace render::wire {
 namespace {
 
 using frame::math::Vec3;
@@ -170,4 +170,4 @@ std::expected<Cage, std::string> load_wire_cage(const std::filesystem::path& pat
   return cage;
 }
 
-}  // namespace show_render::wire
+}  // namespace render::wire

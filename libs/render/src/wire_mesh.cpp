@@ -15,7 +15,7 @@
 #include "render/wire_points.hpp"
 #include "wire_snap.hpp"
 
-namespace show_render::wire {
+namespace render::wire {
 namespace {
 
 using frame::math::Vec3;
@@ -344,4 +344,4 @@ std::vector<WireInst> wire_inputs(std::span<const WireInst> instances, const std
   return bursts;
 }
 
-}  // namespace show_render::wire
+}  // namespace render::wire

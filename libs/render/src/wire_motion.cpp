@@ -11,10 +11,10 @@
 #include "render/frame/math.hpp"
 #include "render/wire_mesh.hpp"
 
-namespace show_render::wire {
+namespace render::wire {
 namespace {
 
-using show_core::scene::FaceLook;
+using core::scene::FaceLook;
 
 constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -108,10 +108,10 @@ struct Nod {
   float roll = 0.0f;
 };
 
-Nod kick_nod(const FaceLook& face, const show_core::features::MusicFrame& frame) {
+Nod kick_nod(const FaceLook& face, const core::features::MusicFrame& frame) {
   const float full = face.nod_amount;
   const float gate = full * smoothstep01((frame.kick_nod_gate - 0.3f) / 0.3f);
-  const bool down = face.nod_dir == show_core::scene::NodDir::Down;
+  const bool down = face.nod_dir == core::scene::NodDir::Down;
   if (gate <= 0.0f) return {down ? 0.0f : std::max(full, 0.0f), 0.0f};
   const float period = beat_period(frame.tempo_bpm);
   const float rate = std::clamp(face.nod_max_rate, 0.25f, 10.0f);
@@ -146,7 +146,7 @@ Nod kick_nod(const FaceLook& face, const show_core::features::MusicFrame& frame)
   return nod;
 }
 
-Nod beat_nod(const FaceLook& face, const show_core::features::MusicFrame& frame) {
+Nod beat_nod(const FaceLook& face, const core::features::MusicFrame& frame) {
   const float jitter = std::clamp(face.nod_jitter, 0.0f, 0.5f);
   const float time_jitter = jitter / 0.15f * 0.01f;
   const float period = beat_period(frame.tempo_bpm);
@@ -226,7 +226,7 @@ float settle_to_rest(const FaceLook& face, Pose& pose) {
   if (rest == nullptr || !(state.amount > 0.0f)) return 20.0f;
   const float d = smootherstep01(std::pow(std::min(state.amount, 1.0f), 0.75f));
   const float clock = state.clock_s;
-  const float hat = state.pose == show_core::face_quiet::RestPose::HatDown ? std::max(rest->hat_down_pitch_deg, 0.0f)
+  const float hat = state.pose == core::face_quiet::RestPose::HatDown ? std::max(rest->hat_down_pitch_deg, 0.0f)
                                                                            : 0.0f;
   const auto& breath = rest->breath;
   const float phase =
@@ -338,7 +338,7 @@ std::array<float, 2> wire_wave(const FaceLook& face, float t, float tempo) {
   return {from + (to - from) * g, 0.08f * std::abs(from) + (0.08f * std::abs(to) - 0.08f * std::abs(from)) * g};
 }
 
-HeadPose head_pose(const FaceLook& face, const show_core::features::MusicFrame& frame) {
+HeadPose head_pose(const FaceLook& face, const core::features::MusicFrame& frame) {
   const float t = frame.time_s;
   const auto look = wire_decay(face, t);
   const auto gaze = face.gaze_range ? wire_motion(face, t, frame.tempo_bpm) : wire_wave(face, t, frame.tempo_bpm);
@@ -366,4 +366,4 @@ HeadPose head_pose(const FaceLook& face, const show_core::features::MusicFrame& 
           std::clamp(pose.roll, -20.0f, 20.0f) * kRadians, pose.push};
 }
 
-}  // namespace show_render::wire
+}  // namespace render::wire

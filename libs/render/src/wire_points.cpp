@@ -4,7 +4,7 @@
 
 #include "base/numeric.hpp"
 
-namespace show_render::wire {
+namespace render::wire {
 namespace {
 
 using frame::math::Vec3;
@@ -70,4 +70,4 @@ std::vector<std::size_t> wire_points(std::span<const WireInst> records, Vec3 cen
   return kept;
 }
 
-}  // namespace show_render::wire
+}  // namespace render::wire

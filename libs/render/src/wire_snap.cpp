@@ -6,7 +6,7 @@
 
 #include "base/numeric.hpp"
 
-namespace show_render::wire::detail {
+namespace render::wire::detail {
 namespace {
 
 using frame::math::cross;
@@ -102,4 +102,4 @@ std::optional<float> SkinGrid::snap_distance(Vec3 p, Vec3 n, float snap) {
   return best;
 }
 
-}  // namespace show_render::wire::detail
+}  // namespace render::wire::detail

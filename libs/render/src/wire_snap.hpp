@@ -10,7 +10,7 @@
 #include "render/frame/math.hpp"
 #include "render/wire_cage.hpp"
 
-namespace show_render::wire::detail {
+namespace render::wire::detail {
 
 class SkinGrid {
  public:
@@ -38,4 +38,4 @@ class SkinGrid {
   std::uint64_t search_ = 0;
 };
 
-}  // namespace show_render::wire::detail
+}  // namespace render::wire::detail

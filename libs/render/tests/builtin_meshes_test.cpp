@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace meshes = show_render::meshes;
+namespace meshes = render::meshes;
 using meshes::Point;
 
 float length(Point p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }

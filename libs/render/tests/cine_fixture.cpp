@@ -8,13 +8,13 @@
 
 namespace render_test {
 
-show_render::visuals::Mat4 identity() {
-  show_render::visuals::Mat4 m;
+render::visuals::Mat4 identity() {
+  render::visuals::Mat4 m;
   for (int i = 0; i < 4; ++i) m.c[i][i] = 1.0f;
   return m;
 }
 
-show_render::visuals::Mat4 inverse_of(const show_render::visuals::Mat4& m) {
+render::visuals::Mat4 inverse_of(const render::visuals::Mat4& m) {
   std::array<std::array<double, 8>, 4> rows{};
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) rows[r][c] = m.c[c][r];
@@ -33,16 +33,16 @@ show_render::visuals::Mat4 inverse_of(const show_render::visuals::Mat4& m) {
       for (int c = 0; c < 8; ++c) rows[r][c] -= factor * rows[col][c];
     }
   }
-  show_render::visuals::Mat4 out;
+  render::visuals::Mat4 out;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) out.c[c][r] = static_cast<float>(rows[r][4 + c]);
   return out;
 }
 
 
-const show_render::CinePipelines& CineGpuTest::set() {
-  static const auto* built = new show_render::CinePipelines(
-      must(show_render::build_cine_pipelines(device_, show_render::CineSources::builtin())));
+const render::CinePipelines& CineGpuTest::set() {
+  static const auto* built = new render::CinePipelines(
+      must(render::build_cine_pipelines(device_, render::CineSources::builtin())));
   return *built;
 }
 
@@ -70,7 +70,7 @@ BoundRecords CineGpuTest::bind(const CineRecords& records, const gpu::TextureVie
                                                    {5, &set().environment},
                                                    {6, gpu::BufferBinding{&b.env}}}}));
   const gpu::TextureView* v = &set().dummy.view;
-  b.io_group = must(show_render::create_frame_bind_group(
+  b.io_group = must(render::create_frame_bind_group(
       device_, set(), nullptr, {v, v, v, &set().dummy_depth.view, v, v, v}));
   return b;
 }

@@ -11,10 +11,10 @@
 namespace render_test {
 
 struct CineRecords {
-  show_render::visuals::Frame frame;
-  show_render::visuals::EnvU env;
-  std::vector<show_render::visuals::Elem> elems{1};
-  std::vector<show_render::visuals::Emit> emits{1};
+  render::visuals::Frame frame;
+  render::visuals::EnvU env;
+  std::vector<render::visuals::Elem> elems{1};
+  std::vector<render::visuals::Emit> emits{1};
 };
 
 // The buffers of a CineRecords and the two bind groups over them.
@@ -23,14 +23,14 @@ struct BoundRecords {
   gpu::BindGroup frame_group, io_group;
 };
 
-show_render::visuals::Mat4 identity();
+render::visuals::Mat4 identity();
 // The inverse of an invertible matrix, by Gauss-Jordan elimination in doubles.
-show_render::visuals::Mat4 inverse_of(const show_render::visuals::Mat4& m);
+render::visuals::Mat4 inverse_of(const render::visuals::Mat4& m);
 
 class CineGpuTest : public RenderGpuTest {
  protected:
   // Built inside the first test that asks, so that its messages fail that test.
-  static const show_render::CinePipelines& set();
+  static const render::CinePipelines& set();
   // `environment`: the view bound as the environment texture (none: the dummy).
   BoundRecords bind(const CineRecords& records, const gpu::TextureView* environment = nullptr);
   gpu::Buffer buffer_of(std::span<const std::byte> bytes, gpu::BufferUsage usage);

@@ -12,8 +12,8 @@
 namespace render_test {
 namespace {
 
-namespace visuals = show_render::visuals;
-namespace frame = show_render::frame;
+namespace visuals = render::visuals;
+namespace frame = render::frame;
 using frame::math::Vec3;
 
 constexpr std::uint32_t kWidth = 64;

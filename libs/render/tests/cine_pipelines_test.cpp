@@ -17,9 +17,9 @@
 namespace render_test {
 namespace {
 
-namespace visuals = show_render::visuals;
-using show_render::CinePipelines;
-using show_render::CineResources;
+namespace visuals = render::visuals;
+using render::CinePipelines;
+using render::CineResources;
 using gpu::TextureFormat;
 
 class CinePipelinesTest : public RenderGpuTest {
@@ -27,7 +27,7 @@ class CinePipelinesTest : public RenderGpuTest {
   // Built inside the first test that asks, so that its messages fail that test.
   static const CinePipelines& set() {
     static const CinePipelines* built =
-        new CinePipelines(must(show_render::build_cine_pipelines(device_, show_render::CineSources::builtin())));
+        new CinePipelines(must(render::build_cine_pipelines(device_, render::CineSources::builtin())));
     return *built;
   }
 
@@ -56,9 +56,9 @@ class CinePipelinesTest : public RenderGpuTest {
   }
 
   // A "cine io" group with every view the dummy, as post passes bind it without inputs.
-  gpu::BindGroup plain_io_group(const show_render::meshes::PartViews* material, const gpu::TextureView& views) {
+  gpu::BindGroup plain_io_group(const render::meshes::PartViews* material, const gpu::TextureView& views) {
     const gpu::TextureView* v = &views;
-    return must(show_render::create_frame_bind_group(device_, set(), material,
+    return must(render::create_frame_bind_group(device_, set(), material,
                                                      {v, v, v, &set().dummy_depth.view, v, v, v}));
   }
 
@@ -139,18 +139,18 @@ TEST_F(CinePipelinesTest, ShadowPipelinesAreDepthOnly) {
 }
 
 TEST_F(CinePipelinesTest, TheEffectModuleStandsAlone) {
-  show_render::CineModule vfx{"vfx", {}};
-  for (const auto& program : show_render::CineSources::builtin().compiled) {
+  render::CineModule vfx{"vfx", {}};
+  for (const auto& program : render::CineSources::builtin().compiled) {
     if (program.module != "vfx") continue;
     vfx.entries.emplace(std::string(program.entry), must(device_.create_shader_module({"vfx", program.spirv})));
   }
   for (auto [label, vertex, fragment] : {std::tuple{"vfx draw", "vs_quad", "fs_vfx"}, {"vfx copy", "vs_full", "fs_copy"}}) {
-    std::vector<show_render::CineTarget> targets{{TextureFormat::Rgba16Float, show_render::cine_blend::premultiplied()}};
-    if (std::string_view(label) == "vfx draw") targets.push_back({TextureFormat::R16Float, show_render::cine_blend::min()});
-    EXPECT_TRUE(must(show_render::create_pipeline(device_, {label, &vfx, &set().vfx, vertex, fragment, {}, targets, {}})))
+    std::vector<render::CineTarget> targets{{TextureFormat::Rgba16Float, render::cine_blend::premultiplied()}};
+    if (std::string_view(label) == "vfx draw") targets.push_back({TextureFormat::R16Float, render::cine_blend::min()});
+    EXPECT_TRUE(must(render::create_pipeline(device_, {label, &vfx, &set().vfx, vertex, fragment, {}, targets, {}})))
         << label;
   }
-  auto borrowed = show_render::create_pipeline(
+  auto borrowed = render::create_pipeline(
       device_, {"vfx model", &vfx, &set().vfx, "vs_model", "fs_copy", {}, {{TextureFormat::Rgba16Float, {}}}, {}});
   ASSERT_FALSE(borrowed);
   EXPECT_EQ(borrowed.error(), "pipeline vfx model: no entry point vs_model in vfx");
@@ -159,11 +159,11 @@ TEST_F(CinePipelinesTest, TheEffectModuleStandsAlone) {
 // Draws the probe over one texel with the given material and returns what it read.
 class FrameBindGroupTest : public CinePipelinesTest {
  protected:
-  std::vector<float> probe(const show_render::meshes::PartViews* material) {
-    show_render::CineModule module{"probe", {}};
+  std::vector<float> probe(const render::meshes::PartViews* material) {
+    render::CineModule module{"probe", {}};
     module.entries.emplace("vs_full", set().post_module.entry("vs_full"));
     module.entries.emplace("fs_probe", must(device_.create_shader_module({"probe", probe_shaders::io_probe_frag()})));
-    auto pipeline = must(show_render::create_pipeline(
+    auto pipeline = must(render::create_pipeline(
         device_, {"probe", &module, &set().geometry, "vs_full", "fs_probe", {}, {{TextureFormat::Rgba16Float, {}}}, {}}));
     // Every view of the pass holds ones: what reads as zero came from elsewhere.
     auto ones = make_target(1, 1);
@@ -190,7 +190,7 @@ TEST_F(FrameBindGroupTest, WithoutAMaterialTheDummiesAreBound) {
 }
 
 TEST_F(FrameBindGroupTest, AMaterialBindsItsLastThreeTexturesAndItsUniform) {
-  show_render::meshes::PartViews material;
+  render::meshes::PartViews material;
   const float reds[] = {0.125f, 0.25f, 0.5f, 0.75f, 0.875f};
   for (std::size_t i = 0; i < 5; ++i) {
     auto texture = make_target(1, 1);
@@ -207,15 +207,15 @@ class CinematicScenesTest : public RenderGpuTest {};
 
 TEST_F(CinematicScenesTest, TheSetIsBuiltOnceForEveryCinematicScene) {
   test_support::TempDir dir;
-  show_render::RendererCore renderer = must(show_render::RendererCore::create(gpu(), 8, 8, {}));
+  render::RendererCore renderer = must(render::RendererCore::create(gpu(), 8, 8, {}));
   const auto classic = frame_scenes::scene_of({frame_scenes::field(2)});
   ASSERT_FALSE(classic.cinematic());
   ASSERT_TRUE(renderer.set_scene(gpu(), classic, dir.path(), 0.0f));
   EXPECT_FALSE(renderer.has_cine_pipelines()) << "a classic scene needs no cinematic pipelines";
   EXPECT_FALSE(renderer.slot(renderer.shown()).cine);
 
-  const auto first = frame_scenes::scene_of({show_core::text::Text::from_word("ONE")});
-  const auto second = frame_scenes::scene_of({show_core::text::Text::from_word("TWO")});
+  const auto first = frame_scenes::scene_of({core::text::Text::from_word("ONE")});
+  const auto second = frame_scenes::scene_of({core::text::Text::from_word("TWO")});
   ASSERT_TRUE(first.cinematic());
   ASSERT_TRUE(renderer.set_scene(gpu(), first, dir.path(), 0.0f));
   ASSERT_TRUE(renderer.has_cine_pipelines());
@@ -237,7 +237,7 @@ TEST_F(CinematicScenesTest, TheSetIsBuiltOnceForEveryCinematicScene) {
 }
 
 TEST_F(CinematicScenesTest, TheFirstNeedBuildsTheSetAndLaterNeedsReuseIt) {
-  show_render::RendererCore renderer = must(show_render::RendererCore::create(gpu(), 8, 8, {}));
+  render::RendererCore renderer = must(render::RendererCore::create(gpu(), 8, 8, {}));
   EXPECT_FALSE(renderer.has_cine_pipelines());
   const CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
   const gpu::ComputePipeline splat = built->splat;
@@ -245,7 +245,7 @@ TEST_F(CinematicScenesTest, TheFirstNeedBuildsTheSetAndLaterNeedsReuseIt) {
   EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu())), built);
   EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu()))->splat, splat);
   test_support::TempDir dir;
-  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")}), dir.path(), 0.0f));
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({core::text::Text::from_word("ZZ")}), dir.path(), 0.0f));
   EXPECT_EQ(must(renderer.ensure_cine_pipelines(gpu()))->splat, splat);
 }
 

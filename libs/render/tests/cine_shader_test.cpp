@@ -13,8 +13,8 @@
 namespace render_test {
 namespace {
 
-namespace visuals = show_render::visuals;
-namespace frame = show_render::frame;
+namespace visuals = render::visuals;
+namespace frame = render::frame;
 using visuals::Vec4;
 
 struct ProbeCase {

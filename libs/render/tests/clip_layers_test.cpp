@@ -19,7 +19,7 @@ TEST(ClipHeader, UploadLayoutCountsWholeBlocks) {
   for (const Case& c : {Case{{100, 50, 30, 1, BlockFormat::Bc1}, true, 200, 13},
                         Case{{100, 50, 30, 1, BlockFormat::Bc3}, true, 400, 13},
                         Case{{101, 50, 30, 1, BlockFormat::Bc1}, false, 404, 50}}) {
-    const auto layout = show_render::clip_upload_layout(c.header, c.compressed);
+    const auto layout = render::clip_upload_layout(c.header, c.compressed);
     EXPECT_EQ(layout.bytes_per_row, c.bytes_per_row);
     EXPECT_EQ(layout.rows, c.rows);
   }
@@ -27,20 +27,20 @@ TEST(ClipHeader, UploadLayoutCountsWholeBlocks) {
 
 class ClipLayers : public RenderGpuTest {
  protected:
-  show_render::ClipState make_clip(std::map<std::uint32_t, std::array<std::uint8_t, 4>> colors, float fps,
+  render::ClipState make_clip(std::map<std::uint32_t, std::array<std::uint8_t, 4>> colors, float fps,
                                    std::uint32_t frames, SolidClip** source) {
     auto clip = std::make_unique<SolidClip>(ClipHeader{kSize, kSize, fps, frames, BlockFormat::Bc1}, std::move(colors));
     *source = clip.get();
-    show_core::scene::ClipLayer layer;
+    core::scene::ClipLayer layer;
     layer.src = "clip";
-    return must(show_render::create_clip_state(device_, *pipelines_, std::move(clip), layer, false));
+    return must(render::create_clip_state(device_, *pipelines_, std::move(clip), layer, false));
   }
 
   // The layers composited into a cleared target: the colour of its first texel.
-  std::array<float, 4> composite(const std::vector<show_render::ClipState>& clips) {
+  std::array<float, 4> composite(const std::vector<render::ClipState>& clips) {
     auto target = make_target(kSize, kSize);
     auto encoder = device_.create_command_encoder();
-    must(show_render::composite_clips(encoder, *pipelines_, device_, clips, view_of(target),
+    must(render::composite_clips(encoder, *pipelines_, device_, clips, view_of(target),
                                       gpu::TextureFormat::Rgba16Float, true));
     submit(encoder);
     auto texels = read_half(target);
@@ -50,24 +50,24 @@ class ClipLayers : public RenderGpuTest {
 
 TEST_F(ClipLayers, ThirtyFpsClipAtSixtyFpsUploadsEverySecondFrame) {
   SolidClip* source = nullptr;
-  std::vector<show_render::ClipState> clips;
+  std::vector<render::ClipState> clips;
   clips.push_back(make_clip({{0, kRed}, {1, kRed}, {2, kRed}, {3, kRed}}, 30.0f, 4, &source));
-  for (int frame = 0; frame < 8; ++frame) show_render::update_clips(queue_, clips, frame / 60.0f + 1e-4f);
+  for (int frame = 0; frame < 8; ++frame) render::update_clips(queue_, clips, frame / 60.0f + 1e-4f);
   EXPECT_EQ(source->decoded, (std::vector<std::uint32_t>{0, 1, 2, 3}));
 }
 
 TEST_F(ClipLayers, BrokenFrameKeepsTheTextureAndLaterLayersCoverEarlierOnes) {
   SolidClip* first = nullptr;
   SolidClip* second = nullptr;
-  std::vector<show_render::ClipState> clips;
+  std::vector<render::ClipState> clips;
   clips.push_back(make_clip({{0, kRed}}, 1.0f, 2, &first));  // frame 1 fails to decode
-  show_render::update_clips(queue_, clips, 0.0f);
-  show_render::update_clips(queue_, clips, 1.5f);
+  render::update_clips(queue_, clips, 0.0f);
+  render::update_clips(queue_, clips, 1.5f);
   EXPECT_EQ(first->decoded, (std::vector<std::uint32_t>{0, 1}));
   EXPECT_EQ(composite(clips), (std::array<float, 4>{1, 0, 0, 1}));
 
   clips.push_back(make_clip({{0, kGreen}}, 1.0f, 1, &second));
-  show_render::update_clips(queue_, clips, 1.5f);
+  render::update_clips(queue_, clips, 1.5f);
   EXPECT_EQ(composite(clips), (std::array<float, 4>{0, 1, 0, 1}));
 }
 
@@ -77,15 +77,15 @@ TEST_F(ClipLayers, BlockCompressedClipIsUploadedAsBlocks) {
   if (!adapter_.has_feature(gpu::FeatureName::TextureCompressionBc)) GTEST_SKIP() << "no BC textures here";
   auto device = must(adapter_.request_device({"bc test", {gpu::FeatureName::TextureCompressionBc}, {}}));
   auto queue = device.get_queue();
-  auto pipelines = must(show_render::create_scene_pipelines(device, queue, adapter_));
+  auto pipelines = must(render::create_scene_pipelines(device, queue, adapter_));
   auto clip = std::make_unique<SolidClip>(ClipHeader{100, 50, 30.0f, 1, BlockFormat::Bc1},
                                           std::map<std::uint32_t, std::array<std::uint8_t, 4>>{{0, kRed}});
   SolidClip* source = clip.get();
-  std::vector<show_render::ClipState> clips;
-  clips.push_back(must(show_render::create_clip_state(device, pipelines, std::move(clip), {}, true)));
+  std::vector<render::ClipState> clips;
+  clips.push_back(must(render::create_clip_state(device, pipelines, std::move(clip), {}, true)));
   EXPECT_EQ(clips[0].texture.format(), gpu::TextureFormat::Bc1RgbaUnormSrgb);
   EXPECT_EQ(clips[0].texture.height(), 52u);
-  show_render::update_clips(queue, clips, 0.0f);
+  render::update_clips(queue, clips, 0.0f);
   EXPECT_EQ(source->decoded, (std::vector<std::uint32_t>{0}));
   EXPECT_TRUE(clips[0].has_frame);
 
@@ -96,7 +96,7 @@ TEST_F(ClipLayers, BlockCompressedClipIsUploadedAsBlocks) {
   d.usage = gpu::TextureUsageBit::RenderAttachment | gpu::TextureUsageBit::CopySrc;
   auto target = must(device.create_texture(d));
   auto encoder = device.create_command_encoder();
-  must(show_render::composite_clips(encoder, pipelines, device, clips, must(target.create_view()),
+  must(render::composite_clips(encoder, pipelines, device, clips, must(target.create_view()),
                                     gpu::TextureFormat::Rgba8Unorm, true));
   must(queue.submit(must(encoder.finish())));
   auto bytes = must(gpu::download_texture(device, target));

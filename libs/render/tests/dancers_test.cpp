@@ -16,7 +16,7 @@ namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace dancers = show_render::visuals::dancers;
+namespace dancers = render::visuals::dancers;
 
 TEST(StageDancers, NamesEndingInDancersBringThem) {
   struct Row {
@@ -53,7 +53,7 @@ class DancersTest : public RenderGpuTest {
     if (with_pack) piece_files::write(dir.path() / "assets/characters/dance/dance-app.gkdl", "GKDL....");
   }
   // A cinematic scene of this name with nothing else to load.
-  show_core::scene::Scene named(std::string name) {
+  core::scene::Scene named(std::string name) {
     auto scene = frame_scenes::scene_of({face_world::flyers({})});
     scene.name = std::move(name);
     return scene;
@@ -70,12 +70,12 @@ class DancersTest : public RenderGpuTest {
 
 TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
   write_assets(true);
-  show_render::RendererCore renderer = face_world::make_renderer(gpu());
+  render::RendererCore renderer = face_world::make_renderer(gpu());
   ASSERT_TRUE(renderer.set_scene(gpu(), named("rooftop"), world(), 0.0f));
   EXPECT_FALSE(renderer.dancers());
   // A cinematic scene builds the pipeline set; the dancers later load with that same set.
   ASSERT_TRUE(renderer.has_cine_pipelines());
-  const show_render::CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
+  const render::CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
 
   test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("stage dancers"), world(), 0.0f));
@@ -99,7 +99,7 @@ TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
 
 TEST_F(DancersTest, AClassicSceneNeverBringsThem) {
   write_assets(true);
-  show_render::RendererCore renderer = face_world::make_renderer(gpu());
+  render::RendererCore renderer = face_world::make_renderer(gpu());
   auto classic = frame_scenes::scene_of({frame_scenes::field(2)});
   classic.name = "dancers";
   ASSERT_TRUE(renderer.set_scene(gpu(), classic, world(), 0.0f));
@@ -107,7 +107,7 @@ TEST_F(DancersTest, AClassicSceneNeverBringsThem) {
 }
 
 TEST_F(DancersTest, AfterOneFailureNothingIsRetriedOrPrinted) {
-  show_render::RendererCore renderer = face_world::make_renderer(gpu());
+  render::RendererCore renderer = face_world::make_renderer(gpu());
   test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("dancers"), world(), 0.0f)) << "the scene stays set";
   EXPECT_EQ(test_support::captured_log(),
@@ -123,7 +123,7 @@ TEST_F(DancersTest, AfterOneFailureNothingIsRetriedOrPrinted) {
 
 TEST_F(DancersTest, AMissingDancePackLeavesNeitherDancersNorDriver) {
   write_assets(false);
-  show_render::RendererCore renderer = face_world::make_renderer(gpu());
+  render::RendererCore renderer = face_world::make_renderer(gpu());
   test_support::capture_log();
   renderer.prepare_dancers(gpu(), world());
   const std::string line = test_support::captured_log();
@@ -137,7 +137,7 @@ TEST_F(DancersTest, AMissingDancePackLeavesNeitherDancersNorDriver) {
 
 TEST_F(DancersTest, AFailedLoadKeepsTheDancersThereWere) {
   write_assets(true);
-  show_render::RendererCore renderer = face_world::make_renderer(gpu());
+  render::RendererCore renderer = face_world::make_renderer(gpu());
   renderer.prepare_dancers(gpu(), world());
   ASSERT_TRUE(renderer.dancers());
   const fs::path broken = dir.path() / "broken.gkch";

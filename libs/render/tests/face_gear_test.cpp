@@ -19,9 +19,9 @@ namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace sc = show_core::scene;
+namespace sc = core::scene;
 using namespace face_world;
-using show_render::visuals::elements::ElementKind;
+using render::visuals::elements::ElementKind;
 
 class FaceGearTest : public RenderGpuTest {
  protected:
@@ -37,12 +37,12 @@ class FaceGearTest : public RenderGpuTest {
     for (std::size_t i = 0; i < triangles; ++i) nodes.push_back({fmt::format("{}{}", stem, i)});
     piece_files::write(dir.path() / name, piece_files::gltf(nodes));
   }
-  std::size_t gear_keys(const show_render::RendererCore& renderer) const {
+  std::size_t gear_keys(const render::RendererCore& renderer) const {
     return static_cast<std::size_t>(std::ranges::count_if(
         renderer.model_cache(), [](const auto& entry) { return entry.first.find("#gear[") != std::string::npos; }));
   }
-  std::vector<show_render::ResolvedPiece> resolved(const std::vector<std::string>& files) const {
-    std::vector<show_render::ResolvedPiece> pieces;
+  std::vector<render::ResolvedPiece> resolved(const std::vector<std::string>& files) const {
+    std::vector<render::ResolvedPiece> pieces;
     for (const auto& file : files) pieces.push_back({file, dir.path() / file, {}, {}});
     return pieces;
   }
@@ -67,7 +67,7 @@ TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {
       {with_elements(with_gear(head("head.glb"), "gear/gear.json"), look), flyers({"fx/elements.json"})});
   ASSERT_TRUE(scene.cinematic());
 
-  show_render::RendererCore renderer = make_renderer(gpu());
+  render::RendererCore renderer = make_renderer(gpu());
   test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
   EXPECT_EQ(test_support::captured_log(), "");
@@ -84,8 +84,8 @@ TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {
   EXPECT_EQ(gear[1].covers, std::vector<std::string>{"crown"});
   ASSERT_EQ(gear[1].part_looks.size(), 2u);
   EXPECT_EQ(gear[1].part_looks[0].base_color, (std::array<float, 4>{0.2f, 0.4f, 0.6f, 1.0f}));
-  EXPECT_EQ(gear[0].pieces->parts[0].surface.behaviour, show_render::visuals::Behaviour::Scan);
-  EXPECT_EQ(gear[1].pieces->parts[0].surface.behaviour, show_render::visuals::Behaviour::None);
+  EXPECT_EQ(gear[0].pieces->parts[0].surface.behaviour, render::visuals::Behaviour::Scan);
+  EXPECT_EQ(gear[1].pieces->parts[0].surface.behaviour, render::visuals::Behaviour::None);
   ASSERT_TRUE(renderer.meshes()[gear[0].slot]);
   EXPECT_EQ(renderer.meshes()[gear[0].slot]->placement.scale, 0.5f) << "placed by the head";
 
@@ -118,7 +118,7 @@ TEST_F(FaceGearTest, AHeadThatIsNotNormalizedRefusesItsSets) {
   piece_files::write(dir.path() / "gear/gear.json", R"([{"name": "visor", "file": "visor.gltf"}])");
   piece_files::write(dir.path() / "gear/broken.json", R"([{"name": "visor", "covers": "chin"}])");
   piece_files::write(dir.path() / "e.json", R"([{"name": "orb", "file": "gear/visor.gltf"}])");
-  show_render::RendererCore renderer = make_renderer(gpu());
+  render::RendererCore renderer = make_renderer(gpu());
   struct Row {
     std::string manifest;
     std::string line;
@@ -139,23 +139,23 @@ TEST_F(FaceGearTest, AThirdPieceOverTheCapRefusesTheSetAndTheFirstTwoStayCached)
   piece("a.gltf");
   piece("b.gltf");
   piece("c.gltf");
-  show_render::RendererCore renderer = make_renderer(gpu());
-  const show_render::SetDescription set{"flyers", 2, 1024, {{0, 0, 0}, 1.0f}, dir.path()};
-  auto loaded = show_render::load_gear_set(renderer, gpu(), resolved({"a.gltf", "b.gltf", "c.gltf"}), set);
+  render::RendererCore renderer = make_renderer(gpu());
+  const render::SetDescription set{"flyers", 2, 1024, {{0, 0, 0}, 1.0f}, dir.path()};
+  auto loaded = render::load_gear_set(renderer, gpu(), resolved({"a.gltf", "b.gltf", "c.gltf"}), set);
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), "flyers: 3 triangles over the cap of 2; list fewer pieces or raise max_tris");
   EXPECT_EQ(gear_keys(renderer), 2u) << "the third piece never reached the GPU";
-  loaded = show_render::load_gear_set(renderer, gpu(), resolved({"a.gltf", "b.gltf"}), set);
+  loaded = render::load_gear_set(renderer, gpu(), resolved({"a.gltf", "b.gltf"}), set);
   ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(loaded->size(), 2u);
 }
 
 TEST_F(FaceGearTest, OnePieceOnTwoHeadsGivesTwoKeys) {
   piece("visor.gltf");
-  show_render::RendererCore renderer = make_renderer(gpu());
-  auto first = show_render::load_gear_set(renderer, gpu(), resolved({"visor.gltf"}),
+  render::RendererCore renderer = make_renderer(gpu());
+  auto first = render::load_gear_set(renderer, gpu(), resolved({"visor.gltf"}),
                                           {"face gear", 100, 1024, {{0, 1, 0}, 0.5f}, dir.path()});
-  auto second = show_render::load_gear_set(renderer, gpu(), resolved({"visor.gltf"}),
+  auto second = render::load_gear_set(renderer, gpu(), resolved({"visor.gltf"}),
                                            {"face gear", 100, 1024, {{0, 1.5f, 0}, 0.25f}, dir.path()});
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->at(0).slot, second->at(0).slot);
@@ -172,7 +172,7 @@ TEST_F(FaceGearTest, PieceFilesLeadingOutOfTheSceneFolderRefuseTheirSet) {
   fs::create_symlink(dir.path() / "x.glb", scene_dir / "sub/link.glb");
   piece_files::write(scene_dir / "linked.json", R"([{"name": "orb", "file": "sub/link.glb"}])");
   const std::string outside = (scene_dir / "../x.glb").string();
-  show_render::RendererCore renderer = make_renderer(gpu());
+  render::RendererCore renderer = make_renderer(gpu());
   const sc::Scene scene = frame_scenes::scene_of(
       {with_elements(with_gear(head("head.glb"), "gear.json"), elements({"e.json"})), flyers({"linked.json"})});
   test_support::capture_log();

@@ -16,11 +16,11 @@
 namespace face_world {
 
 namespace fs = std::filesystem;
-namespace sc = show_core::scene;
+namespace sc = core::scene;
 
-inline std::expected<show_render::meshes::MeshData, std::string> read_quad(const fs::path& path) {
+inline std::expected<render::meshes::MeshData, std::string> read_quad(const fs::path& path) {
   if (!fs::exists(path)) return std::unexpected(path.string() + ": not found");
-  show_render::meshes::MeshData mesh;
+  render::meshes::MeshData mesh;
   for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}}) {
     mesh.vertices.push_back({{x, y, 0.0f}, {0, 0, 1}, {0, 0}});
   }
@@ -31,8 +31,8 @@ inline std::expected<show_render::meshes::MeshData, std::string> read_quad(const
   return mesh;
 }
 
-inline show_render::RendererCore make_renderer(const gpu::Gpu& gpu) {
-  show_render::RendererCore renderer = render_test::must(show_render::RendererCore::create(gpu, 24, 16, {}));
+inline render::RendererCore make_renderer(const gpu::Gpu& gpu) {
+  render::RendererCore renderer = render_test::must(render::RendererCore::create(gpu, 24, 16, {}));
   renderer.services().models.load_meshes = read_quad;
   return renderer;
 }
@@ -45,25 +45,25 @@ inline sc::Model head(std::string src) {
 }
 
 inline sc::Model with_gear(sc::Model m, std::string manifest) {
-  show_core::gear::Gear gear;
+  core::gear::Gear gear;
   gear.manifest = std::move(manifest);
-  m.face->gear = show_core::Boxed(std::move(gear));
+  m.face->gear = core::Boxed(std::move(gear));
   return m;
 }
 
-inline show_core::elements::Elements elements(std::vector<std::string> manifests) {
-  show_core::elements::Elements e;
+inline core::elements::Elements elements(std::vector<std::string> manifests) {
+  core::elements::Elements e;
   e.manifests = std::move(manifests);
   return e;
 }
 
-inline sc::Model with_elements(sc::Model m, show_core::elements::Elements e) {
-  m.face->elements = show_core::Boxed(std::move(e));
+inline sc::Model with_elements(sc::Model m, core::elements::Elements e) {
+  m.face->elements = core::Boxed(std::move(e));
   return m;
 }
 
-inline show_core::flyers::Flyers flyers(std::vector<std::string> manifests) {
-  show_core::flyers::Flyers f;
+inline core::flyers::Flyers flyers(std::vector<std::string> manifests) {
+  core::flyers::Flyers f;
   f.elements = elements(std::move(manifests));
   return f;
 }

@@ -11,13 +11,13 @@
 namespace {
 
 using namespace frame_scenes;
-using show_core::features::MusicFrame;
-using show_render::frame::CameraState;
-using show_render::frame::compute_scene_camera;
-using show_render::frame::fill_frame_uniform;
-using show_render::frame::prepare_scene_elements;
-using show_render::frame::PreparedScene;
-using show_render::frame::math::Vec3;
+using core::features::MusicFrame;
+using render::frame::CameraState;
+using render::frame::compute_scene_camera;
+using render::frame::fill_frame_uniform;
+using render::frame::prepare_scene_elements;
+using render::frame::PreparedScene;
+using render::frame::math::Vec3;
 
 PreparedScene plan_with_camera(sc::CameraMode mode, void (*adjust)(sc::Camera&) = nullptr) {
   sc::Scene scene = scene_of({}, mode);
@@ -62,15 +62,15 @@ TEST(FrameUniform, PaletteFillsSkyAndAccent) {
     scene.palette = row.palette;
     const PreparedScene plan = prepare_scene_elements(scene, {}, 1.0f);
     const auto camera = compute_scene_camera(plan, at(1.5f), 1.0f);
-    const show_render::Frame frame = fill_frame_uniform(plan, camera, at(1.5f), 640, 360, 2.0f);
+    const render::Frame frame = fill_frame_uniform(plan, camera, at(1.5f), 640, 360, 2.0f);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(frame.bg_top[i], row.top[i]) << row.palette.size();
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(frame.bg_horizon[i], row.horizon[i], 1e-6f) << row.palette.size();
     if (row.palette.size() < 2) {
-      EXPECT_EQ(frame.accent, (show_render::Vec4{1, 1, 1, plan.fog}));
+      EXPECT_EQ(frame.accent, (render::Vec4{1, 1, 1, plan.fog}));
     }
     EXPECT_FLOAT_EQ(frame.bg_horizon[3], 640.0f / 360.0f);
-    EXPECT_EQ(frame.screen, (show_render::Vec4{640, 360, 2, 0}));
-    EXPECT_EQ(frame.light, (show_render::Vec4{0.3478328f, 0.7950464f, 0.4969040f, 3.0f}));
+    EXPECT_EQ(frame.screen, (render::Vec4{640, 360, 2, 0}));
+    EXPECT_EQ(frame.light, (render::Vec4{0.3478328f, 0.7950464f, 0.4969040f, 3.0f}));
     EXPECT_FLOAT_EQ(frame.cam_pos[3], 1.5f);
     EXPECT_FLOAT_EQ(frame.cam_fwd[3], camera.tan_half_fov);
   }
@@ -118,7 +118,7 @@ TEST(SceneCamera, ModesPlaceTheEyeAndLook) {
 TEST(SceneCamera, RigModesTakeTheRigPose) {
   for (const sc::CameraMode mode : {sc::CameraMode::Crane, sc::CameraMode::Dolly, sc::CameraMode::Handheld}) {
     const PreparedScene plan = plan_with_camera(mode);
-    const auto pose = show_core::rig::pose(plan.scene.camera, plan.scene.seed, 7.0f, 11.5f);
+    const auto pose = core::rig::pose(plan.scene.camera, plan.scene.seed, 7.0f, 11.5f);
     const CameraState camera = compute_scene_camera(plan, at(7.0f, 11.5f), 1.0f);
     expect_vec(camera.eye, {pose.position[0], pose.position[1], pose.position[2]});
     const auto ndc = project(camera, {pose.target[0], pose.target[1], pose.target[2]});
@@ -154,7 +154,7 @@ TEST(SceneCamera, ShakeJumpsOncePerBeatWithTheKick) {
   EXPECT_EQ(early, late);
   EXPECT_NE(next, early);
   // The offset stays within kick × shake along each axis (half that forward).
-  EXPECT_LE(show_render::frame::math::length(early - rest), 0.4f * 1.5f);
+  EXPECT_LE(render::frame::math::length(early - rest), 0.4f * 1.5f);
 
   plan.scene.camera.shake = 0.0f;
   expect_vec(compute_scene_camera(plan, at(1.0f, 4.2f, 0.8f), 1.0f).eye, rest, 0.0f);

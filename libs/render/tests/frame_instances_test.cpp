@@ -11,15 +11,15 @@
 namespace {
 
 using namespace frame_scenes;
-using show_core::features::MusicFrame;
-using show_core::features::Signal;
-using show_core::scene::React;
-using show_core::scene::Target;
-using show_render::Instance;
-using show_render::ParticleU;
-using show_render::Vec4;
-using show_render::frame::Draw;
-using show_render::frame::PreparedScene;
+using core::features::MusicFrame;
+using core::features::Signal;
+using core::scene::React;
+using core::scene::Target;
+using render::Instance;
+using render::ParticleU;
+using render::Vec4;
+using render::frame::Draw;
+using render::frame::PreparedScene;
 
 MusicFrame music_at(float t) {
   MusicFrame music;
@@ -35,10 +35,10 @@ struct FrameRun {
   std::vector<Draw> draws;
   std::vector<ParticleU> particles;
 
-  explicit FrameRun(const sc::Scene& scene) : plan(show_render::frame::prepare_scene_elements(scene, {}, 1.0f)) {}
+  explicit FrameRun(const sc::Scene& scene) : plan(render::frame::prepare_scene_elements(scene, {}, 1.0f)) {}
   void run(const MusicFrame& music) {
-    const auto camera = show_render::frame::compute_scene_camera(plan, music, 1.0f);
-    show_render::frame::build_frame_instances(plan, music, camera, instances, draws, particles);
+    const auto camera = render::frame::compute_scene_camera(plan, music, 1.0f);
+    render::frame::build_frame_instances(plan, music, camera, instances, draws, particles);
   }
 };
 
@@ -54,7 +54,7 @@ float column_length(const Vec4& c) { return std::hypot(c[0], c[1], c[2]); }
 
 TEST(FrameInstances, ModelsKeepTheirInstanceOutsideTheirWindow) {
   sc::Model model = model_at({1, 2, 3});
-  model.window = show_core::visuals::Window{.start = 10.0f, .end = 20.0f, .fade = 0.0f};
+  model.window = core::visuals::Window{.start = 10.0f, .end = 20.0f, .fade = 0.0f};
   FrameRun frame(scene_of({model}));
   for (const auto& [t, scale] : {std::pair{5.0f, 0.0f}, std::pair{15.0f, 2.0f}}) {
     frame.run(music_at(t));
@@ -129,10 +129,10 @@ TEST(FrameInstances, FieldCopiesTumbleAboutTheirOwnAxis) {
   FrameRun frame(scene_of({f}));
   const float t = 3.0f;
   frame.run(music_at(t));
-  const auto& entry = std::get<show_render::frame::prep::Field>(frame.plan.preps[0]);
+  const auto& entry = std::get<render::frame::prep::Field>(frame.plan.preps[0]);
   for (std::size_t k = 0; k < entry.samples.size(); ++k) {
     const auto& sample = entry.samples[k];
-    const auto want = show_render::frame::math::columns(show_render::frame::math::axis_angle(
+    const auto want = render::frame::math::columns(render::frame::math::axis_angle(
         {sample.axis[0], sample.axis[1], sample.axis[2]}, sample.phase + 0.7f * t));
     const Instance& got = frame.instances[k];
     for (const auto& [column, axis] : {std::pair{got.m0, want[0]}, std::pair{got.m2, want[2]}}) {
@@ -176,7 +176,7 @@ TEST(FrameInstances, BarSignalIsThePositionInTheBar) {
   for (const Row& row : {Row{-0.25f, 0.75f}, Row{3.25f, 0.25f}, Row{0.0f, 0.0f}, Row{-2.0f, 0.0f}}) {
     MusicFrame music;
     music.bar = row.bars;
-    EXPECT_FLOAT_EQ(show_render::frame::signal_values(music)[7], row.in_bar) << row.bars;
+    EXPECT_FLOAT_EQ(render::frame::signal_values(music)[7], row.in_bar) << row.bars;
   }
   sc::Model model = model_at({0, 0, 0});
   model.color = 1;
@@ -212,15 +212,15 @@ TEST(FrameInstances, TunnelRingsFillTheFirstUnitsOfTheirPeriod) {
 }
 
 TEST(FrameInstances, AFullHueTurnKeepsTheColour) {
-  const show_render::frame::math::Vec3 orange{1.0f, 0.2f, 0.0f};
-  const auto turned = show_render::frame::hue_shift(orange, 1.0f);
+  const render::frame::math::Vec3 orange{1.0f, 0.2f, 0.0f};
+  const auto turned = render::frame::hue_shift(orange, 1.0f);
   EXPECT_NEAR(turned.x, orange.x, 1e-5f);
   EXPECT_NEAR(turned.y, orange.y, 1e-5f);
   EXPECT_NEAR(turned.z, orange.z, 1e-5f);
   // A third of a turn moves red to green; nothing goes below 0.
-  const auto third = show_render::frame::hue_shift({1, 0, 0}, 1.0f / 3.0f);
+  const auto third = render::frame::hue_shift({1, 0, 0}, 1.0f / 3.0f);
   EXPECT_NEAR(third.y, 1.0f, 1e-5f);
-  EXPECT_GE(show_render::frame::hue_shift(orange, 0.1f).z, 0.0f);
+  EXPECT_GE(render::frame::hue_shift(orange, 0.1f).z, 0.0f);
 }
 
 TEST(FrameInstances, ParticlesAlwaysFillABlockAndNeverADraw) {
@@ -234,7 +234,7 @@ TEST(FrameInstances, ParticlesAlwaysFillABlockAndNeverADraw) {
   ASSERT_EQ(frame.particles.size(), 1u);
   const ParticleU& block = frame.particles[0];
   EXPECT_EQ(block.misc[1], 0u);
-  EXPECT_EQ(block.misc[0], std::get<show_render::frame::prep::Particles>(frame.plan.preps[0]).seed);
+  EXPECT_EQ(block.misc[0], std::get<render::frame::prep::Particles>(frame.plan.preps[0]).seed);
   EXPECT_EQ(block.color, (Vec4{0, 1, 0, 1}));
   // Pushed toward the static camera at (0, 2, 10), lifted by 1.
   const float norm = std::hypot(2.0f, 10.0f);

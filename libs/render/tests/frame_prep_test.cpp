@@ -11,9 +11,9 @@
 namespace {
 
 using namespace frame_scenes;
-using show_render::frame::PreparedScene;
-using show_render::frame::prepare_scene_elements;
-namespace prep = show_render::frame::prep;
+using render::frame::PreparedScene;
+using render::frame::prepare_scene_elements;
+namespace prep = render::frame::prep;
 
 constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15ull;
 
@@ -23,21 +23,21 @@ PreparedScene plan_of(const sc::Scene& scene, float density = 1.0f) {
 
 TEST(FrameSeeds, FollowTheSplitMixStream) {
   // The first outputs of SplitMix64 started at 0, as published.
-  EXPECT_EQ(show_core::stream_draw(0, 1), 0xe220a8397b1dcdafull);
-  EXPECT_EQ(show_core::stream_draw(0, 2), 0x6e789e6aa1b965f4ull);
-  EXPECT_EQ(show_core::stream_draw(0, 3), 0x06c45d188009454full);
+  EXPECT_EQ(core::stream_draw(0, 1), 0xe220a8397b1dcdafull);
+  EXPECT_EQ(core::stream_draw(0, 2), 0x6e789e6aa1b965f4ull);
+  EXPECT_EQ(core::stream_draw(0, 3), 0x06c45d188009454full);
   // Small keys land in the seed's high half.
-  EXPECT_EQ(show_render::frame::element_seed(42, 3), show_core::splitmix64(42 ^ (std::uint64_t{3} << 32)));
-  EXPECT_EQ(show_core::unit_float(~std::uint64_t{0}), 1.0f - 0x1p-24f);
-  EXPECT_EQ(show_core::unit_float(0xFFFFFFFFFFull), 0.0f);
+  EXPECT_EQ(render::frame::element_seed(42, 3), core::splitmix64(42 ^ (std::uint64_t{3} << 32)));
+  EXPECT_EQ(core::unit_float(~std::uint64_t{0}), 1.0f - 0x1p-24f);
+  EXPECT_EQ(core::unit_float(0xFFFFFFFFFFull), 0.0f);
 }
 
 TEST(FrameSeeds, SamplesTakeSevenDrawsEachAndStayInShape) {
   std::uint64_t state = 0;
-  const auto samples = show_render::frame::collect_element_parts(state, 50);
+  const auto samples = render::frame::collect_element_parts(state, 50);
   EXPECT_EQ(state, 50 * 7 * kStep);
   ASSERT_EQ(samples.size(), 50u);
-  EXPECT_FLOAT_EQ(samples[0].phase, 6.2831855f * show_core::unit_float(0xe220a8397b1dcdafull));
+  EXPECT_FLOAT_EQ(samples[0].phase, 6.2831855f * core::unit_float(0xe220a8397b1dcdafull));
   for (const auto& s : samples) {
     EXPECT_NEAR(std::hypot(s.axis[0], s.axis[1], s.axis[2]), 1.0f, 1e-5f);
     EXPECT_LE(std::hypot(s.point[0], s.point[1], s.point[2]), 1.0f + 1e-6f);
@@ -115,7 +115,7 @@ TEST(FramePlan, ParticlesKeepTheirSlotAtCountZero) {
   EXPECT_EQ(std::get<prep::Particles>(plan.preps[0]).count, 0u);
   EXPECT_EQ(std::get<prep::Particles>(plan.preps[1]).count, 0u);
   EXPECT_EQ(plan.particle_systems, 2u);
-  const std::uint64_t seed = show_render::frame::element_seed(42, 0);
+  const std::uint64_t seed = render::frame::element_seed(42, 0);
   EXPECT_EQ(std::get<prep::Particles>(plan.preps[0]).seed, static_cast<std::uint32_t>((seed >> 32) ^ seed));
 }
 
@@ -131,7 +131,7 @@ TEST(FramePlan, SamplesDependOnSeedAndElementPosition) {
   EXPECT_NE(samples(reseeded, 0), samples(base, 0));
 
   // A light is not drawn here, but it moves the field to element index 1.
-  const sc::Scene behind_light = scene_of({show_core::visuals::Light{}, field(8)});
+  const sc::Scene behind_light = scene_of({core::visuals::Light{}, field(8)});
   const PreparedScene plan = plan_of(behind_light);
   ASSERT_EQ(plan.preps.size(), 1u);
   EXPECT_EQ(std::get<prep::Field>(plan.preps[0]).element, 1u);

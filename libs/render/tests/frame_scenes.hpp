@@ -6,7 +6,7 @@
 
 namespace frame_scenes {
 
-namespace sc = show_core::scene;
+namespace sc = core::scene;
 
 inline sc::Scene scene_of(std::vector<sc::Element> elements, sc::CameraMode mode = sc::CameraMode::Orbit) {
   sc::Scene scene;

@@ -11,20 +11,20 @@ namespace render_test {
 namespace {
 
 TEST(CpuSpans, LapsChargeTheNamedSpanOnThisThreadOnly) {
-  EXPECT_FALSE(show_render::perf::take_spans().has_value()) << "off at first";
-  show_render::perf::spans_on(true);
+  EXPECT_FALSE(render::perf::take_spans().has_value()) << "off at first";
+  render::perf::spans_on(true);
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  show_render::perf::lap("prep");
-  show_render::perf::lap("not a span");  // restarts the clock only
-  show_render::perf::lap("submit");
-  std::thread([] { EXPECT_FALSE(show_render::perf::take_spans().has_value()); }).join();
-  auto spans = show_render::perf::take_spans();
+  render::perf::lap("prep");
+  render::perf::lap("not a span");  // restarts the clock only
+  render::perf::lap("submit");
+  std::thread([] { EXPECT_FALSE(render::perf::take_spans().has_value()); }).join();
+  auto spans = render::perf::take_spans();
   ASSERT_TRUE(spans.has_value());
   EXPECT_GE((*spans)[0], 2.0);
   EXPECT_LT((*spans)[16], 1.0);
-  EXPECT_EQ((*show_render::perf::take_spans())[0], 0.0) << "taking resets";
-  show_render::perf::spans_on(false);
-  EXPECT_FALSE(show_render::perf::take_spans().has_value());
+  EXPECT_EQ((*render::perf::take_spans())[0], 0.0) << "taking resets";
+  render::perf::spans_on(false);
+  EXPECT_FALSE(render::perf::take_spans().has_value());
 }
 
 class FrameTiming : public RenderGpuTest {
@@ -38,7 +38,7 @@ class FrameTiming : public RenderGpuTest {
 };
 
 TEST_F(FrameTiming, CineTimingFillsHistoriesAndTheLog) {
-  auto timing = must(show_render::CineTiming::create(gpu()));
+  auto timing = must(render::CineTiming::create(gpu()));
   timing.keep_log(true);
   if (timing.timer()) {
     timed_frame(*timing.timer());

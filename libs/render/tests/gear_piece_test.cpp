@@ -18,8 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace gear = show_render::visuals::gear;
-using show_render::visuals::elements::ElementKind;
+namespace gear = render::visuals::gear;
+using render::visuals::elements::ElementKind;
 
 TEST(GearCaps, ACapIsReachedNotPassed) {
   struct Row {
@@ -141,25 +141,25 @@ TEST_F(GearPieceFiles, BehaviourOverridesCopyTheRecordsTheyName) {
       meta,
       {{"bulb", *json::parse(R"({"sv_behaviour": "flicker"})")}, {"shell", *json::parse(R"({"sv_behaviour": "scan"})")}},
       "lamp");
-  EXPECT_EQ(changed->parts[0].surface.behaviour, show_render::visuals::Behaviour::Flicker);
-  EXPECT_EQ(changed->parts[1].surface.behaviour, show_render::visuals::Behaviour::Scan);
-  EXPECT_EQ(meta->parts[0].surface.behaviour, show_render::visuals::Behaviour::None) << "the shared records stay";
+  EXPECT_EQ(changed->parts[0].surface.behaviour, render::visuals::Behaviour::Flicker);
+  EXPECT_EQ(changed->parts[1].surface.behaviour, render::visuals::Behaviour::Scan);
+  EXPECT_EQ(meta->parts[0].surface.behaviour, render::visuals::Behaviour::None) << "the shared records stay";
 }
 
 TEST(PieceKey, PlacementInShortestFloatForm) {
-  EXPECT_EQ(show_render::piece_key("/w/a.glb", {{0, 0, 0}, 1.0f}), "/w/a.glb#gear[0.0, 0.0, 0.0, 1.0]");
-  EXPECT_EQ(show_render::piece_key("/w/a.glb", {{0.1f, -2.5f, 1e-7f}, 0.3f}),
+  EXPECT_EQ(render::piece_key("/w/a.glb", {{0, 0, 0}, 1.0f}), "/w/a.glb#gear[0.0, 0.0, 0.0, 1.0]");
+  EXPECT_EQ(render::piece_key("/w/a.glb", {{0.1f, -2.5f, 1e-7f}, 0.3f}),
             "/w/a.glb#gear[0.1, -2.5, 1e-7, 0.3]");
 }
 
 class ElementPieces : public GearPieceFiles {
  protected:
-  show_core::elements::Elements record(std::vector<std::string> manifests) {
-    show_core::elements::Elements r;
+  core::elements::Elements record(std::vector<std::string> manifests) {
+    core::elements::Elements r;
     r.manifests = std::move(manifests);
     return r;
   }
-  std::vector<std::string> names(const show_render::CollectedPieces& collected) {
+  std::vector<std::string> names(const render::CollectedPieces& collected) {
     std::vector<std::string> out;
     for (const auto& piece : collected.pieces) out.push_back(piece.name);
     return out;
@@ -171,7 +171,7 @@ TEST_F(ElementPieces, ManifestsAreMergedFirstNameWins) {
         R"({"pieces": [{"name": "orb", "kind": "fly"}, {"name": "ring", "file": "parts/ring.glb", "kind": "attach",)"
         R"( "behaviours": {"ring": {"sv_behaviour": "scan"}}}]})");
   write("two/elements.json", R"([{"name": "orb", "file": "other.glb"}, {"name": "chain", "kind": "chain", "pitch": 2}])");
-  auto all = show_render::collect_element_pieces(dir.path(), record({"one/elements.json", "two/elements.json"}), {});
+  auto all = render::collect_element_pieces(dir.path(), record({"one/elements.json", "two/elements.json"}), {});
   EXPECT_EQ(names(all), (std::vector<std::string>{"orb", "ring", "chain"}));
   EXPECT_EQ(all.pieces[0].file, dir.path() / "one/orb.glb") << "the first manifest's orb is kept";
   EXPECT_EQ(all.pieces[1].file, dir.path() / "one/parts/ring.glb");
@@ -181,7 +181,7 @@ TEST_F(ElementPieces, ManifestsAreMergedFirstNameWins) {
 
   auto some = record({"one/elements.json", "two/elements.json"});
   some.pieces = {"chain", "lantern"};
-  EXPECT_EQ(names(show_render::collect_element_pieces(dir.path(), some, {})), std::vector<std::string>{"chain"});
+  EXPECT_EQ(names(render::collect_element_pieces(dir.path(), some, {})), std::vector<std::string>{"chain"});
 }
 
 TEST_F(ElementPieces, AnchoredFreePiecesBecomeAttached) {
@@ -189,13 +189,13 @@ TEST_F(ElementPieces, AnchoredFreePiecesBecomeAttached) {
                   R"( {"name": "moth", "kind": "float"}])");
   auto r = record({"e.json"});
   r.anchored = {"shield_a", "clasp"};
-  const auto collected = show_render::collect_element_pieces(dir.path(), r, {});
+  const auto collected = render::collect_element_pieces(dir.path(), r, {});
   ASSERT_EQ(collected.infos.size(), 3u);
   EXPECT_EQ(collected.infos[0].kind, ElementKind::Attached);
   EXPECT_EQ(collected.infos[1].kind, ElementKind::Attached);
   EXPECT_EQ(collected.infos[2].kind, ElementKind::Free);
   r.anchored.clear();
-  EXPECT_EQ(show_render::collect_element_pieces(dir.path(), r, {}).infos[0].kind, ElementKind::Free);
+  EXPECT_EQ(render::collect_element_pieces(dir.path(), r, {}).infos[0].kind, ElementKind::Free);
 }
 
 TEST_F(ElementPieces, MissingAndBrokenManifestsAreSkippedAndReportedWithALabel) {
@@ -203,13 +203,13 @@ TEST_F(ElementPieces, MissingAndBrokenManifestsAreSkippedAndReportedWithALabel) 
   write("bad.json", R"([{"name": "orb", "kind": "spin"}])");
   const auto r = record({"gone.json", "bad.json", "good.json"});
   test_support::capture_log();
-  const auto collected = show_render::collect_element_pieces(dir.path(), r, "flyers");
+  const auto collected = render::collect_element_pieces(dir.path(), r, "flyers");
   EXPECT_EQ(test_support::captured_log(),
             fmt::format("flyers: {} not found, skipped\nflyers refused: {}: elements.json: piece orb: unknown kind spin\n",
                         (dir.path() / "gone.json").string(), (dir.path() / "bad.json").string()));
   EXPECT_EQ(names(collected), std::vector<std::string>{"orb"});
   test_support::capture_log();
-  show_render::collect_element_pieces(dir.path(), r, std::nullopt);
+  render::collect_element_pieces(dir.path(), r, std::nullopt);
   EXPECT_EQ(test_support::captured_log(), "") << "without a label nothing is reported";
 }
 
@@ -220,7 +220,7 @@ TEST_F(ElementPieces, ManifestsOutsideTheSceneFolderAreNeverRead) {
   fs::create_symlink(dir.path() / "worlds" / "outside.json", scene / "linked.json");
   const auto r = record({"../outside.json", "linked.json", (dir.path() / "worlds" / "outside.json").string(), "good.json"});
   test_support::capture_log();
-  const auto collected = show_render::collect_element_pieces(scene, r, "flyers");
+  const auto collected = render::collect_element_pieces(scene, r, "flyers");
   EXPECT_EQ(test_support::captured_log(),
             fmt::format("flyers: elements.manifests ../outside.json: leads outside the scene folder, skipped\n"
                         "flyers: elements.manifests linked.json: leads outside the scene folder, skipped\n"

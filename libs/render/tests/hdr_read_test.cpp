@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace show_render::visuals::ibl;
+using namespace render::visuals::ibl;
 namespace hdr = render_test::hdr;
 
 // Pixels of exponent 136 decode to their mantissas.

@@ -22,7 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace gear = show_render::visuals::gear;
+namespace gear = render::visuals::gear;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr auto kTimeBound = std::chrono::seconds(3);

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using show_render::hotreload::Watch;
+using render::hotreload::Watch;
 
 void write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -116,8 +116,8 @@ TEST_F(HotReload, NothingWatchedNeverChanges) {
 }
 
 TEST(HotReloadStamp, MissingFileHasNoStamp) {
-  EXPECT_FALSE(show_render::hotreload::watch_stamp("/nonexistent/zz-watch").has_value());
-  EXPECT_TRUE(show_render::hotreload::list_wgsl("/nonexistent/zz-watch").empty());
+  EXPECT_FALSE(render::hotreload::watch_stamp("/nonexistent/zz-watch").has_value());
+  EXPECT_TRUE(render::hotreload::list_wgsl("/nonexistent/zz-watch").empty());
 }
 
 }  // namespace

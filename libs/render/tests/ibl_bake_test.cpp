@@ -15,8 +15,8 @@
 
 namespace {
 
-using namespace show_render::visuals::ibl;
-using show_render::frame::math::Vec3;
+using namespace render::visuals::ibl;
+using render::frame::math::Vec3;
 namespace hdr = render_test::hdr;
 
 Img picture(std::uint32_t width, std::uint32_t height, const std::function<Rgb(Vec3)>& radiance) {
@@ -161,11 +161,11 @@ TEST(IblBake, LinearLightGivesTheCosineLobesIrradiance) {
   // first two bands: this pins the order y, z, x and the lobe factors.
   const Vec3 b{0.3f, 0.5f, -0.2f};
   const auto sh = project_irradiance(picture(256, 128, [&](Vec3 d) {
-    const float l = 1.0f + show_render::frame::math::dot(b, d);
+    const float l = 1.0f + render::frame::math::dot(b, d);
     return Rgb{l, 2 * l, 0.5f * l};
   }));
   for (const Vec3 n : directions()) {
-    const float e = 1.0f + 2.0f / 3.0f * show_render::frame::math::dot(b, n);
+    const float e = 1.0f + 2.0f / 3.0f * render::frame::math::dot(b, n);
     expect_near(env_diffuse(sh, n), {e, 2 * e, 0.5f * e}, 2e-3f, "linear");
   }
 }

@@ -19,8 +19,8 @@
 namespace render_test {
 namespace {
 
-namespace ibl = show_render::visuals::ibl;
-using show_render::visuals::Vec4;
+namespace ibl = render::visuals::ibl;
+using render::visuals::Vec4;
 using Vec3 = std::array<float, 3>;
 
 enum Probe : std::uint32_t { kMaterial = 0, kEnvSpec, kTexel };
@@ -231,7 +231,7 @@ TEST_F(LightingShaderTest, TheProgramsLookupSamplesWhatTheBakeSamples) {
   const auto environment = must(ibl::upload_environment(device_, queue_, std::move(bake), "a.hdr", 0, 0));
 
   // Directions across the sphere, one beside the u seam and one near the zenith.
-  std::vector<show_render::frame::math::Vec3> directions{{-0.999f, 0.02f, 0.004f}, {0.999f, 0.03f, -0.002f},
+  std::vector<render::frame::math::Vec3> directions{{-0.999f, 0.02f, 0.004f}, {0.999f, 0.03f, -0.002f},
                                                         {0.05f, 0.997f, 0.05f},   {0.3f, -0.4f, 0.866f}};
   for (int i = 0; i < 12; ++i) {
     const float y = 0.9f - 0.15f * static_cast<float>(i), r = std::sqrt(1.0f - y * y);
@@ -239,7 +239,7 @@ TEST_F(LightingShaderTest, TheProgramsLookupSamplesWhatTheBakeSamples) {
   }
   std::vector<ProbeCase> cases;
   for (auto d : directions) {
-    d = d * (1.0f / show_render::frame::math::length(d));
+    d = d * (1.0f / render::frame::math::length(d));
     cases.push_back({{kEnvSpec, 0, 0, 0}, {d.x, d.y, d.z, 0.0f}});
     cases.push_back({{kEnvSpec, 0, 0, 0}, {d.x, d.y, d.z, 0.5f}});  // level 3
   }

@@ -17,7 +17,7 @@
 namespace render_test {
 namespace {
 
-namespace ly = show_render::lyrics;
+namespace ly = render::lyrics;
 using gpu::TextureFormat;
 
 bool opaque_black(const std::vector<std::uint8_t>& rgba) {
@@ -151,11 +151,11 @@ TEST_F(LyricsGpuTest, UniformOfTheFrame) {
 TEST_F(LyricsGpuTest, RendererDrawsTheBandOverItsFrame) {
   constexpr std::uint32_t kW = 1920;
   constexpr std::uint32_t kH = 1080;
-  auto renderer = must(show_render::RendererCore::create(gpu(), kW, kH, {}));
+  auto renderer = must(render::RendererCore::create(gpu(), kW, kH, {}));
   EXPECT_FALSE(renderer.lyrics().has_value());
   auto target = make_target(kW, kH, TextureFormat::Rgba8UnormSrgb);
   const auto render = [&] {
-    must(renderer.render(gpu(), show_core::features::MusicFrame{}, view_of(target)));
+    must(renderer.render(gpu(), core::features::MusicFrame{}, view_of(target)));
     return read_bytes(target);
   };
   const auto black = render();

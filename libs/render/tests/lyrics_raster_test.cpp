@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace ly = show_render::lyrics;
+namespace ly = render::lyrics;
 using ly::kImageHeight;
 using ly::kImageWidth;
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using show_render::lyrics::display_text;
+using render::lyrics::display_text;
 
 TEST(LyricText, CollapsesWhiteSpaceAndUpperCases) {
   struct Case {

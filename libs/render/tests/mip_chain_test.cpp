@@ -8,10 +8,10 @@
 
 namespace {
 
-using show_render::meshes::AlphaMode;
-using show_render::meshes::Material;
-using show_render::upload::build_mip_chain;
-using show_render::upload::material_uniform;
+using render::meshes::AlphaMode;
+using render::meshes::Material;
+using render::upload::build_mip_chain;
+using render::upload::material_uniform;
 
 TEST(MipChain, LevelCountsAndSizes) {
   struct Case {
@@ -80,10 +80,10 @@ TEST(MaterialUniform, AlphaModes) {
 TEST(MaterialUniform, FactorsAndTextureFlags) {
   Material plain;
   auto u = material_uniform(plain, true);
-  EXPECT_EQ(u.base, (show_render::Vec4{1, 1, 1, 1}));
-  EXPECT_EQ(u.mr, (show_render::Vec4{0, 0.5f, 0, 0}));
-  EXPECT_EQ(u.tex, (show_render::Vec4{0, 0, 1, 0}));  // a model with images, a material without textures
-  EXPECT_EQ(material_uniform(plain, false).tex, (show_render::Vec4{0, 0, 0, 0}));
+  EXPECT_EQ(u.base, (render::Vec4{1, 1, 1, 1}));
+  EXPECT_EQ(u.mr, (render::Vec4{0, 0.5f, 0, 0}));
+  EXPECT_EQ(u.tex, (render::Vec4{0, 0, 1, 0}));  // a model with images, a material without textures
+  EXPECT_EQ(material_uniform(plain, false).tex, (render::Vec4{0, 0, 0, 0}));
 
   Material m;
   m.emissive = {2, 3, 4};
@@ -99,10 +99,10 @@ TEST(MaterialUniform, FactorsAndTextureFlags) {
   m.occlusion_texture = 2;
   m.emissive_texture = 3;
   u = material_uniform(m, true);
-  EXPECT_EQ(u.emissive, (show_render::Vec4{2, 3, 4, 1.5f}));
-  EXPECT_EQ(u.mr, (show_render::Vec4{1.7f, 0.5f, 1, 0}));
-  EXPECT_EQ(u.ext, (show_render::Vec4{1, 0, 0.5f, 1}));
-  EXPECT_EQ(u.tex, (show_render::Vec4{1, 1, 1, 1}));
+  EXPECT_EQ(u.emissive, (render::Vec4{2, 3, 4, 1.5f}));
+  EXPECT_EQ(u.mr, (render::Vec4{1.7f, 0.5f, 1, 0}));
+  EXPECT_EQ(u.ext, (render::Vec4{1, 0, 0.5f, 1}));
+  EXPECT_EQ(u.tex, (render::Vec4{1, 1, 1, 1}));
 }
 
 }  // namespace

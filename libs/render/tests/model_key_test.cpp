@@ -15,12 +15,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace sc = show_core::scene;
-using show_render::model_key;
-using show_render::path_form;
-using show_render::read_face_gear;
-using show_render::ManifestPiece;
-using show_render::read_gear_pieces;
+namespace sc = core::scene;
+using render::model_key;
+using render::path_form;
+using render::read_face_gear;
+using render::ManifestPiece;
+using render::read_gear_pieces;
 
 void write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -139,7 +139,7 @@ class FaceGear : public ::testing::Test {
   void SetUp() override {
     write(dir.path() / "kit" / "gear.json", R"([{"name":"visor"},{"name":"crown_halo"},{"name":"mask","file":"m/mask.glb"}])");
   }
-  std::vector<std::string> files(const show_core::gear::Gear& gear) {
+  std::vector<std::string> files(const core::gear::Gear& gear) {
     auto pieces = read_face_gear(dir.path(), gear);
     EXPECT_TRUE(pieces) << pieces.error();
     std::vector<std::string> out;
@@ -149,7 +149,7 @@ class FaceGear : public ::testing::Test {
     return out;
   }
   test_support::TempDir dir;
-  show_core::gear::Gear gear{.manifest = "kit/gear.json"};
+  core::gear::Gear gear{.manifest = "kit/gear.json"};
 };
 
 TEST_F(FaceGear, ListedNamesInOrderResolvedBesideTheManifest) {

@@ -16,8 +16,8 @@
 
 namespace {
 
-namespace models = show_render::models;
-namespace meshes = show_render::meshes;
+namespace models = render::models;
+namespace meshes = render::meshes;
 
 // A flat grid of `cells` x `cells` quads (two triangles each) in one part.
 meshes::MeshData grid(std::uint32_t cells) {
@@ -53,10 +53,10 @@ struct Recorder {
               meshes_read.push_back(path.string());
               if (path.string().find('#') != std::string::npos) return std::unexpected(path.string() + ": not found");
               meshes::MeshData mesh = grid(2);
-              if (skinned) mesh.skin = std::make_shared<show_render::anim::SkinData>();
+              if (skinned) mesh.skin = std::make_shared<render::anim::SkinData>();
               return mesh;
             },
-            [this](show_render::anim::SkinData&, const std::filesystem::path& clip, const std::filesystem::path& source,
+            [this](render::anim::SkinData&, const std::filesystem::path& clip, const std::filesystem::path& source,
                    const std::string& name) -> std::expected<void, std::string> {
               if (clip.string() == fail_clip) return std::unexpected(clip.string() + ": no clip");
               clips.push_back(name + "=" + clip.string() + "<" + source.string());

@@ -10,9 +10,9 @@
 namespace render_test {
 namespace {
 
-namespace post = show_render::post;
+namespace post = render::post;
 using post::ClipBlend;
-using show_render::OutKind;
+using render::OutKind;
 
 constexpr std::uint32_t kWidth = 24, kHeight = 16;
 
@@ -43,7 +43,7 @@ class OutputStage : public RenderGpuTest {
   }
 
   // One output pass into a target holding `initial`.
-  std::vector<float> pass(OutKind kind, show_render::Params params, const std::vector<float>& initial,
+  std::vector<float> pass(OutKind kind, render::Params params, const std::vector<float>& initial,
                           std::optional<double> blend_constant = std::nullopt) {
     auto target = make_target(kWidth, kHeight);
     write_half(target, initial);
@@ -151,7 +151,7 @@ TEST_F(OutputStage, ClipLayers) {
 }
 
 TEST_F(OutputStage, OnePipelinePerKindAndFormat) {
-  show_render::ScenePipelines pipelines = *pipelines_;
+  render::ScenePipelines pipelines = *pipelines_;
   pipelines.output_cache.clear();
   using gpu::TextureFormat;
   auto first = must(post::output_pipeline(pipelines, device_, OutKind::present(), TextureFormat::Bgra8Unorm));

@@ -13,8 +13,8 @@
 
 namespace {
 
-using show_render::frame::math::Vec3;
-using show_render::wire::WireInst;
+using render::frame::math::Vec3;
+using render::wire::WireInst;
 
 WireInst record(Vec3 p, float kind, float band) {
   WireInst r;
@@ -56,7 +56,7 @@ TEST(WirePoints, KeepsHeadDotsOutsideTheFaceBands) {
   };
   for (const Case& c : cases) {
     const std::vector<WireInst> records{record(c.p, c.kind, c.band)};
-    EXPECT_EQ(show_render::wire::wire_points(records, {}, 1.0f).size(), c.kept ? 1u : 0u) << c.name;
+    EXPECT_EQ(render::wire::wire_points(records, {}, 1.0f).size(), c.kept ? 1u : 0u) << c.name;
   }
 }
 
@@ -71,13 +71,13 @@ TEST(WirePoints, MeasuresFromTheHeadFrameAndKeepsOrder) {
       record({0.5f, 2.0f, 3.0f}, 1.0f, 20.0f),   // eyes band
       record({0.7f, 2.1f, 3.0f}, 1.0f, 0.0f),    // side
   };
-  EXPECT_EQ(show_render::wire::wire_points(records, centre, 0.5f), (std::vector<std::size_t>{0, 2, 5}));
-  EXPECT_TRUE(show_render::wire::wire_points({}, centre, 0.5f).empty());
+  EXPECT_EQ(render::wire::wire_points(records, centre, 0.5f), (std::vector<std::size_t>{0, 2, 5}));
+  EXPECT_TRUE(render::wire::wire_points({}, centre, 0.5f).empty());
 }
 
 TEST(PadVec3ToVec4, NormalisesAndSwapsUnlessOrderIsKept) {
   using Entry = std::array<float, 4>;
-  using show_render::visuals::pad_vec3_to_vec4;
+  using render::visuals::pad_vec3_to_vec4;
   const std::vector<Vec3> one{{1.0f, 2.0f, 3.0f}};
   EXPECT_EQ(pad_vec3_to_vec4(one, {}, 1.0f, false), (std::vector<Entry>{{1.0f, 3.0f, 2.0f, 0.0f}}));
   EXPECT_EQ(pad_vec3_to_vec4(one, {}, 1.0f, true), (std::vector<Entry>{{1.0f, 2.0f, 3.0f, 0.0f}}));

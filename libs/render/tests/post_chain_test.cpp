@@ -10,7 +10,7 @@
 namespace render_test {
 namespace {
 
-namespace post = show_render::post;
+namespace post = render::post;
 using post::Size;
 
 TEST(BloomLevels, HalveUntilASideDropsBelowSixteen) {
@@ -42,13 +42,13 @@ class PostChain : public RenderGpuTest {
 
   void build(std::uint32_t width, std::uint32_t height) {
     using enum gpu::BufferUsageBit;
-    post_buffer_ = must(device_.create_buffer({"post", sizeof(show_render::Post), Uniform | CopyDst}));
+    post_buffer_ = must(device_.create_buffer({"post", sizeof(render::Post), Uniform | CopyDst}));
     chain_ = must(post::create_post_chain(device_, *pipelines_, post_buffer_, width, height));
   }
 
   // Runs the chain with `settings` over `hdr`, with `previous` in the other
   // accumulation image; returns the output and the compose result.
-  std::pair<std::vector<float>, std::vector<float>> run(const show_render::Post& settings,
+  std::pair<std::vector<float>, std::vector<float>> run(const render::Post& settings,
                                                          const std::vector<float>& hdr,
                                                          const std::vector<float>& previous, std::uint32_t parity,
                                                          std::uint32_t out_width, std::uint32_t out_height) {
@@ -65,8 +65,8 @@ class PostChain : public RenderGpuTest {
     return {read_half(output), read_image(chain_.accum[parity].view, accum.width(), accum.height())};
   }
 
-  static show_render::Post neutral() {
-    show_render::Post p;
+  static render::Post neutral() {
+    render::Post p;
     p.c = {1, 0, 1, 0};
     p.d = {1, 1, 0, 0};
     return p;

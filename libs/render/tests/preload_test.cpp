@@ -20,7 +20,7 @@ namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace sc = show_core::scene;
+namespace sc = core::scene;
 using namespace face_world;
 
 class PreloadTest : public RenderGpuTest {
@@ -32,10 +32,10 @@ class PreloadTest : public RenderGpuTest {
     piece_files::write(dir.path() / "visor.gltf", piece_files::gltf({{"v"}}, piece_files::grey_png(4, 4)));
     piece_files::write(dir.path() / "gear.json", R"([{"name": "visor", "file": "visor.gltf"}])");
   }
-  std::string key_of(const std::string& name) const { return show_render::path_form((dir.path() / name).string()); }
-  std::string head_key() const { return show_render::path_form(show_render::model_key(dir.path(), head("head.glb"))); }
+  std::string key_of(const std::string& name) const { return render::path_form((dir.path() / name).string()); }
+  std::string head_key() const { return render::path_form(render::model_key(dir.path(), head("head.glb"))); }
   // Calls scene_ready until it answers true.
-  bool ready_soon(show_render::RendererCore& renderer, const sc::Scene& scene) {
+  bool ready_soon(render::RendererCore& renderer, const sc::Scene& scene) {
     return test_support::eventually([&] { return renderer.scene_ready(scene, dir.path()); });
   }
 
@@ -43,7 +43,7 @@ class PreloadTest : public RenderGpuTest {
 };
 
 TEST_F(PreloadTest, FreshModelsAndBuiltinMeshesNeedNoThread) {
-  show_render::RendererCore renderer = make_renderer(gpu());
+  render::RendererCore renderer = make_renderer(gpu());
   piece_files::write(dir.path() / "loop.clip", "x");
   sc::ClipLayer clip;
   clip.src = "loop.clip";
@@ -61,7 +61,7 @@ TEST_F(PreloadTest, FreshModelsAndBuiltinMeshesNeedNoThread) {
 }
 
 TEST_F(PreloadTest, AHeadLoadsBeforeItsGearAndTheSceneSetTakesBoth) {
-  show_render::RendererCore renderer = make_renderer(gpu());
+  render::RendererCore renderer = make_renderer(gpu());
   const sc::Scene scene = frame_scenes::scene_of({with_gear(head("head.glb"), "gear.json"), with_gear(head("head.glb"), "gear.json")});
   EXPECT_FALSE(renderer.scene_ready(scene, dir.path()));
   EXPECT_EQ(renderer.preload().in_flight, std::set<std::string>{head_key()})
@@ -70,12 +70,12 @@ TEST_F(PreloadTest, AHeadLoadsBeforeItsGearAndTheSceneSetTakesBoth) {
   const std::string piece = (dir.path() / "visor.gltf").string() + "#gear[0.0, 1.0, 0.0, 0.5]";
   ASSERT_TRUE(test_support::eventually([&] {
     renderer.scene_ready(scene, dir.path());
-    return renderer.preload().in_flight.contains(show_render::path_form(piece)) ||
-           renderer.preload().ready.contains(show_render::path_form(piece));
+    return renderer.preload().in_flight.contains(render::path_form(piece)) ||
+           renderer.preload().ready.contains(render::path_form(piece));
   }));
   EXPECT_TRUE(renderer.preload().ready.contains(head_key()));
   ASSERT_TRUE(ready_soon(renderer, scene));
-  const auto& preloaded = renderer.preload().ready.at(show_render::path_form(piece));
+  const auto& preloaded = renderer.preload().ready.at(render::path_form(piece));
   ASSERT_TRUE(preloaded.result) << preloaded.result.error();
   EXPECT_EQ(preloaded.result->prebuilt_chains.size(), 1u) << "the base colour's chain is built on the loader";
 
@@ -90,12 +90,12 @@ TEST_F(PreloadTest, AHeadLoadsBeforeItsGearAndTheSceneSetTakesBoth) {
   EXPECT_EQ(test_support::captured_log(), "");
   EXPECT_EQ(reads, 0);
   EXPECT_TRUE(renderer.preload().ready.empty());
-  EXPECT_TRUE(renderer.model_cache().contains(show_render::path_form(piece)));
+  EXPECT_TRUE(renderer.model_cache().contains(render::path_form(piece)));
   EXPECT_TRUE(renderer.scene_ready(scene, dir.path()));
 }
 
 TEST_F(PreloadTest, AMissingFileIsReadyWithItsMessage) {
-  show_render::RendererCore renderer = make_renderer(gpu());
+  render::RendererCore renderer = make_renderer(gpu());
   sc::Model model;
   model.src = "gone.glb";
   const sc::Scene scene = frame_scenes::scene_of({model});
@@ -110,7 +110,7 @@ TEST_F(PreloadTest, AMissingFileIsReadyWithItsMessage) {
 }
 
 TEST_F(PreloadTest, AskingForAnotherSceneDropsTheFirstOnesResults) {
-  show_render::RendererCore renderer = make_renderer(gpu());
+  render::RendererCore renderer = make_renderer(gpu());
   sc::Model a, b;
   a.src = "head.glb";
   b.src = "other.glb";

@@ -13,7 +13,7 @@ namespace render_test {
 gpu::Adapter RenderGpuTest::adapter_;
 gpu::Device RenderGpuTest::device_;
 gpu::Queue RenderGpuTest::queue_;
-show_render::ScenePipelines* RenderGpuTest::pipelines_ = nullptr;
+render::ScenePipelines* RenderGpuTest::pipelines_ = nullptr;
 
 float half_to_float(std::uint16_t h) {
   const int exponent = (h >> 10) & 0x1F;
@@ -53,10 +53,10 @@ void RenderGpuTest::SetUpTestSuite() {
   adapter_ = *adapter;
   device_ = *device;
   queue_ = device_.get_queue();
-  auto pipelines = show_render::create_scene_pipelines(device_, queue_, adapter_);
+  auto pipelines = render::create_scene_pipelines(device_, queue_, adapter_);
   ASSERT_TRUE(pipelines.has_value()) << pipelines.error();
   // Kept for the whole binary: opening a validating device takes a while.
-  pipelines_ = new show_render::ScenePipelines(std::move(*pipelines));
+  pipelines_ = new render::ScenePipelines(std::move(*pipelines));
 }
 
 void RenderGpuTest::SetUp() {
@@ -145,11 +145,11 @@ std::vector<float> RenderGpuTest::read_image(const gpu::TextureView& view, std::
 }
 
 void RenderGpuTest::copy(const gpu::TextureView& view, const gpu::TextureView& target_view) {
-  namespace post = show_render::post;
-  show_render::Params params{{0, 0, 0, 1}};  // weight 0: the exact texels of tex_a
+  namespace post = render::post;
+  render::Params params{{0, 0, 0, 1}};  // weight 0: the exact texels of tex_a
   auto uniform = uniform_with(std::as_bytes(std::span(&params, 1)));
   auto group = post_group(uniform, view, view);
-  auto pipeline = must(post::output_pipeline(*pipelines_, device_, show_render::OutKind::present(),
+  auto pipeline = must(post::output_pipeline(*pipelines_, device_, render::OutKind::present(),
                                              gpu::TextureFormat::Rgba16Float));
   auto encoder = device_.create_command_encoder();
   post::draw_fullscreen(encoder, target_view, gpu::Color{}, pipeline, group);

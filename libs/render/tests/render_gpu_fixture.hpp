@@ -55,7 +55,7 @@ class RenderGpuTest : public ::testing::Test {
   static gpu::Adapter adapter_;
   static gpu::Device device_;
   static gpu::Queue queue_;
-  static show_render::ScenePipelines* pipelines_;
+  static render::ScenePipelines* pipelines_;
 };
 
 template <typename T, typename E>

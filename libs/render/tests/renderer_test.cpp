@@ -20,8 +20,8 @@
 namespace render_test {
 namespace {
 
-using show_render::RendererCore;
-namespace sc = show_core::scene;
+using render::RendererCore;
+namespace sc = core::scene;
 
 constexpr std::uint32_t kWidth = 24;
 constexpr std::uint32_t kHeight = 16;
@@ -31,7 +31,7 @@ class RendererTest : public RenderGpuTest {
   // The frame at song time `t` in an sRGB target, as the stage draws it.
   std::vector<std::uint8_t> draw(RendererCore& renderer, float t) {
     auto target = make_target(renderer.width(), renderer.height(), gpu::TextureFormat::Rgba8UnormSrgb);
-    show_core::features::MusicFrame frame;
+    core::features::MusicFrame frame;
     frame.time_s = t;
     frame.beat = t * 2;
     must(renderer.render(gpu(), frame, view_of(target)));
@@ -42,10 +42,10 @@ class RendererTest : public RenderGpuTest {
   void add_clip(RendererCore& renderer, std::uint32_t slot, std::array<std::uint8_t, 4> color) {
     auto source = std::make_unique<SolidClip>(ClipHeader{7, 5, 30.0f, 1, BlockFormat::Bc1},
                                               std::map<std::uint32_t, std::array<std::uint8_t, 4>>{{0, color}});
-    show_core::scene::ClipLayer layer;
+    core::scene::ClipLayer layer;
     layer.src = "clip";
     renderer.slot(slot).clips.push_back(
-        must(show_render::create_clip_state(device_, renderer.pipelines(), std::move(source), layer, false)));
+        must(render::create_clip_state(device_, renderer.pipelines(), std::move(source), layer, false)));
   }
 
   // Sets a scene of `cubes` built-in cubes, under a crossfade of `seconds` when above 0.
@@ -85,7 +85,7 @@ TEST_F(RendererTest, TextEntryPointsCreateTheLayerOnlyWhenNeeded) {
   EXPECT_FALSE(renderer.text_layer());
   renderer.wait_text(gpu(), {});
   EXPECT_TRUE(renderer.text_layer());
-  renderer.set_text(gpu(), show_core::text::Text::from_word("ZZ"));
+  renderer.set_text(gpu(), core::text::Text::from_word("ZZ"));
   ASSERT_TRUE(renderer.text_layer()->text());
   EXPECT_EQ(renderer.text_layer()->text()->text, "ZZ");
 }
@@ -94,7 +94,7 @@ TEST_F(RendererTest, TimingIsMadeAndDroppedOnDemand) {
   RendererCore renderer = must(RendererCore::create(gpu(), 4, 4, {}));
   EXPECT_EQ(renderer.cine_timing(), nullptr);
   must(renderer.set_cine_timing(gpu(), true));
-  show_render::CineTiming* timing = renderer.cine_timing();
+  render::CineTiming* timing = renderer.cine_timing();
   ASSERT_NE(timing, nullptr);
   must(renderer.set_cine_timing(gpu(), true));
   EXPECT_EQ(renderer.cine_timing(), timing);
@@ -116,26 +116,26 @@ bool all_pixels(const std::vector<std::uint8_t>& rgba, std::array<std::uint8_t, 
   return true;
 }
 
-double span(const std::array<double, show_render::perf::kSpanCount>& spans, std::string_view name) {
-  return spans[static_cast<std::size_t>(std::ranges::find(show_render::perf::kSpanNames, name) - show_render::perf::kSpanNames.begin())];
+double span(const std::array<double, render::perf::kSpanCount>& spans, std::string_view name) {
+  return spans[static_cast<std::size_t>(std::ranges::find(render::perf::kSpanNames, name) - render::perf::kSpanNames.begin())];
 }
 
 // The empty stage charges everything after "prep" to "encode"; a classic
 // frame charges its slot's scene to "draw".
 TEST_F(RendererTest, CpuSpansFollowThePathTheFrameTakes) {
   RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
-  show_render::perf::spans_on(true);
+  render::perf::spans_on(true);
   draw(renderer, 1.0f);
-  auto empty = show_render::perf::take_spans();
+  auto empty = render::perf::take_spans();
   set_cubes(renderer, 8);
   draw(renderer, 1.0f);
-  auto classic = show_render::perf::take_spans();
-  show_render::perf::spans_on(false);
+  auto classic = render::perf::take_spans();
+  render::perf::spans_on(false);
   ASSERT_TRUE(empty && classic);
   EXPECT_GT(span(*empty, "encode"), 0.0);
   for (auto name : {"draw", "text", "clips", "pipeline"}) EXPECT_EQ(span(*empty, name), 0.0) << name;
   for (auto name : {"draw", "pipeline", "submit"}) EXPECT_GT(span(*classic, name), 0.0) << name;
-  EXPECT_FALSE(show_render::perf::take_spans());
+  EXPECT_FALSE(render::perf::take_spans());
 }
 
 TEST_F(RendererTest, ClipLayersShowOnAnEmptyStageAndOverAClassicScene) {
@@ -200,7 +200,7 @@ TEST_F(RendererTest, CrossfadeRendersBothSlotsAndClearsTheOutgoingOneAtTheEnd) {
   EXPECT_EQ(renderer.fade().frames, 2u);
   const auto after = draw(renderer, 10.5f);
   EXPECT_FALSE(renderer.slot(0).prep);
-  EXPECT_EQ(renderer.fade().phase, show_render::SceneFade::Phase::None);
+  EXPECT_EQ(renderer.fade().phase, render::SceneFade::Phase::None);
   EXPECT_FALSE(all_opaque_black(after));
 }
 
@@ -222,13 +222,13 @@ TEST_F(RendererTest, ATargetTheDeviceCannotHoldFailsCreateAndResize) {
 }
 
 TEST_F(RendererTest, ACinematicShaderModuleThatIsMissingFailsTheCinematicSceneOnly) {
-  show_render::CineSources sources = show_render::CineSources::builtin();
+  render::CineSources sources = render::CineSources::builtin();
   for (auto& program : sources.compiled) {
     if (program.module == "cine post") program.spirv = {};
   }
   RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}, sources));
   test_support::TempDir dir;
-  const auto set = renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")}),
+  const auto set = renderer.set_scene(gpu(), frame_scenes::scene_of({core::text::Text::from_word("ZZ")}),
                                       dir.path(), 0.0f);
   ASSERT_FALSE(set.has_value());
   EXPECT_NE(set.error().find("cine post"), std::string::npos) << set.error();

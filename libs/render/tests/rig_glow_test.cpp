@@ -8,8 +8,8 @@
 
 namespace {
 
-using show_render::previz::RigGlow;
-using show_render::previz::RigGlowEntry;
+using render::previz::RigGlow;
+using render::previz::RigGlowEntry;
 
 // A table with the given cells filled, each entry's strength its cell number.
 RigGlow table_with(std::initializer_list<int> filled) {

@@ -14,10 +14,10 @@
 namespace render_test {
 namespace {
 
-namespace meshes = show_render::meshes;
-using show_render::Frame;
-using show_render::Instance;
-using show_render::ParticleU;
+namespace meshes = render::meshes;
+using render::Frame;
+using render::Instance;
+using render::ParticleU;
 using Vec3 = std::array<float, 3>;
 
 constexpr std::uint32_t kSize = 32;
@@ -68,7 +68,7 @@ class ScenePass : public RenderGpuTest {
  protected:
   void SetUp() override {
     RenderGpuTest::SetUp();
-    buffers_ = must(show_render::create_scene_buffers(device_, *pipelines_, kSize, kSize));
+    buffers_ = must(render::create_scene_buffers(device_, *pipelines_, kSize, kSize));
     using enum gpu::TextureUsageBit;
     gpu::TextureDescriptor d;
     d.size = {kSize, kSize, 1};
@@ -107,7 +107,7 @@ class ScenePass : public RenderGpuTest {
 
   std::vector<float> draw_quad(const Frame& frame, const meshes::Material& material, const Instance& instance,
                                float depth = 0.5f, float depth_clear = 1.0f) {
-    auto model = must(show_render::upload::upload_model(device_, queue_, *pipelines_, screen_quad(depth, material),
+    auto model = must(render::upload::upload_model(device_, queue_, *pipelines_, screen_quad(depth, material),
                                                         "quad"));
     must(queue_.write_buffer(buffers_.instances, 0, std::as_bytes(std::span(&instance, 1))));
     return draw(frame, depth_clear, [&](gpu::RenderPassEncoder& pass) {
@@ -126,7 +126,7 @@ class ScenePass : public RenderGpuTest {
     return {p[0], p[1], p[2], p[3]};
   }
 
-  show_render::SceneBuffers buffers_;
+  render::SceneBuffers buffers_;
   gpu::Texture msaa_, depth_, hdr_;
 };
 

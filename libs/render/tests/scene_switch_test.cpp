@@ -20,16 +20,16 @@ namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace sc = show_core::scene;
-using show_render::RendererCore;
-using show_render::SceneFade;
+namespace sc = core::scene;
+using render::RendererCore;
+using render::SceneFade;
 
 constexpr std::uint32_t kWidth = 24;
 constexpr std::uint32_t kHeight = 16;
 
 // A small two-triangle model.
-show_render::meshes::MeshData quad() {
-  show_render::meshes::MeshData mesh;
+render::meshes::MeshData quad() {
+  render::meshes::MeshData mesh;
   for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}}) {
     mesh.vertices.push_back({{x, y, 0.0f}, {0, 0, 1}, {0, 0}});
   }
@@ -57,14 +57,14 @@ class SceneSwitchTest : public RenderGpuTest {
   RendererCore make_renderer() {
     RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
     renderer.services().models.load_meshes =
-        [this](const fs::path& path) -> std::expected<show_render::meshes::MeshData, std::string> {
+        [this](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
       models_read.push_back(path.string());
       if (!fs::exists(path)) return std::unexpected(path.string() + ": not found");
       return quad();
     };
     auto open = renderer.services().open_clip;
     renderer.services().open_clip =
-        [open](const fs::path& path) -> std::expected<std::unique_ptr<show_render::ClipSource>, std::string> {
+        [open](const fs::path& path) -> std::expected<std::unique_ptr<render::ClipSource>, std::string> {
       if (!fs::exists(path)) return open(path);
       return std::make_unique<SolidClip>(ClipHeader{8, 8, 30.0f, 1, BlockFormat::Bc1},
                                          std::map<std::uint32_t, std::array<std::uint8_t, 4>>{{0, kGreen}});
@@ -78,7 +78,7 @@ class SceneSwitchTest : public RenderGpuTest {
 
   std::vector<std::uint8_t> draw(RendererCore& renderer, float t) {
     auto target = make_target(kWidth, kHeight, gpu::TextureFormat::Rgba8UnormSrgb);
-    show_core::features::MusicFrame frame;
+    core::features::MusicFrame frame;
     frame.time_s = t;
     must(renderer.render(gpu(), frame, view_of(target)));
     return read_bytes(target);
@@ -154,8 +154,8 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
   RendererCore renderer = make_renderer();
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
   int builds = 0;
-  renderer.services().build_scene_vfx = [&](show_render::SceneSlot&, const sc::Scene&, const fs::path&,
-                                            const show_render::CineModelEntries& entries,
+  renderer.services().build_scene_vfx = [&](render::SceneSlot&, const sc::Scene&, const fs::path&,
+                                            const render::CineModelEntries& entries,
                                             float) -> std::expected<void, std::string> {
     ++builds;
     EXPECT_EQ(entries.size(), 3u);
@@ -163,7 +163,7 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
   };
   touch("loop.clip");
   const sc::Scene cinematic = frame_scenes::scene_of(
-      {frame_scenes::field(2), clip("loop.clip"), show_core::text::Text::from_word("ZZ")});
+      {frame_scenes::field(2), clip("loop.clip"), core::text::Text::from_word("ZZ")});
   ASSERT_TRUE(cinematic.cinematic());
   auto set = renderer.set_scene(gpu(), cinematic, dir.path(), 1.0f);
   ASSERT_FALSE(set);
@@ -177,7 +177,7 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
   EXPECT_FALSE(slot.source) << "steps after the effects build ran";
   EXPECT_FALSE(renderer.text_layer()) << "steps after the effects build ran";
 
-  renderer.services().build_scene_vfx = show_render::default_scene_services().build_scene_vfx;
+  renderer.services().build_scene_vfx = render::default_scene_services().build_scene_vfx;
   ASSERT_TRUE(renderer.set_scene(gpu(), cinematic, dir.path(), 0.0f));
   EXPECT_TRUE(renderer.slot(renderer.shown()).source);
   EXPECT_TRUE(renderer.text_layer());
@@ -192,14 +192,14 @@ TEST_F(SceneSwitchTest, RunwaysAreExpandedForTheCall) {
   };
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
   EXPECT_EQ(expansions, 0) << "a scene without runways is taken as it is";
-  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({show_core::runway::Runway{}}), dir.path(), 0.0f));
+  ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({core::runway::Runway{}}), dir.path(), 0.0f));
   EXPECT_EQ(expansions, 1);
   EXPECT_EQ(renderer.slot(renderer.shown()).prep->scene, cubes);
 }
 
 TEST_F(SceneSwitchTest, ClassicSceneLeavesTheTextLayerAlone) {
   RendererCore renderer = make_renderer();
-  renderer.set_text(gpu(), show_core::text::Text::from_word("AB"));
+  renderer.set_text(gpu(), core::text::Text::from_word("AB"));
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
   ASSERT_TRUE(renderer.text_layer() && renderer.text_layer()->text());
   EXPECT_EQ(renderer.text_layer()->text()->text, "AB");
@@ -279,7 +279,7 @@ TEST_F(SceneSwitchTest, SubjectPointsRefreshOnAThreadJoinedWithTheRenderer) {
       return d / (std::string(id) + ".pts");
     };
     renderer.services().refresh_points = [&](Pairs pairs) { refreshed = std::move(pairs); };
-    sc::Scene scene = frame_scenes::scene_of({show_core::text::Text::from_word("ZZ")});
+    sc::Scene scene = frame_scenes::scene_of({core::text::Text::from_word("ZZ")});
     scene.subjects = {subject("cat", "c.glb"), subject("ghost", "g.glb")};
     ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
     const auto at = [&](const char* name) { return (dir.path() / name).string(); };
@@ -293,14 +293,14 @@ TEST_F(SceneSwitchTest, RefitReplacesTheSubjectEntryAndRebuildsTheEffects) {
   touch("m.glb");
   touch("n.glb");
   renderer.services().subject_slot = [](const sc::Scene&) -> std::optional<std::size_t> { return 0; };
-  std::vector<show_render::CineModelEntries> built;
-  renderer.services().build_scene_vfx = [&](show_render::SceneSlot&, const sc::Scene&, const fs::path&,
-                                            const show_render::CineModelEntries& entries,
+  std::vector<render::CineModelEntries> built;
+  renderer.services().build_scene_vfx = [&](render::SceneSlot&, const sc::Scene&, const fs::path&,
+                                            const render::CineModelEntries& entries,
                                             float) -> std::expected<void, std::string> {
     built.push_back(entries);
     return {};
   };
-  const sc::Element text = show_core::text::Text::from_word("ZZ");
+  const sc::Element text = core::text::Text::from_word("ZZ");
   ASSERT_TRUE(renderer.set_scene(gpu(), frame_scenes::scene_of({model("m.glb"), text}), dir.path(), 0.0f));
   ASSERT_TRUE(renderer.refit_subject_model(gpu(), frame_scenes::scene_of({model("n.glb"), text}), dir.path()));
   ASSERT_EQ(built.size(), 2u);

@@ -20,8 +20,8 @@ namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace sc = show_core::scene;
-namespace subjects = show_render::subjects;
+namespace sc = core::scene;
+namespace subjects = render::subjects;
 using namespace face_world;
 
 sc::Subject subject(std::string id, std::optional<float> bars = std::nullopt) {
@@ -75,16 +75,16 @@ TEST(Swapper, AsksQueueOnceAndSwapsOnTheBarLine) {
 }
 
 TEST_F(RenderGpuTest, MorphParticlesHoldTheirPointsAndHeadFrame) {
-  const std::vector<show_render::MorphPt> points(3);
+  const std::vector<render::MorphPt> points(3);
   for (const auto& placement : {std::array<float, 4>{0, 0, 0, 1}, std::array<float, 4>{0.5f, 1, 0, 0.25f}}) {
-    const auto record = must(show_render::create_intro_pipeline(device_, points, placement, "vs_pt"));
+    const auto record = must(render::create_intro_pipeline(device_, points, placement, "vs_pt"));
     EXPECT_EQ(record.point_count, 3u);
     EXPECT_EQ(record.frame_state, 0u);
     EXPECT_EQ(record.uniform_copy.hframe, placement);
     EXPECT_EQ(record.uniform_copy.morph, (std::array<float, 4>{}));
     EXPECT_EQ(record.points.size(), 96u);
   }
-  EXPECT_EQ(must(show_render::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel")).point_count, 3u);
+  EXPECT_EQ(must(render::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel")).point_count, 3u);
 }
 
 class SubjectSwapTest : public RenderGpuTest {
@@ -99,24 +99,24 @@ class SubjectSwapTest : public RenderGpuTest {
       if (id == "nopts") return std::nullopt;
       return d / (std::string(id) + ".pts");
     };
-    renderer.services().build_scene_vfx = [this](show_render::SceneSlot&, const sc::Scene& built, const fs::path&,
-                                                 const show_render::CineModelEntries&,
+    renderer.services().build_scene_vfx = [this](render::SceneSlot&, const sc::Scene& built, const fs::path&,
+                                                 const render::CineModelEntries&,
                                                  float) -> std::expected<void, std::string> {
       built_with.push_back(std::get<sc::Model>(built.elements[0]).src);
       return {};
     };
     renderer.point_cache().morph = [](const fs::path&, const fs::path&) -> subjects::MorphOutcome {
-      return subjects::MorphPoints{std::vector<show_render::MorphPt>(2), {0.25f, 0, 0, 2.0f}, 1.0f, 1.0f};
+      return subjects::MorphPoints{std::vector<render::MorphPt>(2), {0.25f, 0, 0, 2.0f}, 1.0f, 1.0f};
     };
     ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
     built_with.clear();
   }
 
-  show_render::SceneSlot& on_screen() { return renderer.slot(renderer.shown()); }
+  render::SceneSlot& on_screen() { return renderer.slot(renderer.shown()); }
   void ask(std::string name, std::uint64_t number) { on_screen().swap.request = subjects::SubjectRequest{name, number}; }
   void draw(float beat) {
     auto target = make_target(24, 16, gpu::TextureFormat::Rgba8UnormSrgb);
-    show_core::features::MusicFrame frame;
+    core::features::MusicFrame frame;
     frame.beat = beat;
     must(renderer.render(gpu(), frame, view_of(target)));
   }
@@ -129,7 +129,7 @@ class SubjectSwapTest : public RenderGpuTest {
   }
 
   test_support::TempDir dir;
-  show_render::RendererCore renderer = make_renderer(gpu());
+  render::RendererCore renderer = make_renderer(gpu());
   sc::Scene scene;
   std::vector<std::string> built_with;
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace show_render::visuals;
+using namespace render::visuals;
 
 json::Value tree(std::string_view text) { return *json::parse(text); }
 

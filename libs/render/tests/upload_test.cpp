@@ -8,8 +8,8 @@
 namespace render_test {
 namespace {
 
-namespace meshes = show_render::meshes;
-namespace upload = show_render::upload;
+namespace meshes = render::meshes;
+namespace upload = render::upload;
 
 using Upload = RenderGpuTest;
 
@@ -91,7 +91,7 @@ TEST_F(Upload, MaterialTextureLevelsHoldTheChain) {
 
 TEST_F(Upload, SkinnedMeshWithoutJointsStillGetsAJointMatrix) {
   auto mesh = triangle_with_images(0);
-  auto skin = std::make_shared<show_render::anim::SkinData>();
+  auto skin = std::make_shared<render::anim::SkinData>();
   skin->joint_count = 0;
   skin->verts.resize(4);  // one more than the mesh has vertices: its uv is (0, 0)
   mesh.skin = skin;

@@ -10,11 +10,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace wire = show_render::wire;
-using show_render::frame::math::Vec3;
+namespace wire = render::wire;
+using render::frame::math::Vec3;
 
 wire::ModelReader no_model_reader() {
-  return [](const fs::path& path) -> std::expected<show_render::meshes::MeshData, std::string> {
+  return [](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
     ADD_FAILURE() << "model reader called for " << path;
     return std::unexpected("unexpected");
   };
@@ -80,8 +80,8 @@ TEST(WireCageFile, ObjErrorsNameTheFile) {
 
 // Two triangles over four distinct positions, one repeated within 0.00001,
 // placed at centre (1, 0, 0) with scale 2, and two stray indices.
-show_render::meshes::MeshData two_triangles() {
-  show_render::meshes::MeshData mesh;
+render::meshes::MeshData two_triangles() {
+  render::meshes::MeshData mesh;
   for (Vec3 p : {Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{0, 2, 0}, Vec3{2, 0, 0.000004f}, Vec3{2, 2, 0}, Vec3{0, 2, 0}}) {
     mesh.vertices.push_back({{p.x, p.y, p.z}, {0, 0, 1}, {0, 0}});
   }
@@ -94,7 +94,7 @@ show_render::meshes::MeshData two_triangles() {
 TEST(WireCageFile, GltfAndGlbCagesAreWeldedModelTriangles) {
   for (const char* name : {"cage.gltf", "cage.GLB"}) {
     std::vector<fs::path> asked;
-    const wire::ModelReader reader = [&](const fs::path& path) -> std::expected<show_render::meshes::MeshData, std::string> {
+    const wire::ModelReader reader = [&](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
       asked.push_back(path);
       return two_triangles();
     };
@@ -107,7 +107,7 @@ TEST(WireCageFile, GltfAndGlbCagesAreWeldedModelTriangles) {
     const std::vector<std::vector<std::uint32_t>> polygons{{0, 1, 2}, {1, 3, 2}};
     EXPECT_EQ(cage->polygons, polygons) << "the two indices after the last whole triangle are dropped";
   }
-  const wire::ModelReader failing = [](const fs::path&) -> std::expected<show_render::meshes::MeshData, std::string> {
+  const wire::ModelReader failing = [](const fs::path&) -> std::expected<render::meshes::MeshData, std::string> {
     return std::unexpected("cage.glb: no triangle meshes");
   };
   auto refused = wire::load_wire_cage("cage.glb", failing);

@@ -14,7 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace wire = show_render::wire;
+namespace wire = render::wire;
 using wire::WireInst;
 using wire::WireKind;
 
@@ -23,7 +23,7 @@ constexpr std::size_t kRingsAndSparks = 192 + 96;
 fs::path fixture(const char* name) { return fs::path(std::getenv("ZZ_TEST_DATA")) / "wire" / name; }
 
 wire::ModelReader no_model_reader() {
-  return [](const fs::path& path) -> std::expected<show_render::meshes::MeshData, std::string> {
+  return [](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
     return std::unexpected(path.string() + ": not read here");
   };
 }

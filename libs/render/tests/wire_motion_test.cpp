@@ -8,9 +8,9 @@
 
 namespace {
 
-namespace wire = show_render::wire;
-using show_core::features::MusicFrame;
-using show_core::scene::FaceLook;
+namespace wire = render::wire;
+using core::features::MusicFrame;
+using core::scene::FaceLook;
 
 constexpr float kDegrees = 57.29578f;
 
@@ -116,11 +116,11 @@ TEST(WireNods, AGateAtOrBelowTheThreshold) {
     face.nod_amount = 6.0f;
     MusicFrame frame = at_beat(8.0f, 120.0f);
     frame.kick_nod_gate = gate;
-    face.nod_dir = show_core::scene::NodDir::Down;
+    face.nod_dir = core::scene::NodDir::Down;
     const auto down = pose_of(face, frame);
     EXPECT_EQ(down.pitch, 0.0f) << gate;
     EXPECT_EQ(down.push, 0.0f) << gate;
-    face.nod_dir = show_core::scene::NodDir::Up;
+    face.nod_dir = core::scene::NodDir::Up;
     const auto up = pose_of(face, frame);
     EXPECT_NEAR(up.pitch, -6.0f, 1e-4f) << gate;
     EXPECT_NEAR(up.push, 0.004f, 1e-7f) << gate;
@@ -175,9 +175,9 @@ TEST(WireLimits, YawPitchAndRollAreClamped) {
   EXPECT_NEAR(awake.pitch, 20.0f, 1e-3f);
   EXPECT_NEAR(awake.roll, 20.0f, 1e-3f);
 
-  face.quiet = show_core::face_quiet::FaceQuiet{};
-  face.quiet->rest = show_core::face_quiet::Rest{};
-  face.rest.state = {1.0f, 0.0f, show_core::face_quiet::RestPose::Straight};
+  face.quiet = core::face_quiet::FaceQuiet{};
+  face.quiet->rest = core::face_quiet::Rest{};
+  face.rest.state = {1.0f, 0.0f, core::face_quiet::RestPose::Straight};
   const auto resting = pose_of(face, at_beat(1.0f, 120.0f));
   EXPECT_NEAR(resting.pitch, 30.0f, 1e-3f) << "a full rest allows 30 degrees";
   EXPECT_EQ(resting.push, 0.0f);
@@ -187,12 +187,12 @@ TEST(WireLimits, YawPitchAndRollAreClamped) {
 
 TEST(WireRest, HatDownPitchesTheRestingHead) {
   FaceLook face = still_face();
-  face.quiet = show_core::face_quiet::FaceQuiet{};
-  face.quiet->rest = show_core::face_quiet::Rest{};
+  face.quiet = core::face_quiet::FaceQuiet{};
+  face.quiet->rest = core::face_quiet::Rest{};
   face.quiet->rest->breath = {14.0f, 0.0f, 0.0f, 0.0f, 0.08f};
-  face.rest.state = {1.0f, 3.0f, show_core::face_quiet::RestPose::HatDown};
+  face.rest.state = {1.0f, 3.0f, core::face_quiet::RestPose::HatDown};
   EXPECT_NEAR(pose_of(face, at_beat(1.0f, 120.0f)).pitch, -18.0f, 1e-3f);
-  face.rest.state.pose = show_core::face_quiet::RestPose::Straight;
+  face.rest.state.pose = core::face_quiet::RestPose::Straight;
   EXPECT_NEAR(pose_of(face, at_beat(1.0f, 120.0f)).pitch, 0.0f, 1e-3f);
   face.rest.state.amount = 0.0f;
   face.head_pitch = 25.0f;

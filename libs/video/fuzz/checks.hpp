@@ -13,7 +13,7 @@ namespace video_fuzz {
 
 inline std::string check_moov(std::string_view bytes) {
   // A file ten times the payload's size bounds what a constant sample size may claim.
-  const auto track = show_video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+  const auto track = video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
                                                  std::uint64_t{bytes.size()} * 10);
   if (!track) return track.error().empty() ? "an empty message" : "";
   if (track->samples.empty()) return "a track without samples";

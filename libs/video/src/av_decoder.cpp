@@ -19,7 +19,7 @@ extern "C" {
 #include "read_at.hpp"
 #include "video/mp4.hpp"
 
-namespace show_video::av {
+namespace video::av {
 namespace {
 
 constexpr std::string_view kDecoderName = "libavcodec software";
@@ -273,4 +273,4 @@ std::expected<std::optional<backend::Picture>, Error> AvDecoder::next(std::vecto
   }
 }
 
-}  // namespace show_video::av
+}  // namespace video::av

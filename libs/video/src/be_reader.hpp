@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-namespace show_video::mp4 {
+namespace video::mp4 {
 
 class BeReader {
  public:
@@ -40,4 +40,4 @@ class BeReader {
   std::span<const std::uint8_t> bytes_;
 };
 
-}  // namespace show_video::mp4
+}  // namespace video::mp4

@@ -2,7 +2,7 @@
 
 #include "be_reader.hpp"
 
-namespace show_video::mp4 {
+namespace video::mp4 {
 
 std::optional<BoxHeader> box_header(Bytes bytes) {
   const BeReader reader(bytes);
@@ -40,4 +40,4 @@ std::optional<Bytes> find_box(Bytes range, std::string_view type) {
   return found;
 }
 
-}  // namespace show_video::mp4
+}  // namespace video::mp4

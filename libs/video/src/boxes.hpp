@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-namespace show_video::mp4 {
+namespace video::mp4 {
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -31,4 +31,4 @@ struct BoxHeader {
 // when a size-1 header is cut short or the size is smaller than the header.
 std::optional<BoxHeader> box_header(Bytes bytes);
 
-}  // namespace show_video::mp4
+}  // namespace video::mp4

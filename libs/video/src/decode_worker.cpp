@@ -6,7 +6,7 @@
 #include "source_shared.hpp"
 #include "video/frame_grid.hpp"
 
-namespace show_video::source {
+namespace video::source {
 namespace {
 
 Frame make_frame(const VideoInfo& info, std::vector<std::uint8_t> data, const backend::Picture& picture) {
@@ -175,4 +175,4 @@ void run_worker(const std::filesystem::path& path, const BackendOpener& open_bac
   if (ready) worker.run();
 }
 
-}  // namespace show_video::source
+}  // namespace video::source

@@ -5,7 +5,7 @@
 
 #include "ticks.hpp"
 
-namespace show_video {
+namespace video {
 namespace {
 
 using mp4::floor_div;
@@ -51,4 +51,4 @@ std::int64_t ticks_from_seconds(double seconds) {
   return static_cast<std::int64_t>(ticks);
 }
 
-}  // namespace show_video
+}  // namespace video

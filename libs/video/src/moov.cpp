@@ -9,7 +9,7 @@
 #include "ticks.hpp"
 #include "video/mp4.hpp"
 
-namespace show_video::mp4 {
+namespace video::mp4 {
 namespace {
 
 using Failure = std::unexpected<std::string>;
@@ -244,4 +244,4 @@ std::expected<Track, std::string> parse_moov(std::span<const std::uint8_t> moov,
   return track;
 }
 
-}  // namespace show_video::mp4
+}  // namespace video::mp4

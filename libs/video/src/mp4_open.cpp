@@ -8,7 +8,7 @@
 #include "read_at.hpp"
 #include "video/mp4.hpp"
 
-namespace show_video::mp4 {
+namespace video::mp4 {
 namespace {
 
 constexpr std::string_view kNoMoov = "no readable moov box (not an mp4/mov file?)";
@@ -51,4 +51,4 @@ std::expected<Track, std::string> open(const std::filesystem::path& path) {
   return parse_moov(*moov, length);
 }
 
-}  // namespace show_video::mp4
+}  // namespace video::mp4

@@ -8,7 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace show_video::av {
+namespace video::av {
 namespace {
 
 bool video_range(const AVFrame& picture) {
@@ -72,4 +72,4 @@ std::expected<void, std::string> Nv12Copier::copy(const AVFrame& picture, std::u
   return {};
 }
 
-}  // namespace show_video::av
+}  // namespace video::av

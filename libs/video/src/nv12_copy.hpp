@@ -14,7 +14,7 @@ extern "C" {
 
 struct SwsContext;
 
-namespace show_video::av {
+namespace video::av {
 
 class Nv12Copier {
  public:
@@ -34,4 +34,4 @@ class Nv12Copier {
   SwsContext* scaler_ = nullptr;
 };
 
-}  // namespace show_video::av
+}  // namespace video::av

@@ -5,7 +5,7 @@
 #include <limits>
 #include <unistd.h>
 
-namespace show_video {
+namespace video {
 
 std::expected<void, std::string> read_exact_at(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - out.size()) {
@@ -22,4 +22,4 @@ std::expected<void, std::string> read_exact_at(int fd, std::uint64_t offset, std
   return {};
 }
 
-}  // namespace show_video
+}  // namespace video

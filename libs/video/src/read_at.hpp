@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace show_video {
+namespace video {
 
 // What a read reports when the file ends before the range does.
 inline constexpr std::string_view kShortRead = "failed to fill whole buffer";
@@ -15,4 +15,4 @@ inline constexpr std::string_view kShortRead = "failed to fill whole buffer";
 // Fills `out` from `offset` of `fd`; the system error text or `kShortRead` otherwise.
 std::expected<void, std::string> read_exact_at(int fd, std::uint64_t offset, std::span<std::uint8_t> out);
 
-}  // namespace show_video
+}  // namespace video

@@ -5,7 +5,7 @@
 
 #include "be_reader.hpp"
 
-namespace show_video::mp4 {
+namespace video::mp4 {
 namespace {
 
 // A table of fixed-size entries after a count at payload offset 4; every
@@ -155,4 +155,4 @@ std::expected<std::vector<Sample>, std::string> read_sample_table(Bytes stbl, Ta
   return samples;
 }
 
-}  // namespace show_video::mp4
+}  // namespace video::mp4

@@ -11,7 +11,7 @@
 #include "ticks.hpp"
 #include "video/mp4.hpp"
 
-namespace show_video::mp4 {
+namespace video::mp4 {
 
 struct TableTimes {
   std::uint32_t media_timescale = 1;  // not 0
@@ -22,4 +22,4 @@ struct TableTimes {
 std::expected<std::vector<Sample>, std::string> read_sample_table(Bytes stbl, TableTimes times,
                                                                   std::uint64_t file_length);
 
-}  // namespace show_video::mp4
+}  // namespace video::mp4

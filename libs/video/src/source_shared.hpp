@@ -13,7 +13,7 @@
 #include "base/channel.hpp"
 #include "video/video_source.hpp"
 
-namespace show_video::source {
+namespace video::source {
 
 inline constexpr std::size_t kQueuedFrames = 4;
 inline constexpr std::size_t kFrameBuffers = 9;
@@ -45,4 +45,4 @@ using StartChannel = base::Channel<StartReport>;
 void run_worker(const std::filesystem::path& path, const BackendOpener& open_backend,
                 const std::shared_ptr<Shared>& shared, const std::shared_ptr<StartChannel>& started);
 
-}  // namespace show_video::source
+}  // namespace video::source

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace show_video::mp4 {
+namespace video::mp4 {
 
 using Int128 = __int128;
 
@@ -27,4 +27,4 @@ inline std::int64_t clamp_i64(Int128 value) {
   return static_cast<std::int64_t>(value < lo ? lo : value > hi ? hi : value);
 }
 
-}  // namespace show_video::mp4
+}  // namespace video::mp4

@@ -2,7 +2,7 @@
 
 #include "video/video_info.hpp"
 
-namespace show_video {
+namespace video {
 
 std::string Error::display() const {
   switch (kind) {
@@ -15,4 +15,4 @@ std::string Error::display() const {
   return {};
 }
 
-}  // namespace show_video
+}  // namespace video

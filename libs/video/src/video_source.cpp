@@ -8,7 +8,7 @@
 #include "video/av_decoder.hpp"
 #include "video/frame_grid.hpp"
 
-namespace show_video {
+namespace video {
 namespace {
 
 // Forward jumps up to this far are decoded through rather than sought: a seek
@@ -187,4 +187,4 @@ void VideoSource::recycle(std::optional<Frame>& slot) {
   shared_->work.notify_one();
 }
 
-}  // namespace show_video
+}  // namespace video

@@ -1,6 +1,6 @@
 #include "video/yuv_matrix.hpp"
 
-namespace show_video {
+namespace video {
 
 Nv12Params yuv_to_rgb_matrix(bool bt709, bool full_range) {
   const double kb = bt709 ? 0.0722 : 0.114;
@@ -23,4 +23,4 @@ Nv12Params yuv_to_rgb_matrix(bool bt709, bool full_range) {
           row(e, cb_blue * f, 0, cb_blue * k + g)};
 }
 
-}  // namespace show_video
+}  // namespace video

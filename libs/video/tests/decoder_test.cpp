@@ -14,9 +14,9 @@
 namespace {
 
 using namespace video_test;
-using show_video::Error;
-using show_video::av::AvDecoder;
-using show_video::backend::Picture;
+using video::Error;
+using video::av::AvDecoder;
+using video::backend::Picture;
 
 std::unique_ptr<AvDecoder> open(const std::filesystem::path& path) {
   auto decoder = AvDecoder::open(path);
@@ -54,9 +54,9 @@ std::vector<std::int64_t> pts_of(const Decoded& decoded) {
 }
 
 TEST(AvDecoder, BFramesComeOutInPresentationOrder) {
-  const auto track = show_video::mp4::open(fixture("bframes.mp4"));
+  const auto track = video::mp4::open(fixture("bframes.mp4"));
   ASSERT_TRUE(track) << track.error();
-  ASSERT_FALSE(std::ranges::is_sorted(track->samples, {}, &show_video::mp4::Sample::pts)) << "the fixture has B-frames";
+  ASSERT_FALSE(std::ranges::is_sorted(track->samples, {}, &video::mp4::Sample::pts)) << "the fixture has B-frames";
   auto decoder = open(fixture("bframes.mp4"));
   ASSERT_TRUE(decoder);
   const auto info = decoder->info();
@@ -86,7 +86,7 @@ TEST(AvDecoder, BFramesComeOutInPresentationOrder) {
 }
 
 TEST(AvDecoder, SeeksRestartAtTheKeyFrameAtOrBeforeTheTime) {
-  const auto track = show_video::mp4::open(fixture("bframes.mp4"));
+  const auto track = video::mp4::open(fixture("bframes.mp4"));
   ASSERT_TRUE(track) << track.error();
   std::vector<std::int64_t> keys;
   for (const auto& s : track->samples)

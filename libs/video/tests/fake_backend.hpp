@@ -13,14 +13,14 @@
 
 namespace video_test {
 
-using Step = std::variant<show_video::backend::Picture, show_video::Error>;
+using Step = std::variant<video::backend::Picture, video::Error>;
 
 // `count` pictures at `fps` frames per second from `from_index` on.
 inline std::vector<Step> pictures(int count, int fps, int from_index = 0) {
   std::vector<Step> steps;
   const std::int64_t period = 10'000'000 / fps;
   for (int i = from_index; i < from_index + count; ++i)
-    steps.push_back(show_video::backend::Picture{i * period, period});
+    steps.push_back(video::backend::Picture{i * period, period});
   return steps;
 }
 
@@ -49,7 +49,7 @@ struct FakeLog {
   }
 };
 
-class FakeBackend final : public show_video::backend::Backend {
+class FakeBackend final : public video::backend::Backend {
  public:
   FakeBackend(std::vector<Step> script, std::shared_ptr<FakeLog> log, int fps, int key_every)
       : script_(std::move(script)), log_(std::move(log)), fps_(fps), key_every_(key_every) {
@@ -62,8 +62,8 @@ class FakeBackend final : public show_video::backend::Backend {
     log_->changed.notify_all();
   }
 
-  show_video::VideoInfo info() const override {
-    show_video::VideoInfo info;
+  video::VideoInfo info() const override {
+    video::VideoInfo info;
     info.decoder = "script";
     info.width = 4;
     info.height = 2;
@@ -73,19 +73,19 @@ class FakeBackend final : public show_video::backend::Backend {
     return info;
   }
 
-  std::expected<void, show_video::Error> seek(std::int64_t time) override {
+  std::expected<void, video::Error> seek(std::int64_t time) override {
     std::lock_guard lock(log_->mutex);
     log_->seeks.push_back(time);
     // The key frame at or before `time`, counting in script places.
     std::size_t to = 0;
     for (std::size_t i = 0; i < script_.size(); i += key_every_)
-      if (const auto* picture = std::get_if<show_video::backend::Picture>(&script_[i]); picture && picture->pts <= time)
+      if (const auto* picture = std::get_if<video::backend::Picture>(&script_[i]); picture && picture->pts <= time)
         to = i;
     at_ = to;
     return {};
   }
 
-  std::expected<std::optional<show_video::backend::Picture>, show_video::Error> next(
+  std::expected<std::optional<video::backend::Picture>, video::Error> next(
       std::vector<std::uint8_t>& frame) override {
     std::unique_lock lock(log_->mutex);
     ++log_->waiting_in_next;
@@ -94,8 +94,8 @@ class FakeBackend final : public show_video::backend::Backend {
     --log_->waiting_in_next;
     if (at_ >= script_.size()) return std::nullopt;
     const std::size_t place = at_++;
-    if (const auto* error = std::get_if<show_video::Error>(&script_[place])) return std::unexpected(*error);
-    const auto picture = std::get<show_video::backend::Picture>(script_[place]);
+    if (const auto* error = std::get_if<video::Error>(&script_[place])) return std::unexpected(*error);
+    const auto picture = std::get<video::backend::Picture>(script_[place]);
     std::fill(frame.begin(), frame.end(), static_cast<std::uint8_t>(place));
     if (!started_) first_pts_ = picture.pts;
     started_ = true;
@@ -114,10 +114,10 @@ class FakeBackend final : public show_video::backend::Backend {
 };
 
 // An opener of the fake for `VideoSource::open`.
-inline show_video::BackendOpener script_opener(std::vector<Step> script, std::shared_ptr<FakeLog> log, int fps = 25,
+inline video::BackendOpener script_opener(std::vector<Step> script, std::shared_ptr<FakeLog> log, int fps = 25,
                                                 int key_every = 25) {
   return [=](const std::filesystem::path&)
-             -> std::expected<std::unique_ptr<show_video::backend::Backend>, show_video::Error> {
+             -> std::expected<std::unique_ptr<video::backend::Backend>, video::Error> {
     return std::make_unique<FakeBackend>(script, log, fps, key_every);
   };
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using show_video::VideoInfo;
+using video::VideoInfo;
 
 VideoInfo rate(std::uint32_t num, std::uint32_t den) {
   VideoInfo info;
@@ -34,7 +34,7 @@ TEST(FrameGrid, PicturesNearTheGridTakeOneGridPeriodOthersKeepTheirOwnSpan) {
       {rate(0, 1), 400'000, 3, 400'000, 3},                     // no frame rate: no grid
   };
   for (const auto& c : cases) {
-    const show_video::Span span = show_video::frame_span(c.info, c.pts, c.duration);
+    const video::Span span = video::frame_span(c.info, c.pts, c.duration);
     EXPECT_EQ(span.pts, c.want_pts) << c.pts;
     EXPECT_EQ(span.duration, c.want_duration) << c.pts;
   }
@@ -73,7 +73,7 @@ TEST(FrameGrid, SecondsBecomeTicksRoundedAwayFromZeroAndSaturated) {
       {std::numeric_limits<double>::infinity(), kMax},
       {-std::numeric_limits<double>::infinity(), kMin},
   };
-  for (const auto& c : cases) EXPECT_EQ(show_video::ticks_from_seconds(c.seconds), c.ticks) << c.seconds;
+  for (const auto& c : cases) EXPECT_EQ(video::ticks_from_seconds(c.seconds), c.ticks) << c.seconds;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(Mp4Limits, AConstantSizeClaimingBillionsOfSamplesFailsWithoutALargeReservat
     t.stsc = c.stsc;
     const Bytes moov = moov_payload(movie);
     test_support::reset_largest_allocation();
-    const auto track = show_video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()},
+    const auto track = video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()},
                                                    1 << 20);
     ASSERT_FALSE(track) << c.name;
     EXPECT_EQ(track.error(), "malformed sample table") << c.name;
@@ -43,7 +43,7 @@ TEST(Mp4Limits, AConstantSizeReservesNoMoreThanTheChunkMapDescribes) {
   const Bytes moov = moov_payload(movie);
   test_support::reset_largest_allocation();
   const auto track =
-      show_video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()}, 1ull << 30);
+      video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()}, 1ull << 30);
   ASSERT_FALSE(track);
   EXPECT_EQ(track.error(), "malformed sample table");
   EXPECT_LT(test_support::largest_allocation(), std::size_t{1} << 20);
@@ -56,7 +56,7 @@ TEST(DecoderLimits, AForgedSampleSizeAllocatesNothingOfItsSize) {
   video_test::Edited copy("bframes.mp4");
   copy.last_sample_size(0xFFFF'FFFF);
   test_support::reset_largest_allocation();
-  auto decoder = show_video::av::AvDecoder::open(copy.write(dir));
+  auto decoder = video::av::AvDecoder::open(copy.write(dir));
   ASSERT_TRUE(decoder) << decoder.error().display();
   std::vector<std::uint8_t> frame;
   std::vector<std::string> errors;

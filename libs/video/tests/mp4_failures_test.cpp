@@ -31,9 +31,9 @@ TEST(Mp4Failures, FilesWithoutAReadableMoov) {
            Case{"a box running past the end before moov", be32(100) + "free" + moov},
        }) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
-    EXPECT_EQ(show_video::mp4::open(path).error(), kNoMoov) << c.name;
+    EXPECT_EQ(video::mp4::open(path).error(), kNoMoov) << c.name;
   }
-  EXPECT_EQ(show_video::mp4::open(dir / "missing.mp4").error(), kNoMoov);
+  EXPECT_EQ(video::mp4::open(dir / "missing.mp4").error(), kNoMoov);
 }
 
 TEST(Mp4Failures, EveryMessageInItsCheckOrder) {
@@ -109,7 +109,7 @@ TEST(Mp4Failures, EveryMessageInItsCheckOrder) {
     MovieSpec movie;
     c.damage(movie, movie.tracks[0]);
     const Bytes moov = moov_payload(movie);
-    const auto track = show_video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()}, 1 << 20);
+    const auto track = video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()}, 1 << 20);
     ASSERT_FALSE(track) << c.name;
     EXPECT_EQ(track.error(), c.message) << c.name;
   }

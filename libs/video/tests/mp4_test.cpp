@@ -10,14 +10,14 @@
 namespace {
 
 using namespace mp4_test;
-using show_video::mp4::Track;
+using video::mp4::Track;
 
 class Mp4Test : public ::testing::Test {
  protected:
   std::expected<Track, std::string> open(const MovieSpec& movie, std::uint64_t mdat = 4096, const Bytes& trailer = {}) {
     const auto path = dir_ / "movie.mp4";
     write_file(path, movie, mdat, trailer);
-    return show_video::mp4::open(path);
+    return video::mp4::open(path);
   }
   test_support::TempDir dir_;
 };
@@ -33,7 +33,7 @@ std::vector<std::uint8_t> annex_b(std::initializer_list<Bytes> units) {
 
 std::expected<Track, std::string> parse(const MovieSpec& movie) {
   const Bytes moov = moov_payload(movie);
-  return show_video::mp4::parse_moov(
+  return video::mp4::parse_moov(
       {reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()}, 1ull << 30);
 }
 

@@ -16,10 +16,10 @@
 
 namespace {
 
-using show_video::Frame;
-using show_video::gpu::Nv12Converter;
-using show_video::gpu::Nv12Texture;
-using show_video::gpu::StagingState;
+using video::Frame;
+using video::gpu::Nv12Converter;
+using video::gpu::Nv12Texture;
+using video::gpu::StagingState;
 
 TEST(YuvMatrix, RowsMatchTheReferenceTable) {
   const struct {
@@ -34,7 +34,7 @@ TEST(YuvMatrix, RowsMatchTheReferenceTable) {
       {true, true, {1, 0, 1.574800, -0.790488, 1, -0.187324, -0.468124, 0.329009, 1, 1.855600, 0, -0.931438}},
   };
   for (const auto& c : cases) {
-    const show_video::Nv12Params m = show_video::yuv_to_rgb_matrix(c.bt709, c.full_range);
+    const video::Nv12Params m = video::yuv_to_rgb_matrix(c.bt709, c.full_range);
     for (std::size_t i = 0; i < 12; ++i) {
       const auto& row = i < 4 ? m.r : i < 8 ? m.g : m.b;
       EXPECT_NEAR(row[i % 4], c.rows[i], 6e-7) << "bt709 " << c.bt709 << " full " << c.full_range << " value " << i;
@@ -55,7 +55,7 @@ TEST(StagingLayout, PitchesAreRoundedToTheCopyAlignment) {
       {6, 3, 256, 6, 256, 3, 2, 256 * 3 + 256 * 2, false},
   };
   for (const auto& c : cases) {
-    const auto layout = show_video::gpu::staging_layout(c.width, c.height);
+    const auto layout = video::gpu::staging_layout(c.width, c.height);
     EXPECT_EQ(layout.y_pitch, c.y_pitch) << c.width;
     EXPECT_EQ(layout.uv_row, c.uv_row) << c.width;
     EXPECT_EQ(layout.uv_pitch, c.uv_pitch) << c.width;
@@ -69,7 +69,7 @@ TEST(StagingLayout, PitchesAreRoundedToTheCopyAlignment) {
 
 // A staging buffer whose mapping the test decides: failing at once, or held
 // until `release` maps it for real.
-class HeldStaging final : public show_video::gpu::StagingBuffer {
+class HeldStaging final : public video::gpu::StagingBuffer {
  public:
   HeldStaging(gpu::Buffer buffer, bool fails) : buffer_(std::move(buffer)), fails_(fails) {}
   const gpu::Buffer& buffer() const override { return buffer_; }
@@ -114,7 +114,7 @@ class Nv12Gpu : public ::testing::Test {
   }
 
   static Nv12Texture planes(std::uint32_t width, std::uint32_t height, bool bt709,
-                            show_video::gpu::StagingMaker staging = {}) {
+                            video::gpu::StagingMaker staging = {}) {
     auto made = converter_->texture(gpu_->device, width, height, bt709, false, std::move(staging));
     EXPECT_TRUE(made) << made.error();
     return std::move(*made);
@@ -152,7 +152,7 @@ Frame frame_of(std::uint32_t width, std::uint32_t height, Luma luma, std::uint8_
 }
 
 // The rows worked on the processor, as 0..255 channel values.
-std::array<double, 3> reference(const show_video::Nv12Params& m, std::uint8_t y, std::uint8_t cb, std::uint8_t cr) {
+std::array<double, 3> reference(const video::Nv12Params& m, std::uint8_t y, std::uint8_t cb, std::uint8_t cr) {
   const std::array<double, 4> v{y / 255.0, cb / 255.0, cr / 255.0, 1.0};
   std::array<double, 3> out{};
   const std::array<const std::array<float, 4>*, 3> rows{&m.r, &m.g, &m.b};
@@ -165,7 +165,7 @@ std::array<double, 3> reference(const show_video::Nv12Params& m, std::uint8_t y,
 }
 
 TEST_F(Nv12Gpu, VideoRangeBlackAndWhiteConvertAndOutOfRangeValuesClamp) {
-  const show_video::Nv12Params m = show_video::yuv_to_rgb_matrix(true, false);
+  const video::Nv12Params m = video::yuv_to_rgb_matrix(true, false);
   const struct {
     std::uint8_t y, cb, cr;
     std::array<int, 3> exact;  // -1: only the processor's answer
@@ -219,10 +219,10 @@ struct HeldPool {
   std::size_t failing = 0;
   std::vector<HeldStaging*> made;
 
-  show_video::gpu::StagingMaker maker() {
+  video::gpu::StagingMaker maker() {
     return [this](const gpu::Device& device, std::uint64_t size)
-               -> std::expected<std::unique_ptr<show_video::gpu::StagingBuffer>, std::string> {
-      auto buffer = show_video::gpu::create_staging_buffer(device, size);
+               -> std::expected<std::unique_ptr<video::gpu::StagingBuffer>, std::string> {
+      auto buffer = video::gpu::create_staging_buffer(device, size);
       if (!buffer) return std::unexpected(buffer.error());
       auto staging = std::make_unique<HeldStaging>(std::move(*buffer), made.size() < failing);
       made.push_back(staging.get());

@@ -13,9 +13,9 @@
 namespace {
 
 using namespace video_test;
-using show_video::Error;
-using show_video::Frame;
-using show_video::VideoSource;
+using video::Error;
+using video::Frame;
+using video::VideoSource;
 using test_support::eventually;
 
 // `VideoSource::open` wants an existing file even when the decoder is a fake.
@@ -163,13 +163,13 @@ TEST(VideoSource, APictureDecodedWhileASeekWasAskedForIsDropped) {
 
 TEST(VideoSource, OpenFailuresAreReported) {
   const auto failing_open = [](const std::filesystem::path&)
-      -> std::expected<std::unique_ptr<show_video::backend::Backend>, Error> {
+      -> std::expected<std::unique_ptr<video::backend::Backend>, Error> {
     return std::unexpected(Error::open("no video track"));
   };
   const struct {
     const char* name;
     std::filesystem::path path;
-    show_video::BackendOpener opener;
+    video::BackendOpener opener;
     std::string display;
   } cases[] = {
       {"missing", "/nowhere/gone.mp4", failing_open, "video open: /nowhere/gone.mp4 is not a file"},
@@ -200,7 +200,7 @@ TEST(VideoSource, DestroyingASourceWhileItsWorkerDecodesReturnsAtOnce) {
       return log->waiting_in_next == 1;
     }));
   }
-  EXPECT_GE(show_video::decode_threads().unjoined(), 1u);
+  EXPECT_GE(video::decode_threads().unjoined(), 1u);
   {
     std::lock_guard lock(log->mutex);
     EXPECT_TRUE(log->backend_alive);
@@ -210,7 +210,7 @@ TEST(VideoSource, DestroyingASourceWhileItsWorkerDecodesReturnsAtOnce) {
     std::lock_guard lock(log->mutex);
     return !log->backend_alive;
   }));
-  EXPECT_TRUE(eventually([] { return show_video::decode_threads().unjoined() == 0; }));
+  EXPECT_TRUE(eventually([] { return video::decode_threads().unjoined() == 0; }));
 }
 
 TEST(VideoSource, AFilePlaysInOrderAndSeeksBack) {

@@ -1,15 +1,15 @@
-#include "battle3d/battle_cards.hpp"
+#include "renderer/battle3d/battle_cards.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle3d/battle_labels.hpp"
-#include "battle3d/flat_drawing.hpp"
+#include "renderer/battle3d/battle_labels.hpp"
+#include "renderer/battle3d/flat_drawing.hpp"
 #include "stage_overlay/elements/names.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 constexpr Rgb kStripLeft{255, 45, 111};
@@ -150,4 +150,4 @@ std::vector<std::uint8_t> card_pixels(const stage_overlay::model::Supporter& sup
   return pixels;
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

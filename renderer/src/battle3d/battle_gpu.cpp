@@ -1,15 +1,15 @@
-#include "battle3d/battle_gpu.hpp"
+#include "renderer/battle3d/battle_gpu.hpp"
 
 #include <fmt/format.h>
 
-#include "gpu_result.hpp"
-#include "pipeline_parts.hpp"
-#include "scenewright/battle_fs_quad.hpp"
-#include "scenewright/battle_fs_words.hpp"
-#include "scenewright/battle_vs_quad.hpp"
-#include "scenewright/battle_vs_words.hpp"
+#include "renderer/battle_fs_quad.hpp"
+#include "renderer/battle_fs_words.hpp"
+#include "renderer/battle_vs_quad.hpp"
+#include "renderer/battle_vs_words.hpp"
+#include "renderer/gpu_result.hpp"
+#include "renderer/pipeline_parts.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 std::expected<BattlePrograms, std::string> make_battle_programs(const gpu::Device& device, gpu::TextureFormat format) {
   using gpu::ShaderStageBit;
   const auto both = ShaderStageBit::Vertex | ShaderStageBit::Fragment;
@@ -118,4 +118,4 @@ std::expected<gpu::TextureView, std::string> words_target(const gpu::Gpu& gpu, c
   return made(texture->create_view({label}), label);
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

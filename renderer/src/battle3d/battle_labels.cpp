@@ -1,8 +1,8 @@
-#include "battle3d/battle_labels.hpp"
+#include "renderer/battle3d/battle_labels.hpp"
 
 #include <algorithm>
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 
 std::string person_label(std::string_view name, std::string_view handle) {
   if (!name.empty()) return std::string(name);
@@ -50,4 +50,4 @@ std::string cleaned(std::string_view text, std::size_t limit) {
   return out;
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

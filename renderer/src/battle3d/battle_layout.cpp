@@ -1,15 +1,15 @@
-#include "battle3d/battle_layout.hpp"
+#include "renderer/battle3d/battle_layout.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle3d/battle_labels.hpp"
+#include "renderer/battle3d/battle_labels.hpp"
 #include "stage_overlay/elements/names.hpp"
 #include "stage_overlay/render.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 
 using stage_overlay::model::Element;
 using stage_overlay::model::Team;
@@ -50,9 +50,9 @@ Palette palette_of(const SideColours& colours) {
   return {hex(colours.left), hex(colours.right), "#ffffff", "#ff3344"};
 }
 
-show_core::text::Text word_text(std::string text, std::size_t colour, float size, float kick) {
-  auto word = show_core::text::Text::from_word(text);
-  word.material = show_core::text::TextMaterial::Neon;
+core::text::Text word_text(std::string text, std::size_t colour, float size, float kick) {
+  auto word = core::text::Text::from_word(text);
+  word.material = core::text::TextMaterial::Neon;
   word.color = colour;
   word.color2 = colour;
   word.size = size;
@@ -107,4 +107,4 @@ std::array<float, 4> linear_tint(Rgb colour) {
   return {linear(colour.r), linear(colour.g), linear(colour.b), 1};
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,9 +1,9 @@
-#include "battle3d/battle_math.hpp"
+#include "renderer/battle3d/battle_math.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 
 Mat4 multiply(const Mat4& a, const Mat4& b) {
   Mat4 out{};
@@ -90,4 +90,4 @@ SiteFrame site_frame(TargetSize words, float time_s, const Mat4& view_projection
   return frame;  // rows 20 to 27 stay zero
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,14 +1,14 @@
-#include "battle3d/battle_scene.hpp"
+#include "renderer/battle3d/battle_scene.hpp"
 
 #include <cmath>
 
-#include "battle3d/battle_labels.hpp"
-#include "battle3d/big_gift_burst.hpp"
-#include "battle3d/flat_words.hpp"
-#include "battle3d/picture_fetch.hpp"
-#include "gpu_result.hpp"
+#include "renderer/battle3d/battle_labels.hpp"
+#include "renderer/battle3d/big_gift_burst.hpp"
+#include "renderer/battle3d/flat_words.hpp"
+#include "renderer/battle3d/picture_fetch.hpp"
+#include "renderer/gpu_result.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 
 using stage_overlay::model::Element;
 using stage_overlay::model::Kind;
@@ -22,7 +22,7 @@ struct BattleScene::Frame {
   const gpu::Gpu& gpu;
   const stage_overlay::model::OverlayLayout& layout;
   const stage_overlay::model::BattleState& battle;
-  const show_core::features::MusicFrame& input;
+  const core::features::MusicFrame& input;
   std::uint64_t now_ms;
   bool blocking;
   float aspect;
@@ -65,7 +65,7 @@ std::expected<void, std::string> BattleScene::render(const gpu::Gpu& gpu, const 
                                                      std::uint32_t width, std::uint32_t height,
                                                      const stage_overlay::model::OverlayLayout& layout,
                                                      const stage_overlay::model::BattleState& battle,
-                                                     const show_core::features::MusicFrame& input, std::uint64_t now_ms,
+                                                     const core::features::MusicFrame& input, std::uint64_t now_ms,
                                                      bool blocking) {
   const float aspect = aspect_of(width, height);
   const Element* score = first_visible(layout, Kind::Score);
@@ -113,7 +113,7 @@ void BattleScene::draw_timer(Frame& f, const Element& timer) {
   const TimerWord word = timer_word(f.battle, timer, f.aspect, f.now_ms);
   WordLayer& layer = words_[0];
   const bool changed = !layer.last_set || layer.last_set->text != word.text;
-  show_core::features::MusicFrame input = f.input;
+  core::features::MusicFrame input = f.input;
   if (word.final) {
     // The word reacts to the kick: one pulse a second in the last ten.
     const double seconds = word.remaining_ms / 1000;
@@ -305,4 +305,4 @@ std::expected<void, std::string> BattleScene::encode(Frame& f, const gpu::Textur
   return {};
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,4 +1,4 @@
-#include "battle3d/big_gift_burst.hpp"
+#include "renderer/battle3d/big_gift_burst.hpp"
 
 #include <fmt/format.h>
 
@@ -9,7 +9,7 @@
 
 #include "stage_overlay/big_gift.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -161,4 +161,4 @@ SpriteQuad sprite_quad(const BurstSprite& sprite, const BurstSquare& square) {
           {sprite.x0, sprite.x1, sprite.y0 / 2 + b, sprite.y1 / 2 + b}};
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,9 +1,9 @@
-#include "battle3d/big_gift_sheet_job.hpp"
+#include "renderer/battle3d/big_gift_sheet_job.hpp"
 
-#include "battle3d/flat_drawing.hpp"
+#include "renderer/battle3d/flat_drawing.hpp"
 #include "stage_overlay/big_gift_sheet.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 
 std::vector<std::uint8_t> render_sheet(const SheetRequest& request) {
   return stage_overlay::render_big_gift_sheet(request.layout, request.element, request.gift, kSheetWidth,
@@ -33,4 +33,4 @@ std::optional<SheetJobs::Sheet> SheetJobs::take() {
   return sheet;
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

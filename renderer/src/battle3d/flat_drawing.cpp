@@ -1,8 +1,8 @@
-#include "battle3d/flat_drawing.hpp"
+#include "renderer/battle3d/flat_drawing.hpp"
 
 #include "stage_overlay/render.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 
 std::vector<std::uint8_t> render_elements_rgba(std::uint32_t w, std::uint32_t h,
                                                std::vector<stage_overlay::model::Element> elements,
@@ -47,4 +47,4 @@ stage_overlay::PictureLookup no_pictures() {
   return [](std::string_view) { return std::optional<stage_overlay::draw::Image>{}; };
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,13 +1,13 @@
-#include "battle3d/flat_words.hpp"
+#include "renderer/battle3d/flat_words.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle3d/battle_gpu.hpp"
-#include "battle3d/battle_labels.hpp"
-#include "battle3d/flat_drawing.hpp"
+#include "renderer/battle3d/battle_gpu.hpp"
+#include "renderer/battle3d/battle_labels.hpp"
+#include "renderer/battle3d/flat_drawing.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 constexpr std::uint32_t kWordHeight = 96;  // pixels of a painted word
@@ -18,11 +18,11 @@ class FlatWordText final : public WordText {
  public:
   FlatWordText(BattlePrograms programs, BattleQuad quad) : programs_(std::move(programs)), quad_(std::move(quad)) {}
 
-  void set(const show_core::text::TextCue& cue) override { text_ = cue.text; }
-  void prepare(const show_core::text::Text&) override {}
+  void set(const core::text::TextCue& cue) override { text_ = cue.text; }
+  void prepare(const core::text::Text&) override {}
   void wait() override {}  // painted in `update`
 
-  void update(const gpu::Gpu& gpu, const show_core::features::MusicFrame&, const Palette& palette) override {
+  void update(const gpu::Gpu& gpu, const core::features::MusicFrame&, const Palette& palette) override {
     ready_ = false;
     if (!text_) return;
     const std::string shown = text_->shown();
@@ -64,7 +64,7 @@ class FlatWordText final : public WordText {
  private:
   BattlePrograms programs_;
   BattleQuad quad_;
-  std::optional<show_core::text::Text> text_;
+  std::optional<core::text::Text> text_;
   std::string painted_;  // the text and colour of the texture
   float ratio_ = 1;
   bool ready_ = false;
@@ -83,4 +83,4 @@ std::expected<std::unique_ptr<WordText>, std::string> make_flat_word_text(const 
   return std::make_unique<FlatWordText>(std::move(*programs), std::move(quads->front()));
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,13 +1,13 @@
-#include "battle3d/picture_cache.hpp"
+#include "renderer/battle3d/picture_cache.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/thread.hpp"
-#include "battle3d/picture_links.hpp"
+#include "renderer/battle3d/picture_links.hpp"
 #include "stage_overlay/sample.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 
 std::chrono::seconds retry_delay(std::uint32_t failures) {
   const std::uint32_t power = std::min<std::uint32_t>(std::max<std::uint32_t>(failures, 1), 6);
@@ -112,4 +112,4 @@ void PictureCache::take(Result result) {
   entry->failed_at = options_.clock();
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

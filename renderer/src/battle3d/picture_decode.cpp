@@ -1,4 +1,4 @@
-#include "battle3d/picture_decode.hpp"
+#include "renderer/battle3d/picture_decode.hpp"
 
 #include <turbojpeg.h>
 #include <webp/decode.h>
@@ -10,7 +10,7 @@
 
 #include "stage_overlay/png.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 struct Rgba {
@@ -167,4 +167,4 @@ std::optional<std::vector<std::uint8_t>> decode_square_picture(std::span<const s
   return out;
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

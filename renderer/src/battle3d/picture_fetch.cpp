@@ -1,4 +1,4 @@
-#include "battle3d/picture_fetch.hpp"
+#include "renderer/battle3d/picture_fetch.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 
 #include "base/owned_fd.hpp"
 #include "base/process.hpp"
-#include "battle3d/picture_decode.hpp"
-#include "battle3d/picture_links.hpp"
+#include "renderer/battle3d/picture_decode.hpp"
+#include "renderer/battle3d/picture_links.hpp"
 #include "stage_overlay/sample.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 // Everything `fd` gives until its end, or nothing once it gives more than
@@ -61,4 +61,4 @@ std::optional<std::vector<std::uint8_t>> fetch_picture(const std::string& link, 
   return decode_square_picture(*file, size);
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

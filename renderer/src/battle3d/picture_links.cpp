@@ -1,4 +1,4 @@
-#include "battle3d/picture_links.hpp"
+#include "renderer/battle3d/picture_links.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "addresses/service.hpp"
 #include "base/text.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -60,4 +60,4 @@ bool https_picture_link(std::string_view link) {
   return host_allowed(base::ascii_lowercase(host));
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,11 +1,11 @@
-#include "battle3d/word_layer.hpp"
+#include "renderer/battle3d/word_layer.hpp"
 
-namespace scenewright::battle3d {
+namespace renderer::battle3d {
 
-bool update_word_layer(WordLayer& layer, const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame,
-                       const Palette& palette, const show_core::text::Text& command, bool sync) {
+bool update_word_layer(WordLayer& layer, const gpu::Gpu& gpu, const core::features::MusicFrame& frame,
+                       const Palette& palette, const core::text::Text& command, bool sync) {
   if (!layer.last_set || layer.last_set->text != command) {
-    layer.last_set = show_core::text::TextCue{command, std::nullopt, frame.bar};
+    layer.last_set = core::text::TextCue{command, std::nullopt, frame.bar};
     layer.text->set(*layer.last_set);
     if (sync) layer.text->wait();
   }
@@ -23,4 +23,4 @@ bool update_word_layer(WordLayer& layer, const gpu::Gpu& gpu, const show_core::f
   return shown;
 }
 
-}  // namespace scenewright::battle3d
+}  // namespace renderer::battle3d

@@ -1,11 +1,11 @@
-#include "overlay/hint_picture.hpp"
+#include "renderer/overlay/hint_picture.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "stage_overlay/render.hpp"
 
-namespace scenewright::overlay {
+namespace renderer::overlay {
 namespace {
 
 stage_overlay::model::OverlayLayout hint_layout(std::uint32_t height) {
@@ -60,4 +60,4 @@ std::expected<OverlayPicture, std::string> hint_picture(std::uint32_t target_wid
   return picture;
 }
 
-}  // namespace scenewright::overlay
+}  // namespace renderer::overlay

@@ -1,11 +1,11 @@
-#include "overlay/overlay_layer.hpp"
+#include "renderer/overlay/overlay_layer.hpp"
 
 #include <chrono>
 
 #include "base/thread.hpp"
-#include "overlay/repaint.hpp"
+#include "renderer/overlay/repaint.hpp"
 
-namespace scenewright::overlay {
+namespace renderer::overlay {
 
 OverlayLayer::OverlayLayer(OverlayPaintingFactory painting)
     : jobs_(std::make_shared<base::Channel<OverlayJob>>()),
@@ -81,4 +81,4 @@ void paint_loop(base::Channel<OverlayJob>& jobs, base::Channel<OverlayResult>& r
   }
 }
 
-}  // namespace scenewright::overlay
+}  // namespace renderer::overlay

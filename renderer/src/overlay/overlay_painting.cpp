@@ -1,13 +1,13 @@
-#include "overlay/overlay_painting.hpp"
+#include "renderer/overlay/overlay_painting.hpp"
 
 #include <vector>
 
-#include "battle3d/picture_fetch.hpp"
-#include "overlay/repaint.hpp"
+#include "renderer/battle3d/picture_fetch.hpp"
+#include "renderer/overlay/repaint.hpp"
 #include "stage_overlay/classic/render.hpp"
 #include "stage_overlay/render.hpp"
 
-namespace scenewright::overlay {
+namespace renderer::overlay {
 namespace {
 
 constexpr std::uint32_t kLargestCanvasSide = 4096;
@@ -52,4 +52,4 @@ stage_overlay::PictureLookup picture_lookup(battle3d::PictureCache& cache) {
   };
 }
 
-}  // namespace scenewright::overlay
+}  // namespace renderer::overlay

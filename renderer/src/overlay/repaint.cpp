@@ -1,11 +1,11 @@
-#include "overlay/repaint.hpp"
+#include "renderer/overlay/repaint.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "stage_overlay/render.hpp"
 
-namespace scenewright::overlay {
+namespace renderer::overlay {
 namespace {
 
 using std::chrono::milliseconds;
@@ -61,4 +61,4 @@ std::optional<milliseconds> capped_while_fetching(std::optional<milliseconds> wa
   return wait;
 }
 
-}  // namespace scenewright::overlay
+}  // namespace renderer::overlay

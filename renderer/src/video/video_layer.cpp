@@ -1,15 +1,15 @@
-#include "video/video_layer.hpp"
+#include "renderer/video/video_layer.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "gpu_result.hpp"
+#include "renderer/gpu_result.hpp"
 
-namespace scenewright::video {
+namespace renderer::video {
 
-std::expected<void, std::string> check_video_size(const show_video::VideoInfo& info) {
+std::expected<void, std::string> check_video_size(const ::video::VideoInfo& info) {
   const auto fits = [](std::uint32_t side) { return side >= 1 && side <= kMaxVideoSide; };
   if (fits(info.width) && fits(info.height)) return {};
   return std::unexpected(fmt::format("loop size {}x{} is not supported", info.width, info.height));
@@ -22,9 +22,9 @@ double loop_position(std::int64_t duration_100ns, float start, float t) {
 }
 
 std::expected<VideoLayer, std::string> VideoLayer::create(const gpu::Gpu& gpu,
-                                                          const show_video::gpu::Nv12Converter& converter,
+                                                          const ::video::gpu::Nv12Converter& converter,
                                                           OpenedVideo video, const char* label, float t) {
-  const show_video::VideoInfo info = video.info();
+  const ::video::VideoInfo info = video.info();
   auto planes = converter.texture(gpu.device, info.width, info.height, info.bt709, info.full_range);
   if (!planes) return std::unexpected(planes.error());
   VideoLayer layer(std::move(video), std::move(*planes));
@@ -58,7 +58,7 @@ std::expected<bool, std::string> VideoLayer::advance(const gpu::Gpu& gpu, bool b
   auto frame = blocking ? source_.frame_at(position) : source_.try_frame_at(position);
   if (!frame) return std::unexpected(frame.error().display());
   if (!*frame) return false;
-  const show_video::Frame& got = **frame;
+  const ::video::Frame& got = **frame;
   if (got.width != planes_.width() || got.height != planes_.height()) return std::unexpected("loop changed size");
   if (has_frame_ && got.pts == last_time_) return false;
   bool uploaded = planes_.upload(gpu.queue, got);
@@ -74,4 +74,4 @@ std::expected<bool, std::string> VideoLayer::advance(const gpu::Gpu& gpu, bool b
   return true;
 }
 
-}  // namespace scenewright::video
+}  // namespace renderer::video

@@ -1,11 +1,11 @@
-#include "video/video_opener.hpp"
+#include "renderer/video/video_opener.hpp"
 
 #include "base/panic.hpp"
 
-namespace scenewright::video {
+namespace renderer::video {
 
 std::expected<OpenedVideo, std::string> open_loop_video(const std::filesystem::path& path) {
-  auto source = show_video::VideoSource::open(path);
+  auto source = ::video::VideoSource::open(path);
   if (!source) return std::unexpected(source.error().display());
   return std::move(*source);
 }
@@ -41,4 +41,4 @@ PendingOpen OpenerThreads::open(const std::filesystem::path& path) {
   return PendingOpen(std::move(channel));
 }
 
-}  // namespace scenewright::video
+}  // namespace renderer::video

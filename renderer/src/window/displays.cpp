@@ -1,4 +1,4 @@
-#include "window/displays.hpp"
+#include "renderer/window/displays.hpp"
 
 #include <fmt/format.h>
 
@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "replies.hpp"
+#include "renderer/replies.hpp"
 #include "stage_overlay/display.hpp"
 
-namespace scenewright::window {
+namespace renderer::window {
 namespace {
 
 // What the log lines write for a value that is not there.
@@ -125,4 +125,4 @@ void log_window_result(ActiveEventLoop& loop, const Window& window, const LogSin
   write_log_line(log, result_line(window.outer_position(), window.outer_size(), current));
 }
 
-}  // namespace scenewright::window
+}  // namespace renderer::window

@@ -1,8 +1,8 @@
-#include "window/monitor_match.hpp"
+#include "renderer/window/monitor_match.hpp"
 
 #include <algorithm>
 
-namespace scenewright::window {
+namespace renderer::window {
 
 std::vector<MonitorFacts> match_outputs(const std::vector<displays::Output>& outputs,
                                         const std::vector<LibraryDisplay>& library) {
@@ -24,4 +24,4 @@ std::vector<MonitorFacts> match_outputs(const std::vector<displays::Output>& out
   return monitors;
 }
 
-}  // namespace scenewright::window
+}  // namespace renderer::window

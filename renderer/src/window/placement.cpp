@@ -1,6 +1,6 @@
-#include "window/placement.hpp"
+#include "renderer/window/placement.hpp"
 
-namespace scenewright::window {
+namespace renderer::window {
 namespace {
 
 Position corner_of(const ChosenDisplay& chosen) { return {chosen.entry.x, chosen.entry.y}; }
@@ -55,4 +55,4 @@ void leave_fullscreen(Window& window) {
   window.set_cursor_visible(true);
 }
 
-}  // namespace scenewright::window
+}  // namespace renderer::window

@@ -1,4 +1,4 @@
-#include "window/sdl_event_loop.hpp"
+#include "renderer/window/sdl_event_loop.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_vulkan.h>
@@ -8,9 +8,9 @@
 
 #include "core/gpu_open.hpp"
 #include "displays/displays.hpp"
-#include "window/monitor_match.hpp"
+#include "renderer/window/monitor_match.hpp"
 
-namespace scenewright::window {
+namespace renderer::window {
 
 // What the proxy, the windows and the loop share.
 struct SdlEventLoop::Shared {
@@ -147,7 +147,7 @@ std::expected<Drawing, std::string> open_sdl_drawing(const std::shared_ptr<Windo
   if (!SDL_Vulkan_GetInstanceExtensions(sdl, &count, names.data())) return std::unexpected(sdl_error());
   gpu::InstanceDescriptor descriptor;
   descriptor.extra_extensions.assign(names.begin(), names.begin() + count);
-  const auto opening = show_core::gpu_open();
+  const auto opening = core::gpu_open();
   auto instance = gpu::Instance::create(descriptor);
   if (!instance) return std::unexpected(instance.error().message);
 
@@ -285,4 +285,4 @@ void SdlEventLoop::run(ApplicationHandler& app) {
   shared.ended = true;
 }
 
-}  // namespace scenewright::window
+}  // namespace renderer::window

@@ -1,8 +1,8 @@
-#include "window/system_log.hpp"
+#include "renderer/window/system_log.hpp"
 
 #include <syslog.h>
 
-namespace scenewright::window {
+namespace renderer::window {
 
 LogSink system_log() {
   return [](const std::string& text) {
@@ -16,4 +16,4 @@ void write_log_line(const LogSink& sink, const std::string& text) {
   sink(text);
 }
 
-}  // namespace scenewright::window
+}  // namespace renderer::window

@@ -1,12 +1,12 @@
-#include "world/asset_paths.hpp"
+#include "renderer/world/asset_paths.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "stage_message.hpp"
+#include "renderer/stage_message.hpp"
 
-namespace scenewright::world {
+namespace renderer::world {
 
 namespace fs = std::filesystem;
 
@@ -43,4 +43,4 @@ std::expected<fs::path, std::string> media_path(const fs::path& assets_dir, std:
   return std::move(resolved->joined);
 }
 
-}  // namespace scenewright::world
+}  // namespace renderer::world

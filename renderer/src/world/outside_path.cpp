@@ -1,9 +1,9 @@
-#include "world/outside_path.hpp"
+#include "renderer/world/outside_path.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-namespace scenewright::world {
+namespace renderer::world {
 namespace {
 
 const json::String* find_outside(const json::Value& value) {
@@ -49,4 +49,4 @@ std::optional<std::string> scene_outside_path(const json::Value& document) {
   return *found;
 }
 
-}  // namespace scenewright::world
+}  // namespace renderer::world

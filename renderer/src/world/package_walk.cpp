@@ -1,11 +1,11 @@
-#include "world/package_walk.hpp"
+#include "renderer/world/package_walk.hpp"
 
 #include <fmt/format.h>
 
 #include "base/text.hpp"
-#include "world/asset_paths.hpp"
+#include "renderer/world/asset_paths.hpp"
 
-namespace scenewright::world {
+namespace renderer::world {
 
 namespace fs = std::filesystem;
 
@@ -44,4 +44,4 @@ std::expected<void, std::string> walk_package(const fs::path& root, const fs::pa
   return {};
 }
 
-}  // namespace scenewright::world
+}  // namespace renderer::world

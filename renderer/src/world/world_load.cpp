@@ -1,4 +1,4 @@
-#include "world/world_load.hpp"
+#include "renderer/world/world_load.hpp"
 
 #include <fmt/format.h>
 
@@ -9,12 +9,12 @@
 #include <system_error>
 
 #include "json/parse.hpp"
-#include "stage_message.hpp"
-#include "world/asset_paths.hpp"
-#include "world/outside_path.hpp"
-#include "world/package_walk.hpp"
+#include "renderer/stage_message.hpp"
+#include "renderer/world/asset_paths.hpp"
+#include "renderer/world/outside_path.hpp"
+#include "renderer/world/package_walk.hpp"
 
-namespace scenewright::world {
+namespace renderer::world {
 
 namespace fs = std::filesystem;
 
@@ -55,10 +55,10 @@ std::expected<PreparedWorld, std::string> load_world(const fs::path& assets_dir,
   if (!document) return failed(document.error().message);
   if (auto outside = scene_outside_path(*document))
     return std::unexpected(fmt::format("world {} points outside its package: {}", id, *outside));
-  auto scene = show_core::scene::read_scene_tree(*document);
+  auto scene = core::scene::read_scene_tree(*document);
   if (!scene) return failed(scene.error().message);
   if (auto valid = scene->validate(); !valid) return failed(valid.error());
   return PreparedWorld{std::move(package->joined), std::move(*scene)};
 }
 
-}  // namespace scenewright::world
+}  // namespace renderer::world

@@ -11,7 +11,7 @@
 #include <span>
 #include <type_traits>
 
-namespace show_character {
+namespace character {
 
 class ByteCursor {
  public:
@@ -68,4 +68,4 @@ inline std::uint8_t byte_at(std::span<const std::byte> bytes, std::size_t index)
   return std::to_integer<std::uint8_t>(bytes[index]);
 }
 
-}  // namespace show_character
+}  // namespace character

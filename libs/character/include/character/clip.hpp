@@ -13,7 +13,7 @@
 
 #include "character/math.hpp"
 
-namespace show_character::clip {
+namespace character::clip {
 
 struct DecodedClip {
   std::string name;
@@ -62,4 +62,4 @@ struct ClipError {
 // The whole file.
 std::expected<DecodedClip, ClipError> read(std::span<const std::byte> file);
 
-}  // namespace show_character::clip
+}  // namespace character::clip

@@ -17,7 +17,7 @@
 
 #include "character/math.hpp"
 
-namespace show_character::format {
+namespace character::format {
 
 using math::Vec3;
 
@@ -177,4 +177,4 @@ Vec3 oct_decode(std::uint8_t u, std::uint8_t v);
 // (0, 0, 1).
 std::pair<std::uint8_t, std::uint8_t> oct_encode(Vec3 normal);
 
-}  // namespace show_character::format
+}  // namespace character::format

@@ -6,7 +6,7 @@
 // multiply column vectors, so mul(a, b) applies b first.
 #include <array>
 
-namespace show_character::math {
+namespace character::math {
 
 struct Vec3 {
   float x = 0, y = 0, z = 0;
@@ -69,4 +69,4 @@ struct Mat4 {
   static Vec3 transform_point(const Mat4& m, Vec3 p);
 };
 
-}  // namespace show_character::math
+}  // namespace character::math

@@ -13,7 +13,7 @@
 #include "character/format.hpp"
 #include "character/math.hpp"
 
-namespace show_character::skin {
+namespace character::skin {
 
 using math::Mat4;
 using math::Quat;
@@ -52,4 +52,4 @@ struct SkeletonPose {
 // finite counts as zero.
 void pose_model(const Skeleton& skeleton, const SkeletonPose& pose, std::span<Mat4> out);
 
-}  // namespace show_character::skin
+}  // namespace character::skin

@@ -6,7 +6,7 @@
 
 #include "clip/clip_header.hpp"
 
-namespace show_clip {
+namespace clip {
 
 // Decodes ceil(width/4) × ceil(height/4) blocks in row-major order into
 // width × height RGBA8 pixels; blocks reaching past the right or bottom edge
@@ -14,4 +14,4 @@ namespace show_clip {
 std::vector<std::uint8_t> decode_blocks(BlockFormat format, std::uint32_t width, std::uint32_t height,
                                         std::span<const std::uint8_t> blocks);
 
-}  // namespace show_clip
+}  // namespace clip

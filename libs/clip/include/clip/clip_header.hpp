@@ -3,7 +3,7 @@
 // block format every frame is stored in.
 #include <cstdint>
 
-namespace show_clip {
+namespace clip {
 
 enum class BlockFormat : std::uint8_t { Bc1, Bc3 };
 
@@ -23,4 +23,4 @@ struct ClipHeader {
   std::uint32_t frame_at(bool looping, double t) const;
 };
 
-}  // namespace show_clip
+}  // namespace clip

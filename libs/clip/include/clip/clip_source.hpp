@@ -8,7 +8,7 @@
 
 #include "clip/clip_header.hpp"
 
-namespace show_clip {
+namespace clip {
 
 struct ClipPixels {
   std::vector<std::uint8_t> bytes;  // BC blocks or RGBA8 pixels, rows top to bottom
@@ -27,4 +27,4 @@ class ClipSource {
   virtual std::expected<ClipPixels, std::string> frame_rgba(std::uint32_t index) const = 0;
 };
 
-}  // namespace show_clip
+}  // namespace clip

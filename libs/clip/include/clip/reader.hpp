@@ -16,7 +16,7 @@
 #include "base/owned_fd.hpp"
 #include "clip/clip_source.hpp"
 
-namespace show_clip {
+namespace clip {
 
 class ClipReader final : public ClipSource {
  public:
@@ -49,4 +49,4 @@ class ClipReader final : public ClipSource {
   std::vector<Entry> table_;
 };
 
-}  // namespace show_clip
+}  // namespace clip

@@ -6,7 +6,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 // Lorenz (σ 10, ρ 28, β 8/3), Aizawa (a 0.95, b 0.7, c 0.6, d 3.5, e 0.25,
 // f 0.1), Thomas (b 0.208186) and Halvorsen (a 1.89).
@@ -17,8 +17,8 @@ enum class Attractor : std::uint8_t { Lorenz, Aizawa, Thomas, Halvorsen };
 // the Lorenz system.
 std::array<float, 3> attractor_step(const std::array<float, 3>& p, std::uint8_t kind, float h);
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Attractor> =
-    json::enumeration<show_core::visuals::Attractor>("lorenz", "aizawa", "thomas", "halvorsen");
+inline constexpr auto json::shape<core::visuals::Attractor> =
+    json::enumeration<core::visuals::Attractor>("lorenz", "aizawa", "thomas", "halvorsen");

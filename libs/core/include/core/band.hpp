@@ -6,7 +6,7 @@
 #include "core/music_frame.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 enum class Band : std::uint8_t { Sub, Bass, Lowmid, Mid, High };
 
@@ -14,8 +14,8 @@ enum class Band : std::uint8_t { Sub, Bass, Lowmid, Mid, High };
 // the clamp; not a number counts as 0).
 float level(Band band, const features::MusicFrame& music);
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Band> =
-    json::enumeration<show_core::visuals::Band>("sub", "bass", "lowmid", "mid", "high");
+inline constexpr auto json::shape<core::visuals::Band> =
+    json::enumeration<core::visuals::Band>("sub", "bass", "lowmid", "mid", "high");

@@ -7,7 +7,7 @@
 
 #include "base/numeric.hpp"
 
-namespace show_core {
+namespace core {
 
 // The top of the bar range. Every schedule replayed from bar 0 answers a bar
 // from here on (an infinite beat included) at once, as it answers bar 0: no
@@ -21,4 +21,4 @@ constexpr std::uint32_t bar(float bars) { return base::saturate_cast<std::uint32
 // The bar that holds `beat`: floor(beat / 4), saturating as `bar`.
 inline std::uint32_t bar_of_beat(float beat) { return bar(std::floor(beat / 4.0f)); }
 
-}  // namespace show_core
+}  // namespace core

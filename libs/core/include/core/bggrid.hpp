@@ -11,7 +11,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::bggrid {
+namespace core::bggrid {
 
 // The surface behind the head; the renderer numbers them in this order.
 enum class BgForm : std::uint8_t { Wall, Sphere, Tunnel, Plane };
@@ -76,19 +76,19 @@ struct GridSwap {
   friend bool operator==(const GridSwap&, const GridSwap&) = default;
 };
 
-}  // namespace show_core::bggrid
+}  // namespace core::bggrid
 
 template <>
-inline constexpr auto json::shape<show_core::bggrid::BgForm> =
-    json::enumeration<show_core::bggrid::BgForm>("wall", "sphere", "tunnel", "plane");
+inline constexpr auto json::shape<core::bggrid::BgForm> =
+    json::enumeration<core::bggrid::BgForm>("wall", "sphere", "tunnel", "plane");
 
 template <>
-inline constexpr auto json::shape<show_core::bggrid::BgMode> =
-    json::enumeration<show_core::bggrid::BgMode>("manual", "swap");
+inline constexpr auto json::shape<core::bggrid::BgMode> =
+    json::enumeration<core::bggrid::BgMode>("manual", "swap");
 
 template <>
-inline constexpr auto json::shape<show_core::bggrid::BgGrid> = [] {
-  using show_core::bggrid::BgGrid;
+inline constexpr auto json::shape<core::bggrid::BgGrid> = [] {
+  using core::bggrid::BgGrid;
   return json::record("BgGrid", json::field("form", &BgGrid::form), json::field("mode", &BgGrid::mode),
                       json::field("visible", &BgGrid::visible), json::field("distance", &BgGrid::distance),
                       json::field("cells", &BgGrid::cells), json::field("gain", &BgGrid::gain),

@@ -11,7 +11,7 @@
 #include "core/signal.hpp"
 #include "json/record.hpp"
 
-namespace show_core::bones {
+namespace core::bones {
 
 // What "look_at" and "reach" turn toward when a driver names no target.
 inline std::string camera() { return "camera"; }
@@ -64,23 +64,23 @@ struct Anim {
 // while it is exactly "camera".
 json::Value write_anim(const Anim& anim);
 
-}  // namespace show_core::bones
+}  // namespace core::bones
 
 template <>
-inline constexpr auto json::shape<show_core::bones::Drive> =
-    json::enumeration<show_core::bones::Drive>("look_at", "reach", "sway");
+inline constexpr auto json::shape<core::bones::Drive> =
+    json::enumeration<core::bones::Drive>("look_at", "reach", "sway");
 
 template <>
-inline constexpr auto json::shape<show_core::bones::ClipMix> = [] {
-  using show_core::bones::ClipMix;
+inline constexpr auto json::shape<core::bones::ClipMix> = [] {
+  using core::bones::ClipMix;
   return json::record("ClipMix", json::field("clip", &ClipMix::clip).required(),
                       json::field("weight", &ClipMix::weight), json::field("band", &ClipMix::band));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::bones::BoneDriver> = [] {
-  using show_core::bones::BoneDriver;
-  constexpr auto at_camera = [](const std::string& target) { return target == show_core::bones::camera(); };
+inline constexpr auto json::shape<core::bones::BoneDriver> = [] {
+  using core::bones::BoneDriver;
+  constexpr auto at_camera = [](const std::string& target) { return target == core::bones::camera(); };
   return json::record(
       "BoneDriver", json::field("bone", &BoneDriver::bone).required(),
       json::field("drive", &BoneDriver::drive).required(),
@@ -92,8 +92,8 @@ inline constexpr auto json::shape<show_core::bones::BoneDriver> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::bones::Anim> = [] {
-  using show_core::bones::Anim;
+inline constexpr auto json::shape<core::bones::Anim> = [] {
+  using core::bones::Anim;
   return json::record("Anim", json::field("fade", &Anim::fade), json::field("speed_band", &Anim::speed_band),
                       json::field("speed_gain", &Anim::speed_gain), json::field("mix", &Anim::mix),
                       json::field("bones", &Anim::bones).omit_when([](const auto& bones) { return bones.empty(); }));

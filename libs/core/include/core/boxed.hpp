@@ -11,7 +11,7 @@
 #include "json/value.hpp"
 #include "json/write_record.hpp"
 
-namespace show_core {
+namespace core {
 
 template <typename T>
 class Boxed {
@@ -67,4 +67,4 @@ struct AsBoxed {
 
 inline constexpr auto box_is_empty = [](const auto& held) { return !held; };
 
-}  // namespace show_core
+}  // namespace core

@@ -11,7 +11,7 @@
 #include "core/ease.hpp"
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 enum class CameraMode : std::uint8_t { Orbit, Fly, Static, Crane, Dolly, Handheld };
 
@@ -82,22 +82,22 @@ struct Camera {
 // but "exposure", which is written (last) only when it is not exactly 1.
 json::Value write_shot(const Shot& shot);
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::CameraMode> = json::enumeration<show_core::scene::CameraMode>(
+inline constexpr auto json::shape<core::scene::CameraMode> = json::enumeration<core::scene::CameraMode>(
     "orbit", "fly", "static", "crane", "dolly", "handheld");
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Lens> = [] {
-  using show_core::scene::Lens;
+inline constexpr auto json::shape<core::scene::Lens> = [] {
+  using core::scene::Lens;
   return json::record("Lens", json::field("mm", &Lens::mm), json::field("f", &Lens::f),
                       json::field("sensor", &Lens::sensor), json::field("keep_framing", &Lens::keep_framing));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Shot> = [] {
-  using show_core::scene::Shot;
+inline constexpr auto json::shape<core::scene::Shot> = [] {
+  using core::scene::Shot;
   return json::record("Shot", json::field("lens", &Shot::lens), json::field("zoom", &Shot::zoom),
                       json::field("distance", &Shot::distance), json::field("dolly", &Shot::dolly),
                       json::field("yaw", &Shot::yaw), json::field("arc", &Shot::arc),
@@ -108,8 +108,8 @@ inline constexpr auto json::shape<show_core::scene::Shot> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Camera> = [] {
-  using show_core::scene::Camera;
+inline constexpr auto json::shape<core::scene::Camera> = [] {
+  using core::scene::Camera;
   return json::record(
       "Camera", json::field("mode", &Camera::mode), json::field("distance", &Camera::distance),
       json::field("height", &Camera::height), json::field("speed", &Camera::speed), json::field("fov", &Camera::fov),

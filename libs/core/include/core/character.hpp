@@ -13,7 +13,7 @@
 #include "core/transform.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 // What moves a character; not the bone driver's `bones::Drive`.
 enum class Drive : std::uint8_t { Vocal, Tracking, Mocap, Idle };
@@ -43,15 +43,15 @@ struct Face {
   friend bool operator==(const Face&, const Face&) = default;
 };
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Drive> =
-    json::enumeration<show_core::visuals::Drive>("vocal", "tracking", "mocap", "idle");
+inline constexpr auto json::shape<core::visuals::Drive> =
+    json::enumeration<core::visuals::Drive>("vocal", "tracking", "mocap", "idle");
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Character> = [] {
-  using show_core::visuals::Character;
+inline constexpr auto json::shape<core::visuals::Character> = [] {
+  using core::visuals::Character;
   return json::record("Character", json::field("src", &Character::src).required(),
                       json::field("drive", &Character::drive), json::field("mocap", &Character::mocap),
                       json::field("count", &Character::count).required(),
@@ -62,8 +62,8 @@ inline constexpr auto json::shape<show_core::visuals::Character> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Face> = [] {
-  using show_core::visuals::Face;
+inline constexpr auto json::shape<core::visuals::Face> = [] {
+  using core::visuals::Face;
   return json::record("Face", json::field("jaw", &Face::jaw), json::field("lips", &Face::lips),
                       json::field("brows", &Face::brows), json::field("blink", &Face::blink),
                       json::field("sway", &Face::sway));

@@ -6,7 +6,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // How the layer's premultiplied colour meets the picture below it:
 // alpha-over, additive or screen.
@@ -21,15 +21,15 @@ struct ClipLayer {
   friend bool operator==(const ClipLayer&, const ClipLayer&) = default;
 };
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Blend> =
-    json::enumeration<show_core::scene::Blend>("over", "add", "screen");
+inline constexpr auto json::shape<core::scene::Blend> =
+    json::enumeration<core::scene::Blend>("over", "add", "screen");
 
 template <>
-inline constexpr auto json::shape<show_core::scene::ClipLayer> = [] {
-  using show_core::scene::ClipLayer;
+inline constexpr auto json::shape<core::scene::ClipLayer> = [] {
+  using core::scene::ClipLayer;
   return json::record("ClipLayer", json::field("src", &ClipLayer::src).required(),
                       json::field("opacity", &ClipLayer::opacity), json::field("blend", &ClipLayer::blend),
                       json::field("loop", &ClipLayer::loop));

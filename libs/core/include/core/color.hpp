@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace show_core::scene {
+namespace core::scene {
 
 // Red, green and blue in linear light, each 0..1.
 using LinearRgb = std::array<float, 3>;
@@ -21,4 +21,4 @@ std::expected<LinearRgb, std::string> parse_hex(std::string_view text);
 // message shows exactly what the document held.
 std::string quoted(std::string_view text);
 
-}  // namespace show_core::scene
+}  // namespace core::scene

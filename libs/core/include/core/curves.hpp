@@ -5,7 +5,7 @@
 
 #include "core/ease.hpp"
 
-namespace show_core {
+namespace core {
 
 // `x` limited to 0..1; not a number counts as 0.
 inline float unit_clamp(float x) { return std::fmin(std::fmax(x, 0.0f), 1.0f); }
@@ -27,4 +27,4 @@ inline float rise_fall(float rise, float fall) {
 // −3); unlike floor(x + 0.5) exact for the float just below a half.
 inline float rounded(float x) { return std::round(x); }
 
-}  // namespace show_core
+}  // namespace core

@@ -11,7 +11,7 @@
 
 #include "core/moves.hpp"
 
-namespace show_core::dance_pick {
+namespace core::dance_pick {
 
 // Matches no clip: the previous index of the first phrase.
 inline constexpr std::size_t kNoClip = std::numeric_limits<std::size_t>::max();
@@ -35,4 +35,4 @@ std::size_t pick(std::span<const scene::DanceClip> clips, std::uint64_t seed, st
 // The choice at the music position, in beats and in bars from the start.
 MoveChoice move_on(const scene::Moves& moves, float beats, float bars);
 
-}  // namespace show_core::dance_pick
+}  // namespace core::dance_pick

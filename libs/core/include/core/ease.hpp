@@ -6,7 +6,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 enum class Ease : std::uint8_t {
   Linear,     // t
@@ -30,8 +30,8 @@ inline float eased(Ease ease, float x) {
   return x;
 }
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Ease> =
-    json::enumeration<show_core::scene::Ease>("linear", "smooth", "cinematic", "expo");
+inline constexpr auto json::shape<core::scene::Ease> =
+    json::enumeration<core::scene::Ease>("linear", "smooth", "cinematic", "expo");

@@ -34,7 +34,7 @@
 #include "core/world_director.hpp"
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // In tag order; the clip holds a `ClipLayer`, the fog a `FogVolume`.
 using Element =
@@ -43,15 +43,15 @@ using Element =
                  vfx::Vfx, vfx::Orbit, bggrid::BgGrid, runway::Runway, flyers::Flyers, tunnel::FractalTunnel,
                  world_director::WorldDirector, prism::PrismField, march::MarchWorld>;
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Element> = json::internally_tagged<show_core::scene::Element>(
+inline constexpr auto json::shape<core::scene::Element> = json::internally_tagged<core::scene::Element>(
     "Element", "type", "model", "field", "tunnel", "particles", "clip", "emitter", "mesh_particles", "character",
     "world", "floor", "fog", "light", "text", "vfx", "orbit", "bg_grid", "runway", "flyers", "fractal_tunnel",
     "world_director", "prism_field", "march_world");
 
-namespace show_core::scene {
+namespace core::scene {
 
 // The element's tag ("mesh_particles", "fog", "clip", ...).
 std::string_view element_type(const Element& element);
@@ -66,4 +66,4 @@ std::vector<std::size_t> palette_refs(const Element& element);
 // The line the scene check reports an element's problem in: "elements[3]: m".
 std::string element_problem(std::size_t index, std::string_view message);
 
-}  // namespace show_core::scene
+}  // namespace core::scene

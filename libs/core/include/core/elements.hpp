@@ -17,7 +17,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace show_core::elements {
+namespace core::elements {
 
 // Defaults of `Elements`, taken only for an absent key; each call returns a
 // new value.
@@ -116,17 +116,17 @@ std::expected<std::unique_ptr<Elements>, json::Error> elements_from_value(const 
 // `glass` when it is the default `Glass`.
 json::Value write_elements(const Elements& elements);
 
-}  // namespace show_core::elements
+}  // namespace core::elements
 
 template <>
-inline constexpr auto json::shape<show_core::elements::Glass> = [] {
-  using show_core::elements::Glass;
+inline constexpr auto json::shape<core::elements::Glass> = [] {
+  using core::elements::Glass;
   return json::record("Glass", json::field("pieces", &Glass::pieces), json::field("amount", &Glass::amount));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::elements::Chains> = [] {
-  using show_core::elements::Chains;
+inline constexpr auto json::shape<core::elements::Chains> = [] {
+  using core::elements::Chains;
   return json::record("Chains", json::field("links", &Chains::links), json::field("radius", &Chains::radius),
                       json::field("drop", &Chains::drop), json::field("tilt", &Chains::tilt),
                       json::field("speed", &Chains::speed), json::field("wrap_bars", &Chains::wrap_bars),
@@ -134,8 +134,8 @@ inline constexpr auto json::shape<show_core::elements::Chains> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::elements::BeatScale> = [] {
-  using show_core::elements::BeatScale;
+inline constexpr auto json::shape<core::elements::BeatScale> = [] {
+  using core::elements::BeatScale;
   return json::record("BeatScale", json::field("kick", &BeatScale::kick),
                       json::field("shrink_share", &BeatScale::shrink_share), json::field("pop", &BeatScale::pop),
                       json::field("pop_share", &BeatScale::pop_share), json::field("drift", &BeatScale::drift),
@@ -143,9 +143,9 @@ inline constexpr auto json::shape<show_core::elements::BeatScale> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::elements::Elements> = [] {
-  using show_core::elements::Elements;
-  using show_core::elements::Glass;
+inline constexpr auto json::shape<core::elements::Elements> = [] {
+  using core::elements::Elements;
+  using core::elements::Glass;
   constexpr auto empty = [](const auto& items) { return items.empty(); };
   return json::record(
       "Elements", json::field("manifests", &Elements::manifests).required(),

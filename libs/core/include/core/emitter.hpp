@@ -11,7 +11,7 @@
 #include "core/react.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 // The particle pass numbers its motion models by these positions.
 enum class EmitterMode : std::uint8_t { Flow, Vortex, Attractor, Galaxy, Fountain, Warp, Shell };
@@ -39,19 +39,19 @@ struct Emitter {
   friend bool operator==(const Emitter&, const Emitter&) = default;
 };
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::EmitterMode> = json::enumeration<show_core::visuals::EmitterMode>(
+inline constexpr auto json::shape<core::visuals::EmitterMode> = json::enumeration<core::visuals::EmitterMode>(
     "flow", "vortex", "attractor", "galaxy", "fountain", "warp", "shell");
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::EmitShape> =
-    json::enumeration<show_core::visuals::EmitShape>("sphere", "shell", "disc", "ring", "box", "line");
+inline constexpr auto json::shape<core::visuals::EmitShape> =
+    json::enumeration<core::visuals::EmitShape>("sphere", "shell", "disc", "ring", "box", "line");
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Emitter> = [] {
-  using show_core::visuals::Emitter;
+inline constexpr auto json::shape<core::visuals::Emitter> = [] {
+  using core::visuals::Emitter;
   return json::record(
       "Emitter", json::field("count", &Emitter::count).required(), json::field("mode", &Emitter::mode),
       json::field("shape", &Emitter::shape), json::field("radius", &Emitter::radius),

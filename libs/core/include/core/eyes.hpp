@@ -10,7 +10,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace show_core::eyes {
+namespace core::eyes {
 
 // Where one eye sits on the face model (normalised model space) and what its
 // iris looks like. The first six fields are required.
@@ -102,11 +102,11 @@ struct EyeSwarm {
 json::Value write_eyes_look(const EyesLook &look);
 json::Value write_eye_swarm(const EyeSwarm &swarm);
 
-}  // namespace show_core::eyes
+}  // namespace core::eyes
 
 template <>
-inline constexpr auto json::shape<show_core::eyes::EyeFit> = [] {
-  using show_core::eyes::EyeFit;
+inline constexpr auto json::shape<core::eyes::EyeFit> = [] {
+  using core::eyes::EyeFit;
   return json::record("EyeFit", json::field("iris", &EyeFit::iris).required(),
                       json::field("iris_radius", &EyeFit::iris_radius).required(),
                       json::field("inner", &EyeFit::inner).required(), json::field("outer", &EyeFit::outer).required(),
@@ -116,8 +116,8 @@ inline constexpr auto json::shape<show_core::eyes::EyeFit> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::eyes::EyesLook> = [] {
-  using show_core::eyes::EyesLook;
+inline constexpr auto json::shape<core::eyes::EyesLook> = [] {
+  using core::eyes::EyesLook;
   return json::record(
       "EyesLook", json::field("enabled", &EyesLook::enabled), json::field("left", &EyesLook::left).required(),
       json::field("right", &EyesLook::right).required(), json::field("radius", &EyesLook::radius),
@@ -139,8 +139,8 @@ inline constexpr auto json::shape<show_core::eyes::EyesLook> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::eyes::EyeSwarm> = [] {
-  using show_core::eyes::EyeSwarm;
+inline constexpr auto json::shape<core::eyes::EyeSwarm> = [] {
+  using core::eyes::EyeSwarm;
   return json::record(
       "EyeSwarm", json::field("enabled", &EyeSwarm::enabled), json::field("pairs", &EyeSwarm::pairs),
       json::field("area", &EyeSwarm::area), json::field("offset", &EyeSwarm::offset),

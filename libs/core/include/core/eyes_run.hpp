@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 struct EyesRun {
   std::uint64_t hash = 0;
@@ -24,4 +24,4 @@ struct EyesRun {
 // so a planned run wins the place. Stable: runs equal in both keep their order.
 void order_eye_runs(std::vector<EyesRun> &runs);
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

@@ -9,7 +9,7 @@
 #include "core/face_moments.hpp"
 #include "core/music_frame.hpp"
 
-namespace show_core::face_fx {
+namespace core::face_fx {
 
 struct FaceDeform {
   float explode = 0.0f;  // outward push of the pieces
@@ -36,4 +36,4 @@ FaceDeform deform_with(const Deform& deform, const FxDirector& director, std::ui
                        const features::MusicFrame& music, const fx_channels::Forced& forced, float min_gap_beats,
                        float damping);
 
-}  // namespace show_core::face_fx
+}  // namespace core::face_fx

@@ -11,7 +11,7 @@
 #include "core/fx_channels.hpp"
 #include "json/record.hpp"
 
-namespace show_core::face_fx {
+namespace core::face_fx {
 
 // Kinds compare, and sort, by their position here.
 enum class MomentKind : std::uint8_t {
@@ -84,21 +84,21 @@ struct Holes {
   friend bool operator==(const Holes&, const Holes&) = default;
 };
 
-}  // namespace show_core::face_fx
+}  // namespace core::face_fx
 
 template <>
-inline constexpr auto json::shape<show_core::face_fx::MomentKind> =
-    json::enumeration<show_core::face_fx::MomentKind>("explode", "implode", "extrude", "deconstruct", "sweep",
+inline constexpr auto json::shape<core::face_fx::MomentKind> =
+    json::enumeration<core::face_fx::MomentKind>("explode", "implode", "extrude", "deconstruct", "sweep",
                                                       "ripple", "twist", "breathe", "grid", "glitch", "skin",
                                                       "lasers", "bursts", "transition");
 
 template <>
-inline constexpr auto json::shape<show_core::face_fx::Zone> =
-    json::enumeration<show_core::face_fx::Zone>("eyes", "mouth", "nose");
+inline constexpr auto json::shape<core::face_fx::Zone> =
+    json::enumeration<core::face_fx::Zone>("eyes", "mouth", "nose");
 
 template <>
-inline constexpr auto json::shape<show_core::face_fx::FxDirector> = [] {
-  using show_core::face_fx::FxDirector;
+inline constexpr auto json::shape<core::face_fx::FxDirector> = [] {
+  using core::face_fx::FxDirector;
   return json::record(
       "FxDirector", json::field("enabled", &FxDirector::enabled), json::field("bars", &FxDirector::bars),
       json::field("moments", &FxDirector::moments), json::field("length_beats", &FxDirector::length_beats),
@@ -112,8 +112,8 @@ inline constexpr auto json::shape<show_core::face_fx::FxDirector> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::face_fx::Deform> = [] {
-  using show_core::face_fx::Deform;
+inline constexpr auto json::shape<core::face_fx::Deform> = [] {
+  using core::face_fx::Deform;
   return json::record(
       "Deform", json::field("pieces", &Deform::pieces), json::field("explode", &Deform::explode),
       json::field("distance", &Deform::distance), json::field("explode_xy", &Deform::explode_xy),
@@ -129,8 +129,8 @@ inline constexpr auto json::shape<show_core::face_fx::Deform> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::face_fx::Holes> = [] {
-  using show_core::face_fx::Holes;
+inline constexpr auto json::shape<core::face_fx::Holes> = [] {
+  using core::face_fx::Holes;
   return json::record("Holes", json::field("max_open", &Holes::max_open), json::field("block", &Holes::block),
                       json::field("kick", &Holes::kick), json::field("high", &Holes::high),
                       json::field("sweep", &Holes::sweep), json::field("keep_zones", &Holes::keep_zones),

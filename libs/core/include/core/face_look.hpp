@@ -32,7 +32,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // Which way the head nods; `up` swaps the down and return strokes.
 enum class NodDir : std::uint8_t { Down, Up };
@@ -188,17 +188,17 @@ std::expected<FaceLook, json::Error> face_look_from_value(const json::Value& val
 // does not read back.
 json::Value face_look_to_value(const FaceLook& look);
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::NodDir> =
-    json::enumeration<show_core::scene::NodDir>("down", "up");
+inline constexpr auto json::shape<core::scene::NodDir> =
+    json::enumeration<core::scene::NodDir>("down", "up");
 
 template <>
-inline constexpr auto json::shape<show_core::scene::FaceLook> = [] {
-  using show_core::AsBoxed;
-  using show_core::box_is_empty;
-  using show_core::scene::FaceLook;
+inline constexpr auto json::shape<core::scene::FaceLook> = [] {
+  using core::AsBoxed;
+  using core::box_is_empty;
+  using core::scene::FaceLook;
   constexpr auto empty = [](const auto& items) { return items.empty(); };
   return json::record(
       "FaceLook", json::field("color", &FaceLook::color, json::as_index),

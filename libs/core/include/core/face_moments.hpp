@@ -14,7 +14,7 @@
 #include "core/fx_forced.hpp"
 #include "core/fx_states.hpp"
 
-namespace show_core::face_fx {
+namespace core::face_fx {
 
 // Grid, glitch, skin, lasers and bursts: moments that last a whole step.
 constexpr bool channel_like(MomentKind kind) { return kind >= MomentKind::Grid && kind <= MomentKind::Bursts; }
@@ -103,4 +103,4 @@ struct Ambient {
 // always, swelling during them.
 Ambient ambient(const FxDirector& director, const std::optional<FxActive>& active, MomentKind kind);
 
-}  // namespace show_core::face_fx
+}  // namespace core::face_fx

@@ -10,7 +10,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::face_quiet {
+namespace core::face_quiet {
 
 enum class RestPose : std::uint8_t {
   Straight,  // the head stays level
@@ -50,31 +50,31 @@ struct FaceQuiet {
   friend bool operator==(const FaceQuiet&, const FaceQuiet&) = default;
 };
 
-}  // namespace show_core::face_quiet
+}  // namespace core::face_quiet
 
 template <>
-inline constexpr auto json::shape<show_core::face_quiet::RestPose> =
-    json::enumeration<show_core::face_quiet::RestPose>("straight", "hat_down");
+inline constexpr auto json::shape<core::face_quiet::RestPose> =
+    json::enumeration<core::face_quiet::RestPose>("straight", "hat_down");
 
 template <>
-inline constexpr auto json::shape<show_core::face_quiet::Breath> = [] {
-  using show_core::face_quiet::Breath;
+inline constexpr auto json::shape<core::face_quiet::Breath> = [] {
+  using core::face_quiet::Breath;
   return json::record("Breath", json::field("rate_bpm", &Breath::rate_bpm),
                       json::field("pitch_deg", &Breath::pitch_deg), json::field("roll_deg", &Breath::roll_deg),
                       json::field("sway_deg", &Breath::sway_deg), json::field("sway_rate", &Breath::sway_rate));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::face_quiet::Rest> = [] {
-  using show_core::face_quiet::Rest;
+inline constexpr auto json::shape<core::face_quiet::Rest> = [] {
+  using core::face_quiet::Rest;
   return json::record("Rest", json::field("poses", &Rest::poses), json::field("seed", &Rest::seed),
                       json::field("hat_down_pitch_deg", &Rest::hat_down_pitch_deg),
                       json::field("breath", &Rest::breath));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::face_quiet::FaceQuiet> = [] {
-  using show_core::face_quiet::FaceQuiet;
+inline constexpr auto json::shape<core::face_quiet::FaceQuiet> = [] {
+  using core::face_quiet::FaceQuiet;
   return json::record("FaceQuiet", json::field("enabled", &FaceQuiet::enabled),
                       json::field("level", &FaceQuiet::level), json::field("kick", &FaceQuiet::kick),
                       json::field("high", &FaceQuiet::high), json::field("hold_beats", &FaceQuiet::hold_beats),

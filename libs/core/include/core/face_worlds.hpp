@@ -12,7 +12,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::face_worlds {
+namespace core::face_worlds {
 
 // Palette indexes 64 to 67 name the four colours of the world palette while
 // the show runs, whatever the scene's own palette holds.
@@ -60,23 +60,23 @@ struct HeadKeep {
   friend bool operator==(const HeadKeep&, const HeadKeep&) = default;
 };
 
-}  // namespace show_core::face_worlds
+}  // namespace core::face_worlds
 
 template <>
-inline constexpr auto json::shape<show_core::face_worlds::PaletteSource> =
-    json::enumeration<show_core::face_worlds::PaletteSource>("sets", "program", "dmx");
+inline constexpr auto json::shape<core::face_worlds::PaletteSource> =
+    json::enumeration<core::face_worlds::PaletteSource>("sets", "program", "dmx");
 
 template <>
-inline constexpr auto json::shape<show_core::face_worlds::WorldPalette> = [] {
-  using show_core::face_worlds::WorldPalette;
+inline constexpr auto json::shape<core::face_worlds::WorldPalette> = [] {
+  using core::face_worlds::WorldPalette;
   return json::record("WorldPalette", json::field("source", &WorldPalette::source),
                       json::field("bars", &WorldPalette::bars), json::field("fade_beats", &WorldPalette::fade_beats),
                       json::field("sets", &WorldPalette::sets));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::face_worlds::WorldBreak> = [] {
-  using show_core::face_worlds::WorldBreak;
+inline constexpr auto json::shape<core::face_worlds::WorldBreak> = [] {
+  using core::face_worlds::WorldBreak;
   return json::record("WorldBreak", json::field("enabled", &WorldBreak::enabled),
                       json::field("every", &WorldBreak::every), json::field("hold", &WorldBreak::hold),
                       json::field("ease_beats", &WorldBreak::ease_beats),
@@ -84,16 +84,16 @@ inline constexpr auto json::shape<show_core::face_worlds::WorldBreak> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::face_worlds::BackdropSet> = [] {
-  using show_core::face_worlds::BackdropSet;
+inline constexpr auto json::shape<core::face_worlds::BackdropSet> = [] {
+  using core::face_worlds::BackdropSet;
   return json::record("BackdropSet", json::field("name", &BackdropSet::name).required(),
                       json::field("members", &BackdropSet::members).required());
 }();
 
 // The head zone spells its key "centre"; the worlds spell theirs "center".
 template <>
-inline constexpr auto json::shape<show_core::face_worlds::HeadKeep> = [] {
-  using show_core::face_worlds::HeadKeep;
+inline constexpr auto json::shape<core::face_worlds::HeadKeep> = [] {
+  using core::face_worlds::HeadKeep;
   return json::record("HeadKeep", json::field("centre", &HeadKeep::centre), json::field("radius", &HeadKeep::radius),
                       json::field("margin", &HeadKeep::margin));
 }();

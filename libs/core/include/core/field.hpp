@@ -11,7 +11,7 @@
 #include "core/transform.hpp"
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 enum class Layout : std::uint8_t { Ring, Grid, Sphere, Helix, Spiral, Scatter, Wall };
 
@@ -31,15 +31,15 @@ struct Field {
   friend bool operator==(const Field&, const Field&) = default;
 };
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Layout> = json::enumeration<show_core::scene::Layout>(
+inline constexpr auto json::shape<core::scene::Layout> = json::enumeration<core::scene::Layout>(
     "ring", "grid", "sphere", "helix", "spiral", "scatter", "wall");
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Field> = [] {
-  using show_core::scene::Field;
+inline constexpr auto json::shape<core::scene::Field> = [] {
+  using core::scene::Field;
   return json::record("Field", json::field("mesh", &Field::mesh).required(),
                       json::field("layout", &Field::layout).required(),
                       json::field("count", &Field::count).required(),

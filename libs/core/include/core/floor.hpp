@@ -8,7 +8,7 @@
 #include "core/react.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 // `Floor{}` is the record that reading "{}" gives.
 struct Floor {
@@ -29,11 +29,11 @@ struct Floor {
   friend bool operator==(const Floor&, const Floor&) = default;
 };
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Floor> = [] {
-  using show_core::visuals::Floor;
+inline constexpr auto json::shape<core::visuals::Floor> = [] {
+  using core::visuals::Floor;
   return json::record(
       "Floor", json::field("height", &Floor::height), json::field("color", &Floor::color, json::as_index),
       json::field("roughness", &Floor::roughness), json::field("reflect", &Floor::reflect),

@@ -14,7 +14,7 @@
 #include "core/elements.hpp"
 #include "json/record.hpp"
 
-namespace show_core::flyers {
+namespace core::flyers {
 
 // Defaults of `Flyers` for an absent key; each call returns a new list.
 std::vector<std::size_t> slots();                // palette slots [1, 2, 3, 4]
@@ -94,33 +94,33 @@ struct Override {
 // keys, the snaps, light and density records with all of theirs.
 json::Value write_flyers(const Flyers& flyers);
 
-}  // namespace show_core::flyers
+}  // namespace core::flyers
 
 template <>
-inline constexpr auto json::shape<show_core::flyers::Snaps> = [] {
-  using show_core::flyers::Snaps;
+inline constexpr auto json::shape<core::flyers::Snaps> = [] {
+  using core::flyers::Snaps;
   return json::record("Snaps", json::field("share", &Snaps::share), json::field("split", &Snaps::split),
                       json::field("overshoot", &Snaps::overshoot));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::flyers::Light> = [] {
-  using show_core::flyers::Light;
+inline constexpr auto json::shape<core::flyers::Light> = [] {
+  using core::flyers::Light;
   return json::record("Light", json::field("base", &Light::base), json::field("kick", &Light::kick),
                       json::field("decay", &Light::decay), json::field("sparkle_share", &Light::sparkle_share),
                       json::field("sparkle", &Light::sparkle));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::flyers::Density> = [] {
-  using show_core::flyers::Density;
+inline constexpr auto json::shape<core::flyers::Density> = [] {
+  using core::flyers::Density;
   return json::record("Density", json::field("lo", &Density::lo), json::field("hi", &Density::hi),
                       json::field("phrase", &Density::phrase));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::flyers::Flyers> = [] {
-  using show_core::flyers::Flyers;
+inline constexpr auto json::shape<core::flyers::Flyers> = [] {
+  using core::flyers::Flyers;
   return json::record(
       "Flyers", json::field("elements", &Flyers::elements).required(), json::field("lanes", &Flyers::lanes),
       json::field("depths", &Flyers::depths), json::field("clear", &Flyers::clear),

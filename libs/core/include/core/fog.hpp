@@ -10,7 +10,7 @@
 #include "core/react.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 // `FogCylinder{}` is the record that reading "{}" gives.
 struct FogCylinder {
@@ -35,19 +35,19 @@ struct FogVolume {
   friend bool operator==(const FogVolume&, const FogVolume&) = default;
 };
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::FogCylinder> = [] {
-  using show_core::visuals::FogCylinder;
+inline constexpr auto json::shape<core::visuals::FogCylinder> = [] {
+  using core::visuals::FogCylinder;
   return json::record("FogCylinder", json::field("base", &FogCylinder::base),
                       json::field("radius", &FogCylinder::radius), json::field("height", &FogCylinder::height),
                       json::field("outside", &FogCylinder::outside), json::field("soft", &FogCylinder::soft));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::FogVolume> = [] {
-  using show_core::visuals::FogVolume;
+inline constexpr auto json::shape<core::visuals::FogVolume> = [] {
+  using core::visuals::FogVolume;
   return json::record("FogVolume", json::field("density", &FogVolume::density),
                       json::field("height", &FogVolume::height),
                       json::field("color", &FogVolume::color, json::as_index),

@@ -14,7 +14,7 @@
 #include "core/band.hpp"
 #include "json/record.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 // The effect channels. Their order is their number and their sort order: the
 // per-channel overrides of `Channels::keys` come out in it.
@@ -108,17 +108,17 @@ struct Channels {
   friend bool operator==(const Channels&, const Channels&) = default;
 };
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels
 
 template <>
-inline constexpr auto json::shape<show_core::fx_channels::Channel> =
-    json::enumeration<show_core::fx_channels::Channel>(
+inline constexpr auto json::shape<core::fx_channels::Channel> =
+    json::enumeration<core::fx_channels::Channel>(
         "moments", "grid", "glitch", "skin", "lasers", "glasses", "bursts", "aura", "orbit", "particles",
         "inner_rays", "inner_burst", "gear", "model_off", "space_glitch", "hover_fx", "camera", "prism", "eyes");
 
 template <>
-inline constexpr auto json::shape<show_core::fx_channels::ChannelKeys> = [] {
-  using show_core::fx_channels::ChannelKeys;
+inline constexpr auto json::shape<core::fx_channels::ChannelKeys> = [] {
+  using core::fx_channels::ChannelKeys;
   return json::record("ChannelKeys", json::field("max_run_bars", &ChannelKeys::max_run_bars),
                       json::field("cooldown_bars", &ChannelKeys::cooldown_bars),
                       json::field("intensity", &ChannelKeys::intensity), json::field("size", &ChannelKeys::size),
@@ -128,16 +128,16 @@ inline constexpr auto json::shape<show_core::fx_channels::ChannelKeys> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::fx_channels::Palettes> = [] {
-  using show_core::fx_channels::Palettes;
+inline constexpr auto json::shape<core::fx_channels::Palettes> = [] {
+  using core::fx_channels::Palettes;
   return json::record("Palettes", json::field("enabled", &Palettes::enabled), json::field("bars", &Palettes::bars),
                       json::field("fade_beats", &Palettes::fade_beats), json::field("sets", &Palettes::sets),
                       json::field("prism", &Palettes::prism));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::fx_channels::Channels> = [] {
-  using show_core::fx_channels::Channels;
+inline constexpr auto json::shape<core::fx_channels::Channels> = [] {
+  using core::fx_channels::Channels;
   return json::record("Channels", json::field("enabled", &Channels::enabled), json::field("bars", &Channels::bars),
                       json::field("density", &Channels::density), json::field("fill_chance", &Channels::fill_chance),
                       json::field("list", &Channels::list), json::field("keys", &Channels::keys),

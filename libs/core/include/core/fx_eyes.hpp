@@ -9,7 +9,7 @@
 #include "core/fx_plan.hpp"
 #include "core/fx_states.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 // The eyes runs in start order, a run kept only from the ready beat of the
 // one kept before it (a plan run wins a shared start). Empty when not
@@ -38,4 +38,4 @@ EyesTake eyes_take(const ChannelState& eyes, float beat);
 ChannelState swarm_eyes(const ChannelKeys& schedule, std::uint64_t seed, const Forced& forced, float beat,
                         float damping);
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

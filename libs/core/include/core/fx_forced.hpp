@@ -17,7 +17,7 @@
 #include "core/fx_channels.hpp"
 #include "core/world_override.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 // How the palette is chosen; `None` until the director says otherwise.
 enum class PaletteOverride : std::uint8_t {
@@ -83,4 +83,4 @@ struct Forced {
   void force(Channel channel, bool on, float level, float beat);
 };
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

@@ -6,7 +6,7 @@
 
 #include "core/fx_channels.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 struct PaletteBlend {
   std::uint64_t from = 0;  // set positions
@@ -25,4 +25,4 @@ std::optional<PaletteBlend> palette_at(const Palettes& palettes, std::uint64_t s
 // How much of the blended palette is a prism set (listed in `prism`).
 float prism_share(const Palettes& palettes, const PaletteBlend& blend);
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

@@ -11,7 +11,7 @@
 
 #include "core/fx_channels.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 // One run of one channel.
 struct Run {
@@ -68,4 +68,4 @@ struct PlanView {
 // the next call of `plan` or `plan_view` there.
 PlanView plan_view(const Channels& channels, std::uint64_t seed, std::uint32_t until);
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

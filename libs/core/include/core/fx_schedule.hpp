@@ -9,7 +9,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::worlds {
+namespace core::worlds {
 
 struct FxSchedule {
   bool enabled = true;
@@ -24,11 +24,11 @@ struct FxSchedule {
   friend bool operator==(const FxSchedule&, const FxSchedule&) = default;
 };
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds
 
 template <>
-inline constexpr auto json::shape<show_core::worlds::FxSchedule> = [] {
-  using show_core::worlds::FxSchedule;
+inline constexpr auto json::shape<core::worlds::FxSchedule> = [] {
+  using core::worlds::FxSchedule;
   return json::record("FxSchedule", json::field("enabled", &FxSchedule::enabled),
                       json::field("first", &FxSchedule::first), json::field("long", &FxSchedule::long_chance),
                       json::field("rest", &FxSchedule::rest), json::field("pair", &FxSchedule::pair),

@@ -11,7 +11,7 @@
 #include "core/fx_channels.hpp"
 #include "core/fx_forced.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 
 enum class Status : std::uint8_t {
   Idle,
@@ -77,4 +77,4 @@ struct GridVisibility {
 // joined by it, one beat in and one beat out. The first phrase shows the grid.
 GridVisibility grid_visibility(std::uint64_t seed, std::uint32_t start, std::uint32_t end, float beat);
 
-}  // namespace show_core::fx_channels
+}  // namespace core::fx_channels

@@ -13,7 +13,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace show_core::gear {
+namespace core::gear {
 
 // Defaults of `Gear`, taken only for an absent key; each call returns a new value.
 std::string automatic();                 // "auto": the gear schedule picks the worn piece
@@ -56,11 +56,11 @@ std::expected<std::unique_ptr<Gear>, json::Error> gear_from_value(const json::Va
 // "pieces" and "behaviours" are left out when empty.
 json::Value write_gear(const Gear &gear);
 
-}  // namespace show_core::gear
+}  // namespace core::gear
 
 template <>
-inline constexpr auto json::shape<show_core::gear::Gear> = [] {
-  using show_core::gear::Gear;
+inline constexpr auto json::shape<core::gear::Gear> = [] {
+  using core::gear::Gear;
   constexpr auto empty = [](const auto &items) { return items.empty(); };
   return json::record("Gear", json::field("manifest", &Gear::manifest).required(),
                       json::field("pieces", &Gear::pieces).omit_when(empty), json::field("active", &Gear::active),

@@ -3,11 +3,11 @@
 // a graphics instance and device, so one process never opens two at once.
 #include <mutex>
 
-namespace show_core {
+namespace core {
 
 // Waits for the process-wide lock and returns its guard; the lock is free
 // again when the guard is dropped, also when its holder unwinds from a
 // panic (C++ locks carry no "poisoned" state).
 std::unique_lock<std::mutex> gpu_open();
 
-}  // namespace show_core
+}  // namespace core

@@ -12,7 +12,7 @@
 #include "core/music_frame.hpp"
 #include "json/record.hpp"
 
-namespace show_core::inner {
+namespace core::inner {
 
 // A colour fade: palette slot `from` to `to`, `mix` 0..1 along.
 struct ColorStep {
@@ -75,11 +75,11 @@ struct BurstRamp {
   friend bool operator==(const BurstRamp&, const BurstRamp&) = default;
 };
 
-}  // namespace show_core::inner
+}  // namespace core::inner
 
 template <>
-inline constexpr auto json::shape<show_core::inner::InnerRays> = [] {
-  using show_core::inner::InnerRays;
+inline constexpr auto json::shape<core::inner::InnerRays> = [] {
+  using core::inner::InnerRays;
   return json::record(
       "InnerRays", json::field("intensity", &InnerRays::intensity), json::field("colors", &InnerRays::colors),
       json::field("color_beats", &InnerRays::color_beats), json::field("band", &InnerRays::band),

@@ -14,7 +14,7 @@
 #include "core/react.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 enum class LightKind : std::uint8_t { Spot, Point, Sun };
 
@@ -50,23 +50,23 @@ struct Light {
   friend bool operator==(const Light&, const Light&) = default;
 };
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::LightKind> =
-    json::enumeration<show_core::visuals::LightKind>("spot", "point", "sun");
+inline constexpr auto json::shape<core::visuals::LightKind> =
+    json::enumeration<core::visuals::LightKind>("spot", "point", "sun");
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::LightAudio> = [] {
-  using show_core::visuals::LightAudio;
+inline constexpr auto json::shape<core::visuals::LightAudio> = [] {
+  using core::visuals::LightAudio;
   return json::record("LightAudio", json::field("band", &LightAudio::band), json::field("gain", &LightAudio::gain),
                       json::field("floor", &LightAudio::floor), json::field("attack", &LightAudio::attack),
                       json::field("release", &LightAudio::release));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Light> = [] {
-  using show_core::visuals::Light;
+inline constexpr auto json::shape<core::visuals::Light> = [] {
+  using core::visuals::Light;
   return json::record(
       "Light", json::field("kind", &Light::kind), json::field("position", &Light::position),
       json::field("target", &Light::target), json::field("color", &Light::color, json::as_index),

@@ -9,7 +9,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // `SkinLook{}` is the record that reading "{}" gives.
 struct SkinLook {
@@ -40,11 +40,11 @@ struct BodyLook {
   friend bool operator==(const BodyLook&, const BodyLook&) = default;
 };
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::SkinLook> = [] {
-  using show_core::scene::SkinLook;
+inline constexpr auto json::shape<core::scene::SkinLook> = [] {
+  using core::scene::SkinLook;
   return json::record("SkinLook", json::field("roughness", &SkinLook::roughness),
                       json::field("spec", &SkinLook::spec), json::field("wet_roughness", &SkinLook::wet_roughness),
                       json::field("wet", &SkinLook::wet), json::field("normal", &SkinLook::normal),
@@ -54,12 +54,12 @@ inline constexpr auto json::shape<show_core::scene::SkinLook> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::scene::BodyState> =
-    json::enumeration<show_core::scene::BodyState>("solid", "dots", "off");
+inline constexpr auto json::shape<core::scene::BodyState> =
+    json::enumeration<core::scene::BodyState>("solid", "dots", "off");
 
 template <>
-inline constexpr auto json::shape<show_core::scene::BodyLook> = [] {
-  using show_core::scene::BodyLook;
+inline constexpr auto json::shape<core::scene::BodyLook> = [] {
+  using core::scene::BodyLook;
   return json::record("BodyLook", json::field("emit", &BodyLook::emit), json::field("rim", &BodyLook::rim),
                       json::field("dot_emit", &BodyLook::dot_emit), json::field("dot_cells", &BodyLook::dot_cells),
                       json::field("dot_size", &BodyLook::dot_size), json::field("dot_keep", &BodyLook::dot_keep),

@@ -16,7 +16,7 @@
 #include "core/march_params.hpp"
 #include "json/record.hpp"
 
-namespace show_core::march {
+namespace core::march {
 
 // The music signal that fires a drive.
 enum class Source : std::uint8_t { Energy, Sub, Bass, Mid, High, Air, Onset, Kick, Beat, Bar, Groove };
@@ -75,15 +75,15 @@ struct MarchWorld {
   friend bool operator==(const MarchWorld&, const MarchWorld&) = default;
 };
 
-}  // namespace show_core::march
+}  // namespace core::march
 
 template <>
-inline constexpr auto json::shape<show_core::march::Source> = json::enumeration<show_core::march::Source>(
+inline constexpr auto json::shape<core::march::Source> = json::enumeration<core::march::Source>(
     "energy", "sub", "bass", "mid", "high", "air", "onset", "kick", "beat", "bar", "groove");
 
 template <>
-inline constexpr auto json::shape<show_core::march::Drive> = [] {
-  using show_core::march::Drive;
+inline constexpr auto json::shape<core::march::Drive> = [] {
+  using core::march::Drive;
   return json::record("Drive", json::field("to", &Drive::to).required(), json::field("from", &Drive::from),
                       json::field("gain", &Drive::gain), json::field("follow", &Drive::follow),
                       json::field("threshold", &Drive::threshold), json::field("every", &Drive::every),
@@ -93,15 +93,15 @@ inline constexpr auto json::shape<show_core::march::Drive> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::march::MarchPreset> = [] {
-  using show_core::march::MarchPreset;
+inline constexpr auto json::shape<core::march::MarchPreset> = [] {
+  using core::march::MarchPreset;
   return json::record("MarchPreset", json::field("params", &MarchPreset::params),
                       json::field("shot", &MarchPreset::shot));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::march::MarchWorld> = [] {
-  using show_core::march::MarchWorld;
+inline constexpr auto json::shape<core::march::MarchWorld> = [] {
+  using core::march::MarchWorld;
   return json::record("MarchWorld", json::field("form", &MarchWorld::form), json::field("center", &MarchWorld::center),
                       json::field("size", &MarchWorld::size),
                       json::field("colors", &MarchWorld::colors, json::as_index),

@@ -11,7 +11,7 @@
 
 #include "core/march_moves.hpp"
 
-namespace show_core::march_motion {
+namespace core::march_motion {
 
 // A cubie's rotation from its home, a 3 x 3 signed permutation matrix, row-major.
 using Orientation = std::array<std::int8_t, 9>;
@@ -58,4 +58,4 @@ class Cube {
   std::vector<Orientation> spare_orient_;
 };
 
-}  // namespace show_core::march_motion
+}  // namespace core::march_motion

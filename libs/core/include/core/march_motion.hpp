@@ -20,7 +20,7 @@
 #include "core/motion_event.hpp"
 #include "core/music_frame.hpp"
 
-namespace show_core::march_motion {
+namespace core::march_motion {
 
 enum class DriveKind : std::uint8_t { Param, Twist, Scramble, Solve, Preset };
 
@@ -120,4 +120,4 @@ class Motion {
   bool fresh_ = true;
 };
 
-}  // namespace show_core::march_motion
+}  // namespace core::march_motion

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace show_core::march_motion {
+namespace core::march_motion {
 
 // A turn of the layers `lo`..`hi` (0-based from the negative side) about
 // one axis. `turn` is 1 for a right-handed quarter turn about the positive
@@ -37,4 +37,4 @@ std::expected<Move, std::string> parse_move(std::string_view token, std::uint8_t
 // message ends the reading.
 std::expected<std::vector<Move>, std::string> parse_moves(std::string_view text, std::uint8_t size);
 
-}  // namespace show_core::march_motion
+}  // namespace core::march_motion

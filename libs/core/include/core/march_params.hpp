@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace show_core::march {
+namespace core::march {
 
 inline constexpr std::array<std::string_view, 21> kForms{
     "cube",    "gimbal",   "tesseract", "crystal", "tower",   "sponge", "helix",   "petals", "pins",  "fan",   "chain",
@@ -41,4 +41,4 @@ constexpr std::optional<std::size_t> param_number(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace show_core::march
+}  // namespace core::march

@@ -14,7 +14,7 @@
 #include "core/window.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 // `src` and `count` are required; the initialisers only make a blank record.
 struct MeshParticles {
@@ -39,11 +39,11 @@ struct MeshParticles {
   friend bool operator==(const MeshParticles&, const MeshParticles&) = default;
 };
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::MeshParticles> = [] {
-  using show_core::visuals::MeshParticles;
+inline constexpr auto json::shape<core::visuals::MeshParticles> = [] {
+  using core::visuals::MeshParticles;
   return json::record(
       "MeshParticles", json::field("src", &MeshParticles::src).required(),
       json::field("count", &MeshParticles::count).required(), json::field("transform", &MeshParticles::transform),

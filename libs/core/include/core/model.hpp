@@ -19,7 +19,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // A second motion the model blends from. `src` and `beats` are required;
 // the initialisers only make a blank record.
@@ -55,18 +55,18 @@ struct Model {
   friend bool operator==(const Model&, const Model&) = default;
 };
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::MotionFrom> = [] {
-  using show_core::scene::MotionFrom;
+inline constexpr auto json::shape<core::scene::MotionFrom> = [] {
+  using core::scene::MotionFrom;
   return json::record("MotionFrom", json::field("src", &MotionFrom::src).required(),
                       json::field("beats", &MotionFrom::beats).required(), json::field("over", &MotionFrom::over));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Model> = [] {
-  using show_core::scene::Model;
+inline constexpr auto json::shape<core::scene::Model> = [] {
+  using core::scene::Model;
   return json::record(
       "Model", json::field("src", &Model::src).required(), json::field("role", &Model::role),
       json::field("transform", &Model::transform), json::field("clip", &Model::clip),

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace show_core::march_motion {
+namespace core::march_motion {
 
 // The source of the regular cycle's events, which no move track raised.
 inline constexpr std::size_t kCycleSource = std::numeric_limits<std::size_t>::max();
@@ -23,4 +23,4 @@ struct MotionEvent {
 // number takes no part: the sort is stable and keeps such events as given.
 void order_motion_events(std::vector<MotionEvent> &events);
 
-}  // namespace show_core::march_motion
+}  // namespace core::march_motion

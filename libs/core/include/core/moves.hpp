@@ -8,7 +8,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // `src` and `beats` are required; the initialisers only make a blank record.
 struct DanceClip {
@@ -27,18 +27,18 @@ struct Moves {
   friend bool operator==(const Moves&, const Moves&) = default;
 };
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::DanceClip> = [] {
-  using show_core::scene::DanceClip;
+inline constexpr auto json::shape<core::scene::DanceClip> = [] {
+  using core::scene::DanceClip;
   return json::record("DanceClip", json::field("src", &DanceClip::src).required(),
                       json::field("beats", &DanceClip::beats).required(), json::field("moves", &DanceClip::moves));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Moves> = [] {
-  using show_core::scene::Moves;
+inline constexpr auto json::shape<core::scene::Moves> = [] {
+  using core::scene::Moves;
   return json::record("Moves", json::field("clips", &Moves::clips).required(),
                       json::field("phrase_bars", &Moves::phrase_bars), json::field("blend_beats", &Moves::blend_beats),
                       json::field("seed", &Moves::seed));

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace show_core::features {
+namespace core::features {
 
 struct MusicFrame {
   std::array<float, 8> kick_strength{};  // the beats floor(beat) - 3 to floor(beat) + 4, 0..1
@@ -30,4 +30,4 @@ struct MusicFrame {
 static_assert(offsetof(MusicFrame, time_s) == 16 * 4 && offsetof(MusicFrame, air) == 28 * 4 &&
               offsetof(MusicFrame, groove) == 33 * 4 && sizeof(MusicFrame) == 35 * 4);
 
-}  // namespace show_core::features
+}  // namespace core::features

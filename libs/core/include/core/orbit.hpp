@@ -16,7 +16,7 @@
 #include "core/elements.hpp"
 #include "json/record.hpp"
 
-namespace show_core::vfx {
+namespace core::vfx {
 
 enum class OrbitKind : std::uint8_t {
   Prism,  // glass solid: a triangular prism
@@ -65,15 +65,15 @@ struct Orbit {
   friend bool operator==(const Orbit&, const Orbit&) = default;
 };
 
-}  // namespace show_core::vfx
+}  // namespace core::vfx
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::OrbitKind> =
-    json::enumeration<show_core::vfx::OrbitKind>("prism", "shard", "ring", "swirl", "leak", "cloud", "lens");
+inline constexpr auto json::shape<core::vfx::OrbitKind> =
+    json::enumeration<core::vfx::OrbitKind>("prism", "shard", "ring", "swirl", "leak", "cloud", "lens");
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::Orbit> = [] {
-  using show_core::vfx::Orbit;
+inline constexpr auto json::shape<core::vfx::Orbit> = [] {
+  using core::vfx::Orbit;
   return json::record(
       "Orbit", json::field("count", &Orbit::count), json::field("kinds", &Orbit::kinds),
       json::field("radius", &Orbit::radius), json::field("size", &Orbit::size), json::field("clear", &Orbit::clear),

@@ -9,7 +9,7 @@
 #include "core/react.hpp"
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // The first four keys are required; their initialisers only make a blank record.
 struct Particles {
@@ -24,11 +24,11 @@ struct Particles {
   friend bool operator==(const Particles&, const Particles&) = default;
 };
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Particles> = [] {
-  using show_core::scene::Particles;
+inline constexpr auto json::shape<core::scene::Particles> = [] {
+  using core::scene::Particles;
   return json::record("Particles", json::field("count", &Particles::count).required(),
                       json::field("spread", &Particles::spread).required(),
                       json::field("speed", &Particles::speed).required(),

@@ -6,7 +6,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // "cinematic" makes the whole scene take the cinematic render path.
 enum class Pipeline : std::uint8_t { Classic, Cinematic };
@@ -34,18 +34,18 @@ struct Post {
   friend bool operator==(const Post&, const Post&) = default;
 };
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Pipeline> =
-    json::enumeration<show_core::scene::Pipeline>("classic", "cinematic");
+inline constexpr auto json::shape<core::scene::Pipeline> =
+    json::enumeration<core::scene::Pipeline>("classic", "cinematic");
 template <>
-inline constexpr auto json::shape<show_core::scene::Tonemap> =
-    json::enumeration<show_core::scene::Tonemap>("agx", "aces");
+inline constexpr auto json::shape<core::scene::Tonemap> =
+    json::enumeration<core::scene::Tonemap>("agx", "aces");
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Post> = [] {
-  using show_core::scene::Post;
+inline constexpr auto json::shape<core::scene::Post> = [] {
+  using core::scene::Post;
   return json::record("Post", json::field("bloom", &Post::bloom), json::field("trails", &Post::trails),
                       json::field("chroma", &Post::chroma), json::field("vignette", &Post::vignette),
                       json::field("grain", &Post::grain), json::field("exposure", &Post::exposure),

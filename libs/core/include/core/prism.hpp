@@ -12,7 +12,7 @@
 #include "core/fx_schedule.hpp"
 #include "json/record.hpp"
 
-namespace show_core::prism {
+namespace core::prism {
 
 // How strongly the music raises the field. `PrismReact{}` is the record that
 // reading "{}" gives; so for every record here.
@@ -82,18 +82,18 @@ struct PrismField {
   friend bool operator==(const PrismField&, const PrismField&) = default;
 };
 
-}  // namespace show_core::prism
+}  // namespace core::prism
 
 template <>
-inline constexpr auto json::shape<show_core::prism::PrismReact> = [] {
-  using show_core::prism::PrismReact;
+inline constexpr auto json::shape<core::prism::PrismReact> = [] {
+  using core::prism::PrismReact;
   return json::record("PrismReact", json::field("kick", &PrismReact::kick), json::field("bass", &PrismReact::bass),
                       json::field("high", &PrismReact::high));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::prism::PrismGlitch> = [] {
-  using show_core::prism::PrismGlitch;
+inline constexpr auto json::shape<core::prism::PrismGlitch> = [] {
+  using core::prism::PrismGlitch;
   return json::record("PrismGlitch", json::field("amount", &PrismGlitch::amount),
                       json::field("bands", &PrismGlitch::bands), json::field("slices", &PrismGlitch::slices),
                       json::field("offset", &PrismGlitch::offset), json::field("split", &PrismGlitch::split),
@@ -102,8 +102,8 @@ inline constexpr auto json::shape<show_core::prism::PrismGlitch> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::prism::PrismField> = [] {
-  using show_core::prism::PrismField;
+inline constexpr auto json::shape<core::prism::PrismField> = [] {
+  using core::prism::PrismField;
   return json::record(
       "PrismField", json::field("slices", &PrismField::slices), json::field("per", &PrismField::per),
       json::field("spacing", &PrismField::spacing), json::field("inner", &PrismField::inner),

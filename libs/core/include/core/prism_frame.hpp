@@ -10,7 +10,7 @@
 #include "core/prism.hpp"
 #include "core/world_scheduler.hpp"
 
-namespace show_core::prism {
+namespace core::prism {
 
 // The four shape numbers of each look, in the order of the field's looks.
 inline constexpr std::array<std::array<float, 4>, 4> kLookShapes{{
@@ -55,4 +55,4 @@ struct PrismCounts {
 // How many shards are drawn at the field's quality.
 PrismCounts counts(const PrismField& field);
 
-}  // namespace show_core::prism
+}  // namespace core::prism

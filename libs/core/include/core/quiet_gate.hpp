@@ -9,7 +9,7 @@
 #include "core/face_quiet.hpp"
 #include "core/music_frame.hpp"
 
-namespace show_core::face_quiet {
+namespace core::face_quiet {
 
 // What the face renderer poses and breathes the head by. A run-time value of
 // the face look, never read from JSON nor written to it.
@@ -41,4 +41,4 @@ struct QuietGate {
   friend bool operator==(const QuietGate&, const QuietGate&) = default;
 };
 
-}  // namespace show_core::face_quiet
+}  // namespace core::face_quiet

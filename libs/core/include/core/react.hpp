@@ -6,7 +6,7 @@
 #include "core/signal.hpp"
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 enum class Target : std::uint8_t { Scale, Spin, Glow, Lift, Twist, Hue, Push, Spread };
 
@@ -21,15 +21,15 @@ struct React {
 // The reaction as a value tree: "to", "from" and "amount".
 json::Value write_react(const React& react);
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Target> = json::enumeration<show_core::scene::Target>(
+inline constexpr auto json::shape<core::scene::Target> = json::enumeration<core::scene::Target>(
     "scale", "spin", "glow", "lift", "twist", "hue", "push", "spread");
 
 template <>
-inline constexpr auto json::shape<show_core::scene::React> = [] {
-  using show_core::scene::React;
+inline constexpr auto json::shape<core::scene::React> = [] {
+  using core::scene::React;
   return json::record("React", json::field("to", &React::to).required(),
                       json::field("from", &React::from).required(),
                       json::field("amount", &React::amount).required());

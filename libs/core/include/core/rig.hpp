@@ -8,7 +8,7 @@
 
 #include "core/camera.hpp"
 
-namespace show_core::rig {
+namespace core::rig {
 
 struct CameraPose {
   std::array<float, 3> position{};
@@ -41,4 +41,4 @@ std::optional<ShotPose> shot(const scene::Camera& camera, float beat);
 // `shot` of `camera` at `progress` (0..1) through it, numbered `index`.
 ShotPose shot_pose(const scene::Camera& camera, const scene::Shot& shot, std::uint32_t index, float progress);
 
-}  // namespace show_core::rig
+}  // namespace core::rig

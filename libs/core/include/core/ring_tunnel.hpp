@@ -9,7 +9,7 @@
 #include "core/react.hpp"
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // `radius`, `spacing` and `speed` are required; their initialisers only make a
 // blank record.
@@ -26,11 +26,11 @@ struct Tunnel {
   friend bool operator==(const Tunnel&, const Tunnel&) = default;
 };
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Tunnel> = [] {
-  using show_core::scene::Tunnel;
+inline constexpr auto json::shape<core::scene::Tunnel> = [] {
+  using core::scene::Tunnel;
   return json::record("Tunnel", json::field("sides", &Tunnel::sides),
                       json::field("radius", &Tunnel::radius).required(),
                       json::field("spacing", &Tunnel::spacing).required(),

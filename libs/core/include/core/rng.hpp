@@ -6,7 +6,7 @@
 
 #include "core/splitmix.hpp"
 
-namespace show_core::rng {
+namespace core::rng {
 
 // A generator is its one word of state: copying it copies its future draws.
 struct Rng {
@@ -22,4 +22,4 @@ struct Rng {
   friend bool operator==(const Rng&, const Rng&) = default;
 };
 
-}  // namespace show_core::rng
+}  // namespace core::rng

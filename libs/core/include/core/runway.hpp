@@ -14,7 +14,7 @@
 #include "core/runway_transformer.hpp"
 #include "json/record.hpp"
 
-namespace show_core::runway {
+namespace core::runway {
 
 enum class SkyPreset : std::uint8_t { Black, Stars, Nebula, Gradient, Aurora };
 
@@ -45,15 +45,15 @@ struct Runway {
 // missing "emissive_palette" are written as null.
 json::Value write_runway(const Runway& runway);
 
-}  // namespace show_core::runway
+}  // namespace core::runway
 
 template <>
-inline constexpr auto json::shape<show_core::runway::SkyPreset> =
-    json::enumeration<show_core::runway::SkyPreset>("black", "stars", "nebula", "gradient", "aurora");
+inline constexpr auto json::shape<core::runway::SkyPreset> =
+    json::enumeration<core::runway::SkyPreset>("black", "stars", "nebula", "gradient", "aurora");
 
 template <>
-inline constexpr auto json::shape<show_core::runway::Runway> = [] {
-  using show_core::runway::Runway;
+inline constexpr auto json::shape<core::runway::Runway> = [] {
+  using core::runway::Runway;
   return json::record("Runway", json::field("materials", &Runway::materials), json::field("pieces", &Runway::pieces),
                       json::field("palettes", &Runway::palettes), json::field("transform", &Runway::transform),
                       json::field("repeat", &Runway::repeat), json::field("behind", &Runway::behind),

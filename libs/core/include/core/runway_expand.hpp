@@ -3,7 +3,7 @@
 // places them like any other model.
 #include "core/scene.hpp"
 
-namespace show_core::runway {
+namespace core::runway {
 
 // A copy of `scene` with one model element per piece of its first runway
 // inserted right after that runway, in piece order ("#pieces" appended to
@@ -12,4 +12,4 @@ namespace show_core::runway {
 // pieces a second time, so a scene is expanded once, when it is set.
 scene::Scene expand(const scene::Scene& scene);
 
-}  // namespace show_core::runway
+}  // namespace core::runway

@@ -12,7 +12,7 @@
 #include "core/fx_states.hpp"
 #include "core/runway.hpp"
 
-namespace show_core::runway {
+namespace core::runway {
 
 // The eight channels a runway drives, in number order.
 inline constexpr std::array<fx_channels::Channel, 8> kChannels{
@@ -37,4 +37,4 @@ std::vector<fx_channels::ChannelState> channels(const Runway& runway, std::uint6
 // scaled by `weight`; zero for a weight of 0 or less.
 std::array<float, 3> snap_pose(const Snap& snap, std::uint64_t stream, std::uint64_t item, float beat, float weight);
 
-}  // namespace show_core::runway
+}  // namespace core::runway

@@ -12,7 +12,7 @@
 #include "core/transform.hpp"
 #include "json/record.hpp"
 
-namespace show_core::runway {
+namespace core::runway {
 
 // How a strip's light moves along it.
 enum class StripPattern : std::uint8_t { Solid, Chase, Trace, Pulse, Switch };
@@ -59,23 +59,23 @@ struct Piece {
   friend bool operator==(const Piece&, const Piece&) = default;
 };
 
-}  // namespace show_core::runway
+}  // namespace core::runway
 
 template <>
-inline constexpr auto json::shape<show_core::runway::StripPattern> =
-    json::enumeration<show_core::runway::StripPattern>("solid", "chase", "trace", "pulse", "switch");
+inline constexpr auto json::shape<core::runway::StripPattern> =
+    json::enumeration<core::runway::StripPattern>("solid", "chase", "trace", "pulse", "switch");
 
 template <>
-inline constexpr auto json::shape<show_core::runway::Strip> = [] {
-  using show_core::runway::Strip;
+inline constexpr auto json::shape<core::runway::Strip> = [] {
+  using core::runway::Strip;
   return json::record("Strip", json::field("pattern", &Strip::pattern), json::field("speed", &Strip::speed),
                       json::field("length", &Strip::length), json::field("segments", &Strip::segments),
                       json::field("beat", &Strip::beat));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::runway::Mat> = [] {
-  using show_core::runway::Mat;
+inline constexpr auto json::shape<core::runway::Mat> = [] {
+  using core::runway::Mat;
   return json::record("Mat", json::field("base", &Mat::base), json::field("roughness", &Mat::roughness),
                       json::field("metallic", &Mat::metallic), json::field("grooves", &Mat::grooves),
                       json::field("normal", &Mat::normal), json::field("emissive", &Mat::emissive),
@@ -85,8 +85,8 @@ inline constexpr auto json::shape<show_core::runway::Mat> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::runway::Piece> = [] {
-  using show_core::runway::Piece;
+inline constexpr auto json::shape<core::runway::Piece> = [] {
+  using core::runway::Piece;
   return json::record("Piece", json::field("src", &Piece::src), json::field("mat", &Piece::mat),
                       json::field("transform", &Piece::transform), json::field("alt", &Piece::alt).null_when_none(),
                       json::field("mirror", &Piece::mirror), json::field("cable", &Piece::cable).null_when_none(),

@@ -10,7 +10,7 @@
 #include "core/music_frame.hpp"
 #include "json/record.hpp"
 
-namespace show_core::runway {
+namespace core::runway {
 
 // The gains of the runway's eight music reactions, each multiplying a signal
 // of 0 to 1: 0 switches a reaction off, above 1 strengthens it. Not the
@@ -64,11 +64,11 @@ struct WorldGrid {
   friend bool operator==(const WorldGrid&, const WorldGrid&) = default;
 };
 
-}  // namespace show_core::runway
+}  // namespace core::runway
 
 template <>
-inline constexpr auto json::shape<show_core::runway::React> = [] {
-  using show_core::runway::React;
+inline constexpr auto json::shape<core::runway::React> = [] {
+  using core::runway::React;
   return json::record(
       "React", json::field("kick_chase", &React::kick_chase), json::field("kick_line", &React::kick_line),
       json::field("bass_breathe", &React::bass_breathe), json::field("bass_fog", &React::bass_fog),
@@ -77,23 +77,23 @@ inline constexpr auto json::shape<show_core::runway::React> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::runway::Snap> = [] {
-  using show_core::runway::Snap;
+inline constexpr auto json::shape<core::runway::Snap> = [] {
+  using core::runway::Snap;
   return json::record("Snap", json::field("slide", &Snap::slide), json::field("rotate", &Snap::rotate),
                       json::field("lift", &Snap::lift), json::field("beats", &Snap::beats),
                       json::field("overshoot", &Snap::overshoot));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::runway::Deconstruct> = [] {
-  using show_core::runway::Deconstruct;
+inline constexpr auto json::shape<core::runway::Deconstruct> = [] {
+  using core::runway::Deconstruct;
   return json::record("Deconstruct", json::field("distance", &Deconstruct::distance),
                       json::field("spin", &Deconstruct::spin), json::field("sweep", &Deconstruct::sweep));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::runway::WorldGrid> = [] {
-  using show_core::runway::WorldGrid;
+inline constexpr auto json::shape<core::runway::WorldGrid> = [] {
+  using core::runway::WorldGrid;
   return json::record("WorldGrid", json::field("cells", &WorldGrid::cells),
                       json::field("intensity", &WorldGrid::intensity), json::field("width", &WorldGrid::width),
                       json::field("colors", &WorldGrid::colors, json::as_index),

@@ -6,7 +6,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::runway {
+namespace core::runway {
 
 // When the runway transforms: phrase timing, the bar and cooldown ranges and
 // the seed of the weight logic. `Transformer{}` is the record that reading
@@ -52,11 +52,11 @@ struct Cable {
   friend bool operator==(const Cable&, const Cable&) = default;
 };
 
-}  // namespace show_core::runway
+}  // namespace core::runway
 
 template <>
-inline constexpr auto json::shape<show_core::runway::Transformer> = [] {
-  using show_core::runway::Transformer;
+inline constexpr auto json::shape<core::runway::Transformer> = [] {
+  using core::runway::Transformer;
   return json::record("Transformer", json::field("enabled", &Transformer::enabled),
                       json::field("phrase", &Transformer::phrase), json::field("first", &Transformer::first),
                       json::field("bars", &Transformer::bars), json::field("cooldown", &Transformer::cooldown),
@@ -64,8 +64,8 @@ inline constexpr auto json::shape<show_core::runway::Transformer> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::runway::Cable> = [] {
-  using show_core::runway::Cable;
+inline constexpr auto json::shape<core::runway::Cable> = [] {
+  using core::runway::Cable;
   return json::record("Cable", json::field("count", &Cable::count), json::field("links", &Cable::links),
                       json::field("spacing", &Cable::spacing), json::field("area", &Cable::area),
                       json::field("speed", &Cable::speed), json::field("amplitude", &Cable::amplitude),

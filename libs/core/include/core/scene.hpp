@@ -22,7 +22,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // The most samples the counts of a scene's fields, particles, emitters, mesh
 // particles and characters may ask for together: the largest counts in use
@@ -85,11 +85,11 @@ std::expected<Scene, json::Error> read_scene(std::string_view text);
 // errors carry no position.
 std::expected<Scene, json::Error> read_scene_tree(const json::Value& tree);
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Subject> = [] {
-  using show_core::scene::Subject;
+inline constexpr auto json::shape<core::scene::Subject> = [] {
+  using core::scene::Subject;
   return json::record("Subject", json::field("id", &Subject::id).required(),
                       json::field("src", &Subject::src).required(), json::field("transform", &Subject::transform),
                       json::field("face", &Subject::face), json::field("skin", &Subject::skin),
@@ -99,8 +99,8 @@ inline constexpr auto json::shape<show_core::scene::Subject> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Scene> = [] {
-  using show_core::scene::Scene;
+inline constexpr auto json::shape<core::scene::Scene> = [] {
+  using core::scene::Scene;
   return json::record("Scene", json::field("$schema", &Scene::schema), json::field("name", &Scene::name).required(),
                       json::field("seed", &Scene::seed), json::field("palette", &Scene::palette).required(),
                       json::field("camera", &Scene::camera), json::field("elements", &Scene::elements),

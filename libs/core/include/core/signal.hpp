@@ -5,15 +5,15 @@
 
 #include "json/record.hpp"
 
-namespace show_core::features {
+namespace core::features {
 
 enum class Signal : std::uint8_t {
   Energy, Bass, Mid, High, Onset, Kick, Beat,
   Bar,  // the position within the current bar, 0 up to 1
 };
 
-}  // namespace show_core::features
+}  // namespace core::features
 
 template <>
-inline constexpr auto json::shape<show_core::features::Signal> = json::enumeration<show_core::features::Signal>(
+inline constexpr auto json::shape<core::features::Signal> = json::enumeration<core::features::Signal>(
     "energy", "bass", "mid", "high", "onset", "kick", "beat", "bar");

@@ -13,7 +13,7 @@
 #include "core/react.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 enum class SkyKind : std::uint8_t { Gradient, Studio, Aurora, Nebula, Stars, Horizon };
 
@@ -39,23 +39,23 @@ struct Sky {
   friend bool operator==(const Sky&, const Sky&) = default;
 };
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::SkyKind> = json::enumeration<show_core::visuals::SkyKind>(
+inline constexpr auto json::shape<core::visuals::SkyKind> = json::enumeration<core::visuals::SkyKind>(
     "gradient", "studio", "aurora", "nebula", "stars", "horizon");
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Environment> = [] {
-  using show_core::visuals::Environment;
+inline constexpr auto json::shape<core::visuals::Environment> = [] {
+  using core::visuals::Environment;
   return json::record("Environment", json::field("hdri", &Environment::hdri).required(),
                       json::field("intensity", &Environment::intensity),
                       json::field("rotation_deg", &Environment::rotation_deg));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Sky> = [] {
-  using show_core::visuals::Sky;
+inline constexpr auto json::shape<core::visuals::Sky> = [] {
+  using core::visuals::Sky;
   return json::record("Sky", json::field("kind", &Sky::kind), json::field("color", &Sky::color, json::as_index),
                       json::field("color2", &Sky::color2, json::as_index),
                       json::field("intensity", &Sky::intensity), json::field("speed", &Sky::speed),

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace show_core {
+namespace core {
 
 // What one SplitMix64 step adds to the state.
 inline constexpr std::uint64_t kSplitMixStep = 0x9E3779B97F4A7C15ull;
@@ -41,4 +41,4 @@ constexpr std::uint64_t next_draw(std::uint64_t& state) {
 // A float in [0, 1) from the top 24 bits of a hash: exact in 32-bit floats.
 constexpr float unit_float(std::uint64_t h) { return static_cast<float>(h >> 40) * 0x1p-24f; }
 
-}  // namespace show_core
+}  // namespace core

@@ -14,7 +14,7 @@
 #include "core/scene.hpp"
 #include "json/value.hpp"
 
-namespace show_core::subject {
+namespace core::subject {
 
 // The element index of the first model with a face look, else of the first
 // model; none when the scene has no model element.
@@ -50,4 +50,4 @@ void merge_json(json::Value& target, const json::Value& patch);
 // Objects of the result have their keys in ascending byte order.
 json::Value blend_json(const json::Value& a, const json::Value& b, double t);
 
-}  // namespace show_core::subject
+}  // namespace core::subject

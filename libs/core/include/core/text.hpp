@@ -13,7 +13,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::text {
+namespace core::text {
 
 enum class TextMaterial : std::uint8_t { Chrome, Glass, Neon, Matte };
 enum class TextEnter : std::uint8_t { Assemble, FlyIn, Sweep, Reform };
@@ -97,38 +97,38 @@ struct TextCue {
 // animation's 6 and its font's 2, none left out.
 json::Value write_text(const Text& text);
 
-}  // namespace show_core::text
+}  // namespace core::text
 
 template <>
-inline constexpr auto json::shape<show_core::text::TextMaterial> =
-    json::enumeration<show_core::text::TextMaterial>("chrome", "glass", "neon", "matte");
+inline constexpr auto json::shape<core::text::TextMaterial> =
+    json::enumeration<core::text::TextMaterial>("chrome", "glass", "neon", "matte");
 template <>
-inline constexpr auto json::shape<show_core::text::TextEnter> =
-    json::enumeration<show_core::text::TextEnter>("assemble", "fly_in", "sweep", "reform");
+inline constexpr auto json::shape<core::text::TextEnter> =
+    json::enumeration<core::text::TextEnter>("assemble", "fly_in", "sweep", "reform");
 template <>
-inline constexpr auto json::shape<show_core::text::TextHold> =
-    json::enumeration<show_core::text::TextHold>("float", "orbit", "spin", "wave", "burst");
+inline constexpr auto json::shape<core::text::TextHold> =
+    json::enumeration<core::text::TextHold>("float", "orbit", "spin", "wave", "burst");
 template <>
-inline constexpr auto json::shape<show_core::text::TextExit> =
-    json::enumeration<show_core::text::TextExit>("dissolve", "explode", "shatter", "melt", "sweep");
+inline constexpr auto json::shape<core::text::TextExit> =
+    json::enumeration<core::text::TextExit>("dissolve", "explode", "shatter", "melt", "sweep");
 
 template <>
-inline constexpr auto json::shape<show_core::text::FontRef> = [] {
-  using show_core::text::FontRef;
+inline constexpr auto json::shape<core::text::FontRef> = [] {
+  using core::text::FontRef;
   return json::record("FontRef", json::field("family", &FontRef::family), json::field("weight", &FontRef::weight));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::text::TextAnim> = [] {
-  using show_core::text::TextAnim;
+inline constexpr auto json::shape<core::text::TextAnim> = [] {
+  using core::text::TextAnim;
   return json::record("TextAnim", json::field("enter", &TextAnim::enter), json::field("hold", &TextAnim::hold),
                       json::field("exit", &TextAnim::exit), json::field("enter_bars", &TextAnim::enter_bars),
                       json::field("hold_bars", &TextAnim::hold_bars), json::field("exit_bars", &TextAnim::exit_bars));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::text::Text> = [] {
-  using show_core::text::Text;
+inline constexpr auto json::shape<core::text::Text> = [] {
+  using core::text::Text;
   return json::record(
       "Text", json::field("text", &Text::text).required(), json::field("font", &Text::font),
       json::field("material", &Text::material), json::field("color", &Text::color, json::as_index),

@@ -6,7 +6,7 @@
 
 #include "json/record.hpp"
 
-namespace show_core::scene {
+namespace core::scene {
 
 // `Transform{}` is the record that reading "{}" gives.
 struct Transform {
@@ -16,11 +16,11 @@ struct Transform {
   friend bool operator==(const Transform&, const Transform&) = default;
 };
 
-}  // namespace show_core::scene
+}  // namespace core::scene
 
 template <>
-inline constexpr auto json::shape<show_core::scene::Transform> = [] {
-  using show_core::scene::Transform;
+inline constexpr auto json::shape<core::scene::Transform> = [] {
+  using core::scene::Transform;
   return json::record("Transform", json::field("position", &Transform::position),
                       json::field("rotation", &Transform::rotation), json::field("scale", &Transform::scale));
 }();

@@ -14,7 +14,7 @@
 #include "core/fx_schedule.hpp"
 #include "json/record.hpp"
 
-namespace show_core::tunnel {
+namespace core::tunnel {
 
 // How strongly the music raises the line ("kick"), panel ("bass") and accent
 // ("high") gains. `TunnelReact{}` is the record that reading "{}" gives; so
@@ -66,24 +66,24 @@ struct FractalTunnel {
   friend bool operator==(const FractalTunnel&, const FractalTunnel&) = default;
 };
 
-}  // namespace show_core::tunnel
+}  // namespace core::tunnel
 
 template <>
-inline constexpr auto json::shape<show_core::tunnel::TunnelReact> = [] {
-  using show_core::tunnel::TunnelReact;
+inline constexpr auto json::shape<core::tunnel::TunnelReact> = [] {
+  using core::tunnel::TunnelReact;
   return json::record("TunnelReact", json::field("kick", &TunnelReact::kick), json::field("bass", &TunnelReact::bass),
                       json::field("high", &TunnelReact::high));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::tunnel::Held> = [] {
-  using show_core::tunnel::Held;
+inline constexpr auto json::shape<core::tunnel::Held> = [] {
+  using core::tunnel::Held;
   return json::record("Held", json::field("start", &Held::start), json::field("quiet", &Held::quiet));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::tunnel::FractalTunnel> = [] {
-  using show_core::tunnel::FractalTunnel;
+inline constexpr auto json::shape<core::tunnel::FractalTunnel> = [] {
+  using core::tunnel::FractalTunnel;
   return json::record(
       "FractalTunnel", json::field("rings", &FractalTunnel::rings), json::field("around", &FractalTunnel::around),
       json::field("spacing", &FractalTunnel::spacing), json::field("radius", &FractalTunnel::radius),

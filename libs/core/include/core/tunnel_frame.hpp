@@ -10,7 +10,7 @@
 #include "core/tunnel.hpp"
 #include "core/world_scheduler.hpp"
 
-namespace show_core::tunnel {
+namespace core::tunnel {
 
 // The shape of one look.
 struct LookShape {
@@ -64,4 +64,4 @@ struct TunnelCounts {
 // How many rings, panels and folds are drawn at the tunnel's quality.
 TunnelCounts counts(const FractalTunnel& tunnel);
 
-}  // namespace show_core::tunnel
+}  // namespace core::tunnel

@@ -14,7 +14,7 @@
 #include "core/band.hpp"
 #include "json/record.hpp"
 
-namespace show_core::vfx {
+namespace core::vfx {
 
 // "flipbook" plays the atlas named by `src`; "plasma" to "clouds" are
 // procedural volumes; the last three draw the look records of `Vfx`.
@@ -119,31 +119,31 @@ struct Vfx {
   friend bool operator==(const Vfx&, const Vfx&) = default;
 };
 
-}  // namespace show_core::vfx
+}  // namespace core::vfx
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::VfxKind> = json::enumeration<show_core::vfx::VfxKind>(
+inline constexpr auto json::shape<core::vfx::VfxKind> = json::enumeration<core::vfx::VfxKind>(
     "flipbook", "plasma", "fire", "smoke", "clouds", "fractal", "lattice", "chains");
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::VfxAnchor> =
-    json::enumeration<show_core::vfx::VfxAnchor>("world", "head", "crown", "shoulders", "bottom");
+inline constexpr auto json::shape<core::vfx::VfxAnchor> =
+    json::enumeration<core::vfx::VfxAnchor>("world", "head", "crown", "shoulders", "bottom");
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::VfxMode> =
-    json::enumeration<show_core::vfx::VfxMode>("always", "bar", "kick", "band", "manual");
+inline constexpr auto json::shape<core::vfx::VfxMode> =
+    json::enumeration<core::vfx::VfxMode>("always", "bar", "kick", "band", "manual");
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::VfxTrigger> = [] {
-  using show_core::vfx::VfxTrigger;
+inline constexpr auto json::shape<core::vfx::VfxTrigger> = [] {
+  using core::vfx::VfxTrigger;
   return json::record("VfxTrigger", json::field("mode", &VfxTrigger::mode), json::field("every", &VfxTrigger::every),
                       json::field("band", &VfxTrigger::band), json::field("threshold", &VfxTrigger::threshold),
                       json::field("cooldown", &VfxTrigger::cooldown));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::Flash> = [] {
-  using show_core::vfx::Flash;
+inline constexpr auto json::shape<core::vfx::Flash> = [] {
+  using core::vfx::Flash;
   return json::record("Flash", json::field("every", &Flash::every), json::field("share", &Flash::share),
                       json::field("decay", &Flash::decay), json::field("radius", &Flash::radius),
                       json::field("gain", &Flash::gain), json::field("colors", &Flash::colors, json::as_index),
@@ -151,29 +151,29 @@ inline constexpr auto json::shape<show_core::vfx::Flash> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::FractalLook> = [] {
-  using show_core::vfx::FractalLook;
+inline constexpr auto json::shape<core::vfx::FractalLook> = [] {
+  using core::vfx::FractalLook;
   return json::record("FractalLook", json::field("density", &FractalLook::density),
                       json::field("morph", &FractalLook::morph));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::LatticeLook> = [] {
-  using show_core::vfx::LatticeLook;
+inline constexpr auto json::shape<core::vfx::LatticeLook> = [] {
+  using core::vfx::LatticeLook;
   return json::record("LatticeLook", json::field("rings", &LatticeLook::rings), json::field("arc", &LatticeLook::arc),
                       json::field("tilt", &LatticeLook::tilt));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::ChainLook> = [] {
-  using show_core::vfx::ChainLook;
+inline constexpr auto json::shape<core::vfx::ChainLook> = [] {
+  using core::vfx::ChainLook;
   return json::record("ChainLook", json::field("strands", &ChainLook::strands), json::field("link", &ChainLook::link),
                       json::field("sway", &ChainLook::sway));
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::vfx::Vfx> = [] {
-  using show_core::vfx::Vfx;
+inline constexpr auto json::shape<core::vfx::Vfx> = [] {
+  using core::vfx::Vfx;
   return json::record(
       "Vfx", json::field("name", &Vfx::name), json::field("cue", &Vfx::cue), json::field("kind", &Vfx::kind),
       json::field("src", &Vfx::src), json::field("density", &Vfx::density), json::field("motion", &Vfx::motion),

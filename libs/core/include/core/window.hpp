@@ -4,7 +4,7 @@
 #include "core/ease.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 // `start` and `end` are required; the initialisers only make a blank record.
 struct Window {
@@ -22,11 +22,11 @@ struct Window {
 // step to 1 at `start`.
 float bar_ramp(float t, float start, float length);
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Window> = [] {
-  using show_core::visuals::Window;
+inline constexpr auto json::shape<core::visuals::Window> = [] {
+  using core::visuals::Window;
   return json::record("Window", json::field("start", &Window::start).required(),
                       json::field("end", &Window::end).required(), json::field("fade", &Window::fade),
                       json::field("ease", &Window::ease));

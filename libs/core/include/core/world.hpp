@@ -12,7 +12,7 @@
 #include "core/transform.hpp"
 #include "json/record.hpp"
 
-namespace show_core::visuals {
+namespace core::visuals {
 
 enum class WorldKind : std::uint8_t {
   Terrain, Crystals, Growth, Tunnel, City, Blob, Pillars, Ocean, Ribbons, Lattice, Monoliths,
@@ -45,16 +45,16 @@ struct World {
   friend bool operator==(const World&, const World&) = default;
 };
 
-}  // namespace show_core::visuals
+}  // namespace core::visuals
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::WorldKind> = json::enumeration<show_core::visuals::WorldKind>(
+inline constexpr auto json::shape<core::visuals::WorldKind> = json::enumeration<core::visuals::WorldKind>(
     "terrain", "crystals", "growth", "tunnel", "city", "blob", "pillars", "ocean", "ribbons", "lattice",
     "monoliths");
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::Surface> = [] {
-  using show_core::visuals::Surface;
+inline constexpr auto json::shape<core::visuals::Surface> = [] {
+  using core::visuals::Surface;
   return json::record("Surface", json::field("color", &Surface::color, json::as_index),
                       json::field("accent", &Surface::accent, json::as_index),
                       json::field("metallic", &Surface::metallic), json::field("roughness", &Surface::roughness),
@@ -62,8 +62,8 @@ inline constexpr auto json::shape<show_core::visuals::Surface> = [] {
 }();
 
 template <>
-inline constexpr auto json::shape<show_core::visuals::World> = [] {
-  using show_core::visuals::World;
+inline constexpr auto json::shape<core::visuals::World> = [] {
+  using core::visuals::World;
   return json::record("World", json::field("kind", &World::kind).required(), json::field("seed", &World::seed),
                       json::field("size", &World::size), json::field("height", &World::height),
                       json::field("detail", &World::detail), json::field("flow", &World::flow),

@@ -9,7 +9,7 @@
 #include "core/face_worlds.hpp"
 #include "core/scene.hpp"
 
-namespace show_core::face_worlds {
+namespace core::face_worlds {
 
 // 0..1 at `beat`: 0 when breaks are off and between breaks, rising over
 // `ease_beats` after a break's start and falling over them before its end.
@@ -26,4 +26,4 @@ float break_amount(float start, float length, float ease_beats, float beat);
 // leading '+' allowed; a bad number names them all). Empty when none match.
 std::vector<std::size_t> members(const scene::Scene& scene, std::string_view spec);
 
-}  // namespace show_core::face_worlds
+}  // namespace core::face_worlds

@@ -12,7 +12,7 @@
 #include "core/face_worlds.hpp"
 #include "json/record.hpp"
 
-namespace show_core::world_director {
+namespace core::world_director {
 
 struct WorldDirector {
   bool enabled = true;
@@ -47,11 +47,11 @@ struct WorldDirector {
   friend bool operator==(const WorldDirector&, const WorldDirector&) = default;
 };
 
-}  // namespace show_core::world_director
+}  // namespace core::world_director
 
 template <>
-inline constexpr auto json::shape<show_core::world_director::WorldDirector> = [] {
-  using show_core::world_director::WorldDirector;
+inline constexpr auto json::shape<core::world_director::WorldDirector> = [] {
+  using core::world_director::WorldDirector;
   return json::record(
       "WorldDirector", json::field("enabled", &WorldDirector::enabled), json::field("seed", &WorldDirector::seed),
       json::field("change_bars", &WorldDirector::change_bars), json::field("face", &WorldDirector::face),

@@ -8,7 +8,7 @@
 
 #include "core/element.hpp"
 
-namespace show_core::worlds {
+namespace core::worlds {
 
 // A world record inside a scene element; valid while the element lives.
 using WorldRef = std::variant<const tunnel::FractalTunnel*, const prism::PrismField*, const march::MarchWorld*>;
@@ -19,4 +19,4 @@ std::optional<WorldRef> world_of(const scene::Element& element);
 // How many looks the world's logic offers (core/world_looks.hpp).
 std::size_t look_count(const WorldRef& world);
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds

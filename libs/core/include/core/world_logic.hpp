@@ -14,14 +14,14 @@
 #include "core/world_kinds.hpp"
 #include "core/world_looks.hpp"
 
-namespace show_core::fx_channels {
+namespace core::fx_channels {
 struct Palettes;
 }
-namespace show_core::scene {
+namespace core::scene {
 struct Scene;
 }
 
-namespace show_core::worlds {
+namespace core::worlds {
 
 // The world's palette rotation settings (its `palettes`); a march world has
 // none (null).
@@ -72,4 +72,4 @@ class WorldLogic {
 // settings exist and are enabled, pointing into `scene`; null when none is.
 const fx_channels::Palettes* palettes(const scene::Scene& scene);
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds

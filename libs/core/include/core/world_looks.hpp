@@ -6,17 +6,17 @@
 #include <span>
 #include <string_view>
 
-namespace show_core::march {
+namespace core::march {
 struct MarchWorld;
 }
-namespace show_core::prism {
+namespace core::prism {
 struct PrismField;
 }
-namespace show_core::tunnel {
+namespace core::tunnel {
 struct FractalTunnel;
 }
 
-namespace show_core::worlds {
+namespace core::worlds {
 
 // A held tunnel has no star look: it offers "hex", "octa", "disc" only.
 std::span<const std::string_view> looks(const tunnel::FractalTunnel& tunnel);
@@ -29,4 +29,4 @@ std::span<const std::string_view> effects(const prism::PrismField& field);
 std::span<const std::string_view> looks(const march::MarchWorld& world);
 std::span<const std::string_view> effects(const march::MarchWorld& world);
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds

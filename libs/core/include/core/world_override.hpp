@@ -17,7 +17,7 @@
 
 #include "core/world_schedule.hpp"
 
-namespace show_core::world_director {
+namespace core::world_director {
 
 // The camera's flight between the face and a world, and the distance the
 // stage has travelled so far.
@@ -102,4 +102,4 @@ float travel_share(float x);
 // Settled. `beat` is not used.
 void settle(const WorldDirector& director, std::uint64_t seed, const Roster& roster, Override& chain, float beat);
 
-}  // namespace show_core::world_director
+}  // namespace core::world_director

@@ -15,7 +15,7 @@
 #include "core/color.hpp"
 #include "core/face_worlds.hpp"
 
-namespace show_core::face_worlds {
+namespace core::face_worlds {
 
 // Four colours in slot order; white is (1, 1, 1).
 using WorldColors = std::array<scene::LinearRgb, 4>;
@@ -53,4 +53,4 @@ WorldColors fill(std::span<const scene::LinearRgb> colors);
 // The colours of the first cue that covers `beat`, or nothing.
 std::optional<WorldColors> cue_at(std::span<const PaletteCue> cues, float beat);
 
-}  // namespace show_core::face_worlds
+}  // namespace core::face_worlds

@@ -10,7 +10,7 @@
 #include "core/scene.hpp"
 #include "core/world_director.hpp"
 
-namespace show_core::world_director {
+namespace core::world_director {
 
 // The schedule remembers at most this many worlds.
 inline constexpr std::size_t kMaxRoster = 16;
@@ -40,4 +40,4 @@ struct Roster {
   std::uint64_t looks(std::uint64_t index) const;
 };
 
-}  // namespace show_core::world_director
+}  // namespace core::world_director

@@ -13,7 +13,7 @@
 #include "core/world_director.hpp"
 #include "core/world_roster.hpp"
 
-namespace show_core::world_director {
+namespace core::world_director {
 
 enum class SegmentKind : std::uint64_t { World = 0, Face = 1 };
 
@@ -76,4 +76,4 @@ struct DirectorSchedule {
 // Transform entry).
 WorldPick auto_at(const WorldDirector& director, std::uint64_t seed, const Roster& roster, float beat);
 
-}  // namespace show_core::world_director
+}  // namespace core::world_director

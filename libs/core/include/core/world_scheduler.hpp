@@ -13,7 +13,7 @@
 
 #include "core/fx_schedule.hpp"
 
-namespace show_core::worlds {
+namespace core::worlds {
 
 // One effect the scheduler chose: its position in the world's effect list
 // and the segment it plays in, in bars.
@@ -75,4 +75,4 @@ float presence(const Overrides& overrides, float own);
 // The fade-in of a world `intro_bars` long (at least 2 bars) at `beat`.
 float intro(float intro_bars, float beat);
 
-}  // namespace show_core::worlds
+}  // namespace core::worlds

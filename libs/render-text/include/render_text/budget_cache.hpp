@@ -6,7 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace show_render::visuals::text::mesh {
+namespace render_text::mesh {
 
 template <typename Key, typename Value, typename Hash = std::hash<Key>>
 class BudgetCache {
@@ -51,4 +51,4 @@ class BudgetCache {
   std::uint64_t budget_;
 };
 
-}  // namespace show_render::visuals::text::mesh
+}  // namespace render_text::mesh

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace show_render::visuals::text::font {
+namespace render_text::font {
 
 struct WeightAxis {
   float min = 0;
@@ -74,4 +74,4 @@ inline constexpr std::uint64_t kMaxFontRange = 1 << 20;
 // or short read.
 std::optional<std::vector<unsigned char>> read_font_range(int fd, std::uint64_t offset, std::uint64_t length);
 
-}  // namespace show_render::visuals::text::font
+}  // namespace render_text::font

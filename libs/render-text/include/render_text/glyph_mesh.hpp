@@ -9,7 +9,7 @@
 
 typedef struct FT_FaceRec_* FT_Face;
 
-namespace show_render::visuals::text::mesh {
+namespace render_text::mesh {
 
 using Point = std::array<float, 2>;
 using Contour = std::vector<Point>;
@@ -45,4 +45,4 @@ GlyphMesh mesh_from_contours(std::vector<Contour> contours, float advance, float
 // `face` carries its variation coordinates already.
 GlyphMesh build_glyph_mesh(FT_Face face, std::uint16_t glyph, float depth, float bevel);
 
-}  // namespace show_render::visuals::text::mesh
+}  // namespace render_text::mesh

@@ -9,7 +9,7 @@
 
 #include "render_text/font_index.hpp"
 
-namespace show_render::visuals::text::font {
+namespace render_text::font {
 
 using Bytes = std::span<const unsigned char>;
 
@@ -33,4 +33,4 @@ std::optional<WeightAxis> fvar_weight_axis(Bytes fvar_table);
 // order) that has one; version 0 and version 1 table headers.
 std::optional<std::int16_t> kern_pair(Bytes kern_table, std::uint16_t left, std::uint16_t right);
 
-}  // namespace show_render::visuals::text::font
+}  // namespace render_text::font

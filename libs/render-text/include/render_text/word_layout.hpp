@@ -13,7 +13,7 @@
 
 typedef struct FT_LibraryRec_* FT_Library;
 
-namespace show_render::visuals::text::mesh {
+namespace render_text::mesh {
 
 struct FontKey {
   std::optional<std::filesystem::path> source;  // none for the compiled-in face
@@ -49,7 +49,7 @@ class WordBuilder {
 
   // Always a mesh; throws only on the internal errors "Inter is compiled in"
   // and "Inter parses".
-  WordMesh build(const show_core::text::Text& record);
+  WordMesh build(const core::text::Text& record);
 
  private:
   struct Face;
@@ -63,4 +63,4 @@ class WordBuilder {
   BudgetCache<GlyphKey, GlyphMesh, GlyphKeyHash> glyphs_{kGlyphMeshBudget};
 };
 
-}  // namespace show_render::visuals::text::mesh
+}  // namespace render_text::mesh

@@ -9,7 +9,7 @@
 
 #include "core/text.hpp"
 
-namespace show_render::visuals::text::mesh {
+namespace render_text::mesh {
 
 struct WordKey {
   std::string text;    // the shown text
@@ -22,7 +22,7 @@ struct WordKey {
 };
 
 inline constexpr std::uint32_t kMaxParticles = 1'048'576;
-WordKey word_key(const show_core::text::Text& record);
+WordKey word_key(const core::text::Text& record);
 
 struct WordKeyHash {
   std::size_t operator()(const WordKey& key) const;
@@ -67,4 +67,4 @@ std::uint64_t seeded_hash(std::uint64_t x, std::uint64_t tag);
 // A uniform value in [0, 1) from the top 24 bits.
 inline float unit_value(std::uint64_t bits) { return static_cast<float>(bits >> 40) * 0x1p-24f; }
 
-}  // namespace show_render::visuals::text::mesh
+}  // namespace render_text::mesh

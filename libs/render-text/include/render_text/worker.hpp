@@ -9,14 +9,14 @@
 #include "render_text/budget_cache.hpp"
 #include "render_text/word_mesh.hpp"
 
-namespace show_render::visuals::text::mesh {
+namespace render_text::mesh {
 
 inline constexpr std::size_t kChannelSlots = 16;
 inline constexpr std::uint64_t kWordMeshBudget = 64ull << 20;
 
 // Builds one word on the worker thread. Made on that thread by the worker's
 // factory, so it may own state no other thread touches.
-using BuildWord = std::function<WordMesh(const show_core::text::Text&)>;
+using BuildWord = std::function<WordMesh(const core::text::Text&)>;
 using MakeBuilder = std::function<BuildWord()>;
 
 class Worker {
@@ -39,14 +39,14 @@ class Worker {
  private:
   explicit Worker(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
-  friend SharedWordMesh poll_text_meshes(Worker&, const show_core::text::Text&);
-  friend SharedWordMesh wait_text_meshes(Worker&, const show_core::text::Text&);
+  friend SharedWordMesh poll_text_meshes(Worker&, const core::text::Text&);
+  friend SharedWordMesh wait_text_meshes(Worker&, const core::text::Text&);
 };
 
 // Never blocks: the record's mesh when it is cached, else makes sure it was
 // requested and answers nothing.
-SharedWordMesh poll_text_meshes(Worker& worker, const show_core::text::Text& record);
+SharedWordMesh poll_text_meshes(Worker& worker, const core::text::Text& record);
 // Blocks until the record's mesh is built.
-SharedWordMesh wait_text_meshes(Worker& worker, const show_core::text::Text& record);
+SharedWordMesh wait_text_meshes(Worker& worker, const core::text::Text& record);
 
-}  // namespace show_render::visuals::text::mesh
+}  // namespace render_text::mesh

@@ -19,7 +19,7 @@
 #include "render/cine_sources.hpp"
 #include "render/gpu_image.hpp"
 
-namespace show_render {
+namespace render {
 
 // A shader module as the pipelines name it: a label and its entry points.
 struct CineModule {
@@ -145,4 +145,4 @@ struct CinePipelines {
 std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device& device,
                                                               const CineSources& sources);
 
-}  // namespace show_render
+}  // namespace render

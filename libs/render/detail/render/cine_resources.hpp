@@ -16,7 +16,7 @@
 #include "render/frame/math.hpp"
 #include "render/upload.hpp"
 
-namespace show_render {
+namespace render {
 
 // A GPU buffer recreated larger when its contents outgrow it.
 struct GrowBuffer {
@@ -90,4 +90,4 @@ struct VisualSubject {
 frame::math::Vec3 visual_frame_params(frame::math::Vec3& p, const VisualSubject& subject, frame::math::Vec3 eye,
                                       float size, float spread);
 
-}  // namespace show_render
+}  // namespace render

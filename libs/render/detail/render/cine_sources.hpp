@@ -11,7 +11,7 @@
 
 #include "gpu/objects.hpp"
 
-namespace show_render {
+namespace render {
 
 struct CineModule;
 
@@ -70,4 +70,4 @@ std::span<const CineFile> files();
 std::span<const CineCompiled> compiled();
 }  // namespace cine_build
 
-}  // namespace show_render
+}  // namespace render

@@ -1,7 +1,7 @@
 #pragma once
 // Clip layers: short pre-encoded videos uploaded frame by frame into a
 // texture and composited over a slot's image, or over the output on an
-// empty stage. Frames are read through `show_clip::ClipSource`.
+// empty stage. Frames are read through `clip::ClipSource`.
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -14,12 +14,12 @@
 #include "render/output_kind.hpp"
 #include "render/scene_pipelines.hpp"
 
-namespace show_render {
+namespace render {
 
-using show_clip::BlockFormat;
-using show_clip::ClipHeader;
-using show_clip::ClipPixels;
-using show_clip::ClipSource;
+using clip::BlockFormat;
+using clip::ClipHeader;
+using clip::ClipPixels;
+using clip::ClipSource;
 
 // The row pitch and row count of one frame's upload.
 struct ClipUploadLayout {
@@ -46,7 +46,7 @@ struct ClipState {
 // the device has BC textures.
 std::expected<ClipState, std::string> create_clip_state(const gpu::Device& device, const ScenePipelines& pipelines,
                                                         std::unique_ptr<ClipSource> source,
-                                                        const show_core::scene::ClipLayer& layer, bool bc_textures);
+                                                        const core::scene::ClipLayer& layer, bool bc_textures);
 
 // Uploads the frame of every layer due at song time `t` when it changed. A
 // frame that fails to decode leaves the texture as it was.
@@ -60,4 +60,4 @@ std::expected<void, std::string> composite_clips(gpu::CommandEncoder& encoder, S
                                                  const gpu::TextureView& target, gpu::TextureFormat format,
                                                  bool clear_first);
 
-}  // namespace show_render
+}  // namespace render

@@ -17,7 +17,7 @@
 #include "gpu/objects.hpp"
 #include "render/cine_pipelines.hpp"
 
-namespace show_render::visuals::dancers {
+namespace render::visuals::dancers {
 
 // One place on the stage, y up; yaw in radians about the vertical axis.
 struct DancerSlot {
@@ -57,4 +57,4 @@ struct StageDance {
                                                      std::span<const Place> places, std::size_t count);
 };
 
-}  // namespace show_render::visuals::dancers
+}  // namespace render::visuals::dancers

@@ -16,7 +16,7 @@
 
 #include "json/value.hpp"
 
-namespace show_render::visuals::elements {
+namespace render::visuals::elements {
 
 // "fly", "float" and "shield" pieces fly freely, "attach" pieces stay on the
 // head, "chain" pieces hang in a chain; a piece listed among the eyes is an eye.
@@ -41,4 +41,4 @@ struct ElementPiece {
 std::expected<std::vector<ElementPiece>, std::string> read_elements_manifest(std::string_view text,
                                                                              std::span<const std::string> eyes);
 
-}  // namespace show_render::visuals::elements
+}  // namespace render::visuals::elements

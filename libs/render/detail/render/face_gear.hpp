@@ -23,11 +23,11 @@
 #include "render/elements_manifest.hpp"
 #include "render/gear_piece_mesh.hpp"
 
-namespace show_render {
+namespace render {
 class RendererCore;
-}  // namespace show_render
+}  // namespace render
 
-namespace show_render::visuals::gear {
+namespace render::visuals::gear {
 
 // What the drawing reads of one part of a piece mesh, in part order.
 struct PartLook {
@@ -46,9 +46,9 @@ struct LoadedGearPiece {
   std::size_t slot = 0;                     // in the renderer's mesh table
 };
 
-}  // namespace show_render::visuals::gear
+}  // namespace render::visuals::gear
 
-namespace show_render {
+namespace render {
 
 using visuals::elements::ElementInfo;
 using visuals::gear::LoadedGearPiece;
@@ -79,7 +79,7 @@ struct CollectedPieces {
   std::vector<ResolvedPiece> pieces;
   std::vector<ElementInfo> infos;
 };
-CollectedPieces collect_element_pieces(const std::filesystem::path& dir, const show_core::elements::Elements& record,
+CollectedPieces collect_element_pieces(const std::filesystem::path& dir, const core::elements::Elements& record,
                                        std::optional<std::string_view> label);
 
 std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(RendererCore& renderer, const gpu::Gpu& gpu,
@@ -87,12 +87,12 @@ std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(RendererC
                                                                        const SetDescription& set);
 
 std::vector<LoadedGearPiece> prepare_face_gear(RendererCore& renderer, const gpu::Gpu& gpu,
-                                               const std::filesystem::path& dir, const show_core::gear::Gear& gear,
+                                               const std::filesystem::path& dir, const core::gear::Gear& gear,
                                                std::size_t head_slot);
 ElementPieces prepare_face_elements(RendererCore& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
-                                    const show_core::elements::Elements& record, std::size_t head_slot);
+                                    const core::elements::Elements& record, std::size_t head_slot);
 ElementPieces prepare_element_set(RendererCore& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
-                                  const show_core::elements::Elements& record, const meshes::Placement& placement,
+                                  const core::elements::Elements& record, const meshes::Placement& placement,
                                   std::string_view label);
 
-}  // namespace show_render
+}  // namespace render

@@ -18,7 +18,7 @@
 #include "render/gear_parts.hpp"
 #include "render/meshes.hpp"
 
-namespace show_render::visuals::gear {
+namespace render::visuals::gear {
 
 // Shared read-only once built; a changed copy is made instead.
 struct PieceMeta {
@@ -63,4 +63,4 @@ std::shared_ptr<const PieceMeta> apply_piece_behaviours(std::shared_ptr<const Pi
                                                         const std::map<std::string, json::Value>& behaviours,
                                                         std::string_view piece_name);
 
-}  // namespace show_render::visuals::gear
+}  // namespace render::visuals::gear

@@ -17,7 +17,7 @@ class Model;
 struct Image;
 }  // namespace tinygltf
 
-namespace show_render::models {
+namespace render::models {
 
 struct GltfDeleter {
   void operator()(tinygltf::Model* model) const;
@@ -34,4 +34,4 @@ std::expected<GltfDocument, std::string> open_gltf(const std::filesystem::path& 
 // 16-bit channels keep their high byte. An image without pixels is empty.
 meshes::ImageRgba8 image_to_rgba8(const tinygltf::Image& image);
 
-}  // namespace show_render::models
+}  // namespace render::models

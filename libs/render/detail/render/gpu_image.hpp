@@ -5,7 +5,7 @@
 
 #include "gpu/objects.hpp"
 
-namespace show_render {
+namespace render {
 
 struct GpuImage {
   gpu::Texture texture;
@@ -13,4 +13,4 @@ struct GpuImage {
   std::uint64_t bytes = 0;  // bytes uploaded; 0 for targets and fallbacks
 };
 
-}  // namespace show_render
+}  // namespace render

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace show_render::hotreload {
+namespace render::hotreload {
 
 // A file's modification time and length; none when its metadata cannot be read.
 struct Stamp {
@@ -54,4 +54,4 @@ class Watch {
   std::optional<Clock::time_point> next_check_;
 };
 
-}  // namespace show_render::hotreload
+}  // namespace render::hotreload

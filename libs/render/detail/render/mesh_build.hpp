@@ -6,7 +6,7 @@
 
 #include "render/gear_parts.hpp"
 
-namespace show_render::visuals::gear {
+namespace render::visuals::gear {
 
 // Area-weighted vertex normals; every index must be below positions.size().
 // A position no triangle uses, or whose sum is zero, gets (0, 0, 0).
@@ -22,4 +22,4 @@ void append_vertices(std::vector<GearVertex>& out, std::span<const Vec3> positio
 std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std::span<const Vec3> positions,
                                                       std::span<const std::uint32_t> indices);
 
-}  // namespace show_render::visuals::gear
+}  // namespace render::visuals::gear

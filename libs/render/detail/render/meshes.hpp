@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace show_render::anim {
+namespace render::anim {
 
 // One skinned vertex as the skinning pass reads it.
 struct SkinVert {
@@ -30,13 +30,13 @@ struct SkinData {
   std::vector<SkinVert> verts;
 };
 
-}  // namespace show_render::anim
+}  // namespace render::anim
 
-namespace show_render::visuals::gear {
+namespace render::visuals::gear {
 struct PieceMeta;
-}  // namespace show_render::visuals::gear
+}  // namespace render::visuals::gear
 
-namespace show_render::meshes {
+namespace render::meshes {
 
 struct Vertex {
   std::array<float, 3> position{};
@@ -114,4 +114,4 @@ struct MeshData {
   std::shared_ptr<const visuals::gear::PieceMeta> pieces;  // set only for gear piece files
 };
 
-}  // namespace show_render::meshes
+}  // namespace render::meshes

@@ -13,7 +13,7 @@
 #include "core/model.hpp"
 #include "render/gear_pieces.hpp"
 
-namespace show_render {
+namespace render {
 
 // "{size}-{mtime in ns}" of the file (links followed), or "missing".
 std::string file_stamp_text(const std::filesystem::path& path);
@@ -26,11 +26,11 @@ std::string join_text(const std::filesystem::path& dir, std::string_view relativ
 std::string path_form(std::string_view text);
 
 // The model key of a model element. Reads file metadata only for motion.
-std::string model_key(const std::filesystem::path& dir, const show_core::scene::Model& element);
+std::string model_key(const std::filesystem::path& dir, const core::scene::Model& element);
 
 // The selected pieces of a face look's gear, their files joined to the
 // folder of the gear.json. A gear.json outside `dir` is refused unread.
 std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
-    const std::filesystem::path& dir, const show_core::gear::Gear& gear);
+    const std::filesystem::path& dir, const core::gear::Gear& gear);
 
-}  // namespace show_render
+}  // namespace render

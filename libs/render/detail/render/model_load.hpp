@@ -13,7 +13,7 @@
 
 #include "render/meshes.hpp"
 
-namespace show_render::models {
+namespace render::models {
 
 // What the file system says of a model file: absent when its metadata
 // cannot be read.
@@ -52,4 +52,4 @@ bool reduces(std::uint64_t triangles, std::uint64_t target, bool skinned, const 
 // Loads the model a key names with everything the key asks for.
 std::expected<meshes::MeshData, std::string> load_model(std::string_view key, const ModelServices& services);
 
-}  // namespace show_render::models
+}  // namespace render::models

@@ -2,7 +2,7 @@
 // The kinds of output pass: the scene images written into the target, and
 // clip layers blended over them.
 
-namespace show_render::post {
+namespace render::post {
 
 // A clip layer's blend, written "over", "add", "screen" in scene documents.
 enum class ClipBlend { Over, Add, Screen };
@@ -22,8 +22,8 @@ struct OutKind {
   }
 };
 
-}  // namespace show_render::post
+}  // namespace render::post
 
-namespace show_render {
+namespace render {
 using post::OutKind;
-}  // namespace show_render
+}  // namespace render

@@ -12,7 +12,7 @@
 #include "render/output_kind.hpp"
 #include "render/scene_pipelines.hpp"
 
-namespace show_render::post {
+namespace render::post {
 
 // Keep the target's content, or clear it to a colour first.
 using Load = std::variant<gpu::Color, std::monostate>;
@@ -30,4 +30,4 @@ void draw_fullscreen(gpu::CommandEncoder& encoder, const gpu::TextureView& view,
 std::expected<gpu::RenderPipeline, std::string> output_pipeline(ScenePipelines& pipelines, const gpu::Device& device,
                                                                 OutKind kind, gpu::TextureFormat format);
 
-}  // namespace show_render::post
+}  // namespace render::post

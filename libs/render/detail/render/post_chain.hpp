@@ -14,7 +14,7 @@
 #include "render/gpu_image.hpp"
 #include "render/scene_pipelines.hpp"
 
-namespace show_render::post {
+namespace render::post {
 
 struct Size {
   std::uint32_t width = 0;
@@ -54,4 +54,4 @@ std::expected<PostChain, std::string> create_post_chain(const gpu::Device& devic
 void run_post_chain(gpu::CommandEncoder& encoder, const ScenePipelines& pipelines, const PostChain& chain,
                     std::uint32_t parity, const gpu::TextureView& output);
 
-}  // namespace show_render::post
+}  // namespace render::post

@@ -16,7 +16,7 @@
 #include "render/meshes.hpp"
 #include "render/model_load.hpp"
 
-namespace show_render {
+namespace render {
 
 using LoadOutcome = std::expected<meshes::MeshData, std::string>;
 
@@ -63,4 +63,4 @@ PreloadResult run_preload_job(const PreloadJob& job, const models::ModelServices
 // materials name, unless the mesh already holds it.
 void prebuild_mip_chains(meshes::MeshData& mesh);
 
-}  // namespace show_render
+}  // namespace render

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace show_render {
+namespace render {
 
 using Vec4 = std::array<float, 4>;
 
@@ -74,4 +74,4 @@ struct MaterialU {
 static_assert(sizeof(MaterialU) == 80);
 static_assert(offsetof(MaterialU, mr) == 32 && offsetof(MaterialU, ext) == 48 && offsetof(MaterialU, tex) == 64);
 
-}  // namespace show_render
+}  // namespace render

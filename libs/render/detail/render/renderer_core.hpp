@@ -40,7 +40,7 @@
 #include "render/text_layer.hpp"
 #include "render/upload.hpp"
 
-namespace show_render {
+namespace render {
 
 struct SceneSlot {
   SceneBuffers buffers;  // frame, particles, post and instance buffers, and the LDR target
@@ -55,7 +55,7 @@ struct SceneSlot {
   struct Source {
     std::filesystem::path dir;
     CineModelEntries entries;
-    std::shared_ptr<const show_core::scene::Scene> scene;
+    std::shared_ptr<const core::scene::Scene> scene;
   };
   std::optional<Source> source;
   // The buffers of the cinematic path, made for the first cinematic scene
@@ -91,12 +91,12 @@ class RendererCore {
   // nothing when the size is unchanged. On an error nothing has changed.
   std::expected<void, std::string> resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height);
   // Draws one frame into `target` (a view at the renderer's size) and submits it.
-  std::expected<void, std::string> render(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame,
+  std::expected<void, std::string> render(const gpu::Gpu& gpu, const core::features::MusicFrame& frame,
                                           const gpu::TextureView& target);
 
-  void set_text(const gpu::Gpu& gpu, std::optional<show_core::text::Text> text);
+  void set_text(const gpu::Gpu& gpu, std::optional<core::text::Text> text);
   // Returns once the word meshes of `texts` and of the text set now shown are built.
-  void wait_text(const gpu::Gpu& gpu, std::span<const show_core::text::Text> texts);
+  void wait_text(const gpu::Gpu& gpu, std::span<const core::text::Text> texts);
   // Turns the GPU pass timing on or off; nothing when it already is.
   std::expected<void, std::string> set_cine_timing(const gpu::Gpu& gpu, bool on);
   CineTiming* cine_timing() { return timing_ ? &*timing_ : nullptr; }
@@ -110,19 +110,19 @@ class RendererCore {
   // is showing, else at once. A model or clip that cannot be loaded returns
   // its message with both slots as they were; a cinematic scene whose effects
   // fail to build returns the message with the slot already switched.
-  std::expected<void, std::string> set_scene(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+  std::expected<void, std::string> set_scene(const gpu::Gpu& gpu, const core::scene::Scene& scene,
                                              const std::filesystem::path& dir, float seconds);
   // No fade, both slots empty.
   void clear_scenes();
   // Re-fits the model entry of the cinematic scene on screen to the subject
   // model of `subject_scene` and rebuilds its effects.
   std::expected<void, std::string> refit_subject_model(const gpu::Gpu& gpu,
-                                                       const show_core::scene::Scene& subject_scene,
+                                                       const core::scene::Scene& subject_scene,
                                                        const std::filesystem::path& dir);
   // Sets each scene and draws it offscreen once in each slot, then empties
   // both slots, so its first frame on screen does not wait for pipelines or
   // uploads. Returns the first failure as "{scene name}: {message}".
-  std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, std::span<const show_core::scene::Scene> scenes,
+  std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, std::span<const core::scene::Scene> scenes,
                                            const std::filesystem::path& dir);
   // Creates the output pipelines the frame composition will ask for when
   // writing into views of `format`.
@@ -142,7 +142,7 @@ class RendererCore {
   // Whether every model and piece `scene` needs is in memory (loaded, or a
   // load's result or message waiting); starts one loader thread for each
   // that is neither loaded nor loading. Never waits.
-  bool scene_ready(const show_core::scene::Scene& scene, const std::filesystem::path& dir);
+  bool scene_ready(const core::scene::Scene& scene, const std::filesystem::path& dir);
   Preload& preload() { return preload_; }
 
   // Loads the stage dancers and their dance from the character assets
@@ -158,7 +158,7 @@ class RendererCore {
   subjects::Swapper& swapper() { return swapper_; }
   subjects::PointCache& point_cache() { return *point_cache_; }
   const std::optional<subjects::PendingSwap>& pending_swap() const { return pending_swap_; }
-  const std::optional<show_core::scene::Scene>& swapped_scene() const { return swapped_scene_; }
+  const std::optional<core::scene::Scene>& swapped_scene() const { return swapped_scene_; }
 
   // Empties a slot's scene, clips and cinematic source; its GPU objects stay for reuse.
   void clear_slot(std::uint32_t slot);
@@ -190,42 +190,42 @@ class RendererCore {
                                                const gpu::TextureView& slot1) const;
   // The frame's steps throw `detail::CreationFailed` for a GPU object they
   // cannot make or write; `render` returns it as its error.
-  void frame_body(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, gpu::CommandEncoder& encoder,
+  void frame_body(const gpu::Gpu& gpu, const core::features::MusicFrame& frame, gpu::CommandEncoder& encoder,
                   const gpu::TextureView& target);
   void slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
-                  const show_core::features::MusicFrame& frame);
+                  const core::features::MusicFrame& frame);
   struct ModelPieces {
     std::vector<LoadedGearPiece> face_gear;
     ElementPieces elements;
   };
   ModelPieces prepare_model_pieces(const gpu::Gpu& gpu, const std::filesystem::path& dir,
-                                   const show_core::scene::Model& model, std::size_t model_slot);
-  std::expected<void, std::string> load_elements(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+                                   const core::scene::Model& model, std::size_t model_slot);
+  std::expected<void, std::string> load_elements(const gpu::Gpu& gpu, const core::scene::Scene& scene,
                                                  const std::filesystem::path& dir,
                                                  std::vector<std::size_t>& model_slots,
                                                  std::vector<ModelPieces>& pieces, std::vector<ClipState>& clips);
-  std::expected<void, std::string> set_cinematic(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+  std::expected<void, std::string> set_cinematic(const gpu::Gpu& gpu, const core::scene::Scene& scene,
                                                  const std::filesystem::path& dir,
                                                  std::span<const std::size_t> model_slots,
                                                  std::span<const ModelPieces> pieces, SceneSlot& slot);
-  CineModelEntries cine_entries(const show_core::scene::Scene& scene, std::span<const std::size_t> model_slots,
+  CineModelEntries cine_entries(const core::scene::Scene& scene, std::span<const std::size_t> model_slots,
                                 std::span<const ModelPieces> pieces) const;
-  void refresh_subject_points(const show_core::scene::Scene& scene, const std::filesystem::path& dir);
+  void refresh_subject_points(const core::scene::Scene& scene, const std::filesystem::path& dir);
   std::optional<meshes::Placement> model_placement(std::string_view key) const;
-  std::vector<PreloadJob> preload_jobs(const show_core::scene::Scene& scene, const std::filesystem::path& dir) const;
+  std::vector<PreloadJob> preload_jobs(const core::scene::Scene& scene, const std::filesystem::path& dir) const;
   // The subject swap, stepped once per frame before the crossfade.
-  void swap_step(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame);
-  void ask_swap(const show_core::scene::Scene& on_screen, const std::filesystem::path& dir, const std::string& target);
+  void swap_step(const gpu::Gpu& gpu, const core::features::MusicFrame& frame);
+  void ask_swap(const core::scene::Scene& on_screen, const std::filesystem::path& dir, const std::string& target);
   // Takes the pending swap's morph points, then waits for its assets, then starts it.
-  void poll_swap(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame, SceneSlot& slot);
-  std::array<float, 4> head_frame(const show_core::scene::Scene& to_scene, std::optional<std::size_t> index,
+  void poll_swap(const gpu::Gpu& gpu, const core::features::MusicFrame& frame, SceneSlot& slot);
+  std::array<float, 4> head_frame(const core::scene::Scene& to_scene, std::optional<std::size_t> index,
                                   const std::filesystem::path& dir) const;
   void ease_subject_face(SceneSlot& slot, float progress);
   void reset_swap();
-  void carry_swap_over(const gpu::Gpu& gpu, const show_core::scene::Scene& scene, const std::filesystem::path& dir);
+  void carry_swap_over(const gpu::Gpu& gpu, const core::scene::Scene& scene, const std::filesystem::path& dir);
   void evict_models();
   void classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,
-                     const show_core::features::MusicFrame& frame);
+                     const core::features::MusicFrame& frame);
 
   ScenePipelines pipelines_;
   CineSources cine_sources_;
@@ -259,8 +259,8 @@ class RendererCore {
   subjects::Swapper swapper_;
   std::shared_ptr<subjects::PointCache> point_cache_ = subjects::make_point_cache();
   std::optional<subjects::PendingSwap> pending_swap_;
-  std::optional<show_core::scene::Scene> swapped_scene_;
-  std::optional<std::pair<show_core::scene::FaceLook, show_core::scene::FaceLook>> swap_faces_;  // outgoing, incoming
+  std::optional<core::scene::Scene> swapped_scene_;
+  std::optional<std::pair<core::scene::FaceLook, core::scene::FaceLook>> swap_faces_;  // outgoing, incoming
   std::optional<subjects::SubjectRequest> last_request_;
   // Threads hold only shared or copied state; the renderer joins them when it is dropped.
   base::ThreadKeeper loader_threads_;   // one per preloaded model or piece
@@ -269,7 +269,7 @@ class RendererCore {
 };
 
 // The post uniform of a classic slot frame.
-Post post_uniform(const show_core::scene::Post& settings, const show_core::features::MusicFrame& frame,
+Post post_uniform(const core::scene::Post& settings, const core::features::MusicFrame& frame,
                   std::uint32_t scale, bool has_history, std::uint32_t width, std::uint32_t height);
 
 // The face-FX state byte of the slot on screen, from the active set of each
@@ -282,4 +282,4 @@ struct FaceFxLevels {
 };
 std::uint8_t face_fx_state(std::span<const std::optional<FaceFxLevels>> faces);
 
-}  // namespace show_render
+}  // namespace render

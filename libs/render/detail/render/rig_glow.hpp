@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace show_render::previz {
+namespace render::previz {
 
 struct RigGlowEntry {
   std::array<float, 3> color{};
@@ -24,4 +24,4 @@ struct RigGlow {
   const RigGlowEntry* at(float pan, float level) const;
 };
 
-}  // namespace show_render::previz
+}  // namespace render::previz

@@ -12,7 +12,7 @@
 #include "render/records.hpp"
 #include "render/scene_pipelines.hpp"
 
-namespace show_render {
+namespace render {
 
 // Particle systems sit this far apart in the "particles" buffer (the
 // dynamic-offset alignment).
@@ -43,4 +43,4 @@ std::expected<void, std::string> ensure_scene_capacity(const gpu::Device& device
                                                        SceneBuffers& buffers, std::uint64_t instances,
                                                        std::uint64_t particle_systems);
 
-}  // namespace show_render
+}  // namespace render

@@ -7,7 +7,7 @@
 
 #include "render/records.hpp"
 
-namespace show_render {
+namespace render {
 
 struct SceneFade {
   enum class Phase : std::uint8_t { None, Pending, Running };
@@ -39,4 +39,4 @@ std::vector<std::uint32_t> choose_slots(SceneFade& fade, bool running, std::uint
 // The output stage's uniform for this frame.
 Params present_params(const SceneFade& fade, const FadeStep& step, std::uint32_t width, std::uint32_t height);
 
-}  // namespace show_render
+}  // namespace render

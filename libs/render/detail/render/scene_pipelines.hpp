@@ -13,7 +13,7 @@
 #include "render/gpu_image.hpp"
 #include "render/output_kind.hpp"
 
-namespace show_render {
+namespace render {
 
 // The entry points of the output stage's shaders, kept to build output
 // pipelines later.
@@ -76,4 +76,4 @@ struct CoveragePipeline {
 };
 std::expected<CoveragePipeline, std::string> create_coverage_pipeline(const gpu::Device& device);
 
-}  // namespace show_render
+}  // namespace render

@@ -1,7 +1,7 @@
 #pragma once
 // What the scene switch asks of other parts of the stage: the model readers,
 // the clip file reader and the cinematic effects builder. Clip files are
-// read by `show_clip::ClipReader`; the other defaults are the least forms
+// read by `clip::ClipReader`; the other defaults are the least forms
 // that stand in until those are built: no model file can be read yet, a
 // cinematic scene builds no effects, so it shows its clip layers only,
 // runways expand to nothing, and scenes have no subject
@@ -27,7 +27,7 @@
 #include "render/meshes.hpp"
 #include "render/model_load.hpp"
 
-namespace show_render {
+namespace render {
 
 struct SceneSlot;
 
@@ -47,12 +47,12 @@ struct SceneServices {
   std::function<std::expected<std::unique_ptr<ClipSource>, std::string>(const std::filesystem::path&)> open_clip;
   // Builds the cinematic effects of `scene` into `slot`, committing them
   // only when the whole build succeeds.
-  std::function<std::expected<void, std::string>(SceneSlot& slot, const show_core::scene::Scene& scene,
+  std::function<std::expected<void, std::string>(SceneSlot& slot, const core::scene::Scene& scene,
                                                  const std::filesystem::path& dir, const CineModelEntries& entries,
                                                  float density)>
       build_scene_vfx;
   // The point-cloud file of the subject `id` ("back": the scene's own model), when there is one.
-  std::function<std::optional<std::filesystem::path>(const show_core::scene::Scene& scene,
+  std::function<std::optional<std::filesystem::path>(const core::scene::Scene& scene,
                                                      const std::filesystem::path& dir, std::string_view id)>
       subject_points;
   // Refreshes the shared point cache for (base points, subject points) pairs;
@@ -60,19 +60,19 @@ struct SceneServices {
   std::function<void(std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs)> refresh_points;
   // The scene with its runways expanded into the elements they stand for;
   // none when it holds no runway.
-  std::function<std::optional<show_core::scene::Scene>(const show_core::scene::Scene& scene)> expand_runways;
+  std::function<std::optional<core::scene::Scene>(const core::scene::Scene& scene)> expand_runways;
   // The element index of the scene's subject model, when it has one.
-  std::function<std::optional<std::size_t>(const show_core::scene::Scene& scene)> subject_slot;
+  std::function<std::optional<std::size_t>(const core::scene::Scene& scene)> subject_slot;
   // The scene showing subject `name`: a copy for a base name, none when the
   // scene has no model element or no such subject, or why it cannot be built.
-  std::function<std::expected<std::optional<show_core::scene::Scene>, std::string>(
-      const show_core::scene::Scene& scene, std::string_view name)>
+  std::function<std::expected<std::optional<core::scene::Scene>, std::string>(
+      const core::scene::Scene& scene, std::string_view name)>
       scene_with;
   // The face look `progress` (0..1) of the way from `from` to `to`.
-  std::function<show_core::scene::FaceLook(const show_core::scene::FaceLook& from,
-                                           const show_core::scene::FaceLook& to, float progress)>
+  std::function<core::scene::FaceLook(const core::scene::FaceLook& from,
+                                           const core::scene::FaceLook& to, float progress)>
       ease_face;
 };
 SceneServices default_scene_services();
 
-}  // namespace show_render
+}  // namespace render

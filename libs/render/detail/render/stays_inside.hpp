@@ -2,10 +2,10 @@
 // Confining the files a world package names to the package's folder.
 #include <filesystem>
 
-namespace show_render {
+namespace render {
 
 // Whether `path`, resolved (symbolic links followed as far as they exist),
 // lies inside `folder`.
 bool stays_inside(const std::filesystem::path& folder, const std::filesystem::path& path);
 
-}  // namespace show_render
+}  // namespace render

@@ -21,7 +21,7 @@
 #include "core/scene.hpp"
 #include "render/morph_particles.hpp"
 
-namespace show_render::subjects {
+namespace render::subjects {
 
 // What the cinematic frame asks for: a subject name and the number that
 // tells one ask of the same name from the next.
@@ -48,7 +48,7 @@ class Swapper {
 
   // Records a new request and queues its subject when nothing is queued or
   // running and it is not the one on stage; returns the queued name.
-  std::optional<std::string> ask(std::span<const show_core::scene::Subject> subjects,
+  std::optional<std::string> ask(std::span<const core::scene::Subject> subjects,
                                  const std::optional<SubjectRequest>& request);
   // Starts the queued swap on the next bar line at or after `beats`.
   void start(float beats, float bars);
@@ -109,15 +109,15 @@ struct SlotSwap {
 // A swap waiting for its morph points and then for its assets.
 struct PendingSwap {
   std::shared_ptr<MorphChannel> receiver;
-  show_core::scene::Scene scene;  // the variant with the new subject
+  core::scene::Scene scene;  // the variant with the new subject
   std::optional<MorphPoints> points;
 };
 
 // The swap length in bars: the morph duration of the first subject named
 // `queued` or `current`, else 2; clamped to 1..4.
-float swap_bars(std::span<const show_core::scene::Subject> subjects, std::string_view queued, std::string_view current);
+float swap_bars(std::span<const core::scene::Subject> subjects, std::string_view queued, std::string_view current);
 
 // The two morph weights at progress `p`: particle travel and particle visibility.
 std::array<float, 2> morph_weights(float p);
 
-}  // namespace show_render::subjects
+}  // namespace render::subjects

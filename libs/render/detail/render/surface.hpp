@@ -12,7 +12,7 @@
 
 #include "json/value.hpp"
 
-namespace show_render::visuals {
+namespace render::visuals {
 
 // Codes are the enumerators' values.
 enum class Behaviour : std::uint8_t { None, Disco, PaletteCycle, BandPulse, Flicker, Scan, Dissolve };
@@ -64,4 +64,4 @@ Surface resolve_surface(const SurfaceReading& reading);
 // 1 to 48 bytes: a lower-case letter, then lower-case letters, digits or "_".
 bool is_snippet_name(std::string_view name);
 
-}  // namespace show_render::visuals
+}  // namespace render::visuals

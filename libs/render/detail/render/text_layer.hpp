@@ -8,34 +8,34 @@
 #include "core/text.hpp"
 #include "render_text/worker.hpp"
 
-namespace show_render::visuals::text {
+namespace render::visuals::text {
 
 class TextLayer {
  public:
-  TextLayer() : worker_(mesh::Worker::spawn()) {}
+  TextLayer() : worker_(render_text::mesh::Worker::spawn()) {}
 
   // Replaces the cue set (none: nothing to show) and asks for its word mesh
   // ahead of need, without waiting.
-  void set(std::optional<show_core::text::Text> text) {
+  void set(std::optional<core::text::Text> text) {
     text_ = std::move(text);
-    if (text_) mesh::poll_text_meshes(worker_, *text_);
+    if (text_) render_text::mesh::poll_text_meshes(worker_, *text_);
   }
-  const std::optional<show_core::text::Text>& text() const { return text_; }
+  const std::optional<core::text::Text>& text() const { return text_; }
 
   // Returns once the word meshes of `texts` and of the text shown now are built.
-  void wait(std::span<const show_core::text::Text> texts) {
-    for (const auto& t : texts) mesh::wait_text_meshes(worker_, t);
-    if (text_) mesh::wait_text_meshes(worker_, *text_);
+  void wait(std::span<const core::text::Text> texts) {
+    for (const auto& t : texts) render_text::mesh::wait_text_meshes(worker_, t);
+    if (text_) render_text::mesh::wait_text_meshes(worker_, *text_);
   }
   // The shown text's word mesh when it is built; never waits.
-  mesh::SharedWordMesh word() { return text_ ? mesh::poll_text_meshes(worker_, *text_) : nullptr; }
+  render_text::mesh::SharedWordMesh word() { return text_ ? render_text::mesh::poll_text_meshes(worker_, *text_) : nullptr; }
 
   // Whether the last update found something to draw.
   bool draws() const { return false; }
 
  private:
-  mesh::Worker worker_;
-  std::optional<show_core::text::Text> text_;
+  render_text::mesh::Worker worker_;
+  std::optional<core::text::Text> text_;
 };
 
-}  // namespace show_render::visuals::text
+}  // namespace render::visuals::text

@@ -19,7 +19,7 @@
 #include "render/records.hpp"
 #include "render/scene_pipelines.hpp"
 
-namespace show_render::meshes {
+namespace render::meshes {
 
 // A material's textures (base colour, metallic-roughness, normal,
 // occlusion, emissive) and its "material" uniform buffer.
@@ -51,9 +51,9 @@ struct MeshGpu {
   std::uint64_t bytes = 0;
 };
 
-}  // namespace show_render::meshes
+}  // namespace render::meshes
 
-namespace show_render::upload {
+namespace render::upload {
 
 using MipLevel = meshes::ImageRgba8;
 
@@ -100,4 +100,4 @@ std::expected<meshes::MeshGpu, std::string> upload_model(const gpu::Device& devi
                                                          const ScenePipelines& pipelines, meshes::MeshData mesh,
                                                          const std::string& label);
 
-}  // namespace show_render::upload
+}  // namespace render::upload

@@ -13,7 +13,7 @@
 #include "render/frame/math.hpp"
 #include "render/meshes.hpp"
 
-namespace show_render::wire {
+namespace render::wire {
 
 struct Cage {
   std::vector<frame::math::Vec3> vertices;
@@ -34,4 +34,4 @@ std::expected<Cage, std::string> read_obj_cage(std::string_view text);
 // the model's placement undone (p / scale - centre / scale).
 Cage cage_of_mesh(const meshes::MeshData& mesh);
 
-}  // namespace show_render::wire
+}  // namespace render::wire

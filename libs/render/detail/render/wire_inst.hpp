@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-namespace show_render::wire {
+namespace render::wire {
 
 // Kind codes, stored in b.w.
 enum class WireKind { Segment = 0, Dot = 1, Ray = 2, Ring = 3, Spark = 4, Burst = 5, Laser = 6 };
@@ -19,4 +19,4 @@ struct WireInst {
 };
 static_assert(sizeof(WireInst) == 80 && offsetof(WireInst, na) == 32 && offsetof(WireInst, s) == 64);
 
-}  // namespace show_render::wire
+}  // namespace render::wire

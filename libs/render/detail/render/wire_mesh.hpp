@@ -16,7 +16,7 @@
 #include "render/wire_cage.hpp"
 #include "render/wire_inst.hpp"
 
-namespace show_render::wire {
+namespace render::wire {
 
 // The seed function of the wire face and the head motion: a number in [0, 1)
 // with 24 bits, from a 64-bit key and a stream.
@@ -58,4 +58,4 @@ std::expected<WireMesh, std::string> build_wire_mesh(const WireMeshRequest& requ
 std::vector<WireInst> wire_inputs(std::span<const WireInst> instances, const std::array<float, 4>& nose_and_height,
                                   std::uint32_t burst_count);
 
-}  // namespace show_render::wire
+}  // namespace render::wire

@@ -10,7 +10,7 @@
 #include "core/face_look.hpp"
 #include "core/music_frame.hpp"
 
-namespace show_render::wire {
+namespace render::wire {
 
 // Angles in radians; push shifts the head along its depth axis, positive
 // toward the face's front.
@@ -21,16 +21,16 @@ struct HeadPose {
   float push = 0.0f;
 };
 
-HeadPose head_pose(const show_core::scene::FaceLook& face, const show_core::features::MusicFrame& frame);
+HeadPose head_pose(const core::scene::FaceLook& face, const core::features::MusicFrame& frame);
 
 // (yaw, pitch) in degrees: the base angles plus the look wander at `t`.
-std::array<float, 2> wire_decay(const show_core::scene::FaceLook& face, float t);
+std::array<float, 2> wire_decay(const core::scene::FaceLook& face, float t);
 // (yaw, pitch) in degrees: the random gaze within `gaze_range`.
-std::array<float, 2> wire_motion(const show_core::scene::FaceLook& face, float t, float tempo);
+std::array<float, 2> wire_motion(const core::scene::FaceLook& face, float t, float tempo);
 // (yaw, pitch) in degrees: the gaze over `gaze_targets`; (0, 0) without targets.
-std::array<float, 2> wire_wave(const show_core::scene::FaceLook& face, float t, float tempo);
+std::array<float, 2> wire_wave(const core::scene::FaceLook& face, float t, float tempo);
 
 // Three smooth noise channels (yaw, pitch, roll) of about unit size.
 std::array<float, 3> sway_noise(std::uint64_t seed, float rate, float tau);
 
-}  // namespace show_render::wire
+}  // namespace render::wire

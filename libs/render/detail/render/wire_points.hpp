@@ -12,7 +12,7 @@
 #include "render/frame/math.hpp"
 #include "render/wire_inst.hpp"
 
-namespace show_render::wire {
+namespace render::wire {
 
 // Face regions of the wire, stored as region x 16 + surface distance.
 enum class Region : std::uint8_t { None = 0, Eyes = 1, Lips = 2, Neck = 3, Temples = 4, Chin = 5 };
@@ -45,4 +45,4 @@ std::vector<std::uint32_t> weld_points(std::span<const frame::math::Vec3> points
 // of the head (|dx| >= 0.32) or at its back (dz <= -0.45).
 std::vector<std::size_t> wire_points(std::span<const WireInst> records, frame::math::Vec3 centre, float scale);
 
-}  // namespace show_render::wire
+}  // namespace render::wire

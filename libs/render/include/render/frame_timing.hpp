@@ -12,7 +12,7 @@
 #include "gpu/gpu_device.hpp"
 #include "gpu/pass_timing.hpp"
 
-namespace show_render {
+namespace render {
 
 // The renderer's timed passes, index = pass index (also the benchmark CSV's column order).
 inline constexpr std::array<std::string_view, gpu::kMaxTimedPasses> kPassNames = {
@@ -62,4 +62,4 @@ void lap(std::string_view name);
 std::optional<std::array<double, kSpanCount>> take_spans();
 
 }  // namespace perf
-}  // namespace show_render
+}  // namespace render

@@ -18,7 +18,7 @@
 #include "gpu/gpu.hpp"
 #include "render/frame_timing.hpp"
 
-namespace show_render {
+namespace render {
 
 struct RenderOptions {
   std::uint32_t scale = 1;  // supersampling of the HDR rendering, 1..4 (0 reads as 1)
@@ -27,7 +27,7 @@ struct RenderOptions {
 
 // One 3-D text on stage: its record, the bar it starts at and its length in bars.
 struct TextCue {
-  show_core::text::Text text;
+  core::text::Text text;
   float start_bar = 0.0f;
   float bars = 0.0f;
   friend bool operator==(const TextCue&, const TextCue&) = default;
@@ -47,7 +47,7 @@ class Renderer {
   virtual std::expected<void, std::string> resize(const gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height) = 0;
   // Draws the current scene into `target` (a view of the renderer's size)
   // and submits its own commands.
-  virtual std::expected<void, std::string> render(const gpu::Gpu& gpu, const show_core::features::MusicFrame& frame,
+  virtual std::expected<void, std::string> render(const gpu::Gpu& gpu, const core::features::MusicFrame& frame,
                                                   const gpu::TextureView& target) = 0;
   // Turns the GPU pass timing on or off; nothing when already so.
   virtual std::expected<void, std::string> set_cine_timing(const gpu::Gpu& gpu, bool on) = 0;
@@ -56,10 +56,10 @@ class Renderer {
 
   // Loads and compiles what `scene` needs (its paths resolved against `dir`)
   // without showing it.
-  virtual std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+  virtual std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, const core::scene::Scene& scene,
                                                    const std::filesystem::path& dir) = 0;
   // Makes `scene` the one drawn, at once; on an error it counts as not shown.
-  virtual std::expected<void, std::string> set_scene(const gpu::Gpu& gpu, const show_core::scene::Scene& scene,
+  virtual std::expected<void, std::string> set_scene(const gpu::Gpu& gpu, const core::scene::Scene& scene,
                                                      const std::filesystem::path& dir) = 0;
   // Compiles the pipelines for drawing into views of `format`.
   virtual std::expected<void, std::string> prewarm_pipes(const gpu::Gpu& gpu, gpu::TextureFormat format) = 0;
@@ -71,4 +71,4 @@ class Renderer {
   virtual void clear_scenes() = 0;
 };
 
-}  // namespace show_render
+}  // namespace render

@@ -11,7 +11,7 @@
 
 #include "video/backend.hpp"
 
-namespace show_video::av {
+namespace video::av {
 
 class AvDecoder final : public backend::Backend {
  public:
@@ -33,4 +33,4 @@ class AvDecoder final : public backend::Backend {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace show_video::av
+}  // namespace video::av

@@ -10,7 +10,7 @@
 
 #include "video/video_info.hpp"
 
-namespace show_video::backend {
+namespace video::backend {
 
 // One picture handed out by `next`, 100 ns units.
 struct Picture {
@@ -34,4 +34,4 @@ class Backend {
   virtual std::expected<std::optional<Picture>, Error> next(std::vector<std::uint8_t>& frame) = 0;
 };
 
-}  // namespace show_video::backend
+}  // namespace video::backend

@@ -6,7 +6,7 @@
 
 #include "video/video_info.hpp"
 
-namespace show_video {
+namespace video {
 
 // The nearest frame index to `t` (halves upwards); 0 without a frame rate.
 __int128 index_of(const VideoInfo& info, __int128 t);
@@ -27,4 +27,4 @@ Span frame_span(const VideoInfo& info, std::int64_t pts, std::int64_t duration);
 // 64-bit limits; NaN gives 0.
 std::int64_t ticks_from_seconds(double seconds);
 
-}  // namespace show_video
+}  // namespace video

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace show_video::mp4 {
+namespace video::mp4 {
 
 struct Sample {
   std::uint64_t offset = 0;   // absolute byte offset of the sample's data
@@ -49,4 +49,4 @@ std::expected<Track, std::string> open(const std::filesystem::path& path);
 // claim).
 std::expected<Track, std::string> parse_moov(std::span<const std::uint8_t> moov, std::uint64_t file_length);
 
-}  // namespace show_video::mp4
+}  // namespace video::mp4

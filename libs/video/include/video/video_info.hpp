@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace show_video {
+namespace video {
 
 struct VideoInfo {
   std::string_view decoder;   // names the decoding session, e.g. "libavcodec software"
@@ -48,4 +48,4 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
-}  // namespace show_video
+}  // namespace video

@@ -17,7 +17,7 @@
 #include "video/backend.hpp"
 #include "video/video_info.hpp"
 
-namespace show_video {
+namespace video {
 
 namespace source {
 struct Shared;
@@ -74,4 +74,4 @@ class VideoSource {
   bool ended_ = false;  // the last take found the worker at the end
 };
 
-}  // namespace show_video
+}  // namespace video

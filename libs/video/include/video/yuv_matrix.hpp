@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace show_video {
+namespace video {
 
 // std140 uniform block "nv12", 48 bytes.
 struct Nv12Params {
@@ -22,4 +22,4 @@ static_assert(offsetof(Nv12Params, b) == 32);
 // luma, 16–240 chroma). Computed in double precision, stored as single.
 Nv12Params yuv_to_rgb_matrix(bool bt709, bool full_range);
 
-}  // namespace show_video
+}  // namespace video

@@ -5,7 +5,7 @@
 #include "video/gpu/nv12_vs.hpp"
 #include "video/yuv_matrix.hpp"
 
-namespace show_video::gpu {
+namespace video::gpu {
 namespace {
 
 constexpr const char* kLabel = "nv12";
@@ -128,4 +128,4 @@ void Nv12Converter::convert(::gpu::CommandEncoder& encoder, const Nv12Texture& p
   pass.end();
 }
 
-}  // namespace show_video::gpu
+}  // namespace video::gpu

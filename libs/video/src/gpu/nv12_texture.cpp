@@ -5,7 +5,7 @@
 #include "base/panic.hpp"
 #include "video/gpu/nv12.hpp"
 
-namespace show_video::gpu {
+namespace video::gpu {
 namespace {
 
 constexpr const char* kUploadLabel = "nv12 upload";
@@ -130,4 +130,4 @@ bool Nv12Texture::upload(const ::gpu::Queue& queue, const Frame& frame) const {
   return submitted;
 }
 
-}  // namespace show_video::gpu
+}  // namespace video::gpu

@@ -12,7 +12,7 @@
 
 #include "character/math.hpp"
 
-namespace show_character::dance {
+namespace character::dance {
 
 class Mirror;
 
@@ -97,4 +97,4 @@ struct Library {
   bool operator==(const Library&) const = default;
 };
 
-}  // namespace show_character::dance
+}  // namespace character::dance

@@ -11,7 +11,7 @@
 #include "character/math.hpp"
 #include "character/skin.hpp"
 
-namespace show_character::dance {
+namespace character::dance {
 
 class Mirror {
  public:
@@ -35,4 +35,4 @@ class Mirror {
 // The rotation seen in a mirror across the plane x = 0: (x, -y, -z, w).
 math::Quat reflect(math::Quat q);
 
-}  // namespace show_character::dance
+}  // namespace character::dance

@@ -10,8 +10,8 @@
 
 #include "character/dance/library.hpp"
 
-namespace show_character::dance::pack {
+namespace character::dance::pack {
 
 std::expected<Library, std::string> read(std::span<const std::byte> file);
 
-}  // namespace show_character::dance::pack
+}  // namespace character::dance::pack

@@ -15,7 +15,7 @@
 
 #include "character/dance/library.hpp"
 
-namespace show_character::dance::plan {
+namespace character::dance::plan {
 
 // The music of one bar: bits 0-15 the beat length in ms (0 read as 1),
 // 16-23 the energy, 24-31 the tempo class (above 3 read as 3).
@@ -108,4 +108,4 @@ std::int64_t segment_cost(const Planner& planner, const Library& library, std::u
 void score_candidate(const Planner& planner, const Library& library, std::uint32_t bar, BarIn music, std::uint32_t c,
                      bool continuation, std::uint8_t weight, std::optional<Scored>& best);
 
-}  // namespace show_character::dance::plan
+}  // namespace character::dance::plan

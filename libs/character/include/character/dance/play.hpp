@@ -19,7 +19,7 @@
 #include "character/math.hpp"
 #include "character/skin.hpp"
 
-namespace show_character::dance::play {
+namespace character::dance::play {
 
 using math::Mat4;
 using math::Vec3;
@@ -87,4 +87,4 @@ class Dancer {
                  const FrameAt& now, float spb);
 };
 
-}  // namespace show_character::dance::play
+}  // namespace character::dance::play

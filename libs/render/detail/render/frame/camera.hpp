@@ -9,7 +9,7 @@
 #include "render/frame/prep.hpp"
 #include "render/records.hpp"
 
-namespace show_render::frame {
+namespace render::frame {
 
 struct CameraState {
   math::Mat4 view_proj;  // projection × view
@@ -21,12 +21,12 @@ struct CameraState {
 };
 
 // The camera for an output of width / height `aspect`.
-CameraState compute_scene_camera(const PreparedScene& plan, const show_core::features::MusicFrame& music,
+CameraState compute_scene_camera(const PreparedScene& plan, const core::features::MusicFrame& music,
                                  float aspect);
 
 // The frame uniform for a `width` x `height` target drawn at supersampling `scale`.
 Frame fill_frame_uniform(const PreparedScene& plan, const CameraState& camera,
-                         const show_core::features::MusicFrame& music, std::uint32_t width, std::uint32_t height,
+                         const core::features::MusicFrame& music, std::uint32_t width, std::uint32_t height,
                          float scale);
 
-}  // namespace show_render::frame
+}  // namespace render::frame

@@ -10,7 +10,7 @@
 #include "render/frame/prep.hpp"
 #include "render/records.hpp"
 
-namespace show_render::frame {
+namespace render::frame {
 
 // One instanced draw: instances `first` to `first + count` of the mesh in
 // `model_slot`.
@@ -24,8 +24,8 @@ struct Draw {
 // Clears the three lists, keeping their capacity, and fills them in plan
 // order. An element's instances are contiguous and its draw covers exactly
 // them.
-void build_frame_instances(const PreparedScene& plan, const show_core::features::MusicFrame& music,
+void build_frame_instances(const PreparedScene& plan, const core::features::MusicFrame& music,
                            const CameraState& camera, std::vector<Instance>& instances, std::vector<Draw>& draws,
                            std::vector<ParticleU>& particles);
 
-}  // namespace show_render::frame
+}  // namespace render::frame

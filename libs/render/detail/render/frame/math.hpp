@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-namespace show_render::frame::math {
+namespace render::frame::math {
 
 // Degrees to radians, as the scene documents' angles are turned.
 inline constexpr float kRadiansPerDegree = 0.017453292f;
@@ -105,4 +105,4 @@ inline Mat4 place_within(const Mat4& parent, Vec3 position, Quat rotation, float
   return m;
 }
 
-}  // namespace show_render::frame::math
+}  // namespace render::frame::math

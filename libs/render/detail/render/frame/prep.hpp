@@ -12,7 +12,7 @@
 #include "core/color.hpp"
 #include "core/scene.hpp"
 
-namespace show_render::frame {
+namespace render::frame {
 
 // One field copy's fixed randomness.
 struct FieldSample {
@@ -50,8 +50,8 @@ struct Particles {
 using Prep = std::variant<prep::Model, prep::Field, prep::Tunnel, prep::Particles>;
 
 struct PreparedScene {
-  show_core::scene::Scene scene;                   // the scene as it was set
-  std::vector<show_core::scene::LinearRgb> colors;        // its palette in linear light
+  core::scene::Scene scene;                   // the scene as it was set
+  std::vector<core::scene::LinearRgb> colors;        // its palette in linear light
   std::vector<Prep> preps;                         // one per drawable element, in element order
   std::uint64_t instance_total = 0;                // mesh instances one frame produces
   std::uint64_t particle_systems = 0;              // particle blocks one frame produces
@@ -72,7 +72,7 @@ std::uint32_t tunnel_rings(float spacing);
 // The plan of `scene`. `model_slots` holds the loaded mesh of each element by
 // element index (missing entries read as slot 0); `density` scales the
 // element counts.
-PreparedScene prepare_scene_elements(const show_core::scene::Scene& scene, std::span<const std::size_t> model_slots,
+PreparedScene prepare_scene_elements(const core::scene::Scene& scene, std::span<const std::size_t> model_slots,
                                      float density);
 
-}  // namespace show_render::frame
+}  // namespace render::frame

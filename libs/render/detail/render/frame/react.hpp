@@ -11,11 +11,11 @@
 #include "core/react.hpp"
 #include "render/frame/math.hpp"
 
-namespace show_render::frame {
+namespace render::frame {
 
 // The value of each music signal in one frame, in `Signal` order.
 using SignalValues = std::array<float, 8>;
-SignalValues signal_values(const show_core::features::MusicFrame& music);
+SignalValues signal_values(const core::features::MusicFrame& music);
 
 // S(target): the sum of amount × signal over the entries aimed at each
 // target, in `Target` order.
@@ -23,15 +23,15 @@ struct ReactSums {
   std::array<float, 8> sum{};
   bool any_spin = false;  // an entry aims at `spin`, whatever its amount
 
-  ReactSums(std::span<const show_core::scene::React> entries, const SignalValues& signals);
-  float operator[](show_core::scene::Target target) const { return sum[static_cast<std::size_t>(target)]; }
+  ReactSums(std::span<const core::scene::React> entries, const SignalValues& signals);
+  float operator[](core::scene::Target target) const { return sum[static_cast<std::size_t>(target)]; }
 };
 
 // The palette colour at `index`, white past the palette's end.
-math::Vec3 palette_color(const std::vector<show_core::scene::LinearRgb>& colors, std::size_t index);
+math::Vec3 palette_color(const std::vector<core::scene::LinearRgb>& colors, std::size_t index);
 
 // `color` turned about the grey axis by `turns` full circles; channels below
 // 0 are cut to 0. No turn leaves it unchanged.
 math::Vec3 hue_shift(math::Vec3 color, float turns);
 
-}  // namespace show_render::frame
+}  // namespace render::frame

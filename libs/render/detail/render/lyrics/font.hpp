@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace show_render::lyrics {
+namespace render::lyrics {
 
 // An RGBA picture, rows top first, 4 bytes a pixel, written one channel at a time.
 struct Picture {
@@ -56,4 +56,4 @@ class LyricFont {
   std::unique_ptr<Face> face_;
 };
 
-}  // namespace show_render::lyrics
+}  // namespace render::lyrics

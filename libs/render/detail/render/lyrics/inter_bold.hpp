@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace show_render::lyrics {
+namespace render::lyrics {
 
 struct InterBold {
   std::string_view name;
@@ -12,4 +12,4 @@ struct InterBold {
 };
 std::span<const InterBold> inter_bold_files();
 
-}  // namespace show_render::lyrics
+}  // namespace render::lyrics

@@ -17,7 +17,7 @@
 #include "gpu/objects.hpp"
 #include "render/lyrics/raster.hpp"
 
-namespace show_render::lyrics {
+namespace render::lyrics {
 
 // What the band shows.
 struct LyricState {
@@ -86,4 +86,4 @@ class Lyrics {
   std::vector<std::pair<gpu::TextureFormat, gpu::RenderPipeline>> pipelines_;
 };
 
-}  // namespace show_render::lyrics
+}  // namespace render::lyrics

@@ -14,7 +14,7 @@
 
 #include "render/lyrics/font.hpp"
 
-namespace show_render::lyrics {
+namespace render::lyrics {
 
 inline constexpr std::uint32_t kImageWidth = 1024;
 inline constexpr std::uint32_t kImageHeight = 256;
@@ -82,4 +82,4 @@ class LyricRaster {
   std::optional<Key> shown_;
 };
 
-}  // namespace show_render::lyrics
+}  // namespace render::lyrics

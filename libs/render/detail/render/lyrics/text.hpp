@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace show_render::lyrics {
+namespace render::lyrics {
 
 // The upper-case form of `text`: each character's full Unicode upper-case
 // mapping (one character may become several: "ß" gives "SS"), except that
@@ -18,4 +18,4 @@ std::string upper(std::string_view text);
 // `text` split at white space, joined with single spaces, then `upper`.
 std::string display_text(std::string_view text);
 
-}  // namespace show_render::lyrics
+}  // namespace render::lyrics

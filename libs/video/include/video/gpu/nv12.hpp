@@ -19,7 +19,7 @@
 #include "gpu/objects.hpp"
 #include "video/video_info.hpp"
 
-namespace show_video::gpu {
+namespace video::gpu {
 
 // Where the planes of a w × h frame sit in a staging buffer: rows at pitches
 // rounded up to the 256-byte alignment of buffer-to-texture copies.
@@ -125,4 +125,4 @@ class Nv12Converter {
   ::gpu::TextureFormat output_format_ = ::gpu::TextureFormat::Rgba8Unorm;
 };
 
-}  // namespace show_video::gpu
+}  // namespace video::gpu

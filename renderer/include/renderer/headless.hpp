@@ -1,0 +1,26 @@
+#pragma once
+// The headless modes: a file of message lines rendered without a window into
+// a 1920 x 1080 PNG; the bench mode renders many frames, measures each and
+// writes a CSV table beside the picture. Everything runs on the calling thread.
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "gpu/types.hpp"
+#include "renderer/command_line.hpp"
+
+namespace renderer {
+
+inline constexpr std::uint32_t kHeadlessWidth = 1920;
+inline constexpr std::uint32_t kHeadlessHeight = 1080;
+
+// The stage time of frame `index` of `frames`: the last at `seconds`, each
+// earlier one 1/60 s before, never below 0.
+float headless_frame_time(std::uint64_t frames, std::uint64_t index, float seconds);
+
+// Renders the run; replies (refused lines, queued errors, the ready reply)
+// and the bench lines go to standard output. The error is the text the
+// program reports before it ends with status 1.
+std::expected<void, std::string> run_headless(const Headless& run, const gpu::InstanceDescriptor& instance = {});
+
+}  // namespace renderer
