@@ -40,7 +40,7 @@ struct LyricFont::Face {
   }
   float kerning(std::uint16_t left, std::uint16_t right) const {
     if (kern.empty()) return 0.0f;
-    return visuals::text::font::kern_pair(kern, left, right).value_or(0);
+    return render_text::font::kern_pair(kern, left, right).value_or(0);
   }
   std::vector<std::uint16_t> glyphs(std::string_view text) const {
     std::vector<std::uint16_t> out;
