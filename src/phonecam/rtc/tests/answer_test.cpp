@@ -15,7 +15,7 @@ namespace phonecam::rtc {
 namespace {
 
 using namespace testing;
-using fake::Step;
+using testing::Step;
 using Event = Heard::Event;
 
 using Answering = LaneTest;
@@ -25,7 +25,7 @@ TEST_F(Answering, AFailureLeavesTheLaneRetiredWithTheAnswersGeneration) {
     const char* name;
     std::optional<std::string> engine_error;
     std::optional<std::string> creation_error;
-    fake::FakePeerScript script;
+    testing::FakePeerScript script;
     std::string message;
     bool peer_stays;
   };
@@ -85,7 +85,7 @@ TEST_F(Answering, AnAnswerWithoutCandidatesIsStillReturned) {
 }
 
 TEST_F(Answering, ALateGatheringReturnsWhatWasFoundAndTricklesTheRest) {
-  fake::FakePeerScript script{.held = {Step::Gathering}};
+  testing::FakePeerScript script{.held = {Step::Gathering}};
   script.local_description = "v=0\r\na=candidate:1 1 udp 2 10.0.0.2 5000 typ host\r\n";
   h.fresh_engine(script);
   auto answered = h.start(imp::answer(h.stack(), "v=0\r\n", {}, h.heard.emitter(), 3, true));
@@ -151,7 +151,7 @@ class Interleaved : public LaneTest {
         h.settle();
       }
       if (ready(a) && (second_is_close ? ready(closed) : ready(b))) break;
-      std::vector<std::pair<std::shared_ptr<fake::FakePeer>, Step>> waiting;
+      std::vector<std::pair<std::shared_ptr<testing::FakePeer>, Step>> waiting;
       for (const auto& peer : h.engine->peers())
         for (Step step : peer->waiting()) waiting.emplace_back(peer, step);
       if (waiting.empty()) {

@@ -87,8 +87,8 @@ TEST(SecondRequest, OnlyOneSmallObjectOfTypeSecondIsARequest) {
 
 class Control : public LaneTest {
  protected:
-  std::shared_ptr<fake::FakeDataChannel> open_ctl(std::size_t lane) {
-    auto channel = std::make_shared<fake::FakeDataChannel>("ctl");
+  std::shared_ptr<testing::FakeDataChannel> open_ctl(std::size_t lane) {
+    auto channel = std::make_shared<testing::FakeDataChannel>("ctl");
     imp::CONTROL.put(lane, channel);
     return channel;
   }
@@ -134,7 +134,7 @@ TEST_F(Control, FocusMapsTheTapIntoTheSelectedPhonesPicture) {
     double x, y;
     std::optional<bool> tile;
     bool sent;
-    std::shared_ptr<fake::FakeDataChannel> on;
+    std::shared_ptr<testing::FakeDataChannel> on;
     const char* message;
   };
   const Case cases[] = {

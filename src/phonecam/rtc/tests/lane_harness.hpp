@@ -29,8 +29,8 @@ class LaneHarness {
   LaneHarness() { fresh_engine(); }
 
   // A new fake engine behind the stack; its peers answer by `script`.
-  void fresh_engine(fake::FakePeerScript script = {.held = {}}) {
-    engine = std::make_shared<fake::FakeEngine>();
+  void fresh_engine(testing::FakePeerScript script = {.held = {}}) {
+    engine = std::make_shared<testing::FakeEngine>();
     engine->script(std::move(script));
   }
 
@@ -81,12 +81,12 @@ class LaneHarness {
     return run(imp::answer(stack(), std::move(offer), std::move(ice), heard.emitter(), lane, true));
   }
 
-  std::shared_ptr<fake::FakePeer> fake_in(std::size_t lane) {
-    return std::dynamic_pointer_cast<fake::FakePeer>(imp::PEERS.get(lane));
+  std::shared_ptr<testing::FakePeer> fake_in(std::size_t lane) {
+    return std::dynamic_pointer_cast<testing::FakePeer>(imp::PEERS.get(lane));
   }
 
   asio::io_context context;
-  std::shared_ptr<fake::FakeEngine> engine;
+  std::shared_ptr<testing::FakeEngine> engine;
   std::optional<std::string> engine_error;
   Heard heard;
 };
@@ -106,8 +106,8 @@ class LaneTest : public ::testing::Test {
   }
   void release_all() {
     for (const auto& peer : h.engine->peers())
-      for (fake::Step step : {fake::Step::Offer, fake::Step::Answer, fake::Step::Apply, fake::Step::Gathering,
-                              fake::Step::Candidate, fake::Step::Close})
+      for (testing::Step step : {testing::Step::Offer, testing::Step::Answer, testing::Step::Apply, testing::Step::Gathering,
+                              testing::Step::Candidate, testing::Step::Close})
         peer->release(step);
   }
 

@@ -16,7 +16,7 @@ namespace phonecam::rtc {
 namespace {
 
 using namespace testing;
-using fake::Step;
+using testing::Step;
 using Event = Heard::Event;
 
 class Lanes : public LaneTest {
@@ -56,7 +56,7 @@ TEST_F(Lanes, AnswersOnAnyLanesGetStrictlyIncreasingGenerations) {
 }
 
 TEST_F(Lanes, TheCommandAnswersOnTheNormalisedLaneAndReturnsSdpAndGen) {
-  fake::FakePeerScript script{.held = {}};
+  testing::FakePeerScript script{.held = {}};
   script.answer = "v=0\r\na=rtcp-fb:96 goog-remb\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\na=candidate:1 1 udp 2 10.0.0.2 5000 typ host\r\n";
   h.fresh_engine(script);
   json::Array ice;
@@ -88,7 +88,7 @@ TEST_F(Lanes, IceServerEntriesReachThePeerAndRelayIsLogged) {
 }
 
 TEST_F(Lanes, ClosingANeverUsedLaneStillRetiresIt) {
-  auto channel = std::make_shared<fake::FakeDataChannel>("ctl");
+  auto channel = std::make_shared<testing::FakeDataChannel>("ctl");
   imp::CONTROL.put(2, channel);
   auto surface = camcore::SharedSurface::create(1080, 1920);
   ASSERT_TRUE(surface);
@@ -265,7 +265,7 @@ TEST_F(Lanes, ASelectedPairIsReportedWithItsPlacesAndLoggedWithItsTypes) {
 }
 
 TEST_F(Lanes, IceStatesAreLoggedAndAFailureListsThePairs) {
-  fake::FakePeerScript script{.held = {}};
+  testing::FakePeerScript script{.held = {}};
   script.stats = {{{"a", "host"}, {"b", "srflx"}}, {{"a", "b", "failed"}}};
   h.fresh_engine(script);
   const auto answered = h.answer(0);
@@ -286,11 +286,11 @@ TEST_F(Lanes, OnlyTheChannelNamedCtlIsTheControlChannel) {
   ASSERT_TRUE(h.answer(1));
   const auto handlers = h.fake_in(1)->handlers();
   for (const char* label : {"control", "CTL", "ctl "}) {
-    auto channel = std::make_shared<fake::FakeDataChannel>(label);
+    auto channel = std::make_shared<testing::FakeDataChannel>(label);
     handlers.data_channel(channel);
     EXPECT_FALSE(imp::CONTROL.get(1)) << label;
   }
-  auto control = std::make_shared<fake::FakeDataChannel>("ctl");
+  auto control = std::make_shared<testing::FakeDataChannel>("ctl");
   handlers.data_channel(control);
   EXPECT_EQ(imp::CONTROL.get(1), control);
   h.heard.forget();
@@ -302,14 +302,14 @@ TEST_F(Lanes, OnlyTheChannelNamedCtlIsTheControlChannel) {
 
   // A stale generation's channel is not stored.
   h.run(phonecam_rtc_close(1));
-  handlers.data_channel(std::make_shared<fake::FakeDataChannel>("ctl"));
+  handlers.data_channel(std::make_shared<testing::FakeDataChannel>("ctl"));
   EXPECT_FALSE(imp::CONTROL.get(1));
 }
 
 TEST_F(Lanes, TrackReadersEndWithTheirPeer) {
   ASSERT_TRUE(h.answer(2));
   const auto peer = h.fake_in(2);
-  auto track = std::make_shared<fake::FakeTrack>(h.context.get_executor(), "video/H264", 7);
+  auto track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "video/H264", 7);
   peer->keep_track(track);
   peer->handlers().track(track);
   track->push({});

@@ -60,8 +60,8 @@ class VideoReader : public LaneTest {
     (void)store.stats.line(1, 0);
     store.want_key = false;
     queue = std::make_shared<phone_decode::Queue>(depth);
-    track = std::make_shared<fake::FakeTrack>(h.context.get_executor(), "video/H264", 9);
-    peer = std::make_shared<fake::FakePeer>(fake::FakePeerScript{});
+    track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "video/H264", 9);
+    peer = std::make_shared<testing::FakePeer>(testing::FakePeerScript{});
     std::weak_ptr<Peer> weak = peer;
     if (!peer_alive) peer.reset();
     done = h.start(imp::read_video(track, phone_decode::H264Decoder(queue, store), weak, 1, 1));
@@ -82,8 +82,8 @@ class VideoReader : public LaneTest {
 
   const Instant t0 = std::chrono::steady_clock::now();
   std::shared_ptr<phone_decode::Queue> queue;
-  std::shared_ptr<fake::FakeTrack> track;
-  std::shared_ptr<fake::FakePeer> peer;
+  std::shared_ptr<testing::FakeTrack> track;
+  std::shared_ptr<testing::FakePeer> peer;
   std::future<void> done;
 };
 
@@ -159,7 +159,7 @@ TEST_F(VideoReader, EndsWithItsTrackAndLetsTheDecoderGo) {
 }
 
 TEST_F(VideoReader, AVp8TrackIsLeftUnread) {
-  auto vp8 = std::make_shared<fake::FakeTrack>(h.context.get_executor(), "video/VP8", 3);
+  auto vp8 = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "video/VP8", 3);
   vp8->push(RtpPacket{1, 0, true, test::key_unit(), t0});
   h.run(imp::read_track(vp8, h.heard.emitter(), {}, 0, 1));
   EXPECT_TRUE(h.run(vp8->next_packet())) << "its packet is still there";
@@ -170,7 +170,7 @@ TEST_F(VideoReader, ADecoderStoppedByABadHeaderMarksTheGenerationDeadAndFailsThe
   ASSERT_TRUE(h.answer(3));
   const imp::Gen gen = imp::LIVE[3];
   h.heard.forget();
-  track = std::make_shared<fake::FakeTrack>(h.context.get_executor(), "VIDEO/H264", 5);
+  track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "VIDEO/H264", 5);
   auto reader = h.start(imp::read_track(track, h.heard.emitter(), {}, 3, gen));
   const test::Bytes corrupt_sps{0x67, 0x42, 0xC0, 0x1E, 0x00, 0x00, 0x03, 0x00, 0x01};
   track->push(RtpPacket{1, 0, true, test::stap_a({corrupt_sps, test::kPps, test::kIdr}), t0});
@@ -278,7 +278,7 @@ TEST_F(MicReader, AStaleGenerationEmitsNothingWhileTheMixerStillGetsSamples) {
   for (imp::Gen gen : {live, live - 1}) {
     h.heard.forget();
     Handed handed;
-    auto track = std::make_shared<fake::FakeTrack>(h.context.get_executor(), "audio/opus", 4);
+    auto track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "audio/opus", 4);
     auto reader = h.start(imp::read_mic(track, h.heard.emitter(), 2, gen, handed.sink()));
     for (std::uint16_t seq = 0; seq < 10; ++seq) {
       track->push(RtpPacket{seq, seq * 960u, false, opus.square(960, 0.5f), {}});
