@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using help_fix::testing::doc;
+using help_fix::testing::FakeHost;
 using help_fix::testing::text;
 
 std::string failure(const Result& result) { return result ? "" : result.error(); }

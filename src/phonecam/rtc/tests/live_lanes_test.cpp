@@ -29,8 +29,8 @@ namespace {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-using ::testing::Heard;
-using ::testing::Offerer;
+using testing::Heard;
+using testing::Offerer;
 
 constexpr std::size_t kLane = 2;
 

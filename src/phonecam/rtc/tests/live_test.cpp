@@ -30,7 +30,7 @@ namespace {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-using ::testing::Offerer;
+using testing::Offerer;
 
 template <typename T>
 T run(shell::Runtime& runtime, asio::awaitable<T> task) {

@@ -119,7 +119,7 @@ class DeckStudio : public ::testing::Test {
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(
       api::Api("http://127.0.0.1:9"), std::make_shared<account::token_store::testing::MemoryStore>());
   streamdeck::testing::FakeBackend fake;
-  std::shared_ptr<::testing::ManualClock> clock = std::make_shared<::testing::ManualClock>();
+  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
 };
 
 TEST_F(DeckStudio, TheListenersKeepSourcesRevisionAndTheClipOnAirCurrent) {

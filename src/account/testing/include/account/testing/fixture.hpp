@@ -23,6 +23,8 @@
 namespace account::testing {
 
 using namespace std::chrono_literals;
+using token_store::testing::FailingStore;
+using token_store::testing::MemoryStore;
 
 // Records each call by name (with its argument where it has one), in order.
 class RecordingServices : public Services {
