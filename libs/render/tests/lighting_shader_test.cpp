@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
+#include "base/files.hpp"
 #include "cine_fixture.hpp"
 #include "hdr_files.hpp"
 #include "render/ibl.hpp"
@@ -121,6 +124,30 @@ class LightingShaderTest : public CineGpuTest {
     return out;
   }
 
+  // Texel centres of every level of `environment`, read at that level, are
+  // the words of `bake`, unpacked.
+  void expect_levels_hold_their_words(const ibl::EnvBake& bake, const gpu::TextureView& environment) {
+    std::vector<ProbeCase> cases;
+    std::vector<ibl::Rgb> expected;
+    for (std::uint32_t i = 0; i < ibl::kLevels; ++i) {
+      const ibl::EnvLevel& level = bake.levels[i];
+      for (const auto& [x, y] :
+           {std::pair{0u, 0u}, {level.width - 1, level.height - 1}, {level.width / 3, level.height / 2}}) {
+        cases.push_back(texel_case(level, i, x, y));
+        expected.push_back(unpack(level.texels[y * level.width + x]));
+      }
+    }
+    const auto r = run(cases, &environment);
+    for (std::size_t k = 0; k < cases.size(); ++k)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(r[k][c], expected[k][c], 1e-6f * expected[k][c]) << "level " << cases[k].a[2] << " case " << k;
+  }
+
+  // Reads texel (x, y) of level `index` at its centre.
+  static ProbeCase texel_case(const ibl::EnvLevel& level, std::uint32_t index, std::uint32_t x, std::uint32_t y) {
+    return {{kTexel, 0, 0, 0}, {(x + 0.5f) / level.width, (y + 0.5f) / level.height, float(index), 0}};
+  }
+
   struct ProbeLayouts {
     gpu::BindGroupLayout probe;
     gpu::ComputePipeline pipeline;
@@ -208,20 +235,7 @@ TEST_F(LightingShaderTest, TheUploadedLevelsHoldTheBakedWords) {
   EXPECT_EQ(environment.bytes, 699008u);
   EXPECT_EQ(environment.view.format(), gpu::TextureFormat::Rgb9e5Ufloat);
 
-  // Texel centres of every level, read at that level: the words, unpacked.
-  std::vector<ProbeCase> cases;
-  std::vector<ibl::Rgb> expected;
-  for (std::uint32_t i = 0; i < ibl::kLevels; ++i) {
-    const ibl::EnvLevel& level = kept.levels[i];
-    for (const auto& [x, y] : {std::pair{0u, 0u}, {level.width - 1, level.height - 1}, {level.width / 3, level.height / 2}}) {
-      cases.push_back({{kTexel, 0, 0, 0}, {(x + 0.5f) / level.width, (y + 0.5f) / level.height, float(i), 0}});
-      expected.push_back(unpack(level.texels[y * level.width + x]));
-    }
-  }
-  const auto r = run(cases, &environment.view);
-  for (std::size_t k = 0; k < cases.size(); ++k)
-    for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(r[k][c], expected[k][c], 1e-6f * expected[k][c]) << "level " << cases[k].a[2] << " case " << k;
+  expect_levels_hold_their_words(kept, environment.view);
 }
 
 TEST_F(LightingShaderTest, TheProgramsLookupSamplesWhatTheBakeSamples) {
@@ -250,6 +264,71 @@ TEST_F(LightingShaderTest, TheProgramsLookupSamplesWhatTheBakeSamples) {
     for (int c = 0; c < 3; ++c)
       EXPECT_NEAR(r[k][c], expected[c], 0.01f * expected[c] + 1e-3f) << "case " << k << " at " << u << ", " << v;
   }
+}
+
+// The committed fixture tests/data/environment/linear-light-64x32.hdr: a
+// 64 x 32 picture in run-length scanlines, with a comment and an EXPOSURE
+// line in its header, whose pixel centres hold L(d) = a + B d with
+// a = (2, 1, 1.5) and B taking x into red, 0.75 y into green and -0.5 z into
+// blue, each rounded to the nearest RGBE pixel. Light linear in the
+// direction has the irradiance over pi a + 2/3 B n, so the coefficients are
+// known: a / 0.282095, then for y, z and x two thirds of their share over
+// 0.488603, and 0 for the second band.
+TEST_F(LightingShaderTest, TheCommittedFixtureIsBakedAndUploadedWithItsLevelsAndCoefficients) {
+  using Direction = render::frame::math::Vec3;
+  const auto light = [](Direction d) { return ibl::Rgb{2.0f + d.x, 1.0f + 0.75f * d.y, 1.5f - 0.5f * d.z}; };
+  const auto file = base::read_file(std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "environment" /
+                                    "linear-light-64x32.hdr");
+  ASSERT_TRUE(file);
+  auto bake = ibl::parse_hdr_environment(*file);
+  ASSERT_TRUE(bake) << bake.error();
+
+  const float band1 = 2.0f / 3.0f / 0.488603f;
+  const std::array<ibl::Rgb, 9> coefficients{{{2.0f / 0.282095f, 1.0f / 0.282095f, 1.5f / 0.282095f},
+                                              {0.0f, 0.75f * band1, 0.0f},
+                                              {0.0f, 0.0f, -0.5f * band1},
+                                              {band1, 0.0f, 0.0f}}};
+  for (std::size_t k = 0; k < 9; ++k)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(bake->sh[k][c], coefficients[k][c], 0.01f) << "sh_" << k << " channel " << c;
+
+  const ibl::EnvBake kept = *bake;
+  const auto environment = must(ibl::upload_environment(device_, queue_, std::move(*bake), "linear-light.hdr", 0, 0));
+  EXPECT_EQ(environment.bytes, 699008u);
+  EXPECT_EQ(environment.view.format(), gpu::TextureFormat::Rgb9e5Ufloat);
+  for (std::uint32_t i = 0; i < ibl::kLevels; ++i) {
+    EXPECT_EQ(kept.levels[i].width, 512u >> i);
+    EXPECT_EQ(kept.levels[i].height, 256u >> i);
+  }
+  expect_levels_hold_their_words(kept, environment.view);
+
+  // As the programs read them: level 0 is the light of each texel's
+  // direction (beside the u seam too; away from the poles, where the base's
+  // first and last rows stand for the whole cap); the roughest level (8 x 4)
+  // blurs it, but stays within the light's range and brighter towards +x in
+  // red and towards +y in green.
+  const ibl::EnvLevel& sharp = kept.levels[0];
+  const ibl::EnvLevel& rough = kept.levels[6];
+  std::vector<ProbeCase> cases;
+  std::vector<ibl::Rgb> sharp_expected;
+  for (const auto& [x, y] : {std::pair{0u, 8u}, {100u, 40u}, {256u, 128u}, {384u, 200u}, {511u, 247u}, {17u, 230u}}) {
+    cases.push_back(texel_case(sharp, 0, x, y));
+    sharp_expected.push_back(light(ibl::direction_of((x + 0.5f) / sharp.width, (y + 0.5f) / sharp.height)));
+  }
+  const std::size_t first_rough = cases.size();
+  for (std::uint32_t t = 0; t < rough.width * rough.height; ++t)
+    cases.push_back(texel_case(rough, 6, t % rough.width, t / rough.width));
+  const auto r = run(cases, &environment.view);
+  for (std::size_t k = 0; k < first_rough; ++k)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(r[k][c], sharp_expected[k][c], 0.02f) << "level 0 case " << k << " channel " << c;
+  const ibl::Rgb lowest{1.0f, 0.25f, 1.0f}, highest{3.0f, 1.75f, 2.0f};
+  for (std::size_t k = first_rough; k < cases.size(); ++k)
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_GT(r[k][c], lowest[c]) << "level 6 texel " << k - first_rough << " channel " << c;
+      EXPECT_LT(r[k][c], highest[c]) << "level 6 texel " << k - first_rough << " channel " << c;
+    }
+  const auto rough_at = [&](std::uint32_t x, std::uint32_t y) { return r[first_rough + y * rough.width + x]; };
+  EXPECT_GT(rough_at(7, 1)[0], rough_at(3, 1)[0] + 0.2f) << "+x against -x";
+  EXPECT_GT(rough_at(2, 0)[1], rough_at(2, 3)[1] + 0.2f) << "up against down";
 }
 
 }  // namespace

@@ -129,6 +129,16 @@ TEST_F(LyricsGpuTest, SwitchedOffBandLeavesTheTargetAsItWas) {
   const auto before = read_half(target);
   draw(lyrics, target);
   EXPECT_EQ(read_half(target), before);
+
+  // A shown band faded out keeps its picture for when it fades in again.
+  lyrics.set_state(sung(0.5f));
+  draw(lyrics, filled(64, 36, {0.2f, 0.4f, 0.6f, 1.0f}));
+  const std::vector<std::uint8_t> shown(lyrics.raster().image().begin(), lyrics.raster().image().end());
+  ASSERT_TRUE(std::ranges::any_of(shown, [](std::uint8_t byte) { return byte != 0; }));
+  lyrics.set_state(sung(0.5f, 0.0f));
+  draw(lyrics, target);
+  EXPECT_EQ(read_half(target), before);
+  EXPECT_TRUE(std::ranges::equal(lyrics.raster().image(), shown));
 }
 
 TEST_F(LyricsGpuTest, UniformOfTheFrame) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -261,6 +262,62 @@ TEST(LyricGlow, BlueFromTheTwoGrids) {
     EXPECT_EQ(image[(c.y * kImageWidth + c.x) * 4 + 2], c.blue) << c.name;
     EXPECT_EQ(image[(c.y * kImageWidth + c.x) * 4 + 3], 0) << c.name;
   }
+}
+
+// The grids and the blue channel of a synthetic image against the glow's
+// formulas worked out here in double precision, over every cell and pixel.
+TEST(LyricGlow, GridsAndBlueFollowTheFormulasEverywhere) {
+  std::vector<std::uint8_t> image(std::size_t{kImageWidth} * kImageHeight * 4, 0);
+  for (std::uint32_t y = 0; y < kImageHeight; ++y) {
+    for (std::uint32_t x = 0; x < kImageWidth; ++x) {
+      std::uint8_t* pixel = &image[(std::size_t{y} * kImageWidth + x) * 4];
+      // Bars of full red on a faint ramp, and green patches that overlap them.
+      pixel[0] = (x / 7 + y / 11) % 5 == 0 ? 255 : static_cast<std::uint8_t>((x * 3 + y) % 40);
+      pixel[1] = (x / 40 + y / 24) % 3 == 1 ? 255 : static_cast<std::uint8_t>(y % 64);
+      // A block that glows beyond full strength, capped in grid A.
+      if (x < 64 && y < 32) pixel[0] = pixel[1] = 255;
+    }
+  }
+  ly::GlowGrids grids;
+  ly::write_glow(image, grids);
+
+  std::vector<double> a(64 * 16), b(32 * 8);
+  for (std::uint32_t cell = 0; cell < a.size(); ++cell) {
+    double sum = 0.0;
+    for (std::uint32_t y = cell / 64 * 16; y < cell / 64 * 16 + 16; ++y)
+      for (std::uint32_t x = cell % 64 * 16; x < cell % 64 * 16 + 16; ++x)
+        sum += (image[(y * kImageWidth + x) * 4] + 0.3764706 * image[(y * kImageWidth + x) * 4 + 1]) / 255.0;
+    a[cell] = std::min(1.0, sum / 256.0);
+    ASSERT_NEAR(grids.a[cell], a[cell], 1e-5) << "cell " << cell << " of A";
+  }
+  for (std::uint32_t cell = 0; cell < b.size(); ++cell) {
+    const std::uint32_t x = cell % 32 * 2, y = cell / 32 * 2;
+    b[cell] = (a[y * 64 + x] + a[y * 64 + x + 1] + a[(y + 1) * 64 + x] + a[(y + 1) * 64 + x + 1]) / 4.0;
+    ASSERT_NEAR(grids.b[cell], b[cell], 1e-5) << "cell " << cell << " of B";
+  }
+  // Bilinear reads with the coordinates clamped to the grid's cells.
+  const auto sample = [](const std::vector<double>& grid, int w, int h, double x, double y) {
+    x = std::clamp(x, 0.0, w - 1.0);
+    y = std::clamp(y, 0.0, h - 1.0);
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    const double fx = x - x0, fy = y - y0;
+    return (1 - fy) * ((1 - fx) * grid[y0 * w + x0] + fx * grid[y0 * w + x1]) +
+           fy * ((1 - fx) * grid[y1 * w + x0] + fx * grid[y1 * w + x1]);
+  };
+  std::size_t exact = 0;
+  for (std::uint32_t y = 0; y < kImageHeight; ++y) {
+    for (std::uint32_t x = 0; x < kImageWidth; ++x) {
+      const double glow_a = sample(a, 64, 16, (x + 0.5) / 16 - 0.5, (y + 0.5) / 16 - 0.5);
+      const double glow_b = sample(b, 32, 8, (x + 0.5) / 32 - 0.5, (y + 0.5) / 32 - 0.5);
+      const int blue = static_cast<int>(std::floor(std::clamp(255.0 * std::min(1.0, 0.45 * glow_a + 0.9 * glow_b), 0.0, 255.0)));
+      const int got = image[(std::size_t{y} * kImageWidth + x) * 4 + 2];
+      // Single precision may land on the other side of a whole level.
+      ASSERT_LE(std::abs(got - blue), 1) << x << "," << y;
+      exact += got == blue;
+    }
+  }
+  EXPECT_GT(exact, std::size_t{kImageWidth} * kImageHeight * 99 / 100);
 }
 
 class LyricRasterTest : public LyricFontTest {
