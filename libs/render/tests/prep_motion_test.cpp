@@ -7,25 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "prep_music.hpp"
+
 namespace {
 
 namespace prep = render::visuals::prep;
 namespace math = render::frame::math;
 using core::features::MusicFrame;
+using prep_music::music_at;
 using core::features::Signal;
 using core::fx_channels::Channel;
 using core::fx_channels::ChannelState;
 using core::scene::Model;
 using core::scene::Target;
-
-MusicFrame music_at(float time, float bar = 0.0f) {
-  MusicFrame m;
-  m.time_s = time;
-  m.bar = bar;
-  m.beat = bar * 4.0f;
-  m.energy = 1.0f;
-  return m;
-}
 
 Model placed_model() {
   Model m;

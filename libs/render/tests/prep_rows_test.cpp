@@ -11,11 +11,13 @@
 #include "render/prep/cine_prep.hpp"
 #include "render/prep/helpers.hpp"
 #include "render/prep/kinds.hpp"
+#include "prep_music.hpp"
 
 namespace {
 
 namespace prep = render::visuals::prep;
 using core::features::MusicFrame;
+using prep_music::music_at;
 using core::features::Signal;
 using core::scene::React;
 using core::scene::Target;
@@ -26,15 +28,6 @@ using render::visuals::ElemU;
 using render::visuals::Vec4;
 
 constexpr std::uint64_t kSeed = 0x1234'5678'9ABC'DEF0ull;
-
-MusicFrame music_at(float time, float bar = 0.0f, float energy = 1.0f) {
-  MusicFrame m;
-  m.time_s = time;
-  m.bar = bar;
-  m.beat = bar * 4.0f;
-  m.energy = energy;
-  return m;
-}
 
 CineScene scene_with_palette(std::vector<core::scene::LinearRgb> palette = {{0.2f, 0.5f, 0.9f}}) {
   CineScene scene;
