@@ -53,14 +53,14 @@ TEST(ElementMotion, OutsideItsWindowOnlyTheTranslationStays) {
   for (int c = 0; c < 3; ++c) EXPECT_EQ(got.c[c], (std::array<float, 4>{})) << "column " << c;
   EXPECT_EQ(got.c[3], (std::array<float, 4>{1.0f, 2.0f, -3.0f, 1.0f}));
   // Fully open, the model is its full size.
-  const auto& x = prep::element_motion_at(m, music_at(15.0f)).c[1];
+  const auto x = prep::element_motion_at(m, music_at(15.0f)).c[1];
   EXPECT_NEAR(std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]), 1.5f, 1e-6f);
 }
 
 TEST(ElementMotion, ScaleReactionKeepsAFloor) {
   Model m = placed_model();
   m.react = {{Target::Scale, Signal::Energy, -3.0f}};
-  const auto& x = prep::element_motion_at(m, music_at(0.0f)).c[0];
+  const auto x = prep::element_motion_at(m, music_at(0.0f)).c[0];
   EXPECT_NEAR(std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]), 1.5f * 0.05f, 1e-7f);
 }
 
