@@ -283,6 +283,32 @@ TEST(CineModelRows, ItemsWithoutAFaceLookGetTheNeutralRow) {
   }
 }
 
+TEST(CineModelRows, AFaceModelFadesWithTheFaceDimShare) {
+  CineScene scene = scene_with_palette();
+  prep::ModelItem face = plain_item();
+  std::get<core::scene::Model>(face.source).face = core::scene::FaceLook{};
+  scene.model_items = {face, plain_item()};
+  scene.face_dim = 0.25f;
+  const auto rows = rows_of(scene);
+  EXPECT_EQ(rows[0].e[2], 0.75f);
+  EXPECT_EQ(rows[1].e[2], 1.0f);
+}
+
+TEST(CineRunwayDrive, IsWorkedOutOncePerFrameWhileTheSceneHasARunway) {
+  CineScene scene = scene_with_palette();
+  MusicFrame music = music_at(0.0f);
+  music.bass = 0.6f;
+  rows_of(scene, music);
+  EXPECT_FALSE(scene.runway_drive);
+  scene.runway = core::runway::Runway{};
+  rows_of(scene, music);
+  ASSERT_TRUE(scene.runway_drive);
+  EXPECT_FLOAT_EQ(scene.runway_drive->low, 0.6f);
+  scene.runway.reset();
+  rows_of(scene, music);
+  EXPECT_FALSE(scene.runway_drive) << "no drive is left from an earlier frame";
+}
+
 TEST(CineClassFilters, SplitTheDrawsByClassByte) {
   CineScene scene;
   scene.draw_classes = {0, 1, 2, 3};
