@@ -14,8 +14,8 @@ void prep_cine_scene(CineScene& scene, const core::features::MusicFrame& music, 
     scene.runway_drive =
         runway_drive_values(*scene.runway, scene.scene_seed, music, scene.forced, scene.runway_drive_input);
   for (const auto& world : scene.worlds) write_world_row(rows.emplace_back(), scene, world, music);
-  // Face models have rows of their own to come; until then every item is written as a plain model
-  // and no eye pair is collected, so the row count and order already hold.
+  // Every item is written as a model without a face look and no eye pair is collected yet: the
+  // count and order of the rows are already those the face and eye rows keep.
   for (const ModelItem& item : scene.model_items) write_plain_model_row(rows.emplace_back(), scene, item, music);
   for (std::size_t i = 0; i < scene.tunnel_items.size(); ++i) write_tunnel_row(rows.emplace_back(), scene, i, music);
   write_floor_row(rows.emplace_back());
