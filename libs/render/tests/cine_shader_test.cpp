@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "cine_fixture.hpp"
+#include "render/prep/cine_prep.hpp"
+#include "render/prep/kinds.hpp"
 #include "render_test_shaders/cine_probe.hpp"
 
 namespace render_test {
@@ -473,6 +475,59 @@ TEST_F(CineShaderTest, TheRunwayLaneGlowsAtItsCentreAndEdges) {
   }
   for (const ProbeResult& r : none) EXPECT_EQ(glow(r), 0.0f) << "lane half width 0: no lane";
   EXPECT_EQ(none[5].fy(3), 0.5f) << "the plain floor keeps its roughness";
+}
+
+// The rows of a prepared scene with two worlds, a face model, a tunnel and a
+// flyers rig, in their order, read back through the programs' declaration.
+TEST_F(CineShaderTest, PreparedRowsReadBackInTheLanesTheProgramsRead) {
+  namespace prep = visuals::prep;
+  prep::CineScene scene;
+  scene.scene_seed = 99;
+  scene.palette = {{0.9f, 0.3f, 0.1f}, {0.1f, 0.6f, 0.2f}, {0.2f, 0.2f, 0.8f}};
+  core::visuals::World terrain;
+  terrain.seed = 5;
+  terrain.build_from = 2.0f;
+  terrain.build_bars = 8.0f;
+  core::visuals::World city;
+  city.kind = core::visuals::WorldKind::City;
+  city.surface.color = 2;
+  city.transform.position = {0, 0, -20};
+  scene.worlds = {terrain, city};
+  prep::ModelItem face;
+  core::scene::Model model;
+  model.face = core::scene::FaceLook{};
+  face.source = model;
+  scene.model_items = {face};
+  scene.tunnel_items = {prep::TunnelItem{.react = {}, .colour = 1, .glow = 0.5f, .wobble = 0.1f}};
+  scene.flyers_rigs.resize(1);
+  core::features::MusicFrame music;
+  music.time_s = 10.0f;
+  music.bar = 4.0f;
+  CineRecords records;
+  prep::prep_cine_scene(scene, music, records.elems);
+  ASSERT_EQ(records.elems.size(), 6u);
+  const std::vector<float> kinds{prep::K_TERRAIN, prep::K_CITY, prep::K_MODEL, prep::K_RINGS, prep::K_FLOOR, 0.0f};
+  for (std::size_t row = 0; row < kinds.size(); ++row) EXPECT_EQ(records.elems[row].a[0], kinds[row]) << row;
+  EXPECT_EQ(records.elems[0].e[1], 0.25f) << "two of eight bars built";
+  EXPECT_EQ(records.elems[3].c, (Vec4{0.1f, 0.6f, 0.2f, 0.5f}));
+
+  enum Lane : std::uint32_t { kA = 0, kE = 1, kTranslation = 10, kB = 11, kC = 12, kD = 13 };
+  struct Read {
+    std::uint32_t row;
+    Lane lane;
+  };
+  std::vector<Read> reads;
+  for (std::uint32_t row = 0; row < records.elems.size(); ++row)
+    for (const Lane lane : {kA, kB, kC, kD, kE, kTranslation}) reads.push_back({row, lane});
+  std::vector<ProbeCase> cases;
+  for (const Read& r : reads) cases.push_back(with_ints(kElemField, r.row, r.lane, 3));
+  const auto results = run(records, cases);
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    const visuals::Elem& e = records.elems[reads[i].row];
+    const std::array<Vec4, 14> lanes{e.a, e.e, {}, {}, {}, {}, {}, {}, {}, {},
+                                     Vec4{e.m.c[3][0], e.m.c[3][1], e.m.c[3][2], e.m.c[3][3]}, e.b, e.c, e.d};
+    EXPECT_EQ(results[i].x, bits_of(lanes[reads[i].lane])) << "row " << reads[i].row << " lane " << reads[i].lane;
+  }
 }
 
 }  // namespace

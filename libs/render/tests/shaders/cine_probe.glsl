@@ -49,6 +49,9 @@ vec4 elem_field(uint row, uint field, uint k) {
     case 7u: return elems.rows[row].bd;
     case 8u: return elems.rows[row].be;
     case 9u: return elems.rows[row].gx;
+    case 11u: return elems.rows[row].b;
+    case 12u: return elems.rows[row].c;
+    case 13u: return elems.rows[row].d;
     default: return elems.rows[row].m[k];
   }
 }

@@ -1,0 +1,174 @@
+#pragma once
+// The prepared cinematic scene: what the element builder makes of a scene
+// when it is set, what the visuals driver sets for each frame, and the
+// memories the preparation keeps between frames. One record for every step
+// that reads it; each member has one writer.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/camera.hpp"
+#include "core/color.hpp"
+#include "core/floor.hpp"
+#include "core/flyers.hpp"
+#include "core/fog.hpp"
+#include "core/fx_forced.hpp"
+#include "core/light.hpp"
+#include "core/post.hpp"
+#include "core/react.hpp"
+#include "core/runway.hpp"
+#include "core/sky.hpp"
+#include "core/world.hpp"
+#include "core/world_director.hpp"
+#include "render/flyers_rig.hpp"
+#include "render/frame/math.hpp"
+#include "render/prep/memories.hpp"
+#include "render/prep/model_item.hpp"
+#include "render/prep/motion.hpp"
+#include "render/rig_glow.hpp"
+
+namespace render::visuals::prep {
+
+using frame::math::Vec3;
+
+// The colours of the active face world, used for references 64 to 67 while on.
+struct WorldPaletteState {
+  bool on = false;
+  std::array<Vec3, 4> colours{};
+};
+
+// One tunnel element as its ring rows read it.
+struct TunnelItem {
+  std::vector<core::scene::React> react;
+  std::size_t colour = 1;
+  float glow = 0.0f;
+  float wobble = 0.0f;
+};
+
+// The wire face of one model item.
+struct WireHead {
+  std::size_t model = 0;  // model item index
+  std::array<float, 3> nose{};
+  float height = 0.0f;
+};
+
+// The current effect plan as the model rows read it: per channel its glitch
+// and shatter amounts, per model item whether a channel is assigned to it.
+struct ChannelAmounts {
+  float glitch = 0.0f;
+  float shatter = 0.0f;
+};
+struct ChannelAssignment {
+  bool on = false;
+  std::uint32_t channel = 0;
+};
+inline constexpr std::size_t kEffectChannels = 48;
+struct EffectChannels {
+  std::array<ChannelAmounts, kEffectChannels> channels{};
+  std::vector<ChannelAssignment> items;  // by model item index
+};
+
+// The head of a face model, by model item index, that the focus follows.
+struct FaceAnchor {
+  std::array<float, 3> centre{};
+  float size = 0.0f;
+};
+
+// Face slots: which slot each model item is bound to, and each slot's state.
+inline constexpr std::size_t kFaceSlots = 48;
+struct FaceSlotBinding {
+  bool bound = false;
+  std::uint32_t slot = 0;
+};
+struct FaceSlot {
+  float fade = 0.0f;      // cross-fade share
+  float collapse = 0.0f;  // collapse progress
+};
+
+// The roots of a face model's laser beams.
+struct LaserRoots {
+  std::size_t model = 0;  // model item index
+  std::vector<std::array<float, 3>> roots;
+  float scale = 1.0f;
+};
+
+// A face model with eyes found by this frame's model pass: its item and the
+// row of its model; its two eye rows follow the flyers rows.
+struct EyePair {
+  std::size_t item = 0;
+  std::size_t model_row = 0;
+};
+
+struct CineScene {
+  // Set when the scene is built.
+  std::uint64_t scene_seed = 0;
+  std::vector<core::visuals::World> worlds;
+  std::vector<ModelItem> model_items;
+  std::vector<ModelDraw> model_draws;
+  std::uint64_t instance_total = 0;  // instance slots the model draws take
+  std::vector<flyers::FlyersRig> flyers_rigs;
+  std::vector<TunnelItem> tunnel_items;
+  std::vector<WireHead> wire_heads;
+  std::optional<core::scene::Camera> camera_rig;
+  std::optional<core::runway::Runway> runway;  // its drive record, pieces, transformer and materials
+  std::vector<RunwayInstance> runway_instances;
+  std::optional<core::visuals::Sky> sky;
+  core::scene::Post post;
+  std::optional<core::visuals::FogVolume> fog_volume;
+  std::optional<core::visuals::Floor> floor;
+  std::vector<core::visuals::Light> lights;  // the light table, set with `set_lights`
+  std::vector<std::size_t> light_order;      // at most 12, ascending
+  std::optional<previz::RigGlow> rig_glow;
+  std::optional<core::world_director::WorldDirector> world_director;
+  std::vector<std::uint8_t> draw_classes;  // one per geometry draw entry
+  std::vector<LaserRoots> laser_roots;
+  std::vector<FaceSlotBinding> face_slot_bindings;  // by model item index
+  std::array<FaceSlot, kFaceSlots> face_slots{};
+  std::uint8_t slot_mode = 0;  // 2: slot effects off
+  std::optional<float> floor_height;
+
+  // Set for each frame before the rows are prepared.
+  std::vector<core::scene::LinearRgb> palette;  // resolved for the moment
+  WorldPaletteState world_palette;
+  std::optional<EffectChannels> effect_channels;  // none while no effect plan runs
+  core::fx_channels::Forced forced;               // the director's forced entries
+  float runway_drive_input = 0.0f;
+  float face_fx_gain = 1.0f;
+  float face_fx_parameter = 0.0f;
+  float face_dim = 0.0f;
+  float glow_dim = 0.0f;
+  std::vector<FaceAnchor> face_anchors;  // by model item index
+  float light_level = 0.0f;
+  float flash_boost = 0.0f;
+  float wire_glow_blur = 0.0f;
+  std::uint32_t emitter_count = 0;
+  float face_world_focus = 0.0f;
+  std::optional<std::uint32_t> forced_shot;
+  std::array<float, 4> camera_kick{};
+  float accessory_fade = 1.0f;        // 1: no fade
+  std::vector<float> show_values;     // one per scene element
+  core::flyers::Override flyers_verb;
+  std::vector<core::scene::LinearRgb> flyers_colours;  // used instead of the palette when not empty
+  bool travel = false;
+
+  // Written by the preparation of each frame.
+  std::optional<RunwayDrive> runway_drive;
+  std::vector<EyePair> eye_pairs;
+
+  // Kept from frame to frame.
+  BurstState bursts;
+  BeamMemory beam_memory;
+  std::vector<LightEnvelope> light_envelopes;  // one per light of the table
+  FocusMemory focus_memory;
+
+  // Sets the light table with a fresh envelope for each light.
+  void set_lights(std::vector<core::visuals::Light> table) {
+    lights = std::move(table);
+    light_envelopes.assign(lights.size(), LightEnvelope{});
+  }
+};
+
+}  // namespace render::visuals::prep

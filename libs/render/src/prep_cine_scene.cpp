@@ -1,0 +1,32 @@
+// The rows of one cinematic frame in their fixed order.
+#include "render/prep/cine_prep.hpp"
+
+#include "render/prep/motion.hpp"
+#include "render/prep/rows.hpp"
+
+namespace render::visuals::prep {
+
+void prep_cine_scene(CineScene& scene, const core::features::MusicFrame& music, std::vector<ElemU>& rows) {
+  rows.clear();
+  scene.eye_pairs.clear();
+  scene.runway_drive.reset();
+  if (scene.runway)
+    scene.runway_drive =
+        runway_drive_values(*scene.runway, scene.scene_seed, music, scene.forced, scene.runway_drive_input);
+  for (const auto& world : scene.worlds) write_world_row(rows.emplace_back(), scene, world, music);
+  // Every item is written as a model without a face look and no eye pair is collected yet: the
+  // count and order of the rows are already those the face and eye rows keep.
+  for (const ModelItem& item : scene.model_items) write_plain_model_row(rows.emplace_back(), scene, item, music);
+  for (std::size_t i = 0; i < scene.tunnel_items.size(); ++i) write_tunnel_row(rows.emplace_back(), scene, i, music);
+  write_floor_row(rows.emplace_back());
+  for (std::size_t i = 0; i < scene.flyers_rigs.size(); ++i) write_flyers_row(rows.emplace_back());
+}
+
+std::size_t model_row_index(const CineScene& scene, std::size_t item) { return scene.worlds.size() + item; }
+
+std::size_t first_eye_row(const CineScene& scene, std::size_t pair) {
+  return scene.worlds.size() + scene.model_items.size() + scene.tunnel_items.size() + 1 + scene.flyers_rigs.size() +
+         2 * pair;
+}
+
+}  // namespace render::visuals::prep

@@ -1,0 +1,35 @@
+// Colour references, seeds and class filters of the prepared scene.
+#include "render/prep/helpers.hpp"
+
+#include "core/face_worlds.hpp"
+#include "render/frame/prep.hpp"
+#include "render/frame/react.hpp"
+
+namespace render::visuals::prep {
+namespace {
+
+bool front_class(const CineScene& scene, std::size_t draw) {
+  if (draw >= scene.draw_classes.size()) return false;
+  const std::uint8_t c = scene.draw_classes[draw];
+  return c == 1 || c == 2;
+}
+
+}  // namespace
+
+Vec3 resolve_colour(const CineScene& scene, std::size_t ref) {
+  if (!core::face_worlds::is_world_slot(ref)) return frame::palette_color(scene.palette, ref);
+  if (scene.world_palette.on) return scene.world_palette.colours[ref - 64];
+  return frame::palette_color(scene.palette, ref - 64);
+}
+
+float world_seed(std::uint64_t scene_seed, std::uint64_t value) {
+  return static_cast<float>(frame::element_seed(scene_seed, value) % 997);
+}
+
+bool front_class_filter(const CineScene& scene, std::size_t draw) { return front_class(scene, draw); }
+
+bool back_class_filter(const CineScene& scene, bool split, std::size_t draw) {
+  return !split || !front_class(scene, draw);
+}
+
+}  // namespace render::visuals::prep
