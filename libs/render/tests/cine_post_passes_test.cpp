@@ -253,17 +253,6 @@ TEST_F(CinePostPassTest, ThePrefilterCapsTheBrightestChannel) {
 constexpr std::uint32_t kWidth = 64;
 constexpr std::uint32_t kHeight = 36;
 
-// 8-bit sRGB of a display-linear picture, as the output encodes it.
-std::vector<std::uint8_t> encoded(const std::vector<float>& rgba) {
-  std::vector<std::uint8_t> out(rgba.size());
-  for (std::size_t i = 0; i < rgba.size(); ++i) {
-    const float c = std::clamp(rgba[i], 0.0f, 1.0f);
-    const float srgb = i % 4 == 3 ? c : c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-    out[i] = static_cast<std::uint8_t>(std::lround(srgb * 255.0f));
-  }
-  return out;
-}
-
 // One spot light above the floor aimed down at it, shadowed by a map of
 // empty depth, in a thin haze; the floor reflective under a sky.
 CineRecords chain_records(std::uint32_t width, std::uint32_t height) {

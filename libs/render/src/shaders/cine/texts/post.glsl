@@ -90,16 +90,13 @@ vec2 fog_span(vec3 ro, vec3 rd) {
 // One hardware-compare tap placed in a disk of FOG_SHADOW_TEXELS by the R2
 // sequence, so that steps and pixels together cover the penumbra.
 float shadow_soft(vec3 p, float s, float jit) {
-  vec4 c = frame.shadow_vp * vec4(p, 1.0);
-  if (c.w <= 0.0) return 1.0;
-  vec3 q = c.xyz / c.w;
-  vec2 uv = vec2(0.5 + 0.5 * q.x, 0.5 - 0.5 * q.y);
-  if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))) || q.z > 1.0) return 1.0;
+  vec3 uvz;
+  if (!shadow_coord(p, uvz)) return 1.0;
   vec2 r2 = fract(jit + s * vec2(0.7548777, 0.5698403));
   float angle = TAU * r2.y;
   float radius = sqrt(r2.x) * FOG_SHADOW_TEXELS / float(textureSize(shadow_tex, 0).x);
-  vec2 at = uv + radius * vec2(cos(angle), sin(angle));
-  return textureLod(sampler2DShadow(shadow_tex, shadow_cmp), vec3(at, q.z - 0.002), 0.0);
+  vec2 at = uvz.xy + radius * vec2(cos(angle), sin(angle));
+  return textureLod(sampler2DShadow(shadow_tex, shadow_cmp), vec3(at, uvz.z - 0.002), 0.0);
 }
 
 float hg(float c, float g) {
