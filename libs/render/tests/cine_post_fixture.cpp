@@ -150,7 +150,7 @@ std::vector<float> CinePostTest::pass(const char* label, const CineRecords& reco
   return read_half(target);
 }
 
-std::vector<PostProbeResult> CinePostTest::probe(const CineRecords& records, const std::vector<ProbeCase>& cases) {
+std::vector<PostProbeResult> CinePostTest::probe(const CineRecords& records, const std::vector<PostProbeCase>& cases) {
   using enum gpu::BufferUsageBit;
   struct Layouts {
     gpu::BindGroupLayout io, probe;

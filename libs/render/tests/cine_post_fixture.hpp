@@ -21,6 +21,11 @@ std::vector<float> uniform_rgba(std::uint32_t width, std::uint32_t height, std::
 // `far` where the ray misses it.
 std::vector<float> floor_depth(const CineRecords& records, std::uint32_t width, std::uint32_t height, float far);
 
+// One case of the post harness: the helper, integer arguments, two float vectors.
+struct PostProbeCase {
+  std::array<std::uint32_t, 4> head{};
+  std::array<float, 4> a{}, b{};
+};
 struct PostProbeResult {
   std::array<float, 4> x, y;
 };
@@ -50,11 +55,7 @@ class CinePostTest : public CineGpuTest {
   std::vector<float> pass(const char* label, const CineRecords& records, const Inputs& inputs, std::uint32_t width,
                           std::uint32_t height);
 
-  struct ProbeCase {
-    std::array<std::uint32_t, 4> head{};
-    std::array<float, 4> a{}, b{};
-  };
-  std::vector<PostProbeResult> probe(const CineRecords& records, const std::vector<ProbeCase>& cases);
+  std::vector<PostProbeResult> probe(const CineRecords& records, const std::vector<PostProbeCase>& cases);
 };
 
 }  // namespace render_test

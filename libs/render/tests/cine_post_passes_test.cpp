@@ -384,9 +384,9 @@ TEST_F(CinePostChainTest, AStageFrameAtRenderScaleTwo) {
   auto view = prepared(r, kInnerWidth, kInnerHeight);
   const render::CineTargets& t = *view.targets;
   std::uint64_t made = 0;
-  for (const render::GpuImage* image : {&t.hdr, &t.hdr_b, &t.history[0], &t.history[1], &t.depth, &t.linear_depth,
+  for (const render::GpuImage* target : {&t.hdr, &t.hdr_b, &t.history[0], &t.history[1], &t.depth, &t.linear_depth,
                                         &t.vfx_depth, &t.fog, &t.fog_b, &t.glow, &t.glow_b}) {
-    made += std::uint64_t{image->texture.width()} * image->texture.height();
+    made += std::uint64_t{target->texture.width()} * target->texture.height();
   }
   EXPECT_EQ(made, 7ull * kInnerWidth * kInnerHeight + 4ull * (kInnerWidth / 2) * (kInnerHeight / 2));
   EXPECT_EQ(t.memory_estimate, render::cine_target_sizes(kInnerWidth, kInnerHeight).memory_estimate);

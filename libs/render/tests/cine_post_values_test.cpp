@@ -19,7 +19,7 @@ enum Helper : std::uint32_t {
   kDither, kTpdf, kHg
 };
 
-CinePostTest::ProbeCase with(Helper h, std::array<float, 4> a = {}, std::array<float, 4> b = {}) {
+PostProbeCase with(Helper h, std::array<float, 4> a = {}, std::array<float, 4> b = {}) {
   return {{h, 0, 0, 0}, a, b};
 }
 
@@ -74,7 +74,7 @@ TEST_F(CinePostValuesTest, ToneCurvesMatchTheirReferences) {
   const std::vector<std::array<float, 3>> inputs{{0, 0, 0},     {0.18f, 0.18f, 0.18f}, {0.05f, 0.2f, 0.6f},
                                                  {1, 0.5f, 0.1f}, {4, 4, 4},            {30, 2, 0.5f},
                                                  {-1, 0.3f, 0}};
-  std::vector<ProbeCase> cases;
+  std::vector<PostProbeCase> cases;
   for (const auto& c : inputs) {
     cases.push_back(with(kAces, {c[0], c[1], c[2], 0}));
     cases.push_back(with(kAgx, {c[0], c[1], c[2], 1.4f}));
@@ -96,7 +96,7 @@ TEST_F(CinePostValuesTest, ToneCurvesMatchTheirReferences) {
 
 TEST_F(CinePostValuesTest, GradeSrgbAndDitherKeepWhatTheyShould) {
   const std::vector<std::array<float, 3>> colours{{0, 0, 0}, {0.001f, 0.02f, 0.3f}, {0.5f, 0.25f, 0.75f}, {1, 1, 1}};
-  std::vector<ProbeCase> cases;
+  std::vector<PostProbeCase> cases;
   for (const auto& c : colours) {
     cases.push_back(with(kGrade, {c[0], c[1], c[2], 0}, {1, 1, 0, 0}));
     cases.push_back(with(kGrade, {c[0], c[1], c[2], 0}, {0, 0, 0, 0}));
@@ -133,7 +133,7 @@ TEST_F(CinePostValuesTest, BloomKneeAndPrefilterCap) {
   const std::vector<std::pair<float, double>> knees{{0.0f, 0.0},  {0.5f, 0.0},          {1.0f, 0.0},
                                                     {1.5f, 0.125 / 1.5}, {2.0f, 0.5 / 2.0}, {3.0f, 1.5 / 3.0},
                                                     {10.0f, 8.5 / 10.0}};
-  std::vector<ProbeCase> cases;
+  std::vector<PostProbeCase> cases;
   for (const auto& [br, k] : knees) cases.push_back(with(kBloomKnee, {br, 0, 0, 0}));
   cases.push_back(with(kPrefilter, {100, 50, 0, 0}));
   cases.push_back(with(kPrefilter, {1e4f, 1e4f, 5e3f, 0}));
@@ -153,7 +153,7 @@ TEST_F(CinePostValuesTest, FogStepsAndTheCylinderSpan) {
   CineRecords r;
   r.frame.fogv = {10, 0, 0, 1};       // base centre, radius 1
   r.frame.fogv2 = {3, 0, 0.1f, 1};    // height 3, a clear room, on
-  const std::vector<ProbeCase> cases{
+  const std::vector<PostProbeCase> cases{
       with(kFogSteps, {0, 10}),  with(kFogSteps, {5, 29}),  with(kFogSteps, {0, 28.2f}), with(kFogSteps, {0, 80}),
       with(kFogSpan, {0, 1, 0}, {0, 0, -1}),  // passes by
       with(kFogSpan, {0, 1, 0}, {1, 0, 0}),   // through the middle
@@ -178,7 +178,7 @@ TEST_F(CinePostValuesTest, FogStepsAndTheCylinderSpan) {
 TEST_F(CinePostValuesTest, DepthOfFieldTapsAndCircle) {
   CineRecords r = post_camera(32, 32);
   r.frame.pc = {0, 0, 5, 0};
-  std::vector<ProbeCase> cases{with(kCoc, {2}), with(kCoc, {50})};
+  std::vector<PostProbeCase> cases{with(kCoc, {2}), with(kCoc, {50})};
   const auto sharp = probe(r, cases);
   EXPECT_EQ(sharp[0].x[0], 0.0f) << "aperture 0";
   EXPECT_EQ(sharp[1].x[0], 0.0f);
@@ -188,7 +188,8 @@ TEST_F(CinePostValuesTest, DepthOfFieldTapsAndCircle) {
   EXPECT_EQ(blurred[0].x[0], 0.0f) << "inside the sharp band";
   EXPECT_NEAR(blurred[1].x[0], 2.0 * 1.0 / 3.0 * 32 * 0.09, 1e-5);
   EXPECT_EQ(blurred[2].x[0], 24.0f) << "at most 24 pixels";
-  for (const auto& [quality, taps] : {std::pair{0.0f, 40.0f}, {0.25f, 12.0f}, {0.5f, 20.0f}, {1.0f, 40.0f}, {0.1f, 12.0f}}) {
+  for (const auto& [quality, taps] : {std::pair{0.0f, 40.0f}, std::pair{0.25f, 12.0f}, std::pair{0.5f, 20.0f}, std::pair{1.0f, 40.0f},
+                                    std::pair{0.1f, 12.0f}}) {
     r.frame.flr2[3] = quality;
     EXPECT_EQ(probe(r, {with(kDofTaps)})[0].x[0], taps) << quality;
   }

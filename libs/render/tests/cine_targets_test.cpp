@@ -62,7 +62,7 @@ TEST(InnerLightSize, SaturatesTheUniformsFloats) {
 
 TEST(CineViewTargetsDeathTest, GroupsWithoutTargetsStopTheProgram) {
   render::CineViewTargets view;
-  const render::CinePipelines set;
+  const render::CinePipelines set{};
   EXPECT_EXIT((void)view.ensure_groups(gpu::Device{}, set, {}), ::testing::ExitedWithCode(101), "targets");
 }
 
@@ -95,7 +95,7 @@ TEST_F(CineTargetsTest, MadeWithTheirSizesFormatsAndUses) {
       {&t.hdr, "cine hdr", {33, 7}, TextureFormat::Rgba16Float, drawn},
       {&t.hdr_b, "cine hdr b", {33, 7}, TextureFormat::Rgba16Float, drawn},
       {&t.history[1], "cine history", {33, 7}, TextureFormat::Rgba16Float, drawn},
-      {&t.depth, "cine depth", {33, 7}, TextureFormat::Depth32Float, CopySrc | drawn},
+      {&t.depth, "cine depth", {33, 7}, TextureFormat::Depth32Float, drawn | CopySrc},
       {&t.linear_depth, "cine linear depth", {33, 7}, TextureFormat::R32Float, drawn},
       {&t.vfx_depth, "cine vfx depth", {33, 7}, TextureFormat::R16Float, drawn},
       {&t.fog_b, "cine fog b", {16, 3}, TextureFormat::Rgba16Float, drawn},
