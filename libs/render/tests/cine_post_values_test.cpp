@@ -184,7 +184,7 @@ TEST_F(CinePostValuesTest, DepthOfFieldTapsAndCircle) {
   EXPECT_EQ(sharp[1].x[0], 0.0f);
   r.frame.pc = {0, 2, 5, 0};
   r.frame.bg[3] = 1;
-  const auto blurred = probe(r, {with(kCoc, {5.5f}), with(kCoc, {3}), with(kCoc, {1000})});
+  const auto blurred = probe(r, {with(kCoc, {5.5f}), with(kCoc, {3}), with(kCoc, {0.2f})});
   EXPECT_EQ(blurred[0].x[0], 0.0f) << "inside the sharp band";
   EXPECT_NEAR(blurred[1].x[0], 2.0 * 1.0 / 3.0 * 32 * 0.09, 1e-5);
   EXPECT_EQ(blurred[2].x[0], 24.0f) << "at most 24 pixels";

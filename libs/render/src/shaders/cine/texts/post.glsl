@@ -536,7 +536,8 @@ vec3 bloom_up(vec2 uv) {
 // ---- Tone map ----
 float srgb_enc1(float x) {
   x = clamp(x, 0.0, 1.0);
-  return x <= 0.0031308 ? 12.92 * x : 1.055 * pow(x, 1.0 / 2.4) - 0.055;
+  // 1.055·x^(1/2.4) − 0.055, written so that 1 encodes to exactly 1.
+  return x <= 0.0031308 ? 12.92 * x : 1.055 * (pow(x, 1.0 / 2.4) - 1.0) + 1.0;
 }
 float srgb_dec1(float x) {
   x = clamp(x, 0.0, 1.0);
