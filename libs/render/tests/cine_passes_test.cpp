@@ -1,9 +1,12 @@
 // The pass helpers of the cinematic frame: which draws the world and model
 // lists record, the text particle workgroups, and the coverage pass on lavapipe.
 #include <algorithm>
+#include <cstring>
 
 #include "cine_fixture.hpp"
 #include "render/cine_passes.hpp"
+#include "render/cine_view_targets.hpp"
+#include "render_test_shaders/text_count.hpp"
 
 namespace render_test {
 namespace {
@@ -69,6 +72,44 @@ TEST(TextParticleWorkgroups, SpreadOverYPastTheLimitOfX) {
       {0xFFFFFFFFu, {65535, 257, 1}},
   };
   for (const auto& [count, groups] : cases) EXPECT_EQ(render::text_particle_workgroups(count), groups) << count;
+}
+
+class TextParticlesTest : public CineGpuTest {
+ protected:
+  // How many particles a dispatch of `text` reaches, the layer's group 2 a counter.
+  std::uint32_t reached(render::TextParticles text) {
+    using enum gpu::BufferUsageBit;
+    static auto* buffers = new render::CineResources(must(render::CineResources::create(device_)));
+    auto view = must(render::CineViewTargets::create(device_));
+    must(view.ensure_targets(device_, 4, 4));
+    must(view.ensure_groups(device_, set(), {buffers, nullptr}));
+    auto layout = must(device_.create_bind_group_layout(
+        {"text count",
+         {{0, gpu::ShaderStageBit::Compute, gpu::BufferBindingLayout{gpu::BufferBindingType::Storage, false, 0}}}}));
+    auto pipeline_layout =
+        must(device_.create_pipeline_layout({"text count", {&set().frame_layout, &set().particles_layout, &layout}}));
+    auto module = must(device_.create_shader_module({"text count", text_count_shaders::text_count_comp()}));
+    auto pipeline = must(device_.create_compute_pipeline({"text count", &pipeline_layout, &module, "main"}));
+    const std::array<std::uint32_t, 2> start{text.count, 0};
+    auto counter = buffer_of(std::as_bytes(std::span(start)), Storage | CopySrc);
+    auto group = must(device_.create_bind_group({"text count", &layout, {{0, gpu::BufferBinding{&counter}}}}));
+    text.pipeline = &pipeline;
+    text.group = &group;
+    auto encoder = device_.create_command_encoder();
+    render::dispatch_text_particles(encoder, text, view.groups->frame, view.groups->particles);
+    submit(encoder);
+    const auto bytes = read_buffer(counter);
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 4, 4);
+    return count;
+  }
+};
+
+TEST_F(TextParticlesTest, EveryParticleOnceWhenTheLayerRanWithAText) {
+  EXPECT_EQ(reached({true, 300, nullptr, nullptr}), 300u);
+  EXPECT_EQ(reached({true, 65535u * 256 + 700, nullptr, nullptr}), 65535u * 256 + 700) << "spread over y";
+  EXPECT_EQ(reached({false, 300, nullptr, nullptr}), 0u) << "no update with a text this frame";
+  EXPECT_EQ(reached({true, 0, nullptr, nullptr}), 0u);
 }
 
 class CoveragePassTest : public CineGpuTest {
