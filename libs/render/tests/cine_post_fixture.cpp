@@ -1,5 +1,6 @@
 #include "cine_post_fixture.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -76,6 +77,11 @@ gpu::Texture CinePostTest::image(std::uint32_t width, std::uint32_t height, cons
   return texture;
 }
 
+void CinePostTest::submit_and_wait(gpu::CommandEncoder& encoder) {
+  submit(encoder);
+  must(device_.wait(std::nullopt, std::chrono::minutes(4)));
+}
+
 void CinePostTest::fill_single(const gpu::TextureView& target, gpu::TextureFormat format, std::uint32_t width,
                                std::uint32_t height, const std::vector<float>& texels) {
   const auto source = image(width, height, texels, gpu::TextureFormat::R32Float);
@@ -140,7 +146,7 @@ void CinePostTest::draw(const char* label, const CineRecords& records, const Inp
   const auto target_view = view_of(target);
   auto encoder = device_.create_command_encoder();
   render::full_screen_pass(encoder, bound.frame_group, target_view, set().pipeline(label), io, gpu::Color{});
-  submit(encoder);
+  submit_and_wait(encoder);
 }
 
 std::vector<float> CinePostTest::pass(const char* label, const CineRecords& records, const Inputs& inputs,

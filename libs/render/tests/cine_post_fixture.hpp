@@ -36,6 +36,9 @@ class CinePostTest : public CineGpuTest {
   // or R16Float) that passes can read and draw into.
   gpu::Texture image(std::uint32_t width, std::uint32_t height, const std::vector<float>& texels,
                      gpu::TextureFormat format = gpu::TextureFormat::Rgba16Float);
+  // Submits and waits as long as the software device takes: its first draw
+  // with a program compiles that program.
+  void submit_and_wait(gpu::CommandEncoder& encoder);
   // Draws one float a texel into a one-channel target that takes no queue writes.
   void fill_single(const gpu::TextureView& target, gpu::TextureFormat format, std::uint32_t width,
                    std::uint32_t height, const std::vector<float>& texels);

@@ -3,7 +3,6 @@
 // and groups at 64 x 36 against goldens (rewritten with
 // ZZ_UPDATE_GOLDENS=1, then looked at before they are committed).
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "cine_post_fixture.hpp"
@@ -325,13 +324,6 @@ class CinePostChainTest : public CinePostTest {
     return view;
   }
 
-  // Submits and waits as long as the software device takes: the first draw
-  // with each program compiles it.
-  void run(gpu::CommandEncoder& encoder) {
-    submit(encoder);
-    must(device_.wait(std::nullopt, std::chrono::minutes(4)));
-  }
-
   // The fog pass alone, into the half-size fog target.
   void fog(gpu::CommandEncoder& encoder, const render::CineViewTargets& view) {
     const render::CineGroups& g = *view.groups;
@@ -368,7 +360,7 @@ TEST_F(CinePostChainTest, TheFogOfOneShadowedSpotLight) {
   auto view = prepared(r, kWidth, kHeight);
   auto encoder = device_.create_command_encoder();
   fog(encoder, view);
-  run(encoder);
+  submit_and_wait(encoder);
   const auto fog = read_image(view.targets->fog.view, kWidth / 2, kHeight / 2);
   std::vector<float> light;
   for (std::size_t i = 0; i < fog.size(); i += 4) light.insert(light.end(), {fog[i], fog[i + 1], fog[i + 2], 1.0f});
@@ -381,7 +373,7 @@ TEST_F(CinePostChainTest, TheWholeChainPassByPass) {
   auto ldr = make_target(kWidth, kHeight);
   auto encoder = device_.create_command_encoder();
   chain(encoder, view, view_of(ldr));
-  run(encoder);
+  submit_and_wait(encoder);
   const auto out = read_half(ldr);
   EXPECT_TRUE(test_support::matches_golden("cine-post-chain", kWidth, kHeight, encoded(out), {.levels = 2, .share = 0.0}));
 }
@@ -404,7 +396,7 @@ TEST_F(CinePostChainTest, AStageFrameAtRenderScaleTwo) {
   auto ldr = make_target(kInnerWidth / 2, kInnerHeight / 2);
   auto encoder = device_.create_command_encoder();
   chain(encoder, view, view_of(ldr));
-  run(encoder);
+  submit_and_wait(encoder);
   const auto out = read_half(ldr);
   ASSERT_EQ(out.size(), std::size_t{1920} * 1080 * 4);
   const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
