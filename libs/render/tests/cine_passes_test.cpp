@@ -74,6 +74,42 @@ TEST(TextParticleWorkgroups, SpreadOverYPastTheLimitOfX) {
   for (const auto& [count, groups] : cases) EXPECT_EQ(render::text_particle_workgroups(count), groups) << count;
 }
 
+class ModelDrawPassTest : public CineGpuTest {};
+
+TEST_F(ModelDrawPassTest, DrawsWithTheModelsBuffersInThePipelinesSlots) {
+  using enum gpu::BufferUsageBit;
+  const CineRecords records;
+  const BoundRecords bound = bind(records);
+  const std::vector<float> vertices(3 * 8, 0.0f);
+  const std::vector<std::uint32_t> indices{0, 1, 2};
+  const std::vector<float> instances(24, 0.0f);
+  const auto vertex_buffer = buffer_of(std::as_bytes(std::span(vertices)), Vertex);
+  const auto index_buffer = buffer_of(std::as_bytes(std::span(indices)), Index);
+  const auto instance_buffer = buffer_of(std::as_bytes(std::span(instances)), Vertex);
+  const std::vector<render::CineModel> models{{&vertex_buffer, nullptr, &index_buffer, {{0, 3, 0}}},
+                                              {&vertex_buffer, &vertex_buffer, &index_buffer, {{0, 3, 0}}}};
+  const std::vector<render::ModelItem> items{{0, 0, 0, 1}, {1, 0, 0, 1}};
+  const gpu::TextureView* v = &set().dummy.view;
+  std::vector<gpu::BindGroup> groups;
+  for (int i = 0; i < 2; ++i) {
+    groups.push_back(must(render::create_frame_bind_group(device_, set(), nullptr, {v, v, v, &set().dummy_depth.view, v, v, v})));
+  }
+  auto colour = make_target(4, 4);
+  auto depth = make_target(4, 4, gpu::TextureFormat::Depth32Float);
+  const auto colour_view = view_of(colour);
+  const auto depth_view = view_of(depth);
+  auto encoder = device_.create_command_encoder();
+  auto pass = encoder.begin_render_pass({"model draws",
+                                         {{&colour_view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {}}},
+                                         gpu::RenderPassDepthAttachment{&depth_view},
+                                         std::nullopt});
+  pass.set_pipeline(set().pipeline("cine geom model"));
+  pass.set_bind_group(0, bound.frame_group);
+  render::draw_models(pass, {models, items, {}, {}, {}}, instance_buffer, set().no_fx, groups);
+  pass.end();
+  submit(encoder);
+}
+
 class TextParticlesTest : public CineGpuTest {
  protected:
   // How many particles a dispatch of `text` reaches, the layer's group 2 a counter.
