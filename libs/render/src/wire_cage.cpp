@@ -13,6 +13,7 @@
 
 #include "base/text.hpp"
 #include "render/wire_points.hpp"
+#include "render/wire_remap.hpp"
 
 namespace render::wire {
 namespace {
@@ -129,30 +130,28 @@ std::expected<Cage, std::string> read_obj_cage(std::string_view text) {
   return cage;
 }
 
-Cage cage_of_mesh(const meshes::MeshData& mesh) {
-  std::vector<Vec3> corners;
-  for (const meshes::Part& part : mesh.parts) {
-    const std::uint64_t first = part.first_index;
-    const std::uint64_t end = std::min<std::uint64_t>(first + part.index_count / 3 * 3, mesh.indices.size());
-    for (std::uint64_t i = first; i + 3 <= end; i += 3) {
-      std::array<Vec3, 3> triangle;
-      bool in_range = true;
-      for (std::size_t k = 0; k < 3; ++k) {
-        const std::int64_t vertex = std::int64_t{part.base_vertex} + mesh.indices[i + k];
-        in_range = in_range && vertex >= 0 && static_cast<std::uint64_t>(vertex) < mesh.vertices.size();
-        if (in_range) triangle[k] = frame::math::vec3(mesh.vertices[static_cast<std::size_t>(vertex)].position);
-      }
-      if (in_range) corners.insert(corners.end(), triangle.begin(), triangle.end());
-    }
-  }
+std::expected<Cage, std::string> cage_of_mesh(const meshes::MeshData& mesh) {
   const meshes::Placement& fit = mesh.placement;
   const bool scaled = fit.scale > 0.0f;
   const float scale = scaled ? 1.0f / fit.scale : 1.0f;
   const Vec3 offset = scaled ? frame::math::vec3(fit.center) * -scale : Vec3{};
+  std::vector<Vec3> positions;
+  positions.reserve(mesh.vertices.size());
+  for (const meshes::Vertex& vertex : mesh.vertices) positions.push_back(frame::math::vec3(vertex.position));
   Cage cage;
   WeldMap map;
-  const auto indices = weld_points(corners, scale, offset, map, cage.vertices);
-  for (std::size_t i = 0; i + 3 <= indices.size(); i += 3) cage.polygons.push_back({indices[i], indices[i + 1], indices[i + 2]});
+  const auto weld = weld_points(positions, scale, offset, map, cage.vertices);
+  for (std::size_t p = 0; p < mesh.parts.size(); ++p) {
+    const meshes::Part& part = mesh.parts[p];
+    const std::size_t first = std::min<std::size_t>(part.first_index, mesh.indices.size());
+    const std::size_t end = std::min<std::size_t>(first + part.index_count / 3 * 3, mesh.indices.size());
+    auto indices = remap_wire_indices(std::span(mesh.indices).subspan(first, (end - first) / 3 * 3), weld,
+                                      part.base_vertex, p);
+    if (!indices) return std::unexpected(indices.error());
+    for (std::size_t i = 0; i + 3 <= indices->size(); i += 3) {
+      cage.polygons.push_back({(*indices)[i], (*indices)[i + 1], (*indices)[i + 2]});
+    }
+  }
   return cage;
 }
 

@@ -1,5 +1,6 @@
 #include "cine_fixture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -12,6 +13,16 @@ render::visuals::Mat4 identity() {
   render::visuals::Mat4 m;
   for (int i = 0; i < 4; ++i) m.c[i][i] = 1.0f;
   return m;
+}
+
+std::vector<std::uint8_t> encoded(const std::vector<float>& rgba) {
+  std::vector<std::uint8_t> out(rgba.size());
+  for (std::size_t i = 0; i < rgba.size(); ++i) {
+    const float c = std::clamp(rgba[i], 0.0f, 1.0f);
+    const float srgb = i % 4 == 3 ? c : c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    out[i] = static_cast<std::uint8_t>(std::lround(srgb * 255.0f));
+  }
+  return out;
 }
 
 render::visuals::Mat4 inverse_of(const render::visuals::Mat4& m) {

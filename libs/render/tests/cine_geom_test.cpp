@@ -97,17 +97,6 @@ class CineGeomTest : public CineGpuTest {
   }
 };
 
-// 8-bit sRGB of an HDR picture, as the output encodes it.
-std::vector<std::uint8_t> encoded(const std::vector<float>& rgba) {
-  std::vector<std::uint8_t> out(rgba.size());
-  for (std::size_t i = 0; i < rgba.size(); ++i) {
-    const float c = std::clamp(rgba[i], 0.0f, 1.0f);
-    const float srgb = i % 4 == 3 ? c : c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-    out[i] = static_cast<std::uint8_t>(std::lround(srgb * 255.0f));
-  }
-  return out;
-}
-
 // A camera 1.5 above the floor looking slightly down along -z.
 CineRecords camera_records() {
   CineRecords r;

@@ -31,7 +31,8 @@ std::expected<Cage, std::string> load_wire_cage(const std::filesystem::path& pat
 std::expected<Cage, std::string> read_obj_cage(std::string_view text);
 
 // A model's triangles as three-vertex polygons over its welded positions,
-// the model's placement undone (p / scale - centre / scale).
-Cage cage_of_mesh(const meshes::MeshData& mesh);
+// the model's placement undone (p / scale - centre / scale); a triangle
+// index outside the vertex list refuses the model (`remap_wire_indices`).
+std::expected<Cage, std::string> cage_of_mesh(const meshes::MeshData& mesh);
 
 }  // namespace render::wire

@@ -365,16 +365,23 @@ vec3 studio_env(vec3 p, vec3 d, float rough) {
   return c * frame.env.x;
 }
 
-float shadow_at(vec3 p, texture2D sh, samplerShadow cmp) {
+// The shadow map's uv and depth of p; false outside the map (lit).
+bool shadow_coord(vec3 p, out vec3 uvz) {
   vec4 c = frame.shadow_vp * vec4(p, 1.0);
-  if (c.w <= 0.0) return 1.0;
+  uvz = vec3(0.0);
+  if (c.w <= 0.0) return false;
   vec3 q = c.xyz / c.w;
-  vec2 uv = vec2(0.5 + 0.5 * q.x, 0.5 - 0.5 * q.y);
-  if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))) || q.z > 1.0) return 1.0;
+  uvz = vec3(0.5 + 0.5 * q.x, 0.5 - 0.5 * q.y, q.z);
+  return all(greaterThanEqual(uvz.xy, vec2(0.0))) && all(lessThanEqual(uvz.xy, vec2(1.0))) && q.z <= 1.0;
+}
+
+float shadow_at(vec3 p, texture2D sh, samplerShadow cmp) {
+  vec3 uvz;
+  if (!shadow_coord(p, uvz)) return 1.0;
   float sum = 0.0;
   for (int y = -1; y <= 1; ++y) {
     for (int x = -1; x <= 1; ++x) {
-      sum += textureLod(sampler2DShadow(sh, cmp), vec3(uv + vec2(x, y) / 2048.0, q.z - 0.0015), 0.0);
+      sum += textureLod(sampler2DShadow(sh, cmp), vec3(uvz.xy + vec2(x, y) / 2048.0, uvz.z - 0.0015), 0.0);
     }
   }
   return sum / 9.0;
