@@ -203,7 +203,7 @@ TEST(CapIslands, OneTextPrintsOnceAcrossPartsScenesAndThreads) {
   EXPECT_EQ(test_support::captured_log(), warning("node Racing: 530 islands, capped at 512"));
 }
 
-// A gear document of one node, "Shards" (surface key sv_shards), holding
+// A gear document of one node, "Lens shards" (surface key sv_shards), holding
 // `count` separate triangles in one primitive.
 tinygltf::Model shard_document(std::size_t count) {
   const Soup soup = separate_triangles(count);
@@ -242,7 +242,7 @@ tinygltf::Model shard_document(std::size_t count) {
   mesh.primitives.push_back(primitive);
   model.meshes.push_back(mesh);
   tinygltf::Node node;
-  node.name = "Shards";
+  node.name = "Lens shards";
   node.mesh = 0;
   node.extras_json_string = R"({"sv_shards": true})";
   model.nodes.push_back(node);
@@ -254,7 +254,7 @@ TEST(SplitIslands, AGearDocumentSplitsAndCapsItsShardNodeOnce) {
   test_support::capture_log();
   const GearMesh mesh = read_gear_document(document, {});
   const GearMesh rebuilt = read_gear_document(document, {});
-  EXPECT_EQ(test_support::captured_log(), warning("node Shards: 700 islands, capped at 512"));
+  EXPECT_EQ(test_support::captured_log(), warning("node Lens shards: 700 islands, capped at 512"));
   ASSERT_EQ(mesh.parts.size(), kIslandCap);
   ASSERT_EQ(mesh.metas.size(), kIslandCap);
   EXPECT_EQ(mesh.parts[0].index_count, 3u);
