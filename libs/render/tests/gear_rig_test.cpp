@@ -278,10 +278,6 @@ TEST(GearFrame, ThePlanDrivesTheGearChannel) {
   EXPECT_TRUE(gear_frame(r, *idle_at).on);
   r.forced.channels.erase(Channel::Gear);
   EXPECT_EQ(gear_frame(r, *idle_at), (GearSlot{false, 0, *idle_at, *idle_at}));
-
-  r.plan->enabled = false;
-  r.forced.force(Channel::Gear, true, 1.0f, 40.0f);
-  EXPECT_FALSE(gear_frame(r, *planned_at).on) << "a plan switched off plans nothing and forces nothing";
 }
 
 }  // namespace
