@@ -93,6 +93,7 @@ std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std:
       static_cast<std::uint32_t>(std::min<std::size_t>(positions.size(), std::numeric_limits<std::uint32_t>::max()));
   Sets sets(reachable);
   std::unordered_map<PlaceKey, std::uint32_t, PlaceKeyHash> first_at;
+  first_at.reserve(reachable);
   for (std::uint32_t i = 0; i < reachable; ++i) {
     const auto [at, fresh] = first_at.try_emplace(place_key(positions[i]), i);
     if (!fresh) sets.join(at->second, i);
@@ -103,11 +104,15 @@ std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std:
     sets.join(indices[3 * t], indices[3 * t + 2]);
   }
   Islands islands;
-  std::unordered_map<std::uint32_t, std::size_t> island_of_set;
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> island_of_set(reachable, kNone);
   for (std::size_t t = 0; t < triangles; ++t) {
-    const auto [at, fresh] = island_of_set.try_emplace(sets.find(indices[3 * t]), islands.size());
-    if (fresh) islands.emplace_back();
-    islands[at->second].insert(islands[at->second].end(), indices.begin() + 3 * t, indices.begin() + 3 * t + 3);
+    std::size_t& island = island_of_set[sets.find(indices[3 * t])];
+    if (island == kNone) {
+      island = islands.size();
+      islands.emplace_back();
+    }
+    islands[island].insert(islands[island].end(), indices.begin() + 3 * t, indices.begin() + 3 * t + 3);
   }
   return cap_islands(fmt::format("node {}", part.node_name), std::move(islands));
 }
