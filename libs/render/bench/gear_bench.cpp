@@ -1,7 +1,8 @@
 // The gear decisions a frame asks for and the island split a model load
 // runs: the worn piece late in a long song (beat 20,000, some hundreds of
 // segments of the default bars), the worst schedule (200,000 gaps of one
-// bar, a song position far beyond any show), and splitting a shard part of 100,000 triangles.
+// bar, a song position far beyond any show), and splitting a shard part of
+// 100,000 triangles.
 // Target: the late-song call at most 50 us, since the frame asks it several
 // times per face within 16 ms at 60 Hz; the worst schedule at most 20 ms;
 // the split at most 400 ms for the 100,000 triangles (once per model load,
