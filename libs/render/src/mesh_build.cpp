@@ -1,10 +1,15 @@
 #include "render/mesh_build.hpp"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <limits>
 #include <numeric>
-#include <tuple>
+#include <unordered_map>
+
+#include "base/numeric.hpp"
+#include "render/island_cap.hpp"
 
 namespace render::visuals::gear {
 
@@ -45,43 +50,71 @@ bool moving_surface(const Surface& s) {
          s.behaviour == Behaviour::Scan || s.behaviour == Behaviour::Dissolve;
 }
 
-std::uint32_t root(std::vector<std::uint32_t>& parent, std::uint32_t i) {
-  while (parent[i] != i) i = parent[i] = parent[parent[i]];
-  return i;
+// A position quantised to 0.00001 on signed 64-bit keys.
+using PlaceKey = std::array<std::int64_t, 3>;
+
+struct PlaceKeyHash {
+  std::size_t operator()(const PlaceKey& key) const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::int64_t part : key) h = (h ^ static_cast<std::uint64_t>(part)) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h);
+  }
+};
+
+PlaceKey place_key(const Vec3& p) {
+  const auto quantise = [](float c) { return base::saturate_cast<std::int64_t>(std::round(c * 100000.0f)); };
+  return {quantise(p[0]), quantise(p[1]), quantise(p[2])};
 }
+
+// Union-find over vertex indices, finding with path halving.
+class Sets {
+ public:
+  explicit Sets(std::size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), 0u); }
+  std::uint32_t find(std::uint32_t i) {
+    while (parent_[i] != i) i = parent_[i] = parent_[parent_[i]];
+    return i;
+  }
+  void join(std::uint32_t a, std::uint32_t b) { parent_[find(b)] = find(a); }
+
+ private:
+  std::vector<std::uint32_t> parent_;
+};
 
 }  // namespace
 
 std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std::span<const Vec3> positions,
                                                       std::span<const std::uint32_t> indices) {
-  const std::vector<std::uint32_t> whole(indices.begin(), indices.end());
-  if (!(part.surface.shards || (glows(part) && moving_surface(part.surface)))) return {whole};
-  // Positions at the same place (to 1e-5) are one corner.
-  std::map<std::tuple<long long, long long, long long>, std::uint32_t> corner_of_place;
-  std::vector<std::uint32_t> corner(positions.size());
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    const auto key = std::make_tuple(std::llround(positions[i][0] * 100000.0), std::llround(positions[i][1] * 100000.0),
-                                     std::llround(positions[i][2] * 100000.0));
-    corner[i] = corner_of_place.try_emplace(key, static_cast<std::uint32_t>(corner_of_place.size())).first->second;
+  const bool splits = part.surface.shards || (glows(part) && moving_surface(part.surface));
+  // The loaders refuse an index past the positions; one that still arrives leaves the primitive whole.
+  const bool addressable = std::ranges::all_of(indices, [&](std::uint32_t i) { return i < positions.size(); });
+  if (!splits || !addressable) return {std::vector<std::uint32_t>(indices.begin(), indices.end())};
+  // 32-bit indices reach no position beyond these.
+  const auto reachable =
+      static_cast<std::uint32_t>(std::min<std::size_t>(positions.size(), std::numeric_limits<std::uint32_t>::max()));
+  Sets sets(reachable);
+  std::unordered_map<PlaceKey, std::uint32_t, PlaceKeyHash> first_at;
+  first_at.reserve(reachable);
+  for (std::uint32_t i = 0; i < reachable; ++i) {
+    const auto [at, fresh] = first_at.try_emplace(place_key(positions[i]), i);
+    if (!fresh) sets.join(at->second, i);
   }
-  std::vector<std::uint32_t> parent(corner_of_place.size());
-  std::iota(parent.begin(), parent.end(), 0u);
   const std::size_t triangles = indices.size() / 3;
   for (std::size_t t = 0; t < triangles; ++t) {
-    const std::uint32_t a = root(parent, corner[indices[3 * t]]);
-    parent[root(parent, corner[indices[3 * t + 1]])] = a;
-    parent[root(parent, corner[indices[3 * t + 2]])] = a;
+    sets.join(indices[3 * t], indices[3 * t + 1]);
+    sets.join(indices[3 * t], indices[3 * t + 2]);
   }
-  // Islands in the order of their first triangle.
-  std::vector<std::vector<std::uint32_t>> islands;
-  std::map<std::uint32_t, std::size_t> island_of_root;
+  Islands islands;
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> island_of_set(reachable, kNone);
   for (std::size_t t = 0; t < triangles; ++t) {
-    const std::uint32_t r = root(parent, corner[indices[3 * t]]);
-    const auto [it, fresh] = island_of_root.try_emplace(r, islands.size());
-    if (fresh) islands.emplace_back();
-    islands[it->second].insert(islands[it->second].end(), indices.begin() + 3 * t, indices.begin() + 3 * t + 3);
+    std::size_t& island = island_of_set[sets.find(indices[3 * t])];
+    if (island == kNone) {
+      island = islands.size();
+      islands.emplace_back();
+    }
+    islands[island].insert(islands[island].end(), indices.begin() + 3 * t, indices.begin() + 3 * t + 3);
   }
-  return islands;
+  return cap_islands(fmt::format("node {}", part.node_name), std::move(islands));
 }
 
 }  // namespace render::visuals::gear

@@ -12,6 +12,7 @@
 
 #include "base/log.hpp"
 #include "base/text.hpp"
+#include "render/deform_mesh.hpp"
 #include "render/simplify.hpp"
 
 namespace render::models {
@@ -94,7 +95,7 @@ ModelServices default_model_services() {
               -> std::expected<void, std::string> {
             return std::unexpected(fmt::format("{}: motion clips cannot be read yet", clip.string()));
           },
-          [](meshes::MeshData&) {}};
+          visuals::deform::build_deform_mesh};
 }
 
 bool reduces(std::uint64_t triangles, std::uint64_t target, bool skinned, const char* reduce_switch) {

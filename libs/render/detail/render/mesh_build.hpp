@@ -16,9 +16,12 @@ std::vector<Vec3> vertex_normals(std::span<const Vec3> positions, std::span<cons
 void append_vertices(std::vector<GearVertex>& out, std::span<const Vec3> positions, std::span<const Vec3> normals,
                      std::span<const std::array<float, 2>> uvs);
 
-// The triangles of `indices` in islands joined through shared positions
-// (compared at 1e-5), when the part breaks into shards or glows with a
-// tiled or moving surface; otherwise the whole list as one island.
+// The complete triangles of `indices` in islands joined through shared
+// positions (welded at 0.00001), in the order of their first triangles, when
+// the part breaks into shards or glows with a tiled or moving surface; then
+// capped (render/island_cap.hpp) under the label "node {node name}".
+// Otherwise, or when an index is not below positions.size(), the whole list
+// as one island.
 std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std::span<const Vec3> positions,
                                                       std::span<const std::uint32_t> indices);
 
