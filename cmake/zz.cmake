@@ -252,20 +252,39 @@ function(zz_library name)
   set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ZZ_LAYER})
   set_property(GLOBAL APPEND PROPERTY ZZ_MODULE_TARGETS zz_${name})
 endfunction()
-# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
+# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N])
 # One GoogleTest binary per module, registered with CTest under the module's
-# name so that `ctest -R NAME` runs just that module.
+# name so that `ctest -R NAME` runs just that module. A binary whose tests take
+# minutes is registered as N tests, NAME-1ofN to NAME-NofN, each running one
+# GoogleTest shard, so that the suite runs them side by side and no single
+# entry comes near the per-test time limit.
 function(zz_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name}_test)
-  set_tests_properties(${name} PROPERTIES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    ENVIRONMENT "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;ZZ_TEST_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/test-output")
-  if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  set(environment "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+                  "ZZ_TEST_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/test-output")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
+  foreach(index RANGE 1 ${ARG_SHARDS})
+    if(ARG_SHARDS EQUAL 1)
+      set(test_name ${name})
+      set(shard_environment)
+    else()
+      set(test_name ${name}-${index}of${ARG_SHARDS})
+      math(EXPR shard "${index} - 1")
+      set(shard_environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
+    endif()
+    set(test_environment ${environment} ${shard_environment})
+    add_test(NAME ${test_name} COMMAND ${name}_test)
+    set_tests_properties(${test_name} PROPERTIES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      ENVIRONMENT "${test_environment}")
+    if(ARG_LABELS)
+      set_tests_properties(${test_name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+  endforeach()
 endfunction()
 
 # zz_benchmark(NAME SOURCES ... [DEPS ...])
