@@ -25,22 +25,27 @@ std::optional<std::string> extras_of(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
 
-float extension_number(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key) {
+// A number of a raw extension object (unsigned, signed or floating JSON
+// numbers alike); `absent` when the extension or the key is missing or the
+// value is not a number.
+float extension_number(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key,
+                       float absent = 0.0f) {
   const auto it = extensions.find(extension);
-  if (it == extensions.end() || !it->second.Has(key)) return 0.0f;
+  if (it == extensions.end() || !it->second.Has(key)) return absent;
   const tinygltf::Value& v = it->second.Get(key);
-  return v.IsNumber() ? static_cast<float>(v.GetNumberAsDouble()) : 0.0f;
+  return v.IsNumber() ? static_cast<float>(v.GetNumberAsDouble()) : absent;
 }
 
+// The first three elements of an array of a raw extension object; an
+// element that is missing or not a number reads 0.
 Vec3 extension_color(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key) {
   const auto it = extensions.find(extension);
   if (it == extensions.end() || !it->second.Has(key)) return {};
   const tinygltf::Value& v = it->second.Get(key);
   Vec3 out{};
-  if (v.IsArray() && v.ArrayLen() == 3)
-    for (std::size_t i = 0; i < 3; ++i)
-      if (v.Get(static_cast<int>(i)).IsNumber())
-        out[i] = static_cast<float>(v.Get(static_cast<int>(i)).GetNumberAsDouble());
+  if (v.IsArray())
+    for (int i = 0; i < 3 && static_cast<std::size_t>(i) < v.ArrayLen(); ++i)
+      if (v.Get(i).IsNumber()) out[static_cast<std::size_t>(i)] = static_cast<float>(v.Get(i).GetNumberAsDouble());
   return out;
 }
 
@@ -266,6 +271,7 @@ MaterialValues read_material_values(const tinygltf::Model& model, const tinygltf
   v.alpha_mode = m.alphaMode;
   v.alpha_cutoff = static_cast<float>(m.alphaCutoff);
   v.transmission = extension_number(m.extensions, "KHR_materials_transmission", "transmissionFactor");
+  v.ior = extension_number(m.extensions, "KHR_materials_ior", "ior", 1.5f);
   v.clearcoat = extension_number(m.extensions, "KHR_materials_clearcoat", "clearcoatFactor");
   v.clearcoat_roughness = extension_number(m.extensions, "KHR_materials_clearcoat", "clearcoatRoughnessFactor");
   v.sheen = extension_color(m.extensions, "KHR_materials_sheen", "sheenColorFactor");
