@@ -135,4 +135,23 @@ std::optional<std::vector<std::array<std::uint16_t, 4>>> joints(const tinygltf::
   return out;
 }
 
+std::optional<Triangles> triangles(const tinygltf::Model& model, const tinygltf::Primitive& primitive) {
+  const auto position_at = primitive.attributes.find("POSITION");
+  if (primitive.mode != TINYGLTF_MODE_TRIANGLES || position_at == primitive.attributes.end()) return std::nullopt;
+  auto positions = floats<3>(model, position_at->second);
+  if (!positions) return std::nullopt;
+  Triangles out{std::move(*positions), {}};
+  const std::size_t n = out.positions.size();
+  if (primitive.indices >= 0) {
+    auto read = indices(model, primitive.indices);
+    if (!read) return std::nullopt;
+    out.indices = std::move(*read);
+  } else {
+    out.indices.resize(n);
+    for (std::uint32_t i = 0; i < out.indices.size(); ++i) out.indices[i] = i;
+  }
+  if (std::ranges::any_of(out.indices, [n](std::uint32_t i) { return i >= n; })) return std::nullopt;
+  return out;
+}
+
 }  // namespace render::visuals::gear::accessors

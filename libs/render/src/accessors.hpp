@@ -9,6 +9,7 @@
 
 namespace tinygltf {
 class Model;
+struct Primitive;
 }
 
 namespace render::visuals::gear::accessors {
@@ -29,5 +30,14 @@ std::optional<std::vector<std::uint32_t>> indices(const tinygltf::Model& model, 
 
 // Unsigned 8 or 16-bit four-component joint numbers; nothing on the same faults.
 std::optional<std::vector<std::array<std::uint16_t, 4>>> joints(const tinygltf::Model& model, int accessor);
+
+// A triangle primitive's positions and indices (0 … n-1 when it has none).
+struct Triangles {
+  std::vector<std::array<float, 3>> positions;
+  std::vector<std::uint32_t> indices;
+};
+// Nothing when the primitive is not a triangle list, its positions or
+// indices cannot be read, or an index is not below the position count.
+std::optional<Triangles> triangles(const tinygltf::Model& model, const tinygltf::Primitive& primitive);
 
 }  // namespace render::visuals::gear::accessors

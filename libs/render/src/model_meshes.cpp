@@ -9,6 +9,7 @@
 
 #include "accessors.hpp"
 #include "core/splitmix.hpp"
+#include "gltf_node.hpp"
 #include "render/gear_model.hpp"
 #include "render/gear_piece_mesh.hpp"
 #include "render/gltf_open.hpp"
@@ -24,21 +25,7 @@ namespace gear = visuals::gear;
 using math::Mat4;
 
 // The node's `matrix` when it has one, else translation · rotation · scale.
-Mat4 local_transform(const tinygltf::Node& node) {
-  if (node.matrix.size() == 16) {
-    std::array<float, 16> m;
-    std::ranges::transform(node.matrix, m.begin(), [](double v) { return static_cast<float>(v); });
-    return math::from_columns(m);
-  }
-  const auto at = [](const std::vector<double>& v, std::size_t i, double fallback) {
-    return static_cast<float>(i < v.size() ? v[i] : fallback);
-  };
-  const math::Quat rotation = node.rotation.size() == 4 ? math::Quat{at(node.rotation, 0, 0), at(node.rotation, 1, 0),
-                                                                     at(node.rotation, 2, 0), at(node.rotation, 3, 1)}
-                                                        : math::Quat{};
-  return math::compose({at(node.translation, 0, 0), at(node.translation, 1, 0), at(node.translation, 2, 0)}, rotation,
-                       {at(node.scale, 0, 1), at(node.scale, 1, 1), at(node.scale, 2, 1)});
-}
+Mat4 local_transform(const tinygltf::Node& node) { return node_matrix(node).value_or(node_trs(node).matrix()); }
 
 gear::Vec3 array_of(math::Vec3 v) { return {v.x, v.y, v.z}; }
 
@@ -48,34 +35,24 @@ std::uint64_t piece_seed(std::size_t node, std::size_t i) { return core::keyed_h
 void append_primitive(const tinygltf::Model& model, std::size_t node_index, const tinygltf::Primitive& primitive,
                       const Mat4& world, const std::array<math::Vec3, 3>& normal_matrix, meshes::MeshData& out,
                       std::vector<gear::PartMeta>& metas) {
-  const auto position_at = primitive.attributes.find("POSITION");
-  if (primitive.mode != TINYGLTF_MODE_TRIANGLES || position_at == primitive.attributes.end()) return;
-  auto positions = gear::accessors::floats<3>(model, position_at->second);
-  if (!positions) return;
-  const std::size_t n = positions->size();
-  std::vector<std::uint32_t> indices;
-  if (primitive.indices >= 0) {
-    auto read = gear::accessors::indices(model, primitive.indices);
-    if (!read) return;
-    indices = std::move(*read);
-  } else {
-    indices.resize(n);
-    for (std::uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
-  }
-  if (std::ranges::any_of(indices, [n](std::uint32_t i) { return i >= n; })) return;
-  for (gear::Vec3& p : *positions) p = array_of(math::transform_point(world, math::vec3(p)));
+  auto read = gear::accessors::triangles(model, primitive);
+  if (!read) return;
+  std::vector<gear::Vec3>& positions = read->positions;
+  const std::vector<std::uint32_t>& indices = read->indices;
+  const std::size_t n = positions.size();
+  for (gear::Vec3& p : positions) p = array_of(math::transform_point(world, math::vec3(p)));
 
   std::vector<gear::Vec3> normals;
   const auto normal_at = primitive.attributes.find("NORMAL");
-  if (auto read = normal_at == primitive.attributes.end() ? std::nullopt
-                                                          : gear::accessors::floats<3>(model, normal_at->second)) {
+  if (auto given = normal_at == primitive.attributes.end() ? std::nullopt
+                                                           : gear::accessors::floats<3>(model, normal_at->second)) {
     // Fewer normals than positions would leave indexed vertices unwritten.
-    if (read->size() < n) return;
+    if (given->size() < n) return;
     normals.reserve(n);
     for (std::size_t k = 0; k < n; ++k)
-      normals.push_back(array_of(math::normalize_or(math::apply(normal_matrix, math::vec3((*read)[k])), {})));
+      normals.push_back(array_of(math::normalize_or(math::apply(normal_matrix, math::vec3((*given)[k])), {})));
   } else {
-    normals = gear::vertex_normals(*positions, indices, {0, 1, 0});
+    normals = gear::vertex_normals(positions, indices, {0, 1, 0});
   }
   const auto uv_at = primitive.attributes.find("TEXCOORD_0");
   const auto uvs = uv_at == primitive.attributes.end()
@@ -87,7 +64,7 @@ void append_primitive(const tinygltf::Model& model, std::size_t node_index, cons
   const tinygltf::Node& node = model.nodes[node_index];
   const gear::PartMeta meta =
       gear::build_mesh_part(node, node_index, model.meshes[static_cast<std::size_t>(node.mesh)], values, std::nullopt);
-  const auto pieces = gear::split_islands(meta, *positions, indices);
+  const auto pieces = gear::split_islands(meta, positions, indices);
   const auto base_vertex = static_cast<std::int32_t>(out.vertices.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     gear::PartMeta& piece = metas.emplace_back(meta);
@@ -97,7 +74,7 @@ void append_primitive(const tinygltf::Model& model, std::size_t node_index, cons
     out.indices.insert(out.indices.end(), pieces[i].begin(), pieces[i].end());
   }
   for (std::size_t k = 0; k < n; ++k)
-    out.vertices.push_back({(*positions)[k], normals[k], uvs && k < uvs->size() ? (*uvs)[k] : std::array<float, 2>{}});
+    out.vertices.push_back({positions[k], normals[k], uvs && k < uvs->size() ? (*uvs)[k] : std::array<float, 2>{}});
 }
 
 // The node walk with its own stack. `on_path` marks the nodes between the

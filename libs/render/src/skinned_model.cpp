@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "accessors.hpp"
+#include "gltf_node.hpp"
 #include "render/mesh_build.hpp"
 #include "render/model_meshes.hpp"
 #include "render/part_material.hpp"
@@ -22,21 +23,12 @@ using anim::Vec3;
 
 using Failure = std::unexpected<std::string>;
 
+// The node's rest transform, its rotation made unit length.
 anim::NodeTransform rest_of(const tinygltf::Node& node) {
-  anim::NodeTransform rest;
-  if (node.matrix.size() == 16) {
-    std::array<float, 16> m;
-    std::ranges::transform(node.matrix, m.begin(), [](double v) { return static_cast<float>(v); });
-    const math::Decomposed parts = math::decompose(math::from_columns(m));
+  anim::NodeTransform rest = node_trs(node);
+  if (const auto matrix = node_matrix(node)) {
+    const math::Decomposed parts = math::decompose(*matrix);
     rest = {parts.rotation, parts.translation, parts.scale};
-  } else {
-    const auto at = [](const std::vector<double>& v, std::size_t i, double fallback) {
-      return static_cast<float>(i < v.size() ? v[i] : fallback);
-    };
-    if (node.rotation.size() == 4)
-      rest.rotation = {at(node.rotation, 0, 0), at(node.rotation, 1, 0), at(node.rotation, 2, 0), at(node.rotation, 3, 1)};
-    rest.translation = {at(node.translation, 0, 0), at(node.translation, 1, 0), at(node.translation, 2, 0)};
-    rest.scale = {at(node.scale, 0, 1), at(node.scale, 1, 1), at(node.scale, 2, 1)};
   }
   rest.rotation = math::normalize(rest.rotation);
   return rest;
@@ -92,31 +84,21 @@ std::optional<std::vector<std::array<float, N>>> attribute(const tinygltf::Model
 // Appends one primitive; an error fails the whole model.
 std::expected<void, std::string> gather_primitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive,
                                                   std::size_t joint_count, meshes::MeshData& mesh, Gathered& out) {
-  const auto position_at = primitive.attributes.find("POSITION");
-  if (primitive.mode != TINYGLTF_MODE_TRIANGLES || position_at == primitive.attributes.end()) return {};
-  const auto positions = accessors::floats<3>(model, position_at->second);
-  if (!positions) return {};
-  const std::size_t n = positions->size();
-  std::vector<std::uint32_t> indices;
-  if (primitive.indices >= 0) {
-    auto read = accessors::indices(model, primitive.indices);
-    if (!read) return {};
-    indices = std::move(*read);
-  } else {
-    indices.resize(n);
-    for (std::uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
-  }
-  if (std::ranges::any_of(indices, [n](std::uint32_t i) { return i >= n; })) return {};
+  const auto read = accessors::triangles(model, primitive);
+  if (!read) return {};
+  const auto& positions = read->positions;
+  const auto& indices = read->indices;
+  const std::size_t n = positions.size();
   std::vector<std::array<float, 3>> normals;
   const auto normal_at = primitive.attributes.find("NORMAL");
-  if (auto read = normal_at == primitive.attributes.end() ? std::nullopt
-                                                          : accessors::floats<3>(model, normal_at->second)) {
-    for (const auto& v : *read) {
+  if (auto given = normal_at == primitive.attributes.end() ? std::nullopt
+                                                           : accessors::floats<3>(model, normal_at->second)) {
+    for (const auto& v : *given) {
       const Vec3 unit = math::normalize_or(math::vec3(v), {});
       normals.push_back({unit.x, unit.y, unit.z});
     }
   } else {
-    normals = visuals::gear::vertex_normals(*positions, indices, {0, 1, 0});
+    normals = visuals::gear::vertex_normals(positions, indices, {0, 1, 0});
   }
   const auto uvs = attribute<2>(model, primitive, "TEXCOORD_0").value_or(std::vector<std::array<float, 2>>(n));
   const auto joints_at = primitive.attributes.find("JOINTS_0");
@@ -140,7 +122,7 @@ std::expected<void, std::string> gather_primitive(const tinygltf::Model& model, 
       if (vert.weights[slot] > 0.0f && joints[k][slot] >= joint_count) return Failure("joint index out of range");
       vert.joints[slot] = joints[k][slot];
     }
-    vert.position = (*positions)[k];
+    vert.position = positions[k];
     vert.normal = normals[k];
     out.verts.push_back(vert);
   }

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "gltf_builder.hpp"
+#include "test_support/gltf_file.hpp"
 #include "piece_files.hpp"
 #include "render/gear_model.hpp"
 #include "render/gear_piece_mesh.hpp"
@@ -46,7 +46,7 @@ Bytes glb_with_pictures(const Bytes& picture, int images = 1, std::optional<std:
       R"( {{"buffer": 0, "byteOffset": 36, "byteLength": {}}}], "accessors": [{{"bufferView": 0,)"
       R"( "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]}}]}})",
       image_list, bin.size(), view_length.value_or(picture.size()));
-  return gltf_builder::glb_file(json, bin);
+  return test_support::gltf::glb_file(json, bin);
 }
 
 class HostileModels : public testing::Test {
@@ -77,7 +77,7 @@ TEST_F(HostileModels, EachIsRefusedWithItsReasonAndAtBoundedCost) {
     std::string reason;  // what follows "{path}: "
   };
   const std::string glb_json = R"({"asset": {"version": "2.0"}})";
-  Bytes cut_short = gltf_builder::glb_file(glb_json, {});
+  Bytes cut_short = test_support::gltf::glb_file(glb_json, {});
   cut_short.resize(24);
   const std::vector<Case> cases{
       {"empty.glb", {}, "empty file"},

@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "gltf_builder.hpp"
+#include "test_support/gltf_file.hpp"
 #include "piece_files.hpp"
 #include "render/model_load.hpp"
 #include "render/model_meshes.hpp"
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace models = render::models;
-using gltf_builder::Document;
+using test_support::gltf::Document;
 using render::meshes::MeshData;
 
 const std::vector<float> kTriangle{0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -44,11 +44,11 @@ void expect_near3(const std::array<float, 3>& got, const std::array<float, 3>& w
 class ModelMeshes : public testing::Test {
  protected:
   fs::path write(const std::string& name, const std::string& text) {
-    gltf_builder::write(dir.path() / name, text);
+    test_support::gltf::write(dir.path() / name, text);
     return dir.path() / name;
   }
-  fs::path write(const std::string& name, const gltf_builder::Bytes& bytes) {
-    gltf_builder::write(dir.path() / name, bytes);
+  fs::path write(const std::string& name, const test_support::gltf::Bytes& bytes) {
+    test_support::gltf::write(dir.path() / name, bytes);
     return dir.path() / name;
   }
   // The mesh of a JSON document, which must load.
@@ -69,7 +69,7 @@ TEST_F(ModelMeshes, ABinaryChunkASideFileAndADataUriGiveTheSameTriangle) {
   Document doc;
   doc.floats(kTriangle, "VEC3");
   const std::string side = "tri.bin";
-  gltf_builder::write(dir.path() / "side" / side, doc.buffer());
+  test_support::gltf::write(dir.path() / "side" / side, doc.buffer());
   const struct {
     std::string name;
     fs::path file;
@@ -392,7 +392,7 @@ TEST(ModelServices, TheDefaultReaderLoadsModelFiles) {
   test_support::TempDir dir;
   Document doc;
   doc.floats(kTriangle, "VEC3");
-  gltf_builder::write(dir.path() / "m.glb", doc.glb(kOneTriangle));
+  test_support::gltf::write(dir.path() / "m.glb", doc.glb(kOneTriangle));
   const auto mesh = models::default_model_services().load_meshes(dir.path() / "m.glb");
   ASSERT_TRUE(mesh) << mesh.error();
   EXPECT_EQ(mesh->vertices.size(), 3u);

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "gltf_builder.hpp"
+#include "test_support/gltf_file.hpp"
 #include "render/model_meshes.hpp"
 #include "test_support/cost.hpp"
 #include "test_support/png_file.hpp"
@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace models = render::models;
-using gltf_builder::Document;
+using test_support::gltf::Document;
 
 const std::vector<float> kTriangle{0, 0, 0, 1, 0, 0, 0, 1, 0};
 const std::string kMeshes = R"("meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}])";
@@ -34,7 +34,7 @@ class ModelSafety : public testing::Test {
     return doc;
   }
   fs::path write(const std::string& name, const std::string& text) {
-    gltf_builder::write(dir.path() / name, text);
+    test_support::gltf::write(dir.path() / name, text);
     return dir.path() / name;
   }
   test_support::TempDir dir;
@@ -117,7 +117,7 @@ TEST_F(ModelSafety, IndicesOutOfRangeAndAccessorsPastTheirBufferAreRefused) {
 
 TEST_F(ModelSafety, BuffersNamedOutsideTheModelsFolderAreRefused) {
   const Document doc = triangle();
-  gltf_builder::write(dir.path() / "outside.bin", doc.buffer());
+  test_support::gltf::write(dir.path() / "outside.bin", doc.buffer());
   fs::create_directories(dir.path() / "model");
   fs::create_symlink(dir.path() / "outside.bin", dir.path() / "model" / "link.bin");
   const std::string members = R"("scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}], )" + kMeshes;
@@ -135,7 +135,7 @@ TEST_F(ModelSafety, APictureClaimingTenBillionPixelsIsRefusedBeforeDecoding) {
   Document doc = triangle();
   doc.image(test_support::png_claiming(100'000, 100'000));
   const fs::path file = write("huge.glb", std::string());
-  gltf_builder::write(file, doc.glb(R"("scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}], )" + kMeshes));
+  test_support::gltf::write(file, doc.glb(R"("scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}], )" + kMeshes));
   std::string error;
   const auto cost = test_support::cost_of([&] {
     const auto mesh = models::load_model_meshes(file);

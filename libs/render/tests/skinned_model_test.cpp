@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "gltf_builder.hpp"
+#include "test_support/gltf_file.hpp"
 #include "render/model_meshes.hpp"
 #include "render/skinned_model.hpp"
 #include "test_support/temp_dir.hpp"
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace models = render::models;
 namespace anim = render::anim;
-using gltf_builder::Document;
+using test_support::gltf::Document;
 using render::meshes::MeshData;
 
 // Joint 0 is node 0 at the origin, joint 1 its child one unit up; node 2
@@ -68,7 +68,7 @@ class SkinnedModels : public testing::Test {
     Document doc;
     const std::string members = document(rig, doc);
     path = dir.path() / name;
-    gltf_builder::write(path, doc.gltf(members));
+    test_support::gltf::write(path, doc.gltf(members));
     return models::load_model_meshes(path);
   }
   MeshData must_load(const Rig& rig) {
@@ -213,7 +213,7 @@ TEST_F(SkinnedModels, ClipsAreReadByChannelAndNamedAfterTheirIndex) {
       sampler(times, twelve, R"(, "interpolation": "CUBICSPLINE")"),
       sampler(times, moves, R"(, "interpolation": "CUBICSPLINE")"));
   const std::string members = document(rig, doc);
-  gltf_builder::write(dir.path() / "clips.gltf", doc.gltf(members));
+  test_support::gltf::write(dir.path() / "clips.gltf", doc.gltf(members));
   const auto mesh = models::load_model_meshes(dir.path() / "clips.gltf");
   ASSERT_TRUE(mesh) << mesh.error();
   const auto& clips = mesh->skin->skeleton.clips;
@@ -248,7 +248,7 @@ TEST_F(SkinnedModels, JointMatricesFollowAClip) {
                          R"( "channels": [{{"sampler": 0, "target": {{"node": 1, "path": "translation"}}}}]}}])",
                          times, lifts);
   const std::string members = document(rig, doc);
-  gltf_builder::write(dir.path() / "lift.gltf", doc.gltf(members));
+  test_support::gltf::write(dir.path() / "lift.gltf", doc.gltf(members));
   const auto mesh = models::load_model_meshes(dir.path() / "lift.gltf");
   ASSERT_TRUE(mesh) << mesh.error();
   const anim::Skeleton& skeleton = mesh->skin->skeleton;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gltf_builder.hpp"
+#include "test_support/gltf_file.hpp"
 #include "render/model_meshes.hpp"
 #include "render/wire_cage.hpp"
 #include "render/wire_mesh.hpp"
@@ -131,13 +131,13 @@ TEST(WireCageFile, GltfAndGlbCagesReadByTheModelLoaderGiveTheRecordsOfTheSameObj
   for (std::size_t i = 0; i < faces.size(); i += 3)
     obj += "f " + std::to_string(faces[i] + 1) + " " + std::to_string(faces[i + 1] + 1) + " " + std::to_string(faces[i + 2] + 1) + "\n";
   write_file(dir / "cage.obj", obj);
-  gltf_builder::Document doc;
+  test_support::gltf::Document doc;
   doc.floats(corners, "VEC3");
   doc.indices(faces);
   const std::string members = R"("scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],)"
                               R"( "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}])";
-  gltf_builder::write(dir / "cage.gltf", doc.gltf(members));
-  gltf_builder::write(dir / "cage.glb", doc.glb(members));
+  test_support::gltf::write(dir / "cage.gltf", doc.gltf(members));
+  test_support::gltf::write(dir / "cage.glb", doc.glb(members));
 
   const auto records = [&](const char* name) {
     const wire::WireMeshRequest request{dir / name, {{0, 0.5f, 0}, 2.0f}, 3, std::nullopt, 1.0f, 0.0f};

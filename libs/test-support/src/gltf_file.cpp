@@ -1,4 +1,4 @@
-#include "gltf_builder.hpp"
+#include "test_support/gltf_file.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/base64.hpp"
 
-namespace gltf_builder {
+namespace test_support::gltf {
 namespace {
 
 void put_le32(Bytes& out, std::uint32_t value) {
@@ -105,4 +105,4 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-}  // namespace gltf_builder
+}  // namespace test_support::gltf

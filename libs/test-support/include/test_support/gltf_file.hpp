@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gltf_builder {
+namespace test_support::gltf {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -50,4 +50,4 @@ inline void write(const std::filesystem::path& path, const Bytes& bytes) {
   write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-}  // namespace gltf_builder
+}  // namespace test_support::gltf
