@@ -425,8 +425,8 @@ TEST_F(HeadlessRun, ARunwaysPiecesLoadAsModelsAndARunwayWithoutPiecesDraws) {
                       R"("layout":"ring","count":4,"radius":2,"size":0.5,"color":1},{"type":"runway","pieces":[)"
                       R"({"src":"a.glb","transform":{"position":[0,0,-2]}},{"src":"b.glb","deconstruct":true}]}]})");
   // Model files that cannot be read: the first piece's is the one asked for.
-  assets.write("worlds/kit/a.glb", "not a model");
-  assets.write("worlds/kit/b.glb", "not a model");
+  assets.write("worlds/kit/a.glb", "");
+  assets.write("worlds/kit/b.glb", "");
   assets.world("bare", R"({"name":"bare","seed":3,"palette":["#000000","#ff8000","#30c0ff"],"elements":[)"
                        R"({"type":"field","mesh":"cube","layout":"ring","count":10,"radius":2,"size":0.5,"color":1},)"
                        R"({"type":"runway"},{"type":"runway","pieces":[{"src":"missing.glb"}]}]})");
@@ -436,8 +436,8 @@ TEST_F(HeadlessRun, ARunwaysPiecesLoadAsModelsAndARunwayWithoutPiecesDraws) {
   const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "kit"), "0");
   EXPECT_EQ(lines_of(refused.out),
             (std::vector<std::string>{
-                R"({"error":"world kit prewarm: kit: )" + a + R"(: model files cannot be read yet"})",
-                R"({"error":"world kit: )" + a + R"(: model files cannot be read yet"})", R"({"ready":true})"}));
+                R"({"error":"world kit prewarm: kit: )" + a + R"(: empty file"})",
+                R"({"error":"world kit: )" + a + R"(: empty file"})", R"({"ready":true})"}));
 
   expect_drawn(world_line(assets, "bare"), {"0", "7.5"});
 }

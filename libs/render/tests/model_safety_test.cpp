@@ -121,13 +121,20 @@ TEST_F(ModelSafety, BuffersNamedOutsideTheModelsFolderAreRefused) {
   fs::create_directories(dir.path() / "model");
   fs::create_symlink(dir.path() / "outside.bin", dir.path() / "model" / "link.bin");
   const std::string members = R"("scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}], )" + kMeshes;
-  for (const std::string& uri : {std::string("../outside.bin"), (dir.path() / "outside.bin").string(),
-                                std::string("link.bin")}) {
-    const fs::path file = write("model/m.gltf", doc.json(members, &uri));
+  // An absolute path is looked up beneath the folder, where it is not.
+  const struct {
+    std::string uri, reason;
+  } cases[] = {
+      {"../outside.bin", "refused a file outside the model's folder"},
+      {(dir.path() / "outside.bin").string(), "File not found"},
+      {"link.bin", "refused a file outside the model's folder"},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = write("model/m.gltf", doc.json(members, &c.uri));
     const auto mesh = models::load_model_meshes(file);
-    ASSERT_FALSE(mesh) << uri;
+    ASSERT_FALSE(mesh) << c.uri;
     EXPECT_TRUE(mesh.error().starts_with(file.string() + ": ")) << mesh.error();
-    EXPECT_NE(mesh.error().find("refused a file outside the model's folder"), std::string::npos) << mesh.error();
+    EXPECT_NE(mesh.error().find(c.reason), std::string::npos) << mesh.error();
   }
 }
 
