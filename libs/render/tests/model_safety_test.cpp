@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/base64.hpp"
 #include "test_support/gltf_file.hpp"
 #include "render/model_meshes.hpp"
 #include "test_support/cost.hpp"
@@ -103,6 +104,17 @@ TEST_F(ModelSafety, IndicesOutOfRangeAndAccessorsPastTheirBufferAreRefused) {
     ASSERT_FALSE(mesh) << c.name;
     EXPECT_EQ(mesh.error(), file.string() + ": " + c.reason) << c.name;
   }
+
+  // A view reaching past the end of its buffer.
+  const fs::path view_past = write(
+      "view.gltf", R"({"asset": {"version": "2.0"}, )" + scene +
+                       R"("nodes": [{"mesh": 0}], )" + kMeshes + R"(, "buffers": [{"byteLength": 36, "uri": ")" +
+                       "data:application/octet-stream;base64," + base::base64_encode(triangle().buffer()) +
+                       R"("}], "bufferViews": [{"buffer": 0, "byteOffset": 24, "byteLength": 36}],)"
+                       R"( "accessors": [{"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3"}]})");
+  const auto refused = models::load_model_meshes(view_past);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), view_past.string() + ": buffer view 0: 36 bytes at 24 lie outside buffer 0 (36 bytes)");
 
   // Four positions from a view of three.
   Document past = triangle();
