@@ -4,6 +4,7 @@
 #include <snappy.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "asset_folder.hpp"
 #include "base/process.hpp"
 #include "headless_lines.hpp"
+#include "model_files.hpp"
 #include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
 
@@ -423,8 +425,8 @@ TEST_F(HeadlessRun, ARunwaysPiecesLoadAsModelsAndARunwayWithoutPiecesDraws) {
                       R"("layout":"ring","count":4,"radius":2,"size":0.5,"color":1},{"type":"runway","pieces":[)"
                       R"({"src":"a.glb","transform":{"position":[0,0,-2]}},{"src":"b.glb","deconstruct":true}]}]})");
   // Model files that cannot be read: the first piece's is the one asked for.
-  assets.write("worlds/kit/a.glb", "not a model");
-  assets.write("worlds/kit/b.glb", "not a model");
+  assets.write("worlds/kit/a.glb", "");
+  assets.write("worlds/kit/b.glb", "");
   assets.world("bare", R"({"name":"bare","seed":3,"palette":["#000000","#ff8000","#30c0ff"],"elements":[)"
                        R"({"type":"field","mesh":"cube","layout":"ring","count":10,"radius":2,"size":0.5,"color":1},)"
                        R"({"type":"runway"},{"type":"runway","pieces":[{"src":"missing.glb"}]}]})");
@@ -434,10 +436,65 @@ TEST_F(HeadlessRun, ARunwaysPiecesLoadAsModelsAndARunwayWithoutPiecesDraws) {
   const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "kit"), "0");
   EXPECT_EQ(lines_of(refused.out),
             (std::vector<std::string>{
-                R"({"error":"world kit prewarm: kit: )" + a + R"(: model files cannot be read yet"})",
-                R"({"error":"world kit: )" + a + R"(: model files cannot be read yet"})", R"({"ready":true})"}));
+                R"({"error":"world kit prewarm: kit: )" + a + R"(: empty file"})",
+                R"({"error":"world kit: )" + a + R"(: empty file"})", R"({"ready":true})"}));
 
   expect_drawn(world_line(assets, "bare"), {"0", "7.5"});
+}
+
+// A world whose classic scene places a GLB of about 100,000 triangles with a
+// 2048 x 2048 and an odd-width texture on the left and a glTF text file with
+// its buffer and picture beside it on the right; another world's model names
+// a buffer outside its folder.
+TEST_F(HeadlessRun, RealSizeModelsAreDrawnAndAModelLeavingItsFolderIsRefused) {
+  AssetFolder assets;
+  test_support::gltf::Document big;
+  big.image(testing::solid_png(2048, 2048, {255, 40, 40}));
+  big.image(testing::solid_png(1021, 33, {40, 255, 40}));
+  const std::string big_members = testing::square(big, 224, 2);
+  test_support::gltf::write(assets.root() / "worlds/models/big.glb", big.glb(big_members));
+  test_support::gltf::Document small;
+  const std::string small_members = testing::square(small, 4, 1) + R"(, "images": [{"uri": "small.png"}])";
+  const std::string bin = "small.bin";
+  test_support::gltf::write(assets.root() / "worlds/models/side/small.bin", small.buffer());
+  test_support::gltf::write(assets.root() / "worlds/models/side/small.png", testing::solid_png(64, 64, {40, 40, 255}));
+  assets.write("worlds/models/side/small.gltf", small.json(small_members, &bin));
+  assets.world("models", R"({"name":"models","palette":["#000000","#ffffff"],)"
+                         R"("camera":{"mode":"static","distance":6,"height":0},"elements":[)"
+                         R"({"type":"model","src":"big.glb","transform":{"position":[-1.5,0,0]}},)"
+                         R"({"type":"model","src":"side/small.gltf","transform":{"position":[1.5,0,0]}}]})");
+
+  expect_drawn(world_line(assets, "models"), {"0"});
+  const auto picture = picture_of(dir_ / "out.png");
+  ASSERT_TRUE(picture) << picture.error();
+  // Pixels of each colour on each half of the picture.
+  std::array<std::array<std::size_t, 3>, 2> seen{};
+  for (std::size_t y = 0; y < 1080; ++y)
+    for (std::size_t x = 0; x < 1920; ++x) {
+      const std::uint8_t* p = &picture->bytes[(y * 1920 + x) * 4];
+      for (std::size_t c = 0; c < 3; ++c)
+        if (p[c] > 120 && p[c] > 2 * p[(c + 1) % 3] && p[c] > 2 * p[(c + 2) % 3]) ++seen[x < 960 ? 0 : 1][c];
+    }
+  EXPECT_GT(seen[0][0], 5000u) << "the GLB's red half";
+  EXPECT_GT(seen[0][1], 5000u) << "the GLB's green half";
+  EXPECT_GT(seen[1][2], 5000u) << "the glTF's blue square";
+  EXPECT_EQ(seen[0][2] + seen[1][0] + seen[1][1], 0u) << "each model on its own side";
+
+  test_support::gltf::Document escaping;
+  const std::string outside = "../outside.bin";
+  const std::string escaping_members = testing::square(escaping, 1, 1);
+  test_support::gltf::write(assets.root() / "worlds/outside.bin", escaping.buffer());
+  assets.write("worlds/escape/m.gltf", escaping.json(escaping_members, &outside));
+  assets.world("escape", R"({"name":"escape","palette":["#000000","#ffffff"],"elements":[)"
+                         R"({"type":"model","src":"m.gltf"}]})");
+  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "escape"), "0");
+  const auto lines = lines_of(refused.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), R"({"ready":true})");
+  const std::string error = R"({"error":"world escape: )" + (assets.root() / "worlds/escape/m.gltf").string() + ": ";
+  EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
+    return line.starts_with(error) && line.find("refused a file outside the model's folder") != std::string::npos;
+  })) << refused.out;
 }
 
 // Built-in cubes seen through `camera`.

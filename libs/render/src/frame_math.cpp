@@ -7,6 +7,95 @@ Quat operator*(Quat a, Quat b) {
           a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
+Quat normalize(Quat q) {
+  const float length = std::sqrt(dot(q, q));
+  if (!std::isfinite(length) || !(length > 1e-9f)) return {};
+  return {q.x / length, q.y / length, q.z / length, q.w / length};
+}
+
+Quat slerp(Quat a, Quat b, float t) {
+  float d = dot(a, b);
+  if (d < 0.0f) {
+    b = {-b.x, -b.y, -b.z, -b.w};
+    d = -d;
+  }
+  if (d > 1.0f - 0x1p-23f) {
+    const float u = 1.0f - t;
+    return normalize({a.x * u + b.x * t, a.y * u + b.y * t, a.z * u + b.z * t, a.w * u + b.w * t});
+  }
+  const float theta = std::acos(d);
+  const float sine = std::sin(theta);
+  const float wa = std::sin((1.0f - t) * theta) / sine, wb = std::sin(t * theta) / sine;
+  return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+Mat4 from_columns(const std::array<float, 16>& m) {
+  Mat4 out;
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row) out.c[col][row] = m[col * 4 + row];
+  return out;
+}
+
+Mat4 compose(Vec3 translation, Quat rotation, Vec3 scale) {
+  const auto axes = columns(rotation);
+  const std::array<float, 3> by{scale.x, scale.y, scale.z};
+  Mat4 m;
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 a = axes[i] * by[i];
+    m.c[i] = {a.x, a.y, a.z, 0};
+  }
+  m.c[3] = {translation.x, translation.y, translation.z, 1};
+  return m;
+}
+
+namespace {
+
+Vec3 column3(const Mat4& m, int i) { return {m.c[i][0], m.c[i][1], m.c[i][2]}; }
+
+float determinant3(Vec3 a, Vec3 b, Vec3 c) { return dot(a, cross(b, c)); }
+
+// The rotation of an orthonormal matrix given by its columns.
+Quat rotation_of(Vec3 x, Vec3 y, Vec3 z) {
+  const float trace = x.x + y.y + z.z;
+  if (trace > 0.0f) {
+    const float s = std::sqrt(trace + 1.0f) * 2.0f;
+    return {(y.z - z.y) / s, (z.x - x.z) / s, (x.y - y.x) / s, 0.25f * s};
+  }
+  if (x.x > y.y && x.x > z.z) {
+    const float s = std::sqrt(1.0f + x.x - y.y - z.z) * 2.0f;
+    return {0.25f * s, (y.x + x.y) / s, (z.x + x.z) / s, (y.z - z.y) / s};
+  }
+  if (y.y > z.z) {
+    const float s = std::sqrt(1.0f + y.y - x.x - z.z) * 2.0f;
+    return {(y.x + x.y) / s, 0.25f * s, (z.y + y.z) / s, (z.x - x.z) / s};
+  }
+  const float s = std::sqrt(1.0f + z.z - x.x - y.y) * 2.0f;
+  return {(z.x + x.z) / s, (z.y + y.z) / s, 0.25f * s, (x.y - y.x) / s};
+}
+
+}  // namespace
+
+Decomposed decompose(const Mat4& m) {
+  const Vec3 x = column3(m, 0), y = column3(m, 1), z = column3(m, 2);
+  const float sign = determinant3(x, y, z) < 0.0f ? -1.0f : 1.0f;
+  const Vec3 scale{length(x) * sign, length(y), length(z)};
+  return {column3(m, 3), rotation_of(x * (1.0f / scale.x), y * (1.0f / scale.y), z * (1.0f / scale.z)), scale};
+}
+
+Vec3 transform_point(const Mat4& m, Vec3 p) {
+  return column3(m, 0) * p.x + column3(m, 1) * p.y + column3(m, 2) * p.z + column3(m, 3);
+}
+
+Vec3 transform_vector(const Mat4& m, Vec3 d) { return column3(m, 0) * d.x + column3(m, 1) * d.y + column3(m, 2) * d.z; }
+
+std::array<Vec3, 3> normal_matrix(const Mat4& m) {
+  // The inverse transpose is the cofactor matrix over the determinant: its
+  // columns are the cross products of the other two columns.
+  const Vec3 a = column3(m, 0), b = column3(m, 1), c = column3(m, 2);
+  const float inverse = 1.0f / determinant3(a, b, c);
+  return {cross(b, c) * inverse, cross(c, a) * inverse, cross(a, b) * inverse};
+}
+
 Quat axis_angle(Vec3 axis, float angle) {
   const float s = std::sin(angle * 0.5f);
   return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};

@@ -25,22 +25,27 @@ std::optional<std::string> extras_of(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
 
-float extension_number(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key) {
+// A number of a raw extension object (unsigned, signed or floating JSON
+// numbers alike); `absent` when the extension or the key is missing or the
+// value is not a number.
+float extension_number(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key,
+                       float absent = 0.0f) {
   const auto it = extensions.find(extension);
-  if (it == extensions.end() || !it->second.Has(key)) return 0.0f;
+  if (it == extensions.end() || !it->second.Has(key)) return absent;
   const tinygltf::Value& v = it->second.Get(key);
-  return v.IsNumber() ? static_cast<float>(v.GetNumberAsDouble()) : 0.0f;
+  return v.IsNumber() ? static_cast<float>(v.GetNumberAsDouble()) : absent;
 }
 
+// The first three elements of an array of a raw extension object; an
+// element that is missing or not a number reads 0.
 Vec3 extension_color(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key) {
   const auto it = extensions.find(extension);
   if (it == extensions.end() || !it->second.Has(key)) return {};
   const tinygltf::Value& v = it->second.Get(key);
   Vec3 out{};
-  if (v.IsArray() && v.ArrayLen() == 3)
-    for (std::size_t i = 0; i < 3; ++i)
-      if (v.Get(static_cast<int>(i)).IsNumber())
-        out[i] = static_cast<float>(v.Get(static_cast<int>(i)).GetNumberAsDouble());
+  if (v.IsArray())
+    for (int i = 0; i < 3 && static_cast<std::size_t>(i) < v.ArrayLen(); ++i)
+      if (v.Get(i).IsNumber()) out[static_cast<std::size_t>(i)] = static_cast<float>(v.Get(i).GetNumberAsDouble());
   return out;
 }
 
@@ -177,32 +182,22 @@ void read_primitive(const tinygltf::Model& model, std::size_t node_index, const 
                     GearMesh& out) {
   const tinygltf::Node& node = model.nodes[node_index];
   const tinygltf::Mesh& mesh = model.meshes[node.mesh];
-  const auto position_at = primitive.attributes.find("POSITION");
-  if (primitive.mode != TINYGLTF_MODE_TRIANGLES || position_at == primitive.attributes.end()) return;
-  auto positions = accessors::floats<3>(model, position_at->second);
-  if (!positions) return;
-  std::vector<std::uint32_t> indices;
-  if (primitive.indices >= 0) {
-    auto read = accessors::indices(model, primitive.indices);
-    if (!read) return;
-    indices = std::move(*read);
-  } else {
-    indices.resize(positions->size());
-    for (std::uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
-  }
-  if (std::ranges::any_of(indices, [&](std::uint32_t i) { return i >= positions->size(); })) return;
-  for (Vec3& p : *positions) p = normalised_point(transform_point(world, p), norm);
+  auto triangles = accessors::triangles(model, primitive);
+  if (!triangles) return;
+  std::vector<Vec3>& positions = triangles->positions;
+  const std::vector<std::uint32_t>& indices = triangles->indices;
+  for (Vec3& p : positions) p = normalised_point(transform_point(world, p), norm);
   std::vector<Vec3> normals;
   const auto normal_at = primitive.attributes.find("NORMAL");
   if (auto read =
           normal_at == primitive.attributes.end() ? std::nullopt : accessors::floats<3>(model, normal_at->second)) {
     for (const Vec3& n : *read) normals.push_back(transform_direction(world, n));
   } else {
-    normals = vertex_normals(*positions, indices);
+    normals = vertex_normals(positions, indices);
   }
   const auto uv_at = primitive.attributes.find("TEXCOORD_0");
   auto uvs = uv_at == primitive.attributes.end() ? std::nullopt : accessors::floats<2>(model, uv_at->second);
-  if (!uvs) uvs.emplace(positions->size(), std::array<float, 2>{});
+  if (!uvs) uvs.emplace(positions.size(), std::array<float, 2>{});
 
   const MaterialValues material = read_material_values(model, primitive);
   const auto group = manifest::number_or_flag(m, "emissive_group");
@@ -216,7 +211,7 @@ void read_primitive(const tinygltf::Model& model, std::size_t node_index, const 
   part.position = node_wide.position;
   part.random_axis = node_wide.random_axis;
 
-  const auto islands = split_islands(part, *positions, indices);
+  const auto islands = split_islands(part, positions, indices);
   const std::uint64_t node_seed = core::keyed_hash(0xd15c, node_index);
   const auto first_vertex = static_cast<std::uint32_t>(out.vertices.size());
   for (std::size_t i = 0; i < islands.size(); ++i) {
@@ -227,7 +222,7 @@ void read_primitive(const tinygltf::Model& model, std::size_t node_index, const 
                          static_cast<std::uint32_t>(islands[i].size())});
     out.indices.insert(out.indices.end(), islands[i].begin(), islands[i].end());
   }
-  append_vertices(out.vertices, *positions, normals, *uvs);
+  append_vertices(out.vertices, positions, normals, *uvs);
 }
 
 void walk(const tinygltf::Model& model, std::size_t node_index, const Mat4& parent, const Normalisation& norm,
@@ -266,6 +261,7 @@ MaterialValues read_material_values(const tinygltf::Model& model, const tinygltf
   v.alpha_mode = m.alphaMode;
   v.alpha_cutoff = static_cast<float>(m.alphaCutoff);
   v.transmission = extension_number(m.extensions, "KHR_materials_transmission", "transmissionFactor");
+  v.ior = extension_number(m.extensions, "KHR_materials_ior", "ior", 1.5f);
   v.clearcoat = extension_number(m.extensions, "KHR_materials_clearcoat", "clearcoatFactor");
   v.clearcoat_roughness = extension_number(m.extensions, "KHR_materials_clearcoat", "clearcoatRoughnessFactor");
   v.sheen = extension_color(m.extensions, "KHR_materials_sheen", "sheenColorFactor");

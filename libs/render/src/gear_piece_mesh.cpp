@@ -9,45 +9,10 @@
 
 #include "render/gear_model.hpp"
 #include "render/gltf_open.hpp"
+#include "render/part_material.hpp"
 
 namespace render::visuals::gear {
 namespace {
-
-// The image a texture reference names, when both are in range.
-std::optional<std::uint32_t> image_of(const tinygltf::Model& model, int texture) {
-  if (texture < 0 || static_cast<std::size_t>(texture) >= model.textures.size()) return std::nullopt;
-  const int source = model.textures[static_cast<std::size_t>(texture)].source;
-  if (source < 0 || static_cast<std::size_t>(source) >= model.images.size()) return std::nullopt;
-  return static_cast<std::uint32_t>(source);
-}
-
-meshes::Material material_of(const tinygltf::Model& model, const MaterialValues& values) {
-  meshes::Material out;
-  if (!values.index || *values.index >= model.materials.size()) return out;
-  const tinygltf::Material& m = model.materials[*values.index];
-  const tinygltf::PbrMetallicRoughness& pbr = m.pbrMetallicRoughness;
-  for (std::size_t i = 0; i < 4 && i < pbr.baseColorFactor.size(); ++i)
-    out.base_color[i] = static_cast<float>(pbr.baseColorFactor[i]);
-  out.metallic = static_cast<float>(pbr.metallicFactor);
-  out.roughness = static_cast<float>(pbr.roughnessFactor);
-  out.emissive = values.emissive;
-  out.normal_scale = static_cast<float>(m.normalTexture.scale);
-  out.occlusion_strength = static_cast<float>(m.occlusionTexture.strength);
-  out.alpha_mode = values.alpha_mode == "MASK"    ? meshes::AlphaMode::Mask
-                   : values.alpha_mode == "BLEND" ? meshes::AlphaMode::Blend
-                                                  : meshes::AlphaMode::Opaque;
-  out.alpha_cutoff = values.alpha_cutoff;
-  out.transmission = values.transmission;
-  out.clearcoat = values.clearcoat;
-  out.clearcoat_roughness = values.clearcoat_roughness;
-  out.sheen_color = values.sheen;
-  out.base_color_texture = image_of(model, pbr.baseColorTexture.index);
-  out.metallic_roughness_texture = image_of(model, pbr.metallicRoughnessTexture.index);
-  out.normal_texture = image_of(model, m.normalTexture.index);
-  out.emissive_texture = image_of(model, m.emissiveTexture.index);
-  out.occlusion_texture = image_of(model, m.occlusionTexture.index);
-  return out;
-}
 
 meshes::MeshData mesh_of(const tinygltf::Model& model, GearMesh gear, const meshes::Placement& placement) {
   meshes::MeshData mesh;
@@ -56,7 +21,7 @@ meshes::MeshData mesh_of(const tinygltf::Model& model, GearMesh gear, const mesh
   for (const GearVertex& v : gear.vertices) mesh.vertices.push_back({v.position, v.normal, v.uv});
   mesh.indices = std::move(gear.indices);
   for (const MeshPart& part : gear.parts) {
-    mesh.parts.push_back({material_of(model, part.material), part.first_index, part.index_count,
+    mesh.parts.push_back({models::material_of(model, part.material, meshes::Material{}), part.first_index, part.index_count,
                           static_cast<std::int32_t>(part.first_vertex)});
   }
   for (const tinygltf::Image& image : model.images) mesh.images.push_back(models::image_to_rgba8(image));

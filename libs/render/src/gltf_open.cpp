@@ -4,13 +4,17 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "gltf_images.hpp"
+#include "gltf_validate.hpp"
 
 namespace render::models {
 namespace {
@@ -75,6 +79,13 @@ std::optional<std::string> refuse_size(const fs::path& path, bool binary) {
   return std::nullopt;
 }
 
+// A binary container starts with the ASCII bytes "glTF"; anything else is JSON text.
+bool starts_as_container(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {};
+  return in.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == "glTF";
+}
+
 std::string without_last_newline(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
@@ -88,7 +99,7 @@ std::expected<GltfDocument, std::string> open_gltf(const fs::path& path) {
   std::error_code error;
   Confinement confinement{fs::canonical(fs::absolute(path, error).parent_path(), error)};
   if (error) return std::unexpected(error.message());
-  const bool binary = path.extension() == ".glb";
+  const bool binary = starts_as_container(path);
   if (auto refusal = refuse_size(path, binary)) return std::unexpected(std::move(*refusal));
   GltfDocument model(new tinygltf::Model);
   ImageReading images{model.get()};
@@ -107,32 +118,38 @@ std::expected<GltfDocument, std::string> open_gltf(const fs::path& path) {
   } catch (const std::exception& e) {
     return std::unexpected(fmt::format("damaged file ({})", e.what()));
   }
+  if (auto fault = validate_document(*model)) return std::unexpected(std::move(*fault));
   return model;
 }
 
 meshes::ImageRgba8 image_to_rgba8(const tinygltf::Image& image) {
   meshes::ImageRgba8 out;
   const int channels = image.component;
-  const int bytes = image.bits == 16 ? 2 : 1;
+  const bool floating = image.pixel_type == TINYGLTF_COMPONENT_TYPE_FLOAT;
+  const std::size_t bytes = floating ? 4 : image.bits == 16 ? 2 : 1;
   if (image.width <= 0 || image.height <= 0 || channels < 1 || channels > 4) return out;
   const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-  if (image.image.size() < count * static_cast<std::size_t>(channels * bytes)) return out;
+  if (image.image.size() / bytes / static_cast<std::size_t>(channels) < count) return out;
   out.width = static_cast<std::uint32_t>(image.width);
   out.height = static_cast<std::uint32_t>(image.height);
   out.rgba.resize(count * 4);
-  // Little-endian 16-bit channels: the high byte is the second one.
-  auto channel = [&](std::size_t pixel, int c) {
-    return image.image[(pixel * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * bytes + bytes - 1];
+  // One sample as a byte: 16-bit samples are little-endian and keep their
+  // high byte; floats are clamped to 0..1 and truncated, NaN reading 0.
+  auto sample = [&](std::size_t pixel, int c) -> std::uint8_t {
+    const unsigned char* at = &image.image[(pixel * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * bytes];
+    if (!floating) return at[bytes - 1];
+    float v;
+    std::memcpy(&v, at, sizeof v);
+    return std::isnan(v) ? 0 : static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f);
   };
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t* rgba = &out.rgba[i * 4];
-    if (channels <= 2) {
-      rgba[0] = rgba[1] = rgba[2] = channel(i, 0);
-      rgba[3] = channels == 2 ? channel(i, 1) : 255;
+    if (channels == 1) {
+      rgba[0] = rgba[1] = rgba[2] = sample(i, 0);
     } else {
-      for (int c = 0; c < 3; ++c) rgba[c] = channel(i, c);
-      rgba[3] = channels == 4 ? channel(i, 3) : 255;
+      for (int c = 0; c < std::min(channels, 3); ++c) rgba[c] = sample(i, c);
     }
+    rgba[3] = channels == 4 ? sample(i, 3) : 255;
   }
   return out;
 }

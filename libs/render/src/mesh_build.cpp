@@ -13,7 +13,8 @@
 
 namespace render::visuals::gear {
 
-std::vector<Vec3> vertex_normals(std::span<const Vec3> positions, std::span<const std::uint32_t> indices) {
+std::vector<Vec3> vertex_normals(std::span<const Vec3> positions, std::span<const std::uint32_t> indices,
+                                 const Vec3& fallback) {
   std::vector<Vec3> normals(positions.size(), Vec3{});
   for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
     const Vec3& a = positions[indices[t]];
@@ -27,7 +28,7 @@ std::vector<Vec3> vertex_normals(std::span<const Vec3> positions, std::span<cons
   }
   for (Vec3& n : normals) {
     const float length = std::hypot(n[0], n[1], n[2]);
-    n = length > 0.0f && std::isfinite(length) ? Vec3{n[0] / length, n[1] / length, n[2] / length} : Vec3{};
+    n = length > 0.0f && std::isfinite(length) ? Vec3{n[0] / length, n[1] / length, n[2] / length} : fallback;
   }
   return normals;
 }

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "base/log.hpp"
 #include "base/text.hpp"
 #include "render/deform_mesh.hpp"
+#include "render/model_meshes.hpp"
 #include "render/simplify.hpp"
 
 namespace render::models {
@@ -65,12 +64,6 @@ std::expected<meshes::MeshData, std::string> load_with_motion(std::string_view m
   return mesh;
 }
 
-std::expected<meshes::MeshData, std::string> missing_reader(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  return std::unexpected(fmt::format("{}: model files cannot be read yet", path.string()));
-}
-
 }  // namespace
 
 std::optional<Stamp> file_stamp(const std::filesystem::path& path) {
@@ -90,7 +83,7 @@ std::string model_key_path(std::string_view key) {
 }
 
 ModelServices default_model_services() {
-  return {missing_reader,
+  return {load_model_meshes,
           [](anim::SkinData&, const std::filesystem::path& clip, const std::filesystem::path&, const std::string&)
               -> std::expected<void, std::string> {
             return std::unexpected(fmt::format("{}: motion clips cannot be read yet", clip.string()));

@@ -111,7 +111,7 @@ std::expected<meshes::SkinBuffers, std::string> create_skin_buffers(const gpu::D
   return detail::guarded([&] {
     using enum gpu::BufferUsageBit;
     meshes::SkinBuffers b;
-    b.joints = made(device.create_buffer({"skin joints", 64 * std::max<std::uint64_t>(skin.joint_count, 1),
+    b.joints = made(device.create_buffer({"skin joints", 64 * std::max<std::uint64_t>(skin.joint_count(), 1),
                                           Storage | CopyDst}),
                     "skin joints");
     b.prev = made(device.create_buffer({"skin prev", 16 * std::max<std::uint64_t>(vertex_count, 1), Storage | CopySrc}),

@@ -44,7 +44,7 @@ std::vector<unsigned char> geometry() {
 }
 
 // Accessors: 0 positions, 1 the quad and the triangle, 2 the bad triangle,
-// 3 the quad alone, 4 indices reaching past their view.
+// 3 the quad alone, 4 indices stored as floats.
 std::string gltf(const std::string& nodes, const std::string& meshes, const std::string& materials = "[]",
                  const std::string& uri = "data:application/octet-stream;base64," + base64(geometry())) {
   return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )" + nodes +
@@ -56,7 +56,7 @@ std::string gltf(const std::string& nodes, const std::string& meshes, const std:
          R"( {"bufferView": 1, "componentType": 5123, "count": 9, "type": "SCALAR"},)" +
          R"( {"bufferView": 1, "byteOffset": 18, "componentType": 5123, "count": 3, "type": "SCALAR"},)" +
          R"( {"bufferView": 1, "componentType": 5123, "count": 6, "type": "SCALAR"},)" +
-         R"( {"bufferView": 1, "byteOffset": 12, "componentType": 5123, "count": 9, "type": "SCALAR"}]})";
+         R"( {"bufferView": 1, "byteOffset": 12, "componentType": 5126, "count": 3, "type": "SCALAR"}]})";
 }
 
 const std::string kQuadMesh = R"([{"name": "shell", "primitives": [{"attributes": {"POSITION": 0}, "indices": 3}]}])";
@@ -262,7 +262,7 @@ TEST_F(GearModel, MaterialLanesAreClamped) {
 TEST_F(GearModel, APrimitiveThatCannotBeReadIsSkippedAndTheNextLoads) {
   const std::string meshes =
       R"([{"primitives": [{"attributes": {"POSITION": 0}, "indices": 2},)"  // an index equal to the count
-      R"( {"attributes": {"POSITION": 0}, "indices": 4},)"                  // indices past their view
+      R"( {"attributes": {"POSITION": 0}, "indices": 4},)"                  // indices stored as floats
       R"( {"attributes": {"POSITION": 0}, "indices": 3, "mode": 1},)"       // lines
       R"( {"attributes": {"NORMAL": 0}, "indices": 3},)"                    // no positions
       R"( {"attributes": {"POSITION": 0}, "indices": 3}]}])";

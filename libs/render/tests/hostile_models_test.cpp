@@ -12,9 +12,11 @@
 
 #include <fmt/format.h>
 
+#include "test_support/gltf_file.hpp"
 #include "piece_files.hpp"
 #include "render/gear_model.hpp"
 #include "render/gear_piece_mesh.hpp"
+#include "render/model_meshes.hpp"
 #include "test_support/cost.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
@@ -27,27 +29,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr auto kTimeBound = std::chrono::seconds(3);
 constexpr std::uint64_t kMemoryBound = 64ull << 20;
-
-void put_le32(Bytes& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// A GLB file: header, the JSON chunk padded with spaces, the binary chunk
-// padded with zeros.
-Bytes glb(std::string json, Bytes bin) {
-  json.resize((json.size() + 3) / 4 * 4, ' ');
-  bin.resize((bin.size() + 3) / 4 * 4, 0);
-  Bytes out{'g', 'l', 'T', 'F'};
-  put_le32(out, 2);
-  put_le32(out, static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
-  put_le32(out, static_cast<std::uint32_t>(json.size()));
-  out.insert(out.end(), {'J', 'S', 'O', 'N'});
-  out.insert(out.end(), json.begin(), json.end());
-  put_le32(out, static_cast<std::uint32_t>(bin.size()));
-  out.insert(out.end(), {'B', 'I', 'N', 0});
-  out.insert(out.end(), bin.begin(), bin.end());
-  return out;
-}
 
 // A one-triangle GLB whose `images` images all are `picture`, kept in the
 // binary chunk after the triangle; `view_length` overrides the picture's view.
@@ -65,7 +46,7 @@ Bytes glb_with_pictures(const Bytes& picture, int images = 1, std::optional<std:
       R"( {{"buffer": 0, "byteOffset": 36, "byteLength": {}}}], "accessors": [{{"bufferView": 0,)"
       R"( "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]}}]}})",
       image_list, bin.size(), view_length.value_or(picture.size()));
-  return glb(json, bin);
+  return test_support::gltf::glb_file(json, bin);
 }
 
 class HostileModels : public testing::Test {
@@ -86,6 +67,7 @@ TEST_F(HostileModels, AValidGlbWithAPictureLoads) {
   EXPECT_EQ(mesh->images[0].height, 1921u);
   EXPECT_EQ(mesh->images[0].rgba[4 * 1080 * 1921 - 1], 255) << "grey widened to RGBA";
   EXPECT_TRUE(gear::load_gear_model(file, {}));
+  EXPECT_TRUE(render::models::load_model_meshes(file));
 }
 
 TEST_F(HostileModels, EachIsRefusedWithItsReasonAndAtBoundedCost) {
@@ -95,7 +77,7 @@ TEST_F(HostileModels, EachIsRefusedWithItsReasonAndAtBoundedCost) {
     std::string reason;  // what follows "{path}: "
   };
   const std::string glb_json = R"({"asset": {"version": "2.0"}})";
-  Bytes cut_short = glb(glb_json, {});
+  Bytes cut_short = test_support::gltf::glb_file(glb_json, {});
   cut_short.resize(24);
   const std::vector<Case> cases{
       {"empty.glb", {}, "empty file"},
@@ -122,6 +104,10 @@ TEST_F(HostileModels, EachIsRefusedWithItsReasonAndAtBoundedCost) {
              [&] {
                const auto model = gear::load_gear_model(file, {});
                return model ? std::string("loaded") : model.error();
+             },
+             [&] {
+               const auto mesh = render::models::load_model_meshes(file);
+               return mesh ? std::string("loaded") : mesh.error();
              }}) {
       std::string error;
       const auto cost = test_support::cost_of([&] { error = load(); });

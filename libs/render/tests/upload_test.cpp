@@ -92,7 +92,6 @@ TEST_F(Upload, MaterialTextureLevelsHoldTheChain) {
 TEST_F(Upload, SkinnedMeshWithoutJointsStillGetsAJointMatrix) {
   auto mesh = triangle_with_images(0);
   auto skin = std::make_shared<render::anim::SkinData>();
-  skin->joint_count = 0;
   skin->verts.resize(4);  // one more than the mesh has vertices: its uv is (0, 0)
   mesh.skin = skin;
   mesh.parts = {part_with({})};

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/gltf_file.hpp"
+#include "render/model_meshes.hpp"
 #include "render/wire_cage.hpp"
+#include "render/wire_mesh.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -113,6 +116,44 @@ TEST(WireCageFile, GltfAndGlbCagesAreWeldedModelTriangles) {
   auto refused = wire::load_wire_cage("cage.glb", failing);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "cage.glb: no triangle meshes");
+}
+
+// An octahedron: its box is centred on the origin and its corners lie one
+// unit out, so the model loader's fit leaves its positions as they are.
+TEST(WireCageFile, GltfAndGlbCagesReadByTheModelLoaderGiveTheRecordsOfTheSameObjCage) {
+  test_support::TempDir dir;
+  // +x, +y, +z, -x, -y, -z, each first used in that order, as the weld numbers them.
+  const std::vector<float> corners{1, 0, 0, 0, 1, 0, 0, 0, 1, -1, 0, 0, 0, -1, 0, 0, 0, -1};
+  const std::vector<std::uint32_t> faces{0, 1, 2, 1, 3, 2, 3, 4, 2, 4, 0, 2, 1, 0, 5, 3, 1, 5, 4, 3, 5, 0, 4, 5};
+  std::string obj;
+  for (std::size_t i = 0; i < corners.size(); i += 3)
+    obj += "v " + std::to_string(corners[i]) + " " + std::to_string(corners[i + 1]) + " " + std::to_string(corners[i + 2]) + "\n";
+  for (std::size_t i = 0; i < faces.size(); i += 3)
+    obj += "f " + std::to_string(faces[i] + 1) + " " + std::to_string(faces[i + 1] + 1) + " " + std::to_string(faces[i + 2] + 1) + "\n";
+  write_file(dir / "cage.obj", obj);
+  test_support::gltf::Document doc;
+  doc.floats(corners, "VEC3");
+  doc.indices(faces);
+  const std::string members = R"("scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],)"
+                              R"( "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}])";
+  test_support::gltf::write(dir / "cage.gltf", doc.gltf(members));
+  test_support::gltf::write(dir / "cage.glb", doc.glb(members));
+
+  const auto records = [&](const char* name) {
+    const wire::WireMeshRequest request{dir / name, {{0, 0.5f, 0}, 2.0f}, 3, std::nullopt, 1.0f, 0.0f};
+    auto mesh = wire::build_wire_mesh(request, render::models::load_model_meshes);
+    EXPECT_TRUE(mesh) << name << ": " << mesh.error();
+    return mesh ? mesh->instances : std::vector<render::wire::WireInst>{};
+  };
+  const auto from_obj = records("cage.obj");
+  ASSERT_FALSE(from_obj.empty());
+  for (const char* name : {"cage.gltf", "cage.glb"}) {
+    const auto cage = wire::load_wire_cage(dir / name, render::models::load_model_meshes);
+    ASSERT_TRUE(cage) << cage.error();
+    EXPECT_EQ(cage->vertices.size(), 6u) << name;
+    EXPECT_EQ(cage->polygons.size(), 8u) << name;
+    EXPECT_EQ(records(name), from_obj) << name;
+  }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct MaterialValues {
   std::string alpha_mode = "OPAQUE";
   float alpha_cutoff = 0.0f;
   float transmission = 0.0f;
+  float ior = 1.5f;
   float clearcoat = 0.0f;
   float clearcoat_roughness = 0.0f;
   Vec3 sheen{};
@@ -94,6 +95,9 @@ struct PartMeta {
   Vec3 position{};                           // the node's, model units
   Vec3 random_axis{};                        // a unit axis seeded by the node index
   std::optional<std::uint64_t> island_seed;  // only when the primitive has two or more islands
+  // Where a scene model's piece sits and which way it faces (zero for gear models).
+  Vec3 anchor_center{};
+  Vec3 anchor_facing{};
 };
 
 struct GearVertex {

@@ -8,9 +8,12 @@
 
 namespace render::visuals::gear {
 
-// Area-weighted vertex normals; every index must be below positions.size().
-// A position no triangle uses, or whose sum is zero, gets (0, 0, 0).
-std::vector<Vec3> vertex_normals(std::span<const Vec3> positions, std::span<const std::uint32_t> indices);
+// Area-weighted vertex normals; every index must be below positions.size(),
+// and an incomplete last triple is ignored. A position no triangle uses, or
+// whose sum has zero or no finite length, gets `fallback`: (0, 0, 0) for gear
+// models, (0, 1, 0) for scene models.
+std::vector<Vec3> vertex_normals(std::span<const Vec3> positions, std::span<const std::uint32_t> indices,
+                                 const Vec3& fallback = {});
 
 // One vertex per position, stopping at the shorter of positions and uvs.
 void append_vertices(std::vector<GearVertex>& out, std::span<const Vec3> positions, std::span<const Vec3> normals,

@@ -1,33 +1,37 @@
 #pragma once
 // The CPU side of a model: its mesh, materials, images and skin. The model
-// reader fills these; the upload (render/upload.hpp) turns them into GPU
-// objects. Only what the upload and the renderer read is declared so far.
+// readers fill these (render/model_meshes.hpp); the upload
+// (render/upload.hpp) turns them into GPU objects.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "render/anim.hpp"
+
 namespace render::anim {
 
-// One skinned vertex as the skinning pass reads it.
+// One skinned vertex; its first 32 bytes are the skinning pass's joint-weight record.
 struct SkinVert {
-  std::array<std::uint32_t, 4> joints{};
-  std::array<float, 4> weights{};
-  std::array<float, 3> position{};  // rest position
-  std::array<float, 3> normal{};    // rest normal
+  std::array<std::uint32_t, 4> joints{};  // positions in the skeleton's joints
+  std::array<float, 4> weights{};         // summing to 1
+  std::array<float, 3> position{};        // rest position in the mesh's own space
+  std::array<float, 3> normal{};          // rest normal, unit length or zero
 };
 static_assert(sizeof(SkinVert) == 56);
 static_assert(offsetof(SkinVert, weights) == 16 && offsetof(SkinVert, position) == 32 &&
               offsetof(SkinVert, normal) == 44);
 
-// The skinning data of a mesh, shared by handle.
+// The skinning data of a mesh, shared by handle and never changed once loaded.
 struct SkinData {
-  std::uint32_t joint_count = 0;
-  std::vector<SkinVert> verts;
+  Skeleton skeleton;  // with the model's clips
+  std::vector<SkinVert> verts;  // one per mesh vertex, in the same order
+  std::uint32_t joint_count() const { return static_cast<std::uint32_t>(skeleton.joints.size()); }
 };
 
 }  // namespace render::anim
@@ -56,7 +60,9 @@ using MipChain = std::vector<ImageRgba8>;  // level 0 first
 
 enum class AlphaMode { Opaque, Mask, Blend };
 
-// A material; the default is white, dielectric, roughness 0.5, no textures.
+// A material; the default (the built-in meshes' material) is white,
+// dielectric, roughness 0.5, no textures. A model primitive without a
+// material takes the glTF default instead (render/model_meshes.hpp).
 // Texture slots name an image of the model by index.
 struct Material {
   std::array<float, 4> base_color{1, 1, 1, 1};
@@ -68,6 +74,7 @@ struct Material {
   AlphaMode alpha_mode = AlphaMode::Opaque;
   float alpha_cutoff = 0.5f;  // read in mask mode
   float transmission = 0.0f;
+  float ior = 1.5f;
   float clearcoat = 0.0f;
   float clearcoat_roughness = 0.0f;
   std::array<float, 3> sheen_color{0, 0, 0};
@@ -94,6 +101,8 @@ struct FractureVert {
 };
 static_assert(sizeof(FractureVert) == 32);
 
+// A model's bounds: the centre of its box and the radius around it (a
+// loaded model's radius is never below 1e-6).
 struct Placement {
   std::array<float, 3> center{};
   float scale = 1.0f;
@@ -109,9 +118,11 @@ struct MeshData {
   std::vector<ImageRgba8> images;
   std::shared_ptr<anim::SkinData> skin;  // set when the model is skinned
   Placement placement;
+  // Filled by the deformation preparation; the model readers leave both empty.
   std::vector<FractureVert> fracture;  // empty, or one per vertex
+  std::unordered_map<std::uint64_t, std::vector<FractureVert>> fracture_sets;
   std::map<ChainKey, MipChain> prebuilt_chains;  // built on a loader thread
-  std::shared_ptr<const visuals::gear::PieceMeta> pieces;  // set only for gear piece files
+  std::shared_ptr<const visuals::gear::PieceMeta> pieces;  // set for static models and gear piece files
 };
 
 }  // namespace render::meshes

@@ -37,7 +37,17 @@ inline Vec3 normalize_or(Vec3 a, Vec3 fallback) {
 // A unit quaternion; the identity by default.
 struct Quat {
   float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+  friend bool operator==(const Quat&, const Quat&) = default;
 };
+
+constexpr float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+// `q` scaled to unit length; the identity when its length is not finite or
+// not above 1e-9.
+Quat normalize(Quat q);
+// The spherical interpolation from `a` to `b` by `t` along the shorter arc
+// (`b` is negated when the two point apart); nearly equal rotations blend
+// linearly and are normalised instead.
+Quat slerp(Quat a, Quat b, float t);
 
 Quat operator*(Quat a, Quat b);
 // The rotation by `angle` radians about the unit axis `axis`.
@@ -69,6 +79,31 @@ inline Mat4 operator*(const Mat4& a, const Mat4& b) {
       out.c[col][row] = sum;
     }
   return out;
+}
+
+inline constexpr Mat4 kIdentity{{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}};
+
+// The matrix of 16 floats written column by column.
+Mat4 from_columns(const std::array<float, 16>& m);
+// Translation · rotation · per-axis scale.
+Mat4 compose(Vec3 translation, Quat rotation, Vec3 scale);
+// The translation, rotation and per-axis scale of an affine `m`: the scale
+// is the length of each of the first three columns (x negated when the
+// matrix mirrors), the rotation that of the columns divided by their scale.
+struct Decomposed {
+  Vec3 translation;
+  Quat rotation;
+  Vec3 scale;
+};
+Decomposed decompose(const Mat4& m);
+// The xyz of m · (p, 1) and of m · (d, 0).
+Vec3 transform_point(const Mat4& m, Vec3 p);
+Vec3 transform_vector(const Mat4& m, Vec3 d);
+// The inverse transpose of the upper-left 3 x 3 of `m`, as the three columns
+// that turn normals; a singular matrix gives non-finite columns.
+std::array<Vec3, 3> normal_matrix(const Mat4& m);
+inline Vec3 apply(const std::array<Vec3, 3>& columns, Vec3 v) {
+  return columns[0] * v.x + columns[1] * v.y + columns[2] * v.z;
 }
 
 // Right-handed perspective onto a 0..1 depth range.
