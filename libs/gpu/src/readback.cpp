@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "base/panic.hpp"
@@ -11,6 +12,8 @@
 namespace gpu {
 
 namespace {
+
+constexpr std::chrono::minutes kOfflineWait{5};
 
 std::expected<std::vector<std::byte>, Error> download(const Device& device, const Texture& texture,
                                                       std::uint32_t mip_level, bool* mapping_failed) {
@@ -35,7 +38,9 @@ std::expected<std::vector<std::byte>, Error> download(const Device& device, cons
   if (!submitted) return std::unexpected(submitted.error());
 
   staging->map_async(MapModeBit::Read, 0, staging->size(), nullptr);
-  auto waited = device.wait();  // its own result is not what decides; the mapping is
+  // Offline read-backs wait for the work however long a software device takes
+  // on a busy machine; the limit only keeps a hung device from blocking forever.
+  auto waited = device.wait(std::nullopt, kOfflineWait);  // its own result is not what decides; the mapping is
   auto mapped = staging->get_const_mapped_range(0, staging->size());
   if (mapped.empty()) {
     if (mapping_failed) *mapping_failed = true;

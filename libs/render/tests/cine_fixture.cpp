@@ -93,7 +93,7 @@ std::vector<std::byte> CineGpuTest::read_buffer(const gpu::Buffer& buffer) {
   encoder.copy_buffer_to_buffer(buffer, 0, staging, 0, buffer.size());
   submit(encoder);
   staging.map_async(gpu::MapModeBit::Read, 0, staging.size(), nullptr);
-  (void)device_.wait();
+  must(device_.wait(std::nullopt, std::chrono::minutes(5)));
   const auto mapped = staging.get_const_mapped_range(0, staging.size());
   std::vector<std::byte> bytes(mapped.begin(), mapped.end());
   staging.unmap();

@@ -1,6 +1,7 @@
 #pragma once
 // Bringing textures back to memory, synchronously, for offline use (headless
-// frames, tests). Never call these on a thread that presents frames.
+// frames, tests), waiting up to five minutes for the GPU. Never call these on
+// a thread that presents frames.
 #include <cstdint>
 #include <expected>
 #include <vector>
