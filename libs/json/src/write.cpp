@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <span>
+
+#include "base/hex.hpp"
 
 namespace json {
 namespace {
@@ -53,8 +56,6 @@ std::optional<std::string> format_shortest(F v) {
   }
   return out;
 }
-
-constexpr char kHex[] = "0123456789abcdef";
 
 void newline(std::string& out, int level) {
   out.push_back('\n');
@@ -128,8 +129,7 @@ void append_quoted(std::string& out, std::string_view s) {
       case '\t': out += "\\t"; break;
       default:
         out += "\\u00";
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
+        out += base::hex_text(std::span(&c, 1));
     }
   }
   out.append(s, run);

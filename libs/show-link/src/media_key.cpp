@@ -1,7 +1,6 @@
 #include "show_link/media/key.hpp"
 
 #include "base/hex.hpp"
-#include "hex.hpp"
 #include "show_link/crypto/random.hpp"
 
 namespace show_link::media {
@@ -12,7 +11,7 @@ std::expected<MediaKey, std::error_code> MediaKey::random() {
   return MediaKey(bytes);
 }
 
-std::string MediaKey::hex() const { return lower_hex(bytes_); }
+std::string MediaKey::hex() const { return base::hex_text(bytes_); }
 
 std::optional<MediaKey> MediaKey::from_hex(std::string_view text) {
   if (text.size() != 2 * kSize) return std::nullopt;

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/owned_fd.hpp"
 #include "base/thread.hpp"
 #include "frame_pool.hpp"
 
@@ -51,22 +52,22 @@ void run_client(int fd, ClientList& clients) {
   clients.active.fetch_sub(1);
 }
 
-void serve(int fd, const std::shared_ptr<ClientList>& clients) {
-  if (clients->active.load() >= kMaxClients) {
-    close(fd);
-    return;
-  }
+void serve(base::OwnedFd connection, const std::shared_ptr<ClientList>& clients) {
+  if (clients->active.load() >= kMaxClients) return;
+  const int fd = connection.get();
   {
     std::lock_guard lock(clients->mutex);
     clients->open.insert(fd);
   }
   clients->active.fetch_add(1);
   auto started = clients->threads.spawn("zqlink-client", [fd, clients] { run_client(fd, *clients); });
-  if (started) return;
+  if (started) {
+    (void)connection.release();  // the client thread's socket closes it
+    return;
+  }
   clients->active.fetch_sub(1);
   std::lock_guard lock(clients->mutex);
   clients->open.erase(fd);
-  close(fd);
 }
 
 }  // namespace
@@ -77,9 +78,9 @@ void accept_loop(int listener, int wake, const std::shared_ptr<ClientList>& clie
     if (poll(fds, 2, -1) < 0) continue;
     if (fds[1].revents) return;
     // Accepted sockets block: the client threads rely on the time-outs.
-    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;  // the connection went away, or resources ran short
-    serve(fd, clients);
+    base::OwnedFd connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!connection) continue;  // the connection went away, or resources ran short
+    serve(std::move(connection), clients);
   }
 }
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include <fmt/format.h>
-
+#include "base/hex.hpp"
 #include "displays/displays.hpp"
 
 namespace displays {
@@ -15,12 +14,7 @@ std::string uuid_text(const std::vector<std::uint8_t>& bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
-  std::string text;
-  for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += fmt::format("{:02X}", digest[i]);
-  }
-  return text;
+  return base::uuid_text(std::span(digest).first<16>(), base::Letters::upper);
 }
 
 }  // namespace

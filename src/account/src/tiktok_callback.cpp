@@ -45,11 +45,11 @@ std::string redirect_to(std::string_view location) {
 
 Pkce pkce_from(std::span<const std::uint8_t, 32> bytes) {
   Pkce pair;
-  pair.verifier = hex(bytes);
+  pair.verifier = base::hex_text(bytes);
   std::array<std::uint8_t, 32> digest{};
   unsigned int length = 0;
   EVP_Digest(pair.verifier.data(), pair.verifier.size(), digest.data(), &length, EVP_sha256(), nullptr);
-  pair.challenge = hex(digest);
+  pair.challenge = base::hex_text(digest);
   return pair;
 }
 

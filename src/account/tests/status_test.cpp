@@ -152,11 +152,5 @@ TEST(UploadTarget, DependsOnSignInUploadAndAdministrator) {
   EXPECT_EQ(upload_target(AccountStatus{}, "handle").error(), api::signed_out());
 }
 
-TEST(Hex, TwoLowerCaseDigitsPerByte) {
-  const std::uint8_t bytes[] = {0x00, 0x0A, 0xFF};
-  EXPECT_EQ(hex(bytes), "000aff");
-  EXPECT_EQ(hex(std::span<const std::uint8_t>()), "");
-}
-
 }  // namespace
 }  // namespace account::testing

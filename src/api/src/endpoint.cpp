@@ -1,5 +1,7 @@
 #include "endpoint.hpp"
 
+#include "base/hex.hpp"
+
 namespace api::endpoint {
 namespace {
 
@@ -37,19 +39,14 @@ const json::Value* member(const Outcome& outcome, std::string_view key) {
 }
 
 std::string form_encode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const char c : text) {
-    if (kept_as_is(c)) {
+    if (kept_as_is(c))
       out += c;
-    } else if (c == ' ') {
+    else if (c == ' ')
       out += '+';
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
+    else
+      base::append_percent_escape(out, static_cast<unsigned char>(c));
   }
   return out;
 }

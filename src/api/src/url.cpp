@@ -53,17 +53,13 @@ bool needs_encoding(unsigned char c, EncodeSet set) {
 }
 
 std::string percent_encode(std::string_view text, EncodeSet set) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (needs_encoding(c, set)) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
+    if (needs_encoding(c, set))
+      base::append_percent_escape(out, c);
+    else
       out += ch;
-    }
   }
   return out;
 }

@@ -3,8 +3,8 @@
 #include <sodium.h>
 
 #include <array>
-#include <cctype>
 
+#include "base/hex.hpp"
 #include "help_session/core.hpp"
 #include "message.hpp"
 
@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kFingerprintGroups = 32;
 
-bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool is_hex(char c) { return base::hex_digit(c).has_value(); }
 
 }  // namespace
 
@@ -33,13 +33,7 @@ bool fp_ok(std::string_view fp) {
 std::string dev_of(std::string_view token) {
   std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
   crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(token.data()), token.size());
-  static constexpr std::string_view kDigits = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : digest) {
-    hex.push_back(kDigits[byte >> 4]);
-    hex.push_back(kDigits[byte & 0x0f]);
-  }
-  return hex;
+  return base::hex_text(digest);
 }
 
 Checked Core::check(help_proto::Kind kind, const json::Value& message, std::string_view sid,

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "account/status.hpp"
+#include "base/hex.hpp"
 #include "base/thread.hpp"
 #include "serve.hpp"
 
@@ -34,7 +34,7 @@ std::optional<std::string> fresh_token() {
     if (got <= 0) return std::nullopt;
     filled += static_cast<std::size_t>(got);
   }
-  return account::hex(bytes);
+  return base::hex_text(bytes);
 }
 
 // A listener on 127.0.0.1 at a port the system picks, and that port.

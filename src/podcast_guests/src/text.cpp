@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 
+#include "base/hex.hpp"
 #include "base/text.hpp"
 #include "podcast_guests/registry.hpp"
 
@@ -12,15 +13,8 @@ namespace {
 
 constexpr std::size_t kNameScalars = 40;
 constexpr std::size_t kIdBytes = 16;
-constexpr char kHex[] = "0123456789abcdef";
-constexpr char kUpperHex[] = "0123456789ABCDEF";
 
 bool is_control(std::uint32_t code) { return code <= 0x1F || (code >= 0x7F && code <= 0x9F); }
-
-bool kept_in_url(unsigned char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-         byte == '-' || byte == '.' || byte == '_' || byte == '~';
-}
 
 }  // namespace
 
@@ -44,13 +38,7 @@ bool system_entropy(std::span<std::uint8_t> bytes) {
 Expected<std::string> new_id(const Entropy& entropy) {
   std::array<std::uint8_t, kIdBytes> bytes{};
   if (!entropy(bytes)) return std::unexpected(api::ApiError::local("no_random", "No system randomness"));
-  std::string id;
-  id.reserve(2 * kIdBytes);
-  for (const std::uint8_t byte : bytes) {
-    id += kHex[byte >> 4];
-    id += kHex[byte & 0xF];
-  }
-  return id;
+  return base::hex_text(bytes);
 }
 
 std::string guest_url(std::string_view join_url, std::string_view name) {
@@ -58,16 +46,7 @@ std::string guest_url(std::string_view join_url, std::string_view name) {
   url += "&mic=1&guest=1";
   if (name.empty()) return url;
   url += "&n=";
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (kept_in_url(byte)) {
-      url += c;
-    } else {
-      url += '%';
-      url += kUpperHex[byte >> 4];
-      url += kUpperHex[byte & 0xF];
-    }
-  }
+  url += base::percent_encode(name);
   return url;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "app_impl.hpp"
+#include "base/owned_fd.hpp"
 #include "shell/text.hpp"
 
 namespace shell {
@@ -178,13 +179,11 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     return refuse(request, missing ? 404 : 403, missing ? "asset not found" : "asset not allowed");
   }
   // The resolved path holds no link any more; O_NOFOLLOW keeps it so.
-  const int fd = open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  base::OwnedFd fd(open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0) close(fd);
-    return refuse(request, 404, "asset not found");
-  }
-  finish(request, g_unix_input_stream_new(fd, TRUE), info.st_size,
+  if (!fd || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return refuse(request, 404, "asset not found");
+  // The stream closes the descriptor.
+  finish(request, g_unix_input_stream_new(fd.release(), TRUE), info.st_size,
          {200, std::string(text::mime_type(file->string())), {{"Access-Control-Allow-Origin", std::string(kPageOrigin)}}});
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/files.hpp"
 #include "base/log.hpp"
+#include "base/owned_fd.hpp"
 #include "json/write.hpp"
 #include "show_out/studio_out.hpp"
 
@@ -19,11 +20,11 @@ namespace {
 
 std::expected<void, std::string> append_line(const std::filesystem::path& file, std::string_view line) {
   if (auto made = base::create_private_dirs(file.parent_path()); !made) return made;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(fmt::format("{}: {}", file.string(), std::strerror(errno)));
-  const ssize_t written = ::write(fd, line.data(), line.size());
+  base::OwnedFd fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd) return std::unexpected(fmt::format("{}: {}", file.string(), std::strerror(errno)));
+  const ssize_t written = ::write(fd.get(), line.data(), line.size());
   const int write_error = errno;
-  ::close(fd);
+  fd.reset();
   if (written < 0) return std::unexpected(fmt::format("{}: {}", file.string(), std::strerror(write_error)));
   if (static_cast<std::size_t>(written) != line.size())
     return std::unexpected(fmt::format("{}: short write ({} of {} bytes)", file.string(), written, line.size()));

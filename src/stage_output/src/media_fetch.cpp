@@ -16,6 +16,7 @@
 #include "api/checked_fetch.hpp"
 #include "api/rules.hpp"
 #include "base/files.hpp"
+#include "base/hex.hpp"
 #include "base/owned_fd.hpp"
 #include "stage_output/media.hpp"
 #include "stage_world/world.hpp"
@@ -27,13 +28,6 @@ namespace asio = boost::asio;
 namespace fs = std::filesystem;
 
 constexpr std::chrono::seconds kDownloadTimeLimit{900};
-
-std::string lower_hex(const unsigned char* bytes, std::size_t count) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += {kDigits[bytes[i] >> 4], kDigits[bytes[i] & 15]};
-  return text;
-}
 
 bool same_hex(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -87,7 +81,7 @@ class Sink {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (count_ != item_.size || EVP_DigestFinal_ex(digest_.get(), digest, &length) != 1 ||
-        !same_hex(lower_hex(digest, length), item_.sha256))
+        !same_hex(base::hex_text(std::span(digest, length)), item_.sha256))
       return std::unexpected(unusable());
     if (::close(fd_.release()) != 0) return std::unexpected(not_saved());
     return {};

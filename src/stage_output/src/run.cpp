@@ -86,8 +86,8 @@ std::expected<void, std::string> spawn(const std::shared_ptr<Shared>& shared) {
   const std::uint64_t number = ++shared->run_counter;
   const int in = child->take_stdin();
   const int out = child->take_stdout();
-  keep_thread(*shared, base::spawn_thread("stage writer", [queue, in] { writer(queue, in); }));
-  keep_thread(*shared, base::spawn_thread("stage reader", [shared, out, number] { reader(shared, out, number); }));
+  keep_thread(*shared, base::spawn_thread("stage writer", [queue, in] { writer(queue, base::OwnedFd(in)); }));
+  keep_thread(*shared, base::spawn_thread("stage reader", [shared, out, number] { reader(shared, base::OwnedFd(out), number); }));
   shared->run = Run{std::move(queue), std::move(*child), number};
   return {};
 }
@@ -98,7 +98,7 @@ void end_run(Run& run) {
   run.queue->close();
 }
 
-void writer(std::shared_ptr<Queue> queue, int fd) {
+void writer(std::shared_ptr<Queue> queue, base::OwnedFd fd) {
   std::optional<std::string> pending_battle;
   std::optional<Clock::time_point> last_battle_write;
   for (;;) {
@@ -113,25 +113,24 @@ void writer(std::shared_ptr<Queue> queue, int fd) {
     }
     if (item) {
       if (item->kind == Out::Kind::Quit) {
-        write_line(fd, R"({"quit":true})");
+        write_line(fd.get(), R"({"quit":true})");
         break;
       }
       if (item->kind == Out::Kind::Line) {
-        if (!write_line(fd, item->text)) break;
+        if (!write_line(fd.get(), item->text)) break;
         continue;
       }
       pending_battle = std::move(item->text);
     }
     if (pending_battle && (!last_battle_write || Clock::now() - *last_battle_write >= kBattlePace)) {
-      if (!write_line(fd, *pending_battle)) break;
+      if (!write_line(fd.get(), *pending_battle)) break;
       last_battle_write = Clock::now();
       pending_battle.reset();
     }
   }
-  ::close(fd);
 }
 
-void reader(std::shared_ptr<Shared> shared, int fd, std::uint64_t run_number) {
+void reader(std::shared_ptr<Shared> shared, base::OwnedFd fd, std::uint64_t run_number) {
   bool closed_by_user = false;
   // False ends reading: the run is no longer attached, or the line is not
   // valid UTF-8, which counts as the end of the output.
@@ -162,7 +161,7 @@ void reader(std::shared_ptr<Shared> shared, int fd, std::uint64_t run_number) {
   std::string pending;
   char buffer[kReadBuffer];
   for (bool reading = true; reading;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     pending.append(buffer, static_cast<std::size_t>(got));
@@ -171,7 +170,7 @@ void reader(std::shared_ptr<Shared> shared, int fd, std::uint64_t run_number) {
       reading = handle_line(pending.substr(start, end - start));
     pending.erase(0, start);
   }
-  ::close(fd);
+  fd.reset();
   handle_end(*shared, shared, run_number, closed_by_user);
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/channel.hpp"
 #include "base/child_log.hpp"
+#include "base/owned_fd.hpp"
 #include "base/process.hpp"
 #include "stage_output/output.hpp"
 
@@ -76,7 +77,7 @@ std::expected<void, std::string> spawn(const std::shared_ptr<Shared>& shared);
 void end_run(Run& run);
 
 // The thread bodies.
-void writer(std::shared_ptr<Queue> queue, int fd);
-void reader(std::shared_ptr<Shared> shared, int fd, std::uint64_t run_number);
+void writer(std::shared_ptr<Queue> queue, base::OwnedFd fd);
+void reader(std::shared_ptr<Shared> shared, base::OwnedFd fd, std::uint64_t run_number);
 
 }  // namespace stage_output

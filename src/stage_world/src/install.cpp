@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "base/files.hpp"
+#include "base/owned_fd.hpp"
 #include "stage_world/world.hpp"
 
 namespace stage_world {
@@ -77,16 +78,16 @@ bool make_folders(const fs::path& root, const fs::path& folder) {
 }
 
 bool write_new_file(const fs::path& target, std::string_view bytes) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  base::OwnedFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return false;
   bool ok = true;
   while (ok && !bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     ok = written > 0;
     if (ok) bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return ::close(fd) == 0 && ok;
+  return ::close(fd.release()) == 0 && ok;
 }
 
 std::expected<void, std::string_view> unpack(std::string_view package, const std::vector<Entry>& entries,

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/files.hpp"
+#include "base/owned_fd.hpp"
 
 namespace streamdeck::other_app {
 namespace {
@@ -73,13 +74,12 @@ std::optional<Process> own_process(std::uint32_t pid) {
 // never signalled. Failures are ignored; the checks that follow decide.
 void terminate(std::uint32_t pid) {
   // Through syscall(): glibc 2.36's <sys/pidfd.h> cannot be used from C++.
-  const auto fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u));
-  if (fd < 0) return;
+  const base::OwnedFd fd(static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u)));
+  if (!fd) return;
   // While the descriptor is open the id cannot be reused, so /proc/<pid> is
   // the process it refers to.
   if (const auto process = own_process(pid); process && is_vendor_app(process->name))
-    ::syscall(SYS_pidfd_send_signal, fd, SIGTERM, nullptr, 0u);
-  ::close(fd);
+    ::syscall(SYS_pidfd_send_signal, fd.get(), SIGTERM, nullptr, 0u);
 }
 
 }  // namespace

@@ -67,24 +67,19 @@ std::expected<void, std::string> PackageFile::append(std::string_view chunk) {
 }
 
 std::expected<void, std::string> PackageFile::finish() {
-  const int fd = fd_.release();
-  if (close(fd) != 0) return std::unexpected(system_error("cannot save the update download"));
+  if (close(fd_.release()) != 0) return std::unexpected(system_error("cannot save the update download"));
   return {};
 }
 
 std::expected<MappedFile, std::string> PackageFile::map() const {
-  const int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(system_error("cannot read the update download"));
+  base::OwnedFd fd(open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected(system_error("cannot read the update download"));
   struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    const std::string failure = system_error("cannot read the update download");
-    close(fd);
-    return std::unexpected(failure);
-  }
+  if (fstat(fd.get(), &info) != 0) return std::unexpected(system_error("cannot read the update download"));
   const auto size = static_cast<std::size_t>(info.st_size);
-  void* data = size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  void* data = size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
   const int map_errno = errno;
-  close(fd);
+  fd.reset();
   if (data == MAP_FAILED) {
     errno = map_errno;
     return std::unexpected(system_error("cannot read the update download"));

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "api/account.hpp"
@@ -41,8 +40,5 @@ struct AccountStatus {
 // administrator and the handle is not empty, else none (the account itself).
 std::expected<std::optional<std::string>, api::ApiError> upload_target(const AccountStatus& state,
                                                                        const std::string& handle);
-
-// Each byte as two lower-case hexadecimal digits, in order.
-std::string hex(std::span<const std::uint8_t> bytes);
 
 }  // namespace account

@@ -2,18 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "base/hex.hpp"
+
 namespace phonecam::rtc {
 namespace {
-
-std::string percent_encoded(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '.' || c == '_' || c == '~';
-    out += unreserved ? std::string(1, char(c)) : fmt::format("%{:02X}", c);
-  }
-  return out;
-}
 
 void replace_all(std::string& text, std::string_view secret, std::string_view mark) {
   if (secret.empty()) return;
@@ -33,8 +25,8 @@ StackIceServers stack_ice_servers(const std::vector<IceServer>& servers) {
       }
       for (std::string_view scheme : {"turn:", "turns:"})
         if (url.starts_with(scheme))
-          out.turn.push_back(fmt::format("{}//{}:{}@{}", scheme, percent_encoded(server.username),
-                                         percent_encoded(server.credential), url.substr(scheme.size())));
+          out.turn.push_back(fmt::format("{}//{}:{}@{}", scheme, base::percent_encode(server.username),
+                                         base::percent_encode(server.credential), url.substr(scheme.size())));
     }
   }
   return out;
@@ -46,7 +38,7 @@ std::string without_secrets(std::string text, const std::vector<IceServer>& serv
     for (const std::string& url : server.urls)
       if (url.starts_with("turn")) replace_all(text, url, "(a TURN server)");
     for (const std::string& secret : {server.credential, server.username}) {
-      replace_all(text, percent_encoded(secret), "(hidden)");
+      replace_all(text, base::percent_encode(secret), "(hidden)");
       replace_all(text, secret, "(hidden)");
     }
   }

@@ -11,6 +11,7 @@
 #include <fmt/ranges.h>
 
 #include "base/files.hpp"
+#include "base/owned_fd.hpp"
 #include "library/bounds.hpp"
 #include "player/overlay/picture_cache.hpp"
 
@@ -18,15 +19,15 @@ namespace player::overlay {
 namespace {
 
 bool write_private(const std::filesystem::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  base::OwnedFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd) return false;
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  return ::close(fd) == 0 && written == bytes.size();
+  return ::close(fd.release()) == 0 && written == bytes.size();
 }
 
 }  // namespace
