@@ -71,10 +71,19 @@ inline Mat4 operator*(const Mat4& a, const Mat4& b) {
   return out;
 }
 
+// The affine part of `m` applied to the point `p`.
+inline Vec3 transform_point(const Mat4& m, Vec3 p) {
+  return {m.c[0][0] * p.x + m.c[1][0] * p.y + m.c[2][0] * p.z + m.c[3][0],
+          m.c[0][1] * p.x + m.c[1][1] * p.y + m.c[2][1] * p.z + m.c[3][1],
+          m.c[0][2] * p.x + m.c[1][2] * p.y + m.c[2][2] * p.z + m.c[3][2]};
+}
+
 // Right-handed perspective onto a 0..1 depth range.
 Mat4 perspective(float fov_y, float aspect, float near, float far);
 // Right-handed view from `eye` along the unit direction `dir` with `up` above.
 Mat4 look_to(Vec3 eye, Vec3 dir, Vec3 up);
+// The inverse of `m`; all zero when `m` is singular.
+Mat4 inverse(const Mat4& m);
 
 // Translation · rotation · uniform scale.
 inline Mat4 placement(Vec3 position, Quat rotation, float scale) {
