@@ -17,21 +17,15 @@ using core::scene::Target;
 using frame::ReactSums;
 using frame::hue_shift;
 
-constexpr Vec3 kWhite{1.0f, 1.0f, 1.0f};
-
 Vec4 vec4(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
-
-// Out of the three slots that the default sky reads, those the palette lacks are white.
-Vec3 palette_or_white(const CineScene& scene, std::size_t slot) {
-  return slot < scene.palette.size() ? frame::math::vec3(scene.palette[slot]) : kWhite;
-}
 
 void write_sky(FrameU& frame, const CineScene& scene, const frame::SignalValues& signals) {
   const std::size_t n = scene.palette.size();
   if (!scene.sky) {
     frame.sky = {0.0f, 0.6f, 1.0f, 0.0f};
-    frame.sky1 = vec4(palette_or_white(scene, 1), 0.0f);
-    frame.sky2 = vec4(n == 0 ? kWhite : palette_or_white(scene, std::min<std::size_t>(n - 1, 2)), 0.0f);
+    frame.sky1 = vec4(frame::palette_color(scene.palette, 1), 0.0f);
+    // Past the palette's end (an empty palette included) the colour is white.
+    frame.sky2 = vec4(frame::palette_color(scene.palette, n == 0 ? 0 : std::min<std::size_t>(n - 1, 2)), 0.0f);
     return;
   }
   const core::visuals::Sky& sky = *scene.sky;
