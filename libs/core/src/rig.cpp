@@ -114,15 +114,19 @@ CameraPose pose(const scene::Camera& camera, std::uint64_t seed, float time, flo
     return {{tx + 0.3f * nx, ty + camera.height + 0.15f * ny, tz},
             {tx + 1.2f * nx, ty + camera.height + 0.4f * ny + tp, tz - camera.distance}};
   }
+  const float run = fly_travel(camera, beat);
+  return {{tx, ty + camera.height, tz - run}, {tx, ty + camera.height + tp, tz - run - length}};
+}
+
+float pitch_tan(const scene::Camera& camera) { return clamped_pitch_tan(camera.pitch); }
+
+float fly_travel(const scene::Camera& camera, float beat) {
   // Each beat pushes the camera on by `push`, eased out over its first 0.3;
   // the divisor makes the ease end at exactly 1.
   const float b = std::max(beat, 0.0f);
   const float whole = std::floor(b);
   const float ease_out = 1.0f - std::exp2(-10.0f * std::min((b - whole) / 0.3f, 1.0f));
-  const float run = (ease_out / 0.9990234375f + whole) * camera.push + camera.forward * b;
-  return {{tx, ty + camera.height, tz - run}, {tx, ty + camera.height + tp, tz - run - length}};
+  return (ease_out / 0.9990234375f + whole) * camera.push + camera.forward * b;
 }
-
-float pitch_tan(const scene::Camera& camera) { return clamped_pitch_tan(camera.pitch); }
 
 }  // namespace core::rig

@@ -9,6 +9,7 @@
 
 #include "cine_fixture.hpp"
 #include "render/prep/cine_prep.hpp"
+#include "render/prep/frame_uniform.hpp"
 #include "render/prep/kinds.hpp"
 #include "render_test_shaders/cine_probe.hpp"
 
@@ -528,6 +529,70 @@ TEST_F(CineShaderTest, PreparedRowsReadBackInTheLanesTheProgramsRead) {
                                      Vec4{e.m.c[3][0], e.m.c[3][1], e.m.c[3][2], e.m.c[3][3]}, e.b, e.c, e.d};
     EXPECT_EQ(results[i].x, bits_of(lanes[reads[i].lane])) << "row " << reads[i].row << " lane " << reads[i].lane;
   }
+}
+
+TEST_F(CineShaderTest, TheFrameUniformReadsBackWhereTheProgramsReadIt) {
+  namespace prep = visuals::prep;
+  prep::CineScene scene;
+  scene.scene_seed = 7;
+  scene.palette = {{0.05f, 0.05f, 0.1f}, {0.9f, 0.8f, 0.6f}, {0.2f, 0.4f, 0.9f}};
+  core::scene::Camera camera;
+  core::scene::Shot wide;
+  wide.bars = 1.0f;
+  core::scene::Shot close = wide;
+  close.lens = 85.0f;
+  close.yaw = 40.0f;
+  camera.shots = {wide, close};
+  scene.camera_rig = camera;
+  scene.sky = core::visuals::Sky{};
+  scene.fog_volume = core::visuals::FogVolume{};
+  scene.floor = core::visuals::Floor{};
+  core::visuals::Light sun;
+  sun.kind = core::visuals::LightKind::Sun;
+  sun.position = {4, 10, 6};
+  sun.shadow = true;
+  core::visuals::Light key;
+  key.kind = core::visuals::LightKind::Spot;
+  key.position = {-3, 4, 5};
+  key.color = 2;
+  core::visuals::Light fill = key;
+  fill.kind = core::visuals::LightKind::Point;
+  scene.set_lights({key, sun, fill});
+  scene.light_order = {0, 1, 2};
+  scene.light_level = 1.0f;
+  core::features::MusicFrame music;
+  music.time_s = 2.5f;
+  music.tempo_bpm = 120.0f;
+  music.beat = 5.0f;
+  music.bar = 1.25f;
+  CineRecords records;
+  records.frame = prep::prep_camera_and_lights(scene, music, 96, 54, 1, std::nullopt, true).frame;
+  const visuals::Frame& f = records.frame;
+  ASSERT_EQ(f.cnt[0], 3.0f);
+  ASSERT_EQ(f.lights[1].ex[0], 1.0f);
+  const auto column = [](const visuals::Mat4& mat, int i) { return Vec4{mat.c[i][0], mat.c[i][1], mat.c[i][2], mat.c[i][3]}; };
+  struct Field {
+    ProbeCase probe;
+    Vec4 expected;
+    const char* name;
+  };
+  const std::vector<Field> fields{
+      {with_ints(kFrameField, 0), f.eye, "eye"},
+      {with_ints(kFrameField, 1), f.res, "res"},
+      {with_ints(kFrameField, 2), f.cam, "cam"},
+      {with_ints(kFrameField, 3), f.fwd, "fwd"},
+      {with_ints(kFrameField, 12), f.jit, "jit"},
+      {with_ints(kFrameField, 4, 0), f.lights[0].pos, "lights[0].pos"},
+      {with_ints(kFrameField, 13, 0), f.lights[0].col, "lights[0].col"},
+      {with_ints(kFrameField, 5, 1), f.lights[1].ex, "lights[1].ex"},
+      {with_ints(kFrameField, 9, 3), column(f.vp, 3), "vp[3]"},
+      {with_ints(kFrameField, 10, 3), column(f.shadow_vp, 3), "shadow_vp[3]"}};
+  std::vector<ProbeCase> cases;
+  for (const Field& field : fields) cases.push_back(field.probe);
+  const auto results = run(records, cases);
+  for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(results[i].x, bits_of(fields[i].expected)) << fields[i].name;
+  EXPECT_EQ(f.res, (Vec4{96.0f, 54.0f, 1.0f / 96.0f, 1.0f / 54.0f}));
+  EXPECT_EQ(f.jit[2], 150.0f);
 }
 
 }  // namespace

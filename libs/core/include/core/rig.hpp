@@ -31,6 +31,10 @@ struct ShotPose {
 // The rig's position and look-at point at `time` seconds and beat `beat`.
 CameraPose pose(const scene::Camera& camera, std::uint64_t seed, float time, float beat);
 
+// How far a fly-mode camera has travelled along -z at `beat`: `forward`
+// per beat plus `push` each beat, eased in over the beat's first 0.3.
+float fly_travel(const scene::Camera& camera, float beat);
+
 // tan of the camera's pitch, held within -80 to 80 degrees.
 float pitch_tan(const scene::Camera& camera);
 

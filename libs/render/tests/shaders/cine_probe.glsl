@@ -33,6 +33,8 @@ vec4 frame_field(uint field, uint k) {
     case 8u: return frame.pe;
     case 9u: return frame.vp[k];
     case 10u: return frame.shadow_vp[k];
+    case 12u: return frame.jit;
+    case 13u: return frame.lights[k].col;
     default: return frame.inv_vp[k];
   }
 }

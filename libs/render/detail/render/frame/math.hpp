@@ -110,6 +110,8 @@ inline Vec3 apply(const std::array<Vec3, 3>& columns, Vec3 v) {
 Mat4 perspective(float fov_y, float aspect, float near, float far);
 // Right-handed view from `eye` along the unit direction `dir` with `up` above.
 Mat4 look_to(Vec3 eye, Vec3 dir, Vec3 up);
+// The inverse of `m`; all zero when `m` is singular.
+Mat4 inverse(const Mat4& m);
 
 // Translation · rotation · uniform scale.
 inline Mat4 placement(Vec3 position, Quat rotation, float scale) {

@@ -15,6 +15,7 @@
 #include "core/floor.hpp"
 #include "core/flyers.hpp"
 #include "core/fog.hpp"
+#include "core/fx_channels.hpp"
 #include "core/fx_forced.hpp"
 #include "core/light.hpp"
 #include "core/post.hpp"
@@ -46,6 +47,26 @@ struct TunnelItem {
   std::size_t colour = 1;
   float glow = 0.0f;
   float wobble = 0.0f;
+  float radius = 0.0f;
+  float spacing = 0.0f;
+  float speed = 0.0f;
+  float twist = 0.0f;
+  std::uint32_t ring_count = 0;
+  std::uint32_t first_slot = 0;  // in the shared ring instance buffer
+};
+
+// A palette rotation with the seed value it is keyed from.
+struct PaletteSchedule {
+  core::fx_channels::Palettes palettes;
+  std::uint64_t seed = 0;
+};
+
+// The active face world as the focus and the palette read it.
+struct FaceWorldFocus {
+  bool on = false;
+  float weight = 0.0f;  // fill weight
+  float aperture = 0.0f;
+  float focus = 0.0f;
 };
 
 // The wire face of one model item.
@@ -114,6 +135,9 @@ struct CineScene {
   std::vector<WireHead> wire_heads;
   std::optional<core::scene::Camera> camera_rig;
   std::optional<core::runway::Runway> runway;  // its drive record, pieces, transformer and materials
+  std::uint64_t runway_palette_seed = 0;
+  // The first world-logic element's enabled palette rotation, with its seed.
+  std::optional<PaletteSchedule> world_palettes;
   std::vector<RunwayInstance> runway_instances;
   std::optional<core::visuals::Sky> sky;
   core::scene::Post post;
@@ -145,7 +169,8 @@ struct CineScene {
   float flash_boost = 0.0f;
   float wire_glow_blur = 0.0f;
   std::uint32_t emitter_count = 0;
-  float face_world_focus = 0.0f;
+  FaceWorldFocus face_world_focus;
+  float world_travel = 0.0f;  // the world director's travel distance this frame
   std::optional<std::uint32_t> forced_shot;
   std::array<float, 4> camera_kick{};
   float accessory_fade = 1.0f;        // 1: no fade

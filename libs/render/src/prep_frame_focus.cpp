@@ -1,0 +1,65 @@
+// The focus and depth of field of the frame uniform.
+#include <algorithm>
+#include <cmath>
+
+#include "render/prep/camera_pose.hpp"
+#include "render/prep/frame_parts.hpp"
+#include "render/prep/motion.hpp"
+
+namespace render::visuals::prep {
+namespace {
+
+// A focus memory older than this restarts from the tracked value.
+constexpr float kFocusRestart = 0.5f;
+
+// The model matrix of a model item, carried with the camera's travel when
+// the runway's hero rides along.
+Mat4 carried_motion(const CineScene& scene, const core::scene::Model& model, const core::features::MusicFrame& music) {
+  Mat4 m = element_motion_at(model, music);
+  if (scene.runway && scene.runway->hero) m.c[3][2] += rig_camera_pose(scene, music.time_s, music.beat, 0.0f).eye.z;
+  return m;
+}
+
+
+// The distance along the view to the first anchored face, or none.
+std::optional<float> tracked_face(const CineScene& scene, const core::features::MusicFrame& music,
+                                  const FrameCamera& camera) {
+  for (std::size_t i = 0; i < scene.model_items.size() && i < scene.face_anchors.size(); ++i) {
+    const ModelItem& item = scene.model_items[i];
+    if (item.face() == nullptr) continue;
+    const FaceAnchor& anchor = scene.face_anchors[i];
+    const Vec3 p0{anchor.centre[0], anchor.centre[1] + 0.1f * anchor.size, anchor.centre[2] - 0.15f * anchor.size};
+    const Vec3 p = frame::math::transform_point(carried_motion(scene, *item.model(), music), p0);
+    return std::max(frame::math::dot(p - camera.eye, camera.fwd), 0.1f);
+  }
+  return std::nullopt;
+}
+
+float followed(FocusMemory& memory, float tracked, float time, float smooth) {
+  float focus = tracked;
+  const float dt = time - memory.time;
+  if (memory.distance && dt >= 0.0f && dt < kFocusRestart)
+    focus = *memory.distance + (tracked - *memory.distance) * (1.0f - std::exp(-dt / std::max(smooth, 0.001f)));
+  memory = {focus, time};
+  return focus;
+}
+
+}  // namespace
+
+void write_focus(FrameU& frame, CineScene& scene, const core::features::MusicFrame& music, const FrameCamera& camera,
+                 bool has_previous) {
+  const core::scene::Camera& rig = camera_rig_of(scene);
+  float focus = rig.focus > 0.0f ? rig.focus : frame::math::length(camera.target - camera.eye);
+  if (rig.focus_track == "face")
+    if (const std::optional<float> tracked = tracked_face(scene, music, camera))
+      focus = followed(scene.focus_memory, *tracked, music.time_s, rig.focus_smooth);
+  float c = rig.lens ? rig.lens->coc_scale(focus, camera.aspect) / 0.09f : std::clamp(rig.aperture, 0.0f, 1.0f);
+  const FaceWorldFocus& world = scene.face_world_focus;
+  if (world.on && world.weight > 0.0f) {
+    c += (std::clamp(world.aperture, 0.0f, 1.0f) - c) * world.weight;
+    focus += (std::max(world.focus, 0.1f) - focus) * world.weight;
+  }
+  frame.pc = {std::clamp(scene.post.motion_blur, 0.0f, 1.0f), c, focus, has_previous ? 1.0f : 0.0f};
+}
+
+}  // namespace render::visuals::prep
