@@ -307,7 +307,9 @@ class CinePostChainTest : public CinePostTest {
 
   // The view's targets and groups at `width` x `height`, its frame uniform
   // written, the HDR scene, the linear depth of the floor and an empty
-  // shadow map filled in.
+  // shadow map filled in. Every other target starts cleared: a new texture's
+  // contents are undefined, and the chain reads the history, glow and bloom
+  // targets that a running frame would have written before.
   render::CineViewTargets prepared(const CineRecords& r, std::uint32_t width, std::uint32_t height) {
     auto view = must(render::CineViewTargets::create(device_));
     must(view.ensure_targets(device_, width, height));
@@ -320,6 +322,15 @@ class CinePostChainTest : public CinePostTest {
     auto encoder = device_.create_command_encoder();
     auto clear = encoder.begin_render_pass({"clear shadow", {}, gpu::RenderPassDepthAttachment{&t.shadow.view}, std::nullopt});
     clear.end();
+    std::vector<const gpu::TextureView*> unwritten{&t.hdr_b.view, &t.history[0].view, &t.history[1].view,
+                                                   &t.vfx_depth.view, &t.fog.view, &t.fog_b.view,
+                                                   &t.glow.view, &t.glow_b.view};
+    for (const auto& level : t.bloom) unwritten.push_back(&level.view);
+    for (const gpu::TextureView* target : unwritten) {
+      gpu::RenderPassColorAttachment colour;
+      colour.view = target;
+      encoder.begin_render_pass({"clear target", {colour}, std::nullopt, std::nullopt}).end();
+    }
     submit(encoder);
     return view;
   }

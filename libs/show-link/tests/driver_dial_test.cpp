@@ -129,7 +129,10 @@ TEST(Client, StopAndJoinLeaveNoThreadOfTheClient) {
 
   auto client = driver::Client::start(std::move(config));
   const auto until = Clock::now() + 10s;
-  while (dial.dialled_so_far().empty() && Clock::now() < until) std::this_thread::sleep_for(1ms);
+  // A new thread carries its maker's name until it names itself, so a connect
+  // thread just started by the dial loop may still read "stagelink-dial".
+  while ((dial.dialled_so_far().empty() || threads_named("stagelink-dial") != 1u) && Clock::now() < until)
+    std::this_thread::sleep_for(1ms);
   EXPECT_EQ(threads_named("stagelink-dial"), 1u);
   client.stop();
   client.join();
