@@ -86,10 +86,12 @@ TEST(WordKey, FoldsRecordsThatGiveTheSameMesh) {
 
 TEST(Worker, OneRequestPerKeyAndTheMeshComesBackCached) {
   Gate gate;
+  gate.set_open(false);  // held, so that the second poll still finds the word pending
   auto worker = mesh::Worker::spawn(gate.builder());
   EXPECT_FALSE(mesh::poll_text_meshes(worker, record("hi", "Inter")));
   EXPECT_FALSE(mesh::poll_text_meshes(worker, record("hi", "inter")));
   EXPECT_EQ(worker.pending().size(), 1u);
+  gate.set_open(true);
   auto first = mesh::wait_text_meshes(worker, record("hi"));
   ASSERT_TRUE(first);
   EXPECT_EQ(first->key.text, "hi");

@@ -25,32 +25,6 @@ std::vector<std::uint8_t> encoded(const std::vector<float>& rgba) {
   return out;
 }
 
-render::visuals::Mat4 inverse_of(const render::visuals::Mat4& m) {
-  std::array<std::array<double, 8>, 4> rows{};
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) rows[r][c] = m.c[c][r];
-    rows[r][4 + r] = 1.0;
-  }
-  for (int col = 0; col < 4; ++col) {
-    int pivot = col;
-    for (int r = col + 1; r < 4; ++r)
-      if (std::abs(rows[r][col]) > std::abs(rows[pivot][col])) pivot = r;
-    std::swap(rows[col], rows[pivot]);
-    const double scale = rows[col][col];
-    for (double& v : rows[col]) v /= scale;
-    for (int r = 0; r < 4; ++r) {
-      if (r == col) continue;
-      const double factor = rows[r][col];
-      for (int c = 0; c < 8; ++c) rows[r][c] -= factor * rows[col][c];
-    }
-  }
-  render::visuals::Mat4 out;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) out.c[c][r] = static_cast<float>(rows[r][4 + c]);
-  return out;
-}
-
-
 const render::CinePipelines& CineGpuTest::set() {
   static const auto* built = new render::CinePipelines(
       must(render::build_cine_pipelines(device_, render::CineSources::builtin())));

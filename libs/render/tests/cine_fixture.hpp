@@ -26,8 +26,6 @@ struct BoundRecords {
 render::visuals::Mat4 identity();
 // 8-bit sRGB of a linear picture of RGBA floats, as the output encodes it (alpha as it is).
 std::vector<std::uint8_t> encoded(const std::vector<float>& rgba);
-// The inverse of an invertible matrix, by Gauss-Jordan elimination in doubles.
-render::visuals::Mat4 inverse_of(const render::visuals::Mat4& m);
 
 class CineGpuTest : public RenderGpuTest {
  protected:

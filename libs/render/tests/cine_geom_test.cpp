@@ -109,7 +109,7 @@ CineRecords camera_records() {
   r.frame.cam = {0.1f, 200.0f, std::tan(0.5f), 64.0f / 36.0f};
   const float length = std::hypot(0.12f, 1.0f);
   r.frame.fwd = {0.0f, -0.12f / length, -1.0f / length, 0.0f};
-  r.frame.inv_vp = inverse_of(vp);
+  r.frame.inv_vp = render::frame::math::inverse(vp);
   r.frame.sky = {0, 1.0f, 0.5f, 0.2f};
   r.frame.sky1 = {0.9f, 0.45f, 0.2f, 0};
   r.frame.sky2 = {0.2f, 0.35f, 0.9f, 0};

@@ -20,7 +20,7 @@ CineRecords post_camera(std::uint32_t width, std::uint32_t height) {
   const math::Vec3 dir{0.0f, -0.12f, -1.0f};
   const auto vp = math::perspective(1.0f, w / h, 0.1f, 200.0f) * math::look_to(eye, dir, math::Vec3{0.0f, 1.0f, 0.0f});
   r.frame.vp = r.frame.vp_nj = r.frame.prev_vp = r.frame.shut_vp = vp;
-  r.frame.inv_vp = inverse_of(vp);
+  r.frame.inv_vp = render::frame::math::inverse(vp);
   r.frame.eye = {eye.x, eye.y, eye.z, 5.0f};
   r.frame.res = {w, h, 1.0f / w, 1.0f / h};
   r.frame.cam = {0.1f, 200.0f, std::tan(0.5f), w / h};

@@ -230,8 +230,8 @@ TEST_F(CineShaderTest, DepthRaysAndTheEnvironmentLookup) {
   const frame::math::Vec3 eye{1, 2, 3};
   const frame::math::Vec3 forward{0, 0, -1};
   records.frame.eye = {eye.x, eye.y, eye.z, 0};
-  records.frame.inv_vp = inverse_of(frame::math::perspective(1.0f, 16.0f / 9.0f, 0.1f, 100.0f) *
-                                 frame::math::look_to(eye, forward, {0, 1, 0}));
+  records.frame.inv_vp = frame::math::inverse(frame::math::perspective(1.0f, 16.0f / 9.0f, 0.1f, 100.0f) *
+                                              frame::math::look_to(eye, forward, {0, 1, 0}));
   records.env.p = {0, 1, 0, 0};  // no HDRI, rotation 0
   records.env.sh[0] = {1, 1, 1, 0};
   CineRecords turned = records;

@@ -110,7 +110,11 @@ TEST_F(RealSetUp, ClosesEditsReopensAndSeesTheCameraThroughTheCommands) {
   const auto copies = flow::backups(settings_);
   ASSERT_EQ(copies.size(), 1U);
   EXPECT_EQ(base::read_file(copies.front()), before);
-  EXPECT_EQ(saved()->backup, copies.front().filename().string());
+  // The set-up records its backup in the saved state just after it reopened the program.
+  EXPECT_TRUE(test_support::eventually([&] {
+    const auto state = saved();
+    return state && state->backup == copies.front().filename().string();
+  })) << (saved() ? saved()->backup.value_or("no backup") : "no saved state");
 
   EXPECT_TRUE(setup_action(*app_, Answer::Yes));
   ASSERT_TRUE(reaches(Phase::Tests));
