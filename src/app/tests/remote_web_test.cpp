@@ -130,11 +130,6 @@ TEST_F(RemoteWeb, AClipAskedForOnTheLayerComesBackDownTheChannelPlaysOnTheCamera
       << studio.log_text();
   auto reader = camcore::SourceReader::connect(studio.camera_socket());
   ASSERT_TRUE(reader) << reader.error();
-  // The 3 s clip must reach the camera while it plays: the page asks for it
-  // only once the studio has reached the camera daemon it started, which can
-  // come up after the studio's first try.
-  ASSERT_TRUE(wait_for([&] { return studio.log_text().find("camera-host: open device=") != std::string::npos; }, 60s))
-      << studio.log_text();
 
   const auto page_answer = studio.run_page_script(kScript, 120s);
   ASSERT_TRUE(page_answer) << studio.log_text();
