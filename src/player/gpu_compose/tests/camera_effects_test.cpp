@@ -87,10 +87,11 @@ class GpuCameraEffects : public ::testing::Test {
   }
 
   // Composes frames (the held clock moving `step` each) until `done` holds
-  // for the frame read back, at most 10 s of real time.
+  // for the frame read back, at most a minute of real time: on a loaded machine
+  // the software GPU can take over a second a frame.
   template <typename Done>
   bool compose_until(const vcam_core::DecodedFrame& camera, Done done, clock::Duration step = 33ms) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
       EXPECT_TRUE(composer->compose(&camera, nullptr, 255, false, false).value_or(false));
       if (done()) return true;
