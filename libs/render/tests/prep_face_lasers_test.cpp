@@ -1,8 +1,9 @@
 // The face effects that remember across frames: burst detection over a
-// played kick, and the laser rows and slots of a face with roots, cues and
-// worn laser gear.
+// played kick, the laser rows and slots of a face with roots, cues and worn
+// laser gear, and a face played over a scripted song.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -256,3 +257,80 @@ TEST(GearLaserRowTest, WornGlassesArmTheirPieceAndDarkenOnlyTheFaceGain) {
 }
 
 }  // namespace
+
+namespace song {
+
+// A head of side and crown dots, as the wire face gives them.
+std::vector<render::wire::WireInst> head_dots() {
+  std::vector<render::wire::WireInst> dots;
+  for (int i = 0; i < 400; ++i) {
+    const float a = static_cast<float>(i) * 0.1f, y = -0.8f + 1.6f * static_cast<float>(i % 40) / 40.0f;
+    render::wire::WireInst w;
+    w.a = {0.5f * std::cos(a), y, -0.5f + 0.4f * std::sin(a), 0.0f};
+    w.b = {w.a[0], w.a[1], w.a[2], 1.0f};
+    w.na = {std::cos(a), 0.0f, std::sin(a), 3.5f * 16.0f};
+    dots.push_back(w);
+  }
+  return dots;
+}
+
+// 120 bpm with a kick on every beat for a tenth of a beat.
+MusicFrame frame_at(float t) {
+  MusicFrame m = prep_music::music_at(t, t / 2.0f, 0.5f);
+  m.tempo_bpm = 120.0f;
+  const float phase = m.beat - std::floor(m.beat);
+  m.kick = phase < 0.1f ? 0.9f : 0.0f;
+  m.bass = 0.7f;
+  m.mid = 0.2f;
+  m.high = 0.4f;
+  return m;
+}
+
+}  // namespace song
+
+TEST(FaceSongTest, AScriptedSongGivesTheBurstsAndBeamsOfItsFrames) {
+  FaceLook face = lasering();
+  face.bursts = 1.0f;
+  face.laser_rate = 0.3f;
+  face.deform.breathe = 0.5f;
+  CineScene scene = laser_scene(face);
+  const laser::Anchor anchor{{0.0f, 0.0f, 0.0f}, 1.0f};
+  scene.laser_roots[0].roots = laser::laser_candidates(song::head_dots(), anchor);
+  ASSERT_GT(scene.laser_roots[0].roots.size(), 20u);
+  scene.model_items[0].skin = core::scene::SkinLook{};
+
+  ElemU row;
+  for (int frame = 0; frame <= 2 * 60 + 1; ++frame) row = face_row(scene, song::frame_at(frame / 60.0f));
+  // Beats 0, 1, 2, 3 and 4 have kicked: the fifth burst sits in event 0.
+  EXPECT_EQ(scene.bursts.count, 5u);
+  EXPECT_FLOAT_EQ(row.w[0][1], 4.0f);
+  EXPECT_EQ(row.w[0][3], 4.0f);
+  EXPECT_FLOAT_EQ(row.w[0][2], (0.7f * 0.5f + 0.5f));
+  EXPECT_EQ(row.v[3], 1.0f);
+  EXPECT_EQ(row.j[0], 0.5f);  // the skin look
+
+  // Inside the first run with the downbeats of bars 0 and 1 fired: each slot a root of the head.
+  EXPECT_EQ(row.lc[29][3], 1.0f);
+  const auto slots = static_cast<std::size_t>(row.lc[29][2]);
+  ASSERT_GE(slots, 2u);
+  ASSERT_LE(slots, 4u);
+  for (std::size_t s = 0; s < slots; ++s) {
+    const Vec4& root = row.lc[7 * s];
+    EXPECT_EQ(root[3], 1.0f);
+    EXPECT_TRUE(std::ranges::any_of(scene.laser_roots[0].roots, [&](const laser::Cand& c) {
+      return c.position.x == root[0] && c.position.y == root[1] && c.position.z == root[2];
+    })) << s;
+    EXPECT_LE(row.lc[7 * s + 2][2], 0.0f) << s;       // beams leave away from the face
+    EXPECT_GE(row.lc[7 * s + 6][0], -0.25f) << s;     // the crack has started
+  }
+  // The downbeat at 4 fired at 2 s with the kick: it holds the bass level it rose with.
+  const auto beat4 = std::ranges::find(scene.beam_memory.entries, 4.0, &prep::BeamEntry::key);
+  ASSERT_NE(beat4, scene.beam_memory.entries.end());
+  EXPECT_FLOAT_EQ(beat4->kick, 0.9f);
+
+  // A seek back to 1 s starts the bursts over and forgets the beams.
+  row = face_row(scene, song::frame_at(1.0f));
+  EXPECT_EQ(scene.bursts.count, 1u);
+  EXPECT_EQ(row.w[0][3], 0.0f);
+  for (const prep::BeamEntry& e : scene.beam_memory.entries) EXPECT_LE(e.key, 2.0) << e.key;
+}
