@@ -7,6 +7,12 @@ const core::scene::FaceLook* face_model_look(const ModelItem& item) {
   return item.draw_kind == DrawKind::MeshField ? nullptr : item.face();
 }
 
+const core::eyes::EyesLook* eyes_look_of(const ModelItem& item) {
+  if (item.eyes) return &*item.eyes;
+  const core::scene::FaceLook* face = face_model_look(item);
+  return face && face->eyes ? &*face->eyes : nullptr;
+}
+
 std::optional<core::face_fx::FxActive> face_effects_at(const CineScene& scene, const core::scene::FaceLook& face,
                                                        float beat) {
   return core::face_fx::active_with(face.fx_director, scene.scene_seed, scene.forced, beat, face.holes.min_gap_beats,

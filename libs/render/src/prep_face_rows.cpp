@@ -47,11 +47,6 @@ const WireHead* wire_head_of(const CineScene& scene, std::size_t item) {
   return it == scene.wire_heads.end() ? nullptr : &*it;
 }
 
-const core::eyes::EyesLook* eyes_of(const ModelItem& item, const FaceLook& face) {
-  if (item.eyes) return &*item.eyes;
-  return face.eyes ? &*face.eyes : nullptr;
-}
-
 // Steps 7: the neck rig with the head pose of the frame.
 void write_neck(ElemU& row, const ModelItem& item, const FaceLook& face, const core::features::MusicFrame& music) {
   if (!item.wire_pivot) return;
@@ -206,7 +201,7 @@ void write_face_model_row(ElemU& row, CineScene& scene, std::size_t index, const
   write_deformers(row, c, index, fx);
   write_holes(row, c, fx.active);
 
-  const core::eyes::EyesLook* eyes = eyes_of(item, face);
+  const core::eyes::EyesLook* eyes = eyes_look_of(item);
   if (eyes && eyes->enabled) {
     row.l[3] = static_cast<float>(first_eye_row(scene, scene.eye_pairs.size()));
     scene.eye_pairs.push_back({index, model_row_index(scene, index)});

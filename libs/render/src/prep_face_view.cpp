@@ -12,13 +12,23 @@ std::optional<FaceView> prep_face_view(const CineScene& scene, const core::featu
   for (std::size_t i = 0; i < scene.model_items.size(); ++i) {
     const ModelItem& item = scene.model_items[i];
     const core::scene::FaceLook* face = face_model_look(item);
-    if (!face || !face->eyes || !face->eyes->enabled || !face->swarm || !face->swarm->enabled) continue;
+    const core::eyes::EyesLook* eyes = eyes_look_of(item);
+    if (!face || !eyes || !eyes->enabled || !face->swarm || !face->swarm->enabled) continue;
     const CameraPose pose = face_slot_pose(scene, music.time_s, music.beat, 0.0f);
     const std::optional<float> followed = scene.focus_memory.distance;
     const float focus = followed && *followed > 0.1f ? *followed : camera_rig_of(scene).focus;
-    return FaceView{&*face->swarm, &*face->eyes, item.parts,  i,      model_row_index(scene, i),
-                    item.scale,    pose.eye,     pose.target, pose.fov, focus,
-                    aspect,        resolve_colour(scene, face->swarm->edge_color)};
+    return FaceView{.swarm = &*face->swarm,
+                    .eyes = eyes,
+                    .parts = item.parts,
+                    .item = i,
+                    .row = model_row_index(scene, i),
+                    .scale = item.scale,
+                    .eye = pose.eye,
+                    .target = pose.target,
+                    .fov = pose.fov,
+                    .focus = focus,
+                    .aspect = aspect,
+                    .colour = resolve_colour(scene, face->swarm->edge_color)};
   }
   return std::nullopt;
 }

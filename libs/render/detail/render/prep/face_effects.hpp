@@ -13,6 +13,8 @@ namespace render::visuals::prep {
 
 // The item's face look when it is a face model (not a mesh field), else null.
 const core::scene::FaceLook* face_model_look(const ModelItem& item);
+// The eyes look of face model `item`: the item's own, else its face look's; null without one.
+const core::eyes::EyesLook* eyes_look_of(const ModelItem& item);
 
 // The effects the face look's director runs at `beat`, under the scene's
 // seed, forced entries and effect parameter (its damping).
