@@ -10,6 +10,7 @@
 #include "core/rig.hpp"
 #include "render/prep/camera_pose.hpp"
 #include "render/prep/face_view.hpp"
+#include "prep_faces.hpp"
 #include "prep_music.hpp"
 
 namespace {
@@ -20,11 +21,7 @@ using core::scene::CameraMode;
 using prep::CineScene;
 using prep::Vec3;
 
-void expect_near(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
+void expect_near(Vec3 a, Vec3 b) { prep_faces::expect_near(a, b, 1e-4f); }
 
 core::scene::Shot a_shot() {
   core::scene::Shot shot;
@@ -125,14 +122,11 @@ TEST(RigCameraPoseTest, FlyTravelsOnlyWithAWorldDirector) {
 }
 
 prep::ModelItem face_item(bool eyes, bool swarm) {
-  core::scene::Model model;
   core::scene::FaceLook face;
   face.color = 0;
   if (eyes) face.eyes = core::eyes::EyesLook{};
   if (swarm) face.swarm = core::eyes::EyeSwarm{};
-  model.face = face;
-  prep::ModelItem item;
-  item.source = model;
+  prep::ModelItem item = prep_faces::face_item(face);
   item.scale = 2.5f;
   return item;
 }

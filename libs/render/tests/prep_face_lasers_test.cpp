@@ -10,6 +10,7 @@
 #include "gear_fixture.hpp"
 #include "render/prep/cine_prep.hpp"
 #include "render/prep/face_lasers.hpp"
+#include "prep_faces.hpp"
 #include "prep_music.hpp"
 
 namespace {
@@ -85,20 +86,12 @@ FaceLook lasering() {
   return face;
 }
 
-prep::ModelItem face_item(FaceLook face) {
-  core::scene::Model model;
-  model.face = std::move(face);
-  prep::ModelItem item;
-  item.source = std::move(model);
-  item.source_index = 3;
-  return item;
-}
-
 CineScene laser_scene(FaceLook face) {
   CineScene scene;
   scene.scene_seed = 11;
   scene.palette = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  scene.model_items = {face_item(std::move(face))};
+  scene.model_items = {prep_faces::face_item(std::move(face))};
+  scene.model_items[0].source_index = 3;
   prep::LaserRoots roots;
   roots.model = 0;
   roots.roots = {{false, 0, {0.5f, 0.0f, -0.5f}, {1.0f, 0.0f, 0.0f}}};

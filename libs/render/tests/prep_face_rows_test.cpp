@@ -15,6 +15,7 @@
 #include "render/prep/face_effects.hpp"
 #include "render/prep/face_rows.hpp"
 #include "render/prep/rig_point.hpp"
+#include "prep_faces.hpp"
 #include "prep_music.hpp"
 
 namespace {
@@ -24,17 +25,11 @@ namespace math = render::frame::math;
 using core::scene::FaceLook;
 using prep::CineScene;
 using prep::Vec3;
+using prep_faces::expect_near;
+using prep_faces::face_item;
 using prep_music::music_at;
 using render::visuals::ElemU;
 using render::visuals::Vec4;
-
-prep::ModelItem face_item(FaceLook face = {}) {
-  core::scene::Model model;
-  model.face = std::move(face);
-  prep::ModelItem item;
-  item.source = std::move(model);
-  return item;
-}
 
 prep::ModelItem plain_item() {
   prep::ModelItem item;
@@ -248,12 +243,6 @@ ElemU rig_row() {
   row.i = {10.0f, 11.0f, 0.0f, 0.0f};
   row.n = {0.1f, 0.05f, 0.0f, 0.0f};
   return row;
-}
-
-void expect_near(Vec3 a, Vec3 b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
-  EXPECT_NEAR(a.z, b.z, 1e-5f);
 }
 
 TEST(RigPointTest, TheRigOffLeavesThePoint) {
