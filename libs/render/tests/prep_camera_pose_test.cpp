@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/face_moments.hpp"
+#include "core/fx_states.hpp"
 #include "core/rig.hpp"
 #include "render/prep/camera_pose.hpp"
 #include "render/prep/face_view.hpp"
@@ -160,6 +162,38 @@ TEST(FaceViewTest, NoneWithoutAFaceModel) {
   EXPECT_FLOAT_EQ(view->aspect, 1.5f);
   EXPECT_EQ(view->colour, (Vec3{0.5f, 0.6f, 0.7f}));
   expect_near(view->eye, prep::face_slot_pose(scene, 1.0f, 0.0f, 0.0f).eye);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceSlotPoseTest, TheCameraTrickKeepsTheRunwayInViewSideways) {
+  CineScene scene = scene_with_rig(CameraMode::Orbit, false);
+  scene.camera_rig->distance = 20.0f;
+  core::scene::FaceLook face;
+  face.fx_director.enabled = true;
+  face.fx_director.channels.enabled = true;
+  face.fx_director.channels.list = {core::fx_channels::Channel::Camera};
+  scene.model_items = {prep_faces::face_item(face)};
+  scene.forced.channels[core::fx_channels::Channel::Camera] = core::fx_channels::ForcedChannel{.seed = 9};
+  const float beat = 8.0f, t = 4.0f;
+  const auto active = core::face_fx::active_with(face.fx_director, scene.scene_seed, scene.forced, beat,
+                                                 face.holes.min_gap_beats, 0.0f);
+  ASSERT_TRUE(active);
+  const auto* camera = active->channel(core::fx_channels::Channel::Camera);
+  ASSERT_NE(camera, nullptr);
+  ASSERT_GT(camera->level, 0.0f);
+  const float fov_scale = core::fx_channels::camera_trick(*camera, beat, 60.0f).fov;
+
+  const prep::CameraPose free = prep::face_slot_pose(scene, t, beat, 0.0f);
+  ASSERT_GT(std::abs(free.eye.x - free.target.x), 1.0f) << "the orbit stands off to the side here";
+  EXPECT_FLOAT_EQ(free.fov, 60.0f * fov_scale);
+  scene.runway = core::runway::Runway{};
+  const prep::CameraPose on_runway = prep::face_slot_pose(scene, t, beat, 0.0f);
+  EXPECT_FLOAT_EQ(std::abs(on_runway.eye.x - on_runway.target.x), 1.0f);
+  EXPECT_FLOAT_EQ(on_runway.eye.y, free.eye.y);  // the face's trick wins: no downbeat push
+  EXPECT_FLOAT_EQ(on_runway.fov, free.fov);
 }
 
 }  // namespace
