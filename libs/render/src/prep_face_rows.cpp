@@ -47,7 +47,7 @@ const WireHead* wire_head_of(const CineScene& scene, std::size_t item) {
   return it == scene.wire_heads.end() ? nullptr : &*it;
 }
 
-// Steps 7: the neck rig with the head pose of the frame.
+// The neck rig with the head pose of the frame.
 void write_neck(ElemU& row, const ModelItem& item, const FaceLook& face, const core::features::MusicFrame& music) {
   if (!item.wire_pivot) return;
   const float s = item.scale;
@@ -76,7 +76,7 @@ struct FaceContext {
 
 Vec3 face_colour(const FaceContext& c, std::size_t ref) { return frame::hue_shift(resolve_colour(c.scene, ref), c.hue); }
 
-// Step 8.
+// The wire cage's width, dots, lift, colour and glow.
 void write_wire(ElemU& row, const FaceContext& c, const FaceFrame& frame) {
   const FaceLook& face = c.face;
   row.i[3] = std::max(face.wire_glow, 0.0f) * c.gain;
@@ -88,7 +88,8 @@ void write_wire(ElemU& row, const FaceContext& c, const FaceFrame& frame) {
   row.l = {wire.x, wire.y, wire.z, row.l[3]};
 }
 
-// Step 9.
+// The beat effects: pulse and regions, accents and inner light, the free
+// effect, rays, dissolve and growth, the wire head's halo, rings and sparks.
 void write_beat_effects(ElemU& row, const FaceContext& c, std::size_t index,
                         const std::optional<core::face_fx::FxActive>& active) {
   const FaceLook& face = c.face;
@@ -112,7 +113,7 @@ void write_beat_effects(ElemU& row, const FaceContext& c, std::size_t index,
   row.n[2] = row.n[3] = 0.0f;
 }
 
-// Step 10.
+// The deformers of the frame, the piece sides' colour and glow.
 void write_deformers(ElemU& row, const FaceContext& c, std::size_t index, const core::face_fx::FaceDeform& fx) {
   const core::face_fx::Deform& deform = c.face.deform;
   float shatter = fx.shatter;
@@ -129,7 +130,7 @@ void write_deformers(ElemU& row, const FaceContext& c, std::size_t index, const 
   row.dy = vec4(sides, deform.side_glow * (0.5f + 0.8f * core::visuals::level(deform.side_band, c.music)));
 }
 
-// Step 11.
+// Where the skin opens and what it keeps.
 void write_holes(ElemU& row, const FaceContext& c, const std::optional<core::face_fx::FxActive>& active) {
   const FaceLook& face = c.face;
   const core::face_fx::Holes& holes = face.holes;
