@@ -47,8 +47,9 @@ const WireHead* wire_head_of(const CineScene& scene, std::size_t item) {
   return it == scene.wire_heads.end() ? nullptr : &*it;
 }
 
-// The neck rig with the head pose of the frame.
-void write_neck(ElemU& row, const ModelItem& item, const FaceLook& face, const core::features::MusicFrame& music) {
+}  // namespace
+
+void write_neck_rig(ElemU& row, const ModelItem& item, const FaceLook& face, const core::features::MusicFrame& music) {
   if (!item.wire_pivot) return;
   const float s = item.scale;
   const auto& pivot = *item.wire_pivot;
@@ -63,6 +64,8 @@ void write_neck(ElemU& row, const ModelItem& item, const FaceLook& face, const c
   row.i[1] = std::max(side_out, side_in + 0.0001f) / s;
   row.i[2] = face.neck_tilt;
 }
+
+namespace {
 
 struct FaceContext {
   const CineScene& scene;
@@ -192,7 +195,7 @@ void write_face_model_row(ElemU& row, CineScene& scene, std::size_t index, const
   row.b = vec4(grid, std::max(face.skin, 0.0f));
   row.d = {accent.x, accent.y, accent.z, row.d[3]};
   row.e[1] = face.center;
-  write_neck(row, item, face, music);
+  write_neck_rig(row, item, face, music);
   write_wire(row, c, frame);
 
   const core::face_fx::FaceDeform fx =

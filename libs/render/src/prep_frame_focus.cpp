@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "render/prep/camera_pose.hpp"
+#include "render/prep/face_rows.hpp"
 #include "render/prep/frame_parts.hpp"
 #include "render/prep/motion.hpp"
+#include "render/prep/rig_point.hpp"
 
 namespace render::visuals::prep {
 namespace {
@@ -21,6 +23,27 @@ Mat4 carried_motion(const CineScene& scene, const core::scene::Model& model, con
 }
 
 
+// The kick nod's share of the head's pitch: at most 3.5 degrees down.
+float kick_nod(float kick) {
+  const float k = std::sqrt(std::clamp(kick, 0.0f, 1.0f));
+  return (k - std::pow(k, 9.0f)) / 0.675f * 0.0610865f;
+}
+
+// `p0` (model units) where the turned head carries it: the neck rig with the
+// frame's head pose, the kick nod lowering the pitch while the face's grid
+// program runs.
+Vec3 through_head(const ModelItem& item, const core::scene::FaceLook& face, const core::features::MusicFrame& music,
+                  Vec3 p0) {
+  ElemU rig{};
+  write_neck_rig(rig, item, face, music);
+  if (face.fx[0] > 0.0f) rig.g[1] -= kick_nod(music.kick);
+  const Vec3 centre{item.centre[0], item.centre[1], item.centre[2]};
+  const float scale = item.scale;
+  // The rig works in the row's normalised model space: m takes it to model units.
+  rig.m = frame::math::placement(centre, {}, scale);
+  return rig_point(rig, centre, scale, p0, p0);
+}
+
 // The distance along the view to the first anchored face, or none.
 std::optional<float> tracked_face(const CineScene& scene, const core::features::MusicFrame& music,
                                   const FrameCamera& camera) {
@@ -28,7 +51,8 @@ std::optional<float> tracked_face(const CineScene& scene, const core::features::
     const ModelItem& item = scene.model_items[i];
     if (item.face() == nullptr) continue;
     const FaceAnchor& anchor = scene.face_anchors[i];
-    const Vec3 p0{anchor.centre[0], anchor.centre[1] + 0.1f * anchor.size, anchor.centre[2] - 0.15f * anchor.size};
+    Vec3 p0{anchor.centre[0], anchor.centre[1] + 0.1f * anchor.size, anchor.centre[2] - 0.15f * anchor.size};
+    if (item.wire_pivot) p0 = through_head(item, *item.face(), music, p0);
     const Vec3 p = frame::math::transform_point(carried_motion(scene, *item.model(), music), p0);
     return std::max(frame::math::dot(p - camera.eye, camera.fwd), 0.1f);
   }

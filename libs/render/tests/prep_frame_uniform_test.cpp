@@ -284,4 +284,29 @@ TEST(FrameUniformTest, TheFocusFollowsTheFaceSmoothly) {
   }
 }
 
+// A face with a neck pivot below its anchor: the tracked point turns with
+// the head, and while the face's grid program runs a kick nods it down.
+TEST(FrameUniformTest, TheKickNodTurnsTheTrackedFaceDownByAtMost3Point5Degrees) {
+  CineScene scene = face_scene();
+  scene.face_anchors = {prep::FaceAnchor{{0.0f, 1.0f, 0.0f}, 1.0f}};
+  scene.model_items[0].wire_pivot = std::array<float, 3>{0.0f, 0.0f, 0.0f};
+  scene.camera_rig->shake = 0.0f;  // the kick moves only the head
+  auto focus_at = [&scene](bool grid_on, float kick) {
+    std::get<core::scene::Model>(scene.model_items[0].source).face->fx[0] = grid_on ? 1.0f : 0.0f;
+    scene.focus_memory = {};
+    MusicFrame music = music_at(1.0f);
+    music.kick = kick;
+    return frame_of(scene, music).frame.pc[2];
+  };
+  // The nod (k - k^9) / 0.675 peaks at 1 where k = 9^(-1/8), that is kick = 9^(-1/4).
+  const float peak = std::pow(9.0f, -0.25f);
+  EXPECT_EQ(focus_at(false, peak), focus_at(false, 0.0f)) << "no grid program: no nod";
+  EXPECT_NEAR(focus_at(true, 1.0f), focus_at(true, 0.0f), 1e-5f) << "a full kick ends the nod";
+  const float still = focus_at(true, 0.0f), nodded = focus_at(true, peak);
+  // The point 1.1 above the pivot and 0.15 in front turns by 3.5 degrees at most.
+  const float arm = std::hypot(1.1f, 0.15f);
+  EXPECT_GT(std::abs(nodded - still), 0.5f * arm * 0.0610865f);
+  EXPECT_LE(std::abs(nodded - still), arm * 0.0610866f + 1e-5f);
+}
+
 }  // namespace

@@ -23,6 +23,11 @@ FaceFrame face_frame(const CineScene& scene, const core::features::MusicFrame& m
 void write_face_model_row(ElemU& row, CineScene& scene, std::size_t item, const core::features::MusicFrame& music,
                           const FaceFrame& frame);
 
+// The neck rig of a face model with a wire pivot (f, g, n.xy, i.xyz) with
+// the frame's head pose; a row of an item without one is left alone.
+void write_neck_rig(ElemU& row, const ModelItem& item, const core::scene::FaceLook& face,
+                    const core::features::MusicFrame& music);
+
 // The light body by camera shot, the skin and the element glitch of item
 // `item`, for every model item.
 void write_item_looks(ElemU& row, const CineScene& scene, std::size_t item, const core::features::MusicFrame& music);
