@@ -308,8 +308,8 @@ TEST(BonesBind, EditingADriverKeepsTheSpringsOfDriversOnTheSameBoneAndDrive) {
           return rig.driver_state[k];
       return bones::DriverState{};
     };
-    EXPECT_EQ(state_of(0).value, c.first_kept ? Vec3{1, 2, 3} : Vec3{}) << c.name;
-    EXPECT_EQ(state_of(1).velocity, c.second_kept ? Vec3{4, 5, 6} : Vec3{}) << c.name;
+    EXPECT_EQ(state_of(0).value, (c.first_kept ? Vec3{1, 2, 3} : Vec3{})) << c.name;
+    EXPECT_EQ(state_of(1).velocity, (c.second_kept ? Vec3{4, 5, 6} : Vec3{})) << c.name;
   }
 }
 

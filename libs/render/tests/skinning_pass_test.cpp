@@ -43,7 +43,7 @@ class SkinningPass : public render_test::CineGpuTest {
     using enum gpu::BufferUsageBit;
     Instance in;
     in.vertices = static_cast<std::uint32_t>(skin.verts.size());
-    in.skin = must(render::create_skin_buffers(device_, skin, vertices));
+    in.skin = must(render::upload::create_skin_buffers(device_, skin, vertices));
     std::vector<float> vb(room * 8, kUntouched);
     std::memcpy(vb.data(), vertices.data(), vertices.size() * sizeof(Vertex));
     in.vb = buffer_of(std::as_bytes(std::span(vb)), Storage | Vertex | CopySrc);
