@@ -45,7 +45,7 @@ class SkinningPass : public render_test::CineGpuTest {
     in.vertices = static_cast<std::uint32_t>(skin.verts.size());
     in.skin = must(render::upload::create_skin_buffers(device_, skin, vertices));
     std::vector<float> vb(room * 8, kUntouched);
-    std::memcpy(vb.data(), vertices.data(), vertices.size() * sizeof(Vertex));
+    std::memcpy(vb.data(), vertices.data(), vertices.size() * sizeof(render::meshes::Vertex));
     in.vb = buffer_of(std::as_bytes(std::span(vb)), Storage | Vertex | CopySrc);
     const std::vector<float> prev(room * 4, kUntouched);
     in.prev = buffer_of(std::as_bytes(std::span(prev)), Storage | CopySrc);
