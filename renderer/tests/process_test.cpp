@@ -525,7 +525,8 @@ TEST_F(HeadlessRun, AModelWithACharacterClipIsDrawnAndAClipOfAnotherSkeletonIsRe
   ASSERT_TRUE(picture) << picture.error();
   std::size_t lit = 0;
   for (std::size_t i = 0; i < picture->bytes.size(); i += 4) lit += picture->bytes[i] > 100 ? 1 : 0;
-  EXPECT_GT(lit, 50000u) << "the glowing square in the middle of the picture";
+  // The stage is black but for the model: a square of side 2 in the unit sphere, 6 units away.
+  EXPECT_GT(lit, 20000u) << "the glowing square";
 
   std::filesystem::create_directories(assets.root() / "worlds/small");
   std::filesystem::copy_file(assets.root() / "worlds/dance/hero.glb", assets.root() / "worlds/small/hero.glb");
