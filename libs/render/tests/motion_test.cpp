@@ -94,9 +94,9 @@ struct ModelNode {
 std::vector<ModelNode> model_nodes() {
   return {{"pelvis", -1, {0, 2, 0}},           {"spine_02", 0, {0, 0.2f, 0}},
           {"spine_01", 1, {0, 0.4f, 0.05f}},   {"neck_01", 2, {0, 0.4f, 0}},
-          {"head", 3, {0, 0.2f, 0}},           {"thigh_l", 0, {0, -0.1f, -0.2f}},
+          {"head", 3, {0, 0.2f, 0}},           {"thigh_l", 0, {0.2f, -0.1f, 0}},
           {"calf_l", 5, {0, -0.9f, 0}},        {"foot_l", 6, {0, -0.9f, 0.1f}},
-          {"thigh_r", 0, {0, -0.1f, 0.2f}},    {"calf_r", 8, {0, -0.9f, 0}},
+          {"thigh_r", 0, {-0.2f, -0.1f, 0}},    {"calf_r", 8, {0, -0.9f, 0}},
           {"foot_r", 9, {0, -0.9f, 0.1f}},     {"upperarm_l", 2, {0.4f, 0.3f, 0}},
           {"lowerarm_l", 11, {0.1f, -0.6f, 0}}, {"hand_l", 12, {0, -0.5f, 0}},
           {"upperarm_r", 2, {-0.4f, 0.3f, 0}}, {"lowerarm_r", 14, {-0.1f, -0.6f, 0}},
@@ -317,11 +317,15 @@ TEST_F(Retargeting, ARestPoseClipLaysEveryModelBoneAlongItsSourceBone) {
     for (const auto& [from, to] : bones) EXPECT_LT(along(from, to), 1e-4f) << c.name << ": " << from << " to " << to;
     const anim::Quat pelvis = world[*node_named(s, "pelvis")].rotation;
     if (c.side_pair) {
-      // Across the main direction, the thighs lie as the source's do: along x.
-      Vec3 side = at("thigh_l") - at("thigh_r");
-      const Vec3 up = math::normalize_or(at("spine") - at("pelvis"), {});
-      side = math::normalize_or(side - up * math::dot(side, up), {});
-      EXPECT_LT(math::length(side - Vec3{1, 0, 0}), 1e-4f) << c.name;
+      // Across the main direction, each pair lies as the source's does: along +x.
+      const std::array<std::array<const char*, 4>, 2> pairs{{{"pelvis", "spine", "thigh_l", "thigh_r"},
+                                                            {"spine_01", "neck_01", "upperarm_l", "upperarm_r"}}};
+      for (const auto& [bone, main, left, right] : pairs) {
+        const Vec3 up = math::normalize_or(at(main) - at(bone), {});
+        Vec3 side = at(left) - at(right);
+        side = math::normalize_or(side - up * math::dot(side, up), {});
+        EXPECT_LT(math::length(side - Vec3{1, 0, 0}), 1e-4f) << c.name << ": " << bone;
+      }
     } else {
       // The single-axis correction: model and source both point up, so the pelvis keeps its rest turn.
       const anim::Quat rest{0, 0.70710677f, 0, 0.70710677f};
