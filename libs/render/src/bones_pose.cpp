@@ -1,8 +1,8 @@
 // A frame's pose evaluation and the pose helpers the rig builds on.
+#include "render/bones.hpp"
+
 #include <algorithm>
 #include <cmath>
-
-#include "render/bones.hpp"
 
 namespace render::bones {
 namespace {

@@ -1,4 +1,6 @@
 // Binding bone drivers to a skeleton and turning the bones they drive.
+#include "render/bones.hpp"
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "base/log.hpp"
-#include "render/bones.hpp"
 
 namespace render::bones {
 namespace {

@@ -216,6 +216,21 @@ TEST(BonesDrive, LookAtAndReachTurnTowardTheirTargetWithinTheAngleLimit) {
   }
 }
 
+TEST(BonesDrive, TheTurnIsExpressedInTheParentsFrame) {
+  anim::Skeleton s = figure();
+  // The spine leans a quarter about +X: the head above it sits at (0, 1, 0.5)
+  // and its own forward (rest-facing +Z) is its local +Y.
+  s.rest[1].rotation = math::axis_angle({1, 0, 0}, 90 * kDegree);
+  Anim anim;
+  anim.bones = {quick("head", Drive::LookAt)};
+  const Vec3 camera = Vec3{0, 1, 0.5f} + Vec3{std::sin(20 * kDegree), 0, std::cos(20 * kDegree)} * 5;
+  Posed p;
+  run(p, s, model_with(anim), {music_at(0), music_at(0.1f)}, std::nullopt, 1, camera);
+  // 20 degrees about world +Y is 20 degrees about the spine's -Z.
+  const Vec3 got = rotation_vector(p.out[2].rotation);
+  EXPECT_LT(math::length(got - Vec3{0, 0, -20 * kDegree}), 2e-4f) << got.x << " " << got.y << " " << got.z;
+}
+
 TEST(BonesDrive, TwoDriversOnOneBoneComposeButAimFromThePoseBeforeDrivers) {
   const anim::Skeleton s = figure();
   const Vec3 camera{5 * std::sin(20 * kDegree), 1, 5 * std::cos(20 * kDegree)};
