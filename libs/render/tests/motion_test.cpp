@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "character/clip.hpp"
+#include "character/format.hpp"
+#include "character/skin.hpp"
 #include "character/testing/character_writer.hpp"
 #include "character/testing/clip_writer.hpp"
 #include "render/bones.hpp"
@@ -331,6 +334,39 @@ TEST_F(Retargeting, ARestPoseClipLaysEveryModelBoneAlongItsSourceBone) {
       const anim::Quat rest{0, 0.70710677f, 0, 0.70710677f};
       EXPECT_NEAR(std::abs(math::dot(pelvis, rest)), 1.0f, 1e-5f) << c.name;
     }
+  }
+}
+
+TEST_F(Retargeting, TheModelsPelvisToNeckFollowsTheSources) {
+  // The spine turn moves the bones above the pelvis's first child; with that
+  // child at the pelvis itself it turns the whole pelvis-to-neck line.
+  std::vector<ModelNode> nodes = model_nodes();
+  nodes[1].translation = {0, 0, 0};
+  nodes[2].translation = {0, 0.6f, 0.05f};
+  auto mesh = model({}, nodes);
+  const ct::ClipFile file = clip_of(18, 6, 0.4f);
+  ASSERT_TRUE(render::motion::load_motion(*mesh.skin, clip(file), character(), "motion"));
+  const auto decoded = character::clip::read(file.bytes());
+  ASSERT_TRUE(decoded);
+  const auto read = character::format::read(character_bytes(character_bones()));
+  ASSERT_TRUE(read);
+  const character::skin::Skeleton source(read->bones);
+  const anim::Skeleton& s = mesh.skin->skeleton;
+  for (std::size_t f = 0; f < 6; ++f) {
+    anim::Skeleton keyed = s;
+    keyed.clips = {s.clips.back()};
+    anim::Pose pose;
+    anim::sample_clip(keyed, 0, static_cast<float>(f) / 30.0f, std::numeric_limits<float>::quiet_NaN(), 0, 1, pose);
+    const auto world = render::bones::world(keyed, pose);
+    const Vec3 model_dir = world[*node_named(s, "neck_01")].translation - world[*node_named(s, "pelvis")].translation;
+    character::skin::SkeletonPose frame{{decoded->rotations.begin() + static_cast<std::ptrdiff_t>(f * 18),
+                                         decoded->rotations.begin() + static_cast<std::ptrdiff_t>(f * 18 + 18)},
+                                        decoded->roots[f]};
+    std::vector<character::math::Mat4> posed(18);
+    character::skin::pose_model(source, frame, posed);
+    const auto d = posed[4].translation() - posed[1].translation();
+    EXPECT_LT(math::length(math::normalize_or(model_dir, {}) - math::normalize_or(Vec3{d.x, d.y, d.z}, {})), 1e-4f)
+        << "frame " << f;
   }
 }
 
