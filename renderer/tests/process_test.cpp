@@ -16,6 +16,7 @@
 #include "base/process.hpp"
 #include "headless_lines.hpp"
 #include "model_files.hpp"
+#include "skinned_files.hpp"
 #include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
 
@@ -495,6 +496,50 @@ TEST_F(HeadlessRun, RealSizeModelsAreDrawnAndAModelLeavingItsFolderIsRefused) {
   EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
     return line.starts_with(error) && line.find("refused a file outside the model's folder") != std::string::npos;
   })) << refused.out;
+}
+
+// A world whose classic scene places a skinned GLB of 29,929 vertices and
+// 64 joints with a 300-frame character clip retargeted onto it; another
+// world's clip was made on a character of another bone count.
+TEST_F(HeadlessRun, AModelWithACharacterClipIsDrawnAndAClipOfAnotherSkeletonIsRefused) {
+  AssetFolder assets;
+  const auto bones = testing::figure_bones(47);
+  test_support::gltf::Document doc;
+  const std::string members = testing::skinned_figure(doc, 172, bones);
+  test_support::gltf::write(assets.root() / "worlds/dance/hero.glb", doc.glb(members));
+  const auto write_bytes = [&](const std::string& relative, const character::testing::Bytes& bytes) {
+    assets.write(relative, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  };
+  write_bytes("worlds/dance/hero.gkch", testing::figure_character(bones));
+  write_bytes("worlds/dance/dance.gkan", testing::figure_clip(bones.size(), 300).bytes());
+  write_bytes("worlds/dance/small.gkan", testing::figure_clip(12, 300).bytes());
+  const auto scene = [](const std::string& name, const std::string& clip) {
+    return R"({"name":")" + name + R"(","palette":["#000000","#ffffff"],)"
+           R"("camera":{"mode":"static","distance":6,"height":0},"elements":[)"
+           R"({"type":"model","src":"hero.glb","motion":")" + clip + R"(","motion_skel":"hero.gkch"}]})";
+  };
+  assets.world("dance", scene("dance", "dance.gkan"));
+
+  expect_drawn(world_line(assets, "dance"), {"0", "4.5"});
+  const auto picture = picture_of(dir_ / "out.png");
+  ASSERT_TRUE(picture) << picture.error();
+  std::size_t lit = 0;
+  for (std::size_t i = 0; i < picture->bytes.size(); i += 4) lit += picture->bytes[i] > 100 ? 1 : 0;
+  // The stage is black but for the model: a square of side 2 in the unit sphere, 6 units away.
+  EXPECT_GT(lit, 20000u) << "the glowing square";
+
+  std::filesystem::create_directories(assets.root() / "worlds/small");
+  std::filesystem::copy_file(assets.root() / "worlds/dance/hero.glb", assets.root() / "worlds/small/hero.glb");
+  write_bytes("worlds/small/hero.gkch", testing::figure_character(bones));
+  write_bytes("worlds/small/small.gkan", testing::figure_clip(12, 300).bytes());
+  assets.world("small", scene("small", "small.gkan"));
+  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "small"), "0");
+  const auto lines = lines_of(refused.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), R"({"ready":true})");
+  const std::string error = R"({"error":"world small: )" + (assets.root() / "worlds/small/small.gkan").string() +
+                            R"(: clip has 12 bones, skeleton 65"})";
+  EXPECT_NE(std::ranges::find(lines, error), lines.end()) << refused.out;
 }
 
 // Built-in cubes seen through `camera`.

@@ -29,6 +29,19 @@ Quat slerp(Quat a, Quat b, float t) {
   return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
+Quat from_to(Vec3 from, Vec3 to) {
+  const Vec3 a = normalize_or(from, {}), b = normalize_or(to, {});
+  if (a == Vec3{} || b == Vec3{}) return {};
+  const float d = dot(a, b);
+  if (d < -0.999999f) {
+    const Vec3 across = std::abs(a.x) < 0.9f ? Vec3{0.0f, a.z, -a.y} : Vec3{a.y, -a.x, 0.0f};
+    const Vec3 axis = normalize_or(across, {});
+    return {axis.x, axis.y, axis.z, 0.0f};
+  }
+  const Vec3 c = cross(a, b);
+  return normalize({c.x, c.y, c.z, 1.0f + d});
+}
+
 Mat4 from_columns(const std::array<float, 16>& m) {
   Mat4 out;
   for (int col = 0; col < 4; ++col)

@@ -12,6 +12,7 @@
 #include "base/text.hpp"
 #include "render/deform_mesh.hpp"
 #include "render/model_meshes.hpp"
+#include "render/motion.hpp"
 #include "render/simplify.hpp"
 
 namespace render::models {
@@ -83,12 +84,7 @@ std::string model_key_path(std::string_view key) {
 }
 
 ModelServices default_model_services() {
-  return {load_model_meshes,
-          [](anim::SkinData&, const std::filesystem::path& clip, const std::filesystem::path&, const std::string&)
-              -> std::expected<void, std::string> {
-            return std::unexpected(fmt::format("{}: motion clips cannot be read yet", clip.string()));
-          },
-          visuals::deform::build_deform_mesh};
+  return {load_model_meshes, motion::load_motion, visuals::deform::build_deform_mesh};
 }
 
 bool reduces(std::uint64_t triangles, std::uint64_t target, bool skinned, const char* reduce_switch) {

@@ -29,8 +29,8 @@ std::string model_key_path(std::string_view key);
 
 // The model readers and preparations a load calls on; each returns its
 // message on failure. The model files are read by `load_model_meshes`
-// (render/model_meshes.hpp) and the piece preparation is the real one; the
-// motion clips' default stands in until they are built.
+// (render/model_meshes.hpp), the motion clips by `motion::load_motion`
+// (render/motion.hpp), and the piece preparation is the real one.
 struct ModelServices {
   std::function<std::expected<meshes::MeshData, std::string>(const std::filesystem::path&)> load_meshes;
   // Attaches the clip at `clip` (made for the character file `source`) to the skin under `name`.

@@ -50,6 +50,17 @@ Quat normalize(Quat q);
 Quat slerp(Quat a, Quat b, float t);
 
 Quat operator*(Quat a, Quat b);
+constexpr Quat conjugate(Quat q) { return {-q.x, -q.y, -q.z, q.w}; }
+// `v` turned by the unit quaternion `q`.
+inline Vec3 rotate(Quat q, Vec3 v) {
+  const Vec3 u{q.x, q.y, q.z};
+  const Vec3 t = cross(u, v) * 2.0f;
+  return v + t * q.w + cross(u, t);
+}
+// The shortest rotation turning the direction `from` into `to`: the identity
+// when either has no usable length or when they are equal within float
+// precision, a half turn about an axis across `from` when they are opposite.
+Quat from_to(Vec3 from, Vec3 to);
 // The rotation by `angle` radians about the unit axis `axis`.
 Quat axis_angle(Vec3 axis, float angle);
 // Ry(y) · Rx(x) · Rz(z) from angles in degrees: about Y, then X, then Z, intrinsic.

@@ -1,0 +1,52 @@
+// Reading a character clip and the character it was made on, and attaching
+// the retargeted clip to a skinned model.
+#include "render/motion.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "character/format.hpp"
+#include "motion_retarget.hpp"
+
+namespace render::motion {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::expected<std::vector<std::byte>, std::string> read_bytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
+  std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
+  std::vector<std::byte> out(bytes.size());
+  std::memcpy(out.data(), bytes.data(), bytes.size());
+  return out;
+}
+
+}  // namespace
+
+std::expected<void, std::string> load_motion(anim::SkinData& skin, const fs::path& clip, const fs::path& source,
+                                             const std::string& name) {
+  const auto character_bytes = read_bytes(source);
+  if (!character_bytes) return std::unexpected(character_bytes.error());
+  const auto character = character::format::read(*character_bytes);
+  if (!character) return std::unexpected(fmt::format("{}: {}", source.string(), character.error().display()));
+  const auto clip_bytes = read_bytes(clip);
+  if (!clip_bytes) return std::unexpected(clip_bytes.error());
+  const auto decoded = character::clip::read(*clip_bytes);
+  if (!decoded) return std::unexpected(fmt::format("{}: {}", clip.string(), decoded.error().display()));
+  const character::skin::Skeleton skeleton(character->bones);
+  auto made = retarget(skeleton, *decoded, skin.skeleton, name);
+  if (!made) return std::unexpected(fmt::format("{}: {}", clip.string(), made.error()));
+  std::erase_if(skin.skeleton.clips, [&](const anim::Clip& c) { return c.name == name; });
+  skin.skeleton.clips.push_back(std::move(*made));
+  return {};
+}
+
+}  // namespace render::motion
