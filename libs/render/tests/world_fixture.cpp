@@ -67,6 +67,36 @@ std::uint32_t prism_verts(const render::visuals::Elem& e) {
   return static_cast<std::uint32_t>(e.a[1]) * std::max(static_cast<std::uint32_t>(e.a[2]), 1u) * 72u;
 }
 
+render::visuals::Elem march_row() {
+  render::visuals::Elem e;
+  e.a = {43, 0, 11, 0.5f};
+  e.b = {0, 0, 4, 1};
+  e.c = {0.12f, 0.2f, 0, 0.35f};
+  e.e = {1.2f, 1.0f, 1.5f, 0.2f};
+  e.f = {0.2f, 0.5f, 1.0f, 0};
+  e.g = {1.0f, 0.6f, 0.2f, 0};
+  e.h = {1.0f, 0.9f, 0.7f, 0};
+  e.n = {1.0f, 0.35f, 0.2f, 0};
+  e.i = {0.4f, 0.8f, 0.05f, 96};
+  e.j = {0.6f, 0, 0.5f, 0.05f};
+  e.k = {0, 3.0f, 120, 3};
+  e.l = {0, 1, 0, 0.4f};
+  e.o = {0.3f, 0.5f, 0.8f, 0.3f};
+  e.p = {2, 0, 0, 0.3f};
+  e.q = {0.5f, 0.3f, 0.02f, 0.2f};
+  e.r = {0.3f, 0.6f, 0, 0.5f};
+  e.s = {0.3f, 0.4f, 0.5f, 0.6f};
+  e.t = {0.4f, 0.5f, 0.3f, 1};
+  e.u = {0, 0.5f, 2, 0};
+  return e;
+}
+
+render::visuals::Elem march_motion() {
+  render::visuals::Elem e;
+  e.n = {-1, 0, 0, 0};
+  return e;
+}
+
 std::vector<std::uint8_t> opaque_picture(std::vector<float> rgba) {
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 1.0f;
   return encoded(rgba);
@@ -111,7 +141,7 @@ std::vector<WorldResult> WorldGpuTest::probe(const CineRecords& records, const s
 }
 
 std::vector<float> WorldGpuTest::draw_worlds(const CineRecords& records, const std::vector<WorldDraw>& draws,
-                                             std::uint32_t width, std::uint32_t height) {
+                                             std::uint32_t width, std::uint32_t height, gpu::Color clear) {
   const BoundRecords bound = bind(records);
   auto colour = make_target(width, height);
   auto colour_view = view_of(colour);
@@ -119,7 +149,7 @@ std::vector<float> WorldGpuTest::draw_worlds(const CineRecords& records, const s
   auto depth_view = view_of(depth);
   auto encoder = device_.create_command_encoder();
   auto pass = encoder.begin_render_pass({"world test",
-                                         {{&colour_view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {}}},
+                                         {{&colour_view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, clear}},
                                          gpu::RenderPassDepthAttachment{&depth_view}});
   pass.set_bind_group(0, bound.frame_group);
   pass.set_bind_group(1, bound.io_group);

@@ -24,7 +24,8 @@ struct WorldResult {
 };
 
 enum WorldHelper : std::uint32_t {
-  kTunPoly = 0, kTunVertex, kTunShade, kPrzShard, kPrzVertex, kPrzGlitch, kPrzWave, kPrzLocal, kPrzOrient
+  kTunPoly = 0, kTunVertex, kTunShade, kPrzShard, kPrzVertex, kPrzGlitch, kPrzWave, kPrzLocal, kPrzOrient,
+  kMarMap, kMarFrag, kMarCode
 };
 
 // The worlds in the order of the built-in world table.
@@ -50,6 +51,10 @@ render::visuals::Elem tunnel_row();
 std::uint32_t tunnel_verts(const render::visuals::Elem& e);
 render::visuals::Elem prism_row();
 std::uint32_t prism_verts(const render::visuals::Elem& e);
+// A cube of 3 x 3 x 3 blocks 4 m ahead of a camera at the origin looking along
+// +z, no halo, no playhead; its motion row: no turn, no slot codes.
+render::visuals::Elem march_row();
+render::visuals::Elem march_motion();
 
 // The worlds write alpha 0 (their light is added to the scene): the picture
 // of a golden shows their colour opaque, encoded as the output does.
@@ -60,7 +65,8 @@ class WorldGpuTest : public CineGpuTest {
   std::vector<WorldResult> probe(const CineRecords& records, const std::vector<WorldCase>& cases);
   // The draws in one pass into a cleared HDR target with a depth buffer; RGBA floats back.
   std::vector<float> draw_worlds(const CineRecords& records, const std::vector<WorldDraw>& draws,
-                                 std::uint32_t width = kWorldWidth, std::uint32_t height = kWorldHeight);
+                                 std::uint32_t width = kWorldWidth, std::uint32_t height = kWorldHeight,
+                                 gpu::Color clear = {});
 };
 
 }  // namespace render_test

@@ -64,6 +64,21 @@ void main() {
       break;
     }
     case 8u: o.r[0] = vec4(prz_orient(c.a.xyz, c.b.x, c.b.y, c.b.z), 0.0); break;
+    case 9u: {
+      MarHit h = mar_map(mar_cfg(row, elem_at(float(row) + 1.0)), c.a.xyz);
+      o.r[0] = vec4(h.d, h.step, h.mid, h.turning ? 1.0 : 0.0);
+      o.r[1] = vec4(h.q, 0.0);
+      o.r[2] = vec4(vec3(h.cell), 0.0);
+      o.r[3] = vec4(h.p, 0.0);
+      break;
+    }
+    case 10u: {
+      MarOut m = march_frag(row, normalize(c.a.xyz), c.a.w);
+      o.r[0] = vec4(m.colour, m.depth);
+      o.r[1].x = m.drawn ? 1.0 : 0.0;
+      break;
+    }
+    case 11u: o.r[0].x = float(mar_code(row, c.head.y)); break;
     default: break;
   }
   results[n] = o;
