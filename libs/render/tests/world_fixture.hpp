@@ -25,7 +25,7 @@ struct WorldResult {
 
 enum WorldHelper : std::uint32_t {
   kTunPoly = 0, kTunVertex, kTunShade, kPrzShard, kPrzVertex, kPrzGlitch, kPrzWave, kPrzLocal, kPrzOrient,
-  kMarMap, kMarFrag, kMarCode
+  kMarMap, kMarFrag, kMarCode, kSjStep, kSjOpen, kSjMap
 };
 
 // The worlds in the order of the built-in world table.

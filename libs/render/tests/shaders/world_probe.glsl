@@ -79,6 +79,16 @@ void main() {
       break;
     }
     case 11u: o.r[0].x = float(mar_code(row, c.head.y)); break;
+    case 12u: o.r[0].x = sj_step(c.a.x, c.a.y); break;
+    case 13u: o.r[0].x = sj_open(c.a.x); break;
+    case 14u: {
+      sj_b = elems.rows[row].k.x;
+      sj_k = clamp(elems.rows[row].e.y, 0.0, 2.0);
+      sj_tess_setup();
+      SjD d = sj_map(sj_form(elems.rows[row].a.y), c.a.xyz);
+      o.r[0] = vec4(d.d, float(d.part), 0.0, 0.0);
+      break;
+    }
     default: break;
   }
   results[n] = o;

@@ -432,6 +432,464 @@ MarFrag mar_cube(uint row, uint motion, vec3 ro, vec3 rd, vec3 sky_dir, float pi
   return MarFrag(col, ro + rd * (hit ? t : entry), true);
 }
 
+// ---- Hero subjects: one beat-driven shape in place of the cube, in units of its half width ----
+// Whole steps of x, each eased in over the first `ease` of the step.
+float sj_step(float x, float ease) {
+  float g = 1.0 - clamp(fract(x) / ease, 0.0, 1.0);
+  return floor(x) + 1.0 - g * g * g;
+}
+
+// 0 at the start of each period, 1 through its middle.
+float sj_open(float x) {
+  float f = fract(x);
+  return smoothstep(0.0, 0.25, f) * (1.0 - smoothstep(0.75, 1.0, f));
+}
+
+// A distance and the part it belongs to (0..3 palette slots, 4 and up glowing).
+struct SjD {
+  float d;
+  int part;
+};
+
+SjD sj_min(SjD a, SjD b) { return b.d < a.d ? b : a; }
+
+float sj_box(vec3 p, vec3 b) {
+  vec3 q = abs(p) - b;
+  return length(max(q, 0.0)) + min(mar_max3(q), 0.0);
+}
+
+float sj_torus(vec3 p, float ring, float tube) { return length(vec2(length(p.xz) - ring, p.y)) - tube; }
+
+float sj_cap(vec3 p, vec3 a, vec3 b, float r) {
+  vec3 pa = p - a, ba = b - a;
+  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+  return length(pa - ba * h) - r;
+}
+
+// A chain link: a torus in the xy plane stretched along y by `len`.
+float sj_link(vec3 p, float len, float ring, float tube) {
+  vec3 q = vec3(p.x, max(abs(p.y) - len, 0.0), p.z);
+  return length(vec2(length(q.xy) - ring, q.z)) - tube;
+}
+
+// A Menger box of half size 1 with three levels.
+float sj_menger(vec3 p) {
+  float d = sj_box(p, vec3(1.0));
+  float s = 1.0;
+  for (int k = 0; k < 3; ++k) {
+    vec3 a = mod(p * s + 1.0, 2.0) - 1.0;
+    s *= 3.0;
+    vec3 r = abs(1.0 - 3.0 * abs(a));
+    float cut = (min(max(r.x, r.y), min(max(r.y, r.z), max(r.z, r.x))) - 1.0) / s;
+    d = max(d, cut);
+  }
+  return d;
+}
+
+float sj_cylinder(vec3 p, float radius, float half_height) {
+  return max(length(p.xz) - radius, abs(p.y) - half_height);
+}
+
+// The state of one pixel: beat, kick, and the tesseract's corners.
+float sj_b, sj_k;
+vec3 sj_tv[16];
+
+void sj_tess_setup() {
+  float a1 = sj_step(0.5 * sj_b, 0.4) * PI / 4.0;
+  float a2 = sj_step(0.25 * sj_b + 0.5, 0.4) * PI / 4.0 + 0.3;
+  for (int c = 0; c < 16; ++c) {
+    vec4 v = vec4((c & 1) != 0 ? 0.5 : -0.5, (c & 2) != 0 ? 0.5 : -0.5, (c & 4) != 0 ? 0.5 : -0.5,
+                  (c & 8) != 0 ? 0.5 : -0.5);
+    v.xw = vec2(cos(a1) * v.x - sin(a1) * v.w, sin(a1) * v.x + cos(a1) * v.w);
+    v.zw = vec2(cos(a2) * v.z - sin(a2) * v.w, sin(a2) * v.z + cos(a2) * v.w);
+    sj_tv[c] = v.xyz * 1.25 / (1.6 - v.w) * (1.0 + 0.1 * sj_k);
+  }
+}
+
+SjD sj_gimbal(vec3 p) {
+  SjD r = SjD(length(p) - (0.2 + 0.08 * sj_k), 4);
+  vec3 q = p;
+  for (int i = 0; i < 4; ++i) {
+    q = mar_turn(q, i % 3, sj_step(0.5 * sj_b + 0.25 * float(i), 0.3) * 0.5 * PI);
+    r = sj_min(r, SjD(sj_torus(q, 0.95 - 0.2 * float(i), 0.055), i));
+  }
+  return r;
+}
+
+SjD sj_tess(vec3 p) {
+  SjD r = SjD(1.0e9, 4);
+  for (int c = 0; c < 16; ++c) {
+    r = sj_min(r, SjD(length(p - sj_tv[c]) - 0.07, 4));
+    for (int j = 0; j < 4; ++j) {
+      if ((c & (1 << j)) == 0) r = sj_min(r, SjD(sj_cap(p, sj_tv[c], sj_tv[c | (1 << j)], 0.03), j));
+    }
+  }
+  return r;
+}
+
+SjD sj_crystal(vec3 p) {
+  vec3 q = mar_turn(p, 1, sj_step(sj_b, 0.3) * 0.5 * PI);
+  float sx = q.x > 0.0 ? 1.0 : -1.0, sz = q.z > 0.0 ? 1.0 : -1.0;
+  vec3 c = q - vec3(sx, 0.0, sz) * (0.16 * sj_open(0.25 * sj_b) + 0.06 * sj_k + 0.015);
+  float d = max((abs(c.x) + 0.55 * abs(c.y) + abs(c.z) - 0.8) * 0.53, max(-sx * c.x, -sz * c.z));
+  // No step crosses a cut plane.
+  d = min(d, min(abs(q.x), abs(q.z)) + 0.01);
+  return SjD(d, int((sx + 1.0) * 0.5 + (sz + 1.0)));
+}
+
+SjD sj_tower(vec3 p) {
+  SjD r = SjD(1.0e9, 0);
+  for (int i = 0; i < 6; ++i) {
+    float fi = float(i);
+    vec3 q = mar_turn(p - vec3(0.0, -0.625 + 0.25 * fi, 0.0), i % 2 == 0 ? 0 : 2,
+                      sj_step((sj_b - fi) / 6.0, 0.08) * 0.5 * PI);
+    r = sj_min(r, SjD(sj_torus(q, 0.42 + 0.06 * sin(1.7 * fi) + 0.05 * sj_k, 0.07), i % 4));
+  }
+  return r;
+}
+
+SjD sj_sponge(vec3 p) {
+  float hy = p.y >= 0.0 ? 1.0 : -1.0;
+  float spread = 1.0 + 0.45 * sj_open(0.25 * sj_b) + 0.1 * sj_k;
+  SjD r = SjD(1.0e9, 0);
+  for (int i = 0; i < 4; ++i) {
+    vec3 home = vec3((i & 1) != 0 ? 0.35 : -0.35, 0.35 * hy, (i & 2) != 0 ? 0.35 : -0.35);
+    vec3 q = mar_turn(p - home * spread, 1, sj_step(sj_b + 0.25 * float(i), 0.3) * 0.5 * PI);
+    // The Menger pattern travels with its piece.
+    float d = max(sj_menger((q + home) / 0.7) * 0.7, sj_box(q, vec3(0.35)));
+    r = sj_min(r, SjD(d, i));
+  }
+  r.d = min(r.d, abs(p.y) + 0.02);
+  return r;
+}
+
+SjD sj_helix(vec3 p) {
+  float tw = 0.45 + 0.25 * sin(1.9 * sj_step(0.25 * sj_b, 0.3));
+  float nearest = clamp(floor(p.y / 0.16 + 0.5), -5.0, 5.0);
+  SjD r = SjD(1.0e9, 0);
+  for (float k = max(nearest - 1.0, -5.0); k <= min(nearest + 1.0, 5.0); k += 1.0) {
+    for (int s = 0; s < 2; ++s) {
+      float theta = k * tw + float(s) * PI + 0.1 * sj_b;
+      vec3 q = mar_turn(p - vec3(0.0, 0.16 * k, 0.0), 1, theta) - vec3(0.5, 0.0, 0.0);
+      q = mar_turn(q, 0, sj_step(sj_b, 0.25) * 0.5 * PI + 0.3 * k);
+      bool lit = trem(k + 6.0 + floor(sj_b), 4.0) == 0.0;
+      r = sj_min(r, SjD(sj_box(q, vec3(0.17, 0.05, 0.09)) - 0.01, s + (lit ? 2 : 0)));
+    }
+  }
+  return r;
+}
+
+SjD sj_petals(vec3 p) {
+  vec3 q = p - vec3(0.0, 0.35, 0.0);
+  vec3 g = mar_turn(q, 1, sj_step(sj_b, 0.3) * 0.5 * PI);
+  SjD r = SjD((abs(g.x) + abs(g.y) + abs(g.z) - 0.32 - 0.1 * sj_k) * 0.577, 4);
+  float sector = PI / 4.0;
+  float nearest = floor(atan(q.z, q.x) / sector);
+  for (float k = nearest - 1.0; k <= nearest + 1.0; k += 1.0) {
+    int i = to_i32(mod(k, 8.0));
+    vec3 l = mar_turn(q, 1, (float(i) + 0.5) * sector);
+    vec3 hinge = vec3(0.0, -0.75, 0.0);
+    l = mar_turn(l - hinge, 2, 0.85 * sj_open(0.25 * sj_b + 0.5 * float(i % 2))) + hinge;
+    float shell = abs(length(l) - 0.75) - 0.03;
+    float c = cos(0.5 * sector), s = sin(0.5 * sector);
+    float wedge = max(dot(l.xz, vec2(-s, c)), dot(l.xz, vec2(-s, -c))) - 0.01;
+    r = sj_min(r, SjD(max(max(shell, wedge), l.y - 0.55), i % 2));
+  }
+  return r;
+}
+
+// The pins' height pattern w of cell (x, y), changing every bar.
+float sj_pin_wave(vec2 cell) {
+  float t = 1.3 * sj_step(sj_b, 0.2);
+  int pattern = to_i32(trem(floor(sj_b / 4.0), 4.0));
+  if (pattern < 0) pattern += 4;
+  if (pattern == 0) return sin(1.1 * length(cell) - t);
+  if (pattern == 1) return sin(0.8 * (cell.x + cell.y) - t);
+  if (pattern == 2) return trem(cell.x + cell.y + 9.0 + floor(sj_b), 2.0) == 0.0 ? 1.0 : -1.0;
+  return sin(0.9 * cell.x - t) * cos(0.9 * cell.y + t);
+}
+
+SjD sj_pins(vec3 p) {
+  vec2 cell = clamp(floor(p.xz / 0.2 + 0.5), -4.0, 4.0);
+  float w = sj_pin_wave(cell);
+  float ht = 0.5 + 0.35 * w + 0.15 * sj_k;
+  vec3 q = p - vec3(cell.x * 0.2, -0.6 + 0.5 * ht, cell.y * 0.2);
+  float d = sj_box(q, vec3(0.075, 0.5 * ht, 0.075)) - 0.01;
+  // Only the nearest pin is evaluated, so a step never passes its cell's edge.
+  if (p.y < 0.45 && abs(p.x) <= 0.9 && abs(p.z) <= 0.9) {
+    vec2 off = abs(p.xz - cell * 0.2);
+    d = min(d, max(0.1 - max(off.x, off.y) + 0.02, 0.02));
+  }
+  return SjD(d, to_i32(abs(trem(cell.x + cell.y, 2.0))) + (w > 0.6 ? 4 : 0));
+}
+
+SjD sj_fan(vec3 p) {
+  float spread = 0.2 + 0.8 * sj_open(0.25 * sj_b);
+  SjD r = SjD(1.0e9, 0);
+  for (int k = 0; k < 10; ++k) {
+    float fk = float(k) - 4.5;
+    vec3 q = mar_turn(p - vec3(0.0, -0.6, 0.0), 2, spread * fk / 4.5 * 0.5 * PI) - vec3(0.0, 0.65, fk * 0.035);
+    q = mar_turn(q, 1, sj_step(sj_b + 0.1 * float(k), 0.3) * TAU / 3.0);
+    float tri = max(abs(q.x) * 0.866025 + q.z * 0.5, -q.z) - 0.06;
+    r = sj_min(r, SjD(max(tri, abs(q.y) - (0.6 + 0.05 * sj_k)), k % 4));
+  }
+  return r;
+}
+
+SjD sj_chain(vec3 p) {
+  vec3 q = mar_turn(p, 0, 0.35 * cos(sj_step(0.25 * sj_b, 0.3) * PI));
+  float advance = sj_step(sj_b, 0.35);
+  float slot = TAU / 12.0;
+  float u = atan(q.z, q.x) / slot - advance;
+  SjD r = SjD(1.0e9, 0);
+  for (float k = floor(u); k <= floor(u) + 1.0; k += 1.0) {
+    int i = to_i32(mod(k, 12.0));
+    vec3 l = mar_turn(q, 1, (k + advance) * slot) - vec3(0.7, 0.0, 0.0);
+    l = mar_turn(l, 2, float(i) * 0.5 * PI);
+    r = sj_min(r, SjD(sj_link(vec3(l.x, l.z, l.y), 0.08, 0.11 + 0.02 * sj_k, 0.035), i % 4));
+  }
+  return r;
+}
+
+SjD sj_turbine(vec3 p) {
+  vec3 q = mar_turn(p, 0, 0.3 * sin(sj_step(0.25 * sj_b, 0.3) * PI));
+  SjD r = SjD(sj_torus(q, 1.0, 0.07), 1);
+  r = sj_min(r, SjD(sj_cylinder(q, 0.22 + 0.03 * sj_k, 0.18), sj_k > 0.5 ? 4 : 0));
+  for (int k = 0; k < 8; ++k) {
+    vec3 l = mar_turn(q, 1, sj_step(sj_b, 0.3) * PI / 4.0 + float(k) * PI / 4.0) - vec3(0.6, 0.0, 0.0);
+    l = mar_turn(l, 0, 0.5);
+    r = sj_min(r, SjD(sj_box(l, vec3(0.36, 0.02, 0.11)) - 0.01, k % 2 == 1 ? 2 : 0));
+  }
+  return r;
+}
+
+SjD sj_monolith(vec3 p) {
+  float gap = 0.12 * sj_open(0.25 * sj_b) + 0.04 * sj_k;
+  SjD r = SjD(sj_box(p, vec3(0.27, 0.62 + gap, 0.03)), 4);
+  for (int k = -1; k <= 1; ++k) {
+    float fk = float(k);
+    vec3 q = mar_turn(p - vec3(0.0, fk * (0.42 + gap), 0.0), 1, fk * sj_step(0.5 * sj_b, 0.3) * PI / 4.0);
+    r = sj_min(r, SjD(sj_box(q, vec3(0.32, 0.2, 0.09)) - 0.015, abs(k)));
+  }
+  return r;
+}
+
+SjD sj_lattice(vec3 p) {
+  vec3 q = mar_turn(p, 1, sj_step(0.25 * sj_b, 0.3) * 0.5 * PI);
+  float d = 0.36 + 0.03 * sj_k;
+  vec3 node = clamp(floor(q / d + 0.5), -1.0, 1.0);
+  vec3 l = q - node * d;
+  float struts = min(max(length(l.yz) - 0.028, abs(q.x) - d),
+                     min(max(length(l.xz) - 0.028, abs(q.y) - d), max(length(l.xy) - 0.028, abs(q.z) - d)));
+  bool lit = trem(abs(node.x + 2.0 * node.y + 3.0 * node.z) + floor(sj_b), 5.0) == 0.0;
+  SjD r = sj_min(SjD(struts, 1), SjD(length(l) - 0.06, lit ? 4 : 0));
+  // Only the nearest node is evaluated, so inside the frame a step stops at its cell's edge.
+  if (mar_max3(abs(q)) < d + 0.1) r.d = min(r.d, max(0.5 * d - mar_max3(abs(l)) + 0.08, 0.02));
+  return r;
+}
+
+SjD sj_beacon(vec3 p) {
+  SjD r = SjD(sj_cylinder(p - vec3(0.0, -0.1, 0.0), 0.08, 0.75), 1);
+  r = sj_min(r, SjD(sj_cylinder(p - vec3(0.0, -0.85, 0.0), 0.4, 0.04), 0));
+  float climb = sj_step(sj_b, 0.3);
+  for (int j = 0; j < 5; ++j) {
+    float y = fract((float(j) + climb) / 5.0) * 1.3 - 0.75;
+    float ring = 0.34 - 0.18 * (y + 0.75) / 1.3;
+    r = sj_min(r, SjD(sj_torus(p - vec3(0.0, y, 0.0), ring, 0.035), j % 2 == 1 ? 2 : 0));
+  }
+  bool even_beat = trem(floor(abs(sj_b)), 2.0) == 0.0;
+  return sj_min(r, SjD(length(p - vec3(0.0, 0.8, 0.0)) - (0.13 + 0.04 * sj_k), even_beat ? 4 : 5));
+}
+
+SjD sj_obelisk(vec3 p) {
+  float hw = mix(0.24, 0.12, clamp((p.y + 0.9) / 1.4, 0.0, 1.0));
+  float side = max(abs(p.x), abs(p.z));
+  SjD r = SjD(max(side - hw, abs(p.y + 0.2) - 0.7) * 0.9, 0);
+  r = sj_min(r, SjD(sj_box(p - vec3(0.0, -0.92, 0.0), vec3(0.38, 0.05, 0.38)), 1));
+  float band_hw = mix(0.24, 0.12, clamp((0.45 + 0.9) / 1.4, 0.0, 1.0));
+  r = sj_min(r, SjD(max(side - (band_hw + 0.015), abs(p.y - 0.45) - 0.02), 3));
+  vec3 c = mar_turn(p - vec3(0.0, 0.72 + 0.08 * sj_k, 0.0), 1, sj_step(sj_b, 0.3) * 0.5 * PI);
+  float cap = (max(abs(c.x), abs(c.z)) * 0.8 + 0.6 * c.y - 0.12) * 0.8;
+  return sj_min(r, SjD(max(cap, -c.y - 0.05), 4));
+}
+
+vec3 sj_trefoil(float t) {
+  return 0.3 * vec3(sin(t) + 2.0 * sin(2.0 * t), cos(t) - 2.0 * cos(2.0 * t), -sin(3.0 * t));
+}
+
+SjD sj_knot(vec3 p) {
+  vec3 q = mar_turn(mar_turn(p, 2, -sj_step(sj_b, 0.3) * TAU / 6.0), 0, -0.5 * PI);
+  SjD r = SjD(1.0e9, 0);
+  vec3 prev = sj_trefoil(0.0);
+  for (int k = 1; k <= 36; ++k) {
+    vec3 next = sj_trefoil(float(k) / 36.0 * TAU);
+    r = sj_min(r, SjD(sj_cap(q, prev, next, 0.07 + 0.015 * sj_k), (k / 6) % 2));
+    prev = next;
+  }
+  return sj_min(r, SjD(length(q - sj_trefoil(fract(sj_b / 8.0) * TAU)) - 0.11, 4));
+}
+
+SjD sj_reactor(vec3 p) {
+  SjD r = SjD(length(p) - (0.2 + 0.05 * sj_k), 4);
+  for (int j = 0; j < 3; ++j) {
+    float fj = float(j);
+    vec3 q = mar_turn(mar_turn(p, j, fj * 0.5 * PI), (j + 1) % 3, sj_step((sj_b - fj) / 4.0, 0.3) * 0.5 * PI);
+    r = sj_min(r, SjD(sj_torus(q, 0.45 + 0.13 * fj, 0.035), j));
+  }
+  for (int k = 0; k < 6; ++k) {
+    float a = float(k) * PI / 3.0;
+    vec3 at = vec3(0.95 * cos(a), 0.0, 0.95 * sin(a));
+    r = sj_min(r, SjD(sj_cap(p, at - vec3(0.0, 0.85, 0.0), at + vec3(0.0, 0.85, 0.0), 0.03), 1));
+  }
+  return r;
+}
+
+SjD sj_blades(vec3 p) {
+  float nearest = clamp(floor(p.y / 0.2 + 0.5), -3.0, 3.0);
+  float twist = 0.6 * sj_open(0.25 * sj_b) + 0.1 * sj_k;
+  SjD r = SjD(1.0e9, 0);
+  for (float k = max(nearest - 1.0, -3.0); k <= min(nearest + 1.0, 3.0); k += 1.0) {
+    vec3 q = mar_turn(p - vec3(0.0, 0.2 * k, 0.0), 1, sj_step(sj_b, 0.3) * PI / 4.0 + k * twist);
+    int part = k == 0.0 ? 4 : to_i32(trem(k + 3.0, 2.0));
+    r = sj_min(r, SjD(sj_box(q, vec3(0.7, 0.025, 0.16)) - 0.01, part));
+  }
+  return r;
+}
+
+SjD sj_pylon(vec3 p) {
+  const vec2 corners[4] = vec2[4](vec2(1, 1), vec2(-1, 1), vec2(-1, -1), vec2(1, -1));
+  SjD r = SjD(1.0e9, 0);
+  for (int l = 0; l < 4; ++l) {
+    vec3 foot = vec3(corners[l].x * 0.42, -0.9, corners[l].y * 0.42);
+    vec3 top = vec3(corners[l].x * 0.1, 0.6, corners[l].y * 0.1);
+    vec3 nfoot = vec3(corners[(l + 1) % 4].x * 0.42, -0.9, corners[(l + 1) % 4].y * 0.42);
+    vec3 ntop = vec3(corners[(l + 1) % 4].x * 0.1, 0.6, corners[(l + 1) % 4].y * 0.1);
+    r = sj_min(r, SjD(sj_cap(p, foot, top, 0.028), 1));
+    for (int j = 0; j < 3; ++j) {
+      vec3 from = mix(foot, top, float(j) / 3.0), to = mix(nfoot, ntop, float(j + 1) / 3.0);
+      r = sj_min(r, SjD(sj_cap(p, from, to, 0.015), 0));
+    }
+  }
+  vec3 arm = mar_turn(p - vec3(0.0, 0.62, 0.0), 1, sj_step(0.25 * sj_b, 0.3) * 0.5 * PI);
+  r = sj_min(r, SjD(sj_box(arm, vec3(0.8, 0.035, 0.05)), 2));
+  bool even_beat = trem(floor(abs(sj_b)), 2.0) == 0.0;
+  float lamp = min(length(arm - vec3(0.8, -0.1, 0.0)), length(arm - vec3(-0.8, -0.1, 0.0))) - (0.07 + 0.03 * sj_k);
+  return sj_min(r, SjD(lamp, even_beat ? 4 : 1));
+}
+
+SjD sj_orbit(vec3 p) {
+  SjD r = SjD(length(p) - (0.28 + 0.04 * sj_k), 1);
+  int lit = to_i32(trem(floor(abs(sj_b)), 5.0));
+  for (int k = 0; k < 5; ++k) {
+    float fk = float(k);
+    vec3 q = mar_turn(mar_turn(p, 1, fk * TAU / 5.0), 0, 0.35 + 0.22 * fk);
+    float ring = 0.5 + 0.12 * fk;
+    r = sj_min(r, SjD(sj_torus(q, ring, 0.008), 3));
+    float a = (sj_step(sj_b + 0.2 * fk, 0.3) + fk) * TAU / 5.0;
+    int part = lit == k ? 4 : (k % 2 == 1 ? 2 : 0);
+    r = sj_min(r, SjD(length(q - vec3(ring * cos(a), 0.0, ring * sin(a))) - (0.07 + 0.02 * fk), part));
+  }
+  return r;
+}
+
+SjD sj_map(int form, vec3 p) {
+  switch (form) {
+    case 1: return sj_gimbal(p);
+    case 2: return sj_tess(p);
+    case 3: return sj_crystal(p);
+    case 4: return sj_tower(p);
+    case 5: return sj_sponge(p);
+    case 6: return sj_helix(p);
+    case 7: return sj_petals(p);
+    case 8: return sj_pins(p);
+    case 9: return sj_fan(p);
+    case 10: return sj_chain(p);
+    case 11: return sj_turbine(p);
+    case 12: return sj_monolith(p);
+    case 13: return sj_lattice(p);
+    case 14: return sj_beacon(p);
+    case 15: return sj_obelisk(p);
+    case 16: return sj_knot(p);
+    case 17: return sj_reactor(p);
+    case 18: return sj_blades(p);
+    case 19: return sj_pylon(p);
+    default: return sj_orbit(p);
+  }
+}
+
+// The form of a row's subject: 1..20, rounded; forms outside fall back to the orbit.
+int sj_form(float form) { return to_i32(floor(clamp(form, 1.0, 20.0) + 0.5)); }
+
+// Palette slot i of (tile, top tile, seam and core, hot).
+vec3 sj_pal(uint row, int i) {
+  if (i == 0) return elems.rows[row].f.rgb;
+  if (i == 1) return elems.rows[row].g.rgb;
+  if (i == 2) return elems.rows[row].h.rgb;
+  return elems.rows[row].n.rgb;
+}
+
+// The hard-surface finish of every subject: emissive parts, off-white and graphite panels with seams.
+vec3 hs_shade(vec3 nrm, vec3 rd, vec3 p, vec3 base, int part, vec3 hot, float gain, float kick) {
+  vec3 key = normalize(vec3(0.35, 0.85, 0.25));
+  vec3 warm = vec3(1.0, 0.93, 0.84);
+  float dif = clamp(dot(nrm, key), 0.0, 1.0);
+  float ndv = clamp(-dot(nrm, rd), 0.0, 1.0);
+  float f = 1.0 - ndv;
+  vec3 rim = f * f * f * mix(vec3(0.55, 0.8, 1.0), hot, 0.4);
+  if (part >= 4) return hot * gain * (0.5 + 0.7 * dif) + 1.3 * rim;
+  bool even = part % 2 == 0;
+  vec3 albedo = even ? mix(vec3(0.82, 0.83, 0.85), base, 0.3) : mix(vec3(0.05, 0.052, 0.058), base, 0.2);
+  int ax = mar_axis(nrm);
+  vec2 uv = ax == 0 ? p.yz : ax == 1 ? p.xz : p.xy;
+  vec2 cell = abs(fract(4.0 * uv) - 0.5);
+  float seam = smoothstep(0.47, 0.49, max(cell.x, cell.y));
+  float nh = clamp(dot(nrm, normalize(key - rd)), 0.0, 1.0);
+  float coat = even ? pow(nh, 200.0) * 1.6 : pow(nh, 120.0) * 1.1;
+  float fresnel = 0.04 + 0.96 * f * f * f * f * f;
+  return albedo * (1.0 - 0.7 * seam) * warm * gain * (0.16 + 0.95 * dif) + warm * gain * coat * (1.0 - seam) +
+         fresnel * 0.25 * mix(vec3(0.08, 0.1, 0.13), warm, 0.5 * nrm.y + 0.5) + 1.1 * rim +
+         hot * seam * (0.2 + 1.4 * kick);
+}
+
+// The march of a subject from the ray in the cube frame, in units of the half width s.
+MarFrag sj_frag(uint row, uint motion, vec3 ro, vec3 rd, float s) {
+  vec4 e = elems.rows[row].e;
+  int form = sj_form(elems.rows[row].a.y);
+  sj_b = elems.rows[row].k.x;
+  sj_k = clamp(e.y, 0.0, 2.0);
+  if (form == 2) sj_tess_setup();
+  vec3 o = ro / s;
+  float b = dot(o, rd);
+  float disc = b * b - (dot(o, o) - 2.25);
+  float far_t = disc >= 0.0 ? -b + sqrt(disc) : -1.0;
+  if (far_t < 0.0) return MarFrag(vec3(0.0), ro, false);
+  float t = max(-b - sqrt(disc), 0.0);
+  int steps = clamp(to_i32(elems.rows[row].i.w), 24, 96);
+  bool hit = false;
+  SjD h = SjD(1.0e9, 0);
+  for (int k = 0; k < 96; ++k) {
+    if (k >= steps) break;
+    h = sj_map(form, o + rd * t);
+    if (h.d < 0.0008 * max(t, 1.0)) {
+      hit = true;
+      break;
+    }
+    t += 0.9 * h.d;
+    if (t > far_t) break;
+  }
+  if (!hit) return MarFrag(vec3(0.0), ro, false);
+  vec3 p = o + rd * t;
+  const vec3 k1 = vec3(1, -1, -1), k2 = vec3(-1, -1, 1), k3 = vec3(-1, 1, -1), k4 = vec3(1, 1, 1);
+  vec3 nrm = normalize(k1 * sj_map(form, p + 0.002 * k1).d + k2 * sj_map(form, p + 0.002 * k2).d +
+                       k3 * sj_map(form, p + 0.002 * k3).d + k4 * sj_map(form, p + 0.002 * k4).d);
+  vec3 hot = elems.rows[row].n.rgb;
+  // The palette moves one slot every four bars.
+  vec3 base = h.part >= 4 ? hot : sj_pal(row, (h.part + to_i32(floor(max(sj_b, 0.0) / 16.0))) % 4);
+  vec3 col = hs_shade(nrm, rd, p, base, h.part, hot, 0.6 + max(e.x, 0.0), sj_k);
+  col += base * (0.6 * sj_k + elems.rows[motion].o.x + max(elems.rows[row].u.w, 0.0)) * (h.part >= 4 ? 1.0 : 0.35);
+  return MarFrag(col * elems.rows[row].b.w, p * s, true);
+}
+
 // Clip depth of a cube-frame point, clamped to 0..1.
 float mar_depth(uint row, vec3 p, float yaw, float tilt) {
   vec3 world = mar_turn(mar_turn(p, 1, yaw), 0, tilt) + elems.rows[row].b.xyz;
@@ -460,7 +918,13 @@ MarOut march_frag(uint row, vec3 rd, float pixel) {
   float yaw = j.x + c.z * beat, tilt = c.w + j.y * beat;
   vec3 ro = mar_turn(mar_turn(frame.eye.xyz - elems.rows[row].b.xyz, 0, -tilt), 1, -yaw);
   vec3 rc = mar_turn(mar_turn(rd, 0, -tilt), 1, -yaw);
-  MarFrag f = mar_cube(row, motion, ro, rc, rd, pixel, yaw, tilt);
+  MarFrag f;
+  if (elems.rows[row].a.y > 0.5) {
+    MarCfg g = mar_cfg(row, motion);
+    f = sj_frag(row, motion, ro, rc, 0.5 * float(g.n) * g.pitch);
+  } else {
+    f = mar_cube(row, motion, ro, rc, rd, pixel, yaw, tilt);
+  }
   return MarOut(f.colour, mar_depth(row, f.at, yaw, tilt), f.drawn);
 }
 
