@@ -224,6 +224,18 @@ TEST_F(MarchTest, WithoutAHaloMissingRaysLeaveTheTargetAsItWas) {
   }
 }
 
+TEST_F(MarchTest, AWhollyGlitchedCubeDrawsNothing) {
+  const gpu::Color clear{0.25, 0.5, 0.75, 1};
+  visuals::Elem e = march_row();
+  e.p[2] = 1;
+  e.gx = {1, 7, 0, 0};
+  const auto pixels = draw_worlds(march_scene(e, march_motion()), {{World::March, 3, 1}}, kWorldWidth, kWorldHeight, clear);
+  for (std::size_t i = 0; i < pixels.size(); i += 4) {
+    ASSERT_EQ(pixels[i + 3], 1.0f) << "pixel " << i / 4;
+    ASSERT_EQ(pixels[i + 1], 0.5f) << "pixel " << i / 4;
+  }
+}
+
 TEST_F(MarchTest, TheCubesDepthHidesWhatLiesBehindAndIsHiddenByWhatLiesInFront) {
   visuals::Elem behind = march_row();
   behind.b = {0, 0, 9, 1};
