@@ -24,6 +24,11 @@ CineRecords world_camera(math::Vec3 eye, math::Vec3 forward, std::uint32_t width
   return r;
 }
 
+float smooth_step(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
 // A tunnel of hexagons morphing to squares, folded four times, every ring in place.
 render::visuals::Elem tunnel_row() {
   render::visuals::Elem e;

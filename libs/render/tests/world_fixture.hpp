@@ -14,10 +14,10 @@ namespace render_test {
 
 using render::visuals::Vec4;
 
-// One case of the harness: the helper, integer arguments, two float vectors.
+// One case of the harness: the helper, integer arguments, float vectors.
 struct WorldCase {
   std::array<std::uint32_t, 4> head{};
-  Vec4 a{}, b{};
+  Vec4 a{}, b{}, c{}, d{};
 };
 struct WorldResult {
   std::array<Vec4, 5> r{};
@@ -25,7 +25,7 @@ struct WorldResult {
 
 enum WorldHelper : std::uint32_t {
   kTunPoly = 0, kTunVertex, kTunShade, kPrzShard, kPrzVertex, kPrzGlitch, kPrzWave, kPrzLocal, kPrzOrient,
-  kMarMap, kMarFrag, kMarCode, kSjStep, kSjOpen, kSjMap
+  kMarMap, kMarFrag, kMarCode, kSjStep, kSjOpen, kSjMap, kPrzShade
 };
 
 // The worlds in the order of the built-in world table.
@@ -44,6 +44,9 @@ struct WorldDraw {
   std::uint32_t verts;
   std::uint32_t row;
 };
+
+// smoothstep as the programs' `sstep` computes it.
+float smooth_step(float e0, float e1, float x);
 
 // The rows the tests start from, and the vertex counts of their draws
 // (rings x around x 12, slices x per x 72).

@@ -299,6 +299,71 @@ TEST_F(PrismTest, AQuietFieldGivesNoDriveToWidenTheFringe) {
   for (std::size_t n = 0; n < got.size(); ++n) EXPECT_EQ(got[n].r[4][3], 0.0f) << "shard " << n;
 }
 
+// The glass's light at a point seen from the eye at the origin, for footprints px (edge distance) and cw (uv.x).
+std::array<float, 3> glass_light(const visuals::Elem& e, const Vec4& world, const Vec4& normal, const Vec4& uv_drive,
+                                 int part, float px, float cw) {
+  const float nl = std::hypot(normal[0], normal[1], normal[2]), wl = std::hypot(world[0], world[1], world[2]);
+  float ndv = 0.0f;
+  for (int k = 0; k < 3; ++k) ndv -= normal[k] / nl * world[k] / wl;
+  ndv = std::abs(ndv);
+  const float fres = (1 - ndv) * (1 - ndv) * (1 - ndv);
+  const float u = uv_drive[0], v = uv_drive[1], drive = uv_drive[2], assembly = uv_drive[3];
+  const float ed = part == 0 ? std::min({u, 1 - u, v, 1 - v}) : std::min({v, u - 0.5f * v, 1 - 0.5f * v - u});
+  const float ew = e.f[3], off = (e.j[2] * (1 - ndv) * 1.5f + e.o[2] * drive * 3) * ew;
+  const float lm = 1 - smooth_step(ew, ew + 1.5f * px, ed), lo = 1 - smooth_step(ew + off, ew + off + 1.5f * px, ed);
+  const float t = e.l[0] * (1 - ndv) + normal[3];
+  const float x = (t - std::floor(t)) * 3;
+  const auto ramp = [&](std::size_t k) {
+    const float a = x < 1 ? e.f[k] : x < 2 ? e.g[k] : e.h[k], b = x < 1 ? e.g[k] : x < 2 ? e.h[k] : e.f[k];
+    return std::lerp(a, b, smooth_step(0, 1, x - std::floor(x)));
+  };
+  const float core = part == 0 ? 1 - smooth_step(0.02f, 0.02f + 1.5f * cw, std::abs(u - 0.5f)) : 0.0f;
+  const float total = e.a[1] * e.a[3], ds = std::clamp(world[3] / total, 0.0f, 1.0f);
+  const float weight = std::lerp(1 - 0.75f * ds, 0.25f + 0.75f * ds, e.j[3]);
+  const float fade = 1 - smooth_step(e.i[3] * total, total, world[3]);
+  std::array<float, 3> out{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const float c = (e.f[k] * lm + e.h[k] * (lo - lm) * 0.8f) * e.j[0] + ramp(k) * e.g[3] * (0.1f + 0.9f * fres) +
+                    e.g[k] * e.g[3] * 1.5f * core + e.h[k] * fres * e.h[3] * (part == 1 ? 1.0f : 0.6f) + e.g[k] * e.l[1];
+    out[k] = c * weight * fade * e.k[1] * assembly;
+  }
+  return out;
+}
+
+TEST_F(PrismTest, GlassLightFollowsEdgesFilmCoreAndRims) {
+  struct Case {
+    const char* name;
+    Vec4 world;   // xyz, then metres ahead
+    Vec4 normal;  // xyz, then the shard's hue
+    Vec4 uv_drive;  // uv, glitch drive, assembly
+    int part;
+  };
+  const std::vector<Case> cases{
+      {"face middle, head on", {0.2f, 0.1f, 3, 3}, {0, 0, -1, 0.3f}, {0.5f, 0.5f, 0, 1}, 0},
+      {"on the face's edge", {0.2f, 0.1f, 3, 3}, {0, 0, -1, 0.3f}, {0.02f, 0.5f, 0, 1}, 0},
+      {"grazing: the split widens", {0.2f, 0.1f, 3, 3}, {1, 0, -0.15f, 0.7f}, {0.075f, 0.5f, 0, 1}, 0},
+      {"quiet just past the edge", {0.2f, 0.1f, 3, 3}, {0, 0, -1, 0.3f}, {0.06f, 0.5f, 0, 1}, 0},
+      {"glitched just past the edge", {0.2f, 0.1f, 3, 3}, {0, 0, -1, 0.3f}, {0.06f, 0.5f, 1, 1}, 0},
+      {"a tip", {-0.4f, 0.6f, 7, 7}, {0.3f, 0.2f, -1, 0.9f}, {0.5f, 0.3f, 0, 0.6f}, 1},
+      {"far, faded", {0.1f, 0.1f, 13, 13}, {0, 0.5f, -1, 0.1f}, {0.3f, 0.7f, 0, 1}, 0}};
+  visuals::Elem e = prism_row();
+  e.o[2] = 1;
+  CineRecords r = prism_scene(e);
+  std::vector<WorldCase> probes;
+  for (const Case& c : cases) {
+    probes.push_back({{kPrzShade, 0, 1, static_cast<std::uint32_t>(c.part)}, c.world, c.normal, c.uv_drive, {0.01f, 0.01f, 0, 0}});
+  }
+  const auto got = probe(r, probes);
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    const auto want = glass_light(e, cases[n].world, cases[n].normal, cases[n].uv_drive, cases[n].part, 0.01f, 0.01f);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(got[n].r[0][k], want[k], 1e-3f + 1e-3f * want[k]) << cases[n].name << ", channel " << k;
+    }
+  }
+  // Past the edge a quiet shard shows no fringe; a glitched one's fringe reaches there.
+  EXPECT_GT(got[4].r[0][0], got[3].r[0][0] + 0.05f);
+}
+
 class PrismGoldenTest : public PrismTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(PrismGoldenTest, TheFieldDrawnFreeAndInLensFormation) {

@@ -20,11 +20,6 @@ using render::frame::math::Vec3;
 
 constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
 
-float smooth(float e0, float e1, float x) {
-  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
-
 float tun_poly(float a, float n) {
   const float s = kTau / std::max(n, 3.0f);
   const float x = a - s * std::floor(a / s) - 0.5f * s;
@@ -242,15 +237,15 @@ std::array<float, 3> panel_light(const visuals::Elem& e, float u, float v_in, fl
     qy = ry * e.c[2];
     sc *= e.c[2];
     const float aa = 1.5f * px * sc, lv = 1.0f - 0.18f * static_cast<float>(k);
-    lines = std::max(lines, lv * (1.0f - smooth(lw, lw + aa, std::min(std::abs(qx), std::abs(qy)))));
-    dots = std::max(dots, lv * (1.0f - smooth(2 * lw, 2 * lw + aa, std::hypot(qx, qy))));
+    lines = std::max(lines, lv * (1.0f - smooth_step(lw, lw + aa, std::min(std::abs(qx), std::abs(qy)))));
+    dots = std::max(dots, lv * (1.0f - smooth_step(2 * lw, 2 * lw + aa, std::hypot(qx, qy))));
   }
-  const float rim = part == 0 ? 1.0f - smooth(0.012f, 0.012f + 1.5f * pw, std::min(v_in, 1.0f - v_in)) : 0.0f;
-  const float corner = 1.0f - smooth(0.015f, 0.015f + 1.5f * cw, 1.0f - x);
+  const float rim = part == 0 ? 1.0f - smooth_step(0.012f, 0.012f + 1.5f * pw, std::min(v_in, 1.0f - v_in)) : 0.0f;
+  const float corner = 1.0f - smooth_step(0.015f, 0.015f + 1.5f * cw, 1.0f - x);
   const float total = e.a[1] * e.a[3], ds = std::clamp(ahead / total, 0.0f, 1.0f);
   const float weight = std::lerp(1.0f - 0.75f * ds, 0.25f + 0.75f * ds, e.e[1]);
-  const float fade = 1.0f - smooth(e.i[3] * total, total, ahead);
-  const float near = e.j[3] > 0 ? smooth(e.j[3], e.j[3] + 2.0f * e.a[3], ahead) : 1.0f;
+  const float fade = 1.0f - smooth_step(e.i[3] * total, total, ahead);
+  const float near = e.j[3] > 0 ? smooth_step(e.j[3], e.j[3] + 2.0f * e.a[3], ahead) : 1.0f;
   std::array<float, 3> out{};
   for (std::size_t k = 0; k < 3; ++k) {
     const float c = e.f[k] * std::max(lines, 0.7f * std::max(rim, corner)) * std::min(e.j[0], 2.5f) +

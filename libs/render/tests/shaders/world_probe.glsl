@@ -5,6 +5,8 @@ struct WorldCase {
   uvec4 head;  // helper, then integer arguments
   vec4 a;
   vec4 b;
+  vec4 c;
+  vec4 d;
 };
 struct WorldResult {
   vec4 r[5];
@@ -80,6 +82,9 @@ void main() {
     }
     case 11u: o.r[0].x = float(mar_code(row, c.head.y)); break;
     case 12u: o.r[0].x = sj_step(c.a.x, c.a.y); break;
+    case 15u:
+      o.r[0] = vec4(prz_shade(row, c.a.xyz, c.b.xyz, c.c.xy, c.a.w, c.c.w, c.head.w, c.b.w, c.c.z, c.d.x, c.d.y), 0.0);
+      break;
     case 13u: o.r[0].x = sj_open(c.a.x); break;
     case 14u: {
       sj_b = elems.rows[row].k.x;
