@@ -75,7 +75,7 @@ void main() {
       break;
     }
     case 10u: {
-      MarOut m = march_frag(row, normalize(c.a.xyz), c.a.w);
+      MarFrag m = march_frag(row, normalize(c.a.xyz), c.a.w);
       o.r[0] = vec4(m.colour, m.depth);
       o.r[1].x = m.drawn ? 1.0 : 0.0;
       break;

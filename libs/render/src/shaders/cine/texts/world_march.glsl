@@ -204,7 +204,7 @@ float mar_cells(vec3 p) {
 }
 
 // The light of the cube's ray, its depth point and whether it is drawn at all.
-struct MarFrag {
+struct MarLight {
   vec3 colour;
   vec3 at;  // cube-frame point the depth is taken from
   bool drawn;
@@ -340,7 +340,7 @@ vec3 mar_surface(uint row, uint motion, MarCfg g, MarHit h, vec3 rd, float t, fl
 }
 
 // The march of the cube from the ray in the cube frame.
-MarFrag mar_cube(uint row, uint motion, vec3 ro, vec3 rd, vec3 sky_dir, float pixel, float yaw, float tilt) {
+MarLight mar_cube(uint row, uint motion, vec3 ro, vec3 rd, vec3 sky_dir, float pixel, float yaw, float tilt) {
   vec4 i = elems.rows[row].i, t4 = elems.rows[row].t, s4 = elems.rows[row].s;
   MarCfg g = mar_cfg(row, motion);
   float fn = float(g.n);
@@ -355,7 +355,7 @@ MarFrag mar_cube(uint row, uint motion, vec3 ro, vec3 rd, vec3 sky_dir, float pi
   float disc = b * b - (dot(ro, ro) - bound * bound);
   float far_t = disc >= 0.0 ? -b + sqrt(disc) : -1.0;
   if (far_t < 0.0) {
-    return MarFrag(halo + sky(sky_dir, 0.0), ro + rd * max(-b, 0.0), halo_on);
+    return MarLight(halo + sky(sky_dir, 0.0), ro + rd * max(-b, 0.0), halo_on);
   }
   float t = max(-b - sqrt(disc), 0.0);
   float entry = t;
@@ -424,12 +424,12 @@ MarFrag mar_cube(uint row, uint motion, vec3 ro, vec3 rd, vec3 sky_dir, float pi
   float vary = best >= 0.0 ? mar_line_vary(row, best_at, g.pitch0, elems.rows[row].a.z) : 1.0;
   vec3 glow = (vary * (seams.seam * (seam_glow - top_glow) + seams.top * top_glow) +
                seams.seam * (core_glow * profile + twist)) / g.pitch0;
-  if (!hit && mar_max3(glow) < 0.004 && !halo_on) return MarFrag(vec3(0.0), ro, false);
+  if (!hit && mar_max3(glow) < 0.004 && !halo_on) return MarLight(vec3(0.0), ro, false);
   vec3 col = glow;
   if (hit) col += mar_surface(row, motion, g, h, rd, t, pixel, yaw, tilt, skin, seams) * profile;
   col *= presence;
   if (!hit) col += halo + sky(sky_dir, 0.0);
-  return MarFrag(col, ro + rd * (hit ? t : entry), true);
+  return MarLight(col, ro + rd * (hit ? t : entry), true);
 }
 
 // ---- Hero subjects: one beat-driven shape in place of the cube, in units of its half width ----
@@ -852,7 +852,7 @@ vec3 hs_shade(vec3 nrm, vec3 rd, vec3 p, vec3 base, int part, vec3 hot, float ga
 }
 
 // The march of a subject from the ray in the cube frame, in units of the half width s.
-MarFrag sj_frag(uint row, uint motion, vec3 ro, vec3 rd, float s) {
+MarLight sj_frag(uint row, uint motion, vec3 ro, vec3 rd, float s) {
   vec4 e = elems.rows[row].e;
   int form = sj_form(elems.rows[row].a.y);
   sj_b = elems.rows[row].k.x;
@@ -862,7 +862,7 @@ MarFrag sj_frag(uint row, uint motion, vec3 ro, vec3 rd, float s) {
   float b = dot(o, rd);
   float disc = b * b - (dot(o, o) - 2.25);
   float far_t = disc >= 0.0 ? -b + sqrt(disc) : -1.0;
-  if (far_t < 0.0) return MarFrag(vec3(0.0), ro, false);
+  if (far_t < 0.0) return MarLight(vec3(0.0), ro, false);
   float t = max(-b - sqrt(disc), 0.0);
   int steps = clamp(to_i32(elems.rows[row].i.w), 24, 96);
   bool hit = false;
@@ -877,7 +877,7 @@ MarFrag sj_frag(uint row, uint motion, vec3 ro, vec3 rd, float s) {
     t += 0.9 * h.d;
     if (t > far_t) break;
   }
-  if (!hit) return MarFrag(vec3(0.0), ro, false);
+  if (!hit) return MarLight(vec3(0.0), ro, false);
   vec3 p = o + rd * t;
   const vec3 k1 = vec3(1, -1, -1), k2 = vec3(-1, -1, 1), k3 = vec3(-1, 1, -1), k4 = vec3(1, 1, 1);
   vec3 nrm = normalize(k1 * sj_map(form, p + 0.002 * k1).d + k2 * sj_map(form, p + 0.002 * k2).d +
@@ -887,7 +887,7 @@ MarFrag sj_frag(uint row, uint motion, vec3 ro, vec3 rd, float s) {
   vec3 base = h.part >= 4 ? hot : sj_pal(row, (h.part + to_i32(floor(max(sj_b, 0.0) / 16.0))) % 4);
   vec3 col = hs_shade(nrm, rd, p, base, h.part, hot, 0.6 + max(e.x, 0.0), sj_k);
   col += base * (0.6 * sj_k + elems.rows[motion].o.x + max(elems.rows[row].u.w, 0.0)) * (h.part >= 4 ? 1.0 : 0.35);
-  return MarFrag(col * elems.rows[row].b.w, p * s, true);
+  return MarLight(col * elems.rows[row].b.w, p * s, true);
 }
 
 // Clip depth of a cube-frame point, clamped to 0..1.
@@ -904,28 +904,28 @@ vec3 mar_ray(vec2 ndc) {
   return dot(d, frame.fwd.xyz) < 0.0 ? -d : d;
 }
 
-struct MarOut {
+struct MarFrag {
   vec3 colour;
   float depth;
   bool drawn;
 };
 
 // The march world's fragment for the ray `rd` (world) with the angle one pixel covers.
-MarOut march_frag(uint row, vec3 rd, float pixel) {
+MarFrag march_frag(uint row, vec3 rd, float pixel) {
   uint motion = elem_at(float(row) + 1.0);
   vec4 c = elems.rows[row].c, j = elems.rows[row].j;
   float beat = elems.rows[row].k.x;
   float yaw = j.x + c.z * beat, tilt = c.w + j.y * beat;
   vec3 ro = mar_turn(mar_turn(frame.eye.xyz - elems.rows[row].b.xyz, 0, -tilt), 1, -yaw);
   vec3 rc = mar_turn(mar_turn(rd, 0, -tilt), 1, -yaw);
-  MarFrag f;
+  MarLight f;
   if (elems.rows[row].a.y > 0.5) {
     MarCfg g = mar_cfg(row, motion);
     f = sj_frag(row, motion, ro, rc, 0.5 * float(g.n) * g.pitch);
   } else {
     f = mar_cube(row, motion, ro, rc, rd, pixel, yaw, tilt);
   }
-  return MarOut(f.colour, mar_depth(row, f.at, yaw, tilt), f.drawn);
+  return MarFrag(f.colour, mar_depth(row, f.at, yaw, tilt), f.drawn);
 }
 
 #if defined(vs_march) || defined(fs_march)
@@ -959,7 +959,7 @@ void fs_march() {
   // The only screen derivative, taken before any branch.
   float pixel = length(fwidth(rd));
   if (gx_drop(gx, gl_FragCoord.xy)) discard;
-  MarOut m = march_frag(v_mar_row, rd, pixel);
+  MarFrag m = march_frag(v_mar_row, rd, pixel);
   if (!m.drawn) discard;
   out_color = vec4(gx.x > 0.0 ? gx_tint(gx, m.colour, gl_FragCoord.xy) : m.colour, 0.0);
   gl_FragDepth = m.depth;
