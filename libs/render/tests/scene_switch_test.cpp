@@ -199,7 +199,7 @@ TEST_F(SceneSwitchTest, RunwaysAreExpandedForTheCall) {
 
 TEST_F(SceneSwitchTest, ClassicSceneLeavesTheTextLayerAlone) {
   RendererCore renderer = make_renderer();
-  renderer.set_text(gpu(), core::text::Text::from_word("AB"));
+  renderer.set_text(gpu(), core::text::TextCue{core::text::Text::from_word("AB")});
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
   ASSERT_TRUE(renderer.text_layer() && renderer.text_layer()->text());
   EXPECT_EQ(renderer.text_layer()->text()->text, "AB");

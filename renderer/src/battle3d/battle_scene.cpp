@@ -4,8 +4,8 @@
 
 #include "renderer/battle3d/battle_labels.hpp"
 #include "renderer/battle3d/big_gift_burst.hpp"
-#include "renderer/battle3d/flat_words.hpp"
 #include "renderer/battle3d/picture_fetch.hpp"
+#include "renderer/battle3d/site_words.hpp"
 #include "renderer/gpu_result.hpp"
 
 namespace renderer::battle3d {
@@ -52,7 +52,7 @@ std::expected<std::unique_ptr<BattleScene>, std::string> BattleScene::create(con
       layer.text = options.word_text();
       continue;
     }
-    auto text = make_flat_word_text(gpu);
+    auto text = make_site_word_text(gpu);
     if (!text) return std::unexpected(text.error());
     layer.text = std::move(*text);
   }

@@ -46,7 +46,7 @@ class BattleScene {
  public:
   struct Options {
     FetchPicture fetch;                                    // default: the battle pictures' fetch
-    std::function<std::unique_ptr<WordText>()> word_text;  // default: flat words
+    std::function<std::unique_ptr<WordText>()> word_text;  // default: lit 3-D words
   };
   static std::expected<std::unique_ptr<BattleScene>, std::string> create(const gpu::Gpu& gpu, Options options = {});
 
