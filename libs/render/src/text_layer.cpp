@@ -34,8 +34,8 @@ const core::text::Text* first_text(const core::scene::Scene& scene) {
 }
 
 template <typename T>
-std::span<const std::byte> bytes_of(std::span<const T> items) {
-  return std::as_bytes(items);
+std::span<const std::byte> bytes_of(const std::vector<T>& items) {
+  return std::as_bytes(std::span(items));
 }
 
 }  // namespace
@@ -121,9 +121,9 @@ std::expected<void, std::string> TextLayer::upload(const gpu::Gpu& gpu, const re
     const std::uint64_t samples = std::max<std::uint64_t>(mesh.samples.size(), 1);
     if (made(ensure_buffer_capacity(data_, gpu.device, kRowsBytes + kSampleBytes * samples))) group_.reset();
     if (!mesh.vertices.empty())
-      made(gpu.queue.write_buffer(vertices_.buffer, 0, bytes_of(std::span(mesh.vertices))), "text vertices");
+      made(gpu.queue.write_buffer(vertices_.buffer, 0, bytes_of(mesh.vertices)), "text vertices");
     if (!mesh.samples.empty())
-      made(gpu.queue.write_buffer(data_.buffer, kRowsBytes, bytes_of(std::span(mesh.samples))), "text data");
+      made(gpu.queue.write_buffer(data_.buffer, kRowsBytes, bytes_of(mesh.samples)), "text data");
     uploaded_ = mesh.key;
   });
 }
@@ -154,7 +154,7 @@ std::expected<void, std::string> TextLayer::update(const gpu::Gpu& gpu, const Ci
     rows_.clear();
     for (std::size_t i = 0; i < poses_.size() && i < mesh->letters.size() && i < kGlyphRows; ++i)
       rows_.push_back(glyph_row(poses_[i], mesh->letters[i], record.glow));
-    if (!rows_.empty()) made(gpu.queue.write_buffer(data_.buffer, 0, bytes_of(std::span(rows_))), "text rows");
+    if (!rows_.empty()) made(gpu.queue.write_buffer(data_.buffer, 0, bytes_of(rows_)), "text rows");
 
     const auto main = resolve_text_colour(palette, scene, record.color);
     const auto accent = resolve_text_colour(palette, scene, record.color2);

@@ -23,15 +23,6 @@ using render::frame::math::Mat4;
 using render::visuals::text::SiteState;
 using render::visuals::text::TextLayer;
 
-template <typename T>
-T must(std::expected<T, std::string> result) {
-  if (!result) throw std::runtime_error(result.error());
-  return std::move(*result);
-}
-void must(std::expected<void, std::string> result) {
-  if (!result) throw std::runtime_error(result.error());
-}
-
 constexpr float kTanHalfFov = 0.5f;
 
 void put(std::vector<float>& g, std::size_t at, std::initializer_list<float> values) {

@@ -24,15 +24,6 @@ using render::visuals::text::TextLayer;
 
 constexpr std::uint32_t kSide = 16;
 
-template <typename T>
-T must(std::expected<T, std::string> result) {
-  if (!result) throw std::runtime_error(result.error());
-  return std::move(*result);
-}
-void must(std::expected<void, std::string> result) {
-  if (!result) throw std::runtime_error(result.error());
-}
-
 class TextGpuTest : public CineGpuTest {
  protected:
   // A camera at the origin looking down -z over a 16 x 16 target.

@@ -24,15 +24,6 @@ using render::visuals::text::resolve_text_colour;
 using render::visuals::text::TextLayer;
 using render::visuals::text::TextU;
 
-template <typename T>
-T must(std::expected<T, std::string> result) {
-  if (!result) throw std::runtime_error(result.error());
-  return std::move(*result);
-}
-void must(std::expected<void, std::string> result) {
-  if (!result) throw std::runtime_error(result.error());
-}
-
 core::features::MusicFrame at_bar(float bar) {
   core::features::MusicFrame music;
   music.bar = bar;
