@@ -79,12 +79,13 @@ TEST(BattleCameraTest, TheLayoutPlaneExactlyFillsTheView) {
 
 TEST(BattleCameraTest, AWordSiteIsCentredOnItsBoxAndAPositiveYawTurnsItsRightEdgeAway) {
   const Mat4 site = site_view_projection(kWide, 0.25f, 0.75f, 0);
-  const Vec4 centre = transform(site, {0, 0, 0, 1});
+  const Vec4 centre = transform(site, {0, 0, kLayoutDepth, 1});
   EXPECT_NEAR(centre[0] / centre[3], -0.5f, 1e-5);
   EXPECT_NEAR(centre[1] / centre[3], -0.5f, 1e-5);
   EXPECT_NEAR(centre[3], 3, 1e-5);
-  const Vec4 turned = transform(site_view_projection(kWide, 0.5f, 0.5f, 0.3f), {1, 0, 0, 1});
-  EXPECT_GT(turned[3], 3);  // further from the viewer
+  const Mat4 yawed = site_view_projection(kWide, 0.5f, 0.5f, 0.3f);
+  EXPECT_NEAR(transform(yawed, {0, 0, kLayoutDepth, 1})[3], 3, 1e-5) << "turned about its centre";
+  EXPECT_GT(transform(yawed, {1, 0, kLayoutDepth, 1})[3], 3);  // further from the viewer
 }
 
 TEST(BattleCameraTest, WordsTargetsAreTwiceTheSizeUpTo2048Pixels) {

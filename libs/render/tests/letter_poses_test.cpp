@@ -54,10 +54,11 @@ struct Posed {
   WordPose word;
 };
 
-Posed pose(const SeededCue& c, const CueClock& k, std::size_t n, const core::features::MusicFrame& music = quiet()) {
+Posed pose(const SeededCue& c, const CueClock& k, std::size_t n, const core::features::MusicFrame& music = quiet(),
+           float width = 0) {
   Posed out;
   const auto boxes = letters(n);
-  out.word = letter_poses(out.poses, c, k, music, boxes, 0.6f * static_cast<float>(n));
+  out.word = letter_poses(out.poses, c, k, music, boxes, width > 0 ? width : 0.6f * static_cast<float>(n));
   return out;
 }
 
@@ -84,7 +85,7 @@ void expect_identity(const Mat4& m, const std::string& what) {
 
 TEST(LetterPoses, OneLetterWordHasNoStaggerInAnyKind) {
   // Letter 0 never waits, so a one-letter word poses as the first letter of a
-  // longer one; without the stagger rule n - 1 = 0 would divide by zero.
+  // longer one as wide; without the stagger rule n - 1 = 0 would divide by zero.
   for (const TextEnter enter : {TextEnter::Assemble, TextEnter::FlyIn, TextEnter::Sweep, TextEnter::Reform})
     for (const float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
       const SeededCue c = cue(enter, TextHold::Float, TextExit::Dissolve);
@@ -95,7 +96,8 @@ TEST(LetterPoses, OneLetterWordHasNoStaggerInAnyKind) {
   for (const TextExit exit : {TextExit::Dissolve, TextExit::Explode, TextExit::Shatter, TextExit::Melt, TextExit::Sweep})
     for (const float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
       const SeededCue c = cue(TextEnter::Assemble, TextHold::Burst, exit);
-      const Posed one = pose(c, clock(CuePhase::Exit, p, 5.5f), 1), four = pose(c, clock(CuePhase::Exit, p, 5.5f), 4);
+      const Posed one = pose(c, clock(CuePhase::Exit, p, 5.5f), 1, quiet(), 2.4f),
+                  four = pose(c, clock(CuePhase::Exit, p, 5.5f), 4, quiet(), 2.4f);
       ASSERT_EQ(one.poses.size(), 1u);
       expect_same(one.poses[0], four.poses[0], "exit " + std::to_string(int(exit)) + " p " + std::to_string(p));
     }

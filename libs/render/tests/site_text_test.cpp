@@ -223,6 +223,24 @@ TEST_F(SiteTextTest, EachLayerClearsOnlyItsOwnDepth) {
   EXPECT_GT(c[middle + 2], 2 * c[middle + 1]);
 }
 
+TEST_F(SiteTextTest, ShardsMoveTheTrianglesAndNoShatterOrMeltDrawsTheWordWhole) {
+  auto picture = [&](core::text::TextHold hold, float bar) {
+    TextLayer l = layer(2);
+    TextCue cue = held_cue();
+    cue.text.anim.hold = hold;
+    ready(l, cue, bar);
+    const gpu::Texture colour = filled(), aux = filled();
+    draw(l, colour, aux);
+    return read_half(aux);
+  };
+  // A burst before its first quarter bar has shatter 0 and melt 0: the word
+  // lies exactly where a word without any hold motion does.
+  const auto plain = picture(core::text::TextHold::Spin, 0.0f);
+  EXPECT_EQ(picture(core::text::TextHold::Burst, 0.1f), plain);
+  // At the burst (2.12 bars held) every triangle flies from its letter.
+  EXPECT_NE(picture(core::text::TextHold::Burst, 2.12f), plain);
+}
+
 TEST_F(SiteTextTest, TooFewGlobalsAreRefused) {
   TextLayer l = layer();
   ready(l, held_cue());

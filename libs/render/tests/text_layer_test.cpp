@@ -88,7 +88,7 @@ TEST_F(TextLayerTest, WithoutCuesItIsNeverReady) {
 TEST_F(TextLayerTest, TheOwnCueHidesTheSceneTextUntilCleared) {
   TextLayer l = layer();
   const core::scene::Scene scene = scene_with(word("SCENE", 10), 5);
-  l.set(TextCue{word("OWN")});
+  l.set(TextCue{word("OWN"), std::nullopt, 10});
   update_ready(l, 11, &scene);
   ASSERT_TRUE(l.ready());
   EXPECT_EQ(l.uniform().word[0], 3.0f) << "the own word";
