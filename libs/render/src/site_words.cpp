@@ -32,6 +32,9 @@ class LayerWord final : public SiteWord {
 std::expected<std::unique_ptr<SiteWord>, std::string> SiteWord::create(const gpu::Gpu& gpu) {
   auto layer = visuals::text::TextLayer::create(gpu.device);
   if (!layer) return std::unexpected(std::move(layer.error()));
+  // The battle draws its words from its first frame on: that frame should not
+  // wait for the site pipeline as well as for the meshes.
+  if (auto site = layer->prepare_site(gpu.device); !site) return std::unexpected(std::move(site.error()));
   return std::make_unique<LayerWord>(std::move(*layer));
 }
 

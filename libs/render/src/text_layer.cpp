@@ -191,6 +191,14 @@ render::TextParticles TextLayer::particles() const {
   return {ready_, particle_count_, pipelines_ ? &pipelines_->particles : nullptr, group_ ? &*group_ : nullptr};
 }
 
+std::expected<void, std::string> TextLayer::prepare_site(const gpu::Device& device) {
+  if (site_) return {};
+  auto site = SiteState::create(device, layout_);
+  if (!site) return std::unexpected(std::move(site.error()));
+  site_ = std::make_unique<SiteState>(std::move(*site));
+  return {};
+}
+
 std::expected<void, std::string> TextLayer::draw_site(const gpu::Device& device, const gpu::Queue& queue,
                                                       gpu::CommandEncoder& encoder, std::span<const float> globals,
                                                       std::uint32_t width, std::uint32_t height,
@@ -200,7 +208,7 @@ std::expected<void, std::string> TextLayer::draw_site(const gpu::Device& device,
     return std::unexpected(fmt::format("site text: {} site values, at least {} needed", globals.size(),
                                        site_global::kRead));
   return detail::guarded([&] {
-    if (!site_) site_ = std::make_unique<SiteState>(made(SiteState::create(device, layout_)));
+    made(prepare_site(device));
     const Frame frame = site_frame_uniform(globals, width, height);
     made(queue.write_buffer(site_->frame, 0, std::as_bytes(std::span(&frame, 1))), "site text frame");
     if (vertex_count_ == 0) return;

@@ -103,6 +103,10 @@ class TextLayer {
                                              std::uint32_t width, std::uint32_t height,
                                              const gpu::TextureView& colour, const gpu::TextureView& aux);
 
+  // Builds the site pass's objects ahead of the first site draw (its
+  // pipeline takes a while to compile), when the layer has none.
+  std::expected<void, std::string> prepare_site(const gpu::Device& device);
+
   // The own cue's record, or nullptr.
   const core::text::Text* text() const { return own_ ? &own_->cue.text : nullptr; }
   const std::optional<SeededCue>& scene_cue() const { return scene_cue_; }

@@ -17,7 +17,8 @@ namespace render {
 
 class SiteWord {
  public:
-  // A word with its own text mesh worker, or why its buffers could not be made.
+  // A word with its own text mesh worker and its site pipeline built, or why
+  // its buffers or pipeline could not be made.
   static std::expected<std::unique_ptr<SiteWord>, std::string> create(const gpu::Gpu& gpu);
   virtual ~SiteWord() = default;
 
