@@ -153,16 +153,18 @@ TEST(BattleTimerTest, TheLastTenSecondsAreRedLargerAndPulsing) {
   }
 }
 
-TEST(BattleWordTest, WordsAreNeonAndHoldForGood) {
+TEST(BattleWordTest, WordsAreNeonShowAtOnceAndHoldForGood) {
   const auto word = word_text("12", 1, 0.3f, 0);
   EXPECT_EQ(word.material, core::text::TextMaterial::Neon);
+  EXPECT_EQ(word.anim.enter_bars, 0.0f);
   EXPECT_EQ(word.anim.hold_bars, 1e9f);
   EXPECT_EQ(word.particles, 0u);
   EXPECT_EQ(word.height, 0);
   // Everything else keeps the defaults.
   auto expected = core::text::Text::from_word("12");
   expected.material = word.material, expected.color = expected.color2 = 1, expected.size = 0.3f;
-  expected.height = 0, expected.particles = 0, expected.anim.hold_bars = 1e9f, expected.kick = 0;
+  expected.height = 0, expected.particles = 0, expected.anim.enter_bars = 0, expected.anim.hold_bars = 1e9f;
+  expected.kick = 0;
   EXPECT_EQ(word, expected);
 }
 
