@@ -45,6 +45,10 @@ TEXTS = [
     ("worlds", ["world_tunnel.glsl", "world_prism.glsl", "world_march.glsl"],
      ["vs_tunnel", "fs_tunnel", "vs_prism", "fs_prism", "vs_march", "fs_march"]),
     ("materials", ["materials.glsl"], []),
+    ("text_head", ["text_head.glsl"], []),
+    ("text_surfaces", ["text_surfaces.glsl"], ["vs_text", "fs_text"]),
+    ("site_text", ["site_text.glsl"], ["fs_site_text"]),
+    ("text_particles", ["text_particles.glsl"], ["cs_text"]),
 ]
 
 # Texts the build generates into the output folder before the modules are
@@ -58,6 +62,11 @@ MODULES = [
     ("cine post", ["common", "post"]),
     ("vfx", ["vfx"]),
     ("inner light", ["common", "geom", "eyes", "inner", "materials"]),
+    # The text modules compile only the text's own entry points; the pieces
+    # they are joined with give declarations.
+    ("text geom", ["common", "geom", "text_head", "text_surfaces", "eyes", "materials"], ["vs_text", "fs_text"]),
+    ("text particles", ["common", "particles", "text_head", "text_particles"], ["cs_text"]),
+    ("site text", ["common", "text_head", "text_surfaces", "site_text"], ["vs_text", "fs_site_text"]),
 ]
 
 STAGES = {"vs_": ("vert", "Vertex"), "fs_": ("frag", "Fragment"), "cs_": ("comp", "Compute")}
@@ -73,10 +82,11 @@ def stage_of(entry):
 
 def rows():
     entries = {name: listed for name, _, listed in TEXTS}
-    for label, parts in MODULES:
+    for label, parts, *only in MODULES:
         for part in parts:
             for entry in entries[part]:
-                yield label, entry, stage_of(entry)
+                if not only or entry in only[0]:
+                    yield label, entry, stage_of(entry)
 
 
 def read_text(folder, name):
@@ -121,7 +131,7 @@ def generate(source, out):
         parts = [source_text(source, out, n) for n in names]
         texts[name] = "\n".join(parts)
         files += list(zip(names, parts))
-    module_texts = {label: "\n".join(texts[p] for p in parts) for label, parts in MODULES}
+    module_texts = {label: "\n".join(texts[p] for p in parts) for label, parts, *_ in MODULES}
     for label, text in module_texts.items():
         for extension in sorted({stage_of(entry)[0] for l, entry, _ in rows() if l == label}):
             write_if_changed(os.path.join(out, f"{symbol(label)}.{extension}"), text)

@@ -79,12 +79,13 @@ TEST(BattleCameraTest, TheLayoutPlaneExactlyFillsTheView) {
 
 TEST(BattleCameraTest, AWordSiteIsCentredOnItsBoxAndAPositiveYawTurnsItsRightEdgeAway) {
   const Mat4 site = site_view_projection(kWide, 0.25f, 0.75f, 0);
-  const Vec4 centre = transform(site, {0, 0, 0, 1});
+  const Vec4 centre = transform(site, {0, 0, kLayoutDepth, 1});
   EXPECT_NEAR(centre[0] / centre[3], -0.5f, 1e-5);
   EXPECT_NEAR(centre[1] / centre[3], -0.5f, 1e-5);
   EXPECT_NEAR(centre[3], 3, 1e-5);
-  const Vec4 turned = transform(site_view_projection(kWide, 0.5f, 0.5f, 0.3f), {1, 0, 0, 1});
-  EXPECT_GT(turned[3], 3);  // further from the viewer
+  const Mat4 yawed = site_view_projection(kWide, 0.5f, 0.5f, 0.3f);
+  EXPECT_NEAR(transform(yawed, {0, 0, kLayoutDepth, 1})[3], 3, 1e-5) << "turned about its centre";
+  EXPECT_GT(transform(yawed, {1, 0, kLayoutDepth, 1})[3], 3);  // further from the viewer
 }
 
 TEST(BattleCameraTest, WordsTargetsAreTwiceTheSizeUpTo2048Pixels) {
@@ -152,16 +153,18 @@ TEST(BattleTimerTest, TheLastTenSecondsAreRedLargerAndPulsing) {
   }
 }
 
-TEST(BattleWordTest, WordsAreNeonAndHoldForGood) {
+TEST(BattleWordTest, WordsAreNeonShowAtOnceAndHoldForGood) {
   const auto word = word_text("12", 1, 0.3f, 0);
   EXPECT_EQ(word.material, core::text::TextMaterial::Neon);
+  EXPECT_EQ(word.anim.enter_bars, 0.0f);
   EXPECT_EQ(word.anim.hold_bars, 1e9f);
   EXPECT_EQ(word.particles, 0u);
   EXPECT_EQ(word.height, 0);
   // Everything else keeps the defaults.
   auto expected = core::text::Text::from_word("12");
   expected.material = word.material, expected.color = expected.color2 = 1, expected.size = 0.3f;
-  expected.height = 0, expected.particles = 0, expected.anim.hold_bars = 1e9f, expected.kick = 0;
+  expected.height = 0, expected.particles = 0, expected.anim.enter_bars = 0, expected.anim.hold_bars = 1e9f;
+  expected.kick = 0;
   EXPECT_EQ(word, expected);
 }
 

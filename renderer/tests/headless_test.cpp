@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "battle_lines.hpp"
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -113,17 +114,6 @@ std::string default_monitor_line() {
   return R"({"settings":)" + json::to_text(*monitor) + R"(,"assetsDir":"/tmp/stage-assets"})";
 }
 
-// A running battle with a score, supporters with sample portraits, and five
-// minutes left.
-std::string battle_line() {
-  const std::uint64_t ends = overlay::unix_now_ms() + 300000;
-  return R"({"battle":{"active":true,"battleId":"b1","endsAtMs":)" + std::to_string(ends) +
-         R"(,"teams":[{"side":"left","name":"Ann","avatar":"sample:1","score":1200,)"
-         R"("top":[{"name":"Bo","avatar":"sample:2","score":700}]},)"
-         R"({"side":"right","name":"Cy","avatar":"sample:3","score":800,)"
-         R"("top":[{"name":"Di","avatar":"sample:4","score":500}]}]}})";
-}
-
 // Pixels that are not black inside a box given in fractions of the picture.
 std::size_t lit_pixels(const stage_overlay::png::Rgba& picture, float x, float y, float w, float h) {
   std::size_t lit = 0;
@@ -220,18 +210,6 @@ TEST_F(HeadlessTest, AMissingWorldAnswersItsErrorAndTheStageKeepsItsLoop) {
   ASSERT_TRUE(picture);
   EXPECT_TRUE(near_colour(*picture, 400, 540, 0x3050C0));
   EXPECT_TRUE(near_colour(*picture, 1500, 540, 0xC05030));
-}
-
-// The default stage document's monitor over the fixtures' world of cubes.
-std::string world_monitor_line() {
-  auto document = json::parse(stage_overlay::model::default_document());
-  EXPECT_TRUE(document);
-  json::Value monitor = *document->if_object()->find("monitor");
-  json::Object background;
-  background.set("kind", "world");
-  background.set("id", "cubes");
-  monitor.if_object()->set("background", std::move(background));
-  return R"({"settings":)" + json::to_text(monitor) + R"(,"assetsDir":")" + fixture_assets() + R"("})";
 }
 
 // Pixels whose colour differs clearly between two pictures, inside a box

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "asset_folder.hpp"
+#include "battle_lines.hpp"
 #include "base/process.hpp"
 #include "headless_lines.hpp"
 #include "model_files.hpp"
@@ -206,6 +207,56 @@ TEST_F(HeadlessRun, WorldsThatLeaveTheirPackageOrAskForBillionsOfSamplesAreRefus
               (std::vector<std::string>{c.reply, R"({"error":"no settings message could be shown"})"}))
         << c.id;
   }
+}
+
+// A running battle over a world in the 3d style, started as a person would:
+// the timer and the two scores are lit 3-D letters where the default layout
+// puts them, and a frame at another song time poses them differently (the
+// melody lights another letter). Both pictures are kept in the test's
+// folder for a look.
+TEST_F(HeadlessRun, TheBattleWordsAreLit3dLetters) {
+  const std::string lines = world_monitor_line() + "\n" + battle_line() + "\n";
+  std::vector<stage_overlay::png::Rgba> pictures;
+  for (const char* seconds : {"8", "8.45"}) {
+    std::filesystem::remove(dir_ / "out.png");
+    const auto drawn = frame(lines, seconds);
+    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+    auto picture = picture_of(dir_ / "out.png");
+    ASSERT_TRUE(picture) << picture.error();
+    std::filesystem::copy_file(dir_ / "out.png",
+                               std::filesystem::path(::testing::TempDir()) / ("battle-words-" + std::string(seconds) + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
+    pictures.push_back(std::move(*picture));
+  }
+  // Bright pixels of a box given in fractions of the picture, and those that
+  // differ between the two pictures.
+  auto count = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba* b, float x, float y, float w,
+                  float h) {
+    std::size_t n = 0;
+    for (auto row = static_cast<std::uint32_t>(y * a.height); row < (y + h) * a.height; ++row)
+      for (auto column = static_cast<std::uint32_t>(x * a.width); column < (x + w) * a.width; ++column) {
+        const std::size_t at = (std::size_t{row} * a.width + column) * 4;
+        if (!b) {
+          n += std::max({a.bytes[at], a.bytes[at + 1], a.bytes[at + 2]}) > 160;
+          continue;
+        }
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) difference += std::abs(a.bytes[at + c] - b->bytes[at + c]);
+        n += difference > 24;
+      }
+    return n;
+  };
+  struct Box {
+    const char* name;
+    float x, y, w, h;
+  };
+  const Box left{"left score", 0.2f, 0.04f, 0.3f, 0.09f}, right{"right score", 0.5f, 0.04f, 0.3f, 0.09f},
+      timer{"timer", 0.44f, 0.145f, 0.12f, 0.07f};
+  for (const auto& picture : pictures)
+    for (const Box& box : {left, right, timer})
+      EXPECT_GT(count(picture, nullptr, box.x, box.y, box.w, box.h), 300u) << box.name;
+  for (const Box& box : {left, right})
+    EXPECT_GT(count(pictures[0], &pictures[1], box.x, box.y, box.w, box.h), 100u) << box.name << " poses";
 }
 
 TEST_F(HeadlessRun, ABenchPrintsItsSummaryAndColumnsAndWritesTheTable) {

@@ -74,6 +74,18 @@ TEST_F(WordLayerTest, AnUnchangedCommandSetsAndWaitsNothing) {
   EXPECT_EQ(fake->updates, 3);
 }
 
+TEST_F(WordLayerTest, AWordStartedAheadIsSetOnceAndWaitedForByItsUpdate) {
+  const core::text::Text one = word_text("1", 2, 0.3f, 0);
+  EXPECT_TRUE(start_word_layer(layer, frame, one));
+  EXPECT_FALSE(start_word_layer(layer, frame, one)) << "unchanged";
+  EXPECT_EQ(fake->waits, 0) << "starting never blocks";
+  EXPECT_TRUE(update("1", true));
+  EXPECT_EQ(fake->sets.size(), 1u);
+  EXPECT_EQ(fake->waits, 1);
+  EXPECT_TRUE(update("1", true));
+  EXPECT_EQ(fake->waits, 1) << "its meshes were waited for already";
+}
+
 TEST_F(WordLayerTest, ANewCommandNotYetBuiltKeepsThePreviousWords) {
   fake->built.insert("1");
   EXPECT_TRUE(update("1"));

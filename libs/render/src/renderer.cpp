@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/panic.hpp"
 #include "creation.hpp"
 #include "render/builtin_meshes.hpp"
 #include "render/frame_timing.hpp"
@@ -86,15 +87,34 @@ std::expected<void, std::string> RendererCore::resize(const gpu::Gpu& gpu, std::
   });
 }
 
-void RendererCore::set_text(const gpu::Gpu&, std::optional<core::text::Text> text) {
-  if (!text && !text_) return;
-  if (!text_) text_.emplace();
-  text_->set(std::move(text));
+void RendererCore::set_text(const gpu::Gpu& gpu, std::optional<core::text::TextCue> cue) {
+  if (!cue && !text_) return;
+  ensure_text_layer(gpu);
+  text_->set(std::move(cue));
+  // A failure here comes back from the next frame's update, which tries again.
+  if (cine_pipelines_) (void)text_->build_pipelines(gpu.device, visuals::text::cine_layouts(*cine_pipelines_));
 }
 
-void RendererCore::wait_text(const gpu::Gpu&, std::span<const core::text::Text> texts) {
-  if (!text_) text_.emplace();
+void RendererCore::wait_text(const gpu::Gpu& gpu, std::span<const core::text::Text> texts) {
+  ensure_text_layer(gpu);
   text_->wait(texts);
+}
+
+void RendererCore::ensure_text_layer(const gpu::Gpu& gpu) {
+  if (text_) return;
+  // Three buffers and a layout: only a device that cannot make any object fails here.
+  auto layer = visuals::text::TextLayer::create(gpu.device);
+  if (!layer) base::panic("text layer: " + layer.error());
+  text_.emplace(std::move(*layer));
+}
+
+void RendererCore::update_text(const gpu::Gpu& gpu, const core::features::MusicFrame& frame) {
+  if (!text_) return;
+  const SceneSlot& on_screen = slots_[shown_];
+  const core::scene::Scene* scene = on_screen.source ? on_screen.source->scene.get() : nullptr;
+  const std::optional<visuals::text::CineLayouts> layouts =
+      cine_pipelines_ ? std::optional(visuals::text::cine_layouts(*cine_pipelines_)) : std::nullopt;
+  made(text_->update(gpu, layouts ? &*layouts : nullptr, frame, std::nullopt, scene));
 }
 
 std::expected<void, std::string> RendererCore::set_cine_timing(const gpu::Gpu& gpu, bool on) {
@@ -163,7 +183,7 @@ void RendererCore::frame_body(const gpu::Gpu& gpu, const core::features::MusicFr
     made(composite_clips(encoder, pipelines_, gpu.device, on_screen.clips, target, target.format(), true));
     return;
   }
-  // The text layer is updated by the cinematic path's pipelines, which no slot has yet.
+  update_text(gpu, frame);
   perf::lap("text");
   for (std::uint32_t index : choose_slots(fade_, step.running, shown_, slots_[1 - shown_].shows_scene())) {
     slot_frame(gpu, encoder, index, frame);

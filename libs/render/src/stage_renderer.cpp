@@ -37,10 +37,10 @@ class StageRenderer final : public Renderer {
   std::expected<void, std::string> prewarm_pipes(const gpu::Gpu& gpu, gpu::TextureFormat format) override {
     return core_.prewarm_pipes(gpu, format);
   }
-  // The core's text layer takes the record; it shows one text at a time
-  // until told otherwise, which is how the stage's cues last.
+  // The stage's cue starts at its bar and leaves after its length.
   void set_text(const gpu::Gpu& gpu, std::optional<TextCue> cue) override {
-    core_.set_text(gpu, cue ? std::optional(std::move(cue->text)) : std::nullopt);
+    if (!cue) return core_.set_text(gpu, std::nullopt);
+    core_.set_text(gpu, core::text::TextCue{std::move(cue->text), cue->start_bar + cue->bars, cue->start_bar});
   }
   void wait_text(const gpu::Gpu& gpu) override { core_.wait_text(gpu, {}); }
   void clear_scenes() override { core_.clear_scenes(); }

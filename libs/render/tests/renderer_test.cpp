@@ -85,7 +85,7 @@ TEST_F(RendererTest, TextEntryPointsCreateTheLayerOnlyWhenNeeded) {
   EXPECT_FALSE(renderer.text_layer());
   renderer.wait_text(gpu(), {});
   EXPECT_TRUE(renderer.text_layer());
-  renderer.set_text(gpu(), core::text::Text::from_word("ZZ"));
+  renderer.set_text(gpu(), core::text::TextCue{core::text::Text::from_word("ZZ")});
   ASSERT_TRUE(renderer.text_layer()->text());
   EXPECT_EQ(renderer.text_layer()->text()->text, "ZZ");
 }

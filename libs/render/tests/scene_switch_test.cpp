@@ -199,10 +199,36 @@ TEST_F(SceneSwitchTest, RunwaysAreExpandedForTheCall) {
 
 TEST_F(SceneSwitchTest, ClassicSceneLeavesTheTextLayerAlone) {
   RendererCore renderer = make_renderer();
-  renderer.set_text(gpu(), core::text::Text::from_word("AB"));
+  renderer.set_text(gpu(), core::text::TextCue{core::text::Text::from_word("AB")});
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
   ASSERT_TRUE(renderer.text_layer() && renderer.text_layer()->text());
   EXPECT_EQ(renderer.text_layer()->text()->text, "AB");
+}
+
+TEST_F(SceneSwitchTest, EveryFrameUpdatesTheTextLayerWithTheStagesCueOrTheScenesText) {
+  RendererCore renderer = make_renderer();
+  sc::Scene with_text = cubes;
+  core::text::Text element = core::text::Text::from_word("SC");
+  element.from = 40;
+  with_text.elements.push_back(element);
+  ASSERT_TRUE(renderer.set_scene(gpu(), with_text, dir.path(), 0.0f));
+  ASSERT_TRUE(renderer.text_layer()) << "a scene with a text element makes the layer";
+  renderer.set_text(gpu(), core::text::TextCue{core::text::Text::from_word("AB"), 6.0f, 0.0f});
+  renderer.wait_text(gpu(), std::span(&element, 1));
+  auto frame_at = [&](float bar) {
+    auto target = make_target(kWidth, kHeight, gpu::TextureFormat::Rgba8UnormSrgb);
+    core::features::MusicFrame frame;
+    frame.bar = bar;
+    must(renderer.render(gpu(), frame, view_of(target)));
+    return renderer.text_layer()->ready();
+  };
+  EXPECT_TRUE(frame_at(1.0f)) << "the stage's cue";
+  EXPECT_FALSE(frame_at(8.5f)) << "released at bar 6, its exit over at 8";
+  renderer.set_text(gpu(), std::nullopt);
+  EXPECT_FALSE(frame_at(39.0f)) << "the scene's text starts at its from bar";
+  EXPECT_TRUE(frame_at(41.0f));
+  ASSERT_TRUE(renderer.text_layer()->scene_cue());
+  EXPECT_EQ(renderer.text_layer()->scene_cue()->cue.text.text, "SC");
 }
 
 TEST_F(SceneSwitchTest, ChangedFileReloadsAndKeepsTheOldEntryAsStale) {

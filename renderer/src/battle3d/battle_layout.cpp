@@ -58,7 +58,10 @@ core::text::Text word_text(std::string text, std::size_t colour, float size, flo
   word.size = size;
   word.height = 0;
   word.particles = 0;
-  word.anim.hold_bars = 1e9f;  // the word never leaves
+  // A ticking timer changes every second, too often to assemble: the word
+  // shows at once and never leaves.
+  word.anim.enter_bars = 0;
+  word.anim.hold_bars = 1e9f;
   word.kick = kick;
   return word;
 }

@@ -43,7 +43,10 @@ Mat4 site_view_projection(float aspect, float u, float v, float yaw) {
   Mat4 centred = projection(aspect);
   centred[8] = -(2 * u - 1);
   centred[9] = -(1 - 2 * v);
-  return multiply(multiply(centred, translation(0, 0, kLayoutDepth)), rotation_y(yaw));
+  // The text layer places its word on the layout plane straight ahead of the
+  // site's camera: it turns about its own centre there.
+  return multiply(multiply(multiply(centred, translation(0, 0, kLayoutDepth)), rotation_y(yaw)),
+                  translation(0, 0, -kLayoutDepth));
 }
 
 float quad_shade(const Mat4& model) {

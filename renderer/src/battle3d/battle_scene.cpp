@@ -4,8 +4,8 @@
 
 #include "renderer/battle3d/battle_labels.hpp"
 #include "renderer/battle3d/big_gift_burst.hpp"
-#include "renderer/battle3d/flat_words.hpp"
 #include "renderer/battle3d/picture_fetch.hpp"
+#include "renderer/battle3d/site_words.hpp"
 #include "renderer/gpu_result.hpp"
 
 namespace renderer::battle3d {
@@ -52,7 +52,7 @@ std::expected<std::unique_ptr<BattleScene>, std::string> BattleScene::create(con
       layer.text = options.word_text();
       continue;
     }
-    auto text = make_flat_word_text(gpu);
+    auto text = make_site_word_text(gpu);
     if (!text) return std::unexpected(text.error());
     layer.text = std::move(*text);
   }
@@ -89,7 +89,9 @@ std::expected<void, std::string> BattleScene::render(const gpu::Gpu& gpu, const 
   for (std::string_view link : battle.picture_links()) (void)pictures_->want(link);  // keeps them requested
   for (BattleQuad& quad : quads_) quad.used = false;
 
-  if (const Element* timer = first_visible(layout, Kind::Timer)) draw_timer(f, *timer);
+  const Element* timer = first_visible(layout, Kind::Timer);
+  const bool timer_changed = start_words(f, timer, score);
+  if (timer) draw_timer(f, *timer, timer_changed);
   if (score) {
     draw_scores(f, *score);
     if (auto drawn = draw_bar(f, box_of(*score)); !drawn) return drawn;
@@ -109,10 +111,21 @@ std::expected<void, std::string> BattleScene::put_quad(Frame& f, std::size_t slo
                            uv);
 }
 
-void BattleScene::draw_timer(Frame& f, const Element& timer) {
+bool BattleScene::start_words(const Frame& f, const Element* timer, const Element* score) {
+  const bool timer_changed =
+      timer && start_word_layer(words_[0], f.input, timer_word(f.battle, *timer, f.aspect, f.now_ms).text);
+  if (score)
+    for (const bool right : {false, true})
+      if (const stage_overlay::model::Team* team = right ? f.sides.right : f.sides.left) {
+        const ScoreWord word = score_word(*team, box_of(*score), right, f.aspect);
+        start_word_layer(words_[word.layer], f.input, word.text);
+      }
+  return timer_changed;
+}
+
+void BattleScene::draw_timer(Frame& f, const Element& timer, bool changed) {
   const TimerWord word = timer_word(f.battle, timer, f.aspect, f.now_ms);
   WordLayer& layer = words_[0];
-  const bool changed = !layer.last_set || layer.last_set->text != word.text;
   core::features::MusicFrame input = f.input;
   if (word.final) {
     // The word reacts to the kick: one pulse a second in the last ten.

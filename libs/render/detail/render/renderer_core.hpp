@@ -94,9 +94,12 @@ class RendererCore {
   std::expected<void, std::string> render(const gpu::Gpu& gpu, const core::features::MusicFrame& frame,
                                           const gpu::TextureView& target);
 
-  void set_text(const gpu::Gpu& gpu, std::optional<core::text::Text> text);
+  // Replaces the stage's text cue (none clears it); the layer is made on first need.
+  void set_text(const gpu::Gpu& gpu, std::optional<core::text::TextCue> cue);
   // Returns once the word meshes of `texts` and of the text set now shown are built.
   void wait_text(const gpu::Gpu& gpu, std::span<const core::text::Text> texts);
+  // Makes the text layer when there is none.
+  void ensure_text_layer(const gpu::Gpu& gpu);
   // Turns the GPU pass timing on or off; nothing when it already is.
   std::expected<void, std::string> set_cine_timing(const gpu::Gpu& gpu, bool on);
   CineTiming* cine_timing() { return timing_ ? &*timing_ : nullptr; }
@@ -194,6 +197,8 @@ class RendererCore {
                   const gpu::TextureView& target);
   void slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
                   const core::features::MusicFrame& frame);
+  // The frame's text layer step: the stage's cue or the scene's text element.
+  void update_text(const gpu::Gpu& gpu, const core::features::MusicFrame& frame);
   struct ModelPieces {
     std::vector<LoadedGearPiece> face_gear;
     ElementPieces elements;

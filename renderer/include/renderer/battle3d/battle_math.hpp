@@ -38,8 +38,9 @@ inline constexpr float kLayoutDepth = -3.0f;
 // A flat quad centred at layout (u, v), `w` by `h` layout shares, turned by `yaw`.
 Mat4 quad_model(const LayoutPlane& plane, float u, float v, float w, float h, float yaw);
 
-// The view-projection of a word centred at layout (u, v): the view's centre
-// moved there, the word pushed onto the layout plane and turned by `yaw`.
+// The view-projection of a word on the layout plane straight ahead of the
+// site's camera: the view's centre moved to layout (u, v), the word turned
+// by `yaw` about its centre.
 Mat4 site_view_projection(float aspect, float u, float v, float yaw);
 
 // The 96 bytes of one quad's uniform.

@@ -46,7 +46,7 @@ class BattleScene {
  public:
   struct Options {
     FetchPicture fetch;                                    // default: the battle pictures' fetch
-    std::function<std::unique_ptr<WordText>()> word_text;  // default: flat words
+    std::function<std::unique_ptr<WordText>()> word_text;  // default: lit 3-D words
   };
   static std::expected<std::unique_ptr<BattleScene>, std::string> create(const gpu::Gpu& gpu, Options options = {});
 
@@ -71,7 +71,11 @@ class BattleScene {
 
   std::expected<void, std::string> put_quad(Frame& f, std::size_t slot, float u, float v, float w, float h, float yaw,
                                             const Vec4& tint, const Vec4& uv);
-  void draw_timer(Frame& f, const stage_overlay::model::Element& timer);
+  // Starts every word whose text changed, so their meshes build side by
+  // side; true when the timer's did.
+  bool start_words(const Frame& f, const stage_overlay::model::Element* timer,
+                   const stage_overlay::model::Element* score);
+  void draw_timer(Frame& f, const stage_overlay::model::Element& timer, bool changed);
   void draw_scores(Frame& f, const stage_overlay::model::Element& score);
   std::expected<void, std::string> draw_bar(Frame& f, const Box& score);
   std::expected<void, std::string> draw_strip(Frame& f, const Box& score);

@@ -35,7 +35,13 @@ struct WordLayer {
   std::unique_ptr<WordText> text;
   std::optional<core::text::TextCue> last_set;
   std::optional<core::text::TextCue> last_ready;
+  bool waited = false;  // for the meshes of `last_set`
 };
+
+// Gives the layer `command` when it changed (a cue for good at the frame's
+// bar), so that its meshes build while other layers are still being given
+// theirs. True when it changed.
+bool start_word_layer(WordLayer& layer, const core::features::MusicFrame& frame, const core::text::Text& command);
 
 // Gives the layer `command` (a changed command starts a cue for good at the
 // frame's bar; with `sync`, waits for its meshes) and updates it for the
