@@ -90,7 +90,7 @@ class Builder {
 
   // The next system's share of the budget, taken from what is left.
   std::uint32_t take_share(std::uint32_t count) {
-    const auto wanted = base::saturate_cast<std::uint32_t>(static_cast<double>(count) * density_);
+    const auto wanted = base::saturate_cast<std::uint32_t>(static_cast<float>(count) * density_);
     const std::uint32_t share = std::min(kParticleBudget - used_, wanted);
     used_ += share;
     return share;

@@ -50,7 +50,7 @@ TEST(AttractorPoints, LorenzStandsUprightWithTheFieldsZSecond) {
 }
 
 TEST(AttractorPoints, TwoThreadsAskingAtOnceGetTheSameTable) {
-  const float* seen[2] = {nullptr, nullptr};
+  const render::visuals::PoolPoint* seen[2] = {nullptr, nullptr};
   std::thread a([&] { seen[0] = attractor_table(Attractor::Aizawa).data(); });
   std::thread b([&] { seen[1] = attractor_table(Attractor::Aizawa).data(); });
   a.join();

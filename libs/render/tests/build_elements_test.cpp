@@ -78,7 +78,7 @@ TEST_F(BuildElements, TunnelsTakeTheirRingsZeroed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spacing);
     const prep::CineScene scene =
-        built(std::string(R"({"type": "world", "kind": "blob"}, {"type": "tunnel", "radius": 3, "spacing": )") +
+        built(std::string(R"({"type": "world", "kind": "blob"}, {"type": "tunnel", "radius": 3, "speed": 1, "spacing": )") +
               c.spacing + R"(, "twist": 0.5, "sides": 8})");
     ASSERT_EQ(scene.tunnel_items.size(), 1u);
     const prep::TunnelItem& item = scene.tunnel_items[0];
@@ -97,7 +97,7 @@ TEST_F(BuildElements, TunnelsTakeTheirRingsZeroed) {
 
 TEST_F(BuildElements, TheFirstFloorMakesTheFloorPlaneAfterEveryRow) {
   const prep::CineScene scene = built(R"({"type": "floor", "height": -1.5}, {"type": "world", "kind": "terrain"},)"
-                                      R"( {"type": "floor", "height": 4}, {"type": "tunnel", "radius": 2, "spacing": 1},)"
+                                      R"( {"type": "floor", "height": 4}, {"type": "tunnel", "radius": 2, "speed": 1, "spacing": 1},)"
                                       R"( {"type": "world", "kind": "ocean"})");
   ASSERT_TRUE(scene.floor);
   EXPECT_EQ(scene.floor->height, -1.5f);
@@ -114,9 +114,10 @@ TEST_F(BuildElements, TheFirstFloorMakesTheFloorPlaneAfterEveryRow) {
   EXPECT_EQ(g.m3, (render::visuals::Vec4{0, -1.5f, 0, 1}));
   EXPECT_EQ(g.col, (render::visuals::Vec4{1, 1, 1, 1}));
   EXPECT_EQ(g.prm, (render::visuals::Vec4{3, 0, 0, 0}));  // two worlds and a tunnel before it
-  // The worlds carry their ordinals.
+  // The worlds carry their ordinals; the tunnel's rings lie between them.
+  EXPECT_EQ(scene.draw_ranges[2], (DrawRange{MeshKind::Surface, 71, 1}));
   EXPECT_EQ(scene.world_instances[0].prm[0], 0.0f);
-  EXPECT_EQ(scene.world_instances[1].prm[0], 1.0f);
+  EXPECT_EQ(scene.world_instances[71].prm[0], 1.0f);
 }
 
 TEST_F(BuildElements, ParticleSystemsShareOneBudgetAndStayListed) {

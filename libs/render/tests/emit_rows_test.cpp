@@ -149,7 +149,7 @@ TEST(EmitRows, CloudsUnderAFlyCameraTravelWithIt) {
 
   auto built = render::visuals::build_elements(
       element_scenes::scene_of(R"({"type": "world_director", "travel_bars": 1, "change_bars": [1, 1], "face_every": [1, 1],)"
-                               R"( "face_hold": [1, 1]}, {"type": "world", "kind": "city"}, {"type": "world", "kind": "blob"},)"
+                               R"( "face_hold": [1, 1]}, {"type": "fractal_tunnel"},)"
                                R"( {"type": "particles", "count": 10, "spread": 1, "speed": 1, "size": 1})"),
       ".", {}, 1.0f);
   ASSERT_TRUE(built) << built.error();

@@ -51,20 +51,18 @@ TEST(LightBudget, KeepsTwelveByRankInSceneOrder) {
   std::vector<LightSpec> thirteen(13);
   std::vector<LightSpec> ranked(13);
   ranked[12].priority = 5;  // the last light outranks the rest and so keeps its place
-  std::vector<LightSpec> shadow_first(13);
-  shadow_first[3] = {-500, true};  // key 500
-  shadow_first[0] = {400, false};  // key 400
-  shadow_first[12] = {450, false};
+  // A shadow at priority -500 (key 500) against a plain light at 400: the plain one goes.
+  std::vector<LightSpec> shadow_first(13, LightSpec{1000});
+  shadow_first[0] = {400, false};
+  shadow_first[12] = {-500, true};
   std::vector<std::size_t> without_eleven = positions(0, 13);
   without_eleven.erase(without_eleven.begin() + 11);
-  std::vector<std::size_t> without_one = positions(0, 13);
-  without_one.erase(without_one.begin() + 1);
   const Case cases[] = {
       {"no lights", {}, {}, {}},
       {"exactly twelve", std::vector<LightSpec>(12), positions(0, 12), {}},
       {"thirteen equal: the last goes", thirteen, positions(0, 12), {12}},
       {"a high last light stays, kept in scene order", ranked, without_eleven, {11}},
-      {"a shadow outranks a higher priority", shadow_first, without_one, {1}},
+      {"a shadow outranks a higher priority", shadow_first, positions(1, 13), {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
