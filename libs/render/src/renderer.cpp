@@ -111,6 +111,7 @@ void RendererCore::clear_slot(std::uint32_t index) {
   slot.prep.reset();
   slot.clips.clear();
   slot.source.reset();
+  slot.cine_scene.reset();
   slot.has_history = false;
 }
 
