@@ -1,8 +1,11 @@
 // The rows of one cinematic frame in their fixed order.
 #include "render/prep/cine_prep.hpp"
 
+#include "render/prep/face_effects.hpp"
+#include "render/prep/face_rows.hpp"
 #include "render/prep/motion.hpp"
 #include "render/prep/rows.hpp"
+#include "render/prep/runway_row.hpp"
 
 namespace render::visuals::prep {
 
@@ -14,9 +17,14 @@ void prep_cine_scene(CineScene& scene, const core::features::MusicFrame& music, 
     scene.runway_drive =
         runway_drive_values(*scene.runway, scene.scene_seed, music, scene.forced, scene.runway_drive_input);
   for (const auto& world : scene.worlds) write_world_row(rows.emplace_back(), scene, world, music);
-  // Every item is written as a model without a face look and no eye pair is collected yet: the
-  // count and order of the rows are already those the face and eye rows keep.
-  for (const ModelItem& item : scene.model_items) write_plain_model_row(rows.emplace_back(), scene, item, music);
+  const FaceFrame faces = face_frame(scene, music);
+  for (std::size_t i = 0; i < scene.model_items.size(); ++i) {
+    ElemU& row = rows.emplace_back();
+    write_plain_model_row(row, scene, scene.model_items[i], music);
+    if (face_model_look(scene.model_items[i])) write_face_model_row(row, scene, i, music, faces);
+    write_item_looks(row, scene, i, music);
+    write_runway_material_row(row, scene, i, music);
+  }
   for (std::size_t i = 0; i < scene.tunnel_items.size(); ++i) write_tunnel_row(rows.emplace_back(), scene, i, music);
   write_floor_row(rows.emplace_back());
   for (std::size_t i = 0; i < scene.flyers_rigs.size(); ++i) write_flyers_row(rows.emplace_back());

@@ -107,7 +107,9 @@ TEST_F(FixSession, AResultReadyAfterTheSessionEndedIsDropped) {
 }
 
 TEST_F(FixSession, ExitPostsTheEndBeforeReturningEvenToAServiceThatNeverAnswers) {
-  start([](Parts& parts) { parts.intervals.exit_event = 300ms; });
+  // The studio's own two seconds: a shorter wait can end before a loaded
+  // machine has even sent the post.
+  start();
   open_session();
   script_->hold_events = true;
   shutdown(*app);

@@ -45,10 +45,13 @@ std::expected<void, std::string> AppOutput::stop() {
   return {};
 }
 
-std::optional<std::string> AppOutput::now_playing() {
+std::optional<OnAir> AppOutput::now_playing() {
   const auto player = app_.try_state<player::engine::Player>();
   if (!player) return std::nullopt;
-  return playing_path(player->state());
+  const player::engine::PlayerState state = player->state();
+  auto path = playing_path(state);
+  if (!path) return std::nullopt;
+  return OnAir{std::move(*path), state.plays};
 }
 
 bool AppOutput::layer() {
@@ -83,7 +86,7 @@ std::optional<Ended> ended_by(PlayingSlot& playing, const player::engine::Player
   return playing.with([&](std::optional<Playing>& slot) -> std::optional<Ended> {
     if (!slot) return std::nullopt;
     if (state.playing && state.path == slot->path) {
-      slot->started = true;
+      if (state.plays > slot->after_play) slot->started = true;
       return std::nullopt;
     }
     Ended ended;

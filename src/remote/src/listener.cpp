@@ -93,8 +93,11 @@ asio::awaitable<Done> Listener::play(std::string token, std::string job_id, std:
     clip = std::move(*fetched);
   }
   const std::string path = library::path_text(*clip);
-  const bool started = output->now_playing() == path;
-  playing->with([&](auto& slot) { slot = Playing{std::move(job_id), path, seq, started}; });
+  // Not started even when this clip is on air: the play restarts it, and a
+  // stop asked for before this play may still be on its way to the player.
+  const std::optional<OnAir> on_air = output->now_playing();
+  const std::uint64_t after_play = on_air ? on_air->play : 0;
+  playing->with([&](auto& slot) { slot = Playing{std::move(job_id), path, seq, false, after_play}; });
   co_return output->play(path);
 }
 

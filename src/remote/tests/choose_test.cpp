@@ -139,7 +139,7 @@ TEST(LayerRules, TheLayerStateEventAndThePlayingPath) {
 TEST(PlayerStates, ARemoteClipIsReportedOnceWhenItEndsAfterStartingOrFails) {
   const Playing clip{"v1", "/c/v1.mp4", 5, false};
   const player::engine::PlayerState other{.playing = true, .path = "/c/other.mp4"};
-  const player::engine::PlayerState ours{.playing = true, .path = "/c/v1.mp4"};
+  const player::engine::PlayerState ours{.playing = true, .path = "/c/v1.mp4", .plays = 1};
   const player::engine::PlayerState stopped{.playing = false, .path = "/c/v1.mp4"};
   const player::engine::PlayerState failed{.playing = false, .error = "cannot open"};
 
@@ -165,6 +165,21 @@ TEST(PlayerStates, ARemoteClipIsReportedOnceWhenItEndsAfterStartingOrFails) {
   EXPECT_EQ(error->reason, "error");
   EXPECT_EQ(error->detail, "play_failed");
   EXPECT_TRUE(slot.with([](auto& s) { return !s.has_value(); }));
+}
+
+// The clip was on air as play 5 and a stop of it was still on its way when
+// the remote play handed it over again as play 6.
+TEST(PlayerStates, StatesOfThePlayBeforeTheHandOverNeitherStartNorEndIt) {
+  PlayingSlot slot;
+  slot.with([](auto& s) { s = Playing{"v1", "/c/v1.mp4", 5, false, 5}; });
+  EXPECT_FALSE(ended_by(slot, {.playing = true, .path = "/c/v1.mp4", .plays = 5}));
+  EXPECT_FALSE(ended_by(slot, {}));  // the earlier stop lands
+  EXPECT_TRUE(slot.with([](auto& s) { return s.has_value() && !s->started; }));
+  EXPECT_FALSE(ended_by(slot, {.playing = true, .path = "/c/v1.mp4", .plays = 6}));
+  EXPECT_TRUE(slot.with([](auto& s) { return s->started; }));
+  const auto ended = ended_by(slot, {});
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->reason, "ended");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ class RecordingOutput : public Output {
  public:
   std::expected<void, std::string> play(const std::string& path) override { return note("play " + path); }
   std::expected<void, std::string> stop() override { return note("stop"); }
-  std::optional<std::string> now_playing() override {
+  std::optional<OnAir> now_playing() override {
     std::lock_guard lock(mutex_);
     return now;
   }
@@ -97,7 +97,7 @@ class RecordingOutput : public Output {
   }
 
   std::atomic<bool> in_layer{false};
-  std::optional<std::string> now;  // set before the listener starts
+  std::optional<OnAir> now;  // set before the listener starts
 
  private:
   std::expected<void, std::string> note(std::string call) {
@@ -227,16 +227,17 @@ TEST_F(Listening, TheFirstAnswerOnlyMovesTheCursorThenAPlayIsFetchedAndPlayed) {
   EXPECT_FALSE(connected->load());
 }
 
-TEST_F(Listening, APlayOfTheClipAlreadyPlayingStartsOutStartedAndIsStillPlayed) {
+TEST_F(Listening, APlayOfTheClipAlreadyPlayingIsPlayedAgainAndWaitsForItsOwnPlay) {
   fs::create_directories(clips);
   std::ofstream(clips / "v1.mp4") << "cached";
-  output->now = clip_of("v1");
+  output->now = OnAir{clip_of("v1"), 7};
   channel->push(200, R"({"seq":1})");
   channel->push(200, R"({"seq":2,"commands":[{"seq":2,"type":"play","jobId":"v1"}]})");
   start();
   wait_for_listens(3);
   EXPECT_EQ(output->calls(), (std::vector<std::string>{"play " + clip_of("v1")}));
-  EXPECT_TRUE(in_slot()->started);
+  EXPECT_FALSE(in_slot()->started);
+  EXPECT_EQ(in_slot()->after_play, 7u);
   EXPECT_TRUE(targets("/app/studio/v1/jobs").empty());
 }
 

@@ -34,7 +34,7 @@ class AppOutput : public Output {
   // are their user messages.
   std::expected<void, std::string> play(const std::string& path) override;
   std::expected<void, std::string> stop() override;
-  std::optional<std::string> now_playing() override;
+  std::optional<OnAir> now_playing() override;
   bool layer() override;
   void layer_on_air(std::optional<std::string> path) override;
   void stage_changed(std::uint64_t rev) override;
@@ -58,8 +58,9 @@ struct Ended {
 };
 
 // The player's new state against the remote clip in the slot: marks it
-// started once the player plays it, and takes it out with its report when
-// the player failed or, after it started, plays something else or nothing.
+// started once the player plays it in a play after the hand-over, and takes
+// it out with its report when the player failed or, after it started, plays
+// something else or nothing.
 std::optional<Ended> ended_by(PlayingSlot& playing, const player::engine::PlayerState& state);
 
 // The player's state hook, before the player's own handling: a remote clip

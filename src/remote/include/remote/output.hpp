@@ -8,6 +8,12 @@
 
 namespace remote {
 
+// The clip on air and the player's number for its play.
+struct OnAir {
+  std::string path;
+  std::uint64_t play = 0;
+};
+
 class Output {
  public:
   virtual ~Output() = default;
@@ -16,7 +22,7 @@ class Output {
   // Stops the clip the player plays.
   virtual std::expected<void, std::string> stop() = 0;
   // The clip file the player is playing, if it plays one.
-  virtual std::optional<std::string> now_playing() = 0;
+  virtual std::optional<OnAir> now_playing() = 0;
   // True when the layer page, not the camera, shows the remote clips.
   virtual bool layer() = 0;
   // Tells the page what the layer shows (nothing: no clip).

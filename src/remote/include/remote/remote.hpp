@@ -29,6 +29,10 @@ struct Playing {
   std::string path;  // the clip file as text
   std::uint64_t seq = 0;  // of the command that asked for it
   bool started = false;  // the player has been seen playing `path`
+  // The player's play number when the clip was handed over. Playing a clip
+  // always starts a new play, so states of this play or an earlier one (a
+  // stop of the same clip still on its way) neither start nor end it.
+  std::uint64_t after_play = 0;
 };
 
 using PlayingSlot = library::Locked<std::optional<Playing>>;

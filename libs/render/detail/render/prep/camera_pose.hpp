@@ -1,6 +1,7 @@
 #pragma once
-// The cinematic camera's pose for a moment: the running shot of the rig's
-// shot list, or the rig's free-running pose with the world travel and shake.
+// The cinematic camera's pose for a moment: a forced or running shot of the
+// rig, or the rig's free-running pose with the world travel, shake, tricks
+// and kicks.
 #include <cstdint>
 
 #include "render/prep/cine_scene.hpp"
@@ -27,8 +28,10 @@ const core::scene::Camera& camera_rig_of(const CineScene& scene);
 // director's travel in fly mode, its eye shaken by `shake_gain` · `shake`.
 RigPose rig_camera_pose(const CineScene& scene, float time, float beat, float shake_gain);
 
-// The camera of the frame: the running shot (handheld drift, then the kick's
-// shake), else the rig's pose shaken by the kick with the rig's field of view.
+// The camera of the frame: the director's forced shot or the running shot
+// (handheld drift, then the kick's shake); else the rig's pose shaken by the
+// kick, pushed on the runway's downbeats, moved by the camera channel's trick
+// and by the director's camera kick.
 CameraPose face_slot_pose(const CineScene& scene, float time, float beat, float kick);
 
 }  // namespace render::visuals::prep

@@ -33,6 +33,8 @@
 #include "render/elements/world_instances.hpp"
 #include "render/flyers_rig.hpp"
 #include "render/frame/math.hpp"
+#include "render/gear_rig.hpp"
+#include "render/laser_auto.hpp"
 #include "render/prep/memories.hpp"
 #include "render/prep/model_item.hpp"
 #include "render/prep/motion.hpp"
@@ -117,11 +119,29 @@ struct FaceSlot {
   float collapse = 0.0f;  // collapse progress
 };
 
-// The roots of a face model's laser beams.
+// The roots of a face model's laser beams, picked when the scene is built,
+// with the anchor they are measured from and the scale of the face.
 struct LaserRoots {
   std::size_t model = 0;  // model item index
-  std::vector<std::array<float, 3>> roots;
+  std::vector<laser_auto::Cand> roots;
+  laser_auto::Anchor anchor;
   float scale = 1.0f;
+};
+
+// A shot the director forces: its number is `serial` from `switch_beat`
+// on, and differs before it, so the cut shows as one.
+struct ForcedShot {
+  core::scene::Shot shot;
+  float switch_beat = 0.0f;
+  std::uint32_t serial = 0;
+};
+
+// The director's camera kick: a push toward the target, a squeeze of the
+// view (a dolly zoom) and a roll. All 0 while idle.
+struct CameraKick {
+  float push = 0.0f;
+  float squeeze = 0.0f;  // 0..1
+  float roll = 0.0f;     // radians
 };
 
 // A face model with eyes found by this frame's model pass: its item and the
@@ -163,6 +183,8 @@ struct CineScene {
   std::optional<core::world_director::WorldDirector> world_director;
   std::vector<std::uint8_t> draw_classes;  // one per geometry draw entry
   std::vector<LaserRoots> laser_roots;
+  std::vector<gear::GearRig> gear_rigs;  // each worn by the face model of its scene element
+  std::optional<float> deform_cap;       // the most of a face model's model-off share
   std::vector<FaceSlotBinding> face_slot_bindings;  // by model item index
   std::array<FaceSlot, kFaceSlots> face_slots{};
   std::uint8_t slot_mode = 0;  // 2: slot effects off
@@ -202,8 +224,8 @@ struct CineScene {
   std::uint32_t emitter_count = 0;
   FaceWorldFocus face_world_focus;
   float world_travel = 0.0f;  // the world director's travel distance this frame
-  std::optional<std::uint32_t> forced_shot;
-  std::array<float, 4> camera_kick{};
+  std::optional<ForcedShot> forced_shot;
+  CameraKick camera_kick;
   float accessory_fade = 1.0f;        // 1: no fade
   std::vector<float> show_values;     // one per scene element
   core::flyers::Override flyers_verb;

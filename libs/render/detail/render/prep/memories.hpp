@@ -32,18 +32,23 @@ struct BeamEntry {
   float kick = 0.0f;
 };
 
-// One beam of the frame: its root, direction and held level.
+// One beam of the frame: its root and direction, its twin's when it has
+// one, and the level it holds.
 struct BeamState {
   std::array<float, 3> root{};
   std::array<float, 3> direction{};
+  bool has_twin = false;
+  std::array<float, 3> twin_root{};
+  std::array<float, 3> twin_direction{};
   float level = 0.0f;
 };
 
-// Empty at the start: no beam held, no fire pending.
+// Empty at the start: no beam held, no fire pending, no cue.
 struct BeamMemory {
   std::vector<BeamEntry> entries;
   std::vector<BeamState> frame_beams;  // replaced every frame
-  std::uint32_t pending_fires = 0;
+  std::vector<double> cues;            // beats of on-demand fires, ascending
+  std::uint32_t pending_fires = 0;     // on-demand requests counted by the visuals driver
   double last_beat = 0.0;
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+// The face models the preparation tests build: a scene model with a face
+// look as its item, and a tolerant comparison of points.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "render/prep/model_item.hpp"
+#include "render/frame/math.hpp"
+
+namespace prep_faces {
+
+inline render::visuals::prep::ModelItem face_item(core::scene::FaceLook face = {}) {
+  core::scene::Model model;
+  model.face = std::move(face);
+  render::visuals::prep::ModelItem item;
+  item.source = std::move(model);
+  return item;
+}
+
+inline void expect_near(render::frame::math::Vec3 a, render::frame::math::Vec3 b, float tolerance = 1e-5f) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+  EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+}  // namespace prep_faces
