@@ -131,6 +131,7 @@ void RendererCore::clear_slot(std::uint32_t index) {
   slot.prep.reset();
   slot.clips.clear();
   slot.source.reset();
+  slot.cine_scene.reset();
   slot.has_history = false;
 }
 

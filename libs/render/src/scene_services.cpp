@@ -3,6 +3,8 @@
 #include "clip/reader.hpp"
 #include "core/runway_expand.hpp"
 #include "core/subject.hpp"
+#include "render/elements/build_elements.hpp"
+#include "render/renderer_core.hpp"
 
 namespace render {
 
@@ -13,8 +15,13 @@ SceneServices default_scene_services() {
     if (!reader) return std::unexpected(reader.error());
     return std::make_unique<clip::ClipReader>(std::move(*reader));
   };
-  services.build_scene_vfx = [](SceneSlot&, const core::scene::Scene&, const std::filesystem::path&,
-                                const CineModelEntries&, float) -> std::expected<void, std::string> { return {}; };
+  services.build_scene_vfx = [](SceneSlot& slot, const core::scene::Scene& scene, const std::filesystem::path& dir,
+                                const CineModelEntries& entries, float density) -> std::expected<void, std::string> {
+    auto built = visuals::build_elements(scene, dir, entries, density);
+    if (!built) return std::unexpected(std::move(built.error()));
+    slot.cine_scene = std::move(*built);
+    return {};
+  };
   services.subject_points = [](const core::scene::Scene&, const std::filesystem::path&,
                                std::string_view) -> std::optional<std::filesystem::path> { return std::nullopt; };
   services.refresh_points = [](std::vector<std::pair<std::filesystem::path, std::filesystem::path>>) {};

@@ -183,6 +183,32 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
   EXPECT_TRUE(renderer.text_layer());
 }
 
+TEST_F(SceneSwitchTest, SettingACinematicSceneBuildsItsElements) {
+  RendererCore renderer = make_renderer();
+  core::visuals::World crystals;
+  crystals.kind = core::visuals::WorldKind::Crystals;
+  core::visuals::Emitter emitter;
+  emitter.count = 5000;
+  const sc::Scene cinematic = frame_scenes::scene_of(
+      {crystals, frame_scenes::tunnel(6, 1.0f), emitter, core::visuals::Floor{}, core::visuals::Light{}});
+  ASSERT_TRUE(renderer.set_scene(gpu(), cinematic, dir.path(), 0.0f));
+  const auto& built = renderer.slot(renderer.shown()).cine_scene;
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->worlds.size(), 1u);
+  EXPECT_EQ(built->tunnel_items.size(), 1u);
+  ASSERT_EQ(built->particle_systems.size(), 1u);
+  EXPECT_EQ(built->particle_systems[0].count, 5000u);
+  EXPECT_TRUE(built->floor);
+  EXPECT_EQ(built->light_order, (std::vector<std::size_t>{0}));
+
+  core::visuals::Character hero;
+  hero.src = "hero.gkch";
+  hero.count = 10;
+  auto refused = renderer.set_scene(gpu(), frame_scenes::scene_of({crystals, hero}), dir.path(), 0.0f);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "hero.gkch: character files need crates/character");
+}
+
 TEST_F(SceneSwitchTest, RunwaysAreExpandedForTheCall) {
   RendererCore renderer = make_renderer();
   int expansions = 0;

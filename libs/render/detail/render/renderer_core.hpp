@@ -30,6 +30,7 @@
 #include "render/lyrics/lyrics.hpp"
 #include "render/model_load.hpp"
 #include "render/post_chain.hpp"
+#include "render/prep/cine_scene.hpp"
 #include "render/preload.hpp"
 #include "render/renderer.hpp"
 #include "render/scene_buffers.hpp"
@@ -61,6 +62,7 @@ struct SceneSlot {
   // The buffers of the cinematic path, made for the first cinematic scene
   // the slot shows and kept while the slot exists.
   std::optional<CineResources> cine;
+  std::optional<visuals::prep::CineScene> cine_scene;  // the scene's cinematic elements, built when it is set
   subjects::SlotSwap swap;  // the subject asked for and the swap morph drawn over this slot
 
   bool shows_classic() const { return prep && prep->any; }

@@ -3,7 +3,8 @@
 // the clip file reader and the cinematic effects builder. Clip files are
 // read by `clip::ClipReader`; the other defaults are the least forms
 // that stand in until those are built: no model file can be read yet, a
-// cinematic scene builds no effects, so it shows its clip layers only,
+// cinematic scene's effects are its built elements alone, which no frame
+// draws yet, so it shows its clip layers only,
 // runways expand to nothing, and scenes have no subject
 // model nor point files. The subject helpers follow the stage's rules in
 // their least form: the subject model is the first model element with a

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,12 @@
 #include "core/sky.hpp"
 #include "core/world.hpp"
 #include "core/world_director.hpp"
+#include "core/world_roster.hpp"
+#include "render/cine_records.hpp"
+#include "render/elements/attractor_points.hpp"
+#include "render/elements/particle_system.hpp"
+#include "render/elements/pose_roles.hpp"
+#include "render/elements/world_instances.hpp"
 #include "render/flyers_rig.hpp"
 #include "render/frame/math.hpp"
 #include "render/gear_rig.hpp"
@@ -53,6 +60,7 @@ struct TunnelItem {
   float spacing = 0.0f;
   float speed = 0.0f;
   float twist = 0.0f;
+  std::uint32_t sides = 6;
   std::uint32_t ring_count = 0;
   std::uint32_t first_slot = 0;  // in the shared ring instance buffer
 };
@@ -143,6 +151,12 @@ struct EyePair {
   std::size_t model_row = 0;
 };
 
+// Where a light stands and what it aims at, as the pose step moves them.
+struct LightAim {
+  std::array<float, 3> position{};
+  std::array<float, 3> target{};
+};
+
 struct CineScene {
   // Set when the scene is built.
   std::uint64_t scene_seed = 0;
@@ -175,6 +189,23 @@ struct CineScene {
   std::array<FaceSlot, kFaceSlots> face_slots{};
   std::uint8_t slot_mode = 0;  // 2: slot effects off
   std::optional<float> floor_height;
+  std::vector<std::optional<std::uint32_t>> runway_slots;  // per scene element: its piece of the runway
+  std::vector<core::scene::LinearRgb> scene_colours;
+  core::world_director::Roster world_roster;  // with `world_director`
+  std::uint64_t world_director_seed = 0;
+  std::vector<Particles> particle_systems;
+  std::vector<PoolPoint> point_pool;  // never empty once built
+  std::vector<world::GInst> world_instances;  // worlds, tunnel rings, then the floor plane
+  std::vector<DrawRange> draw_ranges;
+  std::optional<std::string> light_warning;
+  std::vector<LightAim> light_aims;         // per light of the table
+  std::array<float, 4> first_model_pose{};  // the first model's yaw (degrees), then its position
+  std::vector<float> model_yaws;            // per model item, degrees
+  std::vector<pose::ModelRow> model_rows;
+  std::vector<std::uint8_t> pose_roles;  // per scene element
+  std::vector<pose::PieceWord> piece_words;
+  std::size_t model_piece_words = 0;  // the words of models come first, then the flyers'
+  std::vector<std::uint8_t> piece_word_roles;
 
   // Set for each frame before the rows are prepared.
   std::vector<core::scene::LinearRgb> palette;  // resolved for the moment
