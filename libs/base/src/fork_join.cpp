@@ -34,7 +34,7 @@ std::size_t processors() { return std::max(1u, std::thread::hardware_concurrency
 
 ForkJoin::ForkJoin(const std::string& name, std::size_t threads) {
   for (std::size_t i = 1; i < threads; ++i) {
-    auto thread = spawn_thread(name + "-" + std::to_string(i), [this, stop = stop_.get_token()] { serve(stop); });
+    auto thread = spawn_thread(name + "-" + std::to_string(i), [this] { serve(); });
     if (!thread) {
       start_error_ = thread.error();
       return;
@@ -44,7 +44,11 @@ ForkJoin::ForkJoin(const std::string& name, std::size_t threads) {
 }
 
 ForkJoin::~ForkJoin() {
-  stop_.request_stop();
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
   for (auto& thread : threads_) thread.join();
 }
 
@@ -56,22 +60,30 @@ void ForkJoin::rethrow(const Outcome& outcome) {
 }
 
 ForkJoin::Outcome ForkJoin::run_job(std::size_t parts, Call call, const void* part) {
-  if (threads_.empty() || running_a_part) {
+  if (threads_.empty() || running_a_part || parts <= 1) {
     Outcome outcome;
     for (std::size_t i = 0; i < parts; ++i) note_failure(outcome, i, run_part(call, part, i));
     return outcome;
   }
   std::unique_lock lock(mutex_);
   job_ = Job{call, part, parts};
-  next_part_ = 0;
+  next_part_ = 1;  // part 0 is the caller's
   unfinished_ = parts;
   outcome_ = {};
   const std::uint64_t seq = ++job_seq_;
+  lock.unlock();
   wake_.notify_all();
-  // The lock is still held, so the caller takes part 0.
+  std::exception_ptr failed = run_part(call, part, 0);
+  lock.lock();
+  end_part(0, std::move(failed));
   work(lock, seq);
   done_.wait(lock, [this] { return unfinished_ == 0; });
   return std::exchange(outcome_, {});
+}
+
+void ForkJoin::end_part(std::size_t index, std::exception_ptr failed) {
+  note_failure(outcome_, index, std::move(failed));
+  if (--unfinished_ == 0) done_.notify_all();
 }
 
 void ForkJoin::work(std::unique_lock<std::mutex>& lock, std::uint64_t seq) {
@@ -82,16 +94,16 @@ void ForkJoin::work(std::unique_lock<std::mutex>& lock, std::uint64_t seq) {
     lock.unlock();
     std::exception_ptr failed = run_part(job.call, job.part, index);
     lock.lock();
-    note_failure(outcome_, index, std::move(failed));
-    if (--unfinished_ == 0) done_.notify_all();
+    end_part(index, std::move(failed));
   }
 }
 
-void ForkJoin::serve(std::stop_token stop) {
+void ForkJoin::serve() {
   std::uint64_t seen = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!wake_.wait(lock, stop, [&] { return job_seq_ != seen; })) return;  // stopped
+    wake_.wait(lock, [&] { return stopping_ || job_seq_ != seen; });
+    if (stopping_) return;
     seen = job_seq_;
     work(lock, seen);
   }

@@ -10,7 +10,6 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,18 +68,20 @@ class ForkJoin {
   Outcome run_job(std::size_t parts, Call call, const void* part);
   // Takes and runs parts of job `seq` until none is left; `lock` holds `mutex_`.
   void work(std::unique_lock<std::mutex>& lock, std::uint64_t seq);
-  void serve(std::stop_token stop);
+  // Notes how part `index` ended; `mutex_` is held.
+  void end_part(std::size_t index, std::exception_ptr failed);
+  void serve();
 
   std::mutex mutex_;
-  std::condition_variable_any wake_;  // a new job, or the stop
-  std::condition_variable done_;      // the job's last part has ended
+  std::condition_variable wake_;  // a new job, or the stop
+  std::condition_variable done_;  // the job's last part has ended
   Job job_;
   std::uint64_t job_seq_ = 0;
   std::size_t next_part_ = 0;   // of the current job
   std::size_t unfinished_ = 0;  // parts of the current job not ended yet
   Outcome outcome_;             // of the current job
+  bool stopping_ = false;
   std::optional<std::string> start_error_;
-  std::stop_source stop_;
   std::vector<std::thread> threads_;
 };
 
