@@ -49,10 +49,13 @@ void BM_Segmentation256x144(benchmark::State& state) {
 }
 BENCHMARK(BM_Segmentation256x144)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The pose net with one thread (as the studio runs it) and with pool workers
+// splitting its large layers.
 void BM_Pose192x192(benchmark::State& state) {
   Isa isa = Isa::Scalar;
   if (!pick_isa(state, isa)) return;
-  auto net = tinynet::nets::movenet::Movenet::create(tinynet_weights::movenet(), isa, 1);
+  const auto threads = static_cast<std::size_t>(state.range(1));
+  auto net = tinynet::nets::movenet::Movenet::create(tinynet_weights::movenet(), isa, threads);
   if (!net) {
     state.SkipWithError("the embedded pose weights do not load");
     return;
@@ -60,7 +63,10 @@ void BM_Pose192x192(benchmark::State& state) {
   const auto rgb = noise_rgb(192 * 192);
   for (auto _ : state) benchmark::DoNotOptimize(net->run(rgb));
 }
-BENCHMARK(BM_Pose192x192)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pose192x192)
+    ->ArgNames({"avx2", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "png_decode/side_cap.hpp"
+#include "picture_decode/side_cap.hpp"
 
 namespace tinygltf {
 class Model;
@@ -17,7 +17,7 @@ struct Image;
 namespace render::models {
 
 // The largest texture a model may carry.
-inline constexpr png_decode::SideCap kTextureCap{4096, 4096};
+inline constexpr picture_decode::SideCap kTextureCap{4096, 4096};
 // All images of one file together: four textures of the largest size.
 inline constexpr std::uint64_t kModelTexturePixels = 4ull * 4096 * 4096;
 

@@ -1,14 +1,14 @@
 #include "show_trans/clip/frames.hpp"
 
-#include <webp/decode.h>
-
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
-#include "png_decode/decode.hpp"
+#include "picture_decode/picture.hpp"
+#include "picture_decode/png.hpp"
 #include "show_trans/clip/reader.hpp"
 
 namespace show_trans::clip {
@@ -53,13 +53,14 @@ std::expected<std::vector<std::uint8_t>, std::string> read_png(const std::filesy
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
   if (!file) return std::unexpected(at(path, system_error_text(errno)));
   std::vector<std::uint8_t> pixels;
-  auto decoded = png_decode::decode(
-      file.get(), {}, [&](const png_decode::Layout& layout) -> std::expected<std::span<std::uint8_t>, std::string> {
+  namespace png = picture_decode::png;
+  auto decoded = png::decode(
+      file.get(), {}, [&](const png::Layout& layout) -> std::expected<std::span<std::uint8_t>, std::string> {
         if (layout.width != width || layout.height != height)
           return std::unexpected(wrong_size(layout.width, layout.height, width, height));
-        if (layout.colour != png_decode::ColourType::Rgba || layout.depth != png_decode::BitDepth::Eight)
-          return std::unexpected(fmt::format("{} {}, expected 8-bit RGBA with alpha", png_decode::name(layout.colour),
-                                             png_decode::name(layout.depth)));
+        if (layout.colour != png::ColourType::Rgba || layout.depth != png::BitDepth::Eight)
+          return std::unexpected(fmt::format("{} {}, expected 8-bit RGBA with alpha", png::name(layout.colour),
+                                             png::name(layout.depth)));
         pixels.resize(layout.row_bytes * layout.height);
         return std::span(pixels);
       });
@@ -72,17 +73,15 @@ std::expected<std::vector<std::uint8_t>, std::string> read_webp(const std::files
   const auto bytes = read_whole_file(path);
   if (!bytes) return std::unexpected(at(path, bytes.error()));
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-  int file_width = 0;
-  int file_height = 0;
-  if (!WebPGetInfo(data, bytes->size(), &file_width, &file_height))
-    return std::unexpected(at(path, "not a WebP picture"));
-  if (static_cast<std::uint32_t>(file_width) != width || static_cast<std::uint32_t>(file_height) != height)
-    return std::unexpected(at(path, wrong_size(file_width, file_height, width, height)));
-  // libwebp gives alpha 255 to pictures that have none.
-  std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
-  if (!WebPDecodeRGBAInto(data, bytes->size(), pixels.data(), pixels.size(), static_cast<int>(width * 4)))
-    return std::unexpected(at(path, "the WebP picture does not decode"));
-  return pixels;
+  // Pictures without alpha come out with alpha 255.
+  auto picture = picture_decode::decode(
+      std::span(data, bytes->size()), picture_decode::Kind::Webp,
+      [&](std::uint32_t file_width, std::uint32_t file_height) -> std::optional<std::string> {
+        if (file_width == width && file_height == height) return std::nullopt;
+        return wrong_size(file_width, file_height, width, height);
+      });
+  if (!picture) return std::unexpected(at(path, picture.error().text));
+  return std::move(picture->pixels);
 }
 
 }  // namespace show_trans::clip

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "base/thread.hpp"
-
 namespace stage_overlay::elements {
 namespace {
 
@@ -16,12 +14,14 @@ void paint_band(draw::Surface& surface, const themes::Theme& theme, const BandPa
   painter(part);
 }
 
+base::ForkJoin& band_pool() {
+  thread_local base::ForkJoin pool("overlay-band", band_threads());
+  return pool;
+}
+
 }  // namespace
 
-std::size_t band_threads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : std::min<std::size_t>(n, kMaxBandThreads);
-}
+std::size_t band_threads() { return std::min(base::processors(), kMaxBandThreads); }
 
 std::size_t band_count(std::uint32_t width, std::uint32_t height, std::size_t threads) {
   return std::uint64_t{width} * height < kBandedPixels ? 1 : std::max<std::size_t>(threads, 1);
@@ -36,11 +36,15 @@ std::vector<Band> bands(std::uint32_t height, std::size_t count) {
 }
 
 void banded(draw::Surface& surface, const themes::Theme& theme, const BandPainter& painter) {
-  banded(surface, theme, painter, band_threads(), base::spawn_thread);
+  // A band thread draws its nested pictures itself rather than start a pool of its own.
+  if (base::ForkJoin::in_part())
+    painter(surface);
+  else
+    banded(surface, theme, painter, band_threads(), band_pool());
 }
 
 void banded(draw::Surface& surface, const themes::Theme& theme, const BandPainter& painter, std::size_t threads,
-            const ThreadStarter& start) {
+            base::ForkJoin& pool) {
   const std::vector<Band> parts = bands(surface.height(), band_count(surface.width(), surface.height(), threads));
   if (parts.size() <= 1) {
     // The calling thread's own surface: its rasterizer view stays its own.
@@ -48,18 +52,7 @@ void banded(draw::Surface& surface, const themes::Theme& theme, const BandPainte
     return;
   }
   surface.with_pixels([&](std::span<std::uint8_t>) {
-    std::vector<std::thread> running;
-    std::vector<Band> left_over;
-    for (Band band : parts) {
-      auto thread =
-          start("overlay-band", [&surface, &theme, &painter, band] { paint_band(surface, theme, painter, band); });
-      if (thread)
-        running.push_back(std::move(*thread));
-      else
-        left_over.push_back(band);  // one overlay frame is not worth a crash: draw it here
-    }
-    for (Band band : left_over) paint_band(surface, theme, painter, band);
-    for (std::thread& t : running) t.join();
+    pool.run_or_rethrow(parts.size(), [&](std::size_t i) { paint_band(surface, theme, painter, parts[i]); });
   });
 }
 

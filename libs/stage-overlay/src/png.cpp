@@ -2,33 +2,25 @@
 
 #include <png.h>
 
+#include <optional>
+
+#include "picture_decode/picture.hpp"
+
 namespace stage_overlay::png {
 namespace {
 
 constexpr std::uint32_t kMaxSide = 16384;
 
-// Frees what libpng's simplified reader holds, however the read ends.
-struct ReadImage {
-  png_image image{};
-  ReadImage() { image.version = PNG_IMAGE_VERSION; }
-  ~ReadImage() { png_image_free(&image); }
-};
-
 }  // namespace
 
 std::expected<Rgba, std::string> decode(std::span<const std::uint8_t> file) {
-  ReadImage read;
-  if (!png_image_begin_read_from_memory(&read.image, file.data(), file.size()))
-    return std::unexpected(std::string("png: ") + read.image.message);
-  if (read.image.width == 0 || read.image.height == 0 || read.image.width > kMaxSide ||
-      read.image.height > kMaxSide)
-    return std::unexpected(std::string("png: picture size out of range"));
-  read.image.format = PNG_FORMAT_RGBA;
-  Rgba out{read.image.width, read.image.height, {}};
-  out.bytes.resize(PNG_IMAGE_SIZE(read.image));
-  if (!png_image_finish_read(&read.image, nullptr, out.bytes.data(), 0, nullptr))
-    return std::unexpected(std::string("png: ") + read.image.message);
-  return out;
+  auto picture =
+      picture_decode::decode(file, picture_decode::Kind::Png, [](std::uint32_t width, std::uint32_t height) {
+        const bool in_range = width != 0 && height != 0 && width <= kMaxSide && height <= kMaxSide;
+        return in_range ? std::nullopt : std::optional<std::string>("picture size out of range");
+      });
+  if (!picture) return std::unexpected("png: " + picture.error().text);
+  return Rgba{picture->width, picture->height, std::move(picture->pixels)};
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> encode(std::uint32_t width, std::uint32_t height,

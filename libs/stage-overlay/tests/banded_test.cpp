@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
-#include "base/thread.hpp"
+#include "base/fork_join.hpp"
 #include "draw_fixture.hpp"
 #include "stage_overlay/elements/banded.hpp"
 
@@ -75,8 +77,9 @@ TEST(Banded, LargeLayerDrawGivesTheSameBytesInBandsAsInOne) {
     Canvas several(620, 480, theme_named("glass"));
     Canvas through_layer(620, 480, theme_named("glass"));
     const auto painter = draw::layer_painter(picture, at, 0.9f, scale);
-    banded(one.surface, one.theme, painter, 1, base::spawn_thread);
-    banded(several.surface, several.theme, painter, 8, base::spawn_thread);
+    base::ForkJoin pool("band-test", 8);
+    banded(one.surface, one.theme, painter, 1, pool);
+    banded(several.surface, several.theme, painter, 8, pool);
     through_layer.surface.layer(picture, at, 0.9f, scale);
     EXPECT_LE(max_difference(several, one), tolerance) << "scale " << scale;
     EXPECT_LE(max_difference(through_layer, one), tolerance) << "scale " << scale;
@@ -84,50 +87,69 @@ TEST(Banded, LargeLayerDrawGivesTheSameBytesInBandsAsInOne) {
   }
 }
 
-TEST(Banded, BandsRunOnSeparateSurfacesOfTheirOwnRows) {
+// The bands wait for each other, so they can only finish drawn at the same time on three threads.
+TEST(Banded, BandsRunAtOnceOnSeparateSurfacesOfTheirOwnRows) {
   Canvas c(500, 400, theme_named("glass"));
+  base::ForkJoin pool("band-test", 3);
+  std::barrier all_in(3);
   std::mutex lock;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;  // first row, rows
   std::set<std::thread::id> threads;
   banded(c.surface, c.theme,
          [&](draw::Surface& band) {
+           all_in.arrive_and_wait();
            std::lock_guard guard(lock);
            seen.emplace_back(band.first_row(), band.height());
            threads.insert(std::this_thread::get_id());
            EXPECT_FLOAT_EQ(band.unit(), std::min(500.0f, static_cast<float>(band.height())) / 135);
          },
-         3, base::spawn_thread);
+         3, pool);
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 134}, {134, 134}, {268, 132}}));
   EXPECT_EQ(threads.size(), 3u);
-  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 
-TEST(Banded, DrawCompletesWhenBandThreadsCannotStart) {
+TEST(Banded, DrawCompletesWithFewerBandThreadsThanBands) {
   const auto paint_all = [](draw::Surface& band) {
     // Whole-picture coordinates: a diagonal split across every band.
     const draw::Point corners[] = {{0, 0}, {500, 400}, {0, 400}};
     band.paint(draw::polygon(corners), draw::Solid{draw::Color::of({20, 200, 90})}, false);
   };
   Canvas expected(500, 400, theme_named("glass"));
-  banded(expected.surface, expected.theme, paint_all, 1, base::spawn_thread);
+  base::ForkJoin alone("band-test", 1);  // as when no band thread could start
+  banded(expected.surface, expected.theme, paint_all, 1, alone);
 
-  std::atomic<int> attempts = 0;
-  const ThreadStarter every_other = [&](std::string name, std::function<void()> body)
-      -> std::expected<std::thread, std::string> {
-    if (attempts++ % 2 == 0) return std::unexpected(std::string("no threads left"));
-    return base::spawn_thread(std::move(name), std::move(body));
-  };
-  const ThreadStarter never = [](std::string, std::function<void()>) -> std::expected<std::thread, std::string> {
-    return std::unexpected(std::string("no threads left"));
-  };
-  for (const ThreadStarter& start : {every_other, never}) {
+  base::ForkJoin three("band-test", 3);
+  for (base::ForkJoin* pool : {&alone, &three}) {
     Canvas c(500, 400, theme_named("glass"));
-    banded(c.surface, c.theme, paint_all, 8, start);
-    EXPECT_EQ(c.pixels, expected.pixels);
+    banded(c.surface, c.theme, paint_all, 8, *pool);
+    EXPECT_EQ(c.pixels, expected.pixels) << pool->workers() << " band threads";
   }
   EXPECT_EQ(expected.at(10, 390)[1], 200);
   EXPECT_EQ(expected.at(490, 10)[3], 0);
+}
+
+// A large picture drawn inside a band (a layer within a built picture) is drawn
+// by that band's thread instead of starting band threads of its own.
+TEST(Banded, APictureInsideABandIsDrawnByTheBandsThread) {
+  Canvas c(1000, 1000, theme_named("glass"));
+  base::ForkJoin pool("band-test", 2);
+  std::mutex lock;
+  std::map<std::thread::id, int> inner_by_outer_thread;
+  banded(c.surface, c.theme,
+         [&](draw::Surface& band) {
+           const auto outer = std::this_thread::get_id();
+           banded(band, band.theme(), [&](draw::Surface& inner) {
+             std::lock_guard guard(lock);
+             EXPECT_EQ(std::this_thread::get_id(), outer);
+             EXPECT_EQ(inner.height(), band.height()) << "the band is drawn whole";
+             ++inner_by_outer_thread[outer];
+           });
+         },
+         2, pool);
+  int inner_draws = 0;
+  for (const auto& [thread, draws] : inner_by_outer_thread) inner_draws += draws;
+  EXPECT_EQ(inner_draws, 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <barrier>
 #include <map>
 #include <mutex>
 #include <set>
@@ -44,10 +45,12 @@ TEST(Pool, NoneOrOneThreadRunsPartZeroHere) {
   }
 }
 
-TEST(Pool, FourThreadsRunEachPartOnceOnItsOwnWorker) {
+// A part goes to whichever thread is free first, the caller included once part 0 is done.
+TEST(Pool, FourThreadsRunEachPartOnceWithPartZeroHere) {
   Pool pool(4);
   ASSERT_EQ(pool.workers(), 3u);
   const std::string here = thread_name();
+  const std::set<std::string> threads{here, "tinynet-1", "tinynet-2", "tinynet-3"};
   for (int round = 0; round < 3; ++round) {
     Calls calls;
     std::atomic<int> finished{0};
@@ -58,9 +61,25 @@ TEST(Pool, FourThreadsRunEachPartOnceOnItsOwnWorker) {
     EXPECT_EQ(finished.load(), 4) << "run returns after every part has returned";
     ASSERT_EQ(calls.by_part.size(), 4u);
     EXPECT_EQ(calls.by_part[0], std::vector<std::string>{here});
-    for (std::size_t part = 1; part <= 3; ++part)
-      EXPECT_EQ(calls.by_part[part], std::vector<std::string>{"tinynet-" + std::to_string(part)});
+    for (std::size_t part = 1; part <= 3; ++part) {
+      ASSERT_EQ(calls.by_part[part].size(), 1u);
+      EXPECT_TRUE(threads.contains(calls.by_part[part][0])) << calls.by_part[part][0];
+    }
   }
+}
+
+// Parts that wait for each other need a thread each: the three workers are there.
+TEST(Pool, FourThreadsAreTheCallerAndThreeNamedWorkers) {
+  Pool pool(4);
+  Calls calls;
+  std::barrier all_in(4);
+  pool.run([&](std::size_t part) {
+    all_in.arrive_and_wait();
+    calls.note(part);
+  });
+  std::set<std::string> names;
+  for (const auto& [part, threads] : calls.by_part) names.insert(threads.begin(), threads.end());
+  EXPECT_EQ(names, (std::set<std::string>{thread_name(), "tinynet-1", "tinynet-2", "tinynet-3"}));
 }
 
 class PoolPanics : public ::testing::Test {
@@ -119,7 +138,9 @@ TEST(Pool, DropReturnsAfterEveryWorkerEnded) {
         if (alive) alive->fetch_sub(1);
       }
     };
+    std::barrier all_in(5);  // every part on a thread of its own
     pool.run([&](std::size_t part) {
+      all_in.arrive_and_wait();
       thread_local Mark mark;
       if (part != 0 && mark.alive == nullptr) {
         mark.alive = &alive;

@@ -1,14 +1,10 @@
 #include "renderer/battle3d/picture_decode.hpp"
 
-#include <turbojpeg.h>
-#include <webp/decode.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <string_view>
+#include <string>
 
-#include "stage_overlay/png.hpp"
+#include "picture_decode/picture.hpp"
 
 namespace renderer::battle3d {
 namespace {
@@ -24,61 +20,12 @@ bool within_limits(std::uint64_t width, std::uint64_t height) {
          width * height * 4 <= kLargestPictureMemory;
 }
 
-bool starts_with(std::span<const std::uint8_t> bytes, std::string_view magic, std::size_t at = 0) {
-  if (bytes.size() < at + magic.size()) return false;
-  return std::equal(magic.begin(), magic.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                    [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
-}
-
-std::uint32_t big_endian32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-         (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
-}
-
-std::optional<Rgba> decode_png(std::span<const std::uint8_t> bytes) {
-  // The IHDR chunk comes first: its width and height follow the signature
-  // and the chunk's length and type.
-  if (bytes.size() < 24 || !starts_with(bytes, "IHDR", 12)) return std::nullopt;
-  if (!within_limits(big_endian32(bytes, 16), big_endian32(bytes, 20))) return std::nullopt;
-  auto decoded = stage_overlay::png::decode(bytes);
-  if (!decoded) return std::nullopt;
-  return Rgba{decoded->width, decoded->height, std::move(decoded->bytes)};
-}
-
-std::optional<Rgba> decode_jpeg(std::span<const std::uint8_t> bytes) {
-  const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
-  if (!decoder) return std::nullopt;
-  int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  auto* data = const_cast<unsigned char*>(bytes.data());
-  const auto length = static_cast<unsigned long>(bytes.size());
-  if (tjDecompressHeader3(decoder.get(), data, length, &width, &height, &subsampling, &colorspace) != 0)
-    return std::nullopt;
-  if (!within_limits(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0))))
-    return std::nullopt;
-  Rgba out{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-           std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
-  if (tjDecompress2(decoder.get(), data, length, out.bytes.data(), width, width * 4, height, TJPF_RGBA, 0) != 0)
-    return std::nullopt;
-  return out;
-}
-
-std::optional<Rgba> decode_webp(std::span<const std::uint8_t> bytes) {
-  int width = 0, height = 0;
-  if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) return std::nullopt;
-  if (!within_limits(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0))))
-    return std::nullopt;
-  Rgba out{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-           std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
-  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), out.bytes.data(), out.bytes.size(), width * 4))
-    return std::nullopt;
-  return out;
-}
-
 std::optional<Rgba> decode_any(std::span<const std::uint8_t> bytes) {
-  if (starts_with(bytes, "\x89PNG\r\n\x1a\n")) return decode_png(bytes);
-  if (starts_with(bytes, "\xff\xd8\xff")) return decode_jpeg(bytes);
-  if (starts_with(bytes, "RIFF") && starts_with(bytes, "WEBP", 8)) return decode_webp(bytes);
-  return std::nullopt;
+  auto picture = picture_decode::decode(bytes, [](std::uint32_t width, std::uint32_t height) {
+    return within_limits(width, height) ? std::nullopt : std::optional<std::string>("over the limits");
+  });
+  if (!picture) return std::nullopt;
+  return Rgba{picture->width, picture->height, std::move(picture->pixels)};
 }
 
 // The source pixels and weights of each destination pixel along one axis, for

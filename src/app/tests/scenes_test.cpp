@@ -22,7 +22,7 @@
 #include "json/path.hpp"
 #include "scenes/scene.hpp"
 #include "studio_process.hpp"
-#include "png_decode/decode.hpp"
+#include "picture_decode/png.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/x_server.hpp"
 #include "test_support/x_window.hpp"
@@ -169,7 +169,7 @@ return {
   const auto png = base::base64_decode(std::string_view(*thumb->if_string()).substr(kPrefix.size()));
   ASSERT_TRUE(png);
   std::vector<std::uint8_t> rgb;
-  const auto layout = png_decode::decode(*png, {}, [&](const png_decode::Layout& l) {
+  const auto layout = picture_decode::png::decode(*png, {}, [&](const picture_decode::png::Layout& l) {
     rgb.resize(l.row_bytes * l.height);
     return std::expected<std::span<std::uint8_t>, std::string>(rgb);
   });

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "base/log.hpp"
-#include "png_decode/decode.hpp"
+#include "picture_decode/png.hpp"
 #include "powers/effect.hpp"
 #include "shell/app.hpp"
 
@@ -21,12 +21,12 @@ fs::path fx_in(const fs::path& base) { return base / "show" / "fx"; }
 // RGB pixels take their brightest channel as alpha (black becomes
 // transparent, every colour already counts as premultiplied); RGBA pixels
 // are premultiplied with truncation.
-Picture premultiplied(const std::vector<std::uint8_t>& rows, png_decode::ColourType colour) {
+Picture premultiplied(const std::vector<std::uint8_t>& rows, picture_decode::png::ColourType colour) {
   Picture out(std::size_t{kWidth} * kHeight * 4);
   const std::size_t pixels = std::size_t{kWidth} * kHeight;
   for (std::size_t i = 0; i < pixels; ++i) {
     std::uint8_t* d = &out[i * 4];
-    if (colour == png_decode::ColourType::Rgb) {
+    if (colour == picture_decode::png::ColourType::Rgb) {
       const std::uint8_t* s = &rows[i * 3];
       d[0] = s[0], d[1] = s[1], d[2] = s[2];
       d[3] = std::max({s[0], s[1], s[2]});
@@ -58,19 +58,20 @@ std::expected<Picture, std::string> read_picture(const fs::path& file) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> handle(std::fopen(file.c_str(), "rb"), &std::fclose);
   if (!handle) return std::unexpected(std::system_category().message(errno));
 
+  namespace png = picture_decode::png;
   std::vector<std::uint8_t> rows;
-  png_decode::ColourType colour = png_decode::ColourType::Rgb;
+  png::ColourType colour = png::ColourType::Rgb;
   // Size and colour are refused from the header, before any pixel is read.
-  const auto memory = [&](const png_decode::Layout& layout) -> std::expected<std::span<std::uint8_t>, std::string> {
+  const auto memory = [&](const png::Layout& layout) -> std::expected<std::span<std::uint8_t>, std::string> {
     if (layout.width != kWidth || layout.height != kHeight)
       return std::unexpected(fmt::format("{}x{}, not {}x{}", layout.width, layout.height, kWidth, kHeight));
-    if (layout.colour != png_decode::ColourType::Rgb && layout.colour != png_decode::ColourType::Rgba)
-      return std::unexpected(fmt::format("color type {}", png_decode::name(layout.colour)));
+    if (layout.colour != png::ColourType::Rgb && layout.colour != png::ColourType::Rgba)
+      return std::unexpected(fmt::format("color type {}", png::name(layout.colour)));
     colour = layout.colour;
     rows.resize(layout.row_bytes * layout.height);
     return std::span<std::uint8_t>(rows);
   };
-  if (auto decoded = png_decode::decode(handle.get(), {}, memory); !decoded)
+  if (auto decoded = png::decode(handle.get(), {}, memory); !decoded)
     return std::unexpected(std::move(decoded.error()));
   return premultiplied(rows, colour);
 }

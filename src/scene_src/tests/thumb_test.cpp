@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/base64.hpp"
-#include "png_decode/decode.hpp"
+#include "picture_decode/png.hpp"
 
 namespace scene_src::thumb {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 struct Decoded {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  png_decode::ColourType colour = png_decode::ColourType::Rgba;
+  picture_decode::png::ColourType colour = picture_decode::png::ColourType::Rgba;
   std::vector<std::uint8_t> rgb;
 };
 
@@ -26,7 +26,7 @@ Decoded decode_url(const std::string& url) {
   EXPECT_TRUE(png) << "standard padded base64";
   Decoded out;
   if (!png) return out;
-  const auto layout = png_decode::decode(*png, {}, [&](const png_decode::Layout& l) {
+  const auto layout = picture_decode::png::decode(*png, {}, [&](const picture_decode::png::Layout& l) {
     out.rgb.resize(l.row_bytes * l.height);
     return std::expected<std::span<std::uint8_t>, std::string>(out.rgb);
   });
@@ -61,7 +61,7 @@ TEST(DataUrl, TheLongerSideIsAtMost320) {
     const Decoded png = decode_url(*url);
     EXPECT_EQ(png.width, c.want_width);
     EXPECT_EQ(png.height, c.want_height);
-    EXPECT_EQ(png.colour, png_decode::ColourType::Rgb) << "no alpha";
+    EXPECT_EQ(png.colour, picture_decode::png::ColourType::Rgb) << "no alpha";
   }
 }
 

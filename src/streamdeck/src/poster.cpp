@@ -1,13 +1,11 @@
 // Video posters on keys: the WebP picture keyed over the dark background,
 // cropped to its centred square and box-averaged to the key.
-#include <webp/decode.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "api/no_key.hpp"
+#include "picture_decode/picture.hpp"
+#include "picture_decode/side_cap.hpp"
 #include "player/frame/green_key.hpp"
-#include "png_decode/side_cap.hpp"
 #include "streamdeck/face.hpp"
 #include "streamdeck/poster_cache.hpp"
 
@@ -16,26 +14,15 @@ namespace face {
 namespace {
 
 // Posters are video stills; the cap bounds what decoding one may take (64 MiB).
-constexpr png_decode::SideCap kPosterCap{4096, 4096};
+constexpr picture_decode::SideCap kPosterCap{4096, 4096};
 
-struct Decoded {
-  int width = 0, height = 0;
-  bool alpha = false;
-  std::unique_ptr<std::uint8_t, decltype(&WebPFree)> rgba{nullptr, &WebPFree};
-};
-
-std::optional<Decoded> decode_webp(std::span<const std::uint8_t> bytes) {
-  WebPBitstreamFeatures features;
-  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return std::nullopt;
-  if (features.width <= 0 || features.height <= 0 ||
-      png_decode::refuse_size("poster", static_cast<std::uint32_t>(features.width),
-                              static_cast<std::uint32_t>(features.height), kPosterCap))
-    return std::nullopt;
-  Decoded out;
-  out.alpha = features.has_alpha != 0;
-  out.rgba.reset(WebPDecodeRGBA(bytes.data(), bytes.size(), &out.width, &out.height));
-  if (!out.rgba || out.width <= 0 || out.height <= 0) return std::nullopt;
-  return out;
+std::optional<picture_decode::Rgba> decode_webp(std::span<const std::uint8_t> bytes) {
+  auto picture =
+      picture_decode::decode(bytes, picture_decode::Kind::Webp, [](std::uint32_t width, std::uint32_t height) {
+        return picture_decode::refuse_size("poster", width, height, kPosterCap);
+      });
+  if (!picture) return std::nullopt;
+  return std::move(*picture);
 }
 
 std::uint8_t over_background(std::uint8_t colour, std::uint8_t background, std::uint32_t alpha) {
@@ -47,7 +34,7 @@ std::uint8_t over_background(std::uint8_t colour, std::uint8_t background, std::
 std::optional<Pixels> poster(std::span<const std::uint8_t> webp, std::uint32_t n, bool keyed) {
   const auto picture = decode_webp(webp);
   if (!picture || n == 0) return std::nullopt;
-  const auto width = static_cast<std::uint32_t>(picture->width), height = static_cast<std::uint32_t>(picture->height);
+  const std::uint32_t width = picture->width, height = picture->height;
 
   // The centred square, as RGB over the dark background.
   const std::uint32_t m = std::min(width, height);
@@ -55,16 +42,16 @@ std::optional<Pixels> poster(std::span<const std::uint8_t> webp, std::uint32_t n
   std::vector<std::uint8_t> square(std::size_t{m} * m * 3);
   for (std::uint32_t y = 0; y < m; ++y)
     for (std::uint32_t x = 0; x < m; ++x) {
-      const std::uint8_t* p = picture->rgba.get() + (std::size_t{top + y} * width + left + x) * 4;
+      const std::uint8_t* p = picture->pixels.data() + (std::size_t{top + y} * width + left + x) * 4;
       std::uint8_t* o = &square[(std::size_t{y} * m + x) * 3];
       std::uint8_t green = p[1];
-      std::uint32_t alpha = picture->alpha ? p[3] : 255;
+      std::uint32_t alpha = p[3];  // 255 for a poster without alpha
       if (keyed) {
         const auto key = player::frame::key_pixel(p[0], p[1], p[2]);
         green = key.green;
         alpha = std::min<std::uint32_t>(alpha, key.alpha);
       }
-      if (!keyed && !picture->alpha) {
+      if (!keyed && alpha == 255) {
         o[0] = p[0], o[1] = p[1], o[2] = p[2];
       } else {
         o[0] = over_background(p[0], kDarker.r, alpha);

@@ -1,6 +1,7 @@
 #pragma once
 // PNG files as 8-bit RGBA pixels (straight alpha, rows top to bottom, no
-// padding): the one PNG reader and writer of both programs.
+// padding): the PNG writer of both programs, and a reader for its files
+// through the picture decoder.
 #include <cstdint>
 #include <expected>
 #include <span>

@@ -1,56 +1,34 @@
 #pragma once
-// A fixed set of worker threads that run the parts of one layer at the same
-// time: part 0 on the caller, part i on worker i ("tinynet-i").
-#include <atomic>
+// The worker threads that run the parts of one layer at the same time: part 0
+// on the caller, the other parts on the workers ("tinynet-1" and on) or on the
+// caller once its own part is done. A base::ForkJoin with the net's panic texts.
 #include <cstddef>
-#include <memory>
-#include <thread>
-#include <type_traits>
-#include <vector>
 
-#include "base/channel.hpp"
+#include "base/fork_join.hpp"
 
 namespace tinynet::pool {
-
-// One part for one worker: the part index and a reference to the caller's
-// callable, valid until the `run` that sent it returns.
-struct Job {
-  std::size_t part = 0;
-  const void* task = nullptr;
-  void (*call)(const void* task, std::size_t part) = nullptr;
-};
 
 class Pool {
  public:
   // threads - 1 workers (none for 0 or 1). Panics with "spawn tinynet worker"
-  // when a thread cannot start.
+  // and the system's error when a thread cannot start.
   explicit Pool(std::size_t threads);
-  ~Pool();
-  Pool(const Pool&) = delete;
-  Pool& operator=(const Pool&) = delete;
 
-  std::size_t workers() const { return jobs_.size(); }
+  std::size_t workers() const { return fork_join_.workers(); }
 
-  // Calls task(0) here and task(i) on worker i, and returns once every part
-  // has finished. Then, in this order: panics with "tinynet worker gone" when a
-  // worker had ended, resumes the caller's own panic, panics with "tinynet
-  // worker panicked" when a worker's part did. Not for two threads at once.
+  // Calls task(i) once for every i from 0 to workers(), part 0 on the calling
+  // thread, and returns once every part has finished. Then resumes part 0's
+  // panic, else panics with "tinynet worker panicked" when another part
+  // panicked. The workers serve later runs. Not for two threads at once.
   template <typename Task>
   void run(const Task& task) {
-    run_job([](const void* erased, std::size_t part) { (*static_cast<const Task*>(erased))(part); }, &task);
+    report(fork_join_.run(workers() + 1, task));
   }
 
  private:
-  struct Worker;
-  // Closes the job channels in worker order, then joins the workers in order.
-  void stop();
-  void run_job(void (*call)(const void*, std::size_t), const void* task);
+  static void report(const base::ForkJoin::Outcome& outcome);
 
-  // Completion flags from the workers; closed once the last worker has ended.
-  base::Channel<bool> done_;
-  std::atomic<std::size_t> live_{0};
-  std::vector<std::unique_ptr<base::Channel<Job>>> jobs_;  // element i - 1 belongs to worker i
-  std::vector<std::thread> handles_;
+  base::ForkJoin fork_join_;
 };
 
 }  // namespace tinynet::pool

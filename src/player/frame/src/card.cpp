@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
-#include "png_decode/decode.hpp"
+#include "picture_decode/png.hpp"
 
 namespace player::frame {
 namespace {
@@ -15,12 +15,13 @@ constexpr std::uint32_t kMaxSide = 8192;
 
 std::expected<CardSize, std::string> decode_card_into(std::span<const std::uint8_t> png, const CardMemory& memory) {
   // libpng itself turns every accepted layout into B, G, R, 255.
-  const png_decode::Options options{png_decode::Steps::ExpandBgrx, kMaxSide};
-  auto layout = png_decode::decode(png, options, [&](const png_decode::Layout& layout)
+  const picture_decode::png::Options options{picture_decode::png::Steps::ExpandBgrx, kMaxSide};
+  auto layout = picture_decode::png::decode(png, options, [&](const picture_decode::png::Layout& layout)
                                                      -> std::expected<std::span<std::uint8_t>, std::string> {
-    using png_decode::ColourType;
+    using picture_decode::png::ColourType;
     if (layout.file_colour == ColourType::Grayscale || layout.file_colour == ColourType::GrayscaleAlpha)
-      return std::unexpected(fmt::format("unsupported card color type {}", png_decode::name(layout.file_colour)));
+      return std::unexpected(
+          fmt::format("unsupported card color type {}", picture_decode::png::name(layout.file_colour)));
     const std::size_t row_bytes = std::size_t{layout.width} * 4;
     if (layout.row_bytes != row_bytes) return std::unexpected(std::string("unsupported card layout"));
     const std::span<std::uint8_t> out = memory(layout.width, layout.height);

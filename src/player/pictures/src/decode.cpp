@@ -2,11 +2,24 @@
 
 #include <algorithm>
 
-#include "formats.hpp"
-#include "support/photo_mime.hpp"
-
 namespace player::pictures {
 namespace {
+
+// Bounds what libpng holds for any one chunk while it reads, so a file cannot
+// make the reader itself take more than the picture does.
+constexpr std::size_t kWorkingMemory = 64u << 20;
+
+// Larger JPEG sides are refused whatever the pixel budget.
+constexpr std::uint32_t kMaxJpegSide = 16'384;
+
+// Nothing when a header's size may be decoded; else why not: kNotAPicture
+// for a zero side, "picture {w} x {h} has more than {max_pixels} pixels".
+std::optional<std::string> refuse_size(std::uint32_t width, std::uint32_t height, std::uint64_t max_pixels) {
+  if (width == 0 || height == 0) return std::string(kNotAPicture);
+  if (std::uint64_t{width} * height <= max_pixels) return std::nullopt;
+  return "picture " + std::to_string(width) + " x " + std::to_string(height) + " has more than " +
+         std::to_string(max_pixels) + " pixels";
+}
 
 // Box-averages straight RGBA down so that the longer side is kOverlaySide.
 // Colours are weighted by their alpha, so a fully transparent box stays
@@ -46,11 +59,20 @@ Rgba reduce(const Rgba& in) {
 }  // namespace
 
 Decoded decode_rgba(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
-  const auto kind = support::photo_mime(bytes);
-  if (kind == "image/png") return decode_png(bytes, max_pixels);
-  if (kind == "image/jpeg") return decode_jpeg(bytes, max_pixels);
-  if (kind == "image/webp") return decode_webp(bytes, max_pixels);
-  return std::unexpected(std::string(kNotAPicture));  // none, or a kind this decoder does not read (a GIF)
+  const auto kind = picture_decode::kind_of(bytes);
+  if (!kind) return std::unexpected(std::string(kNotAPicture));  // none, or a kind not read here (a GIF)
+  auto picture = picture_decode::decode(
+      bytes, *kind,
+      [&](std::uint32_t width, std::uint32_t height) -> std::optional<std::string> {
+        if (*kind == picture_decode::Kind::Jpeg && (width > kMaxJpegSide || height > kMaxJpegSide))
+          return "picture " + std::to_string(width) + " x " + std::to_string(height) + " has a side over " +
+                 std::to_string(kMaxJpegSide) + " pixels";
+        return refuse_size(width, height, max_pixels);
+      },
+      {kWorkingMemory});
+  // Damaged or cut-short data reads as no picture.
+  if (!picture) return std::unexpected(picture.error().refused ? picture.error().text : std::string(kNotAPicture));
+  return std::move(*picture);
 }
 
 std::optional<stage_overlay::draw::Image> decode(std::span<const std::uint8_t> bytes) {

@@ -7,10 +7,12 @@
 
 #include <string>
 
-#include "picture_files.hpp"
+#include "picture_decode/testing/picture_files.hpp"
 
 namespace player::pictures {
 namespace {
+
+namespace test = picture_decode::testing;
 
 using test::filled;
 using Bytes = std::vector<std::uint8_t>;
@@ -143,7 +145,9 @@ TEST(DecodeRgba, HostileHeadersAreRefusedBeforeAnyPixelMemoryIsTaken) {
   // first, the sanitizer would stop the test on the allocation.
   EXPECT_EQ(decode_rgba(test::png_claiming(65'535, 65'535), kScenePictureMaxPixels).error(),
             "picture 65535 x 65535 has more than 16777216 pixels");
-  EXPECT_EQ(decode_rgba(test::png_claiming(0x7fff'ffff, 1), kScenePictureMaxPixels).error(), kNotAPicture);
+  // The widest side a PNG may have: refused by the pixel rule like any other kind.
+  EXPECT_EQ(decode_rgba(test::png_claiming(0x7fff'ffff, 1), kScenePictureMaxPixels).error(),
+            "picture 2147483647 x 1 has more than 16777216 pixels");
   EXPECT_EQ(decode_rgba(test::png_claiming(0, 1), kScenePictureMaxPixels).error(), kNotAPicture);
   EXPECT_EQ(decode_rgba(test::jpeg_claiming(16'384, 16'384), kScenePictureMaxPixels).error(),
             "picture 16384 x 16384 has more than 16777216 pixels");

@@ -4,12 +4,10 @@
 // picture's coordinates, so one painter serves every band.
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <functional>
-#include <string>
-#include <thread>
 #include <vector>
 
+#include "base/fork_join.hpp"
 #include "stage_overlay/draw/surface.hpp"
 #include "stage_overlay/themes.hpp"
 
@@ -35,14 +33,16 @@ std::size_t band_count(std::uint32_t width, std::uint32_t height, std::size_t th
 // are fewer bands when the rows run out first.
 std::vector<Band> bands(std::uint32_t height, std::size_t count);
 
-// How band threads start; tests replace it.
-using ThreadStarter = std::function<std::expected<std::thread, std::string>(std::string, std::function<void()>)>;
-
-// Runs `painter` over the bands of `surface`: on the calling thread for one
-// band, else one thread per band, all joined before returning. A band whose
-// thread cannot be started is drawn on the calling thread.
+// Runs `painter` over the bands of `surface` and returns once every band is
+// drawn: on the calling thread for one band (or inside a band), else shared
+// between the calling thread and the band threads of this drawing thread
+// (like the layer cache, each drawing thread has its own: started with its
+// first large picture, joined as the thread ends). Band threads that cannot
+// start leave their bands to the others. A band's panic is passed on once
+// every band has ended.
 void banded(draw::Surface& surface, const themes::Theme& theme, const BandPainter& painter);
+// The same with `threads` bands for a large picture, shared on `pool`.
 void banded(draw::Surface& surface, const themes::Theme& theme, const BandPainter& painter, std::size_t threads,
-            const ThreadStarter& start);
+            base::ForkJoin& pool);
 
 }  // namespace stage_overlay::elements

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "png_decode/decode.hpp"
+#include "picture_decode/png.hpp"
 
 namespace tinynet_weights::testing {
 
@@ -25,9 +25,9 @@ inline Photo photo(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), {});
   std::vector<std::uint8_t> rgba;
-  const auto layout = png_decode::decode(
-      png, {.steps = png_decode::Steps::ExpandRgba},
-      [&](const png_decode::Layout& l) -> std::expected<std::span<std::uint8_t>, std::string> {
+  const auto layout = picture_decode::png::decode(
+      png, {.steps = picture_decode::png::Steps::ExpandRgba},
+      [&](const picture_decode::png::Layout& l) -> std::expected<std::span<std::uint8_t>, std::string> {
         rgba.resize(l.row_bytes * l.height);
         return std::span(rgba);
       });

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picture_decode/picture.hpp"
 #include "stage_overlay/draw/image.hpp"
 
 namespace player::pictures {
@@ -22,13 +23,8 @@ inline constexpr std::uint64_t kSpriteMaxPixels = 1024ull * 1024;        // room
 // Longer side of every picture `decode` gives.
 inline constexpr std::uint32_t kOverlaySide = 256;
 
-struct Rgba {
-  std::uint32_t width = 0;   // at least 1
-  std::uint32_t height = 0;  // at least 1
-  // width x height x 4 bytes, R, G, B, A with straight alpha, rows packed,
-  // top row first; opaque pictures carry alpha 255.
-  std::vector<std::uint8_t> pixels;
-};
+// Straight RGBA, rows packed, top row first; opaque pictures carry alpha 255.
+using Rgba = picture_decode::Rgba;
 
 // Why `decode_rgba` gives no picture: kNotAPicture for any other kind than
 // PNG, JPEG or WebP, damaged or cut-short data, or a zero side; "picture {w}

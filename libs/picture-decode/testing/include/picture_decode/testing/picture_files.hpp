@@ -1,16 +1,18 @@
 #pragma once
 // Picture files made in the tests: JPEG and WebP through their encoders,
-// PNG through libpng (testing/png_file.hpp), and headers that claim more than
+// PNG through libpng (test_support/png_file.hpp), and headers that claim more than
 // their bytes hold.
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "test_support/png_file.hpp"
 
-namespace player::pictures::test {
+namespace picture_decode::testing {
 
 // width x height straight RGBA pixels of one colour.
 inline std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba) {
@@ -65,4 +67,4 @@ inline std::vector<std::uint8_t> jpeg_claiming(std::uint16_t width, std::uint16_
   return jpeg;
 }
 
-}  // namespace player::pictures::test
+}  // namespace picture_decode::testing

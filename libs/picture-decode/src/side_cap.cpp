@@ -1,6 +1,6 @@
-#include "png_decode/side_cap.hpp"
+#include "picture_decode/side_cap.hpp"
 
-namespace png_decode {
+namespace picture_decode {
 
 std::optional<std::string> refuse_size(std::string_view what, std::uint32_t width, std::uint32_t height,
                                        SideCap cap) {
@@ -10,4 +10,4 @@ std::optional<std::string> refuse_size(std::string_view what, std::uint32_t widt
          std::to_string(cap.width) + " x " + std::to_string(cap.height);
 }
 
-}  // namespace png_decode
+}  // namespace picture_decode

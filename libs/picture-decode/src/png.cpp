@@ -1,4 +1,4 @@
-#include "png_decode/decode.hpp"
+#include "picture_decode/png.hpp"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace png_decode {
+namespace picture_decode::png {
 namespace {
 
 // libpng reports errors by a long jump back into `run`; nothing with a
@@ -143,4 +143,4 @@ std::expected<Layout, std::string> decode(std::FILE* file, const Options& option
   return run([file](Reader& r) { png_init_io(r.png, file); }, options, memory);
 }
 
-}  // namespace png_decode
+}  // namespace picture_decode::png

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace png_decode {
+namespace picture_decode {
 
 struct SideCap {
   std::uint32_t width = 0;
@@ -21,4 +21,4 @@ struct SideCap {
 std::optional<std::string> refuse_size(std::string_view what, std::uint32_t width, std::uint32_t height,
                                        SideCap cap);
 
-}  // namespace png_decode
+}  // namespace picture_decode

@@ -1,4 +1,4 @@
-#include "png_decode/decode.hpp"
+#include "picture_decode/png.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,20 @@
 
 namespace {
 
-using png_decode::BitDepth;
-using png_decode::ColourType;
+using picture_decode::png::BitDepth;
+using picture_decode::png::ColourType;
 using test_support::PngPicture;
 
 struct Decoded {
-  png_decode::Layout layout;
+  picture_decode::png::Layout layout;
   std::vector<std::uint8_t> pixels;
 };
 
 std::expected<Decoded, std::string> decode(const PngPicture& picture,
-                                           png_decode::Steps steps = png_decode::Steps::Expand) {
+                                           picture_decode::png::Steps steps = picture_decode::png::Steps::Expand) {
   Decoded out;
-  auto layout = png_decode::decode(test_support::encode_png(picture), {steps},
-                                   [&](const png_decode::Layout& layout) {
+  auto layout = picture_decode::png::decode(test_support::encode_png(picture), {steps},
+                                   [&](const picture_decode::png::Layout& layout) {
                                      out.pixels.resize(layout.row_bytes * layout.height);
                                      return std::expected<std::span<std::uint8_t>, std::string>(out.pixels);
                                    });
@@ -66,7 +66,8 @@ TEST(PngDecode, EveryLayoutIsExpandedToEightBitChannels) {
 }
 
 TEST(PngDecode, BgrxStepsGiveOpaqueBgra) {
-  const auto decoded = decode({1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {10, 20, 30, 40}}, png_decode::Steps::ExpandBgrx);
+  const auto decoded =
+      decode({1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {10, 20, 30, 40}}, picture_decode::png::Steps::ExpandBgrx);
   ASSERT_TRUE(decoded) << decoded.error();
   EXPECT_EQ(decoded->pixels, (std::vector<std::uint8_t>{30, 20, 10, 255}));
 }
@@ -79,7 +80,7 @@ TEST(PngDecode, RgbaStepsReportEveryLayoutAsRgba) {
       {{1, 1, PNG_COLOR_TYPE_PALETTE, 8, {0}, {{4, 5, 6}}, {60}}, {4, 5, 6, 60}},
   };
   for (const auto& [picture, pixels] : cases) {
-    const auto decoded = decode(picture, png_decode::Steps::ExpandRgba);
+    const auto decoded = decode(picture, picture_decode::png::Steps::ExpandRgba);
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(decoded->layout.colour, ColourType::Rgba);
     EXPECT_EQ(decoded->layout.row_bytes, 4u);
@@ -90,7 +91,7 @@ TEST(PngDecode, RgbaStepsReportEveryLayoutAsRgba) {
 TEST(PngDecode, TheCallerSeesTheSizeBeforeAnyPixelIsWritten) {
   const auto png = test_support::encode_png({4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<std::uint8_t>(32, 7)});
   int calls = 0;
-  auto refused = png_decode::decode(png, {}, [&](const png_decode::Layout& layout)
+  auto refused = picture_decode::png::decode(png, {}, [&](const picture_decode::png::Layout& layout)
                                                  -> std::expected<std::span<std::uint8_t>, std::string> {
     ++calls;
     EXPECT_EQ(layout.width, 4u);
@@ -101,7 +102,7 @@ TEST(PngDecode, TheCallerSeesTheSizeBeforeAnyPixelIsWritten) {
   EXPECT_EQ(refused.error(), "too big");
 
   std::vector<std::uint8_t> small(8);
-  auto short_memory = png_decode::decode(png, {}, [&](const png_decode::Layout&) {
+  auto short_memory = picture_decode::png::decode(png, {}, [&](const picture_decode::png::Layout&) {
     return std::expected<std::span<std::uint8_t>, std::string>(small);
   });
   EXPECT_EQ(short_memory.error(), "no memory for the picture");
@@ -109,13 +110,13 @@ TEST(PngDecode, TheCallerSeesTheSizeBeforeAnyPixelIsWritten) {
 
 TEST(PngDecode, SidesOverTheLimitAndBrokenBytesFailWithLibpngsText) {
   const auto png = test_support::encode_png({9, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<std::uint8_t>(36, 7)});
-  auto never = [](const png_decode::Layout&) -> std::expected<std::span<std::uint8_t>, std::string> {
+  auto never = [](const picture_decode::png::Layout&) -> std::expected<std::span<std::uint8_t>, std::string> {
     ADD_FAILURE() << "memory asked for";
     return std::unexpected(std::string("no"));
   };
-  EXPECT_FALSE(png_decode::decode(png, {png_decode::Steps::Expand, 8}, never).error().empty());
+  EXPECT_FALSE(picture_decode::png::decode(png, {picture_decode::png::Steps::Expand, 8}, never).error().empty());
   const std::vector<std::uint8_t> junk = {1, 2, 3, 4};
-  EXPECT_FALSE(png_decode::decode(junk, {}, never).error().empty());
+  EXPECT_FALSE(picture_decode::png::decode(junk, {}, never).error().empty());
 }
 
 }  // namespace

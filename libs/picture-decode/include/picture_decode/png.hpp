@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace png_decode {
+namespace picture_decode::png {
 
 enum class ColourType : std::uint8_t { Grayscale, Rgb, Indexed, GrayscaleAlpha, Rgba };
 enum class BitDepth : std::uint8_t { One, Two, Four, Eight, Sixteen };
@@ -57,4 +57,4 @@ std::expected<Layout, std::string> decode(std::span<const std::uint8_t> png, con
                                           const Memory& memory);
 std::expected<Layout, std::string> decode(std::FILE* file, const Options& options, const Memory& memory);
 
-}  // namespace png_decode
+}  // namespace picture_decode::png
