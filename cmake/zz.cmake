@@ -252,14 +252,15 @@ function(zz_library name)
   set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ZZ_LAYER})
   set_property(GLOBAL APPEND PROPERTY ZZ_MODULE_TARGETS zz_${name})
 endfunction()
-# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N])
+# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [OWN_DISPLAY])
 # One GoogleTest binary per module, registered with CTest under the module's
 # name so that `ctest -R NAME` runs just that module. A binary whose tests take
 # minutes is registered as N tests, NAME-1ofN to NAME-NofN, each running one
 # GoogleTest shard, so that the suite runs them side by side and no single
-# entry comes near the per-test time limit.
+# entry comes near the per-test time limit. OWN_DISPLAY runs each entry on a
+# private X display, for tests that open windows.
 function(zz_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(environment "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
@@ -277,7 +278,12 @@ function(zz_test name)
       set(shard_environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
     endif()
     set(test_environment ${environment} ${shard_environment})
-    add_test(NAME ${test_name} COMMAND ${name}_test)
+    if(ARG_OWN_DISPLAY)
+      add_test(NAME ${test_name} COMMAND bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh
+                                         $<TARGET_FILE:${name}_test>)
+    else()
+      add_test(NAME ${test_name} COMMAND ${name}_test)
+    endif()
     set_tests_properties(${test_name} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       ENVIRONMENT "${test_environment}")
