@@ -624,6 +624,7 @@ Vec4 on_plate(std::uint32_t plate, float x = 0.0f, float kind = 0.0f, float up =
 
 TEST_F(CineShaderTest, SwarmPlatesStartAtTheirRandomPresenceAndComeHomeOver045) {
   CineRecords records;
+  records.elems.clear();
   std::vector<float> presences;
   for (int k = 0; k <= 100; ++k) presences.push_back(static_cast<float>(k) / 100.0f);
   for (const float p : presences) records.elems.push_back(swarm_row(p));
@@ -635,7 +636,7 @@ TEST_F(CineShaderTest, SwarmPlatesStartAtTheirRandomPresenceAndComeHomeOver045) 
     std::optional<float> start;  // 0.55 × the plate's random
     for (std::size_t row = 0; row < presences.size(); ++row) {
       const ProbeResult& r = results[row * 8 + plate];
-      ASSERT_EQ(r.fx(0), static_cast<float>(plate));
+      ASSERT_EQ(r.fx(0), static_cast<float>(plate)) << "presence " << presences[row];
       const float share = r.fx(1);
       if (share > 0.0f && share < 1.0f) {
         const float begins = presences[row] - 0.45f * share;
@@ -696,7 +697,7 @@ TEST_F(CineShaderTest, SwarmFragmentsOutsideTheCropOrOnPieceWallsAreDroppedAndTh
   };
   // At presence 0.7 every plate has started; those not yet home glow at their seams.
   const std::size_t moving = table.size();
-  for (std::uint32_t plate = 0; plate < 8; ++plate) table.push_back({2, on_plate(plate, 0.1f, 0.0f, 0.98f), false});
+  for (std::uint32_t plate = 0; plate < 8; ++plate) table.push_back({2, on_plate(plate, 0.0f, 0.0f, 0.98f), false});
   std::vector<ProbeCase> cases;
   for (const Case& c : table) {
     cases.push_back(swarm_case(kSwarmFragment, c.row, c.at, colour));
