@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/numeric.hpp"
 #include "core/splitmix.hpp"
 #include "render/prep/eye_blink.hpp"
 #include "render/prep/eye_rows.hpp"
@@ -147,8 +148,20 @@ float swarm_look_weight(const EyeSwarm& swarm, const EyesMoment& moment, std::sp
   const float end = 4.0f * static_cast<float>(moment.end);
   float weight = 0.0f;
   const float chance = std::clamp(swarm.look_chance, 0.0f, 1.0f);
-  std::uint64_t slot = 257;
-  for (float b = first + 16.0f; b < end - 4.0f; b += 16.0f, ++slot) {
+  // Slot j starts at beat first + 16 (j + 1); a look lasts at most 16 beats
+  // and 0.3 s out, so only the slots starting within that much before the
+  // beat can show, however long the run (no tempo stretches 0.3 s past
+  // 4096 beats).
+  const double reach = 16.0 + std::min(0.3 / static_cast<double>(spb), 4096.0);
+  const double since = (static_cast<double>(beat) - first - 16.0) / 16.0;
+  const double earliest = std::max(std::ceil(since - reach / 16.0), 0.0);
+  const auto slots = static_cast<std::uint64_t>(reach / 16.0) + 2;
+  for (std::uint64_t n = 0; n < slots; ++n) {
+    const double j = earliest + static_cast<double>(n);
+    if (!(j <= since)) break;
+    const auto b = static_cast<float>(first + 16.0 * (j + 1.0));
+    if (!(b < end - 4.0f)) break;
+    const std::uint64_t slot = 257 + base::saturate_cast<std::uint64_t>(j);
     const std::uint64_t h = mix64(moment.hash ^ (slot << 32));
     if (!(chance > draw(h, 1))) continue;
     const float length = std::clamp(

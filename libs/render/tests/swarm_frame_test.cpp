@@ -10,10 +10,14 @@
 #include <functional>
 #include <vector>
 
+#include "prep_faces.hpp"
+#include "prep_music.hpp"
+#include "render/prep/cine_prep.hpp"
 #include "render/swarm/swarm_frame.hpp"
 
 namespace {
 
+namespace prep = render::visuals::prep;
 namespace swarm = render::visuals::swarm;
 namespace math = render::frame::math;
 using core::eyes::EyeSwarm;
@@ -232,6 +236,10 @@ TEST(SwarmFrameTest, ShortRunsHaveNoChanceLooksButCuesStillLook) {
   f.moment.end = kStartBar + 5;
   EXPECT_EQ(strongest_look(f.look, f.moment, {}, first, first + 20.0f), 0.0f);
   EXPECT_EQ(strongest_look(f.look, f.moment, {first + 8.0f}, first, first + 20.0f), 1.0f);
+  // Deep into the longest run only the latest slots are looked at.
+  f.moment.end = UINT32_MAX;
+  const float deep = 16.0f * 1e6f + 2.0f;
+  EXPECT_EQ(swarm::swarm_look_weight(f.look, f.moment, {}, first + deep, 0.5f), 1.0f);
 }
 
 TEST(SwarmFrameTest, EarlyCuesWaitForTheRunAndLateOnesAreIgnored) {
@@ -272,6 +280,58 @@ TEST(SwarmFrameTest, DegenerateCamerasAndTemposFallBackToFixedValues) {
   EXPECT_TRUE(same_rows(at_zero, still.run()));
   still.clock.tempo = 2.0f;
   EXPECT_FALSE(same_rows(at_zero, still.run()));
+}
+
+// A prepared face with eyes and a swarm, two frames of a run: the swarm
+// copies the face's row and its eye rows as the preparation wrote them.
+TEST(SwarmFrameTest, ThePreparedFaceIsCopiedWithItsEyeRows) {
+  core::scene::FaceLook face;
+  face.swarm = EyeSwarm{};
+  face.swarm->pairs = 4;
+  prep::ModelItem item = prep_faces::face_item(face);
+  EyesLook eyes;
+  eyes.left.iris = {-0.03f, 1.6f, 0.1f};
+  eyes.right.iris = {0.03f, 1.6f, 0.1f};
+  eyes.left.iris_radius = eyes.right.iris_radius = 0.011f;
+  item.eyes = eyes;
+  item.centre = {0.0f, 1.5f, 0.0f};
+  item.scale = 0.5f;
+  prep::CineScene scene;
+  scene.model_items = {item};
+  swarm::SwarmState state{.crop = swarm::SwarmCrop{}, .rows = {}};
+  swarm::EyesMoment moment;
+  moment.hash = 5;
+  moment.level = 1.0f;
+  moment.start = 2;
+  moment.end = 10;
+  std::vector<float> presences;
+  for (const float bar : {2.2f, 5.0f}) {
+    const core::features::MusicFrame music = prep_music::music_at(bar * 2.0f, bar);
+    std::vector<ElemU> rows;
+    prep::prep_cine_scene(scene, music, rows);
+    const std::size_t face_row = prep::model_row_index(scene, 0);
+    const std::size_t first_eye = prep::first_eye_row(scene, 0);
+    const std::size_t prepared = rows.size();
+    ASSERT_EQ(prepared, first_eye + 2);
+    const std::optional<swarm::SwarmContext> context = prep::prep_face_view(scene, music, 16.0f / 9.0f);
+    ASSERT_TRUE(context);
+    swarm::swarm_frame(state, context, moment, {}, {music.time_s, 120.0f, music.beat}, rows);
+    ASSERT_TRUE(state.rows.active);
+    ASSERT_EQ(rows.size(), prepared + 12);
+    EXPECT_EQ(state.rows.first_copy_row, prepared);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const ElemU& copy = rows[prepared + i];
+      EXPECT_EQ(copy.b, rows[face_row].b);
+      for (std::size_t k = 0; k < 2; ++k) {
+        const ElemU& eye = rows[static_cast<std::size_t>(copy.l[3]) + k];
+        EXPECT_EQ(eye.a, rows[first_eye + k].a);
+        EXPECT_EQ(eye.b[3], static_cast<float>(prepared + i));
+      }
+    }
+    presences.push_back(rows[prepared].lc[0][1]);
+  }
+  EXPECT_LT(presences[0], presences[1]);
+  EXPECT_EQ(presences[1], 1.0f);
 }
 
 }  // namespace
