@@ -425,24 +425,6 @@ void fs_geom() {
 }
 #endif
 
-// ---- Sky ----
-#if defined(vs_sky) || defined(fs_sky)
-#ifdef vs_sky
-layout(location = 0) out vec2 v_uv;
-
-void vs_sky() {
-  vec2 p = screen_corner(uint(gl_VertexIndex));
-  gl_Position = vec4(2.0 * p - 1.0, 1.0, 1.0);
-  v_uv = vec2(p.x, 1.0 - p.y);
-}
-#else
-layout(location = 0) in vec2 v_uv;
-layout(location = 0) out vec4 out_color;
-
-void fs_sky() { out_color = vec4(sky(ray_dir(v_uv), 0.0), 1.0); }
-#endif
-#endif
-
 // ---- Eyes swarm crop ----
 // A model row with lc[SWARM_ON].x > 0.5 is one floating copy of the face's
 // eye region: the crop mesh cut into horizontal plates that slide in from
@@ -505,6 +487,24 @@ vec3 swarm_colour(uint row, vec3 p, vec3 colour) {
   vec3 glow = elems.rows[row].lc[SWARM_EDGE].rgb * (seam + rim) * sin(PI * swarm_plate(row, p).y);
   return colour * fade * fade + glow;
 }
+
+// ---- Sky ----
+#if defined(vs_sky) || defined(fs_sky)
+#ifdef vs_sky
+layout(location = 0) out vec2 v_uv;
+
+void vs_sky() {
+  vec2 p = screen_corner(uint(gl_VertexIndex));
+  gl_Position = vec4(2.0 * p - 1.0, 1.0, 1.0);
+  v_uv = vec2(p.x, 1.0 - p.y);
+}
+#else
+layout(location = 0) in vec2 v_uv;
+layout(location = 0) out vec4 out_color;
+
+void fs_sky() { out_color = vec4(sky(ray_dir(v_uv), 0.0), 1.0); }
+#endif
+#endif
 
 // ---- Models and wire: stand-ins of their interfaces until those programs are written ----
 #if defined(vs_model) || defined(vs_shadow_model)
