@@ -158,6 +158,49 @@ TEST(EyeRowsTest, AFlatCorneaPutsTheEyeballItsRadiusBehindTheIris) {
   EXPECT_LT(prep::eyeball_centre(eyes, eyes.left).z, 0.1f - eyes.radius);
 }
 
+TEST(EyeRowsTest, TheRowsCarryTheFitsInTheFacesNormalisedSpace) {
+  Face face;
+  EyesLook& e = face.eyes;
+  e.cornea = 0.0f;
+  e.proud = 0.0f;
+  e.radius = 0.04f;
+  e.right.color = {1.5f, 0.5f, -1.0f};
+  e.right.inner = {0.01f, 0.005f};
+  e.right.outer = {0.06f, 0.0f};
+  e.right.lids = {0.02f, 0.01f};
+  e.right.uv = std::array<float, 2>{0.25f, 0.75f};
+  e.right.uv_x = {1.0f, 0.0f};
+  e.right.uv_y = {0.0f, -1.0f};
+  e.wet_roughness = 0.0f;
+  e.limbus = 3.0f;
+  e.socket = false;
+  e.ao = 2.0f;
+  e.depth = -1.0f;
+  const prep::EyeFace view{face.look, e, {0.0f, 0.05f, 0.0f}, 2.0f, 3, face.row};
+  const ElemU row = prep::eye_pair_rows(view, still_at({}), {1.0f, {}, {}})[1];
+  // The eyeball sits r behind the iris at (0.03, 0, 0.1); model space is (point − (0, 0.05, 0)) / 2.
+  const float x = 0.03f, z = 0.1f - 0.04f;
+  const std::vector<std::pair<render::visuals::Vec4, render::visuals::Vec4>> fields{
+      {row.a, {x / 2.0f, -0.025f, z / 2.0f, 0.02f}},
+      {row.c, {1.0f, std::pow(0.5f, 2.2f), 0.0f, 0.0f}},
+      {row.d, {(0.01f - x) / 2.0f, 0.0025f, (0.06f - x) / 2.0f, 0.0f}},
+      {row.f, {std::pow(0.92f, 2.2f), std::pow(0.89f, 2.2f), std::pow(0.86f, 2.2f), 0.3f}},
+      {row.g, {0.01f, 1.0f, 1.0f, 1.0f}},
+      {row.h, {0.014f / 2.0f, 0.0f, 0.0f, 1.0f}},
+      {row.i, {0.25f, 0.75f, 1.0f, 0.0f}},
+      {row.j, {2.0f, 0.0f, 0.0f, -2.0f}},
+      {row.k, {}},
+  };
+  for (std::size_t f = 0; f < fields.size(); ++f)
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(fields[f].first[k], fields[f].second[k], 1e-6f) << f << " " << k;
+  EXPECT_NEAR(row.b[0], 0.011f / 2.0f, 1e-7f);
+  EXPECT_EQ(row.b[2], 0.0f);
+  EXPECT_EQ(row.b[3], 3.0f);
+  EXPECT_NEAR(row.e[0], 0.01f, 1e-7f);
+  EXPECT_NEAR(row.e[1], 0.005f, 1e-7f);
+  EXPECT_EQ(row.m.c[3][3], 1.0f);
+}
+
 TEST(EyeRowsTest, EachFaceAppendsItsLeftThenRightEyeInModelOrder) {
   render::visuals::prep::CineScene scene;
   for (float x : {-0.5f, 0.5f}) {
