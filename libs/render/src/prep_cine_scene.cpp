@@ -1,6 +1,7 @@
 // The rows of one cinematic frame in their fixed order.
 #include "render/prep/cine_prep.hpp"
 
+#include "render/prep/eye_rows.hpp"
 #include "render/prep/face_effects.hpp"
 #include "render/prep/face_rows.hpp"
 #include "render/prep/motion.hpp"
@@ -28,6 +29,7 @@ void prep_cine_scene(CineScene& scene, const core::features::MusicFrame& music, 
   for (std::size_t i = 0; i < scene.tunnel_items.size(); ++i) write_tunnel_row(rows.emplace_back(), scene, i, music);
   write_floor_row(rows.emplace_back());
   for (std::size_t i = 0; i < scene.flyers_rigs.size(); ++i) write_flyers_row(rows.emplace_back());
+  write_eye_rows(rows, scene, music);
 }
 
 std::size_t model_row_index(const CineScene& scene, std::size_t item) { return scene.worlds.size() + item; }

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+#include <optional>
 
 #include "cine_fixture.hpp"
 #include "render/prep/cine_prep.hpp"
@@ -593,6 +595,138 @@ TEST_F(CineShaderTest, TheFrameUniformReadsBackWhereTheProgramsReadIt) {
   for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(results[i].x, bits_of(fields[i].expected)) << fields[i].name;
   EXPECT_EQ(f.res, (Vec4{96.0f, 54.0f, 1.0f / 96.0f, 1.0f / 54.0f}));
   EXPECT_EQ(f.jit[2], 150.0f);
+}
+
+// The eyes swarm's crop functions of the model program. The plate random is
+// a sine hash that differs between GPUs, so its value is read back and the
+// formulas around it are checked.
+enum SwarmHelper : std::uint32_t { kSwarmPlate = 24, kSwarmOffset, kSwarmFragment };
+
+ProbeCase swarm_case(SwarmHelper h, std::uint32_t row, Vec4 a, Vec4 b = {}) { return {{h, row, 0, 0}, a, b}; }
+
+// A swarm copy of `presence` with 8 plates, its eye midpoint at (0, 0.1, 0.3)
+// and eyeball radius 0.03, its crop 0.12 by 0.08 with feather 0.3 and slide 0.6.
+visuals::Elem swarm_row(float presence) {
+  visuals::Elem row;
+  row.lc[0] = {1.0f, presence, 8.0f, 3.5f};
+  row.lc[1] = {0.0f, 0.1f, 0.3f, 0.03f};
+  row.lc[2] = {0.12f, 0.08f, 0.3f, 0.6f};
+  row.lc[3] = {0.8f, 0.4f, 0.2f, 1.0f};
+  return row;
+}
+
+// Model-space point `up` of the way up plate `plate` of 8, `x` half widths
+// aside, with the piece kind in w.
+Vec4 on_plate(std::uint32_t plate, float x = 0.0f, float kind = 0.0f, float up = 0.5f) {
+  const float v = (static_cast<float>(plate) + up) / 8.0f;
+  return {x * 0.12f, 0.1f + (v - 0.5f) * 2.0f * 0.08f, 0.3f, kind};
+}
+
+TEST_F(CineShaderTest, SwarmPlatesStartAtTheirRandomPresenceAndComeHomeOver045) {
+  CineRecords records;
+  records.elems.clear();
+  std::vector<float> presences;
+  for (int k = 0; k <= 100; ++k) presences.push_back(static_cast<float>(k) / 100.0f);
+  for (const float p : presences) records.elems.push_back(swarm_row(p));
+  std::vector<ProbeCase> cases;
+  for (std::uint32_t row = 0; row < presences.size(); ++row)
+    for (std::uint32_t plate = 0; plate < 8; ++plate) cases.push_back(swarm_case(kSwarmPlate, row, on_plate(plate)));
+  const auto results = run(records, cases);
+  for (std::uint32_t plate = 0; plate < 8; ++plate) {
+    std::optional<float> start;  // 0.55 × the plate's random
+    for (std::size_t row = 0; row < presences.size(); ++row) {
+      const ProbeResult& r = results[row * 8 + plate];
+      ASSERT_EQ(r.fx(0), static_cast<float>(plate)) << "presence " << presences[row];
+      const float share = r.fx(1);
+      if (share > 0.0f && share < 1.0f) {
+        const float begins = presences[row] - 0.45f * share;
+        if (!start) start = begins;
+        EXPECT_NEAR(begins, *start, 1e-4f) << "plate " << plate << " presence " << presences[row];
+      }
+    }
+    ASSERT_TRUE(start) << plate;
+    EXPECT_GE(*start, -1e-4f);
+    EXPECT_LE(*start, 0.55f);
+    for (std::size_t row = 0; row < presences.size(); ++row) {
+      const float share = results[row * 8 + plate].fx(1);
+      if (presences[row] < *start - 1e-3f) {
+        EXPECT_EQ(share, 0.0f) << plate;
+      }
+      if (presences[row] > *start + 0.451f) {
+        EXPECT_EQ(share, 1.0f) << plate;
+      }
+    }
+  }
+}
+
+TEST_F(CineShaderTest, SwarmPlatesSlideInFromAlternatingSidesAndFromBehind) {
+  CineRecords records;
+  records.elems = {swarm_row(0.0f), swarm_row(1.0f)};
+  std::vector<ProbeCase> cases;
+  for (std::uint32_t row = 0; row < 2; ++row)
+    for (std::uint32_t plate = 0; plate < 4; ++plate) cases.push_back(swarm_case(kSwarmOffset, row, on_plate(plate)));
+  const auto results = run(records, cases);
+  for (std::uint32_t plate = 0; plate < 4; ++plate) {
+    const float side = plate % 2 == 1 ? 1.0f : -1.0f;
+    const ProbeResult& away = results[plate];
+    EXPECT_NEAR(away.fx(0), side * 0.6f * 0.12f * 2.0f, 1e-6f) << plate;
+    EXPECT_EQ(away.fx(1), 0.0f);
+    EXPECT_NEAR(away.fx(2), -4.0f * 0.03f, 1e-6f) << plate;
+    const ProbeResult& home = results[4 + plate];
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(home.fx(k), 0.0f) << plate;
+  }
+}
+
+TEST_F(CineShaderTest, SwarmFragmentsOutsideTheCropOrOnPieceWallsAreDroppedAndTheRestFades) {
+  CineRecords records;
+  records.elems = {swarm_row(0.0f), swarm_row(1.0f), swarm_row(0.7f)};
+  const Vec4 colour{0.5f, 0.6f, 0.7f, 0.0f};
+  struct Case {
+    std::uint32_t row;
+    Vec4 at;
+    bool dropped;
+  };
+  std::vector<Case> table{
+      {0, on_plate(3), true},                // not yet moving
+      {1, on_plate(3), false},               // home
+      {1, on_plate(3, 1.05f), true},         // beyond the ellipse
+      {1, on_plate(3, 0.9f), false},         // within it, near the rim
+      {1, on_plate(3, 0.0f, 2.0f), true},    // a piece wall
+      {1, on_plate(3, 0.0f, 1.0f), false},   // a piece face
+      {1, on_plate(3, 0.0f, 0.0f, 0.98f), false},  // a seam at rest
+  };
+  // At presence 0.7 every plate has started; those not yet home glow at their seams.
+  const std::size_t moving = table.size();
+  for (std::uint32_t plate = 0; plate < 8; ++plate) table.push_back({2, on_plate(plate, 0.0f, 0.0f, 0.98f), false});
+  std::vector<ProbeCase> cases;
+  for (const Case& c : table) {
+    cases.push_back(swarm_case(kSwarmFragment, c.row, c.at, colour));
+    cases.push_back(swarm_case(kSwarmPlate, c.row, c.at));
+  }
+  const auto results = run(records, cases);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Case& c = table[i];
+    const ProbeResult& r = results[2 * i];
+    EXPECT_EQ(r.x[0], c.dropped ? 1u : 0u) << i;
+    if (c.dropped) continue;
+    const float qx = c.at[0] / 0.12f, qy = (c.at[1] - 0.1f) / 0.08f;
+    const float rho = std::hypot(qx, qy);
+    const float fade = std::pow(std::clamp((1.0f - rho) / 0.3f, 0.0f, 1.0f), 2.0f);
+    const float fy = (qy * 0.5f + 0.5f) * 8.0f - std::floor((qy * 0.5f + 0.5f) * 8.0f);
+    const float seam = 1.0f - smoothstep(0.0f, 0.07f, std::min(fy, 1.0f - fy));
+    const float rim = smoothstep(0.88f, 1.0f, rho);
+    const float share = results[2 * i + 1].fx(1);
+    const float glow = (seam + rim) * std::sin(std::numbers::pi_v<float> * share);
+    const Vec4 edge = records.elems[c.row].lc[3];
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(r.fy(k), colour[k] * fade + edge[k] * glow, 1e-5f) << i << " channel " << k;
+    if (c.row == 1) {
+      EXPECT_NEAR(r.fy(0), colour[0] * fade, 1e-6f) << "no glow at rest";
+    }
+  }
+  float brightest = 0.0f;
+  for (std::size_t i = moving; i < table.size(); ++i) brightest = std::max(brightest, results[2 * i].fy(0));
+  EXPECT_GT(brightest, colour[0] + 0.1f) << "a moving plate's seam glows";
 }
 
 }  // namespace

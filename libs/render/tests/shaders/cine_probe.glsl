@@ -128,6 +128,12 @@ void main() {
     case 21u: x = bits(elem_field(c.head.y, c.head.z, c.head.w)); break;
     case 22u: x = emit_field(c.head.y, c.head.z, c.head.w); break;
     case 23u: x = bits(c.head.y == 0u ? env_u.sh[c.head.z] : env_u.p); break;
+    case 24u: x = bits(vec4(swarm_plate(elem_at(float(c.head.y)), c.a.xyz), 0.0, 0.0)); break;
+    case 25u: x = bits(swarm_offset(elem_at(float(c.head.y)), c.a.xyz)); break;
+    case 26u:
+      x.x = swarm_dropped(elem_at(float(c.head.y)), c.a.xyz, c.a.w) ? 1u : 0u;
+      y = bits(swarm_colour(elem_at(float(c.head.y)), c.a.xyz, c.b.xyz));
+      break;
     default: break;
   }
   results[i] = ProbeResult(x, y);
