@@ -82,7 +82,9 @@ TEST(DrivePalette, ARedWorldColourIsHeldToTheRedOfItsSceneColour) {
     const auto world = drive::limited_world_colours(std::array{Vec3{1, 0, 0}, kWhite, kWhite, kWhite}, c.scene);
     expect_near(world.colours[0], c.want);
     const Vec3 got = world.colours[0];
-    if (c.scene.empty() || c.scene[0][1] > 0) EXPECT_NEAR((got.x - got.y) / got.x, 0.12f, 1e-4f);
+    if (c.scene.empty() || c.scene[0][1] > 0) {
+      EXPECT_NEAR((got.x - got.y) / got.x, 0.12f, 1e-4f);
+    }
   }
 }
 

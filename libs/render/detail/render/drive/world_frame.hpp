@@ -21,6 +21,7 @@
 
 namespace render::visuals::drive {
 
+using frame::math::Vec3;
 using WorldColours = std::array<Vec3, 4>;
 
 // What the director leaves for one world element.
