@@ -6,6 +6,8 @@
 
 #include "core/color.hpp"
 #include "core/face_moments.hpp"
+#include "core/fx_eyes.hpp"
+#include "core/splitmix.hpp"
 #include "render/prep/face_effects.hpp"
 #include "render/prep/scene_palette.hpp"
 
@@ -130,7 +132,41 @@ float space_glitch(const prep::CineScene& scene, const Active& active, const cor
   return std::isnan(own) ? runway : std::max(own, runway);
 }
 
+// Steps 8 to 12: the eyes take the stage from the other channels, and the
+// light levels of the effects and of the inner light follow.
+void step_levels(DriveState& state, const prep::CineScene& scene, const Active& active, float beat) {
+  const std::optional<core::fx_channels::ChannelState> eyes = eyes_channel(scene, active, beat);
+  const core::fx_channels::EyesTake take = eyes ? core::fx_channels::eyes_take(*eyes, beat) : core::fx_channels::EyesTake{};
+  state.eyes_level = take.model_off;
+  state.eyes_share = take.take;
+  const float e = take.take;
+  const float awake = state.awake;
+  const auto gain = [&](Channel c) { return core::face_fx::channel_gain(active, c); };
+  const float faded = (1.0f - e) * awake;
+  state.vfx_light = {.aura = gain(Channel::Aura) * faded,
+                     .orbit = gain(Channel::Orbit) * faded,
+                     .particles = gain(Channel::Particles) * faded,
+                     .palette_value = state.palette_value};
+  const float leak = active ? active->inner_leak() * (1.0f - e) : 1.0f - e;
+  state.inner_leak = std::max(leak * awake, 0.0f);
+  state.inner_dust =
+      std::max((std::min(gain(Channel::Particles) * (1.0f - e), 1.0f) + 1.0f) * faded, 0.0f);
+}
+
 }  // namespace
+
+std::optional<core::fx_channels::ChannelState> eyes_channel(const prep::CineScene& scene, const Active& active,
+                                                            float beat) {
+  if (const core::fx_channels::ChannelState* own = active ? active->channel(Channel::Eyes) : nullptr) return *own;
+  for (const prep::ModelItem& item : scene.model_items) {
+    const core::scene::FaceLook* face = prep::face_model_look(item);
+    if (!face || !face->swarm || !face->swarm->enabled) continue;
+    if (!face->swarm->schedule) return std::nullopt;
+    const std::uint64_t seed = core::splitmix64(core::rotl32(face->swarm->seed) ^ scene.scene_seed);
+    return core::fx_channels::swarm_eyes(*face->swarm->schedule, seed, scene.forced, beat, scene.face_fx_parameter);
+  }
+  return std::nullopt;
+}
 
 CommandFiles command_files(const std::filesystem::path& folder) {
   const std::filesystem::path at = folder / kCommandFolder;
@@ -207,6 +243,7 @@ void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFram
     poll_burst(state.files.burst, frame.now, frame.inner.strength > 0.0f, *frame.inner.ramp, frame.inner.default_ramp_s);
   note_burst_channel(state, active ? active->channel(Channel::InnerBurst) : nullptr, frame.music.tempo_bpm,
                      frame.inner);
+  step_levels(state, scene, active, beat);
   state.glitch = space_glitch(scene, active, frame.music);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/face_moments.hpp"
 #include "core/fx_states.hpp"
 #include "core/inner.hpp"
 #include "core/music_frame.hpp"
@@ -37,6 +38,19 @@ struct BurstRecord {
   std::optional<std::uint64_t> event;  // the channel-11 run that holds it on
   float target = 0.0f;
   float ramp_s = 0.0f;
+};
+
+// The light levels the effects read: the gains of the aura, orbit and
+// particles channels and of the flare, with the flare's mode weight and the
+// scene palette's share, all faded by the eyes and the resting face.
+struct VfxLight {
+  float aura = 0.0f;
+  float orbit = 0.0f;
+  float particles = 0.0f;
+  float flare = 0.0f;
+  float flare_mode = 1.0f;
+  float palette_value = 0.0f;
+  friend bool operator==(const VfxLight&, const VfxLight&) = default;
 };
 
 // The operator's three files, made when a scene is set; absent: not used.
@@ -68,6 +82,11 @@ struct DriveState {
   BurstRecord burst;
   float hidden = 0.0f;  // how far the face palette hides the worlds; read on the next frame
   float palette_value = 0.0f;  // the scene palette's prism share of the frame
+  float eyes_level = 0.0f;
+  float eyes_share = 0.0f;  // how far the eyes take the stage over
+  VfxLight vfx_light;
+  float inner_leak = 1.0f;  // the inner light's leak and dust levels
+  float inner_dust = 1.0f;
   float glitch = 0.0f;  // the space-glitch level handed to the frame
   PaletteTable palette{};
   std::vector<std::string> director_queue;
@@ -112,6 +131,12 @@ void note_moment(DriveState& state, const std::optional<std::array<float, 2>>& m
 // ends.
 void note_burst_channel(DriveState& state, const core::fx_channels::ChannelState* channel, float tempo,
                         const InnerDrive& inner);
+
+// The eyes channel of the frame: the effects' own eyes channel, else the
+// first face's eye swarm's schedule keyed by its seed and the scene's.
+std::optional<core::fx_channels::ChannelState> eyes_channel(const prep::CineScene& scene,
+                                                            const std::optional<core::face_fx::FxActive>& active,
+                                                            float beat);
 
 // Runs the drive's steps for the frame, in order.
 void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFrame& frame);
