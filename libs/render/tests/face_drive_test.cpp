@@ -172,4 +172,56 @@ TEST_F(FaceDrive, TheWorldPassesCutAndThePoseReachTheScene) {
   EXPECT_EQ(scene.pose_block, pose);
 }
 
+// A scripted song over a face scene with a world director, its palette sets
+// and a quiet face: the gate, the model-off channel, the world colours and
+// the palette table at chosen frames.
+TEST_F(FaceDrive, AScriptedSongMovesTheGateTheWorldColoursAndTheModels) {
+  add_quiet_face();
+  scene.scene_colours = {{1, 0, 0}, {0.2f, 0.2f, 0.2f}};
+  scene.world_director = core::world_director::WorldDirector{};
+  scene.world_director->travel = false;
+  scene.world_director->world_palette.sets = {{"#0000ff"}, {"#ff0000", "#00ff00"}};
+  scene.world_roster.entries = {{"fractal_tunnel", 0, 1}};
+  drive::set_drive_scene(state, scene, 2);
+  test_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / ".engine-cmd");
+  state.files = drive::command_files(dir.path());
+
+  core::features::MusicFrame music = silent_at(0.0f);
+  music.tempo_bpm = 120.0f;
+  const auto play_until = [&](float time) {
+    while (music.time_s < time - 1e-4f) {
+      music.time_s += 1.0f / 60.0f;
+      music.beat = music.time_s * 2.0f;
+      music.bar = music.beat / 4.0f;
+      now += 1s / 60;
+      frame(music);
+    }
+  };
+  play_until(0.3f);
+  EXPECT_EQ(state.gate.amount, 0.0f);
+  ASSERT_TRUE(scene.forced.channels.contains(Channel::ModelOff));
+  EXPECT_FALSE(scene.forced.channels.at(Channel::ModelOff).on) << "models on, forced once on the first frame";
+  EXPECT_FALSE(scene.world_palette.on);
+  EXPECT_EQ(state.palette[64], (drive::Vec3{1, 0, 0}));
+  EXPECT_EQ(state.palette[63], (drive::Vec3{0.2f, 0.2f, 0.2f}));
+
+  play_until(1.0f);
+  EXPECT_NEAR(state.gate.amount, 0.3f, 1.0f / 120.0f);
+  EXPECT_LT(state.awake, 1.0f);
+
+  std::ofstream(dir.path() / ".engine-cmd" / "director.cmd") << "wpal 1\n";
+  play_until(1.5f);
+  EXPECT_TRUE(scene.world_palette.on);
+  EXPECT_EQ(scene.world_palette.colours[1], (drive::Vec3{0, 1, 0}));
+  EXPECT_EQ(state.palette[65], (drive::Vec3{0, 1, 0}));
+  EXPECT_EQ(state.palette[64], (drive::Vec3{1, 0, 0})) << "red under a red scene colour keeps its red";
+  EXPECT_NE(err.str().find("director.cmd: wpal 1\n"), std::string::npos);
+
+  play_until(3.0f);
+  EXPECT_EQ(state.gate.amount, 1.0f);
+  EXPECT_EQ(state.awake, 0.0f);
+  EXPECT_FLOAT_EQ(state.quiet_light, 0.5f);
+}
+
 }  // namespace
