@@ -54,6 +54,31 @@ TEST(WorldDirectorFrame, WhileTheFaceShowsNoWorldIsShown) {
   }
 }
 
+TEST(WorldDirectorFrame, TheCurrentMemberIsShownWithItsShareAndBackdropSetsShareIt) {
+  drive::DirectorFrame frame = director_frame(false);
+  frame.roster.entries = {{"fractal_tunnel", 0, 1}, {"stage", wd::kBackdropSlot, 1}, {"far", wd::kBackdropSlot + 5, 1}};
+  frame.set_members = {{1, 3, 9}};
+  frame.set_shares.assign(4, -1.0f);
+  core::fx_channels::Forced forced;
+  std::vector<drive::WorldState> worlds(2);
+  bool saw_world = false;
+  for (float beat = 0.0f; beat < 400.0f; beat += 3.0f) {
+    drive::world_director_frame(frame, forced, worlds, beat);
+    const wd::WorldPick pick = wd::now(*frame.director, frame.seed, frame.roster, forced.world, beat);
+    if (pick.kind != wd::SegmentKind::World) continue;
+    SCOPED_TRACE(beat);
+    const bool world = pick.index == 0;
+    saw_world |= world;
+    EXPECT_EQ(worlds[0].shown, world ? 1u : 0u);
+    EXPECT_EQ(worlds[0].share, world ? pick.weight : 0.0f);
+    EXPECT_EQ(worlds[1], drive::WorldState{}) << "no member names the second world";
+    EXPECT_EQ(frame.set_shares[1], pick.index == 1 ? pick.weight : 0.0f);
+    EXPECT_EQ(frame.set_shares[3], frame.set_shares[1]);
+    EXPECT_EQ(frame.set_shares[0], -1.0f);
+  }
+  EXPECT_TRUE(saw_world);
+}
+
 TEST(WorldDirectorFrame, TheModelOffChannelIsForcedOnTheFirstFrameThenOnlyOnChange) {
   drive::DirectorFrame frame = director_frame(true);
   core::fx_channels::Forced forced;
