@@ -194,7 +194,7 @@ TEST_F(FaceDrive, AScriptedSongMovesTheGateTheWorldColoursAndTheModels) {
       music.time_s += 1.0f / 60.0f;
       music.beat = music.time_s * 2.0f;
       music.bar = music.beat / 4.0f;
-      now += 1s / 60;
+      now += std::chrono::microseconds(16'667);
       frame(music);
     }
   };
