@@ -177,7 +177,8 @@ void set_drive_scene(DriveState& state, const prep::CineScene& scene, std::size_
   state.director = DirectorFrame{.director = scene.world_director,
                                  .seed = scene.world_director_seed,
                                  .roster = scene.world_roster,
-                                 .set_shares = std::vector<float>(element_count, 0.0f)};
+                                 .set_shares = std::vector<float>(element_count, 0.0f),
+                                 .plan = scene.world_palettes};
   state.worlds.assign(element_count, WorldState{});
   state.grid = {};
 }

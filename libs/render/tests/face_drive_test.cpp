@@ -1,14 +1,14 @@
 // The face-scene drive of a frame: the quiet level and gate, moments and
 // bursts, the palette table, beats in seconds, and the director file acting
 // on the forced channels within the frame.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "core/fx_eyes.hpp"
+#include "core/splitmix.hpp"
 #include "prep_music.hpp"
 #include "render/drive/face_drive.hpp"
 #include "test_support/temp_dir.hpp"
@@ -170,6 +170,29 @@ TEST_F(FaceDrive, TheWorldPassesCutAndThePoseReachTheScene) {
                                          .err = err});
   EXPECT_EQ(scene.world_override, (drive::WorldOverride{.lens = 24.0f, .start_beat = 3.0f}));
   EXPECT_EQ(scene.pose_block, pose);
+}
+
+TEST(EyesChannel, TheFirstSwarmOnPlansTheEyesUnderItsOwnSeed) {
+  prep::CineScene scene;
+  scene.scene_seed = 99;
+  const auto add_face = [&](bool enabled, bool schedule) {
+    core::scene::Model model;
+    model.face.emplace();
+    model.face->swarm = core::eyes::EyeSwarm{.enabled = enabled, .seed = 5};
+    if (schedule) model.face->swarm->schedule = core::fx_channels::ChannelKeys{};
+    prep::ModelItem item;
+    item.source = std::move(model);
+    scene.model_items.push_back(std::move(item));
+  };
+  EXPECT_FALSE(drive::eyes_channel(scene, std::nullopt, 40.0f));
+  add_face(false, true);
+  add_face(true, false);
+  EXPECT_FALSE(drive::eyes_channel(scene, std::nullopt, 40.0f)) << "a swarm without its own plan has no eyes";
+  scene.model_items.erase(scene.model_items.begin() + 1);
+  add_face(true, true);
+  const std::uint64_t seed = core::splitmix64(core::rotl32(5) ^ 99);
+  EXPECT_EQ(drive::eyes_channel(scene, std::nullopt, 40.0f),
+            core::fx_channels::swarm_eyes({}, seed, scene.forced, 40.0f, scene.face_fx_parameter));
 }
 
 // A scripted song over a face scene with a world director, its palette sets
