@@ -132,7 +132,7 @@ float space_glitch(const prep::CineScene& scene, const Active& active, const cor
   return std::isnan(own) ? runway : std::max(own, runway);
 }
 
-// Steps 8 to 12: the eyes take the stage from the other channels, and the
+// The eyes take the stage from the other channels, and the
 // light levels of the effects and of the inner light follow.
 void step_levels(DriveState& state, const prep::CineScene& scene, const Active& active, float beat) {
   const std::optional<core::fx_channels::ChannelState> eyes = eyes_channel(scene, active, beat);
