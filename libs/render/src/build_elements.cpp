@@ -256,6 +256,7 @@ class Builder {
     for (const lightfit::Candidate& c : lights_) {
       table.push_back(c.light);
       out_.light_aims.push_back({c.light.position, c.light.target});
+      out_.light_bindings.push_back({c.element, c.light.intensity});
     }
     out_.set_lights(std::move(table));
     out_.light_order = chosen.kept;

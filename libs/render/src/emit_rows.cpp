@@ -12,9 +12,9 @@
 #include "core/splitmix.hpp"
 #include "core/window.hpp"
 #include "core/world_override.hpp"
+#include "render/drive/palette.hpp"
 #include "render/frame/react.hpp"
 #include "render/prep/camera_pose.hpp"
-#include "render/prep/helpers.hpp"
 
 namespace render::visuals {
 namespace {
@@ -47,7 +47,7 @@ FrameValues frame_values(const core::features::MusicFrame& music, const VocalBlo
 }
 
 Vec4 colour_at(const CineScene& scene, std::size_t ref, float hue, float w) {
-  const Vec3 c = frame::hue_shift(prep::resolve_colour(scene, ref), hue);
+  const Vec3 c = frame::hue_shift(drive::palette_colour(scene, ref), hue);
   return {c.x, c.y, c.z, w};
 }
 

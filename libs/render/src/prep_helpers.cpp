@@ -1,7 +1,7 @@
 // Colour references, seeds and class filters of the prepared scene.
 #include "render/prep/helpers.hpp"
 
-#include "core/face_worlds.hpp"
+#include "render/drive/palette.hpp"
 #include "render/frame/prep.hpp"
 #include "render/frame/react.hpp"
 
@@ -16,11 +16,7 @@ bool front_class(const CineScene& scene, std::size_t draw) {
 
 }  // namespace
 
-Vec3 resolve_colour(const CineScene& scene, std::size_t ref) {
-  if (!core::face_worlds::is_world_slot(ref)) return frame::palette_color(scene.palette, ref);
-  if (scene.world_palette.on) return scene.world_palette.colours[ref - 64];
-  return frame::palette_color(scene.palette, ref - 64);
-}
+Vec3 resolve_colour(const CineScene& scene, std::size_t ref) { return drive::palette_colour(scene, ref); }
 
 float world_seed(std::uint64_t scene_seed, std::uint64_t value) {
   return static_cast<float>(frame::element_seed(scene_seed, value) % 997);

@@ -27,6 +27,7 @@
 #include "core/world_director.hpp"
 #include "core/world_roster.hpp"
 #include "render/cine_records.hpp"
+#include "render/drive/world_override.hpp"
 #include "render/elements/attractor_points.hpp"
 #include "render/elements/particle_system.hpp"
 #include "render/elements/pose_roles.hpp"
@@ -38,6 +39,7 @@
 #include "render/prep/memories.hpp"
 #include "render/prep/model_item.hpp"
 #include "render/prep/motion.hpp"
+#include "render/prep/pose_block.hpp"
 #include "render/rig_glow.hpp"
 
 namespace render::visuals::prep {
@@ -206,6 +208,7 @@ struct CineScene {
   std::vector<pose::PieceWord> piece_words;
   std::size_t model_piece_words = 0;  // the words of models come first, then the flyers'
   std::vector<std::uint8_t> piece_word_roles;
+  std::vector<LightBinding> light_bindings;  // per light of the table
 
   // Set for each frame before the rows are prepared.
   std::vector<core::scene::LinearRgb> palette;  // resolved for the moment
@@ -231,6 +234,7 @@ struct CineScene {
   core::flyers::Override flyers_verb;
   std::vector<core::scene::LinearRgb> flyers_colours;  // used instead of the palette when not empty
   bool travel = false;
+  drive::WorldOverride world_override;  // the world passes' cut of the frame
 
   // Written by the preparation of each frame.
   std::optional<RunwayDrive> runway_drive;
@@ -241,6 +245,12 @@ struct CineScene {
   BeamMemory beam_memory;
   std::vector<LightEnvelope> light_envelopes;  // one per light of the table
   FocusMemory focus_memory;
+  std::optional<PoseBlock> pose_block;         // the last block `set_pose` applied
+  std::optional<PoseCamera> pose_camera_base;  // the camera's own values, taken at the first pose
+
+  // Applies the stage pose: places the model items and the lights and picks
+  // the active lights. A block equal to the last one changes nothing.
+  void set_pose(const PoseBlock& block);
 
   // Sets the light table with a fresh envelope for each light.
   void set_lights(std::vector<core::visuals::Light> table) {

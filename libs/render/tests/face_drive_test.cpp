@@ -1,0 +1,250 @@
+// The face-scene drive of a frame: the quiet level and gate, moments and
+// bursts, the palette table, beats in seconds, and the director file acting
+// on the forced channels within the frame.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/fx_eyes.hpp"
+#include "core/splitmix.hpp"
+#include "prep_music.hpp"
+#include "render/drive/face_drive.hpp"
+#include "test_support/temp_dir.hpp"
+
+namespace {
+
+namespace drive = render::visuals::drive;
+namespace prep = render::visuals::prep;
+using namespace std::chrono_literals;
+using Clock = render::hotreload::Watch::Clock;
+using core::fx_channels::Channel;
+
+class FaceDrive : public ::testing::Test {
+ protected:
+  prep::CineScene scene;
+  drive::DriveState state;
+  prep::PoseBlock pose;
+  std::ostringstream err;
+  Clock::time_point now = Clock::time_point{} + 1h;
+  core::inner::BurstRamp ramp;
+
+  void frame(const core::features::MusicFrame& music, float dt = 1.0f / 60.0f) {
+    drive::drive_face_scene(state, scene, {.music = music, .dt = dt, .now = now, .pose = pose,
+                                           .inner = {.ramp = &ramp, .strength = 1.0f}, .err = err});
+  }
+
+  // A face model whose look rests the face when the music is quiet.
+  void add_quiet_face() {
+    core::scene::Model model;
+    model.face.emplace();
+    model.face->quiet = core::face_quiet::FaceQuiet{.enabled = true};
+    prep::ModelItem item;
+    item.source = std::move(model);
+    scene.model_items.push_back(std::move(item));
+  }
+};
+
+core::features::MusicFrame silent_at(float time) { return prep_music::music_at(time, 0.0f, 0.0f); }
+
+TEST_F(FaceDrive, QuietRisesOverSixTenthsOfASecondAndFallsFaster) {
+  float time = 0.0f;
+  for (int i = 0; i < 36; ++i) frame(silent_at(time += 1.0f / 60.0f));
+  EXPECT_NEAR(state.quiet, 0.63f, 0.01f);
+  const float before = state.quiet;
+  frame(prep_music::music_at(time += 1.0f / 60.0f, 0.0f, 0.5f));
+  EXPECT_NEAR(state.quiet, before * (1.0f - 1.0f / 18.0f), 1e-5f);
+}
+
+TEST_F(FaceDrive, QuietModesAlwaysAndNever) {
+  state.quiet_mode = 0;
+  frame(silent_at(0.1f), 0.3f);
+  EXPECT_EQ(state.quiet, 0.0f);
+  state.quiet_mode = 1;
+  frame(prep_music::music_at(0.2f, 0.0f, 1.0f), 0.3f);
+  EXPECT_NEAR(state.quiet, 0.5f, 1e-6f);
+}
+
+TEST_F(FaceDrive, TheGateStepsWithTheFrameTimeOrTheWallClockWhenTimeJumps) {
+  add_quiet_face();
+  frame(silent_at(10.0f), 0.02f);
+  const float first = state.gate.clock_s;
+  frame(silent_at(10.1f), 0.02f);
+  EXPECT_NEAR(state.gate.clock_s - first, 0.1f, 1e-5f);
+  frame(silent_at(2.0f), 0.02f);
+  EXPECT_NEAR(state.gate.clock_s - first, 0.12f, 1e-5f);
+  frame(silent_at(9.0f), 0.03f);
+  EXPECT_NEAR(state.gate.clock_s - first, 0.15f, 1e-5f);
+}
+
+TEST_F(FaceDrive, WithoutAQuietFaceTheGateRestsAtZeroAndTheFaceIsAwake) {
+  state.gate.amount = 0.7f;
+  frame(silent_at(1.0f));
+  EXPECT_EQ(state.gate, core::face_quiet::QuietGate{});
+  EXPECT_EQ(state.awake, 1.0f);
+  EXPECT_EQ(state.quiet_light, 1.0f);
+}
+
+TEST_F(FaceDrive, AnEmptyPaletteGivesSixtyEightWhiteEntries) {
+  frame(silent_at(1.0f));
+  EXPECT_FALSE(scene.world_palette.on);
+  for (const drive::Vec3& entry : state.palette) EXPECT_EQ(entry, (drive::Vec3{1, 1, 1}));
+}
+
+TEST(BeatsToSeconds, TempoOneOrLowerCountsHalfASecondABeat) {
+  struct Case {
+    float beats, tempo, seconds;
+  } const cases[] = {{2, 120, 1}, {2, 60, 2}, {2, 1, 1}, {2, 0, 1}, {1, -5, 0.5f}, {-1, 120, 0}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(drive::beats_to_seconds(c.beats, c.tempo), c.seconds);
+}
+
+TEST(NoteMoment, AShortMomentOpensAQuarterBeatBurstOnce) {
+  drive::DriveState state;
+  core::inner::BurstRamp ramp;
+  const drive::InnerDrive inner{.ramp = &ramp, .strength = 1.0f};
+  const std::array<float, 2> moment{8.0f, 8.1f};
+  drive::note_moment(state, moment, 8.05f, 0.0f, inner);
+  EXPECT_EQ(state.burst.target, 1.0f);
+  EXPECT_FLOAT_EQ(state.burst.ramp_s, 0.125f);
+  EXPECT_EQ(ramp.target, 1.0f);
+  ramp.target = 0.0f;
+  drive::note_moment(state, moment, 8.06f, 0.0f, inner);
+  EXPECT_EQ(ramp.target, 0.0f) << "the same moment starts its burst once";
+  drive::note_moment(state, moment, 8.2f, 0.0f, inner);
+  drive::note_moment(state, moment, 8.3f, 0.0f, inner);
+  EXPECT_EQ(state.moment.ended_count, 1u);
+  ramp.target = 1.0f;
+  drive::note_moment(state, std::nullopt, 9.0f, 120.0f, inner);
+  EXPECT_EQ(ramp.target, 0.0f);
+  EXPECT_FLOAT_EQ(state.burst.ramp_s, 0.5f);
+}
+
+TEST(NoteBurstChannel, EachRunSetsTheBurstOnceAndItsEndClearsIt) {
+  drive::DriveState state;
+  core::inner::BurstRamp ramp;
+  const drive::InnerDrive inner{.ramp = &ramp, .strength = 1.0f};
+  core::fx_channels::ChannelState run{.hash = 41, .level = 1.0f, .intensity = 1.4f, .channel = Channel::InnerBurst,
+                                      .status = core::fx_channels::Status::Running};
+  drive::note_burst_channel(state, &run, 120.0f, inner);
+  EXPECT_EQ(ramp.target, 1.0f);
+  EXPECT_FLOAT_EQ(state.burst.ramp_s, 1.0f);
+  ramp.target = 0.3f;
+  drive::note_burst_channel(state, &run, 120.0f, inner);
+  EXPECT_EQ(ramp.target, 0.3f);
+  run.hash = 42;
+  run.intensity = 0.6f;
+  drive::note_burst_channel(state, &run, 120.0f, inner);
+  EXPECT_FLOAT_EQ(ramp.target, 0.6f);
+  drive::note_burst_channel(state, nullptr, 0.0f, inner);
+  EXPECT_EQ(ramp.target, 0.0f);
+  EXPECT_FLOAT_EQ(state.burst.ramp_s, 1.0f);
+  ramp.target = 0.5f;
+  drive::note_burst_channel(state, nullptr, 0.0f, inner);
+  EXPECT_EQ(ramp.target, 0.5f) << "cleared once";
+}
+
+TEST_F(FaceDrive, ACommandWrittenIntoTheDirectorFileForcesItsChannelInThatFrame) {
+  test_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / ".engine-cmd");
+  state.files = drive::command_files(dir.path());
+  std::ofstream(dir.path() / ".engine-cmd" / "director.cmd") << "on orbit 0.5\nbogus\n";
+  frame(prep_music::music_at(1.0f, 2.0f));
+  ASSERT_TRUE(scene.forced.channels.contains(Channel::Orbit));
+  EXPECT_EQ(scene.forced.channels.at(Channel::Orbit).level, 0.5f);
+  EXPECT_EQ(scene.forced.channels.at(Channel::Orbit).start, 8.0f);
+  EXPECT_TRUE(err.str().starts_with("director.cmd: on orbit 0.5; bogus\n")) << err.str();
+  EXPECT_GT(err.str().size(), std::string("director.cmd: on orbit 0.5; bogus\n").size());
+}
+
+TEST_F(FaceDrive, TheWorldPassesCutAndThePoseReachTheScene) {
+  class Pass : public drive::CutPass {
+   public:
+    std::optional<float> weight() const override { return std::nullopt; }
+    std::optional<drive::WorldCut> cut(const core::features::MusicFrame&) override {
+      return drive::WorldCut{.lens = 24.0f, .start_beat = 3.0f};
+    }
+  } pass;
+  drive::CutPass* passes[] = {&pass};
+  drive::drive_face_scene(state, scene, {.music = silent_at(1.0f), .now = now, .pose = pose, .passes = passes,
+                                         .err = err});
+  EXPECT_EQ(scene.world_override, (drive::WorldOverride{.lens = 24.0f, .start_beat = 3.0f}));
+  EXPECT_EQ(scene.pose_block, pose);
+}
+
+TEST(EyesChannel, TheFirstSwarmOnPlansTheEyesUnderItsOwnSeed) {
+  prep::CineScene scene;
+  scene.scene_seed = 99;
+  const auto add_face = [&](bool enabled, bool schedule) {
+    core::scene::Model model;
+    model.face.emplace();
+    model.face->swarm = core::eyes::EyeSwarm{.enabled = enabled, .seed = 5};
+    if (schedule) model.face->swarm->schedule = core::fx_channels::ChannelKeys{};
+    prep::ModelItem item;
+    item.source = std::move(model);
+    scene.model_items.push_back(std::move(item));
+  };
+  EXPECT_FALSE(drive::eyes_channel(scene, std::nullopt, 40.0f));
+  add_face(false, true);
+  add_face(true, false);
+  EXPECT_FALSE(drive::eyes_channel(scene, std::nullopt, 40.0f)) << "a swarm without its own plan has no eyes";
+  scene.model_items.erase(scene.model_items.begin() + 1);
+  add_face(true, true);
+  const std::uint64_t seed = core::splitmix64(core::rotl32(5) ^ 99);
+  EXPECT_EQ(drive::eyes_channel(scene, std::nullopt, 40.0f),
+            core::fx_channels::swarm_eyes({}, seed, scene.forced, 40.0f, scene.face_fx_parameter));
+}
+
+// A scripted song over a face scene with a world director, its palette sets
+// and a quiet face: the gate, the model-off channel, the world colours and
+// the palette table at chosen frames.
+TEST_F(FaceDrive, AScriptedSongMovesTheGateTheWorldColoursAndTheModels) {
+  add_quiet_face();
+  scene.scene_colours = {{1, 0, 0}, {0.2f, 0.2f, 0.2f}};
+  scene.world_director = core::world_director::WorldDirector{};
+  scene.world_director->travel = false;
+  scene.world_director->world_palette.sets = {{"#0000ff"}, {"#ff0000", "#00ff00"}};
+  scene.world_roster.entries = {{"fractal_tunnel", 0, 1}};
+  drive::set_drive_scene(state, scene, 2);
+  test_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / ".engine-cmd");
+  state.files = drive::command_files(dir.path());
+
+  core::features::MusicFrame music = silent_at(0.0f);
+  music.tempo_bpm = 120.0f;
+  const auto play_until = [&](float time) {
+    while (music.time_s < time - 1e-4f) {
+      music.time_s += 1.0f / 60.0f;
+      music.beat = music.time_s * 2.0f;
+      music.bar = music.beat / 4.0f;
+      now += std::chrono::microseconds(16'667);
+      frame(music);
+    }
+  };
+  play_until(0.3f);
+  EXPECT_EQ(state.gate.amount, 0.0f);
+  ASSERT_TRUE(scene.forced.channels.contains(Channel::ModelOff));
+  EXPECT_FALSE(scene.forced.channels.at(Channel::ModelOff).on) << "models on, forced once on the first frame";
+  EXPECT_FALSE(scene.world_palette.on);
+  EXPECT_EQ(state.palette[64], (drive::Vec3{1, 0, 0}));
+  EXPECT_EQ(state.palette[63], (drive::Vec3{0.2f, 0.2f, 0.2f}));
+
+  play_until(1.0f);
+  EXPECT_NEAR(state.gate.amount, 0.3f, 1.0f / 120.0f);
+  EXPECT_LT(state.awake, 1.0f);
+
+  std::ofstream(dir.path() / ".engine-cmd" / "director.cmd") << "wpal 1\n";
+  play_until(1.5f);
+  EXPECT_TRUE(scene.world_palette.on);
+  EXPECT_EQ(scene.world_palette.colours[1], (drive::Vec3{0, 1, 0}));
+  EXPECT_EQ(state.palette[65], (drive::Vec3{0, 1, 0}));
+  EXPECT_EQ(state.palette[64], (drive::Vec3{1, 0, 0})) << "red under a red scene colour keeps its red";
+  EXPECT_NE(err.str().find("director.cmd: wpal 1\n"), std::string::npos);
+
+  play_until(3.0f);
+  EXPECT_EQ(state.gate.amount, 1.0f);
+  EXPECT_EQ(state.awake, 0.0f);
+  EXPECT_FLOAT_EQ(state.quiet_light, 0.5f);
+}
+
+}  // namespace
