@@ -30,6 +30,10 @@
 
 namespace render {
 
+namespace subjects {
+class PointCache;
+}
+
 struct SceneSlot;
 
 // What the cinematic effects know of one element's model.
@@ -56,9 +60,11 @@ struct SceneServices {
   std::function<std::optional<std::filesystem::path>(const core::scene::Scene& scene,
                                                      const std::filesystem::path& dir, std::string_view id)>
       subject_points;
-  // Refreshes the shared point cache for (base points, subject points) pairs;
-  // runs on a thread of its own.
-  std::function<void(std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs)> refresh_points;
+  // Refreshes the renderer's point cache for (base points, subject points)
+  // pairs, both directions of each; runs on a thread of its own.
+  std::function<void(subjects::PointCache& cache,
+                     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs)>
+      refresh_points;
   // The scene with its runways expanded into the elements they stand for;
   // none when it holds no runway.
   std::function<std::optional<core::scene::Scene>(const core::scene::Scene& scene)> expand_runways;
