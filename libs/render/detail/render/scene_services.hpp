@@ -5,8 +5,8 @@
 // that stand in until those are built: no model file can be read yet, a
 // cinematic scene's effects are its built elements alone, which no frame
 // draws yet, so it shows its clip layers only,
-// runways expand to nothing, and scenes have no subject
-// model nor point files. The subject helpers follow the stage's rules in
+// runways expand to nothing; a subject's point file is found beside the
+// scene and the refresh warms the renderer's point cache. The subject helpers follow the stage's rules in
 // their least form: the subject model is the first model element with a
 // face look (else the first model element), a subject variant only swaps
 // that element's model file, and a face look eases by switching halfway.
