@@ -32,6 +32,16 @@ struct Finished {
   std::optional<int> status;
 };
 
+// All the child prints on its standard output, and how it ended.
+Finished finish(base::Child& child) {
+  Finished finished;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(child.stdout_fd(), buffer, sizeof buffer)) > 0;)
+    finished.out.append(buffer, static_cast<std::size_t>(got));
+  finished.status = child.wait();
+  return finished;
+}
+
 Finished run_with(const std::vector<std::string>& args, const std::string& input) {
   auto child = base::spawn(SCENEWRIGHT, args, {base::Stdio::Pipe, base::Stdio::Pipe, base::Stdio::Null});
   EXPECT_TRUE(child);
@@ -40,12 +50,7 @@ Finished run_with(const std::vector<std::string>& args, const std::string& input
     EXPECT_EQ(::write(child->stdin_fd(), input.data(), input.size()), ssize_t(input.size()));
   }
   ::close(child->take_stdin());
-  Finished finished;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(child->stdout_fd(), buffer, sizeof buffer)) > 0;)
-    finished.out.append(buffer, static_cast<std::size_t>(got));
-  finished.status = child->wait();
-  return finished;
+  return finish(*child);
 }
 
 TEST(Scenewright, UsageErrorsAreOneErrorReply) {
@@ -663,12 +668,7 @@ Finished run_logged(const std::vector<std::string>& args, const std::filesystem:
   shell.insert(shell.end(), args.begin(), args.end());
   auto child = base::spawn("/bin/sh", shell, {base::Stdio::Null, base::Stdio::Pipe, base::Stdio::Null});
   EXPECT_TRUE(child);
-  Finished finished;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(child->stdout_fd(), buffer, sizeof buffer)) > 0;)
-    finished.out.append(buffer, static_cast<std::size_t>(got));
-  finished.status = child->wait();
-  return finished;
+  return finish(*child);
 }
 
 std::string subjects_scene(const std::string& subjects) {
