@@ -32,7 +32,8 @@ TEST(FaceRigFile, ReadsEveryKeyMirrorsSinglePointsAndDefaultsTheEyeRadius) {
   EXPECT_EQ(rig->eyes[1], (std::array{0.25f, 0.2f, 0.3f}));
   EXPECT_EQ(world::read_face_rig(without("eye_radius"))->eye_radius, 0.12f);
   std::string single = kRig;
-  single.replace(single.find("[[-0.3, 0.35, 0.35], [0.3, 0.35, 0.35]]"), 38, "[0.3, 0.35, 0.35, 7]");
+  const std::string_view pair = "[[-0.3, 0.35, 0.35], [0.3, 0.35, 0.35]]";
+  single.replace(single.find(pair), pair.size(), "[0.3, 0.35, 0.35, 7]");
   const auto mirrored = world::read_face_rig(single);
   ASSERT_TRUE(mirrored) << single;
   EXPECT_EQ(mirrored->brows, (std::array<std::array<float, 3>, 2>{{{0.3f, 0.35f, 0.35f}, {-0.3f, 0.35f, 0.35f}}}));
@@ -132,7 +133,8 @@ TEST_F(FaceSurfaces, PointsOrLinesOnlyHaveNoTriangles) {
     world::SurfaceCaches fresh;
     const auto sampled = fresh.sample(at("dots.glb"), 10, 1);
     ASSERT_FALSE(sampled) << mode;
-    EXPECT_EQ(sampled.error(), at("dots.glb").string() + ": no triangles");
+    // The model reader refuses such a file itself, and its text is passed on.
+    EXPECT_EQ(sampled.error(), at("dots.glb").string() + ": no triangle meshes");
   }
 }
 

@@ -2,6 +2,7 @@
 // windowed refinement, and the particle records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 

@@ -139,8 +139,11 @@ TEST(SurfacePoints, OneSampleFallsInEachSliceOfTheArea) {
   const auto points = intro::surface_points(kStrip, kStripIndices, 300, 9);
   ASSERT_EQ(points.size(), 300u);
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (i < 100) EXPECT_LE(points[i].x, 1.0f) << i;
-    if (i > 100) EXPECT_GE(points[i].x, 10.0f) << i;
+    if (i < 100) {
+      EXPECT_LE(points[i].x, 1.0f) << i;
+    } else if (i > 100) {
+      EXPECT_GE(points[i].x, 10.0f) << i;
+    }
   }
 }
 

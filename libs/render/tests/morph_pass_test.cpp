@@ -108,11 +108,11 @@ TEST_F(MorphPassTest, ASparkStartsOnItsPointAndLandsOnTheHead) {
 TEST_F(MorphPassTest, TravelSparksShowOnlyWhileATravelRuns) {
   const std::vector<render::MorphPt> sparks{{{0, 0, 0, 0.1f}, {0.6f, 2.4f, 0, 1}}, {{0, 0, 0, 0.7f}, {1, 2, 0, 1}}};
   render::IntroU u = morph_at(0.0f, 1.0f);
-  u.morph.w = 300.0f;
+  u.morph[3] = 300.0f;
   u.mcam = {1.0f, 1.0f, 0.0f, 0.0f};
   u.anims[0] = {0.0f, 1.0f, 0.0f, 0.0f};
   EXPECT_EQ(draw(sparks, u, "vs_travel").total, 0.0f) << "progress 0: no travel";
-  u.morph.x = 0.5f;
+  u.morph[0] = 0.5f;
   const Lit lit = draw(sparks, u, "vs_travel");
   EXPECT_GT(lit.total, 0.0f);
   EXPECT_EQ(lit.alpha, 0.0f);

@@ -83,7 +83,7 @@ TEST_F(SubjectFiles, TheCacheRereadsATouchedFileAndRebuildsItsMorphs) {
   point_models::write_text(at("b.json"), "[2, 2, 2, 3, 3, 3]");
   const auto a = cache.get(at("a.bin"), 8);
   ASSERT_TRUE(a) << a.error();
-  EXPECT_EQ(*cache.get(dir.path() / "." / "a.bin", 8), *a) << "one file, one read, paths compared by component";
+  EXPECT_EQ(*cache.get(dir.path().string() + "//a.bin", 8), *a) << "one file, one read, paths compared by component";
   const auto ab = cache.morph(at("a.bin"), at("b.json"));
   const auto ba = cache.morph(at("b.json"), at("a.bin"));
   ASSERT_TRUE(ab && ba);
@@ -140,7 +140,8 @@ subjects::SubjectRequest request(std::string name, std::uint64_t number) { retur
 
 TEST(Swapper, BaseNamesAreAskedAsBack) {
   subjects::Swapper swapper;
-  for (const char* name : {"back", "base", "face"}) EXPECT_FALSE(swapper.ask(cast(), request(name, 1 + *name)));
+  std::uint64_t number = 0;
+  for (const char* name : {"back", "base", "face"}) EXPECT_FALSE(swapper.ask(cast(), request(name, ++number))) << name;
   swapper.current = "alt";
   EXPECT_EQ(swapper.ask(cast(), request("face", 9)), "back");
 }

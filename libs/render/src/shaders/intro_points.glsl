@@ -45,9 +45,9 @@ const float kFraming = 1.4;
 
 float ease(float t) { return t * t * (2.0 * t - t * t); }
 
-// A cloud point already normalised to its frame, centred on screen, upright
-// and with square pixels.
-vec2 fixed_framing(vec3 n) { return vec2(n.x * u.res.y * u.res.z, -n.y) * kFraming; }
+// A cloud point already normalised to its frame, centred on screen with
+// square pixels (clip-space y points up here, as in every pass).
+vec2 fixed_framing(vec3 n) { return vec2(n.x * u.res.y * u.res.z, n.y) * kFraming; }
 
 // A head point framed by the head points' own fit.
 vec2 head_framing(vec3 p) {
