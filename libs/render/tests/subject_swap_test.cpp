@@ -109,6 +109,11 @@ class SubjectSwapTest : public RenderGpuTest {
   }
 
   render::SceneSlot& on_screen() { return renderer.slot(renderer.shown()); }
+  // No refresh from here on: its "swap points:" lines for files that cannot
+  // be read would race with the lines a test reads.
+  void quiet_refresh() {
+    renderer.services().refresh_points = [](subjects::PointCache&, std::vector<std::pair<fs::path, fs::path>>) {};
+  }
   void ask(std::string name, std::uint64_t number) { on_screen().swap.request = subjects::SubjectRequest{name, number}; }
   void draw(float beat) {
     auto target = make_target(24, 16, gpu::TextureFormat::Rgba8UnormSrgb);
@@ -180,8 +185,7 @@ TEST_F(SubjectSwapTest, ASubjectWithoutPointsIsRefused) {
 TEST_F(SubjectSwapTest, AFailingMorphThreadStillSwapsWithoutParticles) {
   piece_files::write(dir.path() / "alt.json", R"({"points": {}})");
   scene.subjects[0].points = "alt.json";
-  // No refresh here: its own "swap points:" lines would race with the swap's.
-  renderer.services().refresh_points = [](subjects::PointCache&, std::vector<std::pair<fs::path, fs::path>>) {};
+  quiet_refresh();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
   ask("alt", 1);
   test_support::capture_log();
@@ -210,6 +214,7 @@ TEST_F(SubjectSwapTest, ASceneSetKeepsTheSubjectOnStageOrResetsTheSwap) {
   EXPECT_EQ(built_with, (std::vector<std::string>{"head.glb", "alt.glb"})) << "the scene, then its subject re-fitted";
 
   // A scene whose subject cannot be loaded: the subject is not kept.
+  quiet_refresh();
   sc::Scene broken = scene;
   broken.subjects[0].src = "gone.glb";
   test_support::capture_log();
