@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,16 @@ struct Finished {
   std::optional<int> status;
 };
 
+// All the child prints on its standard output, and how it ended.
+Finished finish(base::Child& child) {
+  Finished finished;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(child.stdout_fd(), buffer, sizeof buffer)) > 0;)
+    finished.out.append(buffer, static_cast<std::size_t>(got));
+  finished.status = child.wait();
+  return finished;
+}
+
 Finished run_with(const std::vector<std::string>& args, const std::string& input) {
   auto child = base::spawn(SCENEWRIGHT, args, {base::Stdio::Pipe, base::Stdio::Pipe, base::Stdio::Null});
   EXPECT_TRUE(child);
@@ -39,12 +50,7 @@ Finished run_with(const std::vector<std::string>& args, const std::string& input
     EXPECT_EQ(::write(child->stdin_fd(), input.data(), input.size()), ssize_t(input.size()));
   }
   ::close(child->take_stdin());
-  Finished finished;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(child->stdout_fd(), buffer, sizeof buffer)) > 0;)
-    finished.out.append(buffer, static_cast<std::size_t>(got));
-  finished.status = child->wait();
-  return finished;
+  return finish(*child);
 }
 
 TEST(Scenewright, UsageErrorsAreOneErrorReply) {
@@ -654,6 +660,68 @@ TEST_F(HeadlessRun, WorldAndVfxChecksRefuseTheirPackagesAndSoundWorldsAreDrawnLa
                  R"json((atlas PNG or a folder of PNG frames)"})json");
   // At the start and about three hours into a show.
   expect_drawn(world_line(assets, "sound"), {"0", "10800"});
+}
+
+// A run whose standard error goes to `err`, as the renderer's log lines do.
+Finished run_logged(const std::vector<std::string>& args, const std::filesystem::path& err) {
+  std::vector<std::string> shell{"-c", R"(err=$1; shift; exec "$@" 2>"$err")", "sh", err.string(), SCENEWRIGHT};
+  shell.insert(shell.end(), args.begin(), args.end());
+  auto child = base::spawn("/bin/sh", shell, {base::Stdio::Null, base::Stdio::Pipe, base::Stdio::Null});
+  EXPECT_TRUE(child);
+  return finish(*child);
+}
+
+std::string subjects_scene(const std::string& subjects) {
+  return R"({"name":"swap","palette":["#000000","#ffffff"],"post":{"pipeline":"cinematic"},)"
+         R"("elements":[{"type":"model","src":"face.glb"}],"subjects":)" + subjects + "}";
+}
+
+// A cinematic world on a face GLB of about 100,000 triangles whose scene
+// lists two subjects, one with a ".points.bin" of 50,000 points beside its
+// model and one sampled from its model: setting the scene warms the point
+// cache on a thread, both directions of each pair, and the run ends with its
+// ready reply once the thread is joined. Another world's subject names a JSON
+// file that holds no point list.
+TEST_F(HeadlessRun, SettingASceneWithSubjectsBuildsTheirMorphsOnAJoinedThread) {
+  AssetFolder assets;
+  for (const char* world : {"swap", "broken"}) {
+    const std::filesystem::path folder = assets.root() / "worlds" / world;
+    test_support::gltf::Document face;
+    face.image(testing::solid_png(4, 4, {200, 200, 200}));
+    const std::string face_members = testing::square(face, 224, 1);
+    test_support::gltf::write(folder / "face.glb", face.glb(face_members));
+    test_support::gltf::Document alt;
+    alt.image(testing::solid_png(4, 4, {200, 40, 40}));
+    const std::string alt_members = testing::square(alt, 8, 1);
+    test_support::gltf::write(folder / "alt.glb", alt.glb(alt_members));
+    test_support::gltf::write(folder / "cat.glb", alt.glb(alt_members));
+  }
+  std::vector<float> records;
+  for (int i = 0; i < 50'000; ++i) {
+    const float t = static_cast<float>(i) * 0.001f;
+    records.insert(records.end(), {std::sin(t), std::cos(t), 0.1f * t, 0, 0, 0});
+  }
+  test_support::gltf::write(assets.root() / "worlds/swap/alt.glb.points.bin",
+                            std::string_view(reinterpret_cast<const char*>(records.data()), records.size() * 4));
+  assets.write("worlds/broken/none.json", R"({"name":"no points here"})");
+  assets.world("swap", subjects_scene(R"([{"id":"alt","src":"alt.glb"},{"id":"cat","src":"cat.glb"}])"));
+  assets.world("broken", subjects_scene(R"([{"id":"cat","src":"cat.glb","points":"none.json"}])"));
+
+  const auto err = dir_ / "err.txt";
+  const auto log_of = [&] {
+    std::ifstream in(err);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  std::ofstream(dir_ / "lines.json") << world_line(assets, "swap");
+  const auto sound = run_logged({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), "0"}, err);
+  EXPECT_EQ(lines_of(sound.out), std::vector<std::string>{R"({"ready":true})"});
+  EXPECT_EQ(log_of().find("swap points:"), std::string::npos) << log_of();
+
+  std::ofstream(dir_ / "lines.json") << world_line(assets, "broken");
+  const auto broken = run_logged({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), "0"}, err);
+  EXPECT_EQ(lines_of(broken.out), std::vector<std::string>{R"({"ready":true})"});
+  const std::string none = (assets.root() / "worlds/broken/none.json").string();
+  EXPECT_NE(log_of().find("swap points: " + none + ": points: expected an array"), std::string::npos) << log_of();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/subject.hpp"
 #include "render/elements/build_elements.hpp"
 #include "render/renderer_core.hpp"
+#include "render/subjects.hpp"
 
 namespace render {
 
@@ -22,9 +23,11 @@ SceneServices default_scene_services() {
     slot.cine_scene = std::move(*built);
     return {};
   };
-  services.subject_points = [](const core::scene::Scene&, const std::filesystem::path&,
-                               std::string_view) -> std::optional<std::filesystem::path> { return std::nullopt; };
-  services.refresh_points = [](std::vector<std::pair<std::filesystem::path, std::filesystem::path>>) {};
+  services.subject_points = subjects::subject_points;
+  services.refresh_points = [](subjects::PointCache& cache,
+                               std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs) {
+    subjects::refresh_pairs(cache, pairs);
+  };
   services.expand_runways = [](const core::scene::Scene& scene) -> std::optional<core::scene::Scene> {
     return core::runway::expand(scene);
   };

@@ -194,8 +194,8 @@ void RendererCore::refresh_subject_points(const scene::Scene& scene, const std::
   for (auto& file : subject_files) pairs.emplace_back(*base, std::move(file));
   // Kept, not detached: the renderer joins it when it is dropped.
   refresh_threads_.spawn_or_panic(
-      "point refresh", [refresh = services_.refresh_points, pairs = std::move(pairs)]() mutable {
-        refresh(std::move(pairs));
+      "point refresh", [refresh = services_.refresh_points, cache = point_cache_, pairs = std::move(pairs)]() mutable {
+        refresh(*cache, std::move(pairs));
       });
 }
 

@@ -5,7 +5,6 @@
 #include "base/log.hpp"
 #include "core/subject.hpp"
 #include "creation.hpp"
-#include "creation.hpp"
 #include "render/model_key.hpp"
 #include "render/renderer_core.hpp"
 
@@ -13,7 +12,7 @@ namespace render {
 namespace {
 
 namespace scene = core::scene;
-using subjects::MorphPoints;
+using subjects::SwapMorph;
 using subjects::TickState;
 
 // The face look of element `index` of `of`, when that element is a model with one.
@@ -65,10 +64,10 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
         pending.points = std::move(**received);
       } else {
         base::log_error(fmt::format("swap: no morph points: {}", received->error()));
-        pending.points = MorphPoints{};
+        pending.points = SwapMorph{};
       }
     } else if (pending.receiver->closed()) {
-      pending.points = MorphPoints{};  // the thread ended without an answer
+      pending.points = SwapMorph{};  // the thread ended without an answer
     } else {
       pending_swap_ = std::move(pending);
       return;
@@ -89,7 +88,7 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
   if (!pending.points->points.empty()) {
     subjects::MorphState& morph = slot.swap.morph;
     morph.particles = detail::made(
-        create_intro_pipeline(gpu.device, pending.points->points, pending.points->fit, "vs_pt"));
+        create_intro_pipeline(gpu.device, pending.points->points, pending.points->to_frame, "vs_pt"));
     morph.morph_on = 0;
     morph.anchor_valid = 0;
     morph.head_frame = frame_of_head;

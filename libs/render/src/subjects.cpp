@@ -22,7 +22,7 @@ std::optional<std::string> Swapper::ask(std::span<const core::scene::Subject> su
                        return subject.id == name;
                      });
   if (!known) {
-    base::log_error(fmt::format("swap: no subject {} in this scene, line ignored", name));
+    if (warned.insert(name).second) base::log_error(fmt::format("swap: no subject {} in this scene, line ignored", name));
     return std::nullopt;
   }
   queued = name;
@@ -33,7 +33,7 @@ void Swapper::start(float beats, float bars) {
   if (!queued) return;
   active = Active{*queued, std::ceil(beats / 4.0f) * 4.0f, bars * 4.0f, false};
   queued.reset();
-  base::log_info(fmt::format("swap: to {} from beat {} over {} bars", active->target, active->start, bars));
+  base::log_info(fmt::format("swap: to {} from beat {:.1f} over {:.1f} bars", active->target, active->start, bars));
 }
 
 Tick Swapper::tick(float beats) {
@@ -49,14 +49,6 @@ Tick Swapper::tick(float beats) {
   return tick;
 }
 
-std::shared_ptr<PointCache> make_point_cache() {
-  auto cache = std::make_shared<PointCache>();
-  cache->morph = [](const std::filesystem::path& from, const std::filesystem::path&) -> std::expected<MorphPoints, std::string> {
-    return std::unexpected(fmt::format("{}: point clouds cannot be read yet", from.string()));
-  };
-  return cache;
-}
-
 std::shared_ptr<MorphChannel> spawn_points(base::ThreadKeeper& threads, std::shared_ptr<PointCache> cache,
                                            std::filesystem::path from, std::filesystem::path to) {
   auto channel = std::make_shared<MorphChannel>();
@@ -67,8 +59,8 @@ std::shared_ptr<MorphChannel> spawn_points(base::ThreadKeeper& threads, std::sha
           MorphChannel& channel;
           ~CloseOnExit() { channel.close(); }
         } close_on_exit{*channel};
-        std::lock_guard held(cache->lock);
-        channel->send(cache->morph(from, to));
+        auto morph = cache->morph(from, to);
+        channel->send(morph ? MorphOutcome(**morph) : std::unexpected(std::move(morph.error())));
       });
   return channel;
 }

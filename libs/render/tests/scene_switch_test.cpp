@@ -330,7 +330,7 @@ TEST_F(SceneSwitchTest, SubjectPointsRefreshOnAThreadJoinedWithTheRenderer) {
       if (id == "ghost") return std::nullopt;
       return d / (std::string(id) + ".pts");
     };
-    renderer.services().refresh_points = [&](Pairs pairs) { refreshed = std::move(pairs); };
+    renderer.services().refresh_points = [&](render::subjects::PointCache&, Pairs pairs) { refreshed = std::move(pairs); };
     sc::Scene scene = frame_scenes::scene_of({core::text::Text::from_word("ZZ")});
     scene.subjects = {subject("cat", "c.glb"), subject("ghost", "g.glb")};
     ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));

@@ -1,7 +1,7 @@
 // The subject swap: its bookkeeping and weights as plain code, and on
-// lavapipe a swap between two point clouds from the request to the bar
-// line, the crossing that installs the new subject and the end, with the
-// refusals and a failing morph thread.
+// lavapipe a swap between two subjects' point files from the request to the
+// bar line, the crossing that installs the new subject and the end, with the
+// refusals and a point file that holds no points.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include "face_world.hpp"
 #include "piece_files.hpp"
+#include "point_models.hpp"
 #include "render/subjects.hpp"
 #include "render_gpu_fixture.hpp"
 #include "test_support/eventually.hpp"
@@ -64,7 +65,7 @@ TEST(Swapper, AsksQueueOnceAndSwapsOnTheBarLine) {
   EXPECT_FALSE(swapper.ask(list, subjects::SubjectRequest{"alt", 3})) << "the same request again";
   test_support::capture_log();
   swapper.start(5.5f, 1.0f);
-  EXPECT_EQ(test_support::captured_log(), "swap: to alt from beat 8 over 1 bars\n");
+  EXPECT_EQ(test_support::captured_log(), "swap: to alt from beat 8.0 over 1.0 bars\n");
   EXPECT_EQ(swapper.tick(7.9f).state, subjects::TickState::NotRunning);
   EXPECT_EQ(swapper.tick(9.0f).state, subjects::TickState::Running);
   const auto crossing = swapper.tick(10.0f);
@@ -92,27 +93,27 @@ class SubjectSwapTest : public RenderGpuTest {
   void SetUp() override {
     RenderGpuTest::SetUp();
     for (const char* file : {"head.glb", "alt.glb", "nopts.glb"}) piece_files::write(dir.path() / file, "x");
+    point_models::write_bin(dir.path() / "head.glb.points.bin", {{0, 0, 0}, {2, 2, 0}});
+    point_models::write_bin(dir.path() / "alt.glb.points.bin", {{0, 0, 0}, {1, 4, 0}});
     scene = frame_scenes::scene_of({head("head.glb"), flyers({})});
     scene.subjects = {subject("alt"), subject("nopts")};
-    renderer.services().subject_points = [](const sc::Scene&, const fs::path& d,
-                                            std::string_view id) -> std::optional<fs::path> {
-      if (id == "nopts") return std::nullopt;
-      return d / (std::string(id) + ".pts");
-    };
+    scene.subjects[1].points = "../outside.bin";  // refused: it leads out of the scene's folder
     renderer.services().build_scene_vfx = [this](render::SceneSlot&, const sc::Scene& built, const fs::path&,
                                                  const render::CineModelEntries&,
                                                  float) -> std::expected<void, std::string> {
       built_with.push_back(std::get<sc::Model>(built.elements[0]).src);
       return {};
     };
-    renderer.point_cache().morph = [](const fs::path&, const fs::path&) -> subjects::MorphOutcome {
-      return subjects::MorphPoints{std::vector<render::MorphPt>(2), {0.25f, 0, 0, 2.0f}, 1.0f, 1.0f};
-    };
     ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
     built_with.clear();
   }
 
   render::SceneSlot& on_screen() { return renderer.slot(renderer.shown()); }
+  // No refresh from here on: its "swap points:" lines for files that cannot
+  // be read would race with the lines a test reads.
+  void quiet_refresh() {
+    renderer.services().refresh_points = [](subjects::PointCache&, std::vector<std::pair<fs::path, fs::path>>) {};
+  }
   void ask(std::string name, std::uint64_t number) { on_screen().swap.request = subjects::SubjectRequest{name, number}; }
   void draw(float beat) {
     auto target = make_target(24, 16, gpu::TextureFormat::Rgba8UnormSrgb);
@@ -138,11 +139,11 @@ TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
   ask("alt", 1);
   test_support::capture_log();
   ASSERT_TRUE(started(1.0f));
-  EXPECT_EQ(test_support::captured_log(), "swap: to alt from beat 4 over 2 bars\n");
+  EXPECT_EQ(test_support::captured_log(), "swap: to alt from beat 4.0 over 2.0 bars\n");
   const auto& morph = on_screen().swap.morph;
   ASSERT_TRUE(morph.particles);
-  EXPECT_EQ(morph.particles->point_count, 2u);
-  EXPECT_EQ(morph.particles->uniform_copy.hframe, (std::array<float, 4>{0.25f, 0, 0, 2.0f})) << "the points' own fit";
+  EXPECT_EQ(morph.particles->point_count, 8192u);
+  EXPECT_EQ(morph.particles->uniform_copy.hframe, (std::array<float, 4>{0.5f, 2, 0, 0.25f})) << "the head points' fit";
   EXPECT_EQ(morph.head_frame, (std::array<float, 4>{0, 1, 0, 0.5f})) << "the new head, preloaded";
   EXPECT_EQ(morph.morph_on, 0u) << "waiting for the bar line";
   ASSERT_TRUE(renderer.swapped_scene());
@@ -182,14 +183,16 @@ TEST_F(SubjectSwapTest, ASubjectWithoutPointsIsRefused) {
 }
 
 TEST_F(SubjectSwapTest, AFailingMorphThreadStillSwapsWithoutParticles) {
-  renderer.point_cache().morph = [](const fs::path&, const fs::path&) -> subjects::MorphOutcome {
-    return std::unexpected("alt.pts: broken cloud");
-  };
+  piece_files::write(dir.path() / "alt.json", R"({"points": {}})");
+  scene.subjects[0].points = "alt.json";
+  quiet_refresh();
+  ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
   ask("alt", 1);
   test_support::capture_log();
   ASSERT_TRUE(started(0.0f));
   EXPECT_EQ(test_support::captured_log(),
-            "swap: no morph points: alt.pts: broken cloud\nswap: to alt from beat 0 over 2 bars\n");
+            fmt::format("swap: no morph points: {}: points: expected an array\nswap: to alt from beat 0.0 over 2.0 bars\n",
+                        (dir.path() / "alt.json").string()));
   EXPECT_FALSE(on_screen().swap.morph.particles);
   draw(4.0f);
   EXPECT_EQ(renderer.swapper().current, "alt");
@@ -211,6 +214,7 @@ TEST_F(SubjectSwapTest, ASceneSetKeepsTheSubjectOnStageOrResetsTheSwap) {
   EXPECT_EQ(built_with, (std::vector<std::string>{"head.glb", "alt.glb"})) << "the scene, then its subject re-fitted";
 
   // A scene whose subject cannot be loaded: the subject is not kept.
+  quiet_refresh();
   sc::Scene broken = scene;
   broken.subjects[0].src = "gone.glb";
   test_support::capture_log();

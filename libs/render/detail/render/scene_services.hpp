@@ -5,8 +5,8 @@
 // that stand in until those are built: no model file can be read yet, a
 // cinematic scene's effects are its built elements alone, which no frame
 // draws yet, so it shows its clip layers only,
-// runways expand to nothing, and scenes have no subject
-// model nor point files. The subject helpers follow the stage's rules in
+// runways expand to nothing; a subject's point file is found beside the
+// scene and the refresh warms the renderer's point cache. The subject helpers follow the stage's rules in
 // their least form: the subject model is the first model element with a
 // face look (else the first model element), a subject variant only swaps
 // that element's model file, and a face look eases by switching halfway.
@@ -29,6 +29,10 @@
 #include "render/model_load.hpp"
 
 namespace render {
+
+namespace subjects {
+class PointCache;
+}
 
 struct SceneSlot;
 
@@ -56,9 +60,11 @@ struct SceneServices {
   std::function<std::optional<std::filesystem::path>(const core::scene::Scene& scene,
                                                      const std::filesystem::path& dir, std::string_view id)>
       subject_points;
-  // Refreshes the shared point cache for (base points, subject points) pairs;
-  // runs on a thread of its own.
-  std::function<void(std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs)> refresh_points;
+  // Refreshes the renderer's point cache for (base points, subject points)
+  // pairs, both directions of each; runs on a thread of its own.
+  std::function<void(subjects::PointCache& cache,
+                     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs)>
+      refresh_points;
   // The scene with its runways expanded into the elements they stand for;
   // none when it holds no runway.
   std::function<std::optional<core::scene::Scene>(const core::scene::Scene& scene)> expand_runways;
