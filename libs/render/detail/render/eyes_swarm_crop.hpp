@@ -13,6 +13,7 @@
 
 #include "core/eyes.hpp"
 #include "gpu/objects.hpp"
+#include "render/meshes.hpp"
 
 namespace render::visuals::eyes_swarm {
 
@@ -60,6 +61,14 @@ struct CropSource {
   std::array<float, 3> centre{};
   float radius = 1.0f;
 };
+
+// The crop's triangle budget for a swarm's `tris`: 500 to 40,000.
+std::uint32_t triangle_budget(std::uint32_t tris);
+
+// The crop of `source` as a mesh, read from its file: every part's kept
+// triangles in the face's normalised space, each part with base vertex 0.
+// `parts` is the loaded face model's part count. Errors name no path.
+std::expected<meshes::MeshData, std::string> crop_mesh(const CropSource& source, std::size_t parts);
 
 // Keeps `state.crop` matching `source`: drops it when there is no source or
 // the swarm is off, keeps it when the key is unchanged, else builds a new one

@@ -40,6 +40,12 @@ inline float row_amount(const WorldRow& row, float otherwise) {
 // The palette colour of a slot index (white where the palette has none).
 using Palette = std::function<std::array<float, 3>(std::size_t slot)>;
 
+// A palette colour with `w` in its fourth place.
+inline Vec4 colour_with(const Palette& palette, std::size_t slot, float w) {
+  const std::array<float, 3> rgb = palette(slot);
+  return {rgb[0], rgb[1], rgb[2], w};
+}
+
 // A camera cut a world asks for: the pose of its shot when the shot has one,
 // the shot's lens value and the beat the shot started at.
 struct Cut {
