@@ -28,7 +28,12 @@ Tri around(float x, float y, float z) { return {x, y - 0.125f, z, x, y + 0.125f,
 
 // One primitive: its positions and its indices (all in order when empty).
 struct Primitive {
-  std::vector<Tri> triangles;
+  Primitive(std::vector<Tri> triangles, std::vector<std::uint32_t> order = {}) : indices(std::move(order)) {
+    for (const Tri& t : triangles) positions.insert(positions.end(), t.begin(), t.end());
+  }
+  Primitive(std::vector<float> points, std::vector<std::uint32_t> order)
+      : positions(std::move(points)), indices(std::move(order)) {}
+  std::vector<float> positions;
   std::vector<std::uint32_t> indices;
 };
 
@@ -39,13 +44,11 @@ std::string face(const std::vector<Primitive>& primitives, const std::string& me
   test_support::gltf::Document doc;
   std::string list;
   for (const Primitive& p : primitives) {
-    std::vector<float> positions;
-    for (const Tri& t : p.triangles) positions.insert(positions.end(), t.begin(), t.end());
     std::vector<std::uint32_t> indices = p.indices;
     if (indices.empty()) {
-      for (std::uint32_t i = 0; i < positions.size() / 3; ++i) indices.push_back(i);
+      for (std::uint32_t i = 0; i < p.positions.size() / 3; ++i) indices.push_back(i);
     }
-    const int position = doc.floats(positions, "VEC3");
+    const int position = doc.floats(p.positions, "VEC3");
     const int index = doc.indices(indices);
     if (!list.empty()) list += ", ";
     list += fmt::format(R"({{"attributes": {{"POSITION": {}}}, "indices": {}}})", position, index);
@@ -163,19 +166,22 @@ TEST_F(EyesSwarmCrop, FaultsOfTheFileAndTheFit) {
 }
 
 TEST_F(EyesSwarmCrop, TheBudgetHoldsBetween500And40000AndSimplifiesOverIt) {
-  for (const auto [tris, budget] : {std::pair{100u, 500u}, {500u, 500u}, {4000u, 4000u}, {100'000u, 40'000u}}) {
+  for (const auto& [tris, budget] : {std::pair{100u, 500u}, {500u, 500u}, {4000u, 4000u}, {100'000u, 40'000u}}) {
     EXPECT_EQ(triangle_budget(tris), budget) << tris;
   }
-  // A flat sheet of 2,048 triangles inside the window.
-  Primitive sheet;
-  for (int i = 0; i < 32; ++i) {
-    for (int j = 0; j < 32; ++j) {
-      const float x = -0.4f + i * 0.025f, y = -0.3f + j * 0.01875f, dx = 0.025f, dy = 0.01875f;
-      sheet.triangles.push_back({x, y, 0, x + dx, y, 0, x, y + dy, 0});
-      sheet.triangles.push_back({x + dx, y, 0, x + dx, y + dy, 0, x, y + dy, 0});
+  // A flat sheet of 2,048 triangles sharing their corners, inside the window.
+  std::vector<float> points;
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t j = 0; j <= 32; ++j) {
+    for (std::uint32_t i = 0; i <= 32; ++i) points.insert(points.end(), {-0.4f + i * 0.025f, -0.3f + j * 0.01875f, 0});
+  }
+  for (std::uint32_t j = 0; j < 32; ++j) {
+    for (std::uint32_t i = 0; i < 32; ++i) {
+      const std::uint32_t a = j * 33 + i;
+      order.insert(order.end(), {a, a + 1, a + 34, a, a + 34, a + 33});
     }
   }
-  CropSource s = source(write(face({sheet})));
+  CropSource s = source(write(face({Primitive(std::move(points), std::move(order))})));
   s.swarm.tris = 100;
   const MeshData mesh = crop(s);
   EXPECT_LE(mesh.indices.size() / 3, 500u);

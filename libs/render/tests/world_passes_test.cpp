@@ -168,8 +168,9 @@ TEST(WorldPasses, HeldTunnelKeepsAShareOfItsGainWhileQuiet) {
   EXPECT_FLOAT_EQ(tunnel_row("{}", at(60.0f, 0.0f))->e[3], 1.0f);
 }
 
+// A cube of `grid` layers that turns no layer on the clock.
 core::march::MarchWorld cube(int grid) {
-  return record<core::march::MarchWorld>(R"({"params": {"grid": )" + std::to_string(grid) + "}}");
+  return record<core::march::MarchWorld>(R"({"params": {"twist_every": 0, "grid": )" + std::to_string(grid) + "}}");
 }
 
 TEST(WorldPasses, MarchRowsCarryTheFrameAndTheBlockSlots) {
@@ -193,6 +194,10 @@ TEST(WorldPasses, MarchRowsCarryTheFrameAndTheBlockSlots) {
   const ElemU none = *big.extra();
   EXPECT_EQ(none.p[3], 0.0f);
   EXPECT_EQ(none.m.c, Mat4{}.c) << "no slot codes for more than 64 blocks";
+
+  world_march::MarchPass turning(core::march::MarchWorld{}, 1);
+  ASSERT_TRUE(turning.row(at(10.0f), {}, kPalette));
+  EXPECT_GE(turning.extra()->n[0], 0.0f) << "the clock turns a layer every beat by default";
 }
 
 TEST(WorldPasses, MarchCutStartsAtTheShotsBeatAndRowReusesItsFrame) {
