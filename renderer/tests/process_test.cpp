@@ -666,7 +666,8 @@ TEST_F(HeadlessRun, AFractalTunnelAndAFaceWithAnEyesSwarmAreSetWithoutAnError) {
   const std::string members = testing::square(face, 224, 1);
   test_support::gltf::write(assets.root() / "worlds/tunnel/face.glb", face.glb(members));
   const std::string fit = R"("iris_radius":0.012,"inner":[0,0],"outer":[0,0],"lids":[0,0],"color":[0.3,0.4,0.5])";
-  assets.world("tunnel", R"({"name":"tunnel","palette":["#000000","#ff2bd6","#00e5ff","#ffd000"],"elements":[)"
+  assets.world("tunnel", R"({"name":"tunnel","palette":["#000000","#ff2bd6","#00e5ff","#ffd000","#30c0ff","#ff8000",)"
+                         R"("#ffffff"],"elements":[)"
                          R"({"type":"fractal_tunnel"},{"type":"model","src":"face.glb","face":{"eyes":{)"
                          R"("left":{"iris":[-0.3,0.1,0.05],)" + fit + R"(},"right":{"iris":[0.3,0.1,0.05],)" + fit +
                          R"(}},"swarm":{"enabled":true,"tris":4000}}}]})");

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "creation.hpp"
 #include "render/gear_model.hpp"
 #include "render/gltf_open.hpp"
@@ -27,7 +27,8 @@ using Point = std::array<float, 3>;
 
 template <std::size_t N>
 bool same_bits(const std::array<float, N>& a, const std::array<float, N>& b) {
-  return std::ranges::equal(a, b, [](float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); });
+  return std::ranges::equal(
+      a, b, [](float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); });
 }
 
 CropKey key_of(const CropSource& source) {
@@ -196,9 +197,9 @@ std::expected<void, std::string> build_eyes_swarm(SwarmState& state, const gpu::
     return out;
   });
   if (!built) return std::unexpected(built.error());
-  std::fputs(fmt::format("eyes swarm: crop {} triangles, {} vertices\n", built->index_count / 3, built->vertex_count)
-                 .c_str(),
-             stderr);
+  // The program's log sink puts this on standard error.
+  base::log_info(
+      fmt::format("eyes swarm: crop {} triangles, {} vertices", built->index_count / 3, built->vertex_count));
   state.crop = std::move(*built);
   return {};
 }

@@ -18,8 +18,7 @@ struct MakePass {
     return worlds::WorldEntry{worlds::WorldKind::Prism, std::make_unique<world_prism::PrismPass>(field), 0};
   }
   std::optional<worlds::WorldEntry> operator()(const core::march::MarchWorld& world) const {
-    return worlds::WorldEntry{worlds::WorldKind::March, std::make_unique<world_march::MarchPass>(world, scene_seed),
-                              0};
+    return worlds::WorldEntry{worlds::WorldKind::March, std::make_unique<world_march::MarchPass>(world, scene_seed), 0};
   }
   std::optional<worlds::WorldEntry> operator()(const auto&) const { return std::nullopt; }
 };

@@ -33,9 +33,8 @@ Vec4 mixed(const worlds::Palette& palette, std::size_t a, std::size_t b, float m
 std::optional<ElemU> MarchPass::row(const core::features::MusicFrame& music, const worlds::WorldRow& world,
                                     const worlds::Palette& palette) {
   std::optional<CachedFrame> cached = std::exchange(cut_cache_, std::nullopt);
-  const motion::MotionFrame frame = cached && cached->beat == music.beat && cached->time == music.time_s
-                                        ? cached->frame
-                                        : motion_.frame(music);
+  const motion::MotionFrame frame =
+      cached && cached->beat == music.beat && cached->time == music.time_s ? cached->frame : motion_.frame(music);
   saved_ = frame;
   const float presence = std::clamp(worlds::row_amount(world, settings_.presence), 0.0f, 1.0f);
   if (!(presence > 0.0f)) return std::nullopt;

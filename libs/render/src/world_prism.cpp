@@ -57,8 +57,8 @@ std::optional<ElemU> PrismPass::row(const core::features::MusicFrame& music, con
   row.k = {frame.presence, gain, music.beat, std::max(s.lens_radius, 0.5f)};
   row.l = {shape[3], std::clamp(s.body, 0.0f, 0.2f), std::max(s.near, 0.0f), 0.0f};
   row.n = drives;
-  row.o = {f(std::clamp<std::uint32_t>(glitch.slices, 2, 32)), std::clamp(glitch.offset, 0.0f, 4.0f), std::clamp(glitch.split, 0.0f, 1.0f),
-           std::clamp(glitch.blocks, 0.0f, 1.0f)};
+  row.o = {f(std::clamp<std::uint32_t>(glitch.slices, 2, 32)), std::clamp(glitch.offset, 0.0f, 4.0f),
+           std::clamp(glitch.split, 0.0f, 1.0f), std::clamp(glitch.blocks, 0.0f, 1.0f)};
   row.p = {glitch.step(music.beat), 0.0f, 0.0f, 0.0f};
   return row;
 }

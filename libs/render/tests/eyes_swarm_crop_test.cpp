@@ -13,6 +13,7 @@
 
 #include "render_gpu_fixture.hpp"
 #include "test_support/gltf_file.hpp"
+#include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -191,9 +192,9 @@ TEST_F(EyesSwarmCrop, TheBudgetHoldsBetween500And40000AndSimplifiesOverIt) {
 TEST_F(EyesSwarmCrop, BuildsBuffersOnceAndAgainWhenTheFileChanges) {
   const fs::path path = write(face({{{around(0, 0, 0), around(0.1f, 0, 0)}}}));
   SwarmState state;
-  testing::internal::CaptureStderr();
+  test_support::capture_log();
   ASSERT_TRUE(build_eyes_swarm(state, device_, source(path), 1));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "eyes swarm: crop 2 triangles, 6 vertices\n");
+  EXPECT_EQ(test_support::captured_log(), "eyes swarm: crop 2 triangles, 6 vertices\n");
   ASSERT_TRUE(state.crop);
   EXPECT_EQ(state.crop->vertices.label(), "eyes swarm crop vb");
   EXPECT_EQ(state.crop->vertices.size(), 6u * 32);
@@ -204,28 +205,28 @@ TEST_F(EyesSwarmCrop, BuildsBuffersOnceAndAgainWhenTheFileChanges) {
   ASSERT_EQ(state.crop->ranges.size(), 1u);
   EXPECT_EQ(state.crop->ranges[0].index_count, 6u);
 
-  testing::internal::CaptureStderr();
+  test_support::capture_log();
   ASSERT_TRUE(build_eyes_swarm(state, device_, source(path), 1));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the same file and settings build once";
+  EXPECT_EQ(test_support::captured_log(), "") << "the same file and settings build once";
 
   fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
-  testing::internal::CaptureStderr();
+  test_support::capture_log();
   ASSERT_TRUE(build_eyes_swarm(state, device_, source(path), 1));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "eyes swarm: crop 2 triangles, 6 vertices\n");
+  EXPECT_EQ(test_support::captured_log(), "eyes swarm: crop 2 triangles, 6 vertices\n");
 
   CropSource other = source(path);
   other.swarm.crop[2] = 0.31f;
-  testing::internal::CaptureStderr();
+  test_support::capture_log();
   ASSERT_TRUE(build_eyes_swarm(state, device_, other, 1));
-  EXPECT_NE(testing::internal::GetCapturedStderr(), "") << "the third crop number is part of the key";
+  EXPECT_NE(test_support::captured_log(), "") << "the third crop number is part of the key";
 }
 
 TEST_F(EyesSwarmCrop, AFailedBuildKeepsTheOldCropAndADisabledSwarmDropsIt) {
   const fs::path path = write(face({{{around(0, 0, 0)}}}));
   SwarmState state;
-  testing::internal::CaptureStderr();
+  test_support::capture_log();
   ASSERT_TRUE(build_eyes_swarm(state, device_, source(path), 1));
-  testing::internal::GetCapturedStderr();
+  test_support::captured_log();
   const std::uint64_t old_size = state.crop->vertices.size();
 
   // The file gained a part since the face was loaded.

@@ -59,11 +59,11 @@ TEST(WorldPasses, TunnelRowClampsItsSettings) {
     float expected;
   };
   const Case cases[] = {
-      {R"({"spacing": 0})", &ElemU::a, 3, 0.05f},     {R"({"spacing": 3})", &ElemU::a, 3, 3.0f},
-      {R"({"radius": 0})", &ElemU::b, 0, 0.1f},       {R"({"depth": 0})", &ElemU::b, 1, 0.1f},
-      {R"({"depth": 4})", &ElemU::b, 1, 1.0f},        {R"({"line": 0})", &ElemU::f, 3, 0.002f},
-      {R"({"fade": 2})", &ElemU::i, 3, 0.99f},        {R"({"lip": 0.9})", &ElemU::j, 2, 0.5f},
-      {R"({"seed": 9974})", &ElemU::j, 1, 1.0f},      {R"({"held": {"start": -2}})", &ElemU::j, 3, 0.0f},
+      {R"({"spacing": 0})", &ElemU::a, 3, 0.05f},        {R"({"spacing": 3})", &ElemU::a, 3, 3.0f},
+      {R"({"radius": 0})", &ElemU::b, 0, 0.1f},          {R"({"depth": 0})", &ElemU::b, 1, 0.1f},
+      {R"({"depth": 4})", &ElemU::b, 1, 1.0f},           {R"({"line": 0})", &ElemU::f, 3, 0.002f},
+      {R"({"fade": 2})", &ElemU::i, 3, 0.99f},           {R"({"lip": 0.9})", &ElemU::j, 2, 0.5f},
+      {R"({"seed": 9974})", &ElemU::j, 1, 1.0f},         {R"({"held": {"start": -2}})", &ElemU::j, 3, 0.0f},
       {R"({"held": {"start": 5}})", &ElemU::j, 3, 5.0f}, {R"({"center": [1, -2]})", &ElemU::i, 1, -2.0f},
   };
   for (const Case& c : cases) {
@@ -247,8 +247,8 @@ class FakePass final : public worlds::WorldPass {
 worlds::Worlds fakes(const std::vector<std::pair<bool, bool>>& passes, std::vector<WorldRow>* seen) {
   worlds::Worlds w;
   for (std::size_t i = 0; i < passes.size(); ++i) {
-    w.list.push_back({worlds::WorldKind::Prism, std::make_unique<FakePass>(passes[i].first, passes[i].second, seen),
-                      i * 2});
+    w.list.push_back(
+        {worlds::WorldKind::Prism, std::make_unique<FakePass>(passes[i].first, passes[i].second, seen), i * 2});
     w.rows.push_back(WorldRow{.id = 40 + i, .flags = worlds::kAmountSet, .amount = 0.8f, .spare = 3.0f});
   }
   return w;

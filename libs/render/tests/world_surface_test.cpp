@@ -36,9 +36,14 @@ TEST(WorldSurface, EveryMeshHasTheCountsOfItsTableAndFollowsTheOneBefore) {
     Mesh mesh;
     std::uint32_t vertices, indices;
   };
-  const Row rows[] = {{kGrid, 257 * 257, 256 * 256 * 6}, {kQuad, 4, 6},    {kTube, 513 * 129, 512 * 128 * 6},
-                      {kSphere, 40962, 81920 * 3},       {kBox, 24, 36},   {kCrystal, 72, 72},
-                      {kPillar, 96, 96},                 {kRing, 9 * 257, 8 * 256 * 6}};
+  const Row rows[] = {{kGrid, 257 * 257, 256 * 256 * 6},
+                      {kQuad, 4, 6},
+                      {kTube, 513 * 129, 512 * 128 * 6},
+                      {kSphere, 40962, 81920 * 3},
+                      {kBox, 24, 36},
+                      {kCrystal, 72, 72},
+                      {kPillar, 96, 96},
+                      {kRing, 9 * 257, 8 * 256 * 6}};
   std::uint32_t first_index = 0, base_vertex = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mesh);

@@ -36,7 +36,7 @@ class MarchPass final : public worlds::WorldPass {
   core::march::MarchWorld settings_;
   core::march_motion::Motion motion_;
   std::uint64_t seed_;
-  std::optional<CachedFrame> cut_cache_;                   // taken by the next `row` at the same clock
+  std::optional<CachedFrame> cut_cache_;                  // taken by the next `row` at the same clock
   std::optional<core::march_motion::MotionFrame> saved_;  // taken by `extra`
 };
 

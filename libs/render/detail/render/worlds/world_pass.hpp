@@ -27,8 +27,8 @@ struct WorldRow {
   float scale = 1.0f;
   std::array<float, 3> offset{};  // the march world adds it to its centre
 };
-static_assert(offsetof(WorldRow, flags) == 16 && offsetof(WorldRow, amount) == 20 &&
-              offsetof(WorldRow, scale) == 28 && offsetof(WorldRow, offset) == 32 && sizeof(WorldRow) == 48);
+static_assert(offsetof(WorldRow, flags) == 16 && offsetof(WorldRow, amount) == 20 && offsetof(WorldRow, scale) == 28 &&
+              offsetof(WorldRow, offset) == 32 && sizeof(WorldRow) == 48);
 
 inline constexpr std::uint32_t kAmountSet = 1;
 
