@@ -724,5 +724,23 @@ TEST_F(HeadlessRun, SettingASceneWithSubjectsBuildsTheirMorphsOnAJoinedThread) {
   EXPECT_NE(log_of().find("swap points: " + none + ": points: expected an array"), std::string::npos) << log_of();
 }
 
+// A cinematic world of a fractal tunnel and a real-size face model (about
+// 100,000 triangles) with an eyes swarm: setting it builds the pipeline set
+// with the eight base meshes, and every frame answers only ready.
+TEST_F(HeadlessRun, AFractalTunnelAndAFaceWithAnEyesSwarmAreSetWithoutAnError) {
+  testing::AssetFolder assets;
+  test_support::gltf::Document face;
+  face.image(testing::solid_png(256, 256, {200, 170, 150}));
+  const std::string members = testing::square(face, 224, 1);
+  test_support::gltf::write(assets.root() / "worlds/tunnel/face.glb", face.glb(members));
+  const std::string fit = R"("iris_radius":0.012,"inner":[0,0],"outer":[0,0],"lids":[0,0],"color":[0.3,0.4,0.5])";
+  assets.world("tunnel", R"({"name":"tunnel","palette":["#000000","#ff2bd6","#00e5ff","#ffd000","#30c0ff","#ff8000",)"
+                         R"("#ffffff"],"elements":[)"
+                         R"({"type":"fractal_tunnel"},{"type":"model","src":"face.glb","face":{"eyes":{)"
+                         R"("left":{"iris":[-0.3,0.1,0.05],)" + fit + R"(},"right":{"iris":[0.3,0.1,0.05],)" + fit +
+                         R"(}},"swarm":{"enabled":true,"tris":4000}}}]})");
+  expect_drawn(world_line(assets, "tunnel"), {"0", "30"});
+}
+
 }  // namespace
 }  // namespace renderer

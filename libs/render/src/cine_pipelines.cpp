@@ -359,7 +359,7 @@ std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device
     set.particles_module = assemble(device, sources, "cine particles");
     set.post_module = assemble(device, sources, "cine post");
 
-    const WorldSurface surface = build_world_surface(2.0f);
+    const WorldSurface surface = build_world_surface();
     set.vertices = detail::buffer_with(device, "cine vb", gpu::BufferUsageBit::Vertex,
                                        std::as_bytes(std::span(surface.vertices)));
     set.indices = detail::buffer_with(device, "cine ib", gpu::BufferUsageBit::Index,

@@ -86,8 +86,6 @@ std::string module_text(const CineSources& sources, std::string_view label) {
   base::panic(fmt::format("no cinematic module {}", label));
 }
 
-WorldSurface build_world_surface(float) { return {}; }
-
 std::expected<SkinningPipeline, std::string> skinning_pipeline(const gpu::Device& device) {
   return detail::guarded([&] {
     using detail::made;

@@ -95,6 +95,9 @@ TEST_F(CinePipelinesTest, EveryPipelineInTableOrderWithoutAMessage) {
   EXPECT_EQ(set().dummy_material.size(), 80u);
   EXPECT_EQ(set().vertices.label(), "cine vb");
   EXPECT_EQ(set().indices.label(), "cine ib");
+  EXPECT_EQ(set().vertices.size(), 175'697u * 24) << "the eight base meshes";
+  const render::WorldSurface surface = render::build_world_surface();
+  for (std::size_t id = 0; id < 8; ++id) EXPECT_EQ(set().shape_draws[id].index_count, surface.draws[id].index_count);
 }
 
 // The shadow pipelines draw into a pass that has a depth target and no colour

@@ -80,8 +80,9 @@ struct WorldSurface {
   std::vector<std::uint32_t> indices;
   std::array<DrawRange, 8> draws{};
 };
-// Until the world shapes are built this gives no vertices and eight empty ranges.
-WorldSurface build_world_surface(float size);
+// The eight base meshes, in id order: grid, quad, tube, sphere, box, crystal,
+// pillar and ring; indices count from each range's base vertex.
+WorldSurface build_world_surface();
 
 struct SkinningPipeline {
   gpu::BindGroupLayout layout;  // "skin": five storage buffers, 0 to 2 read-only
