@@ -268,7 +268,7 @@ TEST_F(ElementItems, FieldsDrawTheirScaledCountOfSeededCopies) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     auto scene = render::visuals::build_elements(
-        scene_of(std::string(R"({"type": "field", "mesh": "a.glb", )") + c.field + "}", 7), assets.path(), {head()},
+        scene_of(std::string(R"({"type": "field", "mesh": "a.glb", "layout": "ring", )") + c.field + "}", 7), assets.path(), {head()},
         c.scale);
     ASSERT_TRUE(scene) << scene.error();
     ASSERT_EQ(scene->model_items.size(), 1u);
@@ -305,9 +305,13 @@ TEST_F(ElementItems, FlyersWithPiecesGetARigAndTheLastWords) {
 }
 
 TEST_F(ElementItems, ModelItemsCarryTheirSettingsEyesAndSkinMaps) {
+  const std::string fit = R"({"iris": [0, 0, 0], "iris_radius": 1, "inner": [0, 0], "outer": [1, 0], "lids": [0, 1],)"
+                          R"( "color": [1, 1, 1]})";
+  const std::string eyes = R"("left": )" + fit + R"(, "right": )" + fit;
   const std::string elements =
-      R"({"type": "model", "src": "head.glb", "face": {"eyes": {}}, "skin": {"normal": "n.png", "ao": "../ao.png"}},)"
-      R"( {"type": "model", "src": "b.glb", "face": {"eyes": {"enabled": false}}},)"
+      R"({"type": "model", "src": "head.glb", "face": {"eyes": {)" + eyes +
+      R"(}}, "skin": {"normal": "n.png", "ao": "../ao.png"}},)"
+      R"( {"type": "model", "src": "b.glb", "face": {"eyes": {"enabled": false, )" + eyes + R"(}}},)"
       R"( {"type": "model", "src": "c.glb", "skin": {"ao": "/etc/ao.png"}})";
   render::CineModelEntry placed = head();
   placed.placement = {1, 2, 3, 4};
