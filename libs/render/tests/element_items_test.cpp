@@ -268,7 +268,7 @@ TEST_F(ElementItems, FieldsDrawTheirScaledCountOfSeededCopies) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     auto scene = render::visuals::build_elements(
-        scene_of(std::string(R"({"type": "field", "mesh": "a.glb", "layout": "ring", )") + c.field + "}", 7), assets.path(), {head()},
+        scene_of(std::string(R"({"type": "field", "mesh": "a.glb", "layout": "ring", "radius": 1, "size": 1, )") + c.field + "}", 7), assets.path(), {head()},
         c.scale);
     ASSERT_TRUE(scene) << scene.error();
     ASSERT_EQ(scene->model_items.size(), 1u);
