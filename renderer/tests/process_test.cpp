@@ -657,13 +657,11 @@ TEST_F(HeadlessRun, WorldAndVfxChecksRefuseTheirPackagesAndSoundWorldsAreDrawnLa
   expect_drawn(world_line(assets, "sound"), {"0", "10800"});
 }
 
-}  // namespace
-}  // namespace renderer
-
 // A glTF piece: one triangle under each named node, with its extras.
 std::vector<std::uint8_t> piece_glb(const std::vector<std::pair<std::string, std::string>>& nodes) {
   test_support::gltf::Document doc;
-  const int position = doc.floats({0, 0, 0, 0.2f, 0, 0, 0, 0.2f, 0}, "VEC3");
+  const std::vector<float> triangle{0, 0, 0, 0.2f, 0, 0, 0, 0.2f, 0};
+  const int position = doc.floats(triangle, "VEC3");
   std::string list, roots;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const char* comma = i ? ", " : "";
@@ -707,3 +705,6 @@ TEST_F(HeadlessRun, AFaceWorldWithCageGearElementsAndFlyersIsSet) {
                        R"({"type":"flyers","elements":{"manifests":["fx/elements.json"]}}]})");
   expect_drawn(world_line(assets, "face"), {"0", "2.5"});
 }
+
+}  // namespace
+}  // namespace renderer
