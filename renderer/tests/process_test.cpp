@@ -742,5 +742,54 @@ TEST_F(HeadlessRun, AFractalTunnelAndAFaceWithAnEyesSwarmAreSetWithoutAnError) {
   expect_drawn(world_line(assets, "tunnel"), {"0", "30"});
 }
 
+// A glTF piece: one triangle under each named node, with its extras.
+std::vector<std::uint8_t> piece_glb(const std::vector<std::pair<std::string, std::string>>& nodes) {
+  test_support::gltf::Document doc;
+  const std::vector<float> triangle{0, 0, 0, 0.2f, 0, 0, 0, 0.2f, 0};
+  const int position = doc.floats(triangle, "VEC3");
+  std::string list, roots;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const char* comma = i ? ", " : "";
+    list += fmt::format(R"({}{{"name": "{}", "mesh": 0, "translation": [{}, 0, 0], "extras": {}}})", comma,
+                        nodes[i].first, 0.3 * static_cast<double>(i), nodes[i].second);
+    roots += fmt::format("{}{}", comma, i);
+  }
+  return doc.glb(fmt::format(R"("scene": 0, "scenes": [{{"nodes": [{}]}}], "nodes": [{}],)"
+                             R"( "meshes": [{{"primitives": [{{"attributes": {{"POSITION": {}}}}}]}}])",
+                             roots, list, position));
+}
+
+// A face world as a streamer sets it: a head with a wire cage, lasers,
+// bursts, a gear set whose visor carries laser emitters and an element pack
+// of glTF pieces (floating and a chain), and flyers from the same pack.
+TEST_F(HeadlessRun, AFaceWorldWithCageGearElementsAndFlyersIsSet) {
+  AssetFolder assets;
+  test_support::gltf::Document head;
+  head.image(testing::solid_png(64, 64, {200, 180, 160}));
+  const std::string head_members = testing::square(head, 16, 1);
+  test_support::gltf::write(assets.root() / "worlds/face/head.glb", head.glb(head_members));
+  std::string cage;
+  for (int i = 0; i < 24; ++i)
+    cage += fmt::format("v {} {} {}\n", std::cos(i * 0.2618), std::sin(i * 0.2618), 0.2 * (i % 2));
+  for (int i = 0; i < 24; ++i) cage += fmt::format("f {} {} {}\n", i + 1, (i + 1) % 24 + 1, (i + 2) % 24 + 1);
+  assets.write("worlds/face/cage.obj", cage);
+  test_support::gltf::write(assets.root() / "worlds/face/gear/visor.glb",
+                            piece_glb({{"lens_l", R"({"laser_emitter": true})"}, {"lens_r", R"({"laser_emitter": true})"}}));
+  assets.write("worlds/face/gear/gear.json", R"([{"name": "visor", "file": "visor.glb", "covers": "eyes"}])");
+  test_support::gltf::write(assets.root() / "worlds/face/fx/orb.glb", piece_glb({{"orb0", "{}"}, {"orb1", "{}"}}));
+  test_support::gltf::write(assets.root() / "worlds/face/fx/chain.glb",
+                            piece_glb({{"link_0", "{}"}, {"link_1", "{}"}, {"link_2", "{}"}}));
+  assets.write("worlds/face/fx/elements.json",
+               R"({"pieces": [{"file": "orb.glb", "kind": "fly", "tris": 10},)"
+               R"( {"name": "chain", "kind": "chain", "pitch": 0.1, "pivot": [0, 0.5, 0]}]})");
+  assets.world("face", R"({"name":"face","palette":["#000000","#ffffff","#ff0000","#00ff00","#0000ff"],)"
+                       R"("camera":{"mode":"static","distance":4,"height":0},"elements":[)"
+                       R"({"type":"model","src":"head.glb","face":{"wire":"cage.obj","wire_segments":2,)"
+                       R"("lasers":1,"bursts":1,"burst_count":400,"inner_light":1,)"
+                       R"("gear":{"manifest":"gear/gear.json"},"elements":{"manifests":["fx/elements.json"]}}},)"
+                       R"({"type":"flyers","elements":{"manifests":["fx/elements.json"]}}]})");
+  expect_drawn(world_line(assets, "face"), {"0", "2.5"});
+}
+
 }  // namespace
 }  // namespace renderer

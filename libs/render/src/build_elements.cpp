@@ -14,6 +14,7 @@
 #include "render/elements/element_items.hpp"
 #include "render/elements/lightfit.hpp"
 #include "render/frame/prep.hpp"
+#include "render/model_load.hpp"
 #include "render/stays_inside.hpp"
 
 namespace render::visuals {
@@ -36,7 +37,11 @@ std::uint32_t pool_size(const std::vector<PoolPoint>& pool) { return base::satur
 class Builder {
  public:
   Builder(const sc::Scene& scene, const fs::path& assets, float scale)
-      : scene_(scene), assets_(assets), density_(std::fmax(scale, 0.01f)), scale_(scale) {}
+      : scene_(scene),
+        assets_(assets),
+        density_(std::fmax(scale, 0.01f)),
+        scale_(scale),
+        items_(assets, models::default_model_services().load_meshes) {}
 
   std::expected<CineScene, std::string> build(const CineModelEntries& models) {
     take_scene();
@@ -45,12 +50,13 @@ class Builder {
       const bool item_kind = std::holds_alternative<sc::Model>(element) || std::holds_alternative<sc::Field>(element) ||
                              std::holds_alternative<core::flyers::Flyers>(element);
       if (item_kind && i < models.size() && models[i]) {
-        if (auto built = build_element_items(out_, element, i, *models[i], out_.runway_slots[i], scale_); !built)
+        if (auto built = items_.add(out_, element, i, *models[i], out_.runway_slots[i], scale_); !built)
           return Failure(built.error());
       }
       if (auto added = std::visit([&](const auto& record) { return add(i, record); }, element); !added)
         return Failure(added.error());
     }
+    items_.finish(out_);
     take_lights();
     add_floor_plane();
     if (out_.point_pool.empty()) out_.point_pool.push_back({});
@@ -301,6 +307,7 @@ class Builder {
   CineScene out_;
   std::uint32_t used_ = 0;  // particles taken so far
   std::vector<lightfit::Candidate> lights_;
+  ElementItems items_;
 };
 
 }  // namespace

@@ -96,9 +96,9 @@ CollectedPieces collect_element_pieces(const fs::path& dir, const core::elements
       if (!record.pieces.empty() && std::ranges::find(record.pieces, piece.name) == record.pieces.end()) continue;
       if (std::ranges::find(out.pieces, piece.name, &ResolvedPiece::name) != out.pieces.end()) continue;
       ElementInfo info = piece.info;
-      if (info.kind == visuals::elements::ElementKind::Free &&
+      if (info.kind == visuals::elements::Kind::Floating &&
           std::ranges::find(record.anchored, piece.name) != record.anchored.end()) {
-        info.kind = visuals::elements::ElementKind::Attached;
+        info.kind = visuals::elements::Kind::Attached;
       }
       out.pieces.push_back({piece.name, folder / piece.file, {}, std::move(piece.behaviours)});
       out.infos.push_back(info);

@@ -81,13 +81,13 @@ std::vector<std::uint8_t> piece_word_roles(std::span<const PieceWord> words, std
       out.push_back(kWords);
       continue;
     }
-    const auto& owner = words[i].owner;
-    if (!owner) {
+    if (words[i].owner < 0) {
       out.push_back(carried);
       continue;
     }
-    const bool known = *owner < rows.size() && rows[*owner].found && rows[*owner].element < roles.size();
-    carried = known ? roles[rows[*owner].element] : kWorld;
+    const auto owner = static_cast<std::uint64_t>(words[i].owner);
+    const bool known = owner < rows.size() && rows[owner].found && rows[owner].element < roles.size();
+    carried = known ? roles[rows[owner].element] : kWorld;
     out.push_back(carried);
   }
   return out;

@@ -28,6 +28,8 @@ CineModelEntry entry_from_mesh(const meshes::MeshGpu& mesh, std::size_t model_sl
                      mesh.placement.scale};
   entry.model_slot = model_slot;
   entry.skin = mesh.skin;
+  entry.parts = mesh.parts;
+  entry.part_records = mesh.pieces;
   return entry;
 }
 

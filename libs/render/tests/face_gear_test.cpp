@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace sc = core::scene;
 using namespace face_world;
-using render::visuals::elements::ElementKind;
+using render::visuals::elements::Kind;
 
 class FaceGearTest : public RenderGpuTest {
  protected:
@@ -60,7 +60,7 @@ TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {
   piece("fx/orb.gltf");
   piece("fx/shield.gltf");
   piece_files::write(dir.path() / "fx/elements.json",
-                     R"([{"name": "orb", "file": "orb.gltf"}, {"name": "shield_a", "file": "shield.gltf", "kind": "shield"}])");
+                     R"([{"name": "orb", "file": "orb.gltf", "kind": "fly"}, {"name": "shield_a", "file": "shield.gltf", "kind": "shield"}])");
   auto look = elements({"fx/elements.json"});
   look.anchored = {"shield_a"};
   const sc::Scene scene = frame_scenes::scene_of(
@@ -91,15 +91,15 @@ TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {
 
   const auto& facial = entries[0]->pieces;
   ASSERT_EQ(facial.size(), 2u);
-  EXPECT_EQ(facial[0].second.kind, ElementKind::Free);
+  EXPECT_EQ(facial[0].second.kind, Kind::Floating);
   EXPECT_EQ(facial[1].first.name, "shield_a");
-  EXPECT_EQ(facial[1].second.kind, ElementKind::Attached) << "anchored";
+  EXPECT_EQ(facial[1].second.kind, Kind::Attached) << "anchored";
   EXPECT_TRUE(facial[0].first.covers.empty());
 
   ASSERT_TRUE(entries[1]);
   const auto& flown = entries[1]->pieces;
   ASSERT_EQ(flown.size(), 2u);
-  EXPECT_EQ(flown[1].second.kind, ElementKind::Free) << "the flyers record anchors only its own list";
+  EXPECT_EQ(flown[1].second.kind, Kind::Floating) << "the flyers record anchors only its own list";
   EXPECT_NE(flown[0].first.slot, facial[0].first.slot) << "flyers are placed in world space";
   EXPECT_TRUE(renderer.model_cache().contains((dir.path() / "fx/orb.gltf").string() + "#gear[0.0, 0.0, 0.0, 1.0]"));
   EXPECT_TRUE(renderer.model_cache().contains((dir.path() / "fx/orb.gltf").string() + "#gear[0.0, 1.0, 0.0, 0.5]"));

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gear = render::visuals::gear;
-using render::visuals::elements::ElementKind;
+using render::visuals::elements::Kind;
 
 TEST(GearCaps, ACapIsReachedNotPassed) {
   struct Row {
@@ -176,8 +176,8 @@ TEST_F(ElementPieces, ManifestsAreMergedFirstNameWins) {
   EXPECT_EQ(all.pieces[0].file, dir.path() / "one/orb.glb") << "the first manifest's orb is kept";
   EXPECT_EQ(all.pieces[1].file, dir.path() / "one/parts/ring.glb");
   EXPECT_EQ(all.pieces[1].behaviours.size(), 1u);
-  EXPECT_EQ(all.infos[2].kind, ElementKind::Chain);
-  EXPECT_EQ(all.infos[2].number, 2.0f);
+  EXPECT_EQ(all.infos[2].kind, Kind::Chain);
+  EXPECT_EQ(all.infos[2].pitch, 2.0f);
 
   auto some = record({"one/elements.json", "two/elements.json"});
   some.pieces = {"chain", "lantern"};
@@ -191,11 +191,11 @@ TEST_F(ElementPieces, AnchoredFreePiecesBecomeAttached) {
   r.anchored = {"shield_a", "clasp"};
   const auto collected = render::collect_element_pieces(dir.path(), r, {});
   ASSERT_EQ(collected.infos.size(), 3u);
-  EXPECT_EQ(collected.infos[0].kind, ElementKind::Attached);
-  EXPECT_EQ(collected.infos[1].kind, ElementKind::Attached);
-  EXPECT_EQ(collected.infos[2].kind, ElementKind::Free);
+  EXPECT_EQ(collected.infos[0].kind, Kind::Attached);
+  EXPECT_EQ(collected.infos[1].kind, Kind::Attached);
+  EXPECT_EQ(collected.infos[2].kind, Kind::Floating);
   r.anchored.clear();
-  EXPECT_EQ(render::collect_element_pieces(dir.path(), r, {}).infos[0].kind, ElementKind::Free);
+  EXPECT_EQ(render::collect_element_pieces(dir.path(), r, {}).infos[0].kind, Kind::Floating);
 }
 
 TEST_F(ElementPieces, MissingAndBrokenManifestsAreSkippedAndReportedWithALabel) {

@@ -133,7 +133,8 @@ TEST(PoseRoles, RoleListsWithTheirDefaultDj) {
 TEST(PoseRoles, PieceWordsTakeTheirOwnersRoles) {
   const std::vector<pose::ModelRow> rows{{true, 1, {}, 1}, {false, 0, {}, 1}, {true, 7, {}, 1}};
   const std::vector<std::uint8_t> roles{0, 1, 3};
-  const std::vector<pose::PieceWord> words{{0, 1}, {std::nullopt, 1}, {1, 1}, {std::nullopt, 1}, {2, 1}, {0, 1}};
+  std::vector<pose::PieceWord> words;
+  for (const std::int64_t owner : {0, -1, 1, -1, 2, 0}) words.push_back({.owner = owner});
   // Owner 0 → element 1 (DJ); no owner carries it; owner 1 not found → 0 and
   // carried; owner 2's element lies past the role list → 0; the last word is
   // a flyer's.

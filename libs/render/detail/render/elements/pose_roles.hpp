@@ -28,11 +28,18 @@ struct ModelRow {
   friend bool operator==(const ModelRow&, const ModelRow&) = default;
 };
 
-// One loaded piece that reads as a word: the model item that owns it, if any.
+// One copy of a loaded piece as the GPU reads it (32 bytes): the piece's
+// anchor, the copy's ordinal, the model item that owns it (-1: none), the
+// sum of the repeats of all earlier words and how often it repeats.
 struct PieceWord {
-  std::optional<std::size_t> owner;
+  std::uint64_t anchor = 0;
+  std::uint64_t copy = 0;
+  std::int64_t owner = -1;
+  std::uint32_t serial = 0;
   std::uint32_t repeat = 1;
+  friend bool operator==(const PieceWord&, const PieceWord&) = default;
 };
+static_assert(sizeof(PieceWord) == 32);
 
 // The role a model's `role` text names exactly ("dj", "word", "words",
 // "sigil", "world"); none for any other text and any other element.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "render/cine_records.hpp"
 #include "render/drive/world_override.hpp"
 #include "render/elements/attractor_points.hpp"
+#include "render/elements/elements_rig.hpp"
 #include "render/elements/particle_system.hpp"
 #include "render/elements/pose_roles.hpp"
 #include "render/elements/world_instances.hpp"
@@ -41,6 +43,7 @@
 #include "render/prep/motion.hpp"
 #include "render/prep/pose_block.hpp"
 #include "render/rig_glow.hpp"
+#include "render/wire_inst.hpp"
 
 namespace render::visuals::prep {
 
@@ -159,6 +162,13 @@ struct LightAim {
   std::array<float, 3> target{};
 };
 
+// A model item's skin look maps, inside the assets folder.
+struct SkinMaps {
+  std::optional<std::filesystem::path> normal;
+  std::optional<std::filesystem::path> ao;
+  friend bool operator==(const SkinMaps&, const SkinMaps&) = default;
+};
+
 struct CineScene {
   // Set when the scene is built.
   std::uint64_t scene_seed = 0;
@@ -209,6 +219,13 @@ struct CineScene {
   std::size_t model_piece_words = 0;  // the words of models come first, then the flyers'
   std::vector<std::uint8_t> piece_word_roles;
   std::vector<LightBinding> light_bindings;  // per light of the table
+  std::vector<wire::WireInst> wire_list;  // cage primitives, laser roots, then bursts
+  std::array<std::uint32_t, 2> wire_ranges{};  // the ends of the cage and laser-root runs
+  std::vector<std::size_t> eye_faces;          // model items whose face shows its eyes
+  float inner_radius = 0.0f;                   // the largest of the caged faces lit inside
+  bool wire_depth = true;                      // cleared by a caged face without depth test
+  std::vector<SkinMaps> skin_maps;             // per model item
+  std::vector<elements::ElementsRig> element_rigs;
 
   // Set for each frame before the rows are prepared.
   std::vector<core::scene::LinearRgb> palette;  // resolved for the moment

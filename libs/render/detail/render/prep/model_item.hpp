@@ -15,8 +15,10 @@
 #include "core/looks.hpp"
 #include "core/model.hpp"
 #include "core/runway_transformer.hpp"
+#include "render/frame/prep.hpp"
 #include "render/gear_piece_mesh.hpp"
 #include "render/meshes.hpp"
+#include "render/prep/element_mesh.hpp"
 
 namespace render::visuals::prep {
 
@@ -35,6 +37,7 @@ struct LoadedMesh {
 struct FieldSource {
   core::scene::Field field;
   std::uint32_t copies = 0;
+  std::vector<frame::FieldSample> samples;  // one seeded draw per copy
 };
 
 // What an item is made from.
@@ -80,6 +83,7 @@ struct ModelItem {
   std::optional<core::eyes::EyesLook> eyes;
   std::optional<core::scene::SkinLook> skin;
   std::optional<core::scene::BodyLook> body;
+  ElementMesh element_mesh;  // of the face look
 
   bool runway_piece() const { return source_kind == kRunwaySource; }
   // The scene model the item is made from; none for a mesh field.
