@@ -365,6 +365,9 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     // 9 to 12: scene preparation, effects, inner light and grid.
     prep::prep_cine_scene(scene, music, state.elems);
     emit_rows(scene, music, carry, state.emits);
+    // The splat scans this frame's rows, not the count scene preparation saw before them.
+    scene.emitter_count = base::saturate_cast<std::uint32_t>(state.emits.size());
+    frame.cnt[3] = static_cast<float>(scene.emitter_count);
     vfx_step(state, scene, music, frame);
     const std::optional<InnerLightFrame> inner = inner_light_frame(state, scene, music);
     const GridFrame grid = bg_grid_row(scene, music, state.elems);

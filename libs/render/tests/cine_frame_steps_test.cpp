@@ -40,7 +40,9 @@ TEST(SplatWorkgroups, SpreadOverYPastTheLimit) {
   using Groups = std::array<std::uint32_t, 3>;
   EXPECT_EQ(splat_workgroups(1), (Groups{1, 1, 1}));
   EXPECT_EQ(splat_workgroups(257), (Groups{2, 1, 1}));
-  EXPECT_EQ(splat_workgroups(16'776'705), (Groups{65535, 2, 1}));
+  // 65534 x 256 + 1 particles first need all 65535 groups of x, which still hold them.
+  EXPECT_EQ(splat_workgroups(16'776'705), (Groups{65535, 1, 1}));
+  EXPECT_EQ(splat_workgroups(16'776'961), (Groups{65535, 2, 1}));
   EXPECT_EQ(splat_workgroups(20'000'000), (Groups{65535, 2, 1}));
 }
 
