@@ -332,7 +332,11 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
 
     // 1, 2: the internal size and the targets.
     const InternalSize size = internal_size(width, height, requested_scale);
-    made(state.view.ensure_targets(device, std::max(size.width, 1u), std::max(size.height, 1u)));
+    if (made(state.view.ensure_targets(device, std::max(size.width, 1u), std::max(size.height, 1u)))) {
+      // New buffers hold whatever the memory held; the splat adds onto them and
+      // only the resolve clears them, so they start the first frame at zero.
+      for (const gpu::Buffer& accum : state.view.targets->accum) encoder.clear_buffer(accum);
+    }
     state.last_size = size;
 
     // 3, 4: director commands and the step time.

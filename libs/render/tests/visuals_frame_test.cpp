@@ -37,11 +37,12 @@ sc::Scene small_stage(std::size_t worlds = 1, std::size_t emitters = 1) {
   sun.kind = core::visuals::LightKind::Sun;
   sun.position = {3.0f, 10.0f, 4.0f};
   sun.shadow = true;
+  sun.intensity = 2.0f;
   elements.emplace_back(sun);
   core::visuals::Light point;
   point.kind = core::visuals::LightKind::Point;
   point.position = {-3.0f, 2.0f, -4.0f};
-  point.color = 2;
+  point.color = 3;
   elements.emplace_back(point);
   for (std::size_t i = 0; i < emitters; ++i) {
     core::visuals::Emitter emitter;
@@ -49,7 +50,9 @@ sc::Scene small_stage(std::size_t worlds = 1, std::size_t emitters = 1) {
     emitter.position = {0.0f, 1.5f, 0.0f};
     elements.emplace_back(emitter);
   }
-  return frame_scenes::scene_of(std::move(elements), sc::CameraMode::Static);
+  sc::Scene scene = frame_scenes::scene_of(std::move(elements), sc::CameraMode::Static);
+  scene.palette = {"#000000", "#ffffff", "#ff8000", "#4080ff"};
+  return scene;
 }
 
 core::features::MusicFrame music_at(float t) {
