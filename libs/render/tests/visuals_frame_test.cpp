@@ -107,13 +107,24 @@ TEST_F(VisualsFrameTest, ASmallStageEndToEndThenAgainWithHistory) {
 }
 
 TEST_F(VisualsFrameTest, TablesThatOutgrowTheirBuffersGrowAndTheGroupsFollow) {
-  View view = view_of_stage(small_stage(16, 9));
   const gpu::Texture output = make_target(kWidth, kHeight);
+  View small = view_of_stage(small_stage());
+  frame(small, output, 1.0f);
+  const std::vector<float> expected = read_half(output);
+
+  View view = view_of_stage(small_stage(16, 9));
   frame(view, output, 1.0f);
   EXPECT_GE(view.resources.elems.capacity, 17u * sizeof(vis::Elem));
   EXPECT_GE(view.resources.emits.capacity, 9u * sizeof(vis::Emit));
-  EXPECT_EQ(view.resources.state->elems.size(), 17u) << "16 worlds and the floor";
-  frame(view, output, 1.5f);
+  EXPECT_EQ(view.resources.state->elems.size(), 17u) << "16 worlds, then the floor";
+  // The floor, the 17th row, reaches the picture as in the small stage
+  // (its bottom rows show only the floor).
+  const std::vector<float> drawn = read_half(output);
+  for (std::uint32_t x : {10u, 48u, 85u}) {
+    const std::size_t i = ((kHeight - 2) * kWidth + x) * 4;
+    EXPECT_GT(drawn[i + 1], 0.0f);
+    EXPECT_NEAR(drawn[i + 1], expected[i + 1], 0.2f * expected[i + 1]) << x;
+  }
 }
 
 }  // namespace
@@ -139,8 +150,10 @@ TEST_P(CinematicStageTest, TheRendererDrawsTheSceneAtRealSize) {
     const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
     return pixels[i] + pixels[i + 1] + pixels[i + 2];
   };
-  EXPECT_GT(luma(kW / 2, 10), 0.0f) << "the sky";
-  EXPECT_GT(luma(kW / 2, kH - 10), 0.0f) << "the floor";
+  EXPECT_GT(luma(kW / 2, 10), 0.05f) << "the sky";
+  EXPECT_GT(luma(960, 360), 2.0f * luma(200, 360)) << "the emitter's light above the stage's centre";
+  EXPECT_GT(luma(kW / 2, kH - 60), 0.0f) << "the floor";
+  EXPECT_LT(luma(kW / 2, kH - 60), luma(kW / 2, 300)) << "the floor, darker than the horizon";
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderScales, CinematicStageTest, ::testing::Values(1u, 2u));
