@@ -300,7 +300,8 @@ void pump(std::shared_ptr<Link> link, std::shared_ptr<Secrets> secrets, std::sha
           driver::Events events) {
   using std::chrono::steady_clock;
   auto next_status = steady_clock::now();
-  while (!link->stopping.load()) {
+  const std::stop_token stop = link->stopping.get_token();
+  while (!stop.stop_requested()) {
     if (auto event = events.recv_timeout(std::chrono::milliseconds(10))) {
       if (const auto state = on_event(*link, *secrets, *emit, *event)) {
         std::string name;

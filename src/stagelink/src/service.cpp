@@ -75,7 +75,7 @@ std::optional<Ended> take_down(bool tell) {
   Ended ended{.running = std::move(*LINK.running), .client = std::nullopt};
   LINK.running.reset();
   Link& link = *ended.running.link;
-  link.stopping.store(true);
+  link.stopping.request_stop();
   quiet_stage(link, tell);
   link.connected.store(false);
   {

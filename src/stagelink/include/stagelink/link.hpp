@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,7 +43,7 @@ inline constexpr std::uint16_t kSoundPort = 7423;
 // that tells the Stage to stop sending, and the thread itself, joined with
 // the link's other threads.
 struct StageSound {
-  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  std::stop_source stop;
   show_link::media::MediaAsk quiet{};
   std::thread thread{};
 };
@@ -82,7 +83,7 @@ struct Link {
 
   std::atomic<bool> connected{false};  // the Stage's hello came on this connection
   std::atomic<bool> allow{false};      // a fresh connection waits for its hello
-  std::atomic<bool> stopping{false};
+  std::stop_source stopping;  // asked when the link is taken down
 
   // Hands `message` to the client's queue while the Stage is connected; else
   // kStageStarting inside the window, kNotConnected outside it. Never waits
