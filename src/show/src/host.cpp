@@ -39,11 +39,11 @@ Time micros_since(std::chrono::nanoseconds start, std::chrono::nanoseconds now) 
 
 // Steps are due every period from the thread's start; a late step moves the
 // grid instead of running a burst of catch-up steps.
-void run(Core& core, Channel& events, const std::atomic<bool>& stop, StepClock& clock) {
+void run(Core& core, Channel& events, std::stop_token stop, StepClock& clock) {
   const ClosedOnExit closed(events);
   const std::chrono::nanoseconds start = clock.now();
   Time due = 0;
-  while (!stop.load()) {
+  while (!stop.stop_requested()) {
     const Time now = micros_since(start, clock.now());
     if (now < due) {
       clock.sleep_for(std::chrono::microseconds(due - now));
@@ -77,23 +77,21 @@ void Core::step(Time now, Channel& events) {
 
 std::expected<ShowHost, std::string> ShowHost::start(Core core, std::shared_ptr<StepClock> clock) {
   auto channel = std::make_shared<Channel>(0);
-  auto stop = std::make_shared<std::atomic<bool>>(false);
   // std::function needs a copyable body; the core itself moves only.
   auto owned = std::make_shared<Core>(std::move(core));
-  std::expected<std::thread, std::string> thread =
-      base::spawn_thread("show-director", [owned, channel, stop, clock]() mutable {
-        run(*owned, *channel, *stop, *clock);
+  std::expected<std::jthread, std::string> thread =
+      base::spawn_stoppable_thread("show-director", [owned, channel, clock](std::stop_token stop) mutable {
+        run(*owned, *channel, stop, *clock);
         owned.reset();  // the log is written out and closed before the join returns
       });
   if (!thread) return std::unexpected(thread.error());
-  return ShowHost(Sender(channel), std::move(stop), std::move(clock), std::move(*thread));
+  return ShowHost(Sender(channel), std::move(clock), std::move(*thread));
 }
 
 ShowHost& ShowHost::operator=(ShowHost&& other) noexcept {
   if (this != &other) {
     stop();
     tx_ = std::move(other.tx_);
-    stop_ = std::move(other.stop_);
     clock_ = std::move(other.clock_);
     thread_ = std::move(other.thread_);
   }
@@ -101,7 +99,7 @@ ShowHost& ShowHost::operator=(ShowHost&& other) noexcept {
 }
 
 void ShowHost::request_stop() {
-  if (stop_) stop_->store(true);
+  thread_.request_stop();
 }
 
 void ShowHost::stop() {

@@ -9,7 +9,6 @@
 //   ...
 //   show::set_feed(std::nullopt);                          // before the host goes
 //   host->stop();                                          // or drop it
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -73,14 +72,12 @@ class ShowHost {
   void stop();
 
  private:
-  ShowHost(std::optional<Sender> tx, std::shared_ptr<std::atomic<bool>> stop, std::shared_ptr<StepClock> clock,
-           std::thread thread)
-      : tx_(std::move(tx)), stop_(std::move(stop)), clock_(std::move(clock)), thread_(std::move(thread)) {}
+  ShowHost(std::optional<Sender> tx, std::shared_ptr<StepClock> clock, std::jthread thread)
+      : tx_(std::move(tx)), clock_(std::move(clock)), thread_(std::move(thread)) {}
 
   std::optional<Sender> tx_;
-  std::shared_ptr<std::atomic<bool>> stop_;
   std::shared_ptr<StepClock> clock_;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 }  // namespace show
