@@ -60,10 +60,10 @@ Runner::Runner(RunnerParts parts)
       clock_(parts.clock ? std::move(parts.clock) : steady_clock()),
       clip_id_(std::move(parts.clip_id)) {}
 
-void Runner::run(const std::atomic<bool>& stop) {
+void Runner::run(std::stop_token stop) {
   Clock::Instant next_check = clock_->now();
   Clock::Instant next_scan = next_check;
-  while (!stop.load()) {
+  while (!stop.stop_requested()) {
     if (clock_->now() >= next_check) {
       check_other_app();
       next_check = clock_->now() + kStatusCheckEvery;

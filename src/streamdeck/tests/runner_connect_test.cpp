@@ -24,15 +24,10 @@ DeckStatus status(std::vector<std::string> devices, std::string state, std::opti
 // Runs the runner on its own thread until the test ends.
 class Running {
  public:
-  explicit Running(Runner& runner) : thread_([&runner, this] { runner.run(stop_); }) {}
-  ~Running() {
-    stop_.store(true);
-    thread_.join();
-  }
+  explicit Running(Runner& runner) : thread_([&runner](std::stop_token stop) { runner.run(stop); }) {}
 
  private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::jthread thread_;  // asked to stop and joined when the test ends
 };
 
 TEST_F(RunnerTest, WithoutAKeypadTheStatusSaysWhy) {

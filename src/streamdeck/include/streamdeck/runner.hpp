@@ -7,7 +7,7 @@
 // Thread rule: a Runner, its keypad and its face cache belong to the thread
 // that calls `run` (tests call the steps directly). The shared state is
 // locked only to copy in or out; hooks are never called with it held.
-#include <atomic>
+#include <stop_token>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -83,8 +83,8 @@ class Runner {
   explicit Runner(RunnerParts parts);
 
   // The thread body: scans, drives and checks the status until `stop` is
-  // set, then blanks and resets the keypad.
-  void run(const std::atomic<bool>& stop);
+  // requested, then blanks and resets the keypad.
+  void run(std::stop_token stop);
   // Looks for keypads and connects to the first, or reports why not.
   void scan();
   // One pass on the open keypad: sync, draw, read one report, act.
