@@ -33,20 +33,20 @@ class ClosedOnExit {
   Channel& channel_;
 };
 
-Time micros_since(std::chrono::nanoseconds start, std::chrono::nanoseconds now) {
+Time micros_since(base::Clock::Instant start, base::Clock::Instant now) {
   return static_cast<Time>(std::chrono::duration_cast<std::chrono::microseconds>(now - start).count());
 }
 
 // Steps are due every period from the thread's start; a late step moves the
 // grid instead of running a burst of catch-up steps.
-void run(Core& core, Channel& events, std::stop_token stop, StepClock& clock) {
+void run(Core& core, Channel& events, std::stop_token stop, base::Clock& clock) {
   const ClosedOnExit closed(events);
-  const std::chrono::nanoseconds start = clock.now();
+  const base::Clock::Instant start = clock.now();
   Time due = 0;
   while (!stop.stop_requested()) {
     const Time now = micros_since(start, clock.now());
     if (now < due) {
-      clock.sleep_for(std::chrono::microseconds(due - now));
+      (void)clock.sleep_for(std::chrono::microseconds(due - now), stop);
       continue;
     }
     core.step(now, events);
@@ -75,7 +75,7 @@ void Core::step(Time now, Channel& events) {
   if (recorder) (void)recorder->flush();  // a failure here shows at the next write
 }
 
-std::expected<ShowHost, std::string> ShowHost::start(Core core, std::shared_ptr<StepClock> clock) {
+std::expected<ShowHost, std::string> ShowHost::start(Core core, std::shared_ptr<base::Clock> clock) {
   auto channel = std::make_shared<Channel>(0);
   // std::function needs a copyable body; the core itself moves only.
   auto owned = std::make_shared<Core>(std::move(core));
@@ -85,14 +85,13 @@ std::expected<ShowHost, std::string> ShowHost::start(Core core, std::shared_ptr<
         owned.reset();  // the log is written out and closed before the join returns
       });
   if (!thread) return std::unexpected(thread.error());
-  return ShowHost(Sender(channel), std::move(clock), std::move(*thread));
+  return ShowHost(Sender(channel), std::move(*thread));
 }
 
 ShowHost& ShowHost::operator=(ShowHost&& other) noexcept {
   if (this != &other) {
     stop();
     tx_ = std::move(other.tx_);
-    clock_ = std::move(other.clock_);
     thread_ = std::move(other.thread_);
   }
   return *this;
@@ -104,7 +103,6 @@ void ShowHost::request_stop() {
 
 void ShowHost::stop() {
   request_stop();
-  if (clock_) clock_->interrupt();
   if (thread_.joinable()) thread_.join();  // a panic that ended the thread was already reported
   tx_.reset();
 }
