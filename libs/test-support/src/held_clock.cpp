@@ -1,16 +1,18 @@
 #include "test_support/held_clock.hpp"
 
 #include <algorithm>
+#include <thread>
 
 namespace test_support {
 namespace {
 
 constexpr std::chrono::seconds kPatience{10};
+constexpr std::chrono::microseconds kMovingSleep{200};
 
 }  // namespace
 
-HeldClock::HeldClock(Instant start, std::chrono::system_clock::time_point wall_start)
-    : start_(start), wall_start_(wall_start), now_(start) {}
+HeldClock::HeldClock(Sleeps sleeps, Instant start, std::chrono::system_clock::time_point wall_start)
+    : sleeps_(sleeps), start_(start), wall_start_(wall_start), now_(start) {}
 
 base::Clock::Instant HeldClock::now() {
   std::lock_guard lock(mutex_);
@@ -23,6 +25,13 @@ std::chrono::system_clock::time_point HeldClock::wall() {
 }
 
 bool HeldClock::sleep_until(Instant until, std::stop_token stop) {
+  if (sleeps_ == Sleeps::move_the_time) {
+    std::this_thread::sleep_for(kMovingSleep);
+    std::lock_guard lock(mutex_);
+    now_ = std::max(now_, until);
+    changed_.notify_all();
+    return !stop.stop_requested();
+  }
   std::unique_lock lock(mutex_);
   if (now_ >= until) return !stop.stop_requested();
   wake_at_ = until;

@@ -1,8 +1,9 @@
 #pragma once
-// A base::Clock that stands still: a sleeping thread wakes only when the test
-// moves the time to its wake-up (or past it), or its stop is requested. Waits
-// for the sleeping thread give up after a generous bound and report it, so a
-// broken test fails, not hangs.
+// A base::Clock that stands still until the test or a sleep moves it. By
+// default a sleeping thread wakes only when the test moves the time to its
+// wake-up (or past it), or its stop is requested; waits for the sleeping
+// thread give up after a generous bound and report it, so a broken test
+// fails, not hangs. Any thread.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,8 +16,13 @@ namespace test_support {
 
 class HeldClock final : public base::Clock {
  public:
+  // What a sleep does: wait for the test to move the time, or move the time to
+  // its own end itself after a brief real pause (so that a thread's idle loop
+  // does not spin the processor).
+  enum class Sleeps { wait_for_test, move_the_time };
+
   // The held time starts at `start`; the wall time at `wall_start` moves with it.
-  explicit HeldClock(Instant start = Instant{},
+  explicit HeldClock(Sleeps sleeps = Sleeps::wait_for_test, Instant start = Instant{},
                      std::chrono::system_clock::time_point wall_start = std::chrono::system_clock::time_point{});
 
   Instant now() override;
@@ -35,6 +41,7 @@ class HeldClock final : public base::Clock {
  private:
   std::mutex mutex_;
   std::condition_variable_any changed_;
+  const Sleeps sleeps_;
   const Instant start_;
   const std::chrono::system_clock::time_point wall_start_;
   Instant now_;
