@@ -2,6 +2,8 @@
 // the keypad left black and reset at stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stop_token>
 #include <thread>
 
 #include "runner_fixture.hpp"
@@ -252,10 +254,14 @@ TEST_F(RunnerTest, StoppingBlanksEveryKeyThenResetsTheKeypad) {
 }
 
 // A clock on which every look at the time takes 100 ms.
-class SlowClock final : public Clock {
+class SlowClock final : public base::Clock {
  public:
   Instant now() override { return at_ += std::chrono::milliseconds(100); }
-  void sleep(std::chrono::milliseconds span) override { at_ += span; }
+  std::chrono::system_clock::time_point wall() override { return {}; }
+  bool sleep_until(Instant until, std::stop_token stop) override {
+    at_ = std::max(at_, until);
+    return !stop.stop_requested();
+  }
 
  private:
   Instant at_{};

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "streamdeck/clock.hpp"
+#include "base/clock.hpp"
 #include "streamdeck/deck_lock.hpp"
 #include "streamdeck/face.hpp"
 #include "streamdeck/hid.hpp"
@@ -50,7 +50,7 @@ inline constexpr std::uint64_t kFlashTicks = 2;
 
 // One connected keypad.
 struct Open {
-  Open(Kind kind, std::unique_ptr<streamdeck::hid::HidDevice> device, DeckLockGuard deck_lock, Clock::Instant now);
+  Open(Kind kind, std::unique_ptr<streamdeck::hid::HidDevice> device, DeckLockGuard deck_lock, base::Clock::Instant now);
 
   Kind kind;
   std::unique_ptr<streamdeck::hid::HidDevice> device;
@@ -61,7 +61,7 @@ struct Open {
   std::vector<std::optional<std::string>> drawn;    // the cache key of the face on each key
   std::vector<bool> retry;                          // the face lacked its poster
   std::optional<std::vector<pages::UserKey>> user_keys;  // none: the automatic layout
-  Clock::Instant retry_at;
+  base::Clock::Instant retry_at;
   std::size_t source_keys = 0;
   std::size_t video_page = 0;
   std::optional<std::uint64_t> seen_revision;
@@ -73,7 +73,7 @@ struct RunnerParts {
   Hooks hooks;  // a hook left empty does nothing and answers none, false or 0
   std::shared_ptr<Guarded> shared;
   std::unique_ptr<streamdeck::hid::HidBackend> backend;
-  std::shared_ptr<Clock> clock = steady_clock();
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   // The library video id of a clip path, which tells the video key on air.
   std::function<std::optional<std::string>(std::string_view path)> clip_id;
 };
@@ -135,12 +135,12 @@ class Runner {
   Hooks hooks_;
   std::shared_ptr<Guarded> shared_;
   std::unique_ptr<streamdeck::hid::HidBackend> backend_;
-  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<base::Clock> clock_;
   std::function<std::optional<std::string>(std::string_view path)> clip_id_;
   std::uint64_t thumb_seq_ = 0;
   std::map<std::string, std::vector<std::uint8_t>> thumb_list_;
   std::optional<Open> open_;
-  std::optional<Clock::Instant> thumbs_at_;
+  std::optional<base::Clock::Instant> thumbs_at_;
   FaceCache face_cache_;
 };
 
