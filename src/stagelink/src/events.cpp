@@ -275,7 +275,7 @@ std::optional<LinkState> on_event(Link& link, Secrets& secrets, const Emit& emit
     }
     if (link.connected.load()) return std::nullopt;
     std::lock_guard lock(link.since_mutex);
-    if (!link.since) link.since = link.now();
+    if (!link.since) link.since = link.clock->now();
     return std::nullopt;
   }
   if (std::holds_alternative<driver::Disconnected>(event)) {
@@ -284,7 +284,7 @@ std::optional<LinkState> on_event(Link& link, Secrets& secrets, const Emit& emit
     const bool was_connected = link.connected.exchange(false);
     if (was_connected) {
       std::lock_guard lock(link.since_mutex);
-      link.since = link.now();
+      link.since = link.clock->now();
     }
     {
       std::lock_guard lock(link.track_mutex);

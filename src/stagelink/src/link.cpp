@@ -9,7 +9,7 @@ std::expected<void, std::string> Link::send(show_link::msg::Msg message) {
     return std::unexpected(std::string(kNotConnected));
   }
   std::lock_guard lock(since_mutex);
-  if (since && now() - *since < kStartingWindow) return std::unexpected(std::string(kStageStarting));
+  if (since && clock->now() - *since < kStartingWindow) return std::unexpected(std::string(kStageStarting));
   return std::unexpected(std::string(kNotConnected));
 }
 

@@ -47,7 +47,7 @@ Running start(StartDeps deps) {
   link->path = deps.path;
   link->stage_key = stage_key;
   link->finder = finder;
-  link->now = deps.now;
+  link->clock = deps.clock;
   link->sound_port = deps.sound_port;
   link->client.emplace(std::move(client));
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "show_link/driver/client.hpp"
 #include "show_link/media/ask.hpp"
 #include "show_link/msg/msg.hpp"
@@ -33,8 +33,6 @@ inline constexpr std::string_view kStageStarting = "skipped, Stage starting";
 // Sends are answered kStageStarting this long after a connected link went
 // down, or after the pinned Stage came up without its hello yet.
 inline constexpr std::chrono::seconds kStartingWindow{60};
-
-using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
 // The Stage machine's UDP port for its sound.
 inline constexpr std::uint16_t kSoundPort = 7423;
@@ -56,7 +54,7 @@ struct Link {
   std::optional<std::filesystem::path> path;  // the remembered-addresses file
   std::shared_ptr<StageKeySlot> stage_key = std::make_shared<StageKeySlot>();
   std::shared_ptr<FinderSlot> finder = std::make_shared<FinderSlot>();
-  Clock now = [] { return std::chrono::steady_clock::now(); };
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   std::uint16_t sound_port = kSoundPort;
 
   std::mutex client_mutex;
