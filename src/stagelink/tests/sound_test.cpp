@@ -280,7 +280,7 @@ TEST(StageLevel, NothingIsMeteredWhileNoShowRuns) {
 
 std::size_t sound_threads() { return testing::threads_named("stagelink-sound"); }
 
-TEST(StageSound, TheStopFlagEndsTheThread) {
+TEST(StageSound, AStopRequestEndsTheThread) {
   SoundSender peer(media::MediaKey{}, show_link::net::Address::loopback(9));
   auto inlet = media::Inlet::open(peer.local());
   ASSERT_TRUE(inlet) << inlet.error();

@@ -62,7 +62,7 @@ TEST(DeckServiceTest, AStuckRunnerHoldsStopHalfASecondOnceAndIsJoinedAtTheEnd) {
     release = true;
   }
   changed.notify_all();
-  service.reset();  // joins the thread, which saw the stop flag
+  service.reset();  // joins the thread, which saw the stop request
 }
 
 TEST(DeckServiceTest, AServiceWithoutARunnerStopsAtOnce) {

@@ -37,7 +37,7 @@ inline constexpr std::chrono::seconds kStartingWindow{60};
 // The Stage machine's UDP port for its sound.
 inline constexpr std::uint16_t kSoundPort = 7423;
 
-// The Stage's sound while it comes in: the sound thread's stop flag, the ask
+// The Stage's sound while it comes in: the sound thread's stop source, the ask
 // that tells the Stage to stop sending, and the thread itself, joined with
 // the link's other threads.
 struct StageSound {

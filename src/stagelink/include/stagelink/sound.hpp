@@ -3,8 +3,7 @@
 // "stagelink-sound", which asks the Stage for its sound once a second over
 // the link, receives the sealed datagrams and pushes each stereo block at
 // 48 kHz into the mixer's stage input (metered for the show while it runs).
-// The link that starts the thread keeps its stop flag and owns the thread.
-#include <stop_token>
+// The link that starts the thread keeps its stop source and owns the thread.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
