@@ -46,7 +46,7 @@ FakeDaemon::FakeDaemon(const std::filesystem::path& socket, Drain drain) : drain
   auto listener = camcore::listen_at(socket);
   if (!listener) return;
   const int fd = listener->release();
-  auto thread = base::spawn_thread("fake-daemon", [this, fd] { serve(fd); });
+  auto thread = base::spawn_stoppable_thread("fake-daemon", [this, fd](std::stop_token stop) { serve(fd, stop); });
   if (thread) thread_ = std::move(*thread);
 }
 
@@ -64,16 +64,11 @@ bool FakeDaemon::received(std::size_t count) const {
   return true;
 }
 
-FakeDaemon::~FakeDaemon() {
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
-}
-
-void FakeDaemon::serve(int listener) {
+void FakeDaemon::serve(int listener, std::stop_token stop) {
   namespace wire = camcore::wire;
   base::OwnedFd owned(listener);
   std::map<int, std::unique_ptr<camcore::PacketSocket>> clients;
-  while (!stop_) {
+  while (!stop.stop_requested()) {
     std::vector<pollfd> fds{{listener, POLLIN, 0}};
     for (const auto& [fd, client] : clients) fds.push_back({fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), 10) <= 0) continue;

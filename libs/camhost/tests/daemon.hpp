@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,7 +46,6 @@ enum class Drain {
 class FakeDaemon {
  public:
   FakeDaemon(const std::filesystem::path& socket, Drain drain);
-  ~FakeDaemon();
   int writers() const { return writers_; }
   // The times of the frames received so far; each frame's answer (taken,
   // released) was sent before its time shows here.
@@ -54,13 +54,12 @@ class FakeDaemon {
   bool received(std::size_t count) const;
 
  private:
-  void serve(int listener);
+  void serve(int listener, std::stop_token stop);
   const Drain drain_;
-  std::atomic<bool> stop_{false};
   std::atomic<int> writers_{0};
   mutable std::mutex lock_;
   std::vector<std::uint64_t> times_;
-  std::thread thread_;
+  std::jthread thread_;  // asked to stop and joined when the daemon goes
 };
 
 // Collects the camera host's log lines (without their "camera-host: "), from

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -49,7 +50,7 @@ class Mailbox {
   // Guards the commands and whatever the owner keeps beside them.
   std::mutex& mutex() { return mutex_; }
   // With the mutex held: false once stopping was asked.
-  bool open() const { return !stopping_; }
+  bool open() const { return !stop_.stop_requested(); }
   // With the mutex held.
   void push(Command command) {
     commands_.push_back(std::move(command));
@@ -62,7 +63,7 @@ class Mailbox {
     (void)read(wake_.get(), &count, sizeof count);
     std::lock_guard lock(mutex_);
     out.swap(commands_);
-    return !stopping_;
+    return !stop_.stop_requested();
   }
 
   // Polled by the thread with its sockets.
@@ -71,7 +72,7 @@ class Mailbox {
   // Asks the thread to stop; the future is ready once it has ended.
   std::shared_future<void> stop() {
     std::lock_guard lock(mutex_);
-    stopping_ = true;
+    stop_.request_stop();
     if (wake_) poke();
     return done_future_;
   }
@@ -85,7 +86,7 @@ class Mailbox {
   base::OwnedFd wake_;
   std::mutex mutex_;
   std::deque<Command> commands_;
-  bool stopping_ = false;
+  std::stop_source stop_;  // asked under the mutex
   std::promise<void> done_;
   std::shared_future<void> done_future_ = done_.get_future().share();
   std::thread thread_;

@@ -38,7 +38,7 @@ class Worker {
 
   void run() {
     std::unique_lock lock(shared_.mutex);
-    while (!shared_.stop) {
+    while (!shared_.stop.stop_requested()) {
       if (shared_.seek_requested) {
         seek(lock);
       } else if (shared_.ended || shared_.queue.size() >= kQueuedFrames || shared_.free.empty()) {
@@ -65,7 +65,7 @@ class Worker {
     lock.unlock();
     auto sought = backend_->seek(target);
     lock.lock();
-    if (shared_.stop || generation != shared_.generation) return;
+    if (shared_.stop.stop_requested() || generation != shared_.generation) return;
     if (!sought) {
       fail(sought.error());
       return;
@@ -82,7 +82,7 @@ class Worker {
     buffer.resize(frame_bytes_);
     auto next = backend_->next(buffer);
     lock.lock();
-    if (shared_.stop) return;
+    if (shared_.stop.stop_requested()) return;
     if (generation != shared_.generation || !next || !*next) {
       shared_.free.push_back(std::move(buffer));
       if (generation != shared_.generation) return;
@@ -154,7 +154,6 @@ void run_worker(const std::filesystem::path& path, const BackendOpener& open_bac
       started.close();
       {
         std::lock_guard lock(shared.mutex);
-        shared.stop = true;
         shared.worker_gone = true;
       }
       shared.frames.notify_all();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "base/channel.hpp"
@@ -29,7 +30,7 @@ struct Shared {
   std::vector<std::vector<std::uint8_t>> free;
   std::uint64_t generation = 0;  // one more for every seek request
   bool ended = false;            // nothing more to deliver until the next seek
-  bool stop = false;             // the source is going away, or the worker has stopped
+  std::stop_source stop;         // asked under the lock when the source goes away
   bool worker_gone = false;      // the worker has left its body
 
   // Frees the frame's buffer for the worker; under the lock.

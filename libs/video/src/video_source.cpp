@@ -82,7 +82,7 @@ void VideoSource::let_go() {
   if (!shared_) return;
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->stop = true;
+    shared_->stop.request_stop();
     for (auto* slot : {&prev_, &current_, &next_})
       if (*slot) shared_->give_back(**slot);
   }
@@ -171,7 +171,7 @@ std::expected<std::optional<Frame>, Error> VideoSource::take(bool wait) {
       ended_ = true;
       return std::nullopt;
     }
-    if (shared_->stop) return std::unexpected(Error{Error::Kind::WorkerStopped, {}});
+    if (shared_->worker_gone) return std::unexpected(Error{Error::Kind::WorkerStopped, {}});
     if (!wait) return std::nullopt;
     shared_->frames.wait(lock);
   }

@@ -70,9 +70,9 @@ Outcome<std::string> sample_download(Reach reach, std::string id) {
   const auto folder = reach.clips_dir();
   if (!folder) co_return std::unexpected(folder.error());
   if (const auto clip = cached(*folder, id)) co_return path_text(*clip);
-  auto sample = reach.studio.cached_sample(id, reach.now());
+  auto sample = reach.studio.cached_sample(id, reach.clock->now());
   if (!sample) {
-    auto jobs = co_await reach.studio.fresh_samples(reach.now);
+    auto jobs = co_await reach.studio.fresh_samples(reach.clock);
     if (!jobs) co_return std::unexpected(std::move(jobs.error()));
     auto picked = pick_sample(std::move(*jobs), id);
     if (!picked) co_return std::unexpected(std::move(picked.error()));
@@ -106,7 +106,7 @@ Outcome<std::string> admin_clip_download(Reach reach, std::string id) {
 }
 
 Outcome<ClipPage> library_samples(Reach reach) {
-  auto jobs = co_await reach.studio.fresh_samples(reach.now);
+  auto jobs = co_await reach.studio.fresh_samples(reach.clock);
   if (!jobs) co_return std::unexpected(std::move(jobs.error()));
   const auto folder = reach.clips_dir();
   if (!folder) co_return std::unexpected(folder.error());

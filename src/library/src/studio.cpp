@@ -43,10 +43,10 @@ boost::asio::awaitable<Fetched> Zovuzo::fetch_clip(fs::path folder, api::Job job
 }
 
 boost::asio::awaitable<std::expected<std::vector<api::Job>, api::ApiError>> Zovuzo::fresh_samples(
-    std::function<std::chrono::steady_clock::time_point()> now) {
+    std::shared_ptr<base::Clock> clock) {
   auto jobs = co_await api.samples();
   if (!jobs) co_return std::unexpected(std::move(jobs.error()));
-  const auto arrived = now();
+  const auto arrived = clock->now();
   samples.with([&](auto& kept) { kept = KeptSamples{arrived, *jobs}; });
   co_return std::move(*jobs);
 }

@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 #include "json/write_record.hpp"
 #include "library/downloads.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace library {
 namespace {
@@ -36,7 +37,7 @@ class Downloads : public api::testing::ServiceTest {
  protected:
   Reach reach() {
     return Reach{studio, tasks.context().get_executor(), [this] { return std::expected<fs::path, api::ApiError>(clips); },
-                 [this] { return now; }};
+                 clock};
   }
   void route(const std::string& host, const std::string& path, int status, std::string body) {
     fake.route(host, path, [status, body](const httplib::Request&, httplib::Response& response) {
@@ -82,7 +83,7 @@ class Downloads : public api::testing::ServiceTest {
   std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>();
   Zovuzo studio{service, store};
   fs::path clips = dir.path() / "data" / "clips";
-  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
 };
 
 // Only the code matters where the service writes the message.
@@ -134,10 +135,10 @@ TEST_F(Downloads, SampleIdsAreCheckedBeforeAnythingElse) {
 TEST_F(Downloads, TheSampleListIsReadOnceAMinute) {
   list_samples({"s1", "s2", "s3"});
   EXPECT_EQ(tasks.run(sample_download(reach(), "s1")), path_of("s1"));
-  now += 59s;
+  clock->advance(59s);
   EXPECT_EQ(tasks.run(sample_download(reach(), "s2")), path_of("s2"));
   EXPECT_EQ(requests("/app/studio/v1/samples"), 1u);
-  now += 1s;
+  clock->advance(1s);
   EXPECT_EQ(tasks.run(sample_download(reach(), "s3")), path_of("s3"));
   EXPECT_EQ(requests("/app/studio/v1/samples"), 2u);
   EXPECT_EQ(read(clips / "s3.mp4"), "sample s3");

@@ -22,8 +22,7 @@ const std::string kMedia = "https://media.zarnell.app";
 class Live : public api::testing::ServiceTest {
  protected:
   Reach reach() {
-    return Reach{studio, tasks.context().get_executor(), [this] { return std::expected<fs::path, api::ApiError>(clips); },
-                 [] { return std::chrono::steady_clock::now(); }};
+    return Reach{studio, tasks.context().get_executor(), [this] { return std::expected<fs::path, api::ApiError>(clips); }};
   }
   void route(const std::string& host, const std::string& path, int status, std::string body,
              std::string type = "application/json") {

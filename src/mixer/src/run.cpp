@@ -30,7 +30,7 @@ struct Running {
   std::thread mix_thread;
 
   ~Running() {
-    live->stop_requested.store(true);
+    live->stop.request_stop();
     if (mix_thread.joinable()) mix_thread.join();
   }
 };
@@ -138,7 +138,7 @@ void run(vmic::Ring& ring, Engine& engine) {
   ring.write(kLeadIn);
   Live& live = *engine.live;
   std::uint64_t done = 0;
-  while (!live.stop_requested.load()) {
+  while (!live.stop.stop_requested()) {
     std::this_thread::sleep_for(5ms);
     // Absolute: a late wake-up makes more due, and no drift builds up.
     const auto elapsed = static_cast<__int128>(std::chrono::nanoseconds(engine.clock() - start).count());

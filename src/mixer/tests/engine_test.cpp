@@ -256,7 +256,7 @@ class MixLoop : public testing::Test {
     ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
   }
   void stop() {
-    live_->stop_requested = true;
+    live_->stop.request_stop();
     thread_.join();
   }
 

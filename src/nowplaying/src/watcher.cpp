@@ -36,7 +36,7 @@ void Watcher::set_wanted(bool wanted) {
 Watcher::~Watcher() {
   {
     const std::lock_guard lock(shared_->mutex);
-    shared_->ctl.stop = true;
+    shared_->stop.request_stop();
   }
   shared_->wake.notify_all();
   if (!worker_.joinable()) return;

@@ -36,8 +36,8 @@ class Period {
       cycle(now);
       const Instant next = reader_ ? now + kCycle : std::min(now + kCycle, reopen_at_);
       std::unique_lock lock(shared_.mutex);
-      clock_.wait(shared_, lock, next, [&] { return shared_.ctl.stop || !shared_.ctl.wanted; });
-      if (shared_.ctl.stop) return false;
+      clock_.wait(shared_, lock, next, [&] { return shared_.stop.stop_requested() || !shared_.ctl.wanted; });
+      if (shared_.stop.stop_requested()) return false;
       if (!shared_.ctl.wanted) {
         lock.unlock();
         reader_.reset();
@@ -98,8 +98,8 @@ void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publis
   for (;;) {
     {
       std::unique_lock lock(shared.mutex);
-      clock.wait(shared, lock, std::nullopt, [&] { return shared.ctl.stop || shared.ctl.wanted; });
-      if (shared.ctl.stop) return;
+      clock.wait(shared, lock, std::nullopt, [&] { return shared.stop.stop_requested() || shared.ctl.wanted; });
+      if (shared.stop.stop_requested()) return;
     }
     if (!Period(shared, clock, open, publisher, unavailable).poll()) return;
   }

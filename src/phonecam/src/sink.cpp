@@ -72,7 +72,7 @@ Receiver::Receiver(base::OwnedFd listener, std::string token, std::string url, L
     : listener_(std::move(listener)), token_(std::move(token)), url_(std::move(url)), limits_(limits) {}
 
 Receiver::~Receiver() {
-  stopping_ = true;
+  stop_.request_stop();
   // Wakes the accept thread from accept, and every connection from its read.
   ::shutdown(listener_.get(), SHUT_RDWR);
   if (accept_thread_.joinable()) accept_thread_.join();
@@ -85,12 +85,12 @@ Receiver::~Receiver() {
 }
 
 void Receiver::accept_loop() {
-  while (!stopping_) {
+  while (!stop_.stop_requested()) {
     base::OwnedFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     reap(false);
     if (!fd) {
       // A shut-down listener keeps failing at once; any other error is passing.
-      if (stopping_) return;
+      if (stop_.stop_requested()) return;
       continue;
     }
     admit(std::move(fd));
@@ -98,7 +98,7 @@ void Receiver::accept_loop() {
 }
 
 void Receiver::admit(base::OwnedFd fd) {
-  if (live_.fetch_add(1) >= kMostConnections || stopping_) {
+  if (live_.fetch_add(1) >= kMostConnections || stop_.stop_requested()) {
     live_.fetch_sub(1);
     return;
   }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/stop_wait.hpp"
 #include "base/thread.hpp"
 #include "json/write_record.hpp"
 #include "rim/native.hpp"
@@ -53,13 +54,7 @@ Rim::~Rim() {
   join();
 }
 
-void Rim::close() {
-  {
-    std::lock_guard lock(wake_mutex_);
-    stop.store(true);
-  }
-  wake_.notify_all();
-}
+void Rim::close() { stop_.request_stop(); }
 
 void Rim::join() {
   if (poll_thread_.joinable() && poll_thread_.get_id() != std::this_thread::get_id()) poll_thread_.join();
@@ -70,11 +65,8 @@ void Rim::start_poll(std::chrono::milliseconds period) {
 }
 
 void Rim::poll(std::chrono::milliseconds period) {
-  for (;;) {
-    {
-      std::unique_lock lock(wake_mutex_);
-      if (wake_.wait_for(lock, period, [this] { return stop.load(); })) return;
-    }
+  const std::stop_token stop = stop_.get_token();
+  while (base::wait_unless_stopped(stop, period)) {
     const auto displays = fresh_displays(*this);
     if (with([&](const Inner& inner) { return inner.displays != displays; })) post_sync(*this);
   }
@@ -102,7 +94,7 @@ void start(shell::App& app, DisplayList displays) {
 }
 
 void sync(Rim& rim) {
-  if (rim.stop.load()) return;
+  if (rim.closed()) return;
   const auto displays = fresh_displays(rim);
   const Plan plan = rim.with([&](Inner& inner) {
     inner.displays = displays;

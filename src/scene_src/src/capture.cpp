@@ -17,7 +17,7 @@ constexpr auto kPeriod = 33ms;
 void run(const Grab& grab, FeedShared& shared, bool window, const player::clock::Clock& clock) {
   Pic pic;
   auto deadline = clock.now() + kPeriod;
-  while (!shared.stop.load()) {
+  while (!shared.stop.stop_requested()) {
     if (clock.now() < deadline) {
       clock.sleep_until(deadline);
       continue;

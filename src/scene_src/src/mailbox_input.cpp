@@ -3,7 +3,7 @@
 namespace scene_src {
 
 MailboxInput::~MailboxInput() {
-  shared_->stop = true;
+  shared_->stop.request_stop();
   if (thread_.joinable()) thread_.join();
 }
 

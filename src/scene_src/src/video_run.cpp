@@ -43,10 +43,10 @@ void run(vcam_core::VideoDecoder& decoder, Shared& shared, bool loop, const play
   bool looping = false;  // only once a picture was published
   // A decoder failure ends the video for good, unless the input is going anyway.
   auto fail = [&] {
-    if (!shared.stop) shared.gone = true;
+    if (!shared.stop.stop_requested()) shared.gone = true;
   };
 
-  while (!shared.stop) {
+  while (!shared.stop.stop_requested()) {
     auto next = decoder.next_frame();
     if (!next) return fail();
     if (!*next) {
@@ -75,10 +75,10 @@ void run(vcam_core::VideoDecoder& decoder, Shared& shared, bool loop, const play
     if (!usable) continue;
 
     for (Instant t = clock.now(); t < due; t = clock.now()) {
-      if (shared.stop) return;
+      if (shared.stop.stop_requested()) return;
       clock.sleep(std::min<Instant::duration>(due - t, kLongestSleep));
     }
-    if (shared.stop) return;
+    if (shared.stop.stop_requested()) return;
     shared.mailbox.publish(pic);
     looping = loop;
   }

@@ -77,8 +77,8 @@ TEST(HeadlessApp, ATaskRunningWhileTheAppEndsStillReachesItsRuntime) {
   App& app = **built;
   std::atomic<bool> started{false};
   std::atomic<bool> reached{false};
-  app.runtime().spawn([](App& a, std::atomic<bool>& running, std::atomic<bool>& done) -> boost::asio::awaitable<void> {
-    running = true;
+  app.runtime().spawn([](App& a, std::atomic<bool>& began, std::atomic<bool>& done) -> boost::asio::awaitable<void> {
+    began = true;
     // The app's queue closes as its destruction begins; the runtime must stay
     // reachable until this task has ended.
     while (a.run_on_main([] {})) std::this_thread::yield();

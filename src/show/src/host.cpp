@@ -33,20 +33,20 @@ class ClosedOnExit {
   Channel& channel_;
 };
 
-Time micros_since(std::chrono::nanoseconds start, std::chrono::nanoseconds now) {
+Time micros_since(base::Clock::Instant start, base::Clock::Instant now) {
   return static_cast<Time>(std::chrono::duration_cast<std::chrono::microseconds>(now - start).count());
 }
 
 // Steps are due every period from the thread's start; a late step moves the
 // grid instead of running a burst of catch-up steps.
-void run(Core& core, Channel& events, const std::atomic<bool>& stop, StepClock& clock) {
+void run(Core& core, Channel& events, std::stop_token stop, base::Clock& clock) {
   const ClosedOnExit closed(events);
-  const std::chrono::nanoseconds start = clock.now();
+  const base::Clock::Instant start = clock.now();
   Time due = 0;
-  while (!stop.load()) {
+  while (!stop.stop_requested()) {
     const Time now = micros_since(start, clock.now());
     if (now < due) {
-      clock.sleep_for(std::chrono::microseconds(due - now));
+      (void)clock.sleep_for(std::chrono::microseconds(due - now), stop);
       continue;
     }
     core.step(now, events);
@@ -75,38 +75,34 @@ void Core::step(Time now, Channel& events) {
   if (recorder) (void)recorder->flush();  // a failure here shows at the next write
 }
 
-std::expected<ShowHost, std::string> ShowHost::start(Core core, std::shared_ptr<StepClock> clock) {
+std::expected<ShowHost, std::string> ShowHost::start(Core core, std::shared_ptr<base::Clock> clock) {
   auto channel = std::make_shared<Channel>(0);
-  auto stop = std::make_shared<std::atomic<bool>>(false);
   // std::function needs a copyable body; the core itself moves only.
   auto owned = std::make_shared<Core>(std::move(core));
-  std::expected<std::thread, std::string> thread =
-      base::spawn_thread("show-director", [owned, channel, stop, clock]() mutable {
-        run(*owned, *channel, *stop, *clock);
+  std::expected<std::jthread, std::string> thread =
+      base::spawn_stoppable_thread("show-director", [owned, channel, clock](std::stop_token stop) mutable {
+        run(*owned, *channel, stop, *clock);
         owned.reset();  // the log is written out and closed before the join returns
       });
   if (!thread) return std::unexpected(thread.error());
-  return ShowHost(Sender(channel), std::move(stop), std::move(clock), std::move(*thread));
+  return ShowHost(Sender(channel), std::move(*thread));
 }
 
 ShowHost& ShowHost::operator=(ShowHost&& other) noexcept {
   if (this != &other) {
     stop();
     tx_ = std::move(other.tx_);
-    stop_ = std::move(other.stop_);
-    clock_ = std::move(other.clock_);
     thread_ = std::move(other.thread_);
   }
   return *this;
 }
 
 void ShowHost::request_stop() {
-  if (stop_) stop_->store(true);
+  thread_.request_stop();
 }
 
 void ShowHost::stop() {
   request_stop();
-  if (clock_) clock_->interrupt();
   if (thread_.joinable()) thread_.join();  // a panic that ended the thread was already reported
   tx_.reset();
 }

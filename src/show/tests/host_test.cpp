@@ -12,6 +12,7 @@
 
 #include "base/files.hpp"
 #include "base/panic.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -85,7 +86,7 @@ class Host : public ::testing::Test {
   }
 
   std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
-  std::shared_ptr<HeldStepClock> clock_ = std::make_shared<HeldStepClock>();
+  std::shared_ptr<test_support::HeldClock> clock_ = std::make_shared<test_support::HeldClock>();
 };
 
 TEST_F(Host, EveryStepTicksAndCallsTheOutput) {
@@ -143,12 +144,11 @@ TEST_F(Host, ALateStepMovesTheGrid) {
   EXPECT_EQ(seen_->times(), (std::vector<Time>{0, 16'667, 33'334, 83'334, 83'335, 100'002, 116'669}));
 }
 
-TEST_F(Host, AStopTakesEffectWithinOnePeriod) {
+TEST_F(Host, AStopRequestEndsTheSleepWithoutAStep) {
   ShowHost host = start(core());
   ASSERT_TRUE(clock_->wait_sleeping());
   ASSERT_TRUE(clock_->step());
-  host.request_stop();
-  ASSERT_TRUE(clock_->wake());  // the thread wakes at its next due time and ends without a step
+  host.request_stop();  // wakes the sleeping thread, which ends before its next step
   host.stop();
   EXPECT_EQ(seen_->times(), (std::vector<Time>{0, 16'667}));
 }
@@ -159,9 +159,7 @@ TEST_F(Host, FeedIsFalseOnceTheFeedIsRemovedEvenBeforeTheJoin) {
   ASSERT_TRUE(clock_->wait_sleeping());
   EXPECT_TRUE(feed(event::Drop{}));
   set_feed(std::nullopt);
-  host.request_stop();
   EXPECT_FALSE(feed(event::Drop{})) << "the thread is still alive";
-  ASSERT_TRUE(clock_->wake());
   host.stop();
   EXPECT_FALSE(feed(event::Drop{}));
 }
@@ -170,8 +168,6 @@ TEST_F(Host, FeedIsFalseOnceTheThreadEnded) {
   ShowHost host = start(core());
   const Sender sender = host.sender();
   ASSERT_TRUE(clock_->wait_sleeping());
-  host.request_stop();
-  ASSERT_TRUE(clock_->wake());
   host.stop();
   EXPECT_FALSE(sender.send(event::Drop{}));
 }

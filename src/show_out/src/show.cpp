@@ -128,7 +128,7 @@ void start_locked(shell::App& app, const Launch& launch) {
 Launch Launch::standard() {
   return Launch{
       .make_sinks = app_sinks,
-      .step_clock = [] { return show::monotonic_step_clock(); },
+      .step_clock = [] { return base::system_clock(); },
       .make_director = [] { return showdirector::director::Director(); },
       .stinger_folders =
           [](const fs::path& show_dir) {

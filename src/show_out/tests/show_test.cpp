@@ -14,6 +14,7 @@
 #include "show_out/stinger_library.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -73,7 +74,7 @@ class ShowSync : public ::testing::Test {
         .step_clock =
             [this] {
               ++clocks;
-              return std::make_shared<show::HeldStepClock>();
+              return std::make_shared<test_support::HeldClock>();
             },
         .make_director =
             [this] {

@@ -275,7 +275,7 @@ std::optional<LinkState> on_event(Link& link, Secrets& secrets, const Emit& emit
     }
     if (link.connected.load()) return std::nullopt;
     std::lock_guard lock(link.since_mutex);
-    if (!link.since) link.since = link.now();
+    if (!link.since) link.since = link.clock->now();
     return std::nullopt;
   }
   if (std::holds_alternative<driver::Disconnected>(event)) {
@@ -284,7 +284,7 @@ std::optional<LinkState> on_event(Link& link, Secrets& secrets, const Emit& emit
     const bool was_connected = link.connected.exchange(false);
     if (was_connected) {
       std::lock_guard lock(link.since_mutex);
-      link.since = link.now();
+      link.since = link.clock->now();
     }
     {
       std::lock_guard lock(link.track_mutex);
@@ -300,7 +300,8 @@ void pump(std::shared_ptr<Link> link, std::shared_ptr<Secrets> secrets, std::sha
           driver::Events events) {
   using std::chrono::steady_clock;
   auto next_status = steady_clock::now();
-  while (!link->stopping.load()) {
+  const std::stop_token stop = link->stopping.get_token();
+  while (!stop.stop_requested()) {
     if (auto event = events.recv_timeout(std::chrono::milliseconds(10))) {
       if (const auto state = on_event(*link, *secrets, *emit, *event)) {
         std::string name;

@@ -9,7 +9,7 @@ std::expected<void, std::string> Link::send(show_link::msg::Msg message) {
     return std::unexpected(std::string(kNotConnected));
   }
   std::lock_guard lock(since_mutex);
-  if (since && now() - *since < kStartingWindow) return std::unexpected(std::string(kStageStarting));
+  if (since && clock->now() - *since < kStartingWindow) return std::unexpected(std::string(kStageStarting));
   return std::unexpected(std::string(kNotConnected));
 }
 
@@ -19,7 +19,7 @@ void quiet_stage(Link& link, bool tell) {
     std::lock_guard lock(link.sound_mutex);
     sound = std::exchange(link.sound, std::nullopt);
     if (!sound) return;
-    sound->stop->store(true);
+    sound->stop.request_stop();
     if (sound->thread.joinable()) link.ended_sound.push_back(std::move(sound->thread));
   }
   if (!tell) return;

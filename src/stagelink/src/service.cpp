@@ -47,7 +47,7 @@ Running start(StartDeps deps) {
   link->path = deps.path;
   link->stage_key = stage_key;
   link->finder = finder;
-  link->now = deps.now;
+  link->clock = deps.clock;
   link->sound_port = deps.sound_port;
   link->client.emplace(std::move(client));
 
@@ -75,7 +75,7 @@ std::optional<Ended> take_down(bool tell) {
   Ended ended{.running = std::move(*LINK.running), .client = std::nullopt};
   LINK.running.reset();
   Link& link = *ended.running.link;
-  link.stopping.store(true);
+  link.stopping.request_stop();
   quiet_stage(link, tell);
   link.connected.store(false);
   {

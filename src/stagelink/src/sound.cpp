@@ -99,13 +99,13 @@ bool push_stage_sound(std::span<const float> samples) {
   return mixer::seams::push_stage(samples);
 }
 
-media::Inlet receive(media::Inlet inlet, const std::atomic<bool>& stop,
+media::Inlet receive(media::Inlet inlet, std::stop_token stop,
                      std::optional<steady_clock::time_point> last_ask, const Hearing& hearing) {
   Player player(hearing);
   std::uint64_t blocks = 0;
   std::uint64_t refused = 0;
   steady_clock::time_point logged = hearing.now();
-  while (!stop.load()) {
+  while (!stop.stop_requested()) {
     const auto now = hearing.now();
     if (!last_ask || now - *last_ask >= kAskEvery) {
       last_ask = now;
@@ -127,13 +127,13 @@ media::Inlet receive(media::Inlet inlet, const std::atomic<bool>& stop,
   return inlet;
 }
 
-std::expected<std::thread, std::string> hear_stage(media::Inlet inlet, std::shared_ptr<std::atomic<bool>> stop,
+std::expected<std::thread, std::string> hear_stage(media::Inlet inlet, std::stop_token stop,
                                                    Hearing hearing) {
   auto owned = std::make_shared<media::Inlet>(std::move(inlet));
   return base::spawn_thread("stagelink-sound", [owned = std::move(owned), stop = std::move(stop),
                                                 hearing = std::move(hearing)]() mutable {
     // The inlet, its socket and key end with the thread.
-    (void)receive(std::move(*owned), *stop, std::nullopt, hearing);
+    (void)receive(std::move(*owned), stop, std::nullopt, hearing);
   });
 }
 
@@ -149,7 +149,7 @@ std::optional<StageSound> start_sound(const show_link::net::Address& stage, std:
   sound.quiet.audio = false;
   Hearing hearing;
   hearing.send_ask = [](const media::MediaAsk& ask) { return send_msg(show_link::msg::Msg{ask}); };
-  auto thread = hear_stage(std::move(*inlet), sound.stop, std::move(hearing));
+  auto thread = hear_stage(std::move(*inlet), sound.stop.get_token(), std::move(hearing));
   if (!thread) return std::nullopt;
   sound.thread = std::move(*thread);
   return sound;

@@ -8,6 +8,7 @@
 #include "stagelink/events.hpp"
 #include "stagelink/testing/link.hpp"
 #include "stagerules/stagerules.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace stagelink {
 namespace {
@@ -87,8 +88,9 @@ TEST_F(EventsTest, StatesFollowTheConnectionAndTheHello) {
 }
 
 TEST_F(EventsTest, TheStartingWindowOpensWhenAConnectedLinkGoesDownOrThePinnedStageComesUp) {
-  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-  link->now = [&now] { return now; };
+  const auto clock = std::make_shared<test_support::HeldClock>(test_support::HeldClock::Sleeps::wait_for_test,
+                                                               base::Clock::Instant{std::chrono::hours(1)});
+  link->clock = clock;
   const auto send = [this] { return link->send(msg::Msg{msg::Msg::Live{"big_gift"}}); };
   const std::expected<void, std::string> not_connected = std::unexpected(std::string(kNotConnected));
   const std::expected<void, std::string> starting = std::unexpected(std::string(kStageStarting));
@@ -96,19 +98,19 @@ TEST_F(EventsTest, TheStartingWindowOpensWhenAConnectedLinkGoesDownOrThePinnedSt
   EXPECT_EQ(send(), not_connected) << "no window before anything happened";
   handle(driver::Connected{key(1), false});
   EXPECT_EQ(send(), starting) << "the pinned Stage is up without its hello";
-  now += std::chrono::seconds(59);
+  clock->advance(std::chrono::seconds(59));
   EXPECT_EQ(send(), starting);
   handle(driver::Connected{key(1), false});
-  now += std::chrono::seconds(1);
+  clock->advance(std::chrono::seconds(1));
   EXPECT_EQ(send(), not_connected) << "a second Connected keeps the first instant";
 
   handle(hello(1, "Stage"));
   EXPECT_EQ(send(), not_connected) << "connected, but there is no client to queue on";
   handle(driver::Disconnected{key(1)});
   EXPECT_EQ(send(), starting) << "a connected link just went down";
-  now += std::chrono::milliseconds(59'999);
+  clock->advance(std::chrono::milliseconds(59'999));
   EXPECT_EQ(send(), starting);
-  now += std::chrono::milliseconds(1);
+  clock->advance(std::chrono::milliseconds(1));
   EXPECT_EQ(send(), not_connected);
 }
 

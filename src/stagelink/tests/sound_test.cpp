@@ -102,7 +102,7 @@ struct Listening {
   std::shared_ptr<std::atomic<steady_clock::time_point>> at =
       std::make_shared<std::atomic<steady_clock::time_point>>(start);
   SoundSender probe{media::MediaKey{}, show_link::net::Address::loopback(9)};
-  std::atomic<bool> stop{false};
+  std::stop_source stop;
   std::optional<SoundSender> stage;
   std::future<media::Inlet> loop;
 
@@ -131,11 +131,11 @@ struct Listening {
     hearing.report = [seen = seen](std::string_view line) { seen->add_line(line); };
     loop = std::async(std::launch::async, [this, inlet = std::make_shared<media::Inlet>(std::move(*inlet)),
                                            hearing = std::move(hearing)]() mutable {
-      return receive(std::move(*inlet), stop, std::nullopt, hearing);
+      return receive(std::move(*inlet), stop.get_token(), std::nullopt, hearing);
     });
   }
   ~Listening() {
-    stop.store(true);
+    stop.request_stop();
     loop.wait();
   }
   void send_block(std::uint32_t seq, const Bytes& block) const {
@@ -280,22 +280,22 @@ TEST(StageLevel, NothingIsMeteredWhileNoShowRuns) {
 
 std::size_t sound_threads() { return testing::threads_named("stagelink-sound"); }
 
-TEST(StageSound, TheStopFlagEndsTheThread) {
+TEST(StageSound, AStopRequestEndsTheThread) {
   SoundSender peer(media::MediaKey{}, show_link::net::Address::loopback(9));
   auto inlet = media::Inlet::open(peer.local());
   ASSERT_TRUE(inlet) << inlet.error();
-  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::stop_source stop;
   std::atomic<int> asks{0};
   Hearing hearing;
   hearing.send_ask = [&asks](const media::MediaAsk&) -> std::expected<void, std::string> {
     asks.fetch_add(1);
     return {};
   };
-  auto thread = hear_stage(std::move(*inlet), stop, std::move(hearing));
+  auto thread = hear_stage(std::move(*inlet), stop.get_token(), std::move(hearing));
   ASSERT_TRUE(thread) << thread.error();
   ASSERT_TRUE(peer.receive(5s)) << "the thread runs and says hello";
   EXPECT_EQ(sound_threads(), 1u);
-  stop->store(true);
+  stop.request_stop();
   const auto deadline = steady_clock::now() + 2s;
   while (sound_threads() > 0 && steady_clock::now() < deadline) std::this_thread::yield();
   EXPECT_EQ(sound_threads(), 0u) << "a pass waits at most 20 ms";
@@ -336,11 +336,11 @@ TEST(StageSound, TenSecondsOfTheStagesMusicReachTheStageInput) {
   auto inlet = media::Inlet::open(peer.local());
   ASSERT_TRUE(inlet) << inlet.error();
   const media::MediaAsk ask = inlet->ask(true, false);
-  std::atomic<bool> stop{false};
+  std::stop_source stop;
   Hearing hearing;  // the studio's own steps, as the link starts the thread
   hearing.send_ask = [](const media::MediaAsk&) -> std::expected<void, std::string> { return {}; };
   auto loop = std::async(std::launch::async, [&, inlet = std::make_shared<media::Inlet>(std::move(*inlet))] {
-    return receive(std::move(*inlet), stop, std::nullopt, hearing);
+    return receive(std::move(*inlet), stop.get_token(), std::nullopt, hearing);
   });
 
   const SoundSender stage(ask.key, show_link::net::Address::loopback(ask.port));
@@ -385,7 +385,7 @@ TEST(StageSound, TenSecondsOfTheStagesMusicReachTheStageInput) {
     ASSERT_GE(reader.unread(), want) << "after step " << i;
   }
 
-  stop.store(true);
+  stop.request_stop();
   const media::Inlet done = loop.get();
   show::ON.store(false);
   mixer::seams::detach();

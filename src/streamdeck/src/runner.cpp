@@ -39,7 +39,7 @@ std::string read_text(streamdeck::hid::HidDevice& device, TextReport report) {
 
 }  // namespace
 
-Open::Open(Kind kind, std::unique_ptr<streamdeck::hid::HidDevice> device, DeckLockGuard deck_lock, Clock::Instant now)
+Open::Open(Kind kind, std::unique_ptr<streamdeck::hid::HidDevice> device, DeckLockGuard deck_lock, base::Clock::Instant now)
     : kind(kind),
       device(std::move(device)),
       deck_lock(std::move(deck_lock)),
@@ -57,13 +57,13 @@ Runner::Runner(RunnerParts parts)
     : hooks_(completed(std::move(parts.hooks))),
       shared_(parts.shared ? std::move(parts.shared) : std::make_shared<Guarded>()),
       backend_(std::move(parts.backend)),
-      clock_(parts.clock ? std::move(parts.clock) : steady_clock()),
+      clock_(parts.clock ? std::move(parts.clock) : base::system_clock()),
       clip_id_(std::move(parts.clip_id)) {}
 
-void Runner::run(const std::atomic<bool>& stop) {
-  Clock::Instant next_check = clock_->now();
-  Clock::Instant next_scan = next_check;
-  while (!stop.load()) {
+void Runner::run(std::stop_token stop) {
+  base::Clock::Instant next_check = clock_->now();
+  base::Clock::Instant next_scan = next_check;
+  while (!stop.stop_requested()) {
     if (clock_->now() >= next_check) {
       check_other_app();
       next_check = clock_->now() + kStatusCheckEvery;
@@ -77,7 +77,7 @@ void Runner::run(const std::atomic<bool>& stop) {
         next_scan = clock_->now() + kScanEvery;
       }
     } else if (clock_->now() < next_scan) {
-      clock_->sleep(kIdleSleep);
+      (void)clock_->sleep_for(kIdleSleep, stop);
     } else {
       scan();
       next_scan = clock_->now() + kScanEvery;
@@ -178,7 +178,7 @@ void Runner::close() {
   if (const auto& spec = open.kind.model().face) {
     const std::vector<std::uint8_t> black =
         encode_face(*spec, face::Pixels(std::size_t{spec->size} * spec->size * 3, 0));
-    const Clock::Instant began = clock_->now();
+    const base::Clock::Instant began = clock_->now();
     bool writing = !black.empty();
     for (std::size_t key = 0; writing && key < open.keys; ++key) {
       const auto plan = open.kind.image_plan(static_cast<std::uint8_t>(key), black.size());

@@ -13,12 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "base/owned_fd.hpp"
@@ -77,7 +77,7 @@ class VirtualKeypad {
 
   ~VirtualKeypad() {
     destroy();
-    stop_ = true;
+    answerer_.request_stop();
     answerer_.join();
   }
 
@@ -107,7 +107,7 @@ class VirtualKeypad {
   std::vector<Bytes> features(std::size_t count) { return wait_for(features_, count); }
 
  private:
-  explicit VirtualKeypad(int fd) : fd_(fd), answerer_([this] { answer(); }) {}
+  explicit VirtualKeypad(int fd) : fd_(fd), answerer_([this](std::stop_token stop) { answer(stop); }) {}
 
   std::vector<Bytes> wait_for(const std::vector<Bytes>& log, std::size_t count) {
     std::unique_lock lock(mutex_);
@@ -115,8 +115,8 @@ class VirtualKeypad {
     return log;
   }
 
-  void answer() {
-    while (!stop_) {
+  void answer(std::stop_token stop) {
+    while (!stop.stop_requested()) {
       pollfd poller{fd_.get(), POLLIN, 0};
       if (::poll(&poller, 1, 20) <= 0) continue;
       uhid_event event{};
@@ -146,13 +146,12 @@ class VirtualKeypad {
 
   base::OwnedFd fd_;
   bool destroyed_ = false;
-  std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable came_;
   std::vector<Bytes> outputs_;
   std::vector<Bytes> features_;
   Bytes feature_answer_;
-  std::thread answerer_;
+  std::jthread answerer_;
 };
 
 std::vector<DeviceInfo> keypads(HidBackend& backend) {

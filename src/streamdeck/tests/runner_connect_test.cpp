@@ -2,6 +2,8 @@
 // the keypad left black and reset at stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stop_token>
 #include <thread>
 
 #include "runner_fixture.hpp"
@@ -24,15 +26,10 @@ DeckStatus status(std::vector<std::string> devices, std::string state, std::opti
 // Runs the runner on its own thread until the test ends.
 class Running {
  public:
-  explicit Running(Runner& runner) : thread_([&runner, this] { runner.run(stop_); }) {}
-  ~Running() {
-    stop_.store(true);
-    thread_.join();
-  }
+  explicit Running(Runner& runner) : thread_([&runner](std::stop_token stop) { runner.run(stop); }) {}
 
  private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::jthread thread_;  // asked to stop and joined when the test ends
 };
 
 TEST_F(RunnerTest, WithoutAKeypadTheStatusSaysWhy) {
@@ -257,10 +254,14 @@ TEST_F(RunnerTest, StoppingBlanksEveryKeyThenResetsTheKeypad) {
 }
 
 // A clock on which every look at the time takes 100 ms.
-class SlowClock final : public Clock {
+class SlowClock final : public base::Clock {
  public:
   Instant now() override { return at_ += std::chrono::milliseconds(100); }
-  void sleep(std::chrono::milliseconds span) override { at_ += span; }
+  std::chrono::system_clock::time_point wall() override { return {}; }
+  bool sleep_until(Instant until, std::stop_token stop) override {
+    at_ = std::max(at_, until);
+    return !stop.stop_requested();
+  }
 
  private:
   Instant at_{};

@@ -13,7 +13,7 @@
 #include "streamdeck/kind.hpp"
 #include "streamdeck/runner.hpp"
 #include "streamdeck/testing/fake_hid.hpp"
-#include "streamdeck/testing/manual_clock.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace streamdeck::testing {
 
@@ -80,7 +80,9 @@ class RunnerTest : public ::testing::Test {
   }
 
   streamdeck::testing::FakeBackend fake;
-  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  // The runner's idle sleeps move the time; the tests move it too.
+  std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>(
+      test_support::HeldClock::Sleeps::move_the_time, base::Clock::Instant{std::chrono::hours(1)});
   std::shared_ptr<Guarded> shared = std::make_shared<Guarded>();
   std::shared_ptr<Studio> studio = std::make_shared<Studio>();
   std::size_t seen_writes = 0;

@@ -20,7 +20,7 @@ TEST(DeckServiceTest, StopJoinsARunnerThatEndsAndBlanksItsKeypad) {
   const auto keypad = fake.attach(kMk2);
   auto studio = std::make_shared<Studio>();
   auto service = DeckService::start_runner(
-      {recording_hooks(studio), nullptr, std::make_unique<streamdeck::testing::FakeBackend>(fake), steady_clock(), {}});
+      {recording_hooks(studio), nullptr, std::make_unique<streamdeck::testing::FakeBackend>(fake), base::system_clock(), {}});
   ASSERT_TRUE(test_support::eventually([&] { return deck_status(service->shared()).state == "connected"; }));
 
   service->stop();
@@ -44,7 +44,7 @@ TEST(DeckServiceTest, AStuckRunnerHoldsStopHalfASecondOnceAndIsJoinedAtTheEnd) {
     return std::optional(DeckLockGuard::without_lock());
   };
   auto service =
-      DeckService::start_runner({hooks, nullptr, std::make_unique<streamdeck::testing::FakeBackend>(fake), steady_clock(), {}});
+      DeckService::start_runner({hooks, nullptr, std::make_unique<streamdeck::testing::FakeBackend>(fake), base::system_clock(), {}});
   {
     std::unique_lock guard(lock);
     changed.wait(guard, [&] { return inside; });
@@ -62,7 +62,7 @@ TEST(DeckServiceTest, AStuckRunnerHoldsStopHalfASecondOnceAndIsJoinedAtTheEnd) {
     release = true;
   }
   changed.notify_all();
-  service.reset();  // joins the thread, which saw the stop flag
+  service.reset();  // joins the thread, which saw the stop request
 }
 
 TEST(DeckServiceTest, AServiceWithoutARunnerStopsAtOnce) {

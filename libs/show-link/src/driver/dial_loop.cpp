@@ -4,6 +4,7 @@
 
 #include "backoff.hpp"
 #include "connection.hpp"
+#include "base/stop_wait.hpp"
 #include "show_link/driver/connect.hpp"
 
 namespace show_link::driver {
@@ -78,7 +79,7 @@ void dial_loop(ClientConfig config, const std::shared_ptr<Shared>& shared, const
 
     const auto delay = backoff_delay(failures, jitter_value(), config.timings);
     if (failures < std::numeric_limits<std::uint32_t>::max()) ++failures;
-    if (!shared->sleep_unless_stopped(delay, config.timings.stop_check)) break;
+    if (!base::wait_unless_stopped(shared->stop_token(), delay)) break;
   }
   threads.join_all();
   events->close();

@@ -8,7 +8,7 @@
 
 namespace show_link::driver {
 
-// Ends when the stop flag is seen (or a connect thread cannot start), after
+// Ends when a stop is requested (or a connect thread cannot start), after
 // joining every thread it started; then closes the event queue.
 void dial_loop(ClientConfig config, const std::shared_ptr<Shared>& shared, const std::shared_ptr<EventQueue>& events);
 

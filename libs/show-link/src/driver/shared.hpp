@@ -1,12 +1,11 @@
 #pragma once
 // What a client and its dial thread share. Each slot has its own lock, held
 // only to read, replace or empty it; no two are held at once.
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include "show_link/crypto/key.hpp"
 #include "show_link/driver/event.hpp"
@@ -54,17 +53,9 @@ class Shared {
     peer_ = address;
   }
 
-  bool stopping() const { return stop_; }
-  void request_stop() {
-    {
-      std::lock_guard lock(stop_mutex_);
-      stop_ = true;
-    }
-    stopped_.notify_all();
-  }
-  // Sleeps `duration`, waking to look at the stop flag at least every
-  // `check`; false when the stop flag was set.
-  bool sleep_unless_stopped(std::chrono::nanoseconds duration, std::chrono::nanoseconds check);
+  bool stopping() const { return stop_.stop_requested(); }
+  void request_stop() { stop_.request_stop(); }
+  std::stop_token stop_token() const { return stop_.get_token(); }
 
  private:
   mutable std::mutex lane_mutex_;
@@ -73,9 +64,7 @@ class Shared {
   std::optional<crypto::Key> pinned_;
   mutable std::mutex peer_mutex_;
   std::optional<net::Address> peer_;
-  std::atomic<bool> stop_{false};
-  std::mutex stop_mutex_;
-  std::condition_variable stopped_;
+  std::stop_source stop_;
 };
 
 // Hands `event` to the owner, waiting while the queue is full; dropped when

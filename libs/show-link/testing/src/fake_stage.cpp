@@ -62,7 +62,7 @@ FakeStage::FakeStage(StageScript script, std::uint16_t port) : script_(std::move
 FakeStage::~FakeStage() {
   {
     std::lock_guard lock(mutex_);
-    stop_ = true;
+    stop_.request_stop();
     if (connection_ >= 0) ::shutdown(connection_, SHUT_RDWR);
   }
   const std::uint64_t one = 1;
@@ -114,7 +114,7 @@ void FakeStage::record(const std::function<void(SeenConnection&)>& change) {
 
 bool FakeStage::leaving() {
   std::lock_guard lock(mutex_);
-  return stop_ || std::exchange(drop_, false);
+  return stop_.stop_requested() || std::exchange(drop_, false);
 }
 
 void FakeStage::run() {
@@ -122,7 +122,7 @@ void FakeStage::run() {
     // Checked before polling: serving a connection may have drained the wake-up.
     {
       std::lock_guard lock(mutex_);
-      if (stop_) return;
+      if (stop_.stop_requested()) return;
       drop_ = false;  // a drop asked between connections has nothing to end
     }
     pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
@@ -214,7 +214,7 @@ void FakeStage::serve(int fd) {
     std::vector<msg::Msg> outgoing;
     {
       std::lock_guard lock(mutex_);
-      if (stop_ || std::exchange(drop_, false)) return;
+      if (stop_.stop_requested() || std::exchange(drop_, false)) return;
       outgoing.swap(outbox_);
     }
     for (const auto& message : outgoing)

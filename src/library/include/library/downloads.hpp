@@ -16,6 +16,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "api/api_error.hpp"
+#include "base/clock.hpp"
 #include "library/clip_cache.hpp"
 #include "json/record.hpp"
 #include "library/library.hpp"
@@ -36,7 +37,7 @@ struct Reach {
   // Where the token store's blocking calls run.
   boost::asio::any_io_executor blocking;
   std::function<std::expected<std::filesystem::path, api::ApiError>()> clips_dir;
-  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+  std::shared_ptr<base::Clock> clock = base::system_clock();
 };
 
 Reach reach(shell::App& app, Zovuzo& studio);

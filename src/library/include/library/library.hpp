@@ -25,6 +25,7 @@
 #include "api/api.hpp"
 #include "api/api_error.hpp"
 #include "api/job.hpp"
+#include "base/clock.hpp"
 #include "library/sign_in.hpp"
 #include "shell/keyed_lock.hpp"
 #include "shell/wake.hpp"
@@ -101,10 +102,10 @@ class Zovuzo {
                                                                                         api::Job job);
 
   // The public samples read afresh (no token is sent) and kept for
-  // `cached_sample`, timed by `now` when they arrive; a failure leaves the
+  // `cached_sample`, timed by `clock` when they arrive; a failure leaves the
   // kept list as it was.
   boost::asio::awaitable<std::expected<std::vector<api::Job>, api::ApiError>> fresh_samples(
-      std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now);
+      std::shared_ptr<base::Clock> clock = base::system_clock());
 
   // The sample `id` of the list kept by `fresh_samples` (`pick_sample`),
   // while the list is at most 59 whole seconds old at `now`; else none.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +48,7 @@ struct Live {
   std::atomic<bool> voice_music{true};
   std::atomic<bool> voice_effects{true};
   std::atomic<bool> effects_music{true};
-  std::atomic<bool> stop_requested{false};
+  std::stop_source stop;  // asks the mix thread to end
   std::atomic<bool> ended{false};
 };
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 #include "nowplaying/reducer.hpp"
@@ -20,13 +21,14 @@ inline constexpr std::chrono::seconds kLongestBackoff{60};
 // Guarded by `Shared::mutex`; every change is followed by `Shared::wake.notify_all()`.
 struct Ctl {
   bool wanted = false;  // the stage wants tracks
-  bool stop = false;    // the worker must end
 };
 
 struct Shared {
   std::mutex mutex;
   std::condition_variable wake;
   Ctl ctl;
+  // Asked under `mutex` when the worker must end, then `wake` is notified.
+  std::stop_source stop;
 };
 
 // The worker's time: the monotonic clock, or a clock a test holds.
@@ -48,7 +50,7 @@ class SteadyClock final : public Clock {
 };
 
 using Publish = std::function<void(const std::optional<Track>&)>;
-// The worker's body; returns once `stop` is set.
+// The worker's body; returns once `shared.stop` is asked.
 void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publish);
 
 }  // namespace nowplaying

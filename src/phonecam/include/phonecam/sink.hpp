@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -56,7 +57,7 @@ class Receiver {
   const std::string token_;
   const std::string url_;
   const Limits limits_;
-  std::atomic<bool> stopping_{false};
+  std::stop_source stop_;  // asked when the receiver goes
   std::atomic<std::size_t> live_{0};
   std::mutex connections_mutex_;
   std::list<std::shared_ptr<Connection>> connections_;  // guarded by connections_mutex_

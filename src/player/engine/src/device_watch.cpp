@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/stop_wait.hpp"
 #include "base/thread.hpp"
 #include "player/engine/player.hpp"
 
@@ -56,18 +57,18 @@ void DeviceWatcher::pass() {
 }
 
 DeviceWatchThread::DeviceWatchThread(DeviceWatcher watcher) {
-  std::thread thread = base::spawn_thread_or_panic("device-watch", [this, watcher = std::move(watcher)]() mutable {
-    while (!stop_.load()) {
-      watcher.pass();
-      wake_.wait(kPeriod);
-    }
-  });
+  std::thread thread = base::spawn_thread_or_panic(
+      "device-watch", [stop = stop_.get_token(), watcher = std::move(watcher)]() mutable {
+        while (!stop.stop_requested()) {
+          watcher.pass();
+          (void)base::wait_unless_stopped(stop, kPeriod);
+        }
+      });
   thread_ = std::move(thread);
 }
 
 DeviceWatchThread::~DeviceWatchThread() {
-  stop_.store(true);
-  wake_.notify();
+  stop_.request_stop();
   if (thread_.joinable()) thread_.join();
 }
 

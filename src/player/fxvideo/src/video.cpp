@@ -7,11 +7,11 @@
 namespace player::fxvideo {
 
 Video Video::start(const std::filesystem::path& path, Opener opener, Options options) {
-  Video video(std::make_shared<FrameSlot>(), std::make_shared<SinkSlot>(), std::make_shared<StopFlag>());
+  Video video(std::make_shared<FrameSlot>(), std::make_shared<SinkSlot>());
   base::ThreadKeeper& keeper = options.keeper ? *options.keeper : base::vision_threads();
   auto started = keeper.spawn("fx video", [path, opener = std::move(opener), frames = video.frames_,
-                                           sinks = video.sinks_, stop = video.stop_, clock = options.clock] {
-    if (auto ended = run(path, opener, *frames, *sinks, *stop, clock); !ended)
+                                           sinks = video.sinks_, stop = video.stop_.get_token(), clock = options.clock] {
+    if (auto ended = run(path, opener, *frames, *sinks, stop, clock); !ended)
       base::log_error(fmt::format("room effects: {} stopped: {}", path.string(), ended.error()));
   });
   if (!started) base::log_error(fmt::format("room effects: no video thread: {}", started.error()));
@@ -30,7 +30,7 @@ Video& Video::operator=(Video&& other) noexcept {
 }
 
 void Video::stop() {
-  if (stop_) stop_->set();
+  stop_.request_stop();
 }
 
 void Video::set_sink(Sink sink) {

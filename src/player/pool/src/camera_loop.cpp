@@ -1,6 +1,7 @@
 // The source thread of one slot and its camera sessions.
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 #include "base/thread.hpp"
@@ -50,7 +51,7 @@ class Report {
 
 // What a camera session shares with its source thread.
 struct Session {
-  std::atomic<bool> stop{false};
+  std::stop_source stop;  // asked by the loop when the camera goes
   std::atomic<bool> done{false};
   std::optional<CameraError> error;  // read once `done` is set; none: ended without error
   std::mutex canceller_lock;
@@ -76,9 +77,9 @@ std::optional<CameraError> read_camera(const SourceRun& run, Session& session) {
     std::lock_guard lock(session.canceller_lock);
     session.canceller = source->canceller();
   }
-  if (!session.stop.load()) run.latest->active.store(true);
+  if (!session.stop.stop_requested()) run.latest->active.store(true);
   std::optional<CameraError> error;
-  while (!session.stop.load()) {
+  while (!session.stop.stop_requested()) {
     auto next = source->next_frame();
     if (!next) {
       error = next.error();
@@ -88,12 +89,12 @@ std::optional<CameraError> read_camera(const SourceRun& run, Session& session) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       continue;
     }
-    if (session.stop.load()) break;
+    if (session.stop.stop_requested()) break;
     const bool picture = is_picture(**next);
     if (auto replaced = run.latest->store(std::move(**next), picture)) source->recycle(std::move(replaced->data));
   }
   session.cancel();
-  if (session.stop.load()) return std::nullopt;
+  if (session.stop.stop_requested()) return std::nullopt;
   run.latest->active.store(false);
   return error;
 }
@@ -181,7 +182,7 @@ void camera_loop(const SourceRun& run) {
     bool reached_live = false;
     while (!session->done.load()) {
       if (stopping(run)) {
-        session->stop.store(true);
+        session->stop.request_stop();
         session->cancel();
         const auto give_up = RealClock::now() + run.timing.stop_wait;
         while (!session->done.load() && RealClock::now() < give_up) std::this_thread::sleep_for(run.timing.tick);

@@ -2,9 +2,7 @@
 // The running rim light: one state object with the settings, the display list
 // of the last sync and the keep set behind one lock, the display poll thread,
 // and the one way settings change (`apply`).
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -54,11 +53,11 @@ class Rim : public std::enable_shared_from_this<Rim> {
   Rim(const Rim&) = delete;
   Rim& operator=(const Rim&) = delete;
 
-  // Set once the main window is gone: nothing is drawn any more and the
+  // True once the main window is gone: nothing is drawn any more and the
   // display poll ends.
-  std::atomic<bool> stop{false};
+  bool closed() const { return stop_.stop_requested(); }
 
-  // Sets `stop` and wakes the display poll.
+  // Asks the display poll to stop (waking it) and marks the rim closed.
   void close();
   // Waits for the display poll to end (after `close`).
   void join();
@@ -83,8 +82,7 @@ class Rim : public std::enable_shared_from_this<Rim> {
   Hooks hooks_;
   std::mutex mutex_;
   Inner inner_;
-  std::mutex wake_mutex_;
-  std::condition_variable wake_;
+  std::stop_source stop_;
   std::thread poll_thread_;
 };
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 #include "scene_src/input.hpp"
@@ -15,13 +16,13 @@ namespace scene_src {
 // Held by the input and its thread.
 struct FeedShared {
   Mailbox mailbox;
-  std::atomic<bool> stop{false};  // set by the input when it goes
+  std::stop_source stop;          // asked by the input when it goes
   std::atomic<bool> gone{false};  // set by the thread when its source ended for good
 };
 
 class MailboxInput : public SceneInput {
  public:
-  // Sets stop and joins the thread.
+  // Asks the thread to stop and joins it.
   ~MailboxInput() override;
 
   // Nothing until the first picture was published.

@@ -9,7 +9,6 @@
 //   ...
 //   show::set_feed(std::nullopt);                          // before the host goes
 //   host->stop();                                          // or drop it
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -20,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "show/feed.hpp"
-#include "show/pacing.hpp"
 #include "show/recorder.hpp"
 #include "showdirector/director.hpp"
 
@@ -52,10 +51,10 @@ class ShowHost {
  public:
   static constexpr Time kPeriod = 16'667;  // µs between steps
 
-  // Starts the thread with its own channel, paced by `clock` (which serves this
-  // host alone). The error says why the thread could not start.
+  // Starts the thread with its own channel, paced by `clock`. The error says
+  // why the thread could not start.
   static std::expected<ShowHost, std::string> start(Core core,
-                                                    std::shared_ptr<StepClock> clock = monotonic_step_clock());
+                                                    std::shared_ptr<base::Clock> clock = base::system_clock());
 
   ShowHost(ShowHost&& other) noexcept = default;
   ShowHost& operator=(ShowHost&& other) noexcept;
@@ -68,19 +67,15 @@ class ShowHost {
 
   // Asks the thread to end; it sees the request before its next step.
   void request_stop();
-  // Asks the thread to end, cuts its sleep short and waits for it, then
-  // releases the host's sender.
+  // Asks the thread to end (which cuts its sleep short) and waits for it,
+  // then releases the host's sender.
   void stop();
 
  private:
-  ShowHost(std::optional<Sender> tx, std::shared_ptr<std::atomic<bool>> stop, std::shared_ptr<StepClock> clock,
-           std::thread thread)
-      : tx_(std::move(tx)), stop_(std::move(stop)), clock_(std::move(clock)), thread_(std::move(thread)) {}
+  ShowHost(std::optional<Sender> tx, std::jthread thread) : tx_(std::move(tx)), thread_(std::move(thread)) {}
 
   std::optional<Sender> tx_;
-  std::shared_ptr<std::atomic<bool>> stop_;
-  std::shared_ptr<StepClock> clock_;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 }  // namespace show

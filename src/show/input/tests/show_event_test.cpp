@@ -17,6 +17,7 @@
 #include "show_out/show.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -75,7 +76,7 @@ class ShowEventThroughTheRouter : public ::testing::Test {
     for (int i = 0; i < 1200; ++i) {
       if (!clock->step()) return std::nullopt;
       std::lock_guard lock(log->mutex);
-      if (done(*log)) return clock->now();
+      if (done(*log)) return clock->now().time_since_epoch();
     }
     return std::nullopt;
   }
@@ -83,7 +84,7 @@ class ShowEventThroughTheRouter : public ::testing::Test {
   test_support::TempDir dir;
   std::unique_ptr<shell::App> app;
   std::shared_ptr<show_out::testing::SinkLog> log = std::make_shared<show_out::testing::SinkLog>();
-  std::shared_ptr<show::HeldStepClock> clock = std::make_shared<show::HeldStepClock>();
+  std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
   show_out::Launch previous;
   router::Router router{router::command_table()};
   shell::Runtime runtime{2, 1};

@@ -28,7 +28,7 @@ std::uint64_t seed_now() {
   return nanoseconds <= 0 ? 1 : static_cast<std::uint64_t>(nanoseconds);
 }
 
-void generate(shell::App& app, std::uint64_t seed, std::uint64_t speed, const std::atomic<bool>& stop) {
+void generate(shell::App& app, std::uint64_t seed, std::uint64_t speed, std::stop_token stop) {
   auto faces = recent_gifters::practice_faces(app);
   const Clock::time_point began = Clock::now();
   const auto now = [&] {
@@ -36,9 +36,9 @@ void generate(shell::App& app, std::uint64_t seed, std::uint64_t speed, const st
     return static_cast<std::uint64_t>(elapsed) * speed;
   };
   Demo audience = Demo::create(seed, now()).with_faces(std::move(faces));
-  while (!stop) {
+  while (!stop.stop_requested()) {
     for (const Item& item : audience.due(now())) {
-      if (stop) return;
+      if (stop.stop_requested()) return;
       deliver(app, item);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -47,11 +47,11 @@ void generate(shell::App& app, std::uint64_t seed, std::uint64_t speed, const st
 
 }  // namespace
 
-std::expected<Runner, std::string> Runner::start(shell::App& app, std::uint64_t seed, std::uint64_t speed,
-                                                 std::shared_ptr<std::atomic<bool>> stop) {
-  auto thread = base::spawn_thread("show-demo", [&app, seed, speed, stop] { generate(app, seed, speed, *stop); });
+std::expected<Runner, std::string> Runner::start(shell::App& app, std::uint64_t seed, std::uint64_t speed) {
+  auto thread = base::spawn_stoppable_thread(
+      "show-demo", [&app, seed, speed](std::stop_token stop) { generate(app, seed, speed, stop); });
   if (!thread) return std::unexpected(std::move(thread.error()));
-  return Runner{std::move(stop), std::move(*thread)};
+  return Runner{std::move(*thread)};
 }
 
 bool show_demo(shell::App& app, std::optional<bool> on) {
@@ -60,10 +60,10 @@ bool show_demo(shell::App& app, std::optional<bool> on) {
   if (on == false && running) {
     Runner runner = std::move(*running);
     running.reset();
-    *runner.stop = true;
+    runner.thread.request_stop();
     runner.thread.join();
   } else if (on == true && !running) {
-    auto started = Runner::start(app, seed_now(), 1, std::make_shared<std::atomic<bool>>(false));
+    auto started = Runner::start(app, seed_now(), 1);
     if (started) running = std::move(*started);
     else base::log_error(fmt::format("show demo: not started: {}", started.error()));
   }

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "player/transition/transition.hpp"
 #include "show/host.hpp"
-#include "show/pacing.hpp"
 #include "show_out/allowed.hpp"
 #include "show_out/sinks.hpp"
 #include "show_out/studio_out.hpp"
@@ -72,7 +72,7 @@ inline StingerSlot STINGER;
 // What a show starts with. The studio uses `standard()`; tests replace parts.
 struct Launch {
   std::function<Sinks(shell::App&)> make_sinks;
-  std::function<std::shared_ptr<show::StepClock>()> step_clock;
+  std::function<std::shared_ptr<base::Clock>()> step_clock;
   std::function<showdirector::director::Director()> make_director;
   // The stinger source folders in the order they are tried (missing ones included).
   std::function<std::vector<std::filesystem::path>(const std::filesystem::path& show_dir)> stinger_folders;

@@ -11,15 +11,16 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "show_link/driver/client.hpp"
 #include "show_link/media/ask.hpp"
 #include "show_link/msg/msg.hpp"
@@ -33,16 +34,14 @@ inline constexpr std::string_view kStageStarting = "skipped, Stage starting";
 // down, or after the pinned Stage came up without its hello yet.
 inline constexpr std::chrono::seconds kStartingWindow{60};
 
-using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
 // The Stage machine's UDP port for its sound.
 inline constexpr std::uint16_t kSoundPort = 7423;
 
-// The Stage's sound while it comes in: the sound thread's stop flag, the ask
+// The Stage's sound while it comes in: the sound thread's stop source, the ask
 // that tells the Stage to stop sending, and the thread itself, joined with
 // the link's other threads.
 struct StageSound {
-  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  std::stop_source stop;
   show_link::media::MediaAsk quiet{};
   std::thread thread{};
 };
@@ -55,7 +54,7 @@ struct Link {
   std::optional<std::filesystem::path> path;  // the remembered-addresses file
   std::shared_ptr<StageKeySlot> stage_key = std::make_shared<StageKeySlot>();
   std::shared_ptr<FinderSlot> finder = std::make_shared<FinderSlot>();
-  Clock now = [] { return std::chrono::steady_clock::now(); };
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   std::uint16_t sound_port = kSoundPort;
 
   std::mutex client_mutex;
@@ -82,7 +81,7 @@ struct Link {
 
   std::atomic<bool> connected{false};  // the Stage's hello came on this connection
   std::atomic<bool> allow{false};      // a fresh connection waits for its hello
-  std::atomic<bool> stopping{false};
+  std::stop_source stopping;  // asked when the link is taken down
 
   // Hands `message` to the client's queue while the Stage is connected; else
   // kStageStarting inside the window, kNotConnected outside it. Never waits

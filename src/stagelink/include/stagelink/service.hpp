@@ -66,7 +66,7 @@ struct StartDeps {
       targets = make_targets;
   show_link::msg::Hello hello = studio_hello();
   show_link::driver::Timings timings{};
-  Clock now = [] { return std::chrono::steady_clock::now(); };
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   std::uint16_t sound_port = kSoundPort;
 };
 

@@ -3,8 +3,7 @@
 // "stagelink-sound", which asks the Stage for its sound once a second over
 // the link, receives the sealed datagrams and pushes each stereo block at
 // 48 kHz into the mixer's stage input (metered for the show while it runs).
-// The link that starts the thread keeps its stop flag and owns the thread.
-#include <atomic>
+// The link that starts the thread keeps its stop source and owns the thread.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,14 +42,14 @@ struct Hearing {
 // The thread's loop, until `stop` is seen at the start of a pass: asks once a
 // second (a taken ask moves the next hello 50 ms ahead), writes its 10 s line,
 // and plays every 2-channel block of 8 kHz or more. Gives the inlet back.
-show_link::media::Inlet receive(show_link::media::Inlet inlet, const std::atomic<bool>& stop,
+show_link::media::Inlet receive(show_link::media::Inlet inlet, std::stop_token stop,
                                 std::optional<std::chrono::steady_clock::time_point> last_ask,
                                 const Hearing& hearing);
 
 // Starts "stagelink-sound" running `receive` on `inlet`; the inlet and its
 // socket go when the thread ends.
 std::expected<std::thread, std::string> hear_stage(show_link::media::Inlet inlet,
-                                                   std::shared_ptr<std::atomic<bool>> stop, Hearing hearing);
+                                                   std::stop_token stop, Hearing hearing);
 
 // Starts the sound from the Stage machine at `stage`'s IP address and UDP
 // `port`, asking through `send_msg`; none when it does not run (the reason is

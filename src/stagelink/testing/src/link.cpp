@@ -117,7 +117,6 @@ StartDeps deps_to(const show_link::net::Address& stage, std::shared_ptr<Secrets>
   deps.timings.handshake = milliseconds(2000);
   deps.timings.backoff_first = milliseconds(20);
   deps.timings.backoff = milliseconds(20);
-  deps.timings.stop_check = milliseconds(10);
   return deps;
 }
 

@@ -7,7 +7,7 @@
 // Thread rule: a Runner, its keypad and its face cache belong to the thread
 // that calls `run` (tests call the steps directly). The shared state is
 // locked only to copy in or out; hooks are never called with it held.
-#include <atomic>
+#include <stop_token>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "streamdeck/clock.hpp"
+#include "base/clock.hpp"
 #include "streamdeck/deck_lock.hpp"
 #include "streamdeck/face.hpp"
 #include "streamdeck/hid.hpp"
@@ -50,7 +50,7 @@ inline constexpr std::uint64_t kFlashTicks = 2;
 
 // One connected keypad.
 struct Open {
-  Open(Kind kind, std::unique_ptr<streamdeck::hid::HidDevice> device, DeckLockGuard deck_lock, Clock::Instant now);
+  Open(Kind kind, std::unique_ptr<streamdeck::hid::HidDevice> device, DeckLockGuard deck_lock, base::Clock::Instant now);
 
   Kind kind;
   std::unique_ptr<streamdeck::hid::HidDevice> device;
@@ -61,7 +61,7 @@ struct Open {
   std::vector<std::optional<std::string>> drawn;    // the cache key of the face on each key
   std::vector<bool> retry;                          // the face lacked its poster
   std::optional<std::vector<pages::UserKey>> user_keys;  // none: the automatic layout
-  Clock::Instant retry_at;
+  base::Clock::Instant retry_at;
   std::size_t source_keys = 0;
   std::size_t video_page = 0;
   std::optional<std::uint64_t> seen_revision;
@@ -73,7 +73,7 @@ struct RunnerParts {
   Hooks hooks;  // a hook left empty does nothing and answers none, false or 0
   std::shared_ptr<Guarded> shared;
   std::unique_ptr<streamdeck::hid::HidBackend> backend;
-  std::shared_ptr<Clock> clock = steady_clock();
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   // The library video id of a clip path, which tells the video key on air.
   std::function<std::optional<std::string>(std::string_view path)> clip_id;
 };
@@ -83,8 +83,8 @@ class Runner {
   explicit Runner(RunnerParts parts);
 
   // The thread body: scans, drives and checks the status until `stop` is
-  // set, then blanks and resets the keypad.
-  void run(const std::atomic<bool>& stop);
+  // requested, then blanks and resets the keypad.
+  void run(std::stop_token stop);
   // Looks for keypads and connects to the first, or reports why not.
   void scan();
   // One pass on the open keypad: sync, draw, read one report, act.
@@ -135,12 +135,12 @@ class Runner {
   Hooks hooks_;
   std::shared_ptr<Guarded> shared_;
   std::unique_ptr<streamdeck::hid::HidBackend> backend_;
-  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<base::Clock> clock_;
   std::function<std::optional<std::string>(std::string_view path)> clip_id_;
   std::uint64_t thumb_seq_ = 0;
   std::map<std::string, std::vector<std::uint8_t>> thumb_list_;
   std::optional<Open> open_;
-  std::optional<Clock::Instant> thumbs_at_;
+  std::optional<base::Clock::Instant> thumbs_at_;
   FaceCache face_cache_;
 };
 

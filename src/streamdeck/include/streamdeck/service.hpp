@@ -1,14 +1,15 @@
 #pragma once
 // The Stream Deck service as start-up registers it and exit stops it: the
-// shared deck state the commands, listeners and runner use, the stop flag,
+// shared deck state the commands, listeners and runner use, the stop request,
 // and the runner thread "streamdeck". The service owns that thread to its
 // end: `stop` waits for it at most 500 ms, and a thread still running then
 // is joined when the service is destroyed.
-#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 #include "streamdeck/runner.hpp"
@@ -17,7 +18,6 @@
 namespace streamdeck {
 
 inline constexpr std::chrono::milliseconds kStopWait{500};
-inline constexpr std::chrono::milliseconds kStopCheck{2};
 
 class DeckService {
  public:
@@ -31,10 +31,10 @@ class DeckService {
   DeckService(const DeckService&) = delete;
   DeckService& operator=(const DeckService&) = delete;
 
-  // Sets the stop flag and waits (at most 0.5 s) for the runner; a repeat
+  // Asks the runner to stop and waits (at most 0.5 s) for it; a repeat
   // returns at once.
   void stop();
-  bool stopping() const { return stop_->load(); }
+  bool stopping() const { return stop_.stop_requested(); }
 
   // The keypad state the commands, listeners and runner share.
   Guarded& shared() { return *shared_; }
@@ -44,8 +44,8 @@ class DeckService {
   explicit DeckService(std::shared_ptr<Guarded> shared);
 
   std::shared_ptr<Guarded> shared_;
-  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<std::atomic<bool>> finished_ = std::make_shared<std::atomic<bool>>(false);
+  std::stop_source stop_;
+  std::future<void> finished_;  // ready when the runner's body has ended
   std::mutex thread_lock_;
   std::optional<std::thread> thread_;  // until `stop` takes it
   std::optional<std::thread> left_;    // not finished when `stop` gave up waiting

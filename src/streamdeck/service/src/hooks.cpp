@@ -51,8 +51,8 @@ std::optional<pages::Offer> lookup(shell::App& app, const std::string& id) {
 
 }  // namespace
 
-Hooks studio_hooks(shell::App& app, std::optional<std::filesystem::path> clips, std::shared_ptr<Clock> clock,
-                   Clock::Instant started) {
+Hooks studio_hooks(shell::App& app, std::optional<std::filesystem::path> clips, std::shared_ptr<base::Clock> clock,
+                   base::Clock::Instant started) {
   Hooks hooks;
   hooks.emit_status = [&app](const DeckStatus& status) { app.emit(kStatusEvent, json::write(status)); };
   hooks.play_video = [&app](const std::string& video, bool guest) { play_video(app, video, guest); };

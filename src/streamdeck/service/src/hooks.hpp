@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "streamdeck/clock.hpp"
+#include "base/clock.hpp"
 #include "streamdeck/shared.hpp"
 
 namespace shell {
@@ -15,7 +15,7 @@ namespace streamdeck::service {
 
 // `clips` is the clips folder as start found it (none: no posters); ticks
 // count from `started` on `clock`.
-Hooks studio_hooks(shell::App& app, std::optional<std::filesystem::path> clips, std::shared_ptr<Clock> clock,
-                   Clock::Instant started);
+Hooks studio_hooks(shell::App& app, std::optional<std::filesystem::path> clips, std::shared_ptr<base::Clock> clock,
+                   base::Clock::Instant started);
 
 }  // namespace streamdeck::service

@@ -48,10 +48,10 @@ void listen(shell::App& app, const std::shared_ptr<Guarded>& deck) {
 }  // namespace
 
 std::shared_ptr<DeckService> start(shell::App& app, std::unique_ptr<streamdeck::hid::HidBackend> backend,
-                                   std::shared_ptr<Clock> clock) {
+                                   std::shared_ptr<base::Clock> clock) {
   auto deck = std::make_shared<Guarded>();
   const auto clips = library::clips_dir(app);
-  const Clock::Instant started = clock->now();
+  const base::Clock::Instant started = clock->now();
   RunnerParts parts{studio_hooks(app, clips ? std::optional(*clips) : std::nullopt, clock, started), deck,
                     std::move(backend), clock, remote::clip_job_id};
   read_sources(app, *deck);

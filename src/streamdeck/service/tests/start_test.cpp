@@ -18,8 +18,8 @@
 #include "streamdeck/commands.hpp"
 #include "streamdeck/kind.hpp"
 #include "streamdeck/testing/fake_hid.hpp"
-#include "streamdeck/testing/manual_clock.hpp"
 #include "test_support/eventually.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 #include "triggers/commands.hpp"
@@ -119,7 +119,8 @@ class DeckStudio : public ::testing::Test {
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(
       api::Api("http://127.0.0.1:9"), std::make_shared<account::token_store::testing::MemoryStore>());
   streamdeck::testing::FakeBackend fake;
-  std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
+  std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>(
+      test_support::HeldClock::Sleeps::move_the_time, base::Clock::Instant{std::chrono::hours(1)});
 };
 
 TEST_F(DeckStudio, TheListenersKeepSourcesRevisionAndTheClipOnAirCurrent) {

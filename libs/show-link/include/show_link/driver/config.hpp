@@ -28,7 +28,6 @@ struct Timings {
   std::chrono::milliseconds stable{5000};        // a connection this long resets the failure count
   std::chrono::milliseconds backoff_first{250};  // back-off base after no failures
   std::chrono::milliseconds backoff{500};        // back-off base after failures
-  std::chrono::milliseconds stop_check{50};      // the longest wait between stop checks in back-off
   std::chrono::milliseconds reader_poll{1};      // the reader's wait while its lane is full
 };
 

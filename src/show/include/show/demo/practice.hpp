@@ -3,10 +3,8 @@
 // audience's events to the main window as "practice://frame" events, so a
 // streamer can rehearse without going live. It never feeds the show itself:
 // live events reach the show through the page's `show_event`.
-#include <atomic>
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,15 +23,14 @@ std::string frame(const Item& item);
 // Sends one item to the main window; a failed send loses the item.
 void deliver(shell::App& app, const Item& item);
 
-// The running generator: its stop flag and its thread.
+// The running generator's thread.
 struct Runner {
-  std::shared_ptr<std::atomic<bool>> stop;
-  std::thread thread;
+  std::jthread thread;
 
   // Starts the generator thread: it fetches the practice faces, then sends
-  // the due items every 100 ms (times scaled by `speed`) until `stop` is set.
-  static std::expected<Runner, std::string> start(shell::App& app, std::uint64_t seed, std::uint64_t speed,
-                                                  std::shared_ptr<std::atomic<bool>> stop);
+  // the due items every 100 ms (times scaled by `speed`) until the thread is
+  // asked to stop.
+  static std::expected<Runner, std::string> start(shell::App& app, std::uint64_t seed, std::uint64_t speed);
 };
 
 // Starts (true) or stops (false) the practice show, or only asks (none);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -68,12 +69,12 @@ class Worker {
   }
 
  private:
-  // The input slot, the stop flag and the results, shared with the thread.
+  // The input slot, the stop request and the results, shared with the thread.
   struct Shared {
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable_any wake;  // also woken by the stop request
     std::optional<In> pending;
-    bool stop = false;
+    std::stop_source stop;
     std::deque<Out> results;
   };
 
@@ -83,9 +84,8 @@ class Worker {
     if (!shared_) return;
     {
       std::lock_guard lock(shared_->mutex);
-      shared_->stop = true;
+      shared_->stop.request_stop();
       shared_->results.clear();
-      shared_->wake.notify_one();
     }
     shared_.reset();
   }
@@ -95,16 +95,17 @@ class Worker {
   static void run(Shared& shared, const SetUp& set_up) {
     const Body body = set_up();
     if (!body) return;
+    const std::stop_token stop = shared.stop.get_token();
     std::unique_lock lock(shared.mutex);
     while (true) {
-      shared.wake.wait(lock, [&] { return shared.stop || shared.pending.has_value(); });
-      if (shared.stop) return;
+      shared.wake.wait(lock, stop, [&] { return shared.pending.has_value(); });
+      if (stop.stop_requested()) return;
       In input = std::move(*shared.pending);
       shared.pending.reset();
       lock.unlock();
       Out result = body(std::move(input));
       lock.lock();
-      if (shared.stop) return;
+      if (stop.stop_requested()) return;
       shared.results.push_back(std::move(result));
     }
   }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,7 +76,7 @@ class FakeSpeech {
     boost::system::error_code ignored;
     {
       std::lock_guard lock(mutex_);
-      stopping_ = true;
+      stop_.request_stop();
       for (auto* socket : open_) socket->shutdown(tcp::socket::shutdown_both, ignored);
     }
     // A connection of our own wakes the blocked accept, which then sees the stop.
@@ -140,7 +141,7 @@ class FakeSpeech {
       acceptor_.accept(socket, error);
       std::lock_guard lock(mutex_);
       if (error) return;
-      if (stopping_) return;
+      if (stop_.stop_requested()) return;
       const int index = static_cast<int>(connections_.size());
       connections_.emplace_back([this, index, socket = std::move(socket)]() mutable { serve(index, std::move(socket)); });
     }
@@ -151,7 +152,7 @@ class FakeSpeech {
     tcp::socket& raw = beast::get_lowest_layer(ws);
     {
       std::lock_guard lock(mutex_);
-      if (stopping_) return;
+      if (stop_.stop_requested()) return;
       open_.push_back(&raw);
     }
     try {
@@ -219,7 +220,7 @@ class FakeSpeech {
   mutable std::condition_variable changed_;
   std::vector<std::thread> connections_;
   std::vector<tcp::socket*> open_;
-  bool stopping_ = false;
+  std::stop_source stop_;  // asked under the mutex
   std::deque<Script> scripts_;
   std::deque<unsigned> refusals_;
   std::vector<Frame> frames_;

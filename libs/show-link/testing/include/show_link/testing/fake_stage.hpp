@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -100,7 +101,7 @@ class FakeStage {
   std::vector<msg::Msg> outbox_{};
   int connection_ = -1;  // the connection being served, shut down to stop
   bool drop_ = false;
-  bool stop_ = false;
+  std::stop_source stop_;  // asked under the mutex
   std::thread thread_;
 };
 

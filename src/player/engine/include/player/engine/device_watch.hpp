@@ -2,17 +2,16 @@
 // Follows the attached webcams: hands each new list to the director, tells the
 // pages when it changed, and when the chosen camera has gone missing and
 // another one appears, makes that one the main camera.
-#include <atomic>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "base/notify.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "player/setup/matching.hpp"
 
@@ -62,8 +61,7 @@ class DeviceWatchThread {
   DeviceWatchThread& operator=(const DeviceWatchThread&) = delete;
 
  private:
-  std::atomic<bool> stop_{false};
-  base::Notify wake_;
+  std::stop_source stop_;
   std::thread thread_;
 };
 

@@ -1,14 +1,11 @@
 #pragma once
-// What a Video shares with its thread: the newest undelivered frame, the
-// sink, and the stop flag.
-#include <atomic>
-#include <condition_variable>
+// What a Video shares with its thread: the newest undelivered frame and the
+// sink.
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 
-#include "player/clock/clock.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::fxvideo {
@@ -29,20 +26,6 @@ struct FrameSlot {
 struct SinkSlot {
   std::mutex mutex;
   Sink sink;
-};
-
-class StopFlag {
- public:
-  void set();
-  bool is_set() const { return set_.load(); }
-  // Returns at `due`, or as soon as the flag is set. A held clock jumps to
-  // `due` at once.
-  void wait_until(const clock::Clock& clock, clock::Instant due);
-
- private:
-  std::atomic<bool> set_{false};
-  std::mutex mutex_;
-  std::condition_variable changed_;
 };
 
 }  // namespace player::fxvideo

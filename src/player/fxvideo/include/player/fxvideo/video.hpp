@@ -5,14 +5,15 @@
 // waits for decoding; a sink, once installed, takes frames straight on the
 // video thread (the compositor uploads them into the layer's texture).
 //
-// Dropping a Video sets its stop flag and lets go: the thread, owned by a
-// base::ThreadKeeper, ends on its own at its next look at the flag.
+// Dropping a Video asks its thread to stop and lets go: the thread, owned by
+// a base::ThreadKeeper, ends on its own at its next look at the request.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "base/thread_keeper.hpp"
@@ -52,19 +53,19 @@ class Video {
   std::optional<Frame> take_new();
 
  private:
-  Video(std::shared_ptr<FrameSlot> frames, std::shared_ptr<SinkSlot> sinks, std::shared_ptr<StopFlag> stop)
-      : frames_(std::move(frames)), sinks_(std::move(sinks)), stop_(std::move(stop)) {}
+  Video(std::shared_ptr<FrameSlot> frames, std::shared_ptr<SinkSlot> sinks)
+      : frames_(std::move(frames)), sinks_(std::move(sinks)) {}
   void stop();
 
   std::shared_ptr<FrameSlot> frames_;
   std::shared_ptr<SinkSlot> sinks_;
-  std::shared_ptr<StopFlag> stop_;
+  std::stop_source stop_;
   std::uint64_t taken_ = 0;  // the slot sequence of the last frame taken
 };
 
 // The thread's body: ends with nothing when stopped, or with why the video
 // stopped (the opener's or decoder's error, or "no frames").
 std::expected<void, std::string> run(const std::filesystem::path& path, const Opener& opener, FrameSlot& frames,
-                                     SinkSlot& sinks, StopFlag& stop, const clock::Clock& clock);
+                                     SinkSlot& sinks, std::stop_token stop, const clock::Clock& clock);
 
 }  // namespace player::fxvideo

@@ -2,7 +2,6 @@
 // The painter's thread, owned by the application as managed state: started
 // once at start-up, stopped and joined by the exit teardown so that it never
 // runs into static destruction.
-#include <atomic>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -35,8 +34,7 @@ class Service {
 
   std::unique_ptr<Painter> painter_;
   std::function<void()> wake_;
-  std::atomic<bool> stopping_ = false;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 // Starts the studio's painter into `slot`, with the stage, the picture cache

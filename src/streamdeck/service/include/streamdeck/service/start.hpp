@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "streamdeck/clock.hpp"
+#include "base/clock.hpp"
 #include "streamdeck/hid.hpp"
 #include "streamdeck/service.hpp"
 
@@ -22,7 +22,7 @@ inline constexpr char kPageEvent[] = "deck://page";
 // deck's trigger actions and starts the runner on `backend`. Set-up registers
 // the result; the clock is the runner's and the `ticks` hook's.
 std::shared_ptr<DeckService> start(shell::App& app, std::unique_ptr<streamdeck::hid::HidBackend> backend,
-                                   std::shared_ptr<Clock> clock = steady_clock());
+                                   std::shared_ptr<base::Clock> clock = base::system_clock());
 
 // Readies the video (a sample for a guest, else a library clip) and plays it
 // on the remote layer or the camera, as one task; returns at once. A video

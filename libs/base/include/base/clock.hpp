@@ -1,0 +1,31 @@
+#pragma once
+// The one seam for time: a thread reads the time and sleeps through a Clock,
+// so that a test can hold the time (test_support::HeldClock) and move it when
+// it says. The studio passes the system's clocks.
+#include <chrono>
+#include <memory>
+#include <stop_token>
+
+namespace base {
+
+class Clock {
+ public:
+  using Instant = std::chrono::steady_clock::time_point;
+  using Duration = std::chrono::nanoseconds;
+
+  virtual ~Clock() = default;
+  // Monotonic time; only differences count. Any thread.
+  virtual Instant now() = 0;
+  // The wall-clock time, for what is shown or stored. Any thread.
+  virtual std::chrono::system_clock::time_point wall() = 0;
+  // Sleeps until `until`, returning early when `stop` is requested; false
+  // when a stop was requested. Any thread.
+  virtual bool sleep_until(Instant until, std::stop_token stop) = 0;
+
+  bool sleep_for(Duration duration, std::stop_token stop) { return sleep_until(now() + duration, std::move(stop)); }
+};
+
+// The system's monotonic and wall clocks; one object shared by every caller.
+std::shared_ptr<Clock> system_clock();
+
+}  // namespace base

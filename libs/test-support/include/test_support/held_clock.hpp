@@ -1,0 +1,51 @@
+#pragma once
+// A base::Clock that stands still until the test or a sleep moves it. By
+// default a sleeping thread wakes only when the test moves the time to its
+// wake-up (or past it), or its stop is requested; waits for the sleeping
+// thread give up after a generous bound and report it, so a broken test
+// fails, not hangs. Any thread.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+
+#include "base/clock.hpp"
+
+namespace test_support {
+
+class HeldClock final : public base::Clock {
+ public:
+  // What a sleep does: wait for the test to move the time, or move the time to
+  // its own end itself after a brief real pause (so that a thread's idle loop
+  // does not spin the processor).
+  enum class Sleeps { wait_for_test, move_the_time };
+
+  // The held time starts at `start`; the wall time at `wall_start` moves with it.
+  explicit HeldClock(Sleeps sleeps = Sleeps::wait_for_test, Instant start = Instant{},
+                     std::chrono::system_clock::time_point wall_start = std::chrono::system_clock::time_point{});
+
+  Instant now() override;
+  std::chrono::system_clock::time_point wall() override;
+  bool sleep_until(Instant until, std::stop_token stop) override;
+
+  // Waits until a thread sleeps on the clock; false after 10 s of real time.
+  [[nodiscard]] bool wait_sleeping();
+  // Waits for the sleeping thread, then moves the time to its wake-up.
+  [[nodiscard]] bool wake();
+  // `wake`, then waits until the woken thread sleeps again.
+  [[nodiscard]] bool step();
+  // Moves the time on, for example from inside a step that takes long.
+  void advance(Duration duration);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  const Sleeps sleeps_;
+  const Instant start_;
+  const std::chrono::system_clock::time_point wall_start_;
+  Instant now_;
+  std::optional<Instant> wake_at_;  // of the thread sleeping now
+};
+
+}  // namespace test_support
