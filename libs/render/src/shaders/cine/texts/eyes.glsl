@@ -183,10 +183,12 @@ void vs_eye() {
 #ifdef fs_eye
 layout(location = 0) out vec4 out_color;
 
-vec3 eye_scan(uint row, vec2 xy, float lod) {
+vec2 eye_scan_uv(uint row, vec2 xy) {
   vec4 i = elems.rows[row].i, j = elems.rows[row].j;
-  return textureLod(sampler2D(tex_base, lin), i.xy + j.xy * xy.x + j.zw * xy.y, lod).rgb;
+  return i.xy + j.xy * xy.x + j.zw * xy.y;
 }
+
+vec3 eye_scan_tone(uint row, vec2 xy) { return textureLod(sampler2D(tex_base, lin), eye_scan_uv(row, xy), 3.0).rgb; }
 
 vec3 eye_sclera(uint row, vec3 q, float fr, float ri, bool scan) {
   vec4 f = elems.rows[row].f;
@@ -197,7 +199,7 @@ vec3 eye_sclera(uint row, vec3 q, float fr, float ri, bool scan) {
   float weight = f.w * smoothstep(0.55, 1.3, fr);
   c = mix(c, vec3(0.5, 0.06, 0.05), clamp((0.8 * va + 0.5 * vb) * weight, 0.0, 0.85));
   if (scan) {
-    vec3 tone = 0.5 * (eye_scan(row, vec2(1.5 * ri, 0.0), 3.0) + eye_scan(row, vec2(-1.5 * ri, 0.0), 3.0));
+    vec3 tone = 0.5 * (eye_scan_tone(row, vec2(1.5 * ri, 0.0)) + eye_scan_tone(row, vec2(-1.5 * ri, 0.0)));
     c *= clamp(tone / max(f.rgb, vec3(0.05)), 0.5, 1.3);
   }
   return c;
@@ -240,7 +242,7 @@ void fs_eye() {
   float fr = acos(clamp(ns.z, -1.0, 1.0));
   // Sampled before any branch, so the scan's derivatives stay defined.
   vec3 hit = eye_iris_hit(q, eye_refracted(vl, nl), cornea.y, ri, elems.rows[row].c.w);
-  vec3 scan_colour = eye_scan(row, hit.xy, 0.0);
+  vec3 scan_colour = texture(sampler2D(tex_base, lin), eye_scan_uv(row, hit.xy)).rgb;
   if (gone) discard;
   bool scan = elems.rows[row].i.z > 0.5;
   vec3 albedo = eye_sclera(row, q, fr, ri, scan);
