@@ -2,11 +2,16 @@
 // an orthographic camera (48 pixels a unit, the view along -z): quad widths
 // and coverage, culled primitives, lasers and eyes that must stay dark.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 
 #include "cine_fixture.hpp"
+#include "render/prep/eye_rows.hpp"
 #include "render/wire_inst.hpp"
+#include "render/wire_mesh.hpp"
+#include "test_support/golden.hpp"
 
 namespace render_test {
 namespace {
@@ -90,7 +95,7 @@ class CineWireTest : public CineGpuTest {
     for (const Draw& d : draws) {
       pass.set_pipeline(set().pipeline(d.pipeline));
       if (d.wires.empty()) {
-        pass.draw(kEyeVertices, 1, 0, 1);  // the eye of row 1
+        pass.draw(kEyeVertices, 2, 0, 1);  // the eyes of rows 1 and 2
         continue;
       }
       pass.set_vertex_buffer(0, buffers[buffer++]);
@@ -218,6 +223,92 @@ TEST_F(CineWireTest, AnEyeDrawsItsBallAndAZeroMatrixDrawsNothing) {
   CineRecords hidden = eye_records();
   hidden.elems[1].m = visuals::Mat4{};
   EXPECT_EQ(picture_sum(draw(hidden, {{"cine eyes", {}}})), 0.0f);
+}
+
+// The committed cage fixture built into its primitives, with the bursts of
+// its dots and one face laser, on face row 0 scaled to fill the frame.
+std::vector<WireInst> fixture_cage(CineRecords& r) {
+  const auto path = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "wire" / "face_cage.obj";
+  const render::wire::ModelReader no_skin = [](const std::filesystem::path&) {
+    return std::expected<render::meshes::MeshData, std::string>(std::unexpected(std::string("no skin")));
+  };
+  auto mesh = render::wire::build_wire_mesh({path, {}, 2, std::nullopt, 0.0f, 0.0f}, no_skin);
+  EXPECT_TRUE(mesh.has_value());
+  if (!mesh) return {};
+  visuals::Elem& face = r.elems[0];
+  face.m = identity();
+  for (int k = 0; k < 3; ++k) face.m.c[k][k] = 0.7f;
+  face.u = {mesh->nose[0], mesh->nose[1], mesh->nose[2], 0};
+  face.t = {1.0f, 1.0f, 1.0f, mesh->height};
+  face.e[1] = mesh->nose[1];
+  face.l = {0.2f, 0.7f, 1.0f, 0};
+  face.d = {1.0f, 0.3f, 0.6f, 0};
+  face.r = {1.0f, 0.15f, 0.3f, 0.7f};
+  face.v = {1.0f, 1.5f, 1.0f, 1.0f};
+  face.w[0] = {0.2f, 4.0f, 1.0f, 2.0f};
+  face.w[1] = {0.8f, 0.7f, 0.8f, 0.6f};
+  face.w[2] = {0.5f, 0, 0, 0};
+  face.w[12] = {1.0f, 0.2f, 0.1f, 0};
+  face.w[15] = {1.0f, 3.0f, 0.8f, 1.0f};
+  face.lc[0] = {mesh->nose[0], mesh->nose[1], mesh->nose[2], 1.0f};
+  face.lc[1] = {0, 0, 1, 0.9f};
+  face.lc[2] = {0.8f, 0.3f, 0.5f, 0};
+  face.lc[6] = {0.2f, 0, 0, 0};
+  r.frame.au = {0.8f, 0.7f, 0.8f, 0.6f};
+  r.frame.au2 = {0.5f, 0.0f, 0.0f, 0.3f};
+  std::vector<WireInst> all = mesh->instances;
+  const auto bursts = render::wire::wire_inputs(mesh->instances, {mesh->nose[0], mesh->nose[1], mesh->nose[2], mesh->height}, 64);
+  all.insert(all.end(), bursts.begin(), bursts.end());
+  all.push_back(wire(WireKind::Laser, {0, 0, 0}, {0, 0, 0}, {0.4f, 0, 0, 0}));
+  return all;
+}
+
+struct CageCase {
+  const char* name;
+  float beat;
+  float full_every;  // q.z: 1 shows the full cage every step; at 1000 step 100001 shows meter 0
+};
+
+class CineWireGolden : public CineWireTest, public ::testing::WithParamInterface<CageCase> {};
+
+TEST_P(CineWireGolden, TheCageInItsMeterMode) {
+  const CageCase& c = GetParam();
+  CineRecords r = face_records();
+  const auto cage = fixture_cage(r);
+  r.elems[0].q = {1.0f, 1.0f, c.full_every, 0.1f};
+  r.frame.jit[3] = c.beat;
+  auto pixels = encoded(draw(r, {{"cine wire", cage}}));
+  // The wire adds light at alpha 0 over what is there; shown here over black.
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  EXPECT_TRUE(test_support::matches_golden(std::string("cine-wire-") + c.name, kWidth, kHeight, pixels,
+                                           {.levels = 2, .share = 0.002}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CineWireGolden,
+                         ::testing::Values(CageCase{"meter-0", 5.2f, 1000.0f}, CageCase{"full-3", 1.0f, 1.0f}),
+                         [](const auto& info) { return info.index == 0 ? "Meter0" : "FullCage"; });
+
+// The eye pair of a face as the scene preparation writes it, drawn open and mid-blink.
+TEST_F(CineWireTest, AnEyePairOpenAndMidBlink) {
+  core::scene::FaceLook look;
+  core::eyes::EyesLook eyes;
+  eyes.left.iris = {-0.065f, 0.0f, 0.1f};
+  eyes.right.iris = {0.065f, 0.0f, 0.1f};
+  eyes.glance = eyes.micro = eyes.drift = eyes.camera_lock = 0.0f;
+  CineRecords r = face_records();
+  for (int k = 0; k < 3; ++k) r.elems[0].m.c[k][k] = 5.0f;
+  r.frame.cnt = {1, 0, 0, 0};
+  r.frame.lights[0] = {{0, 0, 0, 2.0f}, {0.0f, -0.29f, -0.96f, 0}, {4.0f, 3.8f, 3.6f, 0}, {}};
+  const auto still = [](float) { return render::visuals::prep::Angles{}; };
+  const auto rows = render::visuals::prep::eye_pair_rows({look, eyes, {}, 1.0f, 0, r.elems[0]}, still, {1.0f, {}, {}});
+  r.elems.push_back(rows[0]);
+  r.elems.push_back(rows[1]);
+  for (const float blink : {0.0f, 0.5f}) {
+    r.elems[1].e[2] = r.elems[2].e[2] = blink;
+    const auto pixels = encoded(draw(r, {{"cine eyes", {}}}));
+    EXPECT_TRUE(test_support::matches_golden(blink == 0.0f ? "cine-eyes-open" : "cine-eyes-mid-blink", kWidth, kHeight,
+                                             pixels, {.levels = 2, .share = 0.002}));
+  }
 }
 
 }  // namespace
