@@ -145,6 +145,19 @@ TEST_F(CineWireTest, ACulledPrimitiveLeavesNoPixelAndNoDepth) {
   EXPECT_GT(picture_sum(alone), 0.0f);
 }
 
+TEST_F(CineWireTest, TheLatePathTakesTheFramesJitterBackOut) {
+  CineRecords still = face_records();
+  CineRecords jittered = still;
+  const float jx = 0.5f * 2.0f / kWidth, jy = -0.3f * 2.0f / kHeight;  // sub-pixel, in clip units
+  jittered.frame.vp.c[3][0] += jx;
+  jittered.frame.vp.c[3][1] += jy;
+  jittered.frame.jit = {jx, jy, 0, 0};
+  const WireInst slanted = wire(WireKind::Segment, {-0.5f, -0.2f, 0}, {0.5f, 0.3f, 0});
+  const auto reference = draw(still, {{"cine wire", {slanted}}});
+  EXPECT_EQ(draw(jittered, {{"cine wire late", {slanted}}}), reference);
+  EXPECT_NE(draw(jittered, {{"cine wire", {slanted}}}), reference) << "the main path keeps the jitter";
+}
+
 // A face laser in slot 0 rooted at the centre, beam to the right, at `level`.
 CineRecords laser_records(float level) {
   CineRecords r = face_records();

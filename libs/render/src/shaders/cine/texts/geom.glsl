@@ -568,7 +568,7 @@ void main() {
 
 // ---- Face wire: the cage, rays, rings, sparks, bursts and lasers as screen quads ----
 const int WK_SEGMENT = 0, WK_DOT = 1, WK_RAY = 2, WK_RING = 3, WK_SPARK = 4, WK_BURST = 5, WK_LASER = 6;
-const int REGION_EYES = 1, REGION_LIPS = 2, REGION_NECK = 3, REGION_TEMPLES = 4, REGION_CHIN = 5;
+const float REGION_EYES = 1.0, REGION_LIPS = 2.0, REGION_NECK = 3.0, REGION_TEMPLES = 4.0, REGION_CHIN = 5.0;
 const float RED_SHARE_ADD = 0.12;
 
 struct WIn {
@@ -594,7 +594,7 @@ float wire_beat() { return frame.jit.w; }
 
 // The region the cycle picks at step k: eyes, lips, temples, neck, chin.
 float region_cycle(float k) {
-  const float order[5] = float[5](1.0, 2.0, 4.0, 3.0, 5.0);
+  const float order[5] = float[5](REGION_EYES, REGION_LIPS, REGION_TEMPLES, REGION_NECK, REGION_CHIN);
   return order[to_u32(trem(max(k, 0.0), 5.0))];
 }
 
@@ -789,7 +789,7 @@ WirePrim wire_vertex(uint row, WIn w) {
   } else if (kind == WK_RAY) {
     vec4 r = elems.rows[row].r;
     float k = floor(beat), phi = fract(beat);
-    bool lively = region == float(REGION_EYES) || region == float(REGION_TEMPLES) || region == float(REGION_CHIN);
+    bool lively = region == REGION_EYES || region == REGION_TEMPLES || region == REGION_CHIN;
     bool fires = r.x > 0.0 && hash1(to_u32(key * 7919.0 + floor(k + 1000.0))) < r.z * (lively ? 3.0 : 0.4);
     vec3 dir = normalize(w.na.xyz + 0.6 * (w.a.xyz - nose) / h);
     p.lb = w.a.xyz + dir * r.y * (0.3 + 0.7 * r.w) * min(10.0 * phi, 1.0);
@@ -932,7 +932,7 @@ vec3 wire_color(uint row, int kind, float tint, float gain, vec3 loc, float dist
   float pulse = (dist - 4.0 * (1.0 - phi) * o.y) / max(o.z, 0.0001);
   colour += 1.1 * g * o.x * exp(-pulse * pulse) * (1.0 - phi);
   float walk = trem(floor(beat / max(pr.x, 1e-3)), 3.0);
-  const float walked[3] = float[3](1.0, 2.0, 3.0);
+  const float walked[3] = float[3](REGION_EYES, REGION_LIPS, REGION_NECK);
   if (tint == walked[to_u32(walk)]) colour += 0.8 * g * o.w * (0.6 + 0.4 * exp(-4.0 * phi));
   if (tint == region_cycle(floor(beat / max(pr.z, 1e-3)))) {
     colour = mix(colour, accent * (1.2 + 0.8 * exp(-3.0 * phi)) * length(colour) * 0.6, min(pr.y, 1.0));
