@@ -159,7 +159,7 @@ TEST_F(CineWireTest, TheLatePathTakesTheFramesJitterBackOut) {
 }
 
 // A face laser in slot 0 rooted at the centre, beam to the right, at `level`.
-CineRecords laser_records(float level) {
+CineRecords laser_records(float level, bool twin = false) {
   CineRecords r = face_records();
   visuals::Elem& face = r.elems[0];
   face.w[12] = {1.0f, 0.1f, 0.05f, 0};
@@ -167,6 +167,9 @@ CineRecords laser_records(float level) {
   face.lc[0] = {0, 0, 0, 1.0f};
   face.lc[1] = {0, 0, 1, level};
   face.lc[2] = {1, 0, 0, 0};
+  face.lc[3] = {0, 0, 0, twin ? 1.0f : 0.0f};
+  face.lc[4] = {0, 0, 1, 0};
+  face.lc[5] = {-1, 0, 0, 0};
   face.lc[6] = {0.3f, 0, 0, 0};
   return r;
 }
@@ -186,6 +189,7 @@ CineRecords gear_records(float armed) {
 
 TEST_F(CineWireTest, LasersFireOnlyAboveTheirLevelAndOnTheArmedPiece) {
   const WireInst face_root = wire(WireKind::Laser, {0, 0, 0}, {0, 0, 0}, {0.3f, 0, 0, 0});
+  const WireInst face_twin = wire(WireKind::Laser, {0, 0, 0}, {0, 0, 0}, {0.3f, 1, 0, 0});
   WireInst temple = wire(WireKind::Laser, {0.1f, 0, 0}, {0.1f, 0, 0}, {0.3f, 1, 5, 0});
   temple.na = {1, 0, 0, 0};
   temple.nb = {0, 0, 0, 0};  // piece 0
@@ -198,6 +202,8 @@ TEST_F(CineWireTest, LasersFireOnlyAboveTheirLevelAndOnTheArmedPiece) {
   const std::vector<Case> table{
       {"band level 0.1", laser_records(0.1f), face_root, false},
       {"band level 0.8", laser_records(0.8f), face_root, true},
+      {"the twin of a slot without one", laser_records(0.8f), face_twin, false},
+      {"the twin of a mirrored slot", laser_records(0.8f, true), face_twin, true},
       {"no armed piece", gear_records(-1.0f), temple, false},
       {"piece 0 armed", gear_records(0.0f), temple, true},
   };

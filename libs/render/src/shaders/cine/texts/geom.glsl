@@ -889,7 +889,7 @@ WirePrim wire_vertex(uint row, WIn w) {
       float level = elems.rows[row].lc[base + 1u].w, band = elems.rows[row].lc[base + 2u].w;
       float age = elems.rows[row].lc[base + 6u].x;
       bool mirrored = elems.rows[row].lc[base + 3u].w > 0.5;
-      bool fires = elems.rows[row].lc[base].w > 0.5 && beam.x > 0.0 && age >= 0.0 && level > 0.2;
+      bool fires = root.w > 0.5 && beam.x > 0.0 && age >= 0.0 && level > 0.2;  // a twin's root row w: has a twin
       p.la = root.xyz + normal.xyz * hrow.w;
       p.lb = p.la + dir.xyz * beam.z * h * (0.6 + 0.4 * level) * min(25.0 * age, 1.0);
       float envelope = smoothstep(0.0, 0.02, age) * exp(-age / max(beam.w, 0.05));
