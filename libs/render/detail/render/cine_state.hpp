@@ -1,0 +1,42 @@
+#pragma once
+// `CineState`: what the cinematic frame driver keeps of one view between
+// frames, held by the slot's `CineResources`: the targets and everything
+// built over them, the clock and camera history, the history and shaft
+// indices, the draw switches and quality, the face-FX state the renderer
+// hands down, and the frame's tables kept for their capacity. Render thread
+// only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/cine_frame_steps.hpp"
+#include "render/cine_passes.hpp"
+#include "render/cine_records.hpp"
+#include "render/cine_view_targets.hpp"
+
+namespace render::visuals {
+
+struct CineState {
+  CineViewTargets view;  // its previous camera is this view's camera history
+  std::optional<float> previous_time;   // the music time of the last frame
+  std::optional<Clock::time_point> previous_instant;
+  float step_seconds = 0.0f;            // this frame's step
+  std::uint32_t history = 0;            // the TAA target written next, 0 or 1
+  std::uint32_t shaft = 0;              // the inner shaft target written next, 0 or 1
+  float wire_glow = 0.0f;
+  InternalSize last_size;
+  float quality = 1.0f;                 // 0.25..1, written by the renderer each frame
+  bool cut_front_off = true;            // draw switch 0
+  DrawSwitches switches;                // draw switches 1 and 2
+  std::uint8_t face_fx = 255;           // the face-FX state of the slot on screen
+  std::optional<std::uint32_t> grid_row;  // the background grid's element row this frame
+  std::string world_name;  // the scene's name, which decides the dancers' world
+
+  // The frame's tables, rebuilt every frame.
+  std::vector<ElemU> elems;
+  std::vector<EmitU> emits;
+  std::vector<world::GInst> model_instances;
+};
+
+}  // namespace render::visuals

@@ -1,0 +1,11 @@
+// The faces' active effect sets, none until the face effects' director is wired in.
+#include "render/face_fx_levels.hpp"
+
+namespace render {
+
+std::vector<std::optional<FaceFxLevels>> face_fx_levels(const visuals::prep::CineScene&,
+                                                        const core::features::MusicFrame&) {
+  return {};
+}
+
+}  // namespace render

@@ -1,0 +1,470 @@
+// One cinematic frame of one view: the steps in their fixed order, then the
+// passes `plan_passes` lists, each recorded with its pipeline and groups.
+#include "render/visuals_frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/numeric.hpp"
+#include "creation.hpp"
+#include "render/cine_frame_steps.hpp"
+#include "render/cine_skinning.hpp"
+#include "render/cine_state.hpp"
+#include "render/face_scene_drive.hpp"
+#include "render/frame_element_instances.hpp"
+#include "render/frame_fills.hpp"
+#include "render/frame_timing.hpp"
+#include "render/prep/cine_prep.hpp"
+#include "render/prep/frame_uniform.hpp"
+#include "render/prep/tunnel_rings.hpp"
+#include "render/vfx_frame.hpp"
+#include "render/world_pass_frame.hpp"
+
+namespace render::visuals {
+namespace {
+
+using detail::made;
+
+template <typename T>
+std::span<const std::byte> bytes_of(std::span<const T> rows) {
+  return std::as_bytes(rows);
+}
+
+// Writes `bytes` at `offset`, growing the buffer first; returns whether it was recreated.
+bool upload(GrowBuffer& buffer, const gpu::Device& device, const gpu::Queue& queue, std::uint64_t offset,
+            std::span<const std::byte> bytes) {
+  const bool grown = made(ensure_buffer_capacity(buffer, device, offset + bytes.size()));
+  if (!bytes.empty()) made(queue.write_buffer(buffer.buffer, offset, bytes), buffer.label);
+  return grown;
+}
+
+gpu::Color clear_colour(Load load) {
+  return load == Load::Transparent ? gpu::Color{0, 0, 0, 0} : gpu::Color{0, 0, 0, 1};
+}
+
+// Everything the passes of one frame read, gathered by the steps.
+struct FrameRecord {
+  const CinePipelines& set;
+  CineResources& resources;
+  CineState& state;
+  prep::CineScene& scene;
+  const gpu::Device& device;
+  const gpu::Queue& queue;
+  gpu::CommandEncoder& encoder;
+  const core::features::MusicFrame& music;
+  const gpu::TextureView& output;
+  const text::TextLayer* text;
+  gpu::PassTimer* timer;
+  std::vector<CineModel> models;
+  std::vector<ModelItem> items;
+  PassConditions conditions;
+  std::uint32_t current = 0;
+};
+
+std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
+  if (!f.timer || !pass.timing) return std::nullopt;
+  const auto writes = f.timer->pass_writes(*pass.timing);
+  if (!writes) return std::nullopt;
+  gpu::PassTimestampWrites out{writes->query_set, std::nullopt, std::nullopt};
+  if (pass.timing_begin) out.beginning_of_pass_write_index = writes->begin_index;
+  if (pass.timing_end) out.end_of_pass_write_index = writes->end_index;
+  return out;
+}
+
+const gpu::TextureView& view_of(const FrameRecord& f, const PlannedAttachment& a) {
+  const CineTargets& t = *f.state.view.targets;
+  const std::string_view n = a.target;
+  if (n == "image") return t.image(a.index);
+  if (n == "bloom") return t.bloom[a.index].view;
+  if (n == "cine glow") return t.glow.view;
+  if (n == "cine glow b") return t.glow_b.view;
+  if (n == "cine fog") return t.fog.view;
+  if (n == "cine fog b") return t.fog_b.view;
+  if (n == "cine linear depth") return t.linear_depth.view;
+  if (n == "cine vfx depth") return t.vfx_depth.view;
+  if (n == "cine depth") return t.depth.view;
+  if (n == "cine shadow") return t.shadow.view;
+  return f.output;
+}
+
+gpu::RenderPassEncoder begin(FrameRecord& f, const PlannedPass& pass) {
+  gpu::RenderPassDescriptor desc{std::string(pass.label), {}, std::nullopt, timing_of(f, pass)};
+  for (const PlannedAttachment& a : pass.colour) {
+    desc.color_attachments.push_back({&view_of(f, a), nullptr,
+                                      a.load == Load::Load ? gpu::LoadOp::Load : gpu::LoadOp::Clear,
+                                      gpu::StoreOp::Store, clear_colour(a.load)});
+  }
+  if (pass.depth) {
+    gpu::RenderPassDepthAttachment depth{&view_of(f, *pass.depth)};
+    depth.depth_load_op = pass.depth->load == Load::Load ? gpu::LoadOp::Load : gpu::LoadOp::Clear;
+    depth.depth_clear_value = 1.0f;
+    desc.depth_attachment = depth;
+  }
+  return f.encoder.begin_render_pass(desc);
+}
+
+void full_screen(FrameRecord& f, const PlannedPass& pass, std::string_view pipeline, const gpu::BindGroup& io) {
+  auto encoder = begin(f, pass);
+  encoder.set_pipeline(f.set.pipeline(pipeline));
+  encoder.set_bind_group(0, f.state.view.groups->frame);
+  encoder.set_bind_group(1, io);
+  encoder.draw(3, 1);
+  encoder.end();
+}
+
+std::vector<WorldDraw> world_draws(const prep::CineScene& scene) {
+  std::vector<WorldDraw> draws;
+  for (const DrawRange& range : scene.draw_ranges) {
+    draws.push_back({static_cast<std::uint64_t>(range.mesh), range.first, range.count});
+  }
+  return draws;
+}
+
+ModelDrawRequest model_request(const FrameRecord& f, std::function<bool(std::size_t)> filter = {}) {
+  return {f.models, f.items, f.scene.draw_classes, f.state.switches, std::move(filter)};
+}
+
+void shadow_pass(FrameRecord& f, const PlannedPass& pass) {
+  auto encoder = begin(f, pass);
+  const CineGroups& g = *f.state.view.groups;
+  encoder.set_pipeline(f.set.pipeline("cine shadow"));
+  encoder.set_bind_group(0, g.frame);
+  encoder.set_bind_group(1, g.shadowless_io);
+  draw_world_meshes(encoder, f.set, f.resources.instances.buffer, world_draws(f.scene));
+  if (!f.items.empty()) {
+    encoder.set_pipeline(f.set.pipeline("cine shadow model"));
+    draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx, {});
+  }
+  encoder.end();
+}
+
+void wire_draw(gpu::RenderPassEncoder& encoder, const FrameRecord& f, std::string_view pipeline, std::uint32_t from,
+               std::uint32_t to) {
+  if (from >= to) return;
+  encoder.set_pipeline(f.set.pipeline(pipeline));
+  encoder.set_vertex_buffer(0, f.resources.wire.buffer);
+  encoder.draw(6, to - from, 0, from);
+}
+
+void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
+  auto encoder = begin(f, pass);
+  const CineGroups& g = *f.state.view.groups;
+  const PassConditions& c = f.conditions;
+  encoder.set_pipeline(f.set.pipeline("cine geom"));
+  encoder.set_bind_group(0, g.frame);
+  encoder.set_bind_group(1, g.scene_io);
+  draw_world_meshes(encoder, f.set, f.resources.instances.buffer, world_draws(f.scene));
+  const bool late = wires_late(c);
+  if (c.model_draws && c.model_groups) {
+    encoder.set_pipeline(f.set.pipeline("cine geom model"));
+    draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx,
+                f.state.view.model_groups);
+    encoder.set_bind_group(1, g.scene_io);
+    if (!late) wire_draw(encoder, f, "cine wire", 0, c.wires.a);
+  }
+  if (f.text && f.state.switches.class2 && f.text->has_pipelines()) f.text->draw_text_geometry(encoder);
+  encoder.set_pipeline(f.set.pipeline("cine sky"));
+  encoder.draw(3, 1);
+  if (c.model_groups && c.wires.a < c.wires.n) {
+    if (!late) wire_draw(encoder, f, "cine wire", c.wires.a, c.wires.b);
+    wire_draw(encoder, f, "cine wire burst", c.wires.b, c.wires.n);
+  }
+  if (f.state.grid_row) {
+    encoder.set_pipeline(f.set.pipeline("cine bg grid"));
+    encoder.draw(27648, 1, 0, *f.state.grid_row);
+  }
+  encoder.end();
+}
+
+void splat_pass(FrameRecord& f, const PlannedPass& pass) {
+  auto compute = f.encoder.begin_compute_pass({std::string(pass.label), timing_of(f, pass)});
+  compute.set_pipeline(f.set.splat);
+  compute.set_bind_group(0, f.state.view.groups->frame);
+  compute.set_bind_group(1, f.state.view.groups->particles);
+  const auto groups = splat_workgroups(f.conditions.particles);
+  compute.dispatch_workgroups(groups[0], groups[1], groups[2]);
+  compute.end();
+}
+
+void resolve_pass(FrameRecord& f, const PlannedPass& pass) {
+  auto encoder = begin(f, pass);
+  encoder.set_pipeline(f.set.pipeline("cine resolve"));
+  encoder.set_bind_group(0, f.state.view.groups->frame);
+  encoder.set_bind_group(1, f.state.view.groups->particles);
+  encoder.draw(3, 1);
+  encoder.end();
+}
+
+void encode_pass(FrameRecord& f, const PlannedPass& pass) {
+  const CineGroups& g = *f.state.view.groups;
+  const PassConditions& c = f.conditions;
+  switch (pass.id) {
+    case PassId::Shadow: return shadow_pass(f, pass);
+    case PassId::WireGlow: {
+      auto encoder = begin(f, pass);
+      encoder.set_bind_group(0, g.frame);
+      encoder.set_bind_group(1, g.glow_b);
+      wire_draw(encoder, f, "cine wire glow", 0, c.wires.n);
+      encoder.end();
+      return;
+    }
+    case PassId::GlowBlurH: return full_screen(f, pass, "cine glow h", g.glow);
+    case PassId::GlowBlurV: return full_screen(f, pass, "cine glow v", g.glow_b);
+    case PassId::CutFront: {
+      auto encoder = begin(f, pass);
+      encoder.set_pipeline(f.set.pipeline("cine geom model"));
+      encoder.set_bind_group(0, g.frame);
+      encoder.set_bind_group(1, g.scene_io);
+      draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx,
+                  f.state.view.model_groups);
+      encoder.end();
+      const CineTargets& t = *f.state.view.targets;
+      made(coverage_pass(f.state.view.coverage, f.device, f.encoder, t.depth.texture, t.width, t.height));
+      return;
+    }
+    case PassId::Geometry: return geometry_pass(f, pass);
+    case PassId::Splat: return splat_pass(f, pass);
+    case PassId::TextParticles:
+      return dispatch_text_particles(f.encoder, f.text->particles(), g.frame, g.particles);
+    case PassId::Dancers: return;  // the dancers' compute step is not built yet
+    case PassId::Resolve: return resolve_pass(f, pass);
+    case PassId::Fog: return full_screen(f, pass, "cine fog", g.scene_io);
+    case PassId::FogBlurH: return full_screen(f, pass, "cine fog blur h", g.fog);
+    case PassId::FogBlurV: return full_screen(f, pass, "cine fog blur v", g.fog_b);
+    case PassId::Compose: return full_screen(f, pass, "cine compose", g.compose);
+    case PassId::Taa: return full_screen(f, pass, "cine taa", g.taa[c.history & 1u]);
+    case PassId::DofSeed: return full_screen(f, pass, "cine dof seed", g.scene_io);
+    case PassId::VfxEarly:
+    case PassId::VfxLate:
+      f.current = encode_vfx_passes(f.encoder, f.queue, f.set, f.state, f.current);
+      return;
+    case PassId::Dof: return full_screen(f, pass, "cine dof", g.image[f.current]);
+    case PassId::WireLate: {
+      auto encoder = begin(f, pass);
+      encoder.set_bind_group(0, g.frame);
+      encoder.set_bind_group(1, g.scene_io);
+      wire_draw(encoder, f, "cine wire late", 0, c.wires.b);
+      encoder.end();
+      return;
+    }
+    case PassId::MotionBlur: return full_screen(f, pass, "cine mblur", g.image[f.current]);
+    // The inner light is never on until its fill is built, which also brings its uniform and groups.
+    case PassId::InnerOpen:
+    case PassId::InnerShaft:
+    case PassId::InnerComp:
+    case PassId::InnerDust: return;
+    case PassId::Prefilter: return full_screen(f, pass, "cine prefilter", g.image[f.current]);
+    case PassId::Down: return full_screen(f, pass, "cine down", g.bloom[pass.level - 1]);
+    case PassId::Up: return full_screen(f, pass, "cine up", g.bloom[pass.level]);
+    case PassId::Tonemap: return full_screen(f, pass, "cine tonemap", g.tonemap[f.current]);
+  }
+}
+
+// The image each pass leaves current, as the plan says, so that later passes read it.
+void follow_current(FrameRecord& f, const PlannedPass& pass) {
+  switch (pass.id) {
+    case PassId::Taa: f.current = 2 + (f.conditions.history & 1u); break;
+    case PassId::Dof:
+    case PassId::MotionBlur:
+    case PassId::InnerDust: f.current = pass.colour.front().index; break;
+    default: break;
+  }
+}
+
+// The CPU span a pass's time counts to; the bloom and tone map to none.
+std::string_view span_of(PassId id) {
+  if (id <= PassId::GlowBlurV) return "shadow";
+  if (id <= PassId::Geometry) return "geom";
+  if (id <= PassId::Dancers) return "actors";
+  if (id <= PassId::Taa) return "post";
+  if (id <= PassId::VfxLate) return "vfx";
+  if (id <= PassId::InnerDust) return "inner";
+  return {};
+}
+
+bool casts_shadow(const prep::CineScene& scene) {
+  return std::ranges::any_of(scene.light_order, [&](std::size_t i) {
+    return i < scene.lights.size() && scene.lights[i].shadow;
+  });
+}
+
+void build_models(FrameRecord& f, std::span<const std::optional<meshes::MeshGpu>> models) {
+  for (const auto& mesh : models) {
+    CineModel model;
+    if (mesh) {
+      model.vertices = &mesh->vertices;
+      model.indices = &mesh->indices;
+      for (const meshes::Part& part : mesh->parts) {
+        model.sub_meshes.push_back({part.first_index, part.index_count, part.base_vertex});
+      }
+    }
+    f.models.push_back(std::move(model));
+  }
+  for (const prep::ModelDraw& draw : f.scene.model_draws) {
+    f.items.push_back({draw.mesh, draw.part, draw.first, draw.count});
+  }
+}
+
+void ensure_model_groups(FrameRecord& f, std::span<const std::optional<meshes::MeshGpu>> models) {
+  if (f.items.empty()) return;
+  std::vector<const meshes::MeshGpu*> loaded;
+  for (const auto& mesh : models) loaded.push_back(mesh ? &*mesh : nullptr);
+  std::vector<ModelDraw> draws;
+  for (const prep::ModelDraw& d : f.scene.model_draws) draws.push_back({d.mesh, d.part, d.part});
+  made(f.state.view.ensure_model_groups(f.device, f.set, draws, {loaded, {}, nullptr}));
+}
+
+}  // namespace
+
+std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device& device, const gpu::Queue& queue,
+                                               const CinePipelines& set, gpu::CommandEncoder& encoder,
+                                               const core::features::MusicFrame& music, const VocalBlock& carry,
+                                               std::span<const std::string> colours, std::uint32_t width,
+                                               std::uint32_t height, std::uint32_t requested_scale,
+                                               const gpu::TextureView& output, const text::TextLayer* text,
+                                               const dancers::StageDance* dance,
+                                               std::span<const std::optional<meshes::MeshGpu>> models,
+                                               gpu::PassTimer* timer) {
+  return detail::guarded([&] {
+    CineResources& resources = view.resources;
+    CineState& state = *resources.state;
+    prep::CineScene& scene = view.scene;
+
+    // 1, 2: the internal size and the targets.
+    const InternalSize size = internal_size(width, height, requested_scale);
+    if (made(state.view.ensure_targets(device, std::max(size.width, 1u), std::max(size.height, 1u)))) {
+      // New buffers hold whatever the memory held; the splat adds onto them and
+      // only the resolve clears them, so they start the first frame at zero.
+      for (const gpu::Buffer& accum : state.view.targets->accum) encoder.clear_buffer(accum);
+    }
+    state.last_size = size;
+
+    // 3, 4: director commands and the step time.
+    apply_director_commands(state, scene, music);
+    const Clock::time_point now = Clock::now();
+    state.step_seconds = frame_step_seconds(state.previous_instant, now);
+    state.previous_instant = now;
+
+    // 5, 6: the face-scene drive and the travel of the world director.
+    drive_face_scene(state, scene, music, colours);
+    scene.world_travel = scene.world_director
+                             ? core::world_director::travel(*scene.world_director, scene.world_director_seed,
+                                                            scene.world_roster, scene.forced.world, music.beat)
+                                   .distance
+                             : 0.0f;
+    fill_travel_sparks(state, scene, music);
+
+    // 7, 8: the camera history, camera and lights.
+    if (!camera_history_holds(state.previous_time, music.time_s)) state.view.previous_camera.reset();
+    state.previous_time = music.time_s;
+    prep::FramePrep prepared = prep::prep_camera_and_lights(scene, music, size.width, size.height, size.scale,
+                                                            state.view.previous_camera, true);
+    FrameU& frame = prepared.frame;
+    frame.flr2[3] = state.quality;
+    if (text && text->text() && text->visibility() > 0.0f) {
+      const float v = std::clamp(text->visibility(), 0.0f, 1.0f);
+      frame.pc[2] += v * (3.0f - frame.pc[2]);
+    }
+
+    // 9 to 12: scene preparation, effects, inner light and grid.
+    prep::prep_cine_scene(scene, music, state.elems);
+    emit_rows(scene, music, carry, state.emits);
+    // The splat scans this frame's rows, not the count scene preparation saw before them.
+    scene.emitter_count = base::saturate_cast<std::uint32_t>(state.emits.size());
+    frame.cnt[3] = static_cast<float>(scene.emitter_count);
+    vfx_step(state, scene, music, frame);
+    const std::optional<InnerLightFrame> inner = inner_light_frame(state, scene, music);
+    const GridFrame grid = bg_grid_row(scene, music, state.elems);
+    frame.fog2[3] = 1.0f - grid.share;
+    state.grid_row = grid.row;
+    world_pass_rows(scene, music, state.elems);
+    perf::lap("scene");
+
+    // 14: the uploads; a table that outgrew its buffer grows first, and the
+    // groups binding it are built again before the first pass.
+    made(queue.write_buffer(resources.frame, 0, std::as_bytes(std::span(&frame, 1))), "cine frame");
+    bool regroup = upload(resources.elems, device, queue, 0, bytes_of(std::span<const ElemU>(state.elems)));
+    if (!state.emits.empty()) {
+      regroup |= upload(resources.emits, device, queue, 0, bytes_of(std::span<const EmitU>(state.emits)));
+    }
+    if (!scene.point_pool.empty()) {
+      regroup |= upload(resources.pool, device, queue, 0, std::as_bytes(std::span(scene.point_pool)));
+    }
+    state.model_instances.clear();
+    append_element_instances(scene, music, state.model_instances);
+    if (!state.model_instances.empty()) {
+      upload(resources.model_instances, device, queue, 0,
+             bytes_of(std::span<const world::GInst>(state.model_instances)));
+    }
+    if (!scene.world_instances.empty()) {
+      upload(resources.instances, device, queue, 0, bytes_of(std::span<const world::GInst>(scene.world_instances)));
+    }
+    std::vector<world::GInst> rings;
+    for (std::size_t item = 0; item < scene.tunnel_items.size(); ++item) {
+      const std::uint32_t first = prep::tunnel_ring_instances(scene, music, item, rings);
+      upload(resources.instances, device, queue, std::uint64_t{first} * sizeof(world::GInst),
+             bytes_of(std::span<const world::GInst>(rings)));
+    }
+    for (const WorldRowInstances& rows : world_row_instances(scene, music)) {
+      upload(resources.instances, device, queue, rows.first * sizeof(world::GInst),
+             bytes_of(std::span<const world::GInst>(rows.rows)));
+    }
+    if (regroup) state.view.groups.reset();
+    made(state.view.ensure_groups(device, set, {&resources, nullptr}));
+    perf::lap("upload");
+
+    // 16: the model material groups, built once over the targets.
+    FrameRecord f{set, resources, state, scene, device, queue, encoder, music, output, text, timer, {}, {}, {}, 0};
+    build_models(f, models);
+    ensure_model_groups(f, models);
+    perf::lap("groups");
+
+    // 18, 19: the pass timer and the skinning.
+    if (timer) timer->begin_frame();
+    std::optional<gpu::PassTimestampWrites> skin_timing;
+    if (timer) {
+      if (const auto writes = timer->pass_writes(11)) skin_timing = writes->both();
+    }
+    encode_skinning(encoder, queue, set, scene, music, skin_timing);
+    perf::lap("skin");
+
+    // 20 to 25: the passes.
+    PassConditions& c = f.conditions;
+    c.shadow_light = casts_shadow(scene);
+    c.wire_glow = state.wire_glow;
+    c.cut_front_off = state.cut_front_off;
+    c.model_draws = !f.items.empty();
+    c.model_groups = c.model_draws && state.view.model_groups.size() == f.items.size();
+    for (const Particles& p : scene.particle_systems) c.particles += p.count;
+    c.text_layer = text != nullptr && text->particles().updated;
+    c.dancers = dance != nullptr && dancers::brings_dancers(state.world_name);
+    c.aperture = frame.pc[1];
+    c.motion_blur = frame.pc[0];
+    c.inner_light = inner && inner->intensity > 0.0f &&
+                    std::ranges::any_of(inner->colour, [](float v) { return v > 0.0f; });
+    if (inner) {
+      c.dust = inner->dust;
+      c.dust_gain = inner->dust_gain;
+    }
+    c.history = state.history;
+    c.shaft = state.shaft;
+    c.bloom_levels = state.view.targets->bloom.size();
+    const PassPlan plan = plan_passes(c);
+    std::string_view stage;
+    for (const PlannedPass& pass : plan.passes) {
+      const std::string_view next = span_of(pass.id);
+      if (next != stage && !stage.empty()) perf::lap(stage);
+      stage = next;
+      encode_pass(f, pass);
+      follow_current(f, pass);
+    }
+    if (timer) timer->resolve_timestamps(encoder);
+
+    // 26: the history.
+    state.history ^= 1u;
+    if (c.inner_light) state.shaft ^= 1u;
+    state.view.previous_camera = prepared.vp_nj;
+  });
+}
+
+}  // namespace render::visuals

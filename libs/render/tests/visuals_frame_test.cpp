@@ -1,0 +1,162 @@
+// The cinematic frame driver on lavapipe: a small prepared scene (terrain,
+// floor, two lights, one emitter under a static camera) drawn end to end
+// at 96 x 54 against its golden, a second frame with history, tables that
+// outgrow their buffers, and the stage's renderer drawing a cinematic scene.
+#include <algorithm>
+#include <cmath>
+
+#include "cine_fixture.hpp"
+#include "frame_scenes.hpp"
+#include "render/cine_state.hpp"
+#include "render/elements/build_elements.hpp"
+#include "render/renderer_core.hpp"
+#include "render/visuals_frame.hpp"
+#include "test_support/golden.hpp"
+#include "test_support/temp_dir.hpp"
+
+namespace render_test {
+namespace {
+
+namespace sc = core::scene;
+namespace vis = render::visuals;
+
+constexpr std::uint32_t kWidth = 96;
+constexpr std::uint32_t kHeight = 54;
+
+sc::Scene small_stage(std::size_t worlds = 1, std::size_t emitters = 1) {
+  std::vector<sc::Element> elements;
+  for (std::size_t i = 0; i < worlds; ++i) {
+    core::visuals::World terrain;
+    terrain.kind = core::visuals::WorldKind::Terrain;
+    terrain.seed = 3 + i;
+    terrain.transform.position = {0.0f, 0.0f, -20.0f - 4.0f * static_cast<float>(i)};
+    elements.emplace_back(terrain);
+  }
+  elements.emplace_back(core::visuals::Floor{});
+  core::visuals::Light sun;
+  sun.kind = core::visuals::LightKind::Sun;
+  sun.position = {3.0f, 10.0f, 4.0f};
+  sun.shadow = true;
+  sun.intensity = 2.0f;
+  elements.emplace_back(sun);
+  core::visuals::Light point;
+  point.kind = core::visuals::LightKind::Point;
+  point.position = {-3.0f, 2.0f, -4.0f};
+  point.color = 3;
+  elements.emplace_back(point);
+  for (std::size_t i = 0; i < emitters; ++i) {
+    core::visuals::Emitter emitter;
+    emitter.count = 2000;
+    emitter.position = {0.0f, 1.5f, 0.0f};
+    elements.emplace_back(emitter);
+  }
+  sc::Scene scene = frame_scenes::scene_of(std::move(elements), sc::CameraMode::Static);
+  scene.palette = {"#000000", "#ffffff", "#ff8000", "#4080ff"};
+  return scene;
+}
+
+core::features::MusicFrame music_at(float t) {
+  core::features::MusicFrame music;
+  music.time_s = t;
+  music.tempo_bpm = 120.0f;
+  music.beat = t * 2.0f;
+  music.bar = music.beat / 4.0f;
+  return music;
+}
+
+class VisualsFrameTest : public CineGpuTest {
+ protected:
+  struct View {
+    render::CineResources resources;
+    vis::prep::CineScene scene;
+  };
+  View view_of_stage(const sc::Scene& stage) {
+    test_support::TempDir assets;
+    return {must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
+  }
+  // One frame into `output`, submitted.
+  void frame(View& view, const gpu::Texture& output, float t) {
+    auto encoder = device_.create_command_encoder("test frame");
+    const gpu::TextureView target = view_of(output);
+    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music_at(t), {}, {},
+                            kWidth, kHeight, 1, target, nullptr, nullptr, {}, nullptr));
+    submit(encoder);
+  }
+};
+
+TEST_F(VisualsFrameTest, ASmallStageEndToEndThenAgainWithHistory) {
+  View view = view_of_stage(small_stage());
+  const gpu::Texture output = make_target(kWidth, kHeight);
+  frame(view, output, 1.0f);
+  const std::vector<float> first = read_half(output);
+  ASSERT_TRUE(std::ranges::all_of(first, [](float v) { return std::isfinite(v); }));
+  EXPECT_TRUE(test_support::matches_golden("cine-frame-small-stage", kWidth, kHeight, encoded(first),
+                                           {.levels = 2, .share = 0.002}));
+  const vis::CineState& state = *view.resources.state;
+  EXPECT_EQ(state.history, 1u);
+  EXPECT_TRUE(state.view.previous_camera);
+
+  frame(view, output, 1.0f);
+  const std::vector<float> second = read_half(output);
+  // The same time with history: the antialiasing blends in the previous
+  // frame, so the pictures differ only a little and only where edges are.
+  double difference = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) difference += std::fabs(first[i] - second[i]);
+  EXPECT_LT(difference / static_cast<double>(first.size()), 0.02);
+  EXPECT_EQ(state.history, 0u);
+}
+
+TEST_F(VisualsFrameTest, TablesThatOutgrowTheirBuffersGrowAndTheGroupsFollow) {
+  const gpu::Texture output = make_target(kWidth, kHeight);
+  View small = view_of_stage(small_stage());
+  frame(small, output, 1.0f);
+  const std::vector<float> expected = read_half(output);
+
+  View view = view_of_stage(small_stage(16, 9));
+  frame(view, output, 1.0f);
+  EXPECT_GE(view.resources.elems.capacity, 17u * sizeof(vis::Elem));
+  EXPECT_GE(view.resources.emits.capacity, 9u * sizeof(vis::Emit));
+  EXPECT_EQ(view.resources.state->elems.size(), 17u) << "16 worlds, then the floor";
+  // The floor, the 17th row, reaches the picture as in the small stage
+  // (its bottom rows show only the floor).
+  const std::vector<float> drawn = read_half(output);
+  for (std::uint32_t x : {10u, 48u, 85u}) {
+    const std::size_t i = ((kHeight - 2) * kWidth + x) * 4;
+    EXPECT_GT(drawn[i + 1], 0.0f);
+    EXPECT_NEAR(drawn[i + 1], expected[i + 1], 0.2f * expected[i + 1]) << x;
+  }
+}
+
+}  // namespace
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+// The way the stage meets it: a cinematic scene set on the stage's renderer
+// and drawn into a real-size target; the empty-stage path would leave black.
+class CinematicStageTest : public VisualsFrameTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(CinematicStageTest, TheRendererDrawsTheSceneAtRealSize) {
+  constexpr std::uint32_t kW = 1920, kH = 1080;
+  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kW, kH, {.scale = GetParam()}));
+  test_support::TempDir dir;
+  must(renderer.set_scene(gpu(), small_stage(), dir.path(), 0.0f));
+  ASSERT_TRUE(renderer.slot(renderer.shown()).shows_cinematic());
+  const gpu::Texture target = make_target(kW, kH);
+  must(renderer.render(gpu(), music_at(1.0f), view_of(target)));
+  const std::vector<float> pixels = read_half(target);
+  const auto luma = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
+    return pixels[i] + pixels[i + 1] + pixels[i + 2];
+  };
+  EXPECT_GT(luma(kW / 2, 10), 0.05f) << "the sky";
+  EXPECT_GT(luma(960, 360), 2.0f * luma(200, 360)) << "the emitter's light above the stage's centre";
+  EXPECT_GT(luma(kW / 2, kH - 60), 0.0f) << "the floor";
+  EXPECT_LT(luma(kW / 2, kH - 60), luma(kW / 2, 300)) << "the floor, darker than the horizon";
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderScales, CinematicStageTest, ::testing::Values(1u, 2u));
+
+}  // namespace
+}  // namespace render_test
