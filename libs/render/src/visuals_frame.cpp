@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
+#include "base/log.hpp"
 #include "base/numeric.hpp"
 #include "creation.hpp"
 #include "render/cine_frame_steps.hpp"
 #include "render/cine_skinning.hpp"
 #include "render/cine_state.hpp"
-#include "render/face_scene_drive.hpp"
 #include "render/frame_element_instances.hpp"
 #include "render/frame_fills.hpp"
 #include "render/frame_timing.hpp"
@@ -282,6 +283,30 @@ std::string_view span_of(PassId id) {
   return {};
 }
 
+// The face-scene drive's frame: no stage pose is handed in, and the inner
+// light's burst ramp, the world passes' cuts and the effects' trigger list
+// join it when they are built. The lines it writes (the director echo and
+// refused commands) go to the log.
+void drive_face_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music,
+                     std::span<const std::string> colours, Clock::time_point now) {
+  const std::vector<std::string> colour_list(colours.begin(), colours.end());
+  const prep::PoseBlock pose;
+  std::ostringstream lines;
+  drive::drive_face_scene(state.drive, scene,
+                          drive::DriveFrame{.music = music,
+                                            .dt = state.step_seconds,
+                                            .now = now,
+                                            .pose = pose,
+                                            .passes = {},
+                                            .colours = colours.empty() ? nullptr : &colour_list,
+                                            .inner = {},
+                                            .triggers = nullptr,
+                                            .err = lines});
+  std::istringstream written(std::move(lines).str());
+  std::string line;
+  while (std::getline(written, line)) base::log_info(line);
+}
+
 bool casts_shadow(const prep::CineScene& scene) {
   return std::ranges::any_of(scene.light_order, [&](std::size_t i) {
     return i < scene.lights.size() && scene.lights[i].shadow;
@@ -339,14 +364,13 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     }
     state.last_size = size;
 
-    // 3, 4: director commands and the step time.
-    apply_director_commands(state, scene, music);
+    // 3, 4: the step time; the drive polls the director commands itself.
     const Clock::time_point now = Clock::now();
     state.step_seconds = frame_step_seconds(state.previous_instant, now);
     state.previous_instant = now;
 
     // 5, 6: the face-scene drive and the travel of the world director.
-    drive_face_scene(state, scene, music, colours);
+    drive_face_step(state, scene, music, colours, now);
     scene.world_travel = scene.world_director
                              ? core::world_director::travel(*scene.world_director, scene.world_director_seed,
                                                             scene.world_roster, scene.forced.world, music.beat)
@@ -361,6 +385,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
                                                             state.view.previous_camera, true);
     FrameU& frame = prepared.frame;
     frame.flr2[3] = state.quality;
+    frame.flrc[3] = state.drive.glitch;
     if (text && text->text() && text->visibility() > 0.0f) {
       const float v = std::clamp(text->visibility(), 0.0f, 1.0f);
       frame.pc[2] += v * (3.0f - frame.pc[2]);
