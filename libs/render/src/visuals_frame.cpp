@@ -147,6 +147,16 @@ void wire_draw(gpu::RenderPassEncoder& encoder, const FrameRecord& f, std::strin
   encoder.draw(6, to - from, 0, from);
 }
 
+// The worlds without a mesh, each from its element row and the vertex index.
+void draw_world_passes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
+  for (const worlds::WorldInstance& world : f.state.worlds.instances) {
+    const auto kind = static_cast<std::size_t>(world.kind);
+    if (kind >= f.set.world_pipelines.size()) continue;
+    encoder.set_pipeline(f.set.world_pipelines[kind]);
+    encoder.draw(world.verts, 1, 0, world.row);
+  }
+}
+
 void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   auto encoder = begin(f, pass);
   const CineGroups& g = *f.state.view.groups;
@@ -155,6 +165,7 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   encoder.set_bind_group(0, g.frame);
   encoder.set_bind_group(1, g.scene_io);
   draw_world_meshes(encoder, f.set, f.resources.instances.buffer, world_draws(f.scene));
+  draw_world_passes(encoder, f);
   const bool late = wires_late(c);
   if (c.model_draws && c.model_groups) {
     encoder.set_pipeline(f.set.pipeline("cine geom model"));
@@ -283,21 +294,24 @@ std::string_view span_of(PassId id) {
   return {};
 }
 
-// The face-scene drive's frame: no stage pose is handed in, and the inner
-// light's burst ramp, the world passes' cuts and the effects' trigger list
-// join it when they are built. The lines it writes (the director echo and
+// The face-scene drive's frame, with the world passes' cuts: no stage pose
+// is handed in, and the inner light's burst ramp and the effects' trigger
+// list join it when they are built. The lines it writes (the director echo and
 // refused commands) go to the log.
 void drive_face_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music,
                      std::span<const std::string> colours, Clock::time_point now) {
   const std::vector<std::string> colour_list(colours.begin(), colours.end());
   const prep::PoseBlock pose;
+  std::vector<WorldCutPass> worlds = world_cut_passes(state.worlds);
+  std::vector<drive::CutPass*> passes;
+  for (WorldCutPass& world : worlds) passes.push_back(&world);
   std::ostringstream lines;
   drive::drive_face_scene(state.drive, scene,
                           drive::DriveFrame{.music = music,
                                             .dt = state.step_seconds,
                                             .now = now,
                                             .pose = pose,
-                                            .passes = {},
+                                            .passes = passes,
                                             .colours = colours.empty() ? nullptr : &colour_list,
                                             .inner = {},
                                             .triggers = nullptr,
@@ -402,7 +416,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     const GridFrame grid = bg_grid_row(scene, music, state.elems);
     frame.fog2[3] = 1.0f - grid.share;
     state.grid_row = grid.row;
-    world_pass_rows(scene, music, state.elems);
+    world_pass_rows(state.worlds, scene, music, state.elems);
     perf::lap("scene");
 
     // 14: the uploads; a table that outgrew its buffer grows first, and the

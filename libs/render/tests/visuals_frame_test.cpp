@@ -3,10 +3,12 @@
 // at 96 x 54 against its golden, a second frame with history, tables that
 // outgrow their buffers, and the stage's renderer drawing a cinematic scene.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "cine_fixture.hpp"
 #include "frame_scenes.hpp"
+#include "render/cine_scene_start.hpp"
 #include "render/cine_state.hpp"
 #include "render/elements/build_elements.hpp"
 #include "render/renderer_core.hpp"
@@ -76,7 +78,9 @@ class VisualsFrameTest : public CineGpuTest {
   };
   View view_of_stage(const sc::Scene& stage) {
     test_support::TempDir assets;
-    return {must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
+    View view{must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
+    vis::start_cine_scene(*view.resources.state, view.scene, stage, assets.path());
+    return view;
   }
   // One frame into `output`, submitted.
   void frame(View& view, const gpu::Texture& output, float t) {
@@ -130,6 +134,28 @@ TEST_F(VisualsFrameTest, TablesThatOutgrowTheirBuffersGrowAndTheGroupsFollow) {
     EXPECT_GT(drawn[i + 1], 0.0f);
     EXPECT_NEAR(drawn[i + 1], expected[i + 1], 0.5f * expected[i + 1]) << x;
   }
+}
+
+// A fractal tunnel, a world without a mesh: its pass writes its row after
+// the scene's own rows and the geometry pass draws it from that row.
+TEST_F(VisualsFrameTest, AFractalTunnelWritesItsWorldRowAndIsDrawn) {
+  const gpu::Texture output = make_target(kWidth, kHeight);
+  View plain = view_of_stage(small_stage());
+  frame(plain, output, 60.0f);
+  const std::vector<float> without = read_half(output);
+
+  sc::Scene stage = small_stage();
+  stage.elements.emplace_back(core::tunnel::FractalTunnel{});
+  View view = view_of_stage(stage);
+  frame(view, output, 60.0f);
+  const vis::CineState& state = *view.resources.state;
+  ASSERT_EQ(state.worlds.instances.size(), 1u);
+  const vis::worlds::WorldInstance& tunnel = state.worlds.instances[0];
+  EXPECT_EQ(tunnel.kind, vis::worlds::WorldKind::Tunnel);
+  EXPECT_EQ(tunnel.row, plain.resources.state->elems.size()) << "after the scene's own rows";
+  ASSERT_LT(tunnel.row, state.elems.size());
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(state.elems[tunnel.row].gx[1]), vis::worlds::kFirstWorldId);
+  EXPECT_NE(read_half(output), without) << "the tunnel's program drew";
 }
 
 }  // namespace
