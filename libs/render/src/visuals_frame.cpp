@@ -429,6 +429,10 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     if (!scene.point_pool.empty()) {
       regroup |= upload(resources.pool, device, queue, 0, std::as_bytes(std::span(scene.point_pool)));
     }
+    // The wire list is a vertex buffer, bound at draw time: no group reads it.
+    if (!scene.wire_list.empty()) {
+      upload(resources.wire, device, queue, 0, bytes_of(std::span<const wire::WireInst>(scene.wire_list)));
+    }
     state.model_instances.clear();
     append_element_instances(scene, music, state.model_instances);
     if (!state.model_instances.empty()) {
@@ -471,6 +475,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     PassConditions& c = f.conditions;
     c.shadow_light = casts_shadow(scene);
     c.wire_glow = state.wire_glow;
+    c.wires = {scene.wire_ranges[0], scene.wire_ranges[1], base::saturate_cast<std::uint32_t>(scene.wire_list.size())};
     c.cut_front_off = state.cut_front_off;
     c.model_draws = !f.items.empty();
     c.model_groups = c.model_draws && state.view.model_groups.size() == f.items.size();

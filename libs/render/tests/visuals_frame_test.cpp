@@ -158,6 +158,19 @@ TEST_F(VisualsFrameTest, AFractalTunnelWritesItsWorldRowAndIsDrawn) {
   EXPECT_NE(read_half(output), without) << "the tunnel's program drew";
 }
 
+// A wire list longer than the buffer's room: the frame grows the buffer,
+// writes the list and draws its glow over all of it.
+TEST_F(VisualsFrameTest, AWireListOutgrowingItsBufferIsWrittenAndDrawn) {
+  const gpu::Texture output = make_target(kWidth, kHeight);
+  View view = view_of_stage(small_stage());
+  view.scene.wire_list.assign(100, render::wire::WireInst{});
+  view.scene.wire_ranges = {40, 60};
+  view.resources.state->wire_glow = 1.0f;
+  frame(view, output, 1.0f);
+  EXPECT_GE(view.resources.wire.capacity, 100u * sizeof(render::wire::WireInst));
+  EXPECT_TRUE(std::ranges::all_of(read_half(output), [](float v) { return std::isfinite(v); }));
+}
+
 }  // namespace
 }  // namespace render_test
 
