@@ -7,6 +7,7 @@
 
 #include "creation.hpp"
 #include "render/builtin_meshes.hpp"
+#include "render/cine_scene_start.hpp"
 #include "render/model_key.hpp"
 #include "render/renderer_core.hpp"
 
@@ -169,6 +170,7 @@ std::expected<void, std::string> RendererCore::set_cinematic(const gpu::Gpu& gpu
     slot.cine = std::move(*resources);
   }
   if (auto built = services_.build_scene_vfx(slot, scene, dir, entries, density_); !built) return built;
+  if (slot.cine_scene) visuals::start_cine_scene(*slot.cine->state, *slot.cine_scene, scene, dir);
   slot.source = SceneSlot::Source{dir, std::move(entries), std::make_shared<const scene::Scene>(scene)};
   refresh_subject_points(scene, dir);
   carry_swap_over(gpu, scene, dir);

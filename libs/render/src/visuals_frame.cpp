@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
+#include "base/log.hpp"
 #include "base/numeric.hpp"
 #include "creation.hpp"
 #include "render/cine_frame_steps.hpp"
 #include "render/cine_skinning.hpp"
 #include "render/cine_state.hpp"
-#include "render/face_scene_drive.hpp"
 #include "render/frame_element_instances.hpp"
 #include "render/frame_fills.hpp"
 #include "render/frame_timing.hpp"
@@ -146,6 +147,16 @@ void wire_draw(gpu::RenderPassEncoder& encoder, const FrameRecord& f, std::strin
   encoder.draw(6, to - from, 0, from);
 }
 
+// The worlds without a mesh, each from its element row and the vertex index.
+void draw_world_passes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
+  for (const worlds::WorldInstance& world : f.state.worlds.instances) {
+    const auto kind = static_cast<std::size_t>(world.kind);
+    if (kind >= f.set.world_pipelines.size()) continue;
+    encoder.set_pipeline(f.set.world_pipelines[kind]);
+    encoder.draw(world.verts, 1, 0, world.row);
+  }
+}
+
 void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   auto encoder = begin(f, pass);
   const CineGroups& g = *f.state.view.groups;
@@ -154,6 +165,7 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   encoder.set_bind_group(0, g.frame);
   encoder.set_bind_group(1, g.scene_io);
   draw_world_meshes(encoder, f.set, f.resources.instances.buffer, world_draws(f.scene));
+  draw_world_passes(encoder, f);
   const bool late = wires_late(c);
   if (c.model_draws && c.model_groups) {
     encoder.set_pipeline(f.set.pipeline("cine geom model"));
@@ -282,6 +294,33 @@ std::string_view span_of(PassId id) {
   return {};
 }
 
+// The face-scene drive's frame, with the world passes' cuts: no stage pose
+// is handed in, and the inner light's burst ramp and the effects' trigger
+// list join it when they are built. The lines it writes (the director echo and
+// refused commands) go to the log.
+void drive_face_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music,
+                     std::span<const std::string> colours, Clock::time_point now) {
+  const std::vector<std::string> colour_list(colours.begin(), colours.end());
+  const prep::PoseBlock pose;
+  std::vector<WorldCutPass> worlds = world_cut_passes(state.worlds);
+  std::vector<drive::CutPass*> passes;
+  for (WorldCutPass& world : worlds) passes.push_back(&world);
+  std::ostringstream lines;
+  drive::drive_face_scene(state.drive, scene,
+                          drive::DriveFrame{.music = music,
+                                            .dt = state.step_seconds,
+                                            .now = now,
+                                            .pose = pose,
+                                            .passes = passes,
+                                            .colours = colours.empty() ? nullptr : &colour_list,
+                                            .inner = {},
+                                            .triggers = nullptr,
+                                            .err = lines});
+  std::istringstream written(std::move(lines).str());
+  std::string line;
+  while (std::getline(written, line)) base::log_info(line);
+}
+
 bool casts_shadow(const prep::CineScene& scene) {
   return std::ranges::any_of(scene.light_order, [&](std::size_t i) {
     return i < scene.lights.size() && scene.lights[i].shadow;
@@ -339,14 +378,13 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     }
     state.last_size = size;
 
-    // 3, 4: director commands and the step time.
-    apply_director_commands(state, scene, music);
+    // 3, 4: the step time; the drive polls the director commands itself.
     const Clock::time_point now = Clock::now();
     state.step_seconds = frame_step_seconds(state.previous_instant, now);
     state.previous_instant = now;
 
     // 5, 6: the face-scene drive and the travel of the world director.
-    drive_face_scene(state, scene, music, colours);
+    drive_face_step(state, scene, music, colours, now);
     scene.world_travel = scene.world_director
                              ? core::world_director::travel(*scene.world_director, scene.world_director_seed,
                                                             scene.world_roster, scene.forced.world, music.beat)
@@ -361,6 +399,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
                                                             state.view.previous_camera, true);
     FrameU& frame = prepared.frame;
     frame.flr2[3] = state.quality;
+    frame.flrc[3] = state.drive.glitch;
     if (text && text->text() && text->visibility() > 0.0f) {
       const float v = std::clamp(text->visibility(), 0.0f, 1.0f);
       frame.pc[2] += v * (3.0f - frame.pc[2]);
@@ -377,7 +416,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     const GridFrame grid = bg_grid_row(scene, music, state.elems);
     frame.fog2[3] = 1.0f - grid.share;
     state.grid_row = grid.row;
-    world_pass_rows(scene, music, state.elems);
+    world_pass_rows(state.worlds, scene, music, state.elems);
     perf::lap("scene");
 
     // 14: the uploads; a table that outgrew its buffer grows first, and the
@@ -389,6 +428,10 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     }
     if (!scene.point_pool.empty()) {
       regroup |= upload(resources.pool, device, queue, 0, std::as_bytes(std::span(scene.point_pool)));
+    }
+    // The wire list is a vertex buffer, bound at draw time: no group reads it.
+    if (!scene.wire_list.empty()) {
+      upload(resources.wire, device, queue, 0, bytes_of(std::span<const wire::WireInst>(scene.wire_list)));
     }
     state.model_instances.clear();
     append_element_instances(scene, music, state.model_instances);
@@ -432,6 +475,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     PassConditions& c = f.conditions;
     c.shadow_light = casts_shadow(scene);
     c.wire_glow = state.wire_glow;
+    c.wires = {scene.wire_ranges[0], scene.wire_ranges[1], base::saturate_cast<std::uint32_t>(scene.wire_list.size())};
     c.cut_front_off = state.cut_front_off;
     c.model_draws = !f.items.empty();
     c.model_groups = c.model_draws && state.view.model_groups.size() == f.items.size();

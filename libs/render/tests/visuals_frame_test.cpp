@@ -3,10 +3,12 @@
 // at 96 x 54 against its golden, a second frame with history, tables that
 // outgrow their buffers, and the stage's renderer drawing a cinematic scene.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "cine_fixture.hpp"
 #include "frame_scenes.hpp"
+#include "render/cine_scene_start.hpp"
 #include "render/cine_state.hpp"
 #include "render/elements/build_elements.hpp"
 #include "render/renderer_core.hpp"
@@ -32,7 +34,11 @@ sc::Scene small_stage(std::size_t worlds = 1, std::size_t emitters = 1) {
     terrain.transform.position = {0.0f, 0.0f, -20.0f - 4.0f * static_cast<float>(i)};
     elements.emplace_back(terrain);
   }
-  elements.emplace_back(core::visuals::Floor{});
+  // A white floor: palette entry 0 is black, and the floor is what the
+  // bottom rows show.
+  core::visuals::Floor floor;
+  floor.color = 1;
+  elements.emplace_back(floor);
   core::visuals::Light sun;
   sun.kind = core::visuals::LightKind::Sun;
   sun.position = {3.0f, 10.0f, 4.0f};
@@ -72,7 +78,9 @@ class VisualsFrameTest : public CineGpuTest {
   };
   View view_of_stage(const sc::Scene& stage) {
     test_support::TempDir assets;
-    return {must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
+    View view{must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
+    vis::start_cine_scene(*view.resources.state, view.scene, stage, assets.path());
+    return view;
   }
   // One frame into `output`, submitted.
   void frame(View& view, const gpu::Texture& output, float t) {
@@ -118,13 +126,49 @@ TEST_F(VisualsFrameTest, TablesThatOutgrowTheirBuffersGrowAndTheGroupsFollow) {
   EXPECT_GE(view.resources.emits.capacity, 9u * sizeof(vis::Emit));
   EXPECT_EQ(view.resources.state->elems.size(), 17u) << "16 worlds, then the floor";
   // The floor, the 17th row, reaches the picture as in the small stage
-  // (its bottom rows show only the floor).
+  // (its bottom rows show only the floor, with the further lit worlds
+  // reflected in it).
   const std::vector<float> drawn = read_half(output);
   for (std::uint32_t x : {10u, 48u, 85u}) {
     const std::size_t i = ((kHeight - 2) * kWidth + x) * 4;
     EXPECT_GT(drawn[i + 1], 0.0f);
-    EXPECT_NEAR(drawn[i + 1], expected[i + 1], 0.2f * expected[i + 1]) << x;
+    EXPECT_NEAR(drawn[i + 1], expected[i + 1], 0.5f * expected[i + 1]) << x;
   }
+}
+
+// A fractal tunnel, a world without a mesh: its pass writes its row after
+// the scene's own rows and the geometry pass draws it from that row.
+TEST_F(VisualsFrameTest, AFractalTunnelWritesItsWorldRowAndIsDrawn) {
+  const gpu::Texture output = make_target(kWidth, kHeight);
+  View plain = view_of_stage(small_stage());
+  frame(plain, output, 60.0f);
+  const std::vector<float> without = read_half(output);
+
+  sc::Scene stage = small_stage();
+  stage.elements.emplace_back(core::tunnel::FractalTunnel{});
+  View view = view_of_stage(stage);
+  frame(view, output, 60.0f);
+  const vis::CineState& state = *view.resources.state;
+  ASSERT_EQ(state.worlds.instances.size(), 1u);
+  const vis::worlds::WorldInstance& tunnel = state.worlds.instances[0];
+  EXPECT_EQ(tunnel.kind, vis::worlds::WorldKind::Tunnel);
+  EXPECT_EQ(tunnel.row, plain.resources.state->elems.size()) << "after the scene's own rows";
+  ASSERT_LT(tunnel.row, state.elems.size());
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(state.elems[tunnel.row].gx[1]), vis::worlds::kFirstWorldId);
+  EXPECT_NE(read_half(output), without) << "the tunnel's program drew";
+}
+
+// A wire list longer than the buffer's room: the frame grows the buffer,
+// writes the list and draws its glow over all of it.
+TEST_F(VisualsFrameTest, AWireListOutgrowingItsBufferIsWrittenAndDrawn) {
+  const gpu::Texture output = make_target(kWidth, kHeight);
+  View view = view_of_stage(small_stage());
+  view.scene.wire_list.assign(100, render::wire::WireInst{});
+  view.scene.wire_ranges = {40, 60};
+  view.resources.state->wire_glow = 1.0f;
+  frame(view, output, 1.0f);
+  EXPECT_GE(view.resources.wire.capacity, 100u * sizeof(render::wire::WireInst));
+  EXPECT_TRUE(std::ranges::all_of(read_half(output), [](float v) { return std::isfinite(v); }));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "render/cine_passes.hpp"
 #include "render/cine_records.hpp"
 #include "render/cine_view_targets.hpp"
+#include "render/drive/face_drive.hpp"
+#include "render/worlds/world_rows.hpp"
 
 namespace render::visuals {
 
@@ -32,6 +34,8 @@ struct CineState {
   std::uint8_t face_fx = 255;           // the face-FX state of the slot on screen
   std::optional<std::uint32_t> grid_row;  // the background grid's element row this frame
   std::string world_name;  // the scene's name, which decides the dancers' world
+  drive::DriveState drive;  // the face-scene drive of the scene set
+  worlds::Worlds worlds;    // the world passes of the scene set
 
   // The frame's tables, rebuilt every frame.
   std::vector<ElemU> elems;

@@ -1,0 +1,14 @@
+#include "render/cine_scene_start.hpp"
+
+#include "render/prep/rebuild_worlds.hpp"
+
+namespace render::visuals {
+
+void start_cine_scene(CineState& state, const prep::CineScene& prepared, const core::scene::Scene& scene,
+                      const std::filesystem::path& dir) {
+  drive::set_drive_scene(state.drive, prepared, scene.elements.size());
+  state.drive.files = drive::command_files(dir);
+  prep::rebuild_worlds(state.worlds, scene);
+}
+
+}  // namespace render::visuals
