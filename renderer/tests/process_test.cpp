@@ -143,15 +143,13 @@ class HeadlessRun : public ::testing::Test {
     EXPECT_EQ(lines_of(refused.out), (std::vector<std::string>{error, R"({"ready":true})"}));
   }
 
-  // Each frame of `lines` at these times answers only ready and draws a
-  // full-HD picture. The exit status is not compared: in the sanitizer build
-  // a process that drew a world ends with 1 (the fixtures' own world does
-  // too), as the leak checker reports the software driver's allocations
-  // after the driver is unloaded.
+  // Each frame of `lines` at these times answers only ready, draws a full-HD
+  // picture and ends the run cleanly.
   void expect_drawn(const std::string& lines, std::initializer_list<const char*> times) const {
     for (const char* seconds : times) {
       std::filesystem::remove(dir_ / "out.png");
       const auto drawn = frame(lines, seconds);
+      EXPECT_EQ(drawn.status, 0) << seconds;
       EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
       const auto picture = picture_of(dir_ / "out.png");
       ASSERT_TRUE(picture) << picture.error();
@@ -389,12 +387,12 @@ TEST_F(HeadlessRun, AClipLayerShowsTheFrameOfTheSongTime) {
 
 // The phone-size loop behind the stage with a shield over it, as the studio
 // asks for a frame: each song time shows both videos from their first frame
-// (a video's time begins with the first frame shown), in their colours. The
-// exit status is not compared, as in `expect_drawn`.
+// (a video's time begins with the first frame shown), in their colours.
 TEST_F(HeadlessRun, ALoopAndAShieldPlayBehindAndOverTheStage) {
   for (const char* seconds : {"0.5", "8"}) {
     std::filesystem::remove(dir_ / "out.png");
     const auto drawn = frame(shielded_loop_line() + "\n", seconds);
+    EXPECT_EQ(drawn.status, 0) << seconds;
     EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
     const auto picture = picture_of(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
