@@ -178,7 +178,7 @@ void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t
     for (std::uint32_t y = first_row; y < end_row; ++y) std::memcpy(out.row(y), c.backdrop.data() + y * kRowBytes, kRowBytes);
   else if (!over_backdrop_ && !vis.whole()) fill_around(out, vis, first_row, end_row);
   const std::uint32_t y_begin = std::max(first_row, vis.y0), y_end = std::min(end_row, vis.y1);
-  if (y_begin >= y_end) return;
+  if (y_begin >= y_end || vis.x0 == vis.x1) return;  // no visible pixel (a sanitized look always has some)
   auto run = [&]<bool Grade, bool Key>() {
     draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, *row_, over_black, build_);
   };
