@@ -197,7 +197,7 @@ TEST(PartLookRow, AlphaCodesAndMaterialCodes) {
     std::string mode;
     float cutoff, alpha, want;
   };
-  for (const Case c : {Case{"MASK", 0.5f, 0.5f, -1.0f}, Case{"MASK", 0.5f, 0.0f, -500.0f},
+  for (const Case& c : {Case{"MASK", 0.5f, 0.5f, -1.0f}, Case{"MASK", 0.5f, 0.0f, -500.0f},
                        Case{"BLEND", 0.0f, 1.7f, 1.0f}, Case{"BLEND", 0.0f, 0.25f, 0.25f},
                        Case{"OPAQUE", 0.0f, 0.3f, 2.0f}}) {
     PartMeta m;
