@@ -133,13 +133,19 @@ TEST(FrameElementInstances, APartOnTheHiddenSideIsWrittenAsAHiddenRow) {
   EXPECT_TRUE(hidden(run(scene).rows[1]));
 }
 
-TEST(FrameElementInstances, AtFullCollapseEveryPartLiesJustAboveTheFloor) {
+// One model with a look of `parts` parts, bound to a slot collapsing by `progress`.
+CineScene collapsing(std::size_t parts, float progress) {
   CineScene scene;
-  ModelItem item = model_item(0, 5);
-  give_look(item, metas(5));
+  ModelItem item = model_item(0, parts);
+  give_look(item, metas(parts));
   scene.model_items.push_back(item);
   scene.face_slot_bindings = {{true, 0}};
-  scene.face_slots[0].collapse = 1.0f;
+  scene.face_slots[0].collapse = progress;
+  return scene;
+}
+
+TEST(FrameElementInstances, AtFullCollapseEveryPartLiesJustAboveTheFloor) {
+  CineScene scene = collapsing(5, 1.0f);
   scene.floor_height = -0.3f;
   const Frame f = run(scene);
   ASSERT_EQ(f.rows.size(), 5u);
@@ -154,12 +160,7 @@ TEST(FrameElementInstances, AtFullCollapseEveryPartLiesJustAboveTheFloor) {
 }
 
 TEST(FrameElementInstances, APartWhoseStaggerIsNotReachedKeepsItsRestMatrix) {
-  CineScene scene;
-  ModelItem item = model_item(0, 40);
-  give_look(item, metas(40));
-  scene.model_items.push_back(item);
-  scene.face_slot_bindings = {{true, 0}};
-  scene.face_slots[0].collapse = 0.15f;
+  CineScene scene = collapsing(40, 0.15f);
   const Frame f = run(scene);
   std::size_t resting = 0, moving = 0;
   for (const GInst& r : f.rows) {
