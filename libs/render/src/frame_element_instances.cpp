@@ -190,7 +190,9 @@ void frame_element_instances(CineScene& scene, const MusicFrame& music, std::spa
                                prep::rig_camera_pose(scene, music.time_s, music.beat, 0.0f).eye.z, music.beat,
                                piece_drive_of(drive)});
   }
-  std::vector<Mat4> matrices;
+  // Kept from call to call on the render thread, so that a large field
+  // does not grow a fresh list every frame.
+  thread_local std::vector<Mat4> matrices;
   for (std::size_t i = 0; i < scene.model_items.size(); ++i) {
     const ModelItem& item = scene.model_items[i];
     matrices.clear();
