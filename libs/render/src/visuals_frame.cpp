@@ -339,8 +339,12 @@ void build_models(FrameRecord& f, std::span<const std::optional<meshes::MeshGpu>
     }
     f.models.push_back(std::move(model));
   }
+  // Each part draws the rows the element instances wrote for it this frame.
+  const std::vector<ItemRows>& rows = f.state.model_item_rows;
   for (const prep::ModelDraw& draw : f.scene.model_draws) {
-    f.items.push_back({draw.mesh, draw.part, draw.first, draw.count});
+    const ItemRows at = draw.item < rows.size() ? rows[draw.item] : ItemRows{};
+    f.items.push_back({draw.mesh, draw.part, at.first + static_cast<std::uint32_t>(draw.part) * at.instances,
+                       at.instances});
   }
 }
 
@@ -433,8 +437,8 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     if (!scene.wire_list.empty()) {
       upload(resources.wire, device, queue, 0, bytes_of(std::span<const wire::WireInst>(scene.wire_list)));
     }
-    state.model_instances.clear();
-    append_element_instances(scene, music, state.model_instances);
+    frame_element_instances(scene, music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
+                            state.model_instances, state.model_item_rows);
     if (!state.model_instances.empty()) {
       upload(resources.model_instances, device, queue, 0,
              bytes_of(std::span<const world::GInst>(state.model_instances)));

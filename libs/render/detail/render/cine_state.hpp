@@ -15,6 +15,7 @@
 #include "render/cine_records.hpp"
 #include "render/cine_view_targets.hpp"
 #include "render/drive/face_drive.hpp"
+#include "render/frame_element_instances.hpp"
 #include "render/worlds/world_rows.hpp"
 
 namespace render::visuals {
@@ -41,6 +42,7 @@ struct CineState {
   std::vector<ElemU> elems;
   std::vector<EmitU> emits;
   std::vector<world::GInst> model_instances;
+  std::vector<ItemRows> model_item_rows;  // where each model item's part rows start
 };
 
 }  // namespace render::visuals
