@@ -15,6 +15,7 @@
 #include "render/cine_records.hpp"
 #include "render/cine_view_targets.hpp"
 #include "render/drive/face_drive.hpp"
+#include "render/scene_visuals.hpp"
 #include "render/worlds/world_rows.hpp"
 
 namespace render::visuals {
@@ -36,6 +37,7 @@ struct CineState {
   std::string world_name;  // the scene's name, which decides the dancers' world
   drive::DriveState drive;  // the face-scene drive of the scene set
   worlds::Worlds worlds;    // the world passes of the scene set
+  SceneVisuals visuals;     // what the scene set built that frames read
 
   // The frame's tables, rebuilt every frame.
   std::vector<ElemU> elems;
