@@ -64,7 +64,7 @@ std::expected<void, std::string> set_inner_light(std::optional<InnerLightState>&
       using enum gpu::BufferUsageBit;
       InnerLightState state;
       const std::array<std::uint8_t, 4> clear{};
-      state.blank = detail::made(create_image_texture(device, queue, 1, 1, clear, false));
+      state.blank = detail::made(upload::create_image_texture(device, queue, 1, 1, clear, false));
       state.uniform =
           detail::made(device.create_buffer({"inner light", kInnerLightBytes, Uniform | CopyDst}), "inner light");
       return state;
@@ -250,7 +250,7 @@ std::expected<void, std::string> cache_texture(std::unordered_map<std::string, C
     if (text.starts_with(prefix)) text = fmt::format("{}: {}", path, text.substr(prefix.size()));
     return std::unexpected(std::move(text));
   }
-  auto texture = create_image_texture(device, queue, picture->width, picture->height, picture->pixels, false);
+  auto texture = upload::create_image_texture(device, queue, picture->width, picture->height, picture->pixels, false);
   if (!texture) return std::unexpected(fmt::format("{}: {}", path, texture.error()));
   cache.insert_or_assign(path, CachedTexture{facts->modified, std::move(*texture)});
   return {};

@@ -96,7 +96,7 @@ struct SceneBuild {
     if (auto counted = count(made.bytes, element); !counted) return std::unexpected(counted.error());
     made.emission = vfx_frames(made.cols, pixels->width / made.cols, pixels->height / made.rows, pixels->rgba,
                                pixels->width, made.motion, made.frame_count);
-    auto atlas = create_image_texture(device, queue, pixels->width, pixels->height, pixels->rgba, true);
+    auto atlas = upload::create_image_texture(device, queue, pixels->width, pixels->height, pixels->rgba, true);
     if (!atlas) return std::unexpected(fmt::format("vfx {}: {}", made.key.src.string(), atlas.error()));
     made.atlas = std::move(*atlas);
     return made;
@@ -128,7 +128,7 @@ std::expected<VfxState, std::string> VfxState::create(const gpu::Device& device,
     using enum gpu::BufferUsageBit;
     VfxState state;
     const std::array<std::uint8_t, 4> clear{};
-    state.dummy_atlas = detail::made(create_image_texture(device, queue, 1, 1, clear, true));
+    state.dummy_atlas = detail::made(upload::create_image_texture(device, queue, 1, 1, clear, true));
     state.frame = detail::made(device.create_buffer({"vfx frame", kFrameBytes, Uniform | CopyDst}), "vfx frame");
     state.instance_buffer = detail::made(
         device.create_buffer({"vfx instances", kInstanceBytes * kInstanceRoom, Storage | CopyDst}), "vfx instances");

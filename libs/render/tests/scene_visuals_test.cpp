@@ -65,6 +65,15 @@ sc::Scene scene_of(std::vector<sc::Element> elements) {
   return scene;
 }
 
+// The scene's folder inside the test's own temporary folder, so that files
+// beside it lie outside the scene.
+struct SceneFolder {
+  SceneFolder() { fs::create_directories(folder); }
+  const fs::path& path() const { return folder; }
+  test_support::TempDir root;
+  fs::path folder = root.path() / "scene";
+};
+
 class SceneVisualsTest : public RenderGpuTest {
  protected:
   std::expected<void, std::string> effects(const sc::Scene& scene, std::uint32_t limit = 8192) {
@@ -76,7 +85,7 @@ class SceneVisualsTest : public RenderGpuTest {
   }
   const gpu::Texture& atlas(std::size_t item) const { return state_->books[state_->items[item].book].atlas.texture; }
 
-  test_support::TempDir dir_{"scene-visuals"};
+  SceneFolder dir_;
   std::optional<vfx::VfxState> state_;
   std::optional<render::CineResources> cine_;
   std::optional<vis::prep::CineScene> elements_;
@@ -174,12 +183,13 @@ TEST_F(SceneVisualsTest, TheScenesAtlasesShareOneCap) {
 }
 
 TEST_F(SceneVisualsTest, FilesLeadingOutOfTheSceneFolderAreMissing) {
-  test_support::TempDir outside("scene-visuals-outside");
-  write_png(outside.path() / "x.png", 4, 4);
-  fs::create_symlink(outside.path() / "x.png", dir_.path() / "link.png");
+  const fs::path outside = dir_.root.path() / "outside";
+  fs::create_directories(outside);
+  write_png(outside / "x.png", 4, 4);
+  fs::create_symlink(outside / "x.png", dir_.path() / "link.png");
   fs::create_directories(dir_.path() / "sub");
   write_png(dir_.path() / "x.png", 4, 4);
-  for (const std::string src : {"../" + outside.path().filename().string() + "/x.png", std::string("link.png")}) {
+  for (const std::string& src : {std::string("../outside/x.png"), std::string("link.png")}) {
     auto built = effects(scene_of({flipbook("x", src)}));
     ASSERT_FALSE(built) << src;
     EXPECT_EQ(built.error(), fmt::format("vfx {}: No such file or directory", (dir_.path() / src).string()));

@@ -54,7 +54,7 @@ TEST(PngFrames, OnlyAThreeLetterPngExtensionCounts) {
   };
   for (const auto& [name, listed] : cases) EXPECT_EQ(render::visuals::has_png_extension(name), listed) << name;
 
-  test_support::TempDir dir("vfx-listing");
+  test_support::TempDir dir;
   for (const char* name : {"a.PNG", "b.png", "c.jpg", "notes", ".png", "x.pngs", "x.pn"}) {
     std::ofstream(dir.path() / name) << "x";
   }
@@ -81,7 +81,7 @@ TEST(FolderAtlas, FramesFillTheGridRowByRowInPathOrder) {
     std::uint32_t cols, rows;
   };
   for (const Case& c : {Case{1, 1, 1}, Case{5, 3, 2}, Case{10, 4, 3}}) {
-    test_support::TempDir dir("vfx-grid");
+    test_support::TempDir dir;
     for (std::uint32_t i = 0; i < c.frames; ++i) {
       write_png(dir.path() / fmt::format("f{:02}.png", i), 2, 3, {static_cast<std::uint8_t>(10 * (i + 1)), 0, 0, 255});
     }
@@ -101,7 +101,7 @@ TEST(FolderAtlas, FramesFillTheGridRowByRowInPathOrder) {
 }
 
 TEST(FolderAtlas, PathOrderCaseAndFrameLimits) {
-  test_support::TempDir dir("vfx-order");
+  test_support::TempDir dir;
   write_png(dir.path() / "frame_2.png", 1, 1, {2, 0, 0, 255});
   write_png(dir.path() / "frame_10.png", 1, 1, {10, 0, 0, 255});
   write_png(dir.path() / "A.PNG", 1, 1, {1, 0, 0, 255});
@@ -123,7 +123,7 @@ TEST(FolderAtlas, PathOrderCaseAndFrameLimits) {
 }
 
 TEST(FolderAtlas, AtMost1024FramesAreTaken) {
-  test_support::TempDir dir("vfx-many");
+  test_support::TempDir dir;
   for (int i = 0; i < 2000; ++i) write_png(dir.path() / fmt::format("f{:04}.png", i), 1, 1, {1, 2, 3, 255});
   auto atlas = vfx::build_atlas(folder_source(dir.path()), 8192);
   ASSERT_TRUE(atlas) << atlas.error();
@@ -133,7 +133,7 @@ TEST(FolderAtlas, AtMost1024FramesAreTaken) {
 }
 
 TEST(AtlasChecks, SizesAreRefusedOnTheHeaderBeforeDecoding) {
-  test_support::TempDir dir("vfx-checks");
+  test_support::TempDir dir;
   const fs::path huge_folder = dir.path() / "huge";
   fs::create_directories(huge_folder);
   // Only the header is real: a decode would fail with the decoder's text.
@@ -184,7 +184,7 @@ TEST(AtlasChecks, SizesAreRefusedOnTheHeaderBeforeDecoding) {
 }
 
 TEST(FileAtlas, TheRecordsGridAndFrameCountClamped) {
-  test_support::TempDir dir("vfx-file");
+  test_support::TempDir dir;
   write_png(dir.path() / "atlas.png", 4, 2, {1, 1, 1, 255});
   struct Case {
     std::optional<std::uint32_t> frames;
@@ -200,7 +200,7 @@ TEST(FileAtlas, TheRecordsGridAndFrameCountClamped) {
 }
 
 TEST(FileAtlas, DensityAndMotionFoldIntoTheTexels) {
-  test_support::TempDir dir("vfx-fold");
+  test_support::TempDir dir;
   write_png(dir.path() / "atlas.png", 1, 1, {200, 100, 50, 255});
   write_png(dir.path() / "density.png", 1, 1, {40, 0, 0, 255});
   write_png(dir.path() / "motion.png", 1, 1, {128, 30, 0, 255});
