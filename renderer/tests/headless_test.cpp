@@ -203,8 +203,9 @@ TEST_F(HeadlessTest, ACinematicSceneSetsUpItsFlipbooksAndRefusesAnOversizedAtlas
     return headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", id), assets.string()) + "\n";
   };
   EXPECT_TRUE(frame_picture(line("flip"), kReady));
+  // Its only settings message fails, so the run itself fails too.
   const Outcome refused = run(frame_run(line("huge")));
-  ASSERT_TRUE(refused.result) << refused.result.error();
+  EXPECT_FALSE(refused.result);
   ASSERT_FALSE(refused.out.empty());
   const std::string text = fmt::format(
       "world huge: vfx {}: atlas 20000x20000 needs 1525 MiB, over the per-element cap of 64 MiB; export fewer or "

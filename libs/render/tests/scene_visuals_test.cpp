@@ -173,8 +173,9 @@ TEST_F(SceneVisualsTest, AFailedBuildKeepsThePreviousItemsBooksAndCues) {
 TEST_F(SceneVisualsTest, TheScenesAtlasesShareOneCap) {
   // 4096 x 2560 with mips: 53 MiB each, so the fourth passes 192 MiB.
   std::vector<sc::Element> elements;
+  write_png(dir_.path() / "atlas.png", 4096, 2560);
   for (int i = 0; i < 4; ++i) {
-    write_png(dir_.path() / ("atlas" + std::to_string(i) + ".png"), 4096, 2560);
+    fs::copy_file(dir_.path() / "atlas.png", dir_.path() / ("atlas" + std::to_string(i) + ".png"));
     elements.emplace_back(flipbook("e" + std::to_string(i), "atlas" + std::to_string(i) + ".png"));
   }
   auto built = effects(scene_of(std::move(elements)));
