@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -211,7 +212,9 @@ TEST_F(HeadlessTest, ACinematicSceneSetsUpItsFlipbooksAndRefusesAnOversizedAtlas
       "world huge: vfx {}: atlas 20000x20000 needs 1525 MiB, over the per-element cap of 64 MiB; export fewer or "
       "smaller frames",
       (huge / "atlas.png").string());
-  EXPECT_EQ(refused.out[0], R"({"error":")" + text + R"("})");
+  // The prewarm, which builds the scene too, reports the same text first.
+  const std::string error = R"({"error":")" + text + R"("})";
+  EXPECT_NE(std::ranges::find(refused.out, error), refused.out.end()) << testing::PrintToString(refused.out);
 }
 
 // A 1080 x 1920 loop on the 1920 x 1080 stage fills it by its full width: its

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/owned_fd.hpp"
 #include "render/stays_inside.hpp"
 
 namespace render {
@@ -32,8 +33,9 @@ std::expected<std::filesystem::path, std::string> scene_file(const std::filesyst
 }
 
 std::expected<std::string, std::string> read_capped(const std::filesystem::path& path, std::uint64_t cap) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(system_message(errno));
+  const base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return std::unexpected(system_message(errno));
+  const int fd = file.get();
   std::string bytes;
   char chunk[1 << 16];
   const std::uint64_t most = cap + 1;
@@ -45,14 +47,11 @@ std::expected<std::string, std::string> read_capped(const std::filesystem::path&
     const ssize_t got = ::read(fd, chunk, want);
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(system_message(error));
+      return std::unexpected(system_message(errno));
     }
     if (got == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
-  ::close(fd);
   return bytes;
 }
 
