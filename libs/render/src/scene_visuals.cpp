@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/bggrid.hpp"
 #include "core/world_director.hpp"
 #include "creation.hpp"
 #include "render/cine_resources.hpp"
@@ -189,6 +190,13 @@ const core::visuals::Environment* environment_of(const sc::Scene& scene) {
 }
 
 }  // namespace
+
+drive::BgGridState grid_state_of(const sc::Scene& scene) {
+  drive::BgGridState grid;
+  if (const auto* first = first_of<core::bggrid::BgGrid>(scene, [](const auto&) { return true; })) grid.grid = *first;
+  grid.seed = scene.seed;
+  return grid;
+}
 
 std::expected<std::optional<TravelPoints>, std::string> travel_points(const sc::Scene& scene,
                                                                       const std::filesystem::path& dir) {

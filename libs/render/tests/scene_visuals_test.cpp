@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bggrid.hpp"
 #include "core/vfx.hpp"
 #include "core/world_director.hpp"
 #include "render/cine_resources.hpp"
@@ -291,6 +292,86 @@ TEST_F(SceneVisualsTest, TwoScenesOfOneFolderKeepTheCommandWatches) {
   const auto later = render::hotreload::Watch::Clock::now();
   EXPECT_EQ(vis::drive::changed_text(files.director, later), "x");
   EXPECT_EQ(vis::drive::changed_text(files.triggers, later), "x");
+}
+
+}  // namespace
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+void write_points(const fs::path& path, const std::vector<std::array<float, 3>>& points) {
+  std::ofstream out(path);
+  out << "[";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    out << (i ? "," : "") << "[" << points[i][0] << "," << points[i][1] << "," << points[i][2] << "]";
+  }
+  out << "]";
+}
+
+core::world_director::WorldDirector director(std::string points, std::uint32_t sparks, bool enabled = true,
+                                             bool travel = true) {
+  core::world_director::WorldDirector d;
+  d.enabled = enabled;
+  d.travel = travel;
+  d.travel_sparks = sparks;
+  d.travel_points = std::move(points);
+  return d;
+}
+
+TEST(TravelPoints, TheFirstEnabledTravellingDirectorsPointsFramedByXAndY) {
+  test_support::TempDir dir;
+  std::vector<std::array<float, 3>> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back({static_cast<float>(i), static_cast<float>(2 * i), 5.0f});
+  write_points(dir.path() / "ten.json", ten);
+  write_points(dir.path() / "flat.json", {{-1, 3, 0}, {1, 3, 9}, {0, 3, 4}});
+
+  struct Case {
+    const char* what;
+    std::vector<sc::Element> elements;
+    std::size_t sparks;  // 0: no travel points
+  };
+  const std::vector<Case> cases{
+      {"first enabled", {director("flat.json", 4, false), director("ten.json", 4), director("flat.json", 4)}, 4},
+      {"no sparks", {director("ten.json", 0)}, 0},
+      {"no travel", {director("ten.json", 4, true, false)}, 0},
+      {"no director", {}, 0},
+  };
+  for (const Case& c : cases) {
+    auto travel = vis::travel_points(scene_of(c.elements), dir.path());
+    ASSERT_TRUE(travel) << c.what << ": " << travel.error();
+    EXPECT_EQ(travel->has_value(), c.sparks > 0) << c.what;
+    if (*travel) {
+      EXPECT_EQ((*travel)->sparks.size(), c.sparks) << c.what;
+    }
+  }
+
+  auto ten_sparks = vis::travel_points(scene_of({director("ten.json", 4)}), dir.path());
+  ASSERT_TRUE(ten_sparks && *ten_sparks);
+  EXPECT_EQ((*ten_sparks)->sparks, vis::travel_spark_list(ten, 2.5, 0, 4));  // step 10 / 4
+  EXPECT_EQ((*ten_sparks)->centre, (std::array<float, 3>{4.5f, 9.0f, 5.0f}));
+  EXPECT_FLOAT_EQ((*ten_sparks)->scale, 1.0f / 18.0f);  // the height beats half the width
+
+  auto flat = vis::travel_points(scene_of({director("flat.json", 8)}), dir.path());
+  ASSERT_TRUE(flat && *flat);
+  EXPECT_FLOAT_EQ((*flat)->scale, 1.0f);  // half the width, the depth unused
+  EXPECT_EQ((*flat)->sparks.size(), 3u);
+
+  auto missing = vis::travel_points(scene_of({director("../ten.json", 4)}), dir.path());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), (dir.path() / "../ten.json").string() + ": No such file or directory");
+}
+
+TEST(GridState, TheFirstGridsSettingsAndTheScenesSeed) {
+  core::bggrid::BgGrid first;
+  first.width = 0.25f;
+  core::bggrid::BgGrid second;
+  second.width = 0.75f;
+  const auto with = vis::grid_state_of(scene_of({core::vfx::Orbit{}, first, second}));
+  ASSERT_TRUE(with.grid);
+  EXPECT_EQ(with.grid->width, 0.25f);
+  EXPECT_EQ(with.seed, 7u);
+  EXPECT_FALSE(vis::grid_state_of(scene_of({})).grid);
 }
 
 }  // namespace

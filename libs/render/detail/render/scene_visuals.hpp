@@ -20,6 +20,7 @@
 #include "core/inner.hpp"
 #include "core/scene.hpp"
 #include "gpu/objects.hpp"
+#include "render/drive/world_frame.hpp"
 #include "render/elements/travel_sparks.hpp"
 #include "render/eyes_swarm_crop.hpp"
 #include "render/file_bytes.hpp"
@@ -79,6 +80,10 @@ struct SceneVisuals {
 // sparks: its `travel_points` file, else the first model's; none without.
 std::expected<std::optional<TravelPoints>, std::string> travel_points(const core::scene::Scene& scene,
                                                                       const std::filesystem::path& dir);
+
+// The background grid's state of a scene set: the first grid element's
+// settings (none: no grid) and the scene's seed.
+drive::BgGridState grid_state_of(const core::scene::Scene& scene);
 
 // Keeps the texture of the picture `file` in `cache`: kept while its
 // modification time is unchanged, else decoded (refused on its header when
