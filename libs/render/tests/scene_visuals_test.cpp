@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "core/bggrid.hpp"
+#include "core/tunnel.hpp"
 #include "core/vfx.hpp"
 #include "core/world_director.hpp"
 #include "render/cine_resources.hpp"
 #include "render/cine_state.hpp"
 #include "render/prep/cine_scene.hpp"
+#include "render/renderer_core.hpp"
 #include "render/scene_environment.hpp"
 #include "render/scene_visuals.hpp"
 #include "render/vfx/vfx_state.hpp"
@@ -372,6 +374,70 @@ TEST(GridState, TheFirstGridsSettingsAndTheScenesSeed) {
   EXPECT_EQ(with.grid->width, 0.25f);
   EXPECT_EQ(with.seed, 7u);
   EXPECT_FALSE(vis::grid_state_of(scene_of({})).grid);
+}
+
+// Through the renderer's own scene switch: a scene with a flipbook folder,
+// an atlas with a motion atlas, an orbit, a travelling director, a tunnel and
+// an HDR environment, then another scene, then the first again.
+TEST_F(SceneVisualsTest, TheRenderersSwitchBuildsTheScenesAndReusesTheUnchangedOnTheWayBack) {
+  write_folder(dir_.path() / "frames", 3);
+  write_png(dir_.path() / "atlas.png", 8, 8);
+  write_png(dir_.path() / "motion.png", 8, 8);
+  write_points(dir_.path() / "points.json", {{0, 0, 0}, {1, 2, 0}, {2, 1, 1}});
+  fs::copy_file(fs::path(std::getenv("ZZ_TEST_DATA")) / "environment" / "linear-light-64x32.hdr",
+                dir_.path() / "sky.hdr");
+  core::vfx::Vfx moving = flipbook("moving", "atlas.png");
+  moving.motion = "motion.png";
+  moving.cols = 2;
+  moving.rows = 2;
+  sc::Scene first = scene_of({flipbook("frames", "frames"), moving, core::vfx::Orbit{}, director("points.json", 3),
+                              core::tunnel::FractalTunnel{}});
+  first.sky = core::visuals::Sky{};
+  first.sky->environment = core::visuals::Environment{.hdri = "sky.hdr"};
+  const sc::Scene second = scene_of({core::vfx::Orbit{}});
+  ASSERT_TRUE(first.cinematic() && second.cinematic());
+
+  auto renderer = render::RendererCore::create(gpu(), 64, 64, {});
+  ASSERT_TRUE(renderer) << renderer.error();
+  const auto visuals_shown = [&]() -> const vis::SceneVisuals& {
+    return renderer->slot(renderer->shown()).cine->state->visuals;
+  };
+  // Crossfades, so the two scenes take turns in the two slots.
+  ASSERT_TRUE(renderer->set_scene(gpu(), first, dir_.path(), 1.0f));
+  const std::uint32_t first_slot = renderer->shown();
+  {
+    const vis::SceneVisuals& built = visuals_shown();
+    ASSERT_TRUE(built.vfx);
+    ASSERT_EQ(built.vfx->books.size(), 2u);
+    EXPECT_TRUE(built.vfx->books[1].motion);
+    EXPECT_EQ(built.vfx->orbit_runs.size(), 1u);
+    ASSERT_TRUE(built.travel);
+    EXPECT_EQ(built.travel->sparks.size(), 3u);
+    EXPECT_TRUE(built.travel_sparks);
+    EXPECT_TRUE(built.environment);
+    EXPECT_EQ(renderer->slot(first_slot).cine->state->worlds.list.size(), 1u);
+  }
+  const gpu::Texture frames = visuals_shown().vfx->books[0].atlas.texture;
+  const gpu::TextureView environment = visuals_shown().environment->view;
+
+  ASSERT_TRUE(renderer->set_scene(gpu(), second, dir_.path(), 1.0f));
+  EXPECT_FALSE(visuals_shown().environment);
+  EXPECT_FALSE(visuals_shown().travel);
+
+  ASSERT_TRUE(renderer->set_scene(gpu(), first, dir_.path(), 1.0f));
+  ASSERT_EQ(renderer->shown(), first_slot);
+  EXPECT_EQ(visuals_shown().vfx->books[0].atlas.texture, frames);
+  EXPECT_EQ(visuals_shown().environment->view, environment);
+
+  // A broken effect leaves the slot switched with the previous effects in place.
+  sc::Scene broken = first;
+  broken.elements.push_back(flipbook("broken", "missing"));
+  ASSERT_TRUE(renderer->set_scene(gpu(), second, dir_.path(), 1.0f));
+  auto failed = renderer->set_scene(gpu(), broken, dir_.path(), 1.0f);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), fmt::format("vfx {}: No such file or directory", (dir_.path() / "missing").string()));
+  EXPECT_EQ(visuals_shown().vfx->books[0].atlas.texture, frames);
+  EXPECT_EQ(visuals_shown().vfx->items.size(), 2u);
 }
 
 }  // namespace
