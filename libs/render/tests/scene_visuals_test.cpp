@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/bggrid.hpp"
+#include "core/inner.hpp"
+#include "core/model.hpp"
 #include "core/tunnel.hpp"
 #include "core/vfx.hpp"
 #include "core/world_director.hpp"
@@ -438,6 +440,35 @@ TEST_F(SceneVisualsTest, TheRenderersSwitchBuildsTheScenesAndReusesTheUnchangedO
   EXPECT_EQ(failed.error(), fmt::format("vfx {}: No such file or directory", (dir_.path() / "missing").string()));
   EXPECT_EQ(visuals_shown().vfx->books[0].atlas.texture, frames);
   EXPECT_EQ(visuals_shown().vfx->items.size(), 2u);
+}
+
+TEST_F(SceneVisualsTest, TheInnerLightIsMadeOnceAndKeptWithItsSettingsCleared) {
+  sc::Model lit;
+  lit.src = "face.glb";
+  lit.face = core::scene::FaceLook{};
+  lit.face->inner_rays = core::inner::InnerRays{};
+  lit.face->inner_rays->burst = 2.0f;
+  ASSERT_TRUE(visuals(scene_of({core::vfx::Orbit{}})));
+  EXPECT_FALSE(cine_->state->visuals.inner);
+  EXPECT_FALSE(cine_->state->drive.files.burst);
+
+  auto built = visuals(scene_of({lit}));
+  ASSERT_TRUE(built) << built.error();
+  const auto& inner = cine_->state->visuals.inner;
+  ASSERT_TRUE(inner);
+  ASSERT_TRUE(inner->settings);
+  EXPECT_EQ(inner->burst_level, 1.0f);
+  EXPECT_EQ(inner->ramp.target, 1.0f);
+  ASSERT_TRUE(cine_->state->drive.files.burst);
+  EXPECT_EQ(cine_->state->drive.files.burst->path, dir_.path() / ".engine-cmd" / "inner.burst");
+
+  sc::Model plain = lit;
+  plain.face->inner_rays.reset();
+  built = visuals(scene_of({plain}));
+  ASSERT_TRUE(built) << built.error();
+  ASSERT_TRUE(inner);
+  EXPECT_FALSE(inner->settings);
+  EXPECT_TRUE(cine_->state->drive.files.burst);
 }
 
 }  // namespace
