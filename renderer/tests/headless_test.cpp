@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
+#include "test_support/png_file.hpp"
 
 namespace renderer {
 namespace {
@@ -166,6 +168,53 @@ TEST_F(HeadlessTest, ACinematicWorldPackageBuildsTheCinematicPipelines) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 1920u);
   EXPECT_EQ(picture->height, 1080u);
+}
+
+// A cinematic world package with a flipbook folder of portrait frames and an
+// HDR environment is set up; one whose atlas header claims 20,000 x 20,000
+// is refused with the atlas text before its pixels are decoded (they are
+// not in the file).
+TEST_F(HeadlessTest, ACinematicSceneSetsUpItsFlipbooksAndRefusesAnOversizedAtlasUnread) {
+  const fs::path assets = dir_ / "assets";
+  const auto write = [](const fs::path& path, std::span<const std::uint8_t> bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  };
+  const auto scene = [](const std::string& vfx) {
+    return R"({"name":"fx","seed":3,"palette":["#000000","#ff9040","#3060ff"],)"
+           R"("sky":{"kind":"horizon","color":1,"color2":2,"environment":{"hdri":"sky.hdr"}},)"
+           R"("elements":[{"type":"vfx","name":"flame",)" +
+           vfx + "}]}";
+  };
+  const fs::path flip = assets / "worlds" / "flip";
+  std::vector<std::uint8_t> rows(std::size_t{1080} * 1920 * 4, 180);
+  const auto frame = test_support::encode_png({1080, 1920, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::move(rows)});
+  for (const char* name : {"f0.png", "f1.png", "f2.png"}) write(flip / "frames" / name, frame);
+  // A flat two-texel Radiance picture.
+  const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n\x80\x80\x80\x81\x40\x40\x40\x81";
+  write(flip / "sky.hdr", std::span(reinterpret_cast<const std::uint8_t*>(hdr.data()), hdr.size()));
+  std::ofstream(flip / "scene.json") << scene(R"("src":"frames")");
+  const fs::path huge = assets / "worlds" / "huge";
+  write(huge / "atlas.png", test_support::png_claiming(20000, 20000));
+  fs::copy_file(flip / "sky.hdr", huge / "sky.hdr");
+  std::ofstream(huge / "scene.json") << scene(R"("src":"atlas.png")");
+
+  const auto line = [&](const char* id) {
+    return headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", id), assets.string()) + "\n";
+  };
+  EXPECT_TRUE(frame_picture(line("flip"), kReady));
+  // Its only settings message fails, so the run itself fails too.
+  const Outcome refused = run(frame_run(line("huge")));
+  EXPECT_FALSE(refused.result);
+  ASSERT_FALSE(refused.out.empty());
+  const std::string text = fmt::format(
+      "world huge: vfx {}: atlas 20000x20000 needs 1525 MiB, over the per-element cap of 64 MiB; export fewer or "
+      "smaller frames",
+      (huge / "atlas.png").string());
+  // The prewarm, which builds the scene too, reports the same text first.
+  const std::string error = R"({"error":")" + text + R"("})";
+  EXPECT_NE(std::ranges::find(refused.out, error), refused.out.end()) << testing::PrintToString(refused.out);
 }
 
 // A 1080 x 1920 loop on the 1920 x 1080 stage fills it by its full width: its

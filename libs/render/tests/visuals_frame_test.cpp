@@ -79,7 +79,7 @@ class VisualsFrameTest : public CineGpuTest {
   View view_of_stage(const sc::Scene& stage) {
     test_support::TempDir assets;
     View view{must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
-    vis::start_cine_scene(*view.resources.state, view.scene, stage, assets.path());
+    vis::start_cine_scene(*view.resources.state, view.scene, stage);
     return view;
   }
   // One frame into `output`, submitted.
