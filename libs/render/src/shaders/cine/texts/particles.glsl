@@ -5,7 +5,7 @@
 // front of theirs and splat into the same accumulators.
 
 // Group 1 "cine particles". Only the splats and the resolve write the accumulators.
-#if defined(cs_splat) || defined(cs_text) || defined(fs_resolve)
+#if defined(cs_splat) || defined(cs_text) || defined(cs_dancers) || defined(fs_resolve)
 #define ACCUMULATOR buffer
 #else
 #define ACCUMULATOR readonly buffer
@@ -219,7 +219,7 @@ P evaluate(Emit e, uint j, float t) {
   return q;
 }
 
-#if defined(cs_splat) || defined(cs_text)
+#if defined(cs_splat) || defined(cs_text) || defined(cs_dancers)
 // Light is stored as value x SCALE plus a dither, so small energies add up
 // without bias; depth as 0xffffffff minus the depth's bits, so the atomic
 // maximum keeps the nearest.
