@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <sstream>
 
 #include "battle_lines.hpp"
+#include "character/testing/cast_files.hpp"
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -18,6 +21,7 @@
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace renderer {
 namespace {
@@ -166,6 +170,32 @@ TEST_F(HeadlessTest, ACinematicWorldPackageBuildsTheCinematicPipelines) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 1920u);
   EXPECT_EQ(picture->height, 1080u);
+}
+
+// The stage dancers as a streamer meets them: a world package whose cinematic
+// scene is named "stage dancers", under an assets folder holding the cast
+// (three characters of 50,000 points and 64 bones) and a dance pack of four
+// takes and thousands of frames. With the pack cut short the run says so
+// once and the stage runs on.
+TEST_F(HeadlessTest, ADancersWorldLoadsItsCastAndACutPackIsReportedOnce) {
+  const fs::path assets = dir_ / "assets";
+  std::string scene = read_all(fs::path(fixture_assets()) / "worlds/cinematic/scene.json");
+  const std::string name = R"("name": "cinematic")";
+  scene.replace(scene.find(name), name.size(), R"("name": "stage dancers")");
+  fs::create_directories(assets / "worlds/dancers");
+  std::ofstream(assets / "worlds/dancers/scene.json", std::ios::binary) << scene;
+  character::testing::write_character_assets(dir_, 50'000, character::testing::stage_pack_file());
+  const std::string world = headless_settings_line(R"({"kind":"world","id":"dancers"})", assets.string());
+
+  test_support::capture_log();
+  ASSERT_TRUE(frame_picture(world + "\n", kReady));
+  EXPECT_EQ(test_support::captured_log().find("dancers:"), std::string::npos);
+
+  const fs::path pack = assets / "characters/dance/dance-app.gkdl";
+  fs::resize_file(pack, fs::file_size(pack) / 2);
+  test_support::capture_log();
+  ASSERT_TRUE(frame_picture(world + "\n", kReady));
+  EXPECT_EQ(test_support::captured_log(), fmt::format("\tdancers: {}: gkdl truncated\n", pack.string()));
 }
 
 // A 1080 x 1920 loop on the 1920 x 1080 stage fills it by its full width: its

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "dancer_files.hpp"
+#include "character/testing/cast_files.hpp"
 #include "render/dancers.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -230,7 +230,7 @@ class StageDanceTest : public ::testing::Test {
     std::vector<CharacterModel> models;
     for (std::size_t i = 0; i < count; ++i) {
       models.push_back(*character::format::read(
-          character::testing::character_file(dancer_files::member(1.6f + 0.1f * static_cast<float>(i), 8)).bytes()));
+          character::testing::character_file(character::testing::hero_source(1.6f + 0.1f * static_cast<float>(i), 8)).bytes()));
     }
     dancers::Dancers d;
     d.slots = dancers::build_cast(models)->slots;
@@ -238,7 +238,7 @@ class StageDanceTest : public ::testing::Test {
   }
   fs::path write_pack(const character::testing::PackFile& file) {
     const fs::path path = dir.path() / "dance-app.gkdl";
-    dancer_files::write_bytes(path, file.bytes());
+    character::testing::write_file_bytes(path, file.bytes());
     return path;
   }
   static core::features::MusicFrame at_bar(float bar, float tempo = 120) {
@@ -265,9 +265,9 @@ TEST_F(StageDanceTest, PacksThatDoNotFitTheCastAreRefused) {
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), other.string() + ": library has 10 bones, cast skeleton 64");
 
-  character::testing::Bytes bytes = dancer_files::pack(1, 300).bytes();
+  character::testing::Bytes bytes = character::testing::stage_dance_pack(1, 300).bytes();
   bytes.resize(bytes.size() / 2);
-  dancer_files::write_bytes(other, bytes);
+  character::testing::write_file_bytes(other, bytes);
   loaded = dancers::StageDance::load(other, three, places);
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), other.string() + ": gkdl truncated");
@@ -276,14 +276,14 @@ TEST_F(StageDanceTest, PacksThatDoNotFitTheCastAreRefused) {
   dancers::Dancers legless;
   CharacterModel m = model({{0, 0, 0}}, 64);
   legless.slots = dancers::build_cast(std::vector{m})->slots;
-  loaded = dancers::StageDance::load(write_pack(dancer_files::pack(1, 300)), legless, places);
+  loaded = dancers::StageDance::load(write_pack(character::testing::stage_dance_pack(1, 300)), legless, places);
   ASSERT_FALSE(loaded);
   EXPECT_TRUE(loaded.error().starts_with("skeleton has no ")) << loaded.error();
 }
 
 TEST_F(StageDanceTest, TheBarHistoryFollowsTheMusicAndRestartsWhenItMovesBack) {
   dancers::Dancers d = cast(3);
-  auto dance = dancers::StageDance::load(write_pack(dancer_files::pack(2, 400)), d, places);
+  auto dance = dancers::StageDance::load(write_pack(character::testing::stage_dance_pack(2, 400)), d, places);
   ASSERT_TRUE(dance) << dance.error();
   EXPECT_GE(dance->history.capacity(), 8192u);
   ASSERT_EQ(dance->dancers.size(), 3u);
@@ -310,7 +310,7 @@ TEST_F(StageDanceTest, TheBarHistoryFollowsTheMusicAndRestartsWhenItMovesBack) {
 
 TEST_F(StageDanceTest, EveryDancerIsPosedAtItsPlace) {
   dancers::Dancers d = cast(2);  // fewer characters than places: the two are posed
-  auto dance = dancers::StageDance::load(write_pack(dancer_files::pack(2, 400)), d, places);
+  auto dance = dancers::StageDance::load(write_pack(character::testing::stage_dance_pack(2, 400)), d, places);
   ASSERT_TRUE(dance) << dance.error();
   dance->drive(d, at_bar(2.25f));
   EXPECT_EQ(d.posed, (std::array<std::uint8_t, 4>{1, 1, 0, 0}));

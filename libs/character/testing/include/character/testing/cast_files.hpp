@@ -1,31 +1,26 @@
 #pragma once
-// The stage dancers' files as the tests write them: characters and dance
-// packs from the character library's test writers, and a character
-// assets folder laid out as the stage finds it.
+// The stage cast's files as the tests write them: heroes and dance packs
+// written to disk, and a character assets folder laid out as the stage
+// finds it.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "character/testing/stage_cast.hpp"
 
-namespace dancer_files {
+namespace character::testing {
 
-namespace fs = std::filesystem;
-namespace ct = character::testing;
-
-inline void write_bytes(const fs::path& path, const ct::Bytes& bytes) {
-  fs::create_directories(path.parent_path());
+inline void write_file_bytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A cast member of 64 bones; `points` points spread over a grid inside its bounds.
-inline ct::CharacterSource member(float height, std::size_t points) {
-  ct::CharacterSource source = ct::cast_member(height, 0.1f);
+inline CharacterSource hero_source(float height, std::size_t points) {
+  CharacterSource source = cast_member(height, 0.1f);
   if (points == 0) return source;
   source.points.clear();
   for (std::size_t i = 0; i < points; ++i) {
@@ -40,27 +35,27 @@ inline ct::CharacterSource member(float height, std::size_t points) {
 }
 
 // A pack on the cast's 64 bones: `takes` takes of `frames` frames.
-inline ct::PackFile pack(std::size_t takes, std::uint32_t frames) {
-  std::vector<std::uint8_t> animated(ct::stage_bones);
-  for (std::uint8_t b = 0; b < ct::stage_bones; ++b) animated[b] = b;
+inline PackFile stage_dance_pack(std::size_t takes, std::uint32_t frames) {
+  std::vector<std::uint8_t> animated(stage_bones);
+  for (std::uint8_t b = 0; b < stage_bones; ++b) animated[b] = b;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> table;
   for (std::size_t t = 0; t < takes; ++t) table.emplace_back(frames, frames / 25);
-  ct::PackFile file = ct::pack_file(ct::stage_bones, table, 2, animated);
+  PackFile file = pack_file(stage_bones, table, 2, animated);
   file.hip_height = 0.9f;
   return file;
 }
 
 // "assets/characters" under `root` with the three heroes and the dance pack.
-inline fs::path write_assets(const fs::path& root, std::size_t points, const ct::PackFile& dance) {
-  const fs::path assets = root / "assets/characters";
+inline std::filesystem::path write_character_assets(const std::filesystem::path& root, std::size_t points, const PackFile& dance) {
+  const std::filesystem::path assets = root / "assets/characters";
   const float heights[] = {1.7f, 1.85f, 1.6f};
   const char* names[] = {"dancer-f1", "dancer-m1", "dancer-f2"};
   for (std::size_t i = 0; i < 3; ++i) {
-    write_bytes(assets / fmt::format("heroes/{}.gkch", names[i]),
-                ct::character_file(member(heights[i], points)).bytes());
+    write_file_bytes(assets / std::string("heroes/") + names[i] + ".gkch",
+                character_file(hero_source(heights[i], points)).bytes());
   }
-  write_bytes(assets / "dance/dance-app.gkdl", dance.bytes());
+  write_file_bytes(assets / "dance/dance-app.gkdl", dance.bytes());
   return assets;
 }
 
-}  // namespace dancer_files
+}  // namespace character::testing
