@@ -63,6 +63,12 @@ void build_gpu(const gpu::Device& device, ParticleLayouts particles, const std::
 
 }  // namespace
 
+std::vector<Vec4> identity_rows() {
+  std::vector<Vec4> rows(kBoneRows);
+  for (std::size_t m = 0; m < kMaxDancers * kDancerBones; ++m) write_rows(std::span<Vec4, 3>(rows.data() + 3 * m, 3), Mat4{});
+  return rows;
+}
+
 ParticleLayouts particle_layouts(const CinePipelines& set) { return {&set.frame_layout, &set.particles_layout}; }
 
 std::array<std::uint32_t, 2> dancer_workgroups(std::uint32_t points, std::uint32_t stride) {
@@ -97,9 +103,6 @@ std::expected<Dancers, std::string> Dancers::create(const gpu::Device& device, P
     build_gpu(device, particles, cast->points, out);
     out.point_count = static_cast<std::uint32_t>(cast->points.size());
     out.slots = std::move(cast->slots);
-    for (std::size_t m = 0; m < kMaxDancers * kDancerBones; ++m) {
-      write_rows(std::span<Vec4, 3>(out.rows.data() + 3 * m, 3), Mat4{});
-    }
     return out;
   });
 }

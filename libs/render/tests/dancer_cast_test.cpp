@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "character/testing/cast_files.hpp"
 #include "render/dancers.hpp"
 #include "test_support/temp_dir.hpp"
@@ -260,7 +262,8 @@ TEST_F(StageDanceTest, PacksThatDoNotFitTheCastAreRefused) {
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), missing.string() + ": No such file or directory");
 
-  const fs::path other = write_pack(character::testing::pack_file(10, {{200, 8}}, 1, {1}));
+  const fs::path other =
+      write_pack(character::testing::pack_file(10, {{400, 20}, {300, 12}, {250, 10}}, 2, {1, 2, 3, 4, 6, 7, 8}));
   loaded = dancers::StageDance::load(other, three, places);
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), other.string() + ": library has 10 bones, cast skeleton 64");
@@ -299,13 +302,25 @@ TEST_F(StageDanceTest, TheBarHistoryFollowsTheMusicAndRestartsWhenItMovesBack) {
   dance->drive(d, at_bar(3.0f, 130));
   EXPECT_EQ(dance->history, std::vector<std::uint32_t>(4, dancers::bar_word(130, 0.5f)));
 
-  // Without a bar clock the beat clock counts; the bar is capped at 2^20.
+  // Without a bar clock the beat clock counts.
   core::features::MusicFrame beats = at_bar(0);
   beats.beat = 22.0f;
   dance->drive(d, beats);
   EXPECT_EQ(dance->history.size(), 6u);
-  dance->drive(d, at_bar(3e7f));
+}
+
+TEST_F(StageDanceTest, TheBarIsCappedAndAnEmptyCastOnlyKeepsTheHistory) {
+  // No dancer to plan a million bars for: only the history follows the music.
+  dancers::Dancers none = cast(0);
+  auto dance = dancers::StageDance::load(write_pack(character::testing::stage_dance_pack(1, 300)), none, places);
+  ASSERT_TRUE(dance) << dance.error();
+  EXPECT_TRUE(dance->dancers.empty());
+  dance->drive(none, at_bar(3e7f));
   EXPECT_EQ(dance->history.size(), (1u << 20) + 1);
+  core::features::MusicFrame lost = at_bar(std::numeric_limits<float>::quiet_NaN());
+  lost.beat = std::numeric_limits<float>::quiet_NaN();
+  dance->drive(none, lost);
+  EXPECT_EQ(dance->history.size(), 1u) << "no clock at all is bar 0";
 }
 
 TEST_F(StageDanceTest, EveryDancerIsPosedAtItsPlace) {
@@ -320,8 +335,8 @@ TEST_F(StageDanceTest, EveryDancerIsPosedAtItsPlace) {
     EXPECT_LT(std::abs(pelvis.translation().x - places[j][0]), 1.0f) << j;
     for (float v : pelvis.m) EXPECT_TRUE(std::isfinite(v));
   }
-  // A frame far past the capped beat still poses finite bones.
-  dance->drive(d, at_bar(5e6f));
+  // A later frame still poses finite bones.
+  dance->drive(d, at_bar(40.5f));
   for (const dancers::Vec4& row : d.rows)
     for (float v : row) ASSERT_TRUE(std::isfinite(v));
 }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <numeric>
 
+#include <fmt/format.h>
+
 #include "cine_post_fixture.hpp"
 #include "character/testing/cast_files.hpp"
 #include "render/dancers.hpp"
@@ -230,7 +232,7 @@ TEST_F(DancerSplatTest, ALargePointFillsADiscThatCarriesItsLight) {
   constexpr std::uint32_t kSide = 16;
   constexpr float kBack = 2.0f;
   dancers::Dancers d = make({facing_points({{0.0f, 1.0f, 0.0f}})});
-  d.slots[0].area = 0.2f;  // 0.2 m² seen at 2 m over 16 pixels: a disc of radius 1.3 pixels
+  d.slots[0].area = 0.6f;  // 0.6 m² seen at 2 m over 16 pixels: 9.6 pixels, a disc of radius 1.86
   d.set_pose(0, std::vector<Mat4>(2), Mat4{});
   Accumulators a = accumulators(kSide);
   const std::vector<std::uint32_t> red = splat(d, camera(kSide, kBack), a);
@@ -243,10 +245,10 @@ TEST_F(DancerSplatTest, ALargePointFillsADiscThatCarriesItsLight) {
     total += red[i];
     if (red[i] > 0) {
       ++lit;
-      EXPECT_LT(std::hypot(i % kSide + 0.5f - 8.0f, i / kSide + 0.5f - 8.0f), 1.4f) << i;
+      EXPECT_LT(std::hypot(i % kSide + 0.5f - 8.0f, i / kSide + 0.5f - 8.0f), 1.86f) << i;
     }
   }
-  EXPECT_GT(lit, 4u) << "more than the four pixels of a small point";
+  EXPECT_EQ(lit, 12u) << "the four pixels around it and the eight next to them";
   EXPECT_NEAR(total, e, 0.25 * e) << "the disc's weights sum to about its energy";
 }
 

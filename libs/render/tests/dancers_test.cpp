@@ -44,7 +44,7 @@ TEST(StageDancers, TheAssetsFolderIsTheFirstAncestorWithHeroes) {
   // A relative start is taken from the current folder.
   const fs::path before = fs::current_path();
   fs::current_path(dir.path() / "packages");
-  EXPECT_EQ(dancers::find_assets("one/world"), dir.path() / "assets/characters");
+  EXPECT_EQ(dancers::find_assets("one/world"), world / "assets/characters");
   fs::current_path(before);
   EXPECT_EQ(dancers::hero_paths(world).at(1), world / "heroes/dancer-m1.gkch");
 }

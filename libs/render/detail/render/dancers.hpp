@@ -100,6 +100,9 @@ struct Cast {
 // Fails with the cast's size or a character's bone count past the limits.
 std::expected<Cast, std::string> build_cast(std::span<const character::format::CharacterModel> characters);
 
+// Every slot's bones at the identity, three rows a bone.
+std::vector<Vec4> identity_rows();
+
 // The two groups every particle program of the cinematic pass binds first.
 struct ParticleLayouts {
   const gpu::BindGroupLayout* frame = nullptr;      // "cine frame"
@@ -113,7 +116,7 @@ std::array<std::uint32_t, 2> dancer_workgroups(std::uint32_t points, std::uint32
 struct Dancers {
   std::vector<std::filesystem::path> heroes;  // the files, in slot order (none when built from records)
   std::vector<CastSlot> slots;
-  std::vector<Vec4> rows = std::vector<Vec4>(kBoneRows);  // "dancer bones" as last posed
+  std::vector<Vec4> rows = identity_rows();  // "dancer bones" as last posed
   std::vector<Mat4> current = std::vector<Mat4>(kMaxDancers * kDancerBones);
   DancerU staging;
   std::array<std::uint8_t, kMaxDancers> posed{};

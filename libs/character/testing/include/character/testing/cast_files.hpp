@@ -51,7 +51,7 @@ inline std::filesystem::path write_character_assets(const std::filesystem::path&
   const float heights[] = {1.7f, 1.85f, 1.6f};
   const char* names[] = {"dancer-f1", "dancer-m1", "dancer-f2"};
   for (std::size_t i = 0; i < 3; ++i) {
-    write_file_bytes(assets / std::string("heroes/") + names[i] + ".gkch",
+    write_file_bytes(assets / (std::string("heroes/") + names[i] + ".gkch"),
                 character_file(hero_source(heights[i], points)).bytes());
   }
   write_file_bytes(assets / "dance/dance-app.gkdl", dance.bytes());
