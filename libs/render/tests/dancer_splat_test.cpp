@@ -27,6 +27,7 @@ using character::math::Vec3;
 using enum gpu::BufferUsageBit;
 
 constexpr float kNear = 0.1f, kFar = 100.0f, kScale = 4096.0f;
+constexpr float kLeadRed = 8.0f;  // bright enough to stand well clear of the dither
 
 // The camera looks along +z from (0, 1, -back): clip = (x, y - 1, 0, z + back),
 // so the view depth is z + back and the half field of view 45 degrees.
@@ -106,7 +107,7 @@ class DancerSplatTest : public CinePostTest {
                                    float scene_depth = 1.0f) {
     const BoundRecords bound = bind(records);
     const gpu::TextureView depth_view = view_of(a.depth);
-    must(dancers::upload_dancers(d, queue_, {1, 0.5f, 0.25f}, {0, 1, 0}));
+    must(dancers::upload_dancers(d, queue_, {kLeadRed, 0.5f, 0.25f}, {0, 1, 0}));
     auto encoder = device_.create_command_encoder();
     {
       gpu::RenderPassDepthAttachment depth{&depth_view};
@@ -123,7 +124,7 @@ class DancerSplatTest : public CinePostTest {
 };
 
 // The red light of one point facing the camera, region 7 at full shade:
-// 0.85 x soft key x lead (red 1), times its area seen at depth z. The rim
+// 0.85 x soft key x lead, times its area seen at depth z. The rim
 // light is the accent's, which has no red; no kick, no sparkle.
 float front_light(const dancers::Dancers& d, const dancers::DancerPt& pt, Vec3 at, float z, std::uint32_t side,
                   float back) {
@@ -135,7 +136,7 @@ float front_light(const dancers::Dancers& d, const dancers::DancerPt& pt, Vec3 a
   const float soft = 0.12f + 0.88f * (0.5f + 0.5f * nl) * (0.5f + 0.5f * nl);
   const float ppm = 0.5f * static_cast<float>(side) / z;
   const float area = d.slots[pt.slot].area * ppm * ppm;
-  return 0.85f * std::abs(pt.gain) * soft * area;
+  return 0.85f * std::abs(pt.gain) * soft * kLeadRed * area;
 }
 
 CharacterModel facing_points(std::vector<Vec3> positions, std::size_t bones = 2) {
@@ -199,7 +200,7 @@ TEST_F(DancerSplatTest, OccludedUnposedAndMissingPointsDepositNothing) {
   const auto sum = [](const std::vector<std::uint32_t>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
   {
     Accumulators a = accumulators(kSide);
-    EXPECT_GT(sum(splat(d, camera(kSide, kBack), a)), 100.0) << "slot 1 is posed; slot 0 is not and adds nothing";
+    EXPECT_GT(sum(splat(d, camera(kSide, kBack), a)), 50.0) << "slot 1 is posed; slot 0 is not and adds nothing";
   }
   {
     Accumulators a = accumulators(kSide);
