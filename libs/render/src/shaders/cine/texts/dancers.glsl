@@ -53,13 +53,7 @@ void cs_dancers() {
 
   vec3 s = to_screen(pos);
   float near = frame.cam.x;
-  if (s.z <= near + 0.05) return;
-  vec2 size = vec2(textureSize(scene_depth, 0));
-  vec2 pixel = floor(s.xy);
-  if (any(lessThan(pixel, vec2(-4.0))) || any(greaterThanEqual(pixel, size + 4.0))) return;
-  ivec2 at = ivec2(clamp(pixel, vec2(0.0), size - 1.0));
-  float zs = texelFetch(scene_depth, at, 0).x;
-  if (zs < 1.0 && s.z > linear_depth(zs) * 1.003 + 0.01) return;  // behind the scene
+  if (s.z <= near + 0.05 || !splat_visible(s)) return;
 
   // Shading: a soft key, a rim toward the accent, the iris in the accent's hue.
   float kick = clamp(frame.au.x, 0.0, 1.0);
