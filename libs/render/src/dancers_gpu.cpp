@@ -65,7 +65,9 @@ void build_gpu(const gpu::Device& device, ParticleLayouts particles, const std::
 
 std::vector<Vec4> identity_rows() {
   std::vector<Vec4> rows(kBoneRows);
-  for (std::size_t m = 0; m < kMaxDancers * kDancerBones; ++m) write_rows(std::span<Vec4, 3>(rows.data() + 3 * m, 3), Mat4{});
+  for (std::size_t m = 0; m < kMaxDancers * kDancerBones; ++m) {
+    write_rows(std::span<Vec4, 3>(rows.data() + 3 * m, 3), Mat4{});
+  }
   return rows;
 }
 

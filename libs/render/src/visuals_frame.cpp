@@ -211,7 +211,9 @@ void resolve_pass(FrameRecord& f, const PlannedPass& pass) {
 // The dancers' light, in the lead and accent colours of the scene's palette
 // (its second and third, white where it is shorter).
 void dancers_pass(FrameRecord& f) {
-  const auto colour = [&](std::size_t i) { return i < f.scene.palette.size() ? f.scene.palette[i] : std::array{1.0f, 1.0f, 1.0f}; };
+  const auto colour = [&](std::size_t i) {
+    return i < f.scene.palette.size() ? f.scene.palette[i] : std::array{1.0f, 1.0f, 1.0f};
+  };
   made(upload_dancers(*f.dancers, f.queue, colour(1), colour(2)));
   dispatch_dancers(*f.dancers, f.encoder, f.state.view.groups->frame, f.state.view.groups->particles);
 }

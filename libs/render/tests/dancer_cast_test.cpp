@@ -164,7 +164,8 @@ Mat4 turn_and_move(Quat q, Vec3 t) { return Mat4::from_rt(character::math::norma
 TEST(DancerPose, RowsAreTheSkinMatricesOfThePlacedPose) {
   dancers::Dancers d;
   d.slots = cast_of({model({{0, 0, 0}}, 3), model({{0, 0, 0}}, 2)})->slots;
-  const std::vector<Mat4> pose = {turn_and_move({0, 0.3f, 0, 1}, {0.1f, 1, 0}), turn_and_move({0.2f, 0, 0, 1}, {0, 2, 0}),
+  const std::vector<Mat4> pose = {turn_and_move({0, 0.3f, 0, 1}, {0.1f, 1, 0}),
+                                  turn_and_move({0.2f, 0, 0, 1}, {0, 2, 0}),
                                   turn_and_move({0, 0, 0.4f, 1}, {0, 3, 1})};
   const Mat4 placement = dancers::placement_matrix({1.7f, 0, 0.1f, -0.25f});
   d.set_pose(1, pose, placement);  // two bones: the third matrix is not read
@@ -231,8 +232,9 @@ class StageDanceTest : public ::testing::Test {
   static dancers::Dancers cast(std::size_t count) {
     std::vector<CharacterModel> models;
     for (std::size_t i = 0; i < count; ++i) {
+      const float height = 1.6f + 0.1f * static_cast<float>(i);
       models.push_back(*character::format::read(
-          character::testing::character_file(character::testing::hero_source(1.6f + 0.1f * static_cast<float>(i), 8)).bytes()));
+          character::testing::character_file(character::testing::hero_source(height, 8)).bytes()));
     }
     dancers::Dancers d;
     d.slots = dancers::build_cast(models)->slots;

@@ -257,7 +257,8 @@ TEST_F(DancerSplatTest, ALoadedCastDrivenByTheMusicLightsWhereItsPointsAre) {
   constexpr std::uint32_t kSide = 64;
   constexpr float kBack = 6.0f;
   test_support::TempDir dir;
-  const auto assets = character::testing::write_character_assets(dir.path(), 40, character::testing::stage_dance_pack(2, 600));
+  const auto assets =
+      character::testing::write_character_assets(dir.path(), 40, character::testing::stage_dance_pack(2, 600));
   const auto heroes = dancers::hero_paths(assets);
   dancers::Dancers d = must(dancers::Dancers::load(device_, dancers::particle_layouts(set()), heroes));
   std::vector<dancers::Place> places;

@@ -53,7 +53,8 @@ class DancersTest : public RenderGpuTest {
  protected:
   // The character assets with three heroes and, when asked, the dance pack.
   void write_assets(bool with_pack) {
-    const fs::path assets = character::testing::write_character_assets(dir.path(), 8, character::testing::stage_dance_pack(1, 300));
+    const fs::path assets =
+        character::testing::write_character_assets(dir.path(), 8, character::testing::stage_dance_pack(1, 300));
     if (!with_pack) fs::remove(assets / "dance/dance-app.gkdl");
   }
   // A cinematic scene of this name with nothing else to load.

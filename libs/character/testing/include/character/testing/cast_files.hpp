@@ -46,7 +46,8 @@ inline PackFile stage_dance_pack(std::size_t takes, std::uint32_t frames) {
 }
 
 // "assets/characters" under `root` with the three heroes and the dance pack.
-inline std::filesystem::path write_character_assets(const std::filesystem::path& root, std::size_t points, const PackFile& dance) {
+inline std::filesystem::path write_character_assets(const std::filesystem::path& root, std::size_t points,
+                                                    const PackFile& dance) {
   const std::filesystem::path assets = root / "assets/characters";
   const float heights[] = {1.7f, 1.85f, 1.6f};
   const char* names[] = {"dancer-f1", "dancer-m1", "dancer-f2"};

@@ -64,7 +64,8 @@ void cs_dancers() {
   float soft = 0.12 + 0.88 * soft_half * soft_half;
   float rim = pow(clamp(1.0 - abs(nv), 0.0, 1.0), 2.2);
   vec3 hue = pt.gain < 0.0 ? mix(dancer.lead.rgb, dancer.accent.rgb, 0.7) : dancer.lead.rgb;
-  vec3 c = 0.85 * g * soft * hue * (1.0 + 0.35 * kick) + 0.5 * min(g, 1.0) * rim * dancer.accent.rgb * (1.0 + 1.2 * kick);
+  vec3 c = 0.85 * g * soft * hue * (1.0 + 0.35 * kick) +
+           0.5 * min(g, 1.0) * rim * dancer.accent.rgb * (1.0 + 1.2 * kick);
   c *= mix(0.25, 1.0, smoothstep(-0.35, 0.05, nv));
   float sp = hash1(i ^ hash_u(to_u32(floor(frame.jit.w * 4.0)) + 0x5bd1u));
   if (sp < 0.06 * kick) c = mix(c, dancer.accent.rgb, 0.6) * (1.0 + 6.0 * kick * (1.0 - sp / (0.06 * kick)));
