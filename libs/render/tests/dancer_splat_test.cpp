@@ -223,6 +223,7 @@ TEST_F(DancerSplatTest, OccludedUnposedAndMissingPointsDepositNothing) {
     EXPECT_EQ(sum(splat(unposed, camera(kSide, kBack), a)), 0.0);
     dancers::Dancers empty = make({facing_points({})});
     EXPECT_EQ(empty.point_count, 0u);
+    EXPECT_EQ(empty.points.size(), 32u) << "one zero record: a storage buffer is never empty";
     empty.set_pose(0, std::vector<Mat4>(2), Mat4{});
     Accumulators b = accumulators(kSide);
     EXPECT_EQ(sum(splat(empty, camera(kSide, kBack), b)), 0.0);

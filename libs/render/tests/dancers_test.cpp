@@ -155,6 +155,22 @@ TEST_F(DancersTest, AFailedLoadKeepsTheDancersThereWere) {
   EXPECT_TRUE(renderer.stage_dance());
 }
 
+TEST_F(DancersTest, EveryFileIsReadBeforeTheCastIsCounted) {
+  const fs::path assets = character::testing::write_character_assets(dir.path(), 8, {});
+  std::vector<fs::path> heroes = dancers::hero_paths(assets);
+  heroes.push_back(heroes[0]);
+  heroes.push_back(heroes[1]);
+  render::RendererCore renderer = face_world::make_renderer(gpu());
+  const render::CinePipelines* set = must(renderer.ensure_cine_pipelines(gpu()));
+  auto loaded = dancers::Dancers::load(device_, dancers::particle_layouts(*set), heroes);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "dancers: 5 characters, at most 4");
+  heroes.back() = dir.path() / "missing.gkch";
+  loaded = dancers::Dancers::load(device_, dancers::particle_layouts(*set), heroes);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), heroes.back().string() + ": No such file or directory") << "the unreadable fifth";
+}
+
 TEST_F(DancersTest, ACinematicFrameOfADancersSceneDrivesUploadsAndSplatsThem) {
   character::testing::write_character_assets(dir.path(), 3000, character::testing::stage_dance_pack(2, 600));
   constexpr std::uint32_t kW = 96, kH = 54;
