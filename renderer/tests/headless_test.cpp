@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <sstream>
 
 #include "battle_lines.hpp"
+#include "character/testing/cast_files.hpp"
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -19,6 +22,7 @@
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
+#include "test_support/log_lines.hpp"
 #include "test_support/png_file.hpp"
 
 namespace renderer {
@@ -274,6 +278,37 @@ std::size_t changed_pixels(const stage_overlay::png::Rgba& a, const stage_overla
       if (difference > 24) ++changed;
     }
   return changed;
+}
+
+// The stage dancers as a streamer meets them: a world package whose cinematic
+// scene is named "stage dancers", under an assets folder holding the cast
+// (three characters of 50,000 points and 64 bones) and a dance pack of four
+// takes and thousands of frames: the picture is the same world's with the
+// dancers' light. With the pack cut short the run says so once and the
+// stage runs on.
+TEST_F(HeadlessTest, ADancersWorldLoadsItsCastAndACutPackIsReportedOnce) {
+  const fs::path assets = dir_ / "assets";
+  std::string scene = read_all(fs::path(fixture_assets()) / "worlds/cinematic/scene.json");
+  const std::string name = R"("name": "cinematic")";
+  scene.replace(scene.find(name), name.size(), R"("name": "stage dancers")");
+  fs::create_directories(assets / "worlds/dancers");
+  std::ofstream(assets / "worlds/dancers/scene.json", std::ios::binary) << scene;
+  character::testing::write_character_assets(dir_, 50'000, character::testing::stage_pack_file());
+  const std::string world = headless_settings_line(R"({"kind":"world","id":"dancers"})", assets.string());
+
+  const auto plain = frame_picture(
+      headless_settings_line(R"({"kind":"world","id":"cinematic"})", fixture_assets()) + "\n", kReady);
+  test_support::capture_log();
+  const auto danced = frame_picture(world + "\n", kReady);
+  EXPECT_EQ(test_support::captured_log().find("dancers:"), std::string::npos);
+  ASSERT_TRUE(plain && danced);
+  EXPECT_GT(changed_pixels(*plain, *danced, 0, 0, 1, 1), 100u) << "the dancers' light";
+
+  const fs::path pack = assets / "characters/dance/dance-app.gkdl";
+  fs::resize_file(pack, fs::file_size(pack) / 2);
+  test_support::capture_log();
+  ASSERT_TRUE(frame_picture(world + "\n", kReady));
+  EXPECT_EQ(test_support::captured_log(), fmt::format("\tdancers: {}: gkdl truncated\n", pack.string()));
 }
 
 // Over a world, in the 3d style, the running battle is drawn into the 3-D

@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "base/owned_fd.hpp"
@@ -56,3 +61,17 @@ std::expected<std::string, std::string> read_capped(const std::filesystem::path&
 }
 
 }  // namespace render
+
+namespace render::detail {
+
+std::expected<std::vector<std::byte>, std::string> read_bytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
+  std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
+  std::vector<std::byte> out(bytes.size());
+  std::memcpy(out.data(), bytes.data(), bytes.size());
+  return out;
+}
+
+}  // namespace render::detail

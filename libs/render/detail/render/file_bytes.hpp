@@ -4,10 +4,12 @@
 // plus one byte, so the caller can tell it is too large without holding all
 // of it. A file the scene names is confined to the scene's folder: one that
 // leads out of it is treated as missing.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -35,3 +37,11 @@ std::expected<std::filesystem::path, std::string> scene_file(const std::filesyst
 std::expected<std::string, std::string> read_capped(const std::filesystem::path& path, std::uint64_t cap);
 
 }  // namespace render
+
+namespace render::detail {
+
+// The whole file, for the readers of the character formats; an error is
+// "{path}: {reason}".
+std::expected<std::vector<std::byte>, std::string> read_bytes(const std::filesystem::path& path);
+
+}  // namespace render::detail
