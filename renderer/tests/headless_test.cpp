@@ -1,10 +1,9 @@
 // Headless runs in this process, on lavapipe with the validation layer on.
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <algorithm>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
