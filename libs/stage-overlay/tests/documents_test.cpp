@@ -71,7 +71,7 @@ TEST(DefaultDocument, ReadsWithTheDocumentedValues) {
   EXPECT_FALSE(s.monitor.fullscreen);
   EXPECT_EQ(s.monitor.background, (Background{BackgroundKind::None, "", {}}));
   EXPECT_FALSE(s.monitor.mirror);
-  EXPECT_EQ(s.monitor.nickname, (Nickname{true, "", NicknameStyle::ThreeD, false, {}}));
+  EXPECT_EQ(s.monitor.nickname, (Nickname{true, "", NicknameStyle::ThreeD, false, "", 1.0f, {}}));
   EXPECT_TRUE(s.monitor.battle);
   EXPECT_EQ(s.monitor.battle_style, BattleStyle::ThreeD);
   EXPECT_TRUE(s.monitor.nickname_in_battle);
