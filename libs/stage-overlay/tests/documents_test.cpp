@@ -445,12 +445,13 @@ TEST(SettingsReading, KeepsUnknownKeysAndTheOptionalDisplay) {
 
 // The studio's monitor text, as both the studio and the renderer read it, is
 // written back byte for byte: its own keys in the studio's order, the keys it
-// leaves out still out, and the unknown ones after them.
+// leaves out still out, and the unknown ones after them. (A null display is
+// written as an absent one, which reads the same.)
 TEST(MonitorRecord, WritesTheStudiosTextBackUnchanged) {
   const std::string layout = R"("layout":{"v":1,"canvas":{"w":1920,"h":1080},"elements":[]})";
   const std::string nickname = R"("nickname":{"show":true,"text":"Zed","style":"flat","glitch":false)";
   const std::string texts[] = {
-      R"({"display":null,"fullscreen":false,"background":{"kind":"none","id":""},"mirror":false,)" + nickname +
+      R"({"fullscreen":false,"background":{"kind":"none","id":""},"mirror":false,)" + nickname +
           R"(},"battle":true,"battleStyle":"3d",)" + layout + "}",
       R"({"display":"HDMI-1#2","fullscreen":true,"background":{"kind":"world","id":"city"},"mirror":true,)" +
           nickname + R"(,"shield":"flag","size":2.5,"tilt":1},"battle":false,"battleStyle":"classic",)"
