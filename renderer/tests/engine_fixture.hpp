@@ -11,6 +11,7 @@
 #include "fake_stage_parts.hpp"
 #include "renderer/stage_engine.hpp"
 #include "stage_gpu.hpp"
+#include "video/video_source.hpp"
 
 namespace renderer::testing {
 
@@ -34,6 +35,9 @@ class EngineFixture : public StageGpuTest {
   void TearDown() override {
     videos.gate.open();  // held openers finish, so that the engine can join them
     engine.reset();
+    // The decoders of let-go sources close on their own threads; they must be
+    // gone before the fake videos they count are.
+    ::video::decode_threads().join_all();
     StageGpuTest::TearDown();
   }
 

@@ -8,7 +8,6 @@
 
 #include "creation.hpp"
 #include "render/cine_records.hpp"
-#include "render/cine_state.hpp"
 
 namespace render {
 namespace {
@@ -48,11 +47,6 @@ std::expected<bool, std::string> ensure_buffer_capacity(GrowBuffer& buffer, cons
   });
 }
 
-CineResources::CineResources() = default;
-CineResources::CineResources(CineResources&&) noexcept = default;
-CineResources& CineResources::operator=(CineResources&&) noexcept = default;
-CineResources::~CineResources() = default;
-
 std::expected<CineResources, std::string> CineResources::create(const gpu::Device& device) {
   return detail::guarded([&] {
     using enum gpu::BufferUsageBit;
@@ -69,7 +63,6 @@ std::expected<CineResources, std::string> CineResources::create(const gpu::Devic
     r.model_instances = grow("cine model instances", sizeof(visuals::world::GInst) * 64, Vertex);
     r.wire = grow("cine wire", 80 * 64, Vertex);
     r.pool = grow("cine pool", 16 * 4096, Storage);
-    r.state = std::make_unique<visuals::CineState>(made(CineViewTargets::create(device)));
     return r;
   });
 }

@@ -5,8 +5,6 @@
 #include "base/panic.hpp"
 #include "creation.hpp"
 #include "render/builtin_meshes.hpp"
-#include "render/cine_state.hpp"
-#include "render/face_fx_levels.hpp"
 #include "render/frame_timing.hpp"
 #include "render/output_stage.hpp"
 
@@ -137,12 +135,6 @@ void RendererCore::clear_slot(std::uint32_t index) {
   slot.has_history = false;
 }
 
-void RendererCore::store_face_fx(const core::features::MusicFrame& frame) {
-  SceneSlot& slot = slots_[shown_];
-  if (!slot.shows_cinematic()) return;
-  slot.cine->state->face_fx = face_fx_state(face_fx_levels(*slot.cine_scene, frame));
-}
-
 std::uint8_t face_fx_state(std::span<const std::optional<FaceFxLevels>> faces) {
   for (const auto& active : faces) {
     if (!active) continue;
@@ -187,7 +179,6 @@ void RendererCore::frame_body(const gpu::Gpu& gpu, const core::features::MusicFr
   const FadeStep step = crossfade_step(fade_, frame.time_s);
   if (step.clear_outgoing) clear_slot(1 - shown_);
   SceneSlot& on_screen = slots_[shown_];
-  store_face_fx(frame);
   if (!step.running && !on_screen.shows_scene()) {
     update_clips(gpu.queue, on_screen.clips, frame.time_s);
     made(composite_clips(encoder, pipelines_, gpu.device, on_screen.clips, target, target.format(), true));

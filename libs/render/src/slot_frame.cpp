@@ -7,8 +7,6 @@
 #include "render/frame_timing.hpp"
 #include "render/output_stage.hpp"
 #include "render/renderer_core.hpp"
-#include "render/cine_state.hpp"
-#include "render/visuals_frame.hpp"
 
 namespace render {
 namespace {
@@ -93,27 +91,7 @@ void RendererCore::slot_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder,
     }
     return;
   }
-  if (slot.shows_cinematic() && cine_pipelines_) {
-    cinematic_frame(gpu, encoder, index, frame);
-    if (!slot.clips.empty()) {
-      made(composite_clips(encoder, pipelines_, gpu.device, slot.clips, slot.buffers.ldr.view, kLdrFormat, false));
-    }
-    return;
-  }
   made(composite_clips(encoder, pipelines_, gpu.device, slot.clips, slot.buffers.ldr.view, kLdrFormat, true));
-}
-
-void RendererCore::cinematic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
-                                   const core::features::MusicFrame& frame) {
-  SceneSlot& slot = slots_[index];
-  slot.cine->state->quality = std::clamp(cine_level_, 0.25f, 1.0f);
-  if (slot.source) slot.cine->state->world_name = slot.source->scene->name;
-  const visuals::text::TextLayer* text = text_ && text_->particles().updated ? &*text_ : nullptr;
-  const visuals::dancers::StageDance* dance = dancers_ && stage_dance_ ? &*stage_dance_ : nullptr;
-  gpu::PassTimer* timer = index == shown_ && timing_ && timing_->timer() ? &*timing_->timer() : nullptr;
-  made(visuals::visuals_frame({*slot.cine, *slot.cine_scene}, gpu.device, gpu.queue, *cine_pipelines_, encoder, frame,
-                              cine_carry_, {}, width_, height_, scale_, slot.buffers.ldr.view, text, dance, meshes_,
-                              timer));
 }
 
 void RendererCore::classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,

@@ -18,7 +18,7 @@ std::vector<std::string_view> PrismPass::shape_names() const { return {"needles"
 
 std::optional<ElemU> PrismPass::row(const core::features::MusicFrame& music, const worlds::WorldRow& world,
                                     const worlds::Palette& palette) {
-  const float share = clock_.step(music.time_s);
+  const float share = smoothing_.step(music.time_s);
   worlds::follow(bass_, music.bass, share);
   worlds::follow(high_, music.high, share);
   worlds::follow(sub_, music.sub, share);

@@ -22,7 +22,7 @@ std::vector<std::string_view> TunnelPass::shape_names() const {
 
 std::optional<ElemU> TunnelPass::row(const core::features::MusicFrame& music, const worlds::WorldRow& world,
                                      const worlds::Palette& palette) {
-  const float share = clock_.step(music.time_s);
+  const float share = smoothing_.step(music.time_s);
   worlds::follow(bass_, music.bass, share);
   worlds::follow(high_, music.high, share);
   const core::worlds::ActiveFx active = scheduler_.advance(settings_.fx, kTransforms, music.beat / 4.0f);

@@ -38,6 +38,10 @@ enum Helper : std::uint32_t {
   kFloorNormal, kShadowAt, kGxDrop, kLightIn, kInstancePos, kStreamed, kKept, kFloorShading,
   kFrameField = 20, kElemField, kEmitField, kEnvField
 };
+// Helpers of the wire and eye programs.
+enum WireEyeHelper : std::uint32_t {
+  kGridMeter = 27, kGridProgram, kEyeLid, kEyeSocket, kLidShape, kEyePoint, kEyeRefracted, kWireDissolve, kGridStepMode
+};
 
 ProbeCase with_ints(Helper h, std::uint32_t p = 0, std::uint32_t q = 0, std::uint32_t r = 0) {
   return {{h, p, q, r}, {}, {}};
@@ -727,6 +731,165 @@ TEST_F(CineShaderTest, SwarmFragmentsOutsideTheCropOrOnPieceWallsAreDroppedAndTh
   float brightest = 0.0f;
   for (std::size_t i = moving; i < table.size(); ++i) brightest = std::max(brightest, results[2 * i].fy(0));
   EXPECT_GT(brightest, colour[0] + 0.1f) << "a moving plate's seam glows";
+}
+
+// ---- Wire and eyes ----
+
+ProbeCase on_row(std::uint32_t helper, std::uint32_t row, Vec4 a = {}, Vec4 b = {}, std::uint32_t k = 0) {
+  return {{helper, row, k, 0}, a, b};
+}
+
+// A face row (0) with its two eye rows (1 and 2): eyeballs of radius 0.1 at
+// x = ±0.3, corners ±0.1 across, lids 0.06 up and 0.05 down.
+CineRecords face_with_eyes(float blink, float follow) {
+  CineRecords r;
+  r.elems.resize(3);
+  r.elems[0].l = {0, 0, 0, 1.0f};
+  for (std::size_t k = 1; k < 3; ++k) {
+    visuals::Elem& eye = r.elems[k];
+    const float x = k == 1 ? 0.3f : -0.3f;
+    eye.a = {x, 0.0f, 0.0f, 0.1f};
+    eye.b = {0.04f, 0.4f, 1.0f, 0.0f};
+    eye.d = {-0.1f, 0.0f, 0.1f, 0.01f};
+    eye.e = {0.06f, 0.05f, blink, follow};
+    eye.h = {0.02f, 1.0f, 0.0f, 0.5f};
+  }
+  return r;
+}
+
+TEST_F(CineShaderTest, EyeLidsLeaveFacesWithoutEyesAndFarPointsAlone) {
+  CineRecords records = face_with_eyes(0.5f, 0.0f);
+  records.elems.push_back(records.elems[0]);
+  records.elems[3].l[3] = 0.4f;  // a face without eyes
+  const Vec4 near{0.3f, 0.055f, 0.08f, 0}, far{0.0f, 0.0f, 0.35f, 0}, n{0, 0, 1, 0};
+  const auto results = run(records, {on_row(kEyeLid, 3, near, n), on_row(kEyeSocket, 3, near),
+                                     on_row(kEyeLid, 0, far, n), on_row(kEyeSocket, 0, far), on_row(kEyeLid, 0, near, n)});
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(results[0].fx(k), near[k]) << "no eyes, axis " << k;
+    EXPECT_EQ(results[0].fy(k), n[k]) << "no eyes, normal axis " << k;
+    EXPECT_EQ(results[2].fx(k), far[k]) << "beyond three radii, axis " << k;
+  }
+  EXPECT_EQ(results[1].fx(0), 0.0f);
+  EXPECT_EQ(results[3].fx(0), 0.0f);
+  const float moved = std::hypot(results[4].fx(0) - near[0], results[4].fx(1) - near[1], results[4].fx(2) - near[2]);
+  EXPECT_GT(moved, 1e-4f) << "a lid point within reach rides the blink";
+}
+
+TEST_F(CineShaderTest, BlinkClosesBothLidsOnTheLineThirtyPercentUp) {
+  struct Case {
+    float blink, follow;
+  };
+  for (const Case c : {Case{1.0f, 0.0f}, Case{1.0f, 0.02f}, Case{0.0f, 0.0f}}) {
+    const auto results = run(face_with_eyes(c.blink, c.follow),
+                             {on_row(kLidShape, 1, {-0.05f, 0, 0, 0}), on_row(kLidShape, 1, {0.0f, 0, 0, 0}),
+                              on_row(kLidShape, 1, {0.07f, 0, 0, 0})});
+    for (const ProbeResult& r : results) {
+      const float upper = r.fx(0), lower = r.fx(1);
+      if (c.blink == 1.0f) {
+        const float line = lower + 0.3f * (upper - lower);
+        EXPECT_NEAR(r.fy(0), line, 1e-6f) << "upper lid, follow " << c.follow;
+        EXPECT_NEAR(r.fy(1), line, 1e-6f) << "lower lid, follow " << c.follow;
+      } else {
+        EXPECT_EQ(r.fy(0), upper);
+        EXPECT_EQ(r.fy(1), lower);
+      }
+    }
+    EXPECT_NEAR(results[1].fx(0), 0.005f + 0.06f, 1e-6f) << "the rest opening at the middle";
+  }
+}
+
+TEST_F(CineShaderTest, CorneaBulgesTheFrontAndTheIrisStaysInsideTheBall) {
+  CineRecords records = face_with_eyes(0.0f, 0.0f);
+  records.elems[2].b = {0.5f, 0.4f, 0.0f, 0.0f};  // no bulge; iris wider than the ball allows
+  std::vector<ProbeCase> cases;
+  for (std::uint32_t v = 0; v < 48 * 64 * 6; v += 97) {
+    cases.push_back(on_row(kEyePoint, 1, {}, {}, v));
+    cases.push_back(on_row(kEyePoint, 2, {}, {}, v));
+  }
+  const auto results = run(records, cases);
+  float front = 0.0f;
+  for (std::size_t i = 0; i < results.size(); i += 2) {
+    const float bulged = std::hypot(results[i].fx(0), results[i].fx(1), results[i].fx(2));
+    const float plain = std::hypot(results[i + 1].fx(0), results[i + 1].fx(1), results[i + 1].fx(2));
+    EXPECT_NEAR(plain, 0.1f, 1e-6f) << "bulge 0 is a plain sphere, vertex " << cases[i].head[2];
+    EXPECT_GE(bulged, 0.1f - 1e-6f);
+    front = std::max(front, bulged);
+  }
+  EXPECT_GT(front, 0.1005f) << "the cornea stands out in front";
+  EXPECT_NEAR(results[1].fy(0), 0.09f, 1e-7f) << "iris radius capped at 0.9 radius";
+  EXPECT_NEAR(results[0].fy(0), 0.04f, 1e-7f);
+}
+
+TEST_F(CineShaderTest, RefractionBendsTheViewRayIntoTheEye) {
+  const Vec4 n{0, 0, 1, 0};
+  const float s = std::sin(0.5f);
+  const auto results = run({}, {on_row(kEyeRefracted, 0, {s, 0, std::cos(0.5f), 0}, n), on_row(kEyeRefracted, 0, {0, 0, 1, 0}, n)});
+  EXPECT_NEAR(results[0].fx(0), -s / 1.376f, 1e-5f) << "Snell's law into the cornea";
+  EXPECT_LT(results[0].fx(2), 0.0f);
+  EXPECT_NEAR(results[1].fx(2), -1.0f, 1e-6f) << "straight in";
+}
+
+TEST_F(CineShaderTest, GridMetersFillWithTheirBands) {
+  const Vec4 levels{0.2f, 0.5f, 0.6f, 0.3f};  // kick, bass, energy, high
+  struct Case {
+    std::uint32_t mode;
+    Vec4 at;  // x, y, g, mid
+    float visible;
+  };
+  const std::vector<Case> table{
+      {0, {0.5f, -0.2f, 0, 0.4f}, 1.0f},   // bass bar reaches x = 0.5 (fill 0.09)
+      {0, {0.1f, -0.2f, 0, 0.4f}, 0.0f},   // fill 0.82 above bass
+      {0, {0.3f, 0.0f, 0, 0.4f}, 0.0f},    // mid 0.4 below fill 0.45
+      {1, {0, 0, 1.0f, 0}, 1.0f},          // fill 0.29 below bass
+      {2, {0, 0.05f, 0, 0}, 1.0f},         // energy fills up from the chin
+      {2, {0, 0.2f, 0, 0}, 0.0f},
+      {3, {0.9f, 0.9f, 2.0f, 0}, 1.0f},    // the full cage
+  };
+  std::vector<ProbeCase> cases;
+  for (const Case& c : table) cases.push_back({{kGridMeter, c.mode, 0, 0}, c.at, levels});
+  const auto results = run({}, cases);
+  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_NEAR(results[i].fx(0), table[i].visible, 1e-6f) << i;
+}
+
+TEST_F(CineShaderTest, AccentModeShowsOneFullCagePerCycleAtOffsetZeroOrOne) {
+  constexpr int kCycles = 60;
+  const float first = 100008.0f;  // a multiple of 6: a cycle starts there
+  std::vector<ProbeCase> cases;
+  for (int i = 0; i < 6 * kCycles; ++i) cases.push_back(on_row(kGridStepMode, 0, {first + static_cast<float>(i), 6.0f, 1.0f, 0}));
+  const auto results = run({}, cases);
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    std::vector<int> full;
+    for (int k = 0; k < 6; ++k) {
+      const float mode = results[static_cast<std::size_t>(6 * cycle + k)].fx(0);
+      if (mode == 3.0f) full.push_back(k);
+      EXPECT_TRUE(mode == 3.0f || mode == -1.0f) << "no meter between the sweeps, cycle " << cycle << " step " << k;
+    }
+    ASSERT_EQ(full.size(), 1u) << "cycle " << cycle;
+    EXPECT_LE(full[0], 1) << "cycle " << cycle;
+  }
+}
+
+TEST_F(CineShaderTest, WithoutMusicTheProgramHidesTheCage) {
+  CineRecords records;
+  records.elems[0].q = {1.0f, 1.0f, 4.0f, 0.2f};  // on, 1 bar a step, full cage every 4, floor 0.2
+  records.elems[0].t[3] = 1.0f;
+  records.frame.au = {0.9f, 0.9f, 0.1f, 0.9f};
+  std::vector<ProbeCase> cases;
+  for (float beat = 0.0f; beat < 32.0f; beat += 0.7f) {
+    cases.push_back(on_row(kGridProgram, 0, {0.1f, 0.2f, 0.0f, 0.5f}, {beat, 0, 0, 0}));
+  }
+  for (const ProbeResult& r : run(records, cases)) EXPECT_EQ(r.fx(0), 0.0f);
+  records.elems[0].q[0] = 0.0f;
+  EXPECT_EQ(run(records, {cases[0]})[0].fx(0), 1.0f) << "program off: the whole cage";
+}
+
+TEST_F(CineShaderTest, DissolveBreaksOneRegionOfTheCycleAtATime) {
+  CineRecords records;
+  records.elems[0].s = {1.5f, 1.0f, 0.0f, 0.0f};  // gain above 1 counts as 1, one bar a region
+  records.frame.jit[3] = 4.0f * 1.45f;              // step 1 (lips) at u = 0.45
+  const auto results = run(records, {on_row(kWireDissolve, 0, {2, 0, 0, 0}), on_row(kWireDissolve, 0, {1, 0, 0, 0})});
+  EXPECT_NEAR(results[0].fx(0), 1.0f, 1e-6f) << "the lips at full strength";
+  EXPECT_EQ(results[1].fx(0), 0.0f) << "the eyes stay";
 }
 
 }  // namespace

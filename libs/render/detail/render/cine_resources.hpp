@@ -6,7 +6,6 @@
 // Render thread only.
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +17,6 @@
 #include "render/upload.hpp"
 
 namespace render {
-
-namespace visuals {
-struct CineState;
-}
 
 // A GPU buffer recreated larger when its contents outgrow it.
 struct GrowBuffer {
@@ -41,7 +36,8 @@ struct GrowBuffer {
 std::expected<bool, std::string> ensure_buffer_capacity(GrowBuffer& buffer, const gpu::Device& device,
                                                         std::uint64_t bytes);
 
-// One cinematic scene slot's buffers and the frame driver's state.
+// One cinematic scene slot's buffers. The frame driver's own per-scene state
+// joins them here when the driver is built.
 struct CineResources {
   gpu::Buffer frame;        // "cine frame": one visuals::Frame
   gpu::Buffer environment;  // "cine environment": one visuals::EnvU
@@ -51,12 +47,6 @@ struct CineResources {
   GrowBuffer model_instances;  // 96-byte model instances, room for 64
   GrowBuffer wire;             // 80-byte wire records, room for 64
   GrowBuffer pool;             // the particle pool, four floats an entry, room for 4096
-  std::unique_ptr<visuals::CineState> state;  // the frame driver's, never null once created
-
-  CineResources();
-  CineResources(CineResources&&) noexcept;
-  CineResources& operator=(CineResources&&) noexcept;
-  ~CineResources();
 
   static std::expected<CineResources, std::string> create(const gpu::Device& device);
 };

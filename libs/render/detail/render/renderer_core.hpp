@@ -24,7 +24,6 @@
 #include "render/cine_resources.hpp"
 #include "render/clip_layers.hpp"
 #include "render/dancers.hpp"
-#include "render/elements/emit_rows.hpp"
 #include "render/frame/instances.hpp"
 #include "render/frame/prep.hpp"
 #include "render/frame_timing.hpp"
@@ -67,11 +66,9 @@ struct SceneSlot {
   subjects::SlotSwap swap;  // the subject asked for and the swap morph drawn over this slot
 
   bool shows_classic() const { return prep && prep->any; }
-  // A prepared cinematic scene with the buffers to draw it.
-  bool shows_cinematic() const { return cine && cine_scene; }
-  // A scene of its own to draw.
-  bool shows_scene() const { return shows_classic() || shows_cinematic(); }
-  bool occupied() const { return shows_scene() || !clips.empty(); }
+  // A scene of its own to draw (the cinematic path is not part of this yet).
+  bool shows_scene() const { return shows_classic(); }
+  bool occupied() const { return shows_classic() || !clips.empty(); }
 };
 
 // One uploaded model of the cache.
@@ -112,9 +109,6 @@ class RendererCore {
   // The cinematic pipeline set: built on the first call, the same set after.
   std::expected<const CinePipelines*, std::string> ensure_cine_pipelines(const gpu::Gpu& gpu);
   bool has_cine_pipelines() const { return cine_pipelines_.has_value(); }
-  // The cinematic quality level (1 at creation), clamped to 0.25..1 when a frame uses it.
-  void set_cine_level(float level) { cine_level_ = level; }
-  float cine_level() const { return cine_level_; }
 
   // Loads everything `scene` needs (paths joined to `dir`), fills a slot and
   // puts it on screen: with a crossfade of `seconds` when above 0 and a scene
@@ -239,16 +233,10 @@ class RendererCore {
   void evict_models();
   void classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,
                      const core::features::MusicFrame& frame);
-  void cinematic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, std::uint32_t index,
-                       const core::features::MusicFrame& frame);
-  // The face-FX state of the slot on screen, kept in its cinematic state.
-  void store_face_fx(const core::features::MusicFrame& frame);
 
   ScenePipelines pipelines_;
   CineSources cine_sources_;
   std::optional<CinePipelines> cine_pipelines_;  // built once, on first need
-  float cine_level_ = 1.0f;
-  visuals::VocalBlock cine_carry_{};  // the vocal values handed to every cinematic frame
   std::vector<std::optional<meshes::MeshGpu>> meshes_;  // the built-in meshes first, then loaded models
   std::vector<std::size_t> free_meshes_;               // slots emptied by eviction, reused first
   std::map<std::string, CachedModel> model_cache_;     // by key in path form

@@ -134,6 +134,31 @@ void main() {
       x.x = swarm_dropped(elem_at(float(c.head.y)), c.a.xyz, c.a.w) ? 1u : 0u;
       y = bits(swarm_colour(elem_at(float(c.head.y)), c.a.xyz, c.b.xyz));
       break;
+    case 27u: x = bits(vec4(grid_meter_at(int(c.head.y), c.a.x, c.a.y, c.a.z, c.b, c.a.w), 0.0, 0.0)); break;
+    case 28u:
+      x = bits(vec4(grid_program(elem_at(float(c.head.y)), c.a.xyz, c.a.w, c.b.x, frame.au, frame.au2.x), 0.0, 0.0));
+      break;
+    case 29u: {
+      Lid lid = eye_lid(elem_at(float(c.head.y)), c.a.xyz, c.b.xyz);
+      x = bits(lid.pos);
+      y = bits(lid.normal);
+      break;
+    }
+    case 30u: x = bits(eye_socket(elem_at(float(c.head.y)), c.a.xyz)); break;
+    case 31u: {
+      uint row = elem_at(float(c.head.y));
+      vec4 rest = lid_rest(row, c.a.x);
+      x = bits(rest);
+      y = bits(vec4(lid_now(row, rest), 0.0, 0.0));
+      break;
+    }
+    case 32u:
+      x = bits(eye_point(elem_at(float(c.head.y)), c.head.z));
+      y = bits(eye_cornea(elem_at(float(c.head.y))));
+      break;
+    case 33u: x = bits(eye_refracted(c.a.xyz, c.b.xyz)); break;
+    case 34u: x = bits(wire_dissolve(elem_at(float(c.head.y)), c.a.x)); break;
+    case 35u: x = bits(float(grid_step_mode(c.a.x, c.a.y, c.a.z > 0.5))); break;
     default: break;
   }
   results[i] = ProbeResult(x, y);

@@ -7,7 +7,7 @@
 
 namespace render::visuals::worlds {
 
-class DriveClock {
+class DriveSmoother {
  public:
   // The share of the way each drive moves this frame.
   float step(float time) {

@@ -23,7 +23,7 @@ class TunnelPass final : public worlds::WorldPass {
  private:
   core::tunnel::FractalTunnel settings_;
   core::worlds::Scheduler scheduler_;
-  worlds::DriveClock clock_;
+  worlds::DriveSmoother smoothing_;
   float bass_ = 0.0f;
   float high_ = 0.0f;
 };

@@ -506,7 +506,43 @@ void fs_sky() { out_color = vec4(sky(ray_dir(v_uv), 0.0), 1.0); }
 #endif
 #endif
 
-// ---- Models and wire: stand-ins of their interfaces until those programs are written ----
+// ---- Head rig of a face row; the piece deformers in their resting form ----
+// Weight of the head rig at model point p: 1 on the head, 0 on the shoulders,
+// blended through the neck.
+float rig_weight(uint row, vec3 p) {
+  vec4 f = elems.rows[row].f, g = elems.rows[row].g, i = elems.rows[row].i;
+  vec3 d = p - f.xyz;
+  float s = dot(d, normalize(vec3(0.0, 1.0, i.z)));
+  float side = 1.0 - smoothstep(i.x, i.y, abs(d.x));
+  float span = g.w - g.z;
+  return smoothstep(g.z, g.w, s) * max(smoothstep(g.w, g.w + span, s), side);
+}
+
+// The head turn at weight w: roll about z, then pitch about x, then yaw about y.
+mat3 rig_rot(uint row, float w) {
+  float roll = elems.rows[row].n.x * w, pitch = -elems.rows[row].g.y * w, yaw = elems.rows[row].g.x * w;
+  mat3 rz = mat3(cos(roll), sin(roll), 0.0, -sin(roll), cos(roll), 0.0, 0.0, 0.0, 1.0);
+  mat3 rx = mat3(1.0, 0.0, 0.0, 0.0, cos(pitch), sin(pitch), 0.0, -sin(pitch), cos(pitch));
+  mat3 ry = mat3(cos(yaw), 0.0, -sin(yaw), 0.0, 1.0, 0.0, sin(yaw), 0.0, cos(yaw));
+  return ry * rx * rz;
+}
+
+bool rig_on(uint row) { return elems.rows[row].f.w > 0.5; }
+
+vec3 rig_pos(uint row, vec3 p) {
+  if (!rig_on(row)) return p;
+  vec3 pivot = elems.rows[row].f.xyz;
+  float w = rig_weight(row, p);
+  return pivot + rig_rot(row, w) * (p - pivot) + vec3(0.0, 0.0, elems.rows[row].n.y * w);
+}
+
+// The fractured-head deformers rest: no piece moves, none is lost, no skin opens.
+vec3 piece_offset(uint row, vec3 p) { return vec3(0.0); }
+float shatter_keep(uint row, vec3 p) { return 1.0; }
+bool eyes_hidden(uint row) { return false; }
+bool face_open(uint row, vec3 p) { return false; }
+
+// ---- Models: stand-ins of their interfaces until those programs are written ----
 #if defined(vs_model) || defined(vs_shadow_model)
 layout(location = 8) in vec2 in_uv;
 layout(location = 9) in vec4 in_piece;
@@ -519,20 +555,7 @@ void main() {
 }
 #endif
 
-#if defined(vs_wire) || defined(vs_wire_late)
-layout(location = 0) in vec4 in_a;
-layout(location = 1) in vec4 in_b;
-layout(location = 2) in vec4 in_na;
-layout(location = 3) in vec4 in_nb;
-layout(location = 4) in vec4 in_s;
-
-void main() {
-  vec4 end = (gl_VertexIndex & 1) == 0 ? in_a : in_b;
-  gl_Position = vec4(end.xyz, 1.0) + (in_na + in_nb + in_s) * 0.0;
-}
-#endif
-
-#if defined(fs_model) || defined(fs_wire) || defined(fs_wire_glow)
+#ifdef fs_model
 layout(location = 0) out vec4 out_color;
 
 void main() {
@@ -540,5 +563,541 @@ void main() {
   vec4 sum = texture(sampler2D(io_normal, io_material_s), uv) + texture(sampler2D(io_occlusion, io_material_s), uv) +
              texture(sampler2D(io_emissive, io_material_s), uv) + material.rows[0];
   out_color = sum * 0.0;
+}
+#endif
+
+// ---- Face wire: the cage, rays, rings, sparks, bursts and lasers as screen quads ----
+const int WK_SEGMENT = 0, WK_DOT = 1, WK_RAY = 2, WK_RING = 3, WK_SPARK = 4, WK_BURST = 5, WK_LASER = 6;
+const float REGION_EYES = 1.0, REGION_LIPS = 2.0, REGION_NECK = 3.0, REGION_TEMPLES = 4.0, REGION_CHIN = 5.0;
+const float RED_SHARE_ADD = 0.12;
+
+struct WIn {
+  vec4 a, b, na, nb, s;
+};
+
+struct WireEnd {
+  vec4 clip;
+  vec2 px;
+  vec2 hw;    // drawn half width in pixels, coverage scale
+  vec3 loc;   // model-space point
+  vec3 normal;
+  vec3 world;
+  vec4 fx;    // kind, tint, gain, chroma split in pixels
+  float geo;  // surface distance from the nose, or the place along a laser
+};
+
+float wire_region(float w) { return floor(w / 16.0 + 0.001); }
+float wire_distance(float w) { return w - 16.0 * wire_region(w); }
+float wire_h(uint row) { return max(elems.rows[row].t.w, 0.001); }
+vec3 wire_nose(uint row) { return elems.rows[row].u.xyz; }
+float wire_beat() { return frame.jit.w; }
+
+// The region the cycle picks at step k: eyes, lips, temples, neck, chin.
+float region_cycle(float k) {
+  const float order[5] = float[5](REGION_EYES, REGION_LIPS, REGION_TEMPLES, REGION_NECK, REGION_CHIN);
+  return order[to_u32(trem(max(k, 0.0), 5.0))];
+}
+
+float wire_dissolve(uint row, float region) {
+  vec4 s = elems.rows[row].s;
+  if (s.x <= 0.0) return 0.0;
+  float x = wire_beat() / 4.0 / max(s.y, 1e-3), u = fract(x);
+  if (region_cycle(floor(x)) != region) return 0.0;
+  return smoothstep(0.0, 0.35, u) * (1.0 - smoothstep(0.55, 1.0, u)) * min(s.x, 1.0);
+}
+
+float wire_grow(uint row, float dist) {
+  float bars = elems.rows[row].s.z;
+  if (bars <= 0.0) return 1.0;
+  float h = wire_h(row), radius = 3.0 * fract(wire_beat() / 4.0 / bars) * h;
+  return 1.0 - smoothstep(radius - 0.02 * h, radius, dist);
+}
+
+vec3 wire_world(uint row, vec3 p) { return (elems.rows[row].m * vec4(rig_pos(row, p), 1.0)).xyz; }
+vec3 wire_lifted(uint row, vec3 p, vec3 n) { return wire_world(row, p + n * elems.rows[row].h.w); }
+float seed_key(float seed) { return floor(seed * 65535.0); }
+
+// ---- Grid program: level meters on the face, driven by the song's bands ----
+// (visibility, accent) of meter `mode` at mirrored head coordinates (x, y) and
+// surface distance g, on levels (kick, bass, energy, high) and mid.
+vec2 grid_meter_at(int mode, float x, float y, float g, vec4 levels, float mid) {
+  if (mode == 2) {
+    bool shown = (y + 0.5) <= levels.z || (0.5 - y) / 0.8 <= levels.w;
+    return vec2(shown ? 1.0 : 0.0, smoothstep(0.65, 0.9, max(levels.z, levels.w)));
+  }
+  float level = levels.z, fill = 0.0;
+  if (mode == 0) {
+    level = y < -0.08 ? levels.y : (y < 0.1 ? mid : levels.w);
+    fill = 1.0 - x / 0.55;
+  } else if (mode == 1) {
+    level = max(levels.x, levels.y);
+    fill = 1.0 - g / 1.4;
+  }
+  return vec2(1.0 - smoothstep(level - 0.015, level + 0.015, fill), smoothstep(0.65, 0.9, level));
+}
+
+uint grid_cell(vec2 p, float size) {
+  vec2 c = floor(p / size) + 4096.0;
+  return hash_u(uint(to_i32(c.x)) ^ hash_u(uint(to_i32(c.y)) + 0x9e3779b9u));
+}
+
+// The step's mode: -1 no meter, 3 the full cage, else 0..2.
+int grid_step_mode(float si, float n, bool accent_mode) {
+  if (accent_mode) {
+    float cycle = floor(si / n);
+    float at = floor(hash1(to_u32(cycle * 13.0 + 5.0)) * max(n / 3.0, 1.0));
+    return si - cycle * n == at ? 3 : -1;
+  }
+  if (trem(si, n) == 0.0) return 3;
+  return int(floor(hash1(to_u32(7.0 * si + 3.0)) * 3.0));
+}
+
+// One step's (visible, accent) at phase `phase` of the step (0..1).
+vec2 grid_step(float si, float phase, vec2 sp, float g, vec4 levels, float mid, float n, bool accent_mode,
+               float beat) {
+  int mode = grid_step_mode(si, n, accent_mode);
+  if (mode < 0) return vec2(0.0);
+  vec2 m = grid_meter_at(mode, abs(sp.x), sp.y, g, levels, mid);
+  if (mode == 3) {
+    float front = mix(-0.8, 1.1, clamp(2.0 * phase, 0.0, 1.0));
+    float band = (sp.y + 0.35 * sp.x - front) / 0.14;
+    return vec2(m.x * exp(-band * band), m.y);
+  }
+  uint cell = grid_cell(sp, 0.16);
+  float offset = 2.0 * hash1(cell);
+  float slot = floor((beat - offset) / 2.0);
+  float into = beat - offset - 2.0 * slot;
+  float dens = 0.55 * smoothstep(0.05, 0.7, levels.z);
+  uint key = hash2u(cell ^ 0x51u, uint(to_i32(slot)));
+  float hold = 1.0 + 0.9 * hash1(key);
+  float shown = hash1(hash_u(key ^ 0xa5u)) < dens ? 1.0 : 0.0;
+  float patch_in = smoothstep(0.0, 0.35, into) * (1.0 - smoothstep(hold - 0.35, hold, into));
+  return vec2(m.x * shown * patch_in, m.y);
+}
+
+// The face effects program at model point loc with surface distance dist, at
+// beat `beat` with levels (kick, bass, energy, high) and mid: (visible, accent).
+vec2 grid_program(uint row, vec3 loc, float dist, float beat, vec4 levels, float mid) {
+  vec4 q = elems.rows[row].q;
+  if (q.x <= 0.0) return vec2(1.0, 0.0);
+  float h = wire_h(row);
+  vec3 nose = wire_nose(row);
+  vec2 sp = vec2(loc.x - nose.x, loc.y - nose.y) / h;
+  float g = dist / h;
+  float bars = max(q.y, 0.25);
+  float t = beat / 4.0 / bars, si = floor(t) + 100000.0;
+  float n = max(abs(q.z), 1.0);
+  bool accent_mode = q.z < 0.0;
+  vec2 now = grid_step(si, fract(t), sp, g, levels, mid, n, accent_mode, beat);
+  vec2 before = grid_step(si - 1.0, 1.0, sp, g, levels, mid, n, accent_mode, beat);
+  vec2 mixed = mix(before, now, smoothstep(0.0, 0.25 / bars, fract(t)));
+  uint cell = grid_cell(sp + vec2(0.05, 0.03), 0.11);
+  float k = floor(beat);
+  float fade = smoothstep(0.0, 0.25, fract(beat));
+  float alpha = 0.15 + 0.85 * mix(hash1(hash2u(cell, uint(to_i32(k - 1.0)))), hash1(hash2u(cell, uint(to_i32(k)))), fade);
+  float visible = mixed.x * smoothstep(q.w, q.w + 0.08, levels.z) * alpha;
+  float amt = min(q.x, 1.0);
+  return vec2(mix(1.0, visible, amt), mixed.y * amt);
+}
+
+// ---- Wire palette ----
+vec3 grey_turn(vec3 c, float angle) {
+  vec3 k = vec3(0.57735027);
+  return c * cos(angle) + cross(k, c) * sin(angle) + k * dot(k, c) * (1.0 - cos(angle));
+}
+
+float red_share(vec3 c) { return c.r <= 0.0 ? 0.0 : (c.r - max(c.g, c.b)) / c.r; }
+
+// Desaturates c toward its luminance, just enough to bring its red share to `cap`.
+vec3 red_capped(vec3 c, float cap) {
+  if (red_share(c) <= cap) return c;
+  vec3 grey = vec3(lum(c));
+  float lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 12; ++i) {
+    float mid = 0.5 * (lo + hi);
+    if (red_share(mix(c, grey, mid)) > cap) lo = mid; else hi = mid;
+  }
+  return mix(c, grey, hi);
+}
+
+vec3 palette_slot(uint row, uint i) {
+  vec3 wire = elems.rows[row].l.rgb, accent = elems.rows[row].d.rgb;
+  vec3 bass = elems.rows[row].w[12].rgb, mid = elems.rows[row].w[13].rgb;
+  vec3 c = wire;
+  if (i == 1u) c = accent;
+  else if (i == 2u) c = grey_turn(wire, 0.6);
+  else if (i == 3u) c = grey_turn(accent, -0.6);
+  else if (i == 4u) c = bass.r + bass.g + bass.b <= 0.02 ? accent : bass;
+  else if (i == 5u) c = mid.r + mid.g + mid.b <= 0.02 ? grey_turn(wire, -0.6) : mid;
+  c = max(c - 0.6 * min(c.r, min(c.g, c.b)), 0.0);
+  c *= 0.85 / max(max(c.r, max(c.g, c.b)), 1e-4);
+  return red_capped(c, red_share(wire) + RED_SHARE_ADD);
+}
+
+vec3 wire_palette(uint row, vec3 loc) {
+  vec3 nose = wire_nose(row);
+  uint cell = grid_cell(vec2(loc.x - nose.x, loc.y - nose.y) / wire_h(row), 0.3);
+  float bar = wire_beat() / 4.0 - hash1(cell ^ 0x77u);
+  float k = floor(bar);
+  uint now = to_u32(floor(hash1(hash2u(cell, uint(to_i32(k)))) * 5.999));
+  uint before = to_u32(floor(hash1(hash2u(cell, uint(to_i32(k - 1.0)))) * 5.999));
+  return mix(palette_slot(row, before), palette_slot(row, now), smoothstep(0.0, 0.125, fract(bar)));
+}
+
+// ---- Per-kind placement ----
+struct WirePrim {
+  vec3 a, b;  // world points
+  vec3 la, lb;  // model-space points
+  vec3 n;
+  float width, gain, tint, geo_a, geo_b;
+};
+
+vec4 burst_event(uint row, uint e, uint k) { return elems.rows[row].w[min(3u * e + k, 11u)]; }
+
+WirePrim wire_vertex(uint row, WIn w) {
+  int kind = to_i32(roundEven(w.b.w));
+  vec4 hrow = elems.rows[row].h, au = frame.au;
+  float h = wire_h(row), beat = wire_beat();
+  vec3 nose = wire_nose(row);
+  float side = w.s.y, key = seed_key(w.s.x);
+  float region = wire_region(w.na.w);
+  WirePrim p;
+  p.la = w.a.xyz;
+  p.lb = w.b.xyz;
+  p.n = w.na.xyz;
+  p.width = hrow.y;
+  p.gain = 1.0;
+  p.tint = region;
+  p.geo_a = wire_distance(w.na.w);
+  p.geo_b = wire_distance(w.nb.w);
+  bool lifted = true;
+  if (kind == WK_SEGMENT || kind == WK_DOT) {
+    if (kind == WK_DOT) p.width = hrow.z;
+    float d = wire_dissolve(row, region);
+    if (kind == WK_DOT && d > 0.0) {
+      float r1 = hash1(to_u32(key)), r2 = hash1(to_u32(key + 17.0));
+      p.la += (w.na.xyz * (0.12 + 0.2 * r1) + vec3(side * 0.08 * r2, 0.05 + 0.06 * r1, 0.0)) * h * d;
+      p.lb = p.la;
+      p.gain = 1.0 + 2.0 * d;
+    } else {
+      p.gain = 1.0 - d;
+    }
+    p.gain *= wire_grow(row, p.geo_a) * (1.0 - frame.fog2.w) * shatter_keep(row, 0.5 * (w.a.xyz + w.b.xyz));
+    vec3 ride = piece_offset(row, 0.5 * (w.a.xyz + w.b.xyz));
+    p.la += ride;
+    p.lb += ride;
+  } else if (kind == WK_RAY) {
+    vec4 r = elems.rows[row].r;
+    float k = floor(beat), phi = fract(beat);
+    bool lively = region == REGION_EYES || region == REGION_TEMPLES || region == REGION_CHIN;
+    bool fires = r.x > 0.0 && hash1(to_u32(key * 7919.0 + floor(k + 1000.0))) < r.z * (lively ? 3.0 : 0.4);
+    vec3 dir = normalize(w.na.xyz + 0.6 * (w.a.xyz - nose) / h);
+    p.lb = w.a.xyz + dir * r.y * (0.3 + 0.7 * r.w) * min(10.0 * phi, 1.0);
+    p.gain = fires ? exp(-3.0 * phi) * r.x * (0.4 + 0.6 * r.w) : 0.0;
+    p.width = 0.8 * hrow.y;
+  } else if (kind == WK_RING) {
+    vec4 t = elems.rows[row].t;
+    float ring = roundEven(w.na.w);
+    vec3 centre, ax, ay;
+    vec2 radius;
+    if (ring < 0.5) {
+      centre = nose + vec3(0.0, 0.95, -0.55) * h;
+      ax = vec3(1.0, 0.0, 0.0);
+      ay = normalize(vec3(0.0, 0.18, 1.0));
+      radius = vec2(0.42 * h * (1.0 + 0.04 * au.y));
+      p.gain = t.x * (0.7 + 0.3 * au.y);
+      p.width = 5.0 * hrow.y;
+    } else {
+      centre = nose + vec3(ring < 1.5 ? 0.21 : -0.21, 0.195, -0.24) * h;
+      ax = vec3(1.0, 0.0, 0.0);
+      ay = vec3(0.0, 1.0, 0.0);
+      radius = vec2(0.13, 0.085) * h;
+      p.gain = t.y * (0.6 + 0.4 * au.x);
+      p.width = 2.0 * hrow.y;
+    }
+    p.la = centre + ax * w.a.x * radius.x + ay * w.a.y * radius.y;
+    p.lb = centre + ax * w.b.x * radius.x + ay * w.b.y * radius.y;
+    p.n = vec3(0.0, 0.0, 1.0);
+    p.tint = ring;
+    lifted = false;
+  } else if (kind == WK_SPARK) {
+    float life = fract(0.6 * frame.eye.w + w.s.x);
+    float r1 = hash1(to_u32(key + 3.0)), r2 = hash1(to_u32(key + 5.0));
+    p.la = nose + vec3(side * (0.45 + 0.2 * r1), -0.95 + 0.6 * life, -0.45 + 0.2 * r2) * h;
+    p.lb = p.la;
+    p.gain = elems.rows[row].t.z * au.w * (1.0 - life) * smoothstep(0.0, 0.1, life);
+    p.width = hrow.z;
+    lifted = false;
+  } else if (kind == WK_BURST) {
+    vec4 v = elems.rows[row].v;
+    float id = 4.0 * key + roundEven(w.s.z);
+    uint e = to_u32(trem(key, 4.0));
+    vec4 ev = burst_event(row, e, 0u), lv = burst_event(row, e, 1u);
+    float mid = burst_event(row, e, 2u).x;
+    float r1 = hash1(to_u32(3.0 * id + 1.0)), r2 = hash1(to_u32(3.0 * id + 2.0));
+    float r3 = hash1(to_u32(5.0 * id + 7.0)), r4 = hash1(to_u32(11.0 * id + 3.0));
+    float t = ev.x, u = t / max(v.y * (0.35 + 0.65 * r1), 1e-4);
+    vec2 grid = grid_program(row, w.a.xyz, p.geo_a, ev.y, lv, mid);
+    bool fires = v.w > 0.5 && ev.z > 0.0 && t >= 0.0 && u < 1.0 &&
+                 hash1(to_u32(7919.0 * id + floor(ev.w))) < 0.75;
+    vec3 dir = normalize(0.7 * w.na.xyz + vec3(0.6 * side, 0.2, -0.7) +
+                         vec3((r2 - 0.5) * 0.6 * side, (r3 - 0.5) * 0.8, (r4 - 0.5) * 0.4));
+    float speed = v.z * h * (0.5 + 0.8 * r2) * (0.6 + 0.4 * min(ev.z, 1.5));
+    vec3 drift = dir * speed * (1.0 - exp(-2.5 * t)) / 2.5 - vec3(0.0, 0.25 * h * t * t, 0.0);
+    p.la = w.a.xyz + w.na.xyz * hrow.w + drift;
+    p.lb = p.la;
+    float uu = min(u, 1.0);
+    p.gain = (fires ? 1.0 : 0.0) * smoothstep(0.4, 0.6, grid.x) * min(ev.z, 2.0) * (1.0 - uu) * (1.0 - uu) *
+             smoothstep(0.0, 0.03, t) * v.x;
+    p.tint = grid.y;
+    p.width = hrow.z * (0.6 + 0.8 * r3) * (1.0 - 0.6 * uu);
+    lifted = false;
+  } else if (kind == WK_LASER) {
+    vec4 beam = elems.rows[row].w[15];
+    lifted = false;
+    p.geo_a = 0.0;
+    p.geo_b = 1.0;
+    p.width = beam.y;
+    if (roundEven(w.s.z) == 5.0) {
+      // A gear root: fires on the kick events while its piece is the armed one.
+      uint e = to_u32(roundEven(w.s.w));
+      vec4 ev = burst_event(row, e, 0u), lv = burst_event(row, e, 1u);
+      float serial = floor(max(ev.w, 0.0));
+      float band = floor(hash1(to_u32(23.0 * serial + 36.0)) * 2.999);
+      float level = band < 0.5 ? lv.y : (band < 1.5 ? burst_event(row, e, 2u).x : lv.w);
+      float gear_gain = elems.rows[row].w[12].w;
+      bool fires = abs(elems.rows[row].w[13].w - w.nb.x) < 0.5 && gear_gain > 0.0 && ev.x >= 0.0 && level > 0.2;
+      vec3 centre = nose + vec3(0.0, 0.25, -0.45) * h;
+      vec3 jitter = vec3((hash1(to_u32(13.0 * serial + 5.0)) - 0.5) * side, hash1(to_u32(17.0 * serial + 5.0)) - 0.5,
+                         0.0) * 0.5;
+      float asym = (hash1(to_u32(19.0 * serial + key)) - 0.5) * 0.08;
+      vec3 dir = normalize(normalize(w.na.xyz) + 0.8 * normalize(w.a.xyz - centre) + jitter + vec3(asym, asym, 0.0));
+      dir.x = side >= 0.0 ? max(dir.x, 0.6) : min(dir.x, -0.6);
+      dir.z = min(dir.z, 0.0);
+      dir = normalize(dir);
+      p.la = w.a.xyz;
+      p.lb = p.la + dir * beam.z * h * (0.6 + 0.4 * level) * min(25.0 * ev.x, 1.0);
+      p.gain = fires ? smoothstep(0.0, 0.02, ev.x) * exp(-ev.x / max(beam.w, 0.05)) * level * gear_gain : 0.0;
+      p.tint = band;
+    } else {
+      // A face root: the slot's rows, the mirror twin taking the b rows.
+      uint base = min(to_u32(roundEven(w.s.w)), 3u) * 7u;
+      bool twin = side > 0.5;
+      vec4 root = elems.rows[row].lc[base + (twin ? 3u : 0u)];
+      vec4 normal = elems.rows[row].lc[base + (twin ? 4u : 1u)];
+      vec4 dir = elems.rows[row].lc[base + (twin ? 5u : 2u)];
+      float level = elems.rows[row].lc[base + 1u].w, band = elems.rows[row].lc[base + 2u].w;
+      float age = elems.rows[row].lc[base + 6u].x;
+      bool mirrored = elems.rows[row].lc[base + 3u].w > 0.5;
+      bool fires = root.w > 0.5 && beam.x > 0.0 && age >= 0.0 && level > 0.2;  // a twin's root row w: has a twin
+      p.la = root.xyz + normal.xyz * hrow.w;
+      p.lb = p.la + dir.xyz * beam.z * h * (0.6 + 0.4 * level) * min(25.0 * age, 1.0);
+      float envelope = smoothstep(0.0, 0.02, age) * exp(-age / max(beam.w, 0.05));
+      p.gain = fires ? envelope * level * beam.x * (mirrored ? 0.8 : 1.0) : 0.0;
+      p.tint = band;
+      p.n = normal.xyz;
+    }
+  }
+  if (lifted) {
+    p.a = wire_lifted(row, p.la, w.na.xyz);
+    p.b = wire_lifted(row, p.lb, kind == WK_RAY ? w.na.xyz : w.nb.xyz);
+  } else {
+    p.a = wire_world(row, p.la);
+    p.b = wire_world(row, p.lb);
+  }
+  return p;
+}
+
+// ---- Wire colour ----
+vec3 wire_color(uint row, int kind, float tint, float gain, vec3 loc, float dist) {
+  vec3 accent = elems.rows[row].d.rgb;
+  vec3 g = wire_palette(row, loc);
+  float beat = wire_beat(), phi = fract(beat);
+  float h = wire_h(row);
+  vec3 nose = wire_nose(row);
+  if (kind == WK_RAY) return 1.4 * g * gain;
+  if (kind == WK_LASER) return elems.rows[row].w[12u + min(to_u32(roundEven(tint)), 2u)].rgb * gain;
+  if (kind == WK_RING) return (tint < 0.5 ? 1.1 * g : 1.1 * accent) * gain;
+  if (kind == WK_SPARK) return mix(g, accent, 0.4) * 1.6 * gain;
+  if (kind == WK_BURST) return mix(g, accent, tint) * 1.3 * gain;
+  float centre = elems.rows[row].e.y;
+  float body = mix(0.3, 1.0, smoothstep(centre - 0.75, centre - 0.35, loc.y));
+  float yb = centre + 0.42 - frame.au2.w;
+  float band = exp(-pow((loc.y - yb) / 0.07, 2.0));
+  float light = 0.45 + 0.55 * exp(-pow((loc.y - yb) / 0.2, 2.0));
+  float rd = length(vec2(loc.x - nose.x, loc.y - centre));
+  float ring = loc.z >= nose.z - 0.5 * h ? exp(-pow((rd - 0.9 * (1.0 - phi)) / 0.05, 2.0)) * (1.0 - phi) : 0.0;
+  vec3 colour = g * (light * (0.8 + 0.2 * frame.au.x) + 0.8 * ring) + 0.8 * g * band;
+  vec4 o = elems.rows[row].o, pr = elems.rows[row].p;
+  float pulse = (dist - 4.0 * (1.0 - phi) * o.y) / max(o.z, 0.0001);
+  colour += 1.1 * g * o.x * exp(-pulse * pulse) * (1.0 - phi);
+  float walk = trem(floor(beat / max(pr.x, 1e-3)), 3.0);
+  const float walked[3] = float[3](REGION_EYES, REGION_LIPS, REGION_NECK);
+  if (tint == walked[to_u32(walk)]) colour += 0.8 * g * o.w * (0.6 + 0.4 * exp(-4.0 * phi));
+  if (tint == region_cycle(floor(beat / max(pr.z, 1e-3)))) {
+    colour = mix(colour, accent * (1.2 + 0.8 * exp(-3.0 * phi)) * length(colour) * 0.6, min(pr.y, 1.0));
+  }
+  vec2 grid = grid_program(row, loc, dist, beat, frame.au, frame.au2.x);
+  vec3 capped = red_capped(accent, red_share(g) + RED_SHARE_ADD);
+  colour = mix(colour, capped * length(colour) * 0.75, grid.y) * grid.x;
+  return colour * body * gain;
+}
+
+// ---- Screen quad ----
+// The clip point of a wire vertex and its pixel coordinates across the quad.
+WireEnd wire_quad(uint row, int kind, WirePrim p, uint vi) {
+  const uint corners[6] = uint[6](0u, 1u, 2u, 2u, 1u, 3u);
+  uint c = corners[vi % 6u];
+  float across = (c & 1u) == 0u ? -1.0 : 1.0;
+  bool at_b = c >= 2u;
+  vec2 half_res = 0.5 * frame.res.xy;
+  vec4 ca = frame.vp * vec4(p.a, 1.0), cb = frame.vp * vec4(p.b, 1.0);
+  vec2 sa = ca.xy / ca.w * half_res, sb = cb.xy / cb.w * half_res;
+  float len = length(sb - sa);
+  vec2 dir = len < 0.001 ? vec2(1.0, 0.0) : (sb - sa) / len;
+  vec2 perp = vec2(-dir.y, dir.x);
+  float requested = 0.5 * p.width, hw = max(requested, 0.6);
+  float amount = elems.rows[row].s.w * frame.au2.y;
+  float split = 1.5 * amount;
+  float extent = hw + 1.0 + split;
+  WireEnd o;
+  vec4 clip = at_b ? cb : ca;
+  vec2 screen = at_b ? sb : sa;
+  if (kind == WK_DOT || kind == WK_SPARK || kind == WK_BURST) {
+    vec2 corner = vec2(across, at_b ? 1.0 : -1.0);
+    clip = ca;
+    screen = sa + corner * extent;
+    o.px = corner * extent;
+  } else if (kind == WK_LASER) {
+    float narrow = at_b ? 0.35 : 1.0;
+    screen += perp * across * extent * narrow;
+    o.px = vec2(across, 0.0);
+  } else {
+    screen += perp * across * extent + dir * (at_b ? 0.5 : -0.5);
+    o.px = vec2(across * extent, 0.0);
+  }
+  if (amount > 0.01 && kind <= WK_RAY) {
+    float y = screen.y + half_res.y;
+    float tick = floor(20.0 * frame.eye.w), slice = floor(y / 18.0);
+    float g = min(amount, 1.0);
+    if (hash1(to_u32(131.0 * slice + tick)) < 0.22 * g) screen.x += (hash1(to_u32(977.0 * slice + tick + 5.0)) - 0.5) * 36.0;
+    float tear = fract(0.37 * frame.eye.w) * frame.res.y;
+    if (abs(y - tear) <= 10.0) screen.x += 48.0 * g;
+  }
+  o.clip = vec4(screen / half_res * clip.w, clip.zw);
+  o.hw = vec2(hw, min(requested / hw, 1.0));
+  o.loc = at_b ? p.lb : p.la;
+  o.world = at_b ? p.b : p.a;
+  o.normal = normalize(mat3(elems.rows[row].m) * p.n);
+  o.fx = vec4(float(kind), p.tint, p.gain, split);
+  o.geo = kind == WK_LASER ? (at_b ? 1.0 : 0.0) : (at_b ? p.geo_b : p.geo_a);
+  if (p.gain <= 0.0) o.clip = vec4(0.0, 0.0, -2.0, 1.0);
+  return o;
+}
+
+#if defined(vs_wire) || defined(vs_wire_late) || defined(fs_wire) || defined(fs_wire_glow)
+#if defined(vs_wire) || defined(vs_wire_late)
+#define WIRE_VARYING out
+#else
+#define WIRE_VARYING in
+#endif
+layout(location = 0) WIRE_VARYING vec2 w_px;
+layout(location = 1) flat WIRE_VARYING vec2 w_hw;
+layout(location = 2) WIRE_VARYING vec3 w_loc;
+layout(location = 3) WIRE_VARYING vec3 w_normal;
+layout(location = 4) WIRE_VARYING vec3 w_world;
+layout(location = 5) flat WIRE_VARYING vec2 w_prm;
+layout(location = 6) flat WIRE_VARYING vec4 w_fx;
+layout(location = 7) WIRE_VARYING float w_geo;
+#endif
+
+#if defined(vs_wire) || defined(vs_wire_late)
+layout(location = 0) in vec4 in_a;
+layout(location = 1) in vec4 in_b;
+layout(location = 2) in vec4 in_na;
+layout(location = 3) in vec4 in_nb;
+layout(location = 4) in vec4 in_s;
+
+void wire_main(bool late) {
+  WIn w = WIn(in_a, in_b, in_na, in_nb, in_s);
+  uint row = elem_at(in_a.w);
+  int kind = to_i32(roundEven(in_b.w));
+  WireEnd e = wire_quad(row, kind, wire_vertex(row, w), uint(gl_VertexIndex));
+  vec4 clip = e.clip;
+  if (late && e.fx.z > 0.0) clip.xy -= frame.jit.xy * clip.w;
+  gl_Position = e.fx.z > 0.0 ? gx_clip(elems.rows[row].gx, clip) : clip;
+  w_px = e.px;
+  w_hw = e.hw;
+  w_loc = e.loc;
+  w_normal = e.normal;
+  w_world = e.world;
+  w_prm = vec2(float(row), kind == WK_DOT ? 1.0 : 0.0);
+  w_fx = e.fx;
+  w_geo = e.geo;
+}
+#endif
+
+#ifdef vs_wire
+void vs_wire() { wire_main(false); }
+#endif
+#ifdef vs_wire_late
+void vs_wire_late() { wire_main(true); }
+#endif
+
+#if defined(fs_wire) || defined(fs_wire_glow)
+layout(location = 0) out vec4 out_color;
+
+bool wire_pointlike(int kind) { return kind == WK_DOT || kind == WK_SPARK || kind == WK_BURST; }
+
+float wire_cover(float d) { return (1.0 - smoothstep(w_hw.x - 0.5, w_hw.x + 0.5, d)) * w_hw.y; }
+
+float wire_facing() { return abs(dot(normalize(w_normal), normalize(frame.eye.xyz - w_world))); }
+#endif
+
+#ifdef fs_wire
+void fs_wire() {
+  uint row = elem_at(w_prm.x);
+  int kind = to_i32(roundEven(w_fx.x));
+  if (gx_drop(elems.rows[row].gx, gl_FragCoord.xy)) discard;
+  float split = w_fx.w;
+  vec3 cover;
+  if (wire_pointlike(kind)) {
+    cover = vec3(wire_cover(length(w_px)));
+  } else if (kind == WK_LASER) {
+    cover = vec3(wire_cover(abs(w_px.x) * w_hw.x));
+  } else if (split > 0.05) {
+    cover = vec3(wire_cover(abs(w_px.x - split)), wire_cover(abs(w_px.x)), wire_cover(abs(w_px.x + split)));
+  } else {
+    cover = vec3(wire_cover(abs(w_px.x)));
+  }
+  if (max(cover.r, max(cover.g, cover.b)) <= 0.0) discard;
+  if ((kind == WK_BURST || kind == WK_LASER) && cover.g < 0.05) discard;
+  bool cage = kind == WK_SEGMENT || kind == WK_DOT;
+  if (cage && elems.rows[row].a.y > 0.5 && face_open(row, w_loc)) discard;
+  vec3 colour = wire_color(row, kind, w_fx.y, w_fx.z, w_loc, w_geo) * (kind == WK_DOT ? 1.5 : 1.0);
+  if (cage) colour *= smoothstep(0.05, 0.3, wire_facing());
+  colour *= elems.rows[row].a.z * elems.rows[row].i.w;
+  if (kind == WK_LASER) {
+    float x = abs(w_px.x);
+    float core = 1.0 - smoothstep(0.04, 0.12, x), glow = exp(-5.0 * x * x);
+    vec3 hot = mix(colour, vec3(max(colour.r, max(colour.g, colour.b))), 0.75);
+    out_color = vec4((2.5 * hot * core + 0.8 * colour * glow) * mix(1.0, 0.4, w_geo), 0.0);
+  } else {
+    out_color = vec4(colour * cover, 0.0);
+  }
+}
+#endif
+
+#ifdef fs_wire_glow
+void fs_wire_glow() {
+  uint row = elem_at(w_prm.x);
+  int kind = to_i32(roundEven(w_fx.x));
+  if (gx_drop(elems.rows[row].gx, gl_FragCoord.xy)) discard;
+  if ((kind != WK_SEGMENT && kind != WK_DOT) || elems.rows[row].p.w == 0.0) discard;
+  float front = smoothstep(0.0, 0.3, dot(normalize(w_normal), normalize(frame.eye.xyz - w_world)));
+  float cover = wire_cover(kind == WK_DOT ? length(w_px) : abs(w_px.x));
+  if (cover * front <= 0.0) discard;
+  vec3 colour = wire_color(row, kind, w_fx.y, w_fx.z, w_loc, w_geo) * cover * front;
+  out_color = vec4(colour * elems.rows[row].a.z * elems.rows[row].i.w, 0.0);
 }
 #endif
