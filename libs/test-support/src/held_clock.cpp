@@ -15,6 +15,7 @@ HeldClock::HeldClock(Sleeps sleeps, Instant start, std::chrono::system_clock::ti
     : sleeps_(sleeps), start_(start), wall_start_(wall_start), now_(start) {}
 
 base::Clock::Instant HeldClock::now() {
+  if (on_read_) on_read_();
   std::lock_guard lock(mutex_);
   return now_;
 }
@@ -63,5 +64,12 @@ void HeldClock::advance(Duration duration) {
   if (wake_at_ && now_ >= *wake_at_) wake_at_.reset();
   changed_.notify_all();
 }
+
+void HeldClock::set_wall(std::chrono::system_clock::time_point wall) {
+  std::lock_guard lock(mutex_);
+  wall_start_ = wall - std::chrono::duration_cast<std::chrono::system_clock::duration>(now_ - start_);
+}
+
+void HeldClock::on_each_read(std::function<void()> read) { on_read_ = std::move(read); }
 
 }  // namespace test_support

@@ -6,6 +6,7 @@
 // fails, not hangs. Any thread.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -37,15 +38,23 @@ class HeldClock final : public base::Clock {
   [[nodiscard]] bool step();
   // Moves the time on, for example from inside a step that takes long.
   void advance(Duration duration);
+  // Sets the wall time, which from then on moves with the held time, as when
+  // the system's time is set: it may go back; the monotonic time stays.
+  void set_wall(std::chrono::system_clock::time_point wall);
+  // Called on the reading thread at every `now()`, so that a test knows a
+  // thread that only reads the time came round its loop. Set it before any
+  // thread reads the clock.
+  void on_each_read(std::function<void()> read);
 
  private:
   std::mutex mutex_;
   std::condition_variable_any changed_;
   const Sleeps sleeps_;
   const Instant start_;
-  const std::chrono::system_clock::time_point wall_start_;
+  std::chrono::system_clock::time_point wall_start_;
   Instant now_;
   std::optional<Instant> wake_at_;  // of the thread sleeping now
+  std::function<void()> on_read_;
 };
 
 }  // namespace test_support
