@@ -84,7 +84,7 @@ class ElementInstancesFrameTest : public CineGpuTest {
   View view_with(const sc::Scene& stage, bool items) {
     test_support::TempDir assets;
     View view{must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
-    vis::start_cine_scene(*view.resources.state, view.scene, stage, assets.path());
+    vis::start_cine_scene(*view.resources.state, view.scene, stage);
     if (items) add_items(view.scene, cube_);
     return view;
   }
