@@ -25,21 +25,6 @@ namespace vis = render::visuals;
 constexpr std::uint32_t kWidth = 96;
 constexpr std::uint32_t kHeight = 54;
 
-sc::Scene lit_floor() {
-  std::vector<sc::Element> elements;
-  core::visuals::Floor floor;
-  floor.color = 1;
-  elements.emplace_back(floor);
-  core::visuals::Light sun;
-  sun.kind = core::visuals::LightKind::Sun;
-  sun.position = {3.0f, 10.0f, 4.0f};
-  sun.intensity = 3.0f;
-  elements.emplace_back(sun);
-  sc::Scene scene = frame_scenes::scene_of(std::move(elements), sc::CameraMode::Static);
-  scene.palette = {"#000000", "#ffffff", "#ff8000"};
-  return scene;
-}
-
 // Seven fields, one per layout, side by side before the camera, then a
 // runway of a cable piece and a plain piece, both mirrored.
 void add_items(vis::prep::CineScene& scene, const render::meshes::MeshData& cube) {
@@ -110,9 +95,9 @@ TEST_F(ElementInstancesFrameTest, FieldsAndRunwayPiecesAreWrittenAndDrawn) {
   models[0].emplace();
   must(render::upload::upload_mesh_buffers(device_, cube_, "cube", *models[0]));
 
-  View bare = view_with(lit_floor(), false);
+  View bare = view_with(frame_scenes::lit_floor_stage(), false);
   const std::vector<float> without = draw(bare, models);
-  View view = view_with(lit_floor(), true);
+  View view = view_with(frame_scenes::lit_floor_stage(), true);
   const std::vector<float> with = draw(view, models);
 
   const vis::CineState& state = *view.resources.state;

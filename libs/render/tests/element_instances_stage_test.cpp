@@ -52,17 +52,7 @@ sc::Scene stage() {
   plain.mirror = true;
   runway.pieces = {cable, plain};
   elements.emplace_back(runway);
-  core::visuals::Floor floor;
-  floor.color = 1;
-  elements.emplace_back(floor);
-  core::visuals::Light sun;
-  sun.kind = core::visuals::LightKind::Sun;
-  sun.position = {3.0f, 10.0f, 4.0f};
-  sun.intensity = 3.0f;
-  elements.emplace_back(sun);
-  sc::Scene scene = frame_scenes::scene_of(std::move(elements), sc::CameraMode::Static);
-  scene.palette = {"#000000", "#ffffff", "#ff8000"};
-  return scene;
+  return frame_scenes::lit_floor_stage(std::move(elements));
 }
 
 TEST_F(ElementInstancesStage, FieldsRunwayPiecesAndWornGearAreWrittenAndDrawnAtRealSize) {
