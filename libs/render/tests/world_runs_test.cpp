@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/bggrid.hpp"
+#include "prep_music.hpp"
 #include "render/prep/rebuild_worlds.hpp"
 #include "render/worlds/march_pass.hpp"
 #include "render/worlds/prism_pass.hpp"
@@ -33,23 +34,13 @@ std::uint64_t expected_seed(std::uint64_t own, std::uint64_t scene) {
   return step(((a << 32) | (a >> 32)) ^ scene);
 }
 
-core::features::MusicFrame at(float time) {
-  core::features::MusicFrame music;
-  music.time_s = time;
-  music.tempo_bpm = 120.0f;
-  music.beat = time * 2.0f;
-  music.bar = music.beat / 4.0f;
-  music.bass = music.high = music.kick = 0.5f;
-  return music;
-}
-
 const worlds::Palette kPalette = [](std::size_t slot) {
   return std::array<float, 3>{static_cast<float>(slot), 0.5f, 0.25f};
 };
 
 // The pass's row a minute in, as bytes.
 std::vector<std::byte> row_of(worlds::WorldPass& pass) {
-  const std::optional<ElemU> row = pass.row(at(60.0f), WorldRow{}, kPalette);
+  const std::optional<ElemU> row = pass.row(prep_music::music_at(60.0f, 30.0f), WorldRow{}, kPalette);
   EXPECT_TRUE(row);
   std::vector<std::byte> bytes(sizeof(ElemU));
   if (row) std::memcpy(bytes.data(), &*row, sizeof(ElemU));
