@@ -15,6 +15,7 @@
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "model_files.hpp"
 #include "renderer/headless.hpp"
 #include "renderer/overlay/repaint.hpp"
 #include "stage_gpu.hpp"
@@ -217,7 +218,7 @@ TEST_F(HeadlessTest, ACinematicSceneSetsUpItsFlipbooksAndRefusesAnOversizedAtlas
       (huge / "atlas.png").string());
   // The prewarm, which builds the scene too, reports the same text first.
   const std::string error = R"({"error":")" + text + R"("})";
-  EXPECT_NE(std::ranges::find(refused.out, error), refused.out.end()) << testing::PrintToString(refused.out);
+  EXPECT_NE(std::ranges::find(refused.out, error), refused.out.end()) << ::testing::PrintToString(refused.out);
 }
 
 // A 1080 x 1920 loop on the 1920 x 1080 stage fills it by its full width: its
@@ -308,6 +309,54 @@ TEST_F(HeadlessTest, ADancersWorldLoadsItsCastAndACutPackIsReportedOnce) {
   test_support::capture_log();
   ASSERT_TRUE(frame_picture(world + "\n", kReady));
   EXPECT_EQ(test_support::captured_log(), fmt::format("\tdancers: {}: gkdl truncated\n", pack.string()));
+}
+
+// The element instances as a streamer meets them: a world package whose
+// cinematic scene has a face wearing a visor, a mesh field in each of the
+// seven layouts and a runway of a cable piece and a plain piece, both
+// mirrored across the lane. The frames at two clocks set and draw the scene
+// at full size and answer only ready, with no log line and no validation
+// message. (The model program draws no models into the picture yet; the rows
+// themselves are checked where the render library sets the same scene.)
+TEST_F(HeadlessTest, MeshFieldsInEveryLayoutAndMirroredRunwayPiecesAreSetAndDrawn) {
+  const fs::path world = dir_ / "assets" / "worlds" / "kit";
+  fs::create_directories(world / "gear");
+  const auto write_square = [&](const fs::path& path, std::uint32_t cells, std::array<std::uint8_t, 3> rgb) {
+    test_support::gltf::Document doc;
+    doc.image(testing::solid_png(8, 8, rgb));
+    const std::string members = testing::square(doc, cells, 1);
+    test_support::gltf::write(path, doc.glb(members));
+  };
+  write_square(world / "head.glb", 32, {200, 170, 150});
+  write_square(world / "tile.glb", 2, {255, 255, 255});
+  write_square(world / "gear" / "visor.glb", 2, {80, 160, 255});
+  std::ofstream(world / "gear" / "gear.json") << R"([{"name": "visor", "file": "visor.glb", "covers": "eyes"}])";
+  std::string elements = R"({"type":"light","kind":"sun","position":[3,10,4],"intensity":2},)"
+                         R"({"type":"model","src":"head.glb","transform":{"position":[0,-2.5,-2],"scale":0.6},)"
+                         R"("face":{"gear":{"manifest":"gear/gear.json","active":"visor"}}})";
+  const char* layouts[] = {"ring", "grid", "sphere", "helix", "spiral", "scatter", "wall"};
+  for (int k = 0; k < 7; ++k)
+    elements += fmt::format(R"(,{{"type":"field","mesh":"tile.glb","layout":"{}","count":9,"radius":0.6,)"
+                            R"("size":0.15,"transform":{{"position":[{},2.2,-4]}}}})",
+                            layouts[k], -4.5 + 1.5 * k);
+  elements += R"(,{"type":"runway","repeat":12,"pieces":[{"src":"tile.glb","mirror":true,)"
+              R"("transform":{"position":[2.5,-1,-6],"scale":0.1},"cable":{"count":2,"links":8,"area":[2,1,4]}},)"
+              R"({"src":"tile.glb","mirror":true,"transform":{"position":[3,-0.5,-3],"rotation":[0,30,0],"scale":0.4}}]})";
+  std::ofstream(world / "scene.json")
+      << R"({"name":"kit","seed":5,"palette":["#000000","#ffffff","#ff4000","#00ff80","#4080ff"],)"
+         R"("camera":{"mode":"static","distance":8,"height":0,"shake":0},"elements":[)" + elements + "]}";
+  const std::string line = headless_settings_line(R"({"kind":"world","id":"kit"})", (dir_ / "assets").string()) + "\n";
+  for (const float seconds : {0.0f, 30.0f}) {
+    test_support::capture_log();
+    const Outcome outcome = run(Headless{(dir_ / "out.png").string(), lines_file(line), 2, seconds, false});
+    ASSERT_TRUE(outcome.result) << outcome.result.error();
+    EXPECT_EQ(outcome.out, kReady) << seconds;
+    EXPECT_EQ(test_support::captured_log(), "") << seconds;
+    const auto picture = read_png(dir_ / "out.png");
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture->width, 1920u);
+    EXPECT_EQ(picture->height, 1080u);
+  }
 }
 
 // Over a world, in the 3d style, the running battle is drawn into the 3-D

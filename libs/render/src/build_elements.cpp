@@ -80,6 +80,9 @@ class Builder {
       for (std::size_t k = 0; k < runway->pieces.size() && r + 1 + k < n; ++k)
         out_.runway_slots[r + 1 + k] = base::saturate_cast<std::uint32_t>(k);
       out_.runway = *runway;
+      // A mirrored piece draws each of its copies twice, once across the lane.
+      for (const core::runway::Piece& piece : runway->pieces)
+        out_.runway_instances.push_back({piece.cable, piece.mirror ? 1u : 0u});
       break;
     }
     out_.scene_colours = scene_.colors();

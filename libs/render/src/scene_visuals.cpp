@@ -195,6 +195,8 @@ drive::BgGridState grid_state_of(const sc::Scene& scene) {
   drive::BgGridState grid;
   if (const auto* first = first_of<core::bggrid::BgGrid>(scene, [](const auto&) { return true; })) grid.grid = *first;
   grid.seed = scene.seed;
+  if (const auto* model = first_of<sc::Model>(scene, [](const auto&) { return true; }))
+    grid.face_level = model->face ? model->face->grid_visible : 1.0f;
   return grid;
 }
 

@@ -254,6 +254,19 @@ TEST_F(BuildElements, ElementsAfterARunwayAreItsPieces) {
   EXPECT_EQ(scene.runway->pieces.size(), 2u);
 }
 
+TEST_F(BuildElements, EachRunwayPieceIsAnInstanceWithItsCableAndItsMirrorCopy) {
+  const prep::CineScene scene = built(
+      R"({"type": "runway", "pieces": [{"src": "a.glb", "mirror": true, "cable": {"count": 2, "links": 8}},)"
+      R"( {"src": "b.glb"}, {"src": "c.glb", "mirror": true}]})");
+  ASSERT_EQ(scene.runway_instances.size(), 3u);
+  ASSERT_TRUE(scene.runway_instances[0].cable);
+  EXPECT_EQ(scene.runway_instances[0].cable->copies(), 16u);
+  const std::uint32_t exponents[] = {1, 0, 1};
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(scene.runway_instances[k].copy_exponent, exponents[k]) << k;
+  EXPECT_FALSE(scene.runway_instances[1].cable);
+  EXPECT_TRUE(built(R"({"type": "fog"})").runway_instances.empty());
+}
+
 TEST_F(BuildElements, TheTravellingDirectorIsSeededFromTheScene) {
   const prep::CineScene off = built(R"({"type": "world_director", "travel": false, "seed": 5})");
   EXPECT_FALSE(off.world_director);

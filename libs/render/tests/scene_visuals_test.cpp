@@ -378,6 +378,30 @@ TEST(GridState, TheFirstGridsSettingsAndTheScenesSeed) {
   EXPECT_FALSE(vis::grid_state_of(scene_of({})).grid);
 }
 
+TEST(GridState, TheFaceLevelIsTheFirstModelsFaceGridLevel) {
+  const auto model = [](std::optional<float> grid_visible) {
+    sc::Model m;
+    m.src = "face.glb";
+    if (grid_visible) {
+      m.face = sc::FaceLook{};
+      m.face->grid_visible = *grid_visible;
+    }
+    return m;
+  };
+  struct Case {
+    const char* what;
+    std::vector<sc::Element> elements;
+    float level;
+  };
+  const std::vector<Case> cases{
+      {"no model", {core::bggrid::BgGrid{}}, 1.0f},
+      {"the first model's", {core::bggrid::BgGrid{}, model(0.25f), model(0.75f)}, 0.25f},
+      {"a first model without a face look", {model(std::nullopt), model(0.75f)}, 1.0f},
+      {"kept as given, the frame clamps it", {model(1.5f)}, 1.5f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vis::grid_state_of(scene_of(c.elements)).face_level, c.level) << c.what;
+}
+
 // Through the renderer's own scene switch: a scene with a flipbook folder,
 // an atlas with a motion atlas, an orbit, a travelling director, a tunnel and
 // an HDR environment, then another scene, then the first again.
@@ -431,15 +455,42 @@ TEST_F(SceneVisualsTest, TheRenderersSwitchBuildsTheScenesAndReusesTheUnchangedO
   EXPECT_EQ(visuals_shown().vfx->books[0].atlas.texture, frames);
   EXPECT_EQ(visuals_shown().environment->view, environment);
 
-  // A broken effect leaves the slot switched with the previous effects in place.
-  sc::Scene broken = first;
-  broken.elements.push_back(flipbook("broken", "missing"));
-  ASSERT_TRUE(renderer->set_scene(gpu(), second, dir_.path(), 1.0f));
-  auto failed = renderer->set_scene(gpu(), broken, dir_.path(), 1.0f);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), fmt::format("vfx {}: No such file or directory", (dir_.path() / "missing").string()));
-  EXPECT_EQ(visuals_shown().vfx->books[0].atlas.texture, frames);
-  EXPECT_EQ(visuals_shown().vfx->items.size(), 2u);
+  // A broken or oversized effect leaves the slot switched with the previous
+  // effects in place: items, books and the cue map (the failing scene cues
+  // its first flipbook anew before it fails). The oversized atlas holds only
+  // its header, so a decode would fail with the decoder's text instead.
+  write_bytes(dir_.path() / "huge.png", test_support::png_claiming(20000, 20000));
+  const struct {
+    const char* src;
+    std::string error;
+  } failures[] = {
+      {"missing", fmt::format("vfx {}: No such file or directory", (dir_.path() / "missing").string())},
+      {"huge.png", fmt::format("vfx {}: atlas 20000x20000 needs 1525 MiB, over the per-element cap of 64 MiB; "
+                               "export fewer or smaller frames",
+                               (dir_.path() / "huge.png").string())},
+  };
+  for (const auto& failure : failures) {
+    sc::Scene broken = first;
+    std::get<core::vfx::Vfx>(broken.elements[0]).cue = 5;
+    broken.elements.push_back(flipbook("broken", failure.src));
+    // The first scene, then the second in the other slot, then the broken
+    // one back in the first scene's slot.
+    ASSERT_TRUE(renderer->set_scene(gpu(), first, dir_.path(), 1.0f));
+    const std::uint32_t slot = renderer->shown();
+    const gpu::Texture book = visuals_shown().vfx->books[0].atlas.texture;
+    const auto recued_before = visuals_shown().vfx->recued;
+    ASSERT_TRUE(renderer->set_scene(gpu(), second, dir_.path(), 1.0f));
+    auto failed = renderer->set_scene(gpu(), broken, dir_.path(), 1.0f);
+    ASSERT_FALSE(failed) << failure.src;
+    EXPECT_EQ(failed.error(), failure.error);
+    ASSERT_EQ(renderer->shown(), slot) << failure.src;
+    const vfx::VfxState& kept = *visuals_shown().vfx;
+    ASSERT_EQ(kept.books.size(), 2u) << failure.src;
+    EXPECT_EQ(kept.books[0].atlas.texture, book) << failure.src;
+    EXPECT_EQ(kept.items.size(), 2u) << failure.src;
+    EXPECT_EQ(kept.cue_by_name.at("frames"), 0u) << failure.src;
+    EXPECT_EQ(kept.recued, recued_before) << failure.src;
+  }
 }
 
 TEST_F(SceneVisualsTest, TheInnerLightIsMadeOnceAndKeptWithItsSettingsCleared) {

@@ -82,7 +82,8 @@ std::expected<std::optional<TravelPoints>, std::string> travel_points(const core
                                                                       const std::filesystem::path& dir);
 
 // The background grid's state of a scene set: the first grid element's
-// settings (none: no grid) and the scene's seed.
+// settings (none: no grid), the scene's seed and the face grid's level of the
+// first model element (1 without one).
 drive::BgGridState grid_state_of(const core::scene::Scene& scene);
 
 // Keeps the texture of the picture `file` in `cache`: kept while its

@@ -26,6 +26,7 @@ struct WorldRow {
   float spare = 0.0f;       // passed through unchanged
   float scale = 1.0f;
   std::array<float, 3> offset{};  // the march world adds it to its centre
+  friend bool operator==(const WorldRow&, const WorldRow&) = default;
 };
 static_assert(offsetof(WorldRow, flags) == 16 && offsetof(WorldRow, amount) == 20 && offsetof(WorldRow, scale) == 28 &&
               offsetof(WorldRow, offset) == 32 && sizeof(WorldRow) == 48);
