@@ -1,6 +1,7 @@
 // The piece pose of element parts: actions, blinks, hinges and the prism tint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,19 +12,12 @@ namespace {
 
 namespace el = render::visuals::elements;
 namespace math = render::frame::math;
+using element_rig_fixture::at_bar;
 using element_rig_fixture::meta_at;
 using element_rig_fixture::part;
 using el::Kind;
-using el::Run;
 
-core::features::MusicFrame at_bar(float bar) {
-  core::features::MusicFrame m;
-  m.bar = bar;
-  m.beat = 4.0f * bar;
-  return m;
-}
-
-std::optional<el::PiecePose> pose(const el::ElementsRig& rig, std::size_t p, std::size_t c, const Run& run, float bar,
+std::optional<el::PiecePose> pose(const el::ElementsRig& rig, std::size_t p, std::size_t c, const el::Run& run, float bar,
                                   render::visuals::Palette palette = {}) {
   const render::visuals::PaletteRows rows{};
   return el::element_piece_pose(rig, p, c, run, at_bar(bar), 0.5f, rows, palette);
@@ -47,21 +41,23 @@ el::ElementsRig two_kinds(float morph) {
 TEST(ElementPiecePose, OnlyFloatingPartsActAndOnlyStrictlyInsideTheirRun) {
   const el::ElementsRig still = two_kinds(0.0f), busy = two_kinds(1.0f);
   for (std::size_t p = 0; p < 2; ++p) {
-    const Run run{p, 2.0f, 8.0f};
+    const el::Run run{p, 2.0f, 8.0f};
     for (int bar = 2; bar < 8; ++bar) {
       const float mid = static_cast<float>(bar) + 0.5f;
       const bool acts = p == 0 && bar > 2 && bar < 7;
       EXPECT_EQ(!same(pose(still, p, 0, run, mid)->matrix, pose(busy, p, 0, run, mid)->matrix), acts)
           << "part " << p << " bar " << bar;
       // On the bar line every action is at rest.
-      if (bar > 2) EXPECT_TRUE(same(pose(still, p, 0, run, bar)->matrix, pose(busy, p, 0, run, bar)->matrix)) << bar;
+      if (bar > 2) {
+        EXPECT_TRUE(same(pose(still, p, 0, run, bar)->matrix, pose(busy, p, 0, run, bar)->matrix)) << bar;
+      }
     }
   }
 }
 
 TEST(ElementPiecePose, APartAtItsOwnCentrePushesAlongItsTumbleAxis) {
   const el::ElementsRig rig = two_kinds(1.0f);  // part 0's centre is its only sub-mesh
-  const Run run{0, 0.0f, 400.0f};
+  const el::Run run{0, 0.0f, 400.0f};
   int pushes = 0;
   for (int bar = 1; bar < 200; ++bar) {
     const math::Mat4 m = pose(rig, 0, 0, run, static_cast<float>(bar) + 0.5f)->matrix;
@@ -85,7 +81,7 @@ TEST(ElementPiecePose, NoMetaOrNoShareGivesNoPose) {
 }
 
 // The hinge's turn of +x at `bar`: it opens toward +y.
-math::Vec3 hinge_turn(const el::ElementsRig& rig, std::size_t p, std::size_t c, const Run& run, float bar) {
+math::Vec3 hinge_turn(const el::ElementsRig& rig, std::size_t p, std::size_t c, const el::Run& run, float bar) {
   const math::Mat4 m = pose(rig, p, c, run, bar)->matrix;
   return math::normalize_or(math::transform_vector(m, {1, 0, 0}), {});
 }
@@ -104,7 +100,7 @@ TEST(ElementPiecePose, AFlightDrivenHingeIsOpenAwayAndClosedInPlace) {
   s.snap = 0.0f;
   const el::ElementsRig rig = element_rig_fixture::rig(
       s, {part("lid", Kind::Floating, {hinged(render::visuals::gear::HingeKind::Fold)})});
-  const Run run{0, 0.0f, 100.0f};
+  const el::Run run{0, 0.0f, 100.0f};
   const math::Vec3 away = hinge_turn(rig, 0, 0, run, 0.0025f);  // share 0.01
   EXPECT_NEAR(away.y, 1.0f, 1e-3f);
   const math::Vec3 home = hinge_turn(rig, 0, 0, run, 10.0f);

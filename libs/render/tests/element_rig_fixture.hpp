@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/elements.hpp"
+#include "core/music_frame.hpp"
 #include "render/elements/elements_rig.hpp"
 #include "render/frame/math.hpp"
 
@@ -65,8 +66,13 @@ inline ElementsRig rig(core::elements::Elements settings, std::vector<RigPart> p
   return render::visuals::elements::build_elements_rig(owner, settings, std::move(parts), seed, {{0, 0, 0}, 1.0f});
 }
 
-inline render::frame::math::Vec3 column(const render::frame::math::Mat4& m, int c) {
-  return {m.c[c][0], m.c[c][1], m.c[c][2]};
+// The music at bar `bar` with the presence level `presence`.
+inline core::features::MusicFrame at_bar(float bar, float presence = 0.0f) {
+  core::features::MusicFrame m;
+  m.bar = bar;
+  m.beat = 4.0f * bar;
+  m.kick_strength[3] = presence;
+  return m;
 }
 
 }  // namespace element_rig_fixture

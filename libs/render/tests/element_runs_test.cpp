@@ -1,6 +1,7 @@
 // The run schedule of element rigs, the face anchor and chain frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -15,7 +16,6 @@ namespace math = render::frame::math;
 using element_rig_fixture::meta_at;
 using element_rig_fixture::part;
 using el::Kind;
-using el::Run;
 
 el::ElementsRig rig_of(int parts, std::array<std::uint32_t, 2> runs = {4, 8},
                        std::array<std::uint32_t, 2> cooldown = {2, 8}, std::uint32_t max_live = 3) {
@@ -33,16 +33,16 @@ el::LiveLimit limit_of(std::uint32_t n) {
   return [n](std::uint32_t) { return n; };
 }
 
-std::size_t most_live(const std::vector<Run>& runs, std::uint32_t bars) {
+std::size_t most_live(const std::vector<el::Run>& runs, std::uint32_t bars) {
   std::size_t most = 0;
   for (std::uint32_t b = 0; b <= bars; ++b)
-    most = std::max<std::size_t>(most, std::ranges::count_if(runs, [b](const Run& r) { return r.start <= b && b < r.end; }));
+    most = std::max<std::size_t>(most, std::ranges::count_if(runs, [b](const el::Run& r) { return r.start <= b && b < r.end; }));
   return most;
 }
 
 TEST(AutoRuns, ALiveLimitOfZeroActsAsOne) {
   const el::ElementsRig rig = rig_of(6, {4, 8}, {0, 2}, 0);
-  const std::vector<Run> none = el::auto_runs(rig, 6, rig.seed, 300, limit_of(0));
+  const std::vector<el::Run> none = el::auto_runs(rig, 6, rig.seed, 300, limit_of(0));
   EXPECT_EQ(none, el::auto_runs(rig, 6, rig.seed, 300, limit_of(1)));
   ASSERT_GT(none.size(), 10u);
   EXPECT_EQ(most_live(none, 300), 1u);
@@ -57,7 +57,7 @@ TEST(AutoRuns, RunLengthsDrawFromTheRunsPair) {
   for (const Case& c : {Case{{4, 0}, {1, 2, 3, 4}}, Case{{3, 3}, {3}}, Case{{0, 0}, {1}}}) {
     const el::ElementsRig rig = rig_of(8, c.runs, {0, 0}, 8);
     std::set<float> seen;
-    for (const Run& r : el::auto_runs(rig, 8, rig.seed, 2000, limit_of(8))) seen.insert(r.end - r.start);
+    for (const el::Run& r : el::auto_runs(rig, 8, rig.seed, 2000, limit_of(8))) seen.insert(r.end - r.start);
     EXPECT_EQ(seen, c.lengths) << c.runs[0] << " " << c.runs[1];
   }
 }
@@ -74,7 +74,7 @@ TEST(AutoRuns, ReadyBarsDrawBelowTheLongerCooldown) {
 
 TEST(AutoRuns, APartRestsForItsCooldownBeforeItRunsAgain) {
   const el::ElementsRig rig = rig_of(1, {2, 2}, {5, 5}, 4);
-  const std::vector<Run> runs = el::auto_runs(rig, 1, rig.seed, 400, limit_of(4));
+  const std::vector<el::Run> runs = el::auto_runs(rig, 1, rig.seed, 400, limit_of(4));
   ASSERT_GT(runs.size(), 5u);
   for (std::size_t k = 1; k < runs.size(); ++k) EXPECT_GE(runs[k].start, runs[k - 1].end + 5.0f);
 }
@@ -84,7 +84,7 @@ TEST(ActiveRuns, TheSelectorPicksThePartsShown) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     std::string active;
-    std::vector<Run> want;
+    std::vector<el::Run> want;
   };
   for (const Case& c : {Case{"all", {{0, 0, inf}, {1, 0, inf}, {2, 0, inf}}}, Case{"none", {}},
                         Case{"p1", {{1, 0, inf}}}, Case{"P1", {}}, Case{"nobody", {}}}) {
@@ -95,8 +95,8 @@ TEST(ActiveRuns, TheSelectorPicksThePartsShown) {
 
 TEST(ActiveRuns, AStoredListIsFollowedAndPartsPastTheRigDropped) {
   el::ElementsRig rig = rig_of(2);
-  rig.stored_runs = std::vector<Run>{{0, 1, 5}, {5, 2, 9}, {1, 4, 6}};
-  EXPECT_EQ(el::active_runs(rig, 4.5f), (std::vector<Run>{{0, 1, 5}, {1, 4, 6}}));
+  rig.stored_runs = std::vector<el::Run>{{0, 1, 5}, {5, 2, 9}, {1, 4, 6}};
+  EXPECT_EQ(el::active_runs(rig, 4.5f), (std::vector<el::Run>{{0, 1, 5}, {1, 4, 6}}));
   EXPECT_TRUE(el::active_runs(rig, 6.0f).empty());
 }
 
@@ -109,7 +109,7 @@ TEST(ActiveRuns, ABarBeforeTheMusicShowsNothing) {
 
 TEST(ActiveRuns, AHugeClockReplaysOnlyUpToTheLastReplayedBar) {
   const el::ElementsRig rig = rig_of(3, {4, 8}, {0, 2});
-  const std::vector<Run> all = el::auto_runs(rig, 3, rig.seed, std::numeric_limits<std::uint32_t>::max(), limit_of(3));
+  const std::vector<el::Run> all = el::auto_runs(rig, 3, rig.seed, std::numeric_limits<std::uint32_t>::max(), limit_of(3));
   ASSERT_FALSE(all.empty());
   EXPECT_LE(all.back().start, static_cast<float>(el::kLastReplayedBar));
   EXPECT_GT(all.back().start, static_cast<float>(el::kLastReplayedBar) - 100.0f);

@@ -13,18 +13,9 @@ namespace {
 namespace v = render::visuals;
 namespace el = render::visuals::elements;
 namespace math = render::frame::math;
-using element_rig_fixture::column;
 using element_rig_fixture::meta_at;
 using element_rig_fixture::part;
 using el::Kind;
-
-core::features::MusicFrame at_bar(float bar) {
-  core::features::MusicFrame m;
-  m.bar = bar;
-  m.beat = 4.0f * bar;
-  m.kick_strength[3] = 1.0f;
-  return m;
-}
 
 // A face scene of one model item wearing `rig`.
 struct Face {
@@ -35,7 +26,7 @@ struct Face {
 
   std::vector<v::world::GInst> rows(float bar) const {
     std::vector<v::world::GInst> out;
-    v::append_face_element_rows(rig, scene, at_bar(bar), elems, eye, out);
+    v::append_face_element_rows(rig, scene, element_rig_fixture::at_bar(bar, 1.0f), elems, eye, out);
     return out;
   }
 };
