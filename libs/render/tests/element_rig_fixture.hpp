@@ -47,8 +47,8 @@ inline RigPart part(std::string name, Kind kind, std::vector<PartMeta> metas, st
   return p;
 }
 
-// The settings of a face's elements with every part shown from bar 0 and no
-// beat pulse, so poses stand still once flown in.
+// The settings of a face's elements with every part shown from bar 0, no
+// beat pulse, spin, hover or bar actions, so poses stand still once flown in.
 inline core::elements::Elements steady() {
   core::elements::Elements s;
   s.manifests = {"elements.json"};
@@ -58,6 +58,7 @@ inline core::elements::Elements steady() {
   s.pulse.drift = {1.0f, 1.0f};
   s.spin = 0.0f;
   s.hover = 0.0f;
+  s.morph = 0.0f;
   return s;
 }
 

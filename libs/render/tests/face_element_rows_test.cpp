@@ -146,7 +146,7 @@ TEST(FaceElementRows, FloatingPartsOrbitTheFaceOfTheFirstFaceRow) {
     f.elems = elems;
     const el::FaceAnchor anchor = el::face_anchor(elems);
     f.eye = anchor.centre + math::Vec3{0.0f, 0.0f, 3.0f};
-    for (float beat = 0.0f; beat < 64.0f; beat += 1.7f) {
+    for (float beat = 4.0f; beat < 64.0f; beat += 1.7f) {  // flown in
       const auto row = f.rows(beat / 4.0f)[0];
       const math::Vec3 at{row.m3[0], row.m3[1], row.m3[2]};
       EXPECT_NEAR(math::length(at - anchor.centre), 2.0f * anchor.size, 0.01f) << elems.size() << " beat " << beat;
