@@ -82,6 +82,23 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
     EXPECT_GT(math::length(at - eye), 2.0f) << "a flyer flies at a depth of several units, " << k;
   }
   EXPECT_TRUE(std::ranges::all_of(read_half(target), [](float v) { return std::isfinite(v); }));
+
+  // The other verbs write their rows and draw as cleanly: "off" hides every
+  // flyer, a burst from bar 19 flies two of them.
+  using Verb = core::flyers::Override::Verb;
+  for (const Verb verb : {Verb::Auto, Verb::Off, Verb::Burst}) {
+    slot.cine_scene->flyers_verb = {verb, 2, 76.0f};
+    must(renderer.render(gpu(), music, view_of(target)));
+    EXPECT_EQ(test_support::captured_log(), "");
+    ASSERT_EQ(state.model_instances.size(), 13u);
+    const auto flyers = std::span(state.model_instances).subspan(8);
+    const auto shown = std::count_if(flyers.begin(), flyers.end(), drawn);
+    if (verb == Verb::Off) {
+      EXPECT_EQ(shown, 0);
+    } else if (verb == Verb::Burst) {
+      EXPECT_GE(shown, 2);
+    }
+  }
 }
 
 }  // namespace
