@@ -180,6 +180,9 @@ std::vector<elements::RigPart> rig_parts(const ElementPieces& pieces) {
     part.pivot = info.pivot;
     part.kind = info.kind;
     part.anchor = piece.slot;
+    part.name = piece.name;
+    part.meta = piece.pieces;
+    part.looks = piece.part_looks;
     if (!piece.pieces) continue;
     for (const gear::PartMeta& meta : piece.pieces->parts) {
       // A hinged part turns about its hinge, so it cannot move off alone.

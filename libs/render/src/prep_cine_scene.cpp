@@ -39,4 +39,8 @@ std::size_t first_eye_row(const CineScene& scene, std::size_t pair) {
          2 * pair;
 }
 
+std::size_t flyers_row_index(const CineScene& scene, std::size_t rig) {
+  return scene.worlds.size() + scene.model_items.size() + scene.tunnel_items.size() + 1 + rig;
+}
+
 }  // namespace render::visuals::prep

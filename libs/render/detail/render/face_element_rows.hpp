@@ -1,7 +1,8 @@
 #pragma once
 // The rows of the floating facial elements of a face model and of the
-// flyers, appended behind the element instances. Until they are built
-// nothing is appended.
+// flyers, appended behind the element instances: one row per sub-mesh
+// (chain links one per copy), hidden rows with zero matrices for what is
+// not live this frame.
 #include <span>
 #include <vector>
 
@@ -13,10 +14,14 @@
 
 namespace render::visuals {
 
+// The rows of `rig`, worn by the model item its owner names: attached parts
+// in the head's model space, floating parts, eyes and chains in world space
+// round the face of `elems` as seen from `eye`.
 void append_face_element_rows(const elements::ElementsRig& rig, const prep::CineScene& scene,
                               const core::features::MusicFrame& music, std::span<const ElemU> elems,
                               frame::math::Vec3 eye, std::vector<world::GInst>& out);
 
+// The rows of every flyers rig of `scene`, whose drive state each call advances.
 void append_flyer_rows(prep::CineScene& scene, const core::features::MusicFrame& music, std::span<const ElemU> elems,
                        frame::math::Vec3 eye, std::vector<world::GInst>& out);
 

@@ -5,6 +5,7 @@
 // the gear record that drives the parts like gear pieces.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 
 #include "core/elements.hpp"
 #include "core/gear.hpp"
+#include "render/elements/run.hpp"
 #include "render/elements_manifest.hpp"
+#include "render/face_gear.hpp"
 
 namespace render::visuals::elements {
 
@@ -33,6 +36,9 @@ struct RigPart {
   Kind kind = Kind::Attached;
   std::uint64_t copies = 1;
   std::uint64_t anchor = 0;  // handed on to the part's piece words
+  std::string name;          // the piece's
+  std::shared_ptr<const gear::PieceMeta> meta;  // one part meta per sub-mesh, when loaded
+  std::vector<gear::PartLook> looks;            // per sub-mesh
 };
 
 // One unit of a part that moves on its own.
@@ -62,6 +68,7 @@ struct ElementsRig {
   std::uint64_t seed = 0;
   float hover = 0.0f;
   std::vector<float> part_sizes;  // per part, in the frame; 0 without a size
+  std::optional<std::vector<Run>> stored_runs;  // followed instead of the seeded schedule when set
 };
 
 // The digits right after the last "link_" of `name`; 0 without them or past 32 bits.

@@ -20,5 +20,7 @@ void prep_cine_scene(CineScene& scene, const core::features::MusicFrame& music, 
 // collected `pair`-th.
 std::size_t model_row_index(const CineScene& scene, std::size_t item);
 std::size_t first_eye_row(const CineScene& scene, std::size_t pair);
+// The row of flyers rig `rig`: after the worlds, models, tunnels and the floor.
+std::size_t flyers_row_index(const CineScene& scene, std::size_t rig);
 
 }  // namespace render::visuals::prep

@@ -1,0 +1,157 @@
+// The facial elements' rows: hidden rows, chains, the eyes' look and blink,
+// and the orbit round the face.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "element_rig_fixture.hpp"
+#include "render/elements/element_runs.hpp"
+#include "render/face_element_rows.hpp"
+
+namespace {
+
+namespace v = render::visuals;
+namespace el = render::visuals::elements;
+namespace math = render::frame::math;
+using element_rig_fixture::meta_at;
+using element_rig_fixture::part;
+using el::Kind;
+
+// A face scene of one model item wearing `rig`.
+struct Face {
+  v::prep::CineScene scene;
+  el::ElementsRig rig;
+  math::Vec3 eye{0.0f, 0.35f, 3.0f};
+  std::vector<v::ElemU> elems;
+
+  std::vector<v::world::GInst> rows(float bar) const {
+    std::vector<v::world::GInst> out;
+    v::append_face_element_rows(rig, scene, element_rig_fixture::at_bar(bar, 1.0f), elems, eye, out);
+    return out;
+  }
+};
+
+Face face_of(core::elements::Elements settings, std::vector<el::RigPart> parts) {
+  Face f;
+  f.scene.model_items.resize(1);
+  f.rig = element_rig_fixture::rig(std::move(settings), std::move(parts), 0);
+  return f;
+}
+
+el::RigPart chain(std::size_t links) {
+  std::vector<v::gear::PartMeta> metas(links, meta_at({0, 0, 0}));
+  el::RigPart p = part("chain", Kind::Chain, metas);
+  p.size = 0.05f;
+  return p;
+}
+
+bool hidden(const v::world::GInst& r) { return r.m0 == v::Vec4{} && r.m1 == v::Vec4{} && r.m2 == v::Vec4{} && r.m3 == v::Vec4{}; }
+
+TEST(FaceElementRows, NothingShownStillWritesEveryRowHidden) {
+  core::elements::Elements s = element_rig_fixture::steady();
+  s.active = "none";
+  s.chains.links = 10;
+  const Face f = face_of(s, {part("pair", Kind::Floating, {meta_at({0, 0, 0}), meta_at({1, 0, 0})}),
+                             part("eye", Kind::Eye, {meta_at({0, 0, 0})}), chain(4),
+                             part("crown", Kind::Attached, {meta_at({0, 0, 0})})});
+  const auto rows = f.rows(6.5f);
+  ASSERT_EQ(rows.size(), 2u + 1u + 12u + 1u);  // the chain: three copies of four links
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_TRUE(hidden(rows[k])) << k;
+    EXPECT_EQ(std::floor(rows[k].prm[3]), k == rows.size() - 1 ? 1.0f : 2.0f) << k;  // head space or world
+    EXPECT_EQ(rows[k].prm[0], 0.0f);
+  }
+}
+
+TEST(FaceElementRows, AChainDrawsAsManyLinksAsItsRootHasFlownIn) {
+  core::elements::Elements s = element_rig_fixture::steady();
+  s.chains.links = 10;
+  s.clear = 0.0f;
+  s.assemble_beats = 1.0f;
+  s.flight = 1.0f;  // in over the first beat: share 4 × bar
+  s.snap = 0.0f;
+  const Face f = face_of(s, {chain(4)});
+  struct Case {
+    float bar;
+    std::size_t drawn;
+  };
+  for (const Case& c : {Case{0.1f, 5}, Case{0.2f, 10}, Case{3.0f, 12}}) {
+    const auto rows = f.rows(c.bar);
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_EQ(static_cast<std::size_t>(std::ranges::count_if(rows, [](const auto& r) { return !hidden(r); })), c.drawn)
+        << c.bar;
+  }
+}
+
+// Settings of one eye that flies in at once and never blinks.
+core::elements::Elements eye_settings(float saccade, float blink) {
+  core::elements::Elements s = element_rig_fixture::steady();
+  s.saccade = saccade;
+  s.blink = blink;
+  return s;
+}
+
+TEST(FaceElementRows, EyesLookAtTheCameraFromWhereTheyWereALittleEarlier) {
+  for (const float saccade : {0.0f, 3.0f}) {
+    Face f = face_of(eye_settings(saccade, 0.0f), {part("eye", Kind::Eye, {meta_at({0, 0, 0})})});
+    f.eye = {0.3f, 0.5f, 2.0f};
+    float widest = 0.0f;
+    for (int bar = 2; bar < 40; ++bar) {
+      const float b = static_cast<float>(bar) + 0.4f;  // off the first beat, so no stare
+      const auto rows = f.rows(b);
+      ASSERT_EQ(rows.size(), 1u);
+      const float a = 0.5f * el::FaceAnchor{}.size;
+      const math::Vec3 lagged =
+          el::element_orbit_pos(f.rig, f.rig.seed, 0, {}, f.eye, 4.0f * b - f.rig.settings.look_lag, a);
+      const math::Vec3 want = math::normalize_or(f.eye - lagged, {});
+      const math::Vec3 look = math::normalize_or({rows[0].m2[0], rows[0].m2[1], rows[0].m2[2]}, {});
+      widest = std::max(widest, std::acos(std::clamp(math::dot(look, want), -1.0f, 1.0f)));
+    }
+    if (saccade == 0.0f)
+      EXPECT_LT(widest, 1e-3f);
+    else
+      EXPECT_TRUE(widest > 0.002f && widest < 3.5f * math::kRadiansPerDegree) << widest;
+  }
+}
+
+TEST(FaceElementRows, EyesBlinkInTheFirstPartOfABeatAsOftenAsBlinkSays) {
+  struct Case {
+    float blink;
+    float squash;  // at 0.15 of every beat
+  };
+  for (const Case& c : {Case{0.0f, 1.0f}, Case{4.0f, 0.12f}}) {
+    const Face f = face_of(eye_settings(0.0f, c.blink), {part("eye", Kind::Eye, {meta_at({0, 0, 0})})});
+    for (int beat = 4; beat < 40; ++beat)
+      for (const float phase : {0.15f, 0.5f}) {
+        const auto row = f.rows((static_cast<float>(beat) + phase) / 4.0f)[0];
+        const float ratio = math::length({row.m1[0], row.m1[1], row.m1[2]}) /
+                            math::length({row.m0[0], row.m0[1], row.m0[2]});
+        EXPECT_NEAR(ratio, phase == 0.5f ? 1.0f : c.squash, 1e-4f) << c.blink << " beat " << beat;
+      }
+  }
+}
+
+TEST(FaceElementRows, FloatingPartsOrbitTheFaceOfTheFirstFaceRow) {
+  core::elements::Elements s = element_rig_fixture::steady();
+  s.radius = {2.0f, 2.0f};
+  s.depth = 0.0f;
+  s.clear = 0.0f;
+  std::vector<v::ElemU> with_face(2);
+  with_face[1].m = math::kIdentity;
+  with_face[1].m.c[3] = {1.0f, 2.0f, 0.0f, 1.0f};
+  with_face[1].u = {0.0f, 0.0f, 0.1f, 1.0f};
+  with_face[1].t = {0, 0, 0, 0.4f};
+  for (const auto& elems : {std::vector<v::ElemU>{}, with_face}) {
+    Face f = face_of(s, {part("orb", Kind::Floating, {meta_at({0, 0, 0})})});
+    f.elems = elems;
+    const el::FaceAnchor anchor = el::face_anchor(elems);
+    f.eye = anchor.centre + math::Vec3{0.0f, 0.0f, 3.0f};
+    for (float beat = 4.0f; beat < 64.0f; beat += 1.7f) {  // flown in
+      const auto row = f.rows(beat / 4.0f)[0];
+      const math::Vec3 at{row.m3[0], row.m3[1], row.m3[2]};
+      EXPECT_NEAR(math::length(at - anchor.centre), 2.0f * anchor.size, 0.01f) << elems.size() << " beat " << beat;
+    }
+  }
+}
+
+}  // namespace
