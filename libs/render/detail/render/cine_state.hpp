@@ -15,6 +15,7 @@
 #include "render/cine_records.hpp"
 #include "render/cine_view_targets.hpp"
 #include "render/drive/face_drive.hpp"
+#include "render/skin_motion.hpp"
 #include "render/worlds/world_rows.hpp"
 
 namespace render::visuals {
@@ -41,6 +42,8 @@ struct CineState {
   std::vector<ElemU> elems;
   std::vector<EmitU> emits;
   std::vector<world::GInst> model_instances;
+
+  SkinStates skins;  // the characters' posing, in the order of their face slots
 };
 
 }  // namespace render::visuals
