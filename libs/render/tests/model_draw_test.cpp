@@ -27,11 +27,11 @@ constexpr std::uint32_t kWidth = 96;
 constexpr std::uint32_t kHeight = 54;
 constexpr float kPackStep = 1.0f / 4194304.0f;
 
-// x and y in units to clip space (a unit is 27 pixels high), depth 0.5 − z / 100.
+// x and y in units to clip space (a unit is 27 pixels), depth 0.5 − z / 100.
 visuals::Mat4 orthographic() {
   visuals::Mat4 m = identity();
-  m.c[0][0] = 0.5f * 54.0f / 96.0f;
-  m.c[1][1] = 0.5f;
+  m.c[0][0] = 54.0f / 96.0f;
+  m.c[1][1] = 1.0f;
   m.c[2][2] = -0.01f;
   m.c[3][2] = 0.5f;
   return m;
@@ -269,5 +269,9 @@ TEST_F(ModelDrawTest, GoldenRunwayKitPlateWithStrips) {
   expect_golden("model-runway-strips", draw(records, plate_mesh(), {instance(0.0f, {}, 1.6f)}).rgba);
 }
 
+TEST_F(ModelDrawTest, BisectA) { CineRecords r = head_records(); r.elems[0].a[1] = 0; r.elems[0].bd = {1, 0, 1, 0}; draw(r, head_mesh(false), {instance(0.0f)}); }
+TEST_F(ModelDrawTest, BisectB) { CineRecords r = head_records(); r.elems[0].a[1] = 0; draw(r, head_mesh(false), {instance(0.0f)}); }
+TEST_F(ModelDrawTest, BisectC) { CineRecords r = head_records(); r.elems[0].h[0] = 1; draw(r, head_mesh(false), {instance(0.0f)}); }
+TEST_F(ModelDrawTest, BisectD) { CineRecords r = head_records(); r.frame.cnt[0] = 0; draw(r, head_mesh(false), {instance(0.0f)}); }
 }  // namespace
 }  // namespace render_test

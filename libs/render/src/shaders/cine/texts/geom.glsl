@@ -1620,9 +1620,15 @@ vec3 runway_prism(uint row, vec3 colour, vec2 uv) {
   return turned * lum(colour) / max(lum(turned), 1e-6);
 }
 
-// Stone plates with grooves and wear, lit, with the grid and the strips or the rim glow.
-vec3 runway_mat(uint row, vec3 world, vec3 n, vec3 v, vec3 loc, vec2 uv) {
-  vec4 j = elems.rows[row].j, k = elems.rows[row].k, l = elems.rows[row].l;
+// The stone of a kit plate: grooves on the model's own x and y, so they
+// ride with a moving piece, and wear. Returns the tilted normal in `n`.
+struct RunwayStone {
+  vec3 n, base;
+  float roughness;
+};
+
+RunwayStone runway_stone(uint row, vec3 n, vec3 loc, vec2 uv) {
+  vec4 j = elems.rows[row].j, k = elems.rows[row].k;
   float radius = elems.rows[row].s.w, wear = elems.rows[row].t.x;
   float cavity = 1.0;
   if (k.y > 0.0) {
@@ -1646,9 +1652,21 @@ vec3 runway_mat(uint row, vec3 world, vec3 n, vec3 v, vec3 loc, vec2 uv) {
     base = mix(base, 2.6 * base + vec3(0.012, 0.014, 0.02), bevel * wear);
     rough = clamp(rough + wear * (0.25 * (big - 0.5) + 0.3 * bevel + 0.2 * grime), 0.04, 1.0);
   }
-  vec3 lit = shade(world, n, base, k.x, rough) + runway_grid(row, loc, world);
+  return RunwayStone(n, base, rough);
+}
+
+// The lit stone with the grid and the strips, or the rim glow of `l.w` above 1.
+vec3 runway_light(uint row, vec3 lit, vec3 world, vec3 n, vec3 v, vec3 loc, vec2 uv) {
+  vec4 l = elems.rows[row].l;
+  lit += runway_grid(row, loc, world);
   if (l.w > 1.0) return lit + l.rgb * (l.w - 1.0) * pow(1.0 - abs(dot(n, v)), 3.0);
   return lit + runway_prism(row, l.rgb, uv) * runway_strip(row, uv);
+}
+
+vec3 runway_mat(uint row, vec3 world, vec3 n, vec3 v, vec3 loc, vec2 uv) {
+  RunwayStone stone = runway_stone(row, n, loc, uv);
+  vec3 lit = shade(world, stone.n, stone.base, elems.rows[row].k.x, stone.roughness);
+  return runway_light(row, lit, world, stone.n, v, loc, uv);
 }
 
 // ---- Models: placement of skin, scene, runway kit, gear, floating and crystal parts ----
@@ -1871,49 +1889,59 @@ vec3 model_shading(uint row) {
   vec3 row_emission = colour * elems.rows[row].c.w * (0.1 + 1.2 * rim);
   vec4 k = elems.rows[row].k;
   bool skinned = k.w > 0.5;
-  if (runway_kit(row) && elems.rows[row].a.y < 0.5 && !skinned) return runway_mat(row, p, n, v, m_loc, m_uv);
-  if (gear && m_emis.w >= 0.0) n = skin_normal(n, s.skin_normal.rgb, m_emis.w, s.dp1, s.dp2, s.duv1, s.duv2);
-  if (skinned) n = skin_normal(n, s.skin_normal.rgb, k.x, s.dp1, s.dp2, s.duv1, s.duv2);
-  vec3 part_emission = material.rows[1].rgb * s.emissive.rgb * material.rows[4].z;
-  vec3 lane_emission = m_emis.rgb * s.emissive.rgb;
-  if (gear) {
-    vec3 lit = shade(p, n, albedo * (1.0 - pc.transmission), metallic, roughness) + albedo * 0.08 * rim;
-    if (kind > 2.5) lit += crystal_glass(n, v, m_emis.rgb, clamp(2.0 * fract(m_prm.x), 0.0, 1.0));
-    vec4 o = lane_look(pc, lit, share, lane_emission, albedo, nv, rim, m_uv);
-    if (o.a < share && hash3f(vec3(floor(gl_FragCoord.xy), frame.jit.z + 11.0)) * share >= o.a) discard;
-    return max(o.rgb, vec3(0.0));
-  }
-  if (face) base = mix(base, vec3(0.035, 0.018, 0.016), eye_socket(row, m_loc));
-  vec3 lit;
-  if (skinned) {
-    float cavity = mix(1.0, s.cavity, k.y);
-    lit = skin_shade(row, p, n, base, cavity);
-    float metal = clamp(k.w - 1.0, 0.0, 1.0) * metallic;
-    if (metal > 0.0) lit = mix(lit, shade(p, n, base, metallic, roughness) * cavity, metal);
+  bool runway = runway_kit(row) && elems.rows[row].a.y < 0.5 && !skinned;
+  if (!runway && gear && m_emis.w >= 0.0) n = skin_normal(n, s.skin_normal.rgb, m_emis.w, s.dp1, s.dp2, s.duv1, s.duv2);
+  if (!runway && skinned) n = skin_normal(n, s.skin_normal.rgb, k.x, s.dp1, s.dp2, s.duv1, s.duv2);
+  if (face && !gear) base = mix(base, vec3(0.035, 0.018, 0.016), eye_socket(row, m_loc));
+  // One surface for the one call of the common shading, which every kind shares
+  // (each call site of it is a whole copy of the light loop and the sky).
+  vec3 sn = n, sbase = base;
+  float smetal = metallic, srough = roughness, sao = 1.0;
+  RunwayStone stone = RunwayStone(n, base, roughness);
+  bool micro_on = material.rows[4].x < 0.5;
+  if (runway) {
+    stone = runway_stone(row, n, m_loc, m_uv);
+    sn = stone.n;
+    sbase = stone.base;
+    smetal = k.x;
+    srough = stone.roughness;
+  } else if (gear) {
+    sbase = albedo * (1.0 - pc.transmission);
   } else if (face) {
-    lit = shade(p, n, base * elems.rows[row].b.w, metallic, roughness);
+    sbase = skinned ? base : base * elems.rows[row].b.w;
   } else {
     float strength = material.rows[2].z > 0.5 ? material.rows[1].w : 0.0;
     vec3 mapped = skin_normal(n, s.part_normal.rgb, strength, s.dp1, s.dp2, s.duv1, s.duv2);
-    bool micro_on = material.rows[4].x < 0.5;
-    vec3 nn = normalize(mapped - (micro_on ? s.micro_gradient : vec3(0.0)));
-    float micro_albedo = micro_on ? 1.0 + 0.04 * s.micro.lo : 1.0;
-    float micro_rough = micro_on ? 0.06 * max(0.6 * s.micro.lo + 0.4 * s.micro.hi, 0.0) : 0.0;
-    lit = shade_ao(p, nn, base * (1.0 - pc.transmission) * micro_albedo, metallic,
-                   clamp(roughness + micro_rough, 0.04, 1.0), s.occlusion);
+    sn = normalize(mapped - (micro_on ? s.micro_gradient : vec3(0.0)));
+    sbase = base * (1.0 - pc.transmission) * (micro_on ? 1.0 + 0.04 * s.micro.lo : 1.0);
+    srough = clamp(roughness + (micro_on ? 0.06 * max(0.6 * s.micro.lo + 0.4 * s.micro.hi, 0.0) : 0.0), 0.04, 1.0);
+    sao = s.occlusion;
+  }
+  vec3 plain = shade_ao(p, sn, sbase, smetal, srough, sao);
+  if (runway) return runway_light(row, plain, p, stone.n, v, m_loc, m_uv);
+  vec3 lit = plain;
+  if (gear) {
+    lit += albedo * 0.08 * rim;
+    if (kind > 2.5) lit += crystal_glass(n, v, m_emis.rgb, clamp(2.0 * fract(m_prm.x), 0.0, 1.0));
+  } else if (skinned) {
+    float cavity = mix(1.0, s.cavity, k.y);
+    float metal = clamp(k.w - 1.0, 0.0, 1.0) * metallic;
+    lit = mix(skin_shade(row, p, n, base, cavity), plain * cavity, metal);
   }
   vec3 shaded;
-  if (face) {
+  if (face && !gear) {
     vec3 grid = elems.rows[row].h.x > 0.5 ? vec3(0.0) : face_emit(row, m_loc, n, v, s.grid_q, s.grid_aa);
     vec4 crack = laser_crack(row, m_loc);
     shaded = (lit * (1.0 - crack.w) + row_emission + grid + s.wire_light * base * elems.rows[row].p.w + crack.rgb) *
              spread;
-  } else if (pc.lanes) {
-    vec4 o = lane_look(pc, lit + row_emission, share, lane_emission, albedo, nv, rim, m_uv);
+  } else if (lanes) {
+    // Gear parts and scene parts with lanes: the lane look, dithered by its alpha.
+    vec4 o = lane_look(pc, gear ? lit : lit + row_emission, share, m_emis.rgb * s.emissive.rgb, albedo, nv, rim, m_uv);
     if (o.a < share && hash3f(vec3(floor(gl_FragCoord.xy), frame.jit.z + 11.0)) * share >= o.a) discard;
     shaded = max(o.rgb, vec3(0.0));
+    if (gear) return shaded;
   } else {
-    shaded = lit + row_emission + part_emission;
+    shaded = lit + row_emission + material.rows[1].rgb * s.emissive.rgb * material.rows[4].z;
   }
   return swarm ? swarm_colour(row, m_loc, shaded) : shaded;
 }
