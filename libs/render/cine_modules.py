@@ -49,6 +49,7 @@ TEXTS = [
     ("text_surfaces", ["text_surfaces.glsl"], ["vs_text", "fs_text"]),
     ("site_text", ["site_text.glsl"], ["fs_site_text"]),
     ("text_particles", ["text_particles.glsl"], ["cs_text"]),
+    ("dancers", ["dancers.glsl"], ["cs_dancers"]),
 ]
 
 # Texts the build generates into the output folder before the modules are
@@ -67,6 +68,7 @@ MODULES = [
     ("text geom", ["common", "geom", "text_head", "text_surfaces", "eyes", "materials"], ["vs_text", "fs_text"]),
     ("text particles", ["common", "particles", "text_head", "text_particles"], ["cs_text"]),
     ("site text", ["common", "text_head", "text_surfaces", "site_text"], ["vs_text", "fs_site_text"]),
+    ("dancers", ["common", "particles", "dancers"], ["cs_dancers"]),
 ]
 
 STAGES = {"vs_": ("vert", "Vertex"), "fs_": ("frag", "Fragment"), "cs_": ("comp", "Compute")}

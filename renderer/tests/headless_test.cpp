@@ -1,7 +1,9 @@
 // Headless runs in this process, on lavapipe with the validation layer on.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <sstream>
 
 #include "battle_lines.hpp"
+#include "character/testing/cast_files.hpp"
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -18,6 +21,8 @@
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
+#include "test_support/log_lines.hpp"
+#include "test_support/png_file.hpp"
 
 namespace renderer {
 namespace {
@@ -168,6 +173,53 @@ TEST_F(HeadlessTest, ACinematicWorldPackageBuildsTheCinematicPipelines) {
   EXPECT_EQ(picture->height, 1080u);
 }
 
+// A cinematic world package with a flipbook folder of portrait frames and an
+// HDR environment is set up; one whose atlas header claims 20,000 x 20,000
+// is refused with the atlas text before its pixels are decoded (they are
+// not in the file).
+TEST_F(HeadlessTest, ACinematicSceneSetsUpItsFlipbooksAndRefusesAnOversizedAtlasUnread) {
+  const fs::path assets = dir_ / "assets";
+  const auto write = [](const fs::path& path, std::span<const std::uint8_t> bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  };
+  const auto scene = [](const std::string& vfx) {
+    return R"({"name":"fx","seed":3,"palette":["#000000","#ff9040","#3060ff"],)"
+           R"("sky":{"kind":"horizon","color":1,"color2":2,"environment":{"hdri":"sky.hdr"}},)"
+           R"("elements":[{"type":"vfx","name":"flame",)" +
+           vfx + "}]}";
+  };
+  const fs::path flip = assets / "worlds" / "flip";
+  std::vector<std::uint8_t> rows(std::size_t{1080} * 1920 * 4, 180);
+  const auto frame = test_support::encode_png({1080, 1920, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::move(rows)});
+  for (const char* name : {"f0.png", "f1.png", "f2.png"}) write(flip / "frames" / name, frame);
+  // A flat two-texel Radiance picture.
+  const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n\x80\x80\x80\x81\x40\x40\x40\x81";
+  write(flip / "sky.hdr", std::span(reinterpret_cast<const std::uint8_t*>(hdr.data()), hdr.size()));
+  std::ofstream(flip / "scene.json") << scene(R"("src":"frames")");
+  const fs::path huge = assets / "worlds" / "huge";
+  write(huge / "atlas.png", test_support::png_claiming(20000, 20000));
+  fs::copy_file(flip / "sky.hdr", huge / "sky.hdr");
+  std::ofstream(huge / "scene.json") << scene(R"("src":"atlas.png")");
+
+  const auto line = [&](const char* id) {
+    return headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", id), assets.string()) + "\n";
+  };
+  EXPECT_TRUE(frame_picture(line("flip"), kReady));
+  // Its only settings message fails, so the run itself fails too.
+  const Outcome refused = run(frame_run(line("huge")));
+  EXPECT_FALSE(refused.result);
+  ASSERT_FALSE(refused.out.empty());
+  const std::string text = fmt::format(
+      "world huge: vfx {}: atlas 20000x20000 needs 1525 MiB, over the per-element cap of 64 MiB; export fewer or "
+      "smaller frames",
+      (huge / "atlas.png").string());
+  // The prewarm, which builds the scene too, reports the same text first.
+  const std::string error = R"({"error":")" + text + R"("})";
+  EXPECT_NE(std::ranges::find(refused.out, error), refused.out.end()) << testing::PrintToString(refused.out);
+}
+
 // A 1080 x 1920 loop on the 1920 x 1080 stage fills it by its full width: its
 // two halves are the stage's two halves.
 TEST_F(HeadlessTest, ALoopVideoFillsTheStage) {
@@ -225,6 +277,37 @@ std::size_t changed_pixels(const stage_overlay::png::Rgba& a, const stage_overla
       if (difference > 24) ++changed;
     }
   return changed;
+}
+
+// The stage dancers as a streamer meets them: a world package whose cinematic
+// scene is named "stage dancers", under an assets folder holding the cast
+// (three characters of 50,000 points and 64 bones) and a dance pack of four
+// takes and thousands of frames: the picture is the same world's with the
+// dancers' light. With the pack cut short the run says so once and the
+// stage runs on.
+TEST_F(HeadlessTest, ADancersWorldLoadsItsCastAndACutPackIsReportedOnce) {
+  const fs::path assets = dir_ / "assets";
+  std::string scene = read_all(fs::path(fixture_assets()) / "worlds/cinematic/scene.json");
+  const std::string name = R"("name": "cinematic")";
+  scene.replace(scene.find(name), name.size(), R"("name": "stage dancers")");
+  fs::create_directories(assets / "worlds/dancers");
+  std::ofstream(assets / "worlds/dancers/scene.json", std::ios::binary) << scene;
+  character::testing::write_character_assets(dir_, 50'000, character::testing::stage_pack_file());
+  const std::string world = headless_settings_line(R"({"kind":"world","id":"dancers"})", assets.string());
+
+  const auto plain = frame_picture(
+      headless_settings_line(R"({"kind":"world","id":"cinematic"})", fixture_assets()) + "\n", kReady);
+  test_support::capture_log();
+  const auto danced = frame_picture(world + "\n", kReady);
+  EXPECT_EQ(test_support::captured_log().find("dancers:"), std::string::npos);
+  ASSERT_TRUE(plain && danced);
+  EXPECT_GT(changed_pixels(*plain, *danced, 0, 0, 1, 1), 100u) << "the dancers' light";
+
+  const fs::path pack = assets / "characters/dance/dance-app.gkdl";
+  fs::resize_file(pack, fs::file_size(pack) / 2);
+  test_support::capture_log();
+  ASSERT_TRUE(frame_picture(world + "\n", kReady));
+  EXPECT_EQ(test_support::captured_log(), fmt::format("\tdancers: {}: gkdl truncated\n", pack.string()));
 }
 
 // Over a world, in the 3d style, the running battle is drawn into the 3-D

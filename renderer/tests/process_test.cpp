@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -143,15 +144,13 @@ class HeadlessRun : public ::testing::Test {
     EXPECT_EQ(lines_of(refused.out), (std::vector<std::string>{error, R"({"ready":true})"}));
   }
 
-  // Each frame of `lines` at these times answers only ready and draws a
-  // full-HD picture. The exit status is not compared: in the sanitizer build
-  // a process that drew a world ends with 1 (the fixtures' own world does
-  // too), as the leak checker reports the software driver's allocations
-  // after the driver is unloaded.
+  // Each frame of `lines` at these times answers only ready, draws a full-HD
+  // picture and ends the run cleanly.
   void expect_drawn(const std::string& lines, std::initializer_list<const char*> times) const {
     for (const char* seconds : times) {
       std::filesystem::remove(dir_ / "out.png");
       const auto drawn = frame(lines, seconds);
+      EXPECT_EQ(drawn.status, 0) << seconds;
       EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
       const auto picture = picture_of(dir_ / "out.png");
       ASSERT_TRUE(picture) << picture.error();
@@ -389,12 +388,12 @@ TEST_F(HeadlessRun, AClipLayerShowsTheFrameOfTheSongTime) {
 
 // The phone-size loop behind the stage with a shield over it, as the studio
 // asks for a frame: each song time shows both videos from their first frame
-// (a video's time begins with the first frame shown), in their colours. The
-// exit status is not compared, as in `expect_drawn`.
+// (a video's time begins with the first frame shown), in their colours.
 TEST_F(HeadlessRun, ALoopAndAShieldPlayBehindAndOverTheStage) {
   for (const char* seconds : {"0.5", "8"}) {
     std::filesystem::remove(dir_ / "out.png");
     const auto drawn = frame(shielded_loop_line() + "\n", seconds);
+    EXPECT_EQ(drawn.status, 0) << seconds;
     EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
     const auto picture = picture_of(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
@@ -740,6 +739,64 @@ TEST_F(HeadlessRun, AFractalTunnelAndAFaceWithAnEyesSwarmAreSetWithoutAnError) {
                          R"("left":{"iris":[-0.3,0.1,0.05],)" + fit + R"(},"right":{"iris":[0.3,0.1,0.05],)" + fit +
                          R"(}},"swarm":{"enabled":true,"tris":4000}}}]})");
   expect_drawn(world_line(assets, "tunnel"), {"0", "30"});
+}
+
+// A cinematic world of every kind the element builder makes: a floor with
+// grid lines, two worlds, a tunnel, an attractor emitter, a particle cloud
+// and three lights. `geometry` and `particles` leave those elements out.
+std::string document_world(bool geometry, bool particles) {
+  std::string elements = R"({"type":"floor","color":1,"grid":0.5},)"
+                         R"({"type":"light","kind":"sun","position":[3,10,4],"shadow":true,"intensity":2},)"
+                         R"({"type":"light","kind":"point","position":[-3,2,-4],"color":3},)"
+                         R"({"type":"light","kind":"spot","position":[0,6,2],"target":[0,0,-6],"color":2})";
+  if (geometry)
+    elements += R"(,{"type":"world","kind":"terrain","seed":3,"transform":{"position":[-6,0,-22]}},)"
+                R"({"type":"world","kind":"crystals","seed":5,"transform":{"position":[6,0,-18]}},)"
+                R"({"type":"tunnel","sides":6,"radius":3,"spacing":1,"speed":1})";
+  if (particles)
+    elements += R"(,{"type":"emitter","count":3000,"mode":"attractor","position":[0,2,-4],"color":2},)"
+                R"({"type":"particles","count":1500,"spread":4,"speed":1,"size":0.1,"color":4})";
+  return R"({"name":"document","seed":7,"palette":["#000000","#ffffff","#ff8000","#4080ff","#40ff80"],)"
+         R"("camera":{"mode":"static"},"elements":[)" + elements + "]}";
+}
+
+TEST_F(HeadlessRun, ACinematicWorldDrawsItsFloorGeometryAndParticleLight) {
+  AssetFolder assets;
+  assets.world("whole", document_world(true, true));
+  assets.world("bare", document_world(false, true));
+  assets.world("dark", document_world(true, false));
+  std::map<std::string, stage_overlay::png::Rgba> pictures;
+  for (const char* id : {"whole", "bare", "dark"}) {
+    expect_drawn(world_line(assets, id), {"2"});
+    auto picture = picture_of(dir_ / "out.png");
+    ASSERT_TRUE(picture) << picture.error();
+    pictures.emplace(id, std::move(*picture));
+  }
+  // Pixels of rows [from, to) (fractions of the height) brighter than
+  // `level`, or differing from `other` by more than 24 levels in all.
+  auto count = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba* other, float from, float to,
+                  int level = 0) {
+    std::size_t n = 0;
+    for (auto row = static_cast<std::uint32_t>(from * a.height); row < to * a.height; ++row)
+      for (std::uint32_t column = 0; column < a.width; ++column) {
+        const std::size_t at = (std::size_t{row} * a.width + column) * 4;
+        int value = 0;
+        for (int c = 0; c < 3; ++c) value += other ? std::abs(a.bytes[at + c] - other->bytes[at + c]) : a.bytes[at + c];
+        n += other ? value > 24 : value > level * 3;
+      }
+    return n;
+  };
+  const auto& whole = pictures.at("whole");
+  // The floor's grid: thin lit lines between dark cells in the bottom rows.
+  const std::size_t floor_rows = std::size_t{whole.width} * whole.height / 5;
+  const std::size_t lines = count(whole, nullptr, 0.8f, 1.0f, 60);
+  EXPECT_GT(lines, floor_rows / 1000);
+  EXPECT_LT(lines, floor_rows / 20);
+  // The worlds and the tunnel, and the particles' light, each change a good
+  // part of the picture.
+  const std::size_t all = std::size_t{whole.width} * whole.height;
+  EXPECT_GT(count(whole, &pictures.at("bare"), 0.0f, 1.0f), all / 100) << "worlds and tunnel";
+  EXPECT_GT(count(whole, &pictures.at("dark"), 0.0f, 1.0f), all / 100) << "particle light";
 }
 
 // A glTF piece: one triangle under each named node, with its extras.

@@ -14,6 +14,11 @@ class SystemClock final : public Clock {
     if (until <= at) return !stop.stop_requested();
     return wait_unless_stopped(std::move(stop), until - at);
   }
+  bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable_any& changed,
+                  std::optional<Instant> until, std::stop_token stop, const std::function<bool()>& done) override {
+    if (until) return changed.wait_until(lock, std::move(stop), *until, done);
+    return changed.wait(lock, std::move(stop), done);
+  }
 };
 
 }  // namespace

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace base {
@@ -50,6 +57,76 @@ TEST(Log, ASinkMayLogAndInstallSinksWithoutDeadlock) {
   remove_log_sink(relay);
   remove_log_sink(inner);
   EXPECT_EQ(collected.lines, (std::vector<std::string>{"info outer", "info relayed"}));
+}
+
+TEST(LogRemoval, WaitsForACallInProgressOnAnotherThread) {
+  Collected collected;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool removal_returned = false;
+  bool returned_while_inside = false;
+  const LogSinkId slow = add_log_sink([&](LogLevel, std::string_view line) {
+    if (line != "slow") return;
+    std::unique_lock lock(mutex);
+    entered = true;
+    changed.notify_all();
+    // Gives a removal that does not wait the time to return while this runs.
+    changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return removal_returned; });
+    returned_while_inside = removal_returned;
+    lock.unlock();
+    // Logging while being removed must not deadlock the removal.
+    log_info("from inside");
+  });
+  std::jthread logger([] { log_info("slow"); });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return entered; });
+  }
+  std::jthread remover([&] {
+    remove_log_sink(slow);
+    std::lock_guard lock(mutex);
+    removal_returned = true;
+    changed.notify_all();
+  });
+  logger.join();
+  remover.join();
+  EXPECT_FALSE(returned_while_inside);
+  EXPECT_EQ(collected.lines, (std::vector<std::string>{"info slow", "info from inside"}));
+}
+
+// A test's capture sink freed as soon as it is removed while other threads log.
+TEST(LogRemoval, ASinkFreedRightAfterItsRemovalIsNeverReachedAgain) {
+  std::vector<std::jthread> loggers;
+  for (int i = 0; i < 3; ++i) {
+    loggers.emplace_back([](std::stop_token stop) {
+      while (!stop.stop_requested()) log_info("busy");
+    });
+  }
+  for (int round = 0; round < 2000; ++round) {
+    auto seen = std::make_unique<std::atomic<int>>(0);
+    const LogSinkId id = add_log_sink([seen = seen.get()](LogLevel, std::string_view) {
+      seen->fetch_add(1);
+      std::this_thread::yield();
+      seen->fetch_add(1);
+    });
+    while (seen->load() == 0) std::this_thread::yield();
+    remove_log_sink(id);
+    seen.reset();
+  }
+}
+
+TEST(LogRemoval, ASinkMayRemoveItselfFromInside) {
+  Collected collected;
+  LogSinkId self = 0;
+  self = add_log_sink([&](LogLevel, std::string_view line) {
+    if (line != "leave") return;
+    remove_log_sink(self);
+    log_info("left");
+  });
+  log_info("leave");
+  log_info("leave");
+  EXPECT_EQ(collected.lines, (std::vector<std::string>{"info leave", "info left", "info leave"}));
 }
 
 }  // namespace

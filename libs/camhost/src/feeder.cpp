@@ -1,7 +1,6 @@
 #include "camhost/feeder.hpp"
 
-#include <time.h>
-
+#include <chrono>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -22,18 +21,14 @@ constexpr auto kConnectTimeout = 1s;
 
 constexpr std::int32_t raw(PushResult r) { return static_cast<std::int32_t>(r); }
 
-double monotonic_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 }  // namespace
 
 Feeder::Feeder(FeederOptions options)
     : options_(std::move(options)), grid_(camcore::CamFormats::all[0].fps) {}
 
-double Feeder::now() const { return options_.now ? options_.now() : monotonic_seconds(); }
+double Feeder::now() const {
+  return std::chrono::duration<double>(options_.clock->now().time_since_epoch()).count();
+}
 
 void Feeder::fail(const std::string& message) {
   if (message != lastError_) log_line(base::LogLevel::error, message);

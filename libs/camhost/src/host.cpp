@@ -16,7 +16,7 @@ ManagerOptions manager_options(HostOptions options, std::function<void()> stop_f
 }  // namespace
 
 Host::Host(HostOptions options)
-    : feeder_(FeederOptions{options.socket, {}}),
+    : feeder_(FeederOptions{.socket = options.socket}),
       manager_(manager_options(std::move(options), [this] { feeder_.stop(); })) {}
 
 Host& Host::shared() {

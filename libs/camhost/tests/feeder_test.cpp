@@ -4,7 +4,7 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "camcore/surface.hpp"
 #include "camhost/feeder.hpp"
 #include "daemon.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace camhost {
 namespace {
@@ -57,7 +58,13 @@ bool reader_sees(camcore::SourceReader& reader, std::uint8_t b, std::uint8_t g, 
 
 class FeederTest : public ::testing::Test {
  protected:
-  Feeder make(std::function<double()> now = {}) { return Feeder(FeederOptions{folder_.socket(), std::move(now)}); }
+  Feeder make(std::shared_ptr<base::Clock> clock = base::system_clock()) {
+    return Feeder(FeederOptions{folder_.socket(), std::move(clock)});
+  }
+  static std::shared_ptr<test_support::HeldClock> held_at(std::chrono::seconds start) {
+    return std::make_shared<test_support::HeldClock>(test_support::HeldClock::Sleeps::wait_for_test,
+                                                     base::Clock::Instant{start});
+  }
   CameraFolder folder_;
   Lines lines_;
 };
@@ -137,12 +144,12 @@ TEST_F(FeederTest, LentSurfacesReachAReaderAndOnlyTheNewestLoanCounts) {
 
 TEST_F(FeederTest, BytesWhereASurfaceWasLentCountAsCpuFallback) {
   FakeDaemon daemon(folder_.socket(), testing::Drain::none);
-  double now = 100;
-  auto feeder = make([&] { return now; });
+  const auto clock = held_at(100s);
+  auto feeder = make(clock);
   const auto frame = solid(kW, kH, 0, 0, 0);
   ASSERT_NE(feeder.acquire_surface(kW, kH), nullptr);
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);  // arms the statistics ticker
-  now += 1.5;
+  clock->advance(1500ms);
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
   ASSERT_EQ(lines_.count("camstats "), 1);
   for (const auto& line : lines_.lines()) {
@@ -156,15 +163,15 @@ TEST_F(FeederTest, BytesWhereASurfaceWasLentCountAsCpuFallback) {
 
 TEST_F(FeederTest, AQueueFullForASecondIsReopened) {
   FakeDaemon daemon(folder_.socket(), testing::Drain::none);
-  double now = 10;
-  auto feeder = make([&] { return now; });
+  const auto clock = held_at(10s);
+  auto feeder = make(clock);
   const auto frame = solid(kW, kH, 0, 0, 0);
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
-  now += 0.5;
+  clock->advance(500ms);
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 1);  // full, not for long yet
   EXPECT_EQ(lines_.count("close: queue stalled"), 0);
-  now += 0.5;  // 1.0 s since the last frame went in
+  clock->advance(500ms);  // 1.0 s since the last frame went in
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 1);
   EXPECT_EQ(lines_.count("close: queue stalled"), 1);
   EXPECT_EQ(lines_.count("open device="), 2);
@@ -178,8 +185,8 @@ TEST_F(FeederTest, AQueueFullForASecondIsReopened) {
 // the queue is never full, and a second of that reconnects all the same.
 TEST_F(FeederTest, FramesDroppingForASecondReconnectAlsoWithTheQueueEmpty) {
   FakeDaemon daemon(folder_.socket(), testing::Drain::keepSurfaces);
-  double now = 10;
-  auto feeder = make([&] { return now; });
+  const auto clock = held_at(10s);
+  auto feeder = make(clock);
   const auto frame = solid(kW, kH, 0, 0, 0);
   for (std::size_t i = 0; i < camcore::SurfaceRing::depth; ++i) {
     EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
@@ -187,7 +194,7 @@ TEST_F(FeederTest, FramesDroppingForASecondReconnectAlsoWithTheQueueEmpty) {
   }
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 1);  // every surface is out
   EXPECT_EQ(lines_.count("close: queue stalled"), 0);
-  now += 1.0;
+  clock->advance(1s);
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 1);
   EXPECT_EQ(lines_.count("close: queue stalled"), 1);
   EXPECT_EQ(daemon.writers(), 2);
@@ -215,14 +222,16 @@ TEST_F(FeederTest, ARestartedDaemonGetsTheNextFrames) {
 
 TEST_F(FeederTest, FramesWithoutTimeLandOnTheGridAndGivenTimesAreKept) {
   FakeDaemon daemon(folder_.socket(), testing::Drain::full);
-  double now = 1000.0;
-  auto feeder = make([&] { return now; });
+  const auto clock = held_at(1000s);
+  auto feeder = make(clock);
   const auto frame = solid(kW, kH, 0, 0, 0);
+  const auto a_little_late =
+      std::chrono::duration_cast<base::Clock::Duration>(std::chrono::duration<double>(1.0 / 30 + 0.004));
   // Each frame is taken before the next comes, so that none finds the queue full.
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 0), 0);
     ASSERT_TRUE(daemon.received(i + 1));
-    now += 1.0 / 30 + 0.004;  // a little late each time: still one grid step
+    clock->advance(a_little_late);  // still one grid step
   }
   EXPECT_EQ(feeder.push_bgra(frame.data(), kW, kH, kW * 4, 123456789), 0);
   ASSERT_TRUE(daemon.received(4));

@@ -180,6 +180,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{R"({"name":"a"} x)", "trailing characters at line 1 column 14",
                   "trailing characters at line 1 column 14", ""}));
 
+TEST(Record, AKeyRequiredInTextMayBeLeftOutOfATree) {
+  using fixture::Backdrop;
+  EXPECT_EQ(on_text<Backdrop>(R"({"kind": "none"})"), "missing field `id` at line 1 column 16");
+  EXPECT_EQ(on_text<Backdrop>(R"(["none"])"), "invalid length 1, expected struct Backdrop with 2 elements at line 1 column 8");
+  EXPECT_EQ(on_text<Backdrop>(R"({"kind": "loop", "id": "sea"})"), "ok");
+  for (const auto& read : {json::read<Backdrop>(R"({"kind": "none"})", json::kTreeRoad),
+                           json::read<Backdrop>(R"({"kind": "none"})", json::kBufferRoad)}) {
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(*read, (Backdrop{"none", ""}));
+  }
+  EXPECT_EQ(on_tree<Backdrop>(R"({"id": "sea"})"), "missing field `kind`");
+}
+
 TEST(Record, KeyOrderDecidesWhichFaultIsReported) {
   // A sorted tree holds "flag" before "u8", whatever the text's order.
   EXPECT_EQ(on_text<Probe>(R"({"u8": "5", "flag": 5})"), R"(invalid type: string "5", expected u8 at line 1 column 10)");

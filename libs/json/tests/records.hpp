@@ -53,6 +53,13 @@ struct Needy {
   friend bool operator==(const Needy&, const Needy&) = default;
 };
 
+// A key documents must hold and messages may leave out.
+struct Backdrop {
+  std::string kind;
+  std::string id;
+  friend bool operator==(const Backdrop&, const Backdrop&) = default;
+};
+
 struct Model {
   float size = 1;
   Inner inner;
@@ -147,6 +154,11 @@ template <>
 inline constexpr auto json::shape<fixture::Needy> =
     json::record("Needy", json::field("id", &fixture::Needy::id).required(), json::field("x", &fixture::Needy::x),
                  json::field("src", &fixture::Needy::src).required());
+
+template <>
+inline constexpr auto json::shape<fixture::Backdrop> =
+    json::record("Backdrop", json::field("kind", &fixture::Backdrop::kind).required(),
+                 json::field("id", &fixture::Backdrop::id).required_in_text());
 
 template <>
 inline constexpr auto json::shape<fixture::Model> =

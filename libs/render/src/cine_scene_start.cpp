@@ -4,10 +4,9 @@
 
 namespace render::visuals {
 
-void start_cine_scene(CineState& state, const prep::CineScene& prepared, const core::scene::Scene& scene,
-                      const std::filesystem::path& dir) {
+void start_cine_scene(CineState& state, const prep::CineScene& prepared, const core::scene::Scene& scene) {
   drive::set_drive_scene(state.drive, prepared, scene.elements.size());
-  state.drive.files = drive::command_files(dir);
+  state.drive.grid = grid_state_of(scene);
   prep::rebuild_worlds(state.worlds, scene);
 }
 

@@ -1,10 +1,6 @@
 #include "render/dancers.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fmt/format.h>
-#include <fstream>
 #include <system_error>
 
 #include "base/log.hpp"
@@ -12,22 +8,7 @@
 
 namespace render {
 namespace visuals::dancers {
-namespace {
-
 namespace fs = std::filesystem;
-
-// Checks that the file at `path` starts with the four bytes of its kind.
-std::expected<void, std::string> check_magic(const fs::path& path, std::string_view magic, std::string_view kind) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  std::string head(magic.size(), '\0');
-  if (!file.read(head.data(), static_cast<std::streamsize>(head.size())) || head != magic) {
-    return std::unexpected(fmt::format("{}: not a {}", path.string(), kind));
-  }
-  return {};
-}
-
-}  // namespace
 
 bool brings_dancers(std::string_view scene_name) { return scene_name.ends_with("dancers"); }
 
@@ -49,23 +30,6 @@ std::vector<fs::path> hero_paths(const fs::path& assets) {
   return heroes;
 }
 
-std::expected<Dancers, std::string> Dancers::load(const gpu::Device&, const CinePipelines&,
-                                                  std::span<const fs::path> heroes) {
-  for (const fs::path& hero : heroes) {
-    if (auto checked = check_magic(hero, "GKCH", "character file"); !checked) return std::unexpected(checked.error());
-  }
-  return Dancers{{heroes.begin(), heroes.end()}};
-}
-
-std::expected<StageDance, std::string> StageDance::load(const fs::path& pack, const Dancers& dancers,
-                                                        std::span<const Place> places, std::size_t count) {
-  if (auto checked = check_magic(pack, "GKDL", "dance pack"); !checked) return std::unexpected(checked.error());
-  if (count > places.size() || count < dancers.heroes.size()) {
-    return std::unexpected(fmt::format("{}: {} places for {} dancers", pack.string(), count, dancers.heroes.size()));
-  }
-  return StageDance{{places.begin(), places.begin() + static_cast<std::ptrdiff_t>(count)}};
-}
-
 }  // namespace visuals::dancers
 
 void RendererCore::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path& dir) {
@@ -77,7 +41,7 @@ void RendererCore::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::p
     if (auto loaded = load_dancers(gpu, dancers::hero_paths(*assets)); !loaded) return loaded;
     std::vector<dancers::Place> places;
     for (const dancers::DancerSlot& slot : dancers::kDancerSlots) places.push_back({slot.x, slot.y, slot.z, slot.yaw});
-    auto dance = dancers::StageDance::load(*assets / dancers::kDancePack, *dancers_, places, places.size());
+    auto dance = dancers::StageDance::load(*assets / dancers::kDancePack, *dancers_, places);
     if (!dance) return std::unexpected(dance.error());
     stage_dance_ = std::move(*dance);
     return {};
@@ -93,7 +57,7 @@ std::expected<void, std::string> RendererCore::load_dancers(const gpu::Gpu& gpu,
                                                         std::span<const std::filesystem::path> heroes) {
   auto pipelines = ensure_cine_pipelines(gpu);
   if (!pipelines) return std::unexpected(pipelines.error());
-  auto loaded = visuals::dancers::Dancers::load(gpu.device, **pipelines, heroes);
+  auto loaded = visuals::dancers::Dancers::load(gpu.device, visuals::dancers::particle_layouts(**pipelines), heroes);
   if (!loaded) return std::unexpected(loaded.error());
   dancers_ = std::move(*loaded);
   stage_dance_.reset();

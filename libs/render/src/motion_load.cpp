@@ -5,31 +5,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "character/format.hpp"
+#include "render/file_bytes.hpp"
 #include "motion_retarget.hpp"
 
 namespace render::motion {
-namespace {
-
 namespace fs = std::filesystem;
-
-std::expected<std::vector<std::byte>, std::string> read_bytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  std::vector<std::byte> out(bytes.size());
-  std::memcpy(out.data(), bytes.data(), bytes.size());
-  return out;
-}
-
-}  // namespace
+using detail::read_bytes;
 
 std::expected<void, std::string> load_motion(anim::SkinData& skin, const fs::path& clip, const fs::path& source,
                                              const std::string& name) {

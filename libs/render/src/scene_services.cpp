@@ -3,8 +3,9 @@
 #include "clip/reader.hpp"
 #include "core/runway_expand.hpp"
 #include "core/subject.hpp"
-#include "render/elements/build_elements.hpp"
+#include "gpu/gpu_device.hpp"
 #include "render/renderer_core.hpp"
+#include "render/scene_visuals.hpp"
 #include "render/subjects.hpp"
 
 namespace render {
@@ -16,12 +17,12 @@ SceneServices default_scene_services() {
     if (!reader) return std::unexpected(reader.error());
     return std::make_unique<clip::ClipReader>(std::move(*reader));
   };
-  services.build_scene_vfx = [](SceneSlot& slot, const core::scene::Scene& scene, const std::filesystem::path& dir,
-                                const CineModelEntries& entries, float density) -> std::expected<void, std::string> {
-    auto built = visuals::build_elements(scene, dir, entries, density);
-    if (!built) return std::unexpected(std::move(built.error()));
-    slot.cine_scene = std::move(*built);
-    return {};
+  services.build_scene_vfx = [](const gpu::Gpu& gpu, SceneSlot& slot, const core::scene::Scene& scene,
+                                const std::filesystem::path& dir, const CineModelEntries& entries,
+                                float density) -> std::expected<void, std::string> {
+    if (!slot.cine) return std::unexpected(std::string("cinematic scene without its resources"));
+    return visuals::build_scene_visuals(*slot.cine, slot.cine_scene, gpu.device, gpu.queue, scene, dir, entries,
+                                        density, gpu.device.limits().max_texture_dimension_2d);
   };
   services.subject_points = subjects::subject_points;
   services.refresh_points = [](subjects::PointCache& cache,

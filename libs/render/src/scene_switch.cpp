@@ -169,8 +169,8 @@ std::expected<void, std::string> RendererCore::set_cinematic(const gpu::Gpu& gpu
     if (!resources) return std::unexpected(resources.error());
     slot.cine = std::move(*resources);
   }
-  if (auto built = services_.build_scene_vfx(slot, scene, dir, entries, density_); !built) return built;
-  if (slot.cine_scene) visuals::start_cine_scene(*slot.cine->state, *slot.cine_scene, scene, dir);
+  if (auto built = services_.build_scene_vfx(gpu, slot, scene, dir, entries, density_); !built) return built;
+  if (slot.cine_scene) visuals::start_cine_scene(*slot.cine->state, *slot.cine_scene, scene);
   slot.source = SceneSlot::Source{dir, std::move(entries), std::make_shared<const scene::Scene>(scene)};
   refresh_subject_points(scene, dir);
   carry_swap_over(gpu, scene, dir);
@@ -222,7 +222,7 @@ std::expected<void, std::string> RendererCore::refit_subject_model(const gpu::Gp
   entries[*index] = entry_from_mesh(*meshes_[*model_slot], *model_slot);
   entries[*index]->face_gear = std::move(pieces.face_gear);
   entries[*index]->pieces = std::move(pieces.elements);
-  return services_.build_scene_vfx(slot, subject_scene, dir, entries, density_);
+  return services_.build_scene_vfx(gpu, slot, subject_scene, dir, entries, density_);
 }
 
 void RendererCore::clear_scenes() {

@@ -109,10 +109,12 @@ void RendererCore::cinematic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& enc
   slot.cine->state->quality = std::clamp(cine_level_, 0.25f, 1.0f);
   if (slot.source) slot.cine->state->world_name = slot.source->scene->name;
   const visuals::text::TextLayer* text = text_ && text_->particles().updated ? &*text_ : nullptr;
-  const visuals::dancers::StageDance* dance = dancers_ && stage_dance_ ? &*stage_dance_ : nullptr;
+  // The dance is posed before the frame uploads and splats it.
+  if (dancers_ && stage_dance_) stage_dance_->drive(*dancers_, frame);
+  visuals::dancers::Dancers* dancers = dancers_ && stage_dance_ ? &*dancers_ : nullptr;
   gpu::PassTimer* timer = index == shown_ && timing_ && timing_->timer() ? &*timing_->timer() : nullptr;
   made(visuals::visuals_frame({*slot.cine, *slot.cine_scene}, gpu.device, gpu.queue, *cine_pipelines_, encoder, frame,
-                              cine_carry_, {}, width_, height_, scale_, slot.buffers.ldr.view, text, dance, meshes_,
+                              cine_carry_, {}, width_, height_, scale_, slot.buffers.ldr.view, text, dancers, meshes_,
                               timer));
 }
 

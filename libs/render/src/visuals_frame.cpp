@@ -60,6 +60,7 @@ struct FrameRecord {
   std::vector<ModelItem> items;
   PassConditions conditions;
   std::uint32_t current = 0;
+  dancers::Dancers* dancers = nullptr;
 };
 
 std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
@@ -207,6 +208,16 @@ void resolve_pass(FrameRecord& f, const PlannedPass& pass) {
   encoder.end();
 }
 
+// The dancers' light, in the lead and accent colours of the scene's palette
+// (its second and third, white where it is shorter).
+void dancers_pass(FrameRecord& f) {
+  const auto colour = [&](std::size_t i) {
+    return i < f.scene.palette.size() ? f.scene.palette[i] : std::array{1.0f, 1.0f, 1.0f};
+  };
+  made(upload_dancers(*f.dancers, f.queue, colour(1), colour(2)));
+  dispatch_dancers(*f.dancers, f.encoder, f.state.view.groups->frame, f.state.view.groups->particles);
+}
+
 void encode_pass(FrameRecord& f, const PlannedPass& pass) {
   const CineGroups& g = *f.state.view.groups;
   const PassConditions& c = f.conditions;
@@ -238,7 +249,7 @@ void encode_pass(FrameRecord& f, const PlannedPass& pass) {
     case PassId::Splat: return splat_pass(f, pass);
     case PassId::TextParticles:
       return dispatch_text_particles(f.encoder, f.text->particles(), g.frame, g.particles);
-    case PassId::Dancers: return;  // the dancers' compute step is not built yet
+    case PassId::Dancers: return dancers_pass(f);
     case PassId::Resolve: return resolve_pass(f, pass);
     case PassId::Fog: return full_screen(f, pass, "cine fog", g.scene_io);
     case PassId::FogBlurH: return full_screen(f, pass, "cine fog blur h", g.fog);
@@ -339,8 +350,12 @@ void build_models(FrameRecord& f, std::span<const std::optional<meshes::MeshGpu>
     }
     f.models.push_back(std::move(model));
   }
+  // Each part draws the rows the element instances wrote for it this frame.
+  const std::vector<ItemRows>& rows = f.state.model_item_rows;
   for (const prep::ModelDraw& draw : f.scene.model_draws) {
-    f.items.push_back({draw.mesh, draw.part, draw.first, draw.count});
+    const ItemRows at = draw.item < rows.size() ? rows[draw.item] : ItemRows{};
+    f.items.push_back({draw.mesh, draw.part, at.first + static_cast<std::uint32_t>(draw.part) * at.instances,
+                       at.instances});
   }
 }
 
@@ -361,7 +376,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
                                                std::span<const std::string> colours, std::uint32_t width,
                                                std::uint32_t height, std::uint32_t requested_scale,
                                                const gpu::TextureView& output, const text::TextLayer* text,
-                                               const dancers::StageDance* dance,
+                                               dancers::Dancers* dancers,
                                                std::span<const std::optional<meshes::MeshGpu>> models,
                                                gpu::PassTimer* timer) {
   return detail::guarded([&] {
@@ -433,8 +448,8 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     if (!scene.wire_list.empty()) {
       upload(resources.wire, device, queue, 0, bytes_of(std::span<const wire::WireInst>(scene.wire_list)));
     }
-    state.model_instances.clear();
-    append_element_instances(scene, music, state.model_instances);
+    frame_element_instances(scene, music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
+                            state.model_instances, state.model_item_rows);
     if (!state.model_instances.empty()) {
       upload(resources.model_instances, device, queue, 0,
              bytes_of(std::span<const world::GInst>(state.model_instances)));
@@ -458,6 +473,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
 
     // 16: the model material groups, built once over the targets.
     FrameRecord f{set, resources, state, scene, device, queue, encoder, music, output, text, timer, {}, {}, {}, 0};
+    f.dancers = dancers;
     build_models(f, models);
     ensure_model_groups(f, models);
     perf::lap("groups");
@@ -482,7 +498,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     c.model_groups = c.model_draws && state.view.model_groups.size() == f.items.size();
     for (const Particles& p : scene.particle_systems) c.particles += p.count;
     c.text_layer = text != nullptr && text->particles().updated;
-    c.dancers = dance != nullptr && dancers::brings_dancers(state.world_name);
+    c.dancers = dancers != nullptr && dancers::brings_dancers(state.world_name);
     c.aperture = frame.pc[1];
     c.motion_blur = frame.pc[0];
     c.inner_light = inner && inner->intensity > 0.0f &&

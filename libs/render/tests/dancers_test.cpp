@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "character/testing/cast_files.hpp"
 #include "face_world.hpp"
 #include "piece_files.hpp"
 #include "render/dancers.hpp"
@@ -40,6 +41,11 @@ TEST(StageDancers, TheAssetsFolderIsTheFirstAncestorWithHeroes) {
   fs::create_directories(world / "assets/characters/heroes");
   EXPECT_EQ(dancers::find_assets(world), world / "assets/characters") << "the folder itself comes first";
   EXPECT_FALSE(dancers::find_assets(""));
+  // A relative start is taken from the current folder.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path() / "packages");
+  EXPECT_EQ(dancers::find_assets("one/world"), world / "assets/characters");
+  fs::current_path(before);
   EXPECT_EQ(dancers::hero_paths(world).at(1), world / "heroes/dancer-m1.gkch");
 }
 
@@ -47,10 +53,9 @@ class DancersTest : public RenderGpuTest {
  protected:
   // The character assets with three heroes and, when asked, the dance pack.
   void write_assets(bool with_pack) {
-    for (const char* name : {"dancer-f1", "dancer-m1", "dancer-f2"}) {
-      piece_files::write(dir.path() / fmt::format("assets/characters/heroes/{}.gkch", name), "GKCH....");
-    }
-    if (with_pack) piece_files::write(dir.path() / "assets/characters/dance/dance-app.gkdl", "GKDL....");
+    const fs::path assets =
+        character::testing::write_character_assets(dir.path(), 8, character::testing::stage_dance_pack(1, 300));
+    if (!with_pack) fs::remove(assets / "dance/dance-app.gkdl");
   }
   // A cinematic scene of this name with nothing else to load.
   core::scene::Scene named(std::string name) {
@@ -145,9 +150,67 @@ TEST_F(DancersTest, AFailedLoadKeepsTheDancersThereWere) {
   const fs::path heroes[] = {broken};
   auto loaded = renderer.load_dancers(gpu(), heroes);
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), broken.string() + ": not a character file");
+  EXPECT_EQ(loaded.error(), broken.string() + ": not an GKCH file");
   EXPECT_EQ(renderer.dancers()->heroes.size(), 3u);
   EXPECT_TRUE(renderer.stage_dance());
+}
+
+TEST_F(DancersTest, EveryFileIsReadBeforeTheCastIsCounted) {
+  const fs::path assets = character::testing::write_character_assets(dir.path(), 8, {});
+  std::vector<fs::path> heroes = dancers::hero_paths(assets);
+  heroes.push_back(heroes[0]);
+  heroes.push_back(heroes[1]);
+  render::RendererCore renderer = face_world::make_renderer(gpu());
+  const render::CinePipelines* set = must(renderer.ensure_cine_pipelines(gpu()));
+  auto loaded = dancers::Dancers::load(device_, dancers::particle_layouts(*set), heroes);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "dancers: 5 characters, at most 4");
+  heroes.back() = dir.path() / "missing.gkch";
+  loaded = dancers::Dancers::load(device_, dancers::particle_layouts(*set), heroes);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), heroes.back().string() + ": No such file or directory") << "the unreadable fifth";
+}
+
+TEST_F(DancersTest, ACinematicFrameOfADancersSceneDrivesUploadsAndSplatsThem) {
+  character::testing::write_character_assets(dir.path(), 3000, character::testing::stage_dance_pack(2, 600));
+  constexpr std::uint32_t kW = 96, kH = 54;
+  core::features::MusicFrame music;
+  music.time_s = 2.0f;
+  music.tempo_bpm = 120.0f;
+  music.beat = 4.0f;
+  music.bar = 1.0f;
+  music.energy = 0.6f;
+  const auto light_of = [&](const std::string& name, render::RendererCore& renderer) {
+    renderer.services().models.load_meshes = face_world::read_quad;
+    must(renderer.set_scene(gpu(), named(name), world(), 0.0f));
+    const gpu::Texture target = make_target(kW, kH);
+    must(renderer.render(gpu(), music, view_of(target)));
+    double sum = 0;
+    for (float v : read_half(target)) sum += v;
+    return sum;
+  };
+  render::RendererCore plain = must(render::RendererCore::create(gpu(), kW, kH, {}));
+  render::RendererCore staged = must(render::RendererCore::create(gpu(), kW, kH, {}));
+  const double without = light_of("stage", plain);
+  const double with = light_of("stage dancers", staged);
+  ASSERT_TRUE(staged.dancers());
+  EXPECT_EQ(staged.dancers()->posed, (std::array<std::uint8_t, 4>{1, 1, 1, 0})) << "the frame drove the dance";
+  EXPECT_EQ(staged.dancers()->staging.misc[1], 9000.0f) << "and uploaded the parameters";
+  EXPECT_GT(with, without) << "the dancers' light is in the picture";
+}
+
+TEST_F(DancersTest, ACutShortPackIsReportedOnceAndTheSceneRunsOn) {
+  write_assets(true);
+  const fs::path pack = dir.path() / "assets/characters/dance/dance-app.gkdl";
+  character::testing::Bytes bytes = character::testing::stage_dance_pack(1, 300).bytes();
+  bytes.resize(bytes.size() - 100);
+  character::testing::write_file_bytes(pack, bytes);
+  render::RendererCore renderer = face_world::make_renderer(gpu());
+  test_support::capture_log();
+  ASSERT_TRUE(renderer.set_scene(gpu(), named("stage dancers"), world(), 0.0f));
+  ASSERT_TRUE(renderer.set_scene(gpu(), named("stage dancers"), world(), 0.0f));
+  EXPECT_EQ(test_support::captured_log(), fmt::format("\tdancers: {}: gkdl truncated\n", pack.string()));
+  EXPECT_FALSE(renderer.dancers());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Small classic scenes for the frame tests.
 #include <utility>
+#include <vector>
 
 #include "core/scene.hpp"
 
@@ -15,6 +16,22 @@ inline sc::Scene scene_of(std::vector<sc::Element> elements, sc::CameraMode mode
   scene.palette = {"#000000", "#ff8000", "#00ff00"};
   scene.camera.mode = mode;
   scene.elements = std::move(elements);
+  return scene;
+}
+
+// `elements` under a static camera over a white floor lit by a sun, in a
+// palette of black, white and orange.
+inline sc::Scene lit_floor_stage(std::vector<sc::Element> elements = {}) {
+  core::visuals::Floor floor;
+  floor.color = 1;
+  elements.emplace_back(floor);
+  core::visuals::Light sun;
+  sun.kind = core::visuals::LightKind::Sun;
+  sun.position = {3.0f, 10.0f, 4.0f};
+  sun.intensity = 3.0f;
+  elements.emplace_back(sun);
+  sc::Scene scene = scene_of(std::move(elements), sc::CameraMode::Static);
+  scene.palette = {"#000000", "#ffffff", "#ff8000"};
   return scene;
 }
 

@@ -154,7 +154,7 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
   RendererCore renderer = make_renderer();
   ASSERT_TRUE(renderer.set_scene(gpu(), cubes, dir.path(), 0.0f));
   int builds = 0;
-  renderer.services().build_scene_vfx = [&](render::SceneSlot&, const sc::Scene&, const fs::path&,
+  renderer.services().build_scene_vfx = [&](const gpu::Gpu&, render::SceneSlot&, const sc::Scene&, const fs::path&,
                                             const render::CineModelEntries& entries,
                                             float) -> std::expected<void, std::string> {
     ++builds;
@@ -346,7 +346,7 @@ TEST_F(SceneSwitchTest, RefitReplacesTheSubjectEntryAndRebuildsTheEffects) {
   touch("n.glb");
   renderer.services().subject_slot = [](const sc::Scene&) -> std::optional<std::size_t> { return 0; };
   std::vector<render::CineModelEntries> built;
-  renderer.services().build_scene_vfx = [&](render::SceneSlot&, const sc::Scene&, const fs::path&,
+  renderer.services().build_scene_vfx = [&](const gpu::Gpu&, render::SceneSlot&, const sc::Scene&, const fs::path&,
                                             const render::CineModelEntries& entries,
                                             float) -> std::expected<void, std::string> {
     built.push_back(entries);

@@ -79,7 +79,7 @@ class VisualsFrameTest : public CineGpuTest {
   View view_of_stage(const sc::Scene& stage) {
     test_support::TempDir assets;
     View view{must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
-    vis::start_cine_scene(*view.resources.state, view.scene, stage, assets.path());
+    vis::start_cine_scene(*view.resources.state, view.scene, stage);
     return view;
   }
   // One frame into `output`, submitted.
@@ -112,6 +112,36 @@ TEST_F(VisualsFrameTest, ASmallStageEndToEndThenAgainWithHistory) {
   for (std::size_t i = 0; i < first.size(); ++i) difference += std::fabs(first[i] - second[i]);
   EXPECT_LT(difference / static_cast<double>(first.size()), 0.02);
   EXPECT_EQ(state.history, 0u);
+}
+
+// A scene document as a world package holds it: every kind of element the
+// element builder turns into worlds, rings, particle systems, floor and
+// lights, read from its text rather than built as records.
+constexpr const char* kDocumentStage = R"({"name":"document","seed":7,
+  "palette":["#000000","#ffffff","#ff8000","#4080ff","#40ff80"],
+  "camera":{"mode":"static"},
+  "elements":[
+    {"type":"floor","color":1,"grid":0.5},
+    {"type":"world","kind":"terrain","seed":3,"transform":{"position":[-6,0,-22]}},
+    {"type":"world","kind":"crystals","seed":5,"transform":{"position":[6,0,-18]}},
+    {"type":"tunnel","sides":6,"radius":3,"spacing":1,"speed":1},
+    {"type":"emitter","count":3000,"mode":"attractor","attractor":"lorenz","position":[0,2,-4],"color":2},
+    {"type":"particles","count":1500,"spread":4,"speed":1,"size":0.1,"color":4},
+    {"type":"light","kind":"sun","position":[3,10,4],"shadow":true,"intensity":2},
+    {"type":"light","kind":"point","position":[-3,2,-4],"color":3},
+    {"type":"light","kind":"spot","position":[0,6,2],"target":[0,0,-6],"color":2,"intensity":3}]})";
+
+TEST_F(VisualsFrameTest, ASceneDocumentIsBuiltAndDrawnEndToEnd) {
+  const auto stage = sc::read_scene(kDocumentStage);
+  ASSERT_TRUE(stage) << stage.error().message;
+  View view = view_of_stage(*stage);
+  EXPECT_EQ(view.scene.lights.size(), 3u);
+  const gpu::Texture output = make_target(kWidth, kHeight);
+  frame(view, output, 2.0f);
+  const std::vector<float> picture = read_half(output);
+  ASSERT_TRUE(std::ranges::all_of(picture, [](float v) { return std::isfinite(v); }));
+  EXPECT_TRUE(test_support::matches_golden("cine-frame-document-stage", kWidth, kHeight, encoded(picture),
+                                           {.levels = 2, .share = 0.002}));
 }
 
 TEST_F(VisualsFrameTest, TablesThatOutgrowTheirBuffersGrowAndTheGroupsFollow) {

@@ -4,11 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "show_link/media/inlet.hpp"
 #include "show_link/testing/sound_sender.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace show_link::media {
 namespace {
@@ -16,16 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 using testing::SoundSender;
-
-// A clock the test moves by hand.
-struct HandClock {
-  std::shared_ptr<std::atomic<steady_clock::time_point>> at =
-      std::make_shared<std::atomic<steady_clock::time_point>>(steady_clock::now());
-  Clock clock() const {
-    return [at = at] { return at->load(); };
-  }
-  void set(steady_clock::time_point when) const { at->store(when); }
-};
 
 // The hellos a stage socket hears: all 38 bytes, kind 0, seq 0, 1, 2 ...
 class Hellos {
@@ -52,34 +43,32 @@ TEST(Inlet, SendsHellosOnItsScheduleAndATakenAskMovesTheNext) {
   };
   for (const Row row : {Row{"taken", true}, Row{"refused", false}}) {
     SCOPED_TRACE(row.name);
-    HandClock time;
-    const auto t0 = time.at->load();
+    const auto time = std::make_shared<test_support::HeldClock>();
     SoundSender stage(MediaKey{}, net::Address::loopback(9));
-    auto inlet = Inlet::open(stage.local(), time.clock());
+    auto inlet = Inlet::open(stage.local(), time);
     ASSERT_TRUE(inlet) << inlet.error();
     Hellos hellos(inlet->ask(true, false).key);
     if (row.ask_taken) {
       inlet->hello_in(50ms);
       (void)inlet->recv(1ms);
-      time.set(t0 + 49ms);
+      time->advance(49ms);
       (void)inlet->recv(1ms);
       EXPECT_FALSE(stage.pending()) << "no hello before 50 ms after a taken ask";
-      time.set(t0 + 50ms);
+      time->advance(1ms);
     }
     (void)inlet->recv(1ms);
     EXPECT_TRUE(hellos.next_from(stage));
-    const auto first = time.at->load();
-    time.set(first + 499ms);
+    time->advance(499ms);
     (void)inlet->recv(1ms);
     EXPECT_FALSE(stage.pending());
-    time.set(first + 500ms);
+    time->advance(1ms);
     (void)inlet->recv(1ms);
     EXPECT_TRUE(hellos.next_from(stage)) << "500 ms after the last";
-    time.set(first + 800ms);
+    time->advance(300ms);
     inlet->hello_in(50ms);  // an ask taken at 800 ms
     (void)inlet->recv(1ms);
     EXPECT_FALSE(stage.pending());
-    time.set(first + 850ms);
+    time->advance(50ms);
     (void)inlet->recv(1ms);
     EXPECT_TRUE(hellos.next_from(stage)) << "50 ms after the taken ask, before the 500 ms one";
   }
@@ -137,7 +126,7 @@ TEST(Inlet, AsksWithItsKeyPortAndWidenedBuffer) {
 
 TEST(Inlet, DoesNotOpenWithoutARandomKey) {
   SoundSender peer(MediaKey{}, net::Address::loopback(9));
-  const auto inlet = Inlet::open(peer.local(), [] { return std::chrono::steady_clock::now(); },
+  const auto inlet = Inlet::open(peer.local(), base::system_clock(),
                                  []() -> std::expected<MediaKey, std::error_code> {
                                    return std::unexpected(std::make_error_code(std::errc::function_not_supported));
                                  });

@@ -71,11 +71,11 @@ TEST(DefaultDocument, ReadsWithTheDocumentedValues) {
   EXPECT_FALSE(s.monitor.fullscreen);
   EXPECT_EQ(s.monitor.background, (Background{BackgroundKind::None, "", {}}));
   EXPECT_FALSE(s.monitor.mirror);
-  EXPECT_EQ(s.monitor.nickname, (Nickname{true, "", NicknameStyle::ThreeD, false, {}}));
+  EXPECT_EQ(s.monitor.nickname, (Nickname{true, "", NicknameStyle::ThreeD, false, "", 1.0f, {}}));
   EXPECT_TRUE(s.monitor.battle);
-  ASSERT_EQ(s.monitor.extra.size(), 1u);
-  EXPECT_EQ(s.monitor.extra[0].key, "battleStyle");
-  EXPECT_EQ(s.monitor.extra[0].value, json::Value("3d"));
+  EXPECT_EQ(s.monitor.battle_style, BattleStyle::ThreeD);
+  EXPECT_TRUE(s.monitor.nickname_in_battle);
+  EXPECT_TRUE(s.monitor.extra.empty());
   EXPECT_FALSE(s.camera.enabled);
   EXPECT_TRUE(s.extra.empty());
 
@@ -430,15 +430,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsReading, testing::ValuesIn(kSettingsCase
                          [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
 TEST(SettingsReading, KeepsUnknownKeysAndTheOptionalDisplay) {
-  auto s = read_settings(settings_with(R"("glitch": false)", R"("glitch": false, "shield": "s", "size": 2)"));
+  auto s = read_settings(settings_with(R"("glitch": false)", R"("glitch": false, "shield": "s", "size": 2, "tilt": 1)"));
   ASSERT_TRUE(s) << s.error().message;
-  EXPECT_EQ(keys_of(s->monitor.nickname.extra), (std::vector<std::string>{"shield", "size"}));
+  EXPECT_EQ(s->monitor.nickname.shield, "s");
+  EXPECT_EQ(s->monitor.nickname.size, 2.0f);
+  EXPECT_EQ(keys_of(s->monitor.nickname.extra), (std::vector<std::string>{"tilt"}));
   EXPECT_EQ(read_settings(settings_with(R"("display": null,)", ""))->monitor.display, std::nullopt);
   EXPECT_EQ(read_settings(settings_with(R"("display": null)", R"("display": "HDMI-1#2")"))->monitor.display,
             "HDMI-1#2");
   auto g = read_settings(settings_with(R"("v": 1,)", R"("v": 1, "gifts": {"popupFrom": 500},)"));
   ASSERT_TRUE(g) << g.error().message;
   EXPECT_EQ(keys_of(g->extra), std::vector<std::string>{"gifts"});
+}
+
+// The studio's monitor text, as both the studio and the renderer read it, is
+// written back byte for byte: its own keys in the studio's order, the keys it
+// leaves out still out, and the unknown ones after them. (A null display is
+// written as an absent one, which reads the same.)
+TEST(MonitorRecord, WritesTheStudiosTextBackUnchanged) {
+  const std::string layout = R"("layout":{"v":1,"canvas":{"w":1920,"h":1080},"elements":[]})";
+  const std::string nickname = R"("nickname":{"show":true,"text":"Zed","style":"flat","glitch":false)";
+  const std::string texts[] = {
+      R"({"fullscreen":false,"background":{"kind":"none","id":""},"mirror":false,)" + nickname +
+          R"(},"battle":true,"battleStyle":"3d",)" + layout + "}",
+      R"({"display":"HDMI-1#2","fullscreen":true,"background":{"kind":"world","id":"city"},"mirror":true,)" +
+          nickname + R"(,"shield":"flag","size":2.5,"tilt":1},"battle":false,"battleStyle":"classic",)"
+                     R"("nicknameInBattle":false,)" + layout + R"(,"worldDirector":{"pace":[1,2]}})",
+  };
+  for (const std::string& text : texts) {
+    for (const json::ParseOptions road : {json::ParseOptions{}, json::kSortedTree}) {
+      auto monitor = json::read<Monitor>(tree(text, road));
+      ASSERT_TRUE(monitor) << monitor.error().message;
+      EXPECT_EQ(json::to_text(json::to_value(*monitor)), json::to_text(tree(text))) << text;
+    }
+    auto from_text = json::read<Monitor>(text);
+    ASSERT_TRUE(from_text) << from_text.error().message;
+    EXPECT_EQ(json::to_text(json::to_value(*from_text)), text);
+  }
+}
+
+TEST(MonitorRecord, ReadsTheRenderersTypedKeys) {
+  const std::string text = R"({"fullscreen":true,"background":{"kind":"none"},"mirror":false,)"
+                           R"("nickname":{"show":true,"text":"Zed","style":"3d","glitch":false,"shield":"s","size":3},)"
+                           R"("battle":true,"battleStyle":"flat","nicknameInBattle":false,)"
+                           R"("layout":{"v":1,"canvas":{"w":16,"h":16},"elements":[]}})";
+  auto monitor = json::read<Monitor>(tree(text, json::kSortedTree));
+  ASSERT_TRUE(monitor) << monitor.error().message;
+  EXPECT_EQ(monitor->background, (Background{BackgroundKind::None, "", {}}));
+  EXPECT_EQ(monitor->nickname.shield, "s");
+  EXPECT_EQ(monitor->nickname.size, 3.0f);
+  EXPECT_EQ(monitor->battle_style, BattleStyle::Flat);
+  EXPECT_FALSE(monitor->nickname_in_battle);
+  // A document names the background's id; the renderer's line may leave it out.
+  EXPECT_EQ(json::read<Monitor>(text).error().message, "missing field `id` at line 1 column 47");
 }
 
 }  // namespace

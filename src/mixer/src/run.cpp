@@ -20,13 +20,14 @@ constexpr std::size_t kLeadInSamples = 5'760;  // 60 ms of stereo
 constexpr std::uint64_t kTapBacklog = 3'840;
 constexpr std::uint64_t kTapKeep = 1'920;
 constexpr auto kFreshLevel = 250ms;
+constexpr auto kWake = 5ms;
 
 // What a running engine leaves with the state: dropping it stops the engine.
 struct Running {
   std::vector<ring::Writer> lanes;
   std::optional<Plan> plan;
   std::shared_ptr<Live> live;
-  Clock clock;
+  std::shared_ptr<base::Clock> clock;
   std::thread mix_thread;
 
   ~Running() {
@@ -46,8 +47,8 @@ State& state() {
   return instance;
 }
 
-std::uint64_t ms_since(std::chrono::steady_clock::time_point start, Clock clock) {
-  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(clock() - start).count();
+std::uint64_t ms_since(std::chrono::steady_clock::time_point start, base::Clock& clock) {
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count();
   return since > 0 ? static_cast<std::uint64_t>(since) : 0;
 }
 
@@ -76,7 +77,7 @@ void mix_phone(vmic::Ring& ring, Engine& engine, std::uint64_t due) {
 std::unique_ptr<Running> start_phone_mix(const Settings& settings) {
   std::optional<vmic::Ring> ring = settings.open_ring();
   if (!ring) return nullptr;
-  auto live = std::make_shared<Live>(settings.clock());
+  auto live = std::make_shared<Live>(settings.clock->now());
   std::vector<ring::Writer> writers;
   std::vector<people::Lane> lanes;
   for (int lane = 0; lane < 4; ++lane) {
@@ -133,15 +134,17 @@ void queue(ring::Writer& lane, std::span<const float> samples, unsigned channels
 void run(vmic::Ring& ring, Engine& engine) {
   // The clock starts before the lead-in, so that the time its write takes is
   // counted as due rather than lost.
-  const auto start = engine.clock();
+  base::Clock& clock = *engine.clock;
+  const auto start = clock.now();
   static constexpr std::array<float, kLeadInSamples> kLeadIn{};
   ring.write(kLeadIn);
   Live& live = *engine.live;
   std::uint64_t done = 0;
-  while (!live.stop.stop_requested()) {
-    std::this_thread::sleep_for(5ms);
+  // Wakes on a 5 ms grid from the start: a late wake-up skips to the next
+  // point of the grid.
+  while (clock.sleep_until(start + kWake * ((clock.now() - start) / kWake + 1), live.stop.get_token())) {
     // Absolute: a late wake-up makes more due, and no drift builds up.
-    const auto elapsed = static_cast<__int128>(std::chrono::nanoseconds(engine.clock() - start).count());
+    const auto elapsed = static_cast<__int128>(std::chrono::nanoseconds(clock.now() - start).count());
     const __int128 due = std::max<__int128>(elapsed * 48'000 / 1'000'000'000 - done, 0);
     if (engine.full_mix) {
       const auto blocks = static_cast<std::uint64_t>(due / kBlockFrames);
@@ -151,7 +154,7 @@ void run(vmic::Ring& ring, Engine& engine) {
     }
     mix_phone(ring, engine, static_cast<std::uint64_t>(due));
     done += static_cast<std::uint64_t>(due);
-    const std::uint64_t now = ms_since(live.start, engine.clock);
+    const std::uint64_t now = ms_since(live.start, clock);
     const std::uint64_t last = live.last_packet.load();
     if (now > last && now - last > static_cast<std::uint64_t>(engine.idle_limit.count())) break;
   }
@@ -224,7 +227,7 @@ void push_phone_pcm(unsigned lane, std::span<const float> samples, unsigned chan
   }
   queue(state.running->lanes[lane], samples, channels);
   Running& running = *state.running;
-  running.live->last_packet.store(ms_since(running.live->start, running.clock));
+  running.live->last_packet.store(ms_since(running.live->start, *running.clock));
 }
 
 }  // namespace mixer::run

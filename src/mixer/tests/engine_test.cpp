@@ -16,6 +16,7 @@
 #include "mixer/people.hpp"
 #include "mixer/run.hpp"
 #include "mixer/soft_clip.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/temp_dir.hpp"
 #include "vmic/attach.hpp"
 
@@ -25,11 +26,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // The mix thread's clock, moved by the tests alone.
-std::atomic<std::int64_t> fake_ns{0};
-std::chrono::steady_clock::time_point fake_now() {
-  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(fake_ns.load()));
-}
-void advance(std::chrono::milliseconds by) { fake_ns += std::chrono::nanoseconds(by).count(); }
+struct HeldTime {
+  std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
+  void advance(std::chrono::milliseconds by) { clock->advance(by); }
+};
 
 constexpr std::uint32_t kLeadIn = 23'040;  // 60 ms of stereo float
 
@@ -80,7 +80,7 @@ class DriverSide {
   unsigned char* bytes_;
 };
 
-class PhoneMix : public testing::Test {
+class PhoneMix : public testing::Test, protected HeldTime {
  protected:
   PhoneMix() {
     reset_people();
@@ -97,7 +97,7 @@ class PhoneMix : public testing::Test {
   }
   // For engines started from now on.
   void use_idle_limit(std::chrono::milliseconds limit) {
-    configure({[path = dir_.path()] { return vmic::open_in(path); }, &fake_now, limit});
+    configure({[path = dir_.path()] { return vmic::open_in(path); }, clock, limit});
   }
   static void reset_people() {
     for (std::size_t lane = 0; lane < 4; ++lane) {
@@ -236,7 +236,7 @@ TEST_F(PhoneMix, NoRingFileNoEngine) {
 }
 
 // The mix loop run directly on an engine the test makes.
-class MixLoop : public testing::Test {
+class MixLoop : public testing::Test, protected HeldTime {
  protected:
   MixLoop() {
     fs::permissions(dir_.path(), fs::perms::owner_all);
@@ -248,7 +248,7 @@ class MixLoop : public testing::Test {
     lane0_.emplace(std::move(writer));
     std::vector<people::Lane> lanes;
     lanes.push_back({std::move(reader)});
-    engine_.emplace(Engine{people::PhoneBus(std::move(lanes), gains_), live_, nullptr, std::nullopt, &fake_now,
+    engine_.emplace(Engine{people::PhoneBus(std::move(lanes), gains_), live_, nullptr, std::nullopt, clock,
                            std::chrono::milliseconds(1)});
   }
   void start() {
@@ -265,7 +265,7 @@ class MixLoop : public testing::Test {
   std::optional<DriverSide> driver_;
   people::GainTable gains_;
   std::optional<ring::Writer> lane0_;
-  std::shared_ptr<Live> live_ = std::make_shared<Live>(fake_now());
+  std::shared_ptr<Live> live_ = std::make_shared<Live>(clock->now());
   std::optional<Engine> engine_;
   std::thread thread_;
 };

@@ -9,10 +9,10 @@
 namespace nowplaying {
 
 std::shared_ptr<Watcher> Watcher::start(Publish on_track) {
-  return start(std::move(on_track), mpris::open, std::make_shared<SteadyClock>());
+  return start(std::move(on_track), mpris::open, base::system_clock());
 }
 
-std::shared_ptr<Watcher> Watcher::start(Publish on_track, Opener open, std::shared_ptr<Clock> clock) {
+std::shared_ptr<Watcher> Watcher::start(Publish on_track, Opener open, std::shared_ptr<base::Clock> clock) {
   std::shared_ptr<Watcher> watcher(new Watcher());
   auto thread = base::spawn_thread(
       "nowplaying", [shared = watcher->shared_, on_track = std::move(on_track), open = std::move(open),

@@ -26,7 +26,7 @@ class Publisher {
 // One wanted period: polls until `wanted` turns false (true) or `stop` is set (false).
 class Period {
  public:
-  Period(Shared& shared, Clock& clock, const Opener& open, Publisher& publish, bool& unavailable)
+  Period(Shared& shared, base::Clock& clock, const Opener& open, Publisher& publish, bool& unavailable)
       : shared_(shared), clock_(clock), open_(open), publish_(publish), unavailable_(unavailable),
         reopen_at_(clock.now()) {}
 
@@ -36,7 +36,7 @@ class Period {
       cycle(now);
       const Instant next = reader_ ? now + kCycle : std::min(now + kCycle, reopen_at_);
       std::unique_lock lock(shared_.mutex);
-      clock_.wait(shared_, lock, next, [&] { return shared_.stop.stop_requested() || !shared_.ctl.wanted; });
+      clock_.wait_until(lock, shared_.wake, next, shared_.stop.get_token(), [&] { return !shared_.ctl.wanted; });
       if (shared_.stop.stop_requested()) return false;
       if (!shared_.ctl.wanted) {
         lock.unlock();
@@ -72,7 +72,7 @@ class Period {
   }
 
   Shared& shared_;
-  Clock& clock_;
+  base::Clock& clock_;
   const Opener& open_;
   Publisher& publish_;
   bool& unavailable_;
@@ -84,21 +84,13 @@ class Period {
 
 }  // namespace
 
-void SteadyClock::wait(Shared& shared, std::unique_lock<std::mutex>& lock, std::optional<Instant> deadline,
-                       const std::function<bool()>& done) {
-  if (deadline)
-    shared.wake.wait_until(lock, *deadline, done);
-  else
-    shared.wake.wait(lock, done);
-}
-
-void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publish) {
+void run(Shared& shared, base::Clock& clock, const Opener& open, const Publish& publish) {
   Publisher publisher(publish);
   bool unavailable = false;  // carries over from one period to the next
   for (;;) {
     {
       std::unique_lock lock(shared.mutex);
-      clock.wait(shared, lock, std::nullopt, [&] { return shared.stop.stop_requested() || shared.ctl.wanted; });
+      clock.wait_until(lock, shared.wake, std::nullopt, shared.stop.get_token(), [&] { return shared.ctl.wanted; });
       if (shared.stop.stop_requested()) return;
     }
     if (!Period(shared, clock, open, publisher, unavailable).poll()) return;

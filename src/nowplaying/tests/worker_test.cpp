@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "held_clock.hpp"
 #include "nowplaying/watcher.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace nowplaying {
@@ -35,20 +35,32 @@ class ScriptedReader final : public Reader {
 
 class Worker : public ::testing::Test {
  protected:
-  Worker() { clock->settle(0); }
+  Worker() { settle(0); }
   ~Worker() override { watcher.reset(); }
 
-  void want(bool wanted) {
-    const auto mark = clock->mark();
-    watcher->set_wanted(wanted);
-    clock->settle(mark);
+  // Waits until the worker, done with what is due, waits again.
+  void settle(std::uint64_t mark) {
+    ASSERT_TRUE(clock->wait_sleeping_after(mark)) << "the worker did not come back to its wait";
   }
+  void want(bool wanted) {
+    const auto mark = clock->sleeps_begun();
+    watcher->set_wanted(wanted);
+    settle(mark);
+  }
+  // Moves the time on and lets the worker run what falls due.
+  void advance(std::chrono::seconds by) {
+    const auto mark = clock->sleeps_begun();
+    clock->advance(by);
+    settle(mark);
+  }
+  // Moves the time to the worker's next cycle.
+  void advance_to_deadline() { ASSERT_TRUE(clock->step()) << "the worker waits without a deadline"; }
   void shows(const std::optional<Track>& track) {
     ASSERT_FALSE(published.empty());
     EXPECT_EQ(published.back(), track);
   }
 
-  std::shared_ptr<HeldClock> clock = std::make_shared<HeldClock>();
+  std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
   std::shared_ptr<Script> script = std::make_shared<Script>();
   std::vector<std::optional<Track>> published;
   std::vector<Instant> published_at;
@@ -71,12 +83,12 @@ TEST_F(Worker, PublishesATrackOnceAndNoPlayerClearsItInTheSameCycle) {
   script->answer = std::vector{spotify("Song", "Band")};
   want(true);
   EXPECT_EQ(published, std::vector<std::optional<Track>>{kSong});
-  clock->advance(2s);
+  advance(2s);
   EXPECT_EQ(published.size(), 1u) << "the same answer publishes nothing";
   EXPECT_EQ(script->calls, 2);
 
   script->answer = std::vector<Session>{};
-  clock->advance(2s);
+  advance(2s);
   shows(std::nullopt);
   EXPECT_EQ(published.size(), 2u);
 }
@@ -85,17 +97,17 @@ TEST_F(Worker, PausedClearsInTheNextCycleWhileAnOtherStateKeepsTheTrackFourSecon
   script->answer = std::vector{spotify("Song", "Band")};
   want(true);
   script->answer = std::vector{spotify("Song", "Band", PlayState::Other)};
-  clock->advance(2s);
-  clock->advance(2s);
+  advance(2s);
+  advance(2s);
   EXPECT_EQ(published.size(), 1u) << "kept 2 s after it went missing";
-  clock->advance(2s);
+  advance(2s);
   shows(std::nullopt);
 
   script->answer = std::vector{spotify("Song", "Band")};
-  clock->advance(2s);
+  advance(2s);
   shows(kSong);
   script->answer = std::vector{spotify("Song", "Band", PlayState::Paused)};
-  clock->advance(2s);
+  advance(2s);
   shows(std::nullopt);
 }
 
@@ -111,7 +123,7 @@ TEST_P(WorkerShows, TheCleanedTrackOfTheNextAnswer) {
   script->answer = std::vector{spotify("Song", "Band")};
   want(true);
   script->answer = std::vector{GetParam().session};
-  clock->advance(2s);
+  advance(2s);
   shows(GetParam().shown);
 }
 
@@ -137,8 +149,8 @@ TEST_F(Worker, ARunOfErrorsLogsOnceKeepsTheTrackAndBacksOff) {
   want(true);
   const Instant start = clock->now();
   script->answer = std::unexpected(std::string("timed out after 2000 ms"));
-  clock->advance(2s);
-  while (script->opened.size() < 9) clock->advance_to_deadline();
+  advance(2s);
+  while (script->opened.size() < 9) advance_to_deadline();
 
   EXPECT_EQ(logged.take(), "nowplaying: media sessions unavailable: timed out after 2000 ms\n");
   // The first failing call, then every reopening.
@@ -154,7 +166,7 @@ TEST_F(Worker, ARunOfErrorsLogsOnceKeepsTheTrackAndBacksOff) {
   EXPECT_LT(published_at[1] - (start + 2s), kGrace + 2s);
 
   script->answer = std::vector{spotify("Song", "Band")};
-  while (published.size() < 3) clock->advance_to_deadline();
+  while (published.size() < 3) advance_to_deadline();
   shows(kSong);
   EXPECT_EQ(logged.take(), "nowplaying: media sessions readable again\n");
 }
@@ -165,7 +177,7 @@ TEST_F(Worker, UnwantedPublishesNoneOnceAndReadsNothingUntilWantedAgain) {
   want(false);
   EXPECT_EQ(published, (std::vector<std::optional<Track>>{kSong, std::nullopt}));
   const int calls = script->calls;
-  clock->advance(60s);
+  advance(60s);
   EXPECT_EQ(script->calls, calls);
   EXPECT_EQ(published.size(), 2u);
   want(true);

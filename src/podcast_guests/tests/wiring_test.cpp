@@ -1,12 +1,15 @@
-// The voice switcher's worker, on its own fake clock and sleep, reading the
+// The voice switcher's worker, on a held clock, reading the
 // seats of the guest registry: a joined, live guest whose lane just had a
 // picture is on camera; once removed, it is gone from the shot.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "camcore/surface.hpp"
 #include "fixtures.hpp"
 #include "phone_decode/phone_shared.hpp"
 #include "podcast_voice/worker.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace podcast_guests {
 namespace {
@@ -25,11 +28,10 @@ TEST(Wiring, TheSwitcherSeesAJoinedLiveGuestWithAFreshPicture) {
   ASSERT_TRUE(surface) << surface.error();
   phone_decode::phone(2).store(camcore::lease_with_release(std::move(*surface), [] {}), {1080, 1920});
 
-  std::uint64_t clock = 0;
+  const auto clock = std::make_shared<test_support::HeldClock>();
   std::vector<scenes::Shot> shots;
   podcast_voice::SwitchLoop loop({.podcast = [] { return true; },
-                                  .now_ms = [&] { return clock; },
-                                  .sleep = [](std::chrono::milliseconds, std::stop_token) {},
+                                  .clock = clock,
                                   .host_live = [] { return true; },
                                   .seats = seats,
                                   .levels = [] { return podcast_voice::Levels{}; },
@@ -39,7 +41,7 @@ TEST(Wiring, TheSwitcherSeesAJoinedLiveGuestWithAFreshPicture) {
   EXPECT_EQ(shots.back(), scenes::Shot(scenes::Grid{{"", "phone3"}}));
 
   registry()->remove(id_of('2'));
-  clock += 50;
+  clock->advance(std::chrono::milliseconds(50));
   loop.step();
   EXPECT_EQ(shots.back(), scenes::Shot(scenes::Grid{{""}}));
   phone_decode::phone(2).clear();

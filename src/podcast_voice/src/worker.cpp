@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <condition_variable>
 #include <mutex>
 
 #include "base/log.hpp"
@@ -23,13 +22,6 @@ std::stop_source g_stop;
 std::thread g_worker;
 std::function<std::vector<Seat>()> g_seats;
 
-void sleep_or_stop(std::chrono::milliseconds duration, std::stop_token stop) {
-  std::mutex m;
-  std::condition_variable_any wake;
-  std::unique_lock lock(m);
-  wake.wait_for(lock, stop, duration, [] { return false; });
-}
-
 }  // namespace
 
 std::chrono::milliseconds SwitchLoop::step() {
@@ -40,14 +32,15 @@ std::chrono::milliseconds SwitchLoop::step() {
   if (!running_) running_.emplace();
   auto& [switcher, program] = *running_;
   const People people = people_of(parts_.host_live(), parts_.seats());
-  const std::uint64_t now = parts_.now_ms();
+  const auto since_start = std::chrono::duration_cast<std::chrono::milliseconds>(parts_.clock->now() - started_);
+  const auto now = static_cast<std::uint64_t>(since_start.count());
   if (auto next = switcher.feed(now, parts_.levels(), people)) program = std::move(*next);
   parts_.on_shot(shot(program, people));
   return kTick;
 }
 
 void SwitchLoop::run(std::stop_token stop) {
-  while (!stop.stop_requested()) parts_.sleep(step(), stop);
+  while (!stop.stop_requested()) parts_.clock->sleep_for(step(), stop);
 }
 
 void use_seats(std::function<std::vector<Seat>()> seats) {
@@ -56,16 +49,8 @@ void use_seats(std::function<std::vector<Seat>()> seats) {
 }
 
 void start(shell::App& app) {
-  const auto started = std::chrono::steady_clock::now();
   WorkerParts parts{
       .podcast = [] { return showmode::current() == showmode::Mode::Podcast; },
-      .now_ms =
-          [started] {
-            return static_cast<std::uint64_t>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-                    .count());
-          },
-      .sleep = sleep_or_stop,
       .host_live = [] { return host_settings().live; },
       .seats = [] { return std::vector<Seat>{}; },
       .levels = levels,

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "test_support/held_clock.hpp"
+
 namespace podcast_voice {
 namespace {
 
@@ -11,15 +15,13 @@ using namespace std::chrono_literals;
 
 struct Fake {
   bool podcast = false;
-  std::uint64_t now = 0;
+  std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
   Levels levels;
   std::vector<scenes::Shot> shots;
-  std::vector<std::chrono::milliseconds> sleeps;
 
   WorkerParts parts() {
     return {.podcast = [this] { return podcast; },
-            .now_ms = [this] { return now; },
-            .sleep = [this](std::chrono::milliseconds d, std::stop_token) { sleeps.push_back(d); },
+            .clock = clock,
             .host_live = [] { return true; },
             .seats = [] { return std::vector<Seat>{{1, true, true}}; },
             .levels = [this] { return levels; },
@@ -35,7 +37,8 @@ TEST(Worker, IdlesOutsidePodcastAndStartsAfreshOnEnteringIt) {
 
   fake.podcast = true;
   fake.levels = {{"guest:1", 0.8f}};
-  for (fake.now = 10'000; fake.now <= 10'500; fake.now += 50) EXPECT_EQ(loop.step(), 50ms);
+  fake.clock->advance(10s);
+  for (int tick = 0; tick <= 10; ++tick, fake.clock->advance(50ms)) EXPECT_EQ(loop.step(), 50ms);
   ASSERT_FALSE(fake.shots.empty());
   EXPECT_EQ(fake.shots.front(), scenes::Shot(scenes::Grid{{"", "phone2"}}));
   EXPECT_EQ(fake.shots.back(), scenes::Shot(scenes::Speaker{"phone2", {""}}));
@@ -50,17 +53,18 @@ TEST(Worker, IdlesOutsidePodcastAndStartsAfreshOnEnteringIt) {
   EXPECT_EQ(fake.shots.back(), scenes::Shot(scenes::Grid{{"", "phone2"}}));
 }
 
-TEST(Worker, RunStopsWhenAskedAndSleepsBetweenSteps) {
+TEST(Worker, RunSleepsOnTheClockBetweenStepsUntilStopped) {
   Fake fake;
-  std::stop_source stop;
-  WorkerParts parts = fake.parts();
-  parts.sleep = [&](std::chrono::milliseconds d, std::stop_token) {
-    fake.sleeps.push_back(d);
-    if (fake.sleeps.size() == 3) stop.request_stop();
-  };
-  SwitchLoop loop(parts);
-  loop.run(stop.get_token());
-  EXPECT_EQ(fake.sleeps, (std::vector<std::chrono::milliseconds>{250ms, 250ms, 250ms}));
+  SwitchLoop loop(fake.parts());
+  std::jthread worker([&loop](std::stop_token stop) { loop.run(stop); });
+  for (int idle = 0; idle < 2; ++idle) {
+    const auto before = fake.clock->now();
+    ASSERT_TRUE(fake.clock->step());
+    EXPECT_EQ(fake.clock->now() - before, 250ms);
+  }
+  // The stop ends the sleep it finds.
+  worker.request_stop();
+  worker.join();
 }
 
 }  // namespace

@@ -4,12 +4,6 @@
 
 namespace showcams {
 
-std::uint64_t now_us() {
-  using namespace std::chrono;
-  static const steady_clock::time_point start = steady_clock::now();
-  return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now() - start).count());
-}
-
 executor::Executor& Show::made() {
   if (!executor_) executor_.emplace();
   return *executor_;
@@ -44,7 +38,8 @@ std::optional<framing::Crop> Show::step(std::uint32_t width, std::uint32_t heigh
                                         const std::optional<framing::Sighting>& seen) {
   std::lock_guard lock(mutex_);
   if (!executor_) return std::nullopt;
-  return executor_->step(width, height, seen, clock_());
+  const auto since_made = std::chrono::duration_cast<std::chrono::microseconds>(clock_->now() - made_at_);
+  return executor_->step(width, height, seen, static_cast<std::uint64_t>(since_made.count()));
 }
 
 std::optional<std::string> Show::on_air_device() const {
@@ -70,7 +65,7 @@ std::vector<std::string> Show::warm() const {
 }
 
 Show& shared_show() {
-  static Show* const show = new Show(now_us);  // outlives every thread that may still call it
+  static Show* const show = new Show();  // outlives every thread that may still call it
   return *show;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "showcams/showcams.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace showcams {
 namespace {
@@ -15,8 +16,8 @@ const std::vector<Framing> kAll{Framing::Wide, Framing::Face, Framing::Hands};
 
 // A show on a clock the test moves.
 struct ShowFixture : ::testing::Test {
-  std::uint64_t now = 0;
-  Show show{[this] { return now; }};
+  std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
+  Show show{clock};
 };
 
 TEST_F(ShowFixture, QueriesAnswerNoneUntilTheFirstChange) {
@@ -41,7 +42,7 @@ TEST_F(ShowFixture, ACutGoesOnAirAndStepsOnTheInjectedClock) {
   EXPECT_EQ(show.on_air_framing(), static_cast<std::uint8_t>(Framing::Face));
   EXPECT_EQ(show.warm(), (std::vector<std::string>{"a", "b"}));
 
-  now = 1'000'000;
+  clock->advance(std::chrono::seconds(1));
   const framing::Sighting face{.has_box = true, .box = {960, 400, 200, 200}};
   const auto jumped = show.step(1920, 1080, face);
   ASSERT_TRUE(jumped);
@@ -49,7 +50,7 @@ TEST_F(ShowFixture, ACutGoesOnAirAndStepsOnTheInjectedClock) {
 
   // Past the sighting's life the crop heads back to the full height, by a
   // spring step as long as the clock moved (at most a quarter second).
-  now += 1'600'000;
+  clock->advance(std::chrono::milliseconds(1600));
   const auto forgotten = show.step(1920, 1080, std::nullopt);
   ASSERT_TRUE(forgotten);
   EXPECT_GT(forgotten->h, 1000);

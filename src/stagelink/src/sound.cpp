@@ -104,9 +104,9 @@ media::Inlet receive(media::Inlet inlet, std::stop_token stop,
   Player player(hearing);
   std::uint64_t blocks = 0;
   std::uint64_t refused = 0;
-  steady_clock::time_point logged = hearing.now();
+  steady_clock::time_point logged = hearing.clock->now();
   while (!stop.stop_requested()) {
-    const auto now = hearing.now();
+    const auto now = hearing.clock->now();
     if (!last_ask || now - *last_ask >= kAskEvery) {
       last_ask = now;
       if (hearing.send_ask(inlet.ask(true, false))) inlet.hello_in(kHelloAfterAsk);

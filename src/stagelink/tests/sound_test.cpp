@@ -23,6 +23,7 @@
 #include "stagelink/level.hpp"
 #include "stagelink/sound.hpp"
 #include "stagelink/testing/link.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace stagelink {
 namespace {
@@ -98,9 +99,7 @@ class Seen {
 // knows that passes went by.
 struct Listening {
   std::shared_ptr<Seen> seen = std::make_shared<Seen>();
-  steady_clock::time_point start = steady_clock::now();
-  std::shared_ptr<std::atomic<steady_clock::time_point>> at =
-      std::make_shared<std::atomic<steady_clock::time_point>>(start);
+  std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
   SoundSender probe{media::MediaKey{}, show_link::net::Address::loopback(9)};
   std::stop_source stop;
   std::optional<SoundSender> stage;
@@ -109,10 +108,7 @@ struct Listening {
   // `take_asks`: the link takes the asks. `record_pushes_only`: blocks are
   // recorded and taken; otherwise they also go to the mixer's stage input.
   explicit Listening(bool take_asks = true, bool record_pushes_only = true) {
-    media::Clock clock = [at = at, seen = seen] {
-      seen->tick();
-      return at->load();
-    };
+    clock->on_each_read([seen = seen] { seen->tick(); });
     auto inlet = media::Inlet::open(probe.local(), clock);
     if (!inlet) throw std::runtime_error(inlet.error());
     const media::MediaAsk ask = inlet->ask(true, false);
@@ -127,7 +123,7 @@ struct Listening {
       seen->add_push(samples);
       return record_pushes_only || push_stage_sound(samples);
     };
-    hearing.now = clock;
+    hearing.clock = clock;
     hearing.report = [seen = seen](std::string_view line) { seen->add_line(line); };
     loop = std::async(std::launch::async, [this, inlet = std::make_shared<media::Inlet>(std::move(*inlet)),
                                            hearing = std::move(hearing)]() mutable {
@@ -148,7 +144,7 @@ struct Listening {
     const std::uint64_t from = seen->ticks_now();
     return seen->wait([from](const Seen& s) { return s.ticks() >= from + 6; });
   }
-  void advance(std::chrono::milliseconds by) const { at->store(at->load() + by); }
+  void advance(std::chrono::milliseconds by) const { clock->advance(by); }
 };
 
 std::vector<float> stereo(std::size_t frames, float left, float right) {

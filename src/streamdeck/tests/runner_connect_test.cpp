@@ -9,6 +9,7 @@
 #include "runner_fixture.hpp"
 #include "streamdeck/deck_lock.hpp"
 #include "test_support/eventually.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -253,22 +254,10 @@ TEST_F(RunnerTest, StoppingBlanksEveryKeyThenResetsTheKeypad) {
   }
 }
 
-// A clock on which every look at the time takes 100 ms.
-class SlowClock final : public base::Clock {
- public:
-  Instant now() override { return at_ += std::chrono::milliseconds(100); }
-  std::chrono::system_clock::time_point wall() override { return {}; }
-  bool sleep_until(Instant until, std::stop_token stop) override {
-    at_ = std::max(at_, until);
-    return !stop.stop_requested();
-  }
-
- private:
-  Instant at_{};
-};
-
 TEST_F(RunnerTest, AStopOutOfTimeStillResetsTheKeypad) {
-  auto slow = std::make_shared<SlowClock>();
+  // A clock on which every look at the time takes 100 ms.
+  auto slow = std::make_shared<test_support::HeldClock>(test_support::HeldClock::Sleeps::move_the_time);
+  slow->on_each_read([clock = slow.get()] { clock->advance(std::chrono::milliseconds(100)); });
   const auto keypad = fake.attach(kMk2);
   Runner runner({recording_hooks(studio), shared, std::make_unique<streamdeck::testing::FakeBackend>(fake), slow, {}});
   runner.scan();

@@ -3,7 +3,11 @@
 // so that a test can hold the time (test_support::HeldClock) and move it when
 // it says. The studio passes the system's clocks.
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 
 namespace base {
@@ -21,6 +25,13 @@ class Clock {
   // Sleeps until `until`, returning early when `stop` is requested; false
   // when a stop was requested. Any thread.
   virtual bool sleep_until(Instant until, std::stop_token stop) = 0;
+
+  // Waits on `changed`, with `lock` held, until `done()` holds, the time
+  // reaches `until` (none: no time limit) or `stop` is requested; gives
+  // `done()`. Whoever makes `done()` true does so under `lock`'s mutex and
+  // then notifies `changed`. Any thread.
+  virtual bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable_any& changed,
+                          std::optional<Instant> until, std::stop_token stop, const std::function<bool()>& done) = 0;
 
   bool sleep_for(Duration duration, std::stop_token stop) { return sleep_until(now() + duration, std::move(stop)); }
 };

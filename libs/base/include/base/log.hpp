@@ -19,8 +19,10 @@ void log(LogLevel level, std::string_view line);
 inline void log_info(std::string_view line) { log(LogLevel::info, line); }
 inline void log_error(std::string_view line) { log(LogLevel::error, line); }
 
-// Installs a sink until `remove_log_sink`; a line being handed out while the
-// sink is removed may still reach it.
+// Installs a sink until `remove_log_sink`. Once removal returns, no other
+// thread is inside the sink or will enter it, so its captures may be freed; it
+// waits for calls in progress, so a sink must not wait for a thread that is
+// removing it. A sink may remove itself: its call on this thread runs on.
 LogSinkId add_log_sink(LogSink sink);
 void remove_log_sink(LogSinkId id);
 

@@ -11,12 +11,13 @@
 // lock. In the studio only the compose thread pushes.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "base/clock.hpp"
 #include "camcore/client.hpp"
 #include "camcore/surface.hpp"
 #include "camcore/timing.hpp"
@@ -34,8 +35,8 @@ enum class PushResult : std::int32_t {
 };
 
 struct FeederOptions {
-  std::filesystem::path socket;         // the camera socket
-  std::function<double()> now;          // monotonic seconds; the real clock when empty
+  std::filesystem::path socket;  // the camera socket
+  std::shared_ptr<base::Clock> clock = base::system_clock();
 };
 
 class Feeder {

@@ -22,7 +22,7 @@
 //   };
 //   template <> inline constexpr auto json::shape<Camera> = json::record(
 //       "Camera",
-//       json::field("name", &Camera::name).required(),
+//       json::field("name", &Camera::name).required(),   // .required_in_text(): a value tree may leave it out
 //       json::field("lens", &Camera::lens),          // .null_when_none() writes null instead of leaving it out
 //       json::field("states", &Camera::states),
 //       json::field("gains", &Camera::gains).omit_when([](const auto& g) { return g.empty(); }),

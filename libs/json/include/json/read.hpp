@@ -180,9 +180,11 @@ constexpr auto field_readers(std::index_sequence<I...>) {
   return std::array<bool (*)(S&, T&), sizeof...(I)>{&read_field<S, T, I>...};
 }
 
-template <typename T, std::size_t... I>
+template <typename S, typename T, std::size_t... I>
 constexpr auto field_required(std::index_sequence<I...>) {
-  return std::array<bool, sizeof...(I)>{std::get<I>(shape<T>.fields).is_required...};
+  [[maybe_unused]] constexpr bool text = std::is_same_v<S, TextSource>;
+  return std::array<bool, sizeof...(I)>{
+      (std::get<I>(shape<T>.fields).is_required || (text && std::get<I>(shape<T>.fields).is_required_in_text))...};
 }
 
 template <typename T, std::size_t... I>
@@ -227,7 +229,7 @@ bool read_record_members(S& s, T& out, std::string_view reserved = {}) {
   constexpr auto& r = shape<T>;
   constexpr std::size_t N = record_size<T>();
   static constexpr auto readers = field_readers<S, T>(std::make_index_sequence<N>());
-  static constexpr auto required = field_required<T>(std::make_index_sequence<N>());
+  static constexpr auto required = field_required<S, T>(std::make_index_sequence<N>());
   static constexpr std::size_t kFlat = flattened_index<T>(std::make_index_sequence<N>());
   std::array<bool, N> seen{};
   std::optional<ObjectFiller> extras;  // made at the first unknown key that is kept
@@ -276,7 +278,7 @@ bool read_record(S& s, T& out) {
   constexpr auto& r = shape<T>;
   constexpr std::size_t N = record_size<T>();
   static constexpr auto readers = field_readers<S, T>(std::make_index_sequence<N>());
-  static constexpr auto required = field_required<T>(std::make_index_sequence<N>());
+  static constexpr auto required = field_required<S, T>(std::make_index_sequence<N>());
   const Peek k = s.peek();
   if (k == Peek::Object) return s.begin_object() && read_record_members(s, out);
   if (k == Peek::Array && r.array_form && !has_flattened<T>()) {

@@ -57,12 +57,20 @@ struct Field {
   Codec codec{};
   Omit omit{};
   bool is_required = false;       // absent fails with "missing field"
+  bool is_required_in_text = false;  // absent fails in JSON text only; a value tree may leave it out
   bool writes_null_when_none = false;  // an empty optional is written as null instead of left out
   std::string_view alias{};            // a second key read into the member; never written
 
   constexpr Field required() const {
     Field f = *this;
     f.is_required = true;
+    return f;
+  }
+  // A key a document must hold but a message built as a value tree may leave
+  // out, its member keeping the default.
+  constexpr Field required_in_text() const {
+    Field f = *this;
+    f.is_required_in_text = true;
     return f;
   }
   constexpr Field null_when_none() const {
@@ -79,7 +87,7 @@ struct Field {
   // Leaves the key out of written JSON when `predicate(member)` holds.
   template <typename P>
   constexpr Field<T, M, Codec, P> omit_when(P predicate) const {
-    return {key, member, codec, predicate, is_required, writes_null_when_none, alias};
+    return {key, member, codec, predicate, is_required, is_required_in_text, writes_null_when_none, alias};
   }
 };
 

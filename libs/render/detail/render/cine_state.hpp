@@ -16,6 +16,8 @@
 #include "render/cine_view_targets.hpp"
 #include "render/drive/face_drive.hpp"
 #include "render/skin_motion.hpp"
+#include "render/frame_element_instances.hpp"
+#include "render/scene_visuals.hpp"
 #include "render/worlds/world_rows.hpp"
 
 namespace render::visuals {
@@ -37,6 +39,7 @@ struct CineState {
   std::string world_name;  // the scene's name, which decides the dancers' world
   drive::DriveState drive;  // the face-scene drive of the scene set
   worlds::Worlds worlds;    // the world passes of the scene set
+  SceneVisuals visuals;     // what the scene set built that frames read
 
   // The frame's tables, rebuilt every frame.
   std::vector<ElemU> elems;
@@ -44,6 +47,7 @@ struct CineState {
   std::vector<world::GInst> model_instances;
 
   SkinStates skins;  // the characters' posing, in the order of their face slots
+  std::vector<ItemRows> model_item_rows;  // where each model item's part rows start
 };
 
 }  // namespace render::visuals

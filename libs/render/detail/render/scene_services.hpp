@@ -28,6 +28,10 @@
 #include "render/meshes.hpp"
 #include "render/model_load.hpp"
 
+namespace gpu {
+struct Gpu;
+}
+
 namespace render {
 
 namespace subjects {
@@ -52,9 +56,9 @@ using CineModelEntries = std::vector<std::optional<CineModelEntry>>;
 struct SceneServices {
   models::ModelServices models = models::default_model_services();
   std::function<std::expected<std::unique_ptr<ClipSource>, std::string>(const std::filesystem::path&)> open_clip;
-  // Builds the cinematic effects of `scene` into `slot`, committing them
-  // only when the whole build succeeds.
-  std::function<std::expected<void, std::string>(SceneSlot& slot, const core::scene::Scene& scene,
+  // Builds the cinematic visuals of `scene` into `slot` (its elements only
+  // when the whole build succeeds), on the device of `gpu`.
+  std::function<std::expected<void, std::string>(const gpu::Gpu& gpu, SceneSlot& slot, const core::scene::Scene& scene,
                                                  const std::filesystem::path& dir, const CineModelEntries& entries,
                                                  float density)>
       build_scene_vfx;

@@ -4,6 +4,7 @@
 // a part's surface does on the stage. A reading holds each key set or unset;
 // readings merge in order and resolve into the surface a part is drawn with.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,7 +13,15 @@
 
 #include "json/value.hpp"
 
+namespace core::gear {
+struct Gear;
+}  // namespace core::gear
+
 namespace render::visuals {
+
+namespace gear {
+struct PartMeta;
+}  // namespace gear
 
 // Codes are the enumerators' values.
 enum class Behaviour : std::uint8_t { None, Disco, PaletteCycle, BandPulse, Flicker, Scan, Dissolve };
@@ -60,6 +69,17 @@ SurfaceReading surface_from_extras(const std::optional<std::string>& extras, std
 SurfaceReading merge_surfaces(std::span<const SurfaceReading> readings);
 
 Surface resolve_surface(const SurfaceReading& reading);
+
+// The override a look's `behaviours` gives a part: the entry under its mesh
+// name, else under its material name (an empty name never matches), read
+// under "override {key}" and laid over `own`; none when no entry applies.
+std::optional<SurfaceReading> apply_scene_overrides(const SurfaceReading& own,
+                                                    const std::map<std::string, json::Value>& behaviours,
+                                                    std::string_view mesh_name, std::string_view material_name);
+
+// The settings a part is drawn with under `look`: its own, or its reading
+// with the look's override laid over it.
+Surface resolve_part_settings(const gear::PartMeta& meta, const core::gear::Gear& look);
 
 // 1 to 48 bytes: a lower-case letter, then lower-case letters, digits or "_".
 bool is_snippet_name(std::string_view name);

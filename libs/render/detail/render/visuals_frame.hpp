@@ -38,7 +38,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
                                                std::span<const std::string> colours, std::uint32_t width,
                                                std::uint32_t height, std::uint32_t requested_scale,
                                                const gpu::TextureView& output, const text::TextLayer* text,
-                                               const dancers::StageDance* dance,
+                                               dancers::Dancers* dancers,
                                                std::span<const std::optional<meshes::MeshGpu>> models,
                                                gpu::PassTimer* timer);
 

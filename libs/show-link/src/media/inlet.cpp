@@ -46,7 +46,8 @@ BufferSizes widen(int fd) {
   return {.send = read_size(fd, SO_SNDBUF), .receive = read_size(fd, SO_RCVBUF)};
 }
 
-std::expected<Inlet, std::string> Inlet::open(const net::Address& peer, Clock now, const DrawKey& draw_key) {
+std::expected<Inlet, std::string> Inlet::open(const net::Address& peer, std::shared_ptr<base::Clock> clock,
+                                              const DrawKey& draw_key) {
   sockaddr_storage any{};
   socklen_t length = 0;
   if (peer.family() == AF_INET6) {
@@ -70,17 +71,18 @@ std::expected<Inlet, std::string> Inlet::open(const net::Address& peer, Clock no
   const BufferSizes sizes = widen(socket.get());
   auto key = draw_key();
   if (!key) return std::unexpected("os random source: " + key.error().message());
-  return Inlet(std::move(socket), peer, *key, sizes.receive, std::move(now));
+  return Inlet(std::move(socket), peer, *key, sizes.receive, std::move(clock));
 }
 
-Inlet::Inlet(base::OwnedFd socket, const net::Address& peer, const MediaKey& key, std::uint64_t rcvbuf, Clock now)
+Inlet::Inlet(base::OwnedFd socket, const net::Address& peer, const MediaKey& key, std::uint64_t rcvbuf,
+             std::shared_ptr<base::Clock> clock)
     : socket_(std::move(socket)),
       peer_(peer),
       key_(key),
       inbox_(key),
       outbox_(key, 0),
-      now_(std::move(now)),
-      next_hello_(now_()),
+      clock_(std::move(clock)),
+      next_hello_(clock_->now()),
       rcvbuf_(rcvbuf) {}
 
 MediaAsk Inlet::ask(bool audio, bool video) const {
@@ -114,7 +116,7 @@ bool Inlet::from_peer(const sockaddr_storage& sender) const {
 }
 
 std::optional<Message> Inlet::recv(std::chrono::nanoseconds timeout) {
-  const auto now = now_();
+  const auto now = clock_->now();
   if (now >= next_hello_) {
     next_hello_ = now + kHelloEvery;
     send_hello();

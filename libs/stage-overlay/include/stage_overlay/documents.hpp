@@ -4,7 +4,7 @@
 // elements.
 //
 // Every record keeps the keys it does not know in `extra` and writes them back
-// after its own keys. Which order `extra` and `opts` keep is the reading
+// after its own keys, which it writes in the order the studio writes them. Which order `extra` and `opts` keep is the reading
 // road's: the studio reads text (json::kTextRoad) or its own value trees in
 // document order; the renderer reads trees parsed with json::kSortedTree (or
 // text along json::kTreeRoad), whose keys arrive once each in ascending byte
@@ -31,6 +31,7 @@ using Map = json::Object;
 
 enum class BackgroundKind : std::uint8_t { None, Loop, World };
 enum class NicknameStyle : std::uint8_t { ThreeD, Flat };
+enum class BattleStyle : std::uint8_t { ThreeD, Flat, Classic };
 
 struct Canvas {
   std::uint32_t w = 0;
@@ -66,7 +67,7 @@ struct OverlayLayout {
 
 struct Background {
   BackgroundKind kind = BackgroundKind::None;
-  std::string id;  // the loop or world; empty with None
+  std::string id;  // the loop or world; empty with None. The renderer's line may leave it out.
   Map extra;
   friend bool operator==(const Background&, const Background&) = default;
 };
@@ -76,6 +77,8 @@ struct Nickname {
   std::string text;
   NicknameStyle style = NicknameStyle::ThreeD;
   bool glitch = false;
+  std::string shield;  // empty: no shield
+  float size = 1.0f;
   Map extra;
   friend bool operator==(const Nickname&, const Nickname&) = default;
 };
@@ -88,8 +91,10 @@ struct Monitor {
   bool mirror = false;
   Nickname nickname;
   bool battle = false;
+  BattleStyle battle_style = BattleStyle::ThreeD;
+  bool nickname_in_battle = true;
   OverlayLayout layout;
-  Map extra;  // "battleStyle", "nicknameInBattle": the renderer's to read
+  Map extra;
   friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 
@@ -186,6 +191,10 @@ inline constexpr auto json::shape<stage_overlay::model::NicknameStyle> =
     json::enumeration<stage_overlay::model::NicknameStyle>("3d", "flat");
 
 template <>
+inline constexpr auto json::shape<stage_overlay::model::BattleStyle> =
+    json::enumeration<stage_overlay::model::BattleStyle>("3d", "flat", "classic");
+
+template <>
 inline constexpr auto json::shape<stage_overlay::model::Canvas> = [] {
   using stage_overlay::model::Canvas;
   return json::record("Canvas", json::field("w", &Canvas::w).required(), json::field("h", &Canvas::h).required())
@@ -221,7 +230,7 @@ template <>
 inline constexpr auto json::shape<stage_overlay::model::Background> = [] {
   using stage_overlay::model::Background;
   return json::record("Background", json::field("kind", &Background::kind).required(),
-                      json::field("id", &Background::id).required())
+                      json::field("id", &Background::id).required_in_text())
       .collect_unknown(&Background::extra)
       .objects_only();
 }();
@@ -232,7 +241,9 @@ inline constexpr auto json::shape<stage_overlay::model::Nickname> = [] {
   return json::record("Nickname", json::field("show", &Nickname::show).required(),
                       json::field("text", &Nickname::text).required(),
                       json::field("style", &Nickname::style).required(),
-                      json::field("glitch", &Nickname::glitch).required())
+                      json::field("glitch", &Nickname::glitch).required(),
+                      json::field("shield", &Nickname::shield).omit_when([](const std::string& id) { return id.empty(); }),
+                      json::field("size", &Nickname::size).omit_when([](float size) { return size == 1.0f; }))
       .collect_unknown(&Nickname::extra)
       .objects_only();
 }();
@@ -246,6 +257,8 @@ inline constexpr auto json::shape<stage_overlay::model::Monitor> = [] {
                       json::field("mirror", &Monitor::mirror).required(),
                       json::field("nickname", &Monitor::nickname).required(),
                       json::field("battle", &Monitor::battle).required(),
+                      json::field("battleStyle", &Monitor::battle_style),
+                      json::field("nicknameInBattle", &Monitor::nickname_in_battle).omit_when([](bool in) { return in; }),
                       json::field("layout", &Monitor::layout).required())
       .collect_unknown(&Monitor::extra)
       .objects_only();

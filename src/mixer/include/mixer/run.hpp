@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "mixer/fader.hpp"
 #include "mixer/people.hpp"
 #include "mixer/ring.hpp"
@@ -23,8 +24,6 @@
 #include "vmic/ring.hpp"
 
 namespace mixer::run {
-
-using Clock = std::chrono::steady_clock::time_point (*)();
 
 using mixer::Fader;
 using mixer::Faders;
@@ -76,7 +75,7 @@ struct Engine {
   std::unique_ptr<FullMix> full_mix;
   // An extra feed mixed over the phone bus, soft-clipped.
   std::optional<ring::Reader> tap;
-  Clock clock;
+  std::shared_ptr<base::Clock> clock;
   std::chrono::milliseconds idle_limit;
 };
 
@@ -90,7 +89,7 @@ void run(vmic::Ring& ring, Engine& engine);
 // clock and idle limit.
 struct Settings {
   std::function<std::optional<vmic::Ring>()> open_ring = [] { return vmic::open(); };
-  Clock clock = &std::chrono::steady_clock::now;
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   // Quiet for longer than this ends the phone mix.
   std::chrono::milliseconds idle_limit{29'999};
 };

@@ -15,7 +15,7 @@ class Watcher {
   // Starts the worker over the desktop's players (MPRIS on the session bus).
   static std::shared_ptr<Watcher> start(Publish on_track);
   // The same over any reader and clock; the clock lives as long as the worker.
-  static std::shared_ptr<Watcher> start(Publish on_track, Opener open, std::shared_ptr<Clock> clock);
+  static std::shared_ptr<Watcher> start(Publish on_track, Opener open, std::shared_ptr<base::Clock> clock);
 
   Watcher(const Watcher&) = delete;
   Watcher& operator=(const Watcher&) = delete;

@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string_view>
 
+#include "base/clock.hpp"
 #include "nowplaying/reducer.hpp"
 #include "nowplaying/session.hpp"
 
@@ -25,32 +26,14 @@ struct Ctl {
 
 struct Shared {
   std::mutex mutex;
-  std::condition_variable wake;
+  std::condition_variable_any wake;
   Ctl ctl;
   // Asked under `mutex` when the worker must end, then `wake` is notified.
   std::stop_source stop;
 };
 
-// The worker's time: the monotonic clock, or a clock a test holds.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual Instant now() = 0;
-  // Waits on `shared.wake` with `lock` held on `shared.mutex` until `done()`
-  // holds or, with a deadline, the clock reaches it.
-  virtual void wait(Shared& shared, std::unique_lock<std::mutex>& lock, std::optional<Instant> deadline,
-                    const std::function<bool()>& done) = 0;
-};
-
-class SteadyClock final : public Clock {
- public:
-  Instant now() override { return std::chrono::steady_clock::now(); }
-  void wait(Shared& shared, std::unique_lock<std::mutex>& lock, std::optional<Instant> deadline,
-            const std::function<bool()>& done) override;
-};
-
 using Publish = std::function<void(const std::optional<Track>&)>;
-// The worker's body; returns once `shared.stop` is asked.
-void run(Shared& shared, Clock& clock, const Opener& open, const Publish& publish);
+// The worker's body, waiting on `clock`; returns once `shared.stop` is asked.
+void run(Shared& shared, base::Clock& clock, const Opener& open, const Publish& publish);
 
 }  // namespace nowplaying

@@ -91,7 +91,7 @@ TEST(ShowWatcher, AListerDrivesTheRegistryWithStableIds) {
   using showdirector::types::CamInfo;
   namespace event = showdirector::types::event;
   const std::vector<showcams::Framing> all{showcams::Framing::Wide, showcams::Framing::Face, showcams::Framing::Hands};
-  showcams::Show show{[] { return std::uint64_t{0}; }};
+  showcams::Show show;
   auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::vector<CameraInfo> attached;
   int sources_events = 0;

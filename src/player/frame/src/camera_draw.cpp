@@ -78,57 +78,49 @@ void build_colour(LayerCache& c, const look::Look& look) {
 }
 
 // The visible rows [y_begin, y_end) of one band; the grade and the key are
-// compiled in or out so that the plain case is a gather of whole pixels. A
-// keyed row is keyed once per distinct source column and then mixed over
-// what is behind.
+// compiled in or out. A row is graded and keyed once per distinct source
+// column, then spread over its output columns: opaque without a key, else
+// mixed over what is behind.
 template <bool Grade, bool Key>
 void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
                const Visible& vis, std::uint32_t y_begin, std::uint32_t y_end, std::uint32_t band_first,
-               std::span<const std::size_t> sources, KeyedRow* keyed, bool over_black, RowBuild build) {
+               std::span<const std::size_t> sources, KeyedRow& picture, bool over_black, RowBuild build) {
   const std::uint8_t* src = camera.data.data();
-  const std::size_t* cols = c.columns.data();
   const std::uint32_t n = vis.x1 - vis.x0;
   auto take = [&c](std::uint32_t px) { return Grade ? graded_pixel(px, c) : px; };
-  const bool contiguous = Key && !sources.empty() && sources.back() >= sources.front() &&
-                          sources.back() - sources.front() + 1 == sources.size();
+  const bool contiguous = sources.back() >= sources.front() && sources.back() - sources.front() + 1 == sources.size();
+  // Only along a source row (a turned picture reads down its columns).
+  const bool along_row = sources.back() > sources.front() && sources.back() - sources.front() < camera.width;
+  // Without a key the row above is the same opaque picture; with one only over black.
+  const bool opaque_above = !Key || over_black;
   for (std::uint32_t y = y_begin; y < y_end; ++y) {
     // An enlarged picture repeats its rows: the row above read the same pixels.
     const bool repeat = y > vis.y0 && c.rows[y - vis.y0] == c.rows[y - 1 - vis.y0];
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
     std::uint8_t* o = out.row(y) + std::size_t{vis.x0} * 4;
-    if constexpr (Key) {
-      // Only along a source row (a turned picture reads down its columns),
-      // and once per source row.
-      const std::size_t ahead = y + kPrefetchRows - vis.y0;
-      if (y + kPrefetchRows < vis.y1 && c.rows[ahead] != c.rows[ahead - 1] && sources.back() > sources.front() &&
-          sources.back() - sources.front() < camera.width)
-        prefetch_pixels(src + c.rows[ahead] * 4, sources.front(), sources.back());
-      // Over black a repeated row is the row above, unless an earlier band's layers have drawn over that.
-      if (repeat && over_black && y > band_first) {
-        std::memcpy(o, o - out.stride, std::size_t{n} * 4);
-        continue;
-      }
-      if (!repeat) {
-        // The key takes any alpha byte: it makes every pixel opaque.
-        std::uint32_t* px = keyed->source_pixels();
-        const std::uint8_t* first = row + sources.front() * 4;
-        if (contiguous && Grade)
-          grade_row(first, px, sources.size(), c, build);
-        else if (contiguous)
-          std::memcpy(px, first, sources.size() * 4);
-        else
-          for (std::size_t u = 0; u < sources.size(); ++u) px[u] = take(load32(row + sources[u] * 4));
-        keyed->key_row();
-      }
-      over_black ? keyed->draw_over_black(o) : keyed->draw(o);
-    } else {
-      // Rows of an earlier band may have been drawn over since: those are read again.
-      if (repeat && y > band_first) {
-        std::memcpy(o, o - out.stride, std::size_t{n} * 4);
-        continue;
-      }
-      for (std::uint32_t i = 0; i < n; ++i) store32(o + 4 * i, take(load32(row + cols[i] * 4)) | 0xFF000000u);
+    // Once per source row.
+    const std::size_t ahead = y + kPrefetchRows - vis.y0;
+    if (along_row && y + kPrefetchRows < vis.y1 && c.rows[ahead] != c.rows[ahead - 1])
+      prefetch_pixels(src + c.rows[ahead] * 4, sources.front(), sources.back());
+    // Rows of an earlier band may have been drawn over since: those are drawn again.
+    if (repeat && opaque_above && y > band_first) {
+      std::memcpy(o, o - out.stride, std::size_t{n} * 4);
+      continue;
     }
+    if (!repeat) {  // else the pixels of the row above are still in place
+      std::uint32_t* px = picture.source_pixels();
+      const std::uint8_t* first = row + sources.front() * 4;
+      if (contiguous && Grade)
+        grade_row(first, px, sources.size(), c, build);
+      else if (contiguous)
+        std::memcpy(px, first, sources.size() * 4);
+      else
+        for (std::size_t u = 0; u < sources.size(); ++u) px[u] = take(load32(row + sources[u] * 4));
+      // The key takes any alpha byte: it makes every pixel opaque.
+      if constexpr (Key) picture.key_row();
+    }
+    if constexpr (Key) over_black ? picture.draw_over_black(o) : picture.draw(o);
+    else picture.draw_opaque(o);
   }
 }
 
@@ -165,14 +157,13 @@ CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer
     c.colour_key = look;
   }
   keyed_ = look.green.on;
-  if (!keyed_) return;
-  if (c.key_green != look.green) {
+  if (keyed_ && c.key_green != look.green) {
     c.key = std::make_unique<KeyMemo>(GreenKey(look.green));
     c.key_green = look.green;
   }
   const DistinctColumns<std::size_t> distinct(c.columns);
   sources_ = distinct.sources;
-  row_.emplace(distinct.runs, distinct.sources.size(), 255, c.key.get(), build);
+  row_.emplace(distinct.runs, distinct.sources.size(), 255, keyed_ ? c.key.get() : nullptr, build);
 }
 
 void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t end_row) {
@@ -187,10 +178,9 @@ void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t
     for (std::uint32_t y = first_row; y < end_row; ++y) std::memcpy(out.row(y), c.backdrop.data() + y * kRowBytes, kRowBytes);
   else if (!over_backdrop_ && !vis.whole()) fill_around(out, vis, first_row, end_row);
   const std::uint32_t y_begin = std::max(first_row, vis.y0), y_end = std::min(end_row, vis.y1);
-  if (y_begin >= y_end) return;
-  KeyedRow* keyed = row_ ? &*row_ : nullptr;
+  if (y_begin >= y_end || vis.x0 == vis.x1) return;  // no visible pixel (a sanitized look always has some)
   auto run = [&]<bool Grade, bool Key>() {
-    draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, keyed, over_black, build_);
+    draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, *row_, over_black, build_);
   };
   if (grade_ && keyed_) run.template operator()<true, true>();
   else if (grade_) run.template operator()<true, false>();

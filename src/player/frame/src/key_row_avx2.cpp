@@ -162,10 +162,11 @@ __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uin
     }
     // The low 24 bits of a product need only the low 24 bits of the colour's word: the alpha byte drops out.
     const __m256i m = _mm256_and_si256(_mm256_mullo_epi32(px, mix), colours);
-    // The eight memo words read one by one: cheaper than a lane gather.
-    alignas(32) std::uint32_t read[8];
-    for (std::size_t k = 0; k < 8; ++k)
-      read[k] = words[(pixels[i + k] * KeyMemo::kMix & 0xFFFFFFu) >> (24 - KeyMemo::kPlaceBits)];
+    // The eight memo words read one by one (cheaper than a lane gather), at
+    // the places the lanes made.
+    alignas(32) std::uint32_t places[8], read[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(places), _mm256_srli_epi32(m, 24 - KeyMemo::kPlaceBits));
+    for (std::size_t k = 0; k < 8; ++k) read[k] = words[places[k]];
     __m256i word = _mm256_load_si256(reinterpret_cast<const __m256i*>(read));
     const __m256i mark = marks(m);
     const __m256i missing = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(word, 16), mark), keyed);

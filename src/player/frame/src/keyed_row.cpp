@@ -8,14 +8,26 @@
 namespace player::frame {
 namespace {
 
-// Each output pixel takes its run's pixel and coverage and is mixed over
-// `out` byte by byte, or over opaque black without reading `out`.
-template <bool OverBlack>
+// How a row's pixels go onto the output.
+enum class Onto : std::uint8_t {
+  Out,    // mixed over what `out` holds with their coverage
+  Black,  // mixed over opaque black with their coverage, without reading `out`
+  Cover,  // written as they are, made opaque: no key, full opacity
+};
+
+// Each output pixel takes its run's pixel and coverage and goes onto `out` byte by byte.
+template <Onto How>
 void draw_pixels(std::uint8_t* out, const std::uint32_t* runs, std::size_t n, const std::uint32_t* run_px,
                  const std::uint32_t* run_cover) {
   for (std::size_t i = 0; i < n; ++i, out += 4) {
-    const std::uint32_t s = run_px[runs[i]], a = run_cover[runs[i]];
-    for (int c = 0; c < 4; ++c) out[c] = mix((s >> 8 * c) & 0xFF, OverBlack ? (c == 3 ? 255 : 0) : out[c], (a >> 8 * c) & 0xFF);
+    const std::uint32_t s = run_px[runs[i]];
+    if constexpr (How == Onto::Cover) {
+      store32(out, s | 0xFF000000u);
+    } else {
+      const std::uint32_t a = run_cover[runs[i]];
+      for (int c = 0; c < 4; ++c)
+        out[c] = mix((s >> 8 * c) & 0xFF, How == Onto::Black ? (c == 3 ? 255 : 0) : out[c], (a >> 8 * c) & 0xFF);
+    }
   }
 }
 
@@ -28,7 +40,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i mix16(__m256i s, _
 // The same on eight pixels at once. Runs grow by at most one per column, so
 // the runs of eight neighbouring columns lie within eight words from the
 // first one's: one load and one lane permutation gather them.
-template <bool OverBlack>
+template <Onto How>
 __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
                                                        const std::uint32_t* run_px, const std::uint32_t* run_cover) {
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
@@ -40,19 +52,23 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
                                            _mm256_set1_epi32(static_cast<int>(first)));
     const __m256i s = _mm256_permutevar8x32_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run_px + first)), lanes);
+    if constexpr (How == Onto::Cover) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(s, black));
+      continue;
+    }
     const __m256i a = _mm256_permutevar8x32_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run_cover + first)), lanes);
     if (_mm256_testc_si256(a, ones)) {  // all eight cover: the source as it is
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), s);
       continue;
     }
-    const __m256i d = OverBlack ? black : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    const __m256i d = How == Onto::Black ? black : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
     if (_mm256_testz_si256(a, colours)) {  // none covers (a keyed-out wall): what is there, made opaque
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(d, black));
       continue;
     }
     __m256i lo, hi;
-    if constexpr (OverBlack) {
+    if constexpr (How == Onto::Black) {
       // Over black d x (255 - a) is 0 in every byte: black's colour bytes
       // are 0 and its alpha byte meets a coverage alpha byte of 255.
       lo = div255_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(a, zero)));
@@ -63,7 +79,7 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
   }
-  draw_pixels<OverBlack>(out, runs + i, n - i, run_px, run_cover);
+  draw_pixels<How>(out, runs + i, n - i, run_px, run_cover);
 }
 
 // Coverage alpha x opacity, as whole-pixel mixing words. (k + 127) / 255 of
@@ -100,13 +116,18 @@ void KeyedRow::key_row() {
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {
-  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<false> : draw_pixels<false>)(out, runs_.data(), runs_.size(),
-                                                                           run_px_.data(), run_cover_.data());
+  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<Onto::Out> : draw_pixels<Onto::Out>)(
+      out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
 }
 
 void KeyedRow::draw_over_black(std::uint8_t* out) const {
-  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<true> : draw_pixels<true>)(out, runs_.data(), runs_.size(),
-                                                                         run_px_.data(), run_cover_.data());
+  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<Onto::Black> : draw_pixels<Onto::Black>)(
+      out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
+}
+
+void KeyedRow::draw_opaque(std::uint8_t* out) const {
+  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<Onto::Cover> : draw_pixels<Onto::Cover>)(
+      out, runs_.data(), runs_.size(), run_px_.data(), nullptr);
 }
 
 }  // namespace player::frame

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "player/frame/green_key.hpp"
 #include "player/frame/output.hpp"
@@ -156,6 +157,73 @@ vcam_core::DecodedFrame green_screen(std::uint32_t w, std::uint32_t h) {
   return f;
 }
 
+// A source pixel through the layer's colour table and saturation, as blue, green, red.
+std::array<int, 3> through_grade(const frame::LayerCache& t, const std::uint8_t* s) {
+  std::array<int, 3> v = {t.colour_table[s[0]], t.colour_table[s[1]], t.colour_table[s[2]]};
+  const int luma = (77 * v[2] + 150 * v[1] + 29 * v[0] + 128) >> 8;
+  for (int& channel : v) channel = std::clamp(luma + (((channel - luma) * t.saturation + 128) >> 8), 0, 255);
+  return v;
+}
+
+// The first pixel of `out` that differs from `want`, told with the case it belongs to.
+void expect_frame(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& want, const std::string& what) {
+  if (out == want) return;
+  const auto i = static_cast<std::size_t>(std::mismatch(out.begin(), out.end(), want.begin()).first - out.begin()) / 4;
+  ADD_FAILURE() << "pixel " << i % vcam_core::kOutputSize.width << "," << i / vcam_core::kOutputSize.width << " of "
+                << what;
+}
+
+// Every output pixel of a camera without a key is its source pixel (through
+// the grade when the look has one), opaque, inside the visible part of the
+// rectangle and opaque black around it, in every form of the row code: odd
+// and real frame sizes, enlarged and reduced, turned (read down the source's
+// columns), mirrored and partly off the frame.
+TEST_F(CameraDraw, UnkeyedPixelsAreTheirSourcePixels) {
+  Look brighter;
+  brighter.brightness = 10;
+  Look washed = brighter;
+  washed.saturation = -40, washed.contrast = 15, washed.gamma = 20;
+  Look turned = washed;
+  turned.rotation = 90;
+  Look mirrored_off = brighter;
+  mirrored_off.flip_h = true, mirrored_off.rect = {-301, 77, 1201, 1700};
+  Look cropped;
+  cropped.crop = {1234, 300, 2001, 4000};
+  struct Case {
+    const char* name;
+    vcam_core::DecodedFrame camera;
+    Look look;
+  };
+  for (const Case& c : {Case{"graded 1920 x 1080", green_screen(1920, 1080), brighter},
+                        Case{"washed 1281 x 719", green_screen(1281, 719), washed},
+                        Case{"washed 1080 x 1920", green_screen(1080, 1920), washed},
+                        Case{"reduced 2561 x 3843", green_screen(2561, 3843), washed},
+                        Case{"turned 1921 x 1081", green_screen(1921, 1081), turned},
+                        Case{"mirrored, partly off, 1279 x 721", green_screen(1279, 721), mirrored_off},
+                        Case{"cropped, not graded, 1081 x 1919", green_screen(1081, 1919), cropped}}) {
+    draw(c.look, c.camera);  // makes the layer's tables
+    const frame::LayerCache& t = layer.cpu;
+    const auto& r = layer.look().rect;
+    const auto x0 = static_cast<std::uint32_t>(std::clamp<std::int64_t>(r.x, 0, vcam_core::kOutputSize.width));
+    const auto y0 = static_cast<std::uint32_t>(std::clamp<std::int64_t>(r.y, 0, vcam_core::kOutputSize.height));
+    std::vector<std::uint8_t> want(kBgraBytes);
+    for (std::uint32_t y = 0; y < vcam_core::kOutputSize.height; ++y)
+      for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x) {
+        std::uint8_t* p = want.data() + (std::size_t{y} * vcam_core::kOutputSize.width + x) * 4;
+        p[3] = 255;
+        if (x < x0 || y < y0 || x - x0 >= t.columns.size() || y - y0 >= t.rows.size()) continue;
+        const std::uint8_t* s = c.camera.data.data() + (t.columns[x - x0] + t.rows[y - y0]) * 4;
+        const std::array<int, 3> v = c.look.grades_colour() ? through_grade(t, s) : std::array<int, 3>{s[0], s[1], s[2]};
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(v[k]);
+      }
+    for (const frame::RowBuild build : row_builds()) {
+      out.assign(kBgraBytes, 0);
+      frame::draw_camera(out, c.camera, layer, false, build);
+      expect_frame(out, want, std::string(c.name) + ", " + build_name(build));
+    }
+  }
+}
+
 // Every output pixel of a graded, keyed camera over black is its source
 // pixel through the colour table and the saturation, keyed by the one-pixel
 // key and mixed over black, in every form of the row code.
@@ -180,9 +248,7 @@ TEST_F(CameraDraw, GradedKeyedPixelsFollowTheFormulas) {
     for (std::uint32_t y = 0; y < vcam_core::kOutputSize.height; ++y)
       for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x) {
         const std::uint8_t* s = c.camera.data.data() + (t.columns[x] + t.rows[y]) * 4;
-        int v[3] = {t.colour_table[s[0]], t.colour_table[s[1]], t.colour_table[s[2]]};
-        const int luma = (77 * v[2] + 150 * v[1] + 29 * v[0] + 128) >> 8;
-        for (int& channel : v) channel = std::clamp(luma + (((channel - luma) * t.saturation + 128) >> 8), 0, 255);
+        const std::array<int, 3> v = through_grade(t, s);
         const auto k =
             key.apply(static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[0]));
         auto over_black = [&](int channel) { return static_cast<std::uint8_t>((channel * k.alpha + 127) / 255); };
@@ -192,10 +258,8 @@ TEST_F(CameraDraw, GradedKeyedPixelsFollowTheFormulas) {
     for (const frame::RowBuild build : row_builds()) {
       out.assign(kBgraBytes, 0);
       frame::draw_camera(out, c.camera, layer, false, build);
-      if (out == want) continue;
-      const auto i = static_cast<std::size_t>(std::mismatch(out.begin(), out.end(), want.begin()).first - out.begin()) / 4;
-      ADD_FAILURE() << "pixel " << i % vcam_core::kOutputSize.width << "," << i / vcam_core::kOutputSize.width << " of "
-                    << c.camera.width << " x " << c.camera.height << ", " << build_name(build);
+      expect_frame(out, want, std::to_string(c.camera.width) + " x " + std::to_string(c.camera.height) + ", " +
+                                  build_name(build));
     }
   }
 }

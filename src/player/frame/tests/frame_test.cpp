@@ -287,22 +287,32 @@ TEST_F(ComposeClip, ClipOpacityAndKeyModes) {
   }
 }
 
-// The frame is made in bands of rows, layer after layer; an enlarged keyed
-// camera repeats rows, and the clip mixes over each band before the next is
-// drawn. The result is the whole camera with the whole clip over it.
-TEST_F(ComposeClip, BandsOfAKeyedCameraUnderAKeyedClipAreTheWholeLayers) {
+// The frame is made in bands of rows, layer after layer; an enlarged camera
+// (keyed or not) repeats rows, also across the start of a band, and the clip
+// mixes over each band before the next is drawn. The result is the whole
+// camera with the whole clip over it.
+TEST_F(ComposeClip, BandsOfACameraUnderAKeyedClipAreTheWholeLayers) {
   player::look::Look keyed;
   keyed.green.on = true;
   keyed.brightness = 10;
-  layer.set(keyed);
-  const auto camera = coords(1281, 719), clip = coords(641, 361);  // odd sizes, enlarged
-  ASSERT_EQ(compose({.camera = &camera, .clip = {&clip, 200, frame::ClipKey::Green}}), true);
-  std::vector<std::uint8_t> want(kBgraBytes);
-  frame::draw_camera(want, camera, layer);
-  ASSERT_TRUE(frame::draw_cover(want, clip, 200, true));
-  const auto i = static_cast<std::size_t>(std::mismatch(bgra.begin(), bgra.end(), want.begin()).first - bgra.begin()) / 4;
-  EXPECT_EQ(i, kBgraBytes / 4) << "first differing pixel " << i % vcam_core::kOutputSize.width << ","
-                               << i / vcam_core::kOutputSize.width;
+  player::look::Look graded = keyed;
+  graded.green.on = false;
+  graded.saturation = 30;
+  struct Case {
+    const char* name;
+    player::look::Look look;
+  };
+  for (const Case& c : {Case{"keyed", keyed}, Case{"graded, not keyed", graded}, Case{"as it is", {}}}) {
+    layer.set(c.look);
+    const auto camera = coords(1281, 719), clip = coords(641, 361);  // odd sizes, enlarged
+    ASSERT_EQ(compose({.camera = &camera, .clip = {&clip, 200, frame::ClipKey::Green}}), true) << c.name;
+    std::vector<std::uint8_t> want(kBgraBytes);
+    frame::draw_camera(want, camera, layer);
+    ASSERT_TRUE(frame::draw_cover(want, clip, 200, true));
+    const auto i = static_cast<std::size_t>(std::mismatch(bgra.begin(), bgra.end(), want.begin()).first - bgra.begin()) / 4;
+    EXPECT_EQ(i, kBgraBytes / 4) << c.name << ": first differing pixel " << i % vcam_core::kOutputSize.width << ","
+                                 << i / vcam_core::kOutputSize.width;
+  }
 }
 
 TEST_F(ComposeClip, SceneThenOverlayOverTheCamera) {

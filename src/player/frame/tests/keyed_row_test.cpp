@@ -41,6 +41,17 @@ void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsig
   // Over black the row is the same as over a black picture, whatever was there.
   std::vector<std::uint8_t> black_row(out.size(), 99);
   row.draw_over_black(black_row.data());
+  if (!keyed && opacity == 255) {
+    // Neither key nor opacity: no keying asked for, each column its run's pixel made opaque.
+    KeyedRow plain(runs, sources.size(), 255, nullptr, build);
+    std::copy(sources.begin(), sources.end(), plain.source_pixels());
+    std::vector<std::uint8_t> opaque_row = before;
+    plain.draw_opaque(opaque_row.data());
+    for (std::size_t x = 0; x < runs.size(); ++x)
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(opaque_row[4 * x + c], c == 3 ? 255 : (sources[runs[x]] >> 8 * c) & 0xFF)
+            << what << ": opaque, column " << x << " channel " << c;
+  }
   for (std::size_t x = 0; x < runs.size(); ++x) {
     const std::uint32_t s = sources[runs[x]];
     const std::uint8_t b = s & 0xFF, g = (s >> 8) & 0xFF, r = (s >> 16) & 0xFF;

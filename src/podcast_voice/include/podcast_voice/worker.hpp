@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "podcast_voice/switcher.hpp"
 #include "scenes/layouts.hpp"
 
@@ -22,8 +24,7 @@ namespace podcast_voice {
 
 struct WorkerParts {
   std::function<bool()> podcast;                   // the show mode is podcast
-  std::function<std::uint64_t()> now_ms;           // milliseconds since the worker started
-  std::function<void(std::chrono::milliseconds, std::stop_token)> sleep;  // wakes early on stop
+  std::shared_ptr<base::Clock> clock = base::system_clock();  // the ticks' time and the sleeps
   std::function<bool()> host_live;
   std::function<std::vector<Seat>()> seats;        // the podcast guests
   std::function<Levels()> levels;
@@ -34,12 +35,13 @@ struct WorkerParts {
 // otherwise; gives how long to sleep before the next.
 class SwitchLoop {
  public:
-  explicit SwitchLoop(WorkerParts parts) : parts_(std::move(parts)) {}
+  explicit SwitchLoop(WorkerParts parts) : parts_(std::move(parts)), started_(parts_.clock->now()) {}
   std::chrono::milliseconds step();
   void run(std::stop_token stop);
 
  private:
   WorkerParts parts_;
+  base::Clock::Instant started_;
   std::optional<std::pair<Switcher, Program>> running_;
 };
 

@@ -6,12 +6,13 @@
 // Every call holds the lock for its whole run and takes no other lock of the
 // show under it, so callers may hold their own state lock around a cut.
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "player/setup/matching.hpp"
 #include "showcams/executor.hpp"
 
@@ -20,20 +21,16 @@ namespace showcams {
 using registry::CamId;
 using registry::Event;
 
-// Microseconds of a monotonic clock.
-using Clock = std::function<std::uint64_t()>;
-
-// Microseconds of the monotonic clock since its first use in the process.
-std::uint64_t now_us();
-
 // Reports for `on_air_framing` when no camera is on air.
 inline constexpr std::uint8_t kNoFraming = 255;
 
 // The executor, made with its defaults by the first call that changes or
-// takes events; the queries answer their "none" until then.
+// takes events; the queries answer their "none" until then. Its steps are
+// timed from the show's making on `clock`.
 class Show {
  public:
-  explicit Show(Clock clock = now_us) : clock_(std::move(clock)) {}
+  explicit Show(std::shared_ptr<base::Clock> clock = base::system_clock())
+      : clock_(std::move(clock)), made_at_(clock_->now()) {}
 
   // The watcher's list, without virtual cameras and the studio's own camera.
   void sync_devices(const std::vector<player::setup::CameraInfo>& cameras);
@@ -51,12 +48,13 @@ class Show {
  private:
   executor::Executor& made();
 
-  Clock clock_;
+  const std::shared_ptr<base::Clock> clock_;
+  const base::Clock::Instant made_at_;
   mutable std::mutex mutex_;
   std::optional<executor::Executor> executor_;
 };
 
-// The process-wide show cameras, on `now_us`; never destroyed.
+// The process-wide show cameras, on the system clock; never destroyed.
 Show& shared_show();
 
 // The module functions: each forwards to `shared_show()`.

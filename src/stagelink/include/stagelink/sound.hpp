@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/clock.hpp"
 #include "show_link/media/ask.hpp"
 #include "show_link/media/inlet.hpp"
 #include "show_link/net/address.hpp"
@@ -35,7 +36,7 @@ bool push_stage_sound(std::span<const float> samples);
 struct Hearing {
   SendAsk send_ask;
   std::function<bool(std::span<const float>)> push = push_stage_sound;  // 48 kHz stereo
-  show_link::media::Clock now = [] { return std::chrono::steady_clock::now(); };
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   std::function<void(std::string_view line)> report;  // none: standard error
 };
 

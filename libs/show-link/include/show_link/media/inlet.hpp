@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "base/clock.hpp"
 #include "base/owned_fd.hpp"
 #include "show_link/media/ask.hpp"
 #include "show_link/media/datagram.hpp"
@@ -18,8 +20,6 @@
 #include "show_link/net/address.hpp"
 
 namespace show_link::media {
-
-using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
 struct BufferSizes {
   std::uint64_t send = 0;
@@ -41,7 +41,8 @@ class Inlet {
   // non-blocking, with a fresh key. Fails with the socket's error, or with a
   // text beginning "os random source" when no random key can be drawn: no
   // stream is ever sealed with a key that is not random.
-  static std::expected<Inlet, std::string> open(const net::Address& peer, Clock now = steady_now,
+  static std::expected<Inlet, std::string> open(const net::Address& peer,
+                                                std::shared_ptr<base::Clock> clock = base::system_clock(),
                                                 const DrawKey& draw_key = MediaKey::random);
 
   // The request for the Stage's sound with this inlet's key, port and buffer.
@@ -53,7 +54,7 @@ class Inlet {
   std::optional<Message> recv(std::chrono::nanoseconds timeout);
 
   // The next hello goes `delay` from now.
-  void hello_in(std::chrono::milliseconds delay) { next_hello_ = now_() + delay; }
+  void hello_in(std::chrono::milliseconds delay) { next_hello_ = clock_->now() + delay; }
 
   const Inbox& inbox() const { return inbox_; }
   std::uint64_t receive_errors() const { return receive_errors_; }
@@ -61,8 +62,8 @@ class Inlet {
   std::uint64_t foreign() const { return foreign_; }
 
  private:
-  static std::chrono::steady_clock::time_point steady_now() { return std::chrono::steady_clock::now(); }
-  Inlet(base::OwnedFd socket, const net::Address& peer, const MediaKey& key, std::uint64_t rcvbuf, Clock now);
+  Inlet(base::OwnedFd socket, const net::Address& peer, const MediaKey& key, std::uint64_t rcvbuf,
+        std::shared_ptr<base::Clock> clock);
   void send_hello();
   bool from_peer(const sockaddr_storage& sender) const;
 
@@ -71,8 +72,8 @@ class Inlet {
   MediaKey key_;
   Inbox inbox_;
   Outbox outbox_;
-  Clock now_;
-  std::chrono::steady_clock::time_point next_hello_;
+  std::shared_ptr<base::Clock> clock_;
+  base::Clock::Instant next_hello_;
   std::array<std::uint8_t, kDatagramMax + 1> buffer_{};  // one byte more, to see an oversized datagram
   std::uint64_t rcvbuf_ = 0;
   std::uint64_t receive_errors_ = 0;

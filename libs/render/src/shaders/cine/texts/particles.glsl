@@ -5,7 +5,7 @@
 // front of theirs and splat into the same accumulators.
 
 // Group 1 "cine particles". Only the splats and the resolve write the accumulators.
-#if defined(cs_splat) || defined(cs_text) || defined(fs_resolve)
+#if defined(cs_splat) || defined(cs_text) || defined(cs_dancers) || defined(fs_resolve)
 #define ACCUMULATOR buffer
 #else
 #define ACCUMULATOR readonly buffer
@@ -219,7 +219,7 @@ P evaluate(Emit e, uint j, float t) {
   return q;
 }
 
-#if defined(cs_splat) || defined(cs_text)
+#if defined(cs_splat) || defined(cs_text) || defined(cs_dancers)
 // Light is stored as value x SCALE plus a dither, so small energies add up
 // without bias; depth as 0xffffffff minus the depth's bits, so the atomic
 // maximum keeps the nearest.
@@ -231,6 +231,17 @@ void deposit(int x, int y, vec3 c, float d, float jit) {
   atomicAdd(accum_green.values[i], to_u32(c.g * SCALE + jit));
   atomicAdd(accum_blue.values[i], to_u32(c.b * SCALE + jit));
   if (lum(c) > 0.02) atomicMax(accum_depth.values[i], 0xffffffffu - floatBitsToUint(max(d, 0.0)));
+}
+
+// Whether screen point s (pixel x, y and view depth) lies within 4 pixels of
+// the image and in front of the scene's depth at its pixel.
+bool splat_visible(vec3 s) {
+  vec2 size = vec2(textureSize(scene_depth, 0));
+  vec2 pixel = floor(s.xy);
+  if (any(lessThan(pixel, vec2(-4.0))) || any(greaterThanEqual(pixel, size + 4.0))) return false;
+  ivec2 at = ivec2(clamp(pixel, vec2(0.0), size - 1.0));
+  float zs = texelFetch(scene_depth, at, 0).x;
+  return !(zs < 1.0 && s.z > linear_depth(zs) * 1.003 + 0.01);
 }
 
 // A point of radius r pixels at s: small points share their energy
@@ -275,13 +286,7 @@ void main() {
   P pt = evaluate(e, g - e.u.w, frame.eye.w);
   if (lum(pt.col) < 1e-5) return;
   vec3 s1 = to_screen(pt.pos);
-  if (s1.z <= frame.cam.x) return;
-  vec2 size = vec2(textureSize(scene_depth, 0));
-  vec2 pixel = floor(s1.xy);
-  if (any(lessThan(pixel, vec2(-4.0))) || any(greaterThanEqual(pixel, size + 4.0))) return;
-  ivec2 at = ivec2(clamp(pixel, vec2(0.0), size - 1.0));
-  float zs = texelFetch(scene_depth, at, 0).x;
-  if (zs < 1.0 && s1.z > linear_depth(zs) * 1.003 + 0.01) return;  // behind the scene
+  if (s1.z <= frame.cam.x || !splat_visible(s1)) return;
   float r = min(e.s.x * 0.5 * frame.res.y / (frame.cam.z * s1.z), 3.0);
   vec3 colour = pt.col;
   if ((e.v.w & F_CLOUD) != 0u) colour *= smoothstep(0.35 * CLOUD_CLEAR, CLOUD_CLEAR, s1.z);

@@ -36,8 +36,8 @@ class CameraRows {
   std::uint32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;  // the visible part of the layer's rectangle
   bool grade_ = false, keyed_ = false;
   RowBuild build_;
-  std::vector<std::size_t> sources_;  // the distinct source columns of a keyed row
-  std::optional<KeyedRow> row_;
+  std::vector<std::size_t> sources_;  // the distinct source columns of a row
+  std::optional<KeyedRow> row_;       // one row of them graded and keyed, spread over the output
 };
 
 // A full BGRA camera frame (checked by the caller) drawn into the whole

@@ -32,6 +32,9 @@ class KeyedRow {
   void draw(std::uint8_t* out) const;
   // The same over opaque black, whatever `out` holds.
   void draw_over_black(std::uint8_t* out) const;
+  // The source pixels as they are, made opaque, over whatever `out` holds:
+  // a picture with neither key nor opacity, which needs no `key_row`.
+  void draw_opaque(std::uint8_t* out) const;
 
  private:
   std::vector<std::uint32_t> runs_;
