@@ -164,10 +164,6 @@ class ModelDrawTest : public CineGpuTest {
   }
 };
 
-// The tests that draw colour are switched off: lavapipe's first compile of
-// the model fragment program runs for minutes under the sanitizers, so they
-// wait until that program compiles in test time. The shadow draw needs no
-// fragment program.
 std::size_t covered(const std::vector<float>& depth) {
   return static_cast<std::size_t>(std::ranges::count_if(depth, [](float d) { return d < 1.0f; }));
 }
@@ -178,7 +174,7 @@ std::size_t lit(const std::vector<float>& rgba) {
   return n;
 }
 
-TEST_F(ModelDrawTest, DISABLED_TheWindowShareDrawsNothingAtZeroAndEverythingAtOne) {
+TEST_F(ModelDrawTest, TheWindowShareDrawsNothingAtZeroAndEverythingAtOne) {
   CineRecords records = head_records();
   const Mesh head = head_mesh(false);
   const std::size_t whole = covered(draw(records, head, {instance(0.0f)}).depth);
@@ -191,7 +187,7 @@ TEST_F(ModelDrawTest, DISABLED_TheWindowShareDrawsNothingAtZeroAndEverythingAtOn
   EXPECT_LT(half, whole * 3 / 4);
 }
 
-TEST_F(ModelDrawTest, DISABLED_ADotLightBodyLightsItsDotsByTheLitShare) {
+TEST_F(ModelDrawTest, ADotLightBodyLightsItsDotsByTheLitShare) {
   CineRecords records = head_records();
   records.elems[0].a[1] = 0.0f;
   records.elems[0].c = {1.0f, 0.5f, 0.2f, 0.0f};
@@ -210,7 +206,7 @@ TEST_F(ModelDrawTest, DISABLED_ADotLightBodyLightsItsDotsByTheLitShare) {
   EXPECT_EQ(covered(draw(records, head, {instance(0.0f)}).depth), 0u);
 }
 
-TEST_F(ModelDrawTest, DISABLED_AMaskCutsTexelsBelowItsCutoff) {
+TEST_F(ModelDrawTest, AMaskCutsTexelsBelowItsCutoff) {
   CineRecords records = head_records();
   records.elems[0].a[1] = 0.0f;
   const Mesh plate = plate_mesh();
@@ -235,11 +231,11 @@ void expect_golden(const std::string& name, const std::vector<float>& rgba) {
   EXPECT_TRUE(test_support::matches_golden(name, kWidth, kHeight, pixels, {.levels = 2, .share = 0.004}));
 }
 
-TEST_F(ModelDrawTest, DISABLED_GoldenHeadWithItsFaceGrid) {
+TEST_F(ModelDrawTest, GoldenHeadWithItsFaceGrid) {
   expect_golden("model-head-grid", draw(head_records(), head_mesh(false), {instance(0.0f)}, {0.5f, 0.4f, 0.35f, 1}).rgba);
 }
 
-TEST_F(ModelDrawTest, DISABLED_GoldenHeadExplodedWithHolesOpen) {
+TEST_F(ModelDrawTest, GoldenHeadExplodedWithHolesOpen) {
   CineRecords records = head_records();
   records.elems[0].dv = {0.6f, 0.5f, 0.0f, 0.0f};
   records.elems[0].dt = {0.5f, 1.0f, 0.0f, 0.0f};
@@ -249,7 +245,7 @@ TEST_F(ModelDrawTest, DISABLED_GoldenHeadExplodedWithHolesOpen) {
                 draw(records, head_mesh(true), {instance(0.0f)}, {0.5f, 0.4f, 0.35f, 1}).rgba);
 }
 
-TEST_F(ModelDrawTest, DISABLED_GoldenGearPartWithTransmission) {
+TEST_F(ModelDrawTest, GoldenGearPartWithTransmission) {
   CineRecords records = head_records();
   records.elems[0].a[1] = 0.0f;
   GInst visor = instance(1.0f + (15u << 7u) * kPackStep, {0.0f, 0.0f, 0.0f}, 1.4f);
@@ -261,7 +257,7 @@ TEST_F(ModelDrawTest, DISABLED_GoldenGearPartWithTransmission) {
   expect_golden("model-gear-glass", draw(records, plate_mesh(), {visor}, {1, 1, 1, 1}).rgba);
 }
 
-TEST_F(ModelDrawTest, DISABLED_GoldenRunwayKitPlateWithStrips) {
+TEST_F(ModelDrawTest, GoldenRunwayKitPlateWithStrips) {
   CineRecords records = head_records();
   visuals::Elem& kit = records.elems[0];
   kit.a = {0, 0, 0, 0};
