@@ -1753,6 +1753,11 @@ layout(location = 5) MODEL_VARYING vec3 m_loc;
 layout(location = 6) flat MODEL_VARYING vec4 m_emis;  // emissive rgb; normal-map strength (−1: the row's skin one)
 layout(location = 7) flat MODEL_VARYING vec4 m_piece;
 layout(location = 8) MODEL_VARYING vec3 m_side;
+// The row's face grid cells (a.w) and light body dot cells (be.x), handed on
+// by the vertex stage: on the software rasteriser a value the fragment stage
+// reads from the element table by the row index loses its screen
+// derivatives, and the grid and dot widths come from fwidth.
+layout(location = 9) flat MODEL_VARYING vec2 m_cells;
 #endif
 
 #ifdef vs_model
@@ -1770,6 +1775,7 @@ void vs_model() {
   m_emis = vec4(in_m0.w, in_m1.w, in_m2.w, gear_part(inst.prm.w) ? in_m3.w : -1.0);
   m_piece = in_piece;
   m_side = p.side;
+  m_cells = vec2(elems.rows[row].a.w, elems.rows[row].be.x);
 }
 #endif
 
@@ -1817,9 +1823,9 @@ ModelSamples model_samples(uint row, vec3 n) {
   s.dp2 = dFdy(m_world);
   s.duv1 = dFdx(m_uv);
   s.duv2 = dFdy(m_uv);
-  s.grid_q = vec2(0.45 * atan(m_loc.x, m_loc.z), m_loc.y) * elems.rows[row].a.w;
+  s.grid_q = vec2(0.45 * atan(m_loc.x, m_loc.z), m_loc.y) * m_cells.x;
   s.grid_aa = max(fwidth(s.grid_q), vec2(0.00001));
-  vec3 dq = m_loc * elems.rows[row].be.x;
+  vec3 dq = m_loc * m_cells.y;
   s.dot_d = length(dq - floor(dq + 0.5));
   s.dot_aa = max(fwidth(s.dot_d), 0.0001);
   s.micro = micro_detail(m_loc, s.dp1, s.dp2, dFdx(m_loc));
@@ -1856,7 +1862,7 @@ vec3 model_shading(uint row) {
     int state = to_i32(roundEven(bd.y));
     if (state == 2) discard;
     if (state == 0) return colour * bd.z * (1.0 + be.w * pow(1.0 - abs(dot(n, v)), 2.0));
-    vec3 c = floor(m_loc * be.x + 0.5);
+    vec3 c = floor(m_loc * m_cells.y + 0.5);
     float cover = 1.0 - smoothstep(be.y - s.dot_aa, be.y + s.dot_aa, s.dot_d);
     if (hash3f(c + 17.0 * floor(frame.jit.w)) > be.z) cover = 0.0;
     if (cover < 0.02) discard;
