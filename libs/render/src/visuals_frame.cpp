@@ -484,7 +484,8 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     if (timer) {
       if (const auto writes = timer->pass_writes(11)) skin_timing = writes->both();
     }
-    encode_skinning(encoder, queue, set, scene, music, skin_timing);
+    state.skins.camera = {frame.eye[0], frame.eye[1], frame.eye[2]};
+    made(encode_skinning(encoder, device, queue, set, scene, models, music, state.skins, skin_timing));
     perf::lap("skin");
 
     // 20 to 25: the passes.

@@ -892,5 +892,262 @@ TEST_F(CineShaderTest, DissolveBreaksOneRegionOfTheCycleAtATime) {
   EXPECT_EQ(results[1].fx(0), 0.0f) << "the eyes stay";
 }
 
+
+// ---- Model program ----
+
+enum ModelHelper : std::uint32_t {
+  kDeform = 36, kRigWeight, kFaceOpen, kPartCode, kLaserSlot, kLaserCrack, kRunwayStrip, kRunwayPrism, kRunwayMat,
+  kPartAlpha
+};
+
+// A face row (0) of wire height 1 with its nose at (0, 0, 0.5): the head a
+// ball of radius 0.5 about the origin; every deformer row 0, rig off.
+CineRecords head_row() {
+  CineRecords r;
+  visuals::Elem& face = r.elems[0];
+  face.a = {0, 1.0f, 0, 0};
+  face.t = {0, 0, 0, 1.0f};
+  face.u = {0, 0, 0.5f, 0};
+  return r;
+}
+
+// Points over the front and sides of the head ball.
+std::vector<Vec4> head_points() {
+  std::vector<Vec4> points;
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j < 9; ++j) {
+      const float yaw = -1.4f + 0.25f * static_cast<float>(i), pitch = -1.2f + 0.3f * static_cast<float>(j);
+      points.push_back({0.5f * std::cos(pitch) * std::sin(yaw), 0.5f * std::sin(pitch),
+                        0.5f * std::cos(pitch) * std::cos(yaw), 0.0f});
+    }
+  }
+  return points;
+}
+
+// The piece random number k of the fracture cell holding p (22 cells a unit, mirrored in x).
+float piece_rand(const Vec4& p, int k) {
+  const float kf = static_cast<float>(k);
+  return hash3f(std::floor(std::abs(p[0]) * 22.0f) + 13.0f * kf, std::floor(p[1] * 22.0f) + 7.0f * kf + 1.0f,
+                std::floor(p[2] * 22.0f) + 5.0f);
+}
+
+Vec4 piece_site(const Vec4& p) {
+  const auto centre = [](float v) { return (std::floor(v * 22.0f) + 0.5f) / 22.0f; };
+  return {std::copysign(centre(std::abs(p[0])), p[0]), centre(p[1]), centre(p[2]), 0.0f};
+}
+
+float distance3(const Vec4& a, const Vec4& b) {
+  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+class ModelProgramTest : public CineShaderTest {
+ protected:
+  std::vector<ProbeResult> deform(const CineRecords& records, const std::vector<Vec4>& points, bool wire = false) {
+    std::vector<ProbeCase> cases;
+    for (const Vec4& p : points) cases.push_back(on_row(kDeform, 0, p, {}, wire ? 1u : 0u));
+    return run(records, cases);
+  }
+  static Vec4 pos(const ProbeResult& r) { return {r.fx(0), r.fx(1), r.fx(2), 0.0f}; }
+};
+
+TEST_F(ModelProgramTest, DeformersAtRestLeaveEveryVertexInPlaceAndTheRigTurnsOnlyTheHead) {
+  const auto points = head_points();
+  const auto results = deform(head_row(), points);
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_LT(distance3(pos(results[i]), points[i]), 1e-5f) << i;
+
+  CineRecords rigged = head_row();
+  rigged.elems[0].f = {0, 0, 0, 1.0f};        // pivot at the origin, rig on
+  rigged.elems[0].g = {0.5f, 0.2f, 0.1f, 0.3f};  // yaw, pitch, the neck band from 0.1 to 0.3 up
+  rigged.elems[0].i = {0.2f, 0.4f, 0.0f, 0};
+  const auto weights = run(rigged, {on_row(kRigWeight, 0, {0, 1.0f, 0, 0}), on_row(kRigWeight, 0, {0, -1.0f, 0, 0}),
+                                    on_row(kRigWeight, 0, {0.8f, 0.2f, 0, 0})});
+  EXPECT_FLOAT_EQ(weights[0].fx(0), 1.0f) << "head";
+  EXPECT_FLOAT_EQ(weights[1].fx(0), 0.0f) << "torso";
+  EXPECT_FLOAT_EQ(weights[2].fx(0), 0.0f) << "shoulder";
+}
+
+TEST_F(ModelProgramTest, HalfAnExplodeHoldsThePiecesThatLeaveLast) {
+  CineRecords records = head_row();
+  records.elems[0].dv = {0.5f, 0, 0, 0};
+  records.elems[0].dt = {1.0f, 1.0f, 0, 0};
+  const auto points = head_points();
+  const auto half = deform(records, points);
+  int held = 0, moving = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const float r11 = piece_rand(points[i], 11), moved = distance3(pos(half[i]), points[i]);
+    if (r11 >= 0.834f) {
+      EXPECT_LT(moved, 1e-5f) << i;
+      ++held;
+    } else if (r11 < 0.7f) {
+      EXPECT_GT(moved, 1e-4f) << i;
+      ++moving;
+    }
+  }
+  EXPECT_GT(held, 0);
+  EXPECT_GT(moving, 0);
+  records.elems[0].dv[0] = 1.0f;
+  const auto full = deform(records, points);
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_GT(distance3(pos(full[i]), points[i]), 1e-3f) << i;
+}
+
+TEST_F(ModelProgramTest, ShatterShrinksEverySkinPieceAndTheWireKeepsItsShape) {
+  CineRecords records = head_row();
+  records.elems[0].dw = {0, 0, 1.0f, 0};
+  const auto points = head_points();
+  const auto skin = deform(records, points);
+  const auto wire = deform(records, points, true);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_LT(distance3(pos(skin[i]), piece_site(points[i])), 1e-5f) << i;
+    EXPECT_EQ(skin[i].fx(3), 0.0f) << "keep";
+    EXPECT_LT(distance3(pos(wire[i]), points[i]), 1e-5f) << i;
+  }
+}
+
+TEST_F(ModelProgramTest, ModelOffSendsEveryGroupOutAndTheFirstGroupGoesFirst) {
+  CineRecords records = head_row();
+  records.elems[0].dz = {0, 0, 1.0f, 1.0f};
+  const auto points = head_points();
+  const auto all_out = deform(records, points);
+  records.elems[0].dz[2] = 0.3f;
+  const auto early = deform(records, points);
+  int first = 0, late = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_GT(distance3(pos(all_out[i]), piece_site(points[i])), 0.59f) << i;
+    const int group = static_cast<int>(std::floor(piece_rand(points[i], 12) * 8.0f));
+    if (group == 0) {
+      EXPECT_LT(distance3(pos(early[i]), pos(all_out[i])), 1e-5f) << "fully out at 0.3: " << i;
+      ++first;
+    } else if (group >= 4) {
+      EXPECT_LT(distance3(pos(early[i]), points[i]), 1e-5f) << "not started: " << i;
+      ++late;
+    }
+  }
+  EXPECT_GT(first, 0);
+  EXPECT_GT(late, 0);
+}
+
+TEST_F(ModelProgramTest, KeepZonesHoldEyesMouthAndNoseWhileTheRestOpens) {
+  CineRecords records = head_row();
+  records.elems[0].dh = {1.0f, 0, 0, 0};     // hole cap 1
+  records.elems[0].dk = {7.0f, 10.0f, 0, 0};  // all three zones, ten blocks a unit, hole keep 0
+  const std::vector<Vec4> zones{{0.2f, 0.15f, 0.48f, 0}, {-0.2f, 0.15f, 0.48f, 0}, {0.05f, -0.2f, 0.48f, 0},
+                                {0.0f, 0.05f, 0.5f, 0}};
+  std::vector<ProbeCase> cases;
+  for (const Vec4& p : zones) cases.push_back(on_row(kFaceOpen, 0, p));
+  const auto points = head_points();
+  for (const Vec4& p : points) cases.push_back(on_row(kFaceOpen, 0, p));
+  const auto results = run(records, cases);
+  for (std::size_t i = 0; i < zones.size(); ++i) EXPECT_EQ(results[i].x[0], 0u) << "zone point " << i;
+  // Points clear of every zone: beside the eyes, above the brows, below the mouth or behind the face.
+  std::size_t open = 0, clear = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Vec4& p = points[i];
+    const float dy = p[1], dz = p[2] - 0.5f;
+    if (std::abs(p[0]) < 0.32f && dy > -0.38f && dy < 0.3f && dz >= -0.42f) continue;
+    ++clear;
+    open += results[zones.size() + i].x[0];
+  }
+  EXPECT_GT(clear, 20u);
+  EXPECT_GT(open, clear * 9 / 10);
+  records.elems[0].dk[0] = 0.0f;
+  std::size_t zones_open = 0;
+  for (const ProbeResult& r : run(records, std::vector<ProbeCase>(cases.begin(), cases.begin() + 4))) {
+    zones_open += r.x[0];
+  }
+  EXPECT_GT(zones_open, 0u) << "without keep zones the same points open";
+}
+
+TEST_F(ModelProgramTest, ThePackedMaterialCodeDecodesAndSurvivesEveryPartKind) {
+  constexpr float kStep = 1.0f / 4194304.0f;
+  constexpr std::uint32_t kCode = 0x2ABCDEu;
+  const auto results = run({}, {with(static_cast<Helper>(kPartCode), {0.125f + 1921.0f * kStep, 0, 0, 0}),
+                                with(static_cast<Helper>(kPartCode), {1.0f + kCode * kStep, 0, 0, 0}),
+                                with(static_cast<Helper>(kPartCode), {3.0f + kCode * kStep, 0, 0, 0})});
+  EXPECT_EQ(results[0].x[0] & 127u, 1u) << "snippet";
+  EXPECT_FLOAT_EQ(results[0].fy(0), 1.0f) << "transmission";
+  EXPECT_FLOAT_EQ(results[0].fy(1), 0.0f) << "clearcoat";
+  EXPECT_EQ(results[0].x[1], 1u) << "lanes";
+  EXPECT_EQ(results[1].x[0], kCode);
+  EXPECT_EQ(results[2].x[0], kCode);
+}
+
+TEST_F(ModelProgramTest, AlphaModesMaskBlendAndStayOpaque) {
+  struct Case {
+    float mode, texel, alpha;
+  };
+  const Case cases[] = {{-0.5f, 0.4f, -1.0f}, {-0.5f, 0.6f, 1.0f}, {2.0f, 0.1f, 1.0f}, {0.5f, 0.6f, 0.3f}};
+  std::vector<ProbeCase> probes;
+  for (const Case& c : cases) probes.push_back(with(static_cast<Helper>(kPartAlpha), {c.mode, c.texel, 0, 0}));
+  const auto results = run({}, probes);
+  for (std::size_t i = 0; i < probes.size(); ++i) EXPECT_FLOAT_EQ(results[i].fx(0), cases[i].alpha) << i;
+}
+
+// A face row with one laser slot rooted at the nose, facing the lens.
+CineRecords lasered(float crack_gain, float laser_gain) {
+  CineRecords r = head_row();
+  visuals::Elem& face = r.elems[0];
+  face.w[12] = {1.0f, 0.2f, 0.1f, 0};
+  face.w[15] = {laser_gain, 2.0f, 1.0f, 0.5f};
+  face.lc[0] = {0, 0, 0.5f, 1.0f};      // root a, on
+  face.lc[1] = {0, 0, 1.0f, 0.9f};      // normal a, level
+  face.lc[6] = {0.05f, 0.1f, 0.37f, 0};  // age, lead, seed
+  face.lc[28] = {crack_gain, 0.2f, 4.0f, 1.0f};
+  face.lc[29] = {2.0f, 0.5f, 1.0f, 1.0f};
+  return r;
+}
+
+TEST_F(ModelProgramTest, LaserCracksGlowOnlyWithBothGainsAndCoolAfterTheirHold) {
+  const Vec4 root{0.0f, 0.0f, 0.5f, 0}, beside{0.01f, 0.005f, 0.5f, 0};
+  for (const auto& [crack, laser, lit] : {std::tuple{1.0f, 1.0f, true}, {0.0f, 1.0f, false}, {1.0f, 0.0f, false}}) {
+    const auto r = run(lasered(crack, laser), {on_row(kLaserCrack, 0, root), on_row(kLaserCrack, 0, beside)});
+    for (const ProbeResult& p : r) {
+      const float light = p.fx(0) + p.fx(1) + p.fx(2);
+      if (lit) {
+        EXPECT_GT(light, 0.01f);
+      } else {
+        EXPECT_EQ(light, 0.0f);
+        EXPECT_EQ(p.fx(3), 0.0f) << "no darkening";
+      }
+    }
+  }
+  CineRecords cooling = lasered(1.0f, 1.0f);
+  cooling.elems[0].lc[1][3] = 0.1f;
+  cooling.elems[0].lc[6][0] = 0.5f;
+  const auto slot = run(cooling, {on_row(kLaserSlot, 0, {}, {}, 0)})[0];
+  EXPECT_NEAR(slot.fx(0), (0.5f - 0.12f) / 2.0f, 1e-6f) << "cooling";
+}
+
+// A runway kit row: strips of one segment lit by pattern `pattern`.
+CineRecords kit_row(float pattern) {
+  CineRecords r;
+  visuals::Elem& kit = r.elems[0];
+  kit.l = {0.8f, 0.4f, 0.2f, 0.5f};
+  kit.r = {pattern, 1.0f, 0.5f, 1.0f};
+  kit.j = {0.3f, 0.3f, 0.3f, 0.5f};
+  r.frame.eye = {0, 0, 10.0f, 0};
+  return r;
+}
+
+TEST_F(ModelProgramTest, BeatPulseStripsFlashOnTheBeatAndDecayByTheNext) {
+  CineRecords records = kit_row(4.0f);
+  records.frame.jit[3] = 8.0f;
+  const float on_beat = run(records, {on_row(kRunwayStrip, 0, {0.3f, 0.5f, 0, 0})})[0].fx(0);
+  records.frame.jit[3] = 8.999f;
+  const float before_next = run(records, {on_row(kRunwayStrip, 0, {0.3f, 0.5f, 0, 0})})[0].fx(0);
+  EXPECT_NEAR(on_beat, 1.0f, 1e-6f);
+  EXPECT_NEAR(before_next, 0.43f, 0.005f);
+}
+
+TEST_F(ModelProgramTest, PrismKeepsGreyAndRimModeLightsHalfTheColourWithoutStrips) {
+  CineRecords records = kit_row(4.0f);
+  records.elems[0].dk = {0, 0, 0, 1.0f};
+  const auto grey = run(records, {on_row(kRunwayPrism, 0, {0.5f, 0.5f, 0.5f, 0}, {0.3f, 0.6f, 0, 0})})[0];
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(grey.fx(i), 0.5f, 1e-5f);
+
+  records.elems[0].l[3] = 1.5f;
+  const auto rim = run(records, {on_row(kRunwayMat, 0, {0, 0, 0, 0}, {1.0f, 0, 0, 0})})[0];  // grazing normal
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(rim.fx(i) - rim.fy(i), 0.5f * records.elems[0].l[static_cast<std::size_t>(i)], 1e-5f);
+}
+
 }  // namespace
 }  // namespace render_test

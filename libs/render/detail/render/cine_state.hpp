@@ -15,6 +15,7 @@
 #include "render/cine_records.hpp"
 #include "render/cine_view_targets.hpp"
 #include "render/drive/face_drive.hpp"
+#include "render/skin_motion.hpp"
 #include "render/frame_element_instances.hpp"
 #include "render/scene_visuals.hpp"
 #include "render/worlds/world_rows.hpp"
@@ -44,6 +45,8 @@ struct CineState {
   std::vector<ElemU> elems;
   std::vector<EmitU> emits;
   std::vector<world::GInst> model_instances;
+
+  SkinStates skins;  // the characters' posing, in the order of their face slots
   std::vector<ItemRows> model_item_rows;  // where each model item's part rows start
 };
 

@@ -159,6 +159,31 @@ void main() {
     case 33u: x = bits(eye_refracted(c.a.xyz, c.b.xyz)); break;
     case 34u: x = bits(wire_dissolve(elem_at(float(c.head.y)), c.a.x)); break;
     case 35u: x = bits(float(grid_step_mode(c.a.x, c.a.y, c.a.z > 0.5))); break;
+    case 36u: {
+      Deformed d = deform_pos(elem_at(float(c.head.y)), c.a.xyz, vec3(0.0), c.b, c.head.z == 1u);
+      x = bits(vec4(d.pos, d.keep));
+      break;
+    }
+    case 37u: x = bits(rig_weight(elem_at(float(c.head.y)), c.a.xyz)); break;
+    case 38u: x.x = face_open(elem_at(float(c.head.y)), c.a.xyz) ? 1u : 0u; break;
+    case 39u: {
+      PartCode pc = part_code(c.a.x);
+      x = uvec4(pc.code, pc.lanes ? 1u : 0u, 0u, 0u);
+      y = bits(vec3(pc.transmission, pc.clearcoat, pc.sheen));
+      break;
+    }
+    case 40u: x = bits(laser_slot(elem_at(float(c.head.y)), c.head.z)); break;
+    case 41u: x = bits(laser_crack(elem_at(float(c.head.y)), c.a.xyz)); break;
+    case 42u: x = bits(runway_strip(elem_at(float(c.head.y)), c.a.xy)); break;
+    case 43u: x = bits(runway_prism(elem_at(float(c.head.y)), c.a.xyz, c.b.xy)); break;
+    case 44u: {
+      uint row = elem_at(float(c.head.y));
+      vec3 v = normalize(frame.eye.xyz - c.a.xyz);
+      x = bits(runway_mat(row, c.a.xyz, c.b.xyz, v, c.a.xyz, vec2(0.0)));
+      y = bits(shade(c.a.xyz, c.b.xyz, elems.rows[row].j.rgb, elems.rows[row].k.x, elems.rows[row].j.w));
+      break;
+    }
+    case 45u: x = bits(part_alpha(c.a.x, c.a.y)); break;
     default: break;
   }
   results[i] = ProbeResult(x, y);

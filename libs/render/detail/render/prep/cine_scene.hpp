@@ -37,6 +37,7 @@
 #include "render/flyers_rig.hpp"
 #include "render/frame/math.hpp"
 #include "render/gear_rig.hpp"
+#include "render/skin_slot.hpp"
 #include "render/laser_auto.hpp"
 #include "render/prep/memories.hpp"
 #include "render/prep/model_item.hpp"
@@ -199,6 +200,7 @@ struct CineScene {
   std::optional<float> deform_cap;       // the most of a face model's model-off share
   std::vector<FaceSlotBinding> face_slot_bindings;  // by model item index
   std::array<FaceSlot, kFaceSlots> face_slots{};
+  std::vector<SkinSlot> skin_slots;  // the face slots that may show a skinned character
   std::uint8_t slot_mode = 0;  // 2: slot effects off
   std::optional<float> floor_height;
   std::vector<std::optional<std::uint32_t>> runway_slots;  // per scene element: its piece of the runway

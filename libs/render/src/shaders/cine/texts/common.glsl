@@ -119,16 +119,25 @@ float noise3(vec3 p) {
   return 2.0 * mix(mix(x00, x10, u.y), mix(x01, x11, u.y), u.z) - 1.0;
 }
 
-float fbm(vec3 p, int octaves) {
-  float sum = 0.0, amplitude = 0.5;
-  vec3 q = p;
+// Two fractal sums at one octave count from one loop, the second only when
+// `both`. The software rasteriser's compiler spends time on every loop of a
+// program over the whole inlined program, so that a few loops too many in a
+// function inlined often (the sky) stall the first draw for minutes.
+vec2 fbm_pair(vec3 a, vec3 b, bool both, int octaves) {
+  vec2 sum = vec2(0.0);
+  float amplitude = 0.5;
+  vec3 qa = a, qb = b;
   for (int i = 0; i < min(octaves, 8); ++i) {
-    sum += amplitude * noise3(q);
-    q = 2.03 * q + vec3(17.1, 3.7, 9.2);
+    sum.x += amplitude * noise3(qa);
+    if (both) sum.y += amplitude * noise3(qb);
+    qa = 2.03 * qa + vec3(17.1, 3.7, 9.2);
+    qb = 2.03 * qb + vec3(17.1, 3.7, 9.2);
     amplitude *= 0.5;
   }
   return sum;
 }
+
+float fbm(vec3 p, int octaves) { return fbm_pair(p, p, false, octaves).x; }
 
 vec3 curl(vec3 p, float t) {
   vec3 v = vec3(0.0), q = p;
@@ -185,6 +194,15 @@ vec3 sky(vec3 d, float blur) {
   float y = d.y;
   int octaves = sky_octaves(blur);
   vec3 c = frame.bg.rgb * (0.6 + 0.4 * smoothstep(-0.2, 0.8, y));
+  // The cloud noise of every kind with clouds from one octave loop, before
+  // the kinds branch (see fbm_pair): the aurora's flattened dome, the
+  // nebula's dust and knots, the band of the others.
+  vec3 p = d / max(y + 0.25, 0.08);
+  vec3 cloud_at = kind == 2 ? vec3(0.8 * p.x + 0.1 * t, 0.25 * p.z, 0.05 * t)
+                : kind == 3 ? 2.2 * d + vec3(0.02 * t, 0.0, 0.0)
+                            : 6.0 * d;
+  bool clouded = kind != 0 && kind != 1 && kind != 5;
+  vec2 cloud = clouded ? fbm_pair(cloud_at, 4.5 * d + vec3(3.1, 0.03 * t, 1.7), kind == 3, octaves) : vec2(0.0);
   if (kind == 0) {
     c += c1 * 0.35 * exp(-abs(y - 0.02) * mix(9.0, 3.0, blur)) + c2 * 0.08 * exp(-abs(y - 0.35) * 4.0);
   } else if (kind == 1) {
@@ -196,17 +214,13 @@ vec3 sky(vec3 d, float blur) {
     c += pale * (2.5 * top + 0.8 * side) + 0.9 * c2 * back + 0.06 * c1 * exp(-5.0 * abs(y));
   } else if (kind == 2) {
     float h = max(y, 0.0);
-    vec3 p = d / max(y + 0.25, 0.08);
-    float band = fbm(vec3(0.8 * p.x + 0.1 * t, 0.25 * p.z, 0.05 * t), octaves);
-    float curtain = pow(max(1.0 - abs(3.0 * band - 0.3), 0.0), mix(6.0, 2.0, blur));
+    float curtain = pow(max(1.0 - abs(3.0 * cloud.x - 0.3), 0.0), mix(6.0, 2.0, blur));
     float fall = smoothstep(0.02, 0.25, h) * exp(-2.0 * h);
     c += 1.6 * mix(c1, c2, smoothstep(0.1, 0.6, h)) * curtain * fall + stars(d, blur) * smoothstep(0.0, 0.2, y);
   } else if (kind == 3) {
-    float na = fbm(2.2 * d + vec3(0.02 * t, 0.0, 0.0), octaves);
-    float nb = fbm(4.5 * d + vec3(3.1, 0.03 * t, 1.7), octaves);
-    float dust = smoothstep(-0.1, 0.6, na);
-    float knots = max(nb, 0.0);
-    c += 0.9 * mix(c1, c2, smoothstep(-0.3, 0.5, nb)) * dust * dust + 2.0 * c2 * knots * knots * knots +
+    float dust = smoothstep(-0.1, 0.6, cloud.x);
+    float knots = max(cloud.y, 0.0);
+    c += 0.9 * mix(c1, c2, smoothstep(-0.3, 0.5, cloud.y)) * dust * dust + 2.0 * c2 * knots * knots * knots +
          stars(d, blur) * (1.0 - 0.7 * dust);
   } else if (kind == 5) {
     float h = max(y, 0.0);
@@ -216,7 +230,7 @@ vec3 sky(vec3 d, float blur) {
     c += 0.6 * stars(d, blur) * smoothstep(0.08, 0.35, y);
   } else {
     float band = exp(-6.0 * abs(dot(d, normalize(vec3(0.3, 1.0, 0.2)))));
-    c += mix(c1, c2, 0.5) * band * (0.04 + 0.08 * smoothstep(0.0, 0.7, fbm(6.0 * d, octaves))) +
+    c += mix(c1, c2, 0.5) * band * (0.04 + 0.08 * smoothstep(0.0, 0.7, cloud.x)) +
          1.5 * stars(d, blur);
   }
   return max(c * k, vec3(0.0));

@@ -3,9 +3,6 @@
 // iris seen through it, and the lids of the face mesh folding over the ball.
 const uint EYE_RINGS = 48u, EYE_SEGS = 64u;
 
-// The face scan: the base colour texture of the face's material group.
-layout(set = 1, binding = 0) uniform texture2D tex_base;
-
 // Rest lid edges at eye x: (upper y, lower y, t across the opening, shape).
 vec4 lid_rest(uint row, float x) {
   vec4 d = elems.rows[row].d, e = elems.rows[row].e;
@@ -33,10 +30,7 @@ vec3 lid_rot(vec3 d, float a) {
 bool has_eyes(uint face) { return elems.rows[face].l.w >= 0.5; }
 uint eye_row(uint face, uint k) { return elem_at(elems.rows[face].l.w + float(k)); }
 
-struct Lid {
-  vec3 pos;
-  vec3 normal;
-};
+// `Lid` is declared with the model program, which calls the fold first.
 
 // The face vertex with the lid skin riding just outside the ball and
 // blinking; the painted eye inside the opening folds in behind it.

@@ -4,8 +4,13 @@
 
 // Group 1 "cine io" as the geometry programs read it: the key light's shadow
 // map and the material's textures, uniform and sampler.
+layout(set = 1, binding = 0) uniform texture2D tex_base;    // base colour (of a face: its scan)
+layout(set = 1, binding = 1) uniform texture2D tex_mr;      // metallic (blue) and roughness (green)
 layout(set = 1, binding = 3) uniform texture2D io_shadow;
 layout(set = 1, binding = 4) uniform samplerShadow io_compare;
+layout(set = 1, binding = 5) uniform texture2D tex_normal;  // face skin normal map, also a gear part's
+layout(set = 1, binding = 6) uniform texture2D tex_ao;      // face cavity map (red)
+layout(set = 1, binding = 7) uniform texture2D tex_glow;    // the cage's blurred light on the skin
 layout(set = 1, binding = 8) uniform texture2D io_normal;
 layout(set = 1, binding = 9) uniform texture2D io_occlusion;
 layout(set = 1, binding = 10) uniform texture2D io_emissive;
@@ -506,7 +511,7 @@ void fs_sky() { out_color = vec4(sky(ray_dir(v_uv), 0.0), 1.0); }
 #endif
 #endif
 
-// ---- Head rig of a face row; the piece deformers in their resting form ----
+// ---- Head rig of a face row ----
 // Weight of the head rig at model point p: 1 on the head, 0 on the shoulders,
 // blended through the neck.
 float rig_weight(uint row, vec3 p) {
@@ -529,6 +534,8 @@ mat3 rig_rot(uint row, float w) {
 
 bool rig_on(uint row) { return elems.rows[row].f.w > 0.5; }
 
+// The head rig applied to an already deformed point; the wire and the eyes
+// add their piece's ride themselves.
 vec3 rig_pos(uint row, vec3 p) {
   if (!rig_on(row)) return p;
   vec3 pivot = elems.rows[row].f.xyz;
@@ -536,35 +543,234 @@ vec3 rig_pos(uint row, vec3 p) {
   return pivot + rig_rot(row, w) * (p - pivot) + vec3(0.0, 0.0, elems.rows[row].n.y * w);
 }
 
-// The fractured-head deformers rest: no piece moves, none is lost, no skin opens.
-vec3 piece_offset(uint row, vec3 p) { return vec3(0.0); }
-float shatter_keep(uint row, vec3 p) { return 1.0; }
-bool eyes_hidden(uint row) { return false; }
-bool face_open(uint row, vec3 p) { return false; }
+// ---- Fractured pieces and their deformers ----
+const float CELLS = 22.0;  // fracture cells per model unit, mirrored across x = 0
 
-// ---- Models: stand-ins of their interfaces until those programs are written ----
-#if defined(vs_model) || defined(vs_shadow_model)
-layout(location = 8) in vec2 in_uv;
-layout(location = 9) in vec4 in_piece;
-layout(location = 10) in vec4 in_wall_side;
+vec3 piece_block(vec3 p) { return floor(vec3(abs(p.x), p.y, p.z) * CELLS); }
 
-void main() {
-  GInst inst = instance_in();
-  vec4 world = inst.m * vec4(in_pos + in_normal * inst.prm.x, 1.0);
-  gl_Position = world + (inst.col + in_piece + in_wall_side + vec4(in_uv, 0.0, 0.0)) * 0.0;
+// The centre of the block holding p, on p's side of the mirror.
+vec3 piece_site(vec3 p) {
+  vec3 s = (piece_block(p) + 0.5) / CELLS;
+  return vec3(p.x < 0.0 ? -s.x : s.x, s.y, s.z);
 }
-#endif
 
-#ifdef fs_model
-layout(location = 0) out vec4 out_color;
+// The same for both mirror twins, so a face breaks apart symmetrically.
+float piece_rand(vec3 site, float k) { return hash3f(piece_block(site) + vec3(13.0 * k, 7.0 * k + 1.0, 5.0)); }
 
-void main() {
-  vec2 uv = gl_FragCoord.xy * frame.res.zw;
-  vec4 sum = texture(sampler2D(io_normal, io_material_s), uv) + texture(sampler2D(io_occlusion, io_material_s), uv) +
-             texture(sampler2D(io_emissive, io_material_s), uv) + material.rows[0];
-  out_color = sum * 0.0;
+// Rotation by `angle` about the unit `axis` (Rodrigues).
+mat3 axis_rot(vec3 axis, float angle) {
+  float c = cos(angle), s = sin(angle);
+  vec3 a = axis;
+  mat3 k = mat3(0.0, a.z, -a.y, -a.z, 0.0, a.x, a.y, -a.x, 0.0);
+  return mat3(1.0) + s * k + (1.0 - c) * (k * k);
 }
-#endif
+
+bool deformers_on(uint row) { return elems.rows[row].a.y > 0.5 && elems.rows[row].t.w > 0.0; }
+
+// The fractured share of the explode: 0 at rest, 1 once every piece is fully out.
+float explode_fly(uint row) {
+  return clamp(abs(elems.rows[row].dv.x) / max(elems.rows[row].dt.y, 0.001), 0.0, 1.0);
+}
+
+// The sweep band's weight at height y for a band width of b head heights.
+float sweep_weight(uint row, float y, float b) {
+  vec4 dx = elems.rows[row].dx;
+  if (dx.z <= 0.0 || dx.x < 0.0) return 0.0;
+  float h = elems.rows[row].t.w, nose_y = elems.rows[row].u.y;
+  float u = clamp(dx.x, 0.0, 1.0);
+  float top = nose_y + 0.65 * h, bottom = nose_y - 0.75 * h;
+  float centre = dx.y < 0.0 ? mix(top, bottom, u) : mix(bottom, top, u);
+  float x = (y - centre) / max(b * h, 1e-5);
+  return exp(-x * x) * sin(PI * u) * dx.z;
+}
+
+// The piece a point belongs to: the fracture record's when it has one, else
+// the block of the point itself. w: the piece kind (0 = none).
+vec4 piece_of(vec3 p, vec4 piece) { return piece.w > 0.5 ? piece : vec4(piece_site(p), 0.0); }
+
+// Spin axis of a piece; left sites turn as the mirror image of their twin.
+vec3 piece_axis(vec3 site, bool mirrored) {
+  vec3 axis = normalize(vec3(piece_rand(site, 8.0), piece_rand(site, 9.0), piece_rand(site, 10.0)) - 0.5 +
+                        vec3(0.0, 0.001, 0.0));
+  return mirrored && site.x < 0.0 ? vec3(axis.x, -axis.y, -axis.z) : axis;
+}
+
+// A deformed point with its piece's rotation, which `rig_dir` applies to the normal.
+struct Deformed {
+  vec3 pos;
+  mat3 rot;
+  bool turned;
+  float keep;  // the skin's shatter keep of the piece
+};
+
+float shatter_keep_at(uint row, vec3 site) {
+  float k = 1.1 - 1.1 * clamp(elems.rows[row].dw.z, 0.0, 1.0);
+  return 1.0 - smoothstep(k - 0.1, k, piece_rand(site, 4.0));
+}
+
+// The deformers of a fractured head. `n`: the surface normal, or zero when
+// unknown; `wire`: the cage keeps its shape when the skin shatters.
+Deformed deform_pos(uint row, vec3 p, vec3 n, vec4 piece, bool wire) {
+  Deformed r = Deformed(p, mat3(1.0), false, 1.0);
+  if (!deformers_on(row)) return r;
+  vec4 dv = elems.rows[row].dv, dw = elems.rows[row].dw, dz = elems.rows[row].dz, dt = elems.rows[row].dt;
+  float h = elems.rows[row].t.w;
+  vec3 nose = elems.rows[row].u.xyz;
+  vec3 site = piece_of(p, piece).xyz;
+  vec3 c = vec3(nose.xy, nose.z - 0.5 * h);
+  vec3 dir = normalize(site - c + vec3(0.0, 0.0, 0.0001));
+  float r1 = piece_rand(site, 1.0), r2 = piece_rand(site, 2.0), r3 = piece_rand(site, 3.0);
+  float brk = sweep_weight(row, site.y, elems.rows[row].dx.w) * dz.x * (0.5 + r1);
+  float out_amount = dv.x + 0.35 * brk;
+  float ext = (dv.z + 0.08 * brk) * (0.15 + 0.85 * r3);
+  float step = floor(frame.jit.w);
+  float jump = piece_rand(site + vec3(step, 1.0, 0.0), 7.0) > 0.7 ? (piece_rand(site + vec3(step, 0.0, 0.0), 6.0) - 0.5) * 0.08
+                                                                    : 0.0;
+  float fly = explode_fly(row);
+  float wave = fly > 0.0 ? smoothstep(0.0, 1.0, clamp((fly - 0.6 * piece_rand(site, 11.0)) / 0.4, 0.0, 1.0)) / max(fly, 0.001)
+                         : 1.0;
+  float travel = (out_amount * wave * (0.3 + 0.9 * r1) + dw.w * jump) * h;
+  vec3 axis = piece_axis(site, true);
+  mat3 rot = axis_rot(axis, dv.y * PI * (2.0 * r2 - 1.0) * clamp(abs(out_amount) / 0.6, 0.0, 1.0));
+  r.keep = shatter_keep_at(row, site);
+  vec3 q = site + rot * (p - site) * (wire ? 1.0 : r.keep);
+  float xy = dt.y > 0.0 ? clamp(dt.x, 0.0, 1.0) : 1.0;
+  vec3 tv = dir * travel;
+  vec3 moved = vec3(tv.xy * xy, tv.z);
+  q += moved;
+  if (piece.w <= 2.5) q += dir * ext * h;
+  float mo = clamp(dz.z, 0.0, 1.0);
+  if (mo > 0.0) {
+    // The construct: eight seeded groups fly out and back with a small overshoot.
+    float g = floor(piece_rand(site, 12.0) * 8.0) / 8.0;
+    float a = 1.0 - clamp((mo - 0.7 * g) / 0.3, 0.0, 1.0);
+    float x = a - 1.0;
+    float eb = 1.0 + 2.3613 * x * x * x + 1.3613 * x * x;
+    vec3 jr = vec3(piece_rand(site, 13.0), piece_rand(site, 14.0), piece_rand(site, 15.0)) - 0.5;
+    if (site.x < 0.0) jr.x = -jr.x;
+    vec3 od = normalize(vec3(dir.xy + 0.8 * jr.xy, -0.6 - 0.4 * r3));
+    float distance_out = (1.0 - eb) * (0.6 + 0.8 * r1) * h;
+    mat3 spin = axis_rot(axis, dz.w * 4.7 * (1.0 - eb) * (0.5 + r2));
+    vec3 pc = site + moved;
+    q = pc + spin * (q - pc) * smoothstep(0.0, 0.3, a) + vec3(od.xy * xy, od.z) * distance_out;
+    rot = spin * rot;
+  }
+  vec3 sn = dot(n, n) > 0.0 ? n : normalize(p - c + vec3(0.0, 0.0, 0.0001));
+  q += sn * dv.w * h;
+  if (dw.y > 0.0) {
+    float kick = clamp(frame.au.x, 0.0, 1.0);
+    float ring = (1.0 - kick) * 0.9 * h;
+    float x = (distance(p, nose) - ring) / (0.07 * h);
+    q += sn * dw.y * h * sqrt(kick) * exp(-x * x);
+  }
+  if (dw.x != 0.0) {
+    float a = dw.x * PI * (p.y - c.y) / h;
+    vec3 d = q - c;
+    q = c + vec3(d.x * cos(a) + d.z * sin(a), d.y, -d.x * sin(a) + d.z * cos(a));
+  }
+  r.turned = true;
+  if (rig_on(row)) {
+    // The head deforms and the shoulders hold.
+    float hw = rig_weight(row, site);
+    r.rot = mat3(mix(vec3(1, 0, 0), rot[0], hw), mix(vec3(0, 1, 0), rot[1], hw), mix(vec3(0, 0, 1), rot[2], hw));
+    r.pos = mix(p, q, hw);
+  } else {
+    r.rot = rot;
+    r.pos = q;
+  }
+  return r;
+}
+
+// A normal through the piece's turn and then the head rig at the deformed point.
+vec3 rig_dir(uint row, Deformed d, vec3 n) {
+  vec3 m = d.turned ? d.rot * n : n;
+  return rig_on(row) ? rig_rot(row, rig_weight(row, d.pos)) * m : m;
+}
+
+// How far the piece holding p has moved; the eyes and the cage ride on it.
+vec3 piece_offset(uint row, vec3 p) {
+  if (!deformers_on(row)) return vec3(0.0);
+  return deform_pos(row, p, vec3(0.0), vec4(0.0), true).pos - p;
+}
+
+float shatter_keep(uint row, vec3 p) { return deformers_on(row) ? shatter_keep_at(row, piece_site(p)) : 1.0; }
+
+// Eyeballs hide while pieces fly or shatter.
+bool eyes_hidden(uint row) {
+  return deformers_on(row) && (abs(elems.rows[row].dv.x) > 0.06 || elems.rows[row].dw.z > 0.05);
+}
+
+// Whether model point p lies in one of the selected keep zones (bits: 1 eyes, 2 mouth, 4 nose).
+bool in_keep_zone(uint row, vec3 p) {
+  uint bits = to_u32(roundEven(elems.rows[row].dk.x));
+  float h = elems.rows[row].t.w;
+  if (bits == 0u || h <= 0.0) return false;
+  vec3 d = (p - elems.rows[row].u.xyz) / h;
+  float x = abs(d.x);
+  if (d.z < -0.42) return false;
+  bool eyes = x > 0.04 && x < 0.32 && d.y > 0.06 && d.y < 0.3;
+  bool mouth = x < 0.2 && d.y > -0.38 && d.y < -0.06;
+  bool nose = x < 0.1 && d.y > -0.08 && d.y < 0.2;
+  return ((bits & 1u) != 0u && eyes) || ((bits & 2u) != 0u && mouth) || ((bits & 4u) != 0u && nose);
+}
+
+// The open skin: holes by blocks and slices, and the frequency glitch while
+// the face effects program runs. Shared by the skin, eyeballs, wire and inner light.
+bool face_open(uint row, vec3 p) {
+  if (in_keep_zone(row, p)) return false;
+  vec4 dh = elems.rows[row].dh, dk = elems.rows[row].dk;
+  float cells = max(dk.y, 1.0);
+  float cap = clamp(dh.x, 0.0, 1.0);
+  float step = floor(frame.jit.w);
+  vec3 b = floor(vec3(abs(p.x), p.y, p.z) * cells);
+  float sweep_keep = 1.0 - dh.w * sweep_weight(row, p.y, 0.2) * (1.0 - clamp(elems.rows[row].dz.y, 0.0, 1.0));
+  float keep = max(min(dk.z, sweep_keep), 1.0 - cap);
+  if (keep < 0.999) {
+    if (hash3f(b) + 0.08 * (hash3f(b + vec3(17.0 * step, 3.0, 0.0)) - 0.5) > keep) return true;
+    uint s = to_u32(floor(60.0 * p.y) + 500.0);
+    if (hash1(31u * s) > 0.5 + 0.5 * keep && hash1(31u * s + to_u32(step)) > 0.5) return true;
+  }
+  if (elems.rows[row].q.x > 0.0) {
+    float kick = frame.au.x, high = frame.au.w;
+    float e8 = floor(2.0 * frame.jit.w);
+    if (hash3f(b + vec3(13.0 * e8, 7.0, 2.0)) < min(dh.y * kick * kick, cap)) return true;
+    uint s = to_u32(floor(80.0 * p.y) + 900.0);
+    if (hash1(53u * s + to_u32(floor(4.0 * frame.jit.w))) < min(dh.z * high * high, cap)) return true;
+  }
+  return false;
+}
+
+// A runway kit row: the kit marks itself in l.w and has no face look.
+bool runway_kit(uint row) { return elems.rows[row].l.w >= 0.5 && elems.rows[row].a.y <= 0.5; }
+
+// The runway kit's burst: plates break out in eight groups, pulse on the beat
+// and ride a band sweeping up every two beats. The rotation turns the normal too.
+Deformed runway_break(uint row, vec3 p, vec4 piece) {
+  Deformed r = Deformed(p, mat3(1.0), false, 1.0);
+  vec4 dh = elems.rows[row].dh;
+  float amt = clamp(dh.x, 0.0, 1.0);
+  if (amt <= 0.0 || piece.w <= 0.5 || !runway_kit(row)) return r;
+  vec3 site = piece.xyz;
+  float g = floor(piece_rand(site, 12.0) * 8.0) / 8.0;
+  float go = smoothstep(0.0, 1.0, clamp((amt - 0.6 * g) / 0.4, 0.0, 1.0));
+  float beat = frame.jit.w;
+  float pulse = exp(-4.0 * fract(beat));
+  float band = fract(beat / 2.0) * 2.4 - 1.2;
+  float sweep = exp(-6.0 * abs(site.y - band)) * dh.w;
+  float out_amount = go * (0.35 + 0.45 * pulse + sweep) * (0.4 + 0.8 * piece_rand(site, 1.0)) * dh.y;
+  r.rot = axis_rot(piece_axis(site, false), dh.z * PI * (2.0 * piece_rand(site, 2.0) - 1.0) * go);
+  r.turned = true;
+  r.pos = site + r.rot * (p - site) + normalize(site + vec3(0.0, 0.0, 0.0001)) * out_amount;
+  return r;
+}
+
+// The lid fold of the eye program, which the module joins after this text.
+struct Lid {
+  vec3 pos;
+  vec3 normal;
+};
+Lid eye_lid(uint face, vec3 p, vec3 n);
+float eye_socket(uint face, vec3 p);
 
 // ---- Face wire: the cage, rays, rings, sparks, bursts and lasers as screen quads ----
 const int WK_SEGMENT = 0, WK_DOT = 1, WK_RAY = 2, WK_RING = 3, WK_SPARK = 4, WK_BURST = 5, WK_LASER = 6;
@@ -1099,5 +1305,658 @@ void fs_wire_glow() {
   if (cover * front <= 0.0) discard;
   vec3 colour = wire_color(row, kind, w_fx.y, w_fx.z, w_loc, w_geo) * cover * front;
   out_color = vec4(colour * elems.rows[row].a.z * elems.rows[row].i.w, 0.0);
+}
+#endif
+
+// ---- Models: materials of the model shading ----
+// The packed material code in the fraction of prm.w (22 bits): snippet id,
+// transmission, clearcoat and sheen in fifteenths, and the lanes switch of
+// scene parts.
+struct PartCode {
+  uint code;
+  float transmission, clearcoat, sheen;
+  bool lanes;
+};
+
+PartCode part_code(float kind) {
+  uint code = to_u32(roundEven(fract(kind) * 4194304.0));
+  return PartCode(code, float((code >> 7u) & 15u) / 15.0, float((code >> 11u) & 15u) / 15.0,
+                  float((code >> 15u) & 15u) / 15.0, ((code >> 19u) & 1u) == 1u);
+}
+
+// The alpha of a texel under the part's alpha mode (col.w): above 1.5
+// opaque, below 0 a mask at −col.w (−1: cut away), else blended.
+float part_alpha(float mode, float texel_alpha) {
+  if (mode > 1.5) return 1.0;
+  if (mode < 0.0) return texel_alpha < -mode ? -1.0 : 1.0;
+  return texel_alpha * mode;
+}
+
+vec4 sv_material(uint id, vec3 color, float alpha, vec3 emis, vec2 uv, float time, float beat, vec4 band);
+
+// Clearcoat, sheen and glow over the lit colour, then the part's material snippet.
+vec4 lane_look(PartCode pc, vec3 lit, float alpha, vec3 emission, vec3 albedo, float nv, float rim, vec2 uv) {
+  vec3 glow = emission * (0.8 + 0.4 * rim);
+  float grazing = 1.0 - nv;
+  vec3 coat = pc.clearcoat * (0.04 + 0.96 * pow(grazing, 5.0)) * (emission + 0.5 * albedo);
+  vec3 sheen = albedo * pc.sheen * grazing * grazing * 0.5;
+  return sv_material(pc.code & 127u, lit + coat + sheen + glow, alpha, glow, uv, frame.eye.w, frame.jit.w,
+                     vec4(frame.au.y, frame.au2.x, frame.au.w, frame.au.x));
+}
+
+// The prism look of a world crystal piece, from its own emission.
+vec3 crystal_glass(vec3 n, vec3 v, vec3 em, float amount) {
+  float ndv = abs(dot(n, v));
+  float fres = pow(1.0 - ndv, 3.0);
+  vec3 c = em / max(max(em.r, max(em.g, em.b)), 1e-4);
+  float s = fract(1.6 * (1.0 - ndv)) * 3.0;
+  vec3 film = s < 1.0 ? mix(c, c.gbr, s) : s < 2.0 ? mix(c.gbr, c.brg, s - 1.0) : mix(c.brg, c, s - 2.0);
+  vec3 dispersion = mix(c.gbr, c.brg, smoothstep(0.2, 0.8, fres));
+  float edge = smoothstep(0.6, 0.95, 1.0 - ndv);
+  vec3 g = (0.35 * film * (0.2 + 0.8 * fres) + 0.6 * dispersion * fres + 0.5 * c * edge) * lum(em) * amount;
+  g.r = min(g.r, 1.1 * max(g.g, g.b));
+  return g;
+}
+
+// A tangent-space normal map (green up) on the frame of the screen
+// derivatives, as no tangents are stored.
+vec3 skin_normal(vec3 n, vec3 texel, float strength, vec3 dp1, vec3 dp2, vec2 duv1, vec2 duv2) {
+  if (strength <= 0.0) return n;
+  vec3 a = cross(dp2, n), b = cross(n, dp1);
+  vec3 t = a * duv1.x + b * duv2.x;
+  vec3 bt = a * duv1.y + b * duv2.y;
+  float s = inversesqrt(max(max(dot(t, t), dot(bt, bt)), 1e-20));
+  vec3 m = 2.0 * texel - 1.0;
+  m = vec3(m.xy * strength, max(m.z, 0.05));
+  vec3 r = normalize(t * s * m.x + bt * s * m.y + n * m.z);
+  return any(isnan(r)) ? n : r;
+}
+
+// The fine object-space bump of untextured scene parts: height, and the
+// albedo factor and added roughness it brings.
+struct Micro {
+  float height, lo, hi;
+};
+
+Micro micro_detail(vec3 loc, vec3 dp1, vec3 dp2, vec3 dloc) {
+  float w = clamp(length(dp1) / max(length(dloc), 1e-8), 0.001, 1000.0);
+  vec3 q = loc * w;
+  float px = max(length(dp1), length(dp2));
+  float lo = noise3(5.0 * q) * (1.0 - smoothstep(0.25, 0.5, 5.0 * px));
+  float hi = noise3(40.0 * q + 17.0) * (1.0 - smoothstep(0.25, 0.5, 40.0 * px));
+  return Micro((0.3 * lo + hi) * 0.0004, lo, hi);
+}
+
+// The surface gradient of a height from its screen derivatives.
+vec3 surface_gradient(vec3 n, vec3 dp1, vec3 dp2, float dhx, float dhy) {
+  vec3 r1 = cross(dp2, n), r2 = cross(n, dp1);
+  float det = dot(dp1, r1);
+  return abs(det) < 1e-14 ? vec3(0.0) : (dhx * r1 + dhy * r2) / det;
+}
+
+// Two GGX lobes (broad j.x/j.y, wet j.z/j.w) with a warm wrapped terminator.
+vec3 skin_shade(uint row, vec3 p, vec3 n, vec3 base, float cavity) {
+  vec4 j = elems.rows[row].j;
+  float kz = elems.rows[row].k.z;
+  const float f0 = 0.028;
+  vec3 v = normalize(frame.eye.xyz - p);
+  float nv = max(dot(n, v), 0.001);
+  float a1 = max(j.x * j.x, 0.002), a2 = max(j.z * j.z, 0.002);
+  vec3 wrap = kz * vec3(1.0, 0.55, 0.4);
+  vec3 color = vec3(0.0);
+  for (uint i = 0u; i < light_count(); ++i) {
+    vec3 l;
+    vec3 radiance = light_in(i, p, l) * rim_gate(i, n, v);
+    float nl = dot(n, l);
+    if (nl <= -kz) continue;
+    if (frame.lights[i].ex.x > 0.5) radiance *= shadow_at(p + 0.02 * n, io_shadow, io_compare);
+    vec3 diffuse = clamp((nl + wrap) / (1.0 + wrap), 0.0, 1.0) * base / PI;
+    vec3 specular = vec3(0.0);
+    if (nl > 0.0) {
+      vec3 h = normalize(l + v);
+      float fresnel = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+      float lobes = j.y * ggx(n, h, a1) * smith(nv, nl, a1) + j.w * ggx(n, h, a2) * smith(nv, nl, a2);
+      specular = vec3(lobes * fresnel / (4.0 * nv * nl + 0.0001) * nl);
+    }
+    color += (diffuse * (1.0 - f0) + specular * cavity) * radiance;
+  }
+  vec3 r = reflect(-v, n);
+  vec3 fog = frame.fogc.rgb * 0.15 * (1.0 + frame.fog2.y);
+  vec3 e = env_brdf(vec3(f0), j.z, nv);
+  if (env_on()) {
+    color += (env_spec(r, j.x) * j.y + env_spec(r, j.z) * j.w) * e * cavity + (env_diffuse(n) + fog) * base * cavity;
+  } else {
+    vec3 wet = 0.8 * sky(r, j.z) + studio_env(p, r, j.z) * frame.env.y;
+    color += (0.8 * sky(r, j.x) * j.y + wet * j.w) * e * cavity + (0.5 * sky(n, 1.0) + fog) * base * cavity;
+  }
+  return color;
+}
+
+// The light grid of a face: lines and corner dots, the scan band once a bar,
+// a ring out from the face centre on every beat and a twinkle on the highs.
+// `aa`: the screen footprint of the grid coordinates.
+vec3 face_emit(uint row, vec3 loc, vec3 n, vec3 v, vec2 q, vec2 aa) {
+  vec2 off = fract(q + 0.5) - 0.5;
+  vec2 d = abs(off);
+  vec2 h = max(vec2(0.022), 0.75 * aa);
+  vec2 cover = (1.0 - smoothstep(h - aa / 2.0, h + aa / 2.0, d)) * 0.022 / h;
+  float grid_line = max(cover.x, cover.y);
+  float a = max(aa.x, aa.y);
+  float r = max(0.08, 1.2 * a);
+  float grid_dot = (1.0 - smoothstep(r - a / 2.0, r + a / 2.0, length(off))) * min(1.0, 0.08 / r);
+  float facing = smoothstep(0.08, 0.35, abs(dot(n, v)));
+  float centre = elems.rows[row].e.y;
+  float body = mix(0.3, 1.0, smoothstep(centre - 0.75, centre - 0.35, loc.y));
+  float yb = centre + 0.42 - fract(frame.au2.w);
+  float band = exp(-pow((loc.y - yb) / 0.07, 2.0));
+  float region = 0.25 + 0.75 * exp(-pow((loc.y - yb) / 0.2, 2.0));
+  float b = fract(frame.jit.w);
+  float rd = length(vec2(loc.x, loc.y - centre));
+  float ring = loc.z >= 0.0 ? exp(-pow((rd - 0.9 * b) / 0.05, 2.0)) * (1.0 - b) : 0.0;
+  float twinkle = 0.75 + 0.5 * frame.au.w * hash3f(floor(vec3(q, frame.jit.w)));
+  vec3 g = elems.rows[row].b.rgb + 0.18;
+  vec3 accent = elems.rows[row].d.rgb;
+  float kick = frame.au.x;
+  vec3 e = grid_line * (g * (region * (0.8 + 0.2 * kick) + 1.2 * ring) + 1.6 * accent * band) +
+           grid_dot * (1.5 * g * twinkle * region + 2.0 * accent * band);
+  return e * elems.rows[row].a.z * facing * body;
+}
+
+// ---- Laser cracks in the skin where a laser beam roots ----
+const uint CRACK_KEYS = 28u;  // (gain, radius, branches, glow)
+const uint CRACK_TIME = 29u;  // (heal seconds, hold seconds, slots, automation on)
+
+// Laser slot rows are always read in place from the table: a dynamic index
+// into a copied row spills it to local memory on every face pixel.
+vec4 laser_row(uint row, uint k) { return elems.rows[row].lc[min(k, 31u)]; }
+
+// A slot's timing: (cool, open, kick, width); cool 1 when it has healed.
+vec4 laser_slot(uint row, uint slot) {
+  vec4 timing = laser_row(row, 7u * slot + 6u);
+  float age = timing.x, level = laser_row(row, 7u * slot + 1u).w;
+  vec4 keys = laser_row(row, CRACK_TIME);
+  bool alive = level > 0.2 || age < 0.12;
+  float end = alive ? 1.5 * keys.y : 0.12;
+  float cool = clamp((age - end) / max(keys.x, 0.05), 0.0, 1.0);
+  float open = smoothstep(-max(timing.y, 0.02), 0.0, age);
+  float kick = age >= 0.0 ? exp(-age / 0.08) : 0.0;
+  return vec4(cool, open, kick, open * (1.0 + 0.35 * kick) * (1.0 - cool));
+}
+
+// Piecewise linear noise along x.
+float jag(float x, uint s) {
+  uint i = to_u32(floor(x) + 64.0);
+  return mix(hash1(131u * s + i), hash1(131u * s + i + 1u), fract(x)) - 0.5;
+}
+
+// Distance from q to a line from o along unit a of length l, with the
+// overshoot past its end; returns (distance, position along 0..1).
+vec2 branch_distance(vec2 q, vec2 o, vec2 a, float l) {
+  vec2 d = q - o;
+  float along = dot(d, a);
+  float across = abs(d.x * a.y - d.y * a.x);
+  float over = max(along - l, 0.0);
+  return vec2(sqrt(across * across + over * over), clamp(along / max(l, 1e-5), 0.0, 1.0));
+}
+
+// One crack around a root with normal n: (line, hot core, glow).
+vec3 crack_at(vec3 d, vec3 n, float flip, float size, float seed, float branches, float width) {
+  uint s = to_u32(floor(seed * 65535.0));
+  float radius = size * (0.6 + 0.4 * hash1(s + 3u));
+  if (abs(dot(d, n)) > 0.6 * radius || dot(d, d) > 1.7 * radius * radius || width <= 0.0) return vec3(0.0);
+  vec3 t = cross(vec3(0.0, 1.0, 0.0), n);
+  if (length(t) < 0.1) t = cross(vec3(0.0, 0.0, 1.0), n);
+  t = normalize(t);
+  vec3 b = cross(n, t);
+  vec2 q = vec2(flip * dot(d, t), dot(d, b)) / radius;
+  float rho = length(q);
+  uint count = min(2u + to_u32(floor(hash1(s + 5u) * (max(branches, 2.0) - 1.0) * 0.999)), 8u);
+  float line_at = 0.0, core = 0.0, nearest = 1e9;
+  for (uint k = 0u; k < count; ++k) {
+    uint key = s + 17u * k + 11u;
+    float base = (float(k) + 0.7 * hash1(key)) / float(count) * TAU;
+    float angle = base + jag(7.0 * rho, key + 2u) * 0.7 + jag(19.0 * rho, key + 3u) * 0.25;
+    vec2 a = vec2(cos(angle), sin(angle));
+    float l = 0.55 + 0.45 * hash1(key + 1u);
+    vec2 main = branch_distance(q, vec2(0.0), a, l);
+    float w = mix(0.07, 0.012, main.y) * width;
+    float cover = 1.0 - smoothstep(w / 2.0, w, main.x);
+    core = max(core, cover * (1.0 - smoothstep(0.0, 0.45, main.y)));
+    float at = (0.3 + 0.3 * hash1(key + 4u)) * l;
+    float turn = (hash1(key + 5u) < 0.5 ? -1.0 : 1.0) * (0.5 + 0.5 * hash1(key + 6u));
+    vec2 fork = branch_distance(q, a * at, vec2(cos(angle + turn), sin(angle + turn)), l * (0.3 + 0.25 * hash1(key + 8u)));
+    float fw = mix(0.035, 0.008, fork.y) * width;
+    line_at = max(line_at, max(cover, 1.0 - smoothstep(fw / 2.0, fw, fork.x)));
+    nearest = min(nearest, min(main.x, fork.x));
+  }
+  float hub = 1.0 - smoothstep(0.05 * width, 0.1 * width, rho);
+  float glow = exp(-nearest / 0.09) * (1.0 - smoothstep(0.5, 1.3, rho)) * min(width, 1.0);
+  return vec3(max(line_at, hub), max(core, hub), glow);
+}
+
+// The cracks of the four laser slots at model point p: (emission, darkening).
+vec4 laser_crack(uint row, vec3 p) {
+  vec4 keys = laser_row(row, CRACK_KEYS);
+  if (keys.x <= 0.0 || elems.rows[row].w[15].x <= 0.0) return vec4(0.0);
+  vec3 emission = vec3(0.0);
+  float dark = 0.0;
+  for (uint slot = 0u; slot < 4u; ++slot) {
+    uint r0 = 7u * slot;
+    if (laser_row(row, r0).w < 0.5) continue;
+    vec4 state = laser_slot(row, slot);
+    float cool = state.x;
+    if (cool >= 1.0) continue;
+    uint band = min(to_u32(roundEven(laser_row(row, r0 + 2u).w)), 2u);
+    vec3 colour = elems.rows[row].w[12u + band].rgb;
+    float heat = (1.0 - cool) * (1.0 - cool) * (0.55 + 0.45 * state.y);
+    float seed = laser_row(row, r0 + 6u).z;
+    bool twin = laser_row(row, r0 + 3u).w >= 0.5;
+    for (uint side = 0u; side < (twin ? 2u : 1u); ++side) {
+      vec3 root = laser_row(row, r0 + 3u * side).xyz;
+      vec3 normal = normalize(laser_row(row, r0 + 1u + 3u * side).xyz);
+      vec3 c = crack_at(p - root, normal, side == 0u ? 1.0 : -1.0, keys.y, seed, roundEven(keys.z), state.w);
+      emission += (mix(colour, 0.35 * colour, cool) * (2.0 * c.x + 0.35 * c.z) + vec3(c.y * 1.5 * (1.0 - cool))) *
+                  heat * keys.w * (1.0 + 0.5 * state.z);
+      dark = max(dark, c.x * smoothstep(0.05, 0.5, cool) * 0.8);
+    }
+  }
+  float gain = min(keys.x, 1.0);
+  return vec4(emission * gain, dark * gain);
+}
+
+// ---- Runway kit materials ----
+float runway_segment(uint row, vec2 uv) { return floor(clamp(uv.y, 0.0, 0.999) * elems.rows[row].r.w); }
+uint piece_seed_bits(uint row) { return to_u32(floor(1000.0 * elems.rows[row].s.y)); }
+
+// The light level of the strips along uv.x, one segment per uv.y band.
+float runway_strip(uint row, vec2 uv) {
+  vec4 r = elems.rows[row].r, s = elems.rows[row].s, dk = elems.rows[row].dk;
+  float beat = frame.jit.w, bar = beat / 4.0, kick = frame.au.x;
+  float seg = runway_segment(row, uv);
+  uint seed = piece_seed_bits(row);
+  float sh = hash1(to_u32(977.0 * seg) + seed + 13u);
+  int pattern = to_i32(roundEven(r.x));
+  float level = 1.0;
+  if (pattern == 2) {
+    float x = fract(6.0 * uv.x - bar * r.y + sh);
+    level = smoothstep(0.0, 0.04, x) * (1.0 - smoothstep(r.z, r.z + 0.04, x));
+  } else if (pattern == 3) {
+    float d = fract(fract(bar * r.y + sh) - uv.x);
+    float c = clamp(1.0 - d / max(r.z, 1e-5), 0.0, 1.0);
+    level = 0.08 + c * c;
+  } else if (pattern == 4) {
+    level = 0.4 + 0.6 * exp(-3.0 * fract(beat));
+  } else if (pattern == 5) {
+    float step = floor(beat * (dk.z > 0.2 ? 2.0 : 1.0));
+    level = hash1(to_u32(131.0 * seg) + 7919u * to_u32(step) + seed) < max(r.z, 0.25) ? 1.0 : 0.06;
+  }
+  level *= mix(1.0, 0.45 + 1.1 * kick, s.x);
+  level += dk.x * 1.5 * (1.0 - smoothstep(0.0, 0.07, abs(fract(uv.x - 1.6 * fract(beat) + sh) - 0.5)));
+  uint cell = to_u32(floor(48.0 * clamp(uv.x, 0.0, 1.0)));
+  uint tick = to_u32(floor(18.0 * frame.eye.w));
+  if (hash1(613u * cell + to_u32(37.0 * seg) + 2971u * tick + seed) < 0.12 * dk.y) level += 1.4 * dk.y;
+  return sh < s.z ? 0.0 : level;
+}
+
+// The grid meter over a kit part, with a sweep rising once a bar.
+vec3 runway_grid(uint row, vec3 loc, vec3 world) {
+  vec4 dt = elems.rows[row].dt, dy = elems.rows[row].dy;
+  if (dt.w < 0.5 || dt.x <= 0.0) return vec3(0.0);
+  vec3 g = smoothstep(0.5 - dt.z, 0.5, abs(fract(loc * dy.w) - 0.5));
+  float grid_line = max(g.x, max(g.y, g.z));
+  float top = dt.y;
+  float meter = 1.0 - smoothstep(top - 0.4, top, world.y);
+  float sweep = exp(-2.0 * abs(world.y - fract(frame.jit.w / 4.0) * (top + 2.0)));
+  return dy.rgb * dt.x * grid_line * (0.6 + 0.4 * max(meter, sweep));
+}
+
+// The strip colour turned about the grey axis per segment, keeping its luminance.
+vec3 runway_prism(uint row, vec3 colour, vec2 uv) {
+  float amount = clamp(elems.rows[row].dk.w, 0.0, 1.0);
+  if (amount <= 0.0) return colour;
+  float base = hash1(to_u32(409.0 * runway_segment(row, uv)) + piece_seed_bits(row)) + 0.6 * uv.x + frame.jit.w / 16.0;
+  vec3 turned;
+  for (int i = 0; i < 3; ++i) turned[i] = max(grey_turn(colour, (base + 0.04 * float(i)) * TAU * amount)[i], 0.0);
+  return turned * lum(colour) / max(lum(turned), 1e-6);
+}
+
+// The stone of a kit plate: grooves on the model's own x and y, so they
+// ride with a moving piece, and wear. Returns the tilted normal in `n`.
+struct RunwayStone {
+  vec3 n, base;
+  float roughness;
+};
+
+RunwayStone runway_stone(uint row, vec3 n, vec3 loc, vec2 uv) {
+  vec4 j = elems.rows[row].j, k = elems.rows[row].k;
+  float radius = elems.rows[row].s.w, wear = elems.rows[row].t.x;
+  float cavity = 1.0;
+  if (k.y > 0.0) {
+    vec2 q = loc.xy * radius / k.y;
+    vec2 f = fract(q) - 0.5;
+    vec2 g = smoothstep(0.46, 0.5, abs(f));
+    cavity = 1.0 - 0.75 * max(g.x, g.y);
+    vec3 t = normalize(cross(n, vec3(0.0, 1.0, 0.001)));
+    vec3 b = cross(n, t);
+    n = normalize(n + k.z * 0.5 * (t * g.x * sign(f.x) + b * g.y * sign(f.y)));
+  }
+  vec3 base = j.rgb * cavity;
+  float rough = clamp(j.w + 0.4 * (1.0 - cavity), 0.04, 1.0);
+  if (wear > 0.0) {
+    vec3 m = loc * radius;
+    float big = 0.5 + 0.5 * noise3(0.35 * m);
+    float fine = 0.5 + 0.5 * noise3(2.7 * m + 7.0);
+    float bevel = clamp(uv.x, 0.0, 1.0) * smoothstep(0.35, 0.75, fine);
+    float grime = clamp(uv.y, 0.0, 1.0);
+    base *= mix(1.0, 0.7 + 0.6 * big, wear) * (1.0 - 0.55 * grime * wear);
+    base = mix(base, 2.6 * base + vec3(0.012, 0.014, 0.02), bevel * wear);
+    rough = clamp(rough + wear * (0.25 * (big - 0.5) + 0.3 * bevel + 0.2 * grime), 0.04, 1.0);
+  }
+  return RunwayStone(n, base, rough);
+}
+
+// The lit stone with the grid and the strips, or the rim glow of `l.w` above 1.
+vec3 runway_light(uint row, vec3 lit, vec3 world, vec3 n, vec3 v, vec3 loc, vec2 uv) {
+  vec4 l = elems.rows[row].l;
+  lit += runway_grid(row, loc, world);
+  if (l.w > 1.0) return lit + l.rgb * (l.w - 1.0) * pow(1.0 - abs(dot(n, v)), 3.0);
+  return lit + runway_prism(row, l.rgb, uv) * runway_strip(row, uv);
+}
+
+vec3 runway_mat(uint row, vec3 world, vec3 n, vec3 v, vec3 loc, vec2 uv) {
+  RunwayStone stone = runway_stone(row, n, loc, uv);
+  vec3 lit = shade(world, stone.n, stone.base, elems.rows[row].k.x, stone.roughness);
+  return runway_light(row, lit, world, stone.n, v, loc, uv);
+}
+
+// ---- Models: placement of skin, scene, runway kit, gear, floating and crystal parts ----
+// Part kinds by prm.w; its fraction carries the packed material code.
+bool gear_part(float kind) { return kind > 0.5 && kind <= 1.5; }
+bool loose_part(float kind) { return kind > 1.5; }  // floating elements and crystal pieces
+
+// The instance matrix without the extra values of its spare bottom row.
+mat4 part_matrix(mat4 m) {
+  m[0].w = 0.0;
+  m[1].w = 0.0;
+  m[2].w = 0.0;
+  m[3].w = 1.0;
+  return m;
+}
+
+struct Placed {
+  vec3 world, normal, loc, side;
+};
+
+// Where a model vertex lands. The shadow map takes neither the runway break
+// nor the eyes swarm's slide.
+Placed model_place(GInst inst, vec3 pos, vec3 nrm, vec4 piece, vec3 side, bool shadow) {
+  uint row = elem_at(inst.prm.x);
+  mat4 e = elems.rows[row].m;
+  mat4 g = part_matrix(inst.m);
+  float kind = inst.prm.w;
+  Placed r = Placed(vec3(0.0), vec3(0.0), pos, vec3(0.0));
+  if (loose_part(kind)) {
+    r.world = (g * vec4(pos, 1.0)).xyz;
+    r.normal = normalize(mat3(g) * nrm);
+    r.side = normalize(mat3(g) * side);
+    return r;
+  }
+  if (gear_part(kind)) {
+    // Moved in head model space, then the head rig at the skin's own weight.
+    vec3 gp = (g * vec4(pos, 1.0)).xyz;
+    vec3 gn = mat3(g) * nrm;
+    vec3 wp = gp;
+    mat3 turn = mat3(1.0);
+    if (rig_on(row)) {
+      wp = rig_pos(row, deform_pos(row, gp, gn, piece, false).pos);
+      turn = rig_rot(row, rig_weight(row, gp));
+    }
+    r.world = (e * vec4(wp, 1.0)).xyz;
+    r.normal = normalize(mat3(e) * turn * gn);
+    r.loc = gp;
+    r.side = normalize(mat3(e) * turn * mat3(g) * side);
+    return r;
+  }
+  mat4 m = e * g;
+  Lid lid = elems.rows[row].a.y > 0.5 ? eye_lid(row, pos, nrm) : Lid(pos, nrm);
+  if (swarm_copy(row) && !shadow) {
+    r.world = (m * vec4(lid.pos + swarm_offset(row, lid.pos), 1.0)).xyz;
+    r.normal = normalize(mat3(m) * lid.normal);
+    r.side = normalize(mat3(m) * side);
+    return r;
+  }
+  Deformed broken = shadow ? Deformed(lid.pos, mat3(1.0), false, 1.0) : runway_break(row, lid.pos, piece);
+  Deformed d = deform_pos(row, broken.pos, lid.normal, piece, false);
+  d.rot = d.rot * broken.rot;
+  d.turned = d.turned || broken.turned;
+  r.world = (m * vec4(rig_pos(row, d.pos), 1.0)).xyz;
+  r.normal = normalize(mat3(m) * rig_dir(row, d, lid.normal));
+  r.side = normalize(mat3(m) * rig_dir(row, d, side + vec3(0.0, 0.0, 0.000001)));
+  return r;
+}
+
+#if defined(vs_model) || defined(vs_shadow_model) || defined(fs_model)
+#if defined(vs_model) || defined(vs_shadow_model)
+layout(location = 8) in vec2 in_uv;
+layout(location = 9) in vec4 in_piece;
+layout(location = 10) in vec4 in_wall_side;
+#define MODEL_VARYING out
+#else
+#define MODEL_VARYING in
+#endif
+layout(location = 0) MODEL_VARYING vec3 m_world;
+layout(location = 1) MODEL_VARYING vec3 m_normal;
+layout(location = 2) MODEL_VARYING vec2 m_uv;
+layout(location = 3) MODEL_VARYING vec4 m_col;
+layout(location = 4) flat MODEL_VARYING vec4 m_prm;
+layout(location = 5) MODEL_VARYING vec3 m_loc;
+layout(location = 6) flat MODEL_VARYING vec4 m_emis;  // emissive rgb; normal-map strength (−1: the row's skin one)
+layout(location = 7) flat MODEL_VARYING vec4 m_piece;
+layout(location = 8) MODEL_VARYING vec3 m_side;
+// The row's face grid cells (a.w) and light body dot cells (be.x), handed on
+// by the vertex stage: on the software rasteriser a value the fragment stage
+// reads from the element table by the row index loses its screen
+// derivatives, and the grid and dot widths come from fwidth.
+layout(location = 9) flat MODEL_VARYING vec2 m_cells;
+#endif
+
+#ifdef vs_model
+void vs_model() {
+  GInst inst = instance_in();
+  Placed p = model_place(inst, in_pos, in_normal, in_piece, in_wall_side.xyz, false);
+  uint row = elem_at(inst.prm.x);
+  gl_Position = gx_clip(elems.rows[row].gx, frame.vp * vec4(p.world, 1.0));
+  m_world = p.world;
+  m_normal = p.normal;
+  m_uv = in_uv;
+  m_col = inst.col;
+  m_prm = inst.prm;
+  m_loc = p.loc;
+  m_emis = vec4(in_m0.w, in_m1.w, in_m2.w, gear_part(inst.prm.w) ? in_m3.w : -1.0);
+  m_piece = in_piece;
+  m_side = p.side;
+  m_cells = vec2(elems.rows[row].a.w, elems.rows[row].be.x);
+}
+#endif
+
+#ifdef vs_shadow_model
+void vs_shadow_model() {
+  GInst inst = instance_in();
+  if (elems.rows[elem_at(inst.prm.x)].gx.x >= 0.999) {
+    gl_Position = vec4(0.0, 0.0, -1.0, 1.0);  // a glitched-out element casts no shadow
+    return;
+  }
+  Placed p = model_place(inst, in_pos, in_normal, in_piece, in_wall_side.xyz, true);
+  gl_Position = frame.shadow_vp * vec4(p.world, 1.0);
+}
+#endif
+
+#ifdef fs_model
+layout(location = 0) out vec4 out_color;
+
+// The screen derivatives and texture samples of a model pixel, taken before
+// any branch where control flow is still uniform.
+struct ModelSamples {
+  vec4 base, mr, skin_normal, part_normal, emissive;
+  float cavity, occlusion;
+  vec3 wire_light;
+  vec3 dp1, dp2;
+  vec2 duv1, duv2;
+  vec2 grid_q, grid_aa;
+  float dot_d, dot_aa;
+  vec3 micro_gradient;
+  Micro micro;
+};
+
+ModelSamples model_samples(uint row, vec3 n) {
+  ModelSamples s;
+  s.base = texture(sampler2D(tex_base, io_material_s), m_uv);
+  s.mr = texture(sampler2D(tex_mr, io_material_s), m_uv);
+  s.skin_normal = texture(sampler2D(tex_normal, lin), m_uv);
+  s.cavity = texture(sampler2D(tex_ao, lin), m_uv).r;
+  s.wire_light = texture(sampler2D(tex_glow, lin), gl_FragCoord.xy * frame.res.zw).rgb;
+  s.part_normal = texture(sampler2D(io_normal, io_material_s), m_uv);
+  s.occlusion = mix(1.0, texture(sampler2D(io_occlusion, io_material_s), m_uv).r, material.rows[4].y);
+  vec4 emissive_map = texture(sampler2D(io_emissive, io_material_s), m_uv);
+  s.emissive = material.rows[4].w > 0.5 ? emissive_map : vec4(1.0);
+  s.dp1 = dFdx(m_world);
+  s.dp2 = dFdy(m_world);
+  s.duv1 = dFdx(m_uv);
+  s.duv2 = dFdy(m_uv);
+  s.grid_q = vec2(0.45 * atan(m_loc.x, m_loc.z), m_loc.y) * m_cells.x;
+  s.grid_aa = max(fwidth(s.grid_q), vec2(0.00001));
+  vec3 dq = m_loc * m_cells.y;
+  s.dot_d = length(dq - floor(dq + 0.5));
+  s.dot_aa = max(fwidth(s.dot_d), 0.0001);
+  s.micro = micro_detail(m_loc, s.dp1, s.dp2, dFdx(m_loc));
+  s.micro_gradient = surface_gradient(n, s.dp1, s.dp2, dFdx(s.micro.height), dFdy(s.micro.height));
+  return s;
+}
+
+// A pixel dropped when its hash reaches the visible share: a dither that
+// temporal antialiasing resolves.
+bool dithered_out(float salt, float share) {
+  return hash3f(vec3(floor(gl_FragCoord.xy), frame.jit.z + salt)) >= share;
+}
+
+// The shaded colour of a model pixel; the first step that returns decides it.
+vec3 model_shading(uint row) {
+  vec3 p = m_world;
+  vec3 v = normalize(frame.eye.xyz - p);
+  vec3 n = normalize(m_normal);
+  if (!gl_FrontFacing) n = -n;
+  ModelSamples s = model_samples(row, n);
+  float kind = m_prm.w;
+  bool gear = kind > 0.5;
+  bool face = elems.rows[row].a.y > 0.5;
+  PartCode pc = part_code(kind);
+  vec3 albedo = s.base.rgb * m_col.rgb;
+  float alpha = part_alpha(m_col.w, s.base.a);
+  if (alpha < 0.0) discard;
+  float share = alpha * (1.0 - 0.6 * pc.transmission);
+  if (dithered_out(0.0, elems.rows[row].e.z)) discard;
+  vec4 bd = elems.rows[row].bd, be = elems.rows[row].be;
+  vec3 colour = elems.rows[row].c.rgb;
+  if (bd.x > 0.5) {
+    // A light body, unlit in the element colour.
+    int state = to_i32(roundEven(bd.y));
+    if (state == 2) discard;
+    if (state == 0) return colour * bd.z * (1.0 + be.w * pow(1.0 - abs(dot(n, v)), 2.0));
+    vec3 c = floor(m_loc * m_cells.y + 0.5);
+    float cover = 1.0 - smoothstep(be.y - s.dot_aa, be.y + s.dot_aa, s.dot_d);
+    if (hash3f(c + 17.0 * floor(frame.jit.w)) > be.z) cover = 0.0;
+    if (cover < 0.02) discard;
+    return colour * bd.w * cover;
+  }
+  bool swarm = swarm_copy(row);
+  if (swarm && swarm_dropped(row, m_loc, m_piece.w)) discard;
+  bool lanes = gear || pc.lanes;
+  if (lanes && dithered_out(7.0, share)) discard;
+  bool fractured = m_piece.w > 0.5;
+  if (face && !gear && face_open(row, fractured ? m_piece.xyz : m_loc)) discard;
+  float fly = explode_fly(row);
+  float spread = fractured ? 1.0 / (1.0 + 1.5 * fly) : 1.0;
+  vec4 dy = elems.rows[row].dy;
+  vec3 accent = elems.rows[row].d.rgb;
+  if (m_piece.w > 1.5) {
+    // A piece wall glows in the side colour, dimmer as the pieces spread.
+    float facing = 1.0 - abs(dot(normalize(m_side), v));
+    return mix(dy.rgb, accent, 0.35 * piece_rand(m_piece.xyz, 5.0)) * dy.w * (0.55 + 0.45 * facing) * spread;
+  }
+  if (fractured && !gl_FrontFacing && deformers_on(row) && abs(elems.rows[row].dv.x) > 0.001) {
+    return mix(dy.rgb, accent, 0.5) * 0.25 * fly;  // the inside of an opening head glows softly
+  }
+  if (face && !gl_FrontFacing && elems.rows[row].n.z > 0.5) return albedo * 0.015;
+  vec3 base = elems.rows[row].e.w > 0.5 ? colour * clamp(0.2 + 0.9 * lum(albedo), 0.0, 1.0) : albedo;
+  float metallic = clamp(s.mr.b * m_prm.y * elems.rows[row].d.w, 0.0, 1.0);
+  float roughness = clamp(s.mr.g * m_prm.z * elems.rows[row].e.x, 0.04, 1.0);
+  float nv = abs(dot(n, v));
+  float rim = pow(1.0 - nv, 3.0);
+  vec3 row_emission = colour * elems.rows[row].c.w * (0.1 + 1.2 * rim);
+  vec4 k = elems.rows[row].k;
+  bool skinned = k.w > 0.5;
+  bool runway = runway_kit(row) && elems.rows[row].a.y < 0.5 && !skinned;
+  if (!runway && gear && m_emis.w >= 0.0) n = skin_normal(n, s.skin_normal.rgb, m_emis.w, s.dp1, s.dp2, s.duv1, s.duv2);
+  if (!runway && skinned) n = skin_normal(n, s.skin_normal.rgb, k.x, s.dp1, s.dp2, s.duv1, s.duv2);
+  if (face && !gear) base = mix(base, vec3(0.035, 0.018, 0.016), eye_socket(row, m_loc));
+  // One surface for the one call of the common shading, which every kind shares
+  // (each call site of it is a whole copy of the light loop and the sky).
+  vec3 sn = n, sbase = base;
+  float smetal = metallic, srough = roughness, sao = 1.0;
+  RunwayStone stone = RunwayStone(n, base, roughness);
+  bool micro_on = material.rows[4].x < 0.5;
+  if (runway) {
+    stone = runway_stone(row, n, m_loc, m_uv);
+    sn = stone.n;
+    sbase = stone.base;
+    smetal = k.x;
+    srough = stone.roughness;
+  } else if (gear) {
+    sbase = albedo * (1.0 - pc.transmission);
+  } else if (face) {
+    sbase = skinned ? base : base * elems.rows[row].b.w;
+  } else {
+    float strength = material.rows[2].z > 0.5 ? material.rows[1].w : 0.0;
+    vec3 mapped = skin_normal(n, s.part_normal.rgb, strength, s.dp1, s.dp2, s.duv1, s.duv2);
+    sn = normalize(mapped - (micro_on ? s.micro_gradient : vec3(0.0)));
+    sbase = base * (1.0 - pc.transmission) * (micro_on ? 1.0 + 0.04 * s.micro.lo : 1.0);
+    srough = clamp(roughness + (micro_on ? 0.06 * max(0.6 * s.micro.lo + 0.4 * s.micro.hi, 0.0) : 0.0), 0.04, 1.0);
+    sao = s.occlusion;
+  }
+  vec3 plain = shade_ao(p, sn, sbase, smetal, srough, sao);
+  if (runway) return runway_light(row, plain, p, stone.n, v, m_loc, m_uv);
+  vec3 lit = plain;
+  if (gear) {
+    lit += albedo * 0.08 * rim;
+    if (kind > 2.5) lit += crystal_glass(n, v, m_emis.rgb, clamp(2.0 * fract(m_prm.x), 0.0, 1.0));
+  } else if (skinned) {
+    float cavity = mix(1.0, s.cavity, k.y);
+    float metal = clamp(k.w - 1.0, 0.0, 1.0) * metallic;
+    lit = mix(skin_shade(row, p, n, base, cavity), plain * cavity, metal);
+  }
+  vec3 shaded;
+  if (face && !gear) {
+    vec3 grid = elems.rows[row].h.x > 0.5 ? vec3(0.0) : face_emit(row, m_loc, n, v, s.grid_q, s.grid_aa);
+    vec4 crack = laser_crack(row, m_loc);
+    shaded = (lit * (1.0 - crack.w) + row_emission + grid + s.wire_light * base * elems.rows[row].p.w + crack.rgb) *
+             spread;
+  } else if (lanes) {
+    // Gear parts and scene parts with lanes: the lane look, dithered by its alpha.
+    vec4 o = lane_look(pc, gear ? lit : lit + row_emission, share, m_emis.rgb * s.emissive.rgb, albedo, nv, rim, m_uv);
+    if (o.a < share && hash3f(vec3(floor(gl_FragCoord.xy), frame.jit.z + 11.0)) * share >= o.a) discard;
+    shaded = max(o.rgb, vec3(0.0));
+    if (gear) return shaded;
+  } else {
+    shaded = lit + row_emission + material.rows[1].rgb * s.emissive.rgb * material.rows[4].z;
+  }
+  return swarm ? swarm_colour(row, m_loc, shaded) : shaded;
+}
+
+void fs_model() {
+  uint row = elem_at(m_prm.x);
+  vec3 c = model_shading(row);
+  vec4 gx = elems.rows[row].gx;
+  if (gx_drop(gx, gl_FragCoord.xy)) discard;
+  out_color = vec4(gx_tint(gx, c, gl_FragCoord.xy), 1.0);
 }
 #endif

@@ -1,0 +1,168 @@
+// The characters' clip choice, playback speed, cross-fade weights and
+// workgroups, and a skinned character posed and skinned by the frame's
+// skinning pass on lavapipe against the processor's skinning.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cine_fixture.hpp"
+#include "render/cine_skinning.hpp"
+#include "render/frame/math.hpp"
+#include "render/skinned_model.hpp"
+#include "render/upload.hpp"
+
+namespace render_test {
+namespace {
+
+namespace anim = render::anim;
+namespace math = render::frame::math;
+namespace visuals = render::visuals;
+
+TEST(SkinMotion, ABeatLockedClipSpansItsBeatsAndOtherwisePlaysAtTheElementsSpeed) {
+  struct Case {
+    float tempo, length;
+    bool locked;
+    std::uint32_t beats;
+    float speed;
+  };
+  const Case cases[] = {
+      {120.0f, 2.0f, true, 4, 1.0f},  {90.0f, 2.0f, true, 4, 0.75f}, {0.0f, 2.0f, true, 4, 0.3f},
+      {120.0f, 2.0f, false, 4, 0.3f}, {120.0f, 2.0f, true, 0, 0.3f}, {120.0f, 0.0f, true, 4, 0.3f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(visuals::skin_clip_speed(c.tempo, c.length, c.locked, c.beats, 0.3f), c.speed)
+        << c.tempo << " bpm, " << c.length << " s, " << c.beats << " beats";
+  }
+}
+
+TEST(SkinMotion, CrossFadesAndWorkgroups) {
+  // Two seconds into a window at 120 beats a minute are 4 beats of a blend of 8.
+  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(2.0f * 120.0f / 60.0f, 8.0f), 0.5f);
+  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(0.0f, 8.0f), 1.0f);
+  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(9.0f, 8.0f), 0.0f);
+  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(1.0f, 0.0f), 0.0f) << "no blend";
+  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(INFINITY, 8.0f), 0.0f);
+  EXPECT_EQ(visuals::skin_workgroups(65), 2u);
+  EXPECT_EQ(visuals::skin_workgroups(64), 1u);
+  EXPECT_EQ(visuals::skin_workgroups(0), 0u);
+}
+
+TEST(SkinMotion, TheClipIsTheMotionTheNamedClipOrTheCurrentDanceMove) {
+  core::features::MusicFrame music;
+  music.beat = 5.0f;
+  music.bar = 1.25f;
+  core::scene::Model element;
+  element.clip = "walk";
+  element.clip_beats = 8;
+  auto choice = visuals::skin_clip_choice(element, music);
+  EXPECT_EQ(choice.name, "walk");
+  EXPECT_TRUE(choice.locked);
+  EXPECT_EQ(choice.beats, 8u);
+  element.motion = "dance.gkan";
+  EXPECT_EQ(visuals::skin_clip_choice(element, music).name, "motion");
+  element.moves = core::scene::Moves{{{"a.gkan", 4, 1.0f}, {"b.gkan", 2, 1.0f}}};
+  choice = visuals::skin_clip_choice(element, music);
+  ASSERT_TRUE(choice.move.has_value());
+  EXPECT_EQ(choice.name, visuals::move_clip(*choice.move));
+  EXPECT_EQ(choice.beats, element.moves->clips[*choice.move].beats);
+  EXPECT_TRUE(choice.locked);
+}
+
+// A two-joint arm: the root at the origin, the second joint one unit up,
+// with a clip "wave" turning the second joint a quarter turn about z over 2 s.
+std::shared_ptr<anim::SkinData> arm() {
+  auto skin = std::make_shared<anim::SkinData>();
+  anim::Skeleton& s = skin->skeleton;
+  s.names = {"root", "hand"};
+  s.parents = {std::nullopt, 0};
+  s.rest = {anim::NodeTransform{}, anim::NodeTransform{{}, {0, 1, 0}, {1, 1, 1}}};
+  s.order = {0, 1};
+  s.joints = {0, 1};
+  s.inverse_binds = {math::kIdentity, math::compose({0, -1, 0}, {}, {1, 1, 1})};
+  anim::Channel turn;
+  turn.times = {0.0f, 2.0f};
+  const math::Quat q = math::axis_angle({0, 0, 1}, 1.5707963f);
+  turn.values = {{0, 0, 0, 1}, {q.x, q.y, q.z, q.w}};
+  turn.node = 1;
+  turn.property = anim::Property::Rotation;
+  s.clips.push_back({"wave", {turn}, 2.0f});
+  for (std::uint32_t k = 0; k < 65; ++k) {
+    const float t = static_cast<float>(k) / 64.0f;
+    const float w = std::clamp(2.0f * t - 0.5f, 0.0f, 1.0f);
+    skin->verts.push_back({{0, 1, 0, 0}, {1 - w, w, 0, 0}, {0.1f * std::sin(7.0f * t), 2.0f * t, 0.05f}, {1, 0, 0}});
+  }
+  return skin;
+}
+
+class SkinMotionPass : public CineGpuTest {
+ protected:
+  render::meshes::MeshGpu mesh_of(std::shared_ptr<anim::SkinData> skin) {
+    using enum gpu::BufferUsageBit;
+    std::vector<render::meshes::Vertex> rest;
+    for (const anim::SkinVert& v : skin->verts) rest.push_back({v.position, v.normal, {0.25f, 0.5f}});
+    render::meshes::MeshGpu mesh;
+    mesh.vertices = buffer_of(std::as_bytes(std::span(rest)), Storage | Vertex | CopySrc);
+    mesh.skin_buffers = must(render::upload::create_skin_buffers(device_, *skin, rest));
+    mesh.skin = std::move(skin);
+    return mesh;
+  }
+};
+
+TEST_F(SkinMotionPass, ASkinnedCharacterIsPosedAndSkinnedAsOnTheProcessor) {
+  std::vector<std::optional<render::meshes::MeshGpu>> meshes(2);
+  meshes[1] = mesh_of(arm());
+  core::scene::Model element;
+  element.clip = "wave";
+  element.clip_beats = 4;
+  render::visuals::prep::CineScene scene;
+  scene.skin_slots = {{visuals::kEmptySlotKind, true, 1, &element}, {0, true, 1, &element}};
+  core::features::MusicFrame music;
+  music.time_s = 1.3f;
+  music.tempo_bpm = 120.0f;
+  music.beat = 2.6f;
+  music.bar = 0.65f;
+  visuals::SkinStates states;
+  auto encoder = device_.create_command_encoder();
+  must(visuals::encode_skinning(encoder, device_, queue_, set(), scene, meshes, music, states, std::nullopt));
+  submit(encoder);
+  ASSERT_EQ(states.posing.size(), 1u) << "the empty slot has no item";
+  ASSERT_TRUE(meshes[1]->skin_group.has_value()) << "made on first use";
+
+  // The same pose on the processor from fresh states.
+  const anim::SkinData& skin = *meshes[1]->skin;
+  render::bones::Rig rig;
+  anim::Player player;
+  anim::Pose pose;
+  render::bones::pose(rig, player, skin.skeleton, element, 0, 1.0f, music, {}, pose);
+  std::vector<anim::Mat4> mats;
+  skin.skeleton.joint_matrices(pose, mats);
+  ASSERT_EQ(mats.size(), 2u);
+  EXPECT_GT(std::abs(mats[1].c[0][1]), 0.1f) << "the clip turns the hand";
+
+  const auto bytes = read_buffer(meshes[1]->vertices);
+  std::vector<float> vb(bytes.size() / 4);
+  std::memcpy(vb.data(), bytes.data(), bytes.size());
+  for (std::size_t k = 0; k < skin.verts.size(); ++k) {
+    const auto [p, n] = render::models::skin_vertex(skin.verts[k], mats);
+    const float want[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
+    for (std::size_t f = 0; f < 6; ++f) ASSERT_NEAR(vb[8 * k + f], want[f], 1e-4f) << "vertex " << k << " float " << f;
+  }
+}
+
+TEST_F(SkinMotionPass, WithoutSkinnedCharactersNoPassIsRecorded) {
+  std::vector<std::optional<render::meshes::MeshGpu>> meshes(1);
+  core::scene::Model element;
+  render::visuals::prep::CineScene scene;
+  scene.skin_slots = {{0, true, 0, &element}, {0, true, 3, &element}, {0, false, 0, &element}};
+  visuals::SkinStates states;
+  auto encoder = device_.create_command_encoder();
+  must(visuals::encode_skinning(encoder, device_, queue_, set(), scene, meshes, {}, states, std::nullopt));
+  submit(encoder);
+  EXPECT_TRUE(states.posing.empty());
+}
+
+}  // namespace
+}  // namespace render_test
