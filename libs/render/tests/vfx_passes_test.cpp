@@ -115,9 +115,10 @@ class VfxPassesTest : public CinePostTest {
     f.dof_view = view_of(f.dof_depth);
     return f;
   }
-  Frame black_frame(float scene_depth = kSky) {
-    const auto black = uniform_rgba(kWidth, kHeight, {0, 0, 0, 1});
-    return frame_of({black, black, black, black}, scene_depth);
+  // Every image transparent, so that what an effect draws is all the pictures hold.
+  Frame clear_frame(float scene_depth = kSky) {
+    const auto clear = uniform_rgba(kWidth, kHeight, {0, 0, 0, 0});
+    return frame_of({clear, clear, clear, clear}, scene_depth);
   }
 
   // A state with one effect item and `instances` drawn in one run, with
@@ -156,11 +157,11 @@ class VfxPassesTest : public CinePostTest {
     return result;
   }
 
-  // The picture one sprite of `inst` draws over black into image 0.
+  // The picture one sprite of `inst` draws into a clear image 0.
   std::vector<float> drawn(const vfx::VfxInst& inst, const std::vector<std::uint8_t>& atlas,
                            std::uint32_t side = 16) {
     std::optional<vfx::VfxState> state = state_of({inst}, &atlas, side);
-    const Frame f = black_frame();
+    const Frame f = clear_frame();
     EXPECT_EQ(encode(state, f, 0), 0u);
     return read_half(f.hdr[0]);
   }
@@ -177,9 +178,10 @@ float largest_difference(const std::vector<float>& a, const std::vector<float>& 
   return most;
 }
 
-// Four distinct frame colours and an opaque sprite colour none of them has.
+// Four distinct frame colours a half float holds exactly, and an opaque
+// sprite colour none of them has.
 constexpr std::array<std::array<float, 4>, 4> kFills = {
-    {{0.1f, 0, 0, 1}, {0, 0.2f, 0, 1}, {0, 0, 0.3f, 1}, {0.4f, 0.4f, 0, 1}}};
+    {{0.125f, 0, 0, 1}, {0, 0.25f, 0, 1}, {0, 0, 0.375f, 1}, {0.5f, 0.5f, 0, 1}}};
 constexpr std::array<float, 4> kSprite = {1, 1, 1, 1};
 
 TEST_F(VfxPassesTest, EveryCurrentImageWithAndWithoutGlassNeverReadsWhatItWrites) {
@@ -260,7 +262,7 @@ TEST_F(VfxPassesTest, ATableOf300InstancesGrowsItsBufferAndEveryInstanceDraws) {
   const auto white = atlas_bytes(16, 16, [](auto, auto) { return std::array<std::uint8_t, 4>{255, 255, 255, 255}; });
   // First a small table, so that the frame groups exist over the first buffer.
   std::optional<vfx::VfxState> state = state_of({sprite(2.0f, 0.2f)}, &white);
-  encode(state, black_frame(), 0);
+  encode(state, clear_frame(), 0);
   ASSERT_TRUE(state->frame_groups[0]);
 
   // A 20 x 15 grid of sprites, one cell each.
@@ -274,7 +276,7 @@ TEST_F(VfxPassesTest, ATableOf300InstancesGrowsItsBufferAndEveryInstanceDraws) {
   }
   state->instances = grid;
   state->draws = {{true, 0, 0, 300}};
-  const Frame f = black_frame();
+  const Frame f = clear_frame();
   encode(state, f, 0);
   EXPECT_GE(state->instance_buffer.capacity, 300 * sizeof(vfx::VfxInst));
   const std::vector<float> picture = read_half(f.hdr[0]);
@@ -350,7 +352,7 @@ TEST_F(VfxPassesTest, TheSoftFadeHidesWhatLiesBehindTheScene) {
     vfx::VfxInst inst = sprite(c.depth);
     inst.c[3] = c.soft;
     std::optional<vfx::VfxState> state = state_of({inst}, &white);
-    const Frame f = black_frame(3.0f);
+    const Frame f = clear_frame(3.0f);
     encode(state, f, 0);
     EXPECT_NEAR(texel(read_half(f.hdr[0]), kWidth / 2, kHeight / 2)[0], c.alpha, 2e-3f) << "at " << c.depth;
   }
@@ -383,7 +385,7 @@ TEST_F(VfxPassesTest, TheDepthOfFieldSeesTheNearestClaimEasedByCoverage) {
     std::vector<vfx::VfxInst> instances;
     for (const float depth : c.depths) instances.push_back(sprite(depth, 2.0f));
     std::optional<vfx::VfxState> state = state_of(instances, c.atlas);
-    const Frame f = black_frame(10.0f);
+    const Frame f = clear_frame(10.0f);
     encode(state, f, 0);
     const std::vector<float> depth = read_single(f.dof_depth);
     EXPECT_NEAR(depth[(kHeight / 2) * kWidth + kWidth / 2], c.expected, c.expected * 2e-3f);
@@ -398,7 +400,7 @@ TEST_F(VfxPassesTest, ATimedFrameWritesTheVfxPair) {
   gpu::PassTimer& timer = **created;
   std::optional<vfx::VfxState> state = state_of({sprite(2.0f)});
   // From image 2 the frame is copied first: the copy begins the pair and the effects end it.
-  encode(state, black_frame(), 2, &timer);
+  encode(state, clear_frame(), 2, &timer);
   timer.map_timestamps();
   must(device_.wait());
   timer.read_timestamps();

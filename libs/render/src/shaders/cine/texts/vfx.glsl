@@ -91,6 +91,16 @@ float soft_fade(vec3 world, vec2 px, float distance) {
 
 bool is_kind(float kind, float k) { return abs(kind - k) < 0.5; }
 
+// The view depth the depth of field sees: the scene's, eased in inverse
+// depth toward the effect's own (`view_depth`) by its coverage, so that a
+// faint glow pulls the focus only a little. Lens leaks claim none.
+float focus_depth(float kind, vec4 colour, float view_depth, float scene) {
+  float coverage = is_kind(kind, 14.0) ? 0.0 : clamp(max(colour.a, dot(colour.rgb, kLuma)), 0.0, 1.0);
+  float mine = is_kind(kind, 6.0) ? kFractalDepth : max(view_depth, 0.05);
+  float inv = mix(1.0 / max(scene, 0.05), 1.0 / mine, coverage);
+  return min(1.0 / max(inv, 1.0 / kHalfMax), kHalfMax);
+}
+
 // ---- Vertex stages ----
 
 #ifdef vs_quad
@@ -225,19 +235,10 @@ vec4 shade(Inst inst, vec2 uv, vec3 world, vec2 px) {
   return orbit(inst, uv, world, px);
 }
 
-// The view depth the depth of field sees: the scene's, eased toward the
-// effect's own by its coverage. Lens leaks claim none.
-float focus_depth(float kind, vec4 colour, vec3 world, float scene) {
-  float coverage = is_kind(kind, 14.0) ? 0.0 : clamp(max(colour.a, dot(colour.rgb, kLuma)), 0.0, 1.0);
-  float mine = is_kind(kind, 6.0) ? kFractalDepth : max(dot(world - fr.eye.xyz, fr.fwd.xyz), 0.05);
-  float inv = mix(1.0 / max(scene, 0.05), 1.0 / mine, coverage);
-  return min(1.0 / max(inv, 1.0 / kHalfMax), kHalfMax);
-}
-
 void fs_vfx() {
   Inst inst = insts[v_inst];
   vec2 px = gl_FragCoord.xy;
   out_color = shade(inst, v_uv, v_world, px);
-  out_depth = focus_depth(inst.a.x, out_color, v_world, scene_depth(px));
+  out_depth = focus_depth(inst.a.x, out_color, dot(v_world - fr.eye.xyz, fr.fwd.xyz), scene_depth(px));
 }
 #endif
