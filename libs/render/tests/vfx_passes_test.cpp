@@ -21,6 +21,7 @@ using render::visuals::Vec4;
 constexpr std::uint32_t kWidth = 64;
 constexpr std::uint32_t kHeight = 36;
 constexpr float kSky = 1e4f;
+constexpr std::uint32_t kAtlasSide = 16;  // every atlas of these tests
 
 // A camera at the origin looking down -z that maps world x and y in -2..2
 // straight onto the frame, whatever the depth.
@@ -62,12 +63,12 @@ vfx::VfxInst of_kind(float kind, vfx::VfxInst inst) {
   return inst;
 }
 
-// Straight RGBA bytes of an atlas, one function of the texel per channel set.
+// Straight RGBA bytes of an atlas, texel by texel.
 template <typename Texel>
-std::vector<std::uint8_t> atlas_bytes(std::uint32_t width, std::uint32_t height, Texel texel) {
+std::vector<std::uint8_t> atlas_bytes(Texel texel) {
   std::vector<std::uint8_t> bytes;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
+  for (std::uint32_t y = 0; y < kAtlasSide; ++y) {
+    for (std::uint32_t x = 0; x < kAtlasSide; ++x) {
       const std::array<std::uint8_t, 4> rgba = texel(x, y);
       bytes.insert(bytes.end(), rgba.begin(), rgba.end());
     }
@@ -75,10 +76,14 @@ std::vector<std::uint8_t> atlas_bytes(std::uint32_t width, std::uint32_t height,
   return bytes;
 }
 
+std::vector<std::uint8_t> solid(std::array<std::uint8_t, 4> rgba) {
+  return atlas_bytes([rgba](auto, auto) { return rgba; });
+}
+
 // A 2 x 2-frame atlas of 8 x 8 tiles: each frame its own colour, a
 // gradient across it and a soft disc of alpha.
 std::vector<std::uint8_t> four_frames() {
-  return atlas_bytes(16, 16, [](std::uint32_t x, std::uint32_t y) {
+  return atlas_bytes([](std::uint32_t x, std::uint32_t y) {
     const std::uint32_t frame = (y / 8) * 2 + x / 8;
     const float u = (static_cast<float>(x % 8) + 0.5f) / 8.0f;
     const float v = (static_cast<float>(y % 8) + 0.5f) / 8.0f;
@@ -123,8 +128,7 @@ class VfxPassesTest : public CinePostTest {
 
   // A state with one effect item and `instances` drawn in one run, with
   // `atlas` (when given) as its one book.
-  vfx::VfxState state_of(std::vector<vfx::VfxInst> instances, const std::vector<std::uint8_t>* atlas = nullptr,
-                         std::uint32_t side = 16) {
+  vfx::VfxState state_of(std::vector<vfx::VfxInst> instances, const std::vector<std::uint8_t>* atlas = nullptr) {
     vfx::VfxState state = must(vfx::VfxState::create(device_, queue_));
     state.items.emplace_back();
     state.frame_uniform = camera();
@@ -132,7 +136,7 @@ class VfxPassesTest : public CinePostTest {
     state.instances = std::move(instances);
     if (atlas) {
       vfx::Book book;
-      book.atlas = must(render::upload::create_image_texture(device_, queue_, side, side, *atlas, true));
+      book.atlas = must(render::upload::create_image_texture(device_, queue_, kAtlasSide, kAtlasSide, *atlas, true));
       state.books.push_back(std::move(book));
     }
     state.draws.push_back({atlas != nullptr, 0, 0, count});
@@ -157,11 +161,14 @@ class VfxPassesTest : public CinePostTest {
     return result;
   }
 
-  // The picture one sprite of `inst` draws into a clear image 0.
+  // The picture one sprite of `inst` draws into image 0 holding `under`
+  // (opaque black by default: a golden keeps exact colours only where
+  // the picture is opaque).
   std::vector<float> drawn(const vfx::VfxInst& inst, const std::vector<std::uint8_t>& atlas,
-                           std::uint32_t side = 16) {
-    std::optional<vfx::VfxState> state = state_of({inst}, &atlas, side);
-    const Frame f = clear_frame();
+                           std::array<float, 4> under = {0, 0, 0, 1}) {
+    std::optional<vfx::VfxState> state = state_of({inst}, &atlas);
+    const auto image = uniform_rgba(kWidth, kHeight, under);
+    const Frame f = frame_of({image, image, image, image});
     EXPECT_EQ(encode(state, f, 0), 0u);
     return read_half(f.hdr[0]);
   }
@@ -195,7 +202,7 @@ TEST_F(VfxPassesTest, EveryCurrentImageWithAndWithoutGlassNeverReadsWhatItWrites
       {0, false, std::nullopt, 0, 1}, {1, false, std::nullopt, 1, 0}, {2, false, 0, 0, 2}, {3, false, 0, 0, 3},
       {0, true, 1, 0, 1},             {1, true, 0, 1, 0},             {2, true, 0, 0, 2},  {3, true, 0, 0, 3},
   };
-  const auto white = atlas_bytes(16, 16, [](auto, auto) { return std::array<std::uint8_t, 4>{255, 255, 255, 255}; });
+  const auto white = solid({255, 255, 255, 255});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "cur " << c.cur << (c.glass ? " with glass" : " without glass"));
     EXPECT_EQ(vfx::choose_vfx_passes(c.cur, c.glass), (vfx::VfxPassChoice{c.copy_into, c.target, c.sampled}));
@@ -259,7 +266,7 @@ TEST_F(VfxPassesTest, NothingIsEncodedWithoutStateEffectsOrInstances) {
 }
 
 TEST_F(VfxPassesTest, ATableOf300InstancesGrowsItsBufferAndEveryInstanceDraws) {
-  const auto white = atlas_bytes(16, 16, [](auto, auto) { return std::array<std::uint8_t, 4>{255, 255, 255, 255}; });
+  const auto white = solid({255, 255, 255, 255});
   // First a small table, so that the frame groups exist over the first buffer.
   std::optional<vfx::VfxState> state = state_of({sprite(2.0f, 0.2f)}, &white);
   encode(state, clear_frame(), 0);
@@ -303,10 +310,10 @@ TEST_F(VfxPassesTest, MotionOfHalfMovesTheFramesLessThanAHundredthOfATile) {
   const auto red = [](std::uint32_t x, std::uint32_t y) {
     return static_cast<std::uint8_t>(40 + (x % 8) * 24 + (y / 8) * 10);
   };
-  const auto moving = atlas_bytes(16, 16, [&](std::uint32_t x, std::uint32_t y) {
+  const auto moving = atlas_bytes([&](std::uint32_t x, std::uint32_t y) {
     return std::array<std::uint8_t, 4>{red(x, y), 128, 128, 255};
   });
-  const auto plain = atlas_bytes(16, 16, [&](std::uint32_t x, std::uint32_t y) {
+  const auto plain = atlas_bytes([&](std::uint32_t x, std::uint32_t y) {
     const std::uint8_t r = red(x, y);
     return std::array<std::uint8_t, 4>{r, r, r, 255};
   });
@@ -324,11 +331,11 @@ TEST_F(VfxPassesTest, MotionOfHalfMovesTheFramesLessThanAHundredthOfATile) {
 
 TEST_F(VfxPassesTest, NeighbouringFramesNeverBleedIntoATilesEdge) {
   // Frame 0 white, the other three black, all opaque; the tile fills most of the frame.
-  const auto atlas = atlas_bytes(16, 16, [](std::uint32_t x, std::uint32_t y) {
+  const auto atlas = atlas_bytes([](std::uint32_t x, std::uint32_t y) {
     const std::uint8_t v = x < 8 && y < 8 ? 255 : 0;
     return std::array<std::uint8_t, 4>{v, v, v, 255};
   });
-  const std::vector<float> picture = drawn(on_frame(sprite(2.0f, 3.8f), 2, 2, 0, 0.0f), atlas);
+  const std::vector<float> picture = drawn(on_frame(sprite(2.0f, 3.8f), 2, 2, 0, 0.0f), atlas, {0, 0, 0, 0});
   std::size_t drawn_texels = 0;
   for (std::uint32_t y = 0; y < kHeight; ++y) {
     for (std::uint32_t x = 0; x < kWidth; ++x) {
@@ -342,7 +349,7 @@ TEST_F(VfxPassesTest, NeighbouringFramesNeverBleedIntoATilesEdge) {
 }
 
 TEST_F(VfxPassesTest, TheSoftFadeHidesWhatLiesBehindTheScene) {
-  const auto white = atlas_bytes(16, 16, [](auto, auto) { return std::array<std::uint8_t, 4>{255, 255, 255, 255}; });
+  const auto white = solid({255, 255, 255, 255});
   struct Case {
     float depth, soft, alpha;
   };
@@ -359,12 +366,9 @@ TEST_F(VfxPassesTest, TheSoftFadeHidesWhatLiesBehindTheScene) {
 }
 
 TEST_F(VfxPassesTest, TheDepthOfFieldSeesTheNearestClaimEasedByCoverage) {
-  const auto with_alpha = [](std::uint8_t a) {
-    return atlas_bytes(16, 16, [a](auto, auto) { return std::array<std::uint8_t, 4>{255, 255, 255, a}; });
-  };
-  const auto opaque = with_alpha(255);
-  const auto half = with_alpha(128);
-  const auto blank = with_alpha(0);
+  const auto opaque = solid({255, 255, 255, 255});
+  const auto half = solid({255, 255, 255, 128});
+  const auto blank = solid({255, 255, 255, 0});
   struct Case {
     const char* what;
     std::vector<float> depths;  // drawn in this order
