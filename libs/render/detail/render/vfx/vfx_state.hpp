@@ -25,9 +25,9 @@
 
 namespace render::visuals::vfx {
 
-inline constexpr std::uint64_t kFrameBytes = sizeof(VFrame);       // "vfx frame"
+inline constexpr std::uint64_t kFrameBytes = sizeof(VFrame);      // "vfx frame"
 inline constexpr std::uint64_t kInstanceBytes = sizeof(VfxInst);  // one instance
-inline constexpr std::uint64_t kInstanceRoom = 256;       // instances "vfx instances" holds at first
+inline constexpr std::uint64_t kInstanceRoom = 256;               // instances "vfx instances" holds at first
 inline constexpr std::uint64_t kSceneAtlasCap = 192ull << 20;
 
 // What a book was built for; paths compare component by component.
