@@ -224,8 +224,11 @@ void vfx_passes(FrameRecord& f, const PlannedPass& pass) {
   const CineTargets& t = *f.state.view.targets;
   const vfx::VfxTargets targets{{&t.image(0), &t.image(1), &t.image(2), &t.image(3)}, &t.linear_depth.view,
                                 &t.vfx_depth.view};
-  f.current = made(vfx::encode_vfx_passes(f.set, f.state.visuals.vfx, f.device, f.queue, f.encoder, targets,
-                                          timing_of(f, pass), f.current));
+  // The slot is taken only when the passes write it: a slot marked and left
+  // unwritten would be read back as that frame's time.
+  const auto timing = vfx::vfx_draws(f.state.visuals.vfx) ? timing_of(f, pass) : std::nullopt;
+  f.current = made(vfx::encode_vfx_passes(f.set, f.state.visuals.vfx, f.device, f.queue, f.encoder, targets, timing,
+                                          f.current));
 }
 
 void encode_pass(FrameRecord& f, const PlannedPass& pass) {
