@@ -130,8 +130,8 @@ std::expected<VfxState, std::string> VfxState::create(const gpu::Device& device,
     const std::array<std::uint8_t, 4> clear{};
     state.dummy_atlas = detail::made(upload::create_image_texture(device, queue, 1, 1, clear, true));
     state.frame = detail::made(device.create_buffer({"vfx frame", kFrameBytes, Uniform | CopyDst}), "vfx frame");
-    state.instance_buffer = detail::made(
-        device.create_buffer({"vfx instances", kInstanceBytes * kInstanceRoom, Storage | CopyDst}), "vfx instances");
+    state.instance_buffer =
+        detail::made(GrowBuffer::create(device, "vfx instances", kInstanceBytes * kInstanceRoom, Storage));
     return state;
   });
 }

@@ -18,6 +18,7 @@
 #include "render/prep/cine_prep.hpp"
 #include "render/prep/frame_uniform.hpp"
 #include "render/prep/tunnel_rings.hpp"
+#include "render/vfx/vfx_passes.hpp"
 #include "render/vfx_frame.hpp"
 #include "render/world_pass_frame.hpp"
 
@@ -218,6 +219,18 @@ void dancers_pass(FrameRecord& f) {
   dispatch_dancers(*f.dancers, f.encoder, f.state.view.groups->frame, f.state.view.groups->particles);
 }
 
+// Passes 17 and 20a: the face-scene effects over the current image.
+void vfx_passes(FrameRecord& f, const PlannedPass& pass) {
+  const CineTargets& t = *f.state.view.targets;
+  const vfx::VfxTargets targets{{&t.image(0), &t.image(1), &t.image(2), &t.image(3)}, &t.linear_depth.view,
+                                &t.vfx_depth.view};
+  // The slot is taken only when the passes write it: a slot marked and left
+  // unwritten would be read back as that frame's time.
+  const auto timing = vfx::vfx_draws(f.state.visuals.vfx) ? timing_of(f, pass) : std::nullopt;
+  f.current = made(vfx::encode_vfx_passes(f.set, f.state.visuals.vfx, f.device, f.queue, f.encoder, targets, timing,
+                                          f.current));
+}
+
 void encode_pass(FrameRecord& f, const PlannedPass& pass) {
   const CineGroups& g = *f.state.view.groups;
   const PassConditions& c = f.conditions;
@@ -258,9 +271,7 @@ void encode_pass(FrameRecord& f, const PlannedPass& pass) {
     case PassId::Taa: return full_screen(f, pass, "cine taa", g.taa[c.history & 1u]);
     case PassId::DofSeed: return full_screen(f, pass, "cine dof seed", g.scene_io);
     case PassId::VfxEarly:
-    case PassId::VfxLate:
-      f.current = encode_vfx_passes(f.encoder, f.queue, f.set, f.state, f.current);
-      return;
+    case PassId::VfxLate: return vfx_passes(f, pass);
     case PassId::Dof: return full_screen(f, pass, "cine dof", g.image[f.current]);
     case PassId::WireLate: {
       auto encoder = begin(f, pass);
@@ -390,6 +401,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
       // New buffers hold whatever the memory held; the splat adds onto them and
       // only the resolve clears them, so they start the first frame at zero.
       for (const gpu::Buffer& accum : state.view.targets->accum) encoder.clear_buffer(accum);
+      vfx::drop_frame_groups(state.visuals.vfx);
     }
     state.last_size = size;
 
@@ -510,6 +522,10 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     c.history = state.history;
     c.shaft = state.shaft;
     c.bloom_levels = state.view.targets->bloom.size();
+    // Wherever the plan puts the effects they find the frame in image 0 or
+    // outside the ping-pong pair (after the antialiasing or the motion blur
+    // into 0), so when they draw they leave it in image 0.
+    if (vfx::vfx_draws(state.visuals.vfx)) c.vfx_result = 0;
     const PassPlan plan = plan_passes(c);
     std::string_view stage;
     for (const PlannedPass& pass : plan.passes) {

@@ -12,6 +12,7 @@
 #include "render/cine_state.hpp"
 #include "render/elements/build_elements.hpp"
 #include "render/renderer_core.hpp"
+#include "render/upload.hpp"
 #include "render/visuals_frame.hpp"
 #include "test_support/golden.hpp"
 #include "test_support/temp_dir.hpp"
@@ -231,6 +232,80 @@ TEST_P(CinematicStageTest, TheRendererDrawsTheSceneAtRealSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderScales, CinematicStageTest, ::testing::Values(1u, 2u));
+
+}  // namespace
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+namespace fx = render::visuals::vfx;
+
+// The effect state of a face scene as the effect step leaves it: one opaque
+// white sprite over the middle half of the frame, seen by a camera that maps
+// world x and y in -2..2 straight onto the frame.
+fx::VfxState white_sprite_state(const gpu::Device& device, const gpu::Queue& queue) {
+  fx::VfxState state = must(fx::VfxState::create(device, queue));
+  state.items.emplace_back();
+  fx::VFrame& frame = state.frame_uniform;
+  frame.vp.c[0] = {0.5f, 0, 0, 0};
+  frame.vp.c[1] = {0, 0.5f, 0, 0};
+  frame.vp.c[3] = {0, 0, 0.5f, 1};
+  frame.fwd = {0, 0, -1, 1};
+  frame.right = {1, 0, 0, 0};
+  frame.up = {0, 1, 0, 0};
+  fx::VfxInst sprite;
+  sprite.pos = {0, 0, -2, 2};
+  sprite.col = {1, 1, 1, 1};
+  sprite.col2 = {1, 1, 1, 1};
+  sprite.c = {1, 1, 0, 1e-3f};
+  sprite.d = {0, 0, 0, 1};
+  state.instances = {sprite};
+  const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
+  fx::Book book;
+  book.atlas = must(render::upload::create_image_texture(device, queue, 4, 4, white, true));
+  state.books.push_back(std::move(book));
+  state.draws = {{true, 0, 0, 1}};
+  return state;
+}
+
+// The effects before the depth of field with the aperture on and after the
+// motion blur with it off; then the view's targets are made again for
+// another size, and the effect groups over the old ones with them.
+TEST_F(VisualsFrameTest, TheEffectPassesDrawOverTheFrameWithTheApertureOnAndOff) {
+  for (const float aperture : {0.0f, 0.6f}) {
+    SCOPED_TRACE(testing::Message() << "aperture " << aperture);
+    sc::Scene stage = small_stage();
+    stage.camera.aperture = aperture;
+    const gpu::Texture output = make_target(kWidth, kHeight);
+    View plain = view_of_stage(stage);
+    frame(plain, output, 1.0f);
+    const std::vector<float> without = read_half(output);
+
+    View view = view_of_stage(stage);
+    view.resources.state->visuals.vfx = white_sprite_state(device_, queue_);
+    frame(view, output, 1.0f);
+    const std::vector<float> with = read_half(output);
+    const auto at = [](const std::vector<float>& picture, std::uint32_t x, std::uint32_t y) {
+      const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
+      return std::array{picture[i], picture[i + 1], picture[i + 2]};
+    };
+    // The white sprite covers the dim middle of the scene; the frame's corner keeps the scene.
+    for (const float channel : at(with, kWidth / 2, kHeight / 2)) EXPECT_GT(channel, 0.5f);
+    for (const float channel : at(without, kWidth / 2, kHeight / 2)) EXPECT_LT(channel, 0.1f);
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(at(with, 2, 2)[c], at(without, 2, 2)[c], 0.01f);
+
+    // Another size: the targets and the effect groups are made again.
+    auto encoder = device_.create_command_encoder("smaller frame");
+    const gpu::Texture smaller = make_target(kWidth / 2, kHeight / 2);
+    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music_at(1.0f), {}, {},
+                            kWidth / 2, kHeight / 2, 1, view_of(smaller), nullptr, nullptr, {}, nullptr));
+    submit(encoder);
+    const std::vector<float> small = read_half(smaller);
+    const std::size_t middle = (std::size_t{kHeight / 4} * (kWidth / 2) + kWidth / 4) * 4;
+    EXPECT_GT(small[middle], 0.5f) << "the sprite over the smaller frame";
+  }
+}
 
 }  // namespace
 }  // namespace render_test

@@ -1,8 +1,7 @@
 #pragma once
 // The face-scene effects of a cinematic frame: the VFX step that fills the
-// emission instances and `VFrame`, and the effect passes over the current
-// image. Until they are built the step does nothing and the passes leave the
-// current image as it is.
+// emission instances and `VFrame`. Until it is built the step does nothing,
+// the instance table stays empty and the effect passes draw nothing.
 #include <array>
 #include <cstdint>
 
@@ -16,9 +15,5 @@
 namespace render::visuals {
 
 void vfx_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music, FrameU& frame);
-
-// Returns the image (0 or 1) that holds the result.
-std::uint32_t encode_vfx_passes(gpu::CommandEncoder& encoder, const gpu::Queue& queue, const CinePipelines& set,
-                                CineState& state, std::uint32_t current);
 
 }  // namespace render::visuals

@@ -18,14 +18,16 @@
 #include "core/scene.hpp"
 #include "core/vfx.hpp"
 #include "gpu/objects.hpp"
+#include "render/cine_resources.hpp"
 #include "render/file_bytes.hpp"
 #include "render/gpu_image.hpp"
+#include "render/vfx/vfx_records.hpp"
 
 namespace render::visuals::vfx {
 
-inline constexpr std::uint64_t kFrameBytes = 176;         // "vfx frame"
-inline constexpr std::uint64_t kInstanceBytes = 112;      // one instance
-inline constexpr std::uint64_t kInstanceRoom = 256;       // instances "vfx instances" holds at first
+inline constexpr std::uint64_t kFrameBytes = sizeof(VFrame);      // "vfx frame"
+inline constexpr std::uint64_t kInstanceBytes = sizeof(VfxInst);  // one instance
+inline constexpr std::uint64_t kInstanceRoom = 256;               // instances "vfx instances" holds at first
 inline constexpr std::uint64_t kSceneAtlasCap = 192ull << 20;
 
 // What a book was built for; paths compare component by component.
@@ -77,12 +79,6 @@ struct OrbitRun {
   std::array<float, 4> run{};
 };
 
-// One instance as the effect shader reads it.
-struct VfxInst {
-  std::array<float, 28> words{};
-};
-static_assert(sizeof(VfxInst) == kInstanceBytes);
-
 // A run of instances sharing an atlas.
 struct VfxDraw {
   bool has_book = false;
@@ -105,11 +101,13 @@ struct VfxState {
   std::array<float, 2> level{0.0f, 1.0f};
   GpuImage dummy_atlas;       // 1 x 1 transparent, sRGB
   gpu::Buffer frame;          // "vfx frame"
-  gpu::Buffer instance_buffer;  // "vfx instances"
+  GrowBuffer instance_buffer;  // "vfx instances": grows with the instance table
   std::unordered_map<std::string, std::uint32_t> cue_by_name;
   std::optional<gpu::BindGroup> dummy_group;
+  // Per HDR image k, the "vfx frame" group sampling it; dropped with the
+  // frame targets and whenever the instance buffer is made again.
   std::array<std::optional<gpu::BindGroup>, 4> frame_groups;
-  std::array<std::uint8_t, kFrameBytes> frame_uniform{};
+  VFrame frame_uniform{};
   float gain = 1.0f;
 
   static std::expected<VfxState, std::string> create(const gpu::Device& device, const gpu::Queue& queue);
