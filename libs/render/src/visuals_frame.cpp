@@ -428,8 +428,11 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     frame.cnt[3] = static_cast<float>(scene.emitter_count);
     vfx_step(state, scene, music, frame);
     const std::optional<InnerLightFrame> inner = inner_light_frame(state, scene, music);
+    // The renderer's face-FX state is the grid's placement mode.
+    state.drive.grid.placement = state.face_fx;
+    const float grid_share = drive::grid_swap_frame(state.drive.grid, music)[0];
+    frame.fog2[3] = 1.0f - grid_share * state.drive.awake;
     const GridFrame grid = bg_grid_row(scene, music, state.elems);
-    frame.fog2[3] = 1.0f - grid.share;
     state.grid_row = grid.row;
     world_pass_rows(state.worlds, scene, music, state.elems);
     perf::lap("scene");
