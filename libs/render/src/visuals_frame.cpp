@@ -305,14 +305,13 @@ std::string_view span_of(PassId id) {
   return {};
 }
 
-// The face-scene drive's frame, with the world passes' cuts: no stage pose
-// is handed in, and the inner light's burst ramp and the effects' trigger
-// list join it when they are built. The lines it writes (the director echo and
+// The face-scene drive's frame, with the world passes' cuts and the stage
+// pose; the inner light's burst ramp and the effects' trigger list join it
+// when they are built. The lines it writes (the director echo and
 // refused commands) go to the log.
 void drive_face_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music,
                      std::span<const std::string> colours, Clock::time_point now) {
   const std::vector<std::string> colour_list(colours.begin(), colours.end());
-  const prep::PoseBlock pose;
   std::vector<WorldCutPass> worlds = world_cut_passes(state.worlds);
   std::vector<drive::CutPass*> passes;
   for (WorldCutPass& world : worlds) passes.push_back(&world);
@@ -321,7 +320,7 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
                           drive::DriveFrame{.music = music,
                                             .dt = state.step_seconds,
                                             .now = now,
-                                            .pose = pose,
+                                            .pose = state.pose,
                                             .passes = passes,
                                             .colours = colours.empty() ? nullptr : &colour_list,
                                             .inner = {},

@@ -175,5 +175,18 @@ TEST_F(FaceSceneSong, TheGatePalettesModelsAndGridFollowTheSong) {
   EXPECT_EQ(drive.grid.shares[1], 1.0f) << "the grid on the backdrop";
 }
 
+// The stage pose the renderer hands the frame reaches the scene's pose step:
+// the sun hidden by its element's pose leaves the active lights.
+TEST_F(FaceSceneSong, TheStagePoseOfTheStateHidesALightInTheFrame) {
+  frame(0.25f, true);
+  ASSERT_EQ(scene_->light_order, (std::vector<std::size_t>{0}));
+  std::array<vis::prep::ElementPose, vis::prep::kPosedElements> elements{};
+  elements[3].visible = 0.0f;  // director, grid, floor, then the sun
+  state().pose.elements = elements;
+  frame(0.5f, true);
+  EXPECT_EQ(scene_->pose_block, state().pose);
+  EXPECT_TRUE(scene_->light_order.empty());
+}
+
 }  // namespace
 }  // namespace render_test
