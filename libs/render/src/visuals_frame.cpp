@@ -12,6 +12,7 @@
 #include "render/cine_frame_steps.hpp"
 #include "render/cine_skinning.hpp"
 #include "render/cine_state.hpp"
+#include "render/eye_draws.hpp"
 #include "render/frame_element_instances.hpp"
 #include "render/frame_fills.hpp"
 #include "render/frame_timing.hpp"
@@ -158,6 +159,18 @@ void draw_world_passes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
   }
 }
 
+// The eyes of every face whose eye rows the frame wrote, two instances each.
+void draw_eyes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
+  const std::vector<EyeDraw> eyes = eye_draws(f.scene);
+  if (eyes.empty()) return;
+  encoder.set_pipeline(f.set.pipeline("cine eyes"));
+  for (const EyeDraw& eye : eyes) {
+    const bool own = eye.draw && *eye.draw < f.state.view.model_groups.size();
+    encoder.set_bind_group(1, own ? f.state.view.model_groups[*eye.draw] : f.state.view.groups->scene_io);
+    encoder.draw(kEyeVertices, 2, 0, eye.first_row);
+  }
+}
+
 void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   auto encoder = begin(f, pass);
   const CineGroups& g = *f.state.view.groups;
@@ -172,6 +185,7 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
     encoder.set_pipeline(f.set.pipeline("cine geom model"));
     draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx,
                 f.state.view.model_groups);
+    draw_eyes(encoder, f);
     encoder.set_bind_group(1, g.scene_io);
     if (!late) wire_draw(encoder, f, "cine wire", 0, c.wires.a);
   }
