@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -459,9 +460,11 @@ std::size_t blue_pixels(const stage_overlay::png::Rgba& picture) {
 
 // An operator writes a director command into the world's folder while the
 // world is drawn: it is echoed in the log and pins the world palette for the
-// frames after it. Until the echo shows, the file is written again after
-// every wait: a write made before the folder's watch began counts as already
-// there and is not read.
+// frames after it. The file is written again and again while the run lasts:
+// a write made before the scene's watch began counts as already there and is
+// not read, and the watch (made when the world is prewarmed) looks at most
+// every quarter second while the frames run ahead of the GPU, so the run is
+// long enough for its frames to span several looks.
 TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLaterFrames) {
   const fs::path world = dir_ / "assets" / "worlds" / "pinned";
   fs::create_directories(world / ".engine-cmd");
@@ -469,35 +472,35 @@ TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLa
   const fs::path command = world / ".engine-cmd" / "director.cmd";
 
   std::mutex mutex;
-  std::condition_variable seen;
-  bool echoed = false, ended = false;
+  std::condition_variable ending;
+  bool ended = false;
+  std::atomic<int> echoes = 0;
   const base::LogSinkId sink = base::add_log_sink([&](base::LogLevel, std::string_view line) {
-    if (line != "director.cmd: wpal 0") return;
-    std::lock_guard lock(mutex);
-    echoed = true;
-    seen.notify_all();
+    if (line == "director.cmd: wpal 0") ++echoes;
   });
   std::thread writer([&] {
     std::unique_lock lock(mutex);
-    while (!echoed && !ended) {
-      std::ofstream(command) << "wpal 0\n";
-      seen.wait_for(lock, std::chrono::milliseconds(100), [&] { return echoed || ended; });
+    while (!ended) {
+      // Written aside and moved into place, as an editor saves: a look never finds half a file.
+      std::ofstream(command.string() + ".new") << "wpal 0\n";
+      fs::rename(command.string() + ".new", command);
+      ending.wait_for(lock, std::chrono::milliseconds(10), [&] { return ended; });
     }
   });
   const std::string lines = headless_settings_line(R"({"kind":"world","id":"pinned"})", (dir_ / "assets").string());
-  // Twelve frames, every one at 0 s: the pinned set shows from its first frame, without a fade.
-  const Outcome outcome = run(Headless{(dir_ / "out.png").string(), lines_file(lines + "\n"), 12, 0.0f, false});
+  // Forty frames, every one at 0 s: the pinned set shows from its first frame, without a fade.
+  const Outcome outcome = run(Headless{(dir_ / "out.png").string(), lines_file(lines + "\n"), 40, 0.0f, false});
   {
     std::lock_guard lock(mutex);
     ended = true;
   }
-  seen.notify_all();
+  ending.notify_all();
   writer.join();
   base::remove_log_sink(sink);
 
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   EXPECT_EQ(outcome.out, kReady);
-  EXPECT_TRUE(echoed) << "the run ended before the command was read";
+  EXPECT_GT(echoes, 0) << "the run ended before the command was read";
   const auto picture = read_png(dir_ / "out.png");
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_GT(blue_pixels(*picture), 2000u) << "the emitters in the pinned blue";

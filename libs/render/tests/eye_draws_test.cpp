@@ -9,6 +9,7 @@
 #include "face_world.hpp"
 #include "piece_files.hpp"
 #include "prep_faces.hpp"
+#include "prep_music.hpp"
 #include "render/cine_state.hpp"
 #include "render/eye_draws.hpp"
 #include "test_support/temp_dir.hpp"
@@ -57,13 +58,8 @@ TEST_F(EyeDrawsStage, AFacesEyesAreDrawnInTheGeometryPass) {
   face.face->eyes = core::eyes::EyesLook{};
   render::RendererCore renderer = face_world::make_renderer(gpu());
   must(renderer.set_scene(gpu(), frame_scenes::lit_floor_stage({face}), dir.path(), 0.0f));
-  core::features::MusicFrame music;
-  music.time_s = 2.0f;
-  music.tempo_bpm = 120.0f;
-  music.beat = 4.0f;
-  music.bar = 1.0f;
   const gpu::Texture target = make_target(kW, kH);
-  must(renderer.render(gpu(), music, view_of(target)));
+  must(renderer.render(gpu(), prep_music::music_at(2.0f, 1.0f), view_of(target)));
   // The face's eye rows follow its own row and the floor's.
   const std::vector<render::visuals::EyeDraw> expected{{0, 2}};
   EXPECT_EQ(render::visuals::eye_draws(*renderer.slot(renderer.shown()).cine_scene), expected);
