@@ -4,12 +4,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "base/log.hpp"
 #include "battle_lines.hpp"
 #include "character/testing/cast_files.hpp"
 #include "headless_lines.hpp"
@@ -479,6 +484,75 @@ TEST_F(HeadlessTest, ABenchWhosePictureWouldOverwriteItsTableIsRefusedAtOnce) {
   Headless frame = frame_run(headless_settings_line(), "shot.csv");
   ASSERT_TRUE(run(frame).result);
   EXPECT_TRUE(read_png(frame.out));
+}
+
+// A world in face-world mode whose two emitters take world colour 64: the
+// scene's black until the director pins its blue palette set. Nothing else in
+// the scene is blue.
+const std::string kPinnedScene =
+    R"({"name":"pinned","seed":7,"palette":["#000000","#ffffff"],"camera":{"mode":"static"},"elements":[)"
+    R"({"type":"world_director","face":true,"world_palette":{"sets":[["#0030ff"]]}},)"
+    R"({"type":"floor","color":1,"grid":0.5},)"
+    R"({"type":"light","kind":"sun","position":[3,10,4],"intensity":2},)"
+    R"({"type":"emitter","count":5000,"position":[0,1.5,0],"color":64,"color2":64},)"
+    R"({"type":"emitter","count":5000,"position":[0,2,-4],"color":64,"color2":64}]})";
+
+// Lit pixels whose blue is well above their red.
+std::size_t blue_pixels(const stage_overlay::png::Rgba& picture) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; at + 3 < picture.bytes.size(); at += 4) {
+    const int red = picture.bytes[at], blue = picture.bytes[at + 2];
+    n += blue > 40 && blue > 2 * red;
+  }
+  return n;
+}
+
+// An operator writes a director command into the world's folder while the
+// world is drawn: it is echoed in the log and pins the world palette for the
+// frames after it. The file is written again and again while the run lasts:
+// a write made before the scene's watch began counts as already there and is
+// not read, and the watch (made when the world is prewarmed) looks at most
+// every quarter second while the frames run ahead of the GPU, so the run is
+// long enough for its frames to span several looks.
+TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLaterFrames) {
+  const fs::path world = dir_ / "assets" / "worlds" / "pinned";
+  fs::create_directories(world / ".engine-cmd");
+  std::ofstream(world / "scene.json") << kPinnedScene;
+  const fs::path command = world / ".engine-cmd" / "director.cmd";
+
+  std::mutex mutex;
+  std::condition_variable ending;
+  bool ended = false;
+  std::atomic<int> echoes = 0;
+  const base::LogSinkId sink = base::add_log_sink([&](base::LogLevel, std::string_view line) {
+    if (line == "director.cmd: wpal 0") ++echoes;
+  });
+  std::thread writer([&] {
+    std::unique_lock lock(mutex);
+    while (!ended) {
+      // Written aside and moved into place, as an editor saves: a look never finds half a file.
+      std::ofstream(command.string() + ".new") << "wpal 0\n";
+      fs::rename(command.string() + ".new", command);
+      ending.wait_for(lock, std::chrono::milliseconds(10), [&] { return ended; });
+    }
+  });
+  const std::string lines = headless_settings_line(R"({"kind":"world","id":"pinned"})", (dir_ / "assets").string());
+  // Forty frames, every one at 0 s: the pinned set shows from its first frame, without a fade.
+  const Outcome outcome = run(Headless{(dir_ / "out.png").string(), lines_file(lines + "\n"), 40, 0.0f, false});
+  {
+    std::lock_guard lock(mutex);
+    ended = true;
+  }
+  ending.notify_all();
+  writer.join();
+  base::remove_log_sink(sink);
+
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  EXPECT_EQ(outcome.out, kReady);
+  EXPECT_GT(echoes, 0) << "the run ended before the command was read";
+  const auto picture = read_png(dir_ / "out.png");
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_GT(blue_pixels(*picture), 2000u) << "the emitters in the pinned blue";
 }
 
 }  // namespace

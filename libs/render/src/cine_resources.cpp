@@ -60,7 +60,9 @@ std::expected<CineResources, std::string> CineResources::create(const gpu::Devic
       return made(GrowBuffer::create(device, label, capacity, usage));
     };
     CineResources r;
-    r.frame = made(device.create_buffer({"cine frame", sizeof(visuals::Frame), Uniform | CopyDst}), "cine frame");
+    // The frame uniform can be copied out, so that a frame's values can be checked.
+    r.frame =
+        made(device.create_buffer({"cine frame", sizeof(visuals::Frame), Uniform | CopyDst | CopySrc}), "cine frame");
     r.environment =
         made(device.create_buffer({"cine environment", sizeof(visuals::EnvU), Uniform | CopyDst}), "cine environment");
     r.elems = grow("cine elems", sizeof(visuals::Elem) * 16, Storage);

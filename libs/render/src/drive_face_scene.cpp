@@ -9,6 +9,7 @@
 #include "core/fx_eyes.hpp"
 #include "core/splitmix.hpp"
 #include "render/prep/face_effects.hpp"
+#include "render/prep/face_view.hpp"
 #include "render/prep/scene_palette.hpp"
 
 namespace render::visuals::drive {
@@ -143,7 +144,8 @@ void step_levels(DriveState& state, const prep::CineScene& scene, const Active& 
   const float awake = state.awake;
   const auto gain = [&](Channel c) { return core::face_fx::channel_gain(active, c); };
   const float faded = (1.0f - e) * awake;
-  state.vfx_light = {.aura = gain(Channel::Aura) * faded,
+  state.vfx_light = {.first_world_slot = prep::first_face_colour(scene),
+                     .aura = gain(Channel::Aura) * faded,
                      .orbit = gain(Channel::Orbit) * faded,
                      .particles = gain(Channel::Particles) * faded,
                      .palette_value = state.palette_value};

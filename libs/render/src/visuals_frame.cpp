@@ -12,6 +12,7 @@
 #include "render/cine_frame_steps.hpp"
 #include "render/cine_skinning.hpp"
 #include "render/cine_state.hpp"
+#include "render/eye_draws.hpp"
 #include "render/frame_element_instances.hpp"
 #include "render/frame_fills.hpp"
 #include "render/frame_timing.hpp"
@@ -159,6 +160,18 @@ void draw_world_passes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
   }
 }
 
+// The eyes of every face whose eye rows the frame wrote, two instances each.
+void draw_eyes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
+  const std::vector<EyeDraw> eyes = eye_draws(f.scene);
+  if (eyes.empty()) return;
+  encoder.set_pipeline(f.set.pipeline("cine eyes"));
+  for (const EyeDraw& eye : eyes) {
+    const bool own = eye.draw && *eye.draw < f.state.view.model_groups.size();
+    encoder.set_bind_group(1, own ? f.state.view.model_groups[*eye.draw] : f.state.view.groups->scene_io);
+    encoder.draw(kEyeVertices, 2, 0, eye.first_row);
+  }
+}
+
 void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   auto encoder = begin(f, pass);
   const CineGroups& g = *f.state.view.groups;
@@ -173,6 +186,7 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
     encoder.set_pipeline(f.set.pipeline("cine geom model"));
     draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx,
                 f.state.view.model_groups);
+    draw_eyes(encoder, f);
     encoder.set_bind_group(1, g.scene_io);
     if (!late) wire_draw(encoder, f, "cine wire", 0, c.wires.a);
   }
@@ -316,14 +330,13 @@ std::string_view span_of(PassId id) {
   return {};
 }
 
-// The face-scene drive's frame, with the world passes' cuts: no stage pose
-// is handed in, and the inner light's burst ramp and the effects' trigger
-// list join it when they are built. The lines it writes (the director echo and
+// The face-scene drive's frame, with the world passes' cuts and the stage
+// pose; the inner light's burst ramp and the effects' trigger list join it
+// when they are built. The lines it writes (the director echo and
 // refused commands) go to the log.
 void drive_face_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music,
                      std::span<const std::string> colours, Clock::time_point now) {
   const std::vector<std::string> colour_list(colours.begin(), colours.end());
-  const prep::PoseBlock pose;
   std::vector<WorldCutPass> worlds = world_cut_passes(state.worlds);
   std::vector<drive::CutPass*> passes;
   for (WorldCutPass& world : worlds) passes.push_back(&world);
@@ -332,7 +345,7 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
                           drive::DriveFrame{.music = music,
                                             .dt = state.step_seconds,
                                             .now = now,
-                                            .pose = pose,
+                                            .pose = state.pose,
                                             .passes = passes,
                                             .colours = colours.empty() ? nullptr : &colour_list,
                                             .inner = {},
@@ -440,8 +453,11 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     frame.cnt[3] = static_cast<float>(scene.emitter_count);
     vfx_step(state, scene, music, frame);
     const std::optional<InnerLightFrame> inner = inner_light_frame(state, scene, music);
+    // The renderer's face-FX state is the grid's placement mode.
+    state.drive.grid.placement = state.face_fx;
+    const float grid_share = drive::grid_swap_frame(state.drive.grid, music)[0];
+    frame.fog2[3] = 1.0f - grid_share * state.drive.awake;
     const GridFrame grid = bg_grid_row(scene, music, state.elems);
-    frame.fog2[3] = 1.0f - grid.share;
     state.grid_row = grid.row;
     world_pass_rows(state.worlds, scene, music, state.elems);
     perf::lap("scene");

@@ -106,7 +106,7 @@ TEST_F(CineResourcesTest, TheSlotBuffers) {
     std::uint64_t size;
     gpu::BufferUsage usage;
   };
-  for (const Expect& e : std::vector<Expect>{{&r.frame, "cine frame", 1616, Uniform | CopyDst},
+  for (const Expect& e : std::vector<Expect>{{&r.frame, "cine frame", 1616, Uniform | CopyDst | CopySrc},
                                              {&r.environment, "cine environment", 160, Uniform | CopyDst},
                                              {&r.elems.buffer, "cine elems", 21504, Storage | CopyDst},
                                              {&r.emits.buffer, "cine emits", 2176, Storage | CopyDst},

@@ -92,6 +92,20 @@ TEST_F(FaceDrive, AnEmptyPaletteGivesSixtyEightWhiteEntries) {
   for (const drive::Vec3& entry : state.palette) EXPECT_EQ(entry, (drive::Vec3{1, 1, 1}));
 }
 
+TEST_F(FaceDrive, TheEffectsLightBlockNamesTheFirstFacesColour) {
+  scene.scene_colours = {{0, 0, 0}, {0.5f, 0.25f, 1}};
+  frame(silent_at(0.1f));
+  EXPECT_FALSE(state.vfx_light.first_world_slot) << "no face";
+  core::scene::Model model;
+  model.face.emplace();
+  model.face->color = 1;
+  prep::ModelItem item;
+  item.source = std::move(model);
+  scene.model_items.push_back(std::move(item));
+  frame(silent_at(0.2f));
+  EXPECT_EQ(state.vfx_light.first_world_slot, (drive::Vec3{0.5f, 0.25f, 1}));
+}
+
 TEST(BeatsToSeconds, TempoOneOrLowerCountsHalfASecondABeat) {
   struct Case {
     float beats, tempo, seconds;

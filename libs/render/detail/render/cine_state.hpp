@@ -16,6 +16,7 @@
 #include "render/cine_view_targets.hpp"
 #include "render/drive/face_drive.hpp"
 #include "render/skin_motion.hpp"
+#include "render/prep/pose_block.hpp"
 #include "render/frame_element_instances.hpp"
 #include "render/scene_visuals.hpp"
 #include "render/worlds/world_rows.hpp"
@@ -38,6 +39,7 @@ struct CineState {
   std::optional<std::uint32_t> grid_row;  // the background grid's element row this frame
   std::string world_name;  // the scene's name, which decides the dancers' world
   drive::DriveState drive;  // the face-scene drive of the scene set
+  prep::PoseBlock pose;     // the stage pose the renderer hands the frame (none set: nothing moved)
   worlds::Worlds worlds;    // the world passes of the scene set
   SceneVisuals visuals;     // what the scene set built that frames read
 

@@ -25,10 +25,8 @@ struct InnerLightFrame {
 std::optional<InnerLightFrame> inner_light_frame(CineState& state, const prep::CineScene& scene,
                                                  const core::features::MusicFrame& music);
 
-// The background grid's share of the frame (0: no grid) and its element
-// row appended to `rows`, when the grid draws.
+// The background grid's element row appended to `rows`, when the grid draws.
 struct GridFrame {
-  float share = 0.0f;
   std::optional<std::uint32_t> row;
 };
 GridFrame bg_grid_row(const prep::CineScene& scene, const core::features::MusicFrame& music, std::vector<ElemU>& rows);

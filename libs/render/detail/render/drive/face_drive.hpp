@@ -40,10 +40,12 @@ struct BurstRecord {
   float ramp_s = 0.0f;
 };
 
-// The light levels the effects read: the gains of the aura, orbit and
-// particles channels and of the flare, with the flare's mode weight and the
-// scene palette's share, all faded by the eyes and the resting face.
+// The light levels the effects read: the first face's colour, the gains of
+// the aura, orbit and particles channels and of the flare, with the flare's
+// mode weight and the scene palette's share, all faded by the eyes and the
+// resting face.
 struct VfxLight {
+  std::optional<Vec3> first_world_slot;  // none without a face model
   float aura = 0.0f;
   float orbit = 0.0f;
   float particles = 0.0f;
