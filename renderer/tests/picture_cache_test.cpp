@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gate.hpp"
 #include "renderer/battle3d/picture_links.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace renderer::battle3d {
 namespace {
@@ -116,7 +118,7 @@ TEST(PictureCacheTest, ANinthLinkWaitsUntilFewerThanEightArePending) {
 }
 
 TEST(PictureCacheTest, EvictsTheOldestEvenMidFetchAndDropsItsLateResult) {
-  auto now = std::chrono::steady_clock::time_point{};
+  const auto clock = std::make_shared<test_support::HeldClock>();
   Gate retry;
   std::atomic<int> first_fetches = 0;
   PictureCache cache(
@@ -126,7 +128,7 @@ TEST(PictureCacheTest, EvictsTheOldestEvenMidFetchAndDropsItsLateResult) {
         retry.pass();
         return picture_for(link);
       },
-      {.clock = [&] { return now; }});
+      {.clock = clock});
   cache.want("sample:1");
   cache.pump(true);
   ASSERT_EQ(cache.state("sample:1")->first, PictureState::Failed);
@@ -136,7 +138,7 @@ TEST(PictureCacheTest, EvictsTheOldestEvenMidFetchAndDropsItsLateResult) {
   }
   ASSERT_EQ(cache.size(), 32u);
 
-  now += seconds(2);
+  clock->advance(seconds(2));
   cache.want("sample:1");  // the retry is now held in the fetch
   ASSERT_EQ(cache.state("sample:1")->first, PictureState::Pending);
   ASSERT_TRUE(retry.arrived(1));
@@ -152,24 +154,24 @@ TEST(PictureCacheTest, EvictsTheOldestEvenMidFetchAndDropsItsLateResult) {
 }
 
 TEST(PictureCacheTest, RetriesAFailingLinkAfterTheBackOffNeverSooner) {
-  auto now = std::chrono::steady_clock::time_point{};
+  const auto clock = std::make_shared<test_support::HeldClock>();
   std::atomic<int> fetches = 0;
   PictureCache cache(
       [&](const std::string&) {
         ++fetches;
         return std::nullopt;
       },
-      {.clock = [&] { return now; }});
+      {.clock = clock});
   const std::string link = "sample:3";
   cache.want(link);
   cache.pump(true);
   std::uint32_t failures = 1;
   for (int delay : {2, 4, 8, 16, 32, 60, 60}) {
     ASSERT_EQ(cache.state(link), std::pair(PictureState::Failed, failures));
-    now += seconds(delay) - std::chrono::milliseconds(1);
+    clock->advance(seconds(delay) - std::chrono::milliseconds(1));
     cache.want(link);
     EXPECT_EQ(cache.state(link)->first, PictureState::Failed) << "retried before " << delay << " s";
-    now += std::chrono::milliseconds(1);
+    clock->advance(std::chrono::milliseconds(1));
     cache.want(link);
     EXPECT_EQ(cache.state(link)->first, PictureState::Pending) << "not retried after " << delay << " s";
     cache.pump(true);

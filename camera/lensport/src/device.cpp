@@ -72,7 +72,7 @@ void Device::consume() {
 }
 
 void Device::forward(SinkSample sample) {
-  const double now = options_.now();
+  const double now = camcore::monotonic_seconds(*options_.clock);
   live_.frameArrived(now);
   logStats(now);
   if (sourceClients_ < 1 || !sample.surface) return;
@@ -127,7 +127,7 @@ void Device::send(const camcore::SurfaceLease& surface, double at) {
 }
 
 void Device::idleTick() {
-  const double now = options_.now();
+  const double now = camcore::monotonic_seconds(*options_.clock);
   logStats(now);
   if (!live_.showsCard(now)) return;
   auto* output = ring(idleRings_, activeFormatIndex_);

@@ -102,7 +102,7 @@ struct Server::Impl {
       }
       outOfDescriptors = false;
       auto conn = std::make_shared<Connection>();
-      conn->accepted = options.now();
+      conn->accepted = camcore::monotonic_seconds(*options.clock);
       conn->socket = std::make_shared<PacketSocket>(base::OwnedFd(fd));
       const auto uid = conn->socket->peer_uid();
       if (!uid || *uid != geteuid()) {
@@ -300,7 +300,7 @@ struct Server::Impl {
         if (sent.error() != "would block") failed.push_back(reader);
         continue;
       }
-      reader->lent.emplace(identity, Connection::Held{surface, options.now()});
+      reader->lent.emplace(identity, Connection::Held{surface, camcore::monotonic_seconds(*options.clock)});
     }
     // A failed send (other than a full socket) means the reader has gone.
     for (const auto& reader : failed) close_connection(reader, {});
@@ -359,11 +359,10 @@ std::expected<std::unique_ptr<Server>, std::string> Server::open(ServerOptions o
   impl->listener = std::move(*listener);
   impl->wake = base::OwnedFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!impl->wake) return std::unexpected(std::string("eventfd failed"));
-  if (!options.now) options.now = camcore::monotonic_now;
   impl->options = std::move(options);
   Impl* raw = impl.get();
   impl->device = std::make_unique<Device>(DeviceOptions{
-      raw->options.now, raw->options.standbyCard,
+      raw->options.clock, raw->options.standbyCard,
       [raw](const SurfaceLease& surface, double at) { raw->broadcast(surface, at); }});
   if (impl->options.useLoopback) {
     impl->loopback = Loopback::open();
@@ -444,7 +443,7 @@ bool Server::runOnce(std::chrono::milliseconds maxWait) {
     }
   }
   d.fire_timers();
-  const double now = d.options.now();
+  const double now = camcore::monotonic_seconds(*d.options.clock);
   d.take_back_held_frames(now);
   d.close_silent_clients(now);
   d.reap_closed();

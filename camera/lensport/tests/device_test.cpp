@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/log.hpp"
 #include "test_support.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace lensport {
 namespace {
@@ -26,7 +29,7 @@ class DeviceTest : public ::testing::Test {
 
   void remake(std::optional<std::filesystem::path> card) {
     device_ = std::make_unique<Device>(DeviceOptions{
-        [this] { return now_; }, std::move(card), [this](const camcore::SurfaceLease& s, double at) { sent_.push_back({s, at}); }});
+        clock_, std::move(card), [this](const camcore::SurfaceLease& s, double at) { sent_.push_back({s, at}); }});
   }
 
   // Puts a frame into the sink queue; `taken` counts frames leaving it.
@@ -41,7 +44,17 @@ class DeviceTest : public ::testing::Test {
     return n;
   }
 
-  double now_ = 100;
+  // The held time in seconds, as the device reads it.
+  double now() const { return camcore::monotonic_seconds(*clock_); }
+  // Moves the held time on to `seconds`.
+  void move_to(double seconds) {
+    const auto at = std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+    clock_->advance(at - clock_->now().time_since_epoch());
+  }
+  void move_by(double seconds) { move_to(now() + seconds); }
+
+  std::shared_ptr<test_support::HeldClock> clock_ = std::make_shared<test_support::HeldClock>(
+      test_support::HeldClock::Sleeps::wait_for_test, test_support::HeldClock::Instant{std::chrono::seconds(100)});
   std::vector<std::string> logs_;
   base::LogSinkId sink_ = base::add_log_sink([this](base::LogLevel level, std::string_view text) {
     logs_.push_back(std::string(base::log_level_text(level)) + " " + std::string(text));
@@ -128,7 +141,7 @@ TEST_F(DeviceTest, WithoutReadersFramesOnlyProveLife) {
   EXPECT_EQ(device_->stats().consumed, 1);
   EXPECT_EQ(device_->readerCounts().frames, 0U);
   device_->startSource();
-  now_ += 1.4;
+  move_by(1.4);
   device_->idleTick();
   EXPECT_TRUE(sent_.empty()) << "the producer is live: no standby yet";
 }
@@ -141,10 +154,10 @@ TEST_F(DeviceTest, StandbyAfterOneAndAHalfSecondsOrAtOnceWhenStopped) {
   ASSERT_TRUE(put(filled_surface(1080, 1920, kTeal)));
   device_->consume();
   ASSERT_EQ(sent_.size(), 2U);
-  now_ += 1.49;
+  move_by(1.49);
   device_->idleTick();
   EXPECT_EQ(sent_.size(), 2U);
-  now_ += 0.01;
+  move_by(0.01);
   device_->idleTick();
   ASSERT_EQ(sent_.size(), 3U);
   EXPECT_EQ(device_->readerCounts().frames, 3U);
@@ -170,17 +183,17 @@ TEST_F(DeviceTest, PresentationTimesFollowFreshProducerTimes) {
     device_->consume();
     return sent_.back().at;
   };
-  EXPECT_DOUBLE_EQ(serve(now_ - 0.2), now_ - 0.2);
-  EXPECT_DOUBLE_EQ(serve(now_ - 0.6), now_);
-  now_ += 1;
-  const double first = serve(now_ - 0.1);
-  EXPECT_DOUBLE_EQ(serve(now_ - 0.1), first + 0.001);
+  EXPECT_DOUBLE_EQ(serve(now() - 0.2), now() - 0.2);
+  EXPECT_DOUBLE_EQ(serve(now() - 0.6), now());
+  move_by(1);
+  const double first = serve(now() - 0.1);
+  EXPECT_DOUBLE_EQ(serve(now() - 0.1), first + 0.001);
 }
 
 TEST_F(DeviceTest, StatisticsLineOncePerSecondWhileActive) {
   device_->startSource();
   for (int i = 0; i <= 60; ++i) {
-    now_ = i / 30.0;
+    move_to(100 + i / 30.0);
     device_->idleTick();
     sent_.clear();  // the reader lets each frame go
   }
@@ -189,12 +202,12 @@ TEST_F(DeviceTest, StatisticsLineOncePerSecondWhileActive) {
             "info extstats consumed=0 served=0 skipped=0 standby=30 scaled=0 clients=1 enq_to_serve_ms avg=0.00 max=0.00");
 
   // Producer frames bring their latency into the line (the standby frame is
-  // the one sent by the tick at 2.0 after its line).
+  // the one sent by the tick at 102 s after its line).
   device_->startSink();
-  now_ = 2.5;
-  ASSERT_TRUE(put(filled_surface(1080, 1920, kTeal), 2.49));
+  move_to(102.5);
+  ASSERT_TRUE(put(filled_surface(1080, 1920, kTeal), 102.49));
   device_->consume();
-  now_ = 3.0;
+  move_to(103.0);
   device_->idleTick();
   ASSERT_EQ(count_logs("info extstats"), 3);
   EXPECT_EQ(logs_.back(),
@@ -280,7 +293,7 @@ TEST_F(DeviceTest, FormatSwitchAppliesToFramesAndStandby) {
   device_->setActiveFormatIndex(1);
   ASSERT_TRUE(put(filled_surface(1080, 1920, kTeal)));
   device_->consume();
-  now_ += 2;
+  move_by(2);
   device_->idleTick();
   ASSERT_EQ(sent_.size(), 2U);
   for (const auto& s : sent_) EXPECT_EQ(std::pair(s.surface->width(), s.surface->height()), std::pair(1280L, 720L));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/clock.hpp"
 #include "base/process.hpp"
 #include "base/thread.hpp"
 #include "camcore/scale.hpp"
@@ -82,7 +83,7 @@ class PipewireTest : public ::testing::Test {
   }
 
   void start_camera() {
-    auto server = Server::open({folder_.path(), {}, std::nullopt, false, pipewire_.remote()});
+    auto server = Server::open({folder_.path(), base::system_clock(), std::nullopt, false, pipewire_.remote()});
     ASSERT_TRUE(server) << server.error();
     server_ = std::move(*server);
     auto thread = base::spawn_thread("lensport-test", [this] { server_->run(); });

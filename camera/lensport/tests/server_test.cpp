@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -17,6 +17,7 @@
 #include "base/thread.hpp"
 #include "camcore/client.hpp"
 #include "test_support.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace lensport {
 namespace {
@@ -31,7 +32,7 @@ class ServerTest : public ::testing::Test {
       std::lock_guard guard(logLock_);
       logs_.emplace_back(text);
     });
-    auto server = Server::open({folder_.path(), [this] { return now_.load(); }, std::nullopt, false});
+    auto server = Server::open({folder_.path(), clock_, std::nullopt, false});
     ASSERT_TRUE(server) << server.error();
     server_ = std::move(*server);
     auto thread = base::spawn_thread("lensport-test", [this] { server_->run(); });
@@ -61,7 +62,8 @@ class ServerTest : public ::testing::Test {
   }
 
   CameraFolder folder_;
-  std::atomic<double> now_{100};
+  std::shared_ptr<test_support::HeldClock> clock_ = std::make_shared<test_support::HeldClock>(
+      test_support::HeldClock::Sleeps::wait_for_test, test_support::HeldClock::Instant{100s});
   std::unique_ptr<Server> server_;
   std::thread thread_;
   std::mutex logLock_;
@@ -126,7 +128,7 @@ TEST_F(ServerTest, StandbyAfterStallAndFramesAgainOnRestart) {
   ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&watcher}));
   ASSERT_TRUE(wait_for_colour(watcher, kTeal, 3s));
   // The producer stalls: 1.5 s later (on the held clock) the standby card shows.
-  now_ = now_ + 1.5;
+  clock_->advance(1500ms);
   ASSERT_TRUE(wait_for_standby(watcher, 3s));
   // It comes back.
   ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&watcher}));
@@ -145,7 +147,7 @@ TEST_F(ServerTest, ReadersSeeTheWritersFreshTimeAndThenRisingTimes) {
   // 101 s, keeps its own time.
   ASSERT_TRUE(push_colour(sink, 1080, 1920, kBlack, {&watcher}));
   ASSERT_TRUE(wait_for_colour(watcher, kBlack, 3s));
-  now_ = 101;
+  clock_->advance(1s);
   ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&watcher}, 100'900'000'000ULL));
   auto first = wait_for_colour(watcher, kTeal, 3s);
   ASSERT_TRUE(first);
@@ -236,7 +238,7 @@ TEST_F(ServerTest, AClientThatNeverSaysHelloIsClosedAfterAShortWhile) {
   ASSERT_TRUE(greeted.next(2s));
   EXPECT_FALSE(silent.closed(0ms));
 
-  now_ = now_ + 2.0;
+  clock_->advance(2s);
   EXPECT_TRUE(silent.closed(5s));
   ASSERT_TRUE(greeted.socket.send(camcore::wire::Query{}));
   auto answer = greeted.next(2s);

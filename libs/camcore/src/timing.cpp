@@ -1,15 +1,12 @@
 #include "camcore/timing.hpp"
 
-#include <time.h>
-
+#include <chrono>
 #include <cmath>
 
 namespace camcore {
 
-double monotonic_now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+double monotonic_seconds(base::Clock& clock) {
+  return std::chrono::duration<double>(clock.now().time_since_epoch()).count();
 }
 
 double FrameClock::stamp(std::optional<double> host, double now) {

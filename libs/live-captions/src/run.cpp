@@ -7,6 +7,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "base/clock_await.hpp"
+
 namespace live_captions {
 
 namespace asio = boost::asio;
@@ -39,7 +41,7 @@ void Run::publish() { captions.send(assembler.state()); }
 bool Run::stop_requested() { return stop.closed() || stop.latest(); }
 
 asio::awaitable<bool> Run::sleep_or_stop(std::chrono::milliseconds pause) {
-  const auto woke = co_await (config.clock->sleep_until(config.clock->now() + pause) ||
+  const auto woke = co_await (base::sleep_until(config.clock, config.clock->now() + pause) ||
                               stop.async_changed(asio::use_awaitable));
   co_return woke.index() == 1;
 }
@@ -60,7 +62,7 @@ asio::awaitable<void> Run::run() {
   for (;;) {
     if (stop_requested()) break;
     status(Status::connecting());
-    const Fetched fetched = co_await keys->get(config.clock->wall_ms());
+    const Fetched fetched = co_await keys->get(client::wall_ms(*config.clock));
     if (const auto* wait = std::get_if<FetchedWait>(&fetched)) {
       status(Status::retrying(whole_ms(wait->wait)));
       drain_source();
@@ -72,7 +74,7 @@ asio::awaitable<void> Run::run() {
       co_return;
     }
     std::string key = std::get<FetchedKey>(fetched).key;
-    const Clock::Instant attempt_started = config.clock->now();
+    const base::Clock::Instant attempt_started = config.clock->now();
     auto connected = co_await ws::connect(co_await asio::this_coro::executor, config.endpoint, std::move(key));
     if (connected) {
       const SessionEnd end = co_await session(std::move(*connected));

@@ -10,6 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "abort_on_drop.hpp"
+#include "base/clock_await.hpp"
 #include "live_captions/audio.hpp"
 #include "live_captions/ws/frame.hpp"
 #include "reader_results.hpp"
@@ -50,12 +51,12 @@ asio::awaitable<void> read_replies(ws::Reader reader, std::shared_ptr<ReaderResu
 // full period later instead of a burst of missed ones.
 class Ticker {
  public:
-  Ticker(Clock::Instant start, std::chrono::milliseconds period) : next_(start), period_(period) {}
-  Clock::Instant next() const { return next_; }
-  void ticked(Clock::Instant now) { next_ = now >= next_ + period_ ? now + period_ : next_ + period_; }
+  Ticker(base::Clock::Instant start, std::chrono::milliseconds period) : next_(start), period_(period) {}
+  base::Clock::Instant next() const { return next_; }
+  void ticked(base::Clock::Instant now) { next_ = now >= next_ + period_ ? now + period_ : next_ + period_; }
 
  private:
-  Clock::Instant next_;
+  base::Clock::Instant next_;
   std::chrono::milliseconds period_;
 };
 
@@ -64,11 +65,11 @@ enum class Event : std::uint8_t { Tick, Stop, Deadline, Reply };
 }  // namespace
 
 asio::awaitable<SessionEnd> Run::session(std::shared_ptr<ws::Io> io) {
-  const Clock& clock = *config.clock;
+  base::Clock& clock = *config.clock;
   if (sessions > 0) drain_source();  // audio captured while reconnecting is dropped
   const std::uint64_t audio_ms = samples_read * 1000 / std::max<std::uint32_t>(source->sample_rate(), 1);
-  if (config.replay) config.replay->try_send(replay::SessionMarker{clock.wall_ms(), audio_ms});
-  if (assembler.restart(audio_ms, clock.wall_ms())) publish();
+  if (config.replay) config.replay->try_send(replay::SessionMarker{client::wall_ms(clock), audio_ms});
+  if (assembler.restart(audio_ms, client::wall_ms(clock))) publish();
   ++sessions;
 
   auto [reader, writer] = ws::split(std::move(io));
@@ -88,8 +89,8 @@ asio::awaitable<SessionEnd> Run::session(std::shared_ptr<ws::Io> io) {
 
   audio::Resampler resampler(source->sample_rate(), kServiceRate);
   Ticker ticker(clock.now(), config.tick);
-  Clock::Instant last_sent = clock.now();
-  std::optional<Clock::Instant> deadline;
+  base::Clock::Instant last_sent = clock.now();
+  std::optional<base::Clock::Instant> deadline;
   bool stopping = false;
   const auto closing_end = [&] { return SessionEnd{stopping ? SessionEndKind::StopDone : SessionEndKind::SourceDone}; };
   const auto send_close = [&]() -> asio::awaitable<void> { co_await writer.send(ws::opcode::kClose, kCloseNormal); };
@@ -104,7 +105,7 @@ asio::awaitable<SessionEnd> Run::session(std::shared_ptr<ws::Io> io) {
     // The ready events, looked at in a random order so none starves the others.
     std::array<Event, 3> ready{};
     std::size_t count = 0;
-    const Clock::Instant now = clock.now();
+    const base::Clock::Instant now = clock.now();
     if (!deadline) {
       if (now >= ticker.next()) ready[count++] = Event::Tick;
       if (stop.has_changed() || stop.closed()) ready[count++] = Event::Stop;
@@ -113,8 +114,12 @@ asio::awaitable<SessionEnd> Run::session(std::shared_ptr<ws::Io> io) {
     }
     if (results->ready()) ready[count++] = Event::Reply;
     if (count == 0) {
-      if (deadline) co_await (clock.sleep_until(*deadline) || results->wait());
-      else co_await (clock.sleep_until(ticker.next()) || results->wait() || stop.async_changed(asio::use_awaitable));
+      if (deadline) {
+        co_await (base::sleep_until(config.clock, *deadline) || results->wait());
+      } else {
+        co_await (base::sleep_until(config.clock, ticker.next()) || results->wait() ||
+                  stop.async_changed(asio::use_awaitable));
+      }
       continue;
     }
     const Event event = ready[std::uniform_int_distribution<std::size_t>(0, count - 1)(fairness)];
@@ -172,7 +177,7 @@ asio::awaitable<SessionEnd> Run::session(std::shared_ptr<ws::Io> io) {
           if (code == 401 || code == 403) co_return SessionEnd{SessionEndKind::KeyRejected};
           co_return SessionEnd{SessionEndKind::Reconnect};
         }
-        if (assembler.apply(*reply, clock.wall_ms())) publish();
+        if (assembler.apply(*reply, client::wall_ms(clock))) publish();
         if (reply->finished) {
           co_await send_close();
           co_return deadline ? closing_end() : SessionEnd{SessionEndKind::Reconnect};

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include <boost/asio/co_spawn.hpp>
@@ -14,11 +17,33 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "live_captions/testing/fake_speech.hpp"
-#include "held_clock.hpp"
 #include "live_captions/client.hpp"
+#include "live_captions/testing/fake_speech.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace live_captions::testing {
+
+// The held clock starts an hour in, at this wall time (milliseconds since 1970).
+inline constexpr std::uint64_t kWallAtStart = 1'700'000'000'000 + 3'600'000;
+
+inline std::shared_ptr<test_support::HeldClock> held_clock() {
+  return std::make_shared<test_support::HeldClock>(
+      test_support::HeldClock::Sleeps::wait_for_test, test_support::HeldClock::Instant{std::chrono::hours(1)},
+      std::chrono::system_clock::time_point{std::chrono::milliseconds(kWallAtStart)});
+}
+
+// Waits until the run sleeps past the present time (it has done what the
+// present time asked of it), then moves the time on.
+inline void pass(test_support::HeldClock& clock, std::chrono::milliseconds by) {
+  EXPECT_TRUE(clock.wait_sleeping());
+  clock.advance(by);
+}
+
+// Moves the time on in steps of `step`, letting the run catch up after each.
+inline void run_for(test_support::HeldClock& clock, std::chrono::milliseconds total, std::chrono::milliseconds step) {
+  for (std::chrono::milliseconds done{0}; done < total; done += step) pass(clock, step);
+  EXPECT_TRUE(clock.wait_sleeping());
+}
 
 // Hands out scripted outcomes, then fresh keys "key-N"; may hold a request
 // until the test opens its gate.
@@ -125,7 +150,7 @@ class RunTest : public ::testing::Test {
   live_captions::testing::TestCa ca;
   live_captions::testing::TrustedCa trust{ca};
   FakeSpeech speech{ca};
-  std::shared_ptr<HeldClock> clock = std::make_shared<HeldClock>();
+  std::shared_ptr<test_support::HeldClock> clock = held_clock();
   std::shared_ptr<ScriptedKeySource::Shared> keys = std::make_shared<ScriptedKeySource::Shared>();
   std::shared_ptr<TestSource::Shared> audio = std::make_shared<TestSource::Shared>();
   std::shared_ptr<base::Channel<replay::Event>> replay = std::make_shared<base::Channel<replay::Event>>();

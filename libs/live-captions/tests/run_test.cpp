@@ -34,13 +34,13 @@ TEST_F(CaptionsRunTest, AnUnreachableServiceIsRetriedWithDoublingPausesUpToThirt
   Captions captions = start(closed_endpoint());
   for (std::uint64_t pause : {500, 1000, 2000, 4000, 8000, 16000}) {
     ASSERT_TRUE(reaches(captions, Status::retrying(pause))) << pause;
-    clock->pass(milliseconds(pause));
+    pass(*clock, milliseconds(pause));
     ASSERT_TRUE(eventually([&] { return captions.status.latest() != Status::retrying(pause); })) << pause;
   }
   // From here on every pause is 30 s: each one holds the run until the clock moves.
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(reaches(captions, Status::retrying(30000)));
-    clock->pass(milliseconds(30000));
+    pass(*clock, milliseconds(30000));
   }
   ASSERT_TRUE(reaches(captions, Status::retrying(30000)));
   EXPECT_EQ(keys->requests, 1);  // the key stays valid
@@ -61,14 +61,14 @@ TEST_F(CaptionsRunTest, ALongSessionStartsTheBackOffAfresh) {
   Captions captions = start();
   for (std::uint64_t pause : {500, 1000, 2000}) {
     ASSERT_TRUE(reaches(captions, Status::retrying(pause)));
-    clock->pass(milliseconds(pause));
+    pass(*clock, milliseconds(pause));
   }
   ASSERT_TRUE(reaches(captions, Status::live()));
-  clock->pass(seconds(10));
+  pass(*clock, seconds(10));
   ASSERT_TRUE(reaches(captions, Status::retrying(4000)));
-  clock->pass(milliseconds(4000));
+  pass(*clock, milliseconds(4000));
   ASSERT_TRUE(reaches(captions, Status::live()));
-  clock->pass(seconds(40));
+  pass(*clock, seconds(40));
   ASSERT_TRUE(reaches(captions, Status::retrying(500)));
   shutdown(std::move(captions));
 }
@@ -77,7 +77,7 @@ TEST_F(CaptionsRunTest, ARefusedUpgradeFetchesANewKey) {
   speech.refuse_next(401);
   Captions captions = start();
   ASSERT_TRUE(reaches(captions, Status::retrying(500)));
-  clock->pass(milliseconds(500));
+  pass(*clock, milliseconds(500));
   ASSERT_TRUE(reaches(captions, Status::live()));
   EXPECT_EQ(speech.authorizations(), (std::vector<std::string>{"Bearer key-1", "Bearer key-2"}));
   shutdown(std::move(captions));
@@ -142,7 +142,7 @@ TEST_F(CaptionsRunTest, ASourceThatEndsBeforeAnySessionEndsTheRunAtTheFirstBackO
   keys->script = {KeyFailure{KeyOther{"network"}}};
   Captions captions = start(closed_endpoint());
   ASSERT_TRUE(reaches(captions, Status::retrying(1000)));
-  clock->pass(milliseconds(1000));
+  pass(*clock, milliseconds(1000));
   ASSERT_TRUE(reaches(captions, Status::source_ended()));
   shutdown(std::move(captions));
 }
@@ -152,7 +152,7 @@ TEST_F(CaptionsRunTest, ASourceThatEndsClosesTheSession) {
   Captions captions = start();
   ASSERT_TRUE(reaches(captions, Status::live()));
   audio->ended = true;
-  clock->pass(milliseconds(20));
+  pass(*clock, milliseconds(20));
   ASSERT_TRUE(reaches(captions, Status::source_ended()));
   shutdown(std::move(captions));
   ASSERT_TRUE(speech.wait_closed(1));

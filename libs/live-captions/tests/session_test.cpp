@@ -77,11 +77,11 @@ TEST_F(SessionTest, AudioIsCutIntoFramesOfAtMost64KiB) {
 TEST_F(SessionTest, KeepAlivesGoOutOnlyAfterFiveSecondsWithoutAudio) {
   Captions captions = start();
   ASSERT_TRUE(reaches(captions, Status::live()));
-  clock->run_for(seconds(2), milliseconds(20));  // audio flows: no keep-alive
+  run_for(*clock, seconds(2), milliseconds(20));  // audio flows: no keep-alive
   audio->per_read = 0;
-  clock->run_for(seconds(12), milliseconds(20));
+  run_for(*clock, seconds(12), milliseconds(20));
   audio->per_read = 320;
-  clock->run_for(milliseconds(100), milliseconds(20));
+  run_for(*clock, milliseconds(100), milliseconds(20));
   ASSERT_TRUE(speech.wait_frames([](const auto& frames) { return of_kind(frames, kBinary).size() >= 105; }));
   shutdown(std::move(captions));
 
@@ -105,9 +105,9 @@ TEST_F(SessionTest, AStopWithoutAnswerEndsFiveSecondsLater) {
   ASSERT_TRUE(reaches(captions, Status::live()));
   auto done = std::async(std::launch::async, [&] { shutdown(std::move(captions)); });
   ASSERT_TRUE(speech.wait_frames([](const auto& frames) { return !frames.empty() && is_end_of_audio(frames.back()); }));
-  clock->wait_idle();
+  EXPECT_TRUE(clock->wait_sleeping());
   clock->advance(milliseconds(4999));
-  clock->wait_idle();
+  EXPECT_TRUE(clock->wait_sleeping());
   EXPECT_NE(speech.frames().back().opcode, kClose);
   clock->advance(milliseconds(1));
   ASSERT_TRUE(speech.wait_frames([](const auto& frames) { return frames.back().opcode == kClose; }));
@@ -177,7 +177,7 @@ TEST_F(SessionTest, ARejectedKeyIsDroppedAndTheNextSessionAudioTimeCountsTheGap)
   Captions captions = start();
   ASSERT_TRUE(reaches(captions, Status::retrying(500)));
   audio->per_read = 8000;  // half a second captured during the pause
-  clock->pass(milliseconds(500));
+  pass(*clock, milliseconds(500));
   ASSERT_TRUE(eventually([&] { return speech.connections() == 2; }));
   ASSERT_TRUE(reaches(captions, Status::live()));
   shutdown(std::move(captions));
@@ -186,7 +186,7 @@ TEST_F(SessionTest, ARejectedKeyIsDroppedAndTheNextSessionAudioTimeCountsTheGap)
   std::vector<replay::Event> events;
   while (auto event = replay->try_recv()) events.push_back(*event);
   ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events[0], replay::Event(replay::SessionMarker{HeldClock::kWallStart + 3'600'000, 0}));
+  EXPECT_EQ(events[0], replay::Event(replay::SessionMarker{kWallAtStart, 0}));
   EXPECT_EQ(std::get<replay::Message>(events[1]).text, "not json");
   // The second session's audio time holds the first session's tick and what
   // was captured (and dropped) while reconnecting.

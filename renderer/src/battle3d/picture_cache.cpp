@@ -60,7 +60,7 @@ SharedPicture PictureCache::want(std::string_view link) {
   if (Entry* entry = find(link)) {
     if (entry->state == PictureState::Ready) return entry->picture;
     if (entry->state == PictureState::Failed && room) {
-      const auto elapsed = std::chrono::floor<std::chrono::seconds>(options_.clock() - entry->failed_at);
+      const auto elapsed = std::chrono::floor<std::chrono::seconds>(options_.clock->now() - entry->failed_at);
       if (elapsed >= retry_delay(entry->failures)) {
         entry->state = PictureState::Pending;
         requests_->send(entry->link);
@@ -109,7 +109,7 @@ void PictureCache::take(Result result) {
   entry->failures = entry->state == PictureState::Pending ? entry->failures + 1 : 1;
   entry->state = PictureState::Failed;
   entry->picture.reset();
-  entry->failed_at = options_.clock();
+  entry->failed_at = options_.clock->now();
 }
 
 }  // namespace renderer::battle3d

@@ -13,7 +13,6 @@ class StudioSurroundings final : public Surroundings {
   StudioSurroundings(shell::App& app, std::shared_ptr<library::Zovuzo> studio)
       : app_(app), studio_(std::move(studio)) {}
 
-  Clock::time_point now() const override { return Clock::now(); }
   boost::asio::any_io_executor blocking() override { return app_.runtime().blocking_executor(); }
   std::expected<std::filesystem::path, api::ApiError> clips_dir() override { return library::clips_dir(app_); }
   void emit(std::string_view event, const std::string& payload) override { app_.emit(event, payload); }

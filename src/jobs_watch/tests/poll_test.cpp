@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
@@ -11,6 +13,7 @@
 #include "api/no_key.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace jobs_watch {
 namespace {
@@ -29,9 +32,9 @@ struct Event {
 class FakeSurroundings final : public Surroundings {
  public:
   FakeSurroundings(library::Zovuzo& studio, asio::io_context& context, fs::path clips)
-      : folder(std::move(clips)), studio_(studio), context_(context) {}
+      : Surroundings(std::make_shared<test_support::HeldClock>()), folder(std::move(clips)), studio_(studio),
+        context_(context) {}
 
-  Clock::time_point now() const override { return held; }
   asio::any_io_executor blocking() override { return context_.get_executor(); }
   std::expected<fs::path, api::ApiError> clips_dir() override {
     if (!folder) return std::unexpected(library::cache_failure());
@@ -69,7 +72,6 @@ class FakeSurroundings final : public Surroundings {
     return true;
   }
 
-  Clock::time_point held{};
   std::optional<fs::path> folder;
 
  private:
@@ -194,7 +196,7 @@ TEST_F(Watcher, AHiddenJobIsForgottenAndCountsAsNewWhenItComesBack) {
 
 TEST_F(Watcher, FailuresEndThePollWithTheirOwnWaits) {
   Watch watch;
-  watch.fast_until = around.held + kFastWindow;
+  watch.fast_until = around.now() + kFastWindow;
   watch.primed = true;
   // An unreadable page and a missing clips folder keep the watch and emit nothing.
   set_jobs("[]");

@@ -175,7 +175,7 @@ TEST_F(BoardTest, ANewPowerReplacesTheRunningOneSilently) {
 
 TEST_F(BoardTest, TheFrameStepShowsACardAndStopsItOnce) {
   store("[" + std::string(kCardX2) + "]");
-  const std::uint64_t start = links->now;
+  const std::uint64_t start = links->now_ms();
   ASSERT_EQ(fire_from(state, "c", Source::FrontEnd), std::nullopt);
 
   const auto shown = tick(state, start + 2499);

@@ -66,9 +66,9 @@ TEST_F(BoardTest, TheRunningCardsTimeLeft) {
   EXPECT_EQ(power_live(state), std::nullopt);
   ASSERT_EQ(fire_from(state, "x2", Source::FrontEnd), std::nullopt);
   EXPECT_EQ(json::write(*power_live(state)), R"({"id":"x2","playing":true,"ends_ms":2500,"sound":null})");
-  links->now += 1000;
+  links->clock->advance(std::chrono::seconds(1));
   EXPECT_EQ(power_live(state)->ends_ms, 1500u);
-  links->now += 5000;
+  links->clock->advance(std::chrono::seconds(5));
   EXPECT_EQ(power_live(state)->ends_ms, 0u);  // over, until the frame step takes it off
 }
 

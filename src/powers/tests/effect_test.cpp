@@ -172,7 +172,7 @@ TEST_F(PulseOnTheFrame, PaintsUntilTheEndThenAnnounces) {
   EXPECT_EQ(states().back(), R"({"id":"p","playing":true,"ends_ms":1000,"sound":"horn"})");
 
   const Pixels picture(std::size_t{kWidth} * kHeight * 4, 200);  // opaque grey, premultiplied
-  const std::uint64_t start = links->now;
+  const std::uint64_t start = links->now_ms();
   std::vector<int> painted;
   for (std::uint64_t now = start; now <= start + 1200; now += 100) {
     const auto step = tick(state, now);

@@ -16,8 +16,8 @@ bool too_large(const stage::battle::BattleState& battle) {
          std::ranges::any_of(battle.teams, [](const stage::battle::Team& team) { return team.top.size() > stage::battle::kMaxFans; });
 }
 
-double wall_clock_ms() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
+double wall_ms(base::Clock& clock) {
+  const auto since = clock.wall().time_since_epoch();
   return std::max(0.0, std::chrono::duration<double, std::milli>(since).count());
 }
 
@@ -38,7 +38,7 @@ bool late_gift(const stage::battle::BattleState& battle, bool test, bool show_ru
 std::expected<bool, api::ApiError> stage_battle(Stage& stage, stage::battle::BattleState battle, bool test,
                                                 const BattleHooks& hooks) {
   if (too_large(battle)) return std::unexpected(local(kBattleTooLarge));
-  const double now = hooks.now_ms();
+  const double now = wall_ms(*hooks.clock);
   if (!test && hooks.mode() == showmode::Mode::Podcast) battle.last_gift.reset();
   if (battle.last_gift) stage.gifts().ensure(*battle.last_gift, hooks.download);
   if (!test && battle.last_gift) {
@@ -71,7 +71,6 @@ std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, s
       .note_gifter = [&stage](const stage::battle::Gift& gift) { stage.gifters()->note(gift); },
       .mode = showmode::current,
       .put_on = [&app](bool in_battle) { showmode::put_on(app, in_battle ? showmode::Kind::Battle : showmode::Kind::Show); },
-      .now_ms = wall_clock_ms,
   };
   return stage_battle(stage, std::move(battle), test, hooks);
 }

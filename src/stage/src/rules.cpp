@@ -31,7 +31,7 @@ void run_power(RuleLinks& links, stagerules::Live& live, const std::string& powe
 }  // namespace
 
 std::uint64_t RuleLinks::now_ms() const {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto since = clock_->wall().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
   return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
 }

@@ -3,11 +3,14 @@
 // scene.
 #include "stage/battle_report.hpp"
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "json/read.hpp"
 #include "stage_fixture.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace stage {
 namespace {
@@ -39,7 +42,9 @@ class BattleReport : public StageTest {
   }
 
   std::expected<bool, api::ApiError> report(stage::battle::BattleState b, bool test, double now = kNow) {
-    now_ = now;
+    const std::chrono::duration<double, std::milli> since_1970(now);
+    clock_->set_wall(std::chrono::system_clock::time_point{
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(since_1970)});
     return stage_battle(*stage_, std::move(b), test, hooks_);
   }
 
@@ -52,7 +57,7 @@ class BattleReport : public StageTest {
   }
 
   std::shared_ptr<Stage> stage_ = open();
-  double now_ = kNow;
+  std::shared_ptr<test_support::HeldClock> clock_ = std::make_shared<test_support::HeldClock>();
   showmode::Mode mode_ = showmode::Mode::Solo;
   std::vector<bool> put_on_;
   std::vector<std::string> noted_;
@@ -62,7 +67,7 @@ class BattleReport : public StageTest {
       .note_gifter = [this](const stage::battle::Gift& gift) { noted_.push_back(gift.user); },
       .mode = [this] { return mode_; },
       .put_on = [this](bool in_battle) { put_on_.push_back(in_battle); },
-      .now_ms = [this] { return now_; },
+      .clock = clock_,
   };
 };
 

@@ -3,7 +3,9 @@
 // around them is a fake that records every call.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,15 +16,26 @@
 #include "stage/files.hpp"
 #include "stage/rules.hpp"
 #include "stage_fixture.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace stage {
 namespace {
 
 namespace ev = stagerules::event;
 
+// The wall time the fake links start at.
+std::shared_ptr<test_support::HeldClock> held_at_1000_s() {
+  return std::make_shared<test_support::HeldClock>(test_support::HeldClock::Sleeps::wait_for_test,
+                                                   test_support::HeldClock::Instant{},
+                                                   std::chrono::system_clock::time_point{std::chrono::seconds(1000)});
+}
+
 class FakeLinks final : public RuleLinks {
  public:
-  std::uint64_t now = 1'000'000;
+  explicit FakeLinks(std::shared_ptr<test_support::HeldClock> held = held_at_1000_s())
+      : RuleLinks(held), clock(std::move(held)) {}
+
+  std::shared_ptr<test_support::HeldClock> clock;
   bool in_podcast = false;
   bool alerts = true;
   bool has_player = true;
@@ -33,7 +46,6 @@ class FakeLinks final : public RuleLinks {
   std::vector<std::string> calls;
   std::vector<Task> waiting;  // the tasks of `after`, in order
 
-  std::uint64_t now_ms() const override { return now; }
   bool podcast() const override { return in_podcast; }
   bool alerts_on() override {
     ++alerts_asked;
@@ -159,7 +171,7 @@ TEST_F(RulesTest, GiftPowersWaitTheirTurnOnTheEffectLine) {
   EXPECT_EQ(links.take(), (Lines{"after 2500", "after 6500", "after 10500", "after 14500", "after 18500", "after 22500",
                                  "after 26500", "log stage rule effect dropped: line full"}));
   // A follow's power fires at once while the line is busy.
-  links.now += 1000;
+  links.clock->advance(std::chrono::seconds(1));
   run(ev::Follow{});
   EXPECT_EQ(links.take(), Lines{"power horn"});
   // A waiting power fires when its time comes, through the links of that

@@ -1,7 +1,5 @@
 #include "tls_test/run.hpp"
 
-#include <thread>
-
 #include "base/text.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
@@ -19,8 +17,8 @@ using tls::flow::Status;
 
 namespace {
 
-double wall_ms() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
+double wall_ms(base::Clock& clock) {
+  const auto since = clock.wall().time_since_epoch();
   return since.count() < 0 ? 0 : std::chrono::duration<double, std::milli>(since).count();
 }
 
@@ -61,13 +59,12 @@ Services studio_services(shell::App& app) {
   services.step = [&app](tls::flow::Step step, Status status, std::string_view detail) {
     tls::progress(app, step, status, detail);
   };
-  services.now_ms = wall_ms;
   return services;
 }
 
 tls::flow::Seen camera_seen(const Services& services) {
   const auto before = services.readers();
-  std::this_thread::sleep_for(services.sampling);
+  services.clock->sleep_for(services.sampling, {});
   const auto after = services.readers();
   const auto seen = tls::flow::seen(before, after);
   services.tell_camera(seen);
@@ -91,7 +88,7 @@ TestResult run_test(const Services& services, TestKind kind) {
       return not_pushed(kind);
     }
   } else {
-    const auto shown = services.show_battle(sample(kind, true, services.now_ms()));
+    const auto shown = services.show_battle(sample(kind, true, wall_ms(*services.clock)));
     if (!shown) {
       services.step(step, Status::Failed, "Could not show it");
       return not_pushed(kind);
@@ -102,13 +99,13 @@ TestResult run_test(const Services& services, TestKind kind) {
     }
   }
 
-  std::this_thread::sleep_for(services.settle);
+  services.clock->sleep_for(services.settle, {});
   bool consumer = false;
   for (int check = 0; check < 3 && !consumer; ++check) consumer = camera_seen(services).working();
   const std::optional<bool> on_screen = changed(std::nullopt, std::nullopt);
 
   if (kind == TestKind::Ai) services.stop_clip();
-  else (void)services.show_battle(sample(kind, false, services.now_ms()));
+  else (void)services.show_battle(sample(kind, false, wall_ms(*services.clock)));
 
   const bool seen = consumer && on_screen != false;
   services.step(step, seen ? Status::Done : Status::Failed, seen ? "Seen" : "Not seen yet");

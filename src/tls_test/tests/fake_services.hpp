@@ -1,13 +1,15 @@
 #pragma once
 // The studio as a set-up test sees it, faked: reader samples handed out in
 // turn (the last one repeated), a stage and a player that answer as told,
-// and a record of every call. Waits are zero.
+// and a record of every call. Waits move a held clock.
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "test_support/held_clock.hpp"
 #include "tls_test/run.hpp"
 
 namespace tls_test::testing {
@@ -60,9 +62,7 @@ struct FakeStudio {
       std::lock_guard lock(mutex);
       steps.emplace_back(step, status, std::string(detail));
     };
-    s.now_ms = [] { return 1000.0; };
-    s.settle = std::chrono::milliseconds(0);
-    s.sampling = std::chrono::milliseconds(0);
+    s.clock = std::make_shared<test_support::HeldClock>(test_support::HeldClock::Sleeps::move_the_time);
     return s;
   }
 };

@@ -20,6 +20,7 @@
 #include "camcore/config.hpp"
 #include "camcore/pictures.hpp"
 #include "camcore/surface.hpp"
+#include "base/clock.hpp"
 #include "camcore/timing.hpp"
 
 namespace lensport {
@@ -38,7 +39,7 @@ struct ReaderCounts {
 };
 
 struct DeviceOptions {
-  std::function<double()> now;  // monotonic seconds
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   // The designed standby card; without one (or when it is unusable) the brand
   // card is drawn instead.
   std::optional<std::filesystem::path> standbyCard;

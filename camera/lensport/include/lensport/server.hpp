@@ -9,12 +9,12 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/clock.hpp"
 #include "camcore/socket.hpp"
 #include "lensport/device.hpp"
 
@@ -22,7 +22,7 @@ namespace lensport {
 
 struct ServerOptions {
   std::filesystem::path dir;  // the camera folder; created 0700 when missing
-  std::function<double()> now;  // monotonic seconds; the real clock when empty
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   std::optional<std::filesystem::path> standbyCard;
   bool useLoopback = true;
   // The PipeWire daemon the camera node is offered on: empty for the user's

@@ -4,11 +4,14 @@
 // one owner that serializes access.
 #include <optional>
 
+#include "base/clock.hpp"
+
 namespace camcore {
 
-// Seconds of CLOCK_MONOTONIC: the clock both sides of the camera stamp frames
-// with (a writer's frame time is this times 1e9, in nanoseconds).
-double monotonic_now();
+// Seconds of `clock`'s monotonic time; for the system's clock, seconds of
+// CLOCK_MONOTONIC, the clock both sides of the camera stamp frames with (a
+// writer's frame time is this times 1e9, in nanoseconds).
+double monotonic_seconds(base::Clock& clock);
 
 // Strictly increasing presentation times that follow fresh producer times.
 struct FrameClock {

@@ -19,9 +19,9 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/channel.hpp"
+#include "base/clock.hpp"
 #include "base/watch.hpp"
 #include "live_captions/assembly.hpp"
-#include "live_captions/clock.hpp"
 #include "live_captions/key_provider.hpp"
 #include "live_captions/soniox.hpp"
 
@@ -50,7 +50,9 @@ struct Config {
   std::chrono::milliseconds tick{20};        // period of the audio pump
   std::chrono::milliseconds retry_base{500};  // first pause before reconnecting
   std::chrono::milliseconds retry_max{30'000};  // longest pause before reconnecting
-  std::shared_ptr<const Clock> clock = system_clock();
+  // Monotonic time for the ticks, keep-alives, deadlines and back-off; wall
+  // time for keys and caption stamps.
+  std::shared_ptr<base::Clock> clock = base::system_clock();
 
   // The built-in endpoint and the values above.
   static Config default_config();
@@ -119,8 +121,8 @@ namespace client {
 Captions spawn(boost::asio::any_io_executor executor, Config config, std::unique_ptr<AudioSource> source,
                std::shared_ptr<KeyProvider> keys);
 
-// Wall-clock milliseconds since the UNIX epoch; 0 before it.
-std::uint64_t now_ms();
+// `clock`'s wall-clock milliseconds since the UNIX epoch; 0 before it.
+std::uint64_t wall_ms(base::Clock& clock);
 
 }  // namespace client
 }  // namespace live_captions

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/channel.hpp"
+#include "base/clock.hpp"
 #include "stage_overlay/draw/image.hpp"
 
 namespace renderer::battle3d {
@@ -44,10 +45,9 @@ std::chrono::seconds retry_delay(std::uint32_t failures);
 
 class PictureCache {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
   struct Options {
     bool keep_rgba = false;
-    Clock clock = [] { return std::chrono::steady_clock::now(); };
+    std::shared_ptr<base::Clock> clock = base::system_clock();  // a failed link's rest
     std::chrono::milliseconds result_wait{20000};  // longest wait per result in `pump(true)`
   };
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "api/api_error.hpp"
 #include "api/job.hpp"
+#include "base/clock.hpp"
 #include "jobs_watch/watch.hpp"
 #include "library/library.hpp"
 
@@ -26,8 +28,9 @@ namespace jobs_watch {
 // the real ones; tests hold the clock and record what is sent to the page.
 class Surroundings {
  public:
+  explicit Surroundings(std::shared_ptr<base::Clock> clock = base::system_clock()) : clock_(std::move(clock)) {}
   virtual ~Surroundings() = default;
-  virtual Clock::time_point now() const = 0;
+  Clock::time_point now() const { return clock_->now(); }
   // Where the token store's blocking calls run.
   virtual boost::asio::any_io_executor blocking() = 0;
   virtual std::expected<std::filesystem::path, api::ApiError> clips_dir() = 0;
@@ -35,6 +38,9 @@ class Surroundings {
   virtual void emit(std::string_view event, const std::string& payload) = 0;
   // Starts `cache_in_background` for the job; nobody awaits it.
   virtual void cache(api::Job job) = 0;
+
+ private:
+  std::shared_ptr<base::Clock> clock_;
 };
 
 // The page's event: the jobs the library shows (hidden ones dropped), the

@@ -64,7 +64,7 @@ std::optional<Image> Pictures::get(std::string_view link) {
       }
       if (std::holds_alternative<pictures::Loading>(entry.slot)) return std::nullopt;
       const auto& failed = std::get<pictures::Failed>(entry.slot);
-      if (setup_.now() - failed.at < retry_pause(failed.attempts)) return std::nullopt;
+      if (setup_.clock->now() - failed.at < retry_pause(failed.attempts)) return std::nullopt;
       failures = failed.attempts;
     }
     const auto loading = std::count_if(table_.begin(), table_.end(), [](const auto& item) {
@@ -112,7 +112,7 @@ void Pictures::finish(const std::string& link, std::optional<Image> picture) {
       std::uint32_t failures = 0;
       if (auto found = table_.find(link); found != table_.end())
         if (const auto* loading = std::get_if<pictures::Loading>(&found->second.slot)) failures = loading->failures;
-      table_[link] = pictures::CacheEntry{tick_, pictures::Failed{failures + 1, setup_.now()}};
+      table_[link] = pictures::CacheEntry{tick_, pictures::Failed{failures + 1, setup_.clock->now()}};
     }
     pictures::trim(table_);
   }

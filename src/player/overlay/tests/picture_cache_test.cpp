@@ -15,6 +15,7 @@
 #include "player/overlay/picture_cache.hpp"
 #include "player/overlay/picture_disk.hpp"
 #include "test_support/eventually.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -78,13 +79,17 @@ class PictureServer {
 class Cache : public ::testing::Test {
  protected:
   Cache() {
+    // A load's finish asks the time.
+    clock_->on_each_read([this] {
+      if (std::this_thread::get_id() == worker_.get_id()) ++failures_noted_;
+    });
     worker_ = std::thread([this] { tasks_.run(); });
     pictures_ = Pictures::make({.folder = dir_ / "stage-images",
                                 .api = api::Api(server_.base()),
                                 .gallery = dir_ / "gifts",
                                 .ready = [this] { ++touches_; },
                                 .executor = tasks_.get_executor(),
-                                .now = [this] { return now(); }});
+                                .clock = clock_});
   }
   ~Cache() override {
     server_.release();
@@ -92,19 +97,11 @@ class Cache : public ::testing::Test {
     worker_.join();
   }
 
-  std::chrono::steady_clock::time_point now() {
-    std::lock_guard lock(clock_mutex_);
-    if (std::this_thread::get_id() == worker_.get_id()) ++failures_noted_;  // a load's finish asks the time
-    return clock_;
-  }
+  // Moves the held time on to `since_start`.
   void set_clock(std::chrono::milliseconds since_start) {
-    std::lock_guard lock(clock_mutex_);
-    clock_ = std::chrono::steady_clock::time_point{} + since_start;
+    clock_->advance(since_start - clock_->now().time_since_epoch());
   }
-  int failures_noted() {
-    std::lock_guard lock(clock_mutex_);
-    return failures_noted_;
-  }
+  int failures_noted() { return failures_noted_; }
 
   std::string link(const std::string& path) const { return server_.base() + path; }
   // Asks until the picture is in memory.
@@ -124,9 +121,8 @@ class Cache : public ::testing::Test {
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guard_{
       tasks_.get_executor()};
   std::thread worker_;
-  std::mutex clock_mutex_;
-  std::chrono::steady_clock::time_point clock_{};
-  int failures_noted_ = 0;
+  std::shared_ptr<test_support::HeldClock> clock_ = std::make_shared<test_support::HeldClock>();
+  std::atomic<int> failures_noted_ = 0;
   std::atomic<int> touches_ = 0;
   std::shared_ptr<Pictures> pictures_;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/api_error.hpp"
+#include "base/clock.hpp"
 #include "json/value.hpp"
 #include "player/setup/camera_setup.hpp"
 
@@ -36,6 +37,8 @@ using FxMiss = std::optional<std::string>;
 
 class Links {
  public:
+  // The powers' times are `clock`'s wall time.
+  explicit Links(std::shared_ptr<base::Clock> clock = base::system_clock()) : clock_(std::move(clock)) {}
   virtual ~Links() = default;
 
   // The stage document.
@@ -54,7 +57,7 @@ class Links {
   // Sends an event with a JSON payload to every window.
   virtual void emit(std::string_view, std::string_view) {}
   // Milliseconds since 1970, 0 before.
-  virtual std::uint64_t now_ms() const;
+  std::uint64_t now_ms() const;
   // The "powers" show switch, loaded from its file on first use.
   virtual bool automatic_on() { return true; }
 
@@ -75,6 +78,9 @@ class Links {
     return std::unexpected(api::ApiError::local("play_failed", "player stopped"));
   }
   virtual std::expected<void, api::ApiError> stop_clip() { return {}; }
+
+ private:
+  std::shared_ptr<base::Clock> clock_;
 };
 
 }  // namespace powers

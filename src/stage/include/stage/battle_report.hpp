@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "api/api_error.hpp"
+#include "base/clock.hpp"
 #include "gift_images/store.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/battle/battle.hpp"
@@ -28,7 +30,7 @@ struct BattleHooks {
   std::function<void(const stage::battle::Gift&)> note_gifter;  // the recent gifters
   std::function<showmode::Mode()> mode;
   std::function<void(bool in_battle)> put_on;  // the battle mode's scene
-  std::function<double()> now_ms;             // the wall clock
+  std::shared_ptr<base::Clock> clock = base::system_clock();  // its wall time
 };
 
 // True when the battle was taken; false for a test battle refused while a

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "api/api_error.hpp"
+#include "base/clock.hpp"
 #include "json/value.hpp"
 #include "player/transition/kind.hpp"
 #include "stagerules/stagerules.hpp"
@@ -36,10 +37,12 @@ class Stage;
 // with nothing around: solo mode, alerts on, no player, no powers.
 class RuleLinks {
  public:
+  // Events are dated by `clock`'s wall time.
+  explicit RuleLinks(std::shared_ptr<base::Clock> clock = base::system_clock()) : clock_(std::move(clock)) {}
   virtual ~RuleLinks() = default;
 
   // Wall-clock milliseconds since 1970, 0 before.
-  virtual std::uint64_t now_ms() const;
+  std::uint64_t now_ms() const;
   virtual bool podcast() const { return false; }
   // The "alerts" show switch, loaded from its file on first use.
   virtual bool alerts_on() { return true; }
@@ -64,6 +67,9 @@ class RuleLinks {
   virtual void after(std::uint64_t /*delay_ms*/, Task /*task*/) {}
   // One diagnostic line (standard error).
   virtual void log(std::string_view line);
+
+ private:
+  std::shared_ptr<base::Clock> clock_;
 };
 
 // The studio's links, over its managed states.

@@ -7,11 +7,13 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "stage/battle/battle.hpp"
 #include "tls/seen.hpp"
 #include "tls_test/kinds.hpp"
@@ -34,7 +36,7 @@ struct Services {
   std::function<bool(const std::string& clip)> play;  // not looping
   std::function<void()> stop_clip;
   std::function<void(tls::flow::Step, tls::flow::Status, std::string_view)> step;
-  std::function<double()> now_ms;
+  std::shared_ptr<base::Clock> clock = base::system_clock();  // the sample battle's times and the waits
   std::chrono::milliseconds settle{1500};    // after the push
   std::chrono::milliseconds sampling{1000};  // between the two reader samples
 };

@@ -17,6 +17,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "api/api.hpp"
+#include "base/clock.hpp"
 #include "player/pictures/cache_table.hpp"
 #include "stage_overlay/draw/image.hpp"
 
@@ -32,15 +33,13 @@ std::chrono::seconds retry_pause(std::uint32_t failures);
 
 class Pictures : public std::enable_shared_from_this<Pictures> {
  public:
-  using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
-
   struct Setup {
     std::filesystem::path folder;                  // the disk cache
     api::Api api;                                  // downloads, and the base address links may sit under
     std::optional<std::filesystem::path> gallery;  // local gift icons "{digits}.img"
     std::function<void()> ready;                   // after a picture loaded, no lock held
     boost::asio::any_io_executor executor;         // where loads run
-    TimeSource now = [] { return std::chrono::steady_clock::now(); };
+    std::shared_ptr<base::Clock> clock = base::system_clock();  // a failed link's rest
   };
 
   static std::shared_ptr<Pictures> make(Setup setup);

@@ -1,15 +1,18 @@
 #pragma once
 // The studio around the power board, as plain data a test sets and reads: the
-// stage document's lists, the events sent, the wall clock, the "powers"
+// stage document's lists, the events sent, the wall clock (held), the "powers"
 // switch, the clips folder, the player and the camera's power clip.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "powers/links.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace powers::testing {
 
@@ -18,8 +21,20 @@ struct Event {
   std::string payload;
 };
 
+// Held at 1000 s after 1970 until a test moves it.
+inline std::shared_ptr<test_support::HeldClock> held_at_1000_s() {
+  return std::make_shared<test_support::HeldClock>(test_support::HeldClock::Sleeps::wait_for_test,
+                                                   test_support::HeldClock::Instant{},
+                                                   std::chrono::system_clock::time_point{std::chrono::seconds(1000)});
+}
+
 class FakeLinks : public Links {
  public:
+  explicit FakeLinks(std::shared_ptr<test_support::HeldClock> held = held_at_1000_s())
+      : Links(held), clock(std::move(held)) {}
+
+  // The wall clock.
+  std::shared_ptr<test_support::HeldClock> clock;
   // The stage document.
   bool stage = true;
   std::optional<json::Array> stored;
@@ -29,7 +44,6 @@ class FakeLinks : public Links {
   std::function<void(FakeLinks&)> on_refresh = [](FakeLinks&) {};
 
   std::vector<Event> events;
-  std::uint64_t now = 1'000'000;
   bool switch_on = true;
 
   std::optional<std::filesystem::path> clips;
@@ -65,7 +79,6 @@ class FakeLinks : public Links {
   void emit(std::string_view event, std::string_view payload) override {
     events.push_back({std::string(event), std::string(payload)});
   }
-  std::uint64_t now_ms() const override { return now; }
   bool automatic_on() override { return switch_on; }
   std::expected<std::filesystem::path, api::ApiError> clips_dir() const override {
     if (!clips) return Links::clips_dir();
