@@ -86,6 +86,8 @@ const BattleCase kBattleCases[] = {
     {"SideWithData", R"({"lastGift":{"side":{"left":0}}})", "invalid type: integer `0`, expected unit"},
     {"RepeatedTeams", R"({"teams":[],"teams":[]})", "duplicate field `teams`"},
     {"SecondTeamFails", R"({"teams":[{},{"name":1}]})", "invalid type: integer `1`, expected a string"},
+    {"GiftId", R"({"lastGift":{"giftId":5655}})", nullptr},
+    {"TextGiftId", R"({"lastGift":{"giftId":"5655"}})", R"(invalid type: string "5655", expected u64)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BattleReading, testing::ValuesIn(kBattleCases),
@@ -108,12 +110,13 @@ TEST(BattleWriting, WritesConditionalKeysInTheirPlace) {
   g.at_ms = 1500;
   g.avatar = "a";
   g.handle = "@h";
+  g.gift_id = 5655;
   g.big_from = 1000;
   g.clip = true;
   g.diamonds = 48250;
   g.extra.set("k", json::Value(1));
   EXPECT_EQ(json::write(g), R"({"user":"u","giftName":"","icon":"","diamonds":48250.0,"side":"right",)"
-                            R"("atMs":1500.0,"avatar":"a","handle":"@h","bigFrom":1000.0,"clip":true,"k":1})");
+                            R"("atMs":1500.0,"avatar":"a","handle":"@h","giftId":5655,"bigFrom":1000.0,"clip":true,"k":1})");
   Team t;
   t.handle = "h";
   t.hosts.push_back(Host{"1", "n", "a", "@x", {}});

@@ -53,7 +53,7 @@ class BattleReport : public StageTest {
     const auto text = stage_->output().last_battle();
     if (!text) return std::nullopt;
     const auto value = json::parse(*text);
-    return json::read<stage::battle::BattleState>(*value->if_object()->find("battle")).value();
+    return json::read<stage::battle::Reported<stage::battle::BattleState>>(*value->if_object()->find("battle")).value();
   }
 
   std::shared_ptr<Stage> stage_ = open();

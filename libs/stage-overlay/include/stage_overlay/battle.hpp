@@ -1,8 +1,11 @@
 #pragma once
-// The battle records the overlay draws (teams, scores, supporters, the last
-// gift) and the now-playing track. Every key may be absent and takes the
-// member's default; unknown keys are kept in `extra` (the gift show's
-// "recentGifts" and the score motion's time stamps live there).
+// The battle record (teams, scores, supporters, the last gift) and the
+// now-playing track. The studio writes the battle the front end reports and
+// the renderer and the camera overlay draw it from that text, so its keys
+// and their written order are fixed. Read here, every key may be absent and
+// takes the member's default, and unknown keys are kept in `extra` (the gift
+// show's "recentGifts" and the score motion's time stamps live there); the
+// studio takes the front end's report by stricter rules (stage/battle/).
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -59,16 +62,17 @@ struct Team {
 };
 
 struct Gift {
-  std::string user;
+  std::string user;  // the gifter
   std::string gift_name;
-  std::string icon;
+  std::string icon;  // an https link, or on its way to the renderer a local file
   double diamonds = 0;
-  Side side = Side::Left;
+  Side side = Side::Left;  // the receiving side
   std::optional<double> at_ms;
   std::string avatar;
   std::string handle;
-  std::optional<double> big_from;  // none means the usual threshold
-  bool clip = false;               // presented by a clip: no icon drawn
+  std::uint64_t gift_id = 0;       // 0: none given
+  std::optional<double> big_from;  // the big-gift threshold that applied; none means the usual one
+  bool clip = false;               // a gift-power clip presents this gift: no icon drawn
   Map extra;
   friend bool operator==(const Gift&, const Gift&) = default;
 };
@@ -76,7 +80,7 @@ struct Gift {
 struct BattleState {
   bool active = false;
   std::string battle_id;
-  double ends_at_ms = 0;
+  double ends_at_ms = 0;  // milliseconds since the Unix epoch
   std::vector<Team> teams;
   std::optional<Gift> last_gift;
   Map extra;  // "sinceMs", "recentGifts"
@@ -115,6 +119,7 @@ namespace detail {
 inline constexpr auto empty_text = [](const std::string& s) { return s.empty(); };
 inline constexpr auto empty_list = [](const auto& list) { return list.empty(); };
 inline constexpr auto is_false = [](bool b) { return !b; };
+inline constexpr auto is_zero = [](std::uint64_t n) { return n == 0; };
 }  // namespace detail
 
 }  // namespace stage_overlay::model
@@ -167,6 +172,7 @@ inline constexpr auto json::shape<stage_overlay::model::Gift> = [] {
                       json::field("side", &Gift::side), json::field("atMs", &Gift::at_ms),
                       json::field("avatar", &Gift::avatar).omit_when(d::empty_text),
                       json::field("handle", &Gift::handle).omit_when(d::empty_text),
+                      json::field("giftId", &Gift::gift_id).omit_when(d::is_zero),
                       json::field("bigFrom", &Gift::big_from), json::field("clip", &Gift::clip).omit_when(d::is_false))
       .collect_unknown(&Gift::extra)
       .objects_only();

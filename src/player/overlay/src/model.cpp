@@ -20,13 +20,6 @@ std::optional<stage_overlay::model::Camera> read_camera(const json::Value& camer
   return std::move(*read);
 }
 
-// The stage's own battle record in the overlay's shape, through its JSON form.
-std::optional<stage_overlay::model::BattleState> overlay_battle(const stage::battle::BattleState& battle) {
-  auto read = json::read<stage_overlay::model::BattleState>(json::to_value(battle));
-  if (!read) return std::nullopt;
-  return std::move(*read);
-}
-
 stage_overlay::power::Card power_card(const powers::board::Card& card) {
   return {.design = card.design,
           .x = card.at[0],
@@ -54,14 +47,13 @@ std::optional<stage_overlay::model::OverlayLayout> camera_layout(const json::Val
   return std::move(read->layout);
 }
 
-std::optional<Model> input(const json::Value& camera, const std::optional<stage::battle::BattleState>& battle,
+std::optional<Model> input(const json::Value& camera, const std::optional<stage_overlay::model::BattleState>& battle,
                            const std::optional<stage_overlay::model::NowPlaying>& now_playing) {
   auto read = read_camera(camera);
   if (!read || !read->enabled) return std::nullopt;
-  Model model{.battle = std::nullopt, .layout = std::move(read->layout), .now_playing = now_playing};
+  Model model{.battle = battle, .layout = std::move(read->layout), .now_playing = now_playing};
   model.layout.canvas.w = kWidth;
   model.layout.canvas.h = kHeight;
-  if (battle) model.battle = overlay_battle(*battle);
   return model;
 }
 

@@ -296,12 +296,12 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
       "now_playing_get", [](StagePtr s) { return Result(Output{::stage::now_playing_get(*s)}); }, stage));
   t.push_back(main_command(
       "stage_battle",
-      [](::stage::battle::BattleState battle, bool test, shell::App& a, StagePtr s) -> Result {
+      [](::stage::battle::Reported<::stage::battle::BattleState> battle, bool test, shell::App& a, StagePtr s) -> Result {
         auto taken = ::stage::stage_battle(a, *s, std::move(battle), test);
         if (!taken) return std::unexpected(Failure(std::move(taken.error())));
         return Output{json::Value(*taken)};
       },
-      arg<Record<::stage::battle::BattleState>>("battle"), arg<Bool>("test"), app, stage));
+      arg<Record<::stage::battle::Reported<::stage::battle::BattleState>>>("battle"), arg<Bool>("test"), app, stage));
   t.push_back(task_command(
       "stage_catalog",
       [](shell::App& a) -> Task {

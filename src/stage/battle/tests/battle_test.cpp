@@ -1,11 +1,12 @@
-// The battle record as the front end sends it and as the renderer and the
-// overlay read it back.
+// The battle record as the front end sends it, read by the report's rules and
+// written as the renderer and the overlay read it back.
 #include "stage/battle/battle.hpp"
 
 #include <gtest/gtest.h>
 
 #include "json/read.hpp"
 #include "json/write_record.hpp"
+#include "stage_overlay/battle.hpp"
 
 namespace stage::battle {
 namespace {
@@ -17,21 +18,21 @@ std::string battle_with_gift(const std::string& gift) {
 }
 
 TEST(BattleRecord, BareRecordsWriteOnlyTheirAlwaysKeys) {
-  const auto bare = json::read<BattleState>(R"({"active":false,"battleId":"","endsAtMs":0,"teams":[]})");
+  const auto bare = json::read<Reported<BattleState>>(R"({"active":false,"battleId":"","endsAtMs":0,"teams":[]})");
   ASSERT_TRUE(bare) << bare.error().message;
   EXPECT_FALSE(bare->last_gift);
-  EXPECT_EQ(json::write(*bare), R"({"active":false,"battleId":"","endsAtMs":0.0,"teams":[],"lastGift":null})");
+  EXPECT_EQ(json::write<BattleState>(*bare), R"({"active":false,"battleId":"","endsAtMs":0.0,"teams":[],"lastGift":null})");
 
-  const auto gift = json::read<Gift>(
+  const auto gift = json::read<Reported<Gift>>(
       R"({"user":"u","giftName":"Rose","icon":"i","diamonds":1,"side":"right","giftId":0,"avatar":"","handle":"","clip":false})");
   ASSERT_TRUE(gift) << gift.error().message;
-  EXPECT_EQ(json::write(*gift), R"({"user":"u","giftName":"Rose","icon":"i","diamonds":1.0,"side":"right"})");
+  EXPECT_EQ(json::write<Gift>(*gift), R"({"user":"u","giftName":"Rose","icon":"i","diamonds":1.0,"side":"right"})");
 
-  const auto team = json::read<Team>(kTeam);
+  const auto team = json::read<Reported<Team>>(kTeam);
   ASSERT_TRUE(team) << team.error().message;
   EXPECT_EQ(team->handle, "");
   EXPECT_TRUE(team->hosts.empty());
-  EXPECT_EQ(json::write(*team), R"({"side":"left","hostId":"h","name":"N","avatar":"a","score":1.0,"top":[]})");
+  EXPECT_EQ(json::write<Team>(*team), R"({"side":"left","hostId":"h","name":"N","avatar":"a","score":1.0,"top":[]})");
 }
 
 TEST(BattleRecord, FullRecordKeepsEveryKeyInOrder) {
@@ -40,9 +41,13 @@ TEST(BattleRecord, FullRecordKeepsEveryKeyInOrder) {
       R"("top":[{"id":"f","name":"F","avatar":"fa","score":3.0,"handle":"@f"}],"handle":"@h","hosts":[{"id":"o","name":"O","avatar":"oa","handle":"@o"}]}],)"
       R"("lastGift":{"user":"u","giftName":"Rose","icon":"i","diamonds":1.0,"side":"left","atMs":7.0,"avatar":"ua","handle":"@u",)"
       R"("giftId":12,"bigFrom":500.0,"clip":true}})";
-  const auto battle = json::read<BattleState>(text);
+  const auto battle = json::read<Reported<BattleState>>(text);
   ASSERT_TRUE(battle) << battle.error().message;
-  EXPECT_EQ(json::write(*battle), text);
+  EXPECT_EQ(json::write<BattleState>(*battle), text);
+  // The renderer and the camera overlay read the same record back.
+  const auto drawn = stage_overlay::model::read_battle(json::to_value<BattleState>(*battle));
+  ASSERT_TRUE(drawn) << drawn.error().message;
+  EXPECT_EQ(*drawn, *battle);
 }
 
 TEST(BattleRecord, ValuesReadByTheirKind) {
@@ -76,7 +81,7 @@ TEST(BattleRecord, ValuesReadByTheirKind) {
        "struct Host with 4 elements"},
   };
   for (const Case& c : cases) {
-    const auto battle = json::read<BattleState>(c.text);
+    const auto battle = json::read<Reported<BattleState>>(c.text);
     if (!c.error) {
       EXPECT_TRUE(battle) << c.text << ": " << battle.error().message;
       continue;
@@ -87,25 +92,25 @@ TEST(BattleRecord, ValuesReadByTheirKind) {
 }
 
 TEST(BattleRecord, NumbersAndMissingGiftsReadAlike) {
-  const auto integer = json::read<BattleState>(R"({"active":true,"battleId":"b","endsAtMs":1700000000000,"teams":[]})");
+  const auto integer = json::read<Reported<BattleState>>(R"({"active":true,"battleId":"b","endsAtMs":1700000000000,"teams":[]})");
   ASSERT_TRUE(integer) << integer.error().message;
   EXPECT_EQ(integer->ends_at_ms, 1700000000000.0);
   EXPECT_FALSE(integer->last_gift);
-  const auto null_gift = json::read<BattleState>(battle_with_gift("null"));
+  const auto null_gift = json::read<Reported<BattleState>>(battle_with_gift("null"));
   ASSERT_TRUE(null_gift);
   EXPECT_FALSE(null_gift->last_gift);
-  const auto id = json::read<BattleState>(
+  const auto id = json::read<Reported<BattleState>>(
       battle_with_gift(R"({"user":"u","giftName":"g","icon":"i","diamonds":1,"side":"left","giftId":12})"));
   ASSERT_TRUE(id);
   EXPECT_EQ(id->last_gift->gift_id, 12u);
 }
 
 TEST(BattleRecord, UnknownKeysAreDropped) {
-  const auto battle = json::read<BattleState>(
+  const auto battle = json::read<Reported<BattleState>>(
       R"({"active":true,"battleId":"b","endsAtMs":5,"sinceMs":1,"teams":[{"side":"left","hostId":"h","name":"N","avatar":"a","score":1,)"
       R"("top":[{"id":"f","name":"F","avatar":"a","score":2,"color":"red"}]}]})");
   ASSERT_TRUE(battle) << battle.error().message;
-  EXPECT_EQ(json::write(*battle),
+  EXPECT_EQ(json::write<BattleState>(*battle),
             R"({"active":true,"battleId":"b","endsAtMs":5.0,"teams":[{"side":"left","hostId":"h","name":"N","avatar":"a","score":1.0,)"
             R"("top":[{"id":"f","name":"F","avatar":"a","score":2.0}]}],"lastGift":null})");
 }

@@ -8,7 +8,6 @@
 #include "json/value.hpp"
 #include "powers/effect.hpp"
 #include "powers/show.hpp"
-#include "stage/battle/battle.hpp"
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/frame.hpp"
@@ -27,8 +26,8 @@ struct Model {
 };
 
 // The stage's "camera" value read as a camera overlay; none unless it is an
-// enabled one. A battle that does not convert leaves the model without one.
-std::optional<Model> input(const json::Value& camera, const std::optional<stage::battle::BattleState>& battle,
+// enabled one.
+std::optional<Model> input(const json::Value& camera, const std::optional<stage_overlay::model::BattleState>& battle,
                            const std::optional<stage_overlay::model::NowPlaying>& now_playing);
 
 // The layout of the "camera" value whether it is enabled or not.
