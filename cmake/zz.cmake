@@ -252,15 +252,18 @@ function(zz_library name)
   set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ZZ_LAYER})
   set_property(GLOBAL APPEND PROPERTY ZZ_MODULE_TARGETS zz_${name})
 endfunction()
-# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [OWN_DISPLAY])
+# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [PROCESSORS N] [OWN_DISPLAY])
 # One GoogleTest binary per module, registered with CTest under the module's
 # name so that `ctest -R NAME` runs just that module. A binary whose tests take
 # minutes is registered as N tests, NAME-1ofN to NAME-NofN, each running one
 # GoogleTest shard, so that the suite runs them side by side and no single
 # entry comes near the per-test time limit. OWN_DISPLAY runs each entry on a
-# private X display, for tests that open windows.
+# private X display, for tests that open windows. PROCESSORS is how many cores
+# one entry keeps busy (a software-GPU test runs the driver's own threads), so
+# that a parallel run starts no more of them than the machine holds: side by
+# side they would otherwise run out of memory and time.
 function(zz_test name)
-  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;PROCESSORS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(environment "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
@@ -289,6 +292,9 @@ function(zz_test name)
       ENVIRONMENT "${test_environment}")
     if(ARG_LABELS)
       set_tests_properties(${test_name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_PROCESSORS)
+      set_tests_properties(${test_name} PROPERTIES PROCESSORS ${ARG_PROCESSORS})
     endif()
   endforeach()
 endfunction()
