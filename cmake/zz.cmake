@@ -294,7 +294,9 @@ function(zz_test name)
       set_tests_properties(${test_name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
     if(ARG_PROCESSORS)
-      set_tests_properties(${test_name} PROPERTIES PROCESSORS ${ARG_PROCESSORS})
+      # The many-core entries are also the longest: started first, they are not
+      # the tail of a run that has no timings from an earlier one (a fresh clone).
+      set_tests_properties(${test_name} PROPERTIES PROCESSORS ${ARG_PROCESSORS} COST 1000)
     endif()
   endforeach()
 endfunction()
