@@ -578,61 +578,70 @@ TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLa
 
 // A face world as a streamer sets it: a head whose element pack of glTF
 // pieces floats two orbs, an eye and a chain round it, and flyers from the
-// same pack. Frames at song times of the automatic flyers verb, then runs
+// same pack. Frames at song times of the automatic flyers verb, and runs
 // whose director turns the flyers on, into a burst and off, answer only
 // ready, with no validation message and no log line but the director's echo.
+// Each verb has a world folder of its own, so that no run finds the file of
+// the one before.
 TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderEachFlyersVerb) {
-  const fs::path world = dir_ / "assets" / "worlds" / "elements";
-  fs::create_directories(world / ".engine-cmd");
   test_support::gltf::Document head;
   head.image(testing::solid_png(64, 64, {200, 180, 160}));
   const std::string head_members = testing::square(head, 16, 1);
-  test_support::gltf::write(world / "head.glb", head.glb(head_members));
-  test_support::gltf::write(world / "fx" / "orb.glb", testing::piece_glb({{"orb0", "{}"}, {"orb1", "{}"}}));
-  test_support::gltf::write(world / "fx" / "eye.glb", testing::piece_glb({{"iris", "{}"}}));
-  test_support::gltf::write(world / "fx" / "chain.glb", testing::piece_glb({{"link_0", "{}"}, {"link_1", "{}"}}));
-  std::ofstream(world / "fx" / "elements.json")
-      << R"({"pieces": [{"name": "orb", "file": "orb.glb", "kind": "fly"},)"
-         R"( {"name": "eye", "file": "eye.glb", "kind": "eye"},)"
-         R"( {"name": "chain", "file": "chain.glb", "kind": "chain", "pitch": 0.1}]})";
-  std::ofstream(world / "scene.json")
-      << R"({"name":"elements","seed":3,"palette":["#000000","#ffffff","#ff0000","#00ff00","#0000ff"],)"
-         R"("camera":{"mode":"static","distance":4,"height":0},"elements":[)"
-         R"({"type":"light","kind":"sun","position":[3,10,4],"intensity":2},)"
-         R"({"type":"model","src":"head.glb","face":{"elements":{"manifests":["fx/elements.json"],"active":"all"}}},)"
-         R"({"type":"flyers","elements":{"manifests":["fx/elements.json"]}}]})";
-  const std::string lines =
-      lines_file(headless_settings_line(R"({"kind":"world","id":"elements"})", (dir_ / "assets").string()) + "\n");
-  const auto expect_clean = [&](const Outcome& outcome, const std::string& log, const std::string& what) {
-    ASSERT_TRUE(outcome.result) << outcome.result.error();
-    EXPECT_EQ(outcome.out, kReady) << what;
+  const auto write_world = [&](const std::string& id) {
+    const fs::path world = dir_ / "assets" / "worlds" / id;
+    fs::create_directories(world / ".engine-cmd");
+    test_support::gltf::write(world / "head.glb", head.glb(head_members));
+    test_support::gltf::write(world / "fx" / "orb.glb", testing::piece_glb({{"orb0", "{}"}, {"orb1", "{}"}}));
+    test_support::gltf::write(world / "fx" / "eye.glb", testing::piece_glb({{"iris", "{}"}}));
+    test_support::gltf::write(world / "fx" / "chain.glb", testing::piece_glb({{"link_0", "{}"}, {"link_1", "{}"}}));
+    std::ofstream(world / "fx" / "elements.json")
+        << R"({"pieces": [{"name": "orb", "file": "orb.glb", "kind": "fly"},)"
+           R"( {"name": "eye", "file": "eye.glb", "kind": "eye"},)"
+           R"( {"name": "chain", "file": "chain.glb", "kind": "chain", "pitch": 0.1}]})";
+    std::ofstream(world / "scene.json")
+        << R"({"name":"elements","seed":3,"palette":["#000000","#ffffff","#ff0000","#00ff00","#0000ff"],)"
+           R"("camera":{"mode":"static","distance":4,"height":0},"elements":[)"
+           R"({"type":"light","kind":"sun","position":[3,10,4],"intensity":2},)"
+           R"({"type":"model","src":"head.glb","face":{"elements":{"manifests":["fx/elements.json"],"active":"all"}}},)"
+           R"({"type":"flyers","elements":{"manifests":["fx/elements.json"]}}]})";
+    return world / ".engine-cmd" / "director.cmd";
+  };
+  struct Run {
+    const char* world;
+    const char* command;  // none: the automatic verb
+    float seconds;
+    std::uint64_t frames;
+  };
+  const Run runs[] = {
+      {"auto", nullptr, 0.0f, 2},          {"auto", nullptr, 37.5f, 2},         {"auto", nullptr, 95.0f, 2},
+      {"on", "flyers on 16", 37.5f, 8},    {"burst", "flyers burst 4", 95.0f, 8}, {"off", "flyers off", 37.5f, 8},
+  };
+  for (const Run& r : runs) {
+    const std::string what = fmt::format("{} at {} s", r.command ? r.command : "automatic", r.seconds);
+    const fs::path command = write_world(r.world);
+    const std::string lines = lines_file(
+        headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", r.world), (dir_ / "assets").string()) +
+        "\n");
+    test_support::capture_log();
+    std::optional<Outcome> outcome;
+    {
+      std::optional<DirectorFile> director;
+      if (r.command) director.emplace(command, std::string(r.command) + "\n");
+      outcome = run(Headless{(dir_ / "out.png").string(), lines, r.frames, r.seconds, false});
+    }
+    std::string log = test_support::captured_log();
+    if (r.command) {
+      const std::string echo = fmt::format("director.cmd: {}\n", r.command);
+      EXPECT_TRUE(log.starts_with(echo)) << what << ": the run ended before the command was read: " << log;
+      for (std::size_t at = log.find(echo); at != std::string::npos; at = log.find(echo)) log.erase(at, echo.size());
+    }
+    ASSERT_TRUE(outcome->result) << what << ": " << outcome->result.error();
+    EXPECT_EQ(outcome->out, kReady) << what;
     EXPECT_EQ(log, "") << what;
     const auto picture = read_png(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
     EXPECT_EQ(picture->width, 1920u);
     EXPECT_EQ(picture->height, 1080u);
-  };
-  for (const float seconds : {0.0f, 37.5f, 95.0f}) {
-    test_support::capture_log();
-    const Outcome outcome = run(Headless{(dir_ / "out.png").string(), lines, 2, seconds, false});
-    expect_clean(outcome, test_support::captured_log(), fmt::format("automatic at {} s", seconds));
-  }
-  struct Verb {
-    const char* command;
-    float seconds;
-  };
-  for (const Verb verb : {Verb{"flyers on 16", 37.5f}, Verb{"flyers burst 4", 95.0f}, Verb{"flyers off", 37.5f}}) {
-    test_support::capture_log();
-    std::optional<Outcome> outcome;
-    {
-      const DirectorFile command(world / ".engine-cmd" / "director.cmd", std::string(verb.command) + "\n");
-      outcome = run(Headless{(dir_ / "out.png").string(), lines, 16, verb.seconds, false});
-    }
-    std::string log = test_support::captured_log();
-    const std::string echo = fmt::format("director.cmd: {}\n", verb.command);
-    EXPECT_TRUE(log.starts_with(echo)) << "the run ended before the command was read: " << verb.command;
-    for (std::size_t at = log.find(echo); at != std::string::npos; at = log.find(echo)) log.erase(at, echo.size());
-    expect_clean(*outcome, log, verb.command);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <span>
 
@@ -89,6 +90,9 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   for (const Verb verb : {Verb::Auto, Verb::Off, Verb::Burst}) {
     slot.cine_scene->forced.flyers = {verb, 2, 76.0f};
     must(renderer.render(gpu(), music, view_of(target)));
+    // A full-HD frame takes lavapipe seconds under the sanitizers: longer
+    // than the fixture's closing wait allows for a queue of them.
+    must(gpu().device.wait(std::nullopt, std::chrono::minutes(2)));
     ASSERT_EQ(slot.cine_scene->flyers_verb.verb, verb);
     EXPECT_EQ(test_support::captured_log(), "");
     ASSERT_EQ(state.model_instances.size(), 13u);
