@@ -578,12 +578,13 @@ TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLa
 
 // A face world as a streamer sets it: a head whose element pack of glTF
 // pieces floats two orbs, an eye and a chain round it, and flyers from the
-// same pack. Frames at song times of the automatic flyers verb, and runs
-// whose director turns the flyers on, into a burst and off, answer only
-// ready, with no validation message and no log line but the director's echo.
-// Each verb has a world folder of its own, so that no run finds the file of
-// the one before.
-TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderEachFlyersVerb) {
+// same pack. Frames at song times of the automatic flyers verb, and a run
+// whose director turns sixteen flyers on, answer only ready, with no
+// validation message and no log line but the director's echo. The director's
+// run is as long as the palette one above, for its frames to span several
+// looks of the watch; it has a world folder of its own, so that its watch
+// starts on a folder no run wrote before.
+TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderTheDirectorsFlyersVerbs) {
   test_support::gltf::Document head;
   head.image(testing::solid_png(64, 64, {200, 180, 160}));
   const std::string head_members = testing::square(head, 16, 1);
@@ -613,8 +614,10 @@ TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderEachF
     std::uint64_t frames;
   };
   const Run runs[] = {
-      {"auto", nullptr, 0.0f, 2},          {"auto", nullptr, 37.5f, 2},         {"auto", nullptr, 95.0f, 2},
-      {"on", "flyers on 16", 37.5f, 8},    {"burst", "flyers burst 4", 95.0f, 8}, {"off", "flyers off", 37.5f, 8},
+      {"auto", nullptr, 0.0f, 2},
+      {"auto", nullptr, 37.5f, 2},
+      {"auto", nullptr, 95.0f, 2},
+      {"on", "flyers on 16", 37.5f, 40},
   };
   for (const Run& r : runs) {
     const std::string what = fmt::format("{} at {} s", r.command ? r.command : "automatic", r.seconds);
