@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -507,52 +508,144 @@ std::size_t blue_pixels(const stage_overlay::png::Rgba& picture) {
   return n;
 }
 
+// An operator's director file, written again and again from a thread of its
+// own until it goes: a write made before the scene's watch began counts as
+// already there and is not read, and the watch (made when the world is
+// prewarmed) looks at most every quarter second while the frames run ahead of
+// the GPU, so a run of it must be long enough for its frames to span several
+// looks. Each write is made aside and moved into place, as an editor saves: a
+// look never finds half a file.
+class DirectorFile {
+ public:
+  DirectorFile(fs::path path, std::string text) : path_(std::move(path)), text_(std::move(text)) {
+    writer_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      while (!ended_) {
+        std::ofstream(path_.string() + ".new") << text_;
+        fs::rename(path_.string() + ".new", path_);
+        ending_.wait_for(lock, std::chrono::milliseconds(10), [this] { return ended_; });
+      }
+    });
+  }
+  ~DirectorFile() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    ending_.notify_all();
+    writer_.join();
+  }
+  DirectorFile(const DirectorFile&) = delete;
+  DirectorFile& operator=(const DirectorFile&) = delete;
+
+ private:
+  fs::path path_;
+  std::string text_;
+  std::mutex mutex_;
+  std::condition_variable ending_;
+  bool ended_ = false;
+  std::thread writer_;
+};
+
 // An operator writes a director command into the world's folder while the
 // world is drawn: it is echoed in the log and pins the world palette for the
-// frames after it. The file is written again and again while the run lasts:
-// a write made before the scene's watch began counts as already there and is
-// not read, and the watch (made when the world is prewarmed) looks at most
-// every quarter second while the frames run ahead of the GPU, so the run is
-// long enough for its frames to span several looks.
+// frames after it.
 TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLaterFrames) {
   const fs::path world = dir_ / "assets" / "worlds" / "pinned";
   fs::create_directories(world / ".engine-cmd");
   std::ofstream(world / "scene.json") << kPinnedScene;
-  const fs::path command = world / ".engine-cmd" / "director.cmd";
 
-  std::mutex mutex;
-  std::condition_variable ending;
-  bool ended = false;
   std::atomic<int> echoes = 0;
   const base::LogSinkId sink = base::add_log_sink([&](base::LogLevel, std::string_view line) {
     if (line == "director.cmd: wpal 0") ++echoes;
   });
-  std::thread writer([&] {
-    std::unique_lock lock(mutex);
-    while (!ended) {
-      // Written aside and moved into place, as an editor saves: a look never finds half a file.
-      std::ofstream(command.string() + ".new") << "wpal 0\n";
-      fs::rename(command.string() + ".new", command);
-      ending.wait_for(lock, std::chrono::milliseconds(10), [&] { return ended; });
-    }
-  });
   const std::string lines = headless_settings_line(R"({"kind":"world","id":"pinned"})", (dir_ / "assets").string());
-  // Forty frames, every one at 0 s: the pinned set shows from its first frame, without a fade.
-  const Outcome outcome = run(Headless{(dir_ / "out.png").string(), lines_file(lines + "\n"), 40, 0.0f, false});
+  std::optional<Outcome> outcome;
   {
-    std::lock_guard lock(mutex);
-    ended = true;
+    const DirectorFile command(world / ".engine-cmd" / "director.cmd", "wpal 0\n");
+    // Forty frames, every one at 0 s: the pinned set shows from its first frame, without a fade.
+    outcome = run(Headless{(dir_ / "out.png").string(), lines_file(lines + "\n"), 40, 0.0f, false});
   }
-  ending.notify_all();
-  writer.join();
   base::remove_log_sink(sink);
 
-  ASSERT_TRUE(outcome.result) << outcome.result.error();
-  EXPECT_EQ(outcome.out, kReady);
+  ASSERT_TRUE(outcome->result) << outcome->result.error();
+  EXPECT_EQ(outcome->out, kReady);
   EXPECT_GT(echoes, 0) << "the run ended before the command was read";
   const auto picture = read_png(dir_ / "out.png");
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_GT(blue_pixels(*picture), 2000u) << "the emitters in the pinned blue";
+}
+
+// A face world as a streamer sets it: a head whose element pack of glTF
+// pieces floats two orbs, an eye and a chain round it, and flyers from the
+// same pack. Frames at song times of the automatic flyers verb, and a run
+// whose director turns sixteen flyers on, answer only ready, with no
+// validation message and no log line but the director's echo. The director's
+// run is as long as the palette one above, for its frames to span several
+// looks of the watch; it has a world folder of its own, so that its watch
+// starts on a folder no run wrote before.
+TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderTheDirectorsFlyersVerbs) {
+  test_support::gltf::Document head;
+  head.image(testing::solid_png(64, 64, {200, 180, 160}));
+  const std::string head_members = testing::square(head, 16, 1);
+  const auto write_world = [&](const std::string& id) {
+    const fs::path world = dir_ / "assets" / "worlds" / id;
+    fs::create_directories(world / ".engine-cmd");
+    test_support::gltf::write(world / "head.glb", head.glb(head_members));
+    test_support::gltf::write(world / "fx" / "orb.glb", testing::piece_glb({{"orb0", "{}"}, {"orb1", "{}"}}));
+    test_support::gltf::write(world / "fx" / "eye.glb", testing::piece_glb({{"iris", "{}"}}));
+    test_support::gltf::write(world / "fx" / "chain.glb", testing::piece_glb({{"link_0", "{}"}, {"link_1", "{}"}}));
+    std::ofstream(world / "fx" / "elements.json")
+        << R"({"pieces": [{"name": "orb", "file": "orb.glb", "kind": "fly"},)"
+           R"( {"name": "eye", "file": "eye.glb", "kind": "eye"},)"
+           R"( {"name": "chain", "file": "chain.glb", "kind": "chain", "pitch": 0.1}]})";
+    std::ofstream(world / "scene.json")
+        << R"({"name":"elements","seed":3,"palette":["#000000","#ffffff","#ff0000","#00ff00","#0000ff"],)"
+           R"("camera":{"mode":"static","distance":4,"height":0},"elements":[)"
+           R"({"type":"light","kind":"sun","position":[3,10,4],"intensity":2},)"
+           R"({"type":"model","src":"head.glb","face":{"elements":{"manifests":["fx/elements.json"],"active":"all"}}},)"
+           R"({"type":"flyers","elements":{"manifests":["fx/elements.json"]}}]})";
+    return world / ".engine-cmd" / "director.cmd";
+  };
+  struct Run {
+    const char* world;
+    const char* command;  // none: the automatic verb
+    float seconds;
+    std::uint64_t frames;
+  };
+  const Run runs[] = {
+      {"auto", nullptr, 0.0f, 2},
+      {"auto", nullptr, 37.5f, 2},
+      {"auto", nullptr, 95.0f, 2},
+      {"on", "flyers on 16", 37.5f, 40},
+  };
+  for (const Run& r : runs) {
+    const std::string what = fmt::format("{} at {} s", r.command ? r.command : "automatic", r.seconds);
+    const fs::path command = write_world(r.world);
+    const std::string lines = lines_file(
+        headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", r.world), (dir_ / "assets").string()) +
+        "\n");
+    test_support::capture_log();
+    std::optional<Outcome> outcome;
+    {
+      std::optional<DirectorFile> director;
+      if (r.command) director.emplace(command, std::string(r.command) + "\n");
+      outcome = run(Headless{(dir_ / "out.png").string(), lines, r.frames, r.seconds, false});
+    }
+    std::string log = test_support::captured_log();
+    if (r.command) {
+      const std::string echo = fmt::format("director.cmd: {}\n", r.command);
+      EXPECT_TRUE(log.starts_with(echo)) << what << ": the run ended before the command was read: " << log;
+      for (std::size_t at = log.find(echo); at != std::string::npos; at = log.find(echo)) log.erase(at, echo.size());
+    }
+    ASSERT_TRUE(outcome->result) << what << ": " << outcome->result.error();
+    EXPECT_EQ(outcome->out, kReady) << what;
+    EXPECT_EQ(log, "") << what;
+    const auto picture = read_png(dir_ / "out.png");
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture->width, 1920u);
+    EXPECT_EQ(picture->height, 1080u);
+  }
 }
 
 }  // namespace

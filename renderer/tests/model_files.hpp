@@ -1,10 +1,12 @@
 #pragma once
 // Real-size model files for the headless runs: a flat square facing the
 // camera, cut into many triangles and painted with solid-colour textures, as
-// a GLB file or as glTF text with its buffer and picture beside it.
+// a GLB file or as glTF text with its buffer and picture beside it; and
+// small element pieces of one triangle per named node.
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -57,6 +59,23 @@ inline std::string square(test_support::gltf::Document& doc, std::uint32_t cells
   return fmt::format(R"("scene": 0, "scenes": [{{"nodes": [0]}}], "nodes": [{{"mesh": 0}}],)"
                      R"( "meshes": [{{"primitives": [{}]}}], "materials": [{}], "textures": [{}])",
                      primitives, materials, textures);
+}
+
+// A glTF piece: one triangle under each named node, with its extras.
+inline std::vector<std::uint8_t> piece_glb(const std::vector<std::pair<std::string, std::string>>& nodes) {
+  test_support::gltf::Document doc;
+  const std::vector<float> triangle{0, 0, 0, 0.2f, 0, 0, 0, 0.2f, 0};
+  const int position = doc.floats(triangle, "VEC3");
+  std::string list, roots;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const char* comma = i ? ", " : "";
+    list += fmt::format(R"({}{{"name": "{}", "mesh": 0, "translation": [{}, 0, 0], "extras": {}}})", comma,
+                        nodes[i].first, 0.3 * static_cast<double>(i), nodes[i].second);
+    roots += fmt::format("{}{}", comma, i);
+  }
+  return doc.glb(fmt::format(R"("scene": 0, "scenes": [{{"nodes": [{}]}}], "nodes": [{}],)"
+                             R"( "meshes": [{{"primitives": [{{"attributes": {{"POSITION": {}}}}}]}}])",
+                             roots, list, position));
 }
 
 }  // namespace renderer::testing

@@ -799,23 +799,6 @@ TEST_F(HeadlessRun, ACinematicWorldDrawsItsFloorGeometryAndParticleLight) {
   EXPECT_GT(count(whole, &pictures.at("dark"), 0.0f, 1.0f), all / 100) << "particle light";
 }
 
-// A glTF piece: one triangle under each named node, with its extras.
-std::vector<std::uint8_t> piece_glb(const std::vector<std::pair<std::string, std::string>>& nodes) {
-  test_support::gltf::Document doc;
-  const std::vector<float> triangle{0, 0, 0, 0.2f, 0, 0, 0, 0.2f, 0};
-  const int position = doc.floats(triangle, "VEC3");
-  std::string list, roots;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const char* comma = i ? ", " : "";
-    list += fmt::format(R"({}{{"name": "{}", "mesh": 0, "translation": [{}, 0, 0], "extras": {}}})", comma,
-                        nodes[i].first, 0.3 * static_cast<double>(i), nodes[i].second);
-    roots += fmt::format("{}{}", comma, i);
-  }
-  return doc.glb(fmt::format(R"("scene": 0, "scenes": [{{"nodes": [{}]}}], "nodes": [{}],)"
-                             R"( "meshes": [{{"primitives": [{{"attributes": {{"POSITION": {}}}}}]}}])",
-                             roots, list, position));
-}
-
 // A face world as a streamer sets it: a head with a wire cage, lasers,
 // bursts, a gear set whose visor carries laser emitters and an element pack
 // of glTF pieces (floating and a chain), and flyers from the same pack.
@@ -830,12 +813,14 @@ TEST_F(HeadlessRun, AFaceWorldWithCageGearElementsAndFlyersIsSet) {
     cage += fmt::format("v {} {} {}\n", std::cos(i * 0.2618), std::sin(i * 0.2618), 0.2 * (i % 2));
   for (int i = 0; i < 24; ++i) cage += fmt::format("f {} {} {}\n", i + 1, (i + 1) % 24 + 1, (i + 2) % 24 + 1);
   assets.write("worlds/face/cage.obj", cage);
-  test_support::gltf::write(assets.root() / "worlds/face/gear/visor.glb",
-                            piece_glb({{"lens_l", R"({"laser_emitter": true})"}, {"lens_r", R"({"laser_emitter": true})"}}));
+  test_support::gltf::write(
+      assets.root() / "worlds/face/gear/visor.glb",
+      testing::piece_glb({{"lens_l", R"({"laser_emitter": true})"}, {"lens_r", R"({"laser_emitter": true})"}}));
   assets.write("worlds/face/gear/gear.json", R"([{"name": "visor", "file": "visor.glb", "covers": "eyes"}])");
-  test_support::gltf::write(assets.root() / "worlds/face/fx/orb.glb", piece_glb({{"orb0", "{}"}, {"orb1", "{}"}}));
+  test_support::gltf::write(assets.root() / "worlds/face/fx/orb.glb",
+                            testing::piece_glb({{"orb0", "{}"}, {"orb1", "{}"}}));
   test_support::gltf::write(assets.root() / "worlds/face/fx/chain.glb",
-                            piece_glb({{"link_0", "{}"}, {"link_1", "{}"}, {"link_2", "{}"}}));
+                            testing::piece_glb({{"link_0", "{}"}, {"link_1", "{}"}, {"link_2", "{}"}}));
   assets.write("worlds/face/fx/elements.json",
                R"({"pieces": [{"file": "orb.glb", "kind": "fly", "tris": 10},)"
                R"( {"name": "chain", "kind": "chain", "pitch": 0.1, "pivot": [0, 0.5, 0]}]})");

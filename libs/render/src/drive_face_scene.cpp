@@ -228,6 +228,8 @@ void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFram
   step_gate(state, scene, frame);
   poll_director(state.files.director, frame.now, state.director_queue, frame.err);
   apply_director_queue(state.director_queue, scene.forced, beat, frame.err);
+  // The flyers take the director's verb as it stands after this frame's commands.
+  scene.flyers_verb = scene.forced.flyers;
   take_outside_colours(state, frame);
   world_director_frame(state.director, scene.forced, state.worlds, beat);
   const WorldOverride cut = frame_override(frame.passes, state.hidden, frame.music);

@@ -171,6 +171,36 @@ TEST_F(FaceDrive, ACommandWrittenIntoTheDirectorFileForcesItsChannelInThatFrame)
   EXPECT_GT(err.str().size(), std::string("director.cmd: on orbit 0.5; bogus\n").size());
 }
 
+// Each director file in turn, read in the frame at its beat: the verb the
+// flyers read in that frame; a refused verb leaves the one before in force.
+TEST_F(FaceDrive, TheDirectorsFlyersVerbReachesTheSceneInTheFrameOfItsCommand) {
+  using Verb = core::flyers::Override::Verb;
+  using core::flyers::Override;
+  struct Case {
+    const char* script;
+    float beat;
+    Override verb;
+  };
+  const Case cases[] = {
+      {"flyers on 5\n", 8.5f, {Verb::On, 5, 9.0f}},
+      {"flyers sideways\n", 12.0f, {Verb::On, 5, 9.0f}},
+      {"flyers burst\n", 20.0f, {Verb::Burst, 3, 20.0f}},
+      {"flyers off\n", 31.25f, {Verb::Off, 0, 0.0f}},
+      {"flyers on 40\nauto all\n", 40.0f, {}},
+  };
+  test_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / ".engine-cmd");
+  state.files = drive::command_files(dir.path());
+  frame(prep_music::music_at(0.5f, 1.0f));
+  EXPECT_EQ(scene.flyers_verb, Override{}) << "automatic until the director speaks";
+  for (const Case& c : cases) {
+    std::ofstream(dir.path() / ".engine-cmd" / "director.cmd") << c.script;
+    now += 1s;
+    frame(prep_music::music_at(c.beat / 2.0f, c.beat / 4.0f));
+    EXPECT_EQ(scene.flyers_verb, c.verb) << c.script;
+  }
+}
+
 TEST_F(FaceDrive, TheWorldPassesCutAndThePoseReachTheScene) {
   class Pass : public drive::CutPass {
    public:

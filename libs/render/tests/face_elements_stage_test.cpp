@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <span>
 
@@ -53,8 +54,8 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   ASSERT_TRUE(slot.shows_cinematic());
   ASSERT_EQ(slot.cine_scene->element_rigs.size(), 1u);
   ASSERT_EQ(slot.cine_scene->flyers_rigs.size(), 1u);
-  // The director's verb as the prepared scene holds it: three flyers from beat 0 on.
-  slot.cine_scene->flyers_verb = {core::flyers::Override::Verb::On, 3, 0.0f};
+  // The director's verb, which the frame hands to the flyers: three flyers from beat 0 on.
+  ASSERT_TRUE(slot.cine_scene->forced.apply("flyers on 3", 0.0f));
 
   core::features::MusicFrame music;
   music.time_s = 40.0f;
@@ -87,8 +88,12 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   // flyer, a burst from bar 19 flies two of them.
   using Verb = core::flyers::Override::Verb;
   for (const Verb verb : {Verb::Auto, Verb::Off, Verb::Burst}) {
-    slot.cine_scene->flyers_verb = {verb, 2, 76.0f};
+    slot.cine_scene->forced.flyers = {verb, 2, 76.0f};
     must(renderer.render(gpu(), music, view_of(target)));
+    // A full-HD frame takes lavapipe seconds under the sanitizers: longer
+    // than the fixture's closing wait allows for a queue of them.
+    must(gpu().device.wait(std::nullopt, std::chrono::minutes(2)));
+    ASSERT_EQ(slot.cine_scene->flyers_verb.verb, verb);
     EXPECT_EQ(test_support::captured_log(), "");
     ASSERT_EQ(state.model_instances.size(), 13u);
     const auto flyers = std::span(state.model_instances).subspan(8);
