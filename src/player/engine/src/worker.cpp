@@ -179,11 +179,12 @@ Duration Worker::longest_wait(const Tick& t, const std::optional<ClipDue>& due) 
 
 void Worker::wait_for_work(const Tick& t, Duration wait, const CmdChannel& commands) {
   if (wait <= Duration::zero()) return;
-  // A queued command ends the wait, and so does a new camera picture for an
-  // unpaced sink off the scene grid (a paced one shows it at its next frame
-  // time), so that either is taken without delay. The command queue is read
-  // once more before a held test clock moves on, so a command sent before the
-  // wait's end is handled at the time it was sent.
+  // The wait ends at its time, on a stop and, for an unpaced sink off the
+  // scene grid, on a new camera picture, so that it is composed without delay
+  // (a paced sink shows it at its next frame time). A queued command ends it
+  // at the next look, and is looked for once more before a held test clock
+  // moves on, so a command sent before the wait's end is handled at the time
+  // it was sent.
   const std::optional<std::uint64_t> seen = t.grid_mode || t.paced ? std::nullopt : last_counter_;
   (void)main_slot_->wait(*p_.clock, t.now + wait, p_.stop, [&] {
     return commands.size() > 0 || commands.closed() || (seen && main_slot_->pictures() != *seen);

@@ -7,7 +7,7 @@
 // A launched pipeline runs three threads: clip-open, camera pool and compose,
 // joined in that order by `shutdown`. Commands travel from the handle to the
 // clip-open thread and on to the compose thread over two bounded channels of
-// capacity 8; a command queued for the compose loop ends its wait.
+// capacity 8; the compose loop takes a queued command on its next tick.
 #include <expected>
 #include <filesystem>
 #include <functional>
