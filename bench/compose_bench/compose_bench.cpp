@@ -14,6 +14,7 @@
 #include "player/compose/composer.hpp"
 #include "player/frame/output.hpp"
 #include "player/transition/transition.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace {
 
@@ -37,7 +38,7 @@ BENCHMARK(BM_ProcessorFrame)->Unit(benchmark::kMillisecond);
 // The processor frame while a fade from the previous source runs: the held
 // clock stands still a quarter into a long fade, so every frame is blended.
 void BM_BlendedFrame(benchmark::State& state) {
-  const auto clock = player::clock::Clock::held();
+  const auto clock = test_support::HeldClock::moving();
   player::compose::ComposerOptions options;
   options.clock = clock;
   player::compose::Composer composer(std::move(options));
@@ -49,7 +50,7 @@ void BM_BlendedFrame(benchmark::State& state) {
   const std::vector<std::uint8_t> old_nv12(composer.nv12().size(), 40), old_bgra(composer.bgra().size(), 40);
   composer.set_transition(
       player::transition::Running(player::transition::kMaxMs, player::transition::Kind::Fade, old_nv12, old_bgra,
-                                  clock.now() - std::chrono::milliseconds(player::transition::kMaxMs / 4)));
+                                  clock->now() - std::chrono::milliseconds(player::transition::kMaxMs / 4)));
   for (auto _ : state) {
     auto made = composer.compose(&camera, &clip, 200, true, false);
     benchmark::DoNotOptimize(made);

@@ -90,7 +90,7 @@ void BM_ComposeLoopTick(benchmark::State& state) {
         .ctl = ctl,
         .preview = std::make_shared<FrameSlot>(),
         .overlay = std::make_shared<OverlaySlot>(),
-        .clock = clock::Clock::real(),
+        .clock = base::system_clock(),
         .neighbours = {},
     });
     (void)commands.try_send(Stop{});

@@ -47,11 +47,5 @@ Captions spawn(asio::any_io_executor executor, Config config, std::unique_ptr<Au
   return Captions(std::move(captions_in), std::move(status_in), std::move(stop_out), std::move(finished_in));
 }
 
-std::uint64_t wall_ms(base::Clock& clock) {
-  const auto since_epoch = clock.wall().time_since_epoch();
-  if (since_epoch.count() < 0) return 0;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
-}
-
 }  // namespace client
 }  // namespace live_captions

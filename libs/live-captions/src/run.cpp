@@ -62,7 +62,7 @@ asio::awaitable<void> Run::run() {
   for (;;) {
     if (stop_requested()) break;
     status(Status::connecting());
-    const Fetched fetched = co_await keys->get(client::wall_ms(*config.clock));
+    const Fetched fetched = co_await keys->get(config.clock->wall_ms());
     if (const auto* wait = std::get_if<FetchedWait>(&fetched)) {
       status(Status::retrying(whole_ms(wait->wait)));
       drain_source();

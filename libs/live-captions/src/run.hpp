@@ -55,7 +55,7 @@ struct Run {
   void publish();
   template <typename Text>
   void record(Text text) {
-    if (config.replay) config.replay->try_send(replay::Message{text(), client::wall_ms(*config.clock)});
+    if (config.replay) config.replay->try_send(replay::Message{text(), config.clock->wall_ms()});
   }
   bool stop_requested();
   // True when the stop value changed (or its sender went) before `pause` passed.

@@ -68,8 +68,8 @@ asio::awaitable<SessionEnd> Run::session(std::shared_ptr<ws::Io> io) {
   base::Clock& clock = *config.clock;
   if (sessions > 0) drain_source();  // audio captured while reconnecting is dropped
   const std::uint64_t audio_ms = samples_read * 1000 / std::max<std::uint32_t>(source->sample_rate(), 1);
-  if (config.replay) config.replay->try_send(replay::SessionMarker{client::wall_ms(clock), audio_ms});
-  if (assembler.restart(audio_ms, client::wall_ms(clock))) publish();
+  if (config.replay) config.replay->try_send(replay::SessionMarker{clock.wall_ms(), audio_ms});
+  if (assembler.restart(audio_ms, clock.wall_ms())) publish();
   ++sessions;
 
   auto [reader, writer] = ws::split(std::move(io));
@@ -177,7 +177,7 @@ asio::awaitable<SessionEnd> Run::session(std::shared_ptr<ws::Io> io) {
           if (code == 401 || code == 403) co_return SessionEnd{SessionEndKind::KeyRejected};
           co_return SessionEnd{SessionEndKind::Reconnect};
         }
-        if (assembler.apply(*reply, client::wall_ms(clock))) publish();
+        if (assembler.apply(*reply, clock.wall_ms())) publish();
         if (reply->finished) {
           co_await send_close();
           co_return deadline ? closing_end() : SessionEnd{SessionEndKind::Reconnect};

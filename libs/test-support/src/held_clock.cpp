@@ -14,6 +14,10 @@ constexpr std::chrono::microseconds kMovingSleep{200};
 HeldClock::HeldClock(Sleeps sleeps, Instant start, std::chrono::system_clock::time_point wall_start)
     : sleeps_(sleeps), start_(start), wall_start_(wall_start), now_(start) {}
 
+std::shared_ptr<HeldClock> HeldClock::moving(Instant start) {
+  return std::make_shared<HeldClock>(Sleeps::move_the_time, start);
+}
+
 base::Clock::Instant HeldClock::now() {
   if (on_read_) on_read_();
   std::lock_guard lock(mutex_);

@@ -14,12 +14,12 @@ constexpr auto kPeriod = 33ms;
 
 // Grabs until told to stop; the deadline moves by whole periods, so late grabs
 // do not make the rate drift.
-void run(const Grab& grab, FeedShared& shared, bool window, const player::clock::Clock& clock) {
+void run(const Grab& grab, FeedShared& shared, bool window, const std::shared_ptr<base::Clock>& clock) {
   Pic pic;
-  auto deadline = clock.now() + kPeriod;
+  auto deadline = clock->now() + kPeriod;
   while (!shared.stop.stop_requested()) {
-    if (clock.now() < deadline) {
-      clock.sleep_until(deadline);
+    if (clock->now() < deadline) {
+      (void)clock->sleep_until(deadline, shared.stop.get_token());
       continue;
     }
     deadline += kPeriod;

@@ -35,8 +35,8 @@ bool to_picture(const vcam_core::DecodedFrame& frame, Pic& pic) {
 
 }  // namespace
 
-void run(vcam_core::VideoDecoder& decoder, Shared& shared, bool loop, const player::clock::Clock& clock) {
-  Instant start = clock.now();
+void run(vcam_core::VideoDecoder& decoder, Shared& shared, bool loop, const std::shared_ptr<base::Clock>& clock) {
+  Instant start = clock->now();
   Pic pic;
   std::uint64_t offset = 0, duration = kFirstFrameDuration, previous_pts = 0;
   bool handled = false;  // a frame since the start or the last loop
@@ -60,7 +60,7 @@ void run(vcam_core::VideoDecoder& decoder, Shared& shared, bool loop, const play
 
     vcam_core::DecodedFrame frame = std::move(**next);
     const bool usable = to_picture(frame, pic);
-    const Instant now = clock.now();
+    const Instant now = clock->now();
     const std::uint64_t pts = std::min(frame.pts, kMaxTicks);
     if (handled && pts > previous_pts) duration = pts - previous_pts;
     previous_pts = pts;
@@ -74,9 +74,9 @@ void run(vcam_core::VideoDecoder& decoder, Shared& shared, bool loop, const play
     decoder.recycle(std::move(frame));
     if (!usable) continue;
 
-    for (Instant t = clock.now(); t < due; t = clock.now()) {
+    for (Instant t = clock->now(); t < due; t = clock->now()) {
       if (shared.stop.stop_requested()) return;
-      clock.sleep(std::min<Instant::duration>(due - t, kLongestSleep));
+      (void)clock->sleep_for(std::min<Instant::duration>(due - t, kLongestSleep), shared.stop.get_token());
     }
     if (shared.stop.stop_requested()) return;
     shared.mailbox.publish(pic);

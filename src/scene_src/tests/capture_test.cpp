@@ -8,6 +8,7 @@
 
 #include "json/parse.hpp"
 #include "scene_src/open.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/x_server.hpp"
 #include "test_support/x_window.hpp"
 #include "x11capture/enumerate.hpp"
@@ -110,17 +111,15 @@ TEST_F(Capture, TheDisplayIsGrabbedEvery33MsOfItsClockWithoutDrift) {
   const auto monitors = x11capture::monitors();
   ASSERT_EQ(monitors.size(), 1u);
   const Instant start{};
-  const auto clock = player::clock::Clock::held(start);
+  const auto clock = std::make_shared<test_support::HeldClock>(test_support::HeldClock::Sleeps::wait_for_test, start);
   auto input = open_display(std::to_string(monitors[0].output), Options{.clock = clock});
   ASSERT_TRUE(input) << input.error();
   EXPECT_EQ((*input)->size(), std::pair(640u, 480u));
-  ASSERT_TRUE(wait_for([&] { return (*input)->latest(Instant{})->seq >= 40; }));
+  while ((*input)->latest(Instant{})->seq < 40) ASSERT_TRUE(clock->step());
 
-  // Held still, the capture publishes at most the picture it is grabbing.
-  clock.hold();
+  // With the capture asleep on the held time, it has published every picture due.
   const std::uint64_t seq = (*input)->latest(Instant{})->seq;
-  const auto elapsed = clock.now() - start;
-  clock.release();
+  const auto elapsed = clock->now() - start;
   // Picture n is grabbed at start + (n - 1) x 33 ms.
   EXPECT_GE(elapsed, (seq - 1) * 33ms);
   EXPECT_LE(elapsed, seq * 33ms);

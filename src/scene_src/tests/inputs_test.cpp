@@ -15,6 +15,7 @@
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
 #include "video_clip.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace scene_src {
 namespace {
@@ -54,7 +55,7 @@ TEST_F(SceneItems, AnImageAGifAndALoopingVideoGivePicturesAtFrameTime) {
   const auto clip = dir_ / "a.mp4";
   ASSERT_TRUE(test::make_clip(clip, 1080, 1920, 0.5));
   Openers openers;
-  openers.video.clock = player::clock::Clock::held();
+  openers.video.clock = test_support::HeldClock::moving();
   auto video = open("video", clip.string(), openers);
   ASSERT_TRUE(video) << video.error();
 

@@ -14,6 +14,7 @@
 
 #include "json/parse.hpp"
 #include "scene_src/open.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/temp_dir.hpp"
 #include "video_clip.hpp"
 
@@ -21,8 +22,7 @@ namespace scene_src::video {
 namespace {
 
 using namespace std::chrono_literals;
-using player::clock::Clock;
-using player::clock::Duration;
+using Duration = base::Clock::Duration;
 using vcam_core::DecodedFrame;
 
 constexpr std::uint64_t kMs = 10'000;  // 100 ns units in a millisecond
@@ -73,7 +73,7 @@ struct Log {
 
 class ScriptedDecoder final : public vcam_core::VideoDecoder {
  public:
-  ScriptedDecoder(Script script, std::shared_ptr<Log> log, Clock clock)
+  ScriptedDecoder(Script script, std::shared_ptr<Log> log, std::shared_ptr<base::Clock> clock)
       : script_(std::move(script)), log_(std::move(log)), clock_(std::move(clock)) {}
 
   std::pair<std::uint32_t, std::uint32_t> size() const override { return {4, 2}; }
@@ -83,10 +83,10 @@ class ScriptedDecoder final : public vcam_core::VideoDecoder {
     {
       std::unique_lock lock(log_->mutex);
       call = log_->calls.size();
-      log_->calls.push_back(clock_.now());
+      log_->calls.push_back(clock_->now());
       if (script_.gated && call == 0) log_->changed.wait(lock, [&] { return log_->gate_open; });
     }
-    if (script_.slow_at == call) clock_.sleep(script_.slow);
+    if (script_.slow_at == call) clock_->sleep_for(script_.slow, {});
     if (script_.fail_at == call) return std::unexpected(std::string("decode failed: scripted"));
     if (next_ == script_.pts.size()) {
       std::lock_guard lock(log_->mutex);
@@ -112,7 +112,7 @@ class ScriptedDecoder final : public vcam_core::VideoDecoder {
  private:
   Script script_;
   std::shared_ptr<Log> log_;
-  Clock clock_;
+  std::shared_ptr<base::Clock> clock_;
   std::size_t next_ = 0;
 };
 
@@ -135,7 +135,7 @@ class VideoInputTest : public ::testing::Test {
   Duration at(std::size_t i) { return log_->call(i) - t0_; }
 
   const Instant t0_ = Instant{} + 1000s;
-  Clock clock_ = Clock::held(t0_);
+  std::shared_ptr<base::Clock> clock_ = test_support::HeldClock::moving(t0_);
   std::shared_ptr<Log> log_ = std::make_shared<Log>();
 };
 
@@ -216,7 +216,7 @@ TEST_F(VideoInputTest, LateFramesArePublishedAtOnceUntilOneSecondThenTheClockMov
     EXPECT_EQ(at(10), 900ms);
   }
   log_ = std::make_shared<Log>();
-  clock_ = Clock::held(t0_);
+  clock_ = test_support::HeldClock::moving(t0_);
   {
     // 1.4 s late: frame 1 goes out at once and the clock is re-based on it.
     auto input = open({.pts = every_100ms, .slow_at = 1, .slow = 1500ms});
@@ -258,7 +258,7 @@ TEST(VideoInput, DroppingStopsTheThreadWithinOneShortSleep) {
   Options options;  // the real clock
   options.open_decoder = [log](const std::string&) -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>,
                                                                       std::string> {
-    return std::make_unique<ScriptedDecoder>(Script{.pts = {5'000 * kMs}}, log, Clock::real());
+    return std::make_unique<ScriptedDecoder>(Script{.pts = {5'000 * kMs}}, log, base::system_clock());
   };
   auto input = VideoInput::open("a.mp4", true, options);
   ASSERT_TRUE(input);
@@ -301,7 +301,7 @@ TEST_F(VideoFiles, RealClipsThroughFfmpegIncludingCutAndHostileFiles) {
 
   // Paced on a held clock, so that a round takes no real time.
   Options options;
-  options.clock = Clock::held();
+  options.clock = test_support::HeldClock::moving();
   struct Case {
     std::filesystem::path path;
     std::uint32_t w, h;

@@ -4,6 +4,7 @@
 // it says. The studio passes the system's clocks.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,16 @@ class Clock {
                           std::optional<Instant> until, std::stop_token stop, const std::function<bool()>& done) = 0;
 
   bool sleep_for(Duration duration, std::stop_token stop) { return sleep_until(now() + duration, std::move(stop)); }
+  // The wall time in milliseconds since 1970; 0 before it.
+  std::uint64_t wall_ms() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall().time_since_epoch()).count();
+    return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
+  }
+  // How long ago `then` was; zero when it is later than now.
+  Duration since(Instant then) {
+    const Instant at = now();
+    return then > at ? Duration::zero() : at - then;
+  }
 };
 
 // The system's monotonic and wall clocks; one object shared by every caller.

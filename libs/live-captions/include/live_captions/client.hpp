@@ -121,8 +121,5 @@ namespace client {
 Captions spawn(boost::asio::any_io_executor executor, Config config, std::unique_ptr<AudioSource> source,
                std::shared_ptr<KeyProvider> keys);
 
-// `clock`'s wall-clock milliseconds since the UNIX epoch; 0 before it.
-std::uint64_t wall_ms(base::Clock& clock);
-
 }  // namespace client
 }  // namespace live_captions

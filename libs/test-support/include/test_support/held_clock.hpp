@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -27,6 +28,8 @@ class HeldClock final : public base::Clock {
   // The held time starts at `start`; the wall time at `wall_start` moves with it.
   explicit HeldClock(Sleeps sleeps = Sleeps::wait_for_test, Instant start = Instant{},
                      std::chrono::system_clock::time_point wall_start = std::chrono::system_clock::time_point{});
+  // A clock whose sleeps move the time (Sleeps::move_the_time), from `start`.
+  static std::shared_ptr<HeldClock> moving(Instant start = Instant{});
 
   Instant now() override;
   std::chrono::system_clock::time_point wall() override;

@@ -91,7 +91,7 @@ void Composer::advance_transition(bool with_bgra) {
   if (!transition_) return;
   const std::span<std::uint8_t> bgra = with_bgra ? std::span<std::uint8_t>(bgra_) : std::span<std::uint8_t>();
   if (!transition_->apply(nv12_, bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
-                          clock_.now(), &row_workers_))
+                          clock_->now(), &row_workers_))
     transition_.reset();
 }
 
@@ -121,9 +121,9 @@ std::expected<bool, std::string> Composer::compose(const vcam_core::DecodedFrame
   if (!camera && !clip &&
       std::ranges::none_of(sources_, [](const std::shared_ptr<Source>& s) { return s->shows_alone(); }))
     return false;
-  gap_stats_.frame(clock_.now());
+  gap_stats_.frame(clock_->now());
   ensure_gpu();
-  const FrameTick frame{clock_.now(), camera, clip, clip_alpha, gpu_.get()};
+  const FrameTick frame{clock_->now(), camera, clip, clip_alpha, gpu_.get()};
   // Whatever way the frame ends, what the sources took for it is let go.
   struct EndFrame {
     Composer& c;

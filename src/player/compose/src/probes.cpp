@@ -46,7 +46,7 @@ bool probe_with(GpuCompositor& gpu, PhoneLanes* phones, std::uint32_t lane, std:
 }
 
 void Composer::keep_probes(std::span<const std::uint32_t> ids) {
-  const clock::Instant now = clock_.now();
+  const base::Clock::Instant now = clock_->now();
   std::erase_if(editor_probes_, [&](const auto& probe) { return now - probe.second > kEditorProbeLife; });
   std::vector<std::uint32_t> keep(ids.begin(), ids.end());
   for (const auto& probe : editor_probes_) keep.push_back(probe.first);
@@ -69,7 +69,7 @@ bool Composer::TileProbe::probe_with(std::uint32_t lane, bool request, std::uint
 bool Composer::probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
   if (!ensure_gpu()) return false;
   const std::uint32_t key = source.lane | kEditorProbeBit;
-  const clock::Instant now = clock_.now();
+  const base::Clock::Instant now = clock_->now();
   std::erase_if(editor_probes_,
                 [&](const auto& probe) { return probe.first == key || now - probe.second > kEditorProbeLife; });
   editor_probes_.emplace_back(key, now);

@@ -11,6 +11,7 @@
 
 #include "base/thread_keeper.hpp"
 #include "composer_fakes.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::compose::testing {
 namespace {
@@ -116,7 +117,7 @@ class CameraStages : public ::testing::Test {
     while (std::chrono::steady_clock::now() < deadline) {
       EXPECT_TRUE(composer->compose(&camera, clip, 255, true, false));
       if (done()) return true;
-      clock.sleep(34ms);
+      clock->sleep_for(34ms, {});
       std::this_thread::yield();
     }
     return false;
@@ -129,7 +130,7 @@ class CameraStages : public ::testing::Test {
     base::vision_threads().join_all();
   }
 
-  const clock::Clock clock = clock::Clock::held();
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
   Vision vision;
   std::optional<std::uint8_t> show_mode;
   bool body_wanted = false;
@@ -175,7 +176,7 @@ TEST_F(CameraStages, FollowOffDropsTheFaceWorkerAtOnceAndKeepsTheWindow) {
   ASSERT_TRUE(compose_until(frame, [&] { return c.camera_effects().follower().face().has_value(); }));
   // The detector is held inside a call: turning follow off still returns at once.
   const int calls = vision.faces_gate->close();
-  clock.sleep(200ms);
+  clock->sleep_for(200ms, {});
   ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
   ASSERT_TRUE(vision.faces_gate->wait_for_calls(calls + 1));
   const auto window = c.camera_layer().follow_window();
@@ -352,7 +353,7 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   const int face_calls = vision.faces_gate->close();
   const int cut_calls = vision.cut_gate->close();
   const int pose_calls = vision.pose_gate->close();
-  clock.sleep(200ms);
+  clock->sleep_for(200ms, {});
   ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
   ASSERT_TRUE(vision.faces_gate->wait_for_calls(face_calls + 1));
   ASSERT_TRUE(vision.cut_gate->wait_for_calls(cut_calls + 1));
@@ -365,7 +366,7 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   c.camera_layer().set(look);
   ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
   EXPECT_FALSE(c.camera_effects().follower().has_worker());
-  clock.sleep(1500ms);
+  clock->sleep_for(1500ms, {});
   ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
   EXPECT_FALSE(c.camera_effects().cutter().has_worker());
   EXPECT_FALSE(c.camera_effects().poser().has_worker());

@@ -11,6 +11,7 @@
 #include "composer_fakes.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "vcam_core/nv12.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace {
 
@@ -64,7 +65,7 @@ class ComposerTest : public ::testing::Test {
   int gpus_made = 0;
   std::vector<std::uint8_t> started_displays;
   compose::ScreenFrames* feed_frames = nullptr;
-  const player::clock::Clock clock = player::clock::Clock::held();
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
 };
 
 TEST_F(ComposerTest, NothingToShowTouchesNothing) {
@@ -269,25 +270,25 @@ TEST_F(ComposerTest, LightOnBlackClipIsFoundOnceAndDrawnSo) {
 TEST_F(ComposerTest, TransitionBlendsTheOldPictureIntoTheNew) {
   auto& c = make(false);
   const std::vector<std::uint8_t> old_nv12(player::frame::kNv12Bytes, 200), old_bgra(kBgraBytes, 200);
-  c.set_transition(player::transition::Running(400, player::transition::Kind::Fade, old_nv12, old_bgra, clock.now()));
-  clock.sleep(200ms);  // halfway: e = 0.5
+  c.set_transition(player::transition::Running(400, player::transition::Kind::Fade, old_nv12, old_bgra, clock->now()));
+  clock->sleep_for(200ms, {});  // halfway: e = 0.5
   const auto camera = solid(1080, 1920, {0, 0, 0});
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), (std::array<std::uint8_t, 4>{100, 100, 100, 227}));
   EXPECT_EQ(c.nv12()[0], (200 + 16) / 2);
   EXPECT_TRUE(c.transition_running());
-  clock.sleep(200ms);
+  clock->sleep_for(200ms, {});
   ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
   EXPECT_FALSE(c.transition_running());
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({0, 0, 0}));
 }
 
 // The transition's progress is the player's clock: it moves only when the held
-// clock does, and a hold on the clock keeps the blend where it is.
+// clock does, and a step in which the time stands still keeps the blend where it is.
 TEST_F(ComposerTest, TransitionFollowsTheHeldClock) {
   auto& c = make(false);
   const std::vector<std::uint8_t> old_nv12(player::frame::kNv12Bytes, 200), old_bgra(kBgraBytes, 200);
-  c.set_transition(player::transition::Running(400, player::transition::Kind::Fade, old_nv12, old_bgra, clock.now()));
+  c.set_transition(player::transition::Running(400, player::transition::Kind::Fade, old_nv12, old_bgra, clock->now()));
   const auto camera = solid(1080, 1920, {0, 0, 0});
   struct Row {
     std::chrono::milliseconds step;
@@ -297,9 +298,7 @@ TEST_F(ComposerTest, TransitionFollowsTheHeldClock) {
   };
   for (const Row& row : {Row{0ms, false, 200, true}, Row{100ms, false, 171, true}, Row{100ms, false, 108, true},
                          Row{100ms, true, 108, true}, Row{100ms, false, 44, true}, Row{100ms, false, 16, false}}) {
-    if (row.clock_held) clock.hold();
-    clock.sleep(row.step);
-    if (row.clock_held) clock.release();
+    if (!row.clock_held) (void)clock->sleep_for(row.step, {});
     ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
     EXPECT_EQ(c.nv12()[0], row.luma) << "after " << row.step.count() << " ms, held " << row.clock_held;
     EXPECT_EQ(c.transition_running(), row.running) << "luma " << int{row.luma};

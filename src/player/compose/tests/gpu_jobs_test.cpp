@@ -10,6 +10,7 @@
 #include "player/compose/composer.hpp"
 #include "player/compose/probes.hpp"
 #include "player/frame/testing/test_frames.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace {
 
@@ -62,7 +63,7 @@ class GpuJobs : public ::testing::Test {
   std::shared_ptr<FakeGpu::Record> gpu = std::make_shared<FakeGpu::Record>();
   std::shared_ptr<FakeLanes> lanes = std::make_shared<FakeLanes>();
   std::optional<compose::Composer> composer;
-  const player::clock::Clock clock = player::clock::Clock::held();
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
 };
 
 TEST_F(GpuJobs, APhoneLaneWithoutAPictureShowsTheStandbyCardQuietly) {
@@ -163,10 +164,10 @@ TEST_F(GpuJobs, TheProbesKeptFollowTheCallerTheEditorAndTheStages) {
   const std::uint32_t editor = 2 | compose::kEditorProbeBit;
   c.keep_probes(tiles);
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3, editor}));
-  clock.sleep(1s);
+  clock->sleep_for(1s, {});
   c.keep_probes(tiles);
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3, editor}));  // exactly 1 s old
-  clock.sleep(1ms);
+  clock->sleep_for(1ms, {});
   c.keep_probes(tiles);
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3}));
 

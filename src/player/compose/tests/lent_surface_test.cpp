@@ -11,6 +11,7 @@
 #include "player/frame/output.hpp"
 #include "player/transition/transition.hpp"
 #include "player/frame/testing/test_frames.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace {
 
@@ -64,7 +65,7 @@ class LentSurface : public ::testing::Test {
     return lending->compose(&in.camera, &in.clip, 200, want_bgra, want_preview);
   }
 
-  const player::clock::Clock clock = player::clock::Clock::held();
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
   compose::ComposerOptions options;
   FakeSurface surface;
   Inputs in;
@@ -119,7 +120,7 @@ TEST_F(LentSurface, AShownStingerOrARunningTransitionKeepsTheFrameInTheComposers
   const std::vector<std::uint8_t> old_nv12(kNv12Bytes, 40), old_bgra(kBgraBytes, 90);
   auto fade = [&] {
     return player::transition::Running(1000, player::transition::Kind::Fade, old_nv12, old_bgra,
-                                       clock.now() - std::chrono::milliseconds(250));
+                                       clock->now() - std::chrono::milliseconds(250));
   };
   for (const bool with_stinger : {true, false}) {
     const char* name = with_stinger ? "stinger" : "transition";

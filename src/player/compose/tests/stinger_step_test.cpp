@@ -7,6 +7,7 @@
 #include "player/compose/composer.hpp"
 #include "player/frame/output.hpp"
 #include "player/frame/testing/test_frames.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace {
 
@@ -55,7 +56,7 @@ class StingerStep : public ::testing::TestWithParam<bool> {
   bool on_gpu() const { return GetParam(); }
   compose::Composer& make() {
     compose::ComposerOptions o;
-    o.clock = player::clock::Clock::held();
+    o.clock = test_support::HeldClock::moving();
     if (on_gpu())
       o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
         return std::make_unique<FakeGpu>(gpu);
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, StingerStep, ::testing::Values(true, false),
 
 TEST(ProcessorStinger, AFrameOfAnotherSizeIsNotDrawn) {
   compose::ComposerOptions o;
-  o.clock = player::clock::Clock::held();
+  o.clock = test_support::HeldClock::moving();
   compose::Composer c(std::move(o));
   ScriptedPlayer player;
   player.slot = 3;

@@ -13,8 +13,8 @@ namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
-using clock::Duration;
-using clock::Instant;
+using Duration = base::Clock::Duration;
+using Instant = base::Clock::Instant;
 
 constexpr Duration kFirstStep = 33ms;
 constexpr Duration kLeastStep = 1ms;
@@ -67,7 +67,10 @@ void ClipPlayback::play(Play cmd, Instant now) {
   parts_.new_clip(!api::no_key(cmd.path), power != nullptr);
   library::on_camera(cmd.path);
   const std::uint64_t duration = decoder->duration_100ns();
-  ahead::Ahead ahead = ahead::Ahead::start(threads_, std::move(decoder), cmd.looping, parts_.clock.is_held());
+  // On a test's held clock the loop waits for each decoded frame, so that the
+  // real decoding speed does not show in the held time.
+  const bool held_time = parts_.clock != base::system_clock();
+  ahead::Ahead ahead = ahead::Ahead::start(threads_, std::move(decoder), cmd.looping, held_time);
   ++plays_;
   clip_.emplace(Clip{
       .first_pts = std::nullopt,

@@ -81,13 +81,10 @@ json::Value player_state(const Player& player) { return player.state().to_value(
 std::optional<std::string> player_preview(const Player& player) { return player.shared().preview_text->get(); }
 
 void player_sound(Player& player, std::uint64_t plays, std::uint64_t ms) {
-  const clock::Clock& clock = player.shared().compose_clock;
-  clock.hold();
-  const clock::Instant reported_at = clock.now();
+  const base::Clock::Instant reported_at = player.shared().compose_clock->now();
   (void)player.offer(Sound{.play = plays,
                            .position = std::chrono::milliseconds(base::saturate_cast<std::int64_t>(ms)),
                            .reported_at = reported_at});
-  clock.release();
 }
 
 std::expected<std::string, api::ApiError> camera_shot(Player& player, std::chrono::milliseconds timeout) {

@@ -50,7 +50,7 @@ std::optional<scenes::Scene> Editor::draft(const std::string& scene_id) const {
   });
 }
 
-bool Editor::wants_air(const std::optional<std::string>& scene_id, clock::Instant now) const {
+bool Editor::wants_air(const std::optional<std::string>& scene_id, base::Clock::Instant now) const {
   if (!scene_id || !show_) return false;
   const bool drafted =
       draft_cell_->with([&](const Draft& draft) { return draft.scene && draft.scene->id == *scene_id; });
@@ -58,14 +58,14 @@ bool Editor::wants_air(const std::optional<std::string>& scene_id, clock::Instan
   return !last_step_ || now - *last_step_ >= kAirStep;
 }
 
-void Editor::take_air(clock::Instant now, std::span<const std::uint8_t> picture, std::uint32_t width,
+void Editor::take_air(base::Clock::Instant now, std::span<const std::uint8_t> picture, std::uint32_t width,
                       std::uint32_t height) {
   last_step_ = now;
   if (picture.empty() || picture.size() != std::size_t{width} * height * 4) return;
   publish(now, payload(width, height, picture, false));
 }
 
-void Editor::publish(clock::Instant now, std::vector<std::uint8_t> bytes) {
+void Editor::publish(base::Clock::Instant now, std::vector<std::uint8_t> bytes) {
   gaps_.frame(now);
   ++seq_;
   preview_slot_->with([&](SeqBytes& slot) {
@@ -119,7 +119,7 @@ bool Editor::follow_draft(const TickInput& in) {
 // the preview is stale. None: no step now; true: the first step since a change.
 std::optional<bool> Editor::paced(const TickInput& in) {
   if (last_step_) {
-    const clock::Duration elapsed = std::max(in.now - *last_step_, clock::Duration::zero());
+    const base::Clock::Duration elapsed = std::max(in.now - *last_step_, base::Clock::Duration::zero());
     if (elapsed < kDrawStep) return std::nullopt;
     if (in.budget && elapsed <= kStaleLimit && *in.budget < kFrameBudget) return std::nullopt;
   }
@@ -216,7 +216,7 @@ bool Editor::take_surfaces(const TickInput& in) {
   return dirty;
 }
 
-void Editor::draw(clock::Instant now) {
+void Editor::draw(base::Clock::Instant now) {
   std::vector<scene::CameraView> views;
   views.reserve(thumbs_.size());
   for (const auto& [key, thumb] : thumbs_) views.push_back({key, thumb.frame});

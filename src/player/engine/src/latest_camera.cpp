@@ -19,10 +19,10 @@ void LatestCamera::clear() {
   frame_.reset();
 }
 
-std::uint64_t LatestCamera::wait_picture(std::uint64_t seen, std::chrono::nanoseconds timeout) const {
+bool LatestCamera::wait(base::Clock& clock, base::Clock::Instant until, std::stop_token stop,
+                        const std::function<bool()>& woken) const {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, timeout, [&] { return pictures_.load() != seen; });
-  return pictures_.load();
+  return clock.wait_until(lock, changed_, until, std::move(stop), woken);
 }
 
 }  // namespace player::engine

@@ -2,7 +2,7 @@
 
 namespace player::engine {
 
-void NoClips::play(Play cmd, clock::Instant) {
+void NoClips::play(Play cmd, base::Clock::Instant) {
   write_(PlayerState{.playing = false, .path = std::nullopt,
                      .error = "clip playback is not available", .plays = 0});
   (void)cmd;

@@ -26,23 +26,15 @@ std::expected<void, api::ApiError> Player::send(Cmd cmd) {
   open();
   std::lock_guard lock(sender_mutex_);
   if (!sender_) return std::unexpected(play_failed("player stopped"));
-  const clock::Clock& clock = shared_.compose_clock;
-  clock.hold();  // released by the compose loop when it takes the command
-  if (sender_->try_send(std::move(cmd)) != base::SendResult::Sent) {
-    clock.release();
+  if (sender_->try_send(std::move(cmd)) != base::SendResult::Sent)
     return std::unexpected(play_failed("player busy, try again"));
-  }
   return {};
 }
 
 bool Player::offer(Cmd cmd) {
   std::lock_guard lock(sender_mutex_);
   if (!sender_) return false;
-  const clock::Clock& clock = shared_.compose_clock;
-  clock.hold();  // released by the compose loop when it takes the command
-  if (sender_->try_send(std::move(cmd)) == base::SendResult::Sent) return true;
-  clock.release();
-  return false;
+  return sender_->try_send(std::move(cmd)) == base::SendResult::Sent;
 }
 
 std::expected<void, api::ApiError> Player::stop_clip() {

@@ -6,15 +6,15 @@
 
 namespace player::engine {
 
-RetrySink::RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::CameraCtl> ctl, clock::Clock clock,
-                     clock::Instant since)
+RetrySink::RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<base::Clock> clock,
+                     base::Clock::Instant since)
     : inner_(std::move(inner)), reopen_(std::move(reopen)), ctl_(std::move(ctl)), clock_(std::move(clock)),
       last_attempt_(since) {}
 
 std::expected<void, std::string> RetrySink::lost(std::string error) {
   base::log_error(fmt::format("camera sink lost, reopening: {}", error));
   inner_.reset();
-  last_attempt_ = clock_.now();
+  last_attempt_ = clock_->now();
   ctl_->sink_open.store(false);
   return std::unexpected(std::move(error));
 }
@@ -29,8 +29,8 @@ std::expected<void, std::string> RetrySink::push(const vcam_core::SinkFrame& fra
 }
 
 void RetrySink::reopen_if_due() {
-  if (clock_.since(last_attempt_) < kRetryInterval) return;
-  last_attempt_ = clock_.now();
+  if (clock_->since(last_attempt_) < kRetryInterval) return;
+  last_attempt_ = clock_->now();
   if (auto opened = reopen_()) inner_ = std::move(*opened);  // a failed reopen stays silent
   ctl_->sink_open.store(inner_ != nullptr);
 }

@@ -29,7 +29,8 @@ std::optional<std::string> env(const char* name) {
 
 // Waits for the stop: the pool thread of a launch without a camera pool.
 void idle_pool(const PoolRun& run) {
-  while (!run.stop.stop_requested()) run.clock.sleep(std::chrono::milliseconds(20));
+  while (run.clock->sleep_for(std::chrono::milliseconds(20), run.stop)) {
+  }
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
   shared.ctl->sink_open.store(camera_sink != nullptr);
   auto sink = std::make_unique<RetrySink>(
       std::move(camera_sink), [deps] { return open_camera_sink(deps); }, shared.ctl, shared.compose_clock,
-      shared.compose_clock.now());
+      shared.compose_clock->now());
 
   auto state_listener = [hooks = player.hooks()](const PlayerState& state) {
     if (hooks.on_state) hooks.on_state(state);

@@ -56,7 +56,7 @@ void StudioComposer::live_source(const std::optional<std::string>& source_id, bo
   composer_.ensure_nv12();
   composer_.ensure_bgra();
   composer_.set_transition(transition::start_switch(key, saved, stinger, composer_.nv12(), composer_.bgra(),
-                                                    composer_.clock().now()));
+                                                    composer_.clock()->now()));
 }
 
 void StudioComposer::apply_settings(const setup::CameraSetup& setup) {

@@ -56,15 +56,15 @@ bool enabled(const char* value) {
   return !text.empty() && text != "0" && text != "false";
 }
 
-TeeSink::TeeSink(SinkPtr inner, std::shared_ptr<FrameSender> sender, clock::Clock clock)
-    : inner_(std::move(inner)), sender_(std::move(sender)), clock_(std::move(clock)), start_(clock_.now()) {}
+TeeSink::TeeSink(SinkPtr inner, std::shared_ptr<FrameSender> sender, std::shared_ptr<base::Clock> clock)
+    : inner_(std::move(inner)), sender_(std::move(sender)), clock_(std::move(clock)), start_(clock_->now()) {}
 
 SinkPtr TeeSink::wrap(SinkPtr sink) {
-  return wrap_with(std::move(sink), std::getenv("ZQLINK_ENABLE"), shared_sender, clock::Clock::real());
+  return wrap_with(std::move(sink), std::getenv("ZQLINK_ENABLE"), shared_sender, base::system_clock());
 }
 
 SinkPtr TeeSink::wrap_with(SinkPtr sink, const char* enable_value,
-                           const std::function<std::shared_ptr<FrameSender>()>& sender, clock::Clock clock) {
+                           const std::function<std::shared_ptr<FrameSender>()>& sender, std::shared_ptr<base::Clock> clock) {
   if (!enabled(enable_value)) return sink;
   std::shared_ptr<FrameSender> running = sender();
   if (!running) return sink;
@@ -72,7 +72,7 @@ SinkPtr TeeSink::wrap_with(SinkPtr sink, const char* enable_value,
 }
 
 std::expected<void, std::string> TeeSink::push(const vcam_core::SinkFrame& frame) {
-  const auto stamp = static_cast<std::uint64_t>(clock_.since(start_).count() / 100);
+  const auto stamp = static_cast<std::uint64_t>(clock_->since(start_).count() / 100);
   sender_->send(frame.format == vcam_core::PixelFormat::Bgra, frame.width, frame.height, stamp, frame.data);
   return inner_->push(frame);
 }

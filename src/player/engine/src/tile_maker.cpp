@@ -55,7 +55,7 @@ void TileMaker::publish_empty_once(TileKind kind) {
   if (thumbs_->holds_tiles(kind)) thumbs_->publish(kind, {});
 }
 
-bool TileMaker::make(TileKind kind, TileDrawer* drawer, clock::Instant now) {
+bool TileMaker::make(TileKind kind, TileDrawer* drawer, base::Clock::Instant now) {
   const std::vector<player::engine::Entry> slots = pool_->slots();
   setup::Settings settings = ctl_->settings();
   setup::sources::migrate(settings);

@@ -11,8 +11,8 @@ namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
-using clock::Duration;
-using clock::Instant;
+using Duration = base::Clock::Duration;
+using Instant = base::Clock::Instant;
 
 constexpr Duration kLongestWait = 10ms;
 constexpr Duration kLongestClipWait = 100ms;
@@ -56,7 +56,7 @@ Worker::Worker(WorkerParts parts)
   tiles_.emplace(p_.pool, p_.ctl, p_.thumbs);
 }
 
-bool Worker::make_thumbs(TileKind kind) { return tiles_->make(kind, p_.composer->tile_drawer(), p_.clock.now()); }
+bool Worker::make_thumbs(TileKind kind) { return tiles_->make(kind, p_.composer->tile_drawer(), p_.clock->now()); }
 
 void Worker::follow_tile_demand(Instant now) {
   const TileDemandStep step = tile_demand_.tick(now, *p_.thumbs);
@@ -80,7 +80,7 @@ void Worker::set_state(PlayerState state) {
 void Worker::run(CmdChannel& commands) {
   if (!p_.stop.stop_requested()) {
     power_focus_ = p_.ctl->setup()->settings.power_focus;
-    const Instant start = p_.clock.now();
+    const Instant start = p_.clock->now();
     present_deadline_ = last_presented_ = camera_change_ = start;
     grid_ = FrameGrid{.count = 0, .rate = 60, .start = start};
     while (tick(commands) == TickEnd::Next && !p_.stop.stop_requested()) {
@@ -99,7 +99,7 @@ void Worker::exit() {
 Worker::TickEnd Worker::tick(CmdChannel& commands) {
   Tick t;
   t.paced = p_.sink->paced();
-  t.now = p_.clock.now();
+  t.now = p_.clock->now();
   t.grid_mode = !t.paced && p_.ctl->setup()->settings.output && p_.composer->scene_shown();
 
   std::optional<ClipDue> due;
@@ -110,7 +110,7 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
 
   std::optional<Cmd> cmd = commands.try_recv();
   if (!cmd && !commands.closed()) {
-    wait_for_work(t, longest_wait(t, due));
+    wait_for_work(t, longest_wait(t, due), commands);
     cmd = commands.try_recv();
   }
   if (!cmd && commands.closed()) {
@@ -118,7 +118,7 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
     if (!cmd) return TickEnd::Exit;
   }
 
-  t.now = p_.clock.now();
+  t.now = p_.clock->now();
   if (cmd) handle(std::move(*cmd), t.now);
   refresh(t.now);
 
@@ -142,7 +142,7 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   shares_ = shares;
   t.format = p_.sink->format();
   t.present_due = !t.paced || t.now >= present_deadline_;
-  t.jpeg_due = !jpeg_time_ || p_.clock.since(*jpeg_time_) >= kJpegInterval;
+  t.jpeg_due = !jpeg_time_ || p_.clock->since(*jpeg_time_) >= kJpegInterval;
   p_.composer->set_loop_flags(p_.sink->takes_surfaces(), t.jpeg_due);
 
   const Composed composed = compose(t);
@@ -152,8 +152,8 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   // Nothing is pushed while idle, so only this keeps a camera that came up
   // after the studio from staying unopened (and clips from refusing to play).
   if (idle_ && !p_.ctl->sink_open.load()) (void)p_.sink->set_idle();
-  step_editor(p_.clock.now());
-  follow_tile_demand(p_.clock.now());
+  step_editor(p_.clock->now());
+  follow_tile_demand(p_.clock->now());
 
   // The tiles are drawn on the GPU: it stays while they are made.
   if (idle_ && !t.want_preview && !clips_->on_air() && !clips_->outro() && !tile_demand_.active())
@@ -177,20 +177,21 @@ Duration Worker::longest_wait(const Tick& t, const std::optional<ClipDue>& due) 
   return kLongestWait;
 }
 
-void Worker::wait_for_work(const Tick& t, Duration wait) {
-  if (t.grid_mode) {
-    p_.clock.sleep_until(t.now + wait);
-  } else if (!p_.clock.is_held()) {
-    // A new camera picture ends the wait at once, so it is composed without delay.
-    if (wait > Duration::zero() && last_counter_ && main_slot_->pictures() == *last_counter_)
-      main_slot_->wait_picture(*last_counter_, wait);
-  } else if (wait > Duration::zero()) {
-    p_.clock.sleep(wait);
-  }
+void Worker::wait_for_work(const Tick& t, Duration wait, const CmdChannel& commands) {
+  if (wait <= Duration::zero()) return;
+  // The wait ends at its time, on a stop and, for an unpaced sink off the
+  // scene grid, on a new camera picture, so that it is composed without delay
+  // (a paced sink shows it at its next frame time). A queued command ends it
+  // at the next look, and is looked for once more before a held test clock
+  // moves on, so a command sent before the wait's end is handled at the time
+  // it was sent.
+  const std::optional<std::uint64_t> seen = t.grid_mode || t.paced ? std::nullopt : last_counter_;
+  (void)main_slot_->wait(*p_.clock, t.now + wait, p_.stop, [&] {
+    return commands.size() > 0 || commands.closed() || (seen && main_slot_->pictures() != *seen);
+  });
 }
 
 void Worker::handle(Cmd cmd, Instant now) {
-  p_.clock.release();  // the hold its sender took
   std::visit(
       [&](auto&& c) {
         using T = std::decay_t<decltype(c)>;
@@ -333,11 +334,11 @@ Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const Clip
 std::optional<Worker::Composed> Worker::compose_on_grid(const Tick& t, bool with_clip) {
   if (!t.paced) {
     if (grid_.due() > t.now + kGridSlack) return std::nullopt;
-    p_.clock.sleep_until(grid_.due());
+    (void)p_.clock->sleep_until(grid_.due(), p_.stop);
   } else if (!t.present_due) {
     return std::nullopt;
   }
-  const Instant now = p_.clock.now();
+  const Instant now = p_.clock->now();
   std::optional<ClipPicture> clip;
   if (with_clip) {
     (void)clips_->take_due(now, true);
@@ -351,7 +352,7 @@ std::optional<Worker::Composed> Worker::compose_on_grid(const Tick& t, bool with
 // A clip that has started: its due frames composed over the camera.
 std::optional<Worker::Composed> Worker::compose_clip(const Tick& t) {
   if (t.grid_mode && t.camera_takes_part) return compose_on_grid(t, true);
-  const bool present = t.paced ? t.present_due : p_.clock.since(last_presented_) >= kUnpacedClipGap;
+  const bool present = t.paced ? t.present_due : p_.clock->since(last_presented_) >= kUnpacedClipGap;
   if (!present) return std::nullopt;
   // A paced sink shows the newest due frame; an unpaced one takes them one by one.
   const std::optional<ClipPicture> clip = clips_->take_due(t.now, t.paced);
@@ -365,12 +366,12 @@ Worker::Composed Worker::compose(Tick& t) {
   if (clips_->on_air() && clips_->started(t.now)) {
     const std::optional<Composed> made = compose_clip(t);
     if (made && *made != Composed::Nothing) return *made;
-    const bool keep_alive = clips_->shows_frame() && p_.clock.since(last_presented_) >= kKeepAlive;
+    const bool keep_alive = clips_->shows_frame() && p_.clock->since(last_presented_) >= kKeepAlive;
     return keep_alive && t.present_due ? Composed::Repeat : Composed::Nothing;
   }
 
   if (clips_->outro()) {
-    if (!t.paced && p_.clock.since(last_presented_) < kOutroGap) return Composed::Nothing;
+    if (!t.paced && p_.clock->since(last_presented_) < kOutroGap) return Composed::Nothing;
     if (!t.present_due) return Composed::Nothing;
     if (const std::optional<ClipPicture> fading = clips_->outro_picture(t.now))
       return compose_now(t, true, &*fading);
@@ -389,7 +390,7 @@ Worker::Composed Worker::compose(Tick& t) {
     const OverlayComposed wanted{overlay_seq, t.want_preview, t.format};
     const auto* last = std::get_if<OverlayComposed>(&last_composed_);
     if (last && last->seq == wanted.seq && last->want_preview == wanted.want_preview && last->format == wanted.format) {
-      const bool repeat = t.paced || p_.clock.since(last_presented_) >= kKeepAlive;
+      const bool repeat = t.paced || p_.clock->since(last_presented_) >= kKeepAlive;
       return repeat ? Composed::Repeat : Composed::Nothing;
     }
     const Composed made = compose_now(t, false, nullptr);
@@ -410,7 +411,7 @@ Worker::Composed Worker::compose(Tick& t) {
 }
 
 void Worker::present(const Tick& t, bool repeat) {
-  const Instant now = p_.clock.now();
+  const Instant now = p_.clock->now();
   last_presented_ = now;
   if (now - present_deadline_ > kLateLimit) present_deadline_ = now;  // too late: re-base the grid
   present_deadline_ += kPresentStep;

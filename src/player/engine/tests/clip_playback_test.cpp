@@ -7,14 +7,15 @@
 #include "fakes.hpp"
 #include "library/library.hpp"
 #include "player/engine/clips/clip_playback.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
-using clock::Duration;
-using clock::Instant;
+using Duration = base::Clock::Duration;
+using Instant = base::Clock::Instant;
 using testing::DecoderLog;
 using testing::every;
 using testing::FakeDecoder;
@@ -26,7 +27,7 @@ constexpr std::uint64_t k40ms = 400'000;  // in 100 ns units
 // One clip stage on a held clock (its decode threads are waited for), driven
 // by hand as the compose loop would drive it.
 struct Playback : ::testing::Test {
-  clock::Clock clock = clock::Clock::held(kT0);
+  std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(kT0);
   std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::vector<PlayerState> states;
   std::vector<std::pair<bool, bool>> new_clips;

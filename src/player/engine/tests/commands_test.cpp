@@ -15,6 +15,7 @@
 #include "fakes.hpp"
 #include "player/engine/commands.hpp"
 #include "test_support/temp_dir.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::engine {
 namespace {
@@ -39,7 +40,7 @@ struct Commands : ::testing::Test {
     std::ofstream(clips / "job-1.mp4") << "clip";
     PlayerShared shared;
     shared.ctl = ctl;
-    shared.compose_clock = clock::Clock::held(clock::Instant{} + 50s);
+    shared.compose_clock = test_support::HeldClock::moving(base::Clock::Instant{} + 50s);
     shared.clip_preview = std::make_shared<clip_preview::ClipPreview>(
         [](const fs::path&) -> std::expected<DecoderPtr, std::string> {
           return DecoderPtr(std::make_shared<testing::FakeDecoder>(testing::every(400'000, 1)));
@@ -52,7 +53,7 @@ struct Commands : ::testing::Test {
   DataDir data_dir() const {
     return [this]() -> std::expected<fs::path, std::string> { return data.path(); };
   }
-  const clock::Clock& clock() const { return player->shared().compose_clock; }
+  const std::shared_ptr<base::Clock>& clock() const { return player->shared().compose_clock; }
   // The command as a task, on a runtime of its own that also stands in for the blocking pool.
   std::expected<std::string, api::ApiError> play_ready(library::Zovuzo& with, const std::string& id) {
     boost::asio::io_context context;
@@ -80,7 +81,7 @@ TEST_F(Commands, PlayQueuesTheClipAndStateAndPreviewReadWhatTheLoopWrote) {
 
 TEST_F(Commands, SoundReportsGoOnlyToARunningPipelineWithTheReportTime) {
   player_sound(*player, 1, 1500);  // never launches
-  EXPECT_EQ(clock().holds(), 0u);
+  EXPECT_EQ(commands->size(), 0u);
   ASSERT_TRUE(player->open());
   player_sound(*player, 3, 1500);
   const std::optional<Cmd> cmd = commands->try_recv();
@@ -88,12 +89,10 @@ TEST_F(Commands, SoundReportsGoOnlyToARunningPipelineWithTheReportTime) {
   const Sound& sound = std::get<Sound>(*cmd);
   EXPECT_EQ(sound.play, 3u);
   EXPECT_EQ(sound.position, 1500ms);
-  EXPECT_EQ(sound.reported_at, clock().now());
-  EXPECT_EQ(clock().holds(), 1u);  // the command's own, released by the loop
+  EXPECT_EQ(sound.reported_at, clock()->now());
 
   for (int i = 0; i < 10; ++i) player_sound(*player, 3, 0);  // a full channel loses reports quietly
   EXPECT_EQ(commands->size(), kCommandCapacity);
-  EXPECT_EQ(clock().holds(), 1u + kCommandCapacity);
   player->shutdown();
   player_sound(*player, 3, 0);
 }

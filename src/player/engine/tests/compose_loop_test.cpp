@@ -3,14 +3,15 @@
 #include "fakes.hpp"
 #include "player/engine/loop/frame_grid.hpp"
 #include "player/engine/loop/worker.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace player::engine {
 namespace {
 
 using namespace std::chrono_literals;
-using clock::Duration;
-using clock::Instant;
+using Duration = base::Clock::Duration;
+using Instant = base::Clock::Instant;
 using testing::FakeComposer;
 using testing::FakeSink;
 using testing::FakeSinkOptions;
@@ -30,7 +31,7 @@ vcam_core::DecodedFrame camera_frame(std::uint8_t value = 200) {
 // One compose loop on a held clock, run on the test's thread until a sink hook
 // requests the stop.
 struct LoopFixture : ::testing::Test {
-  clock::Clock clock = clock::Clock::held(kT0);
+  std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(kT0);
   std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::shared_ptr<SinkLog> sink_log = std::make_shared<SinkLog>();
   std::shared_ptr<FakeComposer::Log> composer_log = std::make_shared<FakeComposer::Log>();
@@ -54,11 +55,11 @@ struct LoopFixture : ::testing::Test {
   void next_case() {
     sink_log = std::make_shared<SinkLog>();
     commands = std::make_unique<CmdChannel>(kCommandCapacity);
-    clock = clock::Clock::held(kT0);
+    clock = test_support::HeldClock::moving(kT0);
     stopping = std::stop_source{};
   }
 
-  std::int64_t elapsed() const { return (clock.now() - kT0).count(); }
+  std::int64_t elapsed() const { return (clock->now() - kT0).count(); }
 
   void paint_overlay() {
     std::lock_guard lock(overlay->mutex);
@@ -67,7 +68,8 @@ struct LoopFixture : ::testing::Test {
   }
 
   FakeSinkOptions options(FakeSinkOptions o = {}) {
-    o.now_ns = [this] { return elapsed(); };
+    o.clock = clock;
+    o.origin = kT0;
     return o;
   }
 
@@ -146,7 +148,7 @@ TEST_F(LoopFixture, LatePresentationsReBaseTheGridOnlyPastTheLimit) {
     paint_overlay();
     run({.paced = true, .on_push = [&](std::size_t n) {
            // The third push takes a step plus the lateness, so the fourth comes late.
-           if (n == 3) clock.sleep(Duration(kStep + c.late_ns - kOverdueWait));
+           if (n == 3) clock->sleep_for(Duration(kStep + c.late_ns - kOverdueWait), {});
            if (n == 6) stopping.request_stop();
          }});
     const auto g = gaps();
@@ -242,13 +244,15 @@ TEST_F(LoopFixture, ShotsAnswerWithThePictureOrNoCameraPicture) {
   EXPECT_EQ(off->error(), "no camera picture");
 }
 
-TEST_F(LoopFixture, EveryCommandTakenReleasesTheHoldItsSenderTook) {
-  for (int i = 0; i < 3; ++i) {
-    clock.hold();
-    ASSERT_EQ(commands->try_send(Stop{}), base::SendResult::Sent);
-  }
-  run({.paced = false, .on_paced = [&] { if (commands->size() == 0 && clock.holds() == 0) stopping.request_stop(); }});
-  EXPECT_EQ(clock.holds(), 0u);
+TEST_F(LoopFixture, QueuedCommandsAreTakenBeforeTheHeldTimeMoves) {
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(commands->try_send(Stop{}), base::SendResult::Sent);
+  std::optional<base::Clock::Instant> all_taken;
+  run({.paced = false, .on_paced = [&] {
+         if (commands->size() != 0) return;
+         all_taken = clock->now();
+         stopping.request_stop();
+       }});
+  EXPECT_EQ(all_taken, kT0);
 }
 
 TEST_F(LoopFixture, AClosedEmptyChannelEndsTheLoopAndTheSinkIsToldIdle) {

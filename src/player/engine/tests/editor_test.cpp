@@ -8,6 +8,7 @@
 #include "player/engine/editor/scenes_preview.hpp"
 #include "player/engine/player.hpp"
 #include "player/scene/testing/scene_fakes.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::engine::editor {
 namespace {
@@ -53,7 +54,7 @@ class EditorPreview : public ::testing::Test {
     s.items = std::move(items);
     return s;
   }
-  void tick(clock::Instant at, std::optional<clock::Duration> budget = std::nullopt) {
+  void tick(base::Clock::Instant at, std::optional<base::Clock::Duration> budget = std::nullopt) {
     editor_.tick({.now = at, .control = ctl_, .pool = pool_, .current = current_, .live = nullptr,
                   .budget = budget, .probe = {}});
   }
@@ -68,10 +69,10 @@ class EditorPreview : public ::testing::Test {
     return p;
   }
 
-  clock::Instant t0_ = clock::Instant{} + 100s;
+  base::Clock::Instant t0_ = base::Clock::Instant{} + 100s;
   std::shared_ptr<DraftCell> draft_ = std::make_shared<DraftCell>();
   std::shared_ptr<FrameSlot> slot_ = std::make_shared<FrameSlot>();
-  Editor editor_{draft_, slot_, scene::ShowOptions{.clock = clock::Clock::held(t0_)}};
+  Editor editor_{draft_, slot_, scene::ShowOptions{.clock = test_support::HeldClock::moving(t0_)}};
   setup::CameraCtl ctl_{std::nullopt};
   Pool pool_;
   std::shared_ptr<LatestCamera> current_ = std::make_shared<LatestCamera>();
@@ -199,7 +200,7 @@ class GpuOnlyInput : public scene_src::SceneInput {
 TEST_F(EditorPreview, AGpuOnlyPictureIsReadBackThreeTimesThenKeptUntilItChanges) {
   std::uint64_t input_seq = 1;
   Editor editor(draft_, slot_,
-                scene::ShowOptions{.clock = clock::Clock::held(t0_),
+                scene::ShowOptions{.clock = test_support::HeldClock::moving(t0_),
                                    .open = [&](std::string_view, const json::Value&)
                                        -> std::expected<std::unique_ptr<scene_src::SceneInput>, std::string> {
                                      return std::make_unique<GpuOnlyInput>(input_seq);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "player/engine/loop/composer.hpp"
 #include "player/engine/previews.hpp"
 #include "vcam_core/sink.hpp"
@@ -45,7 +46,12 @@ struct FakeSinkOptions {
   std::string fail_surface{};   // non-empty: every push_surface fails with it
   std::function<void()> on_paced{};  // runs at each `paced` call (a test can block or stop the loop here)
   std::function<void(std::size_t count)> on_push{};  // runs after each successful push
-  std::function<std::int64_t()> now_ns = [] { return std::int64_t{0}; };
+  // Each push is logged at its time on `clock` after `origin`, in nanoseconds;
+  // without a clock, at 0.
+  std::shared_ptr<base::Clock> clock{};
+  base::Clock::Instant origin{};
+
+  std::uint64_t pushed_at() const { return clock ? static_cast<std::uint64_t>((clock->now() - origin).count()) : 0; }
 };
 
 class FakeSink final : public vcam_core::VideoSink {
@@ -59,7 +65,7 @@ class FakeSink final : public vcam_core::VideoSink {
     std::size_t count = 0;
     {
       std::lock_guard lock(log_->mutex);
-      log_->pushes.push_back(static_cast<std::uint64_t>(options_.now_ns()));
+      log_->pushes.push_back(options_.pushed_at());
       log_->formats.push_back(frame.format);
       log_->last_frame.assign(frame.data.begin(), frame.data.end());
       count = log_->pushes.size();
@@ -93,7 +99,7 @@ class FakeSink final : public vcam_core::VideoSink {
       std::lock_guard lock(log_->mutex);
       ++log_->surface_pushes;
       if (surface != &pixels_) return {};
-      log_->pushes.push_back(static_cast<std::uint64_t>(options_.now_ns()));
+      log_->pushes.push_back(options_.pushed_at());
       log_->formats.push_back(vcam_core::PixelFormat::Bgra);
       log_->last_frame.clear();
       for (std::uint32_t y = 0; y < vcam_core::kOutputSize.height; ++y) {

@@ -8,6 +8,7 @@
 #include "player/engine/loop/studio_composer.hpp"
 #include "player/engine/loop/worker.hpp"
 #include "vcam_core/nv12.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::engine {
 namespace {
@@ -17,7 +18,7 @@ using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
 
-const clock::Instant kT0 = clock::Instant{} + 100s;
+const base::Clock::Instant kT0 = base::Clock::Instant{} + 100s;
 constexpr std::size_t kPushes = 40;  // past the JPEG preview's third interval
 
 // An odd-width webcam-like picture that changes with `n`.
@@ -40,7 +41,7 @@ struct Seen {
 };
 
 Seen run_loop(bool lends) {
-  const clock::Clock clock = clock::Clock::held(kT0);
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(kT0);
   auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   ctl->preview_shown.store(true);
   auto pool = std::make_shared<Pool>();
@@ -57,7 +58,8 @@ Seen run_loop(bool lends) {
   std::stop_source stopping;
   Seen seen;
   FakeSinkOptions sink{.takes_surfaces = lends, .lends_pixels = lends};
-  sink.now_ns = [&] { return (clock.now() - kT0).count(); };
+  sink.clock = clock;
+  sink.origin = kT0;
   sink.on_push = [&](std::size_t count) {
     {
       std::lock_guard lock(log->mutex);

@@ -12,6 +12,7 @@
 #include "player/engine/start.hpp"
 #include "test_support/temp_dir.hpp"
 #include "test_support/log_lines.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::engine {
 namespace {
@@ -63,8 +64,8 @@ struct PlayerFixture : ::testing::Test {
 
   PlayerFixture() {
     shared.ctl = ctl;
-    shared.compose_clock = clock::Clock::held();
-    shared.pool_clock = clock::Clock::held();
+    shared.compose_clock = test_support::HeldClock::moving();
+    shared.pool_clock = test_support::HeldClock::moving();
   }
 
   LaunchDeps deps() {
@@ -73,7 +74,7 @@ struct PlayerFixture : ::testing::Test {
     d.profile_vcam = "1";
     d.open_device_sink = [this]() -> std::expected<SinkPtr, std::string> {
       FakeSinkOptions o = sink_options;
-      o.now_ns = [clock = shared.compose_clock] { return clock.now().time_since_epoch().count(); };
+      o.clock = shared.compose_clock;
       return std::make_unique<FakeSink>(sink_log, o);
     };
     d.make_composer = [this](const PlayerShared& s) { return std::make_unique<FakeComposer>(composer_log, s.overlay); };
@@ -82,7 +83,7 @@ struct PlayerFixture : ::testing::Test {
       clip_open_ended.store(true);
     };
     d.pool_loop = [this](const PoolRun& run) {
-      while (!run.stop.stop_requested()) run.clock.sleep(20ms);
+      while (!run.stop.stop_requested()) run.clock->sleep_for(20ms, {});
       pool_ended.store(true);
     };
     return d;
@@ -150,7 +151,7 @@ TEST_F(PlayerFixture, ACameraFrameComesOutComposedByTheStudioComposer) {
       frame.data[i + 3] = 255;
     }
     camera->store(std::move(frame), true);  // one picture, then repeats of its frame
-    while (!run.stop.stop_requested()) run.clock.sleep(20ms);
+    while (!run.stop.stop_requested()) run.clock->sleep_for(20ms, {});
   };
   auto player = start_with(events.hooks(), shared, d);
   ASSERT_TRUE(eventually([&] { return sink_log->push_count() >= 3; }));
@@ -187,7 +188,6 @@ TEST_F(PlayerFixture, SeventeenCommandsFitWhileTheLoopTakesNoneAndTheEighteenthI
   auto refused = player->send(Stop{});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), api::ApiError::local("play_failed", "player busy, try again"));
-  EXPECT_EQ(shared.compose_clock.holds(), 17u);  // the refused command gave its hold back
 
   {
     std::lock_guard lock(m);
@@ -324,7 +324,7 @@ TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAnd
     frame.height = 2;
     frame.data.assign(16, 200);
     camera->store(std::move(frame), true);
-    while (!run.stop.stop_requested()) run.clock.sleep(20ms);
+    while (!run.stop.stop_requested()) run.clock->sleep_for(20ms, {});
   };
   test_support::LogLines logged;
   auto player = start_with(events.hooks(), shared, d);

@@ -7,6 +7,7 @@
 #include "player/scene/testing/scene_fakes.hpp"  // the scene tests' recording compositor
 #include "player/engine/loop/scene_cams.hpp"
 #include "player/engine/loop/studio_composer.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::engine {
 namespace {
@@ -60,7 +61,7 @@ const Call* last_layer(const std::vector<Call>& calls, std::string_view op, std:
 // Two items on one camera (under two sources), one on the live camera and one
 // on a camera no slot serves.
 TEST(SceneCams, OneCameraUnderTwoSourcesIsLockedOnceAndSharedByBoth) {
-  const auto clock = clock::Clock::held();
+  const auto clock = test_support::HeldClock::moving();
   auto gpu = std::make_shared<RecordingGpu*>(nullptr);
   compose::ComposerOptions options;
   options.clock = clock;
@@ -116,7 +117,7 @@ TEST(SceneCams, OneCameraUnderTwoSourcesIsLockedOnceAndSharedByBoth) {
   EXPECT_EQ(c->bytes, main->with_frame([](const auto* f) { return f->data; })) << "the live camera's own frame";
   EXPECT_FALSE(d->picture) << "no slot, no frame";
 
-  clock.sleep(100ms);
+  clock->sleep_for(100ms, {});
   auto second = compose_frame();
   ASSERT_EQ(second.wait_for(10s), std::future_status::ready);
   calls = (*gpu)->take();

@@ -20,6 +20,7 @@
 #include "scenes/scene.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::engine {
 namespace {
@@ -89,7 +90,7 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   };
   std::atomic<std::uint64_t> scene_changes{1};
 
-  const clock::Clock clock = clock::Clock::held(clock::Instant{} + 100s);
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(base::Clock::Instant{} + 100s);
   auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   ASSERT_TRUE(ctl->change(true, {.rev = true, .apply_live = true, .save = false}, [](setup::Settings& s) {
     setup::sources::Source source;

@@ -3,6 +3,7 @@
 #include "fakes.hpp"
 #include "player/engine/sink/retry_sink.hpp"
 #include "player/engine/sink/tee_sink.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace player::engine {
@@ -18,7 +19,7 @@ const vcam_core::SinkFrame kFrame{kBytes, 2, 2, vcam_core::PixelFormat::Bgra};
 
 // A retry sink on a held clock whose reopen calls are counted and answered by `reopen_ok`.
 struct RetryFixture : ::testing::Test {
-  clock::Clock clock = clock::Clock::held();
+  std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
   std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::shared_ptr<SinkLog> log = std::make_shared<SinkLog>();
   int reopens = 0;
@@ -33,7 +34,7 @@ struct RetryFixture : ::testing::Test {
           if (!reopen_ok) return std::unexpected(std::string("still gone"));
           return std::make_unique<FakeSink>(log);
         },
-        ctl, clock, clock.now());
+        ctl, clock, clock->now());
   }
   SinkPtr failing(FakeSinkOptions options) { return std::make_unique<FakeSink>(log, std::move(options)); }
 };
@@ -67,10 +68,10 @@ TEST_F(RetryFixture, ReopensOnlyOnceTwoSecondsHavePassedSinceTheLoss) {
     (void)logged.take();
     const auto poke = [&] { return c.idle ? sink.set_idle() : sink.push(kFrame); };
 
-    clock.sleep(1900ms);
+    clock->sleep_for(1900ms, {});
     EXPECT_TRUE(poke());  // without a reopen
     EXPECT_EQ(reopens, 0);
-    clock.sleep(100ms);
+    clock->sleep_for(100ms, {});
     (void)logged.take();
     EXPECT_TRUE(poke());
     EXPECT_EQ(logged.take(), "");  // a failed reopen stays silent
@@ -86,7 +87,7 @@ TEST_F(RetryFixture, AFailedSurfacePushDropsTheSinkAndTheNextPushWaits) {
   EXPECT_FALSE(sink.push_surface(sink.acquire_surface()));
   EXPECT_EQ(logged.take(), "camera sink lost, reopening: surface refused\n");
   EXPECT_FALSE(ctl->sink_open.load());
-  clock.sleep(1s);
+  clock->sleep_for(1s, {});
   EXPECT_TRUE(sink.push(kFrame));
   EXPECT_EQ(reopens, 0);
   EXPECT_TRUE(sink.push_surface(nullptr));  // without a sink: success, and no reopen
@@ -142,10 +143,10 @@ struct RecordingSender final : zqlink_tap::FrameSender {
 TEST(TeeSink, CopiesByteFramesWithTheirTimeButNotSurfaces) {
   auto log = std::make_shared<SinkLog>();
   auto sender = std::make_shared<RecordingSender>();
-  const clock::Clock clock = clock::Clock::held();
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
   SinkPtr tee = zqlink_tap::TeeSink::wrap_with(std::make_unique<FakeSink>(log, FakeSinkOptions{.takes_surfaces = true}),
                                                "1", [&] { return sender; }, clock);
-  clock.sleep(std::chrono::nanoseconds(1'234'567));
+  clock->sleep_for(std::chrono::nanoseconds(1'234'567), {});
   EXPECT_TRUE(tee->push(kFrame));
   EXPECT_TRUE(tee->push_surface(tee->acquire_surface()));
   ASSERT_EQ(sender->stamps.size(), 1u);
@@ -165,7 +166,7 @@ TEST(TeeSink, TheSinkComesBackUnwrappedWhenOffOrWithoutASender) {
         [&]() -> std::shared_ptr<zqlink_tap::FrameSender> {
           return has_sender ? std::make_shared<RecordingSender>() : nullptr;
         },
-        clock::Clock::held());
+        test_support::HeldClock::moving());
     EXPECT_EQ(out.get(), raw) << value;
   }
 }

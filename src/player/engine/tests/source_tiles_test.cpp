@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using setup::sources::Source;
 
-clock::Instant at(std::chrono::milliseconds ms) { return clock::Instant{} + ms; }
+base::Clock::Instant at(std::chrono::milliseconds ms) { return base::Clock::Instant{} + ms; }
 
 TEST(SourceThumbs, PublicationsCountAndReadersSeeOnlyNewerLists) {
   SourceThumbs thumbs;

@@ -1,22 +1,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "base/stop_wait.hpp"
 #include "player/fxvideo/video.hpp"
 
 namespace player::fxvideo {
 namespace {
-
-// Returns at `due`, or as soon as `stop` is requested. A held clock jumps to
-// `due` at once.
-void wait_until(const clock::Clock& clock, clock::Instant due, const std::stop_token& stop) {
-  if (clock.is_held()) {
-    clock.sleep_until(due);
-    return;
-  }
-  const clock::Instant now = clock.now();
-  if (due > now) (void)base::wait_unless_stopped(stop, due - now);
-}
 
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;  // 100 ns
 
@@ -44,11 +32,11 @@ void deliver(Frame frame, FrameSlot& frames, SinkSlot& sinks, std::uint64_t& seq
 }  // namespace
 
 std::expected<void, std::string> run(const std::filesystem::path& path, const Opener& opener, FrameSlot& frames,
-                                     SinkSlot& sinks, std::stop_token stop, const clock::Clock& clock) {
+                                     SinkSlot& sinks, std::stop_token stop, const std::shared_ptr<base::Clock>& clock) {
   auto opened = opener(path);
   if (!opened) return std::unexpected(std::move(opened.error()));
   vcam_core::VideoDecoder& decoder = **opened;
-  const clock::Instant start = clock.now();
+  const base::Clock::Instant start = clock->now();
   if (stop.stop_requested()) return {};
 
   std::uint64_t loop_base = 0, last_pts = 0, seq = 0;
@@ -64,11 +52,11 @@ std::expected<void, std::string> run(const std::filesystem::path& path, const Op
       delivered = 0;
     } else {
       last_pts = (*next)->pts;
-      const auto due = start + std::chrono::duration_cast<clock::Duration>(
+      const auto due = start + std::chrono::duration_cast<base::Clock::Duration>(
                                    Ticks(static_cast<std::int64_t>(clamped_sum(loop_base, last_pts))));
       // A late frame goes at once; the pace never moves. A stop cuts the
       // wait short, and the frame still goes before the thread ends.
-      wait_until(clock, due, stop);
+      (void)clock->sleep_until(due, stop);
       ++delivered;
       deliver(std::move(**next), frames, sinks, seq);
     }

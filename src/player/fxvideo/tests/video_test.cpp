@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace player::fxvideo {
@@ -15,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const clock::Instant kT0 = clock::Instant{} + 100s;
+const base::Clock::Instant kT0 = base::Clock::Instant{} + 100s;
 
 template <typename F>
 bool eventually(F done, std::chrono::seconds limit = 10s) {
@@ -100,7 +101,7 @@ struct Play : ::testing::Test {
   base::ThreadKeeper keeper;
   std::shared_ptr<DecoderState> state = std::make_shared<DecoderState>();
 
-  Video start(Script script, clock::Clock clock = clock::Clock::held(kT0)) {
+  Video start(Script script, std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(kT0)) {
     return Video::start("fx/clip.mp4", fake_opener(std::move(script), state), {clock, &keeper});
   }
   // Drops the video and lets its thread run to its end.
@@ -117,18 +118,18 @@ struct Play : ::testing::Test {
 
 struct Delivery {
   std::uint64_t pts;
-  clock::Duration at;  // after the start
+  base::Clock::Duration at;  // after the start
 };
 
 TEST_F(Play, PacesFramesByTheirTimesAndEachPassStartsASixtiethAfterTheLastFrame) {
-  const clock::Clock clock = clock::Clock::held(kT0);
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(kT0);
   std::mutex mutex;
   std::vector<Delivery> seen;
   {
     Video video = start({.pts = {0, 333'333, 666'666}}, clock);
     video.set_sink([&](const Frame& frame) {
       std::lock_guard lock(mutex);
-      seen.push_back({frame.pts, clock.now() - kT0});
+      seen.push_back({frame.pts, clock->now() - kT0});
       return true;
     });
     ASSERT_TRUE(eventually([&] {
@@ -199,7 +200,7 @@ TEST_F(Play, ASinkThatTakesFramesLeavesNothingAndOneThatRefusesLeavesEveryFrame)
 TEST_F(Play, DroppingTheVideoDuringALongWaitDeliversThatFrameAndEnds) {
   std::atomic<int> delivered = 0;
   {
-    Video video = start({.pts = {0, 1'000'000'000}}, clock::Clock::real());  // the second frame 100 s later
+    Video video = start({.pts = {0, 1'000'000'000}}, base::system_clock());  // the second frame 100 s later
     video.set_sink([&](const Frame&) {
       ++delivered;
       return true;
@@ -248,7 +249,7 @@ TEST_F(Play, AFileThatDoesNotOpenEndsTheThreadWithTheOpenersError) {
       [](const std::filesystem::path& path) -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
         return std::unexpected("cannot open " + path.string() + ": No such file or directory");
       },
-      {clock::Clock::held(kT0), &keeper});
+      {test_support::HeldClock::moving(kT0), &keeper});
   keeper.join_all();
   EXPECT_EQ(test_support::captured_log(),
             "room effects: fx/missing.mp4 stopped: cannot open fx/missing.mp4: No such file or directory\n");

@@ -13,6 +13,7 @@
 #include "player/compose/testing/looping_video.hpp"
 #include "real_frame.hpp"
 #include "player/frame/testing/test_frames.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::gpu_compose::testing {
 namespace {
@@ -90,18 +91,18 @@ class GpuCameraEffects : public ::testing::Test {
   // for the frame read back, at most a minute of real time: on a loaded machine
   // the software GPU can take over a second a frame.
   template <typename Done>
-  bool compose_until(const vcam_core::DecodedFrame& camera, Done done, clock::Duration step = 33ms) {
+  bool compose_until(const vcam_core::DecodedFrame& camera, Done done, base::Clock::Duration step = 33ms) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
       EXPECT_TRUE(composer->compose(&camera, nullptr, 255, false, false).value_or(false));
       if (done()) return true;
-      clock.sleep(step);
+      clock->sleep_for(step, {});
     }
     return false;
   }
   int y_at(std::uint32_t x, std::uint32_t y) const { return yuv_at(composer->nv12(), x, y).y; }
 
-  const clock::Clock clock = clock::Clock::held(clock::Instant{} + 100s);
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(base::Clock::Instant{} + 100s);
   std::shared_ptr<std::atomic<bool>> answering = std::make_shared<std::atomic<bool>>(true);
   std::optional<compose::Composer> composer;
 };

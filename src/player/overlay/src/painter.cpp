@@ -34,11 +34,11 @@ std::optional<std::chrono::milliseconds> stage_timeout(const std::optional<nanos
 
 }  // namespace
 
-Painter::Painter(StageLink stage, Layers layers, Clocks clocks, stage_overlay::PictureLookup pictures,
+Painter::Painter(StageLink stage, Layers layers, std::shared_ptr<base::Clock> clock, stage_overlay::PictureLookup pictures,
                  std::shared_ptr<compose::OverlaySlot> slot)
     : stage_(std::move(stage)),
       layers_(std::move(layers)),
-      clocks_(std::move(clocks)),
+      clock_(std::move(clock)),
       pictures_(std::move(pictures)),
       lookup_(pictures_ ? pictures_ : [](std::string_view) -> std::optional<stage_overlay::draw::Image> { return std::nullopt; }),
       slot_(std::move(slot)) {}
@@ -54,7 +54,7 @@ void Painter::pass() {
   const std::uint64_t version = stage_.wait_change(last, stage_timeout(wait_));
   if (version != last || !last_version_) rebuild(version);
 
-  const std::uint64_t now_ms = clocks_.wall_ms();
+  const std::uint64_t now_ms = clock_->wall_ms();
   const Visible visible = gather(now_ms);
   if (due(visible, now_ms)) paint(visible, now_ms);
   caption_ = visible.caption;
@@ -67,7 +67,7 @@ void Painter::rebuild(std::uint64_t version) {
   if (next && show_) stage_overlay::themes::apply_theme(next->layout, kShowTheme);
   if (next && next->battle) {
     const stage_overlay::model::BattleState* previous = model_ && model_->battle ? &*model_->battle : nullptr;
-    stage_overlay::motion::carry_motion(previous, *next->battle, static_cast<double>(clocks_.wall_ms()));
+    stage_overlay::motion::carry_motion(previous, *next->battle, static_cast<double>(clock_->wall_ms()));
   }
   model_ = std::move(next);
   layers_.captions.place(model_ ? std::optional(model_->layout) : caption_layout);
@@ -108,7 +108,7 @@ bool Painter::due(const Visible& visible, std::uint64_t now_ms) {
     wait_.reset();
     return false;
   }
-  const nanoseconds elapsed = clocks_.monotonic.since(*last_paint_);
+  const nanoseconds elapsed = clock_->since(*last_paint_);
   if (visible.caption || card_) return wait_for(kCapped, elapsed);
   if (!model_) {
     if (dirty_) return true;  // paints the overlay away
@@ -130,7 +130,7 @@ void Painter::paint(const Visible& visible, std::uint64_t now_ms) {
   if (visible.top && layers_.card_paint) layers_.card_paint(canvas_, *visible.top, now_ms);
 
   timer_interval_ = timer_interval(model_, now_ms);
-  if (visible.caption || model_ || card_) last_paint_ = clocks_.monotonic.now();
+  if (visible.caption || model_ || card_) last_paint_ = clock_->now();
   else last_paint_.reset();
   publish();
   ++paints_;

@@ -17,12 +17,6 @@
 namespace player::overlay {
 namespace {
 
-std::uint64_t wall_ms() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-  return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-}
-
 // The cache's lookup, or none without a data folder.
 stage_overlay::PictureLookup picture_cache(shell::App& app, const std::shared_ptr<stage::Stage>& stage) {
   auto data_dir = app.app_data_dir();
@@ -76,7 +70,7 @@ std::expected<void, std::string> start(shell::App& app, std::shared_ptr<compose:
                    return stage->wait_change(last, timeout);
                  },
                  .overlay_input = [stage] { return stage->overlay_input(); }};
-  auto painter = std::make_unique<Painter>(std::move(link), studio_layers(app), Clocks{.wall_ms = wall_ms},
+  auto painter = std::make_unique<Painter>(std::move(link), studio_layers(app), base::system_clock(),
                                            picture_cache(app, stage), std::move(slot));
   // New caption words wake the painter, which otherwise sleeps on the stage.
   caption_out::output().on_view_change([weak = std::weak_ptr<stage::Stage>(stage)] {

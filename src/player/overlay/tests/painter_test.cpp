@@ -8,6 +8,7 @@
 #include "player/overlay/painter.hpp"
 #include "powers/effect.hpp"
 #include "stage_overlay/documents.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::overlay {
 namespace {
@@ -71,15 +72,19 @@ class Painting : public ::testing::Test {
   Painter& painter() {
     if (!painter_)
       painter_ = std::make_unique<Painter>(stage_.link(), layers_,
-                                           Clocks{.wall_ms = [this] { return wall_ms_; }, .monotonic = mono_},
+                                           clock_,
                                            lookup_, slot_);
     return *painter_;
   }
-  // Both clocks move on.
-  void advance(std::chrono::milliseconds by) {
-    mono_.sleep(by);
-    wall_ms_ += static_cast<std::uint64_t>(by.count());
+  // The monotonic and the wall time move on.
+  void advance(std::chrono::milliseconds by) { clock_->advance(by); }
+  // The paint pace's time moves on; the wall time stays (the same moment on the overlay).
+  void advance_pace(std::chrono::milliseconds by) {
+    const auto wall = clock_->wall();
+    clock_->advance(by);
+    clock_->set_wall(wall);
   }
+  double wall_ms() const { return static_cast<double>(clock_->wall_ms()); }
   std::uint64_t seq() {
     std::lock_guard lock(slot_->mutex);
     return slot_->seq;
@@ -93,8 +98,9 @@ class Painting : public ::testing::Test {
   Layers layers_;
   bool show_ = false;
   std::optional<show_out::card::Shown> card_;
-  std::uint64_t wall_ms_ = 1'700'000'000'000;
-  clock::Clock mono_ = clock::Clock::held();
+  std::shared_ptr<test_support::HeldClock> clock_ = std::make_shared<test_support::HeldClock>(
+      test_support::HeldClock::Sleeps::wait_for_test, base::Clock::Instant{},
+      std::chrono::system_clock::time_point{std::chrono::milliseconds(1'700'000'000'000)});
   stage_overlay::PictureLookup lookup_;
   std::shared_ptr<compose::OverlaySlot> slot_ = std::make_shared<compose::OverlaySlot>();
   std::unique_ptr<Painter> painter_;
@@ -118,7 +124,7 @@ TEST_F(Painting, NothingEnabledPaintsOnceEmptyThenWaitsForAChange) {
 
 TEST_F(Painting, ABattleCountdownRepaintsAtItsNextWholeSecondWhenNothingMoves) {
   stage_.input.camera = camera(true, false);
-  stage_.input.battle = battle(static_cast<double>(wall_ms_) + 5432.7);
+  stage_.input.battle = battle(wall_ms() + 5432.7);
   painter().pass();
   ASSERT_EQ(painter().paints(), 1u);
   ASSERT_TRUE(painter().model() && painter().model()->battle);
@@ -154,7 +160,7 @@ TEST_F(Painting, TheShowStartingAndStoppingRebuildsWithAndWithoutItsTheme) {
 
 TEST_F(Painting, TheLastCardGoingPaintsOnceMoreAndEmptiesTheSlot) {
   stage_.input.camera = camera(false);
-  card_ = show_out::card::Shown{.fade = 1, .set_ms = wall_ms_};
+  card_ = show_out::card::Shown{.fade = 1, .set_ms = clock_->wall_ms()};
   painter().pass();
   EXPECT_EQ(seq(), 1u);
   EXPECT_EQ(picture().size(), kCanvasBytes);
@@ -218,7 +224,7 @@ TEST_F(Painting, APictureArrivingIsDrawnOnTheNextPass) {
     return stage_overlay::draw::Image::from_rgba(4, 4, std::vector<std::uint8_t>(64, 255));
   };
   stage_.input.camera = camera(true);
-  stage_.input.battle = battle(static_cast<double>(wall_ms_) + 60'000, avatar);
+  stage_.input.battle = battle(wall_ms() + 60'000, avatar);
   painter().pass();
   EXPECT_NE(std::find(asked.begin(), asked.end(), avatar), asked.end());  // asked for before the first paint
   advance(400ms);  // past the elements' entrance
@@ -229,7 +235,7 @@ TEST_F(Painting, APictureArrivingIsDrawnOnTheNextPass) {
 
   arrived = true;
   stage_.touch();  // what the cache does when the picture is in
-  mono_.sleep(40ms);  // the same moment on the overlay, so only the picture differs
+  advance_pace(40ms);  // the same moment on the overlay, so only the picture differs
   painter().pass();
   EXPECT_GT(seq(), painted);
   EXPECT_NE(picture(), without);
@@ -237,14 +243,14 @@ TEST_F(Painting, APictureArrivingIsDrawnOnTheNextPass) {
 
 TEST_F(Painting, AnEnabledCameraOverlayIsHandedOverOnlyWhenItsPictureChanges) {
   stage_.input.camera = camera(true);
-  stage_.input.battle = battle(static_cast<double>(wall_ms_) + 60'000);
+  stage_.input.battle = battle(wall_ms() + 60'000);
   painter().pass();
   advance(400ms);  // past the elements' entrance
   painter().pass();
   const std::uint64_t shown = seq();
   ASSERT_FALSE(picture().empty());
   for (int i = 0; i < 5; ++i) {  // the same moment painted again
-    mono_.sleep(1s);
+    advance_pace(1s);
     painter().pass();
   }
   EXPECT_GT(painter().paints(), 2u);
@@ -252,7 +258,7 @@ TEST_F(Painting, AnEnabledCameraOverlayIsHandedOverOnlyWhenItsPictureChanges) {
 
   stage_.input.battle->teams[0].score = 900;  // the stage changes
   stage_.touch();
-  mono_.sleep(1s);
+  advance_pace(1s);
   painter().pass();
   EXPECT_EQ(seq(), shown + 1);
 }

@@ -21,10 +21,10 @@ class Report {
  public:
   explicit Report(const SourceRun& run) : run_(run) {}
 
-  void start_grace() { grace_until_ = run_.clock.now() + run_.timing.grace; }
+  void start_grace() { grace_until_ = run_.clock->now() + run_.timing.grace; }
 
   void set(const CameraStatus& status) {
-    const auto now = run_.clock.now();
+    const auto now = run_.clock->now();
     const CameraStatus stored = run_.status->with([&](CameraStatus& current) {
       if (current.state == State::NotConnected && status.state != State::NotConnected) start_grace();
       CameraStatus result = status;
@@ -46,7 +46,7 @@ class Report {
 
  private:
   const SourceRun& run_;
-  std::optional<clock::Instant> grace_until_;
+  std::optional<base::Clock::Instant> grace_until_;
 };
 
 // What a camera session shares with its source thread.
@@ -145,7 +145,7 @@ void camera_loop(const SourceRun& run) {
   Report report(run);
   report.start_grace();
   auto backoff = std::chrono::seconds(1);
-  std::optional<clock::Instant> retry_at;
+  std::optional<base::Clock::Instant> retry_at;
   std::uint64_t noted_rev = 0;
   std::thread lingering;  // a session that did not stop in time; joined before this thread ends
   auto finish = [&] {
@@ -166,11 +166,10 @@ void camera_loop(const SourceRun& run) {
           report.set({State::Opening, {}});
           break;
         }
-        const auto now = run.clock.now();
+        const auto now = run.clock->now();
         if (now >= *retry_at) break;
-        // A held test clock jumps the whole pause at once.
-        if (run.clock.is_held()) run.clock.sleep(*retry_at - now);
-        else std::this_thread::sleep_for(std::min<clock::Duration>(run.timing.tick, *retry_at - now));
+        // In steps, so that a set-up change or a stop ends the pause.
+        (void)run.clock->sleep_until(std::min(*retry_at, now + run.timing.tick), run.stop);
       }
     }
 
@@ -209,7 +208,7 @@ void camera_loop(const SourceRun& run) {
       report.start_grace();
       backoff = std::chrono::seconds(1);
     }
-    retry_at = run.clock.now() + backoff;
+    retry_at = run.clock->now() + backoff;
     backoff = std::min(backoff, std::chrono::seconds(5)) * 2;
   }
 }

@@ -78,7 +78,7 @@ std::vector<Group> group(const std::vector<CameraKey>& keys, const CameraResolve
 class PoolThread {
  public:
   PoolThread(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
-             std::stop_token stop, clock::Clock clock)
+             std::stop_token stop, std::shared_ptr<base::Clock> clock)
       : deps_(deps), ctl_(std::move(ctl)), pool_(std::move(pool)), stop_(std::move(stop)), clock_(std::move(clock)) {}
 
   void run() {
@@ -90,7 +90,7 @@ class PoolThread {
         recompute(snap, *setup);
         last = std::move(snap);
       }
-      clock_.sleep(deps_.timing.tick);
+      (void)clock_->sleep_for(deps_.timing.tick, stop_);
     }
     for (auto& slot : slots_) slot.stop.request_stop();
     pool_->publish({});
@@ -152,7 +152,7 @@ class PoolThread {
   std::shared_ptr<setup::CameraCtl> ctl_;
   std::shared_ptr<engine::Pool> pool_;
   std::stop_token stop_;
-  clock::Clock clock_;
+  std::shared_ptr<base::Clock> clock_;
   std::vector<Slot> slots_;
   base::ThreadKeeper threads_;  // the slots' threads, each joined once it has ended
 };
@@ -160,7 +160,7 @@ class PoolThread {
 }  // namespace
 
 void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
-               std::stop_token stop, clock::Clock clock) {
+               std::stop_token stop, std::shared_ptr<base::Clock> clock) {
   PoolThread(deps, std::move(ctl), std::move(pool), std::move(stop), std::move(clock)).run();
 }
 

@@ -9,6 +9,7 @@
 #include "base/thread.hpp"
 #include "player/pool/pool_loop.hpp"
 #include "test_support.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::pool {
 namespace {
@@ -46,7 +47,7 @@ class CameraLoop : public ::testing::Test {
     attempt_ = std::move(attempt);
     run_.opener = [this](const CameraKey&) {
       std::lock_guard lock(mutex_);
-      opens_.push_back(clock_.now());
+      opens_.push_back(clock_->now());
       return attempt_(static_cast<int>(opens_.size()) - 1);
     };
     run_.timing = timing;
@@ -78,7 +79,7 @@ class CameraLoop : public ::testing::Test {
     return std::unexpected(CameraError{std::nullopt, std::move(text)});
   }
 
-  clock::Clock clock_ = clock::Clock::held();
+  std::shared_ptr<base::Clock> clock_ = test_support::HeldClock::moving();
   std::stop_source stop_;
   std::shared_ptr<setup::CameraCtl> ctl_ = std::make_shared<setup::CameraCtl>(std::nullopt);
   StatusLog log_{*ctl_};
@@ -98,7 +99,7 @@ class CameraLoop : public ::testing::Test {
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(false);
   std::thread thread_;
   std::mutex mutex_;
-  std::vector<clock::Instant> opens_;
+  std::vector<base::Clock::Instant> opens_;
   Attempt attempt_;
 };
 
@@ -159,17 +160,19 @@ TEST_F(CameraLoop, AFailureAfterPicturesShowsAtOnceAndPausesStartAgainAtOneSecon
 }
 
 TEST_F(CameraLoop, ASetUpChangeEndsThePauseAndResetsIt) {
-  clock_.hold();  // pauses cannot pass until released
+  // The time moves only when the test moves it.
+  auto held = std::make_shared<test_support::HeldClock>();
+  clock_ = run_.clock = held;
   start([](int) { return fail("no luck"); });
-  ASSERT_TRUE(eventually([&] { return open_count() == 1; }));
-  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(held->wait_sleeping());
   EXPECT_EQ(open_count(), 1u) << "waiting out the pause";
   ctl_->devices_changed();
+  ASSERT_TRUE(held->wake());
   ASSERT_TRUE(eventually([&] { return open_count() == 2; }));
-  EXPECT_EQ(pauses().at(0), 0) << "no time passed: the change ended the pause";
-  clock_.release();
-  ASSERT_TRUE(eventually([&] { return open_count() >= 3; }));
-  EXPECT_EQ(pauses().at(1), 1) << "the pause started again from one second";
+  const double step = std::chrono::duration<double>(run_.timing.tick).count();
+  EXPECT_DOUBLE_EQ(pauses().at(0), step) << "the change ended the pause at its next look";
+  while (open_count() < 3) ASSERT_TRUE(held->wake());
+  EXPECT_DOUBLE_EQ(pauses().at(1), 1) << "the pause started again from one second";
 }
 
 TEST_F(CameraLoop, BlackFramesShowOpeningDuringTheGraceThenNoSignalUntilAPicture) {
@@ -183,7 +186,7 @@ TEST_F(CameraLoop, BlackFramesShowOpeningDuringTheGraceThenNoSignalUntilAPicture
   ASSERT_TRUE(eventually([&] { return run_.latest->frames() > 10; }));
   EXPECT_EQ(run_.latest->pictures(), 0u);
   EXPECT_EQ(log_.last(), testing::kOpening);
-  clock_.sleep(13s);
+  clock_->sleep_for(13s, {});
   ASSERT_TRUE(eventually([&] { return log_.last() == R"({"state":"no_signal"})"; })) << log_.last();
   bright->store(true);
   ASSERT_TRUE(eventually([&] { return log_.last() == testing::kLive; })) << log_.last();

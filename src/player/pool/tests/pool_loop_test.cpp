@@ -8,6 +8,7 @@
 #include "player/pool/webcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::pool {
 namespace {
@@ -65,7 +66,7 @@ class PoolLoop : public ::testing::Test {
   StatusLog log_{*ctl_};
   std::shared_ptr<engine::Pool> pool_ = std::make_shared<engine::Pool>();
   std::stop_source stop_;
-  clock::Clock clock_ = clock::Clock::held();
+  std::shared_ptr<base::Clock> clock_ = test_support::HeldClock::moving();
   PoolDeps deps_;
   std::thread thread_;
 };

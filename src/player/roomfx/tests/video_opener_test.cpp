@@ -9,6 +9,7 @@
 
 #include "base/process.hpp"
 #include "pack_folder.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace player::roomfx {
@@ -16,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const clock::Instant kT0 = clock::Instant{} + 100s;
+const base::Clock::Instant kT0 = base::Clock::Instant{} + 100s;
 
 // Three frames at 30 frames a second, made with Debian's ffmpeg.
 bool make_video(const std::filesystem::path& out) {
@@ -48,7 +49,7 @@ class PackVideo : public ::testing::Test {
     test_support::capture_log();
     {
       fxvideo::Video video =
-          fxvideo::Video::start(path, video_opener(pack), {clock::Clock::held(kT0), &keeper});
+          fxvideo::Video::start(path, video_opener(pack), {test_support::HeldClock::moving(kT0), &keeper});
       keeper.join_all();
       EXPECT_EQ(video.take_new(), std::nullopt);
     }
@@ -58,10 +59,10 @@ class PackVideo : public ::testing::Test {
 
 TEST_F(PackVideo, AVideoMadeAtTestTimeLoopsThroughTheFileDecoder) {
   ASSERT_TRUE(make_video(pack / "clips/a.mp4"));
-  const clock::Clock clock = clock::Clock::held(kT0);
+  const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(kT0);
   struct Seen {
     std::uint64_t pts;
-    clock::Duration at;
+    base::Clock::Duration at;
     std::uint32_t width, height;
     bool bgra;
   };
@@ -71,7 +72,7 @@ TEST_F(PackVideo, AVideoMadeAtTestTimeLoopsThroughTheFileDecoder) {
     fxvideo::Video video = fxvideo::Video::start(pack / "clips/a.mp4", video_opener(pack), {clock, &keeper});
     video.set_sink([&](const fxvideo::Frame& f) {
       std::lock_guard lock(mutex);
-      seen.push_back({f.pts, clock.now() - kT0, f.width, f.height, f.is_full_bgra()});
+      seen.push_back({f.pts, clock->now() - kT0, f.width, f.height, f.is_full_bgra()});
       return true;
     });
     ASSERT_TRUE(eventually([&] {

@@ -36,7 +36,7 @@ struct SceneShow::CpuCameras {
 
 compose::CpuScene SceneShow::draw_cpu(const vcam_core::DecodedFrame* camera) {
   const CpuCameras cameras{[camera](const CameraSrc&) { return camera; }, {}};
-  draw_cpu_parts(cameras, true, options_.clock.now());
+  draw_cpu_parts(cameras, true, options_.clock->now());
   return {back_canvas_, front_canvas_, &layer_};
 }
 
@@ -48,7 +48,7 @@ std::span<const std::uint8_t> SceneShow::draw_cpu_by(std::span<const CameraView>
     const CameraView& chosen = view == views.end() ? views.front() : *view;
     return chosen.frame ? &*chosen.frame : nullptr;
   };
-  draw_cpu_parts(CpuCameras{view_for, read_backs}, false, options_.clock.now());
+  draw_cpu_parts(CpuCameras{view_for, read_backs}, false, options_.clock->now());
   return back_canvas_;
 }
 

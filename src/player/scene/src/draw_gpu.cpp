@@ -28,7 +28,7 @@ std::expected<void, std::string> SceneShow::draw_gpu_by(compose::GpuCompositor& 
                                                         const vcam_core::DecodedFrame* host,
                                                         std::span<const compose::NamedCamera> cameras,
                                                         std::optional<look::Window> follow_crop) {
-  const Instant now = options_.clock.now();
+  const Instant now = options_.clock->now();
   if (host && (host->pts == 0 || host->pts != host_pts_ || PixelSize{host->width, host->height} != host_size_)) {
     host_pts_ = host->pts;
     host_size_ = {host->width, host->height};

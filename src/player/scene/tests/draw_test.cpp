@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "player/scene/testing/scene_fakes.hpp"
+#include "test_support/held_clock.hpp"
 
 namespace player::scene::testing {
 namespace {
@@ -37,12 +38,12 @@ class DrawTest : public ::testing::Test {
   }
   // One GPU frame, then the clock moves on.
   std::vector<Call> frame(SceneShow& show, const vcam_core::DecodedFrame* host,
-                          std::span<const compose::NamedCamera> named = {}, clock::Duration step = 50ms) {
+                          std::span<const compose::NamedCamera> named = {}, base::Clock::Duration step = 50ms) {
     EXPECT_TRUE(show.draw_gpu_by(gpu, host, named, std::nullopt));
-    clock.sleep(step);
+    clock->sleep_for(step, {});
     return gpu.take();
   }
-  clock::Clock clock = clock::Clock::held();
+  std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
   FakeInputs inputs;
   RecordingGpu gpu;
 };
@@ -250,7 +251,7 @@ TEST_F(DrawTest, TheEditorPreviewTakesCamerasAndSurfacesFromItsLists) {
       scene_of({item("s", "screen", {0, 0, 1, 0.5}, R"({"display":"1"})"),
                 item("c", "camera", {0, 0.5, 0.5, 0.5}, R"({"source":"desk"})"), item("t", "text", {0.5, 0.5, 0.5, 0.1}, R"({"text":"x"})")}),
       nullptr, nullptr, options);
-  EXPECT_EQ(show->screen_markers(clock.now()), (std::vector<ScreenMarker>{{5, 3, 4, 4}}));
+  EXPECT_EQ(show->screen_markers(clock->now()), (std::vector<ScreenMarker>{{5, 3, 4, 4}}));
   const CameraView views[] = {{std::nullopt, camera_frame(2, 2, {1, 1, 1, 255})},
                               {"desk", camera_frame(2, 2, {40, 40, 40, 255})}};
   const SurfaceReadBack read_backs[] = {{2, camera_frame(2, 1, {9, 9, 9, 255})}, {3, camera_frame(2, 1, {90, 90, 90, 255})}};
@@ -264,14 +265,14 @@ TEST_F(DrawTest, TheEditorPreviewTakesCamerasAndSurfacesFromItsLists) {
 
 TEST_F(DrawTest, ChangedTellsTheEditorWhenToRedraw) {
   auto show = make(scene_of({item("a", "image", {0, 0, 1, 1}, R"({"path":"/a"})"), item("c", "camera")}));
-  EXPECT_FALSE(show->changed(clock.now())) << "no picture yet";
+  EXPECT_FALSE(show->changed(clock->now())) << "no picture yet";
   inputs.states["/a"]->show(2, 2, {1, 1, 1, 255});
-  EXPECT_TRUE(show->changed(clock.now()));
+  EXPECT_TRUE(show->changed(clock->now()));
   show->draw_cpu(nullptr);
-  EXPECT_FALSE(show->changed(clock.now()));
+  EXPECT_FALSE(show->changed(clock->now()));
   inputs.states["/a"]->gone = true;
   inputs.states["/a"]->show(2, 2, {1, 1, 1, 255});
-  EXPECT_FALSE(show->changed(clock.now())) << "a gone input never counts";
+  EXPECT_FALSE(show->changed(clock->now())) << "a gone input never counts";
 }
 
 }  // namespace

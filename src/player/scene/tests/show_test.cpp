@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "player/scene/testing/scene_fakes.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace player::scene::testing {
@@ -15,7 +16,7 @@ class ShowTest : public ::testing::Test {
  protected:
   std::unique_ptr<SceneShow> make(const scenes::Scene& scene, SceneShow* previous = nullptr,
                                   const SceneShow* donor = nullptr) {
-    return SceneShow::make(scene, previous, donor, ShowOptions{.clock = clock::Clock::held(), .open = inputs.opener()});
+    return SceneShow::make(scene, previous, donor, ShowOptions{.clock = test_support::HeldClock::moving(), .open = inputs.opener()});
   }
   std::vector<std::string> keys(const SceneShow& show) {
     std::vector<std::string> out;

@@ -101,7 +101,7 @@ void blend_plane(std::span<std::uint8_t> dst, std::span<const std::uint8_t> old,
 }
 
 Running::Running(std::uint32_t ms, Kind kind, std::span<const std::uint8_t> from_nv12,
-                 std::span<const std::uint8_t> from_bgra, clock::Instant started)
+                 std::span<const std::uint8_t> from_bgra, base::Clock::Instant started)
     : from_nv12_(from_nv12.begin(), from_nv12.end()),
       from_bgra_(from_bgra.begin(), from_bgra.end()),
       started_(started),
@@ -109,7 +109,7 @@ Running::Running(std::uint32_t ms, Kind kind, std::span<const std::uint8_t> from
       kind_(kind) {}
 
 bool Running::apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, std::uint32_t width,
-                    std::uint32_t height, clock::Instant now, RowWorkers* workers) const {
+                    std::uint32_t height, base::Clock::Instant now, RowWorkers* workers) const {
   const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
   const float elapsed = whole_ms > 0 ? static_cast<float>(whole_ms) : 0.0f;
   if (ms_ == 0) return false;
@@ -129,7 +129,7 @@ bool Running::apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, 
 
 std::optional<Running> start_switch(std::optional<std::string_view> source_key, const Transition& saved,
                                     const SceneStinger& stinger, std::span<const std::uint8_t> last_nv12,
-                                    std::span<const std::uint8_t> last_bgra, clock::Instant now) {
+                                    std::span<const std::uint8_t> last_bgra, base::Clock::Instant now) {
   Transition chosen = take_next(source_key).value_or(saved);
   const bool moves = chosen.ms != 0 && chosen.kind != Kind::Cut;
   if (moves && stinger) {

@@ -102,7 +102,7 @@ TEST(BlendPlane, SplitRowsGiveTheSameResult) {
 }
 
 TEST(Running, ProgressFollowsTheClock) {
-  const auto start = player::clock::Instant{} + 10s;
+  const auto start = base::Clock::Instant{} + 10s;
   const std::uint32_t w = 4, h = 2;
   const std::vector<std::uint8_t> old_nv12(12, 200), old_bgra(32, 100);
   const tr::Running fade(400, Kind::Fade, old_nv12, old_bgra, start);
@@ -121,7 +121,7 @@ TEST(Running, ProgressFollowsTheClock) {
 }
 
 TEST(Running, BuffersOfAnotherLengthAreSkipped) {
-  const auto start = player::clock::Instant{};
+  const auto start = base::Clock::Instant{};
   const tr::Running fade(400, Kind::Fade, std::vector<std::uint8_t>(12, 200), std::vector<std::uint8_t>(32, 100),
                          start);
   std::vector<std::uint8_t> nv12(12, 0), bgra(36, 0);
@@ -139,7 +139,7 @@ class StartSwitch : public Queue {
   }
   std::vector<std::uint8_t> last_nv12 = std::vector<std::uint8_t>(12, 1);
   std::vector<std::uint8_t> last_bgra = std::vector<std::uint8_t>(32, 2);
-  player::clock::Instant now{};
+  base::Clock::Instant now{};
   std::optional<std::uint32_t> asked;
 };
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "scene_src/input.hpp"
 #include "scene_src/mailbox_input.hpp"
 
@@ -32,7 +32,7 @@ using Grab = std::function<bool(Pic&)>;
 
 struct Options {
   // The grab schedule; tests hold it.
-  player::clock::Clock clock = player::clock::Clock::real();
+  std::shared_ptr<base::Clock> clock = base::system_clock();
 };
 
 class CaptureInput final : public MailboxInput {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "scene_src/input.hpp"
 #include "scene_src/mailbox_input.hpp"
 #include "vcam_core/decoder.hpp"
@@ -25,7 +25,7 @@ struct Options {
   // Empty: the FFmpeg file decoder, which reads local files only.
   OpenDecoder open_decoder;
   // Paces the frames; tests hold it.
-  player::clock::Clock clock = player::clock::Clock::real();
+  std::shared_ptr<base::Clock> clock = base::system_clock();
 };
 
 // Held by the input and its thread; the thread sets gone when the decoder failed.
@@ -38,7 +38,7 @@ using Shared = FeedShared;
 // picture was published; each loop seeks to 0 and moves the times on by the
 // loop's length. A frame more than 1 s late moves the clock instead of
 // racing through old frames; smaller lateness is caught up by publishing at once.
-void run(vcam_core::VideoDecoder& decoder, Shared& shared, bool loop, const player::clock::Clock& clock);
+void run(vcam_core::VideoDecoder& decoder, Shared& shared, bool loop, const std::shared_ptr<base::Clock>& clock);
 
 class VideoInput final : public MailboxInput {
  public:

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/compose/camera_effects.hpp"
 #include "player/compose/fx_gpu.hpp"
 #include "player/compose/gpu.hpp"
@@ -57,7 +57,7 @@ struct ComposerOptions {
   // Makes the GPU compositor; empty when this build has none.
   MakeGpuCompositor make_gpu;
   // The player's clock, which times the frames and the transitions.
-  clock::Clock clock = clock::Clock::real();
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   StudioSources sources;
 };
 
@@ -112,7 +112,7 @@ class Composer {
   void blend_fade();
   void set_transition(std::optional<transition::Running> running) { transition_ = std::move(running); }
   bool transition_running() const { return transition_.has_value(); }
-  const clock::Clock& clock() const { return clock_; }
+  const std::shared_ptr<base::Clock>& clock() const { return clock_; }
 
   frame::CameraLayer& camera_layer();
   // Follow settings, power-focus blur and the cut-out's workers.
@@ -194,7 +194,7 @@ class Composer {
   void advance_transition(bool with_bgra);
 
   MakeGpuCompositor make_gpu_;
-  clock::Clock clock_;
+  std::shared_ptr<base::Clock> clock_;
   std::unique_ptr<Studio> studio_;
   std::vector<std::shared_ptr<Source>> sources_;
   LoopFlags flags_;
@@ -204,7 +204,7 @@ class Composer {
   bool gpu_wanted_ = true;
   bool gpu_frame_drawn_ = false;
 
-  std::vector<std::pair<std::uint32_t, clock::Instant>> editor_probes_;  // (id, asked at)
+  std::vector<std::pair<std::uint32_t, base::Clock::Instant>> editor_probes_;  // (id, asked at)
   struct TileProbe final : vision::follow::GpuProbe {
     explicit TileProbe(Composer& c) : composer(c) {}
     bool probe_with(std::uint32_t lane, bool request, std::uint32_t size, vcam_core::DecodedFrame& out) override;

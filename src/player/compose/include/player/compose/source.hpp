@@ -19,7 +19,7 @@
 #include <span>
 #include <string>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/compose/gpu.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/frame/camera_layer.hpp"
@@ -30,7 +30,7 @@ namespace player::compose {
 
 // What a frame starts from; borrowed for the frame.
 struct FrameTick {
-  clock::Instant now{};
+  base::Clock::Instant now{};
   const vcam_core::DecodedFrame* camera = nullptr;  // the newest camera frame
   const vcam_core::DecodedFrame* clip = nullptr;    // the current clip frame
   std::uint8_t clip_alpha = 255;

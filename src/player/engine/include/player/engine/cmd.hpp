@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/channel.hpp"
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "vcam_core/decoder.hpp"
 
 namespace player::engine {
@@ -32,7 +32,7 @@ struct Play {
 struct Sound {
   std::uint64_t play = 0;
   std::chrono::milliseconds position{0};
-  clock::Instant reported_at{};
+  base::Clock::Instant reported_at{};
 };
 
 struct Stop {};

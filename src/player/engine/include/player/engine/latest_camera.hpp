@@ -3,13 +3,15 @@
 // reader. Readers watch the picture counter: it grows only when a stored frame
 // shows a picture, so a camera that sends only black frames counts as silent.
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
+#include "base/clock.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::engine {
@@ -28,9 +30,11 @@ class LatestCamera {
   std::uint64_t frames() const { return frames_.load(); }
   std::uint64_t pictures() const { return pictures_.load(); }
 
-  // Waits until the picture counter differs from `seen` or `timeout` runs
-  // out; gives the counter.
-  std::uint64_t wait_picture(std::uint64_t seen, std::chrono::nanoseconds timeout) const;
+  // Waits through `clock` until `woken()` holds, the time reaches `until` or
+  // `stop` is requested; gives `woken()`. A stored picture wakes the wait, and
+  // `woken` is read under the frame lock, so a picture stored meanwhile is seen.
+  bool wait(base::Clock& clock, base::Clock::Instant until, std::stop_token stop,
+            const std::function<bool()>& woken) const;
 
   // Calls fn(const DecodedFrame* or nullptr) with the frame lock held.
   template <typename Fn>
@@ -41,7 +45,7 @@ class LatestCamera {
 
  private:
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
+  mutable std::condition_variable_any changed_;
   std::optional<vcam_core::DecodedFrame> frame_;
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<std::uint64_t> pictures_{0};

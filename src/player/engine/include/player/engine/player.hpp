@@ -7,8 +7,7 @@
 // A launched pipeline runs three threads: clip-open, camera pool and compose,
 // joined in that order by `shutdown`. Commands travel from the handle to the
 // clip-open thread and on to the compose thread over two bounded channels of
-// capacity 8; each queued command holds the compose clock until the loop
-// takes it.
+// capacity 8; the compose loop takes a queued command on its next tick.
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -23,7 +22,7 @@
 
 #include "api/api_error.hpp"
 #include "player/engine/clips/clip_preview.hpp"
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/locked.hpp"
@@ -67,8 +66,8 @@ struct PlayerShared {
   std::shared_ptr<compose::PhoneLanes> phones;
   // Tells the player's threads to stop; `shutdown` requests it.
   std::stop_source stop;
-  clock::Clock compose_clock = clock::Clock::real();
-  clock::Clock pool_clock = clock::Clock::real();
+  std::shared_ptr<base::Clock> compose_clock = base::system_clock();
+  std::shared_ptr<base::Clock> pool_clock = base::system_clock();
   // The front end's clip preview, stopped first at shutdown.
   std::shared_ptr<clip_preview::ClipPreview> clip_preview =
       std::make_shared<clip_preview::ClipPreview>(open_decoder);

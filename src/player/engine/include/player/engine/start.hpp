@@ -9,7 +9,7 @@
 #include <string>
 
 #include "player/engine/device_watch.hpp"
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/loop/clip_stage.hpp"
 #include "player/engine/loop/composer.hpp"
@@ -25,7 +25,7 @@ struct PoolRun {
   std::shared_ptr<Pool> pool;
   std::shared_ptr<setup::CameraCtl> ctl;
   std::stop_token stop;  // the player's
-  clock::Clock clock;
+  std::shared_ptr<base::Clock> clock;
 };
 
 // What a launch builds the pipeline from. Each member starts as the least form,

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "base/thread_keeper.hpp"
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/fxvideo/slots.hpp"
 #include "vcam_core/decoder.hpp"
 
@@ -29,7 +29,7 @@ using Opener =
     std::function<std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string>(const std::filesystem::path&)>;
 
 struct Options {
-  clock::Clock clock = clock::Clock::real();
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   base::ThreadKeeper* keeper = nullptr;  // nullptr: base::vision_threads()
 };
 
@@ -66,6 +66,6 @@ class Video {
 // The thread's body: ends with nothing when stopped, or with why the video
 // stopped (the opener's or decoder's error, or "no frames").
 std::expected<void, std::string> run(const std::filesystem::path& path, const Opener& opener, FrameSlot& frames,
-                                     SinkSlot& sinks, std::stop_token stop, const clock::Clock& clock);
+                                     SinkSlot& sinks, std::stop_token stop, const std::shared_ptr<base::Clock>& clock);
 
 }  // namespace player::fxvideo

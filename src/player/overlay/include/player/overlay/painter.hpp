@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/compose/overlay_slot.hpp"
 #include "player/overlay/model.hpp"
 #include "powers/board.hpp"
@@ -53,15 +53,11 @@ struct Layers {
   Captions captions;
 };
 
-struct Clocks {
-  std::function<std::uint64_t()> wall_ms;  // ms since 1970, 0 before it
-  clock::Clock monotonic = clock::Clock::real();
-};
-
 class Painter {
  public:
   // `pictures` answers the picture cache's lookups; empty without a cache.
-  Painter(StageLink stage, Layers layers, Clocks clocks, stage_overlay::PictureLookup pictures,
+  // `clock` gives the wall time the stage's times are in and the paint pace.
+  Painter(StageLink stage, Layers layers, std::shared_ptr<base::Clock> clock, stage_overlay::PictureLookup pictures,
           std::shared_ptr<compose::OverlaySlot> slot);
 
   // One pass: wait on the stage as long as the last pass asked, rebuild on a
@@ -89,7 +85,7 @@ class Painter {
 
   const StageLink stage_;
   const Layers layers_;
-  const Clocks clocks_;
+  const std::shared_ptr<base::Clock> clock_;
   const stage_overlay::PictureLookup pictures_;
   const stage_overlay::PictureLookup lookup_;  // none for every link without a cache
   const std::shared_ptr<compose::OverlaySlot> slot_;
@@ -101,7 +97,7 @@ class Painter {
   bool dirty_ = false;
   bool card_ = false;
   bool caption_ = false;
-  std::optional<clock::Instant> last_paint_;
+  std::optional<base::Clock::Instant> last_paint_;
   std::chrono::nanoseconds timer_interval_ = std::chrono::seconds(1);
   std::optional<std::chrono::nanoseconds> wait_ = std::chrono::nanoseconds(0);
   std::uint64_t paints_ = 0;

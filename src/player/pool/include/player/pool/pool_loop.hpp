@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/engine/latest_camera.hpp"
 #include "player/engine/locked.hpp"
 #include "player/engine/pool.hpp"
@@ -43,7 +43,7 @@ struct PoolDeps {
 // The pool thread's body; returns once `stop` is requested and every thread it
 // started has ended.
 void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
-               std::stop_token stop, clock::Clock clock);
+               std::stop_token stop, std::shared_ptr<base::Clock> clock);
 
 // `pool_loop` as the player's camera pool thread.
 std::function<void(const engine::PoolRun&)> pool_body(PoolDeps deps);
@@ -57,7 +57,7 @@ struct SourceRun {
   std::shared_ptr<engine::Locked<setup::CameraStatus>> status;
   std::stop_token stop;         // the slot's
   std::stop_token player_stop;  // the player's
-  clock::Clock clock;
+  std::shared_ptr<base::Clock> clock;
   CameraKey key;
   Timing timing{};
 };

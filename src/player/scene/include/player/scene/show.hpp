@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "gpu_compositor/transform.hpp"
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/compose/scene.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/look/look.hpp"
@@ -81,7 +81,7 @@ using OpenInput = std::function<std::expected<std::unique_ptr<scene_src::SceneIn
     std::string_view kind, const json::Value& props)>;
 
 struct ShowOptions {
-  clock::Clock clock = clock::Clock::real();
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   OpenInput open;  // empty: scene_src::open_input
 };
 

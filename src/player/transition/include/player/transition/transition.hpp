@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/transition/kind.hpp"
 #include "player/transition/row_workers.hpp"
 
@@ -42,13 +42,13 @@ void blend_plane(std::span<std::uint8_t> dst, std::span<const std::uint8_t> old,
 class Running {
  public:
   Running(std::uint32_t ms, Kind kind, std::span<const std::uint8_t> from_nv12,
-          std::span<const std::uint8_t> from_bgra, clock::Instant started);
+          std::span<const std::uint8_t> from_bgra, base::Clock::Instant started);
 
   // Blends the current frame in place towards the old picture, sharing large
   // planes with `workers`; an empty span is a buffer not given. True while
   // running, false once ended.
   bool apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, std::uint32_t width,
-             std::uint32_t height, clock::Instant now, RowWorkers* workers = nullptr) const;
+             std::uint32_t height, base::Clock::Instant now, RowWorkers* workers = nullptr) const;
 
   Kind kind() const { return kind_; }
   std::uint32_t ms() const { return ms_; }
@@ -56,7 +56,7 @@ class Running {
  private:
   std::vector<std::uint8_t> from_nv12_;
   std::vector<std::uint8_t> from_bgra_;
-  clock::Instant started_;
+  base::Clock::Instant started_;
   std::uint32_t ms_;
   Kind kind_;
 };
@@ -70,6 +70,6 @@ using SceneStinger = std::function<std::optional<Transition>(std::uint32_t ms)>;
 // None (a cut) for a zero duration, the cut kind, or no previous frame.
 std::optional<Running> start_switch(std::optional<std::string_view> source_key, const Transition& saved,
                                     const SceneStinger& stinger, std::span<const std::uint8_t> last_nv12,
-                                    std::span<const std::uint8_t> last_bgra, clock::Instant now);
+                                    std::span<const std::uint8_t> last_bgra, base::Clock::Instant now);
 
 }  // namespace player::transition

@@ -15,25 +15,25 @@
 
 namespace player::engine {
 
-inline constexpr clock::Duration kFadeTime = std::chrono::milliseconds(300);
-inline constexpr clock::Duration kClipStartLead = std::chrono::milliseconds(1500);
+inline constexpr base::Clock::Duration kFadeTime = std::chrono::milliseconds(300);
+inline constexpr base::Clock::Duration kClipStartLead = std::chrono::milliseconds(1500);
 
 class ClipPlayback final : public ClipStage {
  public:
   explicit ClipPlayback(ClipStageParts parts);
 
-  void play(Play cmd, clock::Instant now) override;
-  void sound(const Sound& cmd, clock::Instant now) override;
-  void stop(clock::Instant now) override;
+  void play(Play cmd, base::Clock::Instant now) override;
+  void sound(const Sound& cmd, base::Clock::Instant now) override;
+  void stop(base::Clock::Instant now) override;
   bool on_air() const override { return clip_.has_value(); }
   bool outro() const override { return outro_.has_value(); }
-  std::optional<ClipDue> next_due(clock::Instant now) override;
-  bool started(clock::Instant now) const override;
-  std::optional<ClipPicture> take_due(clock::Instant now, bool all) override;
-  std::optional<ClipPicture> shown_picture(clock::Instant now) const override;
+  std::optional<ClipDue> next_due(base::Clock::Instant now) override;
+  bool started(base::Clock::Instant now) const override;
+  std::optional<ClipPicture> take_due(base::Clock::Instant now, bool all) override;
+  std::optional<ClipPicture> shown_picture(base::Clock::Instant now) const override;
   bool shows_frame() const override { return clip_ && clip_->shown; }
-  std::optional<ClipPicture> outro_picture(clock::Instant now) override;
-  ClipShares shares(clock::Instant now) override;
+  std::optional<ClipPicture> outro_picture(base::Clock::Instant now) override;
+  ClipShares shares(base::Clock::Instant now) override;
   void drop_now() override;
 
   // The power-focus level, 0 to 1 (for tests and diagnostics).
@@ -42,7 +42,7 @@ class ClipPlayback final : public ClipStage {
  private:
   struct Pending {
     vcam_core::DecodedFrame frame;
-    clock::Instant due;
+    base::Clock::Instant due;
   };
   struct Clip {
     std::optional<std::uint64_t> first_pts;
@@ -50,11 +50,11 @@ class ClipPlayback final : public ClipStage {
     std::uint64_t duration = 0;
     ahead::Ahead ahead;
     std::optional<vcam_core::DecodedFrame> shown;
-    clock::Instant shown_due{};  // when `shown` was due: behind the clock while decoding lags
+    base::Clock::Instant shown_due{};  // when `shown` was due: behind the clock while decoding lags
     std::optional<Pending> pending;
-    clock::Instant start{};
-    clock::Instant base{};
-    clock::Duration step{};
+    base::Clock::Instant start{};
+    base::Clock::Instant base{};
+    base::Clock::Duration step{};
     std::uint64_t last_pts = 0;
     std::uint64_t play = 0;
     std::shared_ptr<const roomfx::Pack> pack;
@@ -65,7 +65,7 @@ class ClipPlayback final : public ClipStage {
   };
   struct Outro {
     vcam_core::DecodedFrame frame;
-    clock::Instant began;
+    base::Clock::Instant began;
   };
   // What one look at the decode-ahead results gives.
   struct Look {
@@ -76,11 +76,11 @@ class ClipPlayback final : public ClipStage {
   Look look(Clip& clip);
   Look receive(Clip& clip);
   // The natural end: the clip's outro, or none, replaces the running one.
-  void end_clip(clock::Instant now);
-  std::optional<Outro> make_outro(Clip& clip, clock::Instant now);
+  void end_clip(base::Clock::Instant now);
+  std::optional<Outro> make_outro(Clip& clip, base::Clock::Instant now);
   void let_go(Clip& clip);
-  std::uint8_t fade_in(const Clip& clip, clock::Instant now) const;
-  ClipPicture picture(const Clip& clip, clock::Instant now) const;
+  std::uint8_t fade_in(const Clip& clip, base::Clock::Instant now) const;
+  ClipPicture picture(const Clip& clip, base::Clock::Instant now) const;
 
   ClipStageParts parts_;
   // Decode threads, joined as they finish; declared before the clips, whose
@@ -91,7 +91,7 @@ class ClipPlayback final : public ClipStage {
   std::uint64_t plays_ = 0;
   double level_ = 0;  // power focus
   std::optional<std::uint64_t> fading_out_;
-  std::optional<clock::Instant> last_tick_;
+  std::optional<base::Clock::Instant> last_tick_;
 };
 
 }  // namespace player::engine

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/engine/editor/draft.hpp"
 #include "player/engine/latest_camera.hpp"
 #include "player/engine/pool.hpp"
@@ -27,12 +27,12 @@
 namespace player::engine::editor {
 
 inline constexpr scene::PixelSize kCanvas{360, 640};
-inline constexpr clock::Duration kAirStep = std::chrono::milliseconds(30);
-inline constexpr clock::Duration kDrawStep = std::chrono::milliseconds(66);
+inline constexpr base::Clock::Duration kAirStep = std::chrono::milliseconds(30);
+inline constexpr base::Clock::Duration kDrawStep = std::chrono::milliseconds(66);
 // The output frame goes first while less than this is left before it is due…
-inline constexpr clock::Duration kFrameBudget = std::chrono::milliseconds(8);
+inline constexpr base::Clock::Duration kFrameBudget = std::chrono::milliseconds(8);
 // …unless the preview is older than this.
-inline constexpr clock::Duration kStaleLimit{249'999'999};
+inline constexpr base::Clock::Duration kStaleLimit{249'999'999};
 // Longer side of the GPU pictures read back for the preview.
 inline constexpr std::uint32_t kProbeSide = 640;
 // Read-backs of an unchanged GPU-only input picture before it is kept.
@@ -50,12 +50,12 @@ struct ThumbFrame {
 };
 
 struct TickInput {
-  clock::Instant now;
+  base::Clock::Instant now;
   const setup::CameraCtl& control;
   const Pool& pool;
   std::shared_ptr<LatestCamera> current;        // the current camera
   const scene::SceneShow* live = nullptr;       // shares its inputs with the editor's show
-  std::optional<clock::Duration> budget;        // until the next output frame is due
+  std::optional<base::Clock::Duration> budget;        // until the next output frame is due
   Probe probe;
 };
 
@@ -69,10 +69,10 @@ class Editor {
   std::optional<scenes::Scene> draft(const std::string& scene_id) const;
 
   // Whether the output's thumbnail should become the next preview picture.
-  bool wants_air(const std::optional<std::string>& scene_id, clock::Instant now) const;
+  bool wants_air(const std::optional<std::string>& scene_id, base::Clock::Instant now) const;
   // Publishes the output's RGBA thumbnail; a picture of the wrong size is
   // dropped, yet the drawn way still rests.
-  void take_air(clock::Instant now, std::span<const std::uint8_t> picture, std::uint32_t width, std::uint32_t height);
+  void take_air(base::Clock::Instant now, std::span<const std::uint8_t> picture, std::uint32_t width, std::uint32_t height);
 
   // One step of the drawn way.
   void tick(const TickInput& in);
@@ -92,8 +92,8 @@ class Editor {
   std::optional<bool> paced(const TickInput& in);
   bool take_cameras(const TickInput& in);
   bool take_surfaces(const TickInput& in);
-  void draw(clock::Instant now);
-  void publish(clock::Instant now, std::vector<std::uint8_t> payload);
+  void draw(base::Clock::Instant now);
+  void publish(base::Clock::Instant now, std::vector<std::uint8_t> payload);
 
   const std::shared_ptr<DraftCell> draft_cell_;
   const std::shared_ptr<FrameSlot> preview_slot_;
@@ -102,7 +102,7 @@ class Editor {
   std::vector<std::pair<std::optional<std::string>, ThumbFrame>> thumbs_;
   std::vector<Probed> probed_;
   scene_src::GapStats gaps_{"editor"};  // between preview pictures, while scene statistics are on
-  std::optional<clock::Instant> last_step_;
+  std::optional<base::Clock::Instant> last_step_;
   std::uint64_t seen_changes_ = 0;
   std::uint64_t seq_ = 0;
 };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "player/engine/state.hpp"
@@ -17,7 +17,7 @@ namespace player::engine {
 // When the clip's next picture is due.
 struct ClipDue {
   enum class Kind { At, Ended, Pending } kind = Kind::Pending;  // Pending: still being decoded
-  clock::Instant at{};
+  base::Clock::Instant at{};
 };
 
 // A clip picture to compose now; valid until the stage is called again.
@@ -41,7 +41,7 @@ using StateWriter = std::function<void(PlayerState)>;
 // What the loop lends a clip stage.
 struct ClipStageParts {
   StateWriter write_state;
-  clock::Clock clock = clock::Clock::real();
+  std::shared_ptr<base::Clock> clock = base::system_clock();
   std::shared_ptr<setup::CameraCtl> ctl;
   // The main camera slot holds a frame (a stopped clip then fades out over it).
   std::function<bool()> camera_has_frame = [] { return false; };
@@ -54,30 +54,30 @@ class ClipStage {
  public:
   virtual ~ClipStage() = default;
 
-  virtual void play(Play cmd, clock::Instant now) = 0;
-  virtual void sound(const Sound& cmd, clock::Instant now) = 0;
-  virtual void stop(clock::Instant now) = 0;
+  virtual void play(Play cmd, base::Clock::Instant now) = 0;
+  virtual void sound(const Sound& cmd, base::Clock::Instant now) = 0;
+  virtual void stop(base::Clock::Instant now) = 0;
 
   virtual bool on_air() const = 0;
   // A stopped clip's last picture is fading out.
   virtual bool outro() const = 0;
   // Nothing after a decode error: the stage has ended the clip and the tick
   // ends. Ended: the clip has ended and gone.
-  virtual std::optional<ClipDue> next_due(clock::Instant now) = 0;
+  virtual std::optional<ClipDue> next_due(base::Clock::Instant now) = 0;
   // The clip has shown a picture or its base time has passed.
-  virtual bool started(clock::Instant now) const = 0;
+  virtual bool started(base::Clock::Instant now) const = 0;
   // Takes the next frame due by `now`, or with `all` every frame due by then
   // (the ones passed over go back to the decoder) and gives the newest, which
   // is shown from now on; nothing when none is due.
-  virtual std::optional<ClipPicture> take_due(clock::Instant now, bool all) = 0;
+  virtual std::optional<ClipPicture> take_due(base::Clock::Instant now, bool all) = 0;
   // The picture shown now, at the fade level of `now`.
-  virtual std::optional<ClipPicture> shown_picture(clock::Instant now) const = 0;
+  virtual std::optional<ClipPicture> shown_picture(base::Clock::Instant now) const = 0;
   // The clip shows a picture (a repeat keeps it on the camera).
   virtual bool shows_frame() const = 0;
   // The fading picture; nothing once the fade is over (the outro is dropped).
-  virtual std::optional<ClipPicture> outro_picture(clock::Instant now) = 0;
+  virtual std::optional<ClipPicture> outro_picture(base::Clock::Instant now) = 0;
   // Once a tick, before composing.
-  virtual ClipShares shares(clock::Instant now) = 0;
+  virtual ClipShares shares(base::Clock::Instant now) = 0;
   // Drops the clip and the outro at once, without a fade.
   virtual void drop_now() = 0;
 };
@@ -88,18 +88,18 @@ using ClipStageFactory = std::function<std::unique_ptr<ClipStage>(ClipStageParts
 class NoClips final : public ClipStage {
  public:
   explicit NoClips(ClipStageParts parts) : write_(std::move(parts.write_state)) {}
-  void play(Play cmd, clock::Instant now) override;
-  void sound(const Sound&, clock::Instant) override {}
-  void stop(clock::Instant) override {}
+  void play(Play cmd, base::Clock::Instant now) override;
+  void sound(const Sound&, base::Clock::Instant) override {}
+  void stop(base::Clock::Instant) override {}
   bool on_air() const override { return false; }
   bool outro() const override { return false; }
-  std::optional<ClipDue> next_due(clock::Instant) override { return ClipDue{ClipDue::Kind::Ended, {}}; }
-  bool started(clock::Instant) const override { return false; }
-  std::optional<ClipPicture> take_due(clock::Instant, bool) override { return std::nullopt; }
-  std::optional<ClipPicture> shown_picture(clock::Instant) const override { return std::nullopt; }
+  std::optional<ClipDue> next_due(base::Clock::Instant) override { return ClipDue{ClipDue::Kind::Ended, {}}; }
+  bool started(base::Clock::Instant) const override { return false; }
+  std::optional<ClipPicture> take_due(base::Clock::Instant, bool) override { return std::nullopt; }
+  std::optional<ClipPicture> shown_picture(base::Clock::Instant) const override { return std::nullopt; }
   bool shows_frame() const override { return false; }
-  std::optional<ClipPicture> outro_picture(clock::Instant) override { return std::nullopt; }
-  ClipShares shares(clock::Instant) override { return {}; }
+  std::optional<ClipPicture> outro_picture(base::Clock::Instant) override { return std::nullopt; }
+  ClipShares shares(base::Clock::Instant) override { return {}; }
   void drop_now() override {}
 
  private:

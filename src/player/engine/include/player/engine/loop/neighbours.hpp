@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/transition/transition.hpp"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/engine/source_thumbs.hpp"
 
 namespace player::engine {
@@ -30,17 +30,17 @@ struct TileDemandStep {
 class TileDemand {
  public:
   // Reads the three counters of `thumbs` (front end, Stream Deck, wall) at `now`.
-  TileDemandStep tick(clock::Instant now, const SourceThumbs& thumbs);
+  TileDemandStep tick(base::Clock::Instant now, const SourceThumbs& thumbs);
   // Whether either kind is being made.
   bool active() const { return made_[0] || made_[1]; }
 
  private:
   struct Reads {
     std::uint64_t seen = 0;
-    std::optional<clock::Instant> changed;
+    std::optional<base::Clock::Instant> changed;
   };
   std::array<Reads, 3> reads_;  // front end, Stream Deck, wall
-  std::array<std::optional<clock::Instant>, 2> made_;
+  std::array<std::optional<base::Clock::Instant>, 2> made_;
 };
 
 }  // namespace player::engine

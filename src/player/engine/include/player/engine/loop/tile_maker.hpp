@@ -54,7 +54,7 @@ class TileMaker {
             vision::follow::FaceWorker::SetUp detection = &vision::face::os::detector_set_up);
 
   // True when at least one source had a frame to show. `drawer` null: no GPU.
-  bool make(TileKind kind, TileDrawer* drawer, clock::Instant now);
+  bool make(TileKind kind, TileDrawer* drawer, base::Clock::Instant now);
   // Demand for `kind` ended: its strip goes, its signature is forgotten and
   // an empty list is published.
   void stop(TileKind kind, TileDrawer* drawer);

@@ -13,7 +13,7 @@
 #include <string>
 #include <variant>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/latest_camera.hpp"
 #include "player/engine/locked.hpp"
@@ -32,8 +32,8 @@
 
 namespace player::engine {
 
-inline constexpr clock::Duration kPresentStep{33'333'333};
-inline constexpr clock::Duration kLateLimit{33'333'332};
+inline constexpr base::Clock::Duration kPresentStep{33'333'333};
+inline constexpr base::Clock::Duration kLateLimit{33'333'332};
 
 struct WorkerParts {
   std::unique_ptr<LoopComposer> composer;
@@ -47,7 +47,7 @@ struct WorkerParts {
   std::shared_ptr<setup::CameraCtl> ctl;
   std::shared_ptr<FrameSlot> preview;
   std::shared_ptr<OverlaySlot> overlay;
-  clock::Clock clock;
+  std::shared_ptr<base::Clock> clock;
   Neighbours neighbours;
   std::shared_ptr<SourceThumbs> thumbs;  // none: the loop keeps its own, which nobody reads
   // The editor's draft and preview; none: the loop keeps its own, which nobody writes or reads.
@@ -87,7 +87,7 @@ class Worker {
   using LastComposed = std::variant<std::monostate, CameraComposed, OverlayComposed>;
 
   struct Tick {
-    clock::Instant now;
+    base::Clock::Instant now;
     bool paced = false;
     bool grid_mode = false;
     bool camera_takes_part = false;
@@ -99,11 +99,11 @@ class Worker {
   };
 
   TickEnd tick(CmdChannel& commands);
-  clock::Duration longest_wait(const Tick& t, const std::optional<ClipDue>& due) const;
-  void wait_for_work(const Tick& t, clock::Duration wait);
-  void handle(Cmd cmd, clock::Instant now);
+  base::Clock::Duration longest_wait(const Tick& t, const std::optional<ClipDue>& due) const;
+  void wait_for_work(const Tick& t, base::Clock::Duration wait, const CmdChannel& commands);
+  void handle(Cmd cmd, base::Clock::Instant now);
   void shoot(const ShotReply& reply);
-  void refresh(clock::Instant now);
+  void refresh(base::Clock::Instant now);
   void refresh_scene();
   // What the scene cameras were last listed for.
   struct SceneCamsStamp {
@@ -122,10 +122,10 @@ class Worker {
   void publish_previews(const Tick& t, bool paced_repeat);
   void apply_idle(Tick& t, bool presented);
   // The demand rule: makes and stops the source tiles as they are read.
-  void follow_tile_demand(clock::Instant now);
-  bool camera_live(clock::Instant now) const;
+  void follow_tile_demand(base::Clock::Instant now);
+  bool camera_live(base::Clock::Instant now) const;
   bool editor_air(const Tick& t) const;
-  void step_editor(clock::Instant now);
+  void step_editor(base::Clock::Instant now);
   void exit();
 
   WorkerParts p_;
@@ -135,14 +135,14 @@ class Worker {
   std::shared_ptr<LatestCamera> main_slot_;
   editor::Editor editor_;
 
-  clock::Instant present_deadline_{};
-  clock::Instant last_presented_{};
+  base::Clock::Instant present_deadline_{};
+  base::Clock::Instant last_presented_{};
   FrameGrid grid_;
-  clock::Instant camera_change_{};
+  base::Clock::Instant camera_change_{};
   std::optional<std::uint64_t> last_counter_;
   LastComposed last_composed_;
   bool last_made_camera_ = false;  // the latest composition was a camera frame that was made
-  std::optional<clock::Instant> jpeg_time_;
+  std::optional<base::Clock::Instant> jpeg_time_;
   std::uint64_t preview_seq_ = 0;
   bool idle_ = false;
   bool card_shown_ = false;

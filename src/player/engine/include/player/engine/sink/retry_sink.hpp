@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "vcam_core/sink.hpp"
 
@@ -20,11 +20,11 @@ using SinkReopen = std::function<std::expected<SinkPtr, std::string>()>;
 
 class RetrySink final : public vcam_core::VideoSink {
  public:
-  static constexpr clock::Duration kRetryInterval = std::chrono::seconds(2);
+  static constexpr base::Clock::Duration kRetryInterval = std::chrono::seconds(2);
 
   // `inner` may be empty. `since` is when the sink was (not) opened.
-  RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::CameraCtl> ctl, clock::Clock clock,
-            clock::Instant since);
+  RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<base::Clock> clock,
+            base::Clock::Instant since);
 
   std::expected<void, std::string> push(const vcam_core::SinkFrame& frame) override;
   std::expected<void, std::string> set_idle() override;
@@ -45,8 +45,8 @@ class RetrySink final : public vcam_core::VideoSink {
   SinkPtr inner_;
   SinkReopen reopen_;
   std::shared_ptr<setup::CameraCtl> ctl_;
-  clock::Clock clock_;
-  clock::Instant last_attempt_;
+  std::shared_ptr<base::Clock> clock_;
+  base::Clock::Instant last_attempt_;
 };
 
 }  // namespace player::engine

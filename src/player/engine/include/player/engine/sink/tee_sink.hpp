@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "player/clock/clock.hpp"
+#include "base/clock.hpp"
 #include "player/engine/sink/retry_sink.hpp"
 #include "vcam_core/sink.hpp"
 
@@ -41,13 +41,13 @@ bool enabled(const char* value);
 
 class TeeSink final : public vcam_core::VideoSink {
  public:
-  TeeSink(SinkPtr inner, std::shared_ptr<FrameSender> sender, clock::Clock clock);
+  TeeSink(SinkPtr inner, std::shared_ptr<FrameSender> sender, std::shared_ptr<base::Clock> clock);
 
   // The sink unchanged unless ZQLINK_ENABLE turns the tee on and a sender runs.
   static SinkPtr wrap(SinkPtr sink);
   // The same on given values, for tests.
   static SinkPtr wrap_with(SinkPtr sink, const char* enable_value,
-                           const std::function<std::shared_ptr<FrameSender>()>& sender, clock::Clock clock);
+                           const std::function<std::shared_ptr<FrameSender>()>& sender, std::shared_ptr<base::Clock> clock);
 
   std::expected<void, std::string> push(const vcam_core::SinkFrame& frame) override;
   std::expected<void, std::string> set_idle() override { return inner_->set_idle(); }
@@ -63,8 +63,8 @@ class TeeSink final : public vcam_core::VideoSink {
  private:
   SinkPtr inner_;
   std::shared_ptr<FrameSender> sender_;
-  clock::Clock clock_;
-  clock::Instant start_;
+  std::shared_ptr<base::Clock> clock_;
+  base::Clock::Instant start_;
 };
 
 }  // namespace player::engine::zqlink_tap
