@@ -15,6 +15,7 @@
 #include "render/eye_draws.hpp"
 #include "render/frame_element_instances.hpp"
 #include "render/frame_fills.hpp"
+#include "render/frame_swarm.hpp"
 #include "render/frame_timing.hpp"
 #include "render/prep/cine_prep.hpp"
 #include "render/prep/frame_uniform.hpp"
@@ -63,6 +64,7 @@ struct FrameRecord {
   PassConditions conditions;
   std::uint32_t current = 0;
   dancers::Dancers* dancers = nullptr;
+  const std::optional<swarm::SwarmContext>* swarm = nullptr;  // the face view the swarm copied
 };
 
 std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
@@ -172,6 +174,33 @@ void draw_eyes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
   }
 }
 
+// The eyes swarm: the face's crop once per pair in each part's material,
+// then every pair's eyes in the material of the face's first part.
+void draw_swarm(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
+  const std::optional<eyes_swarm::Crop>& crop = f.state.visuals.swarm.crop;
+  if (!crop) return;
+  const std::size_t parts = f.swarm && *f.swarm ? (*f.swarm)->parts.size() : 0;
+  const std::optional<SwarmDraws> draws = swarm_draws(f.state.swarm, crop->ranges, parts, f.scene.model_draws);
+  if (!draws) return;
+  const auto group = [&](std::optional<std::size_t> draw) -> const gpu::BindGroup& {
+    const bool own = draw && *draw < f.state.view.model_groups.size();
+    return own ? f.state.view.model_groups[*draw] : f.state.view.groups->scene_io;
+  };
+  encoder.set_pipeline(f.set.pipeline("cine geom model"));
+  encoder.set_vertex_buffer(0, crop->vertices);
+  encoder.set_vertex_buffer(1, f.resources.model_instances.buffer);
+  encoder.set_vertex_buffer(2, crop->effects);
+  encoder.set_index_buffer(crop->indices, gpu::IndexFormat::Uint32);
+  for (const SwarmPartDraw& part : draws->parts) {
+    encoder.set_bind_group(1, group(part.group));
+    const IndexedDraw& d = part.draw;
+    encoder.draw_indexed(d.index_count, d.instance_count, d.first_index, d.base_vertex, d.first_instance);
+  }
+  encoder.set_pipeline(f.set.pipeline("cine eyes"));
+  encoder.set_bind_group(1, group(draws->eyes_group));
+  encoder.draw(kEyeVertices, draws->eye_instances, 0, draws->first_eye_row);
+}
+
 void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   auto encoder = begin(f, pass);
   const CineGroups& g = *f.state.view.groups;
@@ -187,6 +216,7 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
     draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx,
                 f.state.view.model_groups);
     draw_eyes(encoder, f);
+    draw_swarm(encoder, f);
     encoder.set_bind_group(1, g.scene_io);
     if (!late) wire_draw(encoder, f, "cine wire", 0, c.wires.a);
   }
@@ -460,6 +490,9 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     const GridFrame grid = bg_grid_row(scene, music, state.elems);
     state.grid_row = grid.row;
     world_pass_rows(state.worlds, scene, music, state.elems);
+    const std::optional<swarm::SwarmContext> swarm =
+        frame_swarm(state.swarm, state.visuals.swarm.crop.has_value(), scene, state.drive.eyes, state.look_cues, music,
+                    static_cast<float>(size.width) / static_cast<float>(std::max(size.height, 1u)), state.elems);
     perf::lap("scene");
 
     // 14: the uploads; a table that outgrew its buffer grows first, and the
@@ -478,6 +511,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     }
     frame_element_instances(scene, music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
                             state.model_instances, state.model_item_rows);
+    if (swarm) append_swarm_instances(state.swarm, swarm->parts, state.model_instances);
     if (!state.model_instances.empty()) {
       upload(resources.model_instances, device, queue, 0,
              bytes_of(std::span<const world::GInst>(state.model_instances)));
@@ -502,6 +536,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     // 16: the model material groups, built once over the targets.
     FrameRecord f{set, resources, state, scene, device, queue, encoder, music, output, text, timer, {}, {}, {}, 0};
     f.dancers = dancers;
+    f.swarm = &swarm;
     build_models(f, models);
     ensure_model_groups(f, models);
     perf::lap("groups");
