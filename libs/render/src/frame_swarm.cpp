@@ -10,7 +10,8 @@ namespace {
 
 // The first model draw of part `part` of item `item`.
 std::optional<std::size_t> draw_of(std::span<const prep::ModelDraw> draws, std::uint64_t item, std::uint64_t part) {
-  const auto at = std::ranges::find_if(draws, [&](const prep::ModelDraw& d) { return d.item == item && d.part == part; });
+  const auto at =
+      std::ranges::find_if(draws, [&](const prep::ModelDraw& d) { return d.item == item && d.part == part; });
   if (at == draws.end()) return std::nullopt;
   return static_cast<std::size_t>(at - draws.begin());
 }

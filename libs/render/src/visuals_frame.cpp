@@ -17,6 +17,7 @@
 #include "render/frame_fills.hpp"
 #include "render/frame_swarm.hpp"
 #include "render/frame_timing.hpp"
+#include "render/morph_sparks.hpp"
 #include "render/prep/cine_prep.hpp"
 #include "render/prep/frame_uniform.hpp"
 #include "render/prep/tunnel_rings.hpp"
@@ -65,6 +66,7 @@ struct FrameRecord {
   std::uint32_t current = 0;
   dancers::Dancers* dancers = nullptr;
   const std::optional<swarm::SwarmContext>* swarm = nullptr;  // the face view the swarm copied
+  bool morph = false;  // the swap morph's sparks were filled this frame
 };
 
 std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
@@ -231,6 +233,7 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
     encoder.set_pipeline(f.set.pipeline("cine bg grid"));
     encoder.draw(27648, 1, 0, *f.state.grid_row);
   }
+  if (f.morph && f.state.switches.class2) draw_morph_sparks(encoder, *f.state.swap.morph.particles);
   encoder.end();
 }
 
@@ -461,6 +464,10 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
                                    .distance
                              : 0.0f;
     fill_travel_sparks(state, scene, music);
+    // The swap morph's sparks are the second sparks system.
+    const bool morph = fill_morph_sparks(
+        state.swap.morph, queue, size.width, size.height, music,
+        face_block(state.view.previous_camera, scene.sparks_face, state.elems, scene.sparks_vector));
 
     // 7, 8: the camera history, camera and lights.
     if (!camera_history_holds(state.previous_time, music.time_s)) state.view.previous_camera.reset();
@@ -537,6 +544,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     FrameRecord f{set, resources, state, scene, device, queue, encoder, music, output, text, timer, {}, {}, {}, 0};
     f.dancers = dancers;
     f.swarm = &swarm;
+    f.morph = morph;
     build_models(f, models);
     ensure_model_groups(f, models);
     perf::lap("groups");

@@ -47,7 +47,8 @@ TEST(FrameSwarm, EveryPartDrawsItsPairsRowsInItsOwnMaterial) {
       EXPECT_EQ(row.m0, (render::visuals::Vec4{1, 0, 0, 0}));
       EXPECT_EQ(row.m3, (render::visuals::Vec4{0, 0, 0, 1}));
       EXPECT_EQ(row.col[0], parts[j].material.base_color[0]);
-      EXPECT_EQ(row.prm, (render::visuals::Vec4{20.0f + k, parts[j].material.metallic, parts[j].material.roughness, 0.0f}));
+      const auto& material = parts[j].material;
+      EXPECT_EQ(row.prm, (render::visuals::Vec4{20.0f + k, material.metallic, material.roughness, 0.0f}));
     }
   }
 
