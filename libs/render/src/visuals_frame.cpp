@@ -20,6 +20,7 @@
 #include "render/morph_sparks.hpp"
 #include "render/prep/cine_prep.hpp"
 #include "render/prep/frame_uniform.hpp"
+#include "render/prep/helpers.hpp"
 #include "render/prep/tunnel_rings.hpp"
 #include "render/vfx/vfx_passes.hpp"
 #include "render/vfx_frame.hpp"
@@ -67,6 +68,7 @@ struct FrameRecord {
   dancers::Dancers* dancers = nullptr;
   const std::optional<swarm::SwarmContext>* swarm = nullptr;  // the face view the swarm copied
   bool morph = false;  // the swap morph's sparks were filled this frame
+  bool cut_front = false;  // the cut-front pass drew the front layers
 };
 
 std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
@@ -215,7 +217,8 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   const bool late = wires_late(c);
   if (c.model_draws && c.model_groups) {
     encoder.set_pipeline(f.set.pipeline("cine geom model"));
-    draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx,
+    const auto back = [&f](std::size_t i) { return prep::back_class_filter(f.scene, f.cut_front, i); };
+    draw_models(encoder, model_request(f, back), f.resources.model_instances.buffer, f.set.no_fx,
                 f.state.view.model_groups);
     draw_eyes(encoder, f);
     draw_swarm(encoder, f);
@@ -298,9 +301,13 @@ void encode_pass(FrameRecord& f, const PlannedPass& pass) {
       encoder.set_pipeline(f.set.pipeline("cine geom model"));
       encoder.set_bind_group(0, g.frame);
       encoder.set_bind_group(1, g.scene_io);
-      draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx,
+      // Only the front layers, whose depth the coverage pass reads; the
+      // geometry pass leaves them out.
+      const auto front = [&f](std::size_t i) { return prep::front_class_filter(f.scene, i); };
+      draw_models(encoder, model_request(f, front), f.resources.model_instances.buffer, f.set.no_fx,
                   f.state.view.model_groups);
       encoder.end();
+      f.cut_front = true;
       const CineTargets& t = *f.state.view.targets;
       made(coverage_pass(f.state.view.coverage, f.device, f.encoder, t.depth.texture, t.width, t.height));
       return;
