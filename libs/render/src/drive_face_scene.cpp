@@ -140,6 +140,7 @@ void step_levels(DriveState& state, const prep::CineScene& scene, const Active& 
   const core::fx_channels::EyesTake take = eyes ? core::fx_channels::eyes_take(*eyes, beat) : core::fx_channels::EyesTake{};
   state.eyes_level = take.model_off;
   state.eyes_share = take.take;
+  state.eyes = eyes;
   const float e = take.take;
   const float awake = state.awake;
   const auto gain = [&](Channel c) { return core::face_fx::channel_gain(active, c); };

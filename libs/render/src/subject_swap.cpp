@@ -5,7 +5,9 @@
 #include "base/log.hpp"
 #include "core/subject.hpp"
 #include "creation.hpp"
+#include "render/cine_state.hpp"
 #include "render/model_key.hpp"
+#include "render/morph_sparks.hpp"
 #include "render/renderer_core.hpp"
 
 namespace render {
@@ -85,8 +87,8 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
   swap_faces_.reset();
   if (outgoing && incoming) swap_faces_.emplace(*outgoing, *incoming);
   const std::array<float, 4> frame_of_head = head_frame(pending.scene, index, slot.source->dir);
-  if (!pending.points->points.empty()) {
-    subjects::MorphState& morph = slot.swap.morph;
+  if (slot.cine && !pending.points->points.empty()) {
+    subjects::MorphState& morph = slot.cine->state->swap.morph;
     morph.particles = detail::made(
         create_intro_pipeline(gpu.device, pending.points->points, pending.points->to_frame, "vs_pt"));
     morph.morph_on = 0;
@@ -100,8 +102,9 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
 void RendererCore::swap_step(const gpu::Gpu& gpu, const core::features::MusicFrame& frame) {
   SceneSlot& slot = slots_[shown_];
   std::optional<subjects::SubjectRequest> request;
-  if (slot.source && slot.swap.request && slot.swap.request != last_request_) {
-    request = slot.swap.request;
+  const std::optional<subjects::SubjectRequest>* asked = slot.cine ? &slot.cine->state->swap.request : nullptr;
+  if (slot.source && asked && *asked && *asked != last_request_) {
+    request = *asked;
     last_request_ = request;
   }
   if (!slot.source || (slot.source->scene->subjects.empty() && !swapper_.queued && !swapper_.active)) return;
@@ -111,24 +114,37 @@ void RendererCore::swap_step(const gpu::Gpu& gpu, const core::features::MusicFra
 
   const subjects::Tick tick = swapper_.tick(frame.beat);
   if (tick.state == TickState::NotRunning) return;
-  subjects::MorphState& morph = slot.swap.morph;
+  // The morph lives with the cinematic frame that draws it; a slot without one has none.
+  subjects::MorphState* morph = slot.cine ? &slot.cine->state->swap.morph : nullptr;
   if (tick.state == TickState::Crossing && swapped_scene_) {
     const scene::Scene variant = *swapped_scene_;
-    // The frozen pose of a tracked face is not kept yet, so the morph starts from the layer framing.
-    morph.anchor_valid = 0;
-    morph.morph_on = 1;
-    morph.weights = subjects::morph_weights(tick.progress);
+    if (morph) {
+      // The sparks start from the face as the last frame saw it, when one is tracked.
+      const visuals::CineState& state = *slot.cine->state;
+      const std::optional<visuals::FaceBlock> anchor =
+          slot.cine_scene ? visuals::face_block(state.view.previous_camera, slot.cine_scene->sparks_face, state.elems,
+                                                slot.cine_scene->sparks_vector)
+                          : std::nullopt;
+      morph->anchor_valid = anchor ? 1 : 0;
+      if (anchor) morph->anchor = *anchor;
+      morph->morph_on = 1;
+      morph->weights = subjects::morph_weights(tick.progress);
+    }
     if (auto refit = refit_subject_model(gpu, variant, slot.source->dir); !refit) {
       base::log_error(fmt::format("swap: {}", refit.error()));
     }
   }
   ease_subject_face(slot, tick.progress);
   if (swapper_.active) {
-    morph.morph_on = 1;
-    morph.weights = subjects::morph_weights(tick.progress);
+    if (morph) {
+      morph->morph_on = 1;
+      morph->weights = subjects::morph_weights(tick.progress);
+    }
   } else {
-    morph.morph_on = 0;
-    morph.particles.reset();
+    if (morph) {
+      morph->morph_on = 0;
+      morph->particles.reset();
+    }
     swapped_scene_.reset();
     swap_faces_.reset();
   }
@@ -151,9 +167,11 @@ void RendererCore::reset_swap() {
   pending_swap_.reset();
   swapped_scene_.reset();
   swap_faces_.reset();
-  subjects::MorphState& morph = slots_[shown_].swap.morph;
-  morph.morph_on = 0;
-  morph.particles.reset();
+  if (SceneSlot& slot = slots_[shown_]; slot.cine) {
+    subjects::MorphState& morph = slot.cine->state->swap.morph;
+    morph.morph_on = 0;
+    morph.particles.reset();
+  }
 }
 
 void RendererCore::carry_swap_over(const gpu::Gpu& gpu, const scene::Scene& scene, const std::filesystem::path& dir) {

@@ -15,9 +15,12 @@
 #include "render/eye_draws.hpp"
 #include "render/frame_element_instances.hpp"
 #include "render/frame_fills.hpp"
+#include "render/frame_swarm.hpp"
 #include "render/frame_timing.hpp"
+#include "render/morph_sparks.hpp"
 #include "render/prep/cine_prep.hpp"
 #include "render/prep/frame_uniform.hpp"
+#include "render/prep/helpers.hpp"
 #include "render/prep/tunnel_rings.hpp"
 #include "render/vfx/vfx_passes.hpp"
 #include "render/vfx_frame.hpp"
@@ -63,6 +66,9 @@ struct FrameRecord {
   PassConditions conditions;
   std::uint32_t current = 0;
   dancers::Dancers* dancers = nullptr;
+  const std::optional<swarm::SwarmContext>* swarm = nullptr;  // the face view the swarm copied
+  bool morph = false;  // the swap morph's sparks were filled this frame
+  bool cut_front = false;  // the cut-front pass drew the front layers
 };
 
 std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
@@ -172,6 +178,33 @@ void draw_eyes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
   }
 }
 
+// The eyes swarm: the face's crop once per pair in each part's material,
+// then every pair's eyes in the material of the face's first part.
+void draw_swarm(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
+  const std::optional<eyes_swarm::Crop>& crop = f.state.visuals.swarm.crop;
+  if (!crop) return;
+  const std::size_t parts = f.swarm && *f.swarm ? (*f.swarm)->parts.size() : 0;
+  const std::optional<SwarmDraws> draws = swarm_draws(f.state.swarm, crop->ranges, parts, f.scene.model_draws);
+  if (!draws) return;
+  const auto group = [&](std::optional<std::size_t> draw) -> const gpu::BindGroup& {
+    const bool own = draw && *draw < f.state.view.model_groups.size();
+    return own ? f.state.view.model_groups[*draw] : f.state.view.groups->scene_io;
+  };
+  encoder.set_pipeline(f.set.pipeline("cine geom model"));
+  encoder.set_vertex_buffer(0, crop->vertices);
+  encoder.set_vertex_buffer(1, f.resources.model_instances.buffer);
+  encoder.set_vertex_buffer(2, crop->effects);
+  encoder.set_index_buffer(crop->indices, gpu::IndexFormat::Uint32);
+  for (const SwarmPartDraw& part : draws->parts) {
+    encoder.set_bind_group(1, group(part.group));
+    const IndexedDraw& d = part.draw;
+    encoder.draw_indexed(d.index_count, d.instance_count, d.first_index, d.base_vertex, d.first_instance);
+  }
+  encoder.set_pipeline(f.set.pipeline("cine eyes"));
+  encoder.set_bind_group(1, group(draws->eyes_group));
+  encoder.draw(kEyeVertices, draws->eye_instances, 0, draws->first_eye_row);
+}
+
 void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   auto encoder = begin(f, pass);
   const CineGroups& g = *f.state.view.groups;
@@ -184,9 +217,11 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   const bool late = wires_late(c);
   if (c.model_draws && c.model_groups) {
     encoder.set_pipeline(f.set.pipeline("cine geom model"));
-    draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx,
+    const auto back = [&f](std::size_t i) { return prep::back_class_filter(f.scene, f.cut_front, i); };
+    draw_models(encoder, model_request(f, back), f.resources.model_instances.buffer, f.set.no_fx,
                 f.state.view.model_groups);
     draw_eyes(encoder, f);
+    draw_swarm(encoder, f);
     encoder.set_bind_group(1, g.scene_io);
     if (!late) wire_draw(encoder, f, "cine wire", 0, c.wires.a);
   }
@@ -201,6 +236,7 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
     encoder.set_pipeline(f.set.pipeline("cine bg grid"));
     encoder.draw(27648, 1, 0, *f.state.grid_row);
   }
+  if (f.morph && f.state.switches.class2) draw_morph_sparks(encoder, *f.state.swap.morph.particles);
   encoder.end();
 }
 
@@ -265,9 +301,13 @@ void encode_pass(FrameRecord& f, const PlannedPass& pass) {
       encoder.set_pipeline(f.set.pipeline("cine geom model"));
       encoder.set_bind_group(0, g.frame);
       encoder.set_bind_group(1, g.scene_io);
-      draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx,
+      // Only the front layers, whose depth the coverage pass reads; the
+      // geometry pass leaves them out.
+      const auto front = [&f](std::size_t i) { return prep::front_class_filter(f.scene, i); };
+      draw_models(encoder, model_request(f, front), f.resources.model_instances.buffer, f.set.no_fx,
                   f.state.view.model_groups);
       encoder.end();
+      f.cut_front = true;
       const CineTargets& t = *f.state.view.targets;
       made(coverage_pass(f.state.view.coverage, f.device, f.encoder, t.depth.texture, t.width, t.height));
       return;
@@ -431,6 +471,10 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
                                    .distance
                              : 0.0f;
     fill_travel_sparks(state, scene, music);
+    // The swap morph's sparks are the second sparks system.
+    const bool morph = fill_morph_sparks(
+        state.swap.morph, queue, size.width, size.height, music,
+        face_block(state.view.previous_camera, scene.sparks_face, state.elems, scene.sparks_vector));
 
     // 7, 8: the camera history, camera and lights.
     if (!camera_history_holds(state.previous_time, music.time_s)) state.view.previous_camera.reset();
@@ -460,6 +504,9 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     const GridFrame grid = bg_grid_row(scene, music, state.elems);
     state.grid_row = grid.row;
     world_pass_rows(state.worlds, scene, music, state.elems);
+    const std::optional<swarm::SwarmContext> swarm =
+        frame_swarm(state.swarm, state.visuals.swarm.crop.has_value(), scene, state.drive.eyes, state.look_cues, music,
+                    static_cast<float>(size.width) / static_cast<float>(std::max(size.height, 1u)), state.elems);
     perf::lap("scene");
 
     // 14: the uploads; a table that outgrew its buffer grows first, and the
@@ -478,6 +525,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     }
     frame_element_instances(scene, music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
                             state.model_instances, state.model_item_rows);
+    if (swarm) append_swarm_instances(state.swarm, swarm->parts, state.model_instances);
     if (!state.model_instances.empty()) {
       upload(resources.model_instances, device, queue, 0,
              bytes_of(std::span<const world::GInst>(state.model_instances)));
@@ -502,6 +550,8 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     // 16: the model material groups, built once over the targets.
     FrameRecord f{set, resources, state, scene, device, queue, encoder, music, output, text, timer, {}, {}, {}, 0};
     f.dancers = dancers;
+    f.swarm = &swarm;
+    f.morph = morph;
     build_models(f, models);
     ensure_model_groups(f, models);
     perf::lap("groups");

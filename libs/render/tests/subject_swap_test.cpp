@@ -11,6 +11,8 @@
 #include "face_world.hpp"
 #include "piece_files.hpp"
 #include "point_models.hpp"
+#include "render/cine_state.hpp"
+#include "render/scene_services.hpp"
 #include "render/subjects.hpp"
 #include "render_gpu_fixture.hpp"
 #include "test_support/eventually.hpp"
@@ -114,7 +116,9 @@ class SubjectSwapTest : public RenderGpuTest {
   void quiet_refresh() {
     renderer.services().refresh_points = [](subjects::PointCache&, std::vector<std::pair<fs::path, fs::path>>) {};
   }
-  void ask(std::string name, std::uint64_t number) { on_screen().swap.request = subjects::SubjectRequest{name, number}; }
+  void ask(std::string name, std::uint64_t number) {
+    on_screen().cine->state->swap.request = subjects::SubjectRequest{name, number};
+  }
   void draw(float beat) {
     auto target = make_target(24, 16, gpu::TextureFormat::Rgba8UnormSrgb);
     core::features::MusicFrame frame;
@@ -140,7 +144,7 @@ TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
   test_support::capture_log();
   ASSERT_TRUE(started(1.0f));
   EXPECT_EQ(test_support::captured_log(), "swap: to alt from beat 4.0 over 2.0 bars\n");
-  const auto& morph = on_screen().swap.morph;
+  const auto& morph = on_screen().cine->state->swap.morph;
   ASSERT_TRUE(morph.particles);
   EXPECT_EQ(morph.particles->point_count, 8192u);
   EXPECT_EQ(morph.particles->uniform_copy.hframe, (std::array<float, 4>{0.5f, 2, 0, 0.25f})) << "the head points' fit";
@@ -171,6 +175,46 @@ TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
   EXPECT_FALSE(renderer.swapper().queued);
 }
 
+// The swap through the cinematic frame: a cinematic scene on the stage's
+// renderer whose morph sparks the frame fills and draws while the swap
+// runs, starting from the tracked face the last frame saw at the crossing.
+TEST_F(SubjectSwapTest, TheFrameDrawsTheMorphFromTheTrackedFace) {
+  renderer.services().build_scene_vfx = render::default_scene_services().build_scene_vfx;
+  ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
+  ASSERT_TRUE(on_screen().shows_cinematic());
+  on_screen().cine_scene->sparks_face = true;
+  ask("alt", 1);
+  ASSERT_TRUE(started(1.0f));
+  render::visuals::CineState& state = *on_screen().cine->state;
+  const subjects::MorphState& morph = state.swap.morph;
+  ASSERT_TRUE(morph.particles);
+
+  draw(6.0f);
+  const render::IntroU& u = morph.particles->uniform_copy;
+  const std::array<float, 2> w = subjects::morph_weights(0.25f);
+  EXPECT_EQ(u.morph, (std::array<float, 4>{w[0], w[1], 1.0f, 3.0f})) << "filled in the frame";
+  EXPECT_EQ(u.res[0], static_cast<float>(state.last_size.width));
+  EXPECT_EQ(u.res[1], static_cast<float>(state.last_size.height));
+
+  // The last frame's rows name a tracked face; the crossing keeps it with the last camera.
+  ASSERT_TRUE(state.view.previous_camera);
+  ASSERT_GE(state.elems.size(), 2u);
+  for (render::visuals::ElemU& row : state.elems) row.f[3] = 0.0f;
+  state.elems[1].f = {1.0f, 2.0f, 3.0f, 1.0f};
+  state.elems[1].m.c[3] = {4.0f, 5.0f, 6.0f, 1.0f};
+  const render::visuals::Mat4 camera = *state.view.previous_camera;
+  draw(8.5f);
+  ASSERT_EQ(renderer.swapper().current, "alt");
+  ASSERT_TRUE(morph.particles) << "the swap still runs";
+  EXPECT_EQ(morph.anchor_valid, 1u);
+  EXPECT_EQ((std::array{morph.anchor[0], morph.anchor[5], morph.anchor[15]}),
+            (std::array{camera.c[0][0], camera.c[1][1], camera.c[3][3]}));
+  EXPECT_EQ((std::array{morph.anchor[28], morph.anchor[29], morph.anchor[30], morph.anchor[32]}),
+            (std::array{4.0f, 5.0f, 6.0f, 1.0f}));
+  EXPECT_EQ(morph.particles->uniform_copy.apose_vp[0], camera.c[0][0]) << "the sparks start from the anchor";
+  EXPECT_EQ(morph.particles->uniform_copy.morph[1], subjects::morph_weights(4.5f / 8.0f)[1]);
+}
+
 TEST_F(SubjectSwapTest, ASubjectWithoutPointsIsRefused) {
   ask("nopts", 1);
   test_support::capture_log();
@@ -193,7 +237,7 @@ TEST_F(SubjectSwapTest, AFailingMorphThreadStillSwapsWithoutParticles) {
   EXPECT_EQ(test_support::captured_log(),
             fmt::format("swap: no morph points: {}: points: expected an array\nswap: to alt from beat 0.0 over 2.0 bars\n",
                         (dir.path() / "alt.json").string()));
-  EXPECT_FALSE(on_screen().swap.morph.particles);
+  EXPECT_FALSE(on_screen().cine->state->swap.morph.particles);
   draw(4.0f);
   EXPECT_EQ(renderer.swapper().current, "alt");
 }
@@ -231,8 +275,8 @@ TEST_F(SubjectSwapTest, ASceneSetKeepsTheSubjectOnStageOrResetsTheSwap) {
   EXPECT_EQ(test_support::captured_log(), "");
   EXPECT_FALSE(renderer.swapper().active);
   EXPECT_FALSE(renderer.swapped_scene());
-  EXPECT_EQ(on_screen().swap.morph.morph_on, 0u);
-  EXPECT_FALSE(on_screen().swap.morph.particles);
+  EXPECT_EQ(on_screen().cine->state->swap.morph.morph_on, 0u);
+  EXPECT_FALSE(on_screen().cine->state->swap.morph.particles);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "render/drive/face_drive.hpp"
 #include "render/prep/pose_block.hpp"
 #include "render/skin_motion.hpp"
+#include "render/subjects.hpp"
+#include "render/swarm/swarm_frame.hpp"
 #include "render/frame_element_instances.hpp"
 #include "render/scene_visuals.hpp"
 #include "render/worlds/world_rows.hpp"
@@ -50,6 +52,9 @@ struct CineState {
 
   SkinStates skins;  // the characters' posing, in the order of their face slots
   std::vector<ItemRows> model_item_rows;  // where each model item's part rows start
+  subjects::SlotSwap swap;  // the subject this view asks for and the swap morph drawn over it
+  swarm::SwarmRows swarm;  // the eyes swarm's rows of this frame
+  std::vector<float> look_cues;  // beats of the director's look cues for the swarm (nothing fills it yet)
 };
 
 }  // namespace render::visuals

@@ -64,7 +64,6 @@ struct SceneSlot {
   // the slot shows and kept while the slot exists.
   std::optional<CineResources> cine;
   std::optional<visuals::prep::CineScene> cine_scene;  // the scene's cinematic elements, built when it is set
-  subjects::SlotSwap swap;  // the subject asked for and the swap morph drawn over this slot
 
   bool shows_classic() const { return prep && prep->any; }
   // A prepared cinematic scene with the buffers to draw it.

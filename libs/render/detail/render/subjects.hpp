@@ -141,6 +141,9 @@ struct MorphState {
   std::array<float, 2> weights{};
   std::uint32_t anchor_valid = 0;  // the morph starts from a tracked face's frozen pose
   std::array<float, 4> head_frame{0, 0, 0, 1};
+  // The previous camera and the tracked face at the crossing, which the
+  // sparks start from while `anchor_valid` is set.
+  std::array<float, 52> anchor{};
 };
 struct SlotSwap {
   std::optional<SubjectRequest> request;

@@ -2,7 +2,8 @@
 // The world passes of the scene in the frame: the cuts they offer the
 // face-scene drive, their element rows (with the instances the world
 // programs draw), and the instance rows a world pass of the face scene
-// writes at its own offsets of the instance buffer (no pass writes any yet).
+// writes at its own offsets of the instance buffer: none, since the world
+// programs draw from their element rows alone and read no instance row.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -86,6 +86,7 @@ struct DriveState {
   float palette_value = 0.0f;  // the scene palette's prism share of the frame
   float eyes_level = 0.0f;
   float eyes_share = 0.0f;  // how far the eyes take the stage over
+  std::optional<core::fx_channels::ChannelState> eyes;  // the frame's eyes channel, which the swarm follows
   VfxLight vfx_light;
   float inner_leak = 1.0f;  // the inner light's leak and dust levels
   float inner_dust = 1.0f;

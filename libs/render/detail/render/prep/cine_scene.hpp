@@ -228,6 +228,8 @@ struct CineScene {
   bool wire_depth = true;                      // cleared by a caged face without depth test
   std::vector<SkinMaps> skin_maps;             // per model item
   std::vector<elements::ElementsRig> element_rigs;
+  bool sparks_face = false;               // the sparks and the swap morph follow the tracked face
+  std::array<float, 4> sparks_vector{};   // the last four floats of the tracked face's block
 
   // Set for each frame before the rows are prepared.
   std::vector<core::scene::LinearRgb> palette;  // resolved for the moment
