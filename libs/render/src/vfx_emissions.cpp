@@ -2,6 +2,7 @@
 // trigger, its envelope and music level, and the instances, runs,
 // reactions and lights it adds this frame.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -158,7 +159,9 @@ void emit_places(VfxState& state, StepFrame& step, const Item& item, const Emiss
   const Vec3 colour2 = flash.on ? drive::palette_colour(step.in.colours, step.in.world, flash.colour) : e.colour2;
   const float high = state.high;
 
-  for (const float side : shoulders ? std::initializer_list<float>{-1.0f, 1.0f} : std::initializer_list<float>{1.0f}) {
+  const std::array<float, 2> sides{shoulders ? -1.0f : 1.0f, 1.0f};
+  for (std::size_t place = 0; place < (shoulders ? 2u : 1u); ++place) {
+    const float side = sides[place];
     Vec3 anchor{};
     switch (r.anchor) {
       case VfxAnchor::World: break;

@@ -171,8 +171,11 @@ TEST_F(VfxStepTest, AStormWindowFlashesOnlyOnAHeardBeat) {
         EXPECT_EQ(frame_.cnt[0], 0.0f);
       }
     }
-    if (level == 0.0f) EXPECT_EQ(flashes, 0);
-    else EXPECT_GT(flashes, 0);
+    if (level == 0.0f) {
+      EXPECT_EQ(flashes, 0);
+    } else {
+      EXPECT_GT(flashes, 0);
+    }
   }
 }
 

@@ -241,31 +241,25 @@ namespace {
 
 namespace fx = render::visuals::vfx;
 
-// The effect state of a face scene as the effect step leaves it: one opaque
-// white sprite over the middle half of the frame, seen by a camera that maps
-// world x and y in -2..2 straight onto the frame.
+// The effect state of a face scene with one always-on flipbook of a white
+// atlas that the effect step makes an opaque white sprite over the middle
+// of the frame, between the static camera at (0, 2, 10) and the floor.
 fx::VfxState white_sprite_state(const gpu::Device& device, const gpu::Queue& queue) {
   fx::VfxState state = must(fx::VfxState::create(device, queue));
-  state.items.emplace_back();
-  fx::VFrame& frame = state.frame_uniform;
-  frame.vp.c[0] = {0.5f, 0, 0, 0};
-  frame.vp.c[1] = {0, 0.5f, 0, 0};
-  frame.vp.c[3] = {0, 0, 0.5f, 1};
-  frame.fwd = {0, 0, -1, 1};
-  frame.right = {1, 0, 0, 0};
-  frame.up = {0, 1, 0, 0};
-  fx::VfxInst sprite;
-  sprite.pos = {0, 0, -2, 2};
-  sprite.col = {1, 1, 1, 1};
-  sprite.col2 = {1, 1, 1, 1};
-  sprite.c = {1, 1, 0, 1e-3f};
-  sprite.d = {0, 0, 0, 1};
-  state.instances = {sprite};
+  core::vfx::Vfx flipbook;
+  flipbook.anchor = core::vfx::VfxAnchor::World;
+  flipbook.loop = true;
+  flipbook.position = {0.0f, 1.0f, 5.0f};
+  flipbook.size = 3.0f;
+  flipbook.intensity = 1.0f;
+  flipbook.react = 0.0f;  // full strength without music
+  // Past the stage's elements: its channel value is 1.
+  state.items.push_back({.record = flipbook, .has_book = true, .element = 100});
   const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
   fx::Book book;
   book.atlas = must(render::upload::create_image_texture(device, queue, 4, 4, white, true));
+  book.emission = {{1.0f, 1.0f, 1.0f}};
   state.books.push_back(std::move(book));
-  state.draws = {{true, 0, 0, 1}};
   return state;
 }
 
