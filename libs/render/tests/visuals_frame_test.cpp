@@ -301,5 +301,71 @@ TEST_F(VisualsFrameTest, TheEffectPassesDrawOverTheFrameWithTheApertureOnAndOff)
   }
 }
 
+// A face scene's effects as a scene set leaves them: a flipbook sprite, a
+// plasma crown with its laser and light, a storm bank flashing on every
+// heard beat and an orbit group of glass prisms, around the default face.
+fx::VfxState face_scene_effects(const gpu::Device& device, const gpu::Queue& queue) {
+  fx::VfxState state = white_sprite_state(device, queue);
+  state.items[0].record.position = {-1.6f, 1.2f, 4.0f};
+  state.items[0].record.size = 1.0f;
+  core::vfx::Vfx crown;
+  crown.kind = core::vfx::VfxKind::Plasma;
+  crown.anchor = core::vfx::VfxAnchor::Crown;
+  crown.size = 1.2f;
+  crown.color = 3;
+  crown.beam = 1.0f;
+  crown.light = 1.0f;
+  crown.react = 0.0f;
+  core::vfx::Vfx bank;
+  bank.kind = core::vfx::VfxKind::Clouds;
+  bank.anchor = core::vfx::VfxAnchor::World;
+  bank.position = {1.8f, 1.5f, 2.0f};
+  bank.size = 2.0f;
+  bank.color = 2;
+  bank.flash.share = 1.0f;
+  bank.react = 0.0f;
+  for (core::vfx::Vfx& v : std::array{std::ref(crown), std::ref(bank)}) {
+    v.trigger.mode = core::vfx::VfxMode::Always;
+    state.items.push_back({.record = v, .element = 100});
+  }
+  core::vfx::Orbit orbit;
+  orbit.count = 12;
+  orbit.kinds = {core::vfx::OrbitKind::Prism};
+  orbit.radius = {10.0f, 18.0f};
+  orbit.size = {0.3f, 0.5f};
+  orbit.color = 2;
+  orbit.color2 = 3;
+  state.orbit_runs.push_back({.record = orbit, .element = 100, .seed = 11});
+  return state;
+}
+
+TEST_F(VisualsFrameTest, AFaceScenesEffectsDrawWithTheirLightsBeforeAndAfterTheDepthOfField) {
+  for (const float aperture : {0.0f, 0.6f}) {
+    SCOPED_TRACE(testing::Message() << "aperture " << aperture);
+    sc::Scene stage = small_stage();
+    stage.camera.aperture = aperture;
+    View view = view_of_stage(stage);
+    view.resources.state->visuals.vfx = face_scene_effects(device_, queue_);
+    const gpu::Texture output = make_target(kWidth, kHeight);
+    auto encoder = device_.create_command_encoder("face scene frame");
+    core::features::MusicFrame music = music_at(2.1f);
+    music.kick_strength.fill(1.0f);  // every beat heard: the storm flashes
+    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music, {}, {}, kWidth,
+                            kHeight, 1, view_of(output), nullptr, nullptr, {}, nullptr));
+    submit(encoder);
+    const fx::VfxState& effects = *view.resources.state->visuals.vfx;
+    // Flipbook, crown, laser, storm bank, then the twelve prisms in one run.
+    ASSERT_EQ(effects.instances.size(), 16u);
+    EXPECT_EQ(effects.instances[2].a[0], 5.0f);
+    EXPECT_GT(effects.instances[3].d[0], 0.0f) << "the storm flashes";
+    EXPECT_EQ(effects.draws.back().count, 12u);
+    EXPECT_EQ(effects.lights_added, 1u) << "the crown's light";
+    const std::vector<float> picture = read_half(output);
+    ASSERT_TRUE(std::ranges::all_of(picture, [](float v) { return std::isfinite(v); }));
+    EXPECT_TRUE(test_support::matches_golden(aperture > 0.0f ? "cine-frame-face-effects-aperture" : "cine-frame-face-effects",
+                                             kWidth, kHeight, encoded(picture), {.levels = 2, .share = 0.002}));
+  }
+}
+
 }  // namespace
 }  // namespace render_test
