@@ -24,8 +24,6 @@ float smoothstep01(float x) {
   x = std::clamp(x, 0.0f, 1.0f);
   return x * x * (3.0f - 2.0f * x);
 }
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-Vec4 vec4(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
 float luma(Vec3 c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
 float largest(Vec3 c) { return std::max({c.x, c.y, c.z}); }
 
@@ -226,9 +224,9 @@ void emit_places(VfxState& state, StepFrame& step, const Item& item, const Emiss
       }
     }
     const bool bottom_plasma = r.kind == VfxKind::Plasma && bottom;
-    inst.pos = bottom_plasma ? vec4(step.eye + step.forward * 3.0f, 4.0f) : vec4(p, r.size);
-    inst.col = vec4(e.colour1, e.gain);
-    inst.col2 = vec4(colour2, fade);
+    inst.pos = bottom_plasma ? lanes(step.eye + step.forward * 3.0f, 4.0f) : lanes(p, r.size);
+    inst.col = lanes(e.colour1, e.gain);
+    inst.col2 = lanes(colour2, fade);
     inst.a[0] = kind;
     inst.a[1] = static_cast<float>(
         core::splitmix_mix((std::uint64_t{index} << 32) + core::kSplitMixStep + 7) % 997);
@@ -240,8 +238,8 @@ void emit_places(VfxState& state, StepFrame& step, const Item& item, const Emiss
     if (r.kind == VfxKind::Plasma && r.beam > 0.0f) {
       const Vec3 root = shoulders ? p : c + Vec3{0.0f, 1.15f * s, 0.0f};
       VfxInst laser;
-      laser.pos = vec4(root, shoulders ? 0.22f * s : 0.5f * s);
-      laser.col = vec4(e.colour1, r.beam * e.gain / std::max(r.intensity, 0.001f));
+      laser.pos = lanes(root, shoulders ? 0.22f * s : 0.5f * s);
+      laser.col = lanes(e.colour1, r.beam * e.gain / std::max(r.intensity, 0.001f));
       laser.col2 = inst.col2;
       laser.a = {5.0f, 0.0f, 0.0f, 0.0f};
       laser.b = {item.run.phase, 0.0f, high, e.react};

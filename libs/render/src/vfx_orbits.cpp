@@ -22,8 +22,6 @@ using frame::math::dot;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr std::uint32_t kMostMembers = 48;
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-Vec4 vec4(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
 
 bool is_fluid(OrbitKind kind) {
   return kind == OrbitKind::Swirl || kind == OrbitKind::Leak || kind == OrbitKind::Cloud;
@@ -129,9 +127,9 @@ void orbit_instances(VfxState& state, StepFrame& step) {
       const auto index = static_cast<std::uint8_t>(kind);
       const float instance_kind = index <= 5 ? 10.0f + static_cast<float>(index) : 16.0f;
       VfxInst inst;
-      inst.pos = vec4(p, size);
-      inst.col = vec4(colour1, gain * o.intensity * (kind == OrbitKind::Leak ? kick : 1.0f));
-      inst.col2 = vec4(colour2, 1.0f);
+      inst.pos = lanes(p, size);
+      inst.col = lanes(colour1, gain * o.intensity * (kind == OrbitKind::Leak ? kick : 1.0f));
+      inst.col2 = lanes(colour2, 1.0f);
       inst.a = {instance_kind, static_cast<float>(core::splitmix64(core::rotl32(k) ^ group.seed) % 997),
                 o.glitch * group.levels[0] + (0.5f * kick + 0.7f * high) * flare,
                 kTwoPi * ((u(q) - 0.5f) * m.beat / 32.0f + u(q - 1))};

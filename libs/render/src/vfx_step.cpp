@@ -14,8 +14,6 @@ namespace {
 // A time step back by more than this is a jump (a seek), not jitter.
 constexpr float kJumpBack = 0.25f;
 
-Vec4 vec4(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
-
 }  // namespace
 
 float unit_draw(std::uint64_t seed, std::uint64_t n) {
@@ -41,7 +39,7 @@ void add_light(VfxState& state, StepFrame& step, Vec3 position, Vec3 colour, boo
     ++state.lights_dropped;
     return;
   }
-  step.frame.lights[step.lights] = {vec4(position, 1.0f), {0.0f, -1.0f, 0.0f, -1.0f}, vec4(colour, -1.0f),
+  step.frame.lights[step.lights] = {lanes(position, 1.0f), {0.0f, -1.0f, 0.0f, -1.0f}, lanes(colour, -1.0f),
                                     {0.0f, rim_only ? 1.0f : 0.0f, 0.0f, 0.0f}};
   ++step.lights;
   ++state.lights_added;
@@ -91,10 +89,10 @@ void vfx_frame(VfxState& state, const VfxInputs& in, FrameU& frame) {
 
   VFrame& v = state.frame_uniform;
   v.vp = frame.vp_nj;
-  v.eye = vec4(step.eye, m.time_s);
-  v.right = vec4(right, m.beat);
-  v.up = vec4(up, m.bar);
-  v.fwd = vec4(f, in.quality);
+  v.eye = lanes(step.eye, m.time_s);
+  v.right = lanes(right, m.beat);
+  v.up = lanes(up, m.bar);
+  v.fwd = lanes(f, in.quality);
   v.res = frame.res;
   v.au = {m.kick, m.bass, m.mid, m.high};
   v.env = {state.high, state.kick, pixel, 0.0f};

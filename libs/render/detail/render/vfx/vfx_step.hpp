@@ -42,6 +42,10 @@ struct StepFrame {
   std::uint32_t lights = 0;  // lights in the frame uniform so far
 };
 
+// `v` with `w` as its fourth lane.
+inline Vec4 lanes(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
+inline float clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+
 // The uniform draw of key `n` under `seed`, in [0, 1).
 float unit_draw(std::uint64_t seed, std::uint64_t n);
 // A level moved toward `target`: at dt / 0.06 of the gap a second when it
