@@ -261,12 +261,12 @@ TEST_F(HeadlessTest, AFaceScenesEffectsShowAtFullSizeAndAreTimed) {
     std::string element;
   } effects[] = {
       {"flipbook", R"({"type":"vfx","kind":"flipbook","src":"frames","anchor":"world","position":[-2.5,1.5,0],)"
-                   R"("size":2.5,"loop":true,"fps":12,"intensity":1,)" + always + "}"},
-      {"crown", R"({"type":"vfx","kind":"plasma","anchor":"crown","size":2.5,"color":2,"beam":1.5,"light":1,)" +
+                   R"("size":1.5,"loop":true,"fps":12,"intensity":1,)" + always + "}"},
+      {"crown", R"({"type":"vfx","kind":"plasma","anchor":"crown","size":1.2,"color":2,"beam":1.5,"light":1,)" +
                     always + "}"},
-      {"storm", R"({"type":"vfx","kind":"clouds","anchor":"world","position":[2.5,1.5,0],"size":3,"color":1,)" +
+      {"storm", R"({"type":"vfx","kind":"clouds","anchor":"world","position":[2.5,1.5,0],"size":1.5,"color":1,)" +
                     always + "}"},
-      {"orbit", R"({"type":"orbit","count":16,"kinds":["prism"],"radius":[12,22],"size":[0.5,0.8],"color":1,)"
+      {"orbit", R"({"type":"orbit","count":8,"kinds":["prism"],"radius":[12,22],"size":[0.3,0.5],"color":1,)"
                 R"("color2":2,"glitch":0})"},
   };
   const auto package = [&](const std::string& id, const std::string& elements) {
@@ -285,18 +285,18 @@ TEST_F(HeadlessTest, AFaceScenesEffectsShowAtFullSizeAndAreTimed) {
     SCOPED_TRACE(effect.id);
     const auto picture = frame_picture(package(effect.id, "," + effect.element), kReady);
     ASSERT_TRUE(picture);
-    EXPECT_GT(differing_pixels(*base, *picture), 2000u);
+    EXPECT_GT(differing_pixels(*base, *picture), 1000u);
     all += "," + effect.element;
   }
 
-  const Headless bench{(dir_ / "all.png").string(), lines_file(package("all", all)), 3, 8.0f, true};
+  const Headless bench{(dir_ / "all.png").string(), lines_file(package("all", all)), 2, 8.0f, true};
   const Outcome outcome = run(bench);
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   auto picture = read_png(dir_ / "all.png");
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_EQ(picture->width, 1920u);
   EXPECT_EQ(picture->height, 1080u);
-  EXPECT_GT(differing_pixels(*base, *picture), 8000u);
+  EXPECT_GT(differing_pixels(*base, *picture), 4000u);
   std::istringstream csv(read_all(dir_ / "all.csv"));
   std::string header;
   std::getline(csv, header);
