@@ -227,6 +227,102 @@ TEST_F(HeadlessTest, ACinematicSceneSetsUpItsFlipbooksAndRefusesAnOversizedAtlas
   EXPECT_NE(std::ranges::find(refused.out, error), refused.out.end()) << ::testing::PrintToString(refused.out);
 }
 
+// Pixels of two pictures of one size that differ by more than `step` in a channel.
+std::size_t differing_pixels(const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b, int step = 12) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 3 < a.bytes.size() && i + 3 < b.bytes.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (std::abs(int{a.bytes[i + c]} - int{b.bytes[i + c]}) > step) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+// A face-scene world package at full size: a flipbook of 1080 x 1920
+// frames, a plasma crown with its laser, a storm bank and an orbit of glass
+// prisms around the head. Each shows in the picture against the scene
+// without it; all of them in a bench run, where the "vfx" column holds the
+// effect passes' time whenever the device times passes at all.
+TEST_F(HeadlessTest, AFaceScenesEffectsShowAtFullSizeAndAreTimed) {
+  const fs::path assets = dir_ / "assets";
+  const fs::path frames = dir_ / "frames";  // copied into every package
+  fs::create_directories(frames);
+  for (const std::uint8_t shade : {std::uint8_t{200}, std::uint8_t{150}, std::uint8_t{100}}) {
+    std::vector<std::uint8_t> rows(std::size_t{1080} * 1920 * 4, shade);
+    const auto png = test_support::encode_png({1080, 1920, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::move(rows)});
+    std::ofstream(frames / fmt::format("f{}.png", shade), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  const std::string always = R"("trigger":{"mode":"always"},"react":0)";
+  const struct {
+    const char* id;
+    std::string element;
+  } effects[] = {
+      {"flipbook", R"({"type":"vfx","kind":"flipbook","src":"frames","anchor":"world","position":[-2.5,1.5,0],)"
+                   R"("size":1.5,"loop":true,"fps":12,"intensity":1,)" + always + "}"},
+      {"crown", R"({"type":"vfx","kind":"plasma","anchor":"crown","size":1.2,"color":2,"beam":1.5,"light":1,)" +
+                    always + "}"},
+      {"storm", R"({"type":"vfx","kind":"clouds","anchor":"world","position":[2.5,1.5,0],"size":1.5,"color":1,)" +
+                    always + "}"},
+      {"orbit", R"({"type":"orbit","count":8,"kinds":["prism"],"radius":[12,22],"size":[0.3,0.5],"color":1,)"
+                R"("color2":2,"glitch":0})"},
+  };
+  const auto package = [&](const std::string& id, const std::string& elements) {
+    fs::create_directories(assets / "worlds" / id);
+    fs::copy(frames, assets / "worlds" / id / "frames");
+    std::ofstream(assets / "worlds" / id / "scene.json")
+        << R"({"name":"face","seed":5,"palette":["#101018","#ff9040","#3060ff"],)"
+        << R"("sky":{"kind":"horizon","color":0,"color2":0},"elements":[{"type":"floor","color":0})" << elements
+        << "]}";
+    return headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", id), assets.string()) + "\n";
+  };
+  const auto base = frame_picture(package("base", ""), kReady);
+  ASSERT_TRUE(base);
+  std::string all;
+  for (const auto& effect : effects) {
+    SCOPED_TRACE(effect.id);
+    const auto picture = frame_picture(package(effect.id, "," + effect.element), kReady);
+    ASSERT_TRUE(picture);
+    EXPECT_GT(differing_pixels(*base, *picture), 1000u);
+    all += "," + effect.element;
+  }
+
+  const Headless bench{(dir_ / "all.png").string(), lines_file(package("all", all)), 2, 8.0f, true};
+  const Outcome outcome = run(bench);
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  auto picture = read_png(dir_ / "all.png");
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_EQ(picture->width, 1920u);
+  EXPECT_EQ(picture->height, 1080u);
+  EXPECT_GT(differing_pixels(*base, *picture), 4000u);
+  std::istringstream csv(read_all(dir_ / "all.csv"));
+  std::string header;
+  std::getline(csv, header);
+  const auto column = [&](std::string_view name) {
+    std::vector<std::string> names;
+    std::istringstream cells(header);
+    for (std::string cell; std::getline(cells, cell, ',');) names.push_back(cell);
+    return static_cast<std::size_t>(std::ranges::find(names, name) - names.begin());
+  };
+  const std::size_t vfx = column("vfx_ms");
+  const std::size_t gpu = column("gpu_frame_ms");
+  std::size_t rows = 0;
+  for (std::string line; std::getline(csv, line);) {
+    std::vector<std::string> cells;
+    std::istringstream row(line);
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+    cells.resize(std::max(cells.size(), std::max(vfx, gpu) + 1));
+    ++rows;
+    if (!cells[gpu].empty()) {
+      EXPECT_FALSE(cells[vfx].empty()) << "frame " << rows;
+    }
+  }
+  EXPECT_GT(rows, 0u);
+}
+
 // A 1080 x 1920 loop on the 1920 x 1080 stage fills it by its full width: its
 // two halves are the stage's two halves.
 TEST_F(HeadlessTest, ALoopVideoFillsTheStage) {

@@ -371,8 +371,8 @@ std::string_view span_of(PassId id) {
 }
 
 // The face-scene drive's frame, with the world passes' cuts and the stage
-// pose; the inner light's burst ramp and the effects' trigger list join it
-// when they are built. The lines it writes (the director echo and
+// pose and the effects' trigger list; the inner light's burst ramp joins it
+// when it is built. The lines it writes (the director echo and
 // refused commands) go to the log.
 void drive_face_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music,
                      std::span<const std::string> colours, Clock::time_point now) {
@@ -381,6 +381,8 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
   std::vector<drive::CutPass*> passes;
   for (WorldCutPass& world : worlds) passes.push_back(&world);
   std::ostringstream lines;
+  std::optional<vfx::VfxState>& effects = state.visuals.vfx;
+  const bool fires = effects && (!effects->items.empty() || !effects->orbit_runs.empty());
   drive::drive_face_scene(state.drive, scene,
                           drive::DriveFrame{.music = music,
                                             .dt = state.step_seconds,
@@ -389,7 +391,7 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
                                             .passes = passes,
                                             .colours = colours.empty() ? nullptr : &colour_list,
                                             .inner = {},
-                                            .triggers = nullptr,
+                                            .triggers = fires ? &effects->pending : nullptr,
                                             .err = lines});
   std::istringstream written(std::move(lines).str());
   std::string line;

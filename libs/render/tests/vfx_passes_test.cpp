@@ -2,7 +2,9 @@
 // copied and drawn into for every current image, the instance table
 // outgrowing its buffer, the flipbook against a golden and at its edges
 // (rewritten with ZZ_UPDATE_GOLDENS=1, then looked at before they are
-// committed), the depth the depth of field is handed, and the pass timing.
+// committed), the depth the depth of field is handed, the pass timing, and
+// the procedural effects: what hides them, their quality, their clamped
+// counts, their depth claims and their goldens.
 #include <algorithm>
 #include <cmath>
 
@@ -416,6 +418,202 @@ TEST_F(VfxPassesTest, ATimedFrameWritesTheVfxPair) {
   const std::optional<float> ms = frames[0].get("vfx");
   ASSERT_TRUE(ms);
   EXPECT_GT(*ms, 0.0f);
+}
+
+// ---- The procedural effects ----
+
+// A volume of `kind` with box edge `size` at view depth `depth`, lit in
+// warm colours, with the music and the highs up.
+vfx::VfxInst volume(float kind, float depth, float size = 2.0f) {
+  vfx::VfxInst inst;
+  inst.pos = {0, 0, -depth, size};
+  inst.col = {1.0f, 0.45f, 0.15f, 1.5f};
+  inst.col2 = {0.6f, 0.2f, 1.0f, 1.0f};
+  inst.a = {kind, 17, 0, 0};
+  inst.b = {1.3f, 0, 1, 1};
+  inst.c = {0, 0.5f, 0, 1e-3f};
+  inst.d = {1, 0, 0, 1.75f};
+  return inst;
+}
+
+// A storm bank with its flash in the middle of the box.
+vfx::VfxInst storm(float depth) {
+  vfx::VfxInst inst = volume(4, depth, 3.0f);
+  inst.c = {0, 0, 0, 1e-3f};
+  inst.d = {6, 0.6f, 0, 1.0f};
+  return inst;
+}
+
+// A ring lattice of `rings` rings behind everything else.
+vfx::VfxInst lattice(float rings) {
+  vfx::VfxInst inst = volume(7, 5.0f, 3.6f);
+  inst.col = {0.4f, 0.8f, 1.0f, 3.0f};
+  inst.c = {rings, 0.7f, 0.9f, 1e-3f};
+  inst.d = {1, 0, 0, 1};
+  return inst;
+}
+
+// A glass solid of `kind` over the frame's stripes, turned a little.
+vfx::VfxInst glass_solid(float kind) {
+  vfx::VfxInst inst = volume(kind, 2.0f, 2.2f);
+  inst.col = {0.9f, 0.95f, 1.0f, 1.0f};
+  inst.col2 = {1.0f, 0.6f, 0.9f, 1.0f};
+  inst.a = {kind, 5, 0, 0.4f};
+  inst.b = {0.07f, 0.3f, 0.5f, 0};
+  inst.c = {0, 0, 0, 0.02f};
+  inst.d = {1, 0.05f, 0.6f, 1.15f};
+  return inst;
+}
+
+// Vertical stripes for glass to bend.
+std::vector<float> stripes() {
+  std::vector<float> rgba;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const bool on = (x / 4) % 2 == 0;
+      rgba.insert(rgba.end(), {on ? 0.9f : 0.05f, on ? 0.5f : 0.1f, 0.2f, 1.0f});
+    }
+  }
+  return rgba;
+}
+
+class VfxEffectsTest : public VfxPassesTest {
+ protected:
+  // The picture `instances` draw over `under` with the scene at `scene_depth`.
+  std::vector<float> effects(std::vector<vfx::VfxInst> instances, float quality = 1.0f, float scene_depth = kSky,
+                             const std::vector<float>& under = {}) {
+    std::optional<vfx::VfxState> state = state_of(std::move(instances));
+    state->frame_uniform.fwd[3] = quality;
+    state->frame_uniform.right[3] = beat_;
+    const auto image = under.empty() ? uniform_rgba(kWidth, kHeight, {0, 0, 0, 1}) : under;
+    const Frame f = frame_of({image, image, image, image}, scene_depth);
+    encode(state, f, 0);
+    last_depth_ = read_single(f.dof_depth);
+    return read_half(f.hdr[0]);
+  }
+  // The largest colour a picture over black holds.
+  static float brightest(const std::vector<float>& picture) {
+    float most = 0.0f;
+    for (std::size_t i = 0; i < picture.size(); i += 4) most = std::max({most, picture[i], picture[i + 1], picture[i + 2]});
+    return most;
+  }
+  std::vector<float> last_depth_;
+  float beat_ = 0.0f;
+};
+
+TEST_F(VfxEffectsTest, AVolumeWhollyBehindTheSceneSurfaceDrawsNothing) {
+  vfx::VfxInst crown = volume(1, 3.0f);
+  crown.c = {-0.6f, 0.45f, 0, 1e-3f};  // the skull low in the box
+  for (const vfx::VfxInst& inst : {crown, volume(2, 3.0f), volume(3, 3.0f), storm(3.0f)}) {
+    SCOPED_TRACE(testing::Message() << "kind " << inst.a[0]);
+    EXPECT_GT(brightest(effects({inst})), 0.02f) << "in front of the sky";
+    // The box spans depths 2 to 4 (storm 1.5 to 4.5); the scene surface at 1.4 hides it all.
+    const std::vector<float> hidden = effects({inst}, 1.0f, 1.4f);
+    EXPECT_EQ(brightest(hidden), 0.0f);
+  }
+}
+
+TEST_F(VfxEffectsTest, QualityZeroDrawsAsHighQuality) {
+  for (const vfx::VfxInst& inst : {volume(2, 3.0f), storm(3.0f), lattice(4), glass_solid(10)}) {
+    SCOPED_TRACE(testing::Message() << "kind " << inst.a[0]);
+    const std::vector<float> high = effects({inst}, 1.0f, kSky, stripes());
+    EXPECT_EQ(effects({inst}, 0.0f, kSky, stripes()), high);
+    if (inst.a[0] != 7.0f) {
+      EXPECT_NE(effects({inst}, 0.3f, kSky, stripes()), high) << "fewer steps or taps show";
+    }
+  }
+}
+
+TEST_F(VfxEffectsTest, ARingLatticeDrawsWholeRingsOfItsClampedCount) {
+  struct Case {
+    float rings, same_as;
+  };
+  for (const Case c : {Case{1.5f, 2}, Case{2.9f, 2}, Case{12, 8}}) {
+    EXPECT_EQ(effects({lattice(c.rings)}), effects({lattice(c.same_as)})) << c.rings;
+  }
+  EXPECT_NE(effects({lattice(3)}), effects({lattice(2)}));
+  EXPECT_NE(effects({lattice(8)}), effects({lattice(7)}));
+}
+
+TEST_F(VfxEffectsTest, ChainsDrawWholeStrandsOfTheirClampedCount) {
+  vfx::VfxInst chains = lattice(0);
+  chains.a[0] = 8;
+  chains.c = {2.5f, 0.12f, 0.05f, 1e-3f};
+  const std::vector<float> two_and_half = effects({chains});
+  chains.c[0] = 2;
+  EXPECT_EQ(two_and_half, effects({chains}));
+  EXPECT_GT(brightest(two_and_half), 0.02f);
+  chains.c[0] = 0;  // at least one strand
+  EXPECT_GT(brightest(effects({chains})), 0.02f);
+}
+
+TEST_F(VfxEffectsTest, LeaksClaimNoDepthAndBrightAdditiveEffectsDo) {
+  vfx::VfxInst leak = volume(14, 2.0f);
+  leak.col = {1, 1, 1, 40};  // far brighter than any coverage needs
+  const std::vector<float> picture = effects({leak}, 1.0f, 10.0f);
+  EXPECT_GT(brightest(picture), 0.1f);
+  EXPECT_TRUE(std::ranges::all_of(last_depth_, [](float d) { return d == 10.0f; }));
+
+  // The fractal draws only light (alpha 0) and pulls the focus toward 2.6 m where it shines.
+  vfx::VfxInst fractal = lattice(0);
+  fractal.a[0] = 6;
+  fractal.col[3] = 40.0f;
+  fractal.c = {1.0f, 0.5f, 0, 1e-3f};
+  const std::vector<float> glow = effects({fractal}, 1.0f, 10.0f);
+  std::size_t pulled = 0;
+  for (std::size_t i = 0; i < last_depth_.size(); ++i) {
+    const float light = 0.3f * glow[i * 4] + 0.59f * glow[i * 4 + 1] + 0.11f * glow[i * 4 + 2];
+    if (light >= 1.0f) {  // full coverage
+      EXPECT_NEAR(last_depth_[i], 2.6f, 0.01f);
+      ++pulled;
+    }
+    if (light == 0.0f) {
+      EXPECT_GT(last_depth_[i], 9.9f);  // a glow too faint to show barely pulls
+    }
+  }
+  EXPECT_GT(pulled, 0u);
+}
+
+TEST_F(VfxEffectsTest, GlitchZeroLeavesAnOrbitUnshifted) {
+  // The slices jump on every quarter beat by the glitch: without it two
+  // ticks draw alike, with it they differ.
+  for (const float glitch : {0.0f, 2.0f}) {
+    vfx::VfxInst prism = glass_solid(10);
+    prism.a[2] = glitch;
+    beat_ = 0.1f;
+    const std::vector<float> one_tick = effects({prism}, 1.0f, kSky, stripes());
+    beat_ = 3.6f;
+    const std::vector<float> another = effects({prism}, 1.0f, kSky, stripes());
+    EXPECT_EQ(one_tick == another, glitch == 0.0f) << glitch;
+  }
+}
+
+TEST_F(VfxEffectsTest, AGlassHaloShowsWhereTheRayJustMissesTheSolid) {
+  // A torus ring seen face-on: its hole is far from the solid, its rim close.
+  vfx::VfxInst ring = glass_solid(12);
+  ring.a = {12, 0, 0, 0};
+  ring.b = {0, 0, 0, 0};
+  const std::vector<float> picture = effects({ring}, 1.0f, kSky);
+  EXPECT_GT(brightest(picture), 0.05f);
+}
+
+TEST_F(VfxEffectsTest, ProceduralEffectsMatchTheirGoldens) {
+  vfx::VfxInst laser = volume(5, 3.0f);
+  laser.pos = {0, -1.5f, -3.0f, 0.5f};
+  laser.col = {1.0f, 0.3f, 0.8f, 2.0f};
+  laser.c = {0, 0, 0, 1e-3f};
+  const struct {
+    const char* name;
+    vfx::VfxInst inst;
+    bool over_stripes;
+  } cases[] = {{"vfx-fire", volume(2, 3.0f), false},       {"vfx-storm-flash", storm(3.0f), false},
+               {"vfx-glass-prism", glass_solid(10), true}, {"vfx-ring-lattice", lattice(5), false},
+               {"vfx-crown-laser", laser, false}};
+  for (const auto& c : cases) {
+    const std::vector<float> picture = effects({c.inst}, 1.0f, kSky, c.over_stripes ? stripes() : std::vector<float>{});
+    EXPECT_TRUE(test_support::matches_golden(c.name, kWidth, kHeight, encoded(picture), {.levels = 2, .share = 0.002}))
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -241,31 +241,25 @@ namespace {
 
 namespace fx = render::visuals::vfx;
 
-// The effect state of a face scene as the effect step leaves it: one opaque
-// white sprite over the middle half of the frame, seen by a camera that maps
-// world x and y in -2..2 straight onto the frame.
+// The effect state of a face scene with one always-on flipbook of a white
+// atlas that the effect step makes an opaque white sprite over the middle
+// of the frame, between the static camera at (0, 2, 10) and the floor.
 fx::VfxState white_sprite_state(const gpu::Device& device, const gpu::Queue& queue) {
   fx::VfxState state = must(fx::VfxState::create(device, queue));
-  state.items.emplace_back();
-  fx::VFrame& frame = state.frame_uniform;
-  frame.vp.c[0] = {0.5f, 0, 0, 0};
-  frame.vp.c[1] = {0, 0.5f, 0, 0};
-  frame.vp.c[3] = {0, 0, 0.5f, 1};
-  frame.fwd = {0, 0, -1, 1};
-  frame.right = {1, 0, 0, 0};
-  frame.up = {0, 1, 0, 0};
-  fx::VfxInst sprite;
-  sprite.pos = {0, 0, -2, 2};
-  sprite.col = {1, 1, 1, 1};
-  sprite.col2 = {1, 1, 1, 1};
-  sprite.c = {1, 1, 0, 1e-3f};
-  sprite.d = {0, 0, 0, 1};
-  state.instances = {sprite};
+  core::vfx::Vfx flipbook;
+  flipbook.anchor = core::vfx::VfxAnchor::World;
+  flipbook.loop = true;
+  flipbook.position = {0.0f, 1.0f, 5.0f};
+  flipbook.size = 3.0f;
+  flipbook.intensity = 1.0f;
+  flipbook.react = 0.0f;  // full strength without music
+  // Past the stage's elements: its channel value is 1.
+  state.items.push_back({.record = flipbook, .has_book = true, .element = 100});
   const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
   fx::Book book;
   book.atlas = must(render::upload::create_image_texture(device, queue, 4, 4, white, true));
+  book.emission = {{1.0f, 1.0f, 1.0f}};
   state.books.push_back(std::move(book));
-  state.draws = {{true, 0, 0, 1}};
   return state;
 }
 
@@ -304,6 +298,72 @@ TEST_F(VisualsFrameTest, TheEffectPassesDrawOverTheFrameWithTheApertureOnAndOff)
     const std::vector<float> small = read_half(smaller);
     const std::size_t middle = (std::size_t{kHeight / 4} * (kWidth / 2) + kWidth / 4) * 4;
     EXPECT_GT(small[middle], 0.5f) << "the sprite over the smaller frame";
+  }
+}
+
+// A face scene's effects as a scene set leaves them: a flipbook sprite, a
+// plasma crown with its laser and light, a storm bank flashing on every
+// heard beat and an orbit group of glass prisms, around the default face.
+fx::VfxState face_scene_effects(const gpu::Device& device, const gpu::Queue& queue) {
+  fx::VfxState state = white_sprite_state(device, queue);
+  state.items[0].record.position = {-1.6f, 1.2f, 4.0f};
+  state.items[0].record.size = 1.0f;
+  core::vfx::Vfx crown;
+  crown.kind = core::vfx::VfxKind::Plasma;
+  crown.anchor = core::vfx::VfxAnchor::Crown;
+  crown.size = 1.2f;
+  crown.color = 3;
+  crown.beam = 1.0f;
+  crown.light = 1.0f;
+  crown.react = 0.0f;
+  core::vfx::Vfx bank;
+  bank.kind = core::vfx::VfxKind::Clouds;
+  bank.anchor = core::vfx::VfxAnchor::World;
+  bank.position = {1.8f, 1.5f, 2.0f};
+  bank.size = 2.0f;
+  bank.color = 2;
+  bank.flash.share = 1.0f;
+  bank.react = 0.0f;
+  for (core::vfx::Vfx& v : std::array{std::ref(crown), std::ref(bank)}) {
+    v.trigger.mode = core::vfx::VfxMode::Always;
+    state.items.push_back({.record = v, .element = 100});
+  }
+  core::vfx::Orbit orbit;
+  orbit.count = 12;
+  orbit.kinds = {core::vfx::OrbitKind::Prism};
+  orbit.radius = {10.0f, 18.0f};
+  orbit.size = {0.3f, 0.5f};
+  orbit.color = 2;
+  orbit.color2 = 3;
+  state.orbit_runs.push_back({.record = orbit, .element = 100, .seed = 11});
+  return state;
+}
+
+TEST_F(VisualsFrameTest, AFaceScenesEffectsDrawWithTheirLightsBeforeAndAfterTheDepthOfField) {
+  for (const float aperture : {0.0f, 0.6f}) {
+    SCOPED_TRACE(testing::Message() << "aperture " << aperture);
+    sc::Scene stage = small_stage();
+    stage.camera.aperture = aperture;
+    View view = view_of_stage(stage);
+    view.resources.state->visuals.vfx = face_scene_effects(device_, queue_);
+    const gpu::Texture output = make_target(kWidth, kHeight);
+    auto encoder = device_.create_command_encoder("face scene frame");
+    core::features::MusicFrame music = music_at(2.1f);
+    music.kick_strength.fill(1.0f);  // every beat heard: the storm flashes
+    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music, {}, {}, kWidth,
+                            kHeight, 1, view_of(output), nullptr, nullptr, {}, nullptr));
+    submit(encoder);
+    const fx::VfxState& effects = *view.resources.state->visuals.vfx;
+    // Flipbook, crown, laser, storm bank, then the twelve prisms in one run.
+    ASSERT_EQ(effects.instances.size(), 16u);
+    EXPECT_EQ(effects.instances[2].a[0], 5.0f);
+    EXPECT_GT(effects.instances[3].d[0], 0.0f) << "the storm flashes";
+    EXPECT_EQ(effects.draws.back().count, 12u);
+    EXPECT_EQ(effects.lights_added, 1u) << "the crown's light";
+    const std::vector<float> picture = read_half(output);
+    ASSERT_TRUE(std::ranges::all_of(picture, [](float v) { return std::isfinite(v); }));
+    EXPECT_TRUE(test_support::matches_golden(aperture > 0.0f ? "cine-frame-face-effects-aperture" : "cine-frame-face-effects",
+                                             kWidth, kHeight, encoded(picture), {.levels = 2, .share = 0.002}));
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The face-scene effects of a cinematic frame: the VFX step that fills the
-// emission instances and `VFrame`. Until it is built the step does nothing,
-// the instance table stays empty and the effect passes draw nothing.
+// instance table, the effects' lights in the frame uniform and `VFrame`,
+// when the scene set has effects or orbit groups.
 #include <array>
 #include <cstdint>
 

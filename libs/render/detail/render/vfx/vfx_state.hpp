@@ -61,6 +61,8 @@ struct RunState {
   float fired_at = 0.0f;
   float last_level = 0.0f;
   float running = 0.0f;
+  float react = 0.0f;  // the smoothed react level
+  float phase = 0.0f;  // in [0, 4096)
   friend bool operator==(const RunState&, const RunState&) = default;
 };
 
@@ -77,6 +79,16 @@ struct OrbitRun {
   std::size_t element = 0;
   std::uint64_t seed = 0;
   std::array<float, 4> run{};
+  std::array<float, 3> levels{};  // smoothed glitch, hue and flow levels
+  std::array<float, 2> phases{};  // tumble and flow phases, in [0, 4096)
+};
+
+// What an effect shows the frame's readers outside the effects: its name,
+// where it is and the light it gives.
+struct Reaction {
+  std::string name;
+  std::array<float, 3> position{};
+  std::array<float, 3> colour{};
 };
 
 // A run of instances sharing an atlas.
@@ -109,6 +121,15 @@ struct VfxState {
   std::array<std::optional<gpu::BindGroup>, 4> frame_groups;
   VFrame frame_uniform{};
   float gain = 1.0f;
+  // The effect step's state between frames and what it counted this frame.
+  std::vector<std::string> pending;  // trigger names for the next frame
+  std::vector<Reaction> reactions;   // rebuilt every frame
+  std::optional<float> previous_time;
+  float previous_beat = 0.0f;
+  float high = 0.0f;  // smoothed
+  float kick = 0.0f;  // smoothed, squared
+  std::uint32_t lights_added = 0;
+  std::uint32_t lights_dropped = 0;
 
   static std::expected<VfxState, std::string> create(const gpu::Device& device, const gpu::Queue& queue);
 };
