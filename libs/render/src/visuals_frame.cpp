@@ -382,6 +382,8 @@ void build_models(FrameRecord& f, std::span<const std::optional<meshes::MeshGpu>
     if (mesh) {
       model.vertices = &mesh->vertices;
       model.indices = &mesh->indices;
+      // A fractured model's pieces move with the deformers; without them it draws on the shared rest data.
+      if (mesh->fracture) model.second = &mesh->fracture;
       for (const meshes::Part& part : mesh->parts) {
         model.sub_meshes.push_back({part.first_index, part.index_count, part.base_vertex});
       }
