@@ -48,25 +48,6 @@ void write_ball(const fs::path& path, std::array<std::uint8_t, 3> rgb) {
   test_support::gltf::write(path, doc.glb(members));
 }
 
-// A cage over the front of the unit head, lifted a little off the skin:
-// three rings of eight round the nose, each ring joined to the next.
-std::string cage_obj() {
-  std::string text = "v 0 0 1.04\n";
-  for (int ring = 1; ring <= 3; ++ring)
-    for (int k = 0; k < 8; ++k) {
-      const double theta = 0.35 * ring, phi = 0.7854 * k;
-      text += "v " + std::to_string(1.04 * std::sin(theta) * std::cos(phi)) + " " +
-              std::to_string(1.04 * std::sin(theta) * std::sin(phi)) + " " + std::to_string(1.04 * std::cos(theta)) +
-              "\n";
-    }
-  const auto at = [](int ring, int k) { return std::to_string(2 + 8 * (ring - 1) + (k % 8)); };
-  for (int k = 0; k < 8; ++k) text += "f 1 " + at(1, k) + " " + at(1, k + 1) + "\n";
-  for (int ring = 1; ring < 3; ++ring)
-    for (int k = 0; k < 8; ++k)
-      text += "f " + at(ring, k) + " " + at(ring + 1, k) + " " + at(ring + 1, k + 1) + " " + at(ring, k + 1) + "\n";
-  return text;
-}
-
 // Two eyes on the front of the head, a little above its middle.
 constexpr const char* kEyes =
     R"("eyes":{"left":{"iris":[-0.3,0.2,0.9],"iris_radius":0.07,"inner":[-0.16,0.2],"outer":[-0.46,0.18],)"
@@ -125,7 +106,7 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
     RenderGpuTest::SetUp();
     write_ball(assets_.path() / "head.glb", {200, 170, 150});
     write_ball(assets_.path() / "part.glb", {120, 200, 120});
-    std::ofstream(assets_.path() / "cage.obj") << cage_obj();
+    std::ofstream(assets_.path() / "cage.obj") << test_support::gltf::front_cage_obj();
   }
   static void TearDownTestSuite() { renderer_.reset(); }
 
@@ -143,6 +124,14 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
     const auto stage = core::scene::read_scene(scene_text(look));
     EXPECT_TRUE(stage) << stage.error().message;
     must(renderer().set_scene(gpu(), *stage, assets_.path(), 0.0f));
+    // The quiet level follows the wall clock; the gate alone follows the song.
+    state().drive.quiet_mode = 0;
+    // The slot's state outlives its scenes: each look starts without the
+    // camera history of the look before it.
+    state().view.previous_camera.reset();
+    state().previous_time.reset();
+    state().previous_instant.reset();
+    state().history = 0;
     const gpu::Texture target = make_target(kWidth, kHeight);
     for (float at : {1.9f, 2.0f, 2.1f, 2.2f}) {
       if (at < t) must(renderer().render(gpu(), song_at(at), view_of(target)));

@@ -1,7 +1,8 @@
 #pragma once
 // A ball model for the tests: a sphere of radius 1 about the origin, cut
 // into rings and segments, with outward normals and a latitude-longitude
-// texture, painted by texture 0 (the caller adds image 0).
+// texture, painted by texture 0 (the caller adds image 0); and a wire cage
+// over its front as OBJ text.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,25 @@ inline std::string ball(Document& doc, std::uint32_t rings, std::uint32_t segmen
          R"(}, "indices": )" + index + R"(, "material": 0}]}],)"
          R"( "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}, "metallicFactor": 0}}],)"
          R"( "textures": [{"source": 0}])";
+}
+
+// A cage over the front of the ball, lifted a little off it: the nose point
+// and three rings of eight round it, each ring joined to the next (OBJ text).
+inline std::string front_cage_obj() {
+  std::string text = "v 0 0 1.04\n";
+  for (int ring = 1; ring <= 3; ++ring)
+    for (int k = 0; k < 8; ++k) {
+      const double theta = 0.35 * ring, phi = 0.7854 * k;
+      text += "v " + std::to_string(1.04 * std::sin(theta) * std::cos(phi)) + " " +
+              std::to_string(1.04 * std::sin(theta) * std::sin(phi)) + " " + std::to_string(1.04 * std::cos(theta)) +
+              "\n";
+    }
+  const auto at = [](int ring, int k) { return std::to_string(2 + 8 * (ring - 1) + (k % 8)); };
+  for (int k = 0; k < 8; ++k) text += "f 1 " + at(1, k) + " " + at(1, k + 1) + "\n";
+  for (int ring = 1; ring < 3; ++ring)
+    for (int k = 0; k < 8; ++k)
+      text += "f " + at(ring, k) + " " + at(ring + 1, k) + " " + at(ring + 1, k + 1) + " " + at(ring, k + 1) + "\n";
+  return text;
 }
 
 }  // namespace test_support::gltf
