@@ -565,7 +565,8 @@ namespace {
 
 // A face world as a streamer sets it, at full size: a real-size ball head
 // (about 100,000 triangles, cut into pieces) with its face grid and holes
-// opening on the beat, an OBJ wire cage with bursts and lasers, and a pair of
+// that open on kicks (the headless music has none, so they stay shut, as the
+// bursts do), an OBJ wire cage with bursts and lasers, and a pair of
 // modelled eyes, beside a plain scene model. Each frame answers only ready,
 // with no log line and no validation message. Against the same world without
 // its eyes, the eyes change their corner of the face; without the cage, the
