@@ -2,7 +2,7 @@
 // head (a glTF file, fractured into pieces by the model loader) with its
 // face grid, beside a plain scene model, set on the stage's renderer and
 // drawn by its frames. The face look drives the deformer rows (explode,
-// shatter, holes with kept zones), the wire cage over the head (two meter
+// shatter), the wire cage over the head (two meter
 // modes with a burst and a face laser firing, the late path under an
 // aperture, the x-ray path without depth) and an eye pair open and
 // mid-blink. Each look is compared with its golden.
@@ -64,8 +64,9 @@ std::string caged(int full_every, bool depth = true) {
          R"("laser_lead":[0.1,0.25],)";
 }
 
-// The deformers still: no automatic sweep and no holes unless a case opens them.
-constexpr const char* kStill = R"("deform":{"sweep":0},"holes":{"kick":0,"high":0,"sweep":0})";
+// The deformers still: no automatic sweep and a skin that never opens (the
+// share the face-scene drive keeps open follows the wall clock).
+constexpr const char* kStill = R"("deform":{"sweep":0},"holes":{"max_open":0})";
 
 struct Look {
   const char* golden;
@@ -176,10 +177,9 @@ TEST_P(FaceFrameTest, TheLookMatchesItsGolden) {
 const Look kLooks[] = {
     {"face-frame-rest", kStill},
     {"face-frame-exploded",
-     R"("deform":{"explode":0.5,"distance":0.5,"sweep":0},)"
-     R"("holes":{"kick":1,"high":0,"sweep":0,"keep_zones":["eyes","mouth","nose"]})",
+     R"("deform":{"explode":0.5,"distance":0.5,"sweep":0},"holes":{"max_open":0})",
      0.0f, -1.0f, 2.0f},
-    {"face-frame-shattering-xray", caged(1, false) + R"("deform":{"shatter":0.6,"sweep":0},"holes":{"kick":0,"high":0,"sweep":0})",
+    {"face-frame-shattering-xray", caged(1, false) + R"("deform":{"shatter":0.6,"sweep":0},"holes":{"max_open":0})",
      0.0f, -1.0f, 2.45f},
     {"face-frame-cage-meter-0", caged(1000) + kStill, 0.0f, -1.0f, 2.45f},
     {"face-frame-cage-full-late", caged(1) + kStill, 0.6f, -1.0f, 2.45f},
