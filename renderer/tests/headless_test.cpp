@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
+#include "test_support/gltf_ball.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/png_file.hpp"
 
@@ -742,6 +744,100 @@ TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderTheDi
     EXPECT_EQ(picture->width, 1920u);
     EXPECT_EQ(picture->height, 1080u);
   }
+}
+
+}  // namespace
+}  // namespace renderer
+
+namespace renderer {
+namespace {
+
+// A face world as a streamer sets it, at full size: a real-size ball head
+// (about 100,000 triangles, cut into pieces) with its face grid and holes
+// that open on kicks (the headless music has none, so they stay shut, as the
+// bursts do), an OBJ wire cage with bursts and lasers, and a pair of
+// modelled eyes, beside a plain scene model. Each frame answers only ready,
+// with no log line and no validation message. Against the same world without
+// its eyes, the eyes change their corner of the face; without the cage, the
+// cage and its glow light the head and the ring round it in the cage colour.
+class FaceWorldHeadless : public HeadlessTest {
+ protected:
+  // The world `id` of the face look with or without its cage and eyes.
+  void write_world(const std::string& id, bool cage, bool eyes) {
+    const fs::path world = dir_ / "assets" / "worlds" / id;
+    fs::create_directories(world);
+    for (const auto& [name, rgb] : {std::pair{"head.glb", std::array<std::uint8_t, 3>{200, 170, 150}},
+                                    std::pair{"part.glb", std::array<std::uint8_t, 3>{120, 200, 120}}}) {
+      test_support::gltf::Document doc;
+      doc.image(testing::solid_png(256, 256, rgb));
+      const std::string members = test_support::gltf::ball(doc, 160, 320);
+      test_support::gltf::write(world / name, doc.glb(members));
+    }
+    std::ofstream(world / "cage.obj") << test_support::gltf::front_cage_obj();
+    const std::string fit = R"("iris_radius":0.07,"lids":[0.09,0.08],"color":[0.2,0.5,0.9])";
+    std::string face = R"("grid":1.5,"cells":10,"color":2,"accent":3,"holes":{"kick":1,"keep_zones":["eyes"]},)"
+                       R"("bursts":1,"burst_count":400,"lasers":1)";
+    if (cage) face += R"(,"wire":"cage.obj","wire_width":1.5,"wire_dots":2.5,"wire_color":2,"wire_glow":2)";
+    if (eyes)
+      face += R"(,"eyes":{"left":{"iris":[-0.3,0.2,0.9],"inner":[-0.16,0.2],"outer":[-0.46,0.18],)" + fit +
+              R"(},"right":{"iris":[0.3,0.2,0.9],"inner":[0.16,0.2],"outer":[0.46,0.18],)" + fit +
+              R"(},"radius":0.15,"glance":0,"micro":0,"drift":0,"camera_lock":0,"blink":false})";
+    std::ofstream(world / "scene.json")
+        << R"({"name":"face","seed":3,"palette":["#000000","#ffffff","#30c0ff","#ff3060","#ffd000"],)"
+           R"("camera":{"mode":"static","distance":3.2,"height":0,"shake":0},"elements":[)"
+           R"({"type":"light","kind":"sun","position":[2,3,6],"intensity":2},)"
+           R"({"type":"model","src":"head.glb","transform":{"position":[-1,0,0]},"face":{)" + face + R"(}},)"
+           R"({"type":"model","src":"part.glb","transform":{"position":[2.6,-0.3,-0.5],"scale":0.45}}]})";
+  }
+
+  // The frame of world `id` at 2.45 s, drawn without a log line.
+  stage_overlay::png::Rgba picture_of(const std::string& id) {
+    const std::string line = headless_settings_line(R"({"kind":"world","id":")" + id + R"("})",
+                                                    (dir_ / "assets").string()) + "\n";
+    test_support::capture_log();
+    const Outcome outcome = run(Headless{(dir_ / (id + ".png")).string(), lines_file(line), 2, 2.45f, false});
+    EXPECT_TRUE(outcome.result) << outcome.result.error();
+    EXPECT_EQ(outcome.out, kReady) << id;
+    EXPECT_EQ(test_support::captured_log(), "") << id;
+    auto picture = read_png(dir_ / (id + ".png"));
+    EXPECT_TRUE(picture) << picture.error();
+    return picture ? std::move(*picture) : stage_overlay::png::Rgba{};
+  }
+};
+
+// Pixels inside a box (fractions of the picture) where `a` differs from `b`:
+// by more than 24 levels in all, or (`cyan`) with green and blue together
+// brighter by more than 24.
+std::size_t changed(const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b, float x, float y, float w,
+                    float h, bool cyan = false) {
+  std::size_t n = 0;
+  for (auto row = static_cast<std::uint32_t>(y * a.height); row < (y + h) * a.height; ++row)
+    for (auto column = static_cast<std::uint32_t>(x * a.width); column < (x + w) * a.width; ++column) {
+      const std::size_t at = (std::size_t{row} * a.width + column) * 4;
+      const auto c = [&](const stage_overlay::png::Rgba& p, int k) { return int{p.bytes[at + k]}; };
+      const int all = std::abs(c(a, 0) - c(b, 0)) + std::abs(c(a, 1) - c(b, 1)) + std::abs(c(a, 2) - c(b, 2));
+      const int lift = c(a, 1) + c(a, 2) - c(b, 1) - c(b, 2);
+      n += cyan ? lift > 24 : all > 24;
+    }
+  return n;
+}
+
+TEST_F(FaceWorldHeadless, TheCageGlowAndTheEyesAreDrawnAroundTheHead) {
+  write_world("face", true, true);
+  write_world("blind", true, false);
+  write_world("bare", false, true);
+  const auto face = picture_of("face");
+  const auto blind = picture_of("blind");
+  const auto bare = picture_of("bare");
+  ASSERT_EQ(face.width, 1920u);
+  ASSERT_EQ(face.height, 1080u);
+  ASSERT_EQ(blind.bytes.size(), face.bytes.size());
+  ASSERT_EQ(bare.bytes.size(), face.bytes.size());
+  // The head stands left of the middle, about a third of the height across;
+  // its eyes a little above its centre.
+  EXPECT_GT(changed(face, blind, 0.26f, 0.34f, 0.15f, 0.16f), 2000u) << "the eyes";
+  EXPECT_LT(changed(face, blind, 0.6f, 0.0f, 0.4f, 1.0f), 500u) << "nothing else of the eyes";
+  EXPECT_GT(changed(face, bare, 0.12f, 0.12f, 0.42f, 0.76f, true), 8000u) << "the cage and its glow";
 }
 
 }  // namespace

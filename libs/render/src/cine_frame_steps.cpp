@@ -2,6 +2,7 @@
 #include "render/cine_frame_steps.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace render::visuals {
 
@@ -28,6 +29,18 @@ std::array<std::uint32_t, 3> splat_workgroups(std::uint64_t n) {
   const std::uint64_t x = n >= 16'776'705 ? 65535 : std::min<std::uint64_t>(groups, 65535);
   const std::uint64_t y = (groups + x - 1) / x;
   return {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(std::min<std::uint64_t>(y, 65535)), 1};
+}
+
+WireGlow wire_glow_of(std::span<const float> caged_glows, std::uint32_t internal_height) {
+  // About a ninetieth of the glow's height: a soft halo a streamer sees at
+  // any output size, not a blur that washes the face out.
+  constexpr float kRadiusShare = 1.0f / 90.0f;
+  float strength = 0.0f;
+  // fmax drops a NaN glow instead of passing it on.
+  for (const float glow : caged_glows) strength = std::fmax(strength, glow);
+  if (!(strength > 0.0f)) return {};
+  const float half_height = static_cast<float>(internal_height / 2);
+  return {strength, std::max(half_height * kRadiusShare, 1.0f)};
 }
 
 bool wires_late(const PassConditions& c) {

@@ -48,6 +48,12 @@ void instance_matrices(const CineScene& scene, const ModelItem& item, const Musi
       return;
     }
   }
+  // A face model moves with its row; a plain model's row is the identity,
+  // so its placement and motion are its instance.
+  if (const core::scene::Model* model = item.model(); model && !item.face()) {
+    out.push_back(prep::element_motion_at(*model, music));
+    return;
+  }
   out.push_back(math::kIdentity);
 }
 

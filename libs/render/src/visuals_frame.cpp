@@ -223,7 +223,7 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
     draw_eyes(encoder, f);
     draw_swarm(encoder, f);
     encoder.set_bind_group(1, g.scene_io);
-    if (!late) wire_draw(encoder, f, "cine wire", 0, c.wires.a);
+    if (!late) wire_draw(encoder, f, f.scene.wire_depth ? "cine wire" : "cine wire xray", 0, c.wires.a);
   }
   if (f.text && f.state.switches.class2 && f.text->has_pipelines()) f.text->draw_text_geometry(encoder);
   encoder.set_pipeline(f.set.pipeline("cine sky"));
@@ -331,7 +331,7 @@ void encode_pass(FrameRecord& f, const PlannedPass& pass) {
       auto encoder = begin(f, pass);
       encoder.set_bind_group(0, g.frame);
       encoder.set_bind_group(1, g.scene_io);
-      wire_draw(encoder, f, "cine wire late", 0, c.wires.b);
+      wire_draw(encoder, f, f.scene.wire_depth ? "cine wire late" : "cine wire late xray", 0, c.wires.b);
       encoder.end();
       return;
     }
@@ -398,6 +398,20 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
   while (std::getline(written, line)) base::log_info(line);
 }
 
+// The glow of the caged faces for this frame: the gate of the glow passes
+// in the state, the blur radius for the frame uniform.
+void wire_glow_step(CineState& state, prep::CineScene& scene, std::uint32_t internal_height) {
+  std::vector<float> glows;
+  for (const prep::WireHead& head : scene.wire_heads) {
+    if (head.model >= scene.model_items.size()) continue;
+    if (const core::scene::FaceLook* face = scene.model_items[head.model].face())
+      glows.push_back(std::max(face->wire_glow, 0.0f) * scene.face_fx_gain);
+  }
+  const WireGlow glow = wire_glow_of(glows, internal_height);
+  state.wire_glow = glow.strength;
+  scene.wire_glow_blur = glow.radius;
+}
+
 bool casts_shadow(const prep::CineScene& scene) {
   return std::ranges::any_of(scene.light_order, [&](std::size_t i) {
     return i < scene.lights.size() && scene.lights[i].shadow;
@@ -410,6 +424,8 @@ void build_models(FrameRecord& f, std::span<const std::optional<meshes::MeshGpu>
     if (mesh) {
       model.vertices = &mesh->vertices;
       model.indices = &mesh->indices;
+      // A fractured model's pieces move with the deformers; without them it draws on the shared rest data.
+      if (mesh->fracture) model.second = &mesh->fracture;
       for (const meshes::Part& part : mesh->parts) {
         model.sub_meshes.push_back({part.first_index, part.index_count, part.base_vertex});
       }
@@ -477,6 +493,9 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     const bool morph = fill_morph_sparks(
         state.swap.morph, queue, size.width, size.height, music,
         face_block(state.view.previous_camera, scene.sparks_face, state.elems, scene.sparks_vector));
+
+    // The wire glow, before the frame uniform takes its blur radius.
+    wire_glow_step(state, scene, size.height);
 
     // 7, 8: the camera history, camera and lights.
     if (!camera_history_holds(state.previous_time, music.time_s)) state.view.previous_camera.reset();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "render/cine_frame_steps.hpp"
 
@@ -59,6 +61,24 @@ bool has(const PassPlan& plan, PassId id) {
 std::size_t position(const PassPlan& plan, PassId id) {
   return static_cast<std::size_t>(
       std::ranges::find_if(plan.passes, [&](const PlannedPass& p) { return p.id == id; }) - plan.passes.begin());
+}
+
+TEST(WireGlow, TheBrightestCagedFaceGatesTheGlowAndTheRadiusFollowsTheHeight) {
+  struct Case {
+    std::vector<float> glows;
+    std::uint32_t height;
+    WireGlow expected;
+  };
+  const Case cases[] = {
+      {{}, 1080, {}},
+      {{0.0f, -1.0f}, 1080, {}},
+      {{0.5f, 2.0f, std::nanf("")}, 1080, {2.0f, 6.0f}},
+      {{1.0f}, 2160, {1.0f, 12.0f}},
+      {{1.0f}, 54, {1.0f, 1.0f}},  // a small frame keeps a radius of one pixel
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wire_glow_of(c.glows, c.height), c.expected) << c.glows.size() << " at " << c.height;
+  }
 }
 
 TEST(PassPlan, TheAlwaysRunningPassesInOrderWithTheirLoads) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,16 @@ std::array<std::uint32_t, 3> splat_workgroups(std::uint64_t n);
 struct WireRanges {
   std::uint32_t a = 0, b = 0, n = 0;
 };
+
+// The wire glow of a frame: its strength, the brightest glow of the caged
+// faces (0 leaves the glow passes out), and the blur radius in pixels of the
+// half-resolution glow, a fixed share of the internal height (at least 1).
+struct WireGlow {
+  float strength = 0.0f;
+  float radius = 0.0f;
+  bool operator==(const WireGlow&) const = default;
+};
+WireGlow wire_glow_of(std::span<const float> caged_glows, std::uint32_t internal_height);
 
 // Every pass the frame can record, in encoding order.
 enum class PassId : std::uint8_t {

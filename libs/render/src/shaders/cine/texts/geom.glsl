@@ -440,7 +440,12 @@ const uint SWARM_EYES = 1u;  // (eye midpoint, first eyeball radius), model spac
 const uint SWARM_CROP = 2u;  // (half width, half height, feather share, slide in crop widths)
 const uint SWARM_EDGE = 3u;  // (edge glow colour, 1)
 
-bool swarm_copy(uint row) { return elems.rows[row].lc[SWARM_ON].x > 0.5; }
+// A face row firing lasers fills its laser slots from lc[0] on as well, and
+// then always carries its crack heal time (above 0) in lc[29]; a copy's lc
+// holds only the four rows above.
+bool swarm_copy(uint row) {
+  return elems.rows[row].lc[SWARM_ON].x > 0.5 && !(elems.rows[row].lc[29].x > 0.0);
+}
 
 float swarm_plates(uint row) { return clamp(elems.rows[row].lc[SWARM_ON].z, 1.0, 32.0); }
 
