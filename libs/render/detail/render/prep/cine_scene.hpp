@@ -194,6 +194,8 @@ struct CineScene {
   std::vector<std::size_t> light_order;      // at most 12, ascending
   std::optional<previz::RigGlow> rig_glow;
   std::optional<core::world_director::WorldDirector> world_director;
+  bool sparks_face = false;  // the travel sparks start from a face row
+  Vec4 sparks_vector{};
   std::vector<std::uint8_t> draw_classes;  // one per geometry draw entry
   std::vector<LaserRoots> laser_roots;
   std::vector<gear::GearRig> gear_rigs;  // each worn by the face model of its scene element
