@@ -253,7 +253,9 @@ void expect_floats(const render::IntroU& u, const std::vector<Span>& spans) {
     }
   }
   for (std::size_t i = 0; i < f.size(); ++i) {
-    if (!written[i]) EXPECT_EQ(f[i], 1000.0f + static_cast<float>(i)) << "float " << i << " changed";
+    if (!written[i]) {
+      EXPECT_EQ(f[i], 1000.0f + static_cast<float>(i)) << "float " << i << " changed";
+    }
   }
 }
 

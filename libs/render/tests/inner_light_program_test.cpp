@@ -108,7 +108,7 @@ class InnerLightProgramTest : public CineGpuTest {
     const gpu::Texture& depth;
   };
   // One pass of `pipeline` into a target of `format`, cleared to zero or
-  // starting as `start`; `draw` records the draw. Floats back.
+  // starting as `start`; `draw` records the draw. The target's half floats back.
   template <typename Draw>
   std::vector<float> pass(const CineRecords& r, const InnerU& u, const char* pipeline, Inputs in,
                           gpu::TextureFormat format, std::uint32_t w, std::uint32_t h, Draw draw,
@@ -156,12 +156,13 @@ class InnerLightProgramTest : public CineGpuTest {
     return pass(r, u, "inner dust", {shaft, shaft, shaft, depth}, gpu::TextureFormat::Rgba16Float, kW, kH,
                 [&](gpu::RenderPassEncoder& p) { p.draw(6, motes); }, onto);
   }
-  gpu::Texture as_shaft_texture(const std::vector<float>& rgba) {
-    std::vector<float> r;
-    for (std::size_t i = 0; i < rgba.size(); i += 4) r.push_back(rgba[i]);
-    return shaft_texture(r);
-  }
 };
+
+float total(const std::vector<float>& values) {
+  float s = 0.0f;
+  for (float v : values) s += v;
+  return s;
+}
 
 float sum_red(const std::vector<float>& rgba) {
   float s = 0.0f;
@@ -173,25 +174,25 @@ TEST_F(InnerLightProgramTest, ClosedSkinGivesNoShaftsAndLeavesTheFrameAsItWas) {
   const CineRecords r = records();
   const gpu::Texture mask = mask_texture(disc_mask(closed));
   const std::vector<float> s = shafts(r, light(), mask);
-  EXPECT_EQ(sum_red(s), 0.0f);
+  EXPECT_EQ(total(s), 0.0f);
   const gpu::Texture frame = frame_texture(0.25f);
   const std::vector<float> before = read_half(frame);
-  EXPECT_EQ(composite(r, light(), frame, as_shaft_texture(s), mask), before);
+  EXPECT_EQ(composite(r, light(), frame, shaft_texture(s), mask), before);
 }
 
 TEST_F(InnerLightProgramTest, OpenHolesCastShaftsUnlessTheCentreIsBehindTheCamera) {
   const CineRecords r = records();
   const gpu::Texture mask = mask_texture(disc_mask(holes));
   const std::vector<float> front = shafts(r, light(), mask);
-  EXPECT_GT(sum_red(front), 1.0f);
+  EXPECT_GT(total(front), 1.0f);
 
   InnerU behind = light();
   behind.c[2] = 10.0f;  // past the camera at z = 6
   const std::vector<float> none = shafts(r, behind, mask);
-  EXPECT_EQ(sum_red(none), 0.0f);
+  EXPECT_EQ(total(none), 0.0f);
   // The holes still glow.
   const gpu::Texture frame = frame_texture(0.0f);
-  const std::vector<float> lit = composite(r, behind, frame, as_shaft_texture(none), mask);
+  const std::vector<float> lit = composite(r, behind, frame, shaft_texture(none), mask);
   EXPECT_GT(sum_red(lit), 1.0f);
 }
 
@@ -281,7 +282,7 @@ TEST_F(InnerOpenTest, TheMaskMarksOpenSkinWhereTheHeadIsNearest) {
 TEST_F(InnerLightProgramTest, TheLightThroughAPatternOfHolesWithDust) {
   const CineRecords r = records();
   const gpu::Texture mask = mask_texture(disc_mask(holes));
-  const gpu::Texture shaft = as_shaft_texture(shafts(r, light(), mask));
+  const gpu::Texture shaft = shaft_texture(shafts(r, light(), mask));
   const gpu::Texture frame = frame_texture(0.02f);
   const std::vector<float> comp = composite(r, light(), frame, shaft, mask);
   gpu::Texture onto = make_target(kW, kH);
