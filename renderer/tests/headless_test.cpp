@@ -593,14 +593,12 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
     }
     return n;
   };
-  const std::string closed = R"({"skin":1})";
-  const std::string open = R"({"skin":0.2,"inner_rays":{"intensity":3,"floor":1,"dust_count":0}})";
+  const std::string open = R"({"skin":0.2})";
+  const std::string lit_inside = R"({"skin":0.2,"inner_rays":{"intensity":3,"floor":1,"dust_count":0}})";
   const std::string grid = R"(,{"type":"bg_grid","form":"plane","cells":[12,8],"gain":1,"floor":0.1})";
-  const auto plain = picture_of(closed, "");
-  const auto lit = picture_of(open, "");
-  const auto with_grid = picture_of(closed, grid);
-  EXPECT_GT(brighter(lit, plain), 5000u);
-  EXPECT_GT(brighter(with_grid, plain), 5000u);
+  const auto plain = picture_of(open, "");
+  EXPECT_GT(brighter(picture_of(lit_inside, ""), plain), 5000u) << "the inner light";
+  EXPECT_GT(brighter(picture_of(open, grid), plain), 5000u) << "the grid";
 }
 
 }  // namespace
