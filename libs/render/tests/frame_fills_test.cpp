@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 
+#include "render_gpu_fixture.hpp"
+
 namespace render_test {
 namespace {
 
@@ -317,6 +319,47 @@ TEST(SparksFill, TheFaceBlockIsTheCameraTheRowAndTheSparksVector) {
     EXPECT_EQ(b[32 + i], 200.0f + static_cast<float>(i));
   }
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(b[48 + i], 300.0f + static_cast<float>(i));
+}
+
+// The sparks step over real systems on lavapipe: the travel sparks are
+// filled and uploaded only during a flight, the second system only when on.
+class SparksFrameTest : public RenderGpuTest {
+ protected:
+  render::MorphParticles system() {
+    const std::vector<render::MorphPt> points(4);
+    return must(render::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel"));
+  }
+};
+
+TEST_F(SparksFrameTest, TheTravelSparksUploadDuringAFlightAndTheSecondWhenOn) {
+  visuals::SceneVisuals scene_visuals;
+  scene_visuals.travel_sparks = system();
+  std::optional<visuals::SecondSparks> second{visuals::SecondSparks{system()}};
+  const visuals::prep::CineScene scene = scene_of({{1, 0, 0}, {0.5f, 0.5f, 0.5f}});
+  const core::features::MusicFrame music = at(2.0f, 4.0f);
+  const std::optional<render::visuals::Mat4> no_camera;
+
+  const std::optional<core::world_director::TravelState> resting = core::world_director::TravelState{};
+  visuals::SparksDrawn drawn =
+      visuals::sparks_frame(scene_visuals, second, scene, {resting, {}, no_camera, music, 96, 54}, queue_);
+  EXPECT_FALSE(drawn.first);
+  EXPECT_FALSE(drawn.second);
+  auto f = std::bit_cast<Floats>(scene_visuals.travel_sparks->uniform_copy);
+  EXPECT_EQ(f[608], 1.0f) << "the palette is written every frame";
+  EXPECT_EQ(f[0], 0.0f) << "nothing else without a flight";
+
+  core::world_director::TravelState flight;
+  flight.progress = 0.25f;
+  second->enabled = true;
+  second->strength = 0.5f;
+  drawn = visuals::sparks_frame(scene_visuals, second, scene, {flight, {}, no_camera, music, 96, 54}, queue_);
+  EXPECT_TRUE(drawn.first);
+  EXPECT_TRUE(drawn.second);
+  EXPECT_EQ(second->uploads, 1u);
+  f = std::bit_cast<Floats>(scene_visuals.travel_sparks->uniform_copy);
+  EXPECT_EQ(f[12], 0.25f);
+  EXPECT_EQ(f[17], 1.0f) << "one vivid colour";
+  EXPECT_EQ(std::bit_cast<Floats>(second->system.uniform_copy)[13], 0.5f);
 }
 
 }  // namespace
