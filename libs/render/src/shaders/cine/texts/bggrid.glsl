@@ -2,6 +2,9 @@
 // (a curved wall, an inner sphere, a floor and ceiling, or a plane), stepping
 // on the face's bars with the face's meter. The surface comes from the
 // vertex index: 96 x 48 quads of six vertices, the instance is the grid row.
+// Compiled only into the grid's own entries: the software rasteriser builds
+// every function a program carries, and the module's other entries run often.
+#if defined(vs_bggrid) || defined(fs_bggrid)
 
 const uint BG_SEG_U = 96u;
 const uint BG_SEG_V = 48u;
@@ -200,4 +203,5 @@ void fs_bggrid() {
   col = mix(col, elems.rows[face].d.rgb * length(col) * 0.75, 0.5 * mv.y);
   out_color = vec4(col * total * level * elems.rows[face].a.z * elems.rows[face].i.w * elems.rows[row].b.w, 0.0);
 }
+#endif
 #endif

@@ -19,6 +19,10 @@ layout(set = 2, binding = 2) uniform texture2D il_b;
 layout(set = 2, binding = 3) uniform texture2D il_c;
 layout(set = 2, binding = 4) uniform texture2D il_depth;
 
+// The helpers only in the inner light's own entries, not in the geometry
+// entries the module also compiles.
+#if defined(fs_open) || defined(vs_il_full) || defined(fs_shaft) || defined(fs_comp) || defined(vs_dust) || \
+    defined(fs_dust)
 uint il_row() { return elem_at(il.c.w); }
 
 // The light in clip space: it follows the head rig and the element
@@ -81,6 +85,8 @@ float il_streak(vec2 uv, vec2 centre) {
   float sk = il.q.x * smoothstep(0.02, 0.18, length(o));
   return 1.0 - sk + 2.0 * sk * st * st;
 }
+
+#endif
 
 #ifdef fs_open
 layout(location = 4) flat in vec4 m_prm;
