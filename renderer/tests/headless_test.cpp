@@ -838,6 +838,50 @@ TEST_F(FaceWorldHeadless, TheCageGlowAndTheEyesAreDrawnAroundTheHead) {
   EXPECT_GT(changed(face, blind, 0.26f, 0.34f, 0.15f, 0.16f), 2000u) << "the eyes";
   EXPECT_LT(changed(face, blind, 0.6f, 0.0f, 0.4f, 1.0f), 500u) << "nothing else of the eyes";
   EXPECT_GT(changed(face, bare, 0.12f, 0.12f, 0.42f, 0.76f, true), 8000u) << "the cage and its glow";
+// A face model whose look opens its skin and lights it from inside, and a
+// background grid behind the head, set from a world package and drawn at
+// 1920 x 1080: each adds light to the picture of the same scene without it.
+TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn) {
+  const fs::path world = dir_ / "assets" / "worlds" / "glow";
+  fs::create_directories(world);
+  test_support::gltf::Document doc;
+  doc.image(testing::solid_png(8, 8, {90, 80, 70}));
+  test_support::gltf::write(world / "head.glb", doc.glb(testing::square(doc, 48, 1)));
+  const auto picture_of = [&](const std::string& face, const std::string& grid) {
+    std::ofstream(world / "scene.json")
+        << R"({"name":"glow","seed":3,"palette":["#000000","#ffd080","#ff4000"],)"
+           R"("camera":{"mode":"static","distance":6,"height":0,"shake":0},"elements":[)"
+           R"({"type":"light","kind":"sun","position":[3,10,4],"intensity":1},)"
+           R"({"type":"model","src":"head.glb","transform":{"position":[0,0,0],"scale":1.2},"face":)" +
+               face + "}" + grid + "]}";
+    const std::string line = headless_settings_line(R"({"kind":"world","id":"glow"})", (dir_ / "assets").string());
+    test_support::capture_log();
+    const Outcome outcome = run(Headless{(dir_ / "out.png").string(), lines_file(line + "\n"), 2, 8.0f, false});
+    EXPECT_TRUE(outcome.result) << outcome.result.error();
+    EXPECT_EQ(outcome.out, kReady);
+    EXPECT_EQ(test_support::captured_log(), "");
+    auto picture = read_png(dir_ / "out.png");
+    EXPECT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture->width, 1920u);
+    EXPECT_EQ(picture->height, 1080u);
+    return std::move(*picture);
+  };
+  // Pixels of `a` brighter than in `b` by more than 24 levels over the three channels.
+  const auto brighter = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < a.bytes.size(); i += 4) {
+      const int sa = a.bytes[i] + a.bytes[i + 1] + a.bytes[i + 2];
+      const int sb = b.bytes[i] + b.bytes[i + 1] + b.bytes[i + 2];
+      n += sa > sb + 24 ? 1 : 0;
+    }
+    return n;
+  };
+  const std::string open = R"({"skin":0.2})";
+  const std::string lit_inside = R"({"skin":0.2,"inner_rays":{"intensity":3,"floor":1,"dust_count":0}})";
+  const std::string grid = R"(,{"type":"bg_grid","form":"plane","cells":[12,8],"gain":1,"floor":0.1})";
+  const auto plain = picture_of(open, "");
+  EXPECT_GT(brighter(picture_of(lit_inside, ""), plain), 5000u) << "the inner light";
+  EXPECT_GT(brighter(picture_of(open, grid), plain), 5000u) << "the grid";
 }
 
 }  // namespace

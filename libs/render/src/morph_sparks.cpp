@@ -14,27 +14,7 @@ using Floats = std::array<float, sizeof(IntroU) / sizeof(float)>;
 constexpr std::size_t kFaceAt = 40;
 constexpr std::size_t kAnchorAt = 752;
 
-template <std::size_t N>
-std::size_t put(FaceBlock& block, std::size_t at, const std::array<float, N>& values) {
-  std::ranges::copy(values, block.begin() + static_cast<std::ptrdiff_t>(at));
-  return at + N;
-}
-
 }  // namespace
-
-std::optional<FaceBlock> face_block(const std::optional<Mat4>& previous_camera, bool tracking,
-                                    std::span<const ElemU> rows, const std::array<float, 4>& vector) {
-  if (!previous_camera || !tracking) return std::nullopt;
-  const auto face = std::ranges::find_if(rows, [](const ElemU& row) { return row.f[3] > 0.5f; });
-  if (face == rows.end()) return std::nullopt;
-  FaceBlock block{};
-  std::size_t at = 0;
-  for (const auto& column : previous_camera->c) at = put(block, at, column);
-  for (const auto& column : face->m.c) at = put(block, at, column);
-  for (const Vec4& v : {face->f, face->g, face->i, face->n}) at = put(block, at, v);
-  put(block, at, vector);
-  return block;
-}
 
 void morph_uniform(IntroU& uniform, const subjects::MorphState& morph, std::uint32_t width, std::uint32_t height,
                    const core::features::MusicFrame& music, const std::optional<FaceBlock>& face) {
@@ -67,13 +47,6 @@ bool fill_morph_sparks(subjects::MorphState& morph, const gpu::Queue& queue, std
   detail::made(queue.write_buffer(particles.uniform, 0, std::as_bytes(std::span(&particles.uniform_copy, 1))),
                "travel sparks");
   return true;
-}
-
-void draw_morph_sparks(gpu::RenderPassEncoder& pass, const MorphParticles& particles) {
-  pass.set_pipeline(particles.pipeline);
-  pass.set_bind_group(0, particles.bind_group);
-  pass.set_vertex_buffer(0, particles.points);
-  pass.draw(4, particles.point_count);
 }
 
 }  // namespace render::visuals

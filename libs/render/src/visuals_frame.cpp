@@ -69,6 +69,8 @@ struct FrameRecord {
   const std::optional<swarm::SwarmContext>* swarm = nullptr;  // the face view the swarm copied
   bool morph = false;  // the swap morph's sparks were filled this frame
   bool cut_front = false;  // the cut-front pass drew the front layers
+  std::optional<InnerLightFrame> inner;
+  SparksDrawn sparks;
 };
 
 std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
@@ -94,6 +96,8 @@ const gpu::TextureView& view_of(const FrameRecord& f, const PlannedAttachment& a
   if (n == "cine vfx depth") return t.vfx_depth.view;
   if (n == "cine depth") return t.depth.view;
   if (n == "cine shadow") return t.shadow.view;
+  if (n == "inner open") return f.state.view.inner->targets.open.view;
+  if (n == "inner shaft") return f.state.view.inner->targets.shaft[a.index].view;
   return f.output;
 }
 
@@ -205,6 +209,14 @@ void draw_swarm(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
   encoder.draw(kEyeVertices, draws->eye_instances, 0, draws->first_eye_row);
 }
 
+// A sparks system uploaded this frame: a strip of four vertices per spark, over its own group.
+void draw_sparks(gpu::RenderPassEncoder& encoder, const MorphParticles& sparks) {
+  encoder.set_pipeline(sparks.pipeline);
+  encoder.set_bind_group(0, sparks.bind_group);
+  encoder.set_vertex_buffer(0, sparks.points);
+  encoder.draw(4, sparks.point_count);
+}
+
 void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   auto encoder = begin(f, pass);
   const CineGroups& g = *f.state.view.groups;
@@ -236,7 +248,9 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
     encoder.set_pipeline(f.set.pipeline("cine bg grid"));
     encoder.draw(27648, 1, 0, *f.state.grid_row);
   }
-  if (f.morph && f.state.switches.class2) draw_morph_sparks(encoder, *f.state.swap.morph.particles);
+  if (f.sparks.first) draw_sparks(encoder, *f.state.visuals.travel_sparks);
+  if (f.sparks.second && f.state.switches.class2) draw_sparks(encoder, f.state.second_sparks->system);
+  if (f.morph && f.state.switches.class2) draw_sparks(encoder, *f.state.swap.morph.particles);
   encoder.end();
 }
 
@@ -267,6 +281,44 @@ void dancers_pass(FrameRecord& f) {
   };
   made(upload_dancers(*f.dancers, f.queue, colour(1), colour(2)));
   dispatch_dancers(*f.dancers, f.encoder, f.state.view.groups->frame, f.state.view.groups->particles);
+}
+
+// The inner light's passes: the open mask from the models, the shafts
+// gathered toward the centre, the composite onto the frame, the dust motes.
+void inner_pass(FrameRecord& f, const PlannedPass& pass) {
+  const CineGroups& g = *f.state.view.groups;
+  const InnerGroups& inner = f.state.view.inner->groups;
+  const std::uint32_t shaft = f.conditions.shaft & 1u;
+  auto encoder = begin(f, pass);
+  encoder.set_bind_group(0, g.frame);
+  encoder.set_bind_group(1, g.shadowless_io);
+  switch (pass.id) {
+    case PassId::InnerOpen:
+      encoder.set_pipeline(f.set.pipeline("inner open"));
+      encoder.set_bind_group(2, inner.open);
+      draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx, {});
+      break;
+    case PassId::InnerShaft:
+      encoder.set_pipeline(f.set.pipeline("inner shaft"));
+      encoder.set_bind_group(2, inner.shaft[shaft]);
+      encoder.draw(3, 1);
+      break;
+    case PassId::InnerComp:
+    case PassId::InnerDust: {
+      // The composite reads the frame's current image; the dust is drawn onto the composite.
+      encoder.set_bind_group(2, inner.composite[f.current][shaft]);
+      const bool comp = pass.id == PassId::InnerComp;
+      encoder.set_pipeline(f.set.pipeline(comp ? "inner comp" : "inner dust"));
+      if (comp) {
+        encoder.draw(3, 1);
+      } else if (f.inner->dust > 0 && f.inner->dust_gain > 0.0f) {
+        encoder.draw(6, f.inner->dust);
+      }
+      break;
+    }
+    default: break;
+  }
+  encoder.end();
 }
 
 // Passes 17 and 20a: the face-scene effects over the current image.
@@ -336,11 +388,10 @@ void encode_pass(FrameRecord& f, const PlannedPass& pass) {
       return;
     }
     case PassId::MotionBlur: return full_screen(f, pass, "cine mblur", g.image[f.current]);
-    // The inner light is never on until its fill is built, which also brings its uniform and groups.
     case PassId::InnerOpen:
     case PassId::InnerShaft:
     case PassId::InnerComp:
-    case PassId::InnerDust: return;
+    case PassId::InnerDust: return inner_pass(f, pass);
     case PassId::Prefilter: return full_screen(f, pass, "cine prefilter", g.image[f.current]);
     case PassId::Down: return full_screen(f, pass, "cine down", g.bloom[pass.level - 1]);
     case PassId::Up: return full_screen(f, pass, "cine up", g.bloom[pass.level]);
@@ -371,11 +422,14 @@ std::string_view span_of(PassId id) {
 }
 
 // The face-scene drive's frame, with the world passes' cuts and the stage
-// pose and the effects' trigger list; the inner light's burst ramp joins it
-// when it is built. The lines it writes (the director echo and
-// refused commands) go to the log.
+// pose, the inner light's burst ramp and the effects' trigger list. The lines
+// it writes (the director echo and refused commands) go to the log.
 void drive_face_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music,
                      std::span<const std::string> colours, Clock::time_point now) {
+  drive::InnerDrive inner;
+  if (InnerLightState* light = state.visuals.inner ? &*state.visuals.inner : nullptr; light && light->settings) {
+    inner = {&light->ramp, light->settings->intensity, light->settings->burst_ramp};
+  }
   const std::vector<std::string> colour_list(colours.begin(), colours.end());
   std::vector<WorldCutPass> worlds = world_cut_passes(state.worlds);
   std::vector<drive::CutPass*> passes;
@@ -390,7 +444,7 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
                                             .pose = state.pose,
                                             .passes = passes,
                                             .colours = colours.empty() ? nullptr : &colour_list,
-                                            .inner = {},
+                                            .inner = inner,
                                             .triggers = fires ? &effects->pending : nullptr,
                                             .err = lines});
   std::istringstream written(std::move(lines).str());
@@ -483,13 +537,18 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
 
     // 5, 6: the face-scene drive and the travel of the world director.
     drive_face_step(state, scene, music, colours, now);
-    scene.world_travel = scene.world_director
-                             ? core::world_director::travel(*scene.world_director, scene.world_director_seed,
-                                                            scene.world_roster, scene.forced.world, music.beat)
-                                   .distance
-                             : 0.0f;
-    fill_travel_sparks(state, scene, music);
-    // The swap morph's sparks are the second sparks system.
+    std::optional<core::world_director::TravelState> travel;
+    if (scene.world_director) {
+      travel = core::world_director::travel(*scene.world_director, scene.world_director_seed, scene.world_roster,
+                                            scene.forced.world, music.beat);
+    }
+    scene.world_travel = travel ? travel->distance : 0.0f;
+    // The rows are still the last frame's, as is the camera the face block takes.
+    const SparksDrawn sparks = sparks_frame(state.visuals, state.second_sparks, scene,
+                                            {travel, state.elems, state.view.previous_camera, music, size.width,
+                                             size.height},
+                                            queue);
+    // The swap morph's particles fly from the same tracked face.
     const bool morph = fill_morph_sparks(
         state.swap.morph, queue, size.width, size.height, music,
         face_block(state.view.previous_camera, scene.sparks_face, state.elems, scene.sparks_vector));
@@ -517,13 +576,16 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     scene.emitter_count = base::saturate_cast<std::uint32_t>(state.emits.size());
     frame.cnt[3] = static_cast<float>(scene.emitter_count);
     vfx_step(state, scene, music, frame);
-    const std::optional<InnerLightFrame> inner = inner_light_frame(state, scene, music);
+    std::optional<InnerLightFrame> inner;
+    if (state.visuals.inner) {
+      inner = inner_light_frame(*state.visuals.inner, state.elems, scene, music,
+                                {state.drive.inner_leak, state.drive.inner_dust, state.quality, size.width, size.height});
+    }
     // The renderer's face-FX state is the grid's placement mode.
     state.drive.grid.placement = state.face_fx;
     const float grid_share = drive::grid_swap_frame(state.drive.grid, music)[0];
     frame.fog2[3] = 1.0f - grid_share * state.drive.awake;
-    const GridFrame grid = bg_grid_row(scene, music, state.elems);
-    state.grid_row = grid.row;
+    state.grid_row = bg_grid_row(state.drive.grid, state.elems);
     world_pass_rows(state.worlds, scene, music, state.elems);
     const std::optional<swarm::SwarmContext> swarm =
         frame_swarm(state.swarm, state.visuals.swarm.crop.has_value(), scene, state.drive.eyes, state.look_cues, music,
@@ -573,6 +635,8 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     f.dancers = dancers;
     f.swarm = &swarm;
     f.morph = morph;
+    f.inner = inner;
+    f.sparks = sparks;
     build_models(f, models);
     ensure_model_groups(f, models);
     perf::lap("groups");
@@ -600,11 +664,15 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     c.dancers = dancers != nullptr && dancers::brings_dancers(state.world_name);
     c.aperture = frame.pc[1];
     c.motion_blur = frame.pc[0];
-    c.inner_light = inner && inner->intensity > 0.0f &&
-                    std::ranges::any_of(inner->colour, [](float v) { return v > 0.0f; });
-    if (inner) {
+    c.inner_light = inner && inner->on();
+    if (c.inner_light) {
       c.dust = inner->dust;
       c.dust_gain = inner->dust_gain;
+      // Drawn only on frames that draw it, over targets sized from its uniform.
+      made(queue.write_buffer(state.visuals.inner->uniform, 0, std::as_bytes(std::span(&inner->record, 1))),
+           "inner light");
+      made(state.view.ensure_inner_targets(device, set, inner_light_size(inner->record.s[0], inner->record.s[1]),
+                                           {&state.visuals.inner->uniform, &state.visuals.inner->blank.view}));
     }
     c.history = state.history;
     c.shaft = state.shaft;

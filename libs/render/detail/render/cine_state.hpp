@@ -15,6 +15,7 @@
 #include "render/cine_records.hpp"
 #include "render/cine_view_targets.hpp"
 #include "render/drive/face_drive.hpp"
+#include "render/frame_fills.hpp"
 #include "render/prep/pose_block.hpp"
 #include "render/skin_motion.hpp"
 #include "render/subjects.hpp"
@@ -44,6 +45,7 @@ struct CineState {
   prep::PoseBlock pose;     // the stage pose the renderer hands the frame (none set: nothing moved)
   worlds::Worlds worlds;    // the world passes of the scene set
   SceneVisuals visuals;     // what the scene set built that frames read
+  std::optional<SecondSparks> second_sparks;  // the renderer's own sparks, when it has them
 
   // The frame's tables, rebuilt every frame.
   std::vector<ElemU> elems;

@@ -10,6 +10,7 @@
 #include "core/music_frame.hpp"
 #include "gpu/objects.hpp"
 #include "render/cine_records.hpp"
+#include "render/frame_fills.hpp"
 #include "render/morph_particles.hpp"
 
 namespace render::subjects {
@@ -17,16 +18,6 @@ struct MorphState;
 }
 
 namespace render::visuals {
-
-// The tracked face as 52 floats: the previous frame's unjittered
-// view-projection, then the first element row whose `f.w` is above 0.5 (its
-// matrix, then its f, g, i and n), then a 4-float vector.
-using FaceBlock = std::array<float, 52>;
-
-// None without a previous camera, while the scene does not track the face
-// (`tracking`) or when no row is such a face.
-std::optional<FaceBlock> face_block(const std::optional<Mat4>& previous_camera, bool tracking,
-                                    std::span<const ElemU> rows, const std::array<float, 4>& vector);
 
 // Writes the swap morph's floats into `uniform` for a frame of `width` x
 // `height`: size, clock, the travel and visibility weights; with a face,
@@ -41,8 +32,5 @@ void morph_uniform(IntroU& uniform, const subjects::MorphState& morph, std::uint
 bool fill_morph_sparks(subjects::MorphState& morph, const gpu::Queue& queue, std::uint32_t width,
                        std::uint32_t height, const core::features::MusicFrame& music,
                        const std::optional<FaceBlock>& face);
-
-// The morph's draw: its own pipeline and group, 4 vertices per particle.
-void draw_morph_sparks(gpu::RenderPassEncoder& pass, const MorphParticles& particles);
 
 }  // namespace render::visuals

@@ -49,6 +49,9 @@ struct InnerLightState {
   std::optional<core::inner::InnerRays> settings;  // of the scene's first model that has them
   float burst_level = 0.0f;
   core::inner::BurstRamp ramp;
+  float rays_level = 0.0f;     // the smoothed rays level
+  float previous_time = 0.0f;  // the frame-input time of the last inner-light frame
+  std::optional<std::array<float, 3>> held;  // the colour a burst shows
 };
 
 // The director's travel sparks over a model's points, framed by the
