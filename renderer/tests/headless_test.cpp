@@ -838,6 +838,8 @@ TEST_F(FaceWorldHeadless, TheCageGlowAndTheEyesAreDrawnAroundTheHead) {
   EXPECT_GT(changed(face, blind, 0.26f, 0.34f, 0.15f, 0.16f), 2000u) << "the eyes";
   EXPECT_LT(changed(face, blind, 0.6f, 0.0f, 0.4f, 1.0f), 500u) << "nothing else of the eyes";
   EXPECT_GT(changed(face, bare, 0.12f, 0.12f, 0.42f, 0.76f, true), 8000u) << "the cage and its glow";
+}
+
 // A face model whose look opens its skin and lights it from inside, and a
 // background grid behind the head, set from a world package and drawn at
 // 1920 x 1080: each adds light to the picture of the same scene without it.
