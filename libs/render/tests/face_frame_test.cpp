@@ -75,8 +75,9 @@ struct Look {
   float blink = -1.0f;    // the lid closure to draw the frame at; below 0: `t`
   float t = 2.2f;         // the song time of the frame drawn
   // Share of pixels allowed off the golden. The bare grid face shows a grid
-  // patch whose place follows the wall clock when other GPU tests ran first
-  // in the process (about 2 % of the frame); everything else stays exact.
+  // patch whose place follows the real time between frames (the frame step),
+  // so it moves with the machine's speed and with the GPU tests run before in
+  // the process (2 to 4 % of the frame seen); everything else stays exact.
   double share = 0.004;
 };
 
@@ -179,10 +180,10 @@ TEST_P(FaceFrameTest, TheLookMatchesItsGolden) {
 }
 
 const Look kLooks[] = {
-    {"face-frame-rest", kStill, 0.0f, -1.0f, 2.2f, 0.03},
+    {"face-frame-rest", kStill, 0.0f, -1.0f, 2.2f, 0.08},
     {"face-frame-exploded",
      R"("deform":{"explode":0.5,"distance":0.5,"sweep":0},"holes":{"max_open":0})",
-     0.0f, -1.0f, 2.0f, 0.03},
+     0.0f, -1.0f, 2.0f, 0.08},
     {"face-frame-shattering-xray", caged(1, false) + R"("deform":{"shatter":0.6,"sweep":0},"holes":{"max_open":0})",
      0.0f, -1.0f, 2.45f},
     {"face-frame-cage-meter-0", caged(1000) + kStill, 0.0f, -1.0f, 2.45f},
