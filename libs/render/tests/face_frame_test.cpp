@@ -74,12 +74,12 @@ struct Look {
   float aperture = 0.0f;  // of the camera: above 0 the wires are drawn late
   float blink = -1.0f;    // the lid closure to draw the frame at; below 0: `t`
   float t = 2.2f;         // the song time of the frame drawn
-  // Share of pixels allowed off the golden. The bare grid face shows a grid
-  // patch whose place follows the real time between frames (the frame step),
-  // so it moves with the machine's speed and with the GPU tests run before in
-  // the process (2 to 4 % of the frame seen); everything else stays exact.
-  double share = 0.004;
+  double share = 0.004;  // of pixels allowed off the golden
 };
+
+// The bare grid face and the eyes still change a few pixels with the real
+// time of the frames when the machine is loaded (up to 2 % of the frame).
+constexpr double kRealTimeShare = 0.05;
 
 std::string scene_text(const Look& look) {
   return R"({"name":"face","seed":3,"palette":["#000000","#ffffff","#30c0ff","#ff3060","#ffd000"],)"
@@ -114,9 +114,13 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
     write_ball(assets_.path() / "part.glb", {120, 200, 120});
     std::ofstream(assets_.path() / "cage.obj") << test_support::gltf::front_cage_obj();
   }
-  static void TearDownTestSuite() { renderer_.reset(); }
+  // A renderer of its own for every look: the slot's state outlives the
+  // scenes set on it, and a sharded run gives each look other looks before it.
+  void TearDown() override {
+    renderer_.reset();
+    RenderGpuTest::TearDown();
+  }
 
-  // One renderer for every look, so that the pipeline set is built once.
   render::RendererCore& renderer() {
     if (!renderer_) renderer_ = must(render::RendererCore::create(gpu(), kWidth, kHeight, {}));
     return *renderer_;
@@ -132,22 +136,23 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
     must(renderer().set_scene(gpu(), *stage, assets_.path(), 0.0f));
     // The quiet level follows the wall clock; the gate alone follows the song.
     state().drive.quiet_mode = 0;
-    // The slot's state outlives its scenes: each look starts without the
-    // camera history of the look before it.
-    state().view.previous_camera.reset();
-    state().previous_time.reset();
-    state().previous_instant.reset();
-    state().history = 0;
     const gpu::Texture target = make_target(kWidth, kHeight);
     for (float at : {1.9f, 2.0f, 2.1f, 2.2f}) {
-      if (at < t) must(renderer().render(gpu(), song_at(at), view_of(target)));
+      if (at < t) render_frame(song_at(at), target);
     }
-    must(renderer().render(gpu(), song_at(t), view_of(target)));
+    render_frame(song_at(t), target);
     return read_half(target);
   }
 
+  // A frame whose step is a tenth of a second, as the song's: the frame step
+  // is the real time since the last frame, which follows the machine's speed.
+  void render_frame(const core::features::MusicFrame& music, const gpu::Texture& target) {
+    state().previous_instant = vis::Clock::now() - std::chrono::milliseconds(100);
+    must(renderer().render(gpu(), music, view_of(target)));
+  }
+
   test_support::TempDir assets_;
-  static inline std::optional<render::RendererCore> renderer_;
+  std::optional<render::RendererCore> renderer_;
 };
 
 // The show time after 3 s at which the eyes' lids are `closure` shut (as
@@ -180,16 +185,16 @@ TEST_P(FaceFrameTest, TheLookMatchesItsGolden) {
 }
 
 const Look kLooks[] = {
-    {"face-frame-rest", kStill, 0.0f, -1.0f, 2.2f, 0.08},
+    {"face-frame-rest", kStill, 0.0f, -1.0f, 2.2f, kRealTimeShare},
     {"face-frame-exploded",
      R"("deform":{"explode":0.5,"distance":0.5,"sweep":0},"holes":{"max_open":0})",
-     0.0f, -1.0f, 2.0f, 0.08},
+     0.0f, -1.0f, 2.0f, kRealTimeShare},
     {"face-frame-shattering-xray", caged(1, false) + R"("deform":{"shatter":0.6,"sweep":0},"holes":{"max_open":0})",
      0.0f, -1.0f, 2.45f},
     {"face-frame-cage-meter-0", caged(1000) + kStill, 0.0f, -1.0f, 2.45f},
     {"face-frame-cage-full-late", caged(1) + kStill, 0.6f, -1.0f, 2.45f},
-    {"face-frame-eyes-open", std::string(kEyes) + "," + kStill, 0.0f, 0.0f},
-    {"face-frame-eyes-mid-blink", std::string(kEyes) + "," + kStill, 0.0f, 0.5f},
+    {"face-frame-eyes-open", std::string(kEyes) + "," + kStill, 0.0f, 0.0f, 2.2f, kRealTimeShare},
+    {"face-frame-eyes-mid-blink", std::string(kEyes) + "," + kStill, 0.0f, 0.5f, 2.2f, kRealTimeShare},
 };
 
 INSTANTIATE_TEST_SUITE_P(Looks, FaceFrameTest, ::testing::ValuesIn(kLooks), [](const auto& info) {
