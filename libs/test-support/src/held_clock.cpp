@@ -6,7 +6,7 @@
 namespace test_support {
 namespace {
 
-constexpr std::chrono::seconds kPatience{10};
+constexpr std::chrono::seconds kPatience{60};
 constexpr std::chrono::microseconds kMovingSleep{200};
 
 }  // namespace

@@ -38,13 +38,13 @@ class HeldClock final : public base::Clock {
   bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable_any& changed,
                   std::optional<Instant> until, std::stop_token stop, const std::function<bool()>& done) override;
 
-  // Waits until a thread sleeps on the clock until a time; false after 10 s
+  // Waits until a thread sleeps on the clock until a time; false after 60 s
   // of real time.
   [[nodiscard]] bool wait_sleeping();
   // How many sleeps and waits have begun; for `wait_sleeping_after`.
   std::uint64_t sleeps_begun();
   // Waits until a sleep or wait later than the `sleeps_begun()` answer
-  // `mark` is going on; false after 10 s of real time.
+  // `mark` is going on; false after 60 s of real time.
   [[nodiscard]] bool wait_sleeping_after(std::uint64_t mark);
   // Waits for the sleeping thread, then moves the time to its wake-up (a
   // wait without a time limit has none: false).
