@@ -58,6 +58,20 @@ bool centre_is_teal(const ConsumedFrame& frame) {
   return is_teal(frame, static_cast<std::size_t>((frame.format.height / 2 * frame.format.width + frame.format.width / 2) * 4));
 }
 
+// Pushes teal frames, as a live source keeps sending, until `watcher` reads
+// one that passes `wanted`. One frame alone may come while every buffer of
+// the node is out with its consumers: a live camera drops it, and the card
+// shows again.
+bool teal_reaches(camcore::SinkWriter& sink, PipewireConsumer& watcher,
+                  const std::function<bool(const ConsumedFrame&)>& wanted,
+                  std::initializer_list<camcore::SourceReader*> drainFirst = {}) {
+  for (const auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
+    if (!push_colour(sink, 1080, 1920, kTeal, drainFirst)) return false;
+    if (watcher.next_frame(100ms, wanted)) return true;
+  }
+  return false;
+}
+
 // The test frames are one colour throughout, so consumers that count frames
 // keep only the top row, and look for the colour there.
 constexpr std::size_t kTopRow = 1080 * 4;
@@ -169,8 +183,7 @@ TEST_F(PipewireTest, LiveFramePushedThroughTheSocketReachesTheConsumer) {
   auto watcher = consumer();
   ASSERT_TRUE(watcher);
   auto sink = writer();
-  ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal));
-  EXPECT_TRUE(watcher->next_frame(kWait, centre_is_teal));
+  EXPECT_TRUE(teal_reaches(sink, *watcher, centre_is_teal));
 }
 
 // A picture whose every pixel differs from its neighbours in each row and
@@ -271,13 +284,8 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
   // A frame that comes while the hung consumer's cycle has only just begun
   // waits, and the next replaces it, as a live camera drops frames: the live
   // picture goes on until the other consumer shows it.
-  bool teal_seen = false;
-  for (const auto until = std::chrono::steady_clock::now() + kWait;
-       !teal_seen && std::chrono::steady_clock::now() < until;) {
-    ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&socketReader}));
-    teal_seen = second_->next_frame(std::chrono::milliseconds(100), top_row_is_teal).has_value();
-  }
-  EXPECT_TRUE(teal_seen) << "a live frame never reached the other consumer";
+  EXPECT_TRUE(teal_reaches(sink, *second_, top_row_is_teal, {&socketReader}))
+      << "a live frame never reached the other consumer";
 
   first_->set_stalled(false);
   expect_both_read_every_frame();
@@ -300,7 +308,7 @@ TEST_F(PipewireTwoConsumersTest, AHoardingConsumerHoldsUpNobody) {
   auto sink = writer();
   ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&socketReader}));
   EXPECT_TRUE(wait_for_colour(socketReader, kTeal, kWait)) << "the socket reader stalled";
-  EXPECT_TRUE(second_->next_frame(kWait, top_row_is_teal)) << "a live frame never reached the other consumer";
+  EXPECT_TRUE(teal_reaches(sink, *second_, top_row_is_teal)) << "a live frame never reached the other consumer";
 
   first_->set_hoarding(false);
   // The buffers it gives back all at once return to the node one per cycle,

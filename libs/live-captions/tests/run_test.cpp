@@ -151,8 +151,11 @@ TEST_F(CaptionsRunTest, ASourceThatEndsClosesTheSession) {
   audio->rate = 0;  // divides by one, not by zero
   Captions captions = start();
   ASSERT_TRUE(reaches(captions, Status::live()));
+  // The end is set while the run waits for its next read: set earlier, a
+  // read already under way ends the session without a further sleep.
+  ASSERT_TRUE(clock->wait_sleeping());
   audio->ended = true;
-  pass(*clock, milliseconds(20));
+  clock->advance(milliseconds(20));
   ASSERT_TRUE(reaches(captions, Status::source_ended()));
   shutdown(std::move(captions));
   ASSERT_TRUE(speech.wait_closed(1));

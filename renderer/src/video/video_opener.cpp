@@ -21,9 +21,12 @@ PendingOpen::~PendingOpen() {
 }
 
 Collected PendingOpen::collect(bool wait) {
+  // Whether the opener had ended is read before the channel is: read after,
+  // an answer sent and closed on in between would be taken for none.
+  const bool ended = wait || channel_->closed();
   std::optional<OpenAnswer> answer = wait ? channel_->recv() : channel_->try_recv();
   if (answer) return std::move(*answer);
-  if (channel_->closed()) return NoAnswer{};
+  if (ended) return NoAnswer{};
   return NotYet{};
 }
 

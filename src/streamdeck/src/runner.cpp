@@ -64,9 +64,11 @@ void Runner::run(std::stop_token stop) {
   base::Clock::Instant next_check = clock_->now();
   base::Clock::Instant next_scan = next_check;
   while (!stop.stop_requested()) {
-    if (clock_->now() >= next_check) {
+    // The next check counts from this one's start: the check asks the
+    // system, and time it spends there must not push the next one back.
+    if (const base::Clock::Instant now = clock_->now(); now >= next_check) {
+      next_check = now + kStatusCheckEvery;
       check_other_app();
-      next_check = clock_->now() + kStatusCheckEvery;
     }
     if (open_) {
       if (!drive()) {
