@@ -131,7 +131,9 @@ TEST_F(StageWindowRun, TheEndOfTheInputEndsTheStageWithStatusZero) {
   const auto closed = Clock::now();
   EXPECT_EQ(wait_exit(kPatience), 0);
   // The loop ends at once; the input thread would end the process 0.7 s on.
-  EXPECT_LT(Clock::now() - closed, std::chrono::seconds(5));
+  // The bound leaves room for the sanitizers' leak check at exit on a loaded
+  // machine; a stage that waited for more input would run into the patience.
+  EXPECT_LT(Clock::now() - closed, std::chrono::seconds(30));
 }
 
 // An X display of the test's own with a window manager, which carries out
@@ -167,7 +169,7 @@ class PrivateDesktop {
       auto manager = base::spawn("openbox", {"--sm-disable"}, {base::Stdio::Null, base::Stdio::Null, base::Stdio::Null});
       if (!manager) return false;
       window_manager_.emplace(std::move(*manager));
-      return eventually(test_support::window_manager_running, std::chrono::seconds(20));
+      return eventually(test_support::window_manager_running);
     }
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include "base/panic.hpp"
 #include "creation.hpp"
+#include "side_by_side.hpp"
 
 namespace render {
 namespace {
@@ -232,7 +233,9 @@ std::expected<gpu::RenderPipeline, std::string> create_pipeline(const gpu::Devic
 namespace {
 
 void make_rows(const gpu::Device& device, CinePipelines& set, std::vector<CinePipelineDesc> rows) {
-  for (const CinePipelineDesc& row : rows) set.render_pipelines.emplace_back(row.label, made(create_pipeline(device, row)));
+  auto pipelines = detail::side_by_side<gpu::RenderPipeline>(
+      rows.size(), [&](std::size_t i) { return create_pipeline(device, rows[i]); });
+  for (std::size_t i = 0; i < rows.size(); ++i) set.render_pipelines.emplace_back(rows[i].label, made(std::move(pipelines[i])));
 }
 
 void make_vfx(const gpu::Device& device, const CineSources& sources, CinePipelines& set) {

@@ -8,6 +8,7 @@
 
 #include "base/panic.hpp"
 #include "creation.hpp"
+#include "side_by_side.hpp"
 #include "render/cine_pipelines.hpp"
 #include "render/cine_shaders.hpp"
 #include "render/materials.hpp"
@@ -119,9 +120,11 @@ std::expected<gpu::RenderPipeline, std::string> world_pipeline(const gpu::Device
 std::expected<std::vector<gpu::RenderPipeline>, std::string> collect_cine_items(const gpu::Device& device,
                                                                                const CineModule& geom,
                                                                                const gpu::PipelineLayout& layout) {
+  const auto worlds = builtin_worlds();
+  auto made = detail::side_by_side<gpu::RenderPipeline>(
+      worlds.size(), [&](std::size_t i) { return worlds[i].make_pass(device, geom, layout, worlds[i]); });
   std::vector<gpu::RenderPipeline> pipelines;
-  for (const BuiltinWorld& world : builtin_worlds()) {
-    auto pipeline = world.make_pass(device, geom, layout, world);
+  for (auto& pipeline : made) {
     if (!pipeline) return std::unexpected(pipeline.error());
     pipelines.push_back(std::move(*pipeline));
   }
