@@ -531,7 +531,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     state.last_size = size;
 
     // 3, 4: the step time; the drive polls the director commands itself.
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = view.clock.now();
     state.step_seconds = frame_step_seconds(state.previous_instant, now);
     state.previous_instant = now;
 
