@@ -26,6 +26,7 @@ std::expected<RendererCore, std::string> RendererCore::create(const gpu::Gpu& gp
     RendererCore core;
     core.scale_ = std::clamp(options.scale, 1u, 4u);
     core.density_ = options.density;
+    core.clock_ = options.clock ? options.clock : base::system_clock();
     core.width_ = at_least_one(width);
     core.height_ = at_least_one(height);
     core.cine_sources_ = std::move(cine_sources);

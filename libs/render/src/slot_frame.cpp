@@ -113,7 +113,7 @@ void RendererCore::cinematic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& enc
   if (dancers_ && stage_dance_) stage_dance_->drive(*dancers_, frame);
   visuals::dancers::Dancers* dancers = dancers_ && stage_dance_ ? &*dancers_ : nullptr;
   gpu::PassTimer* timer = index == shown_ && timing_ && timing_->timer() ? &*timing_->timer() : nullptr;
-  made(visuals::visuals_frame({*slot.cine, *slot.cine_scene}, gpu.device, gpu.queue, *cine_pipelines_, encoder, frame,
+  made(visuals::visuals_frame({*slot.cine, *slot.cine_scene, *clock_}, gpu.device, gpu.queue, *cine_pipelines_, encoder, frame,
                               cine_carry_, {}, width_, height_, scale_, slot.buffers.ldr.view, text, dancers, meshes_,
                               timer));
 }

@@ -7,7 +7,7 @@
 #include "creation.hpp"
 #include "render/cine_state.hpp"
 #include "render/model_key.hpp"
-#include "render/morph_sparks.hpp"
+#include "render/frame_fills.hpp"
 #include "render/renderer_core.hpp"
 
 namespace render {
@@ -23,6 +23,14 @@ std::optional<scene::FaceLook> face_at(const scene::Scene& of, std::optional<std
   const auto* model = std::get_if<scene::Model>(&of.elements[*index]);
   if (model == nullptr || !model->face) return std::nullopt;
   return *model->face;
+}
+
+// The morph particles on, with the two weights at the swap's progress.
+void run_morph(visuals::SecondSparks& morph, float progress) {
+  const std::array<float, 2> weights = subjects::morph_weights(progress);
+  morph.enabled = true;
+  morph.value = weights[0];
+  morph.strength = weights[1];
 }
 
 }  // namespace
@@ -88,12 +96,10 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
   if (outgoing && incoming) swap_faces_.emplace(*outgoing, *incoming);
   const std::array<float, 4> frame_of_head = head_frame(pending.scene, index, slot.source->dir);
   if (slot.cine && !pending.points->points.empty()) {
-    subjects::MorphState& morph = slot.cine->state->swap.morph;
-    morph.particles = detail::made(
-        create_intro_pipeline(gpu.device, pending.points->points, pending.points->to_frame, "vs_pt"));
-    morph.morph_on = 0;
-    morph.anchor_valid = 0;
-    morph.head_frame = frame_of_head;
+    slot.cine->state->second_sparks = visuals::SecondSparks{
+        .system = detail::made(
+            create_intro_pipeline(gpu.device, pending.points->points, pending.points->to_frame, "vs_pt")),
+        .vector = frame_of_head};
   }
   swapper_.start(frame.beat, subjects::swap_bars(on_screen.subjects, swapper_.queued.value_or(""), swapper_.current));
   swapped_scene_ = std::move(pending.scene);
@@ -115,20 +121,19 @@ void RendererCore::swap_step(const gpu::Gpu& gpu, const core::features::MusicFra
   const subjects::Tick tick = swapper_.tick(frame.beat);
   if (tick.state == TickState::NotRunning) return;
   // The morph lives with the cinematic frame that draws it; a slot without one has none.
-  subjects::MorphState* morph = slot.cine ? &slot.cine->state->swap.morph : nullptr;
+  std::optional<visuals::SecondSparks>* morph = slot.cine ? &slot.cine->state->second_sparks : nullptr;
   if (tick.state == TickState::Crossing && swapped_scene_) {
     const scene::Scene variant = *swapped_scene_;
-    if (morph) {
+    if (morph && *morph) {
       // The sparks start from the face as the last frame saw it, when one is tracked.
       const visuals::CineState& state = *slot.cine->state;
       const std::optional<visuals::FaceBlock> anchor =
           slot.cine_scene ? visuals::face_block(state.view.previous_camera, slot.cine_scene->sparks_face, state.elems,
                                                 slot.cine_scene->sparks_vector)
                           : std::nullopt;
-      morph->anchor_valid = anchor ? 1 : 0;
-      if (anchor) morph->anchor = *anchor;
-      morph->morph_on = 1;
-      morph->weights = subjects::morph_weights(tick.progress);
+      (*morph)->override_on = anchor.has_value();
+      if (anchor) (*morph)->override_block = *anchor;
+      run_morph(**morph, tick.progress);
     }
     if (auto refit = refit_subject_model(gpu, variant, slot.source->dir); !refit) {
       base::log_error(fmt::format("swap: {}", refit.error()));
@@ -136,15 +141,9 @@ void RendererCore::swap_step(const gpu::Gpu& gpu, const core::features::MusicFra
   }
   ease_subject_face(slot, tick.progress);
   if (swapper_.active) {
-    if (morph) {
-      morph->morph_on = 1;
-      morph->weights = subjects::morph_weights(tick.progress);
-    }
+    if (morph && *morph) run_morph(**morph, tick.progress);
   } else {
-    if (morph) {
-      morph->morph_on = 0;
-      morph->particles.reset();
-    }
+    if (morph) morph->reset();
     swapped_scene_.reset();
     swap_faces_.reset();
   }
@@ -167,11 +166,7 @@ void RendererCore::reset_swap() {
   pending_swap_.reset();
   swapped_scene_.reset();
   swap_faces_.reset();
-  if (SceneSlot& slot = slots_[shown_]; slot.cine) {
-    subjects::MorphState& morph = slot.cine->state->swap.morph;
-    morph.morph_on = 0;
-    morph.particles.reset();
-  }
+  if (SceneSlot& slot = slots_[shown_]; slot.cine) slot.cine->state->second_sparks.reset();
 }
 
 void RendererCore::carry_swap_over(const gpu::Gpu& gpu, const scene::Scene& scene, const std::filesystem::path& dir) {

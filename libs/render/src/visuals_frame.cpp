@@ -17,7 +17,6 @@
 #include "render/frame_fills.hpp"
 #include "render/frame_swarm.hpp"
 #include "render/frame_timing.hpp"
-#include "render/morph_sparks.hpp"
 #include "render/prep/cine_prep.hpp"
 #include "render/prep/frame_uniform.hpp"
 #include "render/prep/helpers.hpp"
@@ -67,7 +66,6 @@ struct FrameRecord {
   std::uint32_t current = 0;
   dancers::Dancers* dancers = nullptr;
   const std::optional<swarm::SwarmContext>* swarm = nullptr;  // the face view the swarm copied
-  bool morph = false;  // the swap morph's sparks were filled this frame
   bool cut_front = false;  // the cut-front pass drew the front layers
   std::optional<InnerLightFrame> inner;
   SparksDrawn sparks;
@@ -250,7 +248,6 @@ void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
   }
   if (f.sparks.first) draw_sparks(encoder, *f.state.visuals.travel_sparks);
   if (f.sparks.second && f.state.switches.class2) draw_sparks(encoder, f.state.second_sparks->system);
-  if (f.morph && f.state.switches.class2) draw_sparks(encoder, *f.state.swap.morph.particles);
   encoder.end();
 }
 
@@ -531,7 +528,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     state.last_size = size;
 
     // 3, 4: the step time; the drive polls the director commands itself.
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = view.clock.now();
     state.step_seconds = frame_step_seconds(state.previous_instant, now);
     state.previous_instant = now;
 
@@ -548,10 +545,6 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
                                             {travel, state.elems, state.view.previous_camera, music, size.width,
                                              size.height},
                                             queue);
-    // The swap morph's particles fly from the same tracked face.
-    const bool morph = fill_morph_sparks(
-        state.swap.morph, queue, size.width, size.height, music,
-        face_block(state.view.previous_camera, scene.sparks_face, state.elems, scene.sparks_vector));
 
     // The wire glow, before the frame uniform takes its blur radius.
     wire_glow_step(state, scene, size.height);
@@ -634,7 +627,6 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     FrameRecord f{set, resources, state, scene, device, queue, encoder, music, output, text, timer, {}, {}, {}, 0};
     f.dancers = dancers;
     f.swarm = &swarm;
-    f.morph = morph;
     f.inner = inner;
     f.sparks = sparks;
     build_models(f, models);

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "render/renderer_core.hpp"
 #include "test_support/gltf_ball.hpp"
 #include "test_support/golden.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -64,8 +67,7 @@ std::string caged(int full_every, bool depth = true) {
          R"("laser_lead":[0.1,0.25],)";
 }
 
-// The deformers still: no automatic sweep and a skin that never opens (the
-// share the face-scene drive keeps open follows the wall clock).
+// The deformers still: no automatic sweep and a skin that never opens.
 constexpr const char* kStill = R"("deform":{"sweep":0},"holes":{"max_open":0})";
 
 struct Look {
@@ -77,9 +79,14 @@ struct Look {
   double share = 0.004;  // of pixels allowed off the golden
 };
 
-// The bare grid face and the eyes still change a few pixels with the real
-// time of the frames when the machine is loaded (up to 2 % of the frame).
-constexpr double kRealTimeShare = 0.05;
+// The frames of a look are a tenth of a second apart, as the song's times.
+constexpr std::chrono::milliseconds kFrameStep{100};
+
+// The bare grid face (without the cage) shows a few grid-coloured blocks whose
+// place changes between runs when the software rasteriser runs on several
+// threads (on one thread the picture is the same every run, whatever the time
+// of the machine): up to about 5 % of the frame.
+constexpr double kThreadedShare = 0.06;
 
 std::string scene_text(const Look& look) {
   return R"({"name":"face","seed":3,"palette":["#000000","#ffffff","#30c0ff","#ff3060","#ffd000"],)"
@@ -122,7 +129,7 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
   }
 
   render::RendererCore& renderer() {
-    if (!renderer_) renderer_ = must(render::RendererCore::create(gpu(), kWidth, kHeight, {}));
+    if (!renderer_) renderer_ = must(render::RendererCore::create(gpu(), kWidth, kHeight, {.clock = clock_}));
     return *renderer_;
   }
   vis::CineState& state() { return *renderer().slot(renderer().shown()).cine->state; }
@@ -134,8 +141,6 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
     const auto stage = core::scene::read_scene(scene_text(look));
     EXPECT_TRUE(stage) << stage.error().message;
     must(renderer().set_scene(gpu(), *stage, assets_.path(), 0.0f));
-    // The quiet level follows the wall clock; the gate alone follows the song.
-    state().drive.quiet_mode = 0;
     const gpu::Texture target = make_target(kWidth, kHeight);
     for (float at : {1.9f, 2.0f, 2.1f, 2.2f}) {
       if (at < t) render_frame(song_at(at), target);
@@ -144,14 +149,14 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
     return read_half(target);
   }
 
-  // A frame whose step is a tenth of a second, as the song's: the frame step
-  // is the real time since the last frame, which follows the machine's speed.
   void render_frame(const core::features::MusicFrame& music, const gpu::Texture& target) {
-    state().previous_instant = vis::Clock::now() - std::chrono::milliseconds(100);
+    clock_->advance(kFrameStep);
     must(renderer().render(gpu(), music, view_of(target)));
   }
 
   test_support::TempDir assets_;
+  // The frames' time stands still but for the steps the test takes.
+  std::shared_ptr<test_support::HeldClock> clock_ = std::make_shared<test_support::HeldClock>();
   std::optional<render::RendererCore> renderer_;
 };
 
@@ -174,6 +179,7 @@ TEST_P(FaceFrameTest, TheLookMatchesItsGolden) {
   const float t = look.blink < 0.0f ? look.t : time_of_blink(look.blink);
   std::vector<float> picture = play(look, t);
   ASSERT_TRUE(std::ranges::all_of(picture, [](float v) { return std::isfinite(v); }));
+  EXPECT_FLOAT_EQ(state().step_seconds, 0.1f) << "the frame step is the renderer's clock";
   if (look.blink >= 0.0f) {
     ASSERT_EQ(scene().eye_pairs.size(), 1u);
     const auto& eye = state().elems.at(vis::prep::first_eye_row(scene(), 0));
@@ -185,16 +191,15 @@ TEST_P(FaceFrameTest, TheLookMatchesItsGolden) {
 }
 
 const Look kLooks[] = {
-    {"face-frame-rest", kStill, 0.0f, -1.0f, 2.2f, kRealTimeShare},
-    {"face-frame-exploded",
-     R"("deform":{"explode":0.5,"distance":0.5,"sweep":0},"holes":{"max_open":0})",
-     0.0f, -1.0f, 2.0f, kRealTimeShare},
+    {"face-frame-rest", kStill, 0.0f, -1.0f, 2.2f, kThreadedShare},
+    {"face-frame-exploded", R"("deform":{"explode":0.5,"distance":0.5,"sweep":0},"holes":{"max_open":0})", 0.0f,
+     -1.0f, 2.0f, kThreadedShare},
     {"face-frame-shattering-xray", caged(1, false) + R"("deform":{"shatter":0.6,"sweep":0},"holes":{"max_open":0})",
      0.0f, -1.0f, 2.45f},
     {"face-frame-cage-meter-0", caged(1000) + kStill, 0.0f, -1.0f, 2.45f},
     {"face-frame-cage-full-late", caged(1) + kStill, 0.6f, -1.0f, 2.45f},
-    {"face-frame-eyes-open", std::string(kEyes) + "," + kStill, 0.0f, 0.0f, 2.2f, kRealTimeShare},
-    {"face-frame-eyes-mid-blink", std::string(kEyes) + "," + kStill, 0.0f, 0.5f, 2.2f, kRealTimeShare},
+    {"face-frame-eyes-open", std::string(kEyes) + "," + kStill, 0.0f, 0.0f, 2.2f, kThreadedShare},
+    {"face-frame-eyes-mid-blink", std::string(kEyes) + "," + kStill, 0.0f, 0.5f, 2.2f, kThreadedShare},
 };
 
 INSTANTIATE_TEST_SUITE_P(Looks, FaceFrameTest, ::testing::ValuesIn(kLooks), [](const auto& info) {

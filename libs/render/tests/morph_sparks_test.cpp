@@ -1,13 +1,11 @@
-// The swap morph's sparks in the cinematic frame: the tracked face block
-// they start from, and the floats of their uniform the frame writes.
-#include "render/morph_sparks.hpp"
-
+// The swap morph's sparks, the frame's second sparks system: the tracked
+// face block they start from, and the floats of their uniform the frame writes.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <vector>
 
-#include "render/subjects.hpp"
+#include "render/frame_fills.hpp"
 
 namespace {
 
@@ -54,34 +52,31 @@ TEST(MorphSparks, TheFaceBlockIsTheLastCameraAndTheFirstTrackedFace) {
 }
 
 TEST(MorphSparks, TheUniformTakesTheWeightsTheFaceAndTheAnchor) {
-  render::subjects::MorphState morph;
-  morph.weights = {0.25f, 0.75f};
-  morph.head_frame = {7, 8, 9, 0.5f};
+  visuals::SecondSparks morph;
+  morph.value = 0.25f;
+  morph.strength = 0.75f;
+  morph.vector = {7, 8, 9, 0.5f};
   FaceBlock face{}, anchor{};
   for (std::size_t k = 0; k < face.size(); ++k) {
     face[k] = 1000.0f + static_cast<float>(k);
     anchor[k] = 2000.0f + static_cast<float>(k);
   }
-  morph.anchor = anchor;
-  core::features::MusicFrame music;
-  music.time_s = 3.5f;
-  music.beat = 12.0f;
-  music.kick = 2.0f;
-  music.energy = -1.0f;
+  morph.override_block = anchor;
+  const visuals::SparksFrame frame{200.0f, 100.0f, 3.5f, 12.0f, 2.0f, -1.0f};
 
   struct Case {
     const char* name;
-    std::uint32_t anchor_valid;
+    bool anchor_valid;
     bool with_face;
   };
-  for (const Case& c : {Case{"anchor and face", 1, true}, {"face only", 0, true}, {"anchor only", 1, false},
-                        {"neither", 0, false}}) {
+  for (const Case& c : {Case{"anchor and face", true, true}, {"face only", false, true}, {"anchor only", true, false},
+                        {"neither", false, false}}) {
     SCOPED_TRACE(c.name);
-    morph.anchor_valid = c.anchor_valid;
+    morph.override_on = c.anchor_valid;
     Floats before{};
     before.fill(-5.0f);
     render::IntroU uniform = std::bit_cast<render::IntroU>(before);
-    visuals::morph_uniform(uniform, morph, 200, 100, music, c.with_face ? std::optional(face) : std::nullopt);
+    visuals::fill_second_sparks(uniform, frame, morph, c.with_face ? std::optional(face) : std::nullopt);
     const Floats u = std::bit_cast<Floats>(uniform);
     EXPECT_EQ((std::array{u[0], u[1], u[2], u[3]}), (std::array{200.0f, 100.0f, 0.005f, 0.01f}));
     EXPECT_EQ((std::array{u[4], u[5], u[6], u[7]}), (std::array{3.5f, 12.0f, 1.0f, 0.0f}));
@@ -92,7 +87,7 @@ TEST(MorphSparks, TheUniformTakesTheWeightsTheFaceAndTheAnchor) {
     EXPECT_EQ(u[40], c.with_face ? 1000.0f : -5.0f);
     EXPECT_EQ(u[87], c.with_face ? 1047.0f : -5.0f);
     EXPECT_EQ((std::array{u[88], u[89], u[90], u[91]}),
-              (c.with_face ? morph.head_frame : std::array<float, 4>{-5, -5, -5, -5}))
+              (c.with_face ? morph.vector : std::array<float, 4>{-5, -5, -5, -5}))
         << "the new head's frame ends the face block";
     const float start = c.anchor_valid ? 2000.0f : c.with_face ? 1000.0f : -5.0f;
     EXPECT_EQ(u[752], start);

@@ -144,17 +144,17 @@ TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
   test_support::capture_log();
   ASSERT_TRUE(started(1.0f));
   EXPECT_EQ(test_support::captured_log(), "swap: to alt from beat 4.0 over 2.0 bars\n");
-  const auto& morph = on_screen().cine->state->swap.morph;
-  ASSERT_TRUE(morph.particles);
-  EXPECT_EQ(morph.particles->point_count, 8192u);
-  EXPECT_EQ(morph.particles->uniform_copy.hframe, (std::array<float, 4>{0.5f, 2, 0, 0.25f})) << "the head points' fit";
-  EXPECT_EQ(morph.head_frame, (std::array<float, 4>{0, 1, 0, 0.5f})) << "the new head, preloaded";
-  EXPECT_EQ(morph.morph_on, 0u) << "waiting for the bar line";
+  const std::optional<render::visuals::SecondSparks>& morph = on_screen().cine->state->second_sparks;
+  ASSERT_TRUE(morph) << "the swap's particles are the frame's second sparks system";
+  EXPECT_EQ(morph->system.point_count, 8192u);
+  EXPECT_EQ(morph->system.uniform_copy.hframe, (std::array<float, 4>{0.5f, 2, 0, 0.25f})) << "the head points' fit";
+  EXPECT_EQ(morph->vector, (std::array<float, 4>{0, 1, 0, 0.5f})) << "the new head, preloaded";
+  EXPECT_FALSE(morph->enabled) << "waiting for the bar line";
   ASSERT_TRUE(renderer.swapped_scene());
 
   draw(6.0f);
-  EXPECT_EQ(morph.morph_on, 1u);
-  EXPECT_EQ(morph.weights, subjects::morph_weights(0.25f));
+  EXPECT_TRUE(morph->enabled);
+  EXPECT_EQ((std::array{morph->value, morph->strength}), subjects::morph_weights(0.25f));
   EXPECT_EQ(renderer.swapper().current, "back");
   EXPECT_TRUE(built_with.empty());
 
@@ -164,8 +164,7 @@ TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
 
   draw(12.0f);
   EXPECT_FALSE(renderer.swapper().active);
-  EXPECT_EQ(morph.morph_on, 0u);
-  EXPECT_FALSE(morph.particles);
+  EXPECT_FALSE(morph) << "the second system goes with the swap";
   EXPECT_FALSE(renderer.swapped_scene());
 
   // Asking for the subject on stage does nothing.
@@ -186,11 +185,14 @@ TEST_F(SubjectSwapTest, TheFrameDrawsTheMorphFromTheTrackedFace) {
   ask("alt", 1);
   ASSERT_TRUE(started(1.0f));
   render::visuals::CineState& state = *on_screen().cine->state;
-  const subjects::MorphState& morph = state.swap.morph;
-  ASSERT_TRUE(morph.particles);
+  const std::optional<render::visuals::SecondSparks>& morph = state.second_sparks;
+  ASSERT_TRUE(morph);
+  EXPECT_EQ(morph->uploads, 0u) << "off until the bar line";
 
   draw(6.0f);
-  const render::IntroU& u = morph.particles->uniform_copy;
+  EXPECT_EQ(morph->uploads, 1u) << "uploaded, so drawn under draw switch 2";
+  EXPECT_TRUE(state.switches.class2);
+  const render::IntroU& u = morph->system.uniform_copy;
   const std::array<float, 2> w = subjects::morph_weights(0.25f);
   EXPECT_EQ(u.morph, (std::array<float, 4>{w[0], w[1], 1.0f, 3.0f})) << "filled in the frame";
   EXPECT_EQ(u.res[0], static_cast<float>(state.last_size.width));
@@ -205,14 +207,14 @@ TEST_F(SubjectSwapTest, TheFrameDrawsTheMorphFromTheTrackedFace) {
   const render::visuals::Mat4 camera = *state.view.previous_camera;
   draw(8.5f);
   ASSERT_EQ(renderer.swapper().current, "alt");
-  ASSERT_TRUE(morph.particles) << "the swap still runs";
-  EXPECT_EQ(morph.anchor_valid, 1u);
-  EXPECT_EQ((std::array{morph.anchor[0], morph.anchor[5], morph.anchor[15]}),
-            (std::array{camera.c[0][0], camera.c[1][1], camera.c[3][3]}));
-  EXPECT_EQ((std::array{morph.anchor[28], morph.anchor[29], morph.anchor[30], morph.anchor[32]}),
-            (std::array{4.0f, 5.0f, 6.0f, 1.0f}));
-  EXPECT_EQ(morph.particles->uniform_copy.apose_vp[0], camera.c[0][0]) << "the sparks start from the anchor";
-  EXPECT_EQ(morph.particles->uniform_copy.morph[1], subjects::morph_weights(4.5f / 8.0f)[1]);
+  ASSERT_TRUE(morph) << "the swap still runs";
+  EXPECT_TRUE(morph->override_on);
+  const render::visuals::FaceBlock& anchor = morph->override_block;
+  EXPECT_EQ((std::array{anchor[0], anchor[5], anchor[15]}), (std::array{camera.c[0][0], camera.c[1][1], camera.c[3][3]}));
+  EXPECT_EQ((std::array{anchor[28], anchor[29], anchor[30], anchor[32]}), (std::array{4.0f, 5.0f, 6.0f, 1.0f}));
+  EXPECT_EQ(morph->system.uniform_copy.apose_vp[0], camera.c[0][0]) << "the sparks start from the anchor";
+  EXPECT_EQ(morph->system.uniform_copy.morph[1], subjects::morph_weights(4.5f / 8.0f)[1]);
+  EXPECT_EQ(morph->uploads, 2u);
 }
 
 TEST_F(SubjectSwapTest, ASubjectWithoutPointsIsRefused) {
@@ -237,7 +239,7 @@ TEST_F(SubjectSwapTest, AFailingMorphThreadStillSwapsWithoutParticles) {
   EXPECT_EQ(test_support::captured_log(),
             fmt::format("swap: no morph points: {}: points: expected an array\nswap: to alt from beat 0.0 over 2.0 bars\n",
                         (dir.path() / "alt.json").string()));
-  EXPECT_FALSE(on_screen().cine->state->swap.morph.particles);
+  EXPECT_FALSE(on_screen().cine->state->second_sparks);
   draw(4.0f);
   EXPECT_EQ(renderer.swapper().current, "alt");
 }
@@ -275,8 +277,7 @@ TEST_F(SubjectSwapTest, ASceneSetKeepsTheSubjectOnStageOrResetsTheSwap) {
   EXPECT_EQ(test_support::captured_log(), "");
   EXPECT_FALSE(renderer.swapper().active);
   EXPECT_FALSE(renderer.swapped_scene());
-  EXPECT_EQ(on_screen().cine->state->swap.morph.morph_on, 0u);
-  EXPECT_FALSE(on_screen().cine->state->swap.morph.particles);
+  EXPECT_FALSE(on_screen().cine->state->second_sparks);
 }
 
 }  // namespace

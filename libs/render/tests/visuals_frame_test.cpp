@@ -4,6 +4,7 @@
 // outgrow their buffers, and the stage's renderer drawing a cinematic scene.
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 
 #include "cine_fixture.hpp"
@@ -15,6 +16,7 @@
 #include "render/upload.hpp"
 #include "render/visuals_frame.hpp"
 #include "test_support/golden.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace render_test {
@@ -84,10 +86,10 @@ class VisualsFrameTest : public CineGpuTest {
     return view;
   }
   // One frame into `output`, submitted.
-  void frame(View& view, const gpu::Texture& output, float t) {
+  void frame(View& view, const gpu::Texture& output, float t, base::Clock& clock = *base::system_clock()) {
     auto encoder = device_.create_command_encoder("test frame");
     const gpu::TextureView target = view_of(output);
-    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music_at(t), {}, {},
+    must(vis::visuals_frame({view.resources, view.scene, clock}, device_, queue_, set(), encoder, music_at(t), {}, {},
                             kWidth, kHeight, 1, target, nullptr, nullptr, {}, nullptr));
     submit(encoder);
   }
@@ -113,6 +115,22 @@ TEST_F(VisualsFrameTest, ASmallStageEndToEndThenAgainWithHistory) {
   for (std::size_t i = 0; i < first.size(); ++i) difference += std::fabs(first[i] - second[i]);
   EXPECT_LT(difference / static_cast<double>(first.size()), 0.02);
   EXPECT_EQ(state.history, 0u);
+}
+
+// The step is the frame's own clock's time since the last frame, whatever
+// the time of the machine, so that a frame is a function of its inputs.
+TEST_F(VisualsFrameTest, TheFrameStepIsTheGivenClocksTimeSinceTheLastFrame) {
+  View view = view_of_stage(small_stage());
+  const gpu::Texture output = make_target(kWidth, kHeight);
+  test_support::HeldClock clock;
+  const vis::CineState& state = *view.resources.state;
+  frame(view, output, 1.0f, clock);
+  EXPECT_EQ(state.step_seconds, 0.0f) << "the first frame has no step";
+  clock.advance(std::chrono::milliseconds(70));
+  frame(view, output, 1.07f, clock);
+  EXPECT_FLOAT_EQ(state.step_seconds, 0.07f);
+  frame(view, output, 1.14f, clock);
+  EXPECT_EQ(state.step_seconds, 0.0f) << "a held clock gives no step";
 }
 
 // A scene document as a world package holds it: every kind of element the

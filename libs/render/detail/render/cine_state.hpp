@@ -45,7 +45,7 @@ struct CineState {
   prep::PoseBlock pose;     // the stage pose the renderer hands the frame (none set: nothing moved)
   worlds::Worlds worlds;    // the world passes of the scene set
   SceneVisuals visuals;     // what the scene set built that frames read
-  std::optional<SecondSparks> second_sparks;  // the renderer's own sparks, when it has them
+  std::optional<SecondSparks> second_sparks;  // the subject swap's morph particles, while a swap has them
 
   // The frame's tables, rebuilt every frame.
   std::vector<ElemU> elems;
@@ -54,7 +54,7 @@ struct CineState {
 
   SkinStates skins;  // the characters' posing, in the order of their face slots
   std::vector<ItemRows> model_item_rows;  // where each model item's part rows start
-  subjects::SlotSwap swap;  // the subject this view asks for and the swap morph drawn over it
+  subjects::SlotSwap swap;  // the subject this view asks for
   swarm::SwarmRows swarm;  // the eyes swarm's rows of this frame
   std::vector<float> look_cues;  // beats of the director's look cues for the swarm (nothing fills it yet)
 };

@@ -94,15 +94,18 @@ std::optional<FaceBlock> face_block(const std::optional<Mat4>& previous_vp, bool
 void fill_first_sparks(IntroU& u, const SparksFrame& frame, const core::world_director::TravelState& travel,
                        std::size_t palette_count, const std::optional<FaceBlock>& face);
 
-// The renderer's own sparks beside the travel sparks.
+// The renderer's own sparks beside the travel sparks: the subject swap's
+// morph particles, flying from the old head to the new one.
 struct SecondSparks {
   MorphParticles system;
-  bool enabled = false;
-  float value = 0.0f;
-  float strength = 0.0f;
+  bool enabled = false;   // on from the swap's bar line to its end
+  float value = 0.0f;     // the particles' travel weight
+  float strength = 0.0f;  // their visibility weight
+  // The previous camera and the tracked face at the crossing, which the
+  // sparks start from while it is set; else they start from the face.
   bool override_on = false;
   FaceBlock override_block{};
-  Vec4 vector{};
+  Vec4 vector{0, 0, 0, 1};  // the new head's frame, ending the face block
   std::uint64_t uploads = 0;
 };
 void fill_second_sparks(IntroU& u, const SparksFrame& frame, const SecondSparks& second,

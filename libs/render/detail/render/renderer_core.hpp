@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "base/thread_keeper.hpp"
 #include "core/music_frame.hpp"
 #include "core/text.hpp"
@@ -268,6 +269,7 @@ class RendererCore {
   std::uint32_t shown_ = 0;
   std::uint32_t scale_ = 1;
   float density_ = 1.0f;
+  std::shared_ptr<base::Clock> clock_ = base::system_clock();
   std::uint32_t width_ = 1;
   std::uint32_t height_ = 1;
   Preload preload_;

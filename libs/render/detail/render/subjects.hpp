@@ -133,21 +133,10 @@ using MorphChannel = base::Channel<MorphOutcome>;
 std::shared_ptr<MorphChannel> spawn_points(base::ThreadKeeper& threads, std::shared_ptr<PointCache> cache,
                                            std::filesystem::path from, std::filesystem::path to);
 
-// The swap's state in the slot on screen: the subject the cinematic frame
-// asks for, and the morph it draws.
-struct MorphState {
-  std::optional<MorphParticles> particles;
-  std::uint32_t morph_on = 0;
-  std::array<float, 2> weights{};
-  std::uint32_t anchor_valid = 0;  // the morph starts from a tracked face's frozen pose
-  std::array<float, 4> head_frame{0, 0, 0, 1};
-  // The previous camera and the tracked face at the crossing, which the
-  // sparks start from while `anchor_valid` is set.
-  std::array<float, 52> anchor{};
-};
+// The subject the cinematic frame in the slot on screen asks for; the swap's
+// morph particles are that frame's second sparks system (`CineState::second_sparks`).
 struct SlotSwap {
   std::optional<SubjectRequest> request;
-  MorphState morph;
 };
 
 // A swap waiting for its morph points and then for its assets.

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "base/clock.hpp"
 #include "core/music_frame.hpp"
 #include "gpu/objects.hpp"
 #include "gpu/pass_timing.hpp"
@@ -28,6 +29,8 @@ namespace render::visuals {
 struct CineView {
   CineResources& resources;
   prep::CineScene& scene;
+  // The frame step and the command files' polling read this time, never the system's directly.
+  base::Clock& clock = *base::system_clock();
 };
 
 // A device object that cannot be made comes back as the error; the frame is

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.hpp"
 #include "core/music_frame.hpp"
 #include "core/scene.hpp"
 #include "core/text.hpp"
@@ -23,6 +24,9 @@ namespace render {
 struct RenderOptions {
   std::uint32_t scale = 1;  // supersampling of the HDR rendering, 1..4 (0 reads as 1)
   float density = 1.0f;     // scales element counts when a scene is prepared
+  // The time the cinematic frames step by and poll their command files at;
+  // a test holds it so that a frame is a function of its inputs.
+  std::shared_ptr<base::Clock> clock = base::system_clock();
 };
 
 // One 3-D text on stage: its record, the bar it starts at and its length in bars.
