@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,7 +15,7 @@
 #include "displays/displays.hpp"
 #include "headless_lines.hpp"
 #include "test_support/x_desktop.hpp"
-#include "test_support/x_desktop.hpp"
+#include "test_support/x_server.hpp"
 #include "x11capture/enumerate.hpp"
 
 namespace renderer {
@@ -142,42 +141,18 @@ class PrivateDesktop {
  public:
   static constexpr std::int32_t kWidth = 1600, kHeight = 900;
 
-  ~PrivateDesktop() {
-    for (auto* child : {&window_manager_, &server_}) {
-      if (*child && !(*child)->try_wait()) {
-        (*child)->kill();
-        (*child)->wait();
-      }
-    }
-    if (saved_display_) ::setenv("DISPLAY", saved_display_->c_str(), 1);
-  }
-
-  // False when no display number is free or the window manager does not come up.
+  // False when the window manager does not come up. The server picks its own
+  // display number and does not reset between clients: a reset while the
+  // window manager connects would leave it without a display.
   bool start() {
-    for (int n = 140; n < 200; ++n) {
-      const std::string number = std::to_string(n);
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + number) || std::filesystem::exists("/tmp/.X" + number + "-lock"))
-        continue;
-      auto server = base::spawn("Xvfb", {":" + number, "-screen", "0", "1600x900x24", "-nolisten", "tcp"},
-                                {base::Stdio::Null, base::Stdio::Null, base::Stdio::Null});
-      if (!server) return false;
-      server_.emplace(std::move(*server));
-      if (!eventually([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + number); }, std::chrono::seconds(10)))
-        return false;
-      if (const char* display = std::getenv("DISPLAY")) saved_display_ = display;
-      ::setenv("DISPLAY", (":" + number).c_str(), 1);
-      auto manager = base::spawn("openbox", {"--sm-disable"}, {base::Stdio::Null, base::Stdio::Null, base::Stdio::Null});
-      if (!manager) return false;
-      window_manager_.emplace(std::move(*manager));
-      return eventually(test_support::window_manager_running);
-    }
-    return false;
+    window_manager_.emplace("openbox", std::vector<std::string>{"--sm-disable"},
+                            base::SpawnOptions{base::Stdio::Null, base::Stdio::Null, base::Stdio::Null});
+    return eventually(test_support::window_manager_running);
   }
 
  private:
-  std::optional<base::Child> server_;
-  std::optional<base::Child> window_manager_;
-  std::optional<std::string> saved_display_;
+  test_support::XServer server_{kWidth, kHeight};
+  std::optional<test_support::OwnedChild> window_manager_;
 };
 
 std::string settings_line(bool fullscreen) {
