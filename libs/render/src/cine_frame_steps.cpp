@@ -43,6 +43,8 @@ WireGlow wire_glow_of(std::span<const float> caged_glows, std::uint32_t internal
   return {strength, std::max(half_height * kRadiusShare, 1.0f)};
 }
 
+bool glow_drawn(const PassConditions& c) { return c.wire_glow > 0.0f && c.wires.n > 0; }
+
 bool wires_late(const PassConditions& c) {
   return c.aperture > 0.0f && c.wires.a > 0 && c.model_draws && c.model_groups;
 }
@@ -80,8 +82,11 @@ PassPlan plan_passes(const PassConditions& c) {
   if (c.shadow_light) {
     p.timed(PassId::Shadow, "cine shadow", {}, 0).depth = named("cine shadow");
   }
-  if (c.wire_glow > 0.0f && c.wires.n > 0) {
-    p.add(PassId::WireGlow, "cine wire glow", {named("cine glow")});
+  // The skin samples the glow target on every frame: without a glow the pass
+  // only clears it, so the skin never reads memory no pass wrote or an
+  // earlier frame's glow.
+  p.add(PassId::WireGlow, "cine wire glow", {named("cine glow")});
+  if (glow_drawn(c)) {
     p.add(PassId::GlowBlurH, "cine glow blur", {named("cine glow b")});
     p.add(PassId::GlowBlurV, "cine glow blur", {named("cine glow")});
   }

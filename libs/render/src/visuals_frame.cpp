@@ -339,7 +339,7 @@ void encode_pass(FrameRecord& f, const PlannedPass& pass) {
       auto encoder = begin(f, pass);
       encoder.set_bind_group(0, g.frame);
       encoder.set_bind_group(1, g.glow_b);
-      wire_draw(encoder, f, "cine wire glow", 0, c.wires.n);
+      if (glow_drawn(c)) wire_draw(encoder, f, "cine wire glow", 0, c.wires.n);
       encoder.end();
       return;
     }

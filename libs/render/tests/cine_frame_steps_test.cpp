@@ -84,18 +84,20 @@ TEST(WireGlow, TheBrightestCagedFaceGatesTheGlowAndTheRadiusFollowsTheHeight) {
 TEST(PassPlan, TheAlwaysRunningPassesInOrderWithTheirLoads) {
   const PassPlan plan = plan_passes({});
   const std::vector<std::string_view> expected{
-      "cine geometry", "cine resolve", "fog", "fog blur h", "fog blur v", "compose", "taa", "vfx",
+      "cine wire glow", "cine geometry", "cine resolve", "fog", "fog blur h", "fog blur v", "compose", "taa", "vfx",
       "prefilter", "down", "down", "down", "down", "down", "up", "up", "up", "up", "up", "tonemap"};
   EXPECT_EQ(labels(plan), expected);
-  const PlannedPass& geometry = plan.passes[0];
+  const PlannedPass& glow = plan.passes[0];
+  EXPECT_EQ(glow.colour.front(), (PlannedAttachment{"cine glow", 0, Load::Clear})) << "cleared without a glow";
+  const PlannedPass& geometry = plan.passes[1];
   EXPECT_EQ(geometry.colour.front(), (PlannedAttachment{"image", 0, Load::Clear}));
   EXPECT_EQ(geometry.depth, (PlannedAttachment{"cine depth", 0, Load::Clear}));
-  const PlannedPass& resolve = plan.passes[1];
+  const PlannedPass& resolve = plan.passes[2];
   EXPECT_EQ(resolve.colour, (std::vector<PlannedAttachment>{{"image", 0, Load::Load}, {"cine linear depth", 0, Load::Clear}}));
-  EXPECT_TRUE(plan.passes[2].timing_begin && !plan.passes[2].timing_end) << "the fog times its begin only";
-  EXPECT_TRUE(!plan.passes[4].timing_begin && plan.passes[4].timing_end) << "the second blur its end";
-  EXPECT_EQ(plan.passes[6].colour.front(), (PlannedAttachment{"image", 2, Load::Clear}));
-  const PlannedPass& last_up = plan.passes[18];
+  EXPECT_TRUE(plan.passes[3].timing_begin && !plan.passes[3].timing_end) << "the fog times its begin only";
+  EXPECT_TRUE(!plan.passes[5].timing_begin && plan.passes[5].timing_end) << "the second blur its end";
+  EXPECT_EQ(plan.passes[7].colour.front(), (PlannedAttachment{"image", 2, Load::Clear}));
+  const PlannedPass& last_up = plan.passes[19];
   EXPECT_EQ(last_up.level, 1u);
   EXPECT_EQ(last_up.colour.front(), (PlannedAttachment{"bloom", 0, Load::Load}));
   EXPECT_TRUE(last_up.timing_end && !last_up.timing_begin);
@@ -117,7 +119,7 @@ TEST(PassPlan, ConditionsAddAndMovePasses) {
        {PassId::DofSeed, PassId::VfxEarly, PassId::Dof, PassId::WireLate}, {PassId::VfxLate}},
       {"aperture above 0, no face wires", {.wires = {0, 4, 9}, .model_draws = true, .model_groups = true, .aperture = 2},
        {PassId::Dof}, {PassId::WireLate}},
-      {"wire glow 0", {.wire_glow = 0, .wires = face_wires}, {}, {PassId::WireGlow, PassId::GlowBlurH, PassId::GlowBlurV}},
+      {"wire glow 0", {.wire_glow = 0, .wires = face_wires}, {PassId::WireGlow}, {PassId::GlowBlurH, PassId::GlowBlurV}},
       {"wire glow", {.wire_glow = 1, .wires = face_wires}, {PassId::WireGlow, PassId::GlowBlurH, PassId::GlowBlurV}, {}},
       {"no shadow light", {}, {}, {PassId::Shadow}},
       {"shadow light", {.shadow_light = true}, {PassId::Shadow}, {}},

@@ -76,17 +76,10 @@ struct Look {
   float aperture = 0.0f;  // of the camera: above 0 the wires are drawn late
   float blink = -1.0f;    // the lid closure to draw the frame at; below 0: `t`
   float t = 2.2f;         // the song time of the frame drawn
-  double share = 0.004;  // of pixels allowed off the golden
 };
 
 // The frames of a look are a tenth of a second apart, as the song's times.
 constexpr std::chrono::milliseconds kFrameStep{100};
-
-// The bare grid face (without the cage) shows a few grid-coloured blocks whose
-// place changes between runs when the software rasteriser runs on several
-// threads (on one thread the picture is the same every run, whatever the time
-// of the machine): up to about 5 % of the frame.
-constexpr double kThreadedShare = 0.06;
 
 std::string scene_text(const Look& look) {
   return R"({"name":"face","seed":3,"palette":["#000000","#ffffff","#30c0ff","#ff3060","#ffd000"],)"
@@ -187,19 +180,19 @@ TEST_P(FaceFrameTest, TheLookMatchesItsGolden) {
   }
   auto pixels = encoded(picture);
   for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-  EXPECT_TRUE(test_support::matches_golden(look.golden, kWidth, kHeight, pixels, {.levels = 3, .share = look.share}));
+  EXPECT_TRUE(test_support::matches_golden(look.golden, kWidth, kHeight, pixels, {.levels = 3, .share = 0.004}));
 }
 
 const Look kLooks[] = {
-    {"face-frame-rest", kStill, 0.0f, -1.0f, 2.2f, kThreadedShare},
+    {"face-frame-rest", kStill, 0.0f, -1.0f, 2.2f},
     {"face-frame-exploded", R"("deform":{"explode":0.5,"distance":0.5,"sweep":0},"holes":{"max_open":0})", 0.0f,
-     -1.0f, 2.0f, kThreadedShare},
+     -1.0f, 2.0f},
     {"face-frame-shattering-xray", caged(1, false) + R"("deform":{"shatter":0.6,"sweep":0},"holes":{"max_open":0})",
      0.0f, -1.0f, 2.45f},
     {"face-frame-cage-meter-0", caged(1000) + kStill, 0.0f, -1.0f, 2.45f},
     {"face-frame-cage-full-late", caged(1) + kStill, 0.6f, -1.0f, 2.45f},
-    {"face-frame-eyes-open", std::string(kEyes) + "," + kStill, 0.0f, 0.0f, 2.2f, kThreadedShare},
-    {"face-frame-eyes-mid-blink", std::string(kEyes) + "," + kStill, 0.0f, 0.5f, 2.2f, kThreadedShare},
+    {"face-frame-eyes-open", std::string(kEyes) + "," + kStill, 0.0f, 0.0f, 2.2f},
+    {"face-frame-eyes-mid-blink", std::string(kEyes) + "," + kStill, 0.0f, 0.5f, 2.2f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Looks, FaceFrameTest, ::testing::ValuesIn(kLooks), [](const auto& info) {

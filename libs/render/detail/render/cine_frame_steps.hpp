@@ -109,6 +109,9 @@ struct PassConditions {
   std::size_t bloom_levels = 6;
 };
 
+// Whether the wires' glow is drawn and blurred; without it the glow pass only clears.
+bool glow_drawn(const PassConditions& c);
+
 // Where the wires go: late wires are drawn after depth of field.
 bool wires_late(const PassConditions& c);
 
