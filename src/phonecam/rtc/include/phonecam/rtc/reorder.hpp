@@ -2,9 +2,10 @@
 // The reorder stage between a phone's RTP video packets and its decoder: puts
 // packets back in sequence, assembles whole access units, gives up on a gap
 // after 100 ms, and withholds units until one arrives that a decoder can
-// start from. It never holds more than 4096 packets or 8 MiB of payload, gap
-// or no gap: past either, the unit being held is dropped as a given-up gap
-// would be. A push costs constant time per packet, amortised. One per video
+// start from. After a push it holds at most 4096 packets and 8 MiB of
+// payload, gap or no gap: past either, the unit being held is dropped as a
+// given-up gap would be. Each held packet is walked once, so a push costs no
+// more as packets pile up than a lookup among those 4096. One per video
 // track; not thread-safe.
 #include <chrono>
 #include <cstdint>
