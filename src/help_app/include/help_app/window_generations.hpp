@@ -32,7 +32,7 @@ class WindowGenerations {
   // A window of the label was destroyed; none when none was standing.
   std::optional<Gone> destroyed();
 
-  // How often a window of the label was asked for and made or tried.
+  // The last generation handed out: how often a window of the label was made or tried.
   std::uint64_t opened() const;
 
  private:
