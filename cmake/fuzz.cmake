@@ -1,9 +1,10 @@
 # libFuzzer targets of parsers of outside bytes. They build with clang and
 # libc++ (std::expected from libstdc++ 12 does not build with clang), so they
-# compile the sources they need themselves instead of linking our libraries;
-# sources that targets of several folders share build once, into the
-# zz_fuzz_* libraries below. Each fuzz/ folder builds on its own, and
-# cmake/fuzz-targets builds every one in one project (scripts/fuzz-check).
+# compile the sources they need themselves instead of linking our libraries.
+# Sources that several targets share build once, into libraries made by
+# zz_fuzz_library: the zz_fuzz_* ones below for those of several folders.
+# Each fuzz/ folder builds on its own, and cmake/fuzz-targets builds every one
+# in one project (scripts/fuzz-check).
 include_guard(GLOBAL)
 
 # -O1 to fuzz; the corpus check builds with -O0, which replays the same inputs
