@@ -28,7 +28,8 @@ std::unexpected<ReadFailure> too_large(std::uint64_t cap) {
 
 }  // namespace
 
-std::expected<std::string, ReadFailure> read_capped(int fd, std::uint64_t cap) {
+template <typename Bytes>
+std::expected<Bytes, ReadFailure> read_capped(int fd, std::uint64_t cap) {
   // One byte past the cap tells a file of exactly `cap` bytes from a larger one.
   const std::uint64_t most = cap == UINT64_MAX ? cap : cap + 1;
   std::uint64_t room = kFirstRoom;
@@ -36,7 +37,7 @@ std::expected<std::string, ReadFailure> read_capped(int fd, std::uint64_t cap) {
     if (static_cast<std::uint64_t>(info.st_size) > cap) return too_large(cap);
     room = static_cast<std::uint64_t>(info.st_size) + 1;
   }
-  std::string bytes(static_cast<std::size_t>(std::min(room, most)), '\0');
+  Bytes bytes(static_cast<std::size_t>(std::min(room, most)), 0);
   std::size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {
@@ -54,13 +55,20 @@ std::expected<std::string, ReadFailure> read_capped(int fd, std::uint64_t cap) {
   return bytes;
 }
 
-std::expected<std::string, ReadFailure> read_capped(const std::filesystem::path& path, std::uint64_t cap) {
+template <typename Bytes>
+std::expected<Bytes, ReadFailure> read_capped(const std::filesystem::path& path, std::uint64_t cap) {
   const OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file) return system_failure(errno);
   struct stat info{};
   if (::fstat(file.get(), &info) != 0) return system_failure(errno);
   if (!S_ISREG(info.st_mode)) return std::unexpected(ReadFailure{false, "not a regular file"});
-  return read_capped(file.get(), cap);
+  return read_capped<Bytes>(file.get(), cap);
 }
+
+template std::expected<std::string, ReadFailure> read_capped(int, std::uint64_t);
+template std::expected<std::vector<std::uint8_t>, ReadFailure> read_capped(int, std::uint64_t);
+template std::expected<std::string, ReadFailure> read_capped(const std::filesystem::path&, std::uint64_t);
+template std::expected<std::vector<std::uint8_t>, ReadFailure> read_capped(const std::filesystem::path&,
+                                                                           std::uint64_t);
 
 }  // namespace base

@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace base {
 
@@ -14,15 +15,27 @@ namespace base {
 struct ReadFailure {
   bool too_large = false;  // the file holds more than the cap
   std::string reason;      // "larger than {cap} bytes", "not a regular file" or the system's message
+
+  // "{path}: {reason}", as most readers report it.
+  std::string about(const std::filesystem::path& path) const { return path.string() + ": " + reason; }
 };
 
 // Everything `fd` gives until its end (a file, a pipe), refused once it gives
 // more than `cap` bytes. A regular file is refused from its size first.
-std::expected<std::string, ReadFailure> read_capped(int fd, std::uint64_t cap);
+// `Bytes` is std::string or std::vector<std::uint8_t>.
+template <typename Bytes = std::string>
+std::expected<Bytes, ReadFailure> read_capped(int fd, std::uint64_t cap);
 
 // The whole regular file at `path`, when it holds at most `cap` bytes. It is
 // opened without blocking, so that a named pipe in its place cannot hold the
 // caller, and anything but a regular file is refused.
-std::expected<std::string, ReadFailure> read_capped(const std::filesystem::path& path, std::uint64_t cap);
+template <typename Bytes = std::string>
+std::expected<Bytes, ReadFailure> read_capped(const std::filesystem::path& path, std::uint64_t cap);
+
+extern template std::expected<std::string, ReadFailure> read_capped(int, std::uint64_t);
+extern template std::expected<std::vector<std::uint8_t>, ReadFailure> read_capped(int, std::uint64_t);
+extern template std::expected<std::string, ReadFailure> read_capped(const std::filesystem::path&, std::uint64_t);
+extern template std::expected<std::vector<std::uint8_t>, ReadFailure> read_capped(const std::filesystem::path&,
+                                                                                  std::uint64_t);
 
 }  // namespace base
