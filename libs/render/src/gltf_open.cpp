@@ -54,13 +54,13 @@ bool read_whole(std::vector<unsigned char>* out, std::string* error, const std::
     if (error != nullptr) *error += "refused a file outside the model's folder: " + file + "\n";
     return false;
   }
-  auto bytes = base::read_capped(file, kModelFileCap);
+  auto bytes = base::read_capped<std::vector<unsigned char>>(file, kModelFileCap);
   if (!bytes) {
     // The loader puts the file's name before the reason.
     if (error != nullptr) *error += (bytes.error().too_large ? bytes.error().reason : "cannot open " + file) + "\n";
     return false;
   }
-  out->assign(bytes->begin(), bytes->end());
+  *out = std::move(*bytes);
   return true;
 }
 
