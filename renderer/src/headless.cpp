@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/read_capped.hpp"
 #include "base/text.hpp"
 #include "core/gpu_open.hpp"
 #include "renderer/bench.hpp"
@@ -54,15 +55,14 @@ std::expected<void, std::string> write_all(File file, const std::filesystem::pat
   return {};
 }
 
+// The lines file is read whole: hundreds of the longest message lines.
+constexpr std::uint64_t kLinesFileCap = 64ull << 20;
+
 std::expected<std::string, std::string> read_lines_file(const std::string& path) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return std::unexpected(system_error(path));
-  std::string text;
-  char buffer[8192];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, got);
-  if (std::ferror(file.get())) return std::unexpected(system_error(path));
-  if (!base::is_valid_utf8(text)) return std::unexpected(fmt::format("{}: stream did not contain valid UTF-8", path));
-  return text;
+  auto text = base::read_capped(path, kLinesFileCap);
+  if (!text) return std::unexpected(text.error().about(path));
+  if (!base::is_valid_utf8(*text)) return std::unexpected(fmt::format("{}: stream did not contain valid UTF-8", path));
+  return std::move(*text);
 }
 
 void reply_errors(StageEngine& engine) {
