@@ -165,8 +165,10 @@ TEST(PhoneLanes, APhonePickedAsTheCameraIsSeenHealsAfterALossAndTakesAFocusTap) 
   Studio studio("phone-camera");
   start_studio(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  ASSERT_TRUE(wait_for([&] { return camhost::device_answers(studio.camera_socket(), 500ms); }, kHang))
-      << studio.log_text();
+  // A studio that ended never starts its camera: no wait for it then.
+  ASSERT_TRUE(wait_for([&] { return camhost::device_answers(studio.camera_socket(), 500ms) || !studio.running(); },
+                       kHang));
+  ASSERT_TRUE(studio.running()) << studio.log_text();
   auto reader = camcore::SourceReader::connect(studio.camera_socket());
   ASSERT_TRUE(reader) << reader.error();
 
