@@ -15,6 +15,7 @@
 #include "lensport/testing/pipewire_consumer.hpp"
 #include "lensport/testing/pipewire_daemon.hpp"
 #include "test_support.hpp"
+#include "test_support/hang_wait.hpp"
 #include "test_support/log_lines.hpp"
 #include "vcam_core/nv12.hpp"
 
@@ -26,9 +27,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kNode = "Zarnell Zovuzo";
 constexpr StreamFormat kPortrait{1080, 1920, PixelKind::bgrx};
-// Only a hang reaches it: the private daemon, the camera and two consumers
-// copying frames under the sanitizers can be slow on a loaded machine.
-constexpr auto kWait = std::chrono::minutes(4);
+constexpr auto kWait = test_support::kHangWait;
 
 // The bytes a consumer of `format` must read for the BGRA picture `served`:
 // letterboxed to its size, then packed BGRx or converted to NV12.

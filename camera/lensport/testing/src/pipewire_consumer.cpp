@@ -13,13 +13,12 @@
 #include <mutex>
 #include <thread>
 
+#include "test_support/hang_wait.hpp"
+
 namespace lensport::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Waits for the daemon's graph to show a node or port: only a hang reaches it,
-// also with a loaded machine under the sanitizers.
-constexpr std::chrono::minutes kGraphWait{4};
 
 spa_video_format spa_pixels(PixelKind pixels) {
   return pixels == PixelKind::bgrx ? SPA_VIDEO_FORMAT_BGRx : SPA_VIDEO_FORMAT_NV12;
@@ -270,7 +269,7 @@ struct PipewireConsumer::Impl {
     std::uint32_t fromPort = 0, toPort = 0;
     {
       std::unique_lock held(lock);
-      if (!wait(held, kGraphWait, [&] { return outputPorts.contains(from) && inputPorts.contains(to); }))
+      if (!wait(held, test_support::kHangWait, [&] { return outputPorts.contains(from) && inputPorts.contains(to); }))
         return "the nodes' ports never appeared";
       fromPort = outputPorts[from];
       toPort = inputPorts[to];
@@ -327,12 +326,12 @@ std::expected<std::unique_ptr<PipewireConsumer>, std::string> PipewireConsumer::
   std::optional<std::uint32_t> target;
   {
     std::unique_lock held(impl->lock);
-    if (!impl->wait(held, kGraphWait, [&] { return impl->targetNode.has_value(); }))
+    if (!impl->wait(held, test_support::kHangWait, [&] { return impl->targetNode.has_value(); }))
       return std::unexpected(fmt::format("no node named {}", node));
     target = impl->targetNode;
   }
   if (auto failed = impl->open_stream(); !failed.empty()) return std::unexpected(failed);
-  const auto own = impl->own_node(kGraphWait);
+  const auto own = impl->own_node(test_support::kHangWait);
   if (!own) return std::unexpected(std::string("the consumer's node never appeared"));
   if (auto failed = impl->make_link(*target, *own); !failed.empty()) return std::unexpected(failed);
   return std::unique_ptr<PipewireConsumer>(new PipewireConsumer(std::move(impl)));
