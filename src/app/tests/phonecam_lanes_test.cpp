@@ -74,7 +74,7 @@ window.heard = { states: [], paths: [] };
 await zarnell.listen("phonecam-rtc-state", ({ payload }) => window.heard.states.push(payload));
 await zarnell.listen("phonecam-rtc-path", ({ payload }) => window.heard.paths.push(payload));
 return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.create_offer()) + R"(, lane: 1 });
-)", kHang));
+)"));
   const std::string sdp = text_at(answered, {"sdp"});
   ASSERT_FALSE(sdp.empty()) << json::to_text(answered) << studio.log_text();
   const json::Value* gen = json::find(answered, {"gen"});
@@ -89,7 +89,7 @@ const connected = () => window.heard.states.some((s) => s.state === "connected" 
 while (!(connected() && window.heard.paths.length > 0) && Date.now() < deadline)
   await new Promise((resolve) => setTimeout(resolve, 50));
 return { states: window.heard.states, path: window.heard.paths[0] };
-)", kHang));
+)"));
   const json::Value* heard_states = json::find(heard, {"states"});
   ASSERT_TRUE(heard_states && heard_states->if_array()) << json::to_text(heard) << studio.log_text();
   std::vector<std::string> states;
@@ -115,7 +115,7 @@ const closed = await zarnell.invoke("phonecam_rtc_close", { lane: 1 });
 const refused = await zarnell.invoke("phonecam_rtc_ice", { candidate: "candidate:1 1 UDP 1 127.0.0.1 9 typ host", lane: 1 })
   .catch((failure) => failure);
 return { closed, refused, later: window.heard.states.slice(before) };
-)", kHang));
+)"));
   const auto expected = json::parse(R"({"closed":null,"refused":"no phone peer","later":[]})");
   EXPECT_TRUE(json::equal_documents(after, *expected)) << json::to_text(after);
 
@@ -123,8 +123,7 @@ return { closed, refused, later: window.heard.states.slice(before) };
   Offerer second(1080, 1920);
   fs::remove(studio.home() / "page-answer.json");
   const json::Value again = parsed(studio.run_page_script(
-      R"(return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(second.create_offer()) + R"(, lane: 2 });)",
-      kHang));
+      R"(return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(second.create_offer()) + R"(, lane: 2 });)"));
   ASSERT_FALSE(text_at(again, {"sdp"}).empty()) << json::to_text(again);
   const std::optional<int> status = studio.terminate();
   ASSERT_TRUE(status);
@@ -176,7 +175,7 @@ TEST(PhoneLanes, APhonePickedAsTheCameraIsSeenHealsAfterALossAndTakesAFocusTap) 
   const json::Value answered = parsed(studio.run_page_script(R"(
 await zarnell.invoke("setup_select", { camera: "phone2" });
 return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.create_offer()) + R"(, lane: 1 });
-)", kHang));
+)"));
   const std::string sdp = text_at(answered, {"sdp"});
   ASSERT_FALSE(sdp.empty()) << json::to_text(answered) << studio.log_text();
   const std::string trickle = gathered_candidates(phone, sdp);
@@ -184,7 +183,7 @@ return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.cr
   ASSERT_TRUE(studio.run_page_script(R"(
 for (const c of )" + trickle + R"() await zarnell.invoke("phonecam_rtc_ice", { ...c, lane: 1 });
 return null;
-)", kHang)) << studio.log_text();
+)")) << studio.log_text();
   EXPECT_TRUE(camera_shows_the_ball(*reader, 10)) << studio.log_text();
 
   // One lost packet heals through a key-frame request.
@@ -204,7 +203,7 @@ while (Date.now() < deadline) {
   await new Promise((resolve) => setTimeout(resolve, 100));
 }
 return false;
-)", kHang);
+)");
   EXPECT_EQ(tapped, "true") << studio.log_text();
   EXPECT_TRUE(phone.wait_for(
       [&] {

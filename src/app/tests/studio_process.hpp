@@ -143,12 +143,12 @@ class Studio {
 
   // Runs `script` in the main window's page of a studio started with
   // page_driver_env(); the page's answer, or nothing when the studio ended or
-  // `limit` passed first.
-  std::optional<std::string> run_page_script(const std::string& script, std::chrono::seconds limit) {
+  // hung instead of answering.
+  std::optional<std::string> run_page_script(const std::string& script) {
     const fs::path answer = home_ / "page-answer.json";
     std::ofstream(home_ / "page-script.partial") << script;
     fs::rename(home_ / "page-script.partial", home_ / "page-script.js");
-    if (!wait_for([&] { return fs::exists(answer) || !running(); }, limit) || !fs::exists(answer)) return std::nullopt;
+    if (!wait_for([&] { return fs::exists(answer) || !running(); }, kHang) || !fs::exists(answer)) return std::nullopt;
     return read_all(answer);
   }
 #endif

@@ -121,7 +121,7 @@ TEST(Windows, APopOutOpenedFromTheMainPageComesBackAtItsPlaceAfterARestart) {
   std::thread closer([] {
     wait_for([] { return close_by_hand("^Stream Deck - Zarnell Zovuzo$"); }, kHang);
   });
-  const auto closed = studio.run_page_script(kCloseScript, kHang);
+  const auto closed = studio.run_page_script(kCloseScript);
   closer.join();
   ASSERT_TRUE(closed) << studio.log_text();
   const auto heard = json::parse(*closed);
