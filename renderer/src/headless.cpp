@@ -15,6 +15,7 @@
 #include "base/read_capped.hpp"
 #include "base/text.hpp"
 #include "core/gpu_open.hpp"
+#include "render/renderer.hpp"
 #include "renderer/bench.hpp"
 #include "renderer/replies.hpp"
 #include "renderer/stage_engine.hpp"
@@ -211,7 +212,8 @@ float headless_frame_time(std::uint64_t frames, std::uint64_t index, float secon
   return std::max(0.0f, back * -0.016666668f + seconds);
 }
 
-std::expected<void, std::string> run_headless(const Headless& run, const gpu::InstanceDescriptor& instance) {
+std::expected<void, std::string> run_headless(const Headless& run, const gpu::InstanceDescriptor& instance,
+                                              std::shared_ptr<base::Clock> clock) {
   // With an output path ending in ".csv" the picture would replace the table.
   if (run.bench && csv_path(run.out) == std::filesystem::path(run.out))
     return std::unexpected(fmt::format("{}: the picture would overwrite the bench table", run.out));
@@ -235,7 +237,10 @@ std::expected<void, std::string> run_headless(const Headless& run, const gpu::In
   auto view = target->create_view();
   if (!view) return std::unexpected(fmt::format("stage headless: {}", view.error().message));
 
-  auto engine = StageEngine::create(*gpu, kHeadlessWidth, kHeadlessHeight, gpu::TextureFormat::Rgba8Unorm, true);
+  auto renderer = render::Renderer::create(*gpu, kHeadlessWidth, kHeadlessHeight, {.clock = std::move(clock)});
+  if (!renderer) return std::unexpected(fmt::format("renderer: {}", renderer.error()));
+  auto engine = StageEngine::create(*gpu, kHeadlessWidth, kHeadlessHeight, gpu::TextureFormat::Rgba8Unorm, true,
+                                    std::move(*renderer));
   if (!engine) return std::unexpected(engine.error());
   engine->prewarm_nickname(*gpu);
 
