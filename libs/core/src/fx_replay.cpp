@@ -10,7 +10,6 @@ namespace core::fx_channels {
 
 namespace {
 
-
 // The three heavy channels a big phrase fires together.
 constexpr std::array kBigChannels{Channel::ModelOff, Channel::InnerBurst, Channel::SpaceGlitch};
 

@@ -15,7 +15,6 @@ namespace core::fx_channels {
 
 namespace {
 
-
 using LatestRuns = std::array<const Run*, kChannelCount>;
 using Cfgs = std::array<ChannelCfg, kChannelCount>;
 

@@ -92,7 +92,9 @@ TEST(ChannelsAt, ARunFadesInAndOutOverItsFadeBeats) {
   const PlannedRun run = run_with_a_cooldown(plan(channels, kChannelsSeed, 200));
   const float start = 4.0f * static_cast<float>(run.start);
   const float end = 4.0f * static_cast<float>(run.end);
-  const auto level = [&](float beat) { return of(channels_at(channels, kChannelsSeed, {}, beat, 0.0f), run.channel).level; };
+  const auto level = [&](float beat) {
+    return of(channels_at(channels, kChannelsSeed, {}, beat, 0.0f), run.channel).level;
+  };
   const float fade = channels.cfg(run.channel).fade_beats;
   EXPECT_EQ(level(start), 0.0f);
   EXPECT_FLOAT_EQ(level(start + fade / 2.0f), 0.5f);
@@ -139,7 +141,9 @@ TEST(ChannelsAt, AnOffEntryFadesTheLevelOut) {
   const float middle = 2.0f * static_cast<float>(run.start + run.end);
   const Forced forced = forced_by("off " + name_of(run.channel), middle);
   const float fade = channels.cfg(run.channel).fade_beats;
-  const auto state = [&](float beat) { return of(channels_at(channels, kChannelsSeed, forced, beat, 1.0f), run.channel); };
+  const auto state = [&](float beat) {
+    return of(channels_at(channels, kChannelsSeed, forced, beat, 1.0f), run.channel);
+  };
   EXPECT_EQ(state(middle).level, 1.0f) << "undamped";
   EXPECT_FLOAT_EQ(state(middle + fade / 2.0f).level, 0.5f);
   EXPECT_EQ(state(middle + fade).level, 0.0f);

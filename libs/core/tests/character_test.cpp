@@ -62,7 +62,8 @@ TEST(CharacterRecords, ReadTheSameOnEveryRoad) {
          c.drive = CharacterDrive::Idle;
          c.mocap = "m.bvh";
        }},
-      {R"({"src": "", "count": 0, "drive": "mocap", "mocap": null})", [](Character& c) { c.drive = CharacterDrive::Mocap; }},
+      {R"({"src": "", "count": 0, "drive": "mocap", "mocap": null})",
+       [](Character& c) { c.drive = CharacterDrive::Mocap; }},
   });
   core_test::expect_values<Face>({
       {kFullFace, [](Face& f) { f = Face{0.5f, 0.25f, 2, false, 0.125f}; }},

@@ -67,7 +67,8 @@ TEST(FaceDeform, TheAutomaticSweepRunsInAboutAQuarterOfItsCycles) {
     }
     ++running;
     for (const float into : {0.0f, 4.0f, 8.0f, 12.0f, 15.5f}) {
-      const FaceDeform later = deform_with(deform, FxDirector{}, 42, at_beat_with_bass(start + into), kNoForced, 0.0f, 0.0f);
+      const FaceDeform later =
+          deform_with(deform, FxDirector{}, 42, at_beat_with_bass(start + into), kNoForced, 0.0f, 0.0f);
       EXPECT_FLOAT_EQ(later.sweep_phase, into / 16.0f) << cycle;
       EXPECT_EQ(later.sweep_dir, first.sweep_dir) << cycle;  // drawn once per cycle
     }
@@ -87,8 +88,8 @@ TEST(FaceDeform, SweepDirectionFollowsTheSignOrIsDrawnPerCycle) {
     deform.sweep_chance = 1.0f;
     std::set<float> seen;
     for (int cycle = 0; cycle < 64; ++cycle) {
-      const FaceDeform out =
-          deform_with(deform, FxDirector{}, 9, at_beat_with_bass(16.0f * static_cast<float>(cycle) + 3.0f), kNoForced, 0.0f, 0.0f);
+      const FaceDeform out = deform_with(
+          deform, FxDirector{}, 9, at_beat_with_bass(16.0f * static_cast<float>(cycle) + 3.0f), kNoForced, 0.0f, 0.0f);
       EXPECT_EQ(out.sweep_phase, 3.0f / 16.0f);
       seen.insert(out.sweep_dir);
     }
@@ -150,7 +151,8 @@ TEST(FaceDeform, FiredMomentsPushThePiecesByTheirTable) {
                          Row{"fire grid", &FaceDeform::explode, 0.0f}}) {
     Forced fired;
     ASSERT_EQ(fired.apply(row.script, 10.0f), 1u);
-    const FaceDeform out = deform_with(Deform{.sweep = 0.0f}, fired_only(), 1, at_beat_with_bass(11.1f), fired, 0.0f, 0.0f);
+    const FaceDeform out =
+        deform_with(Deform{.sweep = 0.0f}, fired_only(), 1, at_beat_with_bass(11.1f), fired, 0.0f, 0.0f);
     EXPECT_NEAR(out.*row.amount, row.want, 1e-6f) << row.script;
   }
   MusicFrame high = at_beat_with_bass(11.1f);

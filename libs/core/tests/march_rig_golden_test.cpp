@@ -24,7 +24,6 @@ using core::scene::CameraMode;
 
 constexpr const char* kMarchRigTable = "march_rig_golden.txt";
 
-
 // Within float rounding of the reference's libm, relative for large values.
 void expect_close(float got, float want, const std::string& what) {
   EXPECT_NEAR(got, want, 2e-5f * std::max(1.0f, std::abs(want))) << what;

@@ -138,7 +138,8 @@ TEST(RunwayReactionRecords, RefuseWhatTheyCannotHold) {
        "invalid type: null, expected a sequence"},
   });
   EXPECT_EQ(read_as<WorldGrid>(R"({"width": 0.1, "width": 0.2})", json::kBufferRoad), "duplicate field `width`");
-  EXPECT_EQ(read_as<RunwayReact>(R"({"kick_line": 1, "kick_line": 2})", json::kBufferRoad), "duplicate field `kick_line`");
+  EXPECT_EQ(read_as<RunwayReact>(R"({"kick_line": 1, "kick_line": 2})", json::kBufferRoad),
+            "duplicate field `kick_line`");
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ Show load() {
   return show;
 }
 
-
 float f(const std::string& word) { return number<float>(word); }
 std::uint64_t u(const std::string& word) { return number<std::uint64_t>(word); }
 
