@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/bones.hpp"
+#include "test_support/float_specials.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ using core::bones::Drive;
 using core::features::MusicFrame;
 using core::features::Signal;
 
-constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 
 anim::Channel channel(std::size_t node, anim::Property property, std::vector<float> times,
@@ -52,7 +53,7 @@ anim::Skeleton figure() {
   return s;
 }
 
-MusicFrame music_at(float time, float beat = kNan) {
+MusicFrame music_at(float time, float beat = kNaN) {
   MusicFrame m;
   m.time_s = time;
   m.beat = beat;
@@ -252,8 +253,8 @@ TEST(BonesDrive, SwaySwingsOnePeriodEveryRateBeats) {
       {"a quarter period", 1, 0, 1},
       {"half a period", 2, 0, 0},
       {"three quarters", 3, 0, -1},
-      {"no beat: two beats a second, a quarter period at 0.5 s", kNan, 0.5f, 1},
-      {"no beat at 1.5 s", kNan, 1.5f, -1},
+      {"no beat: two beats a second, a quarter period at 0.5 s", kNaN, 0.5f, 1},
+      {"no beat at 1.5 s", kNaN, 1.5f, -1},
   };
   for (const auto& c : cases) {
     BoneDriver d = quick("spine", Drive::Sway);

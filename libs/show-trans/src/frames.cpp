@@ -7,16 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "error_at.hpp"
 #include "picture_decode/picture.hpp"
 #include "picture_decode/png.hpp"
 #include "show_trans/clip/reader.hpp"
 
 namespace show_trans::clip {
 namespace {
-
-std::string at(const std::filesystem::path& path, std::string_view text) {
-  return fmt::format("{}: {}", path.string(), text);
-}
 
 std::string wrong_size(std::uint32_t width, std::uint32_t height, std::uint32_t expected_width,
                        std::uint32_t expected_height) {
