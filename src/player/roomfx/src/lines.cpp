@@ -8,7 +8,6 @@
 namespace player::roomfx {
 namespace {
 
-constexpr std::size_t kMaxLines = 16;
 constexpr std::size_t kMaxKeys = 64;
 
 std::string only_wrists(std::string_view name) {
