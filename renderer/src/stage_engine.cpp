@@ -114,6 +114,8 @@ std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const g
   if (battle3d::battle_scene_due(battle_screens_, battle_style_, battle_ ? &*battle_ : nullptr, world_mode(),
                                  layout_.has_value()))
     draw_battle_scene(gpu, input);
+  else
+    battle_scene_failed_.reset();  // whatever is due next is another battle
   if (battle_timer_due(classic_track_, battle_, overlay::unix_now_ms())) refresh_overlay();
   if (auto taken = take_overlay(gpu); !taken) return taken;
 
@@ -143,22 +145,22 @@ std::expected<void, std::string> StageEngine::frame(const gpu::Gpu& gpu, const g
 }
 
 void StageEngine::draw_battle_scene(const gpu::Gpu& gpu, const core::features::MusicFrame& input) {
-  if (battle_scene_broken_) return;
+  // One error a battle, not one a frame.
+  if (battle_scene_failed_ == battle_->battle_id) return;
+  battle_scene_failed_.reset();
+  const auto failed = [&](const std::string& error) {
+    pending_errors_.push_back(fmt::format("battle scene: {}", error));
+    battle_scene_failed_ = battle_->battle_id;
+    battle_scene_.reset();  // half drawn: the next battle starts from a new one
+  };
   if (!battle_scene_) {
-    auto made = battle3d::BattleScene::create(gpu);
-    if (!made) {
-      pending_errors_.push_back(fmt::format("battle scene: {}", made.error()));
-      battle_scene_broken_ = true;
-      return;
-    }
+    auto made = make_battle_scene_(gpu);
+    if (!made) return failed(made.error());
     battle_scene_ = std::move(*made);
   }
   auto drawn = battle_scene_->render(gpu, engine_view_, size_.width, size_.height, *layout_, *battle_, input,
                                      overlay::unix_now_ms(), blocking_);
-  if (!drawn) {
-    pending_errors_.push_back(fmt::format("battle scene: {}", drawn.error()));
-    battle_scene_broken_ = true;
-  }
+  if (!drawn) failed(drawn.error());
 }
 
 std::expected<void, std::string> StageEngine::take_overlay(const gpu::Gpu& gpu) {

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <limits>
+#include <new>
 #include <snappy.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "clip/bc_decode.hpp"
+#include "picture_decode/side_cap.hpp"
 
 namespace clip {
 namespace {
@@ -19,6 +21,11 @@ constexpr std::size_t kEntryBytes = 12;
 // What a read that reaches the end of the file early reports.
 constexpr std::string_view kShortRead = "failed to fill whole buffer";
 constexpr std::string_view kCorrupt = "snappy: corrupt input";
+// The largest clip picture read, as for every picture that comes inside
+// another file; its blocks take at most 16 MiB and its pixels 64 MiB.
+constexpr picture_decode::SideCap kPictureCap{4096, 4096};
+// The most a snappy block can grow: a 3-byte copy writes 64 bytes.
+constexpr std::uint64_t kMostGrowth = 64 / 3 + 1;
 
 std::uint32_t le32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -53,11 +60,22 @@ bool inside(std::uint64_t offset, std::uint64_t length, std::uint64_t file_lengt
   return offset <= file_length && length <= file_length - offset;
 }
 
-// ceil(width/4) × ceil(height/4) blocks; 128 bits hold it for any header.
-unsigned __int128 frame_bytes(const ClipHeader& header) {
-  const unsigned __int128 columns = (std::uint64_t{header.width} + 3) / 4;
-  const unsigned __int128 rows = (std::uint64_t{header.height} + 3) / 4;
+// ceil(width/4) × ceil(height/4) blocks of a picture within the cap.
+std::size_t frame_bytes(const ClipHeader& header) {
+  const std::size_t columns = (std::size_t{header.width} + 3) / 4;
+  const std::size_t rows = (std::size_t{header.height} + 3) / 4;
   return columns * rows * block_bytes(header.format);
+}
+
+// What `read` gives, or the system's text for a failed allocation: a frame
+// too big for the memory left fails like any frame, never as an exception.
+template <class Read>
+auto without_throwing(Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string(std::strerror(ENOMEM)));
+  }
 }
 
 }  // namespace
@@ -91,13 +109,17 @@ std::expected<ClipReader, std::string> ClipReader::open(const std::filesystem::p
   // forged frame count fails like the short read it would be.
   const std::uint64_t table_bytes = std::uint64_t{header.frame_count} * kEntryBytes;
   if (!inside(table_offset, table_bytes, file_length)) return failed(kShortRead);
-  std::vector<std::uint8_t> table_raw(table_bytes);
-  if (auto read = read_at(file.get(), table_offset, table_raw); !read) return failed(read.error());
-  std::vector<Entry> table(header.frame_count);
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = {le64(&table_raw[i * kEntryBytes]), le32(&table_raw[i * kEntryBytes + 8])};
-  }
-  return ClipReader(std::move(file), file_length, header, std::move(table));
+  auto table = without_throwing([&]() -> std::expected<std::vector<Entry>, std::string> {
+    std::vector<std::uint8_t> table_raw(table_bytes);
+    if (auto read = read_at(file.get(), table_offset, table_raw); !read) return std::unexpected(read.error());
+    std::vector<Entry> entries(header.frame_count);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      entries[i] = {le64(&table_raw[i * kEntryBytes]), le32(&table_raw[i * kEntryBytes + 8])};
+    }
+    return entries;
+  });
+  if (!table) return failed(table.error());
+  return ClipReader(std::move(file), file_length, header, std::move(*table));
 }
 
 ClipReader::ClipReader(base::OwnedFd file, std::uint64_t file_length, ClipHeader header, std::vector<Entry> table)
@@ -109,8 +131,11 @@ ClipReader::ClipReader(ClipReader&& other) noexcept
       header_(other.header_),
       table_(std::move(other.table_)) {}
 
-std::expected<std::vector<std::uint8_t>, std::string> ClipReader::read_entry(const Entry& entry) const {
+std::expected<std::vector<std::uint8_t>, std::string> ClipReader::read_entry(const Entry& entry,
+                                                                              std::size_t longest) const {
   if (!inside(entry.offset, entry.length, file_length_)) return std::unexpected(std::string(kShortRead));
+  // No snappy writer makes a longer block of the frame's blocks.
+  if (entry.length > longest) return std::unexpected(std::string(kCorrupt));
   std::vector<std::uint8_t> bytes(entry.length);
   const std::lock_guard lock(file_lock_);
   if (auto read = read_at(file_.get(), entry.offset, bytes); !read) return std::unexpected(read.error());
@@ -119,30 +144,38 @@ std::expected<std::vector<std::uint8_t>, std::string> ClipReader::read_entry(con
 
 std::expected<ClipPixels, std::string> ClipReader::frame_bc(std::uint32_t index) const {
   if (index >= table_.size()) return std::unexpected(fmt::format("frame {} out of range", index));
-  auto compressed = read_entry(table_[index]);
-  if (!compressed) return std::unexpected(compressed.error());
-  const auto* data = reinterpret_cast<const char*>(compressed->data());
-  std::size_t declared = 0;
-  if (!snappy::GetUncompressedLength(data, compressed->size(), &declared)) {
-    return std::unexpected(std::string(kCorrupt));
+  if (header_.width > kPictureCap.width || header_.height > kPictureCap.height) {
+    return std::unexpected(*picture_decode::refuse_size("clip frame", header_.width, header_.height, kPictureCap));
   }
-  // Checked before decompressing, so a forged length allocates nothing.
-  const unsigned __int128 expected = frame_bytes(header_);
-  if (declared != expected) {
-    return std::unexpected(fmt::format("frame {} holds {} bytes, expected {}", index, declared, expected));
-  }
-  ClipPixels blocks{std::vector<std::uint8_t>(declared), header_.width, header_.height};
-  if (!snappy::RawUncompress(data, compressed->size(), reinterpret_cast<char*>(blocks.bytes.data()))) {
-    return std::unexpected(std::string(kCorrupt));
-  }
-  return blocks;
+  const std::size_t expected = frame_bytes(header_);
+  return without_throwing([&]() -> std::expected<ClipPixels, std::string> {
+    auto compressed = read_entry(table_[index], snappy::MaxCompressedLength(expected));
+    if (!compressed) return std::unexpected(compressed.error());
+    const auto* data = reinterpret_cast<const char*>(compressed->data());
+    std::size_t declared = 0;
+    if (!snappy::GetUncompressedLength(data, compressed->size(), &declared)) {
+      return std::unexpected(std::string(kCorrupt));
+    }
+    // Checked before decompressing, so a forged length allocates nothing.
+    if (declared != expected) {
+      return std::unexpected(fmt::format("frame {} holds {} bytes, expected {}", index, declared, expected));
+    }
+    if (declared / kMostGrowth > compressed->size()) return std::unexpected(std::string(kCorrupt));
+    ClipPixels blocks{std::vector<std::uint8_t>(declared), header_.width, header_.height};
+    if (!snappy::RawUncompress(data, compressed->size(), reinterpret_cast<char*>(blocks.bytes.data()))) {
+      return std::unexpected(std::string(kCorrupt));
+    }
+    return blocks;
+  });
 }
 
 std::expected<ClipPixels, std::string> ClipReader::frame_rgba(std::uint32_t index) const {
   auto blocks = frame_bc(index);
   if (!blocks) return std::unexpected(blocks.error());
-  return ClipPixels{decode_blocks(header_.format, header_.width, header_.height, blocks->bytes), header_.width,
-                    header_.height};
+  return without_throwing([&]() -> std::expected<ClipPixels, std::string> {
+    return ClipPixels{decode_blocks(header_.format, header_.width, header_.height, blocks->bytes), header_.width,
+                      header_.height};
+  });
 }
 
 }  // namespace clip

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/float_text.hpp"
 #include "base/text.hpp"
 
 namespace core::fx_channels {
@@ -36,7 +37,7 @@ std::optional<float> decimal(std::string_view word) {
     if (word.starts_with('-')) return std::nullopt;
   }
   float value = 0.0f;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  const auto [end, error] = base::float_from_chars(word.data(), word.data() + word.size(), value);
   if (error != std::errc{} || end != word.data() + word.size() || std::isnan(value)) return std::nullopt;
   return value;
 }

@@ -81,6 +81,24 @@ std::int64_t next_whole(float x) {
 // The non-negative remainder of `x` by `m`.
 std::int64_t modulo(std::int64_t x, std::int64_t m) { return ((x % m) + m) % m; }
 
+// Calls `raise(k)` for each grid number k from `first` on whose grid beat
+// offset + every * k is at most `beat`, in order. When more than
+// kMaxGridEvents lie there (a jump forwards, or a grid finer than the float
+// beat), only the last ones are raised.
+template <typename Raise>
+void raise_grid(float offset, float every, std::int64_t first, float beat, Raise raise) {
+  std::int64_t k = first;
+  const auto last = base::saturate_cast<std::int64_t>(std::floor((beat - offset) / every));
+  // last - k may not fit a signed 64-bit value; taken unsigned it is exact.
+  if (last > k && static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(k) >= kMaxGridEvents)
+    k = last - (kMaxGridEvents - 1);
+  for (std::int64_t n = 0; n < kMaxGridEvents && offset + every * static_cast<float>(k) <= beat; ++n) {
+    raise(k);
+    if (k == std::numeric_limits<std::int64_t>::max()) return;
+    ++k;
+  }
+}
+
 DriveState state_for(const march::Drive& drive, const march::MarchWorld& world, std::uint8_t size) {
   DriveState state;
   state.kind = kind_of(drive.to);
@@ -157,9 +175,9 @@ void Motion::collect_events(const march::ParamValues& params, float previous, fl
   events_.clear();
   if (!std::isfinite(beat) || bar(beat / 4.0f) >= kTopBar) return;
   if (const float every = params[kTwistEvery]; every > 0.0f)
-    for (std::int64_t k = std::max<std::int64_t>(next_whole(previous / every), 1);
-         every * static_cast<float>(k) <= beat; ++k)
+    raise_grid(0.0f, every, std::max<std::int64_t>(next_whole(previous / every), 1), beat, [&](std::int64_t k) {
       events_.push_back({every * static_cast<float>(k), kCycleSource, static_cast<std::uint32_t>(k)});
+    });
 
   for (std::size_t i = 0; i < drives_.size(); ++i) {
     const march::Drive& drive = drives_[i];
@@ -171,9 +189,11 @@ void Motion::collect_events(const march::ParamValues& params, float previous, fl
     }
     if (drive.every > 0.0f) {
       if (!drive.from || above)
-        for (std::int64_t k = next_whole((previous - drive.offset) / drive.every);
-             drive.offset + drive.every * static_cast<float>(k) <= beat; ++k)
-          events_.push_back({drive.offset + drive.every * static_cast<float>(k), i, static_cast<std::uint32_t>(k)});
+        raise_grid(drive.offset, drive.every, next_whole((previous - drive.offset) / drive.every), beat,
+                   [&](std::int64_t k) {
+                     events_.push_back(
+                         {drive.offset + drive.every * static_cast<float>(k), i, static_cast<std::uint32_t>(k)});
+                   });
     } else if (drive.from && above && !state.above) {
       events_.push_back({beat, i, 0});
     }
@@ -191,7 +211,10 @@ Move Motion::random_turn(std::uint64_t h, const march::ParamValues& params) cons
           .turn = static_cast<std::int8_t>((h >> 20) & 1 ? -turns : turns)};
 }
 
-void Motion::enqueue(const Move& move, const march::ParamValues& params, float time) {
+// Queues the turn and records it in the history; false, changing nothing,
+// when the queue is full.
+bool Motion::enqueue(const Move& move, const march::ParamValues& params, float time) {
+  if (queue_.size() - head_ >= kMaxQueuedTurns) return false;
   const float start = std::max(time, last_end_ + std::max(params[kTwistGap], 0.0f) / 1000.0f);
   const float duration = std::max(params[kTwistMs] / 1000.0f, 0.001f);
   last_end_ = start + duration;
@@ -206,10 +229,11 @@ void Motion::enqueue(const Move& move, const march::ParamValues& params, float t
         history_.pop_back();
       else
         last.turn = static_cast<std::int8_t>(sum == 3 ? -1 : sum);
-      return;
+      return true;
     }
   }
   history_.push_back(move);
+  return true;
 }
 
 void Motion::fire(std::size_t i, const march::ParamValues& params, float time) {
@@ -226,15 +250,17 @@ void Motion::fire(std::size_t i, const march::ParamValues& params, float time) {
       break;
     case DriveKind::Scramble:
       for (std::uint32_t j = 0; j < drive.count; ++j)
-        enqueue(state.moves.empty() ? random_turn(draw(j), params) : state.moves[draw(j) % state.moves.size()], params,
-                time);
+        if (!enqueue(state.moves.empty() ? random_turn(draw(j), params) : state.moves[draw(j) % state.moves.size()],
+                     params, time))
+          break;
       break;
     case DriveKind::Solve:
-      // Each inverse cancels the newest history entry as it is queued.
+      // Each inverse cancels the newest history entry as it is queued; what
+      // does not fit stays for the next solve.
       while (!history_.empty()) {
         Move undo = history_.back();
         undo.turn = static_cast<std::int8_t>(-undo.turn);
-        enqueue(undo, params, time);
+        if (!enqueue(undo, params, time)) break;
       }
       break;
     case DriveKind::Preset:

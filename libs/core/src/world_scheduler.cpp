@@ -60,7 +60,7 @@ ActiveFx Scheduler::advance(const FxSchedule& fx, std::span<const std::string_vi
     segment_start = 0.0f;
     segment_end = first_segment_end(fx);
   }
-  if (bar < 0.0f || !fx.enabled) return {};
+  if (bar < 0.0f || bar >= kTopScheduledBar || !fx.enabled) return {};
   const Odds odds = odds_of(fx);
   const std::size_t count = std::min(names.size(), kMaxScheduledEffects);
 

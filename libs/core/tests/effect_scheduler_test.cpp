@@ -218,10 +218,33 @@ TEST(EffectScheduler, NamesOffAndPastTheSixteenthAreNeverPicked) {
 TEST(EffectScheduler, LaysAtMostOneHundredThousandSegmentsInOneCall) {
   const FxSchedule fx = busy();
   Scheduler scheduler(6, fx);
-  scheduler.advance(fx, kPrismNames, 1e9f);
+  // Far ahead, below the top of the float bars.
+  scheduler.advance(fx, kPrismNames, 1.6e7f);
   EXPECT_EQ(scheduler.segment_end, 4.0f + 100'000.0f * 4.0f);
-  scheduler.advance(fx, kPrismNames, 1e9f);
+  scheduler.advance(fx, kPrismNames, 1.6e7f);
   EXPECT_EQ(scheduler.segment_end, 4.0f + 200'000.0f * 4.0f);
+}
+
+TEST(EffectScheduler, BarsFromTheTopOfTheFloatBarsPlayNothingAndLayNoSegment) {
+  constexpr float kTop = core::worlds::kTopScheduledBar;
+  const FxSchedule fx = busy();
+  Scheduler scheduler(6, fx);
+  // Just below the top the segments still step by whole 4-bar phrases.
+  scheduler.segment_start = kTop - 12.0f;
+  scheduler.segment_end = kTop - 8.0f;
+  const ActiveFx below = scheduler.advance(fx, kPrismNames, kTop - 1.0f);
+  ASSERT_TRUE(below[0]);
+  EXPECT_EQ(below[0]->start, kTop - 4.0f);
+  EXPECT_EQ(scheduler.segment_end, kTop);
+  const Scheduler before = scheduler;
+  // From 2^26 on a float bar plus 4 can round back to itself: laying segments
+  // there made no progress, 100,000 times a frame.
+  for (const float bar : {kTop, kTop + 4.0f, 0x1p27f, 0x1p28f + 64.0f, 1e30f, std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(scheduler.advance(fx, kPrismNames, bar), ActiveFx{}) << bar;
+    EXPECT_EQ(scheduler.rng, before.rng) << bar;
+    EXPECT_EQ(scheduler.segment_end, before.segment_end) << bar;
+  }
+  EXPECT_EQ(scheduler.advance(fx, kPrismNames, kTop - 1.0f), below) << "below the top it plays on";
 }
 
 TEST(EffectScheduler, ADisabledScheduleOrANegativeBarPlaysNothingAndKeepsTheState) {

@@ -241,6 +241,71 @@ TEST(MarchMotion, BeatsBeyondTheBarRangeRaiseNoEvents) {
   }
 }
 
+// The cube the history describes is the cube once the queue has played.
+void expect_history_matches(const Motion& motion) {
+  Cube played = motion.cube();
+  for (const auto& turn : motion.queue()) played.apply(turn.move);
+  Cube unwound(motion.cube().size());
+  for (const Move& move : motion.history()) unwound.apply(move);
+  EXPECT_TRUE(std::ranges::equal(played.pieces(), unwound.pieces()));
+  EXPECT_TRUE(std::ranges::equal(played.orient(), unwound.orient()));
+}
+
+TEST(MarchMotionBounds, AScrambleOfAnyCountQueuesWhatFitsAndASolveStillEndsSolved) {
+  Motion motion(world(R"({"params": {"twist_every": 0, "twist_ms": 0}, "drives": [
+      {"to": "scramble", "every": 64, "offset": 2, "count": 4294967295},
+      {"to": "solve", "every": 64, "offset": 12}]})"),
+                3);
+  motion.frame(at(0.0f));
+  motion.frame(at(1.0f));  // beat 2: the scramble
+  EXPECT_EQ(motion.queue().size(), core::march_motion::kMaxQueuedTurns);
+  EXPECT_EQ(motion.states()[0].fires, 1u);
+  expect_history_matches(motion);
+  run(motion, 60.0f, 5.9f, 61);  // the 4,096 turns of a millisecond each have played
+  EXPECT_TRUE(motion.queue().empty());
+  EXPECT_FALSE(solved(motion.cube()));
+  run(motion, 60.0f, 11.0f, 355);  // the solve at beat 12 has played
+  EXPECT_TRUE(motion.history().empty());
+  EXPECT_TRUE(solved(motion.cube()));
+}
+
+TEST(MarchMotionBounds, TwistsFasterThanTurnsFillTheQueueToItsBoundOnly) {
+  // 2,000 twists a second against ten turns a second.
+  Motion motion(world(R"({"params": {"twist_every": 0.001}})"), 4);
+  run(motion, 60.0f, 3.0f);
+  EXPECT_EQ(motion.queue().size(), core::march_motion::kMaxQueuedTurns);
+  expect_history_matches(motion);
+  run(motion, 60.0f, 4.0f, 181);
+  EXPECT_EQ(motion.queue().size(), core::march_motion::kMaxQueuedTurns);
+  expect_history_matches(motion);
+}
+
+TEST(MarchMotionBounds, AFrameRaisesAtMostTheLastEventsOfEachClock) {
+  struct Row {
+    const char* name;
+    std::string world;
+    float beat;  // of the frame, the first, at 1 s
+    bool fired_on_the_beat;  // the last grid beat is the frame's
+  };
+  const std::vector<Row> rows{
+      {"a jump of a million beats", R"({"drives": [{"to": "glow", "every": 1, "ms": 100}]})", 1e6f, true},
+      // Grid numbers stop at 2^63, whose grid beat lies before the frame's.
+      {"a grid finer than the beat", R"({"drives": [{"to": "glow", "every": 1e-30, "ms": 100}]})", 2.0f, false},
+  };
+  for (const Row& row : rows) {
+    Motion motion(world(row.world), 6);
+    MusicFrame music = at(1.0f);
+    music.beat = row.beat;
+    motion.frame(music);
+    EXPECT_EQ(motion.states()[0].fires, static_cast<std::uint32_t>(core::march_motion::kMaxGridEvents)) << row.name;
+    EXPECT_EQ(motion.states()[0].fired_at == music.time_s, row.fired_on_the_beat) << row.name;
+    // The clock twists, back-dated: those of the jump have played.
+    EXPECT_LE(motion.history().size(), static_cast<std::size_t>(core::march_motion::kMaxGridEvents)) << row.name;
+    EXPECT_LE(motion.queue().size(), 1u) << row.name;
+    expect_history_matches(motion);
+  }
+}
+
 TEST(MarchMotion, FlashFollowsTheLatestTurnStart) {
   Motion motion(world("{}"), 1);
   EXPECT_EQ(motion.frame(at(0.3f)).flash, 0.0f);

@@ -255,10 +255,11 @@ std::expected<Target, std::string> Compositor::target(const gpu::Device& device,
 
 namespace {
 
-// One instance for the process, made by the first compositor that finds an
-// adapter and kept: compositors come and go (a failure, an idle output), and
-// the driver stays loaded, so its allocations stay where the leak checker
-// can see whose they are.
+// One instance for the process, made by the first compositor and kept, even
+// when its adapter is refused: compositors come and go (a failure, an idle
+// output, a software adapter the caller will not use), and the driver stays
+// loaded, so its allocations stay where the leak checker can see whose they
+// are.
 std::expected<std::pair<gpu::Instance, gpu::Adapter>, std::string> open_adapter(
     const gpu::InstanceDescriptor& descriptor, SoftwareRenderer software) {
   static std::mutex mutex;
@@ -271,12 +272,12 @@ std::expected<std::pair<gpu::Instance, gpu::Adapter>, std::string> open_adapter(
     auto made = gpu::Instance::create(descriptor);
     if (!made) return std::unexpected(fmt::format("no GPU adapter: {}", made.error().message));
     instance = *made;
+    kept = new gpu::Instance(instance);
   }
   auto adapter = instance.request_adapter({});
   if (!adapter) return std::unexpected(fmt::format("no GPU adapter: {}", adapter.error().message));
   if (software == SoftwareRenderer::refused && adapter->info().adapter_type == gpu::AdapterType::Cpu)
     return std::unexpected(fmt::format("no GPU adapter: only the software renderer {}", adapter->info().name));
-  if (!kept) kept = new gpu::Instance(instance);
   return std::pair{instance, *adapter};
 }
 

@@ -222,6 +222,7 @@ std::expected<void, Error> Device::wait(std::optional<SubmissionIndex> submissio
   VkResult r = VK_SUCCESS;
   if (target > 0 && !impl_->lost) {
     VkSemaphoreWaitInfo info{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO, nullptr, 0, 1, &impl_->timeline, &target};
+    timeout = std::max(timeout, impl_->core->instance->least_wait);
     r = vkWaitSemaphores(impl_->core->device, &info, static_cast<std::uint64_t>(std::max<std::int64_t>(timeout.count(), 0)));
     if (r == VK_ERROR_DEVICE_LOST) impl_->mark_lost(DeviceLostReason::Unknown, "device lost while waiting");
   }

@@ -160,6 +160,7 @@ using namespace detail;
 std::expected<Instance, Error> Instance::create(const InstanceDescriptor& descriptor) {
   auto impl = std::make_shared<InstanceImpl>();
   impl->on_validation_message = descriptor.on_validation_message;
+  impl->least_wait = descriptor.least_wait;
 
   const char* kValidation = "VK_LAYER_KHRONOS_validation";
   std::vector<const char*> layers;

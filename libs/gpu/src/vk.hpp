@@ -50,6 +50,7 @@ struct InstanceImpl {
   VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
   std::function<void(const std::string&)> on_validation_message;
   bool surfaces = false;  // made with VK_KHR_surface: devices on it may present
+  std::chrono::nanoseconds least_wait{0};
   ~InstanceImpl();
 };
 

@@ -3,15 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cerrno>
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
 #include <iterator>
 #include <numeric>
 #include <vector>
 
+#include "base/float_text.hpp"
 #include "base/hex.hpp"
 #include "base/utf8.hpp"
 #include "repeats.hpp"
@@ -50,8 +46,7 @@ std::size_t utf8_length(const unsigned char* p, const unsigned char* end) {
 // The nearest double to a well-formed JSON number; false when it overflows.
 // Underflow gives zero (or the nearest subnormal).
 bool decimal_to_double(const char* first, const char* last, double& out) {
-#if defined(__cpp_lib_to_chars)
-  const auto [ptr, ec] = std::from_chars(first, last, out);
+  const auto [ptr, ec] = base::float_from_chars(first, last, out);
   if (ec != std::errc::result_out_of_range) return true;
   // Tell overflow from underflow by where the first significant digit stands
   // against the exponent.
@@ -79,14 +74,6 @@ bool decimal_to_double(const char* first, const char* last, double& out) {
   if (magnitude + exponent > 0) return false;
   out = *first == '-' ? -0.0 : 0.0;
   return true;
-#else
-  // Standard libraries without floating-point from_chars: strtod in the C locale.
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  const std::string copy(first, last);
-  errno = 0;
-  out = strtod_l(copy.c_str(), nullptr, c_locale);
-  return !(errno == ERANGE && std::isinf(out));
-#endif
 }
 
 // The digits of [first, last) (a decimal point skipped) as one integer;

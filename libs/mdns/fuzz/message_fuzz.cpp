@@ -1,16 +1,15 @@
-// libFuzzer target: the mDNS packet reader. A packet it accepts must write
-// back to a packet that reads as the same message.
+// libFuzzer target: the mDNS packet reader on any bytes (see checks.hpp).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "mdns/message.hpp"
+#include "checks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto message = mdns::parse({data, size});
-  if (!message) return 0;
-  if (mdns::parse(mdns::encode(*message)) != message) {
-    std::fprintf(stderr, "a read message does not survive writing and reading\n");
+  const std::string failure = mdns_fuzz::check_message({reinterpret_cast<const char*>(data), size});
+  if (!failure.empty()) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
     std::abort();
   }
   return 0;

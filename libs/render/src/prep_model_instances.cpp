@@ -2,11 +2,13 @@
 #include "render/prep/model_instances.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "base/numeric.hpp"
 #include "base/panic.hpp"
 #include "render/gear_defaults.hpp"
 
@@ -23,7 +25,9 @@ std::uint32_t copy_count(const CineScene& scene, const ItemSource& source, std::
                             scene.runway_instances.size()));
   const RunwayInstance& instance = scene.runway_instances[source_index];
   const std::uint32_t copies = instance.cable ? std::max(instance.cable->copies(), 1u) : 1u;
-  return copies << instance.copy_exponent;
+  // 31 doublings of any 32-bit count fit in 64 bits; from 32 on none fits in 32.
+  if (instance.copy_exponent >= 32) return std::numeric_limits<std::uint32_t>::max();
+  return base::saturate_cast<std::uint32_t>(std::uint64_t{copies} << instance.copy_exponent);
 }
 
 // The gear a face-less item's parts move with, when its mesh has a gear

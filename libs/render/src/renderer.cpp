@@ -1,8 +1,8 @@
 #include "render/renderer_core.hpp"
 
 #include <algorithm>
+#include <utility>
 
-#include "base/panic.hpp"
 #include "creation.hpp"
 #include "render/builtin_meshes.hpp"
 #include "render/cine_state.hpp"
@@ -92,23 +92,26 @@ std::expected<void, std::string> RendererCore::resize(const gpu::Gpu& gpu, std::
 
 void RendererCore::set_text(const gpu::Gpu& gpu, std::optional<core::text::TextCue> cue) {
   if (!cue && !text_) return;
-  ensure_text_layer(gpu);
+  if (!ensure_text_layer(gpu)) return;
   text_->set(std::move(cue));
   // A failure here comes back from the next frame's update, which tries again.
   if (cine_pipelines_) (void)text_->build_pipelines(gpu.device, visuals::text::cine_layouts(*cine_pipelines_));
 }
 
 void RendererCore::wait_text(const gpu::Gpu& gpu, std::span<const core::text::Text> texts) {
-  ensure_text_layer(gpu);
-  text_->wait(texts);
+  if (ensure_text_layer(gpu)) text_->wait(texts);
 }
 
-void RendererCore::ensure_text_layer(const gpu::Gpu& gpu) {
-  if (text_) return;
-  // Three buffers and a layout: only a device that cannot make any object fails here.
+bool RendererCore::ensure_text_layer(const gpu::Gpu& gpu) {
+  if (text_) return true;
+  // Three buffers and a layout: only a device that can hardly make any object fails here.
   auto layer = visuals::text::TextLayer::create(gpu.device);
-  if (!layer) base::panic("text layer: " + layer.error());
+  if (!layer) {
+    text_failed_ = "text layer: " + layer.error();
+    return false;
+  }
   text_.emplace(std::move(*layer));
+  return true;
 }
 
 void RendererCore::update_text(const gpu::Gpu& gpu, const core::features::MusicFrame& frame) {
@@ -160,7 +163,7 @@ std::expected<void, std::string> RendererCore::render(const gpu::Gpu& gpu,
   perf::lap("");  // restarts the span clock when spans are on
   // The face-FX state is read only by the cinematic path, which no slot takes yet.
   perf::lap("prep");
-  return detail::guarded([&] {
+  auto drawn = detail::guarded([&] {
     gpu::CommandEncoder encoder = gpu.device.create_command_encoder();
     frame_body(gpu, frame, encoder, target);
     if (lyrics_) {
@@ -180,6 +183,9 @@ std::expected<void, std::string> RendererCore::render(const gpu::Gpu& gpu,
     }
     perf::lap("submit");
   });
+  // The frame is drawn without the text; the failure is told once.
+  if (drawn && text_failed_) return std::unexpected(*std::exchange(text_failed_, std::nullopt));
+  return drawn;
 }
 
 void RendererCore::frame_body(const gpu::Gpu& gpu, const core::features::MusicFrame& frame,

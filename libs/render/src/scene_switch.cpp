@@ -177,10 +177,8 @@ std::expected<void, std::string> RendererCore::set_cinematic(const gpu::Gpu& gpu
   const auto text = std::ranges::find_if(scene.elements, [](const scene::Element& element) {
     return std::holds_alternative<core::text::Text>(element);
   });
-  if (text != scene.elements.end()) {
-    ensure_text_layer(gpu);
+  if (text != scene.elements.end() && ensure_text_layer(gpu))
     text_->prepare(std::span(&std::get<core::text::Text>(*text), 1));
-  }
   if (visuals::dancers::brings_dancers(scene.name)) prepare_dancers(gpu, dir);
   return {};
 }

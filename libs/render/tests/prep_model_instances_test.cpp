@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,7 @@ TEST(ModelInstances, EachPartTakesTheNextSlotsOfTheRunningTotal) {
 }
 
 TEST(ModelInstances, CopyCountsOfFieldsCablesAndRunwayInstances) {
+  constexpr std::uint32_t kAll = std::numeric_limits<std::uint32_t>::max();
   struct Case {
     const char* name;
     prep::ItemSource source;
@@ -66,6 +68,13 @@ TEST(ModelInstances, CopyCountsOfFieldsCablesAndRunwayInstances) {
       {"copy exponent", Model{}, 1, {std::nullopt, 1}, 2},
       {"cable and exponent", Model{}, 1, {core::runway::Cable{.count = 2, .links = 3}, 2}, 24},
       {"not from the runway", Model{}, 0, {core::runway::Cable{.count = 2, .links = 3}, 2}, 1},
+      // Past 32 bits the count holds at the largest, whatever the exponent.
+      {"largest cable, 17 doublings", Model{}, 1, {core::runway::Cable{.count = 64, .links = 256}, 17}, 1u << 31},
+      {"largest cable, 18 doublings", Model{}, 1, {core::runway::Cable{.count = 64, .links = 256}, 18}, kAll},
+      {"one copy, 31 doublings", Model{}, 1, {std::nullopt, 31}, 1u << 31},
+      {"one copy, 32 doublings", Model{}, 1, {std::nullopt, 32}, kAll},
+      {"one copy, 33 doublings", Model{}, 1, {std::nullopt, 33}, kAll},
+      {"largest exponent", Model{}, 1, {std::nullopt, kAll}, kAll},
       {"field", prep::FieldSource{{}, 7}, 0, {}, 7},
   };
   for (const Case& c : cases) {
@@ -75,8 +84,10 @@ TEST(ModelInstances, CopyCountsOfFieldsCablesAndRunwayInstances) {
     prep::prep_model_instances(scene, c.source, mesh_of(2), c.kind, 1);
     ASSERT_EQ(scene.model_draws.size(), 2u) << c.name;
     EXPECT_EQ(scene.model_draws[0].count, c.want) << c.name;
-    EXPECT_EQ(scene.model_draws[1].first, 10 + c.want) << c.name;
     EXPECT_EQ(scene.instance_total, 10 + 2 * std::uint64_t{c.want}) << c.name;
+    if (c.want < kAll / 2) {
+      EXPECT_EQ(scene.model_draws[1].first, 10 + c.want) << c.name;
+    }
   }
 }
 

@@ -90,6 +90,38 @@ TEST_F(RendererTest, TextEntryPointsCreateTheLayerOnlyWhenNeeded) {
   EXPECT_EQ(renderer.text_layer()->text()->text, "ZZ");
 }
 
+// On a device whose buffers stop short of the text layer's vertex buffer the
+// layer cannot be made: the text calls go on without it, the next frame is
+// drawn and reports why, once, and the next text call tries again.
+TEST_F(RendererTest, ATextLayerThatCannotBeMadeIsReportedByTheNextFrame) {
+  gpu::Limits limits;
+  limits.max_buffer_size = (1u << 20) - 4;  // "text vertices" takes 1 MiB
+  gpu::Gpu small;
+  small.device = must(adapter_.request_device({"small buffers", {}, limits}));
+  small.queue = small.device.get_queue();
+  small.adapter = adapter_;
+  RendererCore renderer = must(RendererCore::create(small, 4, 4, {}));
+  gpu::TextureDescriptor d;
+  d.label = "test target";
+  d.size = {4, 4, 1};
+  d.format = gpu::TextureFormat::Rgba8UnormSrgb;
+  d.usage = gpu::TextureUsageBit::RenderAttachment;
+  const gpu::TextureView target = must(must(small.device.create_texture(d)).create_view());
+  const auto frame = [&] { return renderer.render(small, core::features::MusicFrame{}, target); };
+
+  renderer.set_text(small, core::text::TextCue{core::text::Text::from_word("ZZ")});
+  renderer.wait_text(small, {});
+  EXPECT_FALSE(renderer.text_layer());
+  const auto reported = frame();
+  ASSERT_FALSE(reported);
+  EXPECT_TRUE(reported.error().starts_with("text layer: ")) << reported.error();
+  EXPECT_NE(reported.error().find("text vertices"), std::string::npos) << reported.error();
+  EXPECT_TRUE(frame()) << "told once";
+  renderer.wait_text(small, {});
+  EXPECT_FALSE(frame()) << "tried again";
+  EXPECT_TRUE(small.device.wait());
+}
+
 TEST_F(RendererTest, TimingIsMadeAndDroppedOnDemand) {
   RendererCore renderer = must(RendererCore::create(gpu(), 4, 4, {}));
   EXPECT_EQ(renderer.cine_timing(), nullptr);

@@ -5,6 +5,7 @@
 
 #include "be_reader.hpp"
 #include "boxes.hpp"
+#include "picture_decode/side_cap.hpp"
 #include "sample_table.hpp"
 #include "ticks.hpp"
 #include "video/mp4.hpp"
@@ -16,6 +17,10 @@ using Failure = std::unexpected<std::string>;
 
 Failure fail(std::string text) { return Failure(std::move(text)); }
 Failure malformed(std::string_view what) { return fail("malformed " + std::string(what)); }
+
+// The largest picture decoded: every decode buffer is sized from the sample
+// entry, so a forged size there would cost gigabytes before a picture came.
+constexpr picture_decode::SideCap kPictureCap{4096, 4096};
 
 struct Timescaled {
   std::uint32_t timescale = 0;
@@ -142,6 +147,9 @@ std::expected<void, std::string> sample_entry(Bytes stsd, Track& track) {
   const BeReader fixed(body);
   track.width = *fixed.u16(24);
   track.height = *fixed.u16(26);
+  if (track.width > kPictureCap.width || track.height > kPictureCap.height) {
+    return fail(*picture_decode::refuse_size("video", track.width, track.height, kPictureCap));
+  }
   const std::string_view name = track.hevc ? "hvcC" : "avcC";
   const auto record = find_box(body.subspan(78), name);
   if (!record) return fail("no " + std::string(name));

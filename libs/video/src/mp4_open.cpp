@@ -1,6 +1,7 @@
 // Finding the movie box: the top level is walked with header reads and seeks
 // only, so a large `mdat` before `moov` is never read.
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 
 #include "base/owned_fd.hpp"
@@ -29,7 +30,12 @@ std::optional<std::vector<std::uint8_t>> read_moov(int fd, std::uint64_t length)
       if (payload > kMaxMoovBytes || offset + header->header > length || payload > length - offset - header->header) {
         return std::nullopt;
       }
-      std::vector<std::uint8_t> moov(payload);
+      std::vector<std::uint8_t> moov;
+      try {
+        moov.resize(payload);
+      } catch (const std::bad_alloc&) {
+        return std::nullopt;
+      }
       if (!read_exact_at(fd, offset + header->header, moov)) return std::nullopt;
       return moov;
     }

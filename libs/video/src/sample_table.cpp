@@ -1,12 +1,17 @@
 #include "sample_table.hpp"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 #include "be_reader.hpp"
 
 namespace video::mp4 {
 namespace {
+
+// A track's samples take no more memory than the largest `moov` read: a
+// constant sample size lets a small index claim a count no table backs.
+constexpr std::uint64_t kMaxSamples = kMaxMoovBytes / sizeof(Sample);
 
 // A table of fixed-size entries after a count at payload offset 4; every
 // entry of the count lies inside the payload.
@@ -102,6 +107,7 @@ std::expected<std::vector<Sample>, std::string> read_sample_table(Bytes stbl, Ta
   // A constant size is backed by no table: its count cannot exceed what the
   // file could hold.
   if (*constant_size != 0 && *count > file_length / *constant_size) return malformed;
+  if (*count > kMaxSamples) return malformed;
 
   const bool wide = !find_box(stbl, "stco");
   const auto chunks = required(stbl, wide ? "co64" : "stco", wide ? 8 : 4);
@@ -119,9 +125,16 @@ std::expected<std::vector<Sample>, std::string> read_sample_table(Bytes stbl, Ta
     if (!stss) return malformed;
   }
 
-  const ChunkMap map(*stsc);
+  // Both are sized from the tables' counts; memory that cannot be had fails the table.
+  std::optional<ChunkMap> chunk_map;
   std::vector<Sample> samples;
-  samples.reserve(described(map, chunks->count, *count));
+  try {
+    chunk_map.emplace(*stsc);
+    samples.reserve(described(*chunk_map, chunks->count, *count));
+  } catch (const std::bad_alloc&) {
+    return malformed;
+  }
+  const ChunkMap& map = *chunk_map;
   RunWalk deltas(&*stts);
   RunWalk offsets(ctts ? &*ctts : nullptr);
   std::uint32_t sync_index = 0;

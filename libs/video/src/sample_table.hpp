@@ -18,7 +18,8 @@ struct TableTimes {
   Int128 shift = 0;                   // edit-list shift in 100 ns units
 };
 
-// `file_length` bounds the samples a constant sample size can claim.
+// `file_length` bounds the samples a constant sample size can claim, and no
+// track's samples take more memory than a `moov` of `kMaxMoovBytes`.
 std::expected<std::vector<Sample>, std::string> read_sample_table(Bytes stbl, TableTimes times,
                                                                   std::uint64_t file_length);
 

@@ -7,6 +7,7 @@
 #include "test_support/largest_allocation.hpp"
 #include "video/av_decoder.hpp"
 #include "video/mp4.hpp"
+#include "video/video_source.hpp"
 
 namespace {
 
@@ -46,6 +47,47 @@ TEST(Mp4Limits, AConstantSizeReservesNoMoreThanTheChunkMapDescribes) {
       video::mp4::parse_moov({reinterpret_cast<const std::uint8_t*>(moov.data()), moov.size()}, 1ull << 30);
   ASSERT_FALSE(track);
   EXPECT_EQ(track.error(), "malformed sample table");
+  EXPECT_LT(test_support::largest_allocation(), std::size_t{1} << 20);
+}
+
+// Small indexes in large sparse files: with a constant sample size of one
+// byte, the count the file could hold is still refused past what a `moov`
+// of the largest size read could list, before anything is reserved for it.
+TEST(Mp4Limits, SampleCountsInSparseFilesFailWithoutALargeReservation) {
+  test_support::TempDir dir;
+  struct Case {
+    const char* name;
+    std::uint32_t count;
+    std::uint64_t file_bytes;
+  };
+  for (const Case& c : {Case{"50,000,000 samples in 50 MB", 50'000'000u, 50'000'000u},
+                        Case{"2^32 - 1 samples in 4 GiB", 0xFFFF'FFFFu, 4ull << 30}}) {
+    MovieSpec movie;
+    TrackSpec& t = movie.tracks[0];
+    t.constant_size = 1;
+    t.sample_count = c.count;
+    t.stsc = {{1, c.count, 1}};  // one chunk that describes them all
+    const auto path = dir / "sparse.mp4";
+    write_file(path, movie, c.file_bytes);
+    test_support::reset_largest_allocation();
+    const auto track = video::mp4::open(path);
+    ASSERT_FALSE(track) << c.name;
+    EXPECT_EQ(track.error(), "malformed sample table") << c.name;
+    EXPECT_LT(test_support::largest_allocation(), std::size_t{1} << 20) << c.name;
+  }
+}
+
+// Every decode buffer is sized from the sample entry: a forged size there is
+// refused by the source before any buffer is made.
+TEST(SourceLimits, APictureSizeOverTheCapIsRefusedBeforeAnyBuffer) {
+  test_support::TempDir dir;
+  video_test::Edited copy("solid.mp4");
+  copy.size(65535, 65535);
+  const auto path = copy.write(dir);
+  test_support::reset_largest_allocation();
+  const auto source = video::VideoSource::open(path);
+  ASSERT_FALSE(source);
+  EXPECT_EQ(source.error().display(), "video open: video 65535 x 65535 is larger than 4096 x 4096");
   EXPECT_LT(test_support::largest_allocation(), std::size_t{1} << 20);
 }
 

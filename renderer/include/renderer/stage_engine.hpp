@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,6 +133,12 @@ class StageEngine {
   bool hint_shown = false;
   float hint_since = 0.0f;
 
+  // How the 3-D battle scene is made when a battle first needs it; tests
+  // give scenes that fail.
+  using BattleSceneMaker =
+      std::function<std::expected<std::unique_ptr<battle3d::BattleScene>, std::string>(const gpu::Gpu&)>;
+  void make_battle_scenes_with(BattleSceneMaker make) { make_battle_scene_ = std::move(make); }
+
  private:
   struct PendingLoop {
     video::PendingOpen opener;
@@ -216,8 +223,11 @@ class StageEngine {
   std::optional<stage_overlay::model::NowPlaying> now_playing_;
   std::optional<FlatNickname> flat_nickname_;
   ClassicBattleTrack classic_track_;
+  BattleSceneMaker make_battle_scene_ = [](const gpu::Gpu& gpu) { return battle3d::BattleScene::create(gpu); };
   std::unique_ptr<battle3d::BattleScene> battle_scene_;  // made when first needed
-  bool battle_scene_broken_ = false;                      // its failure was reported; it is no longer drawn
+  // The battle whose 3-D scene failed, its error reported: it is not drawn
+  // again, and the next battle gets a new scene.
+  std::optional<std::string> battle_scene_failed_;
 
   std::unique_ptr<overlay::OverlayLayer> overlay_;
   gpu::Texture overlay_texture_;  // "stage overlay", the canvas size

@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "caption_out/settings.hpp"
@@ -57,8 +58,12 @@ void follow(const Host& host, std::uint64_t n, live_captions::Captions captions)
   base::WatchReceiver<Status> status_seen = captions.status;
   if (std::optional<Run> older = host.output->swap_run({n, std::move(captions)}))
     asio::co_spawn(host.executor, shut_down(std::move(older->captions)), asio::detached);
-  asio::co_spawn(host.executor, follow_task(host, n, std::move(captions_seen), std::move(status_seen)),
-                 asio::detached);
+  // On a strand of its own: a caption and a status that arrive together end
+  // both halves of the task's `||` wait at once, and on the runtime's several
+  // threads the half that wins would cancel the other while that other clears
+  // its cancellation slot.
+  asio::co_spawn(asio::make_strand(host.executor),
+                 follow_task(host, n, std::move(captions_seen), std::move(status_seen)), asio::detached);
 }
 
 }  // namespace caption_out

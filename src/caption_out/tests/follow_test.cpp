@@ -2,6 +2,10 @@
 // line per run.
 #include "caption_out/follow.hpp"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "host_fixture.hpp"
 #include "test_run.hpp"
 #include "test_support/log_lines.hpp"
@@ -59,6 +63,36 @@ TEST_F(FollowTest, ASourceThatEndsOrAClosedRunEndsTheFollowToo) {
   ASSERT_TRUE(eventually([&] { return dropped.forgotten(); }));
   EXPECT_EQ(log.take(), "live captions ended\nlive captions ended\n");
   EXPECT_FALSE(output.on());
+}
+
+// A caption and a status sent together wake both of the follow's waits at
+// once, on two of the runtime's threads: the one that ends the wait cancels
+// the other while that other completes. Run many times under the sanitizers.
+TEST_F(FollowTest, ACaptionAndAStatusArrivingTogetherEndTheWaitCleanly) {
+  struct Views {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t count = 0;
+  };
+  auto views = std::make_shared<Views>();
+  output.on_view_change([views] {
+    std::lock_guard lock(views->mutex);
+    ++views->count;
+    views->changed.notify_all();
+  });
+  TestRun run(runtime.executor());
+  follow(host(), 8, run.take());
+  constexpr std::size_t kRounds = 10'000;
+  for (std::size_t round = 1; round <= kRounds; ++round) {
+    run.say(1);
+    run.ends->status.send(Status::live());
+    std::unique_lock lock(views->mutex);
+    // The view opened once, then changes once per caption shown.
+    ASSERT_TRUE(views->changed.wait_for(lock, std::chrono::seconds(10), [&] { return views->count >= round + 1; }))
+        << round;
+  }
+  run.ends->status.send(Status::ended({EndKind::Stopped, 0}));
+  ASSERT_TRUE(eventually([&] { return run.forgotten(); }));
 }
 
 TEST_F(FollowTest, StopTakesTheRunFirstSoTheFollowLogsNothing) {

@@ -120,26 +120,36 @@ std::shared_ptr<WindowLayer> studio_windows(shell::App& app) { return std::make_
 std::expected<void, std::string> open(shell::App& app, std::string_view label) {
   Link& l = link(app);
   WindowLayer& windows = *l.parts().windows;
-  if (windows.exists(label)) return {};
-  if (auto made = windows.create(config_of(label)); !made) return made;
+  WindowGenerations& made_here = l.generations[counter_of(label)];
+  const auto generation = made_here.begin_open([&] { return windows.exists(label); });
+  if (!generation) return {};
+  if (auto made = windows.create(config_of(label)); !made) {
+    made_here.failed(*generation);
+    return made;
+  }
   if (label == kBarWindow) {
     if (const auto monitor = windows.monitor_of(label)) (void)windows.move(label, bar_position(*monitor));
   }
-  const std::size_t counter = counter_of(label);
-  l.alive[counter] = ++l.opened[counter];
   return {};
 }
 
-void close(shell::App& app, std::string_view label) { link(app).parts().windows->close(label); }
-
-void on_destroyed(shell::App& app, std::string_view label) {
-  on_destroyed(app, label, link(app).alive[counter_of(label)]);
+void close(shell::App& app, std::string_view label) {
+  Link& l = link(app);
+  // Marked before it is asked, so that its destroy is never taken for the user's.
+  l.generations[counter_of(label)].closing();
+  l.parts().windows->close(label);
 }
 
-void on_destroyed(shell::App& app, std::string_view label, std::uint64_t generation) {
+void on_destroyed(shell::App& app, std::string_view label) {
   if (label != kApproveWindow && label != kBarWindow) return;
   Link& l = link(app);
-  if (l.opened[counter_of(label)] != generation) return;  // a newer window of this label is open
+  const auto gone = l.generations[counter_of(label)].destroyed();
+  if (!gone) return;
+  if (gone->reopen) {
+    run(app, {label == kBarWindow ? hs::Action(hs::Bar{}) : hs::Action(hs::Ask{})});
+    return;
+  }
+  if (!gone->by_user) return;
   run(app, l.with_driver([&](Driver& d) {
     if (label == kBarWindow) return d.core.finish("ended", "bar");
     return d.core.refuse(hs::Clock::now(), "no", true);

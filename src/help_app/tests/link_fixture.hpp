@@ -90,6 +90,9 @@ struct Script {
 class FakeWindows final : public WindowLayer {
  public:
   std::atomic<bool> refuse = false;
+  // A closed window stands until `vanish`, as a real one stays until the
+  // event loop has destroyed it.
+  std::atomic<bool> close_later = false;
   std::optional<shell::Monitor> monitor;
 
   bool exists(std::string_view label) override {
@@ -109,8 +112,12 @@ class FakeWindows final : public WindowLayer {
     moves.push_back(std::string(label) + " " + std::to_string(position.x) + "," + std::to_string(position.y));
     return {};
   }
-  // Closed at once; the destroy event is the test's to deliver.
+  // Closed at once unless `close_later`; the destroy event is the test's to deliver.
   void close(std::string_view label) override {
+    if (!close_later) vanish(label);
+  }
+  // The window is gone: closed by the user, or at last by the event loop.
+  void vanish(std::string_view label) {
     std::lock_guard lock(mutex_);
     open_.erase(std::string(label));
   }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "help_app/commands.hpp"
 #include "help_app/windows.hpp"
 #include "error_of.hpp"
@@ -30,6 +32,26 @@ class ViewSession : public LinkTest {
   }
   void desk() {
     start([this](Parts& parts) { parts.desk_key = supporter.desk.pub; });
+  }
+  // The window `label` closed by the app with `close` and asked for again
+  // with `open` while it still stands; then its late destroy, and the user
+  // closing the new one.
+  void ask_while_closing(std::string_view label, const hs::Action& close, const hs::Action& open) {
+    const auto made = [&] {
+      return std::ranges::count_if(windows->made, [&](const auto& config) { return config.label == label; });
+    };
+    const std::size_t phase_before = phase().index();
+    ASSERT_EQ(made(), 1);
+    windows->close_later = true;
+    run(*app, {close});
+    run(*app, {open});
+    EXPECT_EQ(made(), 1);
+    windows->vanish(label);
+    on_destroyed(*app, label);
+    EXPECT_EQ(made(), 2);
+    EXPECT_EQ(phase().index(), phase_before);
+    windows->vanish(label);
+    on_destroyed(*app, label);
   }
   std::string candidate(int i) { return R"({"candidate":"c)" + std::to_string(i) + R"("})"; }
   void ice(int i) { apply(*app, hs::Ice{json::parse(candidate(i)).value()}); }
@@ -111,7 +133,7 @@ TEST_F(ViewSession, AControlRequestCannotStartInput) {
 TEST_F(ViewSession, ClosingTheApprovalWindowDeclinesWithTheQuietTime) {
   desk();
   offer_view();
-  close(*app, kApproveWindow);
+  windows->vanish(kApproveWindow);  // the user closed it
   on_destroyed(*app, kApproveWindow);
   ASSERT_TRUE(eventually([&] { return reason_posted("declined") == "no"; }));
   EXPECT_TRUE(std::holds_alternative<hs::Idle>(phase()));
@@ -127,19 +149,39 @@ TEST_F(ViewSession, AnAskWhileTheWindowExistsOpensNothingNew) {
   offer_view();
   ASSERT_TRUE(open(*app, kApproveWindow));
   EXPECT_EQ(windows->made.size(), 1u);
-  EXPECT_EQ(link(*app).opened[0], 1u);
+  EXPECT_EQ(link(*app).generations[0].opened(), 1u);
 }
 
 TEST_F(ViewSession, AReopenedBarIgnoresTheOldBarsLateDestroy) {
   desk();
   offer_view();
   ASSERT_EQ(commands::help_approve(*app, "help-approve"), json::Value{});
-  const std::uint64_t old_bar = link(*app).opened[1];
   close(*app, kBarWindow);
   ASSERT_TRUE(open(*app, kBarWindow));
-  on_destroyed(*app, kBarWindow, old_bar);
+  on_destroyed(*app, kBarWindow);  // the old bar's, late
   EXPECT_TRUE(std::holds_alternative<hs::Live>(phase()));
+  windows->vanish(kBarWindow);
   on_destroyed(*app, kBarWindow);
+  ASSERT_TRUE(eventually([&] { return reason_posted("ended") == "bar"; }));
+  media->let_start();
+}
+
+// The app closes a help window and asks for one again before the event loop
+// has destroyed the old one: nothing new opens while it stands, its destroy
+// declines or ends nothing and brings the new window, and the user closing
+// that one is heard.
+TEST_F(ViewSession, AnApprovalWindowAskedForWhileTheOldOneClosesOpensOnceItHasGone) {
+  desk();
+  offer_view();
+  ask_while_closing(kApproveWindow, hs::CloseAsk{}, hs::Ask{});
+  ASSERT_TRUE(eventually([&] { return reason_posted("declined") == "no"; }));
+}
+
+TEST_F(ViewSession, ABarAskedForWhileTheOldOneClosesOpensOnceItHasGone) {
+  desk();
+  offer_view();
+  ASSERT_EQ(commands::help_approve(*app, "help-approve"), json::Value{});
+  ask_while_closing(kBarWindow, hs::CloseBar{}, hs::Bar{});
   ASSERT_TRUE(eventually([&] { return reason_posted("ended") == "bar"; }));
   media->let_start();
 }

@@ -103,7 +103,8 @@ Result Executor::undo(std::uint64_t n) {
   if (entry == undo_list_.end()) return fail(kNothingToUndo);
   const KeyChange* change = std::get_if<KeyChange>(&entry->change);
   if (!change) return fail(kUnsupported);
-  if (auto written = write_key(entry->n, "undo", change->file, {change->key, change->before, change->created});
+  const json::Value* seen = change->seen ? &*change->seen : nullptr;
+  if (auto written = write_key(entry->n, "undo", change->file, {change->key, change->before, change->created, seen});
       !written)
     return std::unexpected(std::move(written.error()));
   std::string note = entry->note + ", back to how it was";

@@ -70,13 +70,16 @@ std::optional<std::string> missing_parent(const json::Value& document, std::stri
   return std::nullopt;
 }
 
-void remove_if_hollow(json::Value& document, std::string_view key) {
+bool remove_if_hollow(json::Value& document, std::string_view key) {
   const std::size_t dot = key.rfind('.');
   json::Value* parent = dot == std::string_view::npos ? &document
                                                       : const_cast<json::Value*>(find_key(document, key.substr(0, dot)));
   json::Object* object = parent ? parent->if_object() : nullptr;
   const json::Value* value = object ? object->find(key.substr(dot + 1)) : nullptr;
-  if (value && hollow(*value)) remove_member(*object, key.substr(dot + 1));
+  if (!value) return true;
+  if (!hollow(*value)) return false;
+  remove_member(*object, key.substr(dot + 1));
+  return true;
 }
 
 }  // namespace help_fix::data

@@ -11,6 +11,7 @@
 #include "json/equal.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "owner_reading.hpp"
 #include "tls/backups.hpp"
 
 namespace help_fix {
@@ -33,8 +34,22 @@ bool same(const Previous& a, const Previous& b) {
   return json::equal_documents(*a, *b);
 }
 
-std::expected<KeyWritten, std::string> write_key_at(const fs::path& path, std::uint64_t n, std::string_view tag,
-                                                    const KeyWrite& write) {
+// `document` without `key`, and without the object the change made on the
+// way to it while that then holds nothing; when that object gained other
+// settings meanwhile it stays, and `key` takes what its owner read before
+// instead. False, with nothing changed, as for `set_key`.
+bool take_away(json::Value& document, const KeyWrite& write) {
+  json::Value without = document;
+  if (!data::set_key(without, write.key, std::nullopt)) return false;
+  if (!write.prune || data::remove_if_hollow(without, *write.prune) || !write.seen) {
+    document = std::move(without);
+    return true;
+  }
+  return data::set_key(document, write.key, *write.seen);
+}
+
+std::expected<KeyWritten, std::string> write_key_at(settings::SettingsFile file, const fs::path& path,
+                                                    std::uint64_t n, std::string_view tag, const KeyWrite& write) {
   const auto bytes = read_existing(path);
   if (!bytes) return std::unexpected(bytes.error());
   json::Value document = json::Object();
@@ -44,12 +59,15 @@ std::expected<KeyWritten, std::string> write_key_at(const fs::path& path, std::u
     document = std::move(*parsed);
   }
   const json::Value* found = data::find_key(document, write.key);
-  KeyWritten written{found ? Previous(*found) : std::nullopt, std::nullopt};
+  KeyWritten written{found ? Previous(*found) : std::nullopt, std::nullopt, std::nullopt};
   if (same(written.previous, write.value) && !write.prune) return written;
-  if (write.value) written.created = data::missing_parent(document, write.key);
+  if (write.value) {
+    written.created = data::missing_parent(document, write.key);
+    if (!found) written.seen = owner_reading(file, document, write.key);
+  }
   if (*bytes && !data::backup(path, n, tag, **bytes)) return fail(kWriteFailed);
-  if (!data::set_key(document, write.key, write.value)) return fail(kBadFile);
-  if (write.prune) data::remove_if_hollow(document, *write.prune);
+  if (!(write.value ? data::set_key(document, write.key, write.value) : take_away(document, write)))
+    return fail(kBadFile);
   if (!base::create_private_dirs(path.parent_path()) || !tls::write_atomic(path, json::to_text(document, json::Style::Pretty)))
     return fail(kWriteFailed);
   return written;
@@ -68,7 +86,7 @@ std::expected<KeyWritten, std::string> Executor::write_key(std::uint64_t n, std:
   const auto path = settings_path(file);
   if (!path) return std::unexpected(path.error());
   std::expected<KeyWritten, std::string> result = fail(kWriteFailed);
-  host_->edit_file(file, [&] { result = write_key_at(*path, n, tag, write); });
+  host_->edit_file(file, [&] { result = write_key_at(file, *path, n, tag, write); });
   return result;
 }
 
@@ -86,7 +104,8 @@ Result Executor::settings_set(std::uint64_t n, const json::Value& args) {
   const bool changed = !same(previous, wanted);
   if (changed)
     remember({n, std::string(rule->label),
-              KeyChange{read->file, std::string(rule->key), previous, std::move(written->created)}});
+              KeyChange{read->file, std::string(rule->key), previous, std::move(written->created),
+                        std::move(written->seen)}});
 
   json::Object answer;
   answer.set("file", settings::name(read->file));

@@ -198,9 +198,9 @@ TEST(SetKey, TheObjectMadeOnTheWayIsNamedAndRemovedOnlyWhileHollow) {
     EXPECT_EQ(text(document), c.after_removing_missing) << c.document << " " << c.key;
   }
   json::Value kept = doc(R"({"x": {"y": {}, "z": 0}, "e": {"f": {}}})");
-  remove_if_hollow(kept, "x");
-  remove_if_hollow(kept, "e");
-  remove_if_hollow(kept, "nothing.here");
+  EXPECT_FALSE(remove_if_hollow(kept, "x"));
+  EXPECT_TRUE(remove_if_hollow(kept, "e"));
+  EXPECT_TRUE(remove_if_hollow(kept, "nothing.here"));
   EXPECT_EQ(text(kept), R"({"x":{"y":{},"z":0}})");
 }
 

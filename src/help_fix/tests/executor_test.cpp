@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "json_text.hpp"
+#include "mixer/settings.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace help_fix {
@@ -176,30 +177,55 @@ TEST_F(ExecutorTest, AKeyMadeOnTheWayIsRemovedWithItsObjectByItsUndo) {
   EXPECT_TRUE(executor->undo_list().empty());
 }
 
-// An object the change made goes with its undo; one that was there, or that
-// gained other settings meanwhile, stays: the mixer reads a "music" object
-// without "level" as full volume, so a left-over empty one would not be how
-// it was.
-TEST_F(ExecutorTest, UndoRemovesOnlyTheObjectsItsChangeMadeWhileTheyHoldNothing) {
+// An object the change made goes with its undo; one that was there stays. One
+// the change made that gained other settings meanwhile stays too, and the key
+// then takes what the mixer read while it was missing: the mixer reads a
+// "music" object without "level" as full volume, a missing one as 60.
+TEST_F(ExecutorTest, UndoLeavesTheFileReadingAsItDidBeforeTheChange) {
   struct Case {
+    const char* key;
+    const char* value;
     const char* before;
     const char* meanwhile;  // written between the change and its undo; nullptr: none
     const char* after_undo;
   };
   const Case cases[] = {
-      {R"({"on": true})", nullptr, "{\n  \"on\": true\n}"},
-      {R"({"music": {}})", nullptr, "{\n  \"music\": {}\n}"},
-      {R"({"music": {"muted": true}})", nullptr, "{\n  \"music\": {\n    \"muted\": true\n  }\n}"},
-      {R"({"on": true})", R"({"on": true, "music": {"level": 40, "muted": true}})",
-       "{\n  \"on\": true,\n  \"music\": {\n    \"muted\": true\n  }\n}"},
+      {"music.level", "40", R"({"on": true})", nullptr, "{\n  \"on\": true\n}"},
+      {"music.level", "40", R"({"music": {}})", nullptr, "{\n  \"music\": {}\n}"},
+      {"music.level", "40", R"({"music": {"muted": true}})", nullptr, "{\n  \"music\": {\n    \"muted\": true\n  }\n}"},
+      {"music.level", "40", R"({"on": true})", R"({"on": true, "music": {"level": 40, "muted": true}})",
+       "{\n  \"on\": true,\n  \"music\": {\n    \"level\": 60,\n    \"muted\": true\n  }\n}"},
+      {"effects.level", "40", R"({})", R"({"effects": {"muted": false, "level": 40}})",
+       "{\n  \"effects\": {\n    \"muted\": false,\n    \"level\": 80\n  }\n}"},
+      {"ducking.voiceMusic", "false", R"({})", R"({"ducking": {"voiceMusic": false, "effectsMusic": false}})",
+       "{\n  \"ducking\": {\n    \"voiceMusic\": true,\n    \"effectsMusic\": false\n  }\n}"},
+      {"music.level", "40", R"({"music": {"muted": true}})", R"({"music": {"level": 40, "muted": true}})",
+       "{\n  \"music\": {\n    \"muted\": true\n  }\n}"},
   };
   for (const Case& c : cases) {
     write("mixer.json", c.before);
-    ASSERT_NE(set("mixer", "music.level", "40").find(R"("changed":true)"), std::string::npos) << c.before;
+    ASSERT_NE(set("mixer", c.key, c.value).find(R"("changed":true)"), std::string::npos) << c.before;
     if (c.meanwhile) write("mixer.json", c.meanwhile);
     EXPECT_EQ(undo(n).substr(0, 10), R"({"undone":)") << c.before;
-    EXPECT_EQ(file("mixer.json"), c.after_undo) << c.before;
+    EXPECT_EQ(file("mixer.json"), c.after_undo) << c.key << " " << c.before;
   }
+}
+
+// The streamer's music is at the mixer's 60 with no level in the file; support
+// turns it to 40, the mixer then saves its whole record (the streamer moved
+// another fader), and the undo gives the streamer their 60 back.
+TEST_F(ExecutorTest, TheUndoOfALevelTheFileDidNotHoldGivesTheStreamerTheirLevelBack) {
+  write("mixer.json", R"({"on": false})");
+  ASSERT_EQ(mixer::settings::load(dir.path()).music.level, 60);
+  ASSERT_NE(set("mixer", "music.level", "40").find(R"("before":null)"), std::string::npos);
+  mixer::settings::Settings saved = mixer::settings::load(dir.path());
+  ASSERT_EQ(saved.music.level, 40);
+  saved.mic.level = 70;
+  ASSERT_TRUE(mixer::settings::save(dir.path(), saved));
+  EXPECT_EQ(undo(n).substr(0, 10), R"({"undone":)");
+  const mixer::settings::Settings undone = mixer::settings::load(dir.path());
+  EXPECT_EQ(undone.music.level, 60);
+  EXPECT_EQ(undone.mic.level, 70);
 }
 
 TEST_F(ExecutorTest, AMissingFileIsCreatedWithoutABackupAndItsUndoLeavesTheFile) {

@@ -5,7 +5,9 @@
 // the frame's BC blocks. The reader keeps the file open for its whole life;
 // frames may be read from several threads at once, only the seek and read of
 // a frame's bytes are serialised. Every size read from the file is checked
-// against the file's length before anything is allocated for it.
+// against the file's length, and a frame's size against the 4096 x 4096
+// picture cap, before anything is allocated for it; a failed allocation is
+// returned as an error.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -21,7 +23,7 @@ namespace clip {
 class ClipReader final : public ClipSource {
  public:
   // Errors: "{path}: {system error}" when the file, its header or its table
-  // cannot be read, "{path}: not a finished clip file" for another magic,
+  // cannot be read or held, "{path}: not a finished clip file" for another magic,
   // version or format.
   static std::expected<ClipReader, std::string> open(const std::filesystem::path& path);
 
@@ -29,8 +31,10 @@ class ClipReader final : public ClipSource {
   ClipReader& operator=(ClipReader&&) = delete;
 
   const ClipHeader& header() const override { return header_; }
-  // Errors: "frame {i} out of range", the read's error text, the snappy
-  // error text, "frame {i} holds {n} bytes, expected {m}".
+  // Errors: "frame {i} out of range", "clip frame {w} x {h} is larger than
+  // 4096 x 4096", the read's error text, the snappy error text (also for a
+  // block longer or shorter than snappy could make of the frame), "frame {i}
+  // holds {n} bytes, expected {m}".
   std::expected<ClipPixels, std::string> frame_bc(std::uint32_t index) const override;
   std::expected<ClipPixels, std::string> frame_rgba(std::uint32_t index) const override;
 
@@ -40,7 +44,8 @@ class ClipReader final : public ClipSource {
     std::uint32_t length = 0;
   };
   ClipReader(base::OwnedFd file, std::uint64_t file_length, ClipHeader header, std::vector<Entry> table);
-  std::expected<std::vector<std::uint8_t>, std::string> read_entry(const Entry& entry) const;
+  // The entry's bytes, refused when longer than `longest`.
+  std::expected<std::vector<std::uint8_t>, std::string> read_entry(const Entry& entry, std::size_t longest) const;
 
   mutable std::mutex file_lock_;  // the file position, across one frame's seek and read
   base::OwnedFd file_;

@@ -26,6 +26,15 @@ enum class DriveKind : std::uint8_t { Param, Twist, Scramble, Solve, Preset };
 
 inline constexpr float kNever = -std::numeric_limits<float>::infinity();
 
+// The most turns waiting to play. A turn that finds the queue full is
+// dropped, from the history too, so that a solve still ends solved; a
+// scramble or a solve queues what fits.
+inline constexpr std::size_t kMaxQueuedTurns = 4096;
+
+// The most events one clock (the clock twists, or one drive's grid) raises in
+// a frame: after a jump forwards past more, the last ones before its beat.
+inline constexpr std::int64_t kMaxGridEvents = 4096;
+
 // One drive's standing, built from the drive and the world when the motion
 // is made; the counters go back to new when the motion restarts.
 struct DriveState {
@@ -77,7 +86,8 @@ class Motion {
 
   // Advances to the music frame's time and beat. A step back of more than
   // 0.001 in either restarts from a solved cube; a frame whose beat is not
-  // finite or lies beyond the bar range raises no events.
+  // finite or lies beyond the bar range raises no events. The work of a frame
+  // is bounded whatever the jump: see kMaxGridEvents and kMaxQueuedTurns.
   MotionFrame frame(const features::MusicFrame& music);
 
   std::optional<MotionShot> shot() const;
@@ -96,7 +106,7 @@ class Motion {
   void collect_events(const march::ParamValues& params, float previous, float beat);
   void carry_out(const MotionEvent& event, const march::ParamValues& params, float time);
   void fire(std::size_t drive, const march::ParamValues& params, float time);
-  void enqueue(const Move& move, const march::ParamValues& params, float time);
+  bool enqueue(const Move& move, const march::ParamValues& params, float time);
   Move random_turn(std::uint64_t h, const march::ParamValues& params) const;
   void play(MotionFrame& out, float time);
   void add_pulses(march::ParamValues& params, float time) const;

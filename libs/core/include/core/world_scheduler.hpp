@@ -31,6 +31,11 @@ using ActiveFx = std::array<std::optional<ScheduledFx>, 2>;
 // Only the first this many names of an effect list can be picked.
 inline constexpr std::size_t kMaxScheduledEffects = 16;
 
+// The scheduler's bars are floats, which hold every whole bar below 2^24 and
+// no longer step by a segment some way past it: a bar from here on lies
+// outside the schedule, where nothing plays.
+inline constexpr float kTopScheduledBar = 16777216.0f;
+
 // The scheduler's state, owned by the world's pass and advanced every frame.
 struct Scheduler {
   ActiveFx active;
@@ -46,7 +51,8 @@ struct Scheduler {
 
   // The effects playing at `bar` (beat / 4). A bar before the current
   // segment replays from bar 0; a jump forwards lays every skipped segment,
-  // at most 100,000 in one call.
+  // at most 100,000 in one call. A bar from kTopScheduledBar on (an infinite
+  // one included) plays nothing and leaves the state as it is.
   ActiveFx advance(const FxSchedule& fx, std::span<const std::string_view> names, float bar);
 };
 

@@ -2,6 +2,7 @@
 // Plain values of the GPU layer: enums, flag sets, errors and descriptors.
 // Names follow WebGPU so that code written against WebGPU-style objects maps
 // onto these name for name.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -168,6 +169,11 @@ struct InstanceDescriptor {
   std::function<void(const std::string&)> on_validation_message;
   // Instance extensions a window library asks for (the surface seam).
   std::vector<std::string> extra_extensions;
+  // The least time a wait on this instance's devices blocks before it reports
+  // a timeout, whatever shorter limit the caller gives: a software device on
+  // a loaded machine may take far longer than real hardware, so tests raise
+  // it until only a hung device reaches it.
+  std::chrono::nanoseconds least_wait{0};
 };
 
 struct RequestAdapterOptions {

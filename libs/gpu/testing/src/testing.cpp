@@ -41,6 +41,10 @@ InstanceDescriptor validating_instance() {
   InstanceDescriptor descriptor;
   descriptor.validation = true;
   descriptor.on_validation_message = [](const std::string& message) { validation_log().add(message); };
+  // Lavapipe under the sanitizers, beside a test per core, can take minutes
+  // for a full-size frame; a limit that a slow frame reaches fails a test by
+  // the machine's load, not by a fault.
+  descriptor.least_wait = std::chrono::minutes(5);
   return descriptor;
 }
 

@@ -103,8 +103,9 @@ class RendererCore {
   void set_text(const gpu::Gpu& gpu, std::optional<core::text::TextCue> cue);
   // Returns once the word meshes of `texts` and of the text set now shown are built.
   void wait_text(const gpu::Gpu& gpu, std::span<const core::text::Text> texts);
-  // Makes the text layer when there is none.
-  void ensure_text_layer(const gpu::Gpu& gpu);
+  // Makes the text layer when there is none; false when it cannot be made,
+  // which the next frame reports. Each call tries again.
+  bool ensure_text_layer(const gpu::Gpu& gpu);
   // Turns the GPU pass timing on or off; nothing when it already is.
   std::expected<void, std::string> set_cine_timing(const gpu::Gpu& gpu, bool on);
   CineTiming* cine_timing() { return timing_ ? &*timing_ : nullptr; }
@@ -262,6 +263,7 @@ class RendererCore {
   std::array<gpu::BindGroup, 2> present_groups_;  // index: the slot on screen, shown as tex_b
   std::optional<CineTiming> timing_;
   std::optional<visuals::text::TextLayer> text_;
+  std::optional<std::string> text_failed_;  // why the layer could not be made, for the next frame
   std::optional<lyrics::Lyrics> lyrics_;
   SceneFade fade_;
   std::int8_t next_wipe_ = 0;

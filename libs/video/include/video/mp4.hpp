@@ -41,12 +41,16 @@ inline constexpr std::uint64_t kMaxMoovBytes = 256ull << 20;
 
 // Reads the track of the file at `path`; the file is closed again before it
 // returns. Errors are the demuxer's texts ("no readable moov box (not an
-// mp4/mov file?)", "no video track", "malformed {box}", …).
+// mp4/mov file?)", also for a `moov` that cannot be held in memory, "no
+// video track", "malformed {box}", …).
 std::expected<Track, std::string> open(const std::filesystem::path& path);
 
 // The track described by a `moov` payload held in memory, of a file of
 // `file_length` bytes (which bounds the samples a constant sample size can
-// claim).
+// claim). A sample entry over 4096 x 4096 is refused ("video {w} x {h} is
+// larger than 4096 x 4096"), and so is a track whose samples would take more
+// memory than a `moov` of `kMaxMoovBytes`, or more than can be had
+// ("malformed sample table"): never an exception.
 std::expected<Track, std::string> parse_moov(std::span<const std::uint8_t> moov, std::uint64_t file_length);
 
 }  // namespace video::mp4

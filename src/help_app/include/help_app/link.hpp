@@ -20,6 +20,7 @@
 #include "help_app/endpoint.hpp"
 #include "help_app/fixes.hpp"
 #include "help_app/media.hpp"
+#include "help_app/window_generations.hpp"
 #include "help_app/windows.hpp"
 #include "help_input/parse.hpp"
 #include "help_input/worker.hpp"
@@ -83,10 +84,8 @@ class Link {
     return fn(fixes_);
   }
 
-  // How often the approval window (0) and the bar (1) have been opened.
-  std::array<std::atomic<std::uint64_t>, 2> opened{};
-  // The generation of the window of each label now open.
-  std::array<std::atomic<std::uint64_t>, 2> alive{};
+  // The approval windows (0) and the bars (1) made, and which one a destroy is about.
+  std::array<WindowGenerations, 2> generations;
 
  private:
   Parts parts_;

@@ -62,11 +62,10 @@ std::expected<void, std::string> open(shell::App& app, std::string_view label);
 void close(shell::App& app, std::string_view label);
 
 // The application's window-event handler hands every help window's
-// destruction here: the newest approval window declines ("no", with the
-// quiet time), the newest bar ends the session ("bar").
+// destruction here. The user closing the newest approval window declines
+// ("no", with the quiet time), the newest bar ends the session ("bar"); a
+// window the app closed, or one a newer window of its label replaced, changes
+// nothing, and an opening that met it closing is carried out now.
 void on_destroyed(shell::App& app, std::string_view label);
-// The same for the window of that label opened as number `generation`: a
-// window that a newer one of its label replaced changes nothing.
-void on_destroyed(shell::App& app, std::string_view label, std::uint64_t generation);
 
 }  // namespace help_app

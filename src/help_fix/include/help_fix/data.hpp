@@ -86,7 +86,8 @@ std::optional<std::string> missing_parent(const json::Value& document, std::stri
 
 // Removes the object at the dotted `key` when it holds nothing but objects
 // that hold nothing, as `set_key` made them; anything else is left as it is.
-void remove_if_hollow(json::Value& document, std::string_view key);
+// False when something stays at `key`.
+bool remove_if_hollow(json::Value& document, std::string_view key);
 
 // Keeps `bytes` as "<n, 20 digits>-<tag>-<file name>" in "help-fix-backups"
 // beside `settings` (folder 0700, file 0600), then removes the entries that

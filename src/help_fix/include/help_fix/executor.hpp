@@ -37,17 +37,23 @@ struct KeyChange {
   // The object the change made on the way to `key`; its undo removes it
   // again while it still holds nothing, so the file reads as it did.
   std::optional<std::string> created;
+  // What the file's owner read for the missing key; the undo writes it when
+  // `created` gained other settings meanwhile and has to stay.
+  std::optional<json::Value> seen;
 };
 // One settings write: `key` set to `value`, or removed without one; then
-// `prune` removed when it holds nothing.
+// `prune` removed when it holds nothing, or else `key` set to `seen` when
+// there is one.
 struct KeyWrite {
   std::string_view key;
   const std::optional<json::Value>& value;
   std::optional<std::string_view> prune;
+  const json::Value* seen = nullptr;
 };
 struct KeyWritten {
   std::optional<json::Value> previous;
   std::optional<std::string> created;  // as KeyChange::created
+  std::optional<json::Value> seen;     // as KeyChange::seen
 };
 struct HostChange {
   std::string op;

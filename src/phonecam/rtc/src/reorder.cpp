@@ -33,20 +33,13 @@ Released Reorder::push(std::uint16_t seq, std::uint32_t timestamp, bool marker, 
   switch (mode_) {
     case Mode::NotStarted:
       if (!can_start(payload)) {
-        if (marker) {
-          mode_ = Mode::Running;
-          next_ = key + 1;
-        }
+        if (marker) run_from(key + 1);
         return out;
       }
-      mode_ = Mode::Running;
-      next_ = key;
+      run_from(key);
       break;
     case Mode::Resynchronising:
-      if (marker) {
-        mode_ = Mode::Running;
-        next_ = key + 1;
-      }
+      if (marker) run_from(key + 1);
       return out;
     case Mode::Running:
       if (key < next_) {
@@ -55,29 +48,43 @@ Released Reorder::push(std::uint16_t seq, std::uint32_t timestamp, bool marker, 
       }
       break;
   }
-  pending_.insert_or_assign(key, Pkt{std::move(payload), arrival, timestamp, marker});
+  pending_bytes_ += payload.size();
+  const auto [stored, fresh] = pending_.try_emplace(key);
+  if (!fresh) pending_bytes_ -= stored->second.payload.size();
+  stored->second = Pkt{std::move(payload), arrival, timestamp, marker};
+  // A marked copy inside the walked run ends the unit there.
+  if (marker && key < run_end_) run_end_ = key;
   drain(arrival, out);
   return out;
 }
 
+void Reorder::run_from(std::uint64_t key) {
+  mode_ = Mode::Running;
+  next_ = key;
+  run_end_ = key;
+}
+
 void Reorder::drain(Instant arrival, Released& out) {
   while (mode_ == Mode::Running) {
-    std::uint64_t key = next_;
-    auto it = pending_.find(key);
-    while (it != pending_.end() && it->first == key && !it->second.marker) {
+    auto it = pending_.find(run_end_);
+    while (it != pending_.end() && it->first == run_end_ && !it->second.marker) {
       ++it;
-      ++key;
+      ++run_end_;
     }
-    if (it != pending_.end() && it->first == key) {
-      release(key, out);
+    if (it != pending_.end() && it->first == run_end_) {
+      release(run_end_, out);
       continue;
     }
-    // The walk stopped at the gap `key`.
-    if (*last_ < key) return;
-    const auto after = pending_.lower_bound(key);
-    const Instant since = after == pending_.end() ? arrival : after->second.arrival;
-    if (arrival - since < kGiveUpAfter && pending_.size() <= kMaxPending) return;
-    give_up(key);
+    // The walk stopped at the gap `run_end_`. Past the limits the held unit
+    // goes at once, whether or not anything newer than the gap has come.
+    const std::uint64_t gap = run_end_;
+    if (!over_limits()) {
+      if (*last_ < gap) return;
+      const auto after = pending_.lower_bound(gap);
+      const Instant since = after == pending_.end() ? arrival : after->second.arrival;
+      if (arrival - since < kGiveUpAfter) return;
+    }
+    give_up(gap);
     out.need_key = true;
   }
 }
@@ -92,8 +99,8 @@ void Reorder::release(std::uint64_t last_key, Released& out) {
     if (!failed && !it->second.payload.empty())
       failed = !depacketizer.push(it->second.payload, unit.bytes).has_value();
   }
-  pending_.erase(pending_.begin(), end);
-  next_ = last_key + 1;
+  erase_through(last_key);
+  run_from(last_key + 1);
   if (failed) {
     need_idr_ = true;
     out.need_key = true;
@@ -114,14 +121,22 @@ void Reorder::give_up(std::uint64_t gap) {
   const auto marked = std::find_if(pending_.lower_bound(gap), pending_.end(),
                                    [](const auto& entry) { return entry.second.marker; });
   if (marked != pending_.end()) {
-    next_ = marked->first + 1;
-    pending_.erase(pending_.begin(), std::next(marked));
+    const std::uint64_t last_key = marked->first;
+    erase_through(last_key);
+    run_from(last_key + 1);
   } else {
     pending_.clear();
+    pending_bytes_ = 0;
     mode_ = Mode::Resynchronising;
   }
   need_idr_ = true;
   ++lost;
+}
+
+void Reorder::erase_through(std::uint64_t last_key) {
+  const auto end = pending_.upper_bound(last_key);
+  for (auto it = pending_.begin(); it != end; ++it) pending_bytes_ -= it->second.payload.size();
+  pending_.erase(pending_.begin(), end);
 }
 
 }  // namespace phonecam::rtc::reorder

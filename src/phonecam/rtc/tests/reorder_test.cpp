@@ -88,6 +88,10 @@ const Case kCases[] = {
      {{60, false, stap_a({kSps, kPps})}, {61, false, Bytes{}}, {62, true, Bytes(kIdr), 0, 1}},
      0, 0, Mode::Running, kBase + 63, 620},
     {"The4097thHeldPacketGivesUpAtOnce", many_held_back(), 1, 0, Mode::Resynchronising},
+    {"AMarkedCopyOfAWalkedPacketEndsTheUnitThere",
+     {{70, false, stap_a({kSps, kPps})}, {71, false, Bytes(kIdr)}, {72, false, Bytes(kSlice)},
+      {71, true, Bytes(kIdr), 0, 1}},
+     0, 0, Mode::Running, kBase + 72, 710},
 };
 
 class ReorderCases : public ::testing::TestWithParam<Case> {};
@@ -117,6 +121,69 @@ TEST_P(ReorderCases, ReleasesWhatThePacketsMake) {
 
 INSTANTIATE_TEST_SUITE_P(Reorder, ReorderCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A flood of packets that never end a unit, in order or behind a gap: the
+// stage holds no more than its limits after every push, drops the unit once,
+// and starts again from the next marker and key unit.
+struct Flood {
+  const char* name;
+  bool behind_a_gap;
+  Bytes first;         // the packet that opens the unit
+  Bytes rest;          // every packet after it
+  std::uint16_t count;  // packets in all
+};
+
+Bytes large(std::size_t size) {
+  Bytes payload(size, 0x9A);
+  payload[0] = 0x41;  // a slice
+  return payload;
+}
+
+const Flood kFloods[] = {
+    {"FortyThousandUnmarkedPackets", false, Bytes(kSlice), Bytes(kSlice), 40'000},
+    {"AFragmentWhoseEndNeverComes", false, fu_a(true, false, {0x88}), fu_a(false, false, {0x84}), 40'000},
+    {"PacketsOf60KbInOrder", false, large(60'000), large(60'000), 1'000},
+    {"PacketsOf60KbBehindAGap", true, large(60'000), large(60'000), 1'000},
+};
+
+class ReorderFloods : public ::testing::TestWithParam<Flood> {};
+
+TEST_P(ReorderFloods, HoldNoMoreThanTheLimits) {
+  const Flood& f = GetParam();
+  Reorder reorder;
+  const auto now = std::chrono::steady_clock::now();
+  std::uint16_t seq = 1000;
+  (void)reorder.push(seq++, 0, true, key_unit(), now);
+  if (f.behind_a_gap) ++seq;
+  std::size_t most_packets = 0, most_bytes = 0;
+  for (std::uint16_t i = 0; i < f.count; ++i) {
+    (void)reorder.push(seq++, 0, false, i == 0 ? f.first : f.rest, now);
+    most_packets = std::max(most_packets, reorder.pending());
+    most_bytes = std::max(most_bytes, reorder.pending_bytes());
+  }
+  EXPECT_LE(most_packets, kMaxPending);
+  EXPECT_LE(most_bytes, kMaxPendingBytes);
+  EXPECT_EQ(reorder.lost, 1u) << "the held unit is dropped once; the rest waits for a marker";
+
+  (void)reorder.push(seq++, 0, true, Bytes(kSlice), now);
+  const auto released = reorder.push(seq++, 0, true, key_unit(), now);
+  EXPECT_EQ(released.units.size(), 1u) << "a key unit after the next marker";
+  EXPECT_EQ(reorder.pending(), 0u);
+  EXPECT_EQ(reorder.pending_bytes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reorder, ReorderFloods, ::testing::ValuesIn(kFloods),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reorder, ACopyOfAHeldPacketReplacesItsBytes) {
+  Reorder reorder;
+  const auto now = std::chrono::steady_clock::now();
+  (void)reorder.push(1, 0, true, key_unit(), now);
+  for (int copy = 0; copy < 200; ++copy) (void)reorder.push(2, 0, false, large(60'000), now);
+  EXPECT_EQ(reorder.pending(), 1u);
+  EXPECT_EQ(reorder.pending_bytes(), 60'000u);
+  EXPECT_EQ(reorder.lost, 0u);
+}
 
 TEST(Reorder, ReleasesAnnexBWithFourByteStartCodesInPacketOrder) {
   Reorder reorder;

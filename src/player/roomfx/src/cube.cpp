@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/float_text.hpp"
 #include "base/text.hpp"
 #include "player/roomfx/layers.hpp"
 
@@ -19,17 +18,8 @@ constexpr std::uint64_t kMaxSize = 64;
 std::optional<float> number(std::string_view word) {
   if (word.starts_with('+')) word.remove_prefix(1);
   float v = 0;
-#if defined(__cpp_lib_to_chars)
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v);
+  const auto [end, error] = base::float_from_chars(word.data(), word.data() + word.size(), v);
   if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
-#else
-  // Standard libraries without floating-point from_chars (the fuzz build): strtof in the C locale.
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  const std::string copy(word);
-  char* end = nullptr;
-  v = strtof_l(copy.c_str(), &end, c_locale);
-  if (copy.empty() || end != copy.c_str() + copy.size()) return std::nullopt;
-#endif
   return v;
 }
 

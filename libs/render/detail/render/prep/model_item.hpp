@@ -44,7 +44,8 @@ struct FieldSource {
 using ItemSource = std::variant<core::scene::Model, FieldSource>;
 
 // One instance of the runway's expansion: a cable when it carries one, drawn
-// 2^copy_exponent times as often as its own count says.
+// 2^copy_exponent times as often as its own count says (held at the largest
+// 32-bit count).
 struct RunwayInstance {
   std::optional<core::runway::Cable> cable;
   std::uint32_t copy_exponent = 0;

@@ -29,7 +29,8 @@ class ValidationLog {
 };
 ValidationLog& validation_log();
 
-// An instance descriptor with the validation layer on, feeding `validation_log`.
+// An instance descriptor with the validation layer on, feeding `validation_log`,
+// whose devices' waits give up only when the device has hung.
 InstanceDescriptor validating_instance();
 
 // One frame of `passes` empty compute passes timed by `timer`, its

@@ -1,9 +1,12 @@
 #pragma once
 // The reorder stage between a phone's RTP video packets and its decoder: puts
 // packets back in sequence, assembles whole access units, gives up on a gap
-// after 100 ms (or once 4096 packets wait behind it), and withholds units
-// until one arrives that a decoder can start from. One per video track; not
-// thread-safe.
+// after 100 ms, and withholds units until one arrives that a decoder can
+// start from. After a push it holds at most 4096 packets and 8 MiB of
+// payload, gap or no gap: past either, the unit being held is dropped as a
+// given-up gap would be. Each held packet is walked once, so a push costs no
+// more as packets pile up than a lookup among those 4096. One per video
+// track; not thread-safe.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -36,6 +39,10 @@ struct Released {
 
 inline constexpr std::chrono::milliseconds kGiveUpAfter{100};
 inline constexpr std::size_t kMaxPending = 4096;
+// A phone sends at most 10 Mbit/s, so a real access unit is a few hundred KB;
+// 8 MiB also holds 4096 packets of a full 1500-byte frame, and keeps a peer
+// that sends 64 KB datagrams to the memory the packet count means.
+inline constexpr std::size_t kMaxPendingBytes = std::size_t{8} << 20;
 
 class Reorder {
  public:
@@ -53,6 +60,7 @@ class Reorder {
   std::uint64_t next() const { return next_; }
   std::optional<std::uint64_t> last() const { return last_; }
   std::size_t pending() const { return pending_.size(); }
+  std::size_t pending_bytes() const { return pending_bytes_; }
 
  private:
   std::uint64_t extend(std::uint16_t seq);
@@ -61,11 +69,19 @@ class Reorder {
   void drain(Instant arrival, Released& out);
   void release(std::uint64_t last_key, Released& out);
   void give_up(std::uint64_t gap);
+  bool over_limits() const { return pending_.size() > kMaxPending || pending_bytes_ > kMaxPendingBytes; }
+  // Takes out every stored packet up to `last_key`, keeping the byte count.
+  void erase_through(std::uint64_t last_key);
+  void run_from(std::uint64_t key);
 
   std::optional<std::uint64_t> last_;
   Mode mode_ = Mode::NotStarted;
   std::uint64_t next_ = 0;
+  // Every key from `next_` up to here is stored and unmarked: where the next
+  // walk for the end of the unit resumes, so no push walks a packet twice.
+  std::uint64_t run_end_ = 0;
   std::map<std::uint64_t, Pkt> pending_;
+  std::size_t pending_bytes_ = 0;  // payload bytes in `pending_`
   bool need_idr_ = true;
   bool have_sps_ = false;
 };
