@@ -53,7 +53,7 @@ anim::Skeleton figure() {
   return s;
 }
 
-MusicFrame music_at(float time, float beat = kNaN) {
+MusicFrame bones_music_at(float time, float beat = kNaN) {
   MusicFrame m;
   m.time_s = time;
   m.beat = beat;
@@ -101,7 +101,7 @@ TEST(BonesPose, TheFrameStepIsCappedAndNeverNegativeAndDrivesTheBandClock) {
   Anim anim;
   anim.speed_band = Signal::Energy;
   const auto at = [](float time, float energy = 0.5f) {
-    MusicFrame m = music_at(time, 3.0f);
+    MusicFrame m = bones_music_at(time, 3.0f);
     m.tempo_bpm = 120;
     m.energy = energy;
     return m;
@@ -156,22 +156,22 @@ TEST(BonesPose, ThePlayerStartsWithoutAFadeAndFadesOutAStoppedClip) {
   };
   for (const auto& c : cases) {
     Posed p;
-    run(p, s, model_with(anim), {music_at(1)}, c.first);
+    run(p, s, model_with(anim), {bones_music_at(1)}, c.first);
     if (c.first == std::nullopt) {
       EXPECT_FALSE(p.player.previous) << c.name << ": the first call never cross-fades";
     }
-    run(p, s, model_with(anim), {music_at(1)}, c.second);
+    run(p, s, model_with(anim), {bones_music_at(1)}, c.second);
     EXPECT_EQ(p.player.current, c.current) << c.name;
     EXPECT_EQ(p.player.previous, c.previous) << c.name;
     EXPECT_FLOAT_EQ(p.player.switched_at, c.switched_at) << c.name;
     EXPECT_EQ(p.player.fade, std::optional<float>(1.0f)) << c.name;
-    run(p, s, model_with(anim), {music_at(1.5f)}, c.second);
+    run(p, s, model_with(anim), {bones_music_at(1.5f)}, c.second);
     EXPECT_NEAR(p.out[0].translation.x, c.x, 1e-5f) << c.name;
   }
 
   Posed without;
   without.player.fade = 4.0f;
-  run(without, s, model_with(std::nullopt), {music_at(0)}, 0);
+  run(without, s, model_with(std::nullopt), {bones_music_at(0)}, 0);
   EXPECT_FALSE(without.player.fade) << "without an Anim the fade is cleared";
 }
 
@@ -207,9 +207,9 @@ TEST(BonesDrive, LookAtAndReachTurnTowardTheirTargetWithinTheAngleLimit) {
     Anim anim;
     anim.bones = {d};
     Posed p;
-    run(p, s, model_with(anim), {music_at(0)}, std::nullopt, 1, camera);
+    run(p, s, model_with(anim), {bones_music_at(0)}, std::nullopt, 1, camera);
     EXPECT_EQ(p.out[1].rotation, s.rest[1].rotation) << c.name << ": the first call does not move a driver";
-    run(p, s, model_with(anim), {music_at(0.1f)}, std::nullopt, 1, camera);
+    run(p, s, model_with(anim), {bones_music_at(0.1f)}, std::nullopt, 1, camera);
     const Vec3 got = rotation_vector(p.out[1].rotation);
     EXPECT_NEAR(got.x, c.want.x, 2e-4f) << c.name;
     EXPECT_NEAR(got.y, c.want.y, 2e-4f) << c.name;
@@ -226,7 +226,7 @@ TEST(BonesDrive, TheTurnIsExpressedInTheParentsFrame) {
   anim.bones = {quick("head", Drive::LookAt)};
   const Vec3 camera = Vec3{0, 1, 0.5f} + Vec3{std::sin(20 * kDegree), 0, std::cos(20 * kDegree)} * 5;
   Posed p;
-  run(p, s, model_with(anim), {music_at(0), music_at(0.1f)}, std::nullopt, 1, camera);
+  run(p, s, model_with(anim), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, camera);
   // 20 degrees about world +Y is 20 degrees about the spine's -Z.
   const Vec3 got = rotation_vector(p.out[2].rotation);
   EXPECT_LT(math::length(got - Vec3{0, 0, -20 * kDegree}), 2e-4f) << got.x << " " << got.y << " " << got.z;
@@ -238,7 +238,7 @@ TEST(BonesDrive, TwoDriversOnOneBoneComposeButAimFromThePoseBeforeDrivers) {
   Anim anim;
   anim.bones = {quick("spine", Drive::LookAt), quick("spine", Drive::LookAt)};
   Posed p;
-  run(p, s, model_with(anim), {music_at(0), music_at(0.1f)}, std::nullopt, 1, camera);
+  run(p, s, model_with(anim), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, camera);
   EXPECT_NEAR(rotation_vector(p.out[1].rotation).y, 40 * kDegree, 2e-4f)
       << "each aims 20 degrees from the undriven pose; the second turns on top of the first";
 }
@@ -263,7 +263,7 @@ TEST(BonesDrive, SwaySwingsOnePeriodEveryRateBeats) {
     Anim anim;
     anim.bones = {d};
     Posed p;
-    run(p, s, model_with(anim), {music_at(c.time - 0.1f, c.beat), music_at(c.time, c.beat)});
+    run(p, s, model_with(anim), {bones_music_at(c.time - 0.1f, c.beat), bones_music_at(c.time, c.beat)});
     const Vec3 got = rotation_vector(p.out[1].rotation);
     EXPECT_NEAR(got.z, c.swing * 8 * kDegree, 2e-4f) << c.name;
     EXPECT_NEAR(got.x, 0, 1e-6f) << c.name;
@@ -278,7 +278,7 @@ TEST(BonesDrive, TheSpringEasesAndABandScalesTheTurn) {
   Anim anim;
   anim.bones = {d};
   Posed p;
-  run(p, s, model_with(anim), {music_at(0), music_at(0.1f)}, std::nullopt, 1, camera);
+  run(p, s, model_with(anim), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, camera);
   // ω = 8, one 0.1 s step from rest: 1 - (1 + ω dt) e^(-ω dt) of the way.
   const float share = 1 - (1 + 0.8f) * std::exp(-0.8f);
   EXPECT_NEAR(rotation_vector(p.out[1].rotation).y, 20 * kDegree * share, 1e-4f);
@@ -287,9 +287,9 @@ TEST(BonesDrive, TheSpringEasesAndABandScalesTheTurn) {
   d.band = Signal::Kick;
   anim.bones = {d};
   Posed banded;
-  MusicFrame m = music_at(0.1f);
+  MusicFrame m = bones_music_at(0.1f);
   m.kick = 0.25f;
-  run(banded, s, model_with(anim), {music_at(0), m}, std::nullopt, 1, camera);
+  run(banded, s, model_with(anim), {bones_music_at(0), m}, std::nullopt, 1, camera);
   EXPECT_NEAR(rotation_vector(banded.out[1].rotation).y, 5 * kDegree, 2e-4f);
 }
 
@@ -357,7 +357,7 @@ TEST(BonesBind, WhatTheModelLacksIsReportedOnceInDriverOrderWithTheClipLast) {
   for (const auto& c : cases) {
     Posed p;
     test_support::capture_log();
-    run(p, s, model_with(c.anim), {music_at(0), music_at(0.1f), music_at(0.2f)});
+    run(p, s, model_with(c.anim), {bones_music_at(0), bones_music_at(0.1f), bones_music_at(0.2f)});
     EXPECT_EQ(test_support::captured_log(), c.line) << c.name;
   }
 
@@ -365,7 +365,7 @@ TEST(BonesBind, WhatTheModelLacksIsReportedOnceInDriverOrderWithTheClipLast) {
   Anim mixed = with({neck, quick("spine", Drive::LookAt)}, std::nullopt);
   Posed p;
   test_support::capture_log();
-  run(p, s, model_with(mixed), {music_at(0), music_at(0.1f)}, std::nullopt, 1, {5, 1, 0});
+  run(p, s, model_with(mixed), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, {5, 1, 0});
   (void)test_support::captured_log();
   EXPECT_NEAR(rotation_vector(p.out[1].rotation).y, 30 * kDegree, 2e-4f);
 }
@@ -421,7 +421,7 @@ TEST(BonesMix, TheMixWeightIsLimitedAndFollowsItsBand) {
   for (const auto& c : cases) {
     Anim anim;
     anim.mix = core::bones::ClipMix{"reach", c.weight, c.band};
-    MusicFrame m = music_at(0.5f);
+    MusicFrame m = bones_music_at(0.5f);
     m.kick = c.kick;
     m.bar = c.bar;
     Posed p;
@@ -438,7 +438,7 @@ TEST(BonesPose, JointMatricesFollowTheMixAndADriver) {
   anim.mix = core::bones::ClipMix{"reach", 0.5f, std::nullopt};
   anim.bones = {quick("spine", Drive::LookAt)};
   Posed p;
-  run(p, s, model_with(anim), {music_at(0), music_at(0.1f)}, std::nullopt, 1, {5, 1, 0});
+  run(p, s, model_with(anim), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, {5, 1, 0});
   std::vector<anim::Mat4> joints;
   s.joint_matrices(p.out, joints);
   ASSERT_EQ(joints.size(), 4u);

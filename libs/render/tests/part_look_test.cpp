@@ -41,7 +41,7 @@ PaletteRows rows_of(Vec3 rgb, float level) {
   return rows;
 }
 
-core::features::MusicFrame at_bar(float bar) {
+core::features::MusicFrame part_at_bar(float bar) {
   core::features::MusicFrame m;
   m.bar = bar;
   m.beat = 4.0f * bar;
@@ -57,7 +57,7 @@ TEST(PartGlow, ABlackPartNeverGlowsWhateverItsBehaviour) {
       PartMeta m = glowing({}, group, b);
       m.island_seed = 11;
       for (const float bar : {0.0f, 0.3f, 5.7f})
-        expect_near(v::part_emissive(look, m, rows_of({0, 0, 1}, 1.0f), palette, at_bar(bar)), {});
+        expect_near(v::part_emissive(look, m, rows_of({0, 0, 1}, 1.0f), palette, part_at_bar(bar)), {});
     }
 }
 
@@ -66,21 +66,21 @@ TEST(PartGlow, DiscoDecidesHowFarTheRowColourReplacesTheHue) {
   const PartMeta m = glowing({2, 1, 0}, 0);
   const PaletteRows rows = rows_of({0, 0, 0.5f}, 0.5f);
   look.disco = 0.0f;
-  expect_near(v::part_emissive(look, m, rows, {}, at_bar(0.5f)), {1, 0.5f, 0});  // E/m × m × R.w
+  expect_near(v::part_emissive(look, m, rows, {}, part_at_bar(0.5f)), {1, 0.5f, 0});  // E/m × m × R.w
   look.disco = 1.0f;
-  expect_near(v::part_emissive(look, m, rows, {}, at_bar(0.5f)), {0, 0, 1});  // n(R) × m × R.w
+  expect_near(v::part_emissive(look, m, rows, {}, part_at_bar(0.5f)), {0, 0, 1});  // n(R) × m × R.w
 }
 
 TEST(PartGlow, AnUngroupedPartGlowsByTheLookAndCyclesAtRowZerosLevel) {
   core::gear::Gear look = core::gear::default_gear();
   look.emissive = 1.5f;
-  expect_near(v::part_emissive(look, glowing({0.2f, 0.4f, 0}, -1), rows_of({0, 0, 1}, 9.0f), {}, at_bar(1.0f)),
+  expect_near(v::part_emissive(look, glowing({0.2f, 0.4f, 0}, -1), rows_of({0, 0, 1}, 9.0f), {}, part_at_bar(1.0f)),
               {0.3f, 0.6f, 0});
   PaletteRows rows = rows_of({1, 1, 1}, 5.0f);
   rows[0].level = 0.25f;
   const Colours palette{{1, 0, 0}};
   // One vivid colour: the cycle shows it at m × row 0's level.
-  expect_near(v::part_emissive(look, glowing({0, 2, 0}, -1, Behaviour::PaletteCycle), rows, palette, at_bar(0.7f)),
+  expect_near(v::part_emissive(look, glowing({0, 2, 0}, -1, Behaviour::PaletteCycle), rows, palette, part_at_bar(0.7f)),
               {0.5f, 0, 0});
 }
 
@@ -90,8 +90,9 @@ TEST(PartGlow, DiscoTilesHoldTheirColourThroughTheFirstBeat) {
   m.island_seed = 0x5eed;
   const Colours palette{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
   const PaletteRows rows = rows_of({1, 1, 1}, 1.0f);
-  const Vec3 first = v::part_emissive(look, m, rows, palette, at_bar(0.0f));
-  for (const float bar : {0.05f, 0.12f, 0.2f, 0.249f}) expect_near(v::part_emissive(look, m, rows, palette, at_bar(bar)), first);
+  const Vec3 first = v::part_emissive(look, m, rows, palette, part_at_bar(0.0f));
+  for (const float bar : {0.05f, 0.12f, 0.2f, 0.249f})
+    expect_near(v::part_emissive(look, m, rows, palette, part_at_bar(bar)), first);
   // The colour is one of the vivid ones at full strength.
   EXPECT_FLOAT_EQ(std::max({first.x, first.y, first.z}), 1.0f);
 }
@@ -106,7 +107,7 @@ TEST(PartGlow, AGearKindDiscoPartFlashesOnlyWhenTheLookAsksForTiles) {
   PartMeta named = kind;
   named.surface.from_gear_kind = false;
   const auto flashes = [&](const PartMeta& m) {
-    const Vec3 e = v::part_emissive(look, m, rows, palette, at_bar(2.5f));
+    const Vec3 e = v::part_emissive(look, m, rows, palette, part_at_bar(2.5f));
     return std::abs(e.x - e.y) > 0.5f;
   };
   look.disco_tiles = 0.0f;
