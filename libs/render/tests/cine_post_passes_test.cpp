@@ -13,7 +13,7 @@
 namespace render_test {
 namespace {
 
-constexpr std::uint32_t kPostSide = 32;
+constexpr std::uint32_t kSide = 32;
 
 // A picture whose texels all differ: a gradient in red and green with a blue checker.
 std::vector<float> varied(std::uint32_t width, std::uint32_t height) {
@@ -47,50 +47,50 @@ void expect_near_all(const std::vector<float>& got, const std::vector<float>& ex
 class CinePostPassTest : public CinePostTest {
  protected:
   // The linear depth of the floor as the camera sees it, 6000 where the sky is.
-  gpu::Texture floor_depth_image(const CineRecords& r, std::uint32_t width = kPostSide,
-                                 std::uint32_t height = kPostSide) {
+  gpu::Texture floor_depth_image(const CineRecords& r, std::uint32_t width = kSide,
+                                 std::uint32_t height = kSide) {
     return image(width, height, floor_depth(r, width, height, 6000.0f), gpu::TextureFormat::R32Float);
   }
 };
 
 TEST_F(CinePostPassTest, FogOffWritesClearAirAndTheCompositeKeepsTheScene) {
-  CineRecords r = post_camera(kPostSide, kPostSide);
+  CineRecords r = post_camera(kSide, kSide);
   r.frame.fog = {0.0f, 2.0f, 0.3f, 0.5f};
   r.frame.fog2 = {0.2f, 0.5f, 1.0f, 0.0f};  // on, but of no density
   const auto depth = floor_depth_image(r);
-  const auto clear_air = uniform_rgba(kPostSide / 2, kPostSide / 2, {0, 0, 0, 1});
-  EXPECT_EQ(pass("cine fog", r, {.c = &depth}, kPostSide / 2, kPostSide / 2), clear_air);
+  const auto clear_air = uniform_rgba(kSide / 2, kSide / 2, {0, 0, 0, 1});
+  EXPECT_EQ(pass("cine fog", r, {.c = &depth}, kSide / 2, kSide / 2), clear_air);
   r.frame.fog = {0.3f, 2.0f, 0.3f, 0.5f};
   r.frame.fog2[2] = 0.0f;  // dense, but off
-  EXPECT_EQ(pass("cine fog", r, {.c = &depth}, kPostSide / 2, kPostSide / 2), clear_air);
+  EXPECT_EQ(pass("cine fog", r, {.c = &depth}, kSide / 2, kSide / 2), clear_air);
   const auto foggy =
-      image(kPostSide / 2, kPostSide / 2, uniform_rgba(kPostSide / 2, kPostSide / 2, {0.5f, 0.5f, 0.5f, 0.2f}));
-  EXPECT_EQ(pass("cine fog blur h", r, {.a = &foggy, .c = &depth}, kPostSide / 2, kPostSide / 2), clear_air);
+      image(kSide / 2, kSide / 2, uniform_rgba(kSide / 2, kSide / 2, {0.5f, 0.5f, 0.5f, 0.2f}));
+  EXPECT_EQ(pass("cine fog blur h", r, {.a = &foggy, .c = &depth}, kSide / 2, kSide / 2), clear_air);
 
-  const auto scene = varied(kPostSide, kPostSide);
-  const auto hdr = image(kPostSide, kPostSide, scene);
-  const auto fog = image(kPostSide / 2, kPostSide / 2, clear_air);
-  expect_near_all(pass("cine compose", r, {.a = &hdr, .b = &fog, .c = &depth}, kPostSide, kPostSide), as_stored(scene), 1e-3f,
+  const auto scene = varied(kSide, kSide);
+  const auto hdr = image(kSide, kSide, scene);
+  const auto fog = image(kSide / 2, kSide / 2, clear_air);
+  expect_near_all(pass("cine compose", r, {.a = &hdr, .b = &fog, .c = &depth}, kSide, kSide), as_stored(scene), 1e-3f,
                   "the composite without fog or floor");
 }
 
 TEST_F(CinePostPassTest, AClearRoomCylinderTheRayMissesLeavesTheAirClear) {
-  CineRecords r = post_camera(kPostSide, kPostSide);
+  CineRecords r = post_camera(kSide, kSide);
   r.frame.fog = {0.3f, 3.0f, 0.2f, 0.0f};
   r.frame.fog2 = {0.0f, 0.5f, 1.0f, 0.0f};
   r.frame.fogc = {1, 1, 1, 0};
   r.frame.fogv = {40.0f, 0.0f, 0.0f, 2.0f};  // far off to the side
   r.frame.fogv2 = {4.0f, 0.0f, 0.1f, 1.0f};
   const auto depth = floor_depth_image(r);
-  EXPECT_EQ(pass("cine fog", r, {.c = &depth}, kPostSide / 2, kPostSide / 2), uniform_rgba(kPostSide / 2, kPostSide / 2, {0, 0, 0, 1}));
+  EXPECT_EQ(pass("cine fog", r, {.c = &depth}, kSide / 2, kSide / 2), uniform_rgba(kSide / 2, kSide / 2, {0, 0, 0, 1}));
   r.frame.fogv = {0.0f, 0.0f, 0.0f, 3.0f};  // in front of the camera
-  const auto seen = pass("cine fog", r, {.c = &depth}, kPostSide / 2, kPostSide / 2);
+  const auto seen = pass("cine fog", r, {.c = &depth}, kSide / 2, kSide / 2);
   const float centre = seen[(8 * 16 + 8) * 4 + 3];
   EXPECT_LT(centre, 0.99f) << "a ray through the cylinder is dimmed";
 }
 
 TEST_F(CinePostPassTest, FloorReflectionsOnlyOnTheFloorPlaneAndOnlyTheEnvironmentWhenRough) {
-  CineRecords r = post_camera(kPostSide, kPostSide);
+  CineRecords r = post_camera(kSide, kSide);
   r.frame.flr = {0.0f, 0.2f, 1.0f, 0.0f};
   r.frame.flr2 = {0.0f, 1.0f, 0.0f, 0.0f};
   r.frame.flrc = {1, 1, 1, 0};
@@ -98,16 +98,16 @@ TEST_F(CinePostPassTest, FloorReflectionsOnlyOnTheFloorPlaneAndOnlyTheEnvironmen
   r.frame.sky = {0, 1.0f, 0.5f, 0.0f};
   r.frame.sky1 = {0.9f, 0.45f, 0.2f, 0};
   r.frame.bg = {0.3f, 0.3f, 0.4f, 0};
-  const auto floor = floor_depth(r, kPostSide, kPostSide, 6000.0f);
-  const auto depth = image(kPostSide, kPostSide, floor, gpu::TextureFormat::R32Float);
+  const auto floor = floor_depth(r, kSide, kSide, 6000.0f);
+  const auto depth = image(kSide, kSide, floor, gpu::TextureFormat::R32Float);
   std::vector<float> raised = floor;
   // Nearer than the plane; the grazing rows near the horizon, whose tolerance grows with depth, as sky.
   for (float& d : raised) d = d < 100.0f ? d * 0.8f : 6000.0f;
-  const auto off_plane = image(kPostSide, kPostSide, raised, gpu::TextureFormat::R32Float);
-  const auto black = image(kPostSide, kPostSide, uniform_rgba(kPostSide, kPostSide, {0, 0, 0, 1}));
-  const auto fog = image(kPostSide / 2, kPostSide / 2, uniform_rgba(kPostSide / 2, kPostSide / 2, {0, 0, 0, 1}));
+  const auto off_plane = image(kSide, kSide, raised, gpu::TextureFormat::R32Float);
+  const auto black = image(kSide, kSide, uniform_rgba(kSide, kSide, {0, 0, 0, 1}));
+  const auto fog = image(kSide / 2, kSide / 2, uniform_rgba(kSide / 2, kSide / 2, {0, 0, 0, 1}));
 
-  const auto reflected = pass("cine compose", r, {.a = &black, .b = &fog, .c = &depth}, kPostSide, kPostSide);
+  const auto reflected = pass("cine compose", r, {.a = &black, .b = &fog, .c = &depth}, kSide, kSide);
   std::size_t lit = 0;
   for (std::size_t i = 0; i < floor.size(); ++i) {
     if (floor[i] >= 5000.0f) {
@@ -117,20 +117,20 @@ TEST_F(CinePostPassTest, FloorReflectionsOnlyOnTheFloorPlaneAndOnlyTheEnvironmen
     }
   }
   EXPECT_GT(lit, floor.size() / 4) << "the floor reflects the sky";
-  const auto raised_result = pass("cine compose", r, {.a = &black, .b = &fog, .c = &off_plane}, kPostSide, kPostSide);
+  const auto raised_result = pass("cine compose", r, {.a = &black, .b = &fog, .c = &off_plane}, kSide, kSide);
   for (std::size_t i = 0; i < floor.size(); ++i) {
     EXPECT_EQ(raised_result[4 * i], 0.0f) << "pixels off the floor plane get no reflection, pixel " << i << " depth " << raised[i];
   }
 
   r.frame.flr[1] = 0.8f;
-  auto bright = uniform_rgba(kPostSide, kPostSide, {0, 0, 0, 1});
+  auto bright = uniform_rgba(kSide, kSide, {0, 0, 0, 1});
   for (std::size_t i = 0; i < floor.size(); ++i) {
     if (floor[i] < 5000.0f) continue;
     bright[4 * i] = bright[4 * i + 1] = bright[4 * i + 2] = 50.0f;
   }
-  const auto bright_sky = image(kPostSide, kPostSide, bright);
-  const auto rough = pass("cine compose", r, {.a = &black, .b = &fog, .c = &depth}, kPostSide, kPostSide);
-  const auto rough_bright = pass("cine compose", r, {.a = &bright_sky, .b = &fog, .c = &depth}, kPostSide, kPostSide);
+  const auto bright_sky = image(kSide, kSide, bright);
+  const auto rough = pass("cine compose", r, {.a = &black, .b = &fog, .c = &depth}, kSide, kSide);
+  const auto rough_bright = pass("cine compose", r, {.a = &bright_sky, .b = &fog, .c = &depth}, kSide, kSide);
   for (std::size_t i = 0; i < floor.size(); ++i) {
     if (floor[i] >= 5000.0f) continue;
     for (int k = 0; k < 3; ++k) {
@@ -151,21 +151,21 @@ class CineTaaTest : public CinePostPassTest {
 
   std::vector<float> run(const CineRecords& r) {
     std::vector<float> checker;
-    for (std::uint32_t y = 0; y < kPostSide; ++y) {
-      for (std::uint32_t x = 0; x < kPostSide; ++x) checker.insert(checker.end(), {current(x, y), current(x, y), current(x, y), 1});
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+      for (std::uint32_t x = 0; x < kSide; ++x) checker.insert(checker.end(), {current(x, y), current(x, y), current(x, y), 1});
     }
-    const auto cur = image(kPostSide, kPostSide, checker);
+    const auto cur = image(kSide, kSide, checker);
     const float h = history();
-    const auto past = image(kPostSide, kPostSide, uniform_rgba(kPostSide, kPostSide, {h, h, h, 1}));
+    const auto past = image(kSide, kSide, uniform_rgba(kSide, kSide, {h, h, h, 1}));
     const auto depth = floor_depth_image(r);
     checker_ = checker;
-    return pass("cine taa", r, {.a = &cur, .b = &past, .c = &depth}, kPostSide, kPostSide);
+    return pass("cine taa", r, {.a = &cur, .b = &past, .c = &depth}, kSide, kSide);
   }
   std::vector<float> checker_;
 };
 
 TEST_F(CineTaaTest, OffOrWithoutHistoryItPassesTheFrameThrough) {
-  CineRecords r = post_camera(kPostSide, kPostSide);
+  CineRecords r = post_camera(kSide, kSide);
   r.frame.pb[3] = 0.0f;
   r.frame.pc[3] = 1.0f;
   const auto off = run(r);
@@ -176,16 +176,16 @@ TEST_F(CineTaaTest, OffOrWithoutHistoryItPassesTheFrameThrough) {
 }
 
 TEST_F(CineTaaTest, AStaticCameraTakesATenthAndFastMotionAThirdOfTheFrame) {
-  CineRecords r = post_camera(kPostSide, kPostSide);
+  CineRecords r = post_camera(kSide, kSide);
   r.frame.pb[3] = 1.0f;
   r.frame.pc[3] = 1.0f;
   const auto still = run(r);
   const auto blended = [&](std::uint32_t x, std::uint32_t y, float alpha) {
     return (1.0f - alpha) * history() + alpha * current(x, y);
   };
-  for (std::uint32_t y = 1; y + 1 < kPostSide; ++y) {
-    for (std::uint32_t x = 1; x + 1 < kPostSide; ++x) {
-      EXPECT_NEAR(still[(y * kPostSide + x) * 4], blended(x, y, 0.1f), 2e-3f) << x << "," << y;
+  for (std::uint32_t y = 1; y + 1 < kSide; ++y) {
+    for (std::uint32_t x = 1; x + 1 < kSide; ++x) {
+      EXPECT_NEAR(still[(y * kSide + x) * 4], blended(x, y, 0.1f), 2e-3f) << x << "," << y;
     }
   }
   // The previous camera saw every point 24 pixels further right.
@@ -193,59 +193,59 @@ TEST_F(CineTaaTest, AStaticCameraTakesATenthAndFastMotionAThirdOfTheFrame) {
   shift.c[3][0] = 1.5f;
   r.frame.prev_vp = shift * r.frame.vp_nj;
   const auto moving = run(r);
-  for (std::uint32_t y = 1; y + 1 < kPostSide; ++y) {
+  for (std::uint32_t y = 1; y + 1 < kSide; ++y) {
     for (std::uint32_t x = 1; x < 7; ++x) {
-      EXPECT_NEAR(moving[(y * kPostSide + x) * 4], blended(x, y, 0.35f), 2e-3f) << x << "," << y;
+      EXPECT_NEAR(moving[(y * kSide + x) * 4], blended(x, y, 0.35f), 2e-3f) << x << "," << y;
     }
   }
 }
 
 TEST_F(CinePostPassTest, WithoutApertureOrMotionThePixelStays) {
-  CineRecords r = post_camera(kPostSide, kPostSide);
-  const auto scene = as_stored(varied(kPostSide, kPostSide));
-  const auto colour = image(kPostSide, kPostSide, scene);
+  CineRecords r = post_camera(kSide, kSide);
+  const auto scene = as_stored(varied(kSide, kSide));
+  const auto colour = image(kSide, kSide, scene);
   const auto depth = floor_depth_image(r);
-  auto dof_depth = make_target(kPostSide, kPostSide, gpu::TextureFormat::R16Float);
+  auto dof_depth = make_target(kSide, kSide, gpu::TextureFormat::R16Float);
   draw("cine dof seed", r, {.c = &depth}, dof_depth);
   const auto seeded = read_single(dof_depth);
-  const auto expected_depth = floor_depth(r, kPostSide, kPostSide, 6000.0f);
+  const auto expected_depth = floor_depth(r, kSide, kSide, 6000.0f);
   for (std::size_t i = 0; i < seeded.size(); ++i) {
     EXPECT_NEAR(seeded[i], std::min(expected_depth[i], 65504.0f), 2e-3f * expected_depth[i]) << i;
   }
   r.frame.pc = {1.0f, 0.0f, 4.0f, 0.0f};  // aperture 0
-  EXPECT_EQ(pass("cine dof", r, {.a = &colour, .b = &dof_depth}, kPostSide, kPostSide), scene);
-  EXPECT_EQ(pass("cine mblur", r, {.a = &colour, .c = &depth}, kPostSide, kPostSide), scene) << "the camera did not move";
+  EXPECT_EQ(pass("cine dof", r, {.a = &colour, .b = &dof_depth}, kSide, kSide), scene);
+  EXPECT_EQ(pass("cine mblur", r, {.a = &colour, .c = &depth}, kSide, kSide), scene) << "the camera did not move";
   auto behind = identity();
   behind.c[3][3] = -1.0f;
   behind.c[3][0] = 6.0f;
   r.frame.shut_vp = behind * r.frame.vp_nj;
-  EXPECT_EQ(pass("cine mblur", r, {.a = &colour, .c = &depth}, kPostSide, kPostSide), scene) << "the earlier camera behind";
+  EXPECT_EQ(pass("cine mblur", r, {.a = &colour, .c = &depth}, kSide, kSide), scene) << "the earlier camera behind";
   r.frame.pc[1] = 3.0f;
-  EXPECT_NE(pass("cine dof", r, {.a = &colour, .b = &dof_depth}, kPostSide, kPostSide), scene) << "an open aperture blurs";
+  EXPECT_NE(pass("cine dof", r, {.a = &colour, .b = &dof_depth}, kSide, kSide), scene) << "an open aperture blurs";
 }
 
 TEST_F(CinePostPassTest, ToneMapKeepsBlackAndFullWhiteExact) {
-  CineRecords r = post_camera(kPostSide, kPostSide);
+  CineRecords r = post_camera(kSide, kSide);
   r.frame.pb = {1.2f, 0.0f, 1.0f, 0.0f};
   r.frame.pa = {1.0f, 0.0f, 0.3f, 0.5f};  // bloom, vignette and grain on
   r.frame.jit[2] = 5.0f;
-  const auto black = image(kPostSide, kPostSide, uniform_rgba(kPostSide, kPostSide, {0, 0, 0, 1}));
-  const auto white = image(kPostSide, kPostSide, uniform_rgba(kPostSide, kPostSide, {5000, 5000, 5000, 1}));
-  const auto bloom = image(kPostSide / 2, kPostSide / 2, uniform_rgba(kPostSide / 2, kPostSide / 2, {0, 0, 0, 1}));
-  const auto zero = uniform_rgba(kPostSide, kPostSide, {0, 0, 0, 1});
+  const auto black = image(kSide, kSide, uniform_rgba(kSide, kSide, {0, 0, 0, 1}));
+  const auto white = image(kSide, kSide, uniform_rgba(kSide, kSide, {5000, 5000, 5000, 1}));
+  const auto bloom = image(kSide / 2, kSide / 2, uniform_rgba(kSide / 2, kSide / 2, {0, 0, 0, 1}));
+  const auto zero = uniform_rgba(kSide, kSide, {0, 0, 0, 1});
   for (const float curve : {0.0f, 1.0f}) {
     r.frame.pb[2] = curve;
-    EXPECT_EQ(pass("cine tonemap", r, {.a = &black, .b = &bloom}, kPostSide, kPostSide), zero) << "curve " << curve;
+    EXPECT_EQ(pass("cine tonemap", r, {.a = &black, .b = &bloom}, kSide, kSide), zero) << "curve " << curve;
   }
   r.frame.pb[2] = 1.0f;
   r.frame.pa[2] = 0.0f;
-  EXPECT_EQ(pass("cine tonemap", r, {.a = &white, .b = &bloom}, kPostSide, kPostSide), uniform_rgba(kPostSide, kPostSide, {1, 1, 1, 1}));
+  EXPECT_EQ(pass("cine tonemap", r, {.a = &white, .b = &bloom}, kSide, kSide), uniform_rgba(kSide, kSide, {1, 1, 1, 1}));
 }
 
 TEST_F(CinePostPassTest, ThePrefilterCapsTheBrightestChannel) {
-  CineRecords r = post_camera(kPostSide, kPostSide);
-  const auto bright = image(kPostSide, kPostSide, uniform_rgba(kPostSide, kPostSide, {2000, 500, 1, 1}));
-  const auto level = pass("cine prefilter", r, {.a = &bright}, kPostSide / 2, kPostSide / 2);
+  CineRecords r = post_camera(kSide, kSide);
+  const auto bright = image(kSide, kSide, uniform_rgba(kSide, kSide, {2000, 500, 1, 1}));
+  const auto level = pass("cine prefilter", r, {.a = &bright}, kSide / 2, kSide / 2);
   for (std::size_t i = 0; i < level.size(); i += 4) {
     EXPECT_LE(std::max({level[i], level[i + 1], level[i + 2]}), 40.0f) << i / 4;
     EXPECT_GT(level[i], 39.0f) << i / 4;
@@ -377,7 +377,8 @@ TEST_F(CinePostChainTest, TheFogOfOneShadowedSpotLight) {
   const auto fog = read_image(view.targets->fog.view, kPostWidth / 2, kPostHeight / 2);
   std::vector<float> light;
   for (std::size_t i = 0; i < fog.size(); i += 4) light.insert(light.end(), {fog[i], fog[i + 1], fog[i + 2], 1.0f});
-  EXPECT_TRUE(test_support::matches_golden("cine-post-fog", kPostWidth / 2, kPostHeight / 2, encoded(light), {.levels = 2, .share = 0.0}));
+  EXPECT_TRUE(test_support::matches_golden("cine-post-fog", kPostWidth / 2, kPostHeight / 2, encoded(light),
+                                           {.levels = 2, .share = 0.0}));
 }
 
 TEST_F(CinePostChainTest, TheWholeChainPassByPass) {
@@ -388,7 +389,8 @@ TEST_F(CinePostChainTest, TheWholeChainPassByPass) {
   chain(encoder, view, view_of(ldr));
   submit_and_wait(encoder);
   const auto out = read_half(ldr);
-  EXPECT_TRUE(test_support::matches_golden("cine-post-chain", kPostWidth, kPostHeight, encoded(out), {.levels = 2, .share = 0.0}));
+  EXPECT_TRUE(test_support::matches_golden("cine-post-chain", kPostWidth, kPostHeight, encoded(out),
+                                           {.levels = 2, .share = 0.0}));
 }
 
 TEST_F(CinePostChainTest, AStageFrameAtRenderScaleTwo) {

@@ -16,7 +16,7 @@ namespace {
 namespace vis = render::visuals;
 using enum gpu::BufferUsageBit;
 
-constexpr std::uint32_t kSide = 16;
+constexpr std::uint32_t kParticleSide = 16;
 constexpr float kNear = 0.1f, kFar = 100.0f;
 constexpr float kTau = 6.2831853f;
 
@@ -69,7 +69,7 @@ vis::Emit emitter(std::uint32_t mode, std::uint32_t count, std::uint32_t first, 
 vis::Emit point_at(float px, float py, float z, std::uint32_t count, std::uint32_t first, std::array<float, 3> colour) {
   vis::Emit e = emitter(6, count, first, colour);
   e.p[3] = 0.0f;
-  const float ndc_x = px / kSide * 2.0f - 1.0f, ndc_y = 1.0f - 2.0f * py / kSide;
+  const float ndc_x = px / kParticleSide * 2.0f - 1.0f, ndc_y = 1.0f - 2.0f * py / kParticleSide;
   e.m = translation(ndc_x * z, ndc_y * z, z);
   return e;
 }
@@ -84,7 +84,7 @@ CineRecords records_with(std::vector<vis::Emit> emits) {
   vp.c[1] = {0, 1, 0, 0};
   vp.c[2] = {0, 0, 0, 1};
   r.frame.vp = vp;
-  r.frame.res = {kSide, kSide, 1.0f / kSide, 1.0f / kSide};
+  r.frame.res = {kParticleSide, kParticleSide, 1.0f / kParticleSide, 1.0f / kParticleSide};
   r.frame.cam = {kNear, kFar, 1.0f, 1.0f};
   r.frame.eye = {0, 0, 0, 1.0f};
   r.frame.cnt[3] = static_cast<float>(count);
@@ -106,9 +106,9 @@ class ParticleProgramTest : public CinePostTest {
   };
   Group particles(std::vector<std::array<float, 4>> pool = {{0, 0, 0, 0}}) {
     Group g;
-    const std::vector<std::byte> zeros(4 * kSide * kSide);
+    const std::vector<std::byte> zeros(4 * kParticleSide * kParticleSide);
     for (gpu::Buffer& b : g.accum) b = buffer_of(zeros, Storage | CopySrc);
-    g.depth = make_target(kSide, kSide, gpu::TextureFormat::Depth32Float);
+    g.depth = make_target(kParticleSide, kParticleSide, gpu::TextureFormat::Depth32Float);
     g.pool = buffer_of(std::as_bytes(std::span(pool)), Storage);
     const gpu::TextureView depth = view_of(g.depth);
     g.group = must(device_.create_bind_group({"cine particles",
@@ -125,16 +125,18 @@ class ParticleProgramTest : public CinePostTest {
   struct Picture {
     std::vector<float> light;  // RGBA
     std::vector<float> depth;  // linear depth
-    float at(std::uint32_t x, std::uint32_t y, std::size_t c = 1) const { return light[(y * kSide + x) * 4 + c]; }
-    float depth_at(std::uint32_t x, std::uint32_t y) const { return depth[y * kSide + x]; }
+    float at(std::uint32_t x, std::uint32_t y, std::size_t c = 1) const {
+      return light[(y * kParticleSide + x) * 4 + c];
+    }
+    float depth_at(std::uint32_t x, std::uint32_t y) const { return depth[y * kParticleSide + x]; }
   };
 
   // Clears the scene depth to `scene_depth`, splats `particles` (none: no
   // splat) and resolves onto a black image.
   Picture frame(const CineRecords& records, Group& g, float scene_depth, std::uint32_t particles) {
     const BoundRecords bound = bind(records);
-    const gpu::Texture hdr = make_target(kSide, kSide);
-    const gpu::Texture linear = make_target(kSide, kSide, gpu::TextureFormat::R32Float);
+    const gpu::Texture hdr = make_target(kParticleSide, kParticleSide);
+    const gpu::Texture linear = make_target(kParticleSide, kParticleSide, gpu::TextureFormat::R32Float);
     const gpu::TextureView hdr_view = view_of(hdr), linear_view = view_of(linear), depth_view = view_of(g.depth);
     auto encoder = device_.create_command_encoder();
     {
