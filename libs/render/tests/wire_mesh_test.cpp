@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "render/wire_mesh.hpp"
+#include "small_values.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -18,7 +19,7 @@ namespace wire = render::wire;
 using wire::WireInst;
 using wire::WireKind;
 
-constexpr std::size_t kRingsAndSparks = 192 + 96;
+using render_test::kRingsAndSparks;
 
 fs::path fixture(const char* name) { return fs::path(std::getenv("ZZ_TEST_DATA")) / "wire" / name; }
 
