@@ -328,7 +328,6 @@ Expected vortex(const vis::Emit& e, std::uint32_t j, float t) {
           rr / std::max(radius, 0.1f)};
 }
 
-
 Expected warp(const vis::Emit& e, std::uint32_t j, float t) {
   const std::uint32_t seed = seed_of(e, j);
   const float radius = e.p[3], speed = e.k[0];

@@ -23,7 +23,6 @@ using Float3 = std::array<float, 3>;
 
 constexpr std::uint32_t kSize = 32;
 
-
 std::uint32_t pcg(std::uint32_t v) {
   std::uint32_t s = v * 747796405u + 2891336453u;
   std::uint32_t w = ((s >> ((s >> 28u) + 4u)) ^ s) * 277803737u;
