@@ -12,8 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/read_capped.hpp"
 #include "base/text.hpp"
 #include "core/gpu_open.hpp"
+#include "render/renderer.hpp"
 #include "renderer/bench.hpp"
 #include "renderer/replies.hpp"
 #include "renderer/stage_engine.hpp"
@@ -54,15 +56,14 @@ std::expected<void, std::string> write_all(File file, const std::filesystem::pat
   return {};
 }
 
+// The lines file is read whole: hundreds of the longest message lines.
+constexpr std::uint64_t kLinesFileCap = 64ull << 20;
+
 std::expected<std::string, std::string> read_lines_file(const std::string& path) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return std::unexpected(system_error(path));
-  std::string text;
-  char buffer[8192];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, got);
-  if (std::ferror(file.get())) return std::unexpected(system_error(path));
-  if (!base::is_valid_utf8(text)) return std::unexpected(fmt::format("{}: stream did not contain valid UTF-8", path));
-  return text;
+  auto text = base::read_capped(path, kLinesFileCap);
+  if (!text) return std::unexpected(text.error().about(path));
+  if (!base::is_valid_utf8(*text)) return std::unexpected(fmt::format("{}: stream did not contain valid UTF-8", path));
+  return std::move(*text);
 }
 
 void reply_errors(StageEngine& engine) {
@@ -211,7 +212,8 @@ float headless_frame_time(std::uint64_t frames, std::uint64_t index, float secon
   return std::max(0.0f, back * -0.016666668f + seconds);
 }
 
-std::expected<void, std::string> run_headless(const Headless& run, const gpu::InstanceDescriptor& instance) {
+std::expected<void, std::string> run_headless(const Headless& run, const gpu::InstanceDescriptor& instance,
+                                              std::shared_ptr<base::Clock> clock) {
   // With an output path ending in ".csv" the picture would replace the table.
   if (run.bench && csv_path(run.out) == std::filesystem::path(run.out))
     return std::unexpected(fmt::format("{}: the picture would overwrite the bench table", run.out));
@@ -235,7 +237,10 @@ std::expected<void, std::string> run_headless(const Headless& run, const gpu::In
   auto view = target->create_view();
   if (!view) return std::unexpected(fmt::format("stage headless: {}", view.error().message));
 
-  auto engine = StageEngine::create(*gpu, kHeadlessWidth, kHeadlessHeight, gpu::TextureFormat::Rgba8Unorm, true);
+  auto renderer = render::Renderer::create(*gpu, kHeadlessWidth, kHeadlessHeight, {.clock = std::move(clock)});
+  if (!renderer) return std::unexpected(fmt::format("renderer: {}", renderer.error()));
+  auto engine = StageEngine::create(*gpu, kHeadlessWidth, kHeadlessHeight, gpu::TextureFormat::Rgba8Unorm, true,
+                                    std::move(*renderer));
   if (!engine) return std::unexpected(engine.error());
   engine->prewarm_nickname(*gpu);
 

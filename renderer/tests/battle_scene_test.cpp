@@ -11,6 +11,7 @@
 
 #include "stage_gpu.hpp"
 #include "stage_overlay/png.hpp"
+#include "test_support/hang_wait.hpp"
 
 namespace renderer::battle3d {
 namespace {
@@ -363,7 +364,10 @@ TEST_F(BattleSceneTest, ASheetJobOffTheFrameArrivesInALaterFrame) {
   auto frames = scene();
   render(*frames, view, 32, 18, layout, battle, false);
   EXPECT_DOUBLE_EQ(frames->big_gift_start_ms(), static_cast<double>(kNow) - 2000);
-  for (int frame = 0; frame < 2000 && !frames->quads()[kFirstBurstSlot].key; ++frame) {
+  // The job runs on a thread of its own: frames go on until it arrives, for
+  // as long as it takes on a loaded machine.
+  for (const auto until = std::chrono::steady_clock::now() + test_support::kHangWait;
+       !frames->quads()[kFirstBurstSlot].key && std::chrono::steady_clock::now() < until;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     render(*frames, view, 32, 18, layout, battle, false);
   }

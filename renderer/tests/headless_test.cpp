@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <optional>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "base/clock.hpp"
 #include "base/log.hpp"
 #include "battle_lines.hpp"
 #include "character/testing/cast_files.hpp"
@@ -74,9 +77,9 @@ class HeadlessTest : public StageGpuTest {
     return path.string();
   }
 
-  Outcome run(const Headless& headless) {
+  Outcome run(const Headless& headless, std::shared_ptr<base::Clock> clock = base::system_clock()) {
     ::testing::internal::CaptureStdout();
-    Outcome outcome{run_headless(headless, gpu::testing::validating_instance()), {}};
+    Outcome outcome{run_headless(headless, gpu::testing::validating_instance(), std::move(clock)), {}};
     std::istringstream printed(::testing::internal::GetCapturedStdout());
     for (std::string line; std::getline(printed, line);) outcome.out.push_back(line);
     return outcome;
@@ -572,13 +575,38 @@ std::size_t blue_pixels(const stage_overlay::png::Rgba& picture) {
   return n;
 }
 
+// The system's clock whose every reading is a twentieth of a second past the
+// one before: a run of forty frames spans several looks of the stage's file
+// watch, each some frames of real drawing after the last. Sleeps and waits
+// take the system's time.
+class SteppingClock final : public base::Clock {
+ public:
+  Instant now() override {
+    std::lock_guard lock(mutex_);
+    return at_ += kSlice;
+  }
+  std::chrono::system_clock::time_point wall() override { return system_->wall(); }
+  bool sleep_until(Instant, std::stop_token stop) override { return system_->sleep_for(kSlice, std::move(stop)); }
+  bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable_any& changed,
+                  std::optional<Instant> until, std::stop_token stop, const std::function<bool()>& done) override {
+    const auto slice = until ? std::optional(system_->now() + kSlice) : std::nullopt;
+    return system_->wait_until(lock, changed, slice, std::move(stop), done);
+  }
+
+ private:
+  static constexpr Duration kSlice = std::chrono::milliseconds(50);
+  std::shared_ptr<base::Clock> system_ = base::system_clock();
+  std::mutex mutex_;
+  Instant at_ = system_->now();
+};
+
 // An operator's director file, written again and again from a thread of its
 // own until it goes: a write made before the scene's watch began counts as
 // already there and is not read, and the watch (made when the world is
-// prewarmed) looks at most every quarter second while the frames run ahead of
-// the GPU, so a run of it must be long enough for its frames to span several
-// looks. Each write is made aside and moved into place, as an editor saves: a
-// look never finds half a file.
+// prewarmed) looks at most every quarter second of the run's clock, so a run
+// of it steps a `SteppingClock` for its frames to span several looks however
+// fast the machine draws them. Each write is made aside and moved into place,
+// as an editor saves: a look never finds half a file.
 class DirectorFile {
  public:
   DirectorFile(fs::path path, std::string text) : path_(std::move(path)), text_(std::move(text)) {
@@ -628,7 +656,8 @@ TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLa
   {
     const DirectorFile command(world / ".engine-cmd" / "director.cmd", "wpal 0\n");
     // Forty frames, every one at 0 s: the pinned set shows from its first frame, without a fade.
-    outcome = run(Headless{(dir_ / "out.png").string(), lines_file(lines + "\n"), 40, 0.0f, false});
+    outcome = run(Headless{(dir_ / "out.png").string(), lines_file(lines + "\n"), 40, 0.0f, false},
+                  std::make_shared<SteppingClock>());
   }
   base::remove_log_sink(sink);
 
@@ -694,7 +723,8 @@ TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderTheDi
     {
       std::optional<DirectorFile> director;
       if (r.command) director.emplace(command, std::string(r.command) + "\n");
-      outcome = run(Headless{(dir_ / "out.png").string(), lines, r.frames, r.seconds, false});
+      outcome = run(Headless{(dir_ / "out.png").string(), lines, r.frames, r.seconds, false},
+                    std::make_shared<SteppingClock>());
     }
     std::string log = test_support::captured_log();
     if (r.command) {

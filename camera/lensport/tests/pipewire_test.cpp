@@ -15,6 +15,7 @@
 #include "lensport/testing/pipewire_consumer.hpp"
 #include "lensport/testing/pipewire_daemon.hpp"
 #include "test_support.hpp"
+#include "test_support/hang_wait.hpp"
 #include "test_support/log_lines.hpp"
 #include "vcam_core/nv12.hpp"
 
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kNode = "Zarnell Zovuzo";
 constexpr StreamFormat kPortrait{1080, 1920, PixelKind::bgrx};
-constexpr auto kWait = 20s;
+constexpr auto kWait = test_support::kHangWait;
 
 // The bytes a consumer of `format` must read for the BGRA picture `served`:
 // letterboxed to its size, then packed BGRx or converted to NV12.
@@ -58,6 +59,16 @@ bool centre_is_teal(const ConsumedFrame& frame) {
   return is_teal(frame, static_cast<std::size_t>((frame.format.height / 2 * frame.format.width + frame.format.width / 2) * 4));
 }
 
+// Pushes a frame of `colour`; false only when the camera lent the writer no
+// surface for as long as a hang. (push_colour alone gives up after a second,
+// which a loaded machine can spend between two lends.)
+bool push_queued(camcore::SinkWriter& sink, Colour colour,
+                 std::initializer_list<camcore::SourceReader*> drainFirst = {}) {
+  for (const auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;)
+    if (push_colour(sink, 1080, 1920, colour, drainFirst)) return true;
+  return false;
+}
+
 // Pushes teal frames, as a live source keeps sending, until `watcher` reads
 // one that passes `wanted`. One frame alone may come while every buffer of
 // the node is out with its consumers: a live camera drops it, and the card
@@ -66,7 +77,7 @@ bool teal_reaches(camcore::SinkWriter& sink, PipewireConsumer& watcher,
                   const std::function<bool(const ConsumedFrame&)>& wanted,
                   std::initializer_list<camcore::SourceReader*> drainFirst = {}) {
   for (const auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
-    if (!push_colour(sink, 1080, 1920, kTeal, drainFirst)) return false;
+    if (!push_queued(sink, kTeal, drainFirst)) return false;
     if (watcher.next_frame(100ms, wanted)) return true;
   }
   return false;
@@ -278,7 +289,7 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
   auto socketReader = reader();
   auto sink = writer();
   for (int i = 0; i < 10; ++i) {
-    ASSERT_TRUE(push_colour(sink, 1080, 1920, i % 2 ? kTeal : kBlack, {&socketReader}));
+    ASSERT_TRUE(push_queued(sink, i % 2 ? kTeal : kBlack, {&socketReader}));
     ASSERT_TRUE(wait_for_colour(socketReader, i % 2 ? kTeal : kBlack, kWait)) << "the socket reader stalled at " << i;
   }
   // A frame that comes while the hung consumer's cycle has only just begun
@@ -306,7 +317,7 @@ TEST_F(PipewireTwoConsumersTest, AHoardingConsumerHoldsUpNobody) {
   expect_second_reads_every_frame(60);
   auto socketReader = reader();
   auto sink = writer();
-  ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&socketReader}));
+  ASSERT_TRUE(push_queued(sink, kTeal, {&socketReader}));
   EXPECT_TRUE(wait_for_colour(socketReader, kTeal, kWait)) << "the socket reader stalled";
   EXPECT_TRUE(teal_reaches(sink, *second_, top_row_is_teal)) << "a live frame never reached the other consumer";
 
@@ -326,12 +337,12 @@ TEST_F(PipewireTwoConsumersTest, AFrameHeldByAConsumerIsNeverWrittenOver) {
   second_->set_holding(true);
   auto sink = writer();
   // Frames of two colours in turn, so that a frame written over shows.
-  int pushed = 0;
+  int sent = 0;
   const auto push_frames = [&](std::uint64_t count) {
     const auto frames = second_->frames() + count;
     for (const auto until = std::chrono::steady_clock::now() + kWait; second_->frames() < frames;) {
       ASSERT_LT(std::chrono::steady_clock::now(), until) << "the holding consumer stopped reading";
-      ASSERT_TRUE(push_colour(sink, 1080, 1920, pushed++ % 2 ? kTeal : kBlack)) << "the camera took no frame";
+      ASSERT_TRUE(push_queued(sink, sent++ % 2 ? kTeal : kBlack)) << "the camera took no frame";
     }
   };
   ASSERT_NO_FATAL_FAILURE(push_frames(30));

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "creation.hpp"
-#include "render/file_bytes.hpp"
+#include "render/character_files.hpp"
 #include "render/dancers.hpp"
 #include "render/text/text_modules.hpp"
 
@@ -85,10 +85,8 @@ std::expected<Dancers, std::string> Dancers::load(const gpu::Device& device, Par
                                                   std::span<const fs::path> heroes) {
   std::vector<character::format::CharacterModel> characters;
   for (const fs::path& hero : heroes) {
-    const auto bytes = detail::read_bytes(hero);
-    if (!bytes) return std::unexpected(bytes.error());
-    auto model = character::format::read(*bytes);
-    if (!model) return std::unexpected(fmt::format("{}: {}", hero.string(), model.error().display()));
+    auto model = character_files::read_character(hero);
+    if (!model) return std::unexpected(std::move(model.error()));
     characters.push_back(*std::move(model));
   }
   auto dancers = create(device, particles, characters);

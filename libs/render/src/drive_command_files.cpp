@@ -3,22 +3,20 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 #include <utility>
 
+#include "base/read_capped.hpp"
 #include "base/text.hpp"
 
 namespace render::visuals::drive {
 namespace {
 
 std::optional<std::string> read_utf8(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !base::is_valid_utf8(text)) return std::nullopt;
-  return text;
+  auto text = base::read_capped(path, kCommandFileCap);
+  if (!text || !base::is_valid_utf8(*text)) return std::nullopt;
+  return std::move(*text);
 }
 
 std::optional<float> number(std::string_view word) {

@@ -5,9 +5,10 @@
 #include <fmt/format.h>
 #include <system_error>
 
-#include "base/files.hpp"
 #include "base/log.hpp"
+#include "base/read_capped.hpp"
 #include "base/text.hpp"
+#include "render/file_bytes.hpp"
 #include "render/model_key.hpp"
 #include "render/preload.hpp"
 #include "render/renderer_core.hpp"
@@ -81,9 +82,12 @@ CollectedPieces collect_element_pieces(const fs::path& dir, const core::elements
             fmt::format("{}: elements.manifests {}: leads outside the scene folder, skipped", *label, entry));
       continue;
     }
-    const auto text = base::read_file(path);
+    const auto text = base::read_capped(path, kManifestFileCap);
     if (!text) {
-      if (label) base::log_error(fmt::format("{}: {} not found, skipped", *label, path.string()));
+      if (label && text.error().too_large)
+        base::log_error(fmt::format("{}: {}, skipped", *label, text.error().about(path)));
+      else if (label)
+        base::log_error(fmt::format("{}: {} not found, skipped", *label, path.string()));
       continue;
     }
     auto manifest = visuals::elements::read_elements_manifest(*text, record.eyes);

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "base/read_capped.hpp"
 #include "gltf_images.hpp"
 #include "gltf_validate.hpp"
 
@@ -46,17 +46,21 @@ bool exists(const std::string& file, void*) {
 
 std::string expand(const std::string& file, void*) { return file; }
 
+// A model file, and every buffer and picture file it names, is read whole.
+constexpr std::uint64_t kModelFileCap = 256ull << 20;
+
 bool read_whole(std::vector<unsigned char>* out, std::string* error, const std::string& file, void* confinement) {
   if (!inside(file, *static_cast<Confinement*>(confinement))) {
     if (error != nullptr) *error += "refused a file outside the model's folder: " + file + "\n";
     return false;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error != nullptr) *error += "cannot open " + file + "\n";
+  auto bytes = base::read_capped<std::vector<unsigned char>>(file, kModelFileCap);
+  if (!bytes) {
+    // The loader puts the file's name before the reason.
+    if (error != nullptr) *error += (bytes.error().too_large ? bytes.error().reason : "cannot open " + file) + "\n";
     return false;
   }
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  *out = std::move(*bytes);
   return true;
 }
 

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
+#include "base/read_capped.hpp"
 #include "render/intro/morph.hpp"
 #include "render/model_meshes.hpp"
 
@@ -18,6 +15,9 @@ namespace {
 constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t kIndexMix = 0xD1B54A32D192ED03ull;
 constexpr std::size_t kBinaryRecord = 6 * sizeof(float);
+// A points file is read whole: about 700,000 binary records, or a JSON list
+// of a few hundred thousand points; the callers ask for some thousands.
+constexpr std::uint64_t kPointsFileCap = 16ull << 20;
 
 // A value in [0, 1) of 24 bits from the key `x`.
 float sample_value(std::uint64_t x) {
@@ -31,15 +31,6 @@ bool extension_is(const std::filesystem::path& path, std::string_view want) {
          std::ranges::equal(std::string_view(ext).substr(1), want, [](char a, char b) {
            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
          });
-}
-
-std::expected<std::string, std::string> read_whole(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  return std::move(bytes).str();
 }
 
 float little_endian_float(const char* at) {
@@ -78,8 +69,8 @@ std::expected<PointList, std::string> model_points(const std::filesystem::path& 
 
 std::expected<PointList, std::string> points_of(const std::filesystem::path& path, std::size_t count) {
   if (extension_is(path, "gltf") || extension_is(path, "glb")) return model_points(path, count);
-  auto bytes = read_whole(path);
-  if (!bytes) return std::unexpected(bytes.error());
+  auto bytes = base::read_capped(path, kPointsFileCap);
+  if (!bytes) return std::unexpected(bytes.error().about(path));
   if (extension_is(path, "bin")) return binary_points(*bytes);
   auto points = morph::read_points(*bytes);
   if (!points) return std::unexpected(fmt::format("{}: {}", path.string(), points.error()));

@@ -10,8 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "base/files.hpp"
+#include "base/read_capped.hpp"
 #include "core/splitmix.hpp"
+#include "render/file_bytes.hpp"
 #include "render/frame/math.hpp"
 #include "render/model_meshes.hpp"
 #include "stamped_lru.hpp"
@@ -61,7 +62,8 @@ std::expected<std::shared_ptr<const Surface>, std::string> build_surface(const s
                                                                            frame::math::vec3(t.position[2]) - a));
     surface->running_area.push_back(surface->total_area);
   }
-  if (const auto text = base::read_file(path.string() + ".face.json")) surface->rig = read_face_rig(*text);
+  if (const auto text = base::read_capped(path.string() + ".face.json", kManifestFileCap))
+    surface->rig = read_face_rig(*text);
   return surface;
 }
 

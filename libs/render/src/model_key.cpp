@@ -1,15 +1,13 @@
 #include "render/model_key.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
+#include "base/read_capped.hpp"
 #include "base/text.hpp"
+#include "render/file_bytes.hpp"
 #include "render/stays_inside.hpp"
 
 namespace render {
@@ -81,11 +79,9 @@ std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
   if (!stays_inside(dir, path)) {
     return std::unexpected(fmt::format("gear.manifest {}: leads outside the scene folder", gear.manifest));
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto manifest = read_gear_pieces(text.str());
+  const auto text = base::read_capped(path, kManifestFileCap);
+  if (!text) return std::unexpected(text.error().about(path));
+  auto manifest = read_gear_pieces(*text);
   if (!manifest) return std::unexpected(manifest.error());
   std::vector<ManifestPiece> selected;
   if (gear.pieces.empty()) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "base/read_capped.hpp"
 #include "render/file_bytes.hpp"
 
 namespace render::visuals {
@@ -24,14 +25,8 @@ std::expected<void, std::string> write_uniform(const gpu::Queue& queue, const gp
 
 std::expected<ibl::EnvTexture, std::string> load_environment(const gpu::Device& device, const gpu::Queue& queue,
                                                              const std::string& path, const FileFacts& facts) {
-  if (facts.size > kEnvironmentFileCap) {
-    return std::unexpected(fmt::format("{}: larger than {} bytes", path, kEnvironmentFileCap));
-  }
-  auto bytes = read_capped(path, kEnvironmentFileCap);
-  if (!bytes) return std::unexpected(fmt::format("{}: {}", path, bytes.error()));
-  if (bytes->size() > kEnvironmentFileCap) {
-    return std::unexpected(fmt::format("{}: larger than {} bytes", path, kEnvironmentFileCap));
-  }
+  auto bytes = base::read_capped(path, kEnvironmentFileCap);
+  if (!bytes) return std::unexpected(bytes.error().about(path));
   auto bake = ibl::parse_hdr_environment(*bytes);
   if (!bake) return std::unexpected(fmt::format("{}: {}", path, bake.error()));
   *bytes = {};

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "character/dance/pack.hpp"
-#include "render/file_bytes.hpp"
+#include "render/character_files.hpp"
 #include "render/dancers.hpp"
 
 namespace render::visuals::dancers {
@@ -54,10 +53,8 @@ std::uint32_t StageDance::seed(std::size_t dancer) {
 
 std::expected<StageDance, std::string> StageDance::load(const fs::path& pack, const Dancers& cast,
                                                         std::span<const Place> places) {
-  const auto bytes = detail::read_bytes(pack);
-  if (!bytes) return std::unexpected(bytes.error());
-  auto library = character::dance::pack::read(*bytes);
-  if (!library) return std::unexpected(fmt::format("{}: {}", pack.string(), library.error()));
+  auto library = character_files::read_dance_pack(pack);
+  if (!library) return std::unexpected(std::move(library.error()));
   StageDance out;
   out.library = *std::move(library);
   for (const CastSlot& slot : cast.slots) {

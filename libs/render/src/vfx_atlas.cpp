@@ -9,16 +9,18 @@
 #include <system_error>
 #include <utility>
 
+#include "base/read_capped.hpp"
 #include "render/cine_resources.hpp"
-#include "render/file_bytes.hpp"
 #include "render/vfx/frame_folders.hpp"
 
 namespace render::visuals::vfx {
 
 namespace {
 
-// Picture files are read whole; their pixels are what the size checks cap.
-constexpr std::uint64_t kWholeFile = std::numeric_limits<std::uint64_t>::max() - 1;
+// Picture files are read whole, and their pixels are what the size checks
+// cap; a file above this holds more than the largest texture (8192 x 8192
+// RGBA) would uncompressed.
+constexpr std::uint64_t kPictureFileCap = 256ull << 20;
 
 std::optional<picture_decode::Kind> kind_by_extension(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
@@ -138,8 +140,8 @@ std::expected<void, std::string> fold_motion(AtlasPixels& atlas, const std::file
 
 std::expected<picture_decode::Rgba, std::string> load_rgba_frame(const std::filesystem::path& path,
                                                                  const picture_decode::SizeCheck& check) {
-  auto bytes = read_capped(path, kWholeFile);
-  if (!bytes) return std::unexpected(fmt::format("vfx {}: {}", path.string(), bytes.error()));
+  auto bytes = base::read_capped(path, kPictureFileCap);
+  if (!bytes) return std::unexpected(fmt::format("vfx {}: {}", path.string(), bytes.error().reason));
   const std::span data(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
   const auto kind = kind_by_extension(path);
   auto decoded = kind ? picture_decode::decode(data, *kind, check) : picture_decode::decode(data, check);

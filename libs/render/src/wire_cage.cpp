@@ -1,16 +1,13 @@
 #include "render/wire_cage.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <fmt/format.h>
 
+#include "base/read_capped.hpp"
 #include "base/text.hpp"
 #include "render/wire_points.hpp"
 #include "render/wire_remap.hpp"
@@ -19,6 +16,10 @@ namespace render::wire {
 namespace {
 
 using frame::math::Vec3;
+
+// An OBJ cage is read whole: a few hundred thousand vertices and faces, far
+// more than a wire cage of a face or a model is drawn with.
+constexpr std::uint64_t kCageFileCap = 16ull << 20;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -95,15 +96,6 @@ std::expected<std::vector<std::uint32_t>, std::string> face_of(std::span<const s
   return polygon;
 }
 
-std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(errno)));
-  return text.str();
-}
-
 }  // namespace
 
 std::expected<Cage, std::string> read_obj_cage(std::string_view text) {
@@ -162,8 +154,8 @@ std::expected<Cage, std::string> load_wire_cage(const std::filesystem::path& pat
     if (!mesh) return std::unexpected(mesh.error());
     return cage_of_mesh(*mesh);
   }
-  auto text = read_text(path);
-  if (!text) return std::unexpected(text.error());
+  auto text = base::read_capped(path, kCageFileCap);
+  if (!text) return std::unexpected(text.error().about(path));
   auto cage = read_obj_cage(*text);
   if (!cage) return std::unexpected(fmt::format("{}: {}", path.string(), cage.error()));
   return cage;

@@ -31,6 +31,7 @@
 #include "render_gpu_fixture.hpp"
 #include "small_values.hpp"
 #include "test_support/png_file.hpp"
+#include "test_support/sparse_file.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace render_test {
@@ -216,14 +217,6 @@ TEST_F(SceneVisualsTest, ElementTexturesAreCachedAndCheckedOnTheirHeader) {
             (dir_.path() / "none.png").string() + ": No such file or directory");
 }
 
-// A file of `size` bytes holding no data.
-void sparse_file(const fs::path& path, std::uint64_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-  ::close(fd);
-}
-
 TEST_F(SceneVisualsTest, TheEnvironmentFileIsCappedAndKeptWhileUnchanged) {
   auto resources = render::CineResources::create(device_);
   ASSERT_TRUE(resources) << resources.error();
@@ -232,11 +225,11 @@ TEST_F(SceneVisualsTest, TheEnvironmentFileIsCappedAndKeptWhileUnchanged) {
     return vis::set_scene_environment(cache, device_, queue_, resources->environment, environment, dir_.path());
   };
   const core::visuals::Environment at_cap{.hdri = "cap.hdr"};
-  sparse_file(dir_.path() / "cap.hdr", vis::kEnvironmentFileCap);
+  test_support::write_sparse(dir_.path() / "cap.hdr", "", vis::kEnvironmentFileCap);
   auto read = set(&at_cap);
   ASSERT_FALSE(read);
   EXPECT_TRUE(read.error().starts_with((dir_.path() / "cap.hdr").string() + ": hdr: ")) << read.error();
-  sparse_file(dir_.path() / "cap.hdr", vis::kEnvironmentFileCap + 1);
+  test_support::write_sparse(dir_.path() / "cap.hdr", "", vis::kEnvironmentFileCap + 1);
   EXPECT_EQ(set(&at_cap).error(), (dir_.path() / "cap.hdr").string() + ": larger than 536870912 bytes");
 
   const fs::path hdr = dir_.path() / "sky.hdr";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/read_capped.hpp"
 #include "error_at.hpp"
 #include "picture_decode/picture.hpp"
 #include "picture_decode/png.hpp"
@@ -14,6 +15,10 @@
 
 namespace show_trans::clip {
 namespace {
+
+// A frame file holds one canvas picture; above this it would be larger than
+// a 4096 x 4096 RGBA picture uncompressed.
+constexpr std::uint64_t kFrameFileCap = 64ull << 20;
 
 std::string wrong_size(std::uint32_t width, std::uint32_t height, std::uint32_t expected_width,
                        std::uint32_t expected_height) {
@@ -67,8 +72,8 @@ std::expected<std::vector<std::uint8_t>, std::string> read_png(const std::filesy
 
 std::expected<std::vector<std::uint8_t>, std::string> read_webp(const std::filesystem::path& path,
                                                                 std::uint32_t width, std::uint32_t height) {
-  const auto bytes = read_whole_file(path);
-  if (!bytes) return std::unexpected(at(path, bytes.error()));
+  const auto bytes = base::read_capped(path, kFrameFileCap);
+  if (!bytes) return std::unexpected(bytes.error().about(path));
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
   // Pictures without alpha come out with alpha 255.
   auto picture = picture_decode::decode(

@@ -2,14 +2,20 @@
 
 #include <fmt/format.h>
 
-#include "show_trans/clip/reader.hpp"
+#include "base/read_capped.hpp"
 
 namespace show_trans::clip {
+namespace {
+
+// A clip's description: some names, numbers and short lists.
+constexpr std::uint64_t kMetaFileCap = 1 << 20;
+
+}  // namespace
 
 std::expected<Meta, std::string> read_meta(const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / "meta.json";
-  auto text = read_whole_file(path);
-  if (!text) return std::unexpected(fmt::format("{}: {}", path.string(), text.error()));
+  auto text = base::read_capped(path, kMetaFileCap);
+  if (!text) return std::unexpected(text.error().about(path));
   auto meta = json::read<Meta>(*text);
   if (!meta) return std::unexpected(fmt::format("{}: {}", path.string(), meta.error().message));
   return std::move(*meta);

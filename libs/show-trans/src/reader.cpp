@@ -1,6 +1,5 @@
 #include "show_trans/clip/reader.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,20 +10,6 @@
 namespace show_trans::clip {
 
 std::string system_error_text(int error) { return std::system_category().message(error); }
-
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
-  base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return std::unexpected(system_error_text(errno));
-  std::string text;
-  char chunk[8192];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(system_error_text(errno));
-    if (n == 0) return text;
-    text.append(chunk, static_cast<std::size_t>(n));
-  }
-}
 
 BufferedReader::BufferedReader(int fd, std::size_t capacity, std::optional<std::uint64_t> length)
     : borrowed_fd_(fd), buffer_(capacity), length_(length) {}

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include "../tests/packs.hpp"
+#include "show_trans/clip/frames.hpp"
+#include "show_trans/clip/meta.hpp"
 #include "show_trans/clip/pack.hpp"
 #include "test_support/largest_allocation.hpp"
+#include "test_support/sparse_file.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -80,6 +83,20 @@ TEST_F(DamagedPack, FramesFarIntoASparsePackCostOnlyTheirOwnLength) {
     ASSERT_TRUE(pack->decode_into(i, frame)) << i;
     EXPECT_EQ(frame, std::vector<std::uint8_t>(8, 0));
   }
+}
+
+// A stinger source folder whose files claim 512 MiB (holding nothing) is
+// refused from their sizes, before anything of them is read.
+TEST(HugeSourceFiles, AreRefusedBeforeTheyAreRead) {
+  test_support::TempDir dir;
+  std::filesystem::create_directories(dir / "frames");
+  const std::filesystem::path meta = dir / "meta.json", frame = webp_frame_path(dir.path(), 0);
+  test_support::write_sparse(meta, "{", 512ull << 20);
+  test_support::write_sparse(frame, "RIFF", 512ull << 20);
+  test_support::reset_largest_allocation();
+  EXPECT_EQ(read_meta(dir.path()).error(), meta.string() + ": larger than 1048576 bytes");
+  EXPECT_EQ(read_frame(dir.path(), 0, 1080, 1920).error(), frame.string() + ": larger than 67108864 bytes");
+  EXPECT_LT(test_support::largest_allocation(), kSmall);
 }
 
 }  // namespace

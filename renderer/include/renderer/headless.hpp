@@ -4,8 +4,10 @@
 // writes a CSV table beside the picture. Everything runs on the calling thread.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 
+#include "base/clock.hpp"
 #include "gpu/types.hpp"
 #include "renderer/command_line.hpp"
 
@@ -20,7 +22,9 @@ float headless_frame_time(std::uint64_t frames, std::uint64_t index, float secon
 
 // Renders the run; replies (refused lines, queued errors, the ready reply)
 // and the bench lines go to standard output. The error is the text the
-// program reports before it ends with status 1.
-std::expected<void, std::string> run_headless(const Headless& run, const gpu::InstanceDescriptor& instance = {});
+// program reports before it ends with status 1. The 3-D frames step by and
+// poll their command files at `clock`.
+std::expected<void, std::string> run_headless(const Headless& run, const gpu::InstanceDescriptor& instance = {},
+                                              std::shared_ptr<base::Clock> clock = base::system_clock());
 
 }  // namespace renderer

@@ -1,12 +1,8 @@
 #include "renderer/battle3d/picture_fetch.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "base/owned_fd.hpp"
 #include "base/process.hpp"
+#include "base/read_capped.hpp"
 #include "renderer/battle3d/picture_decode.hpp"
 #include "renderer/battle3d/picture_links.hpp"
 #include "stage_overlay/sample.hpp"
@@ -14,25 +10,13 @@
 namespace renderer::battle3d {
 namespace {
 
-// Everything `fd` gives until its end, or nothing once it gives more than
-// the largest picture file (the rest is never read).
-std::optional<std::vector<std::uint8_t>> read_capped(int fd) {
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(got) > kLargestPictureFile) return std::nullopt;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-}
-
-std::optional<std::vector<std::uint8_t>> read_local(const std::string& path) {
-  const base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return std::nullopt;
-  return read_capped(file.get());
+// The picture file's bytes from a path or a descriptor, or nothing once it
+// gives more than the largest picture file (the rest is never read).
+template <typename Source>
+std::optional<std::vector<std::uint8_t>> read_picture(const Source& source) {
+  auto bytes = base::read_capped<std::vector<std::uint8_t>>(source, kLargestPictureFile);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 }  // namespace
@@ -44,7 +28,7 @@ std::optional<std::vector<std::uint8_t>> download(const std::string& curl, const
                            {base::Stdio::Null, base::Stdio::Pipe, base::Stdio::Null});
   if (!child) return std::nullopt;
   const base::OwnedFd out(child->take_stdout());
-  auto body = read_capped(out.get());
+  auto body = read_picture(out.get());
   // curl's own limit misses a body whose length is not announced: a body
   // over the limit ends the download here.
   if (!body) child->kill();
@@ -56,7 +40,7 @@ std::optional<std::vector<std::uint8_t>> download(const std::string& curl, const
 std::optional<std::vector<std::uint8_t>> fetch_picture(const std::string& link, std::uint32_t size) {
   if (stage_overlay::sample::sample_number(link))
     return stage_overlay::sample::sample_photo(link, static_cast<std::int32_t>(size));
-  auto file = is_local_gift_picture(link) ? read_local(link) : download(kCurlProgram, link);
+  auto file = is_local_gift_picture(link) ? read_picture(link) : download(kCurlProgram, link);
   if (!file) return std::nullopt;
   return decode_square_picture(*file, size);
 }

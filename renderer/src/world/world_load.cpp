@@ -2,12 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "base/read_capped.hpp"
 #include "json/parse.hpp"
 #include "renderer/stage_message.hpp"
 #include "renderer/world/asset_paths.hpp"
@@ -17,18 +14,6 @@
 namespace renderer::world {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::expected<std::string, std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(std::generic_category().message(errno));
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::unexpected(std::generic_category().message(errno));
-  return bytes;
-}
-
-}  // namespace
 
 std::expected<PreparedWorld, std::string> load_world(const fs::path& assets_dir, std::string_view id) {
   if (!valid_asset_id(id)) return std::unexpected("bad world id");
@@ -43,14 +28,15 @@ std::expected<PreparedWorld, std::string> load_world(const fs::path& assets_dir,
   const fs::path scene_file = package->real / "scene.json";
   const fs::file_status status = fs::status(scene_file, error);
   if (error || !fs::exists(status)) return std::unexpected(fmt::format("world {} has no scene.json", id));
-  if (!fs::is_regular_file(status) || fs::file_size(scene_file, error) > kMaxSceneBytes || error)
-    return std::unexpected(fmt::format("world {} scene.json is not a file of at most 1 MB", id));
+  const std::string not_a_scene = fmt::format("world {} scene.json is not a file of at most 1 MB", id);
+  if (!fs::is_regular_file(status)) return std::unexpected(not_a_scene);
 
   const auto failed = [&](std::string_view why) {
     return std::unexpected(fmt::format("world {} scene.json: {}", id, why));
   };
-  auto bytes = read_file(scene_file);
-  if (!bytes) return failed(bytes.error());
+  auto bytes = base::read_capped(scene_file, kMaxSceneBytes);
+  if (!bytes && bytes.error().too_large) return std::unexpected(not_a_scene);
+  if (!bytes) return failed(bytes.error().reason);
   auto document = json::parse(*bytes, json::kSortedTree);
   if (!document) return failed(document.error().message);
   if (auto outside = scene_outside_path(*document))

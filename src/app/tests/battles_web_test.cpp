@@ -58,7 +58,7 @@ TEST_F(BattlesWeb, ThePageImportsTheDeckUntilItIsDone) {
   Studio studio("battles-web");
   start_with_service(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto page_answer = studio.run_page_script(kScript, 120s);
+  const auto page_answer = studio.run_page_script(kScript);
   ASSERT_TRUE(page_answer) << studio.log_text();
 
   // The page hands numbers over as JavaScript has them: the size 1.0 comes as 1.

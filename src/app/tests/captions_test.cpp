@@ -56,7 +56,7 @@ TEST(Captions, ALanguageChosenFromThePageOutlivesARestartAndSignedOutIsNotEnable
 
   studio.start(env);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  expect_json(parsed(studio.run_page_script(kChooseScript, 90s)),
+  expect_json(parsed(studio.run_page_script(kChooseScript)),
               R"({"set":{"translate":true,"language":"de","on":false},)"
               R"("pt":{"status":0,"code":"bad_language","message":"Pick one of the languages shown."},)"
               R"("start":{"status":0,"code":"not_enabled","message":"Live captions are not on for this account."},)"
@@ -75,7 +75,7 @@ TEST(Captions, ALanguageChosenFromThePageOutlivesARestartAndSignedOutIsNotEnable
   fs::remove(studio.home() / "page-script.js");
   studio.start(env);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  expect_json(parsed(studio.run_page_script(kSettingsScript, 90s)), R"({"translate":true,"language":"de","on":false})",
+  expect_json(parsed(studio.run_page_script(kSettingsScript)), R"({"translate":true,"language":"de","on":false})",
               studio.log_text());
   status = studio.terminate();
   ASSERT_TRUE(status);

@@ -83,7 +83,7 @@ TEST_F(CaptionsWebTest, ScriptedWordsShowInTheDefaultBoxOnTheCameraAndGoAfterThe
   ASSERT_TRUE(reader) << reader.error();
   const int before = await_box(*reader, studio, false, 1'000'000);
 
-  const auto started = studio.run_page_script(kStartScript, 90s);
+  const auto started = studio.run_page_script(kStartScript);
   ASSERT_TRUE(started) << studio.log_text();
   EXPECT_EQ(sorted(*started), sorted(R"({"on":true,"language":"en"})")) << studio.log_text();
   const int shown = await_box(*reader, studio, true, before + 500);

@@ -42,7 +42,7 @@ std::string in_studio(Studio& studio, const char* script) {
   fs::remove(studio.home() / "page-script.js");
   studio.start(studio.page_driver_env());
   if (!studio.wait_started()) return "did not start: " + studio.log_text();
-  const std::optional<std::string> answer = studio.run_page_script(script, 90s);
+  const std::optional<std::string> answer = studio.run_page_script(script);
   const std::optional<int> status = studio.terminate();
   if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return "did not end cleanly: " + studio.log_text();
   return answer.value_or("no answer: " + studio.log_text());

@@ -182,7 +182,7 @@ TEST_F(HelpWeb, TheStreamerApprovesAFixAndUndoesItAfterTheSessionEnded) {
   for (const std::uint8_t byte : desk->first.fix.pub) fix_key += fmt::format("{:02x}", byte);
   start_with_service(studio, std::nullopt, {"ZZ_TEST_HELP_FIX_KEY=" + fix_key});
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto page_answer = studio.run_page_script(kScript, 120s);
+  const auto page_answer = studio.run_page_script(kScript);
   ASSERT_TRUE(page_answer) << studio.log_text();
 
   const std::string sid = desk->first.sid;

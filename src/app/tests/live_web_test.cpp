@@ -81,7 +81,7 @@ TEST_F(LiveWeb, ThePageReadsGiftsPhotosStatusAndGiftersAndAsksForClips) {
   Studio studio("live-web");
   start_with_service(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto page_answer = studio.run_page_script(kScript, 120s);
+  const auto page_answer = studio.run_page_script(kScript);
   ASSERT_TRUE(page_answer) << studio.log_text();
   const auto answer = json::parse(*page_answer, json::kSortedTree);
   ASSERT_TRUE(answer) << page_answer->substr(0, 2000);

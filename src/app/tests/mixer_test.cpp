@@ -47,7 +47,7 @@ TEST(Mixer, ALevelSetFromThePageOutlivesARestartAndASavedOnIsOff) {
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   ASSERT_TRUE(wait_for([&] { return read_all(file).find(R"("on": false)") != std::string::npos; }, 30s))
       << read_all(file);
-  const json::Value first = parsed(studio.run_page_script(kSetScript, 90s));
+  const json::Value first = parsed(studio.run_page_script(kSetScript));
   const auto expected = json::parse(
       R"({"set":null,"music":{"level":100,"muted":false},"on":false,"drums":"string",)"
       R"("switchOn":{"status":0,"code":"mixer_unsupported","message":"The mixer is not on this computer yet."},)"
@@ -67,7 +67,7 @@ TEST(Mixer, ALevelSetFromThePageOutlivesARestartAndASavedOnIsOff) {
   fs::remove(studio.home() / "page-script.js");
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const json::Value again = parsed(studio.run_page_script(kStateScript, 90s));
+  const json::Value again = parsed(studio.run_page_script(kStateScript));
   const json::Value* music = json::find(again, {"faders", "music", "level"});
   ASSERT_TRUE(music) << json::to_text(again);
   EXPECT_EQ(json::to_text(*music), "100");

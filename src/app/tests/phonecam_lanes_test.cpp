@@ -53,7 +53,7 @@ void start_studio(Studio& studio) {
 // list of the arguments the page hands to "phonecam_rtc_ice".
 std::string gathered_candidates(Offerer& phone, const std::string& sdp) {
   phone.set_answer(sdp);
-  EXPECT_TRUE(phone.wait_gathered(20s));
+  EXPECT_TRUE(phone.wait_gathered(kHang));
   std::string trickle = "[";
   for (const auto& c : phone.candidates())
     trickle += R"({"candidate":)" + quoted(c.candidate) + R"(,"sdpMLineIndex":)" + std::to_string(c.line_index) + "},";
@@ -74,7 +74,7 @@ window.heard = { states: [], paths: [] };
 await zarnell.listen("phonecam-rtc-state", ({ payload }) => window.heard.states.push(payload));
 await zarnell.listen("phonecam-rtc-path", ({ payload }) => window.heard.paths.push(payload));
 return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.create_offer()) + R"(, lane: 1 });
-)", 90s));
+)"));
   const std::string sdp = text_at(answered, {"sdp"});
   ASSERT_FALSE(sdp.empty()) << json::to_text(answered) << studio.log_text();
   const json::Value* gen = json::find(answered, {"gen"});
@@ -84,12 +84,12 @@ return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.cr
   fs::remove(studio.home() / "page-answer.json");
   const json::Value heard = parsed(studio.run_page_script(R"(
 for (const c of )" + trickle + R"() await zarnell.invoke("phonecam_rtc_ice", { ...c, lane: 1 });
-const deadline = Date.now() + 60000;
+const deadline = Date.now() + 180000;
 const connected = () => window.heard.states.some((s) => s.state === "connected" && s.lane === 1);
 while (!(connected() && window.heard.paths.length > 0) && Date.now() < deadline)
   await new Promise((resolve) => setTimeout(resolve, 50));
 return { states: window.heard.states, path: window.heard.paths[0] };
-)", 90s));
+)"));
   const json::Value* heard_states = json::find(heard, {"states"});
   ASSERT_TRUE(heard_states && heard_states->if_array()) << json::to_text(heard) << studio.log_text();
   std::vector<std::string> states;
@@ -115,7 +115,7 @@ const closed = await zarnell.invoke("phonecam_rtc_close", { lane: 1 });
 const refused = await zarnell.invoke("phonecam_rtc_ice", { candidate: "candidate:1 1 UDP 1 127.0.0.1 9 typ host", lane: 1 })
   .catch((failure) => failure);
 return { closed, refused, later: window.heard.states.slice(before) };
-)", 90s));
+)"));
   const auto expected = json::parse(R"({"closed":null,"refused":"no phone peer","later":[]})");
   EXPECT_TRUE(json::equal_documents(after, *expected)) << json::to_text(after);
 
@@ -123,8 +123,7 @@ return { closed, refused, later: window.heard.states.slice(before) };
   Offerer second(1080, 1920);
   fs::remove(studio.home() / "page-answer.json");
   const json::Value again = parsed(studio.run_page_script(
-      R"(return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(second.create_offer()) + R"(, lane: 2 });)",
-      90s));
+      R"(return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(second.create_offer()) + R"(, lane: 2 });)"));
   ASSERT_FALSE(text_at(again, {"sdp"}).empty()) << json::to_text(again);
   const std::optional<int> status = studio.terminate();
   ASSERT_TRUE(status);
@@ -146,10 +145,10 @@ bool shows_the_ball(const camcore::SharedSurface& picture) {
   return false;
 }
 
-// Reads the camera until `count` pictures in a row show the ball (at most 60 s).
+// Reads the camera until `count` pictures in a row show the ball (or until a hang shows).
 bool camera_shows_the_ball(camcore::SourceReader& reader, int count) {
   int seen = 0;
-  for (const auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+  for (const auto until = std::chrono::steady_clock::now() + kHang; std::chrono::steady_clock::now() < until;) {
     auto frame = reader.next(100ms);
     if (!frame) return false;
     if (!*frame) continue;
@@ -165,8 +164,10 @@ TEST(PhoneLanes, APhonePickedAsTheCameraIsSeenHealsAfterALossAndTakesAFocusTap) 
   Studio studio("phone-camera");
   start_studio(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  ASSERT_TRUE(wait_for([&] { return camhost::device_answers(studio.camera_socket(), 500ms); }, 30s))
-      << studio.log_text();
+  // A studio that ended never starts its camera: no wait for it then.
+  ASSERT_TRUE(wait_for([&] { return camhost::device_answers(studio.camera_socket(), 500ms) || !studio.running(); },
+                       kHang));
+  ASSERT_TRUE(studio.running()) << studio.log_text();
   auto reader = camcore::SourceReader::connect(studio.camera_socket());
   ASSERT_TRUE(reader) << reader.error();
 
@@ -174,7 +175,7 @@ TEST(PhoneLanes, APhonePickedAsTheCameraIsSeenHealsAfterALossAndTakesAFocusTap) 
   const json::Value answered = parsed(studio.run_page_script(R"(
 await zarnell.invoke("setup_select", { camera: "phone2" });
 return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.create_offer()) + R"(, lane: 1 });
-)", 90s));
+)"));
   const std::string sdp = text_at(answered, {"sdp"});
   ASSERT_FALSE(sdp.empty()) << json::to_text(answered) << studio.log_text();
   const std::string trickle = gathered_candidates(phone, sdp);
@@ -182,27 +183,27 @@ return await zarnell.invoke("phonecam_rtc_answer", { offer: )" + quoted(phone.cr
   ASSERT_TRUE(studio.run_page_script(R"(
 for (const c of )" + trickle + R"() await zarnell.invoke("phonecam_rtc_ice", { ...c, lane: 1 });
 return null;
-)", 90s)) << studio.log_text();
+)")) << studio.log_text();
   EXPECT_TRUE(camera_shows_the_ball(*reader, 10)) << studio.log_text();
 
   // One lost packet heals through a key-frame request.
   const int keys_before = phone.key_frames();
   phone.drop_next_video_packet();
-  ASSERT_TRUE(phone.wait_for([&] { return !phone.pli_senders().empty(); }, 30s)) << studio.log_text();
-  ASSERT_TRUE(phone.wait_for([&] { return phone.key_frames() > keys_before; }, 30s));
+  ASSERT_TRUE(phone.wait_for([&] { return !phone.pli_senders().empty(); }, kHang)) << studio.log_text();
+  ASSERT_TRUE(phone.wait_for([&] { return phone.key_frames() > keys_before; }, kHang));
   EXPECT_TRUE(camera_shows_the_ball(*reader, 10)) << studio.log_text();
 
   // A tap on the shown phone reaches it as a focus point.
-  ASSERT_TRUE(phone.wait_channel_open(20s));
+  ASSERT_TRUE(phone.wait_channel_open(kHang));
   fs::remove(studio.home() / "page-answer.json");
   const auto tapped = studio.run_page_script(R"(
-const deadline = Date.now() + 30000;
+const deadline = Date.now() + 180000;
 while (Date.now() < deadline) {
   if (await zarnell.invoke("phonecam_focus", { x: 0.5, y: 0.25 })) return true;
   await new Promise((resolve) => setTimeout(resolve, 100));
 }
 return false;
-)", 90s);
+)");
   EXPECT_EQ(tapped, "true") << studio.log_text();
   EXPECT_TRUE(phone.wait_for(
       [&] {
@@ -210,7 +211,7 @@ return false;
         const auto texts = phone.texts_received();
         return std::ranges::any_of(texts, [](const std::string& t) { return t.starts_with(R"({"type":"focus","x":)"); });
       },
-      20s));
+      kHang));
 
   const std::optional<int> status = studio.terminate();
   ASSERT_TRUE(status);

@@ -111,7 +111,7 @@ TEST_F(PhonecamWebTest, FramesFromTheReceiverAndTheCommandReachTheCamera) {
 const session = await zarnell.invoke("phonecam_start", {});
 await zarnell.invoke("setup_select", { camera: "phone" });
 return session;
-)", 60s);
+)");
   ASSERT_TRUE(started) << studio.log_text();
   const auto session = json::parse(*started);
   ASSERT_TRUE(session && session->if_object()) << *started;
@@ -136,7 +136,7 @@ return session;
 const pixels = new Uint8Array(1080 * 1920 * 4);
 for (let i = 0; i < pixels.length; i += 4) { pixels[i] = 230; pixels[i + 3] = 255; }
 return await zarnell.invoke("phonecam_frame", pixels, { headers: { "x-w": "1080", "x-h": "1920", "x-fmt": "BGRA" } });
-)", 60s);
+)");
   })) << studio.log_text();
   EXPECT_EQ(sent, "null");
 

@@ -52,7 +52,7 @@ const set = await zarnell.invoke("podcast_guests", {});
 const removed = await zarnell.invoke("podcast_remove", { guestId: invite.guestId });
 const left = await zarnell.invoke("podcast_guests", {});
 return { invite, first, later, volume, live, host, set, removed, left };
-)", 60s);
+)");
   ASSERT_TRUE(ran) << studio.log_text();
   const auto got = json::parse(*ran);
   ASSERT_TRUE(got) << *ran;

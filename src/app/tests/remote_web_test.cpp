@@ -131,7 +131,7 @@ TEST_F(RemoteWeb, AClipAskedForOnTheLayerComesBackDownTheChannelPlaysOnTheCamera
   auto reader = camcore::SourceReader::connect(studio.camera_socket());
   ASSERT_TRUE(reader) << reader.error();
 
-  const auto page_answer = studio.run_page_script(kScript, 120s);
+  const auto page_answer = studio.run_page_script(kScript);
   ASSERT_TRUE(page_answer) << studio.log_text();
   const fs::path cached = studio.data_dir() / "clips" / "v1.mp4";
   const std::string path = json::to_text(json::Value(cached.string()));

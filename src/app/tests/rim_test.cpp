@@ -89,7 +89,7 @@ TEST(Rim, StripsSetFromThePageRecolourAndComeBackAfterARestart) {
   EXPECT_TRUE(wait_for([] { return strips_show(kDaylight); }, 30s)) << std::hex << screen_pixel(10, 10);
 
   fs::remove(studio.home() / "page-answer.json");
-  const auto second = studio.run_page_script(light_script(2700), 90s);
+  const auto second = studio.run_page_script(light_script(2700));
   ASSERT_TRUE(second) << studio.log_text();
   EXPECT_NE(second->find(R"("kelvin":2700)"), std::string::npos) << *second;
   EXPECT_TRUE(wait_for([] { return strips_show(kWarm); }, 30s)) << std::hex << screen_pixel(10, 10);

@@ -76,7 +76,7 @@ TEST(ScenePreview, ADraftIsDrawnSmallAndTheLiveSceneComesFromTheOutput) {
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
 
-  const auto answer = studio.run_page_script(preview_script(flat_picture(1081, 1921), clip), 120s);
+  const auto answer = studio.run_page_script(preview_script(flat_picture(1081, 1921), clip));
   ASSERT_TRUE(answer) << studio.log_text();
   EXPECT_EQ(sorted(*answer), sorted(fmt::format(R"({{"drawn":{{"w":360,"h":640,"length":{}}},)"
                                                 R"("aired":{{"w":270,"h":480,"length":{}}},"ended":null}})",

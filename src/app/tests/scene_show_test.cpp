@@ -183,14 +183,14 @@ TEST_P(SceneShow, APictureInTheLiveSceneLiesOverThePlayingClipAndFollowsAMove) {
   auto reader = camcore::SourceReader::connect(studio.camera_socket());
   ASSERT_TRUE(reader) << reader.error();
 
-  const auto shown = studio.run_page_script(show_script(flat_picture(1081, 1921, kPicture), clip), 90s);
+  const auto shown = studio.run_page_script(show_script(flat_picture(1081, 1921, kPicture), clip));
   ASSERT_TRUE(shown) << studio.log_text();
   EXPECT_EQ(sorted(*shown), sorted(R"({"mode":"solo","saved":null,"played":null})")) << studio.log_text();
   const std::string first = await_frames_showing(*reader, studio, kFirstSpots);
   EXPECT_EQ(first, "") << studio.log_text();
 
   fs::remove(studio.home() / "page-answer.json");
-  const auto moved = studio.run_page_script(move_script(), 90s);
+  const auto moved = studio.run_page_script(move_script());
   ASSERT_TRUE(moved) << studio.log_text();
   EXPECT_EQ(*moved, "null");
   const std::string after_move = await_frames_showing(*reader, studio, kMovedSpots);

@@ -42,7 +42,7 @@ TEST(ShowMode, SetFromThePageSavedAnnouncedAndKeptAcrossARestart) {
   Studio studio("show-mode");
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto answered = studio.run_page_script(kSetScript, 90s);
+  const auto answered = studio.run_page_script(kSetScript);
   ASSERT_TRUE(answered) << studio.log_text();
   EXPECT_EQ(sorted(*answered),
             sorted(R"({"before":{"mode":"solo","switches":{"alerts":true,"powers":true,"director":true}},"party":"refused",)"
@@ -55,7 +55,7 @@ TEST(ShowMode, SetFromThePageSavedAnnouncedAndKeptAcrossARestart) {
   fs::remove(studio.home() / "page-answer.json");
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto after = studio.run_page_script(kGetScript, 90s);
+  const auto after = studio.run_page_script(kGetScript);
   ASSERT_TRUE(after) << studio.log_text();
   EXPECT_EQ(sorted(*after), sorted(kPodcast));
   ASSERT_TRUE(studio.terminate());

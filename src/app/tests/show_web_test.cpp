@@ -90,7 +90,7 @@ TEST_F(ShowWeb, ASignedInStageAccountRunsTheShowFromThePage) {
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
 
   const std::string refused = "invalid args `ev` for command `show_event`: ";
-  const auto started = studio.run_page_script(std::string(kHelpers) + kStartScript, 120s);
+  const auto started = studio.run_page_script(std::string(kHelpers) + kStartScript);
   ASSERT_TRUE(started) << studio.log_text();
   EXPECT_EQ(sorted(*started),
             sorted(R"({"signedOut":{"mode":"solo","event":false,"running":false},"labs":{"roomfx":false,"stage":true},)"
@@ -117,7 +117,7 @@ TEST_F(ShowWeb, ASignedInStageAccountRunsTheShowFromThePage) {
   EXPECT_EQ(fs::status(jobs).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
   fs::remove(studio.home() / "page-answer.json");
-  const auto stopped = studio.run_page_script(std::string(kHelpers) + kStopScript, 120s);
+  const auto stopped = studio.run_page_script(std::string(kHelpers) + kStopScript);
   ASSERT_TRUE(stopped) << studio.log_text();
   EXPECT_EQ(sorted(*stopped), sorted(R"({"podcast":"podcast","podcastStops":true,"solo":"solo","soloStarts":true,)"
                                      R"("director":false,"stopped":true,"keysLeft":0,"event":false})"))

@@ -143,7 +143,7 @@ TEST_F(StageLinkWeb, TheSignedInStudioLinksToTheStageHearsItAndFindsItAgainAfter
   start_with_service(studio, errors);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
 
-  const auto first = studio.run_page_script(std::string(kHelpers) + kFirstRun, 120s);
+  const auto first = studio.run_page_script(std::string(kHelpers) + kFirstRun);
   ASSERT_TRUE(first) << studio.log_text() << read_all(errors);
   EXPECT_EQ(sorted(*first),
             sorted(R"({"before":{"state":"off","name":""},"labs":{"roomfx":false,"stage":false},)"
@@ -195,7 +195,7 @@ TEST_F(StageLinkWeb, TheSignedInStudioLinksToTheStageHearsItAndFindsItAgainAfter
   fs::remove(studio.home() / "page-answer.json");
   start_with_service(studio, errors);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto second = studio.run_page_script(std::string(kHelpers) + kSecondRun, 120s);
+  const auto second = studio.run_page_script(std::string(kHelpers) + kSecondRun);
   ASSERT_TRUE(second) << studio.log_text() << read_all(errors);
   EXPECT_EQ(sorted(*second), sorted(R"({"signedIn":true,"status":{"state":"connected","name":"Test Stage"}})"))
       << read_all(errors);

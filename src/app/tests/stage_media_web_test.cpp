@@ -183,7 +183,7 @@ class StageMediaWeb : public ::testing::Test {
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     studio.start(env);
     EXPECT_TRUE(studio.wait_started()) << studio.log_text();
-    const auto answer = studio.run_page_script(script, std::chrono::seconds(120));
+    const auto answer = studio.run_page_script(script);
     EXPECT_TRUE(answer) << studio.log_text();
     if (!answer) return json::Value();
     auto value = json::parse(*answer);

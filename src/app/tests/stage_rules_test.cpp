@@ -64,7 +64,7 @@ TEST(StageRules, SavedFromThePageAFollowSwitchesTheSceneAndPlaysThePower) {
   // waits until the camera daemon, started with the studio, took the sink.
   ASSERT_TRUE(wait_for([&] { return studio.log_text().find("camera-host: open device=") != std::string::npos; }, 30s))
       << studio.log_text();
-  const auto page_answer = studio.run_page_script(kScript, 90s);
+  const auto page_answer = studio.run_page_script(kScript);
   ASSERT_TRUE(page_answer) << studio.log_text();
   const auto got = json::parse(*page_answer);
   ASSERT_TRUE(got) << *page_answer;

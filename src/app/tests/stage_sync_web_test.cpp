@@ -100,7 +100,7 @@ TEST(StageSyncWeb, SettingsFollowTheAccountFromThePage) {
                          "ZZ_TEST_CA_FILE=" + authority.ca_file().string()});
   studio.start(env);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto answer = studio.run_page_script(kScript, std::chrono::seconds(120));
+  const auto answer = studio.run_page_script(kScript);
   EXPECT_TRUE(studio.terminate());
   ASSERT_TRUE(answer) << studio.log_text();
 

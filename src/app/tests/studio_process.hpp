@@ -49,6 +49,11 @@ inline int run(std::vector<std::string> args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A deadline that only a hang reaches: a studio starting its pages under the
+// sanitizers on a loaded machine can take minutes to answer, and a wait that
+// gives up sooner fails a test of a studio that works.
+inline constexpr std::chrono::minutes kHang{4};
+
 // Waits until `done` holds, at most `limit`.
 template <typename Done>
 bool wait_for(Done done, std::chrono::milliseconds limit) {
@@ -138,19 +143,19 @@ class Studio {
 
   // Runs `script` in the main window's page of a studio started with
   // page_driver_env(); the page's answer, or nothing when the studio ended or
-  // `limit` passed first.
-  std::optional<std::string> run_page_script(const std::string& script, std::chrono::seconds limit) {
+  // hung instead of answering.
+  std::optional<std::string> run_page_script(const std::string& script) {
     const fs::path answer = home_ / "page-answer.json";
     std::ofstream(home_ / "page-script.partial") << script;
     fs::rename(home_ / "page-script.partial", home_ / "page-script.js");
-    if (!wait_for([&] { return fs::exists(answer) || !running(); }, limit) || !fs::exists(answer)) return std::nullopt;
+    if (!wait_for([&] { return fs::exists(answer) || !running(); }, kHang) || !fs::exists(answer)) return std::nullopt;
     return read_all(answer);
   }
 #endif
 
   // The start lines are in the diagnostic log.
   bool wait_started() const {
-    return wait_for([&] { return log_text().find("phonecam lan marker present=true") != std::string::npos; }, 30s);
+    return wait_for([&] { return log_text().find("phonecam lan marker present=true") != std::string::npos; }, kHang);
   }
 
   bool running() {
@@ -162,10 +167,10 @@ class Studio {
   }
 
   // SIGTERM, as the desktop ends a program; its wait status, none when it
-  // did not end within 30 s (it is then killed).
+  // hung instead of ending (it is then killed).
   std::optional<int> terminate() {
     if (running()) kill(pid_, SIGTERM);
-    if (!wait_for([&] { return !running(); }, 30s)) {
+    if (!wait_for([&] { return !running(); }, kHang)) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
       pid_ = -1;
@@ -192,7 +197,7 @@ class Studio {
 #ifdef ZZ_PAGE_DRIVER
 // Starts the studio with the page driver and, once it runs, hands the main
 // page `script`; the page's answer, or none when the studio did not start,
-// ended, or gave no answer within 90 s.
+// ended, or hung instead of answering.
 inline std::optional<std::string> run_page_script(Studio& studio, std::string_view script) {
   const fs::path file = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";
@@ -200,7 +205,7 @@ inline std::optional<std::string> run_page_script(Studio& studio, std::string_vi
   if (!studio.wait_started()) return std::nullopt;
   std::ofstream(studio.home() / "page-script.partial") << script;
   fs::rename(studio.home() / "page-script.partial", file);
-  if (!wait_for([&] { return fs::exists(answer) || !studio.running(); }, 90s) || !fs::exists(answer))
+  if (!wait_for([&] { return fs::exists(answer) || !studio.running(); }, kHang) || !fs::exists(answer))
     return std::nullopt;
   return read_all(answer);
 }

@@ -99,7 +99,7 @@ TEST_F(SupportWeb, ThePageChatsWithSupportAndTheReportCarriesItsErrorScrubbed) {
   Studio studio("support-web");
   start_with_service(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto page_answer = studio.run_page_script(kScript, 120s);
+  const auto page_answer = studio.run_page_script(kScript);
   ASSERT_TRUE(page_answer) << studio.log_text();
 
   const std::string sent_text =

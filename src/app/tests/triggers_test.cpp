@@ -51,7 +51,7 @@ TEST(Triggers, ThePagePublishesListsAndFires) {
   Studio studio("triggers");
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto answered = studio.run_page_script(kScript, 90s);
+  const auto answered = studio.run_page_script(kScript);
   ASSERT_TRUE(answered) << studio.log_text();
   const auto got = json::parse(*answered);
   ASSERT_TRUE(got) << *answered;

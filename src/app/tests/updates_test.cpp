@@ -27,7 +27,7 @@ TEST(Updates, AnUnstampedBuildWithoutAKeyReportsTheSetupFailure) {
   Studio studio("updates");
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  const auto answered = studio.run_page_script(kScript, 90s);
+  const auto answered = studio.run_page_script(kScript);
   ASSERT_TRUE(answered) << studio.log_text();
 
   const std::string error = "this build has no update public key, so it cannot update itself";

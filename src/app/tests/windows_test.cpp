@@ -96,9 +96,9 @@ TEST(Windows, APopOutOpenedFromTheMainPageComesBackAtItsPlaceAfterARestart) {
   EXPECT_EQ(json::to_text(*member(screen, "id")), json::to_text(*member(screen, "name"))) << *page_answer;
 
   // Moved by the user: the place is saved after the move settles.
-  ASSERT_TRUE(wait_for([] { return !popout_position().empty(); }, 30s)) << "no pop-out window on the screen";
+  ASSERT_TRUE(wait_for([] { return !popout_position().empty(); }, kHang)) << "no pop-out window on the screen";
   ASSERT_EQ(shell_output(std::string("xdotool search --name '") + kTitle + "' windowmove 150 120").first, 0);
-  ASSERT_TRUE(wait_for([&] { return saved_place(studio) == "150,120"; }, 30s))
+  ASSERT_TRUE(wait_for([&] { return saved_place(studio) == "150,120"; }, kHang))
       << read_all(studio.data_dir() / "windows.json");
 
   // Quitting closes the pop-out with the main window and keeps it listed.
@@ -115,13 +115,13 @@ TEST(Windows, APopOutOpenedFromTheMainPageComesBackAtItsPlaceAfterARestart) {
   fs::remove(studio.home() / "page-answer.json");
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
-  EXPECT_TRUE(wait_for([] { return popout_position() == "150,120"; }, 30s)) << popout_position();
+  EXPECT_TRUE(wait_for([] { return popout_position() == "150,120"; }, kHang)) << popout_position();
 
   // Closed by hand, a pop-out leaves the list and the main page hears of it.
   std::thread closer([] {
-    wait_for([] { return close_by_hand("^Stream Deck - Zarnell Zovuzo$"); }, 60s);
+    wait_for([] { return close_by_hand("^Stream Deck - Zarnell Zovuzo$"); }, kHang);
   });
-  const auto closed = studio.run_page_script(kCloseScript, 90s);
+  const auto closed = studio.run_page_script(kCloseScript);
   closer.join();
   ASSERT_TRUE(closed) << studio.log_text();
   const auto heard = json::parse(*closed);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "fault_member.hpp"
 #include "json/error.hpp"
 #include "json/parse.hpp"
 
@@ -11,17 +12,22 @@ Call::Call(std::string_view command, shell::Body body, std::string window, shell
            const shell::StateRegistry* state)
     : command_(command), body_(std::move(body)), window_(std::move(window)), app_(app), state_(state) {}
 
-std::expected<const json::Object*, std::string> Call::arguments() {
+std::expected<const json::Object*, BodyFault> Call::arguments() {
   if (!parsed_) {
     const auto* text = std::get_if<shell::JsonBody>(&body_);
     const std::string_view source = text && !text->text.empty() ? std::string_view(text->text) : "{}";
     auto value = json::parse(source, json::kBufferedTree);
-    if (value) parsed_.emplace(std::move(*value));
-    else parsed_.emplace(std::unexpected(std::move(value.error().message)));
+    if (value) {
+      parsed_.emplace(std::move(*value));
+    } else {
+      const json::Error& error = value.error();
+      auto member = detail::fault_member(source, detail::consumed_at(source, error.line, error.column));
+      parsed_.emplace(std::unexpected(BodyFault{error.message, true, std::move(member)}));
+    }
   }
   if (!*parsed_) return std::unexpected(parsed_->error());
   const json::Object* object = (*parsed_)->if_object();
-  if (!object) return std::unexpected(json::invalid_type(json::describe(**parsed_), "a map"));
+  if (!object) return std::unexpected(BodyFault{json::invalid_type(json::describe(**parsed_), "a map"), false, std::nullopt});
   return object;
 }
 

@@ -8,6 +8,10 @@ std::string argument_failure(std::string_view key, std::string_view command, std
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, detail);
 }
 
+std::string body_failure(std::string_view command, std::string_view detail) {
+  return fmt::format("invalid args for command `{}`: the body does not parse: {}", command, detail);
+}
+
 std::string missing_state(std::string_view key, std::string_view command) {
   return fmt::format("state `{}` of command `{}` has not been registered", key, command);
 }
@@ -21,7 +25,14 @@ std::expected<const json::Value*, std::string> member(Call& call, std::string_vi
         fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", call.command(),
                     key)));
   auto object = call.arguments();
-  if (!object) return std::unexpected(argument_failure(key, call.command(), object.error()));
+  if (!object) {
+    // A body that does not parse is blamed on the argument whose value holds
+    // the fault, whichever argument is decoded first.
+    const BodyFault& fault = object.error();
+    if (fault.member) return std::unexpected(argument_failure(*fault.member, call.command(), fault.detail));
+    if (fault.unparsed) return std::unexpected(body_failure(call.command(), fault.detail));
+    return std::unexpected(argument_failure(key, call.command(), fault.detail));
+  }
   // The body keeps a repeated key (a record argument's reader refuses it);
   // a plain argument takes its last value.
   const json::Value* last = nullptr;

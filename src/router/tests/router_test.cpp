@@ -81,6 +81,7 @@ std::vector<Command> test_table() {
   t.push_back(task_command("meet_up", [](std::string id) { return meet(std::move(id)); }, arg<Text>("id")));
   t.push_back(task_command("task_arg", not_built_yet, arg<Text>("section")));
   t.push_back(main_command("only_main", not_built_yet).in(Windows::Main));
+  t.push_back(main_command("two_args", not_built_yet, arg<Text>("first"), arg<Json>("second")));
   t.push_back(main_command(
       "echo_value", [](json::Value value) -> Result { return Output{std::move(value)}; }, arg<Json>("value")));
   return t;
@@ -140,9 +141,47 @@ TEST_F(RouterTest, RawBodyWhereJsonIsExpected) {
                                    "on but the IPC call used a bytes payload"));
 }
 
-TEST_F(RouterTest, UnparsableBodyFailsAtTheFirstArgument) {
+TEST_F(RouterTest, ABodyCutShortFailsAtTheArgumentItEndsIn) {
   auto sent = send(router, host, "set_flag", "{\"on\":");
   EXPECT_EQ(sent->failure().rfind("\"invalid args `on` for command `set_flag`: ", 0), 0u);
+}
+
+// A body that does not parse names the argument whose value holds the fault,
+// whichever argument the command decodes first; a fault in no argument's
+// value names none.
+TEST_F(RouterTest, AnUnparsableBodyNamesTheArgumentAtFault) {
+  const std::string deep = std::string(1000, '[');
+  struct Case {
+    std::string body;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {R"({"first":"a","second":)" + deep,
+       "invalid args `second` for command `two_args`: recursion limit exceeded at line 1 column 149"},
+      {"{\n  \"first\": \"a\",\n  \"second\": " + deep,
+       "invalid args `second` for command `two_args`: recursion limit exceeded at line 3 column 139"},
+      {R"({"first":"]]}{[","second":)" + deep,
+       "invalid args `second` for command `two_args`: recursion limit exceeded at line 1 column 153"},
+      {R"({"sec\u006fnd":)" + deep,
+       "invalid args `second` for command `two_args`: recursion limit exceeded at line 1 column 142"},
+      {R"({"first":"a","second":[1,]})",
+       "invalid args `second` for command `two_args`: trailing comma at line 1 column 26"},
+      {R"({"first":"a","second":tru})",
+       "invalid args `second` for command `two_args`: expected ident at line 1 column 26"},
+      {R"({"first":"a\q","second":1})",
+       "invalid args `first` for command `two_args`: invalid escape at line 1 column 13"},
+      {R"({"first":"a" "second":1})",
+       "invalid args for command `two_args`: the body does not parse: expected `,` or `}` at line 1 column 14"},
+      {R"({"first":"a",,"second":1})",
+       "invalid args for command `two_args`: the body does not parse: key must be a string at line 1 column 14"},
+      {R"({"fi\qrst":"a"})",
+       "invalid args for command `two_args`: the body does not parse: invalid escape at line 1 column 6"},
+      {deep, "invalid args for command `two_args`: the body does not parse: recursion limit exceeded at line 1 column 128"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 40));
+    EXPECT_EQ(send(router, host, "two_args", c.body)->failure(), quoted(c.failure));
+  }
 }
 
 TEST_F(RouterTest, NamesOutsideTheLengthRangeAreNeverCompared) {

@@ -163,6 +163,17 @@ TEST_F(TableTest, ArgumentFailuresOfTheRealTable) {
             quoted("invalid args `section` for command `popout_open`: command popout_open missing required key section"));
 }
 
+// A body nested far past the parser's limit inside one argument is blamed on
+// that argument, not on the command's first one.
+TEST_F(TableTest, ADeeplyNestedArgumentIsTheOneNamed) {
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  EXPECT_EQ(send(router, host, "phonecam_send", R"({"sessionId":"s","msg":)" + deep + "}")->failure(),
+            quoted("invalid args `msg` for command `phonecam_send`: recursion limit exceeded at line 1 column 150"));
+  EXPECT_EQ(send(router, host, "captions_set", R"({"language":)" + deep + "}")->failure(),
+            quoted("invalid args `language` for command `captions_set`: recursion limit exceeded at line 1 column "
+                   "139"));
+}
+
 // The mixer's arguments are refused by the router before a handler runs
 // (this host has no application, which a handler would need).
 TEST_F(TableTest, MixerArgumentsAreReadBeforeTheHandler) {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole picture files from anywhere on the user's disk, read only when they
-// are no larger than the input allows.
+// are no larger than the input allows (through `base::read_capped`), with
+// the texts the inputs show.
 #include <cstdint>
 #include <expected>
 #include <filesystem>

@@ -13,6 +13,7 @@
 
 #include "base/files.hpp"
 #include "base/owned_fd.hpp"
+#include "base/read_capped.hpp"
 #include "stage_world/world.hpp"
 
 namespace stage_world {
@@ -26,11 +27,12 @@ void remove_tree(const fs::path& path) {
 }
 
 std::expected<std::string, std::string_view> read_package(const fs::path& package) {
+  // A package whose size cannot be read counts as too large, as does an empty one.
   std::error_code error;
   const std::uintmax_t size = fs::file_size(package, error);
-  if (error || size == 0 || size > kMaxPackageBytes) return std::unexpected(kTooLarge);
-  auto bytes = base::read_file(package);
-  if (!bytes) return std::unexpected(kCouldNotWrite);
+  if (error || size == 0) return std::unexpected(kTooLarge);
+  auto bytes = base::read_capped(package, kMaxPackageBytes);
+  if (!bytes) return std::unexpected(bytes.error().too_large ? kTooLarge : kCouldNotWrite);
   return std::move(*bytes);
 }
 

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "test_support/hang_wait.hpp"
+
 namespace lensport::testing {
 namespace {
 
@@ -267,7 +269,7 @@ struct PipewireConsumer::Impl {
     std::uint32_t fromPort = 0, toPort = 0;
     {
       std::unique_lock held(lock);
-      if (!wait(held, std::chrono::seconds(20), [&] { return outputPorts.contains(from) && inputPorts.contains(to); }))
+      if (!wait(held, test_support::kHangWait, [&] { return outputPorts.contains(from) && inputPorts.contains(to); }))
         return "the nodes' ports never appeared";
       fromPort = outputPorts[from];
       toPort = inputPorts[to];
@@ -324,12 +326,12 @@ std::expected<std::unique_ptr<PipewireConsumer>, std::string> PipewireConsumer::
   std::optional<std::uint32_t> target;
   {
     std::unique_lock held(impl->lock);
-    if (!impl->wait(held, std::chrono::seconds(20), [&] { return impl->targetNode.has_value(); }))
+    if (!impl->wait(held, test_support::kHangWait, [&] { return impl->targetNode.has_value(); }))
       return std::unexpected(fmt::format("no node named {}", node));
     target = impl->targetNode;
   }
   if (auto failed = impl->open_stream(); !failed.empty()) return std::unexpected(failed);
-  const auto own = impl->own_node(std::chrono::seconds(20));
+  const auto own = impl->own_node(test_support::kHangWait);
   if (!own) return std::unexpected(std::string("the consumer's node never appeared"));
   if (auto failed = impl->make_link(*target, *own); !failed.empty()) return std::unexpected(failed);
   return std::unique_ptr<PipewireConsumer>(new PipewireConsumer(std::move(impl)));

@@ -1,17 +1,18 @@
 #pragma once
-// The files a scene names: their modification time, and reading one whole,
-// never more than a cap: a file that grows while it is read stops at the cap
-// plus one byte, so the caller can tell it is too large without holding all
-// of it. A file the scene names is confined to the scene's folder: one that
-// leads out of it is treated as missing.
-#include <cstddef>
+// The files a scene names: their modification time and size, and where they
+// lie. A file the scene names is confined to the scene's folder: one that
+// leads out of it is treated as missing. They are read with
+// `base::read_capped`.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace render {
+
+// The JSON files that come with a scene's models (gear and element manifests,
+// face rigs) list some hundreds of pieces or points at most.
+inline constexpr std::uint64_t kManifestFileCap = 1ull << 20;
 
 // A modification time to the nanosecond.
 struct FileTime {
@@ -33,15 +34,4 @@ std::expected<FileFacts, std::string> file_facts(const std::filesystem::path& pa
 std::expected<std::filesystem::path, std::string> scene_file(const std::filesystem::path& dir,
                                                              const std::filesystem::path& relative);
 
-// At most `cap` + 1 bytes of the file; an error is the system's message.
-std::expected<std::string, std::string> read_capped(const std::filesystem::path& path, std::uint64_t cap);
-
 }  // namespace render
-
-namespace render::detail {
-
-// The whole file, for the readers of the character formats; an error is
-// "{path}: {reason}".
-std::expected<std::vector<std::byte>, std::string> read_bytes(const std::filesystem::path& path);
-
-}  // namespace render::detail

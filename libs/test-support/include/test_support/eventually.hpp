@@ -3,11 +3,13 @@
 #include <chrono>
 #include <thread>
 
+#include "test_support/hang_wait.hpp"
+
 namespace test_support {
 
 // Polls until `done` holds; false once `limit` passed without it.
 template <typename Fn>
-bool eventually(Fn done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+bool eventually(Fn done, std::chrono::milliseconds limit = kHangWait) {
   for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

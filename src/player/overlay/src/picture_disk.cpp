@@ -12,6 +12,7 @@
 
 #include "base/files.hpp"
 #include "base/owned_fd.hpp"
+#include "base/read_capped.hpp"
 #include "library/bounds.hpp"
 #include "player/overlay/picture_cache.hpp"
 
@@ -40,14 +41,9 @@ std::string disk_name(std::string_view link) {
 }
 
 std::optional<std::string> read_small_file(const std::filesystem::path& file, std::uint64_t limit) {
-  std::error_code error;
-  const auto status = std::filesystem::status(file, error);
-  if (error || !std::filesystem::is_regular_file(status)) return std::nullopt;
-  const auto size = std::filesystem::file_size(file, error);
-  if (error || size > limit) return std::nullopt;
-  auto bytes = base::read_file(file);
-  if (!bytes || bytes->size() > limit) return std::nullopt;
-  return bytes;
+  auto bytes = base::read_capped(file, limit);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 void store_picture(const std::filesystem::path& folder, const std::string& name, std::string_view bytes) {

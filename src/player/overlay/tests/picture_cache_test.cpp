@@ -46,7 +46,8 @@ class PictureServer {
     server_.Get(R"(/hold/.*)", [this](const httplib::Request&, httplib::Response& response) {
       ++requests_;
       std::unique_lock lock(mutex_);
-      released_changed_.wait_for(lock, 20s, [this] { return released_; });
+      // Held until the test lets go; the limit only ends a test that hung.
+      released_changed_.wait_for(lock, test_support::kHangWait, [this] { return released_; });
       response.set_content(png_of(90), "image/png");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");

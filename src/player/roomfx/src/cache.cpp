@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/read_capped.hpp"
 #include "base/text.hpp"
 #include "beneath.hpp"
 #include "json/read.hpp"
@@ -24,9 +25,8 @@ std::expected<std::string, std::string> read_pack_file(const std::filesystem::pa
   if (!folder) return std::unexpected(std::strerror(folder.error()));
   auto file = open_beneath(folder->get(), kPackFile);
   if (!file) return std::unexpected(file.error() == EXDEV ? leaves_the_pack(kPackFile) : std::strerror(file.error()));
-  auto text = read_all(file->get(), kPackJsonBytes);
-  if (!text && text.error() == EFBIG) return std::unexpected(too_large(kPackFile, kPackJsonBytes));
-  if (!text) return std::unexpected(std::strerror(text.error()));
+  auto text = base::read_capped(file->get(), kPackJsonBytes);
+  if (!text) return std::unexpected(text.error().too_large ? text.error().about(kPackFile) : text.error().reason);
   if (!base::is_valid_utf8(*text)) return std::unexpected(std::string(kPackFile) + ": not text");
   return std::move(*text);
 }

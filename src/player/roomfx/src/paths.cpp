@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/read_capped.hpp"
 #include "beneath.hpp"
 #include "player/roomfx/load.hpp"
 
@@ -30,15 +31,14 @@ FileReader pack_files(const std::filesystem::path& pack_dir) {
     if (!relative) return std::unexpected(std::move(relative.error()));
     auto cannot = [&](int error) {
       if (error == EXDEV) return std::unexpected(leaves_the_pack(path));
-      if (error == EFBIG) return std::unexpected(too_large(path, kPackFileBytes));
       return std::unexpected(fmt::format("{}: {}", path, std::strerror(error)));
     };
     auto folder = open_folder(pack_dir);
     if (!folder) return cannot(folder.error());
     auto file = open_beneath(folder->get(), *relative);
     if (!file) return cannot(file.error());
-    auto bytes = read_all(file->get(), kPackFileBytes);
-    if (!bytes) return cannot(bytes.error());
+    auto bytes = base::read_capped(file->get(), kPackFileBytes);
+    if (!bytes) return std::unexpected(bytes.error().about(std::string(path)));
     return std::move(*bytes);
   };
 }

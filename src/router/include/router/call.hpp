@@ -16,6 +16,15 @@ class App;
 
 namespace router {
 
+// Why a body gives no arguments: the reading error's text (what follows
+// "invalid args …: ") and, for a text that failed to parse inside the value
+// of one of its members, that member's key.
+struct BodyFault {
+  std::string detail;
+  bool unparsed = false;              // the text is not one JSON value
+  std::optional<std::string> member;  // the key whose value holds the fault
+};
+
 class Call {
  public:
   Call(std::string_view command, shell::Body body, std::string window, shell::App* app,
@@ -31,10 +40,9 @@ class Call {
   shell::Body take_body() { return std::move(body_); }
 
   // The body's JSON object, parsed on first use in document order with
-  // repeated keys kept (each argument's kind settles them); the error is the
-  // text that follows "invalid args …: " when the body is no JSON object. An
-  // empty body counts as an empty object.
-  std::expected<const json::Object*, std::string> arguments();
+  // repeated keys kept (each argument's kind settles them); the fault when
+  // the body is no JSON object. An empty body counts as an empty object.
+  std::expected<const json::Object*, BodyFault> arguments();
 
  private:
   std::string_view command_;
@@ -42,7 +50,7 @@ class Call {
   std::string window_;
   shell::App* app_;
   const shell::StateRegistry* state_;
-  std::optional<std::expected<json::Value, std::string>> parsed_;
+  std::optional<std::expected<json::Value, BodyFault>> parsed_;
 };
 
 }  // namespace router

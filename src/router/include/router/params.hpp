@@ -15,6 +15,9 @@ namespace router {
 
 // "invalid args `key` for command `name`: detail"
 std::string argument_failure(std::string_view key, std::string_view command, std::string_view detail);
+// "invalid args for command `name`: the body does not parse: detail", for a
+// body whose fault lies in no argument's value.
+std::string body_failure(std::string_view command, std::string_view detail);
 // The text for a shared state object that has not been registered.
 std::string missing_state(std::string_view key, std::string_view command);
 

@@ -5,6 +5,7 @@
 // it change, and never written, locked or removed.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -25,6 +26,9 @@ inline constexpr std::string_view kBurstFile = "inner.burst";
 inline constexpr std::chrono::nanoseconds kCommandPoll{250'000'000};
 // Only this many characters of a trigger file are read.
 inline constexpr std::size_t kTriggerScalars = 4096;
+// A command file larger than this is not read at all: far more than an
+// operator types or a tool writes between two polls.
+inline constexpr std::uint64_t kCommandFileCap = 1 << 20;
 
 // One watched file; its first stamp is taken when it is made, so a file that
 // is already there is read only once it changes.
@@ -35,8 +39,8 @@ struct WatchedFile {
 WatchedFile watch_file(std::filesystem::path path);
 
 // The file's text when its watch reports a change at `now`; nothing without
-// the entry, without a change, or when the file cannot be read or is not
-// UTF-8.
+// the entry, without a change, or when the file cannot be read, holds more
+// than kCommandFileCap bytes or is not UTF-8.
 std::optional<std::string> changed_text(std::optional<WatchedFile>& file, hotreload::Watch::Clock::time_point now);
 
 // The director file's text as one echo line: trimmed of Unicode white space,

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,9 +19,6 @@ inline constexpr std::string_view kShortRead = "failed to fill whole buffer";
 
 // The system's text for an errno value.
 std::string system_error_text(int error);
-
-// The whole contents of a file, or the system's text of why it cannot be read.
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path);
 
 // Reads a file descriptor from its current position through a buffer of a
 // fixed size. Not thread-safe; the descriptor stays the caller's.

@@ -23,6 +23,7 @@
 #include "show_link/msg/msg.hpp"
 #include "show_link/net/address.hpp"
 #include "show_link/noise/handshake_state.hpp"
+#include "test_support/hang_wait.hpp"
 
 namespace show_link::testing {
 
@@ -79,7 +80,7 @@ class FakeStage {
   Seen seen() const;
   // Waits until `condition` holds on what was seen, at most `timeout`.
   bool wait_until(const std::function<bool(const Seen&)>& condition,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                  std::chrono::milliseconds timeout = test_support::kHangWait) const;
 
  private:
   void run();

@@ -21,6 +21,7 @@
 #include "json/value.hpp"
 #include "stagelink/secrets.hpp"
 #include "stagelink/service.hpp"
+#include "test_support/hang_wait.hpp"
 
 namespace stagelink::testing {
 
@@ -51,11 +52,11 @@ class RecordedEvents {
   std::vector<std::string> states() const;
   // `condition` runs under the record's lock: it reads only its argument.
   bool wait_until(const std::function<bool(const std::vector<Entry>&)>& condition,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                  std::chrono::milliseconds timeout = test_support::kHangWait) const;
   // Waits for a "stage-link://status" event with this state.
-  bool wait_for_state(std::string_view state, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool wait_for_state(std::string_view state, std::chrono::milliseconds timeout = test_support::kHangWait) const;
   // Waits until the latest "stage-link://status" event has this state.
-  bool wait_for_last_state(std::string_view state, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool wait_for_last_state(std::string_view state, std::chrono::milliseconds timeout = test_support::kHangWait) const;
 
  private:
   mutable std::mutex mutex_;
