@@ -54,12 +54,13 @@ function(zz_shaders target)
 #include <span>
 
 namespace ${ARG_NAMESPACE} {
-namespace {
-const std::uint32_t kWords[] = {
+std::span<const std::uint32_t> ${symbol}() {
+  // Inside the function: a unity build compiles many of these files as one.
+  static const std::uint32_t words[] = {
 #include \"${words}\"
-};
-}  // namespace
-std::span<const std::uint32_t> ${symbol}() { return kWords; }
+  };
+  return words;
+}
 }  // namespace ${ARG_NAMESPACE}
 ")
     set_source_files_properties(${cpp} PROPERTIES OBJECT_DEPENDS "${words};${stamp}")

@@ -169,10 +169,10 @@ TEST(BattleWordTest, WordsAreNeonShowAtOnceAndHoldForGood) {
 }
 
 TEST(BattleWordTest, ScoreWordsFillTheirHalfOfTheScoreBox) {
-  Team team;
-  team.score = 1234;  // "1,234"
+  Team scored_team;
+  scored_team.score = 1234;  // "1,234"
   const Box score{0.1f, 0.05f, 0.8f, 0.1f};
-  const ScoreWord left = score_word(team, score, false, kWide);
+  const ScoreWord left = score_word(scored_team, score, false, kWide);
   EXPECT_EQ(left.text.text, "1,234");
   EXPECT_EQ(left.box, (Box{0.1f, 0.05f, 0.42f * 0.8f, 0.6f * 0.1f}));
   EXPECT_FLOAT_EQ(left.yaw, 0.3f);
@@ -180,7 +180,7 @@ TEST(BattleWordTest, ScoreWordsFillTheirHalfOfTheScoreBox) {
   EXPECT_EQ(left.text.color, 0u);
   EXPECT_EQ(left.text.kick, 0);
   EXPECT_NEAR(left.text.size, 0.06f * 5 * 0.62f / kWide, 1e-6);
-  const ScoreWord right = score_word(team, score, true, kWide);
+  const ScoreWord right = score_word(scored_team, score, true, kWide);
   EXPECT_NEAR(right.box.x, 0.1f + 0.58f * 0.8f, 1e-6);
   EXPECT_FLOAT_EQ(right.yaw, -0.3f);
   EXPECT_EQ(right.layer, 2u);
@@ -192,7 +192,7 @@ TEST(BattleWordTest, ScoreWordsFillTheirHalfOfTheScoreBox) {
   EXPECT_FLOAT_EQ(word_size(0.5f, 0.1f, 0, 1), 0.062f);  // an empty text counts one character
 }
 
-Team team(Side side, double score) {
+Team scored_team(Side side, double score) {
   Team t;
   t.side = side;
   t.score = score;
@@ -205,15 +205,15 @@ TEST(BattleShareTest, TheBarSplitsByPositiveScores) {
     float ratio;
   };
   const Case cases[] = {
-      {{team(Side::Left, 0), team(Side::Right, 0)}, 0.5f},
-      {{team(Side::Left, 1000), team(Side::Right, 0)}, 0.97f},
-      {{team(Side::Left, 0), team(Side::Right, 1000)}, 0.03f},
-      {{team(Side::Left, -50), team(Side::Right, 100)}, 0.03f},
-      {{team(Side::Left, 300), team(Side::Right, 100)}, 0.75f},
-      {{team(Side::Left, 10)}, 0.97f},
-      {{team(Side::Left, 0)}, 0.5f},
+      {{scored_team(Side::Left, 0), scored_team(Side::Right, 0)}, 0.5f},
+      {{scored_team(Side::Left, 1000), scored_team(Side::Right, 0)}, 0.97f},
+      {{scored_team(Side::Left, 0), scored_team(Side::Right, 1000)}, 0.03f},
+      {{scored_team(Side::Left, -50), scored_team(Side::Right, 100)}, 0.03f},
+      {{scored_team(Side::Left, 300), scored_team(Side::Right, 100)}, 0.75f},
+      {{scored_team(Side::Left, 10)}, 0.97f},
+      {{scored_team(Side::Left, 0)}, 0.5f},
       {{}, 0.5f},
-      {{team(Side::Left, std::numeric_limits<double>::infinity()), team(Side::Right, 1)}, 0.5f},
+      {{scored_team(Side::Left, std::numeric_limits<double>::infinity()), scored_team(Side::Right, 1)}, 0.5f},
   };
   for (const Case& c : cases) {
     BattleState battle;
@@ -224,20 +224,20 @@ TEST(BattleShareTest, TheBarSplitsByPositiveScores) {
 
 TEST(BattleSidesTest, LeftAndRightTeams) {
   BattleState battle;
-  battle.teams = {team(Side::Right, 1), team(Side::Left, 2)};
+  battle.teams = {scored_team(Side::Right, 1), scored_team(Side::Left, 2)};
   EXPECT_EQ(sides_of(battle).left, &battle.teams[1]);
   EXPECT_EQ(sides_of(battle).right, &battle.teams[0]);
 
-  battle.teams = {team(Side::Left, 1)};
+  battle.teams = {scored_team(Side::Left, 1)};
   EXPECT_EQ(sides_of(battle).left, &battle.teams[0]);
   EXPECT_EQ(sides_of(battle).right, nullptr);
 
   // A single right team is the first team as well: it shows on both sides.
-  battle.teams = {team(Side::Right, 1)};
+  battle.teams = {scored_team(Side::Right, 1)};
   EXPECT_EQ(sides_of(battle).left, &battle.teams[0]);
   EXPECT_EQ(sides_of(battle).right, &battle.teams[0]);
 
-  battle.teams = {team(Side::Left, 1), team(Side::Left, 2)};
+  battle.teams = {scored_team(Side::Left, 1), scored_team(Side::Left, 2)};
   EXPECT_EQ(sides_of(battle).right, &battle.teams[1]);
 }
 

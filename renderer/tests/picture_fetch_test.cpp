@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
+struct Pixel {
   std::uint8_t r, g, b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
+  friend bool operator==(const Pixel&, const Pixel&) = default;
 };
 
 // Opaque columns: red left of x 150, green to x 450, blue from there.
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> three_bands(std::uint32_t width, std::uint32_t height)
   std::vector<std::uint8_t> rgba;
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x) {
-      const Rgb c = x < width / 4 ? Rgb{255, 0, 0} : x < width * 3 / 4 ? Rgb{0, 255, 0} : Rgb{0, 0, 255};
+      const Pixel c = x < width / 4 ? Pixel{255, 0, 0} : x < width * 3 / 4 ? Pixel{0, 255, 0} : Pixel{0, 0, 255};
       rgba.insert(rgba.end(), {c.r, c.g, c.b, 255});
     }
   return rgba;
@@ -63,7 +63,7 @@ std::vector<std::uint8_t> webp_of(int width, int height) {
   return file;
 }
 
-Rgb pixel(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+Pixel pixel(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
   const std::size_t at = (std::size_t{y} * width + x) * 4;
   return {rgba[at], rgba[at + 1], rgba[at + 2]};
 }
@@ -75,7 +75,7 @@ TEST(PictureDecodeTest, AWidePictureComesBackAsItsCentreSquare) {
   // Scaled to 448 x 224, 112 columns go on each side: only the green middle
   // (source columns 150 to 449) is left, up to the filter's blend at the edges.
   for (std::uint32_t y : {0u, 111u, 223u})
-    for (std::uint32_t x = 2; x < 222; ++x) ASSERT_EQ(pixel(*square, 224, x, y), (Rgb{0, 255, 0})) << x << "," << y;
+    for (std::uint32_t x = 2; x < 222; ++x) ASSERT_EQ(pixel(*square, 224, x, y), (Pixel{0, 255, 0})) << x << "," << y;
   EXPECT_EQ((*square)[3], 255);
 }
 

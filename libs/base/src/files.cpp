@@ -115,6 +115,11 @@ std::size_t remove_stale_temporaries(const fs::path& target) {
   return removed;
 }
 
+bool regular_file(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
 std::optional<std::string> read_file(const fs::path& path) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return std::nullopt;

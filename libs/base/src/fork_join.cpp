@@ -11,9 +11,9 @@ namespace {
 
 thread_local bool running_a_part = false;
 
-using Call = void (*)(const void* part, std::size_t index);
+using PartCall = void (*)(const void* part, std::size_t index);
 
-std::exception_ptr run_part(Call call, const void* part, std::size_t index) {
+std::exception_ptr run_part(PartCall call, const void* part, std::size_t index) {
   const bool outer = std::exchange(running_a_part, true);
   std::exception_ptr failed = catch_panic([&] { call(part, index); });
   running_a_part = outer;

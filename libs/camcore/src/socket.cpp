@@ -16,6 +16,7 @@
 
 #include "base/private_dir.hpp"
 #include "base/user_dirs.hpp"
+#include "errno_text.hpp"
 
 namespace camcore {
 namespace {
@@ -26,8 +27,6 @@ using namespace std::chrono_literals;
 constexpr auto kStopCheck = 50ms;
 // How long `listen_at` gives an earlier daemon to take its probe.
 constexpr auto kProbeTimeout = 1s;
-
-std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
 
 std::expected<sockaddr_un, std::string> address_of(const std::filesystem::path& path) {
   sockaddr_un addr{};

@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
+
+#include "errno_text.hpp"
 
 namespace camcore {
 namespace {
@@ -18,8 +19,6 @@ std::uint64_t next_identity() {
   static std::atomic<std::uint64_t> counter{0};
   return ++counter;
 }
-
-std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace
 

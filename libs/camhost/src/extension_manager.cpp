@@ -17,7 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kLookupTimeout = 1000ms;
 constexpr std::uint32_t kStopPollMs = 20;
 
 const std::string kNotStarted = "camera_not_started: the camera is installed but the camera daemon did not start";

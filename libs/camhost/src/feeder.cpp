@@ -14,9 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long finding the camera may take: a push that has to look holds the
-// compose thread for at most this (only a hung or very busy daemon takes long).
-constexpr auto kLookupTimeout = 1000ms;
 constexpr auto kConnectTimeout = 1s;
 
 constexpr std::int32_t raw(PushResult r) { return static_cast<std::int32_t>(r); }

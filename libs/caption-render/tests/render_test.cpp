@@ -8,7 +8,7 @@
 namespace caption_render {
 namespace {
 
-constexpr std::uint64_t kT = 1'700'000'000'000'000;
+constexpr std::uint64_t kUpdatedAt = 1'700'000'000'000'000;
 constexpr layout::Rect kPlace{54, 1190, 972, 269};
 constexpr std::size_t kRow = std::size_t{kFrameWidth} * 4;
 
@@ -21,13 +21,14 @@ Style dark_box() {
   return style;
 }
 
-// Two spoken and two translated words; the last comes in at kT + 30 ms.
+// Two spoken and two translated words; the last comes in at kUpdatedAt + 30 ms.
 CaptionView two_and_two() {
   CaptionView view;
-  view.update(std::vector<WordIn>{{"Hello", 1}, {"everyone", 2}}, std::vector<WordIn>{{"Hola", 3}, {"todos", 4}}, kT);
+  view.update(std::vector<WordIn>{{"Hello", 1}, {"everyone", 2}}, std::vector<WordIn>{{"Hola", 3}, {"todos", 4}},
+              kUpdatedAt);
   return view;
 }
-constexpr std::uint64_t kLatest = kT + 30'000;
+constexpr std::uint64_t kLatest = kUpdatedAt + 30'000;
 
 // A frame of one grey, so changes show against it.
 std::vector<std::uint8_t> grey() { return std::vector<std::uint8_t>(kFrameBytes, 0x30); }

@@ -13,7 +13,7 @@ using namespace character_test;
 namespace clip = character::clip;
 using character::math::Quat;
 
-std::string error_text(const Bytes& bytes) {
+std::string clip_error_text(const Bytes& bytes) {
   const auto decoded = clip::read(bytes);
   return decoded ? "read" : decoded.error().display();
 }
@@ -45,7 +45,7 @@ TEST(ClipFile, EveryMalformedFileGivesItsText) {
        "bad gkan header: root translation"},
       {"infinite root", changed([](ClipFile& c) { c.frames[0].root[0] = inf; }), "bad gkan header: root translation"},
   };
-  for (const auto& [name, bytes, text] : rows) EXPECT_EQ(error_text(bytes), text) << name;
+  for (const auto& [name, bytes, text] : rows) EXPECT_EQ(clip_error_text(bytes), text) << name;
 }
 
 TEST(ClipFile, TheNameIsPaddedAndTheLengthExact) {
@@ -58,10 +58,10 @@ TEST(ClipFile, TheNameIsPaddedAndTheLengthExact) {
 
   Bytes longer = exact;
   longer.push_back(std::byte{0});
-  EXPECT_EQ(error_text(longer), "gkan length 69, expected 68");
+  EXPECT_EQ(clip_error_text(longer), "gkan length 69, expected 68");
   Bytes shorter = exact;
   shorter.pop_back();
-  EXPECT_EQ(error_text(shorter), "gkan length 67, expected 68");
+  EXPECT_EQ(clip_error_text(shorter), "gkan length 67, expected 68");
   EXPECT_EQ(clip::read(shorter).error(), clip::ClipError(clip::ClipError::BadLength{68, 67}));
 }
 
@@ -86,7 +86,7 @@ TEST(ClipFile, RotationsAreNormalisedOrTheIdentity) {
 TEST(ClipFile, PositiveSubnormalFpsPasses) {
   ClipFile file = clip_file(1, 1);
   file.fps = std::numeric_limits<float>::denorm_min();
-  EXPECT_EQ(error_text(file.bytes()), "read");
+  EXPECT_EQ(clip_error_text(file.bytes()), "read");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "character/dance/play.hpp"
 #include "dance_fixture.hpp"
+#include "near.hpp"
 
 namespace {
 
@@ -22,20 +23,8 @@ using play::Body;
 using play::Dancer;
 
 constexpr float spb = 0.5f;  // 120 beats a minute
-constexpr plan::BarIn steady = 500 | 120 << 16 | 1 << 24;
-const auto music = [](std::uint32_t) { return steady; };
-
-::testing::AssertionResult near(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
-  if (math::length(a - b) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
-}
-
-::testing::AssertionResult same_turn(Quat a, Quat b, float tolerance = 1e-5f) {
-  const float d = std::abs(((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w);
-  if (std::abs(d - 1) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "dot " << d;
-}
+constexpr plan::BarIn kSteadyBar = 500 | 120 << 16 | 1 << 24;
+const auto steady_music = [](std::uint32_t) { return kSteadyBar; };
 
 Body make_body(const dance::Library& library, bool symmetric = true) {
   auto body = Body::create(legged_skeleton(symmetric), library);
@@ -48,7 +37,7 @@ std::vector<Mat4> evaluate(const dance::Library& library, const Body& body, doub
   Dancer dancer(library, body, seed);
   dancer.foot_lock = foot_lock;
   std::vector<Mat4> out(body.skeleton.size());
-  dancer.eval(library, body, music, out, time, spb);
+  dancer.eval(library, body, steady_music, out, time, spb);
   return out;
 }
 
@@ -134,7 +123,7 @@ TEST(Dancer, ABarStartsWhereThePreviousSegmentEnded) {
   Dancer dancer(library, body, 3);
   dancer.foot_lock = false;
   std::vector<Mat4> out(body.skeleton.size());
-  dancer.eval(library, body, music, out, 4.0, spb);
+  dancer.eval(library, body, steady_music, out, 4.0, spb);
 
   // The previous segment's end: its pose and where its root lands.
   const plan::BarPlan before = dancer.planner.plans[0];
@@ -148,14 +137,14 @@ TEST(Dancer, ABarStartsWhereThePreviousSegmentEnded) {
   for (std::size_t i = 0; i < body.skeleton.size(); ++i)
     EXPECT_TRUE(same_turn(dancer.pose.rotations[i], end.rotations[i])) << body.skeleton.names[i];
   // The pelvis sits 1 m above the root on the turning axis.
-  EXPECT_TRUE(near(out[0].translation(), Mat4::transform_point(placed_before, root) + Vec3{0, 1, 0}));
+  EXPECT_TRUE(near(out[0].translation(), Mat4::transform_point(placed_before, root) + Vec3{0, 1, 0}, 1e-4f));
 
   // 0.6 s into the bar the blend is over; 0.3 s in it is not.
   const plan::BarPlan current = dancer.planner.plans[1];
   std::vector<Mat4> unblended(out.size());
   skin::SkeletonPose pose = dancer.pose, blend = dancer.blend_pose;
   for (const auto& [seconds, blended] : {std::pair{0.6f, false}, std::pair{0.3f, true}}) {
-    dancer.eval(library, body, music, out, 4.0 + seconds / spb, spb);
+    dancer.eval(library, body, steady_music, out, 4.0 + seconds / spb, spb);
     play::base(library, body, current, nullptr, pose, blend, seconds / spb, spb, unblended);
     EXPECT_EQ(out != unblended, blended) << seconds << " s";
   }
@@ -172,7 +161,7 @@ struct Moment {
 Moment moment(const dance::Library& library, bool mirrored) {
   plan::Planner planner(library, 3);
   for (std::uint32_t bar = 1; bar < 200; ++bar) {
-    const plan::BarPlan p = planner.bar(library, bar, music);
+    const plan::BarPlan p = planner.bar(library, bar, steady_music);
     if ((p.start >= library.beats.size()) != mirrored) continue;
     const dance::FrameAt at = library.frame_at(p.start + 2.0 * p.count * 0.25);
     return {4.0 * bar + 2, at.take, std::lround(at.frame)};
@@ -199,7 +188,7 @@ TEST(Dancer, APlantedBallStaysWhereItsContactBegan) {
   for (const double later : {0.0, 0.05, 0.1}) {
     const auto out = evaluate(library, body, m.time + later);
     if (ball) {
-      EXPECT_TRUE(near(out[body.left_leg.ball].translation(), *ball)) << later;
+      EXPECT_TRUE(near(out[body.left_leg.ball].translation(), *ball, 1e-4f)) << later;
     }
     ball = out[body.left_leg.ball].translation();
   }
@@ -216,7 +205,7 @@ TEST(Dancer, ALiftedFootLetsGoOverThreeFrames) {
     plant(library, m, 1, -12, -lifted);
     Dancer dancer(library, body, 3);
     std::vector<Mat4> locked(body.skeleton.size());
-    dancer.eval(library, body, music, locked, m.time, spb);
+    dancer.eval(library, body, steady_music, locked, m.time, spb);
     const auto free = evaluate(library, body, m.time, false);
     if (pull == 0) {
       EXPECT_EQ(locked, free) << "free four frames after lifting";
@@ -224,7 +213,7 @@ TEST(Dancer, ALiftedFootLetsGoOverThreeFrames) {
     }
     const Vec3 target = free[leg.foot].translation() +
                         (dancer.scratch[leg.ball].translation() - free[leg.ball].translation()) * pull;
-    EXPECT_TRUE(near(locked[leg.foot].translation(), target)) << "lifted " << lifted;
+    EXPECT_TRUE(near(locked[leg.foot].translation(), target, 1e-4f)) << "lifted " << lifted;
     EXPECT_FALSE(leg_moved(locked, free, body.right_leg));
   }
 }

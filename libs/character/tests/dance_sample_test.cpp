@@ -9,6 +9,7 @@
 #include "character/dance/library.hpp"
 #include "character/dance/mirror.hpp"
 #include "dance_fixture.hpp"
+#include "near.hpp"
 
 namespace {
 
@@ -17,13 +18,6 @@ using character::dance::FrameAt;
 using character::dance::Mirror;
 namespace skin = character::skin;
 namespace math = character::math;
-
-::testing::AssertionResult same_turn(Quat a, Quat b, float tolerance = 1e-5f) {
-  const float d = std::abs(((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w);
-  if (std::abs(d - 1) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x
-                                       << ", " << b.y << ", " << b.z << ", " << b.w << ")";
-}
 
 skin::Skeleton named(const std::vector<std::string>& names) {
   std::vector<character::format::Bone> bones;

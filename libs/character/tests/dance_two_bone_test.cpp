@@ -6,6 +6,7 @@
 
 #include "character/dance/play.hpp"
 #include "dance_fixture.hpp"
+#include "near.hpp"
 
 namespace {
 
@@ -15,19 +16,6 @@ using character::dance::play::two_bone;
 namespace math = character::math;
 
 constexpr Leg leg{0, 1, 2, 3};
-
-::testing::AssertionResult near(Vec3 a, Vec3 b, float tolerance = 1e-5f) {
-  if (math::length(a - b) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
-}
-
-::testing::AssertionResult near(const Mat4& a, const Mat4& b, float tolerance = 1e-5f) {
-  for (int i = 0; i < 16; ++i)
-    if (!(std::abs(a.m[i] - b.m[i]) <= tolerance))
-      return ::testing::AssertionFailure() << "entry " << i << ": " << a.m[i] << " vs " << b.m[i];
-  return ::testing::AssertionSuccess();
-}
 
 // Hip, knee, ankle and ball at these points, every bone turned its own way.
 std::array<Mat4, 4> posed_leg(Vec3 hip, Vec3 knee, Vec3 ankle, Vec3 ball) {

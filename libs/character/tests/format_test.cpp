@@ -8,6 +8,7 @@
 
 #include "character/format.hpp"
 #include "character_writer.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -16,7 +17,7 @@ using character::format::CharacterModel;
 using character::format::FormatError;
 namespace format = character::format;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 std::string error_text(const Bytes& bytes) {
   const auto model = format::read(bytes);

@@ -9,6 +9,7 @@
 
 #include "character/dance/pack.hpp"
 #include "pack_writer.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -17,13 +18,13 @@ using character::dance::Library;
 using character::math::Quat;
 namespace pack = character::dance::pack;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 // Two takes (12 frames, 10 beats; 8 frames, 11 beats) on three bones, two
 // edges per node, bones 0 and 2 animated.
 PackFile two_takes() { return pack_file(3, {{12, 10}, {8, 11}}, 2, {0, 2}); }
 
-std::string error_text(const Bytes& bytes) {
+std::string pack_error_text(const Bytes& bytes) {
   const auto library = pack::read(bytes);
   return library ? "read" : library.error();
 }
@@ -31,7 +32,7 @@ std::string error_text(const Bytes& bytes) {
 std::string error_of(const std::function<void(PackFile&)>& change) {
   PackFile file = two_takes();
   change(file);
-  return error_text(file.bytes());
+  return pack_error_text(file.bytes());
 }
 
 TEST(DancePack, HeaderRangesAreTestedTogether) {
@@ -89,7 +90,7 @@ TEST(DancePack, EveryMalformedTableGivesItsText) {
          return bytes;
        }, "gkdl truncated"},
   };
-  for (const auto& [name, bytes, text] : rows) EXPECT_EQ(error_text(bytes()), text) << name;
+  for (const auto& [name, bytes, text] : rows) EXPECT_EQ(pack_error_text(bytes()), text) << name;
 
   const std::vector<std::tuple<std::string, std::function<void(PackFile&)>, std::string>> changes = {
       {"animated bone J", [](PackFile& p) { p.animated = {0, 3}; }, "gkdl animated bone out of range"},

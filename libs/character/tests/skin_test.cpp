@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "character/skin.hpp"
+#include "near.hpp"
 
 namespace {
 
@@ -15,13 +16,7 @@ using character::math::Mat4;
 using character::math::Quat;
 using character::math::Vec3;
 namespace skin = character::skin;
-
-::testing::AssertionResult near(const Mat4& a, const Mat4& b, float tolerance = 1e-5f) {
-  for (int i = 0; i < 16; ++i)
-    if (!(std::abs(a.m[i] - b.m[i]) <= tolerance))
-      return ::testing::AssertionFailure() << "entry " << i << ": " << a.m[i] << " vs " << b.m[i];
-  return ::testing::AssertionSuccess();
-}
+using character_test::near;
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 

@@ -10,8 +10,6 @@ namespace core::fx_channels {
 
 namespace {
 
-std::size_t number(Channel channel) { return static_cast<std::size_t>(channel); }
-
 // The three heavy channels a big phrase fires together.
 constexpr std::array kBigChannels{Channel::ModelOff, Channel::InnerBurst, Channel::SpaceGlitch};
 

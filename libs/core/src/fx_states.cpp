@@ -15,8 +15,6 @@ namespace core::fx_channels {
 
 namespace {
 
-std::size_t number(Channel channel) { return static_cast<std::size_t>(channel); }
-
 using LatestRuns = std::array<const Run*, kChannelCount>;
 using Cfgs = std::array<ChannelCfg, kChannelCount>;
 

@@ -14,7 +14,6 @@
 namespace core::rig {
 namespace {
 
-constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 constexpr std::uint64_t kCutSalt = 0x52494721;
 constexpr std::uint64_t kNoiseSalt = 0x48414E44;
 

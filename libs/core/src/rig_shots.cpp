@@ -11,7 +11,6 @@
 namespace core::rig {
 namespace {
 
-constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 constexpr float kShortestShot = 0.25f;  // bars
 constexpr float kFrameHalfHeight = 12.0f;  // mm: a 24 mm high frame
 

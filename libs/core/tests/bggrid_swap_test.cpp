@@ -24,7 +24,7 @@ BgGrid swapping(std::array<std::uint32_t, 2> bars, float share = 0.4f) {
   return grid;
 }
 
-struct Segment {
+struct SwapSegment {
   float start;
   float end;
   bool swap;
@@ -32,8 +32,8 @@ struct Segment {
 
 // The segments through `last_beat`, read off at every bar line (segments last
 // whole bars).
-std::vector<Segment> segments(std::uint64_t seed, const BgGrid& grid, float last_beat) {
-  std::vector<Segment> found;
+std::vector<SwapSegment> segments(std::uint64_t seed, const BgGrid& grid, float last_beat) {
+  std::vector<SwapSegment> found;
   for (float beat = 0.0f; beat <= last_beat; beat += 4.0f) {
     const SwapTarget target = swap_target(seed, grid, beat);
     if (found.empty() || found.back().start != target.start) {
@@ -58,7 +58,7 @@ TEST(BgGridSwap, SegmentLengthsAreTheMultiplesOf8BarsInTheRange) {
   for (const auto& c : cases) {
     std::set<float> seen;
     for (std::uint64_t seed = 0; seed < 40; ++seed)
-      for (const Segment& s : segments(seed, swapping(c.bars), 1024.0f)) seen.insert(s.end - s.start);
+      for (const SwapSegment& s : segments(seed, swapping(c.bars), 1024.0f)) seen.insert(s.end - s.start);
     EXPECT_EQ(seen, c.beats) << c.bars[0] << ".." << c.bars[1];
   }
 }
@@ -83,14 +83,14 @@ TEST(BgGridSwap, SwapsNeverTouchAndNeverOpenTheShow) {
     EXPECT_GT(swaps, 100) << share;
   }
   for (std::uint64_t seed = 0; seed < 100; ++seed) {
-    for (const Segment& s : segments(seed, swapping({8, 32}, 0.0f), 1024.0f)) EXPECT_FALSE(s.swap) << seed;
+    for (const SwapSegment& s : segments(seed, swapping({8, 32}, 0.0f), 1024.0f)) EXPECT_FALSE(s.swap) << seed;
   }
 }
 
 TEST(BgGridSwap, EveryBeatOfASegmentHasOneAnswer) {
   const BgGrid grid = swapping({8, 32}, 0.5f);
   for (std::uint64_t seed = 0; seed < 10; ++seed) {
-    for (const Segment& s : segments(seed, grid, 2048.0f)) {
+    for (const SwapSegment& s : segments(seed, grid, 2048.0f)) {
       const SwapTarget want{s.swap, s.start};
       for (const float beat : {s.start, s.start + 0.25f, (s.start + s.end) / 2.0f, s.end - 0.5f})
         EXPECT_EQ(swap_target(seed, grid, beat), want) << seed << " at " << beat;

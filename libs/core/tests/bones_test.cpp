@@ -15,7 +15,7 @@ using core_test::read_as;
 using core::bones::Anim;
 using core::bones::BoneDriver;
 using core::bones::ClipMix;
-using core::bones::Drive;
+using BoneDrive = core::bones::Drive;
 using core::features::Signal;
 
 const std::string kAnimKeys = "one of `fade`, `speed_band`, `speed_gain`, `mix`, `bones`";
@@ -37,7 +37,7 @@ TEST(BoneRecords, AbsentKeysTakeTheTablesDefaults) {
 
   const ClipMix mix{.clip = "wave", .weight = 0.5f, .band = std::nullopt};
   const BoneDriver driver{.bone = "head",
-                          .drive = Drive::LookAt,
+                          .drive = BoneDrive::LookAt,
                           .target = "camera",
                           .aim = std::nullopt,
                           .amount = 1.0f,
@@ -63,13 +63,13 @@ TEST(BoneRecords, ReadTheSameOnEveryRoad) {
   core_test::expect_values<BoneDriver>({
       {kFullBoneDriver,
        [](BoneDriver& d) {
-         d = BoneDriver{"arm", Drive::Reach, "hand", {{1, 0, 0}}, 2, Signal::Kick, 45, {0, 1, 0}, 10, 2, 0.5f};
+         d = BoneDriver{"arm", BoneDrive::Reach, "hand", {{1, 0, 0}}, 2, Signal::Kick, 45, {0, 1, 0}, 10, 2, 0.5f};
        }},
       // Nothing is clamped while reading.
       {R"({"bone": "b", "drive": {"sway": null}, "aim": null, "band": {"bass": null}, "max_deg": 90, "amount": -1})",
        [](BoneDriver& d) {
          d.bone = "b";
-         d.drive = Drive::Sway;
+         d.drive = BoneDrive::Sway;
          d.band = Signal::Bass;
          d.max_deg = 90.0f;
          d.amount = -1.0f;
@@ -78,7 +78,7 @@ TEST(BoneRecords, ReadTheSameOnEveryRoad) {
       {R"({"bone": "b", "drive": "reach", "target": "Camera"})",
        [](BoneDriver& d) {
          d.bone = "b";
-         d.drive = Drive::Reach;
+         d.drive = BoneDrive::Reach;
          d.target = "Camera";
        }},
   });
@@ -87,7 +87,7 @@ TEST(BoneRecords, ReadTheSameOnEveryRoad) {
        [](Anim& a) {
          BoneDriver sway;
          sway.bone = "head";
-         sway.drive = Drive::Sway;
+         sway.drive = BoneDrive::Sway;
          a = Anim{0.5f, Signal::Beat, 2.0f, ClipMix{"wave", 0.5f, std::nullopt}, {sway}};
        }},
       {R"({"fade": null, "speed_band": null, "mix": null, "bones": []})", [](Anim&) {}},

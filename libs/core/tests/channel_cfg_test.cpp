@@ -7,6 +7,7 @@
 
 #include "core/fx_channels.hpp"
 #include "plan_records.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(ChannelCfgTable, EveryChannelsBuiltInSettings) {
   }
 }
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 // Keys for one channel, and how its built-in settings change under them.
 struct KeysRow {

@@ -16,11 +16,11 @@ namespace {
 using namespace core::fx_channels;
 using core_test::case_lines;
 
-constexpr char kTable[] = "channel_states_golden.txt";
+constexpr char kChannelStatesTable[] = "channel_states_golden.txt";
 constexpr int kHalfBeats = 256 * 4 * 2;
 
 // The director's commands of the forced runs, applied before that beat is asked.
-const std::vector<std::pair<float, std::string>> kScript{
+const std::vector<std::pair<float, std::string>> kChannelsScript{
     {20.0f, "on lasers 1.5\noff moments"},
     {33.0f, "eyes look"},
     {64.5f, "on camera 0.8 arc\noff aura"},
@@ -58,7 +58,7 @@ std::vector<std::string> state_changes(std::uint64_t seed, bool scripted) {
   for (int step = 0; step < kHalfBeats; ++step) {
     const float beat = static_cast<float>(step) / 2.0f;
     if (scripted)
-      for (const auto& [at, script] : kScript)
+      for (const auto& [at, script] : kChannelsScript)
         if (at == beat) {
           EXPECT_TRUE(forced.apply(script, beat).has_value()) << script;
         }
@@ -97,7 +97,7 @@ std::vector<std::string> palette_changes(std::uint64_t seed, float fade_beats) {
 }
 
 void expect_table(const std::vector<std::string>& got, const std::string& name) {
-  const std::vector<std::string> expected = case_lines(kTable, name);
+  const std::vector<std::string> expected = case_lines(kChannelStatesTable, name);
   EXPECT_EQ(got.size(), expected.size()) << name;
   for (std::size_t n = 0; n < std::min(got.size(), expected.size()); ++n)
     ASSERT_EQ(got[n], expected[n]) << name << " line " << n;

@@ -13,14 +13,15 @@
 #include "core/fx_palette.hpp"
 #include "core/fx_plan.hpp"
 #include "core/fx_states.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
 using namespace core::fx_channels;
 using PlannedRun = core::fx_channels::Run;  // gtest's fixtures have a Run of their own
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr std::uint64_t kSeed = 3;
+using test_support::kInf;
+constexpr std::uint64_t kChannelsSeed = 3;
 
 Channels enabled_channels() {
   Channels channels;
@@ -51,7 +52,7 @@ PlannedRun run_with_a_cooldown(const Plan& plan) {
 }
 
 TEST(ChannelsAt, GivesEveryChannelInNumberOrder) {
-  const ChannelStates states = channels_at(enabled_channels(), kSeed, {}, 37.0f, 0.0f);
+  const ChannelStates states = channels_at(enabled_channels(), kChannelsSeed, {}, 37.0f, 0.0f);
   for (std::size_t n = 0; n < kChannelCount; ++n) EXPECT_EQ(states[n].channel, static_cast<Channel>(n));
   EXPECT_EQ(of(states, Channel::Glitch).band, core::visuals::Band::High);
   EXPECT_EQ(of(states, Channel::SpaceGlitch).kick, 1.0f);
@@ -59,8 +60,8 @@ TEST(ChannelsAt, GivesEveryChannelInNumberOrder) {
 
 TEST(ChannelsAt, ANegativeBeatReadsBarZero) {
   const Channels channels = enabled_channels();
-  const Plan first = plan(channels, kSeed, 0);
-  const ChannelStates states = channels_at(channels, kSeed, {}, -3.0f, 0.0f);
+  const Plan first = plan(channels, kChannelsSeed, 0);
+  const ChannelStates states = channels_at(channels, kChannelsSeed, {}, -3.0f, 0.0f);
   ASSERT_FALSE(first.phrases.front().channels.empty());
   for (const Channel channel : first.phrases.front().channels) {
     const ChannelState& state = of(states, channel);
@@ -73,9 +74,9 @@ TEST(ChannelsAt, ANegativeBeatReadsBarZero) {
 
 TEST(ChannelsAt, AnEndedRunCoolsWithItsNumbersUntilItsReadyBar) {
   const Channels channels = enabled_channels();
-  const PlannedRun run = run_with_a_cooldown(plan(channels, kSeed, 200));
+  const PlannedRun run = run_with_a_cooldown(plan(channels, kChannelsSeed, 200));
   const float after = 4.0f * static_cast<float>(run.end) + 1.0f;
-  const ChannelState state = of(channels_at(channels, kSeed, {}, after, 0.0f), run.channel);
+  const ChannelState state = of(channels_at(channels, kChannelsSeed, {}, after, 0.0f), run.channel);
   EXPECT_EQ(state.status, Status::Cooling);
   EXPECT_EQ(state.level, 0.0f);
   EXPECT_EQ(state.hash, run.hash);
@@ -83,21 +84,23 @@ TEST(ChannelsAt, AnEndedRunCoolsWithItsNumbersUntilItsReadyBar) {
             std::tie(run.start, run.end, run.ready, run.index));
   EXPECT_EQ(state.intensity, run.intensity);
   const float ready = 4.0f * static_cast<float>(run.ready);
-  EXPECT_EQ(of(channels_at(channels, kSeed, {}, ready - 0.5f, 0.0f), run.channel).status, Status::Cooling);
+  EXPECT_EQ(of(channels_at(channels, kChannelsSeed, {}, ready - 0.5f, 0.0f), run.channel).status, Status::Cooling);
 }
 
 TEST(ChannelsAt, ARunFadesInAndOutOverItsFadeBeats) {
   const Channels channels = enabled_channels();
-  const PlannedRun run = run_with_a_cooldown(plan(channels, kSeed, 200));
+  const PlannedRun run = run_with_a_cooldown(plan(channels, kChannelsSeed, 200));
   const float start = 4.0f * static_cast<float>(run.start);
   const float end = 4.0f * static_cast<float>(run.end);
-  const auto level = [&](float beat) { return of(channels_at(channels, kSeed, {}, beat, 0.0f), run.channel).level; };
+  const auto level = [&](float beat) {
+    return of(channels_at(channels, kChannelsSeed, {}, beat, 0.0f), run.channel).level;
+  };
   const float fade = channels.cfg(run.channel).fade_beats;
   EXPECT_EQ(level(start), 0.0f);
   EXPECT_FLOAT_EQ(level(start + fade / 2.0f), 0.5f);
   EXPECT_EQ(level(start + fade), 1.0f);
   EXPECT_FLOAT_EQ(level(end - fade / 2.0f), 0.5f);
-  EXPECT_EQ(of(channels_at(channels, kSeed, {}, (start + end) / 2.0f, 0.0f), run.channel).progress, 0.5f);
+  EXPECT_EQ(of(channels_at(channels, kChannelsSeed, {}, (start + end) / 2.0f, 0.0f), run.channel).progress, 0.5f);
 }
 
 TEST(ChannelsAt, AForcedOnChannelWithoutARunRisesOverItsFade) {
@@ -107,7 +110,7 @@ TEST(ChannelsAt, AForcedOnChannelWithoutARunRisesOverItsFade) {
   for (const auto& [beat, level] :
        std::vector<std::pair<float, float>>{{7.0f, 0.0f}, {8.0f, 0.0f}, {8.5f, 0.5f}, {9.0f, 1.0f}, {400.0f, 1.0f}}) {
     SCOPED_TRACE(beat);
-    const ChannelState state = of(channels_at(channels, kSeed, forced, beat, 0.9f), Channel::Camera);
+    const ChannelState state = of(channels_at(channels, kChannelsSeed, forced, beat, 0.9f), Channel::Camera);
     EXPECT_EQ(state.status, Status::ForcedOn);
     EXPECT_FLOAT_EQ(state.level, level);
     EXPECT_FLOAT_EQ(state.intensity, 0.7f);
@@ -119,26 +122,28 @@ TEST(ChannelsAt, AForcedOnChannelWithoutARunRisesOverItsFade) {
 
 TEST(ChannelsAt, AForcedOnChannelKeepsARunningRunsLevelAndSize) {
   const Channels channels = enabled_channels();
-  const PlannedRun run = run_with_a_cooldown(plan(channels, kSeed, 200));
+  const PlannedRun run = run_with_a_cooldown(plan(channels, kChannelsSeed, 200));
   const float middle = 2.0f * static_cast<float>(run.start + run.end);
   const Forced forced = forced_by("on " + name_of(run.channel) + " 0.2", middle);
-  const ChannelState state = of(channels_at(channels, kSeed, forced, middle, 0.0f), run.channel);
+  const ChannelState state = of(channels_at(channels, kChannelsSeed, forced, middle, 0.0f), run.channel);
   EXPECT_EQ(state.status, Status::ForcedOn);
   EXPECT_EQ(state.level, 1.0f) << "the run's level, above the entry's fade";
   EXPECT_EQ(state.size, run.size);
   EXPECT_EQ(state.hash, run.hash);
   EXPECT_FLOAT_EQ(state.intensity, 0.2f);
   const float after = 4.0f * static_cast<float>(run.end) + 2.0f;
-  EXPECT_EQ(of(channels_at(channels, kSeed, forced, after, 0.0f), run.channel).size, 1.0f);
+  EXPECT_EQ(of(channels_at(channels, kChannelsSeed, forced, after, 0.0f), run.channel).size, 1.0f);
 }
 
 TEST(ChannelsAt, AnOffEntryFadesTheLevelOut) {
   const Channels channels = enabled_channels();
-  const PlannedRun run = run_with_a_cooldown(plan(channels, kSeed, 200));
+  const PlannedRun run = run_with_a_cooldown(plan(channels, kChannelsSeed, 200));
   const float middle = 2.0f * static_cast<float>(run.start + run.end);
   const Forced forced = forced_by("off " + name_of(run.channel), middle);
   const float fade = channels.cfg(run.channel).fade_beats;
-  const auto state = [&](float beat) { return of(channels_at(channels, kSeed, forced, beat, 1.0f), run.channel); };
+  const auto state = [&](float beat) {
+    return of(channels_at(channels, kChannelsSeed, forced, beat, 1.0f), run.channel);
+  };
   EXPECT_EQ(state(middle).level, 1.0f) << "undamped";
   EXPECT_FLOAT_EQ(state(middle + fade / 2.0f).level, 0.5f);
   EXPECT_EQ(state(middle + fade).level, 0.0f);
@@ -151,9 +156,9 @@ TEST(ChannelsAt, DampingTurnsChannelsDownByTheirWeightsButNotForcedOnes) {
   const Forced forced = forced_by("on moments 0.5\noff orbit", 0.0f);
   int compared = 0;
   for (float beat = 0.0f; beat < 400.0f; beat += 3.5f) {
-    const ChannelStates plain = channels_at(channels, kSeed, forced, beat, 0.0f);
-    const ChannelStates damped = channels_at(channels, kSeed, forced, beat, 1.0f);
-    const ChannelStates over = channels_at(channels, kSeed, forced, beat, 7.0f);
+    const ChannelStates plain = channels_at(channels, kChannelsSeed, forced, beat, 0.0f);
+    const ChannelStates damped = channels_at(channels, kChannelsSeed, forced, beat, 1.0f);
+    const ChannelStates over = channels_at(channels, kChannelsSeed, forced, beat, 7.0f);
     EXPECT_EQ(damped, over) << "damping is held to 0..1";
     for (std::size_t n = 0; n < kChannelCount; ++n) {
       const auto channel = static_cast<Channel>(n);
@@ -179,7 +184,7 @@ TEST(ChannelsAt, NotEnabledEveryChannelIsIdleWhateverIsForced) {
   const Channels channels;
   const Forced forced = forced_by("on grid 2\non eyes\noff lasers\non camera 1 arc", 4.0f);
   for (const float beat : {0.0f, 4.0f, 17.0f, 900.0f}) {
-    const ChannelStates states = channels_at(channels, kSeed, forced, beat, 0.5f);
+    const ChannelStates states = channels_at(channels, kChannelsSeed, forced, beat, 0.5f);
     for (std::size_t n = 0; n < kChannelCount; ++n) {
       const auto channel = static_cast<Channel>(n);
       ChannelState idle;
@@ -195,9 +200,9 @@ TEST(ChannelsAt, TheTopOfTheBarRangeIsAnsweredAsBeatZero) {
   Channels channels = enabled_channels();
   channels.list.push_back(Channel::Eyes);
   const Forced forced = forced_by("on grid\neyes look", 0.0f);
-  const ChannelStates zero = channels_at(channels, kSeed, forced, 0.0f, 0.3f);
+  const ChannelStates zero = channels_at(channels, kChannelsSeed, forced, 0.0f, 0.3f);
   for (const float beat : {kInf, 4.0f * 4294967040.0f, std::numeric_limits<float>::max()})
-    EXPECT_EQ(channels_at(channels, kSeed, forced, beat, 0.3f), zero);
+    EXPECT_EQ(channels_at(channels, kChannelsSeed, forced, beat, 0.3f), zero);
 }
 
 TEST(ChannelsAt, TheEyesChannelIsTheEyesState) {
@@ -205,8 +210,8 @@ TEST(ChannelsAt, TheEyesChannelIsTheEyesState) {
   channels.list.push_back(Channel::Eyes);
   const Forced forced = forced_by("eyes look", 30.0f);
   for (const float beat : {0.0f, 33.0f, 100.0f, 513.0f, 1200.0f}) {
-    const Plan whole = plan(channels, kSeed, core::bar_of_beat(beat));
-    EXPECT_EQ(of(channels_at(channels, kSeed, forced, beat, 0.25f), Channel::Eyes),
+    const Plan whole = plan(channels, kChannelsSeed, core::bar_of_beat(beat));
+    EXPECT_EQ(of(channels_at(channels, kChannelsSeed, forced, beat, 0.25f), Channel::Eyes),
               eyes_state(channels, whole, forced, beat, 0.25f));
   }
 }
@@ -220,10 +225,10 @@ TEST(ChannelsAt, AnyOrderOfAsksGivesTheSameStates) {
   std::vector<float> beats;
   for (float beat = 0.0f; beat < 2000.0f; beat += 37.25f) beats.push_back(beat);
   std::vector<ChannelStates> in_order;
-  for (const float beat : beats) in_order.push_back(channels_at(channels, kSeed, forced, beat, 0.2f));
+  for (const float beat : beats) in_order.push_back(channels_at(channels, kChannelsSeed, forced, beat, 0.2f));
   for (std::size_t n = beats.size(); n-- > 0;) {
     for (std::uint64_t other = 100; other < 106; ++other) channels_at(channels, other, forced, beats[n], 0.2f);
-    EXPECT_EQ(channels_at(channels, kSeed, forced, beats[n], 0.2f), in_order[n]) << beats[n];
+    EXPECT_EQ(channels_at(channels, kChannelsSeed, forced, beats[n], 0.2f), in_order[n]) << beats[n];
   }
 }
 
@@ -306,17 +311,17 @@ TEST(CameraTrick, EachKindMovesTheCameraItsWay) {
 
 TEST(GridVisibility, TheFirstPhraseShowsTheGrid) {
   for (const float beat : {0.0f, 0.5f, 3.0f, 15.5f, 16.0f})
-    EXPECT_EQ(grid_visibility(kSeed, 0, 4, beat), (GridVisibility{1.0f, 0.0f}));
+    EXPECT_EQ(grid_visibility(kChannelsSeed, 0, 4, beat), (GridVisibility{1.0f, 0.0f}));
 }
 
 TEST(GridVisibility, APhraseTakesOneOfFourShapesOneBeatInAndOneBeatOut) {
   std::set<std::pair<float, float>> shapes;
   for (std::uint32_t start = 1; start < 200; ++start) {
     const float first = 4.0f * static_cast<float>(start);
-    EXPECT_EQ(grid_visibility(kSeed, start, start + 4, first), (GridVisibility{1.0f, 0.0f}));
-    const GridVisibility middle = grid_visibility(kSeed, start, start + 4, first + 8.0f);
-    const GridVisibility half = grid_visibility(kSeed, start, start + 4, first + 0.5f);
-    const GridVisibility last = grid_visibility(kSeed, start, start + 4, first + 16.0f);
+    EXPECT_EQ(grid_visibility(kChannelsSeed, start, start + 4, first), (GridVisibility{1.0f, 0.0f}));
+    const GridVisibility middle = grid_visibility(kChannelsSeed, start, start + 4, first + 8.0f);
+    const GridVisibility half = grid_visibility(kChannelsSeed, start, start + 4, first + 0.5f);
+    const GridVisibility last = grid_visibility(kChannelsSeed, start, start + 4, first + 16.0f);
     EXPECT_EQ(last, (GridVisibility{1.0f, 0.0f})) << "out by the phrase's end";
     EXPECT_EQ(half.grid, middle.grid == 0.0f ? 0.5f : 1.0f);
     EXPECT_EQ(half.second, middle.second == 1.0f ? 0.5f : 0.0f);
@@ -348,18 +353,18 @@ TEST(PaletteAt, NothingWithoutRotationSetsLengthsOrForANegativeBeat) {
   no_sets.sets.clear();
   Palettes no_lengths = rotating();
   no_lengths.bars = {0, 0};
-  EXPECT_EQ(palette_at(Palettes{}, kSeed, 10.0f), std::nullopt);
-  EXPECT_EQ(palette_at(no_sets, kSeed, 10.0f), std::nullopt);
-  EXPECT_EQ(palette_at(no_lengths, kSeed, 10.0f), std::nullopt);
-  EXPECT_EQ(palette_at(rotating(), kSeed, -0.5f), std::nullopt);
-  EXPECT_NE(palette_at(rotating(), kSeed, 0.0f), std::nullopt);
+  EXPECT_EQ(palette_at(Palettes{}, kChannelsSeed, 10.0f), std::nullopt);
+  EXPECT_EQ(palette_at(no_sets, kChannelsSeed, 10.0f), std::nullopt);
+  EXPECT_EQ(palette_at(no_lengths, kChannelsSeed, 10.0f), std::nullopt);
+  EXPECT_EQ(palette_at(rotating(), kChannelsSeed, -0.5f), std::nullopt);
+  EXPECT_NE(palette_at(rotating(), kChannelsSeed, 0.0f), std::nullopt);
 }
 
 TEST(PaletteAt, OneSetIsAlwaysThatSet) {
   Palettes one = rotating();
   one.sets.resize(1);
   for (float beat = 0.0f; beat < 600.0f; beat += 0.75f) {
-    const auto blend = palette_at(one, kSeed, beat);
+    const auto blend = palette_at(one, kChannelsSeed, beat);
     ASSERT_TRUE(blend);
     EXPECT_EQ(blend->from, 0u) << beat;
     EXPECT_EQ(blend->to, 0u) << beat;
@@ -367,7 +372,7 @@ TEST(PaletteAt, OneSetIsAlwaysThatSet) {
 }
 
 TEST(PaletteAt, TheFirstSegmentHoldsThenEachBoundaryFadesAcross) {
-  for (const std::uint64_t seed : {std::uint64_t{0}, kSeed, std::uint64_t{0xFEED}}) {
+  for (const std::uint64_t seed : {std::uint64_t{0}, kChannelsSeed, std::uint64_t{0xFEED}}) {
     SCOPED_TRACE(seed);
     const Palettes palettes = rotating(2.0f);
     const std::uint32_t bar = first_boundary(palettes, seed);
@@ -400,7 +405,7 @@ TEST(PaletteAt, PrismSetsComeUpTwiceAsOftenAndTheTopOfTheRangeIsBeatZero) {
   const double ratio = (prism / 3.0) / (other / 8.0);
   EXPECT_GT(ratio, 1.7);
   EXPECT_LT(ratio, 2.3);
-  EXPECT_EQ(palette_at(palettes, kSeed, kInf), palette_at(palettes, kSeed, 0.0f));
+  EXPECT_EQ(palette_at(palettes, kChannelsSeed, kInf), palette_at(palettes, kChannelsSeed, 0.0f));
 }
 
 TEST(PrismShare, FollowsTheBlendBetweenPrismAndOtherSets) {

@@ -18,7 +18,7 @@ using core::scene::React;
 using core::scene::Target;
 using core::scene::Transform;
 using core::visuals::Character;
-using core::visuals::Drive;
+using CharacterDrive = core::visuals::Drive;
 using core::visuals::Face;
 
 const std::string kCharacterKeys =
@@ -32,7 +32,7 @@ const std::string kFullFace = "[0.5, 0.25, 2, false, 0.125]";
 
 TEST(CharacterRecords, TheRequiredKeysAloneTakeTheTablesDefaults) {
   const Character want{.src = "c.glb",
-                       .drive = Drive::Vocal,
+                       .drive = CharacterDrive::Vocal,
                        .mocap = std::nullopt,
                        .count = 7,
                        .transform = Transform{},
@@ -53,16 +53,17 @@ TEST(CharacterRecords, ReadTheSameOnEveryRoad) {
   core_test::expect_values<Character>({
       {kFullCharacter,
        [](Character& c) {
-         c = Character{"c.glb", Drive::Mocap, "m.bvh", 7, Transform{{1, 2, 3}, {4, 5, 6}, 2}, 0.5f, 3, 4, 2,
+         c = Character{"c.glb", CharacterDrive::Mocap, "m.bvh", 7, Transform{{1, 2, 3}, {4, 5, 6}, 2}, 0.5f, 3, 4, 2,
                        {React{Target::Glow, Signal::Kick, 1.0f}}};
        }},
       // Drive and motion file are tied together by the scene's validation, not here.
       {R"({"src": "", "count": 0, "drive": "idle", "mocap": "m.bvh"})",
        [](Character& c) {
-         c.drive = Drive::Idle;
+         c.drive = CharacterDrive::Idle;
          c.mocap = "m.bvh";
        }},
-      {R"({"src": "", "count": 0, "drive": "mocap", "mocap": null})", [](Character& c) { c.drive = Drive::Mocap; }},
+      {R"({"src": "", "count": 0, "drive": "mocap", "mocap": null})",
+       [](Character& c) { c.drive = CharacterDrive::Mocap; }},
   });
   core_test::expect_values<Face>({
       {kFullFace, [](Face& f) { f = Face{0.5f, 0.25f, 2, false, 0.125f}; }},

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "test_support/float_specials.hpp"
+
 namespace core_test {
 
 // Fails every range a check tests as "inside".
-inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 template <typename T>
 struct CheckRow {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "roads.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -22,8 +23,8 @@ using core::dance_pick::pick;
 using core::scene::DanceClip;
 using core::scene::Moves;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test_support::kNaN;
+using test_support::kInf;
 
 // Clips weighted `weights`, in order.
 std::vector<DanceClip> clips(std::vector<float> weights) {

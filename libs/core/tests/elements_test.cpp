@@ -36,7 +36,7 @@ const std::string kFullGlass = R"([["a", "a"], 2.5])";
 const std::string kFullChains = "[12, 1, 2, 3, 4, 5, 6, 7]";
 const std::string kFullBeatScale = "[1, 2, 3, 4, [1.2, 0.8], 5, 6]";
 
-json::Value tree(std::string_view text) { return *json::parse(text, json::kSortedTree); }
+using core_test::tree;
 
 // Every field set away from its default.
 Elements every_field_set() {

@@ -22,7 +22,7 @@ using core::visuals::EmitterMode;
 const std::string kEmitterKeys =
     "one of `count`, `mode`, `shape`, `radius`, `position`, `speed`, `life`, `curl`, `turbulence`, `size`, "
     "`trail`, `color`, `color2`, `brightness`, `attractor`, `react`";
-const std::string kModes = "one of `flow`, `vortex`, `attractor`, `galaxy`, `fountain`, `warp`, `shell`";
+const std::string kEmitterModes = "one of `flow`, `vortex`, `attractor`, `galaxy`, `fountain`, `warp`, `shell`";
 
 const std::string kFullEmitter =
     R"([500, "galaxy", "line", 2, [1, 2, 3], 3, 5, 0.5, 0.25, 0.125, 1, 7, 8, 2, "halvorsen", [["glow", "kick", 1]]])";
@@ -97,8 +97,8 @@ TEST(EmitterRecord, RefusesWhatItCannotHold) {
        "invalid type: floating point `1.5`, expected usize"},
       {emitter, R"({"count": 1, "color2": -2})", "invalid value: integer `-2`, expected usize" + at(25),
        "invalid value: integer `-2`, expected usize"},
-      {emitter, R"({"count": 1, "mode": "sphere"})", "unknown variant `sphere`, expected " + kModes + at(29),
-       "unknown variant `sphere`, expected " + kModes},
+      {emitter, R"({"count": 1, "mode": "sphere"})", "unknown variant `sphere`, expected " + kEmitterModes + at(29),
+       "unknown variant `sphere`, expected " + kEmitterModes},
       {emitter, R"({"count": 1, "attractor": "rossler"})",
        "unknown variant `rossler`, expected one of `lorenz`, `aizawa`, `thomas`, `halvorsen`" + at(35),
        "unknown variant `rossler`, expected one of `lorenz`, `aizawa`, `thomas`, `halvorsen`"},

@@ -14,7 +14,7 @@ namespace {
 using namespace core::fx_channels;
 using PlannedRun = core::fx_channels::Run;  // gtest's fixtures have a Run of their own
 
-constexpr std::uint64_t kSeed = 11;
+constexpr std::uint64_t kEyesSeed = 11;
 
 // The eyes alone, planned never: only cues make runs.
 Channels cued_eyes_only() {
@@ -58,7 +58,7 @@ TEST(EyesRuns, APlanRunWinsAStartItSharesWithACue) {
   Channels channels;
   channels.enabled = true;
   channels.list = {Channel::Eyes, Channel::Grid};
-  const Plan whole = plan(channels, kSeed, 400);
+  const Plan whole = plan(channels, kEyesSeed, 400);
   std::vector<PlannedRun> planned;
   for (const PlannedRun& run : whole.runs)
     if (run.channel == Channel::Eyes) planned.push_back(run);
@@ -169,10 +169,10 @@ TEST(SwarmEyes, IsTheEyesStateOfTheRecordItBuilds) {
   ASSERT_EQ(forced.apply("off eyes", 1000.0f), 1u);
   int running = 0;
   for (float beat = -2.0f; beat < 1200.0f; beat += 1.25f) {
-    const Plan whole = plan(swarm, kSeed, core::bar_of_beat(std::fmax(beat, 0.0f)));
+    const Plan whole = plan(swarm, kEyesSeed, core::bar_of_beat(std::fmax(beat, 0.0f)));
     const ChannelState expected = eyes_state(swarm, whole, forced, beat, 0.5f);
-    EXPECT_EQ(swarm_eyes(schedule, kSeed, forced, beat, 0.5f), expected) << beat;
-    EXPECT_EQ(swarm_eyes(schedule, kSeed, forced, beat, 3.0f).level, 0.0f) << "damping is held to 0..1";
+    EXPECT_EQ(swarm_eyes(schedule, kEyesSeed, forced, beat, 0.5f), expected) << beat;
+    EXPECT_EQ(swarm_eyes(schedule, kEyesSeed, forced, beat, 3.0f).level, 0.0f) << "damping is held to 0..1";
     running += expected.status == Status::Running;
   }
   EXPECT_GT(running, 40);

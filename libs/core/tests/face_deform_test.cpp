@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/face_deform.hpp"
+#include "record_values.hpp"
 
 namespace {
 
@@ -16,9 +17,9 @@ using core::features::MusicFrame;
 using core::fx_channels::Channel;
 using core::fx_channels::Forced;
 
-const Forced kNoForced;
+using core_test::kNoForced;
 
-MusicFrame at_beat(float beat, float bass = 0.0f) {
+MusicFrame at_beat_with_bass(float beat, float bass = 0.0f) {
   MusicFrame music;
   music.beat = beat;
   music.bar = beat / 4.0f;
@@ -38,7 +39,7 @@ FxDirector fired_only() {
 TEST(FaceDeform, SettingsAloneWithADisabledDirector) {
   const Deform deform{.explode = 0.3f, .extrude = -1.0f, .shatter = 1.5f, .breathe = 2.0f, .ripple = -0.2f,
                       .twist = -0.7f};
-  const FaceDeform out = deform_with(deform, FxDirector{}, 1, at_beat(5.0f, 0.5f), kNoForced, 0.0f, 0.0f);
+  const FaceDeform out = deform_with(deform, FxDirector{}, 1, at_beat_with_bass(5.0f, 0.5f), kNoForced, 0.0f, 0.0f);
   EXPECT_EQ(out.explode, 0.3f);
   EXPECT_EQ(out.extrude, 0.0f);
   EXPECT_EQ(out.shatter, 1.0f);
@@ -58,7 +59,7 @@ TEST(FaceDeform, TheAutomaticSweepRunsInAboutAQuarterOfItsCycles) {
   constexpr int kCycles = 400;
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     const float start = 16.0f * static_cast<float>(cycle);
-    const FaceDeform first = deform_with(deform, FxDirector{}, 42, at_beat(start), kNoForced, 0.0f, 0.0f);
+    const FaceDeform first = deform_with(deform, FxDirector{}, 42, at_beat_with_bass(start), kNoForced, 0.0f, 0.0f);
     if (first.sweep_phase < 0.0f) {
       EXPECT_EQ(first.sweep_phase, -1.0f);
       EXPECT_EQ(first.sweep_dir, 1.0f);
@@ -66,7 +67,8 @@ TEST(FaceDeform, TheAutomaticSweepRunsInAboutAQuarterOfItsCycles) {
     }
     ++running;
     for (const float into : {0.0f, 4.0f, 8.0f, 12.0f, 15.5f}) {
-      const FaceDeform later = deform_with(deform, FxDirector{}, 42, at_beat(start + into), kNoForced, 0.0f, 0.0f);
+      const FaceDeform later =
+          deform_with(deform, FxDirector{}, 42, at_beat_with_bass(start + into), kNoForced, 0.0f, 0.0f);
       EXPECT_FLOAT_EQ(later.sweep_phase, into / 16.0f) << cycle;
       EXPECT_EQ(later.sweep_dir, first.sweep_dir) << cycle;  // drawn once per cycle
     }
@@ -86,8 +88,8 @@ TEST(FaceDeform, SweepDirectionFollowsTheSignOrIsDrawnPerCycle) {
     deform.sweep_chance = 1.0f;
     std::set<float> seen;
     for (int cycle = 0; cycle < 64; ++cycle) {
-      const FaceDeform out =
-          deform_with(deform, FxDirector{}, 9, at_beat(16.0f * static_cast<float>(cycle) + 3.0f), kNoForced, 0.0f, 0.0f);
+      const FaceDeform out = deform_with(
+          deform, FxDirector{}, 9, at_beat_with_bass(16.0f * static_cast<float>(cycle) + 3.0f), kNoForced, 0.0f, 0.0f);
       EXPECT_EQ(out.sweep_phase, 3.0f / 16.0f);
       seen.insert(out.sweep_dir);
     }
@@ -102,7 +104,7 @@ TEST(FaceDeform, SweepDirectionFollowsTheSignOrIsDrawnPerCycle) {
   exclusive.moments = {MomentKind::Twist};
   for (const FxDirector& director : {exclusive, fired_only()})
     for (float beat = 0.0f; beat < 256.0f; beat += 3.0f) {
-      const FaceDeform out = deform_with(always, director, 9, at_beat(beat), kNoForced, 0.0f, 0.0f);
+      const FaceDeform out = deform_with(always, director, 9, at_beat_with_bass(beat), kNoForced, 0.0f, 0.0f);
       EXPECT_EQ(out.sweep_phase, -1.0f) << beat;
       EXPECT_EQ(out.sweep_dir, 1.0f) << beat;
     }
@@ -112,7 +114,7 @@ TEST(FaceDeform, FiredMomentsPushThePiecesByTheirTable) {
   Forced forced;
   ASSERT_EQ(forced.apply("fire explode", 10.0f), 1u);
   // At progress 0.55 the moment is at full envelope and full shape.
-  const FaceDeform explode = deform_with(Deform{}, fired_only(), 1, at_beat(11.1f), forced, 0.0f, 0.0f);
+  const FaceDeform explode = deform_with(Deform{}, fired_only(), 1, at_beat_with_bass(11.1f), forced, 0.0f, 0.0f);
   ASSERT_TRUE(explode.active);
   EXPECT_EQ(explode.explode, 1.0f);
   EXPECT_FLOAT_EQ(explode.extrude, 0.35f);
@@ -121,7 +123,7 @@ TEST(FaceDeform, FiredMomentsPushThePiecesByTheirTable) {
   for (const char* size : {"0.3", "2"}) {
     Forced fired;
     ASSERT_EQ(fired.apply(std::string("fire transition ") + size, 10.0f), 1u);
-    MusicFrame music = at_beat(13.2f);
+    MusicFrame music = at_beat_with_bass(13.2f);
     music.kick = 1.0f;
     const FaceDeform out = deform_with(Deform{}, fired_only(), 1, music, fired, 0.0f, 0.0f);
     const float envelope = out.active->picks.at(0).envelope;
@@ -149,10 +151,11 @@ TEST(FaceDeform, FiredMomentsPushThePiecesByTheirTable) {
                          Row{"fire grid", &FaceDeform::explode, 0.0f}}) {
     Forced fired;
     ASSERT_EQ(fired.apply(row.script, 10.0f), 1u);
-    const FaceDeform out = deform_with(Deform{.sweep = 0.0f}, fired_only(), 1, at_beat(11.1f), fired, 0.0f, 0.0f);
+    const FaceDeform out =
+        deform_with(Deform{.sweep = 0.0f}, fired_only(), 1, at_beat_with_bass(11.1f), fired, 0.0f, 0.0f);
     EXPECT_NEAR(out.*row.amount, row.want, 1e-6f) << row.script;
   }
-  MusicFrame high = at_beat(11.1f);
+  MusicFrame high = at_beat_with_bass(11.1f);
   high.high = 0.5f;
   EXPECT_FLOAT_EQ(deform_with(Deform{}, fired_only(), 1, high, forced, 0.0f, 0.0f).high_moment, 0.5f);
 }
@@ -163,7 +166,7 @@ TEST(FaceDeform, TheModelOffChannelGivesItsLevelAndARunDirection) {
   director.channels.enabled = true;
   std::set<float> directions;
   for (float beat = 0.0f; beat < 8192.0f; beat += 2.0f) {
-    const FaceDeform out = deform_with(Deform{}, director, 3, at_beat(beat), kNoForced, 0.0f, 0.0f);
+    const FaceDeform out = deform_with(Deform{}, director, 3, at_beat_with_bass(beat), kNoForced, 0.0f, 0.0f);
     const auto* off = out.active->channel(Channel::ModelOff);
     if (off->level > 0.0f) {
       EXPECT_EQ(out.model_off, std::fmin(1.0f, off->level));

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/face_fx.hpp"
+#include "record_values.hpp"
 #include "roads.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -22,7 +24,7 @@ using core::face_fx::Zone;
 using core::fx_channels::Channels;
 using core::visuals::Band;
 
-const std::string kDirectorKeys =
+const std::string kFaceDirectorKeys =
     "one of `enabled`, `bars`, `moments`, `length_beats`, `intensity`, `seed`, `cycle`, `exclusive`, "
     "`pair_chance`, `blend_chance`, `size`, `speed`, `transition_bars`, `transition_beats`, `channels`";
 const std::string kDeformKeys =
@@ -33,10 +35,10 @@ const std::string kHolesKeys = "one of `max_open`, `block`, `kick`, `high`, `swe
 const std::string kMomentNames =
     "one of `explode`, `implode`, `extrude`, `deconstruct`, `sweep`, `ripple`, `twist`, `breathe`, `grid`, "
     "`glitch`, `skin`, `lasers`, `bursts`, `transition`";
-const std::string kBandNames = "one of `sub`, `bass`, `lowmid`, `mid`, `high`";
+using core_test::kBandNames;
 const std::string kZoneNames = "one of `eyes`, `mouth`, `nose`";
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+using test_support::kInf;
 
 // Array forms holding every field, none at its default.
 const std::string kFullDirector =
@@ -131,8 +133,8 @@ TEST(FxDirectorRecord, ReadsTheSameOnEveryRoad) {
        }},
       {R"({"intensity": 1e39, "transition_beats": -1e39})",
        [](FxDirector& d) {
-         d.intensity = kInfinity;
-         d.transition_beats = -kInfinity;
+         d.intensity = kInf;
+         d.transition_beats = -kInf;
        }},
       {R"({"channels": {"seed": 3}})", [](FxDirector& d) { d.channels.seed = 3; }},
   });
@@ -141,8 +143,8 @@ TEST(FxDirectorRecord, ReadsTheSameOnEveryRoad) {
 TEST(FxDirectorRecord, RefusesWhatItCannotHold) {
   const auto director = read_as<FxDirector>;
   core_test::expect_outcomes({
-      {director, R"({"moment": []})", "unknown field `moment`, expected " + kDirectorKeys + at(9),
-       "unknown field `moment`, expected " + kDirectorKeys},
+      {director, R"({"moment": []})", "unknown field `moment`, expected " + kFaceDirectorKeys + at(9),
+       "unknown field `moment`, expected " + kFaceDirectorKeys},
       {director, R"({"enabled": 1})", "invalid type: integer `1`, expected a boolean" + at(13),
        "invalid type: integer `1`, expected a boolean"},
       // Null does not stand for the default.
@@ -197,8 +199,8 @@ TEST(DeformRecord, ReadsTheSameOnEveryRoad) {
        }},
       {R"({"explode": 1e39, "twist": -1e39})",
        [](Deform& d) {
-         d.explode = kInfinity;
-         d.twist = -kInfinity;
+         d.explode = kInf;
+         d.twist = -kInf;
        }},
   });
 }
@@ -295,7 +297,7 @@ TEST(FaceFxWriters, WriteEveryKeyInOrderAndReadBackEqual) {
 TEST(FaceFxWriters, WriteNonFiniteFloatsAsNullThatDoesNotReadBack) {
   Deform deform;
   deform.explode = std::nanf("");
-  deform.twist = kInfinity;
+  deform.twist = kInf;
   const json::Value written = json::to_value(deform);
   EXPECT_TRUE(written.if_object()->find("explode")->is_null());
   EXPECT_TRUE(written.if_object()->find("twist")->is_null());

@@ -57,7 +57,7 @@ T read_default(std::string_view name) {
 }
 
 // The table's defaults, field by field; the nested records are what "{}" reads as.
-FaceLook table_defaults() {
+FaceLook face_look_table_defaults() {
   return FaceLook{
       .color = 1,
       .accent = 2,
@@ -170,7 +170,7 @@ FaceLook table_defaults() {
 }
 
 TEST(FaceLookDefaults, AnEmptyObjectOrArrayGivesTheTablesLookOnEveryRoad) {
-  const FaceLook want = table_defaults();
+  const FaceLook want = face_look_table_defaults();
   EXPECT_EQ(FaceLook{}, want);
   for (const char* text : {"{}", "[]"})
     for (const FaceLook& look : read_everywhere(text)) EXPECT_EQ(look, want) << text;

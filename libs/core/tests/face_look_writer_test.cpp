@@ -45,21 +45,21 @@ const std::string kEveryFieldSet = R"({
   "inner_rays": {"colors": []}, "quiet": {"enabled": true, "rest": {}}
 })";
 
-FaceLook every_field_set() {
+FaceLook every_face_look_field_set() {
   const auto look = core::scene::read_face_look(kEveryFieldSet);
   EXPECT_TRUE(look) << look.error().message;
   return look ? *look : FaceLook{};
 }
 
-const json::Object& members(const json::Value& value) { return *value.if_object(); }
+const json::Object& object_of(const json::Value& value) { return *value.if_object(); }
 
 TEST(FaceLookWriter, TheDefaultLookWritesNinetyThreeKeysAndReadsBackEqual) {
   const json::Value written = face_look_to_value(FaceLook{});
   ASSERT_TRUE(written.is_object());
-  EXPECT_EQ(members(written).size(), 93u);
+  EXPECT_EQ(object_of(written).size(), 93u);
   std::vector<std::string> left_out;
   for (const std::string_view key : json::shape<FaceLook>.keys)
-    if (!members(written).contains(key)) left_out.emplace_back(key);
+    if (!object_of(written).contains(key)) left_out.emplace_back(key);
   EXPECT_EQ(left_out, (std::vector<std::string>{"wire", "wire_color", "neck", "moves", "gaze_range", "gaze_targets",
                                                 "gaze_dwell_beats", "eyes", "swarm", "gear", "elements",
                                                 "inner_rays", "quiet"}));
@@ -69,24 +69,24 @@ TEST(FaceLookWriter, TheDefaultLookWritesNinetyThreeKeysAndReadsBackEqual) {
 }
 
 TEST(FaceLookWriter, WritesAValueTreeInTheByteOrderOfItsKeys) {
-  const json::Value written = face_look_to_value(every_field_set());
+  const json::Value written = face_look_to_value(every_face_look_field_set());
   const std::vector<std::string> keys = core_test::keys_of(written);
   EXPECT_TRUE(std::ranges::is_sorted(keys));
   EXPECT_EQ(keys.size(), 106u);
-  EXPECT_EQ(members(written).order(), json::KeyOrder::Ascending);
+  EXPECT_EQ(object_of(written).order(), json::KeyOrder::Ascending);
   for (const char* nested : {"gear", "elements", "deform", "quiet"})
-    EXPECT_TRUE(std::ranges::is_sorted(core_test::keys_of(*members(written).find(nested)))) << nested;
+    EXPECT_TRUE(std::ranges::is_sorted(core_test::keys_of(*object_of(written).find(nested)))) << nested;
 }
 
 TEST(FaceLookWriter, ALookWithEveryFieldSetReadsBackEqual) {
-  const FaceLook look = every_field_set();
+  const FaceLook look = every_face_look_field_set();
   // Every key is written, and none as the default look writes it.
   const json::Value written = face_look_to_value(look);
   const json::Value defaults = face_look_to_value(FaceLook{});
   for (const std::string_view key : json::shape<FaceLook>.keys) {
-    const json::Value* given = members(written).find(key);
+    const json::Value* given = object_of(written).find(key);
     ASSERT_NE(given, nullptr) << key;
-    const json::Value* plain = members(defaults).find(key);
+    const json::Value* plain = object_of(defaults).find(key);
     EXPECT_TRUE(plain == nullptr || !(*plain == *given)) << key << " holds its default";
   }
   const auto back = face_look_from_value(written);
@@ -103,12 +103,12 @@ TEST(FaceLookWriter, KeepsAPresentEmptyWireAndLeavesAnAbsentOneOut) {
   FaceLook look;
   look.wire = "";
   const json::Value written = face_look_to_value(look);
-  ASSERT_NE(members(written).find("wire"), nullptr);
-  EXPECT_EQ(*members(written).find("wire"), json::Value(""));
+  ASSERT_NE(object_of(written).find("wire"), nullptr);
+  EXPECT_EQ(*object_of(written).find("wire"), json::Value(""));
   const auto back = face_look_from_value(written);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->wire, std::optional<std::string>(""));
-  EXPECT_FALSE(members(face_look_to_value(FaceLook{})).contains("wire"));
+  EXPECT_FALSE(object_of(face_look_to_value(FaceLook{})).contains("wire"));
 }
 
 TEST(FaceLookWriter, ANonFiniteNumberIsWrittenAsNullAndRefusedOnReadingBack) {
@@ -117,7 +117,7 @@ TEST(FaceLookWriter, ANonFiniteNumberIsWrittenAsNullAndRefusedOnReadingBack) {
     look.grid = odd;
     look.deform.explode = odd;
     const json::Value written = face_look_to_value(look);
-    EXPECT_TRUE(members(written).find("grid")->is_null());
+    EXPECT_TRUE(object_of(written).find("grid")->is_null());
     const auto back = face_look_from_value(written);
     ASSERT_FALSE(back);
     // "deform" comes first in byte order.
@@ -126,7 +126,7 @@ TEST(FaceLookWriter, ANonFiniteNumberIsWrittenAsNullAndRefusedOnReadingBack) {
 }
 
 TEST(FaceLookWriter, CopiesHoldTheirOwnGearAndElements) {
-  const FaceLook look = every_field_set();
+  const FaceLook look = every_face_look_field_set();
   FaceLook copy = look;
   ASSERT_TRUE(copy.gear && copy.elements);
   EXPECT_NE(&*copy.gear, &*look.gear);

@@ -24,7 +24,7 @@ using core::features::MusicFrame;
 using core::fx_channels::Forced;
 using core::visuals::Band;
 
-constexpr const char* kTable = "face_moments_golden.txt";
+constexpr const char* kFaceMomentsTable = "face_moments_golden.txt";
 
 std::string g(float x) {
   char text[32];
@@ -65,7 +65,7 @@ TEST(FaceMomentsGolden, ScheduleToBar512) {
           line += " " + std::to_string(static_cast<int>(pick.kind)) + ":" + g(pick.size) + ":" + g(pick.speed);
         got.push_back(line);
       }
-      EXPECT_EQ(got, core_test::case_lines(kTable, "schedule_" + name + "_" + std::to_string(seed)));
+      EXPECT_EQ(got, core_test::case_lines(kFaceMomentsTable, "schedule_" + name + "_" + std::to_string(seed)));
     }
   }
 }
@@ -91,7 +91,7 @@ TEST(FaceMomentsGolden, ScheduleModeMomentsEveryThreeQuartersOfABeat) {
                 g(pick.duration) + ":" + g(pick.progress) + ":" + g(pick.envelope);
       got.push_back(line);
     }
-    EXPECT_EQ(got, core_test::case_lines(kTable, "active_" + name));
+    EXPECT_EQ(got, core_test::case_lines(kFaceMomentsTable, "active_" + name));
   }
 }
 
@@ -120,7 +120,7 @@ TEST(FaceMomentsGolden, DeformationOver64Beats) {
       line += " " + g(value);
     got.push_back(line);
   }
-  EXPECT_EQ(got, core_test::case_lines(kTable, "deform_changed"));
+  EXPECT_EQ(got, core_test::case_lines(kFaceMomentsTable, "deform_changed"));
 }
 
 // Channel mode: the director, the scene seed and the damping of a bar.
@@ -176,7 +176,7 @@ std::map<std::string, ChannelCase> channel_cases() {
 }
 
 // The director's commands, applied at their beat before it is asked.
-const std::vector<std::pair<float, std::string>> kScript{
+const std::vector<std::pair<float, std::string>> kMomentsScript{
     {6.0f, "fire explode 1.5"},
     {18.5f, "fire transition\nfire sweep 0.4"},
     {30.0f, "on moments 1.6\noff grid"},
@@ -202,7 +202,7 @@ void play_channel_case(const ChannelCase& entry, Visit visit) {
   Forced forced;
   for (int i = 0; i <= 512; ++i) {
     const float beat = static_cast<float>(i) * 0.5f;
-    for (const auto& [at, script] : kScript)
+    for (const auto& [at, script] : kMomentsScript)
       if (at == beat) {
         EXPECT_TRUE(forced.apply(script, beat).has_value()) << script;
       }
@@ -231,8 +231,8 @@ std::string channel_line(float beat, const FxActive& active) {
   return line;
 }
 
-void expect_table(const std::vector<std::string>& got, const std::string& name) {
-  const std::vector<std::string> want = core_test::case_lines(kTable, name);
+void expect_moments_table(const std::vector<std::string>& got, const std::string& name) {
+  const std::vector<std::string> want = core_test::case_lines(kFaceMomentsTable, name);
   EXPECT_EQ(got.size(), want.size()) << name;
   for (std::size_t n = 0; n < std::min(got.size(), want.size()); ++n)
     ASSERT_EQ(got[n], want[n]) << name << " line " << n;
@@ -245,7 +245,7 @@ TEST(FaceMomentsGolden, ChannelModeOver64BarsWithADirectorScript) {
       const auto active = active_with(entry.director, entry.scene_seed, forced, beat, 0.0f, damping);
       got.push_back(active ? channel_line(beat, *active) : g(beat) + " none");
     });
-    expect_table(got, "channel_" + name);
+    expect_moments_table(got, "channel_" + name);
   }
 }
 
@@ -264,12 +264,12 @@ TEST(FaceMomentsGolden, ChannelModeDeformationOver64Bars) {
       line += " " + g(value);
     got.push_back(line);
   });
-  expect_table(got, "deform_channel");
+  expect_moments_table(got, "deform_channel");
 }
 
 TEST(FaceMomentsGolden, BeatScaleOfFourElementsOver64Beats) {
   const core::elements::BeatScale scale;
-  const std::vector<std::string> want = core_test::case_lines(kTable, "beat_scale");
+  const std::vector<std::string> want = core_test::case_lines(kFaceMomentsTable, "beat_scale");
   ASSERT_EQ(want.size(), 257u);
   for (int b = 0; b <= 256; ++b) {
     MusicFrame music;

@@ -14,6 +14,8 @@
 #include "core/fx_eyes.hpp"
 #include "core/fx_states.hpp"
 #include "core/splitmix.hpp"
+#include "record_values.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -23,9 +25,9 @@ using core::fx_channels::ChannelState;
 using core::fx_channels::Forced;
 using core::fx_channels::Status;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-const Forced kNoForced;
+using test_support::kNaN;
+using test_support::kInf;
+using core_test::kNoForced;
 
 FxDirector enabled(std::vector<std::uint32_t> bars, std::vector<MomentKind> moments) {
   FxDirector director;

@@ -9,13 +9,14 @@
 #include "core/color.hpp"
 #include "core/world_breaks.hpp"
 #include "core/world_palette.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
 using namespace core;
 using namespace core::face_worlds;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test_support::kInf;
 
 scene::LinearRgb rgb(const char* text) { return *scene::parse_hex(text); }
 

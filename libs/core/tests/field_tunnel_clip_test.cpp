@@ -7,6 +7,7 @@
 #include "core/field.hpp"
 #include "core/particles.hpp"
 #include "core/ring_tunnel.hpp"
+#include "record_values.hpp"
 #include "roads.hpp"
 
 namespace {
@@ -39,7 +40,7 @@ const std::string kFullTunnel = R"([8, 2, 1, 0.5, 3, 1, 2, 0.25, [["glow", "kick
 const std::string kFullParticles = R"([100, 2, 1, 0.5, 3, [["glow", "kick", 1]], [1, 2, 3], true])";
 const std::string kFullClip = R"(["a.mp4", 0.5, "screen", true])";
 
-const React kGlowOnKick{Target::Glow, Signal::Kick, 1.0f};
+using core_test::kGlowOnKick;
 
 TEST(FieldTunnelClipRecords, MinimalEntriesTakeTheTablesDefaults) {
   const Field field{.mesh = "m",

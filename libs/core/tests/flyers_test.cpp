@@ -18,20 +18,20 @@ using core_test::read_as;
 using core::elements::Elements;
 using core::flyers::Density;
 using core::flyers::Flyers;
-using core::flyers::Light;
-using core::flyers::Override;
+using FlyerLight = core::flyers::Light;
+using FlyerOverride = core::flyers::Override;
 using core::flyers::Snaps;
 
 const std::string kFlyersKeys =
     "one of `elements`, `lanes`, `depths`, `clear`, `above`, `aspect`, `size`, `motions`, `approach`, `near`, "
     "`drive`, `swoop_near`, `snaps`, `light`, `density`, `slots`";
-const std::string kLightKeys = "one of `base`, `kick`, `decay`, `sparkle_share`, `sparkle`";
+const std::string kFlyerLightKeys = "one of `base`, `kick`, `decay`, `sparkle_share`, `sparkle`";
 
 const std::string kFullFlyers =
     R"([[["m.json"]], [2, 2, 0.5], [[1, 2]], 1, 2, 3, 4, [1, 0, 0], 5, 6, 7, 8, [0.1, 0.2, 0.3], [1, 2, 3, 4, 5], )"
     R"([0, 0.5, 4], [0, 7]])";
 const std::string kFullSnaps = "[0.5, 0.25, 0.125]";
-const std::string kFullLight = "[1, 2, 3, 4, 5]";
+const std::string kFullFlyerLight = "[1, 2, 3, 4, 5]";
 const std::string kFullDensity = "[0.5, 0.75, 8]";
 
 TEST(FlyersRecords, AbsentKeysTakeTheTablesDefaults) {
@@ -52,7 +52,7 @@ TEST(FlyersRecords, AbsentKeysTakeTheTablesDefaults) {
   want.drive = 0.0f;
   want.swoop_near = 3.0f;
   want.snaps = Snaps{.share = 0.18f, .split = 0.35f, .overshoot = 0.2f};
-  want.light = Light{.base = 0.6f, .kick = 1.6f, .decay = 0.35f, .sparkle_share = 0.12f, .sparkle = 2.0f};
+  want.light = FlyerLight{.base = 0.6f, .kick = 1.6f, .decay = 0.35f, .sparkle_share = 0.12f, .sparkle = 2.0f};
   want.density = Density{.lo = 0.25f, .hi = 1.0f, .phrase = 32.0f};
   want.slots = {1, 2, 3, 4};
   for (const json::Road& road : core_test::kRoads) {
@@ -81,7 +81,7 @@ TEST(FlyersRecords, ReadTheSameOnEveryRoad) {
          f.drive = 7;
          f.swoop_near = 8;
          f.snaps = Snaps{0.1f, 0.2f, 0.3f};
-         f.light = Light{1, 2, 3, 4, 5};
+         f.light = FlyerLight{1, 2, 3, 4, 5};
          f.density = Density{0, 0.5f, 4};
          f.slots = {0, 7};
        }},
@@ -99,27 +99,27 @@ TEST(FlyersRecords, ReadTheSameOnEveryRoad) {
        }},
   });
   core_test::expect_values<Snaps>({{kFullSnaps, [](Snaps& s) { s = Snaps{0.5f, 0.25f, 0.125f}; }}});
-  core_test::expect_values<Light>({{kFullLight, [](Light& l) { l = Light{1, 2, 3, 4, 5}; }}});
+  core_test::expect_values<FlyerLight>({{kFullFlyerLight, [](FlyerLight& l) { l = FlyerLight{1, 2, 3, 4, 5}; }}});
   core_test::expect_values<Density>({{kFullDensity, [](Density& d) { d = Density{0.5f, 0.75f, 8}; }}});
 }
 
 TEST(FlyersRecords, RefuseWhatTheyCannotHold) {
   const auto flyers = read_as<Flyers>;
   const auto snaps = read_as<Snaps>;
-  const auto light = read_as<Light>;
+  const auto light = read_as<FlyerLight>;
   const auto density = read_as<Density>;
   core_test::expect_outcomes({
       {flyers, R"({"elements": [[]], "colour": 1})", "unknown field `colour`, expected " + kFlyersKeys + at(27),
        "unknown field `colour`, expected " + kFlyersKeys},
-      {light, R"({"hue": 1})", "unknown field `hue`, expected " + kLightKeys + at(6),
-       "unknown field `hue`, expected " + kLightKeys},
+      {light, R"({"hue": 1})", "unknown field `hue`, expected " + kFlyerLightKeys + at(6),
+       "unknown field `hue`, expected " + kFlyerLightKeys},
       {snaps, R"({"splits": 1})", "unknown field `splits`, expected one of `share`, `split`, `overshoot`" + at(9),
        "unknown field `splits`, expected one of `share`, `split`, `overshoot`"},
       {density, R"({"low": 1})", "unknown field `low`, expected one of `lo`, `hi`, `phrase`" + at(6),
        "unknown field `low`, expected one of `lo`, `hi`, `phrase`"},
       core_test::one_value_too_many(flyers, kFullFlyers, 16),
       core_test::one_value_too_many(snaps, kFullSnaps, 3),
-      core_test::one_value_too_many(light, kFullLight, 5),
+      core_test::one_value_too_many(light, kFullFlyerLight, 5),
       core_test::one_value_too_many(density, kFullDensity, 3),
       // Required keys, down into the element set.
       {flyers, R"({"lanes": [1, 1, 1]})", "missing field `elements`" + at(20), "missing field `elements`"},
@@ -191,7 +191,7 @@ struct VerbRow {
   std::string want;  // the override as "verb count at", or the message
 };
 
-std::string describe(const std::expected<Override, std::string>& o) {
+std::string describe(const std::expected<FlyerOverride, std::string>& o) {
   if (!o) return o.error();
   constexpr const char* kVerbs[] = {"auto", "off", "on", "burst"};
   return std::string(kVerbs[static_cast<int>(o->verb)]) + " " + std::to_string(o->count) + " " +
@@ -215,7 +215,7 @@ TEST(FlyersOverride, ParsesTheDirectorsVerbs) {
       {"", 2.0f, 1.0f, "director: unknown flyers verb `` (on, off, burst, auto)"},
   };
   for (const VerbRow& row : rows)
-    EXPECT_EQ(describe(Override::parse(row.verb, row.count, row.now)), row.want) << row.verb;
+    EXPECT_EQ(describe(FlyerOverride::parse(row.verb, row.count, row.now)), row.want) << row.verb;
 }
 
 }  // namespace

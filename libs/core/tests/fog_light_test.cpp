@@ -9,6 +9,7 @@
 
 #include "core/fog.hpp"
 #include "core/light.hpp"
+#include "record_values.hpp"
 #include "roads.hpp"
 
 namespace {
@@ -43,7 +44,7 @@ const std::string kFullLight =
 
 constexpr FogCylinder kFullCylinderRecord{{1, 2, 3}, 2, 3, 0.5f, 0.25f};
 constexpr LightAudio kFullAudioRecord{Band::High, 2, 0.5f, 0.25f, 0.125f};
-const React kGlowOnKick{Target::Glow, Signal::Kick, 1.0f};
+using core_test::kGlowOnKick;
 
 TEST(FogAndLightRecords, EmptyEntriesGiveTheTablesDefaults) {
   core_test::expect_defaults(FogCylinder{

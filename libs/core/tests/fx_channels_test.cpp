@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fx_channels.hpp"
+#include "record_values.hpp"
 #include "roads.hpp"
 
 namespace {
@@ -29,7 +30,7 @@ const std::string kPalettesKeys = "one of `enabled`, `bars`, `fade_beats`, `sets
 const std::string kChannelNames =
     "one of `moments`, `grid`, `glitch`, `skin`, `lasers`, `glasses`, `bursts`, `aura`, `orbit`, `particles`, "
     "`inner_rays`, `inner_burst`, `gear`, `model_off`, `space_glitch`, `hover_fx`, `camera`, `prism`, `eyes`";
-const std::string kBandNames = "one of `sub`, `bass`, `lowmid`, `mid`, `high`";
+using core_test::kBandNames;
 
 Palettes table_palettes() {
   return Palettes{

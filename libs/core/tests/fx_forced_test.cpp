@@ -13,8 +13,8 @@ namespace {
 
 using namespace core::fx_channels;
 using core::face_fx::MomentKind;
-using core::flyers::Override;
-namespace world = core::world_director;
+using FlyerOverride = core::flyers::Override;
+namespace director = core::world_director;
 
 using Result = std::expected<std::uint64_t, std::string>;
 Result applied(std::uint64_t count) { return count; }
@@ -39,8 +39,8 @@ void expect_untouched(const Forced& forced) {
   EXPECT_TRUE(forced.moments.empty());
   EXPECT_TRUE(forced.eye_cues.empty());
   EXPECT_FALSE(forced.swap);
-  EXPECT_TRUE(std::holds_alternative<world::Auto>(forced.world.link));
-  EXPECT_EQ(forced.flyers, Override{});
+  EXPECT_TRUE(std::holds_alternative<director::Auto>(forced.world.link));
+  EXPECT_EQ(forced.flyers, FlyerOverride{});
 }
 
 void expect_pinned(const Forced& forced, std::uint64_t set) {
@@ -161,7 +161,7 @@ TEST(ForcedApply, ScriptsGiveTheirRecordCountAndError) {
        expect_untouched},
       {"flyers burst", "flyers burst 20", applied(1),
        [](const Forced& f) {
-         EXPECT_EQ(f.flyers, (Override{Override::Verb::Burst, 16, 10}));
+         EXPECT_EQ(f.flyers, (FlyerOverride{FlyerOverride::Verb::Burst, 16, 10}));
        }},
       {"flyers with an unknown verb", "flyers fly 2",
        failed("director: unknown flyers verb `fly` (on, off, burst, auto)"), expect_untouched},
@@ -201,33 +201,33 @@ TEST(ForcedApply, EyeLookCuesDropLaterOnesAndKeepEight) {
 TEST(ForcedApply, AutoAllReleasesEverythingAtTheBeat) {
   Forced forced;
   ASSERT_EQ(forced.apply("on grid\noff lasers 0.3\nwpal 4\nflyers on 5\nworld hold", 8.0f), applied(5));
-  ASSERT_TRUE(std::holds_alternative<world::Hold>(forced.world.link));
+  ASSERT_TRUE(std::holds_alternative<director::Hold>(forced.world.link));
   ASSERT_EQ(forced.apply("auto all", 12.0f), applied(1));
   EXPECT_TRUE(forced.channels.empty());
   EXPECT_EQ(forced.palette, PaletteOverride::Auto);
   EXPECT_EQ(forced.palette_beat, 12.0f);
-  EXPECT_EQ(forced.flyers, Override{});
-  ASSERT_TRUE(std::holds_alternative<world::Release>(forced.world.link));
-  EXPECT_EQ(std::get<world::Release>(forced.world.link).at, 3.0f) << "beat 12 is bar 3";
+  EXPECT_EQ(forced.flyers, FlyerOverride{});
+  ASSERT_TRUE(std::holds_alternative<director::Release>(forced.world.link));
+  EXPECT_EQ(std::get<director::Release>(forced.world.link).at, 3.0f) << "beat 12 is bar 3";
   ASSERT_EQ(forced.apply("auto all", 13.0f), applied(1));
-  EXPECT_TRUE(std::holds_alternative<world::Auto>(forced.world.link));
+  EXPECT_TRUE(std::holds_alternative<director::Auto>(forced.world.link));
   EXPECT_EQ(forced.palette_beat, 13.0f);
 }
 
 // A refused world line leaves the world automatic: the schedule shows at once.
 TEST(ForcedApply, ARefusedWorldLineHandsTheStageBackToTheSchedule) {
-  const world::WorldDirector director;
-  const world::Roster roster = core_test::roster_of({1, 4, 3});
+  const director::WorldDirector director;
+  const director::Roster roster = core_test::roster_of({1, 4, 3});
   Forced forced;
   ASSERT_EQ(forced.apply("world hold\nworld w2", 40.0f), applied(2));
-  const auto held = world::now(director, 5, roster, forced.world, 300.0f);
-  ASSERT_EQ(held.kind, world::SegmentKind::World);
+  const auto held = director::now(director, 5, roster, forced.world, 300.0f);
+  ASSERT_EQ(held.kind, director::SegmentKind::World);
   ASSERT_EQ(held.index, 2u);
   EXPECT_EQ(forced.apply("on grid\nworld   \non lasers", 44.0f),
             failed("director: `world` needs next|hold|auto|face|<world>"));
-  EXPECT_TRUE(std::holds_alternative<world::Auto>(forced.world.link));
+  EXPECT_TRUE(std::holds_alternative<director::Auto>(forced.world.link));
   for (const float beat : {44.0f, 45.0f, 300.0f}) {
-    EXPECT_EQ(world::now(director, 5, roster, forced.world, beat), world::auto_at(director, 5, roster, beat));
+    EXPECT_EQ(director::now(director, 5, roster, forced.world, beat), director::auto_at(director, 5, roster, beat));
   }
 }
 

@@ -24,10 +24,10 @@ const std::string kGearKeys =
 const std::string kFullGear =
     R"(["m", ["p", "q"], "on", [9, 2], 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, {"b": null}])";
 
-json::Value tree(std::string_view text) { return *json::parse(text, json::kSortedTree); }
+using core_test::tree;
 
 // Every field set away from its default.
-Gear every_field_set() {
+Gear every_gear_field_set() {
   Gear g;
   g.manifest = "m";
   g.pieces = {"p", "q"};
@@ -93,7 +93,7 @@ TEST(GearRecord, AbsentKeysTakeTheTablesDefaults) {
 
 TEST(GearRecord, ReadsTheSameOnEveryRoad) {
   core_test::expect_values<Gear>({
-      {kFullGear, [](Gear &g) { g = every_field_set(); }},
+      {kFullGear, [](Gear &g) { g = every_gear_field_set(); }},
       // An empty list is a list, not the default.
       {R"({"manifest": "m", "bars": [], "active": "", "spin": 90})",
        [](Gear &g) {
@@ -159,10 +159,10 @@ TEST(GearWriter, LeavesOutEmptyPiecesAndBehavioursAndReadsBackEqual) {
   ASSERT_NE(plain.if_object(), nullptr);
   EXPECT_EQ(plain.if_object()->size(), 19u);
   for (const char *key : {"pieces", "behaviours"}) EXPECT_EQ(plain.if_object()->find(key), nullptr) << key;
-  const json::Value full = core::gear::write_gear(every_field_set());
+  const json::Value full = core::gear::write_gear(every_gear_field_set());
   EXPECT_EQ(full.if_object()->size(), 21u);
   EXPECT_EQ(json::to_text(full).substr(0, 35), R"({"manifest":"m","pieces":["p","q"],)");
-  for (const Gear &record : {Gear{}, every_field_set()}) {
+  for (const Gear &record : {Gear{}, every_gear_field_set()}) {
     const json::Value written = core::gear::write_gear(record);
     const auto back = core::gear::gear_from_value(written);
     ASSERT_TRUE(back) << back.error().message << " from " << json::to_text(written);

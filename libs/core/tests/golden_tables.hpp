@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,6 +28,14 @@ inline std::vector<std::string> case_lines(const std::string& file, const std::s
   }
   EXPECT_FALSE(lines.empty()) << name;
   return lines;
+}
+
+// The words of a line of a table.
+inline std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
 }
 
 template <typename T>

@@ -24,7 +24,7 @@ const std::string kInnerRaysKeys =
 const std::string kFullInnerRays =
     R"([2, [3, 4], 0.5, "high", 1, 2, 3, 64, 4, 5, 6, 7, 8, [1, 2, 3], 9, 10, 11, [0, 2], 3, 12, 13])";
 
-InnerRays every_field_set() {
+InnerRays every_inner_field_set() {
   return InnerRays{2, {3, 4}, 0.5f, Band::High, 1, 2, 3, 64, 4, 5, 6, 7, 8, {1, 2, 3}, 9, 10, 11, {0, 2}, 3, 12, 13};
 }
 
@@ -61,7 +61,7 @@ TEST(InnerRaysRecord, ReadsTheSameOnEveryRoad) {
          r.intensity = 2.0f;
          r.colors = {3, 4};
        }},
-      {kFullInnerRays, [](InnerRays& r) { r = every_field_set(); }},
+      {kFullInnerRays, [](InnerRays& r) { r = every_inner_field_set(); }},
       // The default list applies only to an absent key.
       {R"({"colors": []})", [](InnerRays& r) { r.colors.clear(); }},
       {R"({"band": {"high": null}, "samples": 1000, "burst": 3, "dust_radius": [0, 2]})",
@@ -113,7 +113,7 @@ TEST(InnerRaysRecord, RefusesWhatItCannotHold) {
 }
 
 TEST(InnerRaysWriter, WritesEveryKeyInOrderAndReadsBackEqual) {
-  const json::Value written = json::to_value(every_field_set());
+  const json::Value written = json::to_value(every_inner_field_set());
   EXPECT_EQ(core_test::keys_of(written),
             (std::vector<std::string>{"intensity", "colors", "color_beats", "band", "band_gain", "kick_gain", "floor",
                                       "samples", "reach", "decay", "falloff", "streaks", "core", "origin", "dust",
@@ -122,7 +122,7 @@ TEST(InnerRaysWriter, WritesEveryKeyInOrderAndReadsBackEqual) {
   EXPECT_EQ(json::to_text(*written.if_object()->find("band")), R"("high")");
   EXPECT_EQ(json::to_text(*written.if_object()->find("colors")), "[3,4]");
   EXPECT_EQ(json::to_text(*written.if_object()->find("samples")), "64");
-  core_test::expect_reads_back(every_field_set());
+  core_test::expect_reads_back(every_inner_field_set());
   core_test::expect_reads_back(InnerRays{});
   InnerRays empty;
   empty.colors.clear();

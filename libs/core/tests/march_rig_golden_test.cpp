@@ -18,17 +18,11 @@ namespace {
 
 using core_test::case_lines;
 using core_test::number;
+using core_test::words_of;
 using core::scene::Camera;
 using core::scene::CameraMode;
 
-constexpr const char* kTable = "march_rig_golden.txt";
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
+constexpr const char* kMarchRigTable = "march_rig_golden.txt";
 
 // Within float rounding of the reference's libm, relative for large values.
 void expect_close(float got, float want, const std::string& what) {
@@ -46,7 +40,7 @@ core::features::MusicFrame at_beat(float beat) {
 
 TEST(MarchRigGolden, ClockTwistsOnAFourCubeAndTheCubeAfterThem) {
   for (const std::uint64_t seed : {1u, 42u}) {
-    const auto lines = case_lines(kTable, "clock-seed-" + std::to_string(seed));
+    const auto lines = case_lines(kMarchRigTable, "clock-seed-" + std::to_string(seed));
     ASSERT_EQ(lines.size(), 33u);
     core::march_motion::Motion motion(core::march::MarchWorld{}, seed);
     motion.frame(at_beat(0.0f));
@@ -91,7 +85,7 @@ Camera reference_camera(const std::string& mode, bool cut) {
 }
 
 TEST(MarchRigGolden, PosesInEveryModeContinuousAndCut) {
-  const auto lines = case_lines(kTable, "poses");
+  const auto lines = case_lines(kMarchRigTable, "poses");
   ASSERT_EQ(lines.size(), 6u * 2u * 12u);
   for (const std::string& line : lines) {
     const auto w = words_of(line);
@@ -109,7 +103,7 @@ TEST(MarchRigGolden, PosesInEveryModeContinuousAndCut) {
 // The noise reaches the pose unscaled through the fly's look-at point (x) and
 // the handheld's look-at point (y and z) for a camera aimed at the origin.
 TEST(MarchRigGolden, RigNoise) {
-  for (const std::string& line : case_lines(kTable, "noise")) {
+  for (const std::string& line : case_lines(kMarchRigTable, "noise")) {
     const auto w = words_of(line);
     ASSERT_EQ(w.size(), 6u) << line;
     const std::uint64_t seed = number<std::uint64_t>(w[1], 16);

@@ -26,7 +26,7 @@ using core::march::Params;
 using core::march::Source;
 using core::scene::Shot;
 
-const std::string kWorldKeys =
+const std::string kMarchWorldKeys =
     "one of `form`, `center`, `size`, `colors`, `colors_b`, `presence`, `params`, `drives`, `presets`";
 const std::string kDriveKeys =
     "one of `to`, `from`, `gain`, `follow`, `threshold`, `every`, `offset`, `ms`, `moves`, `random`, `count`, "
@@ -35,7 +35,7 @@ const std::string kSources =
     "one of `energy`, `sub`, `bass`, `mid`, `high`, `air`, `onset`, `kick`, `beat`, `bar`, `groove`";
 
 const std::string kFullDrive = R"(["preset", "groove", 2, 0.5, 0.25, 4, 1, 120, "R U", true, 3, ["calm", "wild"]])";
-const std::string kFullWorld =
+const std::string kFullMarchWorld =
     R"([20, [1, 2, 3], 2, [5, 6, 7, 8], [64, 65, 66, 67], 0.5, {"glow": 2}, [["twist"]], )"
     R"({"calm": [{"gap": 0.2}, {"lens": 35}]}])";
 
@@ -84,7 +84,7 @@ TEST(MarchRecords, MinimalEntriesGiveTheTablesDefaults) {
 
 TEST(MarchRecords, ReadTheSameOnEveryRoad) {
   core_test::expect_values<MarchWorld>({
-      {kFullWorld,
+      {kFullMarchWorld,
        [](MarchWorld& w) {
          w = MarchWorld{20,
                         {1, 2, 3},
@@ -144,8 +144,8 @@ TEST(MarchRecords, RefuseWhatTheyCannotHold) {
   const auto world = read_as<MarchWorld>;
   const auto drive = read_as<Drive>;
   core_test::expect_outcomes({
-      {world, R"({"centre": [0, 0, 0]})", "unknown field `centre`, expected " + kWorldKeys + at(9),
-       "unknown field `centre`, expected " + kWorldKeys},
+      {world, R"({"centre": [0, 0, 0]})", "unknown field `centre`, expected " + kMarchWorldKeys + at(9),
+       "unknown field `centre`, expected " + kMarchWorldKeys},
       {world, R"({"presets": {"calm": {"look": 1}}})", "unknown field `look`, expected `params` or `shot`" + at(28),
        "unknown field `look`, expected `params` or `shot`"},
       {world, R"({"colors": [1, 2, 3]})", "invalid length 3, expected an array of length 4" + at(20),
@@ -175,7 +175,7 @@ TEST(MarchRecords, RefuseWhatTheyCannotHold) {
        "`frame`, `bars`, `look`, `exposure`"},
       {world, R"({"form": 1.0})", "invalid type: floating point `1.0`, expected u32" + at(12),
        "invalid type: floating point `1.0`, expected u32"},
-      core_test::one_value_too_many(world, kFullWorld, 9),
+      core_test::one_value_too_many(world, kFullMarchWorld, 9),
       {drive, R"({"from": "kick"})", "missing field `to`" + at(16), "missing field `to`"},
       {drive, "[]", "invalid length 0, expected struct Drive with 12 elements" + at(2),
        "invalid length 0, expected struct Drive with 12 elements"},

@@ -20,7 +20,7 @@ using core::visuals::Band;
 const std::string kOrbitKeys =
     "one of `count`, `kinds`, `radius`, `size`, `clear`, `color`, `color2`, `intensity`, `glitch`, `glitch_band`, "
     "`hue`, `hue_band`, `drift`, `pulse`, `refract`, `dispersion`, `neon`, `tumble`, `flow_band`, `seed`";
-const std::string kKinds = "one of `prism`, `shard`, `ring`, `swirl`, `leak`, `cloud`, `lens`";
+const std::string kOrbitKinds = "one of `prism`, `shard`, `ring`, `swirl`, `leak`, `cloud`, `lens`";
 
 const std::string kFullOrbit =
     R"([48, ["lens", "ring"], [2, 3], [0.25, 0.5], 0.75, 3, 4, 2, 0.125, "sub", 0.5, "lowmid", 3, )"
@@ -85,8 +85,8 @@ TEST(OrbitRecord, RefusesWhatItCannotHold) {
        "invalid type: floating point `2.5`, expected u32"},
       {orbit, R"({"kinds": "ring"})", R"(invalid type: string "ring", expected a sequence)" + at(16),
        R"(invalid type: string "ring", expected a sequence)"},
-      {orbit, R"({"kinds": ["ring", "cube"]})", "unknown variant `cube`, expected " + kKinds + at(25),
-       "unknown variant `cube`, expected " + kKinds},
+      {orbit, R"({"kinds": ["ring", "cube"]})", "unknown variant `cube`, expected " + kOrbitKinds + at(25),
+       "unknown variant `cube`, expected " + kOrbitKinds},
       {orbit, R"({"radius": [2]})", "invalid length 1, expected an array of length 2" + at(14),
        "invalid length 1, expected an array of length 2"},
       {orbit, R"({"radius": [2, 3, 4]})", "trailing characters" + at(19),

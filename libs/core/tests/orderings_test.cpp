@@ -7,6 +7,7 @@
 
 #include "core/eyes_run.hpp"
 #include "core/motion_event.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -14,8 +15,8 @@ using core::fx_channels::EyesRun;
 using core::march_motion::kCycleSource;
 using core::march_motion::MotionEvent;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kInf;
+using test_support::kNaN;
 
 EyesRun eyes(float start, float end, bool cued) {
   EyesRun run;

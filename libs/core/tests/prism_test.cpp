@@ -17,13 +17,13 @@ using core::prism::PrismGlitch;
 using core::prism::PrismReact;
 using core::worlds::FxSchedule;
 
-const std::string kFieldKeys =
+const std::string kPrismKeys =
     "one of `slices`, `per`, `spacing`, `inner`, `outer`, `size`, `speed`, `center`, `look`, `presence`, `spin`, "
     "`repeat`, `lens_radius`, `edge`, `glow`, `film`, `accent`, `body`, `dispersion`, `fade`, `colors`, `palettes`, "
     "`react`, `glitch`, `fx`, `near`, `intro_bars`, `quiet_size`, `quality`, `seed`";
 const std::string kGlitchKeys = "one of `amount`, `bands`, `slices`, `offset`, `split`, `blocks`, `quiet`, `rate`";
 
-const std::string kFullField =
+const std::string kFullPrism =
     R"([32, 6, 1.5, 1, 8, 0.5, 0.25, [1, 2], 3, 0.5, 0.125, 8, 2, 0.1, 3, 0.25, 2, 0.0625, 1, 0.75, [64, 65, 66], )"
     R"({"enabled": true}, [1, 0.5, 0.25], {"amount": 0.5}, [false], 0.5, 4, 0.5, 0.5, 18446744073709551615])";
 
@@ -74,7 +74,7 @@ TEST(PrismRecords, EmptyEntriesGiveTheTablesDefaults) {
 
 TEST(PrismRecords, ReadTheSameOnEveryRoad) {
   core_test::expect_values<PrismField>({
-      {kFullField,
+      {kFullPrism,
        [](PrismField& p) {
          p = PrismField{32, 6, 1.5f, 1, 8, 0.5f, 0.25f, {1, 2}, 3, 0.5f, 0.125f, 8, 2, 0.1f, 3, 0.25f, 2, 0.0625f, 1,
                         0.75f, {64, 65, 66}, Palettes{.enabled = true}, PrismReact{1, 0.5f, 0.25f},
@@ -109,8 +109,8 @@ TEST(PrismRecords, ReadTheSameOnEveryRoad) {
 TEST(PrismRecords, RefuseWhatTheyCannotHold) {
   const auto field = read_as<PrismField>;
   core_test::expect_outcomes({
-      {field, R"({"centre": [0, 0]})", "unknown field `centre`, expected " + kFieldKeys + at(9),
-       "unknown field `centre`, expected " + kFieldKeys},
+      {field, R"({"centre": [0, 0]})", "unknown field `centre`, expected " + kPrismKeys + at(9),
+       "unknown field `centre`, expected " + kPrismKeys},
       {field, R"({"glitch": {"speed": 1}})", "unknown field `speed`, expected " + kGlitchKeys + at(19),
        "unknown field `speed`, expected " + kGlitchKeys},
       {field, R"({"react": {"mid": 1}})", "unknown field `mid`, expected one of `kick`, `bass`, `high`" + at(16),
@@ -142,7 +142,7 @@ TEST(PrismRecords, RefuseWhatTheyCannotHold) {
        "invalid value: integer `-1`, expected u64"},
       {field, R"({"look": -1})", "invalid value: integer `-1`, expected usize" + at(11),
        "invalid value: integer `-1`, expected usize"},
-      core_test::one_value_too_many(field, kFullField, 30),
+      core_test::one_value_too_many(field, kFullPrism, 30),
   });
 }
 

@@ -20,6 +20,9 @@ namespace core_test {
 
 inline constexpr std::array<json::Road, 3> kRoads{json::kTextRoad, json::kTreeRoad, json::kBufferRoad};
 
+// `text` as a value tree with its keys in byte order, as the tree road reads it.
+inline json::Value tree(std::string_view text) { return *json::parse(text, json::kSortedTree); }
+
 inline std::string road_name(const json::Road& road) {
   if (road.input == json::Input::Text) return "text";
   return road.rules == json::Rules::Buffer ? "buffer" : "tree";

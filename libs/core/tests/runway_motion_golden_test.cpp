@@ -16,9 +16,9 @@ namespace {
 namespace runway = core::runway;
 using core_test::case_lines;
 
-constexpr char kTable[] = "runway_motion_golden.txt";
+constexpr char kRunwayMotionTable[] = "runway_motion_golden.txt";
 
-std::vector<double> words_of(const std::string& line) {
+std::vector<double> numbers_of(const std::string& line) {
   std::istringstream in(line);
   std::vector<double> words;
   for (double w; in >> w;) words.push_back(w);
@@ -41,11 +41,11 @@ TEST(RunwayMotionGolden, TransformerWeightOverAThousandBeats) {
   for (const Case& c : {Case{"weight_default_0", {}, 0}, Case{"weight_default_7", {}, 7},
                         Case{"weight_changed_1", changed, 1},
                         Case{"weight_changed_18446744073709551615", changed, ~0ull}}) {
-    const auto lines = case_lines(kTable, c.name);
+    const auto lines = case_lines(kRunwayMotionTable, c.name);
     ASSERT_EQ(lines.size(), 4097u) << c.name;
     for (std::size_t q = 0; q < lines.size(); ++q) {
       const float beat = static_cast<float>(q) / 4.0f;
-      EXPECT_EQ(c.transformer.weight(c.key, beat), static_cast<float>(words_of(lines[q])[0]))
+      EXPECT_EQ(c.transformer.weight(c.key, beat), static_cast<float>(numbers_of(lines[q])[0]))
           << c.name << " beat " << beat;
     }
   }
@@ -55,10 +55,10 @@ TEST(RunwayMotionGolden, CableLinksOfFourRowsAtTwoBeats) {
   const runway::Cable changed{
       .links = 47, .spacing = 0.5f, .area = {3.0f, 1.0f, 9.5f}, .speed = 0.3f, .amplitude = 2.25f, .seed = 42};
   for (const auto& [name, cable] : {std::pair{"link_default", runway::Cable{}}, std::pair{"link_changed", changed}}) {
-    const auto lines = case_lines(kTable, name);
+    const auto lines = case_lines(kRunwayMotionTable, name);
     ASSERT_EQ(lines.size(), 2u * 4u * 48u) << name;
     for (const std::string& line : lines) {
-      const auto w = words_of(line);
+      const auto w = numbers_of(line);
       const auto got = cable.link(static_cast<std::uint32_t>(w[1]), static_cast<std::uint32_t>(w[2]),
                                   static_cast<float>(w[0]));
       for (std::size_t k = 0; k < 3; ++k) {
@@ -79,10 +79,10 @@ TEST(RunwayMotionGolden, SnapPosesOverThirtyTwoBeats) {
        {Case{"snap_default", {}, 3, 5},
         Case{"snap_changed", {.slide = 0.5f, .rotate = 30.0f, .lift = 2.0f, .beats = 0.75f, .overshoot = -1.0f},
              ~0ull, ~0ull}}) {
-    const auto lines = case_lines(kTable, c.name);
+    const auto lines = case_lines(kRunwayMotionTable, c.name);
     ASSERT_EQ(lines.size(), 256u) << c.name;
     for (const std::string& line : lines) {
-      const auto w = words_of(line);
+      const auto w = numbers_of(line);
       const auto pose = runway::snap_pose(c.snap, c.stream, c.item, static_cast<float>(w[0]), 0.75f);
       for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(pose[k], static_cast<float>(w[1 + k])) << c.name << " " << line;
     }
@@ -90,10 +90,10 @@ TEST(RunwayMotionGolden, SnapPosesOverThirtyTwoBeats) {
 }
 
 TEST(RunwayMotionGolden, DrivesOfAFewMusicFrames) {
-  const auto lines = case_lines(kTable, "drive");
+  const auto lines = case_lines(kRunwayMotionTable, "drive");
   ASSERT_EQ(lines.size(), 4u);
   for (const std::string& line : lines) {
-    const auto w = words_of(line);
+    const auto w = numbers_of(line);
     core::features::MusicFrame music;
     music.beat = static_cast<float>(w[0]);
     music.bass = static_cast<float>(w[1]);

@@ -21,7 +21,7 @@ namespace runway = core::runway;
 using core::fx_channels::Channel;
 using core::fx_channels::ChannelState;
 
-scene::Scene scene_of(const std::string& elements) {
+scene::Scene runway_scene_of(const std::string& elements) {
   auto read = scene::read_scene(R"({"name": "s", "palette": ["#000000", "#ffffff"], "elements": )" + elements + "}");
   EXPECT_TRUE(read) << read.error().message;
   return read.value_or(scene::Scene{});
@@ -51,16 +51,16 @@ TEST(RunwayExpand, InsertsTheFirstRunwaysPiecesAsModelsAfterIt) {
        R"([{"type": "runway", "pieces": [{"deconstruct": false}]}, {"type": "model", "src": ""}])"},
   };
   for (const Row& row : rows) {
-    const scene::Scene given = scene_of(row.elements);
+    const scene::Scene given = runway_scene_of(row.elements);
     const scene::Scene kept = given;
-    EXPECT_EQ(runway::expand(given), scene_of(row.expanded)) << row.name;
+    EXPECT_EQ(runway::expand(given), runway_scene_of(row.expanded)) << row.name;
     EXPECT_EQ(given, kept) << row.name;
   }
-  EXPECT_EQ(runway::expand(scene_of("[" + two + "]")).elements.size(), 3u);
+  EXPECT_EQ(runway::expand(runway_scene_of("[" + two + "]")).elements.size(), 3u);
 }
 
 TEST(RunwayExpand, AnElementOfOnlyTheTagIsTheDefaultRunway) {
-  const runway::Runway read = std::get<runway::Runway>(scene_of(R"([{"type": "runway"}])").elements[0]);
+  const runway::Runway read = std::get<runway::Runway>(runway_scene_of(R"([{"type": "runway"}])").elements[0]);
   EXPECT_EQ(read, runway::Runway{});
   EXPECT_EQ(read.behind, 12.0f);
   EXPECT_EQ(read.sky_intensity, 0.35f);

@@ -6,30 +6,31 @@
 #include <string>
 
 #include "roads.hpp"
+#include "record_values.hpp"
 
 namespace {
 
 using core_test::at;
 using core_test::read_as;
 using core::runway::Deconstruct;
-using core::runway::React;
+using RunwayReact = core::runway::React;
 using core::runway::Snap;
 using core::runway::WorldGrid;
 
-const std::string kReactKeys =
+const std::string kRunwayReactKeys =
     "one of `kick_chase`, `kick_line`, `bass_breathe`, `bass_fog`, `highs_sparkle`, `snare_fins`, `downbeat_push`, "
     "`transient_debris`";
 const std::string kSnapKeys = "one of `slide`, `rotate`, `lift`, `beats`, `overshoot`";
 const std::string kDeconstructKeys = "one of `distance`, `spin`, `sweep`";
-const std::string kGridKeys = "one of `cells`, `intensity`, `width`, `colors`, `meter`";
+using core_test::kRunwayGridKeys;
 
-const std::string kFullReact = "[1, 2, 3, 4, 5, 6, 7, 8]";
+const std::string kFullRunwayReact = "[1, 2, 3, 4, 5, 6, 7, 8]";
 const std::string kFullSnap = "[1, 2, 3, 4, 5]";
 const std::string kFullDeconstruct = "[1, 2, 3]";
 const std::string kFullGrid = "[2, 3, 0.5, [0, 7], 4]";
 
 TEST(RunwayReactionRecords, DefaultsAreTheTablesValues) {
-  core_test::expect_defaults(React{.kick_chase = 0.6f,
+  core_test::expect_defaults(RunwayReact{.kick_chase = 0.6f,
                                    .kick_line = 0.8f,
                                    .bass_breathe = 0.2f,
                                    .bass_fog = 0.5f,
@@ -44,16 +45,16 @@ TEST(RunwayReactionRecords, DefaultsAreTheTablesValues) {
 }
 
 TEST(RunwayReactionRecords, ReadTheSameOnEveryRoad) {
-  core_test::expect_values<React>({
-      {kFullReact, [](React& r) { r = React{1, 2, 3, 4, 5, 6, 7, 8}; }},
+  core_test::expect_values<RunwayReact>({
+      {kFullRunwayReact, [](RunwayReact& r) { r = RunwayReact{1, 2, 3, 4, 5, 6, 7, 8}; }},
       {"[0, 0]",
-       [](React& r) {
+       [](RunwayReact& r) {
          r.kick_chase = 0;
          r.kick_line = 0;
        }},
       // Gains are not clamped.
       {R"({"kick_chase": 2, "transient_debris": -1})",
-       [](React& r) {
+       [](RunwayReact& r) {
          r.kick_chase = 2;
          r.transient_debris = -1;
        }},
@@ -91,22 +92,22 @@ TEST(RunwayReactionRecords, ReadTheSameOnEveryRoad) {
 }
 
 TEST(RunwayReactionRecords, RefuseWhatTheyCannotHold) {
-  const auto react = read_as<React>;
+  const auto react = read_as<RunwayReact>;
   const auto snap = read_as<Snap>;
   const auto deconstruct = read_as<Deconstruct>;
   const auto grid = read_as<WorldGrid>;
   core_test::expect_outcomes({
-      {react, R"({"kick": 1})", "unknown field `kick`, expected " + kReactKeys + at(7),
-       "unknown field `kick`, expected " + kReactKeys},
+      {react, R"({"kick": 1})", "unknown field `kick`, expected " + kRunwayReactKeys + at(7),
+       "unknown field `kick`, expected " + kRunwayReactKeys},
       {snap, R"({"Slide": 1})", "unknown field `Slide`, expected " + kSnapKeys + at(8),
        "unknown field `Slide`, expected " + kSnapKeys},
       {snap, R"({"share": 1})", "unknown field `share`, expected " + kSnapKeys + at(8),
        "unknown field `share`, expected " + kSnapKeys},
       {deconstruct, R"({"spread": 1})", "unknown field `spread`, expected " + kDeconstructKeys + at(9),
        "unknown field `spread`, expected " + kDeconstructKeys},
-      {grid, R"({"cell": 1})", "unknown field `cell`, expected " + kGridKeys + at(7),
-       "unknown field `cell`, expected " + kGridKeys},
-      core_test::one_value_too_many(react, kFullReact, 8),
+      {grid, R"({"cell": 1})", "unknown field `cell`, expected " + kRunwayGridKeys + at(7),
+       "unknown field `cell`, expected " + kRunwayGridKeys},
+      core_test::one_value_too_many(react, kFullRunwayReact, 8),
       core_test::one_value_too_many(snap, kFullSnap, 5),
       core_test::one_value_too_many(deconstruct, kFullDeconstruct, 3),
       core_test::one_value_too_many(grid, kFullGrid, 5),
@@ -137,7 +138,8 @@ TEST(RunwayReactionRecords, RefuseWhatTheyCannotHold) {
        "invalid type: null, expected a sequence"},
   });
   EXPECT_EQ(read_as<WorldGrid>(R"({"width": 0.1, "width": 0.2})", json::kBufferRoad), "duplicate field `width`");
-  EXPECT_EQ(read_as<React>(R"({"kick_line": 1, "kick_line": 2})", json::kBufferRoad), "duplicate field `kick_line`");
+  EXPECT_EQ(read_as<RunwayReact>(R"({"kick_line": 1, "kick_line": 2})", json::kBufferRoad),
+            "duplicate field `kick_line`");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "roads.hpp"
+#include "record_values.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ using core::fx_channels::Palettes;
 using core::runway::Deconstruct;
 using core::runway::Mat;
 using core::runway::Piece;
-using core::runway::React;
+using RunwayReact = core::runway::React;
 using core::runway::Runway;
 using core::runway::SkyPreset;
 using core::runway::Snap;
@@ -31,7 +32,7 @@ const std::string kRunwayKeys =
     "one of `materials`, `pieces`, `palettes`, `transform`, `repeat`, `behind`, `react`, `snap`, `deconstruct`, "
     "`skies`, `sky_intensity`, `grid`, `prism`, `director`, `hero`";
 const std::string kSkies = "one of `black`, `stars`, `nebula`, `gradient`, `aurora`";
-const std::string kGridKeys = "one of `cells`, `intensity`, `width`, `colors`, `meter`";
+using core_test::kRunwayGridKeys;
 
 const std::string kFullRunway =
     R"([{"m": {}}, [{}], {"enabled": true}, [false], 1, 2, [0], [0], [3], ["stars"], 0.5, [2], 0.25, )"
@@ -56,7 +57,7 @@ TEST(RunwayRecord, DefaultsAreTheTablesValues) {
                                .seed = 0},
       .repeat = 0.0f,
       .behind = 12.0f,
-      .react = React{0.6f, 0.8f, 0.2f, 0.5f, 0.7f, 1.0f, 0.5f, 1.0f},
+      .react = RunwayReact{0.6f, 0.8f, 0.2f, 0.5f, 0.7f, 1.0f, 0.5f, 1.0f},
       .snap = Snap{1.2f, 14.0f, 0.6f, 1.0f, 1.7f},
       .deconstruct = Deconstruct{2.5f, 0.5f, 0.6f},
       .skies = {},
@@ -181,8 +182,8 @@ TEST(RunwayRecord, RefusesWhatItCannotHold) {
        "invalid type: null, expected f32"},
       {runway, R"({"deconstruct": 3})", "invalid type: integer `3`, expected struct Deconstruct" + at(17),
        "invalid type: integer `3`, expected struct Deconstruct"},
-      {runway, R"({"grid": {"cell": 1}})", "unknown field `cell`, expected " + kGridKeys + at(16),
-       "unknown field `cell`, expected " + kGridKeys},
+      {runway, R"({"grid": {"cell": 1}})", "unknown field `cell`, expected " + kRunwayGridKeys + at(16),
+       "unknown field `cell`, expected " + kRunwayGridKeys},
       {runway, R"({"grid": "on"})", R"(invalid type: string "on", expected struct WorldGrid)" + at(13),
        R"(invalid type: string "on", expected struct WorldGrid)"},
       {runway, R"({"transform": true})", "invalid type: boolean `true`, expected struct Transformer" + at(18),

@@ -9,13 +9,14 @@
 #include "core/beat_clock.hpp"
 #include "core/curves.hpp"
 #include "core/splitmix.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
 using namespace core;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+using test_support::kNaN;
+using test_support::kInf;
 
 TEST(SeededHashing, GivesThePublishedSplitMix64Outputs) {
   EXPECT_EQ(splitmix64(0), 0xe220a8397b1dcdafull);
@@ -49,15 +50,15 @@ TEST(BeatClock, BarsSaturateAtTheTopOfTheRange) {
       {0.0f, 0},
       {7.99f, 7},
       {4294967040.0f, 4294967040u},
-      {std::nextafter(4294967040.0f, kInfinity), 4294967295u},
-      {kInfinity, 4294967295u},
+      {std::nextafter(4294967040.0f, kInf), 4294967295u},
+      {kInf, 4294967295u},
       {kNaN, 0},
       {-1.0f, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(bar(c.bars), c.want) << c.bars;
   EXPECT_EQ(bar_of_beat(17.5f), 4u);
   EXPECT_EQ(bar_of_beat(-0.5f), 0u);
-  EXPECT_EQ(bar_of_beat(kInfinity), 4294967295u);
+  EXPECT_EQ(bar_of_beat(kInf), 4294967295u);
   EXPECT_GE(bar_of_beat(0x1p34f), kTopBar);  // every beat from 2^34 on lies at the top
 }
 
@@ -73,7 +74,7 @@ TEST(FadeShapes, ClampTheirInputAndMeetTheirEnds) {
     float x, smooth, smoother;
   } cases[] = {
       {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}, {0.25f, 0.15625f, 0.103515625f},
-      {1.0f, 1.0f, 1.0f},  {3.0f, 1.0f, 1.0f}, {kNaN, 0.0f, 0.0f}, {kInfinity, 1.0f, 1.0f},
+      {1.0f, 1.0f, 1.0f},  {3.0f, 1.0f, 1.0f}, {kNaN, 0.0f, 0.0f}, {kInf, 1.0f, 1.0f},
   };
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(smooth(c.x), c.smooth) << c.x;

@@ -64,14 +64,14 @@ struct Row {
   std::vector<std::string> keys;  // in written order
 };
 
-const std::vector<std::string> kRunwayKeys{"materials", "pieces", "palettes", "transform", "repeat",
+const std::vector<std::string> kRunwayKeyNames{"materials", "pieces", "palettes", "transform", "repeat",
                                            "behind", "react", "snap", "deconstruct", "skies",
                                            "sky_intensity", "grid", "prism", "director", "hero"};
-const std::vector<std::string> kPieceKeys{"src", "mat", "transform", "alt", "mirror",
+const std::vector<std::string> kPieceKeyNames{"src", "mat", "transform", "alt", "mirror",
                                           "cable", "follow", "snap", "deconstruct", "debris"};
-const std::vector<std::string> kMatKeys{"base", "roughness", "metallic", "grooves", "normal",   "emissive",
+const std::vector<std::string> kMatKeyNames{"base", "roughness", "metallic", "grooves", "normal",   "emissive",
                                         "emissive_palette", "intensity", "strip", "wear", "rim"};
-const std::vector<std::string> kShotKeys{"lens", "zoom", "distance", "dolly", "yaw", "arc",
+const std::vector<std::string> kShotKeyNames{"lens", "zoom", "distance", "dolly", "yaw", "arc",
                                          "angle", "roll", "frame", "bars", "look"};
 const std::vector<std::string> kDriverEnds{"max_deg", "axis", "amp_deg", "rate_beats", "smooth"};
 
@@ -93,10 +93,10 @@ TEST(SceneWriters, WriteTheirKeysInOrderAndReadBackEqual) {
       R"( "mat": "m", "alt": {"position": [1, 2, 3]}, "cable": {"count": 2, "seed": 18446744073709551615}}],)"
       R"( "skies": ["aurora", "black"], "hero": true})";
   const std::vector<Row> rows{
-      {"a runway at its defaults", runway, "{}", {}, kRunwayKeys},
-      {"a piece without alt or cable writes both as null", runway, a_piece, {"pieces", "0"}, kPieceKeys},
-      {"a piece with alt and cable", runway, a_full_piece, {"pieces", "0"}, kPieceKeys},
-      {"a material with a palette colour", runway, a_full_piece, {"materials", "m"}, kMatKeys},
+      {"a runway at its defaults", runway, "{}", {}, kRunwayKeyNames},
+      {"a piece without alt or cable writes both as null", runway, a_piece, {"pieces", "0"}, kPieceKeyNames},
+      {"a piece with alt and cable", runway, a_full_piece, {"pieces", "0"}, kPieceKeyNames},
+      {"a material with a palette colour", runway, a_full_piece, {"materials", "m"}, kMatKeyNames},
       {"a strip", runway, a_full_piece, {"materials", "m", "strip"}, {"pattern", "speed", "length", "segments", "beat"}},
       {"a cable", runway, a_full_piece, {"pieces", "0", "cable"},
        {"count", "links", "spacing", "area", "speed", "amplitude", "twist", "seed"}},
@@ -108,8 +108,8 @@ TEST(SceneWriters, WriteTheirKeysInOrderAndReadBackEqual) {
       {"snaps", runway, "{}", {"snap"}, {"slide", "rotate", "lift", "beats", "overshoot"}},
       {"the deconstruct burst", runway, "{}", {"deconstruct"}, {"distance", "spin", "sweep"}},
       {"the world grid", runway, "{}", {"grid"}, {"cells", "intensity", "width", "colors", "meter"}},
-      {"a shot at exposure 1 leaves exposure out", shot, R"({"yaw": 30, "look": 2})", {}, kShotKeys},
-      {"a shot at exposure 1.5 writes it last", shot, R"({"exposure": 1.5})", {}, joined(kShotKeys, {"exposure"})},
+      {"a shot at exposure 1 leaves exposure out", shot, R"({"yaw": 30, "look": 2})", {}, kShotKeyNames},
+      {"a shot at exposure 1.5 writes it last", shot, R"({"exposure": 1.5})", {}, joined(kShotKeyNames, {"exposure"})},
       {"an animation at its defaults", anim, "{}", {}, {"speed_gain"}},
       {"an animation with everything set", anim,
        R"({"fade": 0.5, "speed_band": "bass", "speed_gain": 2, "mix": {"clip": "c", "band": "kick"},)"

@@ -14,6 +14,7 @@
 #include "core/inner.hpp"
 #include "core/light.hpp"
 #include "core/window.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -26,8 +27,8 @@ using core::inner::InnerRays;
 using core::visuals::Band;
 using core::visuals::LightAudio;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test_support::kNaN;
+using test_support::kInf;
 
 MusicFrame bands(float sub, float bass, float mid, float high, float kick = 0.0f) {
   MusicFrame music;

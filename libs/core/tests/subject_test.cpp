@@ -26,7 +26,7 @@ scene::Scene scene_of(const std::string& elements, const std::string& subjects =
   return read.value_or(scene::Scene{});
 }
 
-json::Value tree(std::string_view text) {
+json::Value checked_tree(std::string_view text) {
   auto value = json::parse(text, json::kSortedTree);
   EXPECT_TRUE(value) << text;
   return value.value_or(json::Value());
@@ -37,7 +37,7 @@ scene::Subject subject_b(std::string_view face) {
   scene::Subject b;
   b.id = "b";
   b.src = "b.glb";
-  b.face = *tree(face).if_object();
+  b.face = *checked_tree(face).if_object();
   return b;
 }
 
@@ -225,7 +225,7 @@ TEST(SubjectJson, MergeReplacesAllButObjectsAndBlendKeepsTheNumberKinds) {
       {R"(5)", R"({"k": 1})", "{k:u1}"},
   };
   for (const MergeRow& row : merges) {
-    json::Value target = tree(row.target);
+    json::Value target = checked_tree(row.target);
     // The patch as scene text keeps it: document order.
     subject::merge_json(target, *json::parse(row.patch));
     EXPECT_EQ(text_of(target), row.merged) << row.target << " <- " << row.patch;
@@ -244,10 +244,10 @@ TEST(SubjectJson, MergeReplacesAllButObjectsAndBlendKeepsTheNumberKinds) {
       {std::int64_t{-2}, std::uint64_t{4}, 0.75, "u4"},
       {std::uint64_t{2}, 4.0, 0.25, "f2.5"},
       {std::int64_t{-2}, 2.0, 0.5, "f0"},
-      {tree("[0.0, 1.0]"), tree("[1.0]"), 0.3, "[f0,f1]"},
-      {tree("[0.0, 1]"), tree("[1.0, 3]"), 0.3, "[f0.3,u1]"},
-      {tree(R"({"p": 0.0, "q": 1})"), tree(R"({"p": 1.0})"), 0.7, "{p:f0.7}"},
-      {tree(R"({"p": 0.0, "q": 1})"), tree(R"({"p": 1.0})"), 0.3, "{p:f0.3,q:u1}"},
+      {checked_tree("[0.0, 1.0]"), checked_tree("[1.0]"), 0.3, "[f0,f1]"},
+      {checked_tree("[0.0, 1]"), checked_tree("[1.0, 3]"), 0.3, "[f0.3,u1]"},
+      {checked_tree(R"({"p": 0.0, "q": 1})"), checked_tree(R"({"p": 1.0})"), 0.7, "{p:f0.7}"},
+      {checked_tree(R"({"p": 0.0, "q": 1})"), checked_tree(R"({"p": 1.0})"), 0.3, "{p:f0.3,q:u1}"},
       {1e308, 1.5e308, 0.5, "f1.25e+308"},
       {-1.7e308, 1.7e308, 0.25, "f1.7e+308"},  // b - a overflows: b unchanged
       {0.0, 1.0, nan, "f1"},                    // NaN factor: b

@@ -25,7 +25,7 @@ using core::text::TextMaterial;
 const std::string kTextKeys =
     "one of `text`, `font`, `material`, `color`, `color2`, `depth`, `bevel`, `size`, `height`, `anim`, `kick`, "
     "`melody`, `glow`, `particles`, `from`";
-const std::string kAnimKeys = "one of `enter`, `hold`, `exit`, `enter_bars`, `hold_bars`, `exit_bars`";
+const std::string kTextAnimKeys = "one of `enter`, `hold`, `exit`, `enter_bars`, `hold_bars`, `exit_bars`";
 const std::string kEnters = "one of `assemble`, `fly_in`, `sweep`, `reform`";
 const std::string kMaterials = "one of `chrome`, `glass`, `neon`, `matte`";
 
@@ -33,7 +33,7 @@ const std::string kFullText =
     R"(["HI", ["Mono", 400], "neon", 2, 3, 1, 0.05, 0.5, -0.5, ["sweep", "wave", "sweep", 1, 2, 3], 0.5, false, )"
     R"(0.25, 7, 8])";
 const std::string kFullFont = R"(["Mono", 400])";
-const std::string kFullAnim = R"(["fly_in", "burst", "melt", 1, 2, 3])";
+const std::string kFullTextAnim = R"(["fly_in", "burst", "melt", 1, 2, 3])";
 
 // The record of a word alone, field by field.
 Text hello() {
@@ -123,7 +123,7 @@ TEST(TextRecords, ReadTheSameOnEveryRoad) {
   });
   core_test::expect_values<FontRef>({{kFullFont, [](FontRef& f) { f = FontRef{"Mono", 400}; }}});
   core_test::expect_values<TextAnim>({
-      {kFullAnim, [](TextAnim& a) { a = TextAnim{TextEnter::FlyIn, TextHold::Burst, TextExit::Melt, 1, 2, 3}; }},
+      {kFullTextAnim, [](TextAnim& a) { a = TextAnim{TextEnter::FlyIn, TextHold::Burst, TextExit::Melt, 1, 2, 3}; }},
   });
 }
 
@@ -136,11 +136,11 @@ TEST(TextRecords, RefuseWhatTheyCannotHold) {
        "unknown field `colour`, expected " + kTextKeys},
       {font, R"({"size": 1})", "unknown field `size`, expected `family` or `weight`" + at(7),
        "unknown field `size`, expected `family` or `weight`"},
-      {anim, R"({"enter_beats": 1})", "unknown field `enter_beats`, expected " + kAnimKeys + at(14),
-       "unknown field `enter_beats`, expected " + kAnimKeys},
+      {anim, R"({"enter_beats": 1})", "unknown field `enter_beats`, expected " + kTextAnimKeys + at(14),
+       "unknown field `enter_beats`, expected " + kTextAnimKeys},
       core_test::one_value_too_many(text, kFullText, 15),
       core_test::one_value_too_many(font, kFullFont, 2),
-      core_test::one_value_too_many(anim, kFullAnim, 6),
+      core_test::one_value_too_many(anim, kFullTextAnim, 6),
       {text, "[]", "invalid length 0, expected struct Text with 15 elements" + at(2),
        "invalid length 0, expected struct Text with 15 elements"},
       {text, R"({"color": 1})", "missing field `text`" + at(12), "missing field `text`"},

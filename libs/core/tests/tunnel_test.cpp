@@ -17,12 +17,12 @@ using core::tunnel::Held;
 using core::tunnel::TunnelReact;
 using core::worlds::FxSchedule;
 
-const std::string kTunnelKeys =
+const std::string kRingTunnelKeys =
     "one of `rings`, `around`, `spacing`, `radius`, `depth`, `lip`, `speed`, `center`, `look`, `presence`, `folds`, "
     "`spin`, `counter`, `line`, `glow`, `accent`, `panel`, `fade`, `colors`, `palettes`, `react`, `fx`, "
     "`intro_bars`, `quality`, `seed`, `held`";
 
-const std::string kFullTunnel =
+const std::string kFullRingTunnel =
     R"([96, 24, 3, 8, 0.5, 0.25, 1, [1, 2], 3, 0.5, 6, 0.125, 0.5, 0.01, 3, 2, 0.5, 0.25, [64, 65, 66], )"
     R"({"enabled": true}, [1, 0.5, 0.25], [false], 4, 0.5, 7, [5, 0.5]])";
 
@@ -61,7 +61,7 @@ TEST(TunnelRecords, EmptyEntriesGiveTheTablesDefaults) {
 
 TEST(TunnelRecords, ReadTheSameOnEveryRoad) {
   core_test::expect_values<FractalTunnel>({
-      {kFullTunnel,
+      {kFullRingTunnel,
        [](FractalTunnel& t) {
          t = FractalTunnel{96, 24, 3, 8, 0.5f, 0.25f, 1, {1, 2}, 3, 0.5f, 6, 0.125f, 0.5f, 0.01f, 3, 2, 0.5f, 0.25f,
                            {64, 65, 66}, Palettes{.enabled = true}, TunnelReact{1, 0.5f, 0.25f},
@@ -90,10 +90,10 @@ TEST(TunnelRecords, ReadTheSameOnEveryRoad) {
 TEST(TunnelRecords, RefuseWhatTheyCannotHold) {
   const auto tunnel = read_as<FractalTunnel>;
   core_test::expect_outcomes({
-      {tunnel, R"({"centre": [0, 0]})", "unknown field `centre`, expected " + kTunnelKeys + at(9),
-       "unknown field `centre`, expected " + kTunnelKeys},
-      {tunnel, R"({"Rings": 72})", "unknown field `Rings`, expected " + kTunnelKeys + at(8),
-       "unknown field `Rings`, expected " + kTunnelKeys},
+      {tunnel, R"({"centre": [0, 0]})", "unknown field `centre`, expected " + kRingTunnelKeys + at(9),
+       "unknown field `centre`, expected " + kRingTunnelKeys},
+      {tunnel, R"({"Rings": 72})", "unknown field `Rings`, expected " + kRingTunnelKeys + at(8),
+       "unknown field `Rings`, expected " + kRingTunnelKeys},
       {tunnel, R"({"held": {"begin": 1}})", "unknown field `begin`, expected `start` or `quiet`" + at(17),
        "unknown field `begin`, expected `start` or `quiet`"},
       {tunnel, R"({"react": {"mid": 1}})", "unknown field `mid`, expected one of `kick`, `bass`, `high`" + at(16),
@@ -116,7 +116,7 @@ TEST(TunnelRecords, RefuseWhatTheyCannotHold) {
        "invalid type: integer `5`, expected struct Held"},
       {tunnel, R"({"held": {"start": null}})", "invalid type: null, expected f32" + at(23),
        "invalid type: null, expected f32"},
-      core_test::one_value_too_many(tunnel, kFullTunnel, 26),
+      core_test::one_value_too_many(tunnel, kFullRingTunnel, 26),
   });
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/floor.hpp"
 #include "core/world.hpp"
+#include "record_values.hpp"
 #include "roads.hpp"
 
 namespace {
@@ -42,7 +43,7 @@ const std::string kFullWorld =
 const std::string kFullFloor = R"([1, 3, 0.5, 0.25, 1, 2, 3, 4, 5, 6, 7, 8, 9, [["glow", "kick", 1]]])";
 
 constexpr Surface kFullSurfaceRecord{3, 4, 1, 0.25f, 2};
-const React kGlowOnKick{Target::Glow, Signal::Kick, 1.0f};
+using core_test::kGlowOnKick;
 
 TEST(WorldAndFloorRecords, MinimalEntriesTakeTheTablesDefaults) {
   const World ocean{.kind = WorldKind::Ocean,

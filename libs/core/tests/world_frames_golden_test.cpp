@@ -24,9 +24,9 @@ using core::worlds::FxSchedule;
 using core::worlds::ScheduledFx;
 using core::worlds::Scheduler;
 
-constexpr const char* kTable = "world_frames_golden.txt";
+constexpr const char* kWorldFramesTable = "world_frames_golden.txt";
 
-std::vector<std::string> words_of(const std::string& line, char split = ' ') {
+std::vector<std::string> split_words(const std::string& line, char split = ' ') {
   std::vector<std::string> words;
   std::istringstream in(line);
   for (std::string word; std::getline(in, word, split);)
@@ -64,12 +64,12 @@ TEST(WorldFramesGolden, TheSchedulersSlotsAtEveryBar) {
     for (const std::uint64_t seed : {1u, 99u}) {
       for (const auto& [fx_name, fx] : {std::pair{"default", FxSchedule{}}, std::pair{"changed", changed}}) {
         const std::string name = std::string("sched-") + kind + "-" + std::to_string(seed) + "-" + fx_name;
-        const auto lines = case_lines(kTable, name);
+        const auto lines = case_lines(kWorldFramesTable, name);
         ASSERT_EQ(lines.size(), 257u) << name;
         Scheduler scheduler(seed, fx);
         for (int bar = 0; bar <= 256; ++bar) {
           const ActiveFx active = scheduler.advance(fx, names, static_cast<float>(bar));
-          const auto want = words_of(lines[static_cast<std::size_t>(bar)]);
+          const auto want = split_words(lines[static_cast<std::size_t>(bar)]);
           ASSERT_EQ(want.size(), 3u);
           EXPECT_EQ(slot_text(active[0]) + " " + slot_text(active[1]), want[1] + " " + want[2]) << name << " bar " << bar;
         }
@@ -94,10 +94,10 @@ std::vector<std::pair<std::string, ActiveFx>> frame_slots(std::size_t count) {
 // Each line of the case: the beat, then the frame's values in order.
 template <typename Values>
 void expect_frames(const std::string& name, Values values_at) {
-  const auto lines = case_lines(kTable, name);
+  const auto lines = case_lines(kWorldFramesTable, name);
   ASSERT_EQ(lines.size(), kBeats.size()) << name;
   for (std::size_t i = 0; i < kBeats.size(); ++i) {
-    const auto want = words_of(lines[i]);
+    const auto want = split_words(lines[i]);
     const std::vector<float> got = values_at(kBeats[i]);
     ASSERT_EQ(want.size(), got.size() + 1) << name;
     for (std::size_t v = 0; v < got.size(); ++v)

@@ -15,6 +15,7 @@
 #include "core/prism.hpp"
 #include "core/tunnel.hpp"
 #include "core/world_logic.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ using core::tunnel::Held;
 using core::worlds::slots;
 using core::worlds::validate;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test_support::kInf;
 
 // The 55 parameter names as the march world's messages list them.
 std::string param_names() {

@@ -8,6 +8,7 @@
 
 #include "core/world_override.hpp"
 #include "director_fixtures.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -15,12 +16,12 @@ using core_test::roster_of;
 using core_test::segments;
 using namespace core::world_director;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test_support::kInf;
 constexpr std::uint64_t kSeed = 21;
 
 // One roster and seed for every scenario: a one-look world, a prism field's
 // four looks, a three-look tunnel.
-struct Show {
+struct OverrideShow {
   WorldDirector director;
   Roster roster = roster_of({1, 4, 3});
 
@@ -40,13 +41,13 @@ struct Show {
 bool same(const WorldPick& a, const WorldPick& b) { return a.kind == b.kind && a.index == b.index && a.look == b.look; }
 
 // The first bar at or after `from` whose scheduled pick is a world.
-float world_bar(const Show& show, float from) {
+float world_bar(const OverrideShow& show, float from) {
   while (show.scheduled(4.0f * from).kind != SegmentKind::World) from += 1.0f;
   return from;
 }
 
 TEST(WorldCommands, HoldKeepsWhatIsShownAndRisesToFull) {
-  Show show;
+  OverrideShow show;
   const WorldPick held = show.scheduled(40.0f);
   show.command("hold", 40.0f);
   EXPECT_EQ(show.pick(40.0f), held);
@@ -59,7 +60,7 @@ TEST(WorldCommands, HoldKeepsWhatIsShownAndRisesToFull) {
 }
 
 TEST(WorldCommands, NextOntoTheWorldAlreadyShownDoesNotFadeOut) {
-  Show show;
+  OverrideShow show;
   show.director.face = false;
   show.roster = roster_of({1});
   const WorldPick before = show.scheduled(40.0f);
@@ -75,7 +76,7 @@ TEST(WorldCommands, NextOntoTheWorldAlreadyShownDoesNotFadeOut) {
 }
 
 TEST(WorldCommands, NextGoesToTheSegmentAfterTheRunningOne) {
-  Show show;
+  OverrideShow show;
   const auto walk = segments(show.director, kSeed, show.roster, 100);
   const float at = static_cast<float>(walk[0].start) + 1.0f;
   show.command("next", 4.0f * at);
@@ -87,7 +88,7 @@ TEST(WorldCommands, NextGoesToTheSegmentAfterTheRunningOne) {
 }
 
 TEST(WorldCommands, FaceFromAWorldFliesFromTheNextWholeBar) {
-  Show show;
+  OverrideShow show;
   const float at = world_bar(show, 10.0f) + 0.5f;
   const WorldPick from = show.scheduled(4.0f * at);
   const float base = show.flight(4.0f * at).distance;
@@ -117,7 +118,7 @@ TEST(WorldCommands, FaceFromAWorldFliesFromTheNextWholeBar) {
 }
 
 TEST(WorldCommands, ANamedWorldAlreadyShownMovesToItsNextLook) {
-  Show show;
+  OverrideShow show;
   float bars = 0.0f;
   while (show.scheduled(4.0f * bars).kind != SegmentKind::World || show.scheduled(4.0f * bars).index != 1)
     bars += 1.0f;
@@ -131,9 +132,9 @@ TEST(WorldCommands, ANamedWorldAlreadyShownMovesToItsNextLook) {
 }
 
 TEST(WorldCommands, AnUnknownNameChangesNothing) {
-  Show show;
+  OverrideShow show;
   show.command("hold", 40.0f);
-  Show plain;
+  OverrideShow plain;
   plain.command("hold", 40.0f);
   show.command("nowhere", 60.0f);
   for (const float beat : {0.0f, 60.0f, 61.0f, 500.0f})
@@ -142,7 +143,7 @@ TEST(WorldCommands, AnUnknownNameChangesNothing) {
 }
 
 TEST(WorldCommands, AutoAfterHoldFadesAcrossOrStraightWhenTheScheduleAgrees) {
-  Show show;
+  OverrideShow show;
   show.director.change_bars = {8, 8};
   const auto walk = segments(show.director, kSeed, show.roster, 400);
   // Held in the first segment, released in a later one showing another pick.
@@ -160,7 +161,7 @@ TEST(WorldCommands, AutoAfterHoldFadesAcrossOrStraightWhenTheScheduleAgrees) {
   EXPECT_NEAR(show.pick(4.0f * (release + 2.25f)).weight, 0.5f, 1e-6f);
 
   // Released while the schedule shows the held pick: straight to its weight.
-  Show same_pick;
+  OverrideShow same_pick;
   same_pick.director.change_bars = {8, 8};
   same_pick.command("hold", 4.0f);
   same_pick.command("auto", 4.0f * 1.0f);
@@ -173,7 +174,7 @@ TEST(WorldCommands, AutoAfterHoldFadesAcrossOrStraightWhenTheScheduleAgrees) {
 }
 
 TEST(WorldCommands, AutoTwiceIsTheSchedule) {
-  Show show;
+  OverrideShow show;
   show.command("hold", 40.0f);
   show.command("auto", 80.0f);
   EXPECT_TRUE(std::holds_alternative<Release>(show.chain.link));
@@ -192,7 +193,7 @@ TEST(WorldCommands, AnEmptyArgumentFailsAndDropsTheChain) {
 
 TEST(WorldCommands, TwoFlightsCoverTwiceTheDistanceAlsoAfterSettling) {
   for (const bool settling : {false, true}) {
-    Show show;
+    OverrideShow show;
     const float base = show.flight(40.0f).distance;
     ASSERT_EQ(base, 0.0f);
     show.command("face", 4.0f * world_bar(show, 10.0f));
@@ -205,7 +206,7 @@ TEST(WorldCommands, TwoFlightsCoverTwiceTheDistanceAlsoAfterSettling) {
 }
 
 TEST(WorldCommands, BackdropModeNeverFlies) {
-  Show show;
+  OverrideShow show;
   show.director.backdrop = true;
   for (float bars = 0.0f; bars < 600.0f; bars += 0.5f) EXPECT_EQ(show.flight(4.0f * bars), TravelState{});
   show.command("face", 40.0f);
@@ -216,7 +217,7 @@ TEST(WorldCommands, BackdropModeNeverFlies) {
 }
 
 TEST(WorldTravel, TheScheduleFliesAcrossEveryFaceBoundary) {
-  const Show show;
+  const OverrideShow show;
   const auto walk = segments(show.director, kSeed, show.roster, 600);
   float flights = 0.0f;
   for (std::size_t i = 1; i < walk.size(); ++i) {
@@ -245,8 +246,8 @@ TEST(WorldSettle, ChangesNoAnswerAndKeepsTheChainShort) {
   std::mt19937_64 random(1234);
   const std::vector<std::string> words{"hold", "next", "face", "auto", "w0", "w1", "w2"};
   for (int run = 0; run < 40; ++run) {
-    Show settled;
-    Show plain;
+    OverrideShow settled;
+    OverrideShow plain;
     float beat = 0.0f;
     for (int step = 0; step < 12; ++step) {
       beat += static_cast<float>(random() % 200) / 4.0f;
@@ -266,7 +267,7 @@ TEST(WorldSettle, ChangesNoAnswerAndKeepsTheChainShort) {
 }
 
 TEST(WorldCommands, TheTopOfTheBarRangeAnswersAtOnce) {
-  Show show;
+  OverrideShow show;
   for (const float beat : {kInf, 1e30f}) {
     EXPECT_EQ(show.pick(beat), show.scheduled(0.0f));
     EXPECT_EQ(travel_at(show.director, kSeed, show.roster, beat), TravelState{});

@@ -8,6 +8,7 @@
 #include "core/scene.hpp"
 #include "core/splitmix.hpp"
 #include "director_fixtures.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -25,7 +26,7 @@ using core::world_director::SegmentKind;
 using core::world_director::WorldPick;
 using namespace core;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test_support::kInf;
 
 WorldDirector faceless() {
   WorldDirector director;

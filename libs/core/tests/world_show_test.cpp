@@ -18,6 +18,7 @@ namespace {
 
 using core_test::case_lines;
 using core_test::number;
+using core_test::words_of;
 using namespace core;
 using namespace core::world_director;
 
@@ -49,13 +50,6 @@ Show load() {
   show.director = std::get<WorldDirector>(show.scene.elements[4]);
   show.roster = Roster::of(show.scene, show.director);
   return show;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
 }
 
 float f(const std::string& word) { return number<float>(word); }

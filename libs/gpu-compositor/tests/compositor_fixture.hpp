@@ -4,6 +4,7 @@
 // frame and fails on any validation message.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "gpu_compositor/compositor.hpp"
 
 namespace gpu_compositor::testing {
+
+// The luma byte at the middle of the output.
+inline constexpr std::size_t kCentre = std::size_t{kOutH} / 2 * kOutW + kOutW / 2;
 
 class CompositorTest : public ::testing::Test {
  protected:

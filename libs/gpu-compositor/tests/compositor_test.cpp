@@ -7,8 +7,6 @@
 namespace gpu_compositor::testing {
 namespace {
 
-constexpr std::size_t kCentre = std::size_t{kOutH} / 2 * kOutW + kOutW / 2;
-
 std::size_t luma_at(float x, float y) {
   return static_cast<std::size_t>(y * kOutH) * kOutW + static_cast<std::size_t>(x * kOutW);
 }

@@ -6,8 +6,6 @@
 namespace gpu_compositor::testing {
 namespace {
 
-constexpr std::size_t kCentre = std::size_t{kOutH} / 2 * kOutW + kOutW / 2;
-
 using CompositorReadBack = CompositorTest;
 
 TEST_F(CompositorReadBack, HandsOutThePreviousFrameInSteadyRunning) {

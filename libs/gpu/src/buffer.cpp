@@ -14,7 +14,7 @@ BufferImpl::~BufferImpl() {
 
 namespace {
 
-VkBufferUsageFlags vk_usage(BufferUsage usage) {
+VkBufferUsageFlags vk_buffer_usage(BufferUsage usage) {
   VkBufferUsageFlags out = 0;
   if (usage.any(BufferUsageBit::CopySrc) || usage.any(BufferUsageBit::MapWrite)) out |= VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
   if (usage.any(BufferUsageBit::CopyDst) || usage.any(BufferUsageBit::MapRead) ||
@@ -51,7 +51,7 @@ std::expected<std::shared_ptr<BufferImpl>, Error> make_buffer(const std::shared_
   impl->usage = descriptor.usage;
   VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
   info.size = std::max<std::uint64_t>(descriptor.size, 4);
-  info.usage = vk_usage(descriptor.usage);
+  info.usage = vk_buffer_usage(descriptor.usage);
   VkDevice vk = device->core->device;
   VkResult r = vkCreateBuffer(vk, &info, nullptr, &impl->buffer);
   if (r != VK_SUCCESS) return std::unexpected(vk_error(fmt::format("buffer \"{}\"", descriptor.label), r));
@@ -125,7 +125,7 @@ std::expected<Buffer, Error> Device::import_host_buffer(const BufferDescriptor& 
                                             VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT};
   VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO, &external};
   info.size = descriptor.size;
-  info.usage = vk_usage(descriptor.usage);
+  info.usage = vk_buffer_usage(descriptor.usage);
   r = vkCreateBuffer(vk, &info, nullptr, &impl->buffer);
   if (r != VK_SUCCESS) return std::unexpected(vk_error(fmt::format("buffer \"{}\"", descriptor.label), r));
   VkMemoryRequirements requirements;

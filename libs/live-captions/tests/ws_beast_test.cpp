@@ -58,7 +58,7 @@ void serve(Stream& stream, Seen& seen) {
   ws.close(beast::websocket::close_reason(kCloseCode), teardown);
 }
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> byte_copy(std::string_view text) { return {text.begin(), text.end()}; }
 
 // Sends text and a 1 MiB binary message from one task while another reads
 // the echoes, the ping and the close, and answers the close.
@@ -80,15 +80,15 @@ asio::awaitable<std::vector<Result>> talk(asio::any_io_executor ex, std::string 
     }
   };
   auto write = [&]() -> asio::awaitable<void> {
-    co_await writer.send(opcode::kText, bytes_of("hello, server"));
-    co_await writer.send(opcode::kBinary, bytes_of(binary));
+    co_await writer.send(opcode::kText, byte_copy("hello, server"));
+    co_await writer.send(opcode::kBinary, byte_copy(binary));
   };
   co_await (read() && write());
   co_return got;
 }
 
 std::vector<Result> expected_talk(const std::string& binary) {
-  return {Text{"hello, server"}, Binary{bytes_of(binary)}, Ping{bytes_of("are you there")}, Close{kCloseCode}};
+  return {Text{"hello, server"}, Binary{byte_copy(binary)}, Ping{byte_copy("are you there")}, Close{kCloseCode}};
 }
 
 std::string mebibyte() {

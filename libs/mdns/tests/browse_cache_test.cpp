@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
+#include "name_of.hpp"
+
 namespace mdns {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-Name name(std::string_view text) { return *Name::from_text(text); }
+using mdns_test::name;
 
 const Name kType = name("_stagelink._tcp.local.");
 const Name kInstance = name("Main._stagelink._tcp.local.");

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "name_of.hpp"
+
 namespace mdns {
 namespace {
 
-Name name(std::string_view text) { return *Name::from_text(text); }
+using mdns_test::name;
 
 Message response_with(std::vector<Record> records) {
   Message message;

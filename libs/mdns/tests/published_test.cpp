@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "name_of.hpp"
+
 namespace mdns {
 namespace {
 
-Name name(std::string_view text) { return *Name::from_text(text); }
+using mdns_test::name;
 
 const Published kStudio{name("_zqlink._tcp.local."), name("Studio One._zqlink._tcp.local."), name("Studio-One.local."),
                         7000, Txt{{"v=1"}}};

@@ -35,10 +35,7 @@ gpu::BindGroupLayoutEntry texture_entry(std::uint32_t binding, gpu::ShaderStage 
   return {binding, stages, gpu::TextureBindingLayout{type, gpu::TextureViewDimension::D2, false}};
 }
 
-gpu::BindGroupLayout make_layout(const gpu::Device& device, const std::string& label,
-                                 std::vector<gpu::BindGroupLayoutEntry> entries) {
-  return made(device.create_bind_group_layout({label, std::move(entries)}), "bind group layout " + label);
-}
+using detail::make_layout;
 
 gpu::PipelineLayout make_pipeline_layout(const gpu::Device& device, const std::string& label,
                                          std::vector<const gpu::BindGroupLayout*> groups) {

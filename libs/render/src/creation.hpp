@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -57,6 +58,12 @@ auto guarded(Build&& build) -> std::expected<std::invoke_result_t<Build>, std::s
 // A buffer created with its contents (the size rounded up to 4 bytes).
 gpu::Buffer buffer_with(const gpu::Device& device, const std::string& label, gpu::BufferUsage usage,
                         std::span<const std::byte> contents);
+
+// A bind group layout of `entries`, named `label`.
+inline gpu::BindGroupLayout make_layout(const gpu::Device& device, const std::string& label,
+                                        std::vector<gpu::BindGroupLayoutEntry> entries) {
+  return made(device.create_bind_group_layout({label, std::move(entries)}), "bind group layout " + label);
+}
 
 // A 2-D texture of one mip level with its default view.
 GpuImage make_target(const gpu::Device& device, const std::string& label, std::uint32_t width,

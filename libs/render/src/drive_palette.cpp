@@ -8,7 +8,7 @@
 namespace render::visuals::drive {
 namespace {
 
-constexpr Vec3 kWhite{1.0f, 1.0f, 1.0f};
+using frame::math::kWhite;
 constexpr float kBaseRedLimit = 0.12f;
 
 Vec3 scene_colour(std::span<const core::scene::LinearRgb> colours, std::size_t i) {

@@ -18,7 +18,7 @@ namespace wd = core::world_director;
 namespace fw = core::face_worlds;
 using core::fx_channels::Channel;
 
-constexpr Vec3 kWhite{1.0f, 1.0f, 1.0f};
+using frame::math::kWhite;
 
 float smooth01(float x) {
   x = std::clamp(x, 0.0f, 1.0f);

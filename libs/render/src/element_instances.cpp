@@ -15,7 +15,7 @@ using math::Quat;
 using math::Vec3;
 using core::scene::Target;
 
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+using frame::math::kTwoPi;
 
 // x wrapped into [0, span) by the truncating remainder.
 float wrap(float x, float span) {
@@ -31,7 +31,7 @@ Vec3 layout_position(core::scene::Layout layout, std::uint64_t j, std::uint64_t 
   const float c1 = f(cols - 1);
   switch (layout) {
     case Layout::Ring: {
-      const float a = kTau * f(j) / f(n);
+      const float a = kTwoPi * f(j) / f(n);
       return {r * std::cos(a), 0.0f, r * std::sin(a)};
     }
     case Layout::Grid:
@@ -46,13 +46,13 @@ Vec3 layout_position(core::scene::Layout layout, std::uint64_t j, std::uint64_t 
     case Layout::Helix: {
       const std::uint64_t half = (n + 1) / 2;
       const float u = half < 2 ? 0.5f : f(j / 2) / f(half - 1);
-      const float a = f(j % 2) * std::numbers::pi_v<float> + kTau * 2.5f * u + twist;
+      const float a = f(j % 2) * std::numbers::pi_v<float> + kTwoPi * 2.5f * u + twist;
       return {0.4f * r * std::cos(a), r * (2.0f * u - 1.0f), 0.4f * r * std::sin(a)};
     }
     case Layout::Spiral: {
       const std::uint64_t third = (n + 2) / 3;
       const float u = f(j / 3) / f(third);
-      const float a = kTau * 1.4f * u + f(j % 3) * kTau / 3.0f + twist;
+      const float a = kTwoPi * 1.4f * u + f(j % 3) * kTwoPi / 3.0f + twist;
       const float rho = std::sqrt(u);
       return {r * rho * std::cos(a) + 0.04f * r * s.point[0], 0.08f * r * s.point[1] * (1.0f - u),
               r * rho * std::sin(a) + 0.04f * r * s.point[2]};
@@ -158,7 +158,7 @@ void runway_piece_instances(const RunwayPiece& piece, std::uint64_t index, const
   if (piece.bob) {
     const float amplitude = (0.65f * frame.drive.bob_gain + 0.35f) * frame.drive.bob_level;
     const float k = 0.37f * static_cast<float>(index) + 0.5f * frame.beat;
-    const float psi = kTau * (k - std::floor(k));
+    const float psi = kTwoPi * (k - std::floor(k));
     position = position + Vec3{amplitude * std::cos(psi), amplitude, amplitude * std::sin(psi)};
   }
   const Mat4 m = math::placement(position, rotation, scale);

@@ -27,7 +27,7 @@ using math::Quat;
 using math::Vec3;
 using Poses = std::vector<std::optional<el::PiecePose>>;
 
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+using math::kTwoPi;
 constexpr std::uint64_t kGlanceSalt = 0xf735f0;
 constexpr std::uint64_t kGlanceTurnSalt = 0xb96874;
 constexpr std::uint64_t kSquashSalt = 0x135036c;

@@ -64,13 +64,13 @@ using core::flyers::Override;
 using math::Mat4;
 using math::Vec3;
 
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+using math::kTwoPi;
 constexpr float kEndless = std::numeric_limits<float>::infinity();
 constexpr std::uint64_t kLaneSalt = 0x1f00000;
 constexpr std::uint64_t kMotionSalt = 0x2000000;
 constexpr std::uint64_t kBandSalt = 0x2100000;
 constexpr std::uint64_t kDepthSalt = 0x2200000;
-constexpr std::uint64_t kSideSalt = 0x2300000;
+constexpr std::uint64_t kFlyerSideSalt = 0x2300000;
 constexpr std::uint64_t kPickSalt = 0x31713;
 constexpr std::uint64_t kSnapSalt = 0x1956cf;
 constexpr std::uint64_t kSnapLengthSalt = 0x19f506;
@@ -216,7 +216,7 @@ Flight flight_of(const flyers::FlyersRig& rig, std::size_t p, const el::Run& run
     band = s.depths[std::min(m - 1, static_cast<std::size_t>(static_cast<double>(m) * draw(kBandSalt)))];
   }
   const float z = band[0] + draw(kDepthSalt) * (band[1] - band[0]);
-  const float side = draw(kSideSalt);
+  const float side = draw(kFlyerSideSalt);
 
   const float elapsed = 4.0f * (music.bar - run.start);
   const float age = std::isnan(clock) ? elapsed : std::fmax(clock - 4.0f * run.start, elapsed);

@@ -63,7 +63,7 @@ Vec3 shake(std::uint64_t seed, float beats, float amount, Vec3 right, Vec3 up, V
   return amount * ((2.0f * u1 - 1.0f) * right + (2.0f * u2 - 1.0f) * up + (u3 - 0.5f) * fwd);
 }
 
-Vec4 with_w(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
+using math::with_w;
 
 }  // namespace
 

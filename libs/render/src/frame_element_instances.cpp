@@ -79,11 +79,7 @@ CollapseDraws collapse_draws(const gear::PartMeta& meta, std::size_t part) {
   return d;
 }
 
-Mat4 translation(Vec3 t) {
-  Mat4 m = math::kIdentity;
-  m.c[3] = {t.x, t.y, t.z, 1.0f};
-  return m;
-}
+using math::translation;
 
 // `m` moved by the part's fall at collapse progress `progress` onto the floor at `floor`.
 Mat4 collapsed(const Mat4& m, const gear::PartMeta& meta, const CollapseDraws& draws, float progress, float floor) {

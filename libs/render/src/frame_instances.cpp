@@ -18,11 +18,11 @@ using math::Quat;
 using math::Vec3;
 using sc::Target;
 
-constexpr float kTwoPi = 6.2831855f;
+using math::kTwoPi;
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr Vec3 kYAxis{0.0f, 1.0f, 0.0f};
 
-Vec4 with_w(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
+using math::with_w;
 
 // What every element of one frame reads.
 struct FrameInputs {

@@ -13,7 +13,7 @@ namespace {
 
 using math::Vec3;
 
-constexpr float kTwoPi = 6.2831855f;
+using math::kTwoPi;
 
 std::size_t slot_of(std::span<const std::size_t> model_slots, std::size_t index) {
   return index < model_slots.size() ? model_slots[index] : 0;

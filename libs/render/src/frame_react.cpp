@@ -9,7 +9,7 @@ namespace {
 
 using math::Vec3;
 
-constexpr float kTwoPi = 6.2831855f;
+using math::kTwoPi;
 
 }  // namespace
 

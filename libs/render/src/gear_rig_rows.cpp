@@ -14,16 +14,9 @@ namespace {
 namespace math = frame::math;
 using math::Mat4;
 
-float smooth(float y) {
-  y = std::clamp(y, 0.0f, 1.0f);
-  return (3.0f - 2.0f * y) * y * y;
-}
+using math::smooth;
 
-Mat4 translation(Vec3 t) {
-  Mat4 m = math::kIdentity;
-  m.c[3] = {t.x, t.y, t.z, 1.0f};
-  return m;
-}
+using math::translation;
 
 }  // namespace
 

@@ -35,7 +35,7 @@ Quat from_angles(float x, float y, float z) {
 }
 
 Mat4 uniform_scale(float s) { return frame::math::placement({}, {}, s); }
-Mat4 translation(Vec3 t) { return frame::math::placement(t, {}, 1.0f); }
+Mat4 placed_at(Vec3 t) { return frame::math::placement(t, {}, 1.0f); }
 
 // The enter or exit effect of one letter, on top of its hold defaults.
 struct Effect {
@@ -240,7 +240,7 @@ WordPose letter_poses(std::vector<LetterPose>& out, const SeededCue& cue, const 
     const Vec3 centre{letters[i].centre_x, letters[i].centre_y, letters[i].centre_z};
     const float s = 1 + 0.05f * kick * (1 - fi / fn);
     pose.matrix = word * frame::math::placement(centre + held.offset + fx.offset, held.rotation * fx.rotation, s) *
-                  translation(-centre);
+                  placed_at(-centre);
     pose.glow = glow + base_glow;
     out.push_back(pose);
   }

@@ -17,10 +17,7 @@ using core::splitmix64;
 // The unit value of the low 20 bits of a 64-bit word.
 float unit20(std::uint64_t x) { return static_cast<float>(x & 0xFFFFF) / 1048575.0f; }
 
-float smooth(float y) {
-  y = std::clamp(y, 0.0f, 1.0f);
-  return (3.0f - 2.0f * y) * y * y;
-}
+using frame::math::smooth;
 
 float fract(float x) { return x - std::floor(x); }
 

@@ -9,7 +9,7 @@
 namespace render::visuals::prep {
 namespace {
 
-float smoothstep01(float a) { return a * a * (3.0f - 2.0f * a); }
+float unclamped_smoothstep(float a) { return a * a * (3.0f - 2.0f * a); }
 
 float blink_speed(const core::eyes::EyesLook& look) { return std::clamp(look.blink_speed, 0.2f, 5.0f); }
 
@@ -36,9 +36,9 @@ float blink_shape(const core::eyes::EyesLook& look, float x) {
   const float s = blink_speed(look);
   const float close = 0.1f / s, hold = 0.03f / s, open = 0.18f / s;
   if (!(x > 0.0f) || x >= close + hold + open) return 0.0f;
-  if (x < close) return smoothstep01(x / close);
+  if (x < close) return unclamped_smoothstep(x / close);
   if (x < close + hold) return 1.0f;
-  return 1.0f - smoothstep01((x - close - hold) / open);
+  return 1.0f - unclamped_smoothstep((x - close - hold) / open);
 }
 
 float eye_blink_at(const core::eyes::EyesLook& look, const GazeShift& shift, bool locked, float t, float lock_time) {

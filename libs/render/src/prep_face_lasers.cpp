@@ -23,7 +23,7 @@ constexpr float kBurstOn = 0.55f;
 constexpr float kBurstGap = 0.12f;  // seconds
 constexpr float kAttack = 0.12f;    // seconds in which a beam takes its level
 
-Vec4 vec4(laser_auto::Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
+using frame::math::with_w;
 std::array<float, 3> arr(laser_auto::Vec3 v) { return {v.x, v.y, v.z}; }
 
 // The tempo, 120 while unknown, at least 1.
@@ -172,13 +172,13 @@ void write_laser_slots(ElemU& row, CineScene& scene, const LaserRoots& roots, co
     const laser_auto::FireBeams beam = laser_auto::laser_beams(fire, roots.roots, roots.anchor);
     const laser_auto::Cand& root = roots.roots[fire.root];
     auto* slot = &row.lc[7 * written];
-    slot[0] = vec4(root.position, 1.0f);
-    slot[1] = vec4(root.normal, held);
-    slot[2] = vec4(beam.beam, static_cast<float>(fire.band));
+    slot[0] = with_w(root.position, 1.0f);
+    slot[1] = with_w(root.normal, held);
+    slot[2] = with_w(beam.beam, static_cast<float>(fire.band));
     if (beam.has_twin) {
-      slot[3] = vec4(beam.twin_position, 1.0f);
-      slot[4] = vec4(beam.twin_normal, 0.0f);
-      slot[5] = vec4(beam.twin_beam, 0.0f);
+      slot[3] = with_w(beam.twin_position, 1.0f);
+      slot[4] = with_w(beam.twin_normal, 0.0f);
+      slot[5] = with_w(beam.twin_beam, 0.0f);
     }
     slot[6] = {fire.age, fire.lead, fire.seed, fire.on_demand ? 1.0f : 0.0f};
     states.push_back({arr(root.position), arr(beam.beam), beam.has_twin, arr(beam.twin_position),

@@ -27,7 +27,7 @@ using core::scene::Target;
 using core::visuals::Band;
 namespace math = frame::math;
 
-Vec4 vec4(Vec3 rgb, float w) { return {rgb.x, rgb.y, rgb.z, w}; }
+using math::with_w;
 
 float smoothstep01(float x) {
   const float t = std::clamp(x, 0.0f, 1.0f);
@@ -130,7 +130,7 @@ void write_deformers(ElemU& row, const FaceContext& c, std::size_t index, const 
   row.dt = {std::clamp(deform.explode_xy, 0.0f, 1.0f), std::max(deform.distance, 0.001f), fx.transition_envelope,
             fx.transition_amount};
   const Vec3 sides = frame::hue_shift(side_colour_at(c.scene, c.music.beat), c.hue);
-  row.dy = vec4(sides, deform.side_glow * (0.5f + 0.8f * core::visuals::level(deform.side_band, c.music)));
+  row.dy = with_w(sides, deform.side_glow * (0.5f + 0.8f * core::visuals::level(deform.side_band, c.music)));
 }
 
 // Where the skin opens and what it keeps.
@@ -192,7 +192,7 @@ void write_face_model_row(ElemU& row, CineScene& scene, std::size_t index, const
   const Vec3 grid = face_colour(c, face.color);
   const Vec3 accent = face_colour(c, face.accent);
   row.a = {row.a[0], 1.0f, std::max(face.grid, 0.0f), std::max(face.cells, 1.0f)};
-  row.b = vec4(grid, std::max(face.skin, 0.0f));
+  row.b = with_w(grid, std::max(face.skin, 0.0f));
   row.d = {accent.x, accent.y, accent.z, row.d[3]};
   row.e[1] = face.center;
   write_neck_rig(row, item, face, music);

@@ -13,7 +13,7 @@ namespace {
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
 
-float half_tan(float fov_deg) { return std::tan(0.5f * std::clamp(fov_deg, 5.0f, 150.0f) * kRadiansPerDegree); }
+float half_fov_tan(float fov_deg) { return std::tan(0.5f * std::clamp(fov_deg, 5.0f, 150.0f) * kRadiansPerDegree); }
 
 // The lens replaces the pose's field of view; keeping the framing moves the
 // eye along the line to the target so the subject keeps its size.
@@ -21,7 +21,7 @@ void apply_lens(CameraPose& pose, const core::scene::Camera& rig, float aspect) 
   if (!rig.lens) return;
   const float lens_fov = rig.lens->fov(aspect);
   if (rig.lens->keep_framing) {
-    const float k = half_tan(pose.fov) / std::tan(0.5f * lens_fov * kRadiansPerDegree);
+    const float k = half_fov_tan(pose.fov) / std::tan(0.5f * lens_fov * kRadiansPerDegree);
     pose.eye = pose.target + (pose.eye - pose.target) * k;
   }
   pose.fov = lens_fov;
@@ -98,7 +98,7 @@ FrameCamera write_camera(FrameU& frame, const CineScene& scene, const core::feat
   frame.jit = {jx, jy, n, music.beat};
   frame.au = {music.kick, music.bass, music.energy, music.high};
   frame.au2 = {music.mid, music.onset, music.beat_level, music.bar - std::trunc(music.bar)};
-  frame.cam = {kCameraNear, kCameraFar, half_tan(pose.fov), aspect};
+  frame.cam = {kCameraNear, kCameraFar, half_fov_tan(pose.fov), aspect};
   frame.fwd = {fwd.x, fwd.y, fwd.z, 0.0f};
   return {pose.eye, pose.target, fwd, pose.fov, aspect, pose.shot};
 }

@@ -17,29 +17,29 @@ using core::scene::Target;
 using frame::ReactSums;
 using frame::hue_shift;
 
-Vec4 vec4(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
+using frame::math::with_w;
 
 void write_sky(FrameU& frame, const CineScene& scene, const frame::SignalValues& signals) {
   const std::size_t n = scene.palette.size();
   if (!scene.sky) {
     frame.sky = {0.0f, 0.6f, 1.0f, 0.0f};
-    frame.sky1 = vec4(frame::palette_color(scene.palette, 1), 0.0f);
+    frame.sky1 = with_w(frame::palette_color(scene.palette, 1), 0.0f);
     // Past the palette's end (an empty palette included) the colour is white.
-    frame.sky2 = vec4(frame::palette_color(scene.palette, n == 0 ? 0 : std::min<std::size_t>(n - 1, 2)), 0.0f);
+    frame.sky2 = with_w(frame::palette_color(scene.palette, n == 0 ? 0 : std::min<std::size_t>(n - 1, 2)), 0.0f);
     return;
   }
   const core::visuals::Sky& sky = *scene.sky;
   const ReactSums sums(sky.react, signals);
   const float hue = sums[Target::Hue];
   frame.sky = {static_cast<float>(sky.kind), sky.intensity, sky.speed, sums[Target::Glow]};
-  frame.sky1 = vec4(hue_shift(resolve_colour(scene, sky.color), hue), 0.0f);
-  frame.sky2 = vec4(hue_shift(resolve_colour(scene, sky.color2), hue), 0.0f);
+  frame.sky1 = with_w(hue_shift(resolve_colour(scene, sky.color), hue), 0.0f);
+  frame.sky2 = with_w(hue_shift(resolve_colour(scene, sky.color2), hue), 0.0f);
   if (sky.reflect > 0.0f) {
     const std::size_t last = n == 0 ? 0 : n - 1;
     frame.env[0] = sky.reflect;
     frame.env[1] = std::clamp(sky.reflect_skin, 0.0f, 1.0f);
-    frame.env1 = vec4(hue_shift(resolve_colour(scene, std::min(sky.reflect_colors[0], last)), hue), 0.0f);
-    frame.env2 = vec4(hue_shift(resolve_colour(scene, std::min(sky.reflect_colors[1], last)), hue), 0.0f);
+    frame.env1 = with_w(hue_shift(resolve_colour(scene, std::min(sky.reflect_colors[0], last)), hue), 0.0f);
+    frame.env2 = with_w(hue_shift(resolve_colour(scene, std::min(sky.reflect_colors[1], last)), hue), 0.0f);
   }
 }
 
@@ -71,7 +71,7 @@ void write_fog(FrameU& frame, const CineScene& scene, const frame::SignalValues&
   frame.fog2 = {fog.drift, sums[Target::Glow], 1.0f, 0.0f};
   const Vec3 c = resolve_colour(scene, fog.color);
   const float m = std::max({c.x, c.y, c.z, 0.001f});
-  frame.fogc = vec4(hue_shift((Vec3{0.5f, 0.5f, 0.5f} + c * (0.5f / m)) * 0.6f, sums[Target::Hue]), 0.0f);
+  frame.fogc = with_w(hue_shift((Vec3{0.5f, 0.5f, 0.5f} + c * (0.5f / m)) * 0.6f, sums[Target::Hue]), 0.0f);
   if (fog.volume) {
     const core::visuals::FogCylinder& v = *fog.volume;
     frame.fogv = {v.base[0], v.base[1], v.base[2], std::max(v.radius, 0.001f)};
@@ -92,7 +92,7 @@ void write_floor(FrameU& frame, const CineScene& scene, const frame::SignalValue
   const float lift = sums[Target::Lift];
   frame.flr = {floor.height, std::clamp(floor.roughness, 0.02f, 1.0f), floor.reflect, floor.ripple + lift};
   frame.flr2 = {floor.grid * (1.0f + sums[Target::Glow]), kl, lift, 0.0f};
-  frame.flrc = vec4(hue_shift(resolve_colour(scene, floor.color), sums[Target::Hue]), 0.0f);
+  frame.flrc = with_w(hue_shift(resolve_colour(scene, floor.color), sums[Target::Hue]), 0.0f);
   frame.flr3 = {std::max(floor.lane, 0.0f), std::max(floor.line, 0.0f), std::clamp(floor.tint, 0.0f, 1.0f),
                 std::max(floor.tile, 0.1f)};
   frame.pd[1] = unit(floor.patch);
@@ -135,7 +135,7 @@ std::array<float, 2> runway_sky(const core::runway::Runway& runway, std::uint64_
 
 void write_looks(FrameU& frame, const CineScene& scene, const core::features::MusicFrame& music, bool taa) {
   const frame::SignalValues signals = frame::signal_values(music);
-  frame.bg = vec4(resolve_colour(scene, 0), std::max(camera_rig_of(scene).focus_band, 0.0f));
+  frame.bg = with_w(resolve_colour(scene, 0), std::max(camera_rig_of(scene).focus_band, 0.0f));
   write_sky(frame, scene, signals);
   float kf = 1.0f;
   float kl = 1.0f;

@@ -15,11 +15,11 @@ namespace {
 using core::scene::Target;
 namespace math = frame::math;
 
-constexpr Vec3 kWhite{1.0f, 1.0f, 1.0f};
+using frame::math::kWhite;
 
 math::Mat4 identity() { return math::placement({}, {}, 1.0f); }
 
-Vec4 vec4(Vec3 rgb, float w) { return {rgb.x, rgb.y, rgb.z, w}; }
+using math::with_w;
 
 // The element colour, glow, reactions and window a model item's row reads
 // from the record it was made from.
@@ -59,9 +59,10 @@ void write_world_row(ElemU& row, const CineScene& scene, const core::visuals::Wo
            world.size * std::max(1.0f + sums[Target::Spread], 0.1f), world.height};
   row.b = {world.detail, world.flow * music.time_s + sums[Target::Push], sums[Target::Lift], sums[Target::Twist]};
   const auto& surface = world.surface;
-  row.c = vec4(frame::hue_shift(resolve_colour(scene, surface.color), hue),
+  row.c = with_w(frame::hue_shift(resolve_colour(scene, surface.color), hue),
                std::max(surface.glow + sums[Target::Glow], 0.0f));
-  row.d = vec4(frame::hue_shift(resolve_colour(scene, surface.accent), hue), std::clamp(surface.metallic, 0.0f, 1.0f));
+  row.d =
+      with_w(frame::hue_shift(resolve_colour(scene, surface.accent), hue), std::clamp(surface.metallic, 0.0f, 1.0f));
   row.e = {std::clamp(surface.roughness, 0.02f, 1.0f), build_progress(world, music), 0.0f, 0.0f};
 }
 
@@ -75,7 +76,7 @@ void write_plain_model_row(ElemU& row, const CineScene& scene, const ModelItem& 
   // Plain items carry their placement in their instances.
   row.m = identity();
   row.a = {K_MODEL, 0.0f, 0.0f, 0.0f};
-  row.c = vec4(tinted ? frame::hue_shift(resolve_colour(scene, look.colour), sums[Target::Hue]) : kWhite,
+  row.c = with_w(tinted ? frame::hue_shift(resolve_colour(scene, look.colour), sums[Target::Hue]) : kWhite,
                std::max(look.glow + sums[Target::Glow], 0.0f));
   row.d = {0.0f, 0.0f, 0.0f, 1.0f};
   row.e = {1.0f, 1.0f, shown, tinted ? 1.0f : 0.0f};
@@ -93,8 +94,8 @@ void write_tunnel_row(ElemU& row, const CineScene& scene, std::size_t index, con
   // The rings are placed by their own instances.
   row.m = identity();
   row.a = {K_RINGS, world_seed(scene.scene_seed, index), 0.0f, tunnel.wobble};
-  row.c = vec4(colour, std::max(tunnel.glow + sums[Target::Glow], 0.0f));
-  row.d = vec4(colour, 0.2f);
+  row.c = with_w(colour, std::max(tunnel.glow + sums[Target::Glow], 0.0f));
+  row.d = with_w(colour, 0.2f);
   row.e = {0.35f, 1.0f, 0.0f, 0.0f};
 }
 

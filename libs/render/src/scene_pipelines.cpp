@@ -27,10 +27,7 @@ gpu::BindGroupLayoutEntry texture_entry(std::uint32_t binding) {
   return {binding, ShaderStageBit::Fragment, gpu::TextureBindingLayout{}};
 }
 
-gpu::BindGroupLayout make_layout(const gpu::Device& device, const std::string& label,
-                                 std::vector<gpu::BindGroupLayoutEntry> entries) {
-  return made(device.create_bind_group_layout({label, std::move(entries)}), "bind group layout " + label);
-}
+using detail::make_layout;
 
 gpu::PipelineLayout make_pipeline_layout(const gpu::Device& device, std::vector<const gpu::BindGroupLayout*> groups) {
   return made(device.create_pipeline_layout({{}, std::move(groups)}), "pipeline layout");

@@ -19,7 +19,7 @@ constexpr float kSun = 2.0f;  // light kind
 Vec3 vec_at(std::span<const float> globals, std::size_t index) {
   return {globals[index], globals[index + 1], globals[index + 2]};
 }
-Vec4 with_w(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
+using frame::math::with_w;
 
 }  // namespace
 

@@ -21,7 +21,7 @@ using world::GInst;
 using Kind = core::visuals::WorldKind;
 
 constexpr std::uint64_t kWorldSalt = 0x574F524C;  // "WORL"
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+using frame::math::kTwoPi;
 const Vec3 kUp{0.0f, 1.0f, 0.0f};
 
 std::uint32_t count_of(float value) { return base::saturate_cast<std::uint32_t>(value); }
@@ -72,7 +72,7 @@ std::array<Vec3, 2> basis_of(Vec3 n) {
 void crystals(const core::visuals::World& w, float ordinal, Stream& s, std::vector<GInst>& out) {
   const std::uint32_t clusters = count_of(w.detail * 16.0f + 6.0f);
   for (std::uint32_t k = 0; k < clusters; ++k) {
-    const float theta = s.draw() * kTau;
+    const float theta = s.draw() * kTwoPi;
     const float rho = std::sqrt(s.draw()) * w.size / 2.0f;
     const Vec3 centre = k == 0 ? Vec3{} : Vec3{rho * std::cos(theta), 0.0f, rho * std::sin(theta)};
     const float scale = k == 0 ? 1.6f : 0.5f + 0.6f * s.draw();
@@ -82,7 +82,7 @@ void crystals(const core::visuals::World& w, float ordinal, Stream& s, std::vect
       for (float& v : c) v = s.draw();
       const float x = centre.x + (1.2f * c[0] - 0.6f) * scale;
       const float z = centre.z + (1.2f * c[1] - 0.6f) * scale;
-      const Quat turn = frame::math::axis_angle(kUp, c[2] * kTau);
+      const Quat turn = frame::math::axis_angle(kUp, c[2] * kTwoPi);
       const Quat tilt = frame::math::axis_angle({1, 0, 0}, c[3] * 0.6109f);
       const float length = (0.25f + 0.95f * c[4]) * w.height * scale;
       const float width = (0.12f + 0.13f * c[5]) * length;
@@ -105,7 +105,7 @@ void growth(const core::visuals::World& w, float ordinal, Stream& s, std::vector
   for (std::uint32_t i = 0; i < trunks; ++i) {
     std::array<float, 5> t{};
     for (float& v : t) v = s.draw();
-    const float theta = t[0] * kTau, rho = std::sqrt(t[1]) * 0.35f * w.size;
+    const float theta = t[0] * kTwoPi, rho = std::sqrt(t[1]) * 0.35f * w.size;
     const Vec3 dir = frame::math::normalize_or({0.4f * t[2] - 0.2f, 1.0f, 0.4f * t[3] - 0.2f}, kUp);
     stack.push_back({{rho * std::cos(theta), 0.0f, rho * std::sin(theta)}, dir, (0.18f + 0.12f * t[4]) * w.height,
                      0.035f * w.height, 0.0f, 0});
@@ -126,7 +126,7 @@ void growth(const core::visuals::World& w, float ordinal, Stream& s, std::vector
     const auto [u, v] = basis_of(b.dir);
     for (std::uint64_t c = 0; c < children; ++c) {
       const float g1 = s.draw(), g2 = s.draw(), g3 = s.draw();
-      const Vec3 axis = u * std::cos(g1 * kTau) + v * std::sin(g1 * kTau);
+      const Vec3 axis = u * std::cos(g1 * kTwoPi) + v * std::sin(g1 * kTwoPi);
       const float tilt = 0.35f + 0.45f * g2;
       const Vec3 bent = b.dir * std::cos(tilt) + frame::math::cross(axis, b.dir) * std::sin(tilt);
       stack.push_back({b.start + b.dir * b.length, frame::math::normalize_or(bent + Vec3{0.0f, 0.15f, 0.0f}, kUp),
@@ -159,7 +159,7 @@ void pillars(const core::visuals::World& w, float ordinal, Stream& s, std::vecto
     const std::uint32_t n = count_of(w.detail * 8.0f) + 12;
     const float r = 0.3f * w.size;
     for (std::uint32_t i = 0; i < n; ++i) {
-      const float a = static_cast<float>(i) / static_cast<float>(n) * kTau;
+      const float a = static_cast<float>(i) / static_cast<float>(n) * kTwoPi;
       spots.push_back({r * std::cos(a), 0.0f, r * std::sin(a)});
     }
   } else {
@@ -226,7 +226,7 @@ void monoliths(const core::visuals::World& w, float ordinal, Stream& s, std::vec
         lift = (0.3f + 0.9f * s.draw()) * w.height * 0.4f;
         lean = (2.0f * s.draw() - 1.0f) * 0.25f;
       }
-      const Quat turn = frame::math::axis_angle(kUp, s.draw() * kTau);
+      const Quat turn = frame::math::axis_angle(kUp, s.draw() * kTwoPi);
       const float thickness = (0.18f + 0.14f * s.draw()) * height;
       const float depth = (0.04f + 0.04f * s.draw()) * height;
       const float emissive = s.draw() < 0.4f ? 0.0f : 0.6f + 0.4f * s.draw();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/anim.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace {
 
@@ -16,7 +17,7 @@ using anim::Interpolation;
 using anim::Property;
 using anim::Vec4;
 
-constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 Channel channel(std::vector<float> times, std::vector<Vec4> values, Interpolation interpolation = Interpolation::Linear,
                 Property property = Property::Translation, std::size_t node = 0) {
@@ -38,7 +39,7 @@ TEST(ChannelSample, KeysSegmentsAndTheThreeInterpolations) {
       {"no keys", channel({}, {}), 1, {0, 0, 0, 0}},
       {"one key", channel({5}, {{1, 2, 3, 0}}), -100, {1, 2, 3, 0}},
       {"before the first", channel({1, 2}, {{1, 0, 0, 0}, {2, 0, 0, 0}}), 0, {1, 0, 0, 0}},
-      {"not a number", channel({1, 2}, {{1, 0, 0, 0}, {2, 0, 0, 0}}), kNan, {1, 0, 0, 0}},
+      {"not a number", channel({1, 2}, {{1, 0, 0, 0}, {2, 0, 0, 0}}), kNaN, {1, 0, 0, 0}},
       {"after the last", channel({1, 2}, {{1, 0, 0, 0}, {2, 0, 0, 0}}), 9, {2, 0, 0, 0}},
       {"on a key", channel({0, 1, 2}, {{0, 0, 0, 0}, {4, 0, 0, 0}, {8, 0, 0, 0}}), 1, {4, 0, 0, 0}},
       {"linear between keys", channel({0, 1, 2}, {{0, 0, 0, 0}, {4, 0, 0, 0}, {8, 0, 0, 0}}), 1.25f, {5, 0, 0, 0}},
@@ -87,7 +88,7 @@ TEST(ClipTime, BeatLockedOrLoopingInSeconds) {
       {"4.2 beats round to 4", 2.1f, 0, 2, 120, 1, 1.05f},
       {"8.4 beats round to 8", 2.1f, 0, 2, 120, 0.5f, 0.525f},
       {"tempo 0 loops the clock", 2, 5.5f, 1, 0, 1, 1.5f},
-      {"no beat loops the clock", 2, -0.5f, kNan, 120, 1, 1.5f},
+      {"no beat loops the clock", 2, -0.5f, kNaN, 120, 1, 1.5f},
       {"infinite beat", 2, 3, std::numeric_limits<float>::infinity(), 120, 2, 0},
       {"duration 0", 0, 5, 3, 120, 1, 0},
   };
@@ -115,14 +116,14 @@ anim::Skeleton two_nodes() {
 TEST(SampleClip, TheRestPoseWithTheClipsChannelsOverIt) {
   const anim::Skeleton s = two_nodes();
   anim::Pose pose{{}, {}, {}};  // replaced whole
-  anim::sample_clip(s, std::nullopt, 1, kNan, 0, 1, pose);
+  anim::sample_clip(s, std::nullopt, 1, kNaN, 0, 1, pose);
   ASSERT_EQ(pose.size(), 2u);
   EXPECT_EQ(pose[1].translation, (anim::Vec3{0, 1, 0}));
-  anim::sample_clip(s, 9, 1, kNan, 0, 1, pose);
+  anim::sample_clip(s, 9, 1, kNaN, 0, 1, pose);
   EXPECT_EQ(pose[0].translation, (anim::Vec3{0, 0, 0})) << "an unknown clip is the rest pose";
-  anim::sample_clip(s, 0, 1, kNan, 0, 1, pose);
+  anim::sample_clip(s, 0, 1, kNaN, 0, 1, pose);
   EXPECT_EQ(pose[0].translation, (anim::Vec3{1, 0, 0}));
-  anim::sample_clip(s, 1, 0.5f, kNan, 0, 1, pose);
+  anim::sample_clip(s, 1, 0.5f, kNaN, 0, 1, pose);
   EXPECT_EQ(pose[0].translation, (anim::Vec3{0, 0, 4})) << "node 7's channel is skipped";
 }
 
@@ -144,7 +145,7 @@ TEST(Player, CrossFadesFromThePreviousClipOverTheFadeLength) {
       {"no previous clip", {0, std::nullopt, std::nullopt, 0.0f, true}, 0.5f, 0.5f, 0},
   };
   for (const auto& c : cases) {
-    c.player.pose(s, pose, c.clock, kNan, 0, 1);
+    c.player.pose(s, pose, c.clock, kNaN, 0, 1);
     ASSERT_EQ(pose.size(), 2u) << c.name;
     EXPECT_NEAR(pose[0].translation.x, c.want_x, 1e-3f) << c.name;
     EXPECT_NEAR(pose[0].translation.z, c.want_z, 1e-3f) << c.name;

@@ -75,7 +75,7 @@ class BgGridProgramTest : public WorldGpuTest {
 };
 
 // Pixels with any light.
-std::size_t lit(const std::vector<float>& rgba) {
+std::size_t grid_lit(const std::vector<float>& rgba) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < rgba.size(); i += 4) n += (rgba[i] + rgba[i + 1] + rgba[i + 2]) > 1e-3f ? 1 : 0;
   return n;
@@ -85,7 +85,7 @@ TEST_F(BgGridProgramTest, EachFormDrawsItsGridBehindTheHead) {
   const std::pair<float, const char*> forms[] = {{0.0f, "wall"}, {1.0f, "sphere"}, {2.0f, "floor"}, {3.0f, "plane"}};
   for (const auto& [form, name] : forms) {
     const std::vector<float> picture = draw(records(grid(form), 10.0f));
-    EXPECT_GT(lit(picture), 100u) << name;
+    EXPECT_GT(grid_lit(picture), 100u) << name;
     EXPECT_TRUE(test_support::matches_golden(std::string("bg-grid-") + name, kW, kH, opaque_picture(picture)))
         << name;
   }
@@ -93,37 +93,37 @@ TEST_F(BgGridProgramTest, EachFormDrawsItsGridBehindTheHead) {
 
 TEST_F(BgGridProgramTest, FormsOutsideTheFourDrawTheWall) {
   const std::vector<float> wall = draw(records(grid(0.0f), 10.0f));
-  ASSERT_GT(lit(wall), 100u);
+  ASSERT_GT(grid_lit(wall), 100u);
   for (float form : {4.0f, 7.0f, -2.0f}) EXPECT_EQ(draw(records(grid(form), 10.0f)), wall) << form;
 }
 
 TEST_F(BgGridProgramTest, BelowTheMusicFloorNothingIsDrawn) {
   for (float form : {0.0f, 1.0f, 2.0f, 3.0f}) {
-    EXPECT_EQ(lit(draw(records(grid(form), 10.0f, 0.1f))), 0u) << form;
+    EXPECT_EQ(grid_lit(draw(records(grid(form), 10.0f, 0.1f))), 0u) << form;
     // The grid's own floor stands in for the face's.
     Elem own = grid(form);
     own.c[3] = 0.95f;
-    EXPECT_EQ(lit(draw(records(own, 10.0f))), 0u) << form;
+    EXPECT_EQ(grid_lit(draw(records(own, 10.0f))), 0u) << form;
   }
 }
 
 TEST_F(BgGridProgramTest, NothingNearerThanTheBackOfTheHeadIsDrawn) {
   // At 0.3 head radii the wall and the plane lie inside the head's depth
   // plus 0.6 radii.
-  for (float form : {0.0f, 3.0f}) EXPECT_EQ(lit(draw(records(grid(form, 0.3f), 10.0f))), 0u) << form;
+  for (float form : {0.0f, 3.0f}) EXPECT_EQ(grid_lit(draw(records(grid(form, 0.3f), 10.0f))), 0u) << form;
   // The sphere's near half lies in front of the head: only its far half shows.
   const std::vector<float> sphere = draw(records(grid(1.0f), 10.0f));
-  EXPECT_GT(lit(sphere), 100u);
+  EXPECT_GT(grid_lit(sphere), 100u);
 }
 
 TEST_F(BgGridProgramTest, WithoutTheFaceProgramTheFullCageShowsEveryFourthTwoBarStep) {
   // Silence but for the energy: the meters show little, the cage all. Steps
   // of 8 beats; the cage takes the second of every four.
-  const std::size_t cage = lit(draw(records(grid(3.0f), 10.0f)));
-  for (float beat : {2.0f, 18.0f, 26.0f, 34.0f}) EXPECT_LT(lit(draw(records(grid(3.0f), beat))), cage / 2) << beat;
-  EXPECT_EQ(lit(draw(records(grid(3.0f), 42.0f))), cage);
+  const std::size_t cage = grid_lit(draw(records(grid(3.0f), 10.0f)));
+  for (float beat : {2.0f, 18.0f, 26.0f, 34.0f}) EXPECT_LT(grid_lit(draw(records(grid(3.0f), beat))), cage / 2) << beat;
+  EXPECT_EQ(grid_lit(draw(records(grid(3.0f), 42.0f))), cage);
   // The step fades in over its first beat.
-  const std::size_t fading = lit(draw(records(grid(3.0f), 8.5f)));
+  const std::size_t fading = grid_lit(draw(records(grid(3.0f), 8.5f)));
   EXPECT_GT(fading, 0u);
   const std::vector<float> half = draw(records(grid(3.0f), 8.5f)), full = draw(records(grid(3.0f), 10.0f));
   float sum_half = 0.0f, sum_full = 0.0f;
@@ -134,7 +134,7 @@ TEST_F(BgGridProgramTest, WithoutTheFaceProgramTheFullCageShowsEveryFourthTwoBar
 TEST_F(BgGridProgramTest, CellsUnderAboutThreePixelsFadeOut) {
   Elem fine = grid(3.0f);
   fine.b[1] = fine.b[2] = 2000.0f;
-  EXPECT_EQ(lit(draw(records(fine, 10.0f))), 0u);
+  EXPECT_EQ(grid_lit(draw(records(fine, 10.0f))), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/bones.hpp"
+#include "test_support/float_specials.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace {
@@ -17,14 +18,14 @@ namespace {
 namespace anim = render::anim;
 namespace bones = render::bones;
 namespace math = render::frame::math;
-using anim::Vec3;
+using AnimVec3 = anim::Vec3;
 using core::bones::Anim;
 using core::bones::BoneDriver;
 using core::bones::Drive;
 using core::features::MusicFrame;
 using core::features::Signal;
 
-constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 
 anim::Channel channel(std::size_t node, anim::Property property, std::vector<float> times,
@@ -52,7 +53,7 @@ anim::Skeleton figure() {
   return s;
 }
 
-MusicFrame music_at(float time, float beat = kNan) {
+MusicFrame bones_music_at(float time, float beat = kNaN) {
   MusicFrame m;
   m.time_s = time;
   m.beat = beat;
@@ -76,9 +77,9 @@ BoneDriver quick(std::string bone, Drive drive) {
 }
 
 // The rotation vector (axis × angle) of a unit quaternion.
-Vec3 rotation_vector(anim::Quat q) {
+AnimVec3 rotation_vector(anim::Quat q) {
   if (q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
-  const Vec3 axis{q.x, q.y, q.z};
+  const AnimVec3 axis{q.x, q.y, q.z};
   const float s = math::length(axis);
   if (s < 1e-9f) return {};
   return axis * (2.0f * std::atan2(s, q.w) / s);
@@ -92,7 +93,7 @@ struct Posed {
 
 // Poses `figure()` once per time in `times`, the camera at `camera`.
 void run(Posed& p, const anim::Skeleton& s, const core::scene::Model& model, std::vector<MusicFrame> frames,
-         std::optional<std::size_t> clip = std::nullopt, float speed = 1.0f, Vec3 camera = {0, 1, 5}) {
+         std::optional<std::size_t> clip = std::nullopt, float speed = 1.0f, AnimVec3 camera = {0, 1, 5}) {
   for (const MusicFrame& m : frames) bones::pose(p.rig, p.player, s, model, clip, speed, m, camera, p.out);
 }
 
@@ -100,7 +101,7 @@ TEST(BonesPose, TheFrameStepIsCappedAndNeverNegativeAndDrivesTheBandClock) {
   Anim anim;
   anim.speed_band = Signal::Energy;
   const auto at = [](float time, float energy = 0.5f) {
-    MusicFrame m = music_at(time, 3.0f);
+    MusicFrame m = bones_music_at(time, 3.0f);
     m.tempo_bpm = 120;
     m.energy = energy;
     return m;
@@ -155,29 +156,29 @@ TEST(BonesPose, ThePlayerStartsWithoutAFadeAndFadesOutAStoppedClip) {
   };
   for (const auto& c : cases) {
     Posed p;
-    run(p, s, model_with(anim), {music_at(1)}, c.first);
+    run(p, s, model_with(anim), {bones_music_at(1)}, c.first);
     if (c.first == std::nullopt) {
       EXPECT_FALSE(p.player.previous) << c.name << ": the first call never cross-fades";
     }
-    run(p, s, model_with(anim), {music_at(1)}, c.second);
+    run(p, s, model_with(anim), {bones_music_at(1)}, c.second);
     EXPECT_EQ(p.player.current, c.current) << c.name;
     EXPECT_EQ(p.player.previous, c.previous) << c.name;
     EXPECT_FLOAT_EQ(p.player.switched_at, c.switched_at) << c.name;
     EXPECT_EQ(p.player.fade, std::optional<float>(1.0f)) << c.name;
-    run(p, s, model_with(anim), {music_at(1.5f)}, c.second);
+    run(p, s, model_with(anim), {bones_music_at(1.5f)}, c.second);
     EXPECT_NEAR(p.out[0].translation.x, c.x, 1e-5f) << c.name;
   }
 
   Posed without;
   without.player.fade = 4.0f;
-  run(without, s, model_with(std::nullopt), {music_at(0)}, 0);
+  run(without, s, model_with(std::nullopt), {bones_music_at(0)}, 0);
   EXPECT_FALSE(without.player.fade) << "without an Anim the fade is cleared";
 }
 
 TEST(BonesDrive, LookAtAndReachTurnTowardTheirTargetWithinTheAngleLimit) {
   const anim::Skeleton s = figure();
   // The camera 60 degrees from the spine's world +Z, about the spine's +Y.
-  const Vec3 camera{5 * std::sin(60 * kDegree), 1, 5 * std::cos(60 * kDegree)};
+  const AnimVec3 camera{5 * std::sin(60 * kDegree), 1, 5 * std::cos(60 * kDegree)};
   const struct {
     std::string name;
     Drive drive;
@@ -185,7 +186,7 @@ TEST(BonesDrive, LookAtAndReachTurnTowardTheirTargetWithinTheAngleLimit) {
     float max_deg;
     std::optional<std::array<float, 3>> aim;
     float amount;
-    Vec3 want;  // the spine's rotation vector
+    AnimVec3 want;  // the spine's rotation vector
   } cases[] = {
       {"look_at the camera needs no node named camera", Drive::LookAt, "camera", 90, {}, 1, {0, 45 * kDegree, 0}},
       {"within the limit", Drive::LookAt, "camera", 60.5f, {}, 0.5f, {0, 30 * kDegree, 0}},
@@ -206,10 +207,10 @@ TEST(BonesDrive, LookAtAndReachTurnTowardTheirTargetWithinTheAngleLimit) {
     Anim anim;
     anim.bones = {d};
     Posed p;
-    run(p, s, model_with(anim), {music_at(0)}, std::nullopt, 1, camera);
+    run(p, s, model_with(anim), {bones_music_at(0)}, std::nullopt, 1, camera);
     EXPECT_EQ(p.out[1].rotation, s.rest[1].rotation) << c.name << ": the first call does not move a driver";
-    run(p, s, model_with(anim), {music_at(0.1f)}, std::nullopt, 1, camera);
-    const Vec3 got = rotation_vector(p.out[1].rotation);
+    run(p, s, model_with(anim), {bones_music_at(0.1f)}, std::nullopt, 1, camera);
+    const AnimVec3 got = rotation_vector(p.out[1].rotation);
     EXPECT_NEAR(got.x, c.want.x, 2e-4f) << c.name;
     EXPECT_NEAR(got.y, c.want.y, 2e-4f) << c.name;
     EXPECT_NEAR(got.z, c.want.z, 2e-4f) << c.name;
@@ -223,21 +224,21 @@ TEST(BonesDrive, TheTurnIsExpressedInTheParentsFrame) {
   s.rest[1].rotation = math::axis_angle({1, 0, 0}, 90 * kDegree);
   Anim anim;
   anim.bones = {quick("head", Drive::LookAt)};
-  const Vec3 camera = Vec3{0, 1, 0.5f} + Vec3{std::sin(20 * kDegree), 0, std::cos(20 * kDegree)} * 5;
+  const AnimVec3 camera = AnimVec3{0, 1, 0.5f} + AnimVec3{std::sin(20 * kDegree), 0, std::cos(20 * kDegree)} * 5;
   Posed p;
-  run(p, s, model_with(anim), {music_at(0), music_at(0.1f)}, std::nullopt, 1, camera);
+  run(p, s, model_with(anim), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, camera);
   // 20 degrees about world +Y is 20 degrees about the spine's -Z.
-  const Vec3 got = rotation_vector(p.out[2].rotation);
-  EXPECT_LT(math::length(got - Vec3{0, 0, -20 * kDegree}), 2e-4f) << got.x << " " << got.y << " " << got.z;
+  const AnimVec3 got = rotation_vector(p.out[2].rotation);
+  EXPECT_LT(math::length(got - AnimVec3{0, 0, -20 * kDegree}), 2e-4f) << got.x << " " << got.y << " " << got.z;
 }
 
 TEST(BonesDrive, TwoDriversOnOneBoneComposeButAimFromThePoseBeforeDrivers) {
   const anim::Skeleton s = figure();
-  const Vec3 camera{5 * std::sin(20 * kDegree), 1, 5 * std::cos(20 * kDegree)};
+  const AnimVec3 camera{5 * std::sin(20 * kDegree), 1, 5 * std::cos(20 * kDegree)};
   Anim anim;
   anim.bones = {quick("spine", Drive::LookAt), quick("spine", Drive::LookAt)};
   Posed p;
-  run(p, s, model_with(anim), {music_at(0), music_at(0.1f)}, std::nullopt, 1, camera);
+  run(p, s, model_with(anim), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, camera);
   EXPECT_NEAR(rotation_vector(p.out[1].rotation).y, 40 * kDegree, 2e-4f)
       << "each aims 20 degrees from the undriven pose; the second turns on top of the first";
 }
@@ -252,8 +253,8 @@ TEST(BonesDrive, SwaySwingsOnePeriodEveryRateBeats) {
       {"a quarter period", 1, 0, 1},
       {"half a period", 2, 0, 0},
       {"three quarters", 3, 0, -1},
-      {"no beat: two beats a second, a quarter period at 0.5 s", kNan, 0.5f, 1},
-      {"no beat at 1.5 s", kNan, 1.5f, -1},
+      {"no beat: two beats a second, a quarter period at 0.5 s", kNaN, 0.5f, 1},
+      {"no beat at 1.5 s", kNaN, 1.5f, -1},
   };
   for (const auto& c : cases) {
     BoneDriver d = quick("spine", Drive::Sway);
@@ -262,8 +263,8 @@ TEST(BonesDrive, SwaySwingsOnePeriodEveryRateBeats) {
     Anim anim;
     anim.bones = {d};
     Posed p;
-    run(p, s, model_with(anim), {music_at(c.time - 0.1f, c.beat), music_at(c.time, c.beat)});
-    const Vec3 got = rotation_vector(p.out[1].rotation);
+    run(p, s, model_with(anim), {bones_music_at(c.time - 0.1f, c.beat), bones_music_at(c.time, c.beat)});
+    const AnimVec3 got = rotation_vector(p.out[1].rotation);
     EXPECT_NEAR(got.z, c.swing * 8 * kDegree, 2e-4f) << c.name;
     EXPECT_NEAR(got.x, 0, 1e-6f) << c.name;
   }
@@ -271,13 +272,13 @@ TEST(BonesDrive, SwaySwingsOnePeriodEveryRateBeats) {
 
 TEST(BonesDrive, TheSpringEasesAndABandScalesTheTurn) {
   const anim::Skeleton s = figure();
-  const Vec3 camera{5 * std::sin(20 * kDegree), 1, 5 * std::cos(20 * kDegree)};
+  const AnimVec3 camera{5 * std::sin(20 * kDegree), 1, 5 * std::cos(20 * kDegree)};
   BoneDriver d = quick("spine", Drive::LookAt);
   d.smooth = 0.25f;
   Anim anim;
   anim.bones = {d};
   Posed p;
-  run(p, s, model_with(anim), {music_at(0), music_at(0.1f)}, std::nullopt, 1, camera);
+  run(p, s, model_with(anim), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, camera);
   // ω = 8, one 0.1 s step from rest: 1 - (1 + ω dt) e^(-ω dt) of the way.
   const float share = 1 - (1 + 0.8f) * std::exp(-0.8f);
   EXPECT_NEAR(rotation_vector(p.out[1].rotation).y, 20 * kDegree * share, 1e-4f);
@@ -286,9 +287,9 @@ TEST(BonesDrive, TheSpringEasesAndABandScalesTheTurn) {
   d.band = Signal::Kick;
   anim.bones = {d};
   Posed banded;
-  MusicFrame m = music_at(0.1f);
+  MusicFrame m = bones_music_at(0.1f);
   m.kick = 0.25f;
-  run(banded, s, model_with(anim), {music_at(0), m}, std::nullopt, 1, camera);
+  run(banded, s, model_with(anim), {bones_music_at(0), m}, std::nullopt, 1, camera);
   EXPECT_NEAR(rotation_vector(banded.out[1].rotation).y, 5 * kDegree, 2e-4f);
 }
 
@@ -323,8 +324,8 @@ TEST(BonesBind, EditingADriverKeepsTheSpringsOfDriversOnTheSameBoneAndDrive) {
           return rig.driver_state[k];
       return bones::DriverState{};
     };
-    EXPECT_EQ(state_of(0).value, (c.first_kept ? Vec3{1, 2, 3} : Vec3{})) << c.name;
-    EXPECT_EQ(state_of(1).velocity, (c.second_kept ? Vec3{4, 5, 6} : Vec3{})) << c.name;
+    EXPECT_EQ(state_of(0).value, (c.first_kept ? AnimVec3{1, 2, 3} : AnimVec3{})) << c.name;
+    EXPECT_EQ(state_of(1).velocity, (c.second_kept ? AnimVec3{4, 5, 6} : AnimVec3{})) << c.name;
   }
 }
 
@@ -356,7 +357,7 @@ TEST(BonesBind, WhatTheModelLacksIsReportedOnceInDriverOrderWithTheClipLast) {
   for (const auto& c : cases) {
     Posed p;
     test_support::capture_log();
-    run(p, s, model_with(c.anim), {music_at(0), music_at(0.1f), music_at(0.2f)});
+    run(p, s, model_with(c.anim), {bones_music_at(0), bones_music_at(0.1f), bones_music_at(0.2f)});
     EXPECT_EQ(test_support::captured_log(), c.line) << c.name;
   }
 
@@ -364,7 +365,7 @@ TEST(BonesBind, WhatTheModelLacksIsReportedOnceInDriverOrderWithTheClipLast) {
   Anim mixed = with({neck, quick("spine", Drive::LookAt)}, std::nullopt);
   Posed p;
   test_support::capture_log();
-  run(p, s, model_with(mixed), {music_at(0), music_at(0.1f)}, std::nullopt, 1, {5, 1, 0});
+  run(p, s, model_with(mixed), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, {5, 1, 0});
   (void)test_support::captured_log();
   EXPECT_NEAR(rotation_vector(p.out[1].rotation).y, 30 * kDegree, 2e-4f);
 }
@@ -420,7 +421,7 @@ TEST(BonesMix, TheMixWeightIsLimitedAndFollowsItsBand) {
   for (const auto& c : cases) {
     Anim anim;
     anim.mix = core::bones::ClipMix{"reach", c.weight, c.band};
-    MusicFrame m = music_at(0.5f);
+    MusicFrame m = bones_music_at(0.5f);
     m.kick = c.kick;
     m.bar = c.bar;
     Posed p;
@@ -437,11 +438,11 @@ TEST(BonesPose, JointMatricesFollowTheMixAndADriver) {
   anim.mix = core::bones::ClipMix{"reach", 0.5f, std::nullopt};
   anim.bones = {quick("spine", Drive::LookAt)};
   Posed p;
-  run(p, s, model_with(anim), {music_at(0), music_at(0.1f)}, std::nullopt, 1, {5, 1, 0});
+  run(p, s, model_with(anim), {bones_music_at(0), bones_music_at(0.1f)}, std::nullopt, 1, {5, 1, 0});
   std::vector<anim::Mat4> joints;
   s.joint_matrices(p.out, joints);
   ASSERT_EQ(joints.size(), 4u);
-  const auto near = [](Vec3 a, Vec3 b) { return math::length(a - b) < 1e-5f; };
+  const auto near = [](AnimVec3 a, AnimVec3 b) { return math::length(a - b) < 1e-5f; };
   EXPECT_TRUE(near(math::transform_point(joints[3], {0, 0, 0}), {1.5f, 0, 0})) << "the hand half way to x = 2";
   // The spine turned 30 degrees (its limit) about +Y: the head above it turns with it.
   EXPECT_TRUE(near(math::transform_point(joints[2], {0, 0, 1}), {std::sin(30 * kDegree), 1.5f, std::cos(30 * kDegree)}));
@@ -451,9 +452,9 @@ TEST(BonesHelpers, AimRotWorldAndMixPose) {
   const float quarter = std::numbers::pi_v<float> / 2;
   const struct {
     std::string name;
-    Vec3 from, to;
+    AnimVec3 from, to;
     float weight;
-    Vec3 want;
+    AnimVec3 want;
   } aims[] = {
       {"x to y", {2, 0, 0}, {0, 3, 0}, 1, {0, 0, quarter}},
       {"half the weight", {1, 0, 0}, {0, 1, 0}, 0.5f, {0, 0, quarter / 2}},
@@ -461,7 +462,7 @@ TEST(BonesHelpers, AimRotWorldAndMixPose) {
       {"a zero direction", {0, 0, 0}, {0, 1, 0}, 1, {}},
   };
   for (const auto& c : aims) {
-    const Vec3 got = bones::aim_rot(c.from, c.to, c.weight);
+    const AnimVec3 got = bones::aim_rot(c.from, c.to, c.weight);
     EXPECT_LT(math::length(got - c.want), 1e-5f) << c.name;
   }
   EXPECT_NEAR(math::length(bones::aim_rot({1, 0, 0}, {-1, 0, 0}, 1)), std::numbers::pi_v<float>, 1e-3f)
@@ -473,19 +474,19 @@ TEST(BonesHelpers, AimRotWorldAndMixPose) {
   pose[0].scale = {2, 2, 2};
   const auto w = bones::world(s, std::span(pose).first(3));
   ASSERT_EQ(w.size(), 4u);
-  EXPECT_LT(math::length(w[1].translation - Vec3{-2, 0, 0}), 1e-5f) << "the parent's scale, then its rotation";
-  EXPECT_LT(math::length(w[3].translation - Vec3{0, 2, 0}), 1e-5f) << "a node past the pose takes its rest";
-  EXPECT_EQ(w[2].scale, (Vec3{2, 2, 2}));
+  EXPECT_LT(math::length(w[1].translation - AnimVec3{-2, 0, 0}), 1e-5f) << "the parent's scale, then its rotation";
+  EXPECT_LT(math::length(w[3].translation - AnimVec3{0, 2, 0}), 1e-5f) << "a node past the pose takes its rest";
+  EXPECT_EQ(w[2].scale, (AnimVec3{2, 2, 2}));
 
   anim::Pose a = s.rest, b = s.rest;
   b[0].translation = {4, 0, 0};
   b[0].scale = {3, 1, 1};
   b[0].rotation = math::axis_angle({0, 1, 0}, quarter);
   bones::mix_pose(a, b, -1);
-  EXPECT_EQ(a[0].translation, (Vec3{0, 0, 0})) << "a weight of 0 or less changes nothing";
+  EXPECT_EQ(a[0].translation, (AnimVec3{0, 0, 0})) << "a weight of 0 or less changes nothing";
   bones::mix_pose(a, std::span(b).first(1), 0.25f);
-  EXPECT_LT(math::length(a[0].translation - Vec3{1, 0, 0}), 1e-6f);
-  EXPECT_LT(math::length(a[0].scale - Vec3{1.5f, 1, 1}), 1e-6f);
+  EXPECT_LT(math::length(a[0].translation - AnimVec3{1, 0, 0}), 1e-6f);
+  EXPECT_LT(math::length(a[0].scale - AnimVec3{1.5f, 1, 1}), 1e-6f);
   EXPECT_NEAR(rotation_vector(a[0].rotation).y, quarter / 4, 1e-5f);
   EXPECT_EQ(a[1].translation, s.rest[1].translation) << "past the mix's length";
 }

@@ -16,8 +16,8 @@ namespace visuals = render::visuals;
 namespace frame = render::frame;
 using frame::math::Vec3;
 
-constexpr std::uint32_t kWidth = 64;
-constexpr std::uint32_t kHeight = 36;
+constexpr std::uint32_t kGeomW = 64;
+constexpr std::uint32_t kGeomH = 36;
 
 visuals::Mat4 scaled_at(Vec3 scale, Vec3 at) {
   visuals::Mat4 m;
@@ -68,9 +68,9 @@ class CineGeomTest : public CineGpuTest {
   std::vector<float> draw(const CineRecords& records, const std::vector<Drawn>& meshes) {
     using enum gpu::BufferUsageBit;
     const BoundRecords bound = bind(records);
-    auto colour = make_target(kWidth, kHeight);
+    auto colour = make_target(kGeomW, kGeomH);
     auto colour_view = view_of(colour);
-    auto depth = make_target(kWidth, kHeight, gpu::TextureFormat::Depth32Float);
+    auto depth = make_target(kGeomW, kGeomH, gpu::TextureFormat::Depth32Float);
     auto depth_view = view_of(depth);
     std::vector<gpu::Buffer> buffers;
     for (const Drawn& mesh : meshes) {
@@ -105,7 +105,7 @@ CineRecords camera_records() {
                   frame::math::look_to(eye, Vec3{0.0f, -0.12f, -1.0f}, Vec3{0.0f, 1.0f, 0.0f});
   r.frame.vp = r.frame.vp_nj = vp;
   r.frame.eye = {eye.x, eye.y, eye.z, 5.0f};
-  r.frame.res = {kWidth, kHeight, 1.0f / kWidth, 1.0f / kHeight};
+  r.frame.res = {kGeomW, kGeomH, 1.0f / kGeomW, 1.0f / kGeomH};
   r.frame.cam = {0.1f, 200.0f, std::tan(0.5f), 64.0f / 36.0f};
   const float length = std::hypot(0.12f, 1.0f);
   r.frame.fwd = {0.0f, -0.12f / length, -1.0f / length, 0.0f};
@@ -126,7 +126,7 @@ TEST_F(CineGeomTest, APointLitFloorPixelFollowsTheLightingFormula) {
   r.frame.vp.c[2] = {0, -0.25f, 0, 0};
   r.frame.vp.c[3] = {0, 0, 0.5f, 1};
   r.frame.eye = {0, 5, 0, 0};
-  r.frame.res = {kWidth, kHeight, 1.0f / kWidth, 1.0f / kHeight};
+  r.frame.res = {kGeomW, kGeomH, 1.0f / kGeomW, 1.0f / kGeomH};
   r.frame.cam = {0.1f, 100, 0.5f, 1};
   r.frame.flrc = {0.5f, 0.4f, 0.3f, 0};
   r.frame.flr = {0, 0.6f, 0, 0};
@@ -138,7 +138,7 @@ TEST_F(CineGeomTest, APointLitFloorPixelFollowsTheLightingFormula) {
   const auto pixels = draw(r, {{flat_grid(1), {instance(scaled_at({8, 1, 8}, {0, 0, 0}), 0)}}});
 
   const int px = 40, py = 12;
-  const float ndc_x = (px + 0.5f) / kWidth * 2.0f - 1.0f, ndc_y = 1.0f - (py + 0.5f) / kHeight * 2.0f;
+  const float ndc_x = (px + 0.5f) / kGeomW * 2.0f - 1.0f, ndc_y = 1.0f - (py + 0.5f) / kGeomH * 2.0f;
   const Vec3 p{4.0f * ndc_x, 0.0f, -4.0f * ndc_y};
   const Vec3 n{0, 1, 0};
   const Vec3 v = frame::math::normalize_or(Vec3{0, 5, 0} - p, n);
@@ -157,7 +157,7 @@ TEST_F(CineGeomTest, APointLitFloorPixelFollowsTheLightingFormula) {
   for (int c = 0; c < 3; ++c) {
     const float diffuse = (1.0f - fresnel) * base[static_cast<std::size_t>(c)] / 3.14159265f;
     const float expected = (diffuse + specular) * 6.0f / d2 * nl;
-    const float drawn = pixels[(static_cast<std::size_t>(py) * kWidth + px) * 4 + static_cast<std::size_t>(c)];
+    const float drawn = pixels[(static_cast<std::size_t>(py) * kGeomW + px) * 4 + static_cast<std::size_t>(c)];
     EXPECT_NEAR(drawn, expected, 0.01f * expected) << "channel " << c;
   }
 }
@@ -168,8 +168,8 @@ TEST_P(CineSkyGoldenTest, TheSkyOfEachKind) {
   CineRecords r = camera_records();
   r.frame.sky[0] = static_cast<float>(GetParam());
   const auto pixels = encoded(draw(r, {}));
-  EXPECT_TRUE(test_support::matches_golden("cine-sky-" + std::to_string(GetParam()), kWidth, kHeight, pixels,
-                                         {.levels = 2, .share = 0.0}));
+  EXPECT_TRUE(test_support::matches_golden("cine-sky-" + std::to_string(GetParam()), kGeomW, kGeomH,
+                                           pixels, {.levels = 2, .share = 0.0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CineSkyGoldenTest, ::testing::Values(0, 1, 2, 3, 4, 5));
@@ -201,7 +201,8 @@ TEST_F(CineGeomTest, AFloorWithATerrainWorld) {
   r.elems = {floor, terrain};
   const auto pixels = encoded(draw(r, {{flat_grid(1), {instance(scaled_at({80, 1, 80}, {0, 0, 0}), 0)}},
                                        {flat_grid(24), {instance(scaled_at({1, 1, 1}, {0, 0, 0}), 1)}}}));
-  EXPECT_TRUE(test_support::matches_golden("cine-floor-terrain", kWidth, kHeight, pixels, {.levels = 2, .share = 0.0}));
+  EXPECT_TRUE(test_support::matches_golden("cine-floor-terrain", kGeomW, kGeomH, pixels,
+                                           {.levels = 2, .share = 0.0}));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ void expect_near_all(const std::vector<float>& got, const std::vector<float>& ex
 class CinePostPassTest : public CinePostTest {
  protected:
   // The linear depth of the floor as the camera sees it, 6000 where the sky is.
-  gpu::Texture floor_depth_image(const CineRecords& r, std::uint32_t width = kSide, std::uint32_t height = kSide) {
+  gpu::Texture floor_depth_image(const CineRecords& r, std::uint32_t width = kSide,
+                                 std::uint32_t height = kSide) {
     return image(width, height, floor_depth(r, width, height, 6000.0f), gpu::TextureFormat::R32Float);
   }
 };
@@ -62,7 +63,8 @@ TEST_F(CinePostPassTest, FogOffWritesClearAirAndTheCompositeKeepsTheScene) {
   r.frame.fog = {0.3f, 2.0f, 0.3f, 0.5f};
   r.frame.fog2[2] = 0.0f;  // dense, but off
   EXPECT_EQ(pass("cine fog", r, {.c = &depth}, kSide / 2, kSide / 2), clear_air);
-  const auto foggy = image(kSide / 2, kSide / 2, uniform_rgba(kSide / 2, kSide / 2, {0.5f, 0.5f, 0.5f, 0.2f}));
+  const auto foggy =
+      image(kSide / 2, kSide / 2, uniform_rgba(kSide / 2, kSide / 2, {0.5f, 0.5f, 0.5f, 0.2f}));
   EXPECT_EQ(pass("cine fog blur h", r, {.a = &foggy, .c = &depth}, kSide / 2, kSide / 2), clear_air);
 
   const auto scene = varied(kSide, kSide);
@@ -252,8 +254,8 @@ TEST_F(CinePostPassTest, ThePrefilterCapsTheBrightestChannel) {
 
 // ---- The chain over a view's targets and groups ----
 
-constexpr std::uint32_t kWidth = 64;
-constexpr std::uint32_t kHeight = 36;
+constexpr std::uint32_t kPostWidth = 64;
+constexpr std::uint32_t kPostHeight = 36;
 
 // One spot light above the floor aimed down at it, shadowed by a map of
 // empty depth, in a thin haze; the floor reflective under a sky.
@@ -367,26 +369,28 @@ class CinePostChainTest : public CinePostTest {
 };
 
 TEST_F(CinePostChainTest, TheFogOfOneShadowedSpotLight) {
-  const CineRecords r = chain_records(kWidth, kHeight);
-  auto view = prepared(r, kWidth, kHeight);
+  const CineRecords r = chain_records(kPostWidth, kPostHeight);
+  auto view = prepared(r, kPostWidth, kPostHeight);
   auto encoder = device_.create_command_encoder();
   fog(encoder, view);
   submit_and_wait(encoder);
-  const auto fog = read_image(view.targets->fog.view, kWidth / 2, kHeight / 2);
+  const auto fog = read_image(view.targets->fog.view, kPostWidth / 2, kPostHeight / 2);
   std::vector<float> light;
   for (std::size_t i = 0; i < fog.size(); i += 4) light.insert(light.end(), {fog[i], fog[i + 1], fog[i + 2], 1.0f});
-  EXPECT_TRUE(test_support::matches_golden("cine-post-fog", kWidth / 2, kHeight / 2, encoded(light), {.levels = 2, .share = 0.0}));
+  EXPECT_TRUE(test_support::matches_golden("cine-post-fog", kPostWidth / 2, kPostHeight / 2, encoded(light),
+                                           {.levels = 2, .share = 0.0}));
 }
 
 TEST_F(CinePostChainTest, TheWholeChainPassByPass) {
-  const CineRecords r = chain_records(kWidth, kHeight);
-  auto view = prepared(r, kWidth, kHeight);
-  auto ldr = make_target(kWidth, kHeight);
+  const CineRecords r = chain_records(kPostWidth, kPostHeight);
+  auto view = prepared(r, kPostWidth, kPostHeight);
+  auto ldr = make_target(kPostWidth, kPostHeight);
   auto encoder = device_.create_command_encoder();
   chain(encoder, view, view_of(ldr));
   submit_and_wait(encoder);
   const auto out = read_half(ldr);
-  EXPECT_TRUE(test_support::matches_golden("cine-post-chain", kWidth, kHeight, encoded(out), {.levels = 2, .share = 0.0}));
+  EXPECT_TRUE(test_support::matches_golden("cine-post-chain", kPostWidth, kPostHeight, encoded(out),
+                                           {.levels = 2, .share = 0.0}));
 }
 
 TEST_F(CinePostChainTest, AStageFrameAtRenderScaleTwo) {

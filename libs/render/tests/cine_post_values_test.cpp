@@ -11,8 +11,8 @@
 namespace render_test {
 namespace {
 
-using Vec3 = std::array<double, 3>;
-using Mat3 = std::array<Vec3, 3>;  // columns
+using Vec3d = std::array<double, 3>;
+using Mat3 = std::array<Vec3d, 3>;  // columns
 
 enum Helper : std::uint32_t {
   kFogSteps = 0, kFogSpan, kCoc, kDofTaps, kBloomKnee, kPrefilter, kAces, kAgx, kGrade, kSrgb, kMblurVelocity,
@@ -23,30 +23,30 @@ PostProbeCase with(Helper h, std::array<float, 4> a = {}, std::array<float, 4> b
   return {{h, 0, 0, 0}, a, b};
 }
 
-Vec3 times(const Mat3& m, const Vec3& v) {
-  Vec3 out{};
+Vec3d times(const Mat3& m, const Vec3d& v) {
+  Vec3d out{};
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) out[r] += m[c][r] * v[c];
   return out;
 }
 
-double lum(const Vec3& c) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; }
+double lum(const Vec3d& c) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; }
 double srgb_dec(double x) {
   x = std::clamp(x, 0.0, 1.0);
   return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
 }
 
-Vec3 aces_reference(const Vec3& c) {
+Vec3d aces_reference(const Vec3d& c) {
   const Mat3 in{{{0.59719, 0.07600, 0.02840}, {0.35458, 0.90834, 0.13383}, {0.04823, 0.01566, 0.83777}}};
   const Mat3 out{{{1.60475, -0.10208, -0.00327}, {-0.53108, 1.10813, -0.07276}, {-0.07367, -0.00605, 1.07602}}};
-  Vec3 v = times(in, {std::max(c[0], 0.0) * 2.0, std::max(c[1], 0.0) * 2.0, std::max(c[2], 0.0) * 2.0});
+  Vec3d v = times(in, {std::max(c[0], 0.0) * 2.0, std::max(c[1], 0.0) * 2.0, std::max(c[2], 0.0) * 2.0});
   for (double& x : v) x = (x * (x + 0.0245786) - 0.000090537) / (x * (0.983729 * x + 0.4329510) + 0.238081);
-  Vec3 o = times(out, v);
+  Vec3d o = times(out, v);
   for (double& x : o) x = std::clamp(x, 0.0, 1.0);
   return o;
 }
 
-Vec3 agx_reference(const Vec3& c, double saturation) {
+Vec3d agx_reference(const Vec3d& c, double saturation) {
   const Mat3 inset{{{0.842479062253094, 0.0423282422610123, 0.0423756549057051},
                     {0.0784335999999992, 0.878468636469772, 0.0784336},
                     {0.0792237451477643, 0.0791661274605434, 0.879142973793104}}};
@@ -54,7 +54,7 @@ Vec3 agx_reference(const Vec3& c, double saturation) {
                      {-0.0980208811401368, 1.15190312990417, -0.0980434501171241},
                      {-0.0990297440797205, -0.0989611768448433, 1.15107367264116}}};
   const double lo = -12.47393, hi = 4.026069;
-  Vec3 v = times(inset, {std::max(c[0], 0.0) * 2.1, std::max(c[1], 0.0) * 2.1, std::max(c[2], 0.0) * 2.1});
+  Vec3d v = times(inset, {std::max(c[0], 0.0) * 2.1, std::max(c[1], 0.0) * 2.1, std::max(c[2], 0.0) * 2.1});
   for (double& x : v) {
     x = (std::clamp(std::log2(std::max(x, 1e-10)), lo, hi) - lo) / (hi - lo);
     x = 15.5 * std::pow(x, 6) - 40.14 * std::pow(x, 5) + 31.96 * std::pow(x, 4) - 6.868 * std::pow(x, 3) +
@@ -63,7 +63,7 @@ Vec3 agx_reference(const Vec3& c, double saturation) {
   }
   const double l = lum(v);
   for (double& x : v) x = l + (x - l) * saturation;
-  Vec3 o = times(outset, v);
+  Vec3d o = times(outset, v);
   for (double& x : o) x = srgb_dec(x);
   return o;
 }
@@ -83,7 +83,7 @@ TEST_F(CinePostValuesTest, ToneCurvesMatchTheirReferences) {
   const auto results = probe({}, cases);
   std::size_t i = 0;
   for (const auto& c : inputs) {
-    const Vec3 in{c[0], c[1], c[2]};
+    const Vec3d in{c[0], c[1], c[2]};
     for (const auto& [expected, name] : {std::pair{aces_reference(in), "aces"}, std::pair{agx_reference(in, 1.4), "agx"},
                                          std::pair{agx_reference(in, 1.0), "agx plain"}}) {
       const auto& got = results[i++].x;

@@ -11,7 +11,6 @@ namespace {
 
 using render::GrowBuffer;
 using render::frame::math::Vec3;
-using enum gpu::BufferUsageBit;
 
 TEST(AtlasSize, TheCapComesBeforeTheTextureLimit) {
   struct Case {
@@ -70,6 +69,7 @@ TEST(VisualFrameParams, PointsAreKeptClearOfTheSubject) {
 using CineResourcesTest = RenderGpuTest;
 
 TEST_F(CineResourcesTest, GrowsToPowersOfTwoAndNeverShrinks) {
+  using enum gpu::BufferUsageBit;
   GrowBuffer buffer = must(GrowBuffer::create(device_, "cine test", 100, Storage));
   EXPECT_EQ(buffer.buffer.size(), 100u);
   EXPECT_TRUE(buffer.buffer.usage().has(Storage | CopyDst));
@@ -99,6 +99,7 @@ TEST_F(CineResourcesTest, GrowsToPowersOfTwoAndNeverShrinks) {
 }
 
 TEST_F(CineResourcesTest, TheSlotBuffers) {
+  using enum gpu::BufferUsageBit;
   const auto r = must(render::CineResources::create(device_));
   struct Expect {
     const gpu::Buffer* buffer;

@@ -14,6 +14,7 @@
 #include "render/prep/frame_uniform.hpp"
 #include "render/prep/kinds.hpp"
 #include "render_test_shaders/cine_probe.hpp"
+#include "shader_formulas.hpp"
 
 namespace render_test {
 namespace {
@@ -47,24 +48,6 @@ ProbeCase with_ints(Helper h, std::uint32_t p = 0, std::uint32_t q = 0, std::uin
   return {{h, p, q, r}, {}, {}};
 }
 ProbeCase with(Helper h, Vec4 a, Vec4 b = {}, std::uint32_t p = 0) { return {{h, p, 0, 0}, a, b}; }
-
-// Reference formulas of the hashes.
-std::uint32_t hash_u(std::uint32_t x) {
-  std::uint32_t v = x * 747796405u + 2891336453u;
-  v = ((v >> ((v >> 28u) + 4u)) ^ v) * 277803737u;
-  return (v >> 22u) ^ v;
-}
-float hash1(std::uint32_t x) { return static_cast<float>(hash_u(x) >> 8u) / 16777216.0f; }
-std::uint32_t hash2u(std::uint32_t a, std::uint32_t b) { return hash_u(a ^ hash_u(b + 0x9e3779b9u)); }
-float hash3f(float x, float y, float z) {
-  const auto cell = [](float v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(v)) + 4096); };
-  return hash1(cell(x) ^ hash_u(cell(y) ^ hash_u(cell(z))));
-}
-
-float smoothstep(float a, float b, float x) {
-  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
 
 // Every float of a record set to its own index plus `base`, so that each field holds distinct values.
 template <typename Record>

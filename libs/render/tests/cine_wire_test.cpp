@@ -20,8 +20,8 @@ namespace visuals = render::visuals;
 using render::wire::WireInst;
 using render::wire::WireKind;
 
-constexpr std::uint32_t kWidth = 96;
-constexpr std::uint32_t kHeight = 54;
+constexpr std::uint32_t kWireWidth = 96;
+constexpr std::uint32_t kWireHeight = 54;
 constexpr std::uint32_t kEyeVertices = 48 * 64 * 6;
 
 // x and y in units to clip space, depth 0.5 − z / 100.
@@ -40,7 +40,7 @@ CineRecords face_records() {
   CineRecords r;
   r.frame.vp = r.frame.vp_nj = orthographic();
   r.frame.eye = {0.0f, 0.0f, 10.0f, 3.0f};
-  r.frame.res = {kWidth, kHeight, 1.0f / kWidth, 1.0f / kHeight};
+  r.frame.res = {kWireWidth, kWireHeight, 1.0f / kWireWidth, 1.0f / kWireHeight};
   visuals::Elem& face = r.elems[0];
   face.m = identity();
   face.h = {1.0f, 2.0f, 3.0f, 0.0f};  // wire on, width 2 px, dots 3 px, no lift
@@ -77,9 +77,9 @@ class CineWireTest : public CineGpuTest {
   std::vector<float> draw(const CineRecords& records, const std::vector<Draw>& draws) {
     using enum gpu::BufferUsageBit;
     const BoundRecords bound = bind(records);
-    auto colour = make_target(kWidth, kHeight);
+    auto colour = make_target(kWireWidth, kWireHeight);
     auto colour_view = view_of(colour);
-    auto depth = make_target(kWidth, kHeight, gpu::TextureFormat::Depth32Float);
+    auto depth = make_target(kWireWidth, kWireHeight, gpu::TextureFormat::Depth32Float);
     auto depth_view = view_of(depth);
     std::vector<gpu::Buffer> buffers;
     for (const Draw& d : draws) {
@@ -107,11 +107,13 @@ class CineWireTest : public CineGpuTest {
   }
 };
 
-float red_at(const std::vector<float>& rgba, std::uint32_t x, std::uint32_t y) { return rgba[4 * (y * kWidth + x)]; }
+float red_at(const std::vector<float>& rgba, std::uint32_t x, std::uint32_t y) {
+  return rgba[4 * (y * kWireWidth + x)];
+}
 
 float column_sum(const std::vector<float>& rgba, std::uint32_t x) {
   float sum = 0.0f;
-  for (std::uint32_t y = 0; y < kHeight; ++y) sum += red_at(rgba, x, y);
+  for (std::uint32_t y = 0; y < kWireHeight; ++y) sum += red_at(rgba, x, y);
   return sum;
 }
 
@@ -148,7 +150,7 @@ TEST_F(CineWireTest, ACulledPrimitiveLeavesNoPixelAndNoDepth) {
 TEST_F(CineWireTest, TheLatePathTakesTheFramesJitterBackOut) {
   CineRecords still = face_records();
   CineRecords jittered = still;
-  const float jx = 0.5f * 2.0f / kWidth, jy = -0.3f * 2.0f / kHeight;  // sub-pixel, in clip units
+  const float jx = 0.5f * 2.0f / kWireWidth, jy = -0.3f * 2.0f / kWireHeight;  // sub-pixel, in clip units
   jittered.frame.vp.c[3][0] += jx;
   jittered.frame.vp.c[3][1] += jy;
   jittered.frame.jit = {jx, jy, 0, 0};
@@ -299,7 +301,7 @@ TEST_P(CineWireGolden, TheCageInItsMeterMode) {
   auto pixels = encoded(draw(r, {{"cine wire", cage}}));
   // The wire adds light at alpha 0 over what is there; shown here over black.
   for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-  EXPECT_TRUE(test_support::matches_golden(std::string("cine-wire-") + c.name, kWidth, kHeight, pixels,
+  EXPECT_TRUE(test_support::matches_golden(std::string("cine-wire-") + c.name, kWireWidth, kWireHeight, pixels,
                                            {.levels = 2, .share = 0.002}));
 }
 
@@ -325,8 +327,8 @@ TEST_F(CineWireTest, AnEyePairOpenAndMidBlink) {
   for (const float blink : {0.0f, 0.5f}) {
     r.elems[1].e[2] = r.elems[2].e[2] = blink;
     const auto pixels = encoded(draw(r, {{"cine eyes", {}}}));
-    EXPECT_TRUE(test_support::matches_golden(blink == 0.0f ? "cine-eyes-open" : "cine-eyes-mid-blink", kWidth, kHeight,
-                                             pixels, {.levels = 2, .share = 0.002}));
+    EXPECT_TRUE(test_support::matches_golden(blink == 0.0f ? "cine-eyes-open" : "cine-eyes-mid-blink", kWireWidth,
+                                             kWireHeight, pixels, {.levels = 2, .share = 0.002}));
   }
 }
 

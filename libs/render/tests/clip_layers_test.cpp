@@ -8,7 +8,7 @@
 namespace render_test {
 namespace {
 
-constexpr std::uint32_t kSize = 4;
+constexpr std::uint32_t kClipSize = 4;
 
 TEST(ClipHeader, UploadLayoutCountsWholeBlocks) {
   struct Case {
@@ -29,7 +29,8 @@ class ClipLayers : public RenderGpuTest {
  protected:
   render::ClipState make_clip(std::map<std::uint32_t, std::array<std::uint8_t, 4>> colors, float fps,
                                    std::uint32_t frames, SolidClip** source) {
-    auto clip = std::make_unique<SolidClip>(ClipHeader{kSize, kSize, fps, frames, BlockFormat::Bc1}, std::move(colors));
+    auto clip =
+        std::make_unique<SolidClip>(ClipHeader{kClipSize, kClipSize, fps, frames, BlockFormat::Bc1}, std::move(colors));
     *source = clip.get();
     core::scene::ClipLayer layer;
     layer.src = "clip";
@@ -38,7 +39,7 @@ class ClipLayers : public RenderGpuTest {
 
   // The layers composited into a cleared target: the colour of its first texel.
   std::array<float, 4> composite(const std::vector<render::ClipState>& clips) {
-    auto target = make_target(kSize, kSize);
+    auto target = make_target(kClipSize, kClipSize);
     auto encoder = device_.create_command_encoder();
     must(render::composite_clips(encoder, *pipelines_, device_, clips, view_of(target),
                                       gpu::TextureFormat::Rgba16Float, true));

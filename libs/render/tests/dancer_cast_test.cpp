@@ -20,9 +20,9 @@ namespace dancers = render::visuals::dancers;
 namespace fs = std::filesystem;
 using character::format::Bone;
 using character::format::CharacterModel;
-using character::math::Mat4;
-using character::math::Quat;
-using character::math::Vec3;
+using CharMat4 = character::math::Mat4;
+using CharQuat = character::math::Quat;
+using CharVec3 = character::math::Vec3;
 
 std::vector<Bone> chain(std::size_t bones) {
   std::vector<Bone> out;
@@ -33,7 +33,7 @@ std::vector<Bone> chain(std::size_t bones) {
   return out;
 }
 
-CharacterModel model(std::vector<Vec3> positions, std::size_t bones = 2) {
+CharacterModel model(std::vector<CharVec3> positions, std::size_t bones = 2) {
   CharacterModel m;
   m.positions = std::move(positions);
   m.bones = chain(bones);
@@ -73,7 +73,7 @@ TEST(DancerCast, CrowdedCellsAreDimmedDownToTheFloor) {
   };
   for (const Row& row : {Row{{1, 4}, {1.0f, 1.0f}, 0.0016f / 4}, Row{{1, 1, 20}, {1.0f, 1.0f, 0.08f}, 0.0016f},
                          Row{{2, 4, 8}, {1.0f, 1.0f, 0.5f}, 0.0016f / 4}}) {
-    std::vector<Vec3> positions;
+    std::vector<CharVec3> positions;
     for (std::size_t c = 0; c < row.cell_counts.size(); ++c)
       for (std::size_t k = 0; k < row.cell_counts[c]; ++k)
         positions.push_back({0.1f * static_cast<float>(c) + 0.001f * static_cast<float>(k), 0.01f, -0.01f});
@@ -159,27 +159,28 @@ TEST(DancerCast, RecordsAreLaidOutAsTheProgramReadsThem) {
   for (int k = 0; k < 24; ++k) EXPECT_FLOAT_EQ(u[k], expected[k]) << "float " << k;
 }
 
-Mat4 turn_and_move(Quat q, Vec3 t) { return Mat4::from_rt(character::math::normalise(q), t); }
+CharMat4 turn_and_move(CharQuat q, CharVec3 t) { return CharMat4::from_rt(character::math::normalise(q), t); }
 
 TEST(DancerPose, RowsAreTheSkinMatricesOfThePlacedPose) {
   dancers::Dancers d;
   d.slots = cast_of({model({{0, 0, 0}}, 3), model({{0, 0, 0}}, 2)})->slots;
-  const std::vector<Mat4> pose = {turn_and_move({0, 0.3f, 0, 1}, {0.1f, 1, 0}),
+  const std::vector<CharMat4> pose = {turn_and_move({0, 0.3f, 0, 1}, {0.1f, 1, 0}),
                                   turn_and_move({0.2f, 0, 0, 1}, {0, 2, 0}),
                                   turn_and_move({0, 0, 0.4f, 1}, {0, 3, 1})};
-  const Mat4 placement = dancers::placement_matrix({1.7f, 0, 0.1f, -0.25f});
+  const CharMat4 placement = dancers::placement_matrix({1.7f, 0, 0.1f, -0.25f});
   d.set_pose(1, pose, placement);  // two bones: the third matrix is not read
   EXPECT_EQ(d.posed[1], 1);
   EXPECT_EQ(d.posed[0], 0);
   for (std::size_t b = 0; b < 3; ++b) {
     const bool posed = b < 2;
-    const Mat4 skin = posed ? Mat4::mul(Mat4::mul(placement, pose[b]), d.slots[1].inverse_bind[b]) : Mat4{};
+    const CharMat4 skin =
+        posed ? CharMat4::mul(CharMat4::mul(placement, pose[b]), d.slots[1].inverse_bind[b]) : CharMat4{};
     for (int r = 0; r < 3; ++r) {
       const dancers::Vec4 row = d.rows[(64 + b) * 3 + r];
       for (int c = 0; c < 4; ++c) EXPECT_EQ(row[c], skin.at(c, r)) << "bone " << b << " row " << r;
     }
   }
-  EXPECT_EQ(d.current[64], Mat4::mul(placement, pose[0]));
+  EXPECT_EQ(d.current[64], CharMat4::mul(placement, pose[0]));
 
   const auto rows = d.rows;
   d.set_pose(2, pose, placement);
@@ -215,7 +216,7 @@ TEST(StageDanceDrive, MusicWordsOfTempoAndEnergy) {
 }
 
 TEST(StageDanceDrive, ThePlacementTurnsAboutUpThenMoves) {
-  const Mat4 m = dancers::placement_matrix({-1.7f, 0.5f, 0.1f, 0.25f});
+  const CharMat4 m = dancers::placement_matrix({-1.7f, 0.5f, 0.1f, 0.25f});
   const float c = std::cos(0.25f), s = std::sin(0.25f);
   EXPECT_EQ(m.m, (std::array<float, 16>{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, -1.7f, 0.5f, 0.1f, 1}));
 }
@@ -333,7 +334,7 @@ TEST_F(StageDanceTest, EveryDancerIsPosedAtItsPlace) {
   EXPECT_EQ(d.posed, (std::array<std::uint8_t, 4>{1, 1, 0, 0}));
   // The pelvis of the second dancer stands near its place, the first's turned by its yaw.
   for (std::size_t j = 0; j < 2; ++j) {
-    const Mat4& pelvis = d.current[j * 64];
+    const CharMat4& pelvis = d.current[j * 64];
     EXPECT_LT(std::abs(pelvis.translation().x - places[j][0]), 1.0f) << j;
     for (float v : pelvis.m) EXPECT_TRUE(std::isfinite(v));
   }

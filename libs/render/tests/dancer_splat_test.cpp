@@ -22,11 +22,11 @@ namespace {
 namespace vis = render::visuals;
 namespace dancers = render::visuals::dancers;
 using character::format::CharacterModel;
-using character::math::Mat4;
-using character::math::Vec3;
+using CharMat4 = character::math::Mat4;
+using CharVec3 = character::math::Vec3;
 using enum gpu::BufferUsageBit;
 
-constexpr float kNear = 0.1f, kFar = 100.0f, kScale = 4096.0f;
+constexpr float kSplatNear = 0.1f, kSplatFar = 100.0f, kSplatScale = 4096.0f;
 constexpr float kLeadRed = 8.0f;  // bright enough to stand well clear of the dither
 
 // The camera looks along +z from (0, 1, -back): clip = (x, y - 1, 0, z + back),
@@ -40,7 +40,7 @@ CineRecords camera(std::uint32_t side, float back) {
   vp.c[3] = {0, -1, 0, back};
   r.frame.vp = vp;
   r.frame.res = {static_cast<float>(side), static_cast<float>(side), 1.0f / side, 1.0f / side};
-  r.frame.cam = {kNear, kFar, 1.0f, 1.0f};
+  r.frame.cam = {kSplatNear, kSplatFar, 1.0f, 1.0f};
   r.frame.eye = {0, 1, -back, 0};
   return r;
 }
@@ -48,14 +48,14 @@ CineRecords camera(std::uint32_t side, float back) {
 struct Screen {
   float x, y, depth;
 };
-Screen project(Vec3 p, std::uint32_t side, float back) {
+Screen project(CharVec3 p, std::uint32_t side, float back) {
   const float w = p.z + back;
   return {(p.x / w * 0.5f + 0.5f) * side, (0.5f - 0.5f * (p.y - 1) / w) * side, w};
 }
 
 // The skinned position of a point as the bone rows put it.
-Vec3 skinned(const dancers::Dancers& d, const dancers::DancerPt& pt) {
-  Vec3 out;
+CharVec3 skinned(const dancers::Dancers& d, const dancers::DancerPt& pt) {
+  CharVec3 out;
   for (int k = 0; k < 4; ++k) {
     const float w = static_cast<float>(pt.weights >> (8 * k) & 0xFF) / 255.0f;
     if (w <= 0) continue;
@@ -64,7 +64,7 @@ Vec3 skinned(const dancers::Dancers& d, const dancers::DancerPt& pt) {
       const dancers::Vec4& v = d.rows[bone + r];
       return v[0] * pt.pos[0] + v[1] * pt.pos[1] + v[2] * pt.pos[2] + v[3];
     };
-    out = out + Vec3{row(0), row(1), row(2)} * w;
+    out = out + CharVec3{row(0), row(1), row(2)} * w;
   }
   return out;
 }
@@ -126,11 +126,11 @@ class DancerSplatTest : public CinePostTest {
 // The red light of one point facing the camera, region 7 at full shade:
 // 0.85 x soft key x lead, times its area seen at depth z. The rim
 // light is the accent's, which has no red; no kick, no sparkle.
-float front_light(const dancers::Dancers& d, const dancers::DancerPt& pt, Vec3 at, float z, std::uint32_t side,
+float front_light(const dancers::Dancers& d, const dancers::DancerPt& pt, CharVec3 at, float z, std::uint32_t side,
                   float back) {
-  const Vec3 eye{0, 1, -back};
-  const Vec3 n{0, 0, -1};
-  const Vec3 to_eye = (eye - at) * (1.0f / character::math::length(eye - at));
+  const CharVec3 eye{0, 1, -back};
+  const CharVec3 n{0, 0, -1};
+  const CharVec3 to_eye = (eye - at) * (1.0f / character::math::length(eye - at));
   EXPECT_GT(character::math::dot(n, to_eye), 0.05f) << "fully front-facing: no dimming";
   const float nl = character::math::dot(n, {dancers::kKeyLight[0], dancers::kKeyLight[1], dancers::kKeyLight[2]});
   const float soft = 0.12f + 0.88f * (0.5f + 0.5f * nl) * (0.5f + 0.5f * nl);
@@ -139,7 +139,7 @@ float front_light(const dancers::Dancers& d, const dancers::DancerPt& pt, Vec3 a
   return 0.85f * std::abs(pt.gain) * soft * kLeadRed * area;
 }
 
-CharacterModel facing_points(std::vector<Vec3> positions, std::size_t bones = 2) {
+CharacterModel facing_points(std::vector<CharVec3> positions, std::size_t bones = 2) {
   CharacterModel m;
   m.positions = std::move(positions);
   m.normals.assign(m.positions.size(), {0, 0, -1});
@@ -160,7 +160,8 @@ TEST_F(DancerSplatTest, APosedPointLandsWhereTheProcessorProjectsItsSkinnedPosit
   m.joints.assign(3, {1, 0, 0, 0});
   dancers::Dancers d = make({m});
   // Bone 1 moved and turned; its inverse bind is the identity (rest at the origin).
-  const std::vector<Mat4> pose = {Mat4{}, Mat4::from_rt(character::math::normalise({0, 0, 0.1f, 1}), {0.05f, 0.1f, 0})};
+  const std::vector<CharMat4> pose = {CharMat4{},
+                                      CharMat4::from_rt(character::math::normalise({0, 0, 0.1f, 1}), {0.05f, 0.1f, 0})};
   d.set_pose(0, pose, dancers::placement_matrix({0.1f, -0.1f, 0.2f, 0}));
 
   Accumulators a = accumulators(kSide);
@@ -169,9 +170,9 @@ TEST_F(DancerSplatTest, APosedPointLandsWhereTheProcessorProjectsItsSkinnedPosit
   const dancers::Cast cast = *dancers::build_cast(models);
   std::vector<float> expected(kSide * kSide, 0.0f);
   for (const dancers::DancerPt& pt : cast.points) {
-    const Vec3 p = skinned(d, pt);
+    const CharVec3 p = skinned(d, pt);
     const Screen s = project(p, kSide, kBack);
-    const float e = front_light(d, pt, p, s.depth, kSide, kBack) * kScale;
+    const float e = front_light(d, pt, p, s.depth, kSide, kBack) * kSplatScale;
     const float qx = s.x - 0.5f, qy = s.y - 0.5f;
     const int x = static_cast<int>(std::floor(qx)), y = static_cast<int>(std::floor(qy));
     const float fx = qx - x, fy = qy - y;
@@ -196,7 +197,7 @@ TEST_F(DancerSplatTest, OccludedUnposedAndMissingPointsDepositNothing) {
   constexpr float kBack = 2.0f;
   const CharacterModel one = facing_points({{0.0f, 1.0f, 0.0f}});
   dancers::Dancers d = make({one, one});
-  d.set_pose(1, std::vector<Mat4>(2), Mat4{});
+  d.set_pose(1, std::vector<CharMat4>(2), CharMat4{});
   const auto sum = [](const std::vector<std::uint32_t>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
   {
     Accumulators a = accumulators(kSide);
@@ -206,8 +207,8 @@ TEST_F(DancerSplatTest, OccludedUnposedAndMissingPointsDepositNothing) {
     Accumulators a = accumulators(kSide);
     const std::vector<std::uint32_t> red = splat(d, camera(kSide, kBack), a);
     dancers::Dancers both = make({one, one});
-    both.set_pose(0, std::vector<Mat4>(2), Mat4{});
-    both.set_pose(1, std::vector<Mat4>(2), Mat4{});
+    both.set_pose(0, std::vector<CharMat4>(2), CharMat4{});
+    both.set_pose(1, std::vector<CharMat4>(2), CharMat4{});
     Accumulators b = accumulators(kSide);
     EXPECT_NEAR(sum(splat(both, camera(kSide, kBack), b)), 2 * sum(red), 8.0);
   }
@@ -224,7 +225,7 @@ TEST_F(DancerSplatTest, OccludedUnposedAndMissingPointsDepositNothing) {
     dancers::Dancers empty = make({facing_points({})});
     EXPECT_EQ(empty.point_count, 0u);
     EXPECT_EQ(empty.points.size(), 32u) << "one zero record: a storage buffer is never empty";
-    empty.set_pose(0, std::vector<Mat4>(2), Mat4{});
+    empty.set_pose(0, std::vector<CharMat4>(2), CharMat4{});
     Accumulators b = accumulators(kSide);
     EXPECT_EQ(sum(splat(empty, camera(kSide, kBack), b)), 0.0);
   }
@@ -235,12 +236,12 @@ TEST_F(DancerSplatTest, ALargePointFillsADiscThatCarriesItsLight) {
   constexpr float kBack = 2.0f;
   dancers::Dancers d = make({facing_points({{0.0f, 1.0f, 0.0f}})});
   d.slots[0].area = 0.6f;  // 0.6 m² seen at 2 m over 16 pixels: 9.6 pixels, a disc of radius 1.86
-  d.set_pose(0, std::vector<Mat4>(2), Mat4{});
+  d.set_pose(0, std::vector<CharMat4>(2), CharMat4{});
   Accumulators a = accumulators(kSide);
   const std::vector<std::uint32_t> red = splat(d, camera(kSide, kBack), a);
   const dancers::Cast cast = *dancers::build_cast(std::vector{facing_points({{0.0f, 1.0f, 0.0f}})});
   dancers::DancerPt pt = cast.points[0];
-  const float e = front_light(d, pt, {0, 1, 0}, kBack, kSide, kBack) * kScale;
+  const float e = front_light(d, pt, {0, 1, 0}, kBack, kSide, kBack) * kSplatScale;
   double total = 0;
   std::size_t lit = 0;
   for (std::uint32_t i = 0; i < kSide * kSide; ++i) {

@@ -19,10 +19,10 @@ namespace prep = render::visuals::prep;
 using drive::Vec3;
 using Colours = std::vector<core::scene::LinearRgb>;
 
-constexpr Vec3 kWhite{1, 1, 1};
+using render::frame::math::kWhite;
 constexpr float kMidGrey = 0.2158605f;  // "#808080" in linear light
 
-void expect_near(Vec3 got, Vec3 want, float tolerance = 1e-4f) {
+void expect_colour_near(Vec3 got, Vec3 want, float tolerance = 1e-4f) {
   EXPECT_NEAR(got.x, want.x, tolerance);
   EXPECT_NEAR(got.y, want.y, tolerance);
   EXPECT_NEAR(got.z, want.z, tolerance);
@@ -80,7 +80,7 @@ TEST(DrivePalette, ARedWorldColourIsHeldToTheRedOfItsSceneColour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto world = drive::limited_world_colours(std::array{Vec3{1, 0, 0}, kWhite, kWhite, kWhite}, c.scene);
-    expect_near(world.colours[0], c.want);
+    expect_colour_near(world.colours[0], c.want);
     const Vec3 got = world.colours[0];
     if (c.scene.empty() || c.scene[0][1] > 0) {
       EXPECT_NEAR((got.x - got.y) / got.x, 0.12f, 1e-4f);

@@ -15,7 +15,7 @@ namespace wd = core::world_director;
 using core::fx_channels::Channel;
 using drive::Vec3;
 
-constexpr Vec3 kWhite{1, 1, 1};
+using render::frame::math::kWhite;
 constexpr Vec3 kRed{1, 0, 0};
 constexpr Vec3 kBlue{0, 0, 1};
 

@@ -22,8 +22,8 @@ namespace {
 namespace sc = core::scene;
 namespace vis = render::visuals;
 
-constexpr std::uint32_t kWidth = 96;
-constexpr std::uint32_t kHeight = 54;
+constexpr std::uint32_t kElemW = 96;
+constexpr std::uint32_t kElemH = 54;
 
 // Seven fields, one per layout, side by side before the camera, then a
 // runway of a cable piece and a plain piece, both mirrored.
@@ -74,7 +74,7 @@ class ElementInstancesFrameTest : public CineGpuTest {
     return view;
   }
   std::vector<float> draw(View& view, std::span<const std::optional<render::meshes::MeshGpu>> models) {
-    const gpu::Texture output = make_target(kWidth, kHeight);
+    const gpu::Texture output = make_target(kElemW, kElemH);
     core::features::MusicFrame music;
     music.time_s = 3.0f;
     music.tempo_bpm = 120.0f;
@@ -82,8 +82,8 @@ class ElementInstancesFrameTest : public CineGpuTest {
     music.bar = 1.5f;
     auto encoder = device_.create_command_encoder("test frame");
     const gpu::TextureView target = view_of(output);
-    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music, {}, {}, kWidth,
-                            kHeight, 1, target, nullptr, nullptr, models, nullptr));
+    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music, {}, {}, kElemW,
+                            kElemH, 1, target, nullptr, nullptr, models, nullptr));
     submit(encoder);
     return read_half(output);
   }

@@ -19,7 +19,7 @@ namespace {
 
 using namespace face_world;
 
-constexpr std::uint32_t kW = 1920, kH = 1080;
+constexpr std::uint32_t kStageW = 1920, kStageH = 1080;
 
 class ElementInstancesStage : public RenderGpuTest {
  protected:
@@ -60,7 +60,7 @@ TEST_F(ElementInstancesStage, FieldsRunwayPiecesAndWornGearAreWrittenAndDrawnAtR
   piece_files::write(dir.path() / "quad.glb", "x");
   piece_files::write(dir.path() / "gear/visor.gltf", piece_files::gltf({{"lens_l"}, {"lens_r"}}));
   piece_files::write(dir.path() / "gear/gear.json", R"([{"name": "visor", "file": "visor.gltf", "covers": "eyes"}])");
-  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kW, kH, {}));
+  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kStageW, kStageH, {}));
   renderer.services().models.load_meshes = read_quad;
   test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), stage(), dir.path(), 0.0f));
@@ -72,7 +72,7 @@ TEST_F(ElementInstancesStage, FieldsRunwayPiecesAndWornGearAreWrittenAndDrawnAtR
   music.tempo_bpm = 120.0f;
   music.beat = 80.0f;
   music.bar = 20.0f;
-  const gpu::Texture target = make_target(kW, kH);
+  const gpu::Texture target = make_target(kStageW, kStageH);
   must(renderer.render(gpu(), music, view_of(target)));
 
   const render::visuals::CineState& state = *renderer.slot(renderer.shown()).cine->state;

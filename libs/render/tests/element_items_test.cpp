@@ -13,6 +13,7 @@
 #include "core/splitmix.hpp"
 #include "element_scenes.hpp"
 #include "render/elements/build_elements.hpp"
+#include "small_values.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ using element_scenes::scene_of;
 using render::wire::WireInst;
 using render::wire::WireKind;
 
-constexpr std::size_t kRingsAndSparks = 192 + 96;
+using render_test::kRingsAndSparks;
 constexpr std::uint64_t kHeadSlot = 5;
 
 std::size_t count_kind(const std::vector<WireInst>& list, WireKind kind) {

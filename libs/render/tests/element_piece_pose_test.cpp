@@ -23,7 +23,7 @@ std::optional<el::PiecePose> pose(const el::ElementsRig& rig, std::size_t p, std
   return el::element_piece_pose(rig, p, c, run, at_bar(bar), 0.5f, rows, palette);
 }
 
-bool same(const math::Mat4& a, const math::Mat4& b) {
+bool same_matrix(const math::Mat4& a, const math::Mat4& b) {
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r)
       if (std::abs(a.c[c][r] - b.c[c][r]) > 1e-5f) return false;
@@ -45,11 +45,11 @@ TEST(ElementPiecePose, OnlyFloatingPartsActAndOnlyStrictlyInsideTheirRun) {
     for (int bar = 2; bar < 8; ++bar) {
       const float mid = static_cast<float>(bar) + 0.5f;
       const bool acts = p == 0 && bar > 2 && bar < 7;
-      EXPECT_EQ(!same(pose(still, p, 0, run, mid)->matrix, pose(busy, p, 0, run, mid)->matrix), acts)
+      EXPECT_EQ(!same_matrix(pose(still, p, 0, run, mid)->matrix, pose(busy, p, 0, run, mid)->matrix), acts)
           << "part " << p << " bar " << bar;
       // On the bar line every action is at rest.
       if (bar > 2) {
-        EXPECT_TRUE(same(pose(still, p, 0, run, bar)->matrix, pose(busy, p, 0, run, bar)->matrix)) << bar;
+        EXPECT_TRUE(same_matrix(pose(still, p, 0, run, bar)->matrix, pose(busy, p, 0, run, bar)->matrix)) << bar;
       }
     }
   }
@@ -63,7 +63,7 @@ TEST(ElementPiecePose, APartAtItsOwnCentrePushesAlongItsTumbleAxis) {
     const math::Mat4 m = pose(rig, 0, 0, run, static_cast<float>(bar) + 0.5f)->matrix;
     math::Mat4 turn = m;
     turn.c[3] = {0, 0, 0, 1};
-    if (!same(turn, math::kIdentity)) continue;  // only a push moves without turning or scaling
+    if (!same_matrix(turn, math::kIdentity)) continue;  // only a push moves without turning or scaling
     ++pushes;
     EXPECT_NEAR(m.c[3][0], 0.0f, 1e-6f);
     EXPECT_NEAR(m.c[3][1], 0.18f, 1e-5f);

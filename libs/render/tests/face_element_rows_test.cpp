@@ -18,7 +18,7 @@ using element_rig_fixture::part;
 using el::Kind;
 
 // A face scene of one model item wearing `rig`.
-struct Face {
+struct RowFace {
   v::prep::CineScene scene;
   el::ElementsRig rig;
   math::Vec3 eye{0.0f, 0.35f, 3.0f};
@@ -31,33 +31,35 @@ struct Face {
   }
 };
 
-Face face_of(core::elements::Elements settings, std::vector<el::RigPart> parts) {
-  Face f;
+RowFace face_of(core::elements::Elements settings, std::vector<el::RigPart> parts) {
+  RowFace f;
   f.scene.model_items.resize(1);
   f.rig = element_rig_fixture::rig(std::move(settings), std::move(parts), 0);
   return f;
 }
 
-el::RigPart chain(std::size_t links) {
+el::RigPart rig_chain(std::size_t links) {
   std::vector<v::gear::PartMeta> metas(links, meta_at({0, 0, 0}));
   el::RigPart p = part("chain", Kind::Chain, metas);
   p.size = 0.05f;
   return p;
 }
 
-bool hidden(const v::world::GInst& r) { return r.m0 == v::Vec4{} && r.m1 == v::Vec4{} && r.m2 == v::Vec4{} && r.m3 == v::Vec4{}; }
+bool row_hidden(const v::world::GInst& r) {
+  return r.m0 == v::Vec4{} && r.m1 == v::Vec4{} && r.m2 == v::Vec4{} && r.m3 == v::Vec4{};
+}
 
 TEST(FaceElementRows, NothingShownStillWritesEveryRowHidden) {
   core::elements::Elements s = element_rig_fixture::steady();
   s.active = "none";
   s.chains.links = 10;
-  const Face f = face_of(s, {part("pair", Kind::Floating, {meta_at({0, 0, 0}), meta_at({1, 0, 0})}),
-                             part("eye", Kind::Eye, {meta_at({0, 0, 0})}), chain(4),
+  const RowFace f = face_of(s, {part("pair", Kind::Floating, {meta_at({0, 0, 0}), meta_at({1, 0, 0})}),
+                             part("eye", Kind::Eye, {meta_at({0, 0, 0})}), rig_chain(4),
                              part("crown", Kind::Attached, {meta_at({0, 0, 0})})});
   const auto rows = f.rows(6.5f);
   ASSERT_EQ(rows.size(), 2u + 1u + 12u + 1u);  // the chain: three copies of four links
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    EXPECT_TRUE(hidden(rows[k])) << k;
+    EXPECT_TRUE(row_hidden(rows[k])) << k;
     EXPECT_EQ(std::floor(rows[k].prm[3]), k == rows.size() - 1 ? 1.0f : 2.0f) << k;  // head space or world
     EXPECT_EQ(rows[k].prm[0], 0.0f);
   }
@@ -70,7 +72,7 @@ TEST(FaceElementRows, AChainDrawsAsManyLinksAsItsRootHasFlownIn) {
   s.assemble_beats = 1.0f;
   s.flight = 1.0f;  // in over the first beat: share 4 × bar
   s.snap = 0.0f;
-  const Face f = face_of(s, {chain(4)});
+  const RowFace f = face_of(s, {rig_chain(4)});
   struct Case {
     float bar;
     std::size_t drawn;
@@ -78,7 +80,8 @@ TEST(FaceElementRows, AChainDrawsAsManyLinksAsItsRootHasFlownIn) {
   for (const Case& c : {Case{0.1f, 5}, Case{0.2f, 10}, Case{3.0f, 12}}) {
     const auto rows = f.rows(c.bar);
     ASSERT_EQ(rows.size(), 12u);
-    EXPECT_EQ(static_cast<std::size_t>(std::ranges::count_if(rows, [](const auto& r) { return !hidden(r); })), c.drawn)
+    EXPECT_EQ(static_cast<std::size_t>(std::ranges::count_if(rows, [](const auto& r) { return !row_hidden(r); })),
+              c.drawn)
         << c.bar;
   }
 }
@@ -93,7 +96,7 @@ core::elements::Elements eye_settings(float saccade, float blink) {
 
 TEST(FaceElementRows, EyesLookAtTheCameraFromWhereTheyWereALittleEarlier) {
   for (const float saccade : {0.0f, 3.0f}) {
-    Face f = face_of(eye_settings(saccade, 0.0f), {part("eye", Kind::Eye, {meta_at({0, 0, 0})})});
+    RowFace f = face_of(eye_settings(saccade, 0.0f), {part("eye", Kind::Eye, {meta_at({0, 0, 0})})});
     f.eye = {0.3f, 0.5f, 2.0f};
     float widest = 0.0f;
     for (int bar = 2; bar < 40; ++bar) {
@@ -120,7 +123,7 @@ TEST(FaceElementRows, EyesBlinkInTheFirstPartOfABeatAsOftenAsBlinkSays) {
     float squash;  // at 0.15 of every beat
   };
   for (const Case& c : {Case{0.0f, 1.0f}, Case{4.0f, 0.12f}}) {
-    const Face f = face_of(eye_settings(0.0f, c.blink), {part("eye", Kind::Eye, {meta_at({0, 0, 0})})});
+    const RowFace f = face_of(eye_settings(0.0f, c.blink), {part("eye", Kind::Eye, {meta_at({0, 0, 0})})});
     for (int beat = 4; beat < 40; ++beat)
       for (const float phase : {0.15f, 0.5f}) {
         const auto row = f.rows((static_cast<float>(beat) + phase) / 4.0f)[0];
@@ -142,7 +145,7 @@ TEST(FaceElementRows, FloatingPartsOrbitTheFaceOfTheFirstFaceRow) {
   with_face[1].u = {0.0f, 0.0f, 0.1f, 1.0f};
   with_face[1].t = {0, 0, 0, 0.4f};
   for (const auto& elems : {std::vector<v::ElemU>{}, with_face}) {
-    Face f = face_of(s, {part("orb", Kind::Floating, {meta_at({0, 0, 0})})});
+    RowFace f = face_of(s, {part("orb", Kind::Floating, {meta_at({0, 0, 0})})});
     f.elems = elems;
     const el::FaceAnchor anchor = el::face_anchor(elems);
     f.eye = anchor.centre + math::Vec3{0.0f, 0.0f, 3.0f};

@@ -23,7 +23,7 @@ namespace {
 using namespace face_world;
 namespace math = render::frame::math;
 
-constexpr std::uint32_t kW = 1920, kH = 1080;
+constexpr std::uint32_t kFacesW = 1920, kFacesH = 1080;
 
 class FaceElementsStage : public RenderGpuTest {
  protected:
@@ -46,7 +46,7 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   look.chains.links = 4;  // two copies of the two links
   const sc::Scene scene = frame_scenes::lit_floor_stage({with_elements(head("head.glb"), look), flyers({"fx/elements.json"})});
 
-  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kW, kH, {}));
+  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kFacesW, kFacesH, {}));
   renderer.services().models.load_meshes = read_quad;
   test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
@@ -63,7 +63,7 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   music.beat = 81.5f;
   music.bar = 20.375f;
   music.kick_strength[3] = 1.0f;
-  const gpu::Texture target = make_target(kW, kH);
+  const gpu::Texture target = make_target(kFacesW, kFacesH);
   must(renderer.render(gpu(), music, view_of(target)));
   EXPECT_EQ(test_support::captured_log(), "");
 

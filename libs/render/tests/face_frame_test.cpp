@@ -35,8 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace vis = render::visuals;
 
-constexpr std::uint32_t kWidth = 96;
-constexpr std::uint32_t kHeight = 54;
+constexpr std::uint32_t kFaceW = 96;
+constexpr std::uint32_t kFaceH = 54;
 
 std::vector<std::uint8_t> solid_png(std::array<std::uint8_t, 3> rgb) {
   std::vector<std::uint8_t> rows;
@@ -122,7 +122,7 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
   }
 
   render::RendererCore& renderer() {
-    if (!renderer_) renderer_ = must(render::RendererCore::create(gpu(), kWidth, kHeight, {.clock = clock_}));
+    if (!renderer_) renderer_ = must(render::RendererCore::create(gpu(), kFaceW, kFaceH, {.clock = clock_}));
     return *renderer_;
   }
   vis::CineState& state() { return *renderer().slot(renderer().shown()).cine->state; }
@@ -134,7 +134,7 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
     const auto stage = core::scene::read_scene(scene_text(look));
     EXPECT_TRUE(stage) << stage.error().message;
     must(renderer().set_scene(gpu(), *stage, assets_.path(), 0.0f));
-    const gpu::Texture target = make_target(kWidth, kHeight);
+    const gpu::Texture target = make_target(kFaceW, kFaceH);
     for (float at : {1.9f, 2.0f, 2.1f, 2.2f}) {
       if (at < t) render_frame(song_at(at), target);
     }
@@ -180,7 +180,7 @@ TEST_P(FaceFrameTest, TheLookMatchesItsGolden) {
   }
   auto pixels = encoded(picture);
   for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-  EXPECT_TRUE(test_support::matches_golden(look.golden, kWidth, kHeight, pixels, {.levels = 3, .share = 0.004}));
+  EXPECT_TRUE(test_support::matches_golden(look.golden, kFaceW, kFaceH, pixels, {.levels = 3, .share = 0.004}));
 }
 
 const Look kLooks[] = {

@@ -30,8 +30,8 @@ namespace drive = render::visuals::drive;
 using core::fx_channels::Channel;
 using Vec3 = drive::Vec3;
 
-constexpr std::uint32_t kWidth = 96;
-constexpr std::uint32_t kHeight = 54;
+constexpr std::uint32_t kSongW = 96;
+constexpr std::uint32_t kSongH = 54;
 
 // Lit floor, black, white and orange; a director in face-world mode whose
 // second palette set is red and green; a grid at half visibility.
@@ -80,8 +80,8 @@ class FaceSceneSong : public CineGpuTest {
   void frame(float t, bool loud) {
     auto encoder = device_.create_command_encoder("song frame");
     const gpu::TextureView target = view_of(output_);
-    must(vis::visuals_frame({*resources_, *scene_}, device_, queue_, set(), encoder, song_at(t, loud), {}, {}, kWidth,
-                            kHeight, 1, target, nullptr, nullptr, {}, nullptr));
+    must(vis::visuals_frame({*resources_, *scene_}, device_, queue_, set(), encoder, song_at(t, loud), {}, {}, kSongW,
+                            kSongH, 1, target, nullptr, nullptr, {}, nullptr));
     submit(encoder);
   }
 
@@ -107,7 +107,7 @@ class FaceSceneSong : public CineGpuTest {
   test_support::TempDir dir_;
   std::optional<render::CineResources> resources_;
   std::optional<vis::prep::CineScene> scene_;
-  gpu::Texture output_ = make_target(kWidth, kHeight);
+  gpu::Texture output_ = make_target(kSongW, kSongH);
 };
 
 ::testing::AssertionResult near(Vec3 a, Vec3 b) {

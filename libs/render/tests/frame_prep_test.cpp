@@ -13,7 +13,7 @@ namespace {
 using namespace frame_scenes;
 using render::frame::PreparedScene;
 using render::frame::prepare_scene_elements;
-namespace prep = render::frame::prep;
+namespace frame_prep = render::frame::prep;
 
 constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15ull;
 
@@ -73,7 +73,7 @@ TEST(FramePlan, FieldCountsAndExtent) {
   for (const Row& row : {Row{0, 1.0f, 0}, Row{5, 0.01f, 1}, Row{3, 1.0f, 3}, Row{3, 0.5f, 2}, Row{10, 0.25f, 3}}) {
     const PreparedScene plan = plan_of(scene_of({field(row.count)}), row.density);
     ASSERT_EQ(plan.preps.size(), 1u);
-    const auto& entry = std::get<prep::Field>(plan.preps[0]);
+    const auto& entry = std::get<frame_prep::Field>(plan.preps[0]);
     EXPECT_EQ(entry.samples.size(), row.samples) << row.count << " x " << row.density;
     EXPECT_EQ(plan.instance_total, row.samples);
     EXPECT_TRUE(plan.any);
@@ -112,16 +112,16 @@ TEST(FramePlan, TunnelSidesAndRings) {
 TEST(FramePlan, ParticlesKeepTheirSlotAtCountZero) {
   const PreparedScene plan = plan_of(scene_of({particles(3), particles(0), field(2)}), 0.1f);
   ASSERT_EQ(plan.preps.size(), 3u);
-  EXPECT_EQ(std::get<prep::Particles>(plan.preps[0]).count, 0u);
-  EXPECT_EQ(std::get<prep::Particles>(plan.preps[1]).count, 0u);
+  EXPECT_EQ(std::get<frame_prep::Particles>(plan.preps[0]).count, 0u);
+  EXPECT_EQ(std::get<frame_prep::Particles>(plan.preps[1]).count, 0u);
   EXPECT_EQ(plan.particle_systems, 2u);
   const std::uint64_t seed = render::frame::element_seed(42, 0);
-  EXPECT_EQ(std::get<prep::Particles>(plan.preps[0]).seed, static_cast<std::uint32_t>((seed >> 32) ^ seed));
+  EXPECT_EQ(std::get<frame_prep::Particles>(plan.preps[0]).seed, static_cast<std::uint32_t>((seed >> 32) ^ seed));
 }
 
 TEST(FramePlan, SamplesDependOnSeedAndElementPosition) {
   auto samples = [](const sc::Scene& scene, std::size_t at) {
-    return std::get<prep::Field>(plan_of(scene).preps.at(at)).samples;
+    return std::get<frame_prep::Field>(plan_of(scene).preps.at(at)).samples;
   };
   const sc::Scene base = scene_of({field(8)});
   EXPECT_EQ(samples(base, 0), samples(base, 0));
@@ -134,8 +134,8 @@ TEST(FramePlan, SamplesDependOnSeedAndElementPosition) {
   const sc::Scene behind_light = scene_of({core::visuals::Light{}, field(8)});
   const PreparedScene plan = plan_of(behind_light);
   ASSERT_EQ(plan.preps.size(), 1u);
-  EXPECT_EQ(std::get<prep::Field>(plan.preps[0]).element, 1u);
-  EXPECT_NE(std::get<prep::Field>(plan.preps[0]).samples, samples(base, 0));
+  EXPECT_EQ(std::get<frame_prep::Field>(plan.preps[0]).element, 1u);
+  EXPECT_NE(std::get<frame_prep::Field>(plan.preps[0]).samples, samples(base, 0));
 }
 
 TEST(FramePlan, ModelSlotsComeFromTheCallerByElementIndex) {
@@ -146,8 +146,8 @@ TEST(FramePlan, ModelSlotsComeFromTheCallerByElementIndex) {
   const sc::Scene scene = scene_of({field(1), model});
   const std::vector<std::size_t> slots{7, 9};
   const PreparedScene plan = prepare_scene_elements(scene, slots, 1.0f);
-  EXPECT_EQ(std::get<prep::Field>(plan.preps[0]).model_slot, 7u);
-  EXPECT_EQ(std::get<prep::Model>(plan.preps[1]).model_slot, 9u);
+  EXPECT_EQ(std::get<frame_prep::Field>(plan.preps[0]).model_slot, 7u);
+  EXPECT_EQ(std::get<frame_prep::Model>(plan.preps[1]).model_slot, 9u);
   EXPECT_EQ(plan.instance_total, 2u);
   EXPECT_FLOAT_EQ(plan.fog, 1.3f * (32.0f + 10.0f));
   // A palette entry that is no colour is white.

@@ -2,6 +2,7 @@
 // Gear rigs built in the tests: pieces with their covers and parts, worn by
 // a rig whose gear record starts from the defaults.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,9 @@
 #include "render/gear_rig.hpp"
 
 namespace gear_fixture {
+
+// The end of what lasts for ever.
+inline constexpr float kForever = std::numeric_limits<float>::infinity();
 
 using render::visuals::gear::GearRig;
 using render::visuals::gear::GearSlot;

@@ -14,7 +14,7 @@ namespace {
 using namespace render::visuals::gear;
 using namespace gear_fixture;
 
-constexpr float kForever = std::numeric_limits<float>::infinity();
+using gear_fixture::kForever;
 
 TEST(GearPlacement, AFixedPieceLandsAfterItsLeadIn) {
   GearRig r = rig({piece("a", {"eyes"}), piece("b", {"eyes"}), piece("visor", {"eyes"}, {part(0)})});

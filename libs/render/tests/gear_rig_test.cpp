@@ -22,7 +22,7 @@ using core::fx_channels::Channel;
 using core::fx_channels::ChannelState;
 using core::fx_channels::Status;
 
-constexpr float kForever = std::numeric_limits<float>::infinity();
+using gear_fixture::kForever;
 
 GearRig three_pieces() { return rig({piece("visor", {"eyes"}), piece("crown", {"crown"}), piece("mask", {"mouth"})}); }
 

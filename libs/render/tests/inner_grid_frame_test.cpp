@@ -20,8 +20,8 @@ namespace {
 namespace sc = core::scene;
 namespace vis = render::visuals;
 
-constexpr std::uint32_t kWidth = 96;
-constexpr std::uint32_t kHeight = 54;
+constexpr std::uint32_t kGridWidth = 96;
+constexpr std::uint32_t kGridHeight = 54;
 
 sc::Element face_model(bool lit) {
   sc::Model m;
@@ -78,11 +78,11 @@ class InnerGridFrameTest : public CineGpuTest {
     music.beat = 10.0f;
     music.bar = 2.5f;
     music.energy = 0.9f;
-    const gpu::Texture output = make_target(kWidth, kHeight);
+    const gpu::Texture output = make_target(kGridWidth, kGridHeight);
     const gpu::TextureView target = view_of(output);
     auto encoder = device_.create_command_encoder("test frame");
-    must(vis::visuals_frame({resources, *prepared}, device_, queue_, set(), encoder, music, {}, {}, kWidth, kHeight,
-                            1, target, nullptr, nullptr, models, nullptr));
+    must(vis::visuals_frame({resources, *prepared}, device_, queue_, set(), encoder, music, {}, {}, kGridWidth,
+                            kGridHeight, 1, target, nullptr, nullptr, models, nullptr));
     submit(encoder);
     return {read_half(output), resources.state->shaft, resources.state->grid_row.has_value()};
   }
@@ -94,7 +94,7 @@ TEST_F(InnerGridFrameTest, AnOpenFaceLitFromInsideDrawsItsLight) {
   EXPECT_EQ(dark.shaft, 0u) << "no inner light, no shaft turn";
   EXPECT_EQ(lit.shaft, 1u) << "the inner light drew";
   EXPECT_NE(lit.picture, dark.picture);
-  EXPECT_TRUE(test_support::matches_golden("cine-frame-inner-light", kWidth, kHeight, encoded(lit.picture)));
+  EXPECT_TRUE(test_support::matches_golden("cine-frame-inner-light", kGridWidth, kGridHeight, encoded(lit.picture)));
 }
 
 TEST_F(InnerGridFrameTest, ABackgroundGridDrawsBehindTheFace) {
@@ -103,7 +103,7 @@ TEST_F(InnerGridFrameTest, ABackgroundGridDrawsBehindTheFace) {
   EXPECT_FALSE(bare.grid_row);
   EXPECT_TRUE(grid.grid_row);
   EXPECT_NE(grid.picture, bare.picture);
-  EXPECT_TRUE(test_support::matches_golden("cine-frame-bg-grid", kWidth, kHeight, encoded(grid.picture)));
+  EXPECT_TRUE(test_support::matches_golden("cine-frame-bg-grid", kGridWidth, kGridHeight, encoded(grid.picture)));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using render::visuals::Elem;
 using render::visuals::InnerU;
 using render::visuals::world::GInst;
 
-constexpr std::uint32_t kW = 96, kH = 54;          // the frame
+constexpr std::uint32_t kInnerW = 96, kInnerH = 54;          // the frame
 constexpr std::uint32_t kMaskW = 48, kMaskH = 27;  // half
 constexpr std::uint32_t kShaftW = 24, kShaftH = 13;  // quarter
 
@@ -34,8 +34,8 @@ Elem face_row(float keep = 0.0f) {
   return e;
 }
 
-CineRecords records(Elem face = face_row()) {
-  CineRecords r = world_camera({0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, -1.0f}, kW, kH);
+CineRecords inner_records(Elem face = face_row()) {
+  CineRecords r = world_camera({0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, -1.0f}, kInnerW, kInnerH);
   r.elems = {Elem{}, face};
   return r;
 }
@@ -48,7 +48,7 @@ InnerU light() {
   u.p = {0.97f, 48.0f, 0.85f, 0.35f};
   u.q = {0.4f, 0.6f, 1.0f, 3.0f};
   u.r = {0.25f, 1.1f, 64.0f, 0.0f};
-  u.s = {kW, kH, kMaskW, kMaskH};
+  u.s = {kInnerW, kInnerH, kMaskW, kMaskH};
   u.t = {1.0f, 0.0f, 0.0f, 0.0f};
   return u;
 }
@@ -90,12 +90,12 @@ class InnerLightProgramTest : public CineGpuTest {
     return texture_of(kShaftW, kShaftH, gpu::TextureFormat::R16Float, std::as_bytes(std::span(halves)), 2);
   }
   gpu::Texture depth_texture(float depth) {
-    const std::vector<float> d(kW * kH, depth);
-    return texture_of(kW, kH, gpu::TextureFormat::R32Float, std::as_bytes(std::span(d)), 4);
+    const std::vector<float> d(kInnerW * kInnerH, depth);
+    return texture_of(kInnerW, kInnerH, gpu::TextureFormat::R32Float, std::as_bytes(std::span(d)), 4);
   }
   gpu::Texture frame_texture(float level) {
-    gpu::Texture t = make_target(kW, kH);
-    std::vector<float> rgba(kW * kH * 4, level);
+    gpu::Texture t = make_target(kInnerW, kInnerH);
+    std::vector<float> rgba(kInnerW * kInnerH * 4, level);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 1.0f;
     write_half(t, rgba);
     return t;
@@ -146,14 +146,14 @@ class InnerLightProgramTest : public CineGpuTest {
   std::vector<float> composite(const CineRecords& r, const InnerU& u, const gpu::Texture& frame,
                                const gpu::Texture& shaft, const gpu::Texture& mask) {
     const gpu::Texture depth = depth_texture(1e4f);
-    return pass(r, u, "inner comp", {frame, shaft, mask, depth}, gpu::TextureFormat::Rgba16Float, kW, kH,
+    return pass(r, u, "inner comp", {frame, shaft, mask, depth}, gpu::TextureFormat::Rgba16Float, kInnerW, kInnerH,
                 [](gpu::RenderPassEncoder& p) { p.draw(3, 1); });
   }
   std::vector<float> dust(const CineRecords& r, const InnerU& u, const gpu::Texture& shaft, float depth_at,
                           const gpu::Texture* onto = nullptr) {
     const gpu::Texture depth = depth_texture(depth_at);
     const auto motes = static_cast<std::uint32_t>(u.r[2]);
-    return pass(r, u, "inner dust", {shaft, shaft, shaft, depth}, gpu::TextureFormat::Rgba16Float, kW, kH,
+    return pass(r, u, "inner dust", {shaft, shaft, shaft, depth}, gpu::TextureFormat::Rgba16Float, kInnerW, kInnerH,
                 [&](gpu::RenderPassEncoder& p) { p.draw(6, motes); }, onto);
   }
 };
@@ -171,7 +171,7 @@ float sum_red(const std::vector<float>& rgba) {
 }
 
 TEST_F(InnerLightProgramTest, ClosedSkinGivesNoShaftsAndLeavesTheFrameAsItWas) {
-  const CineRecords r = records();
+  const CineRecords r = inner_records();
   const gpu::Texture mask = mask_texture(disc_mask(closed));
   const std::vector<float> s = shafts(r, light(), mask);
   EXPECT_EQ(total(s), 0.0f);
@@ -181,7 +181,7 @@ TEST_F(InnerLightProgramTest, ClosedSkinGivesNoShaftsAndLeavesTheFrameAsItWas) {
 }
 
 TEST_F(InnerLightProgramTest, OpenHolesCastShaftsUnlessTheCentreIsBehindTheCamera) {
-  const CineRecords r = records();
+  const CineRecords r = inner_records();
   const gpu::Texture mask = mask_texture(disc_mask(holes));
   const std::vector<float> front = shafts(r, light(), mask);
   EXPECT_GT(total(front), 1.0f);
@@ -197,7 +197,7 @@ TEST_F(InnerLightProgramTest, OpenHolesCastShaftsUnlessTheCentreIsBehindTheCamer
 }
 
 TEST_F(InnerLightProgramTest, TheSampleCountIsHeldToFourThroughSixtyFour) {
-  const CineRecords r = records();
+  const CineRecords r = inner_records();
   const gpu::Texture mask = mask_texture(disc_mask(holes));
   const auto with = [&](float samples) {
     InnerU u = light();
@@ -211,7 +211,7 @@ TEST_F(InnerLightProgramTest, TheSampleCountIsHeldToFourThroughSixtyFour) {
 }
 
 TEST_F(InnerLightProgramTest, MotesShineOnlyInShaftsAndNeverBehindASurface) {
-  const CineRecords r = records();
+  const CineRecords r = inner_records();
   const gpu::Texture lit_air = shaft_texture(std::vector<float>(kShaftW * kShaftH, 1.0f));
   const gpu::Texture dark = shaft_texture(std::vector<float>(kShaftW * kShaftH, 0.0f));
   EXPECT_GT(sum_red(dust(r, light(), lit_air, 1e4f)), 0.5f);
@@ -273,26 +273,26 @@ TEST_F(InnerOpenTest, TheMaskMarksOpenSkinWhereTheHeadIsNearest) {
                         {"a surface in front", face_row(), 2.0f, false, false},
                         {"not a face", not_face, 1e4f, false, false}};
   for (const Case& c : cases) {
-    const std::array<float, 2> s = sums(open_mask(records(c.row), c.scene_depth));
+    const std::array<float, 2> s = sums(open_mask(inner_records(c.row), c.scene_depth));
     EXPECT_EQ(s[1] > 0.0f, c.skin) << c.what;
     EXPECT_EQ(s[0] > 0.0f, c.open) << c.what;
   }
 }
 
 TEST_F(InnerLightProgramTest, TheLightThroughAPatternOfHolesWithDust) {
-  const CineRecords r = records();
+  const CineRecords r = inner_records();
   const gpu::Texture mask = mask_texture(disc_mask(holes));
   const gpu::Texture shaft = shaft_texture(shafts(r, light(), mask));
   const gpu::Texture frame = frame_texture(0.02f);
   const std::vector<float> comp = composite(r, light(), frame, shaft, mask);
-  gpu::Texture onto = make_target(kW, kH);
+  gpu::Texture onto = make_target(kInnerW, kInnerH);
   write_half(onto, comp);
   InnerU u = light();
   u.q[2] = 40.0f;  // bright motes, so that they show in the picture
   u.r[2] = 400.0f;
   const std::vector<float> picture = dust(r, u, shaft, 1e4f, &onto);
   EXPECT_GT(sum_red(picture), sum_red(comp));
-  EXPECT_TRUE(test_support::matches_golden("inner-light-holes", kW, kH, opaque_picture(picture)));
+  EXPECT_TRUE(test_support::matches_golden("inner-light-holes", kInnerW, kInnerH, opaque_picture(picture)));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 namespace morph = render::intro::morph;
-using render::intro::Point;
+using IntroPoint = render::intro::Point;
 using render::intro::PointList;
 
 PointList line(std::size_t n, float step = 1.0f) {
@@ -38,7 +38,7 @@ TEST(Resample, ThinsRepeatsOrKeepsTheList) {
 }
 
 TEST(MortonKey, InterleavesTwentyOneBitsPerAxis) {
-  const Point lo{0, 0, 0}, scale{1, 1, 1};
+  const IntroPoint lo{0, 0, 0}, scale{1, 1, 1};
   EXPECT_EQ(morph::morton_key({0, 0, 0}, lo, scale), 0u);
   EXPECT_EQ(morph::morton_key({1, 0, 0}, lo, scale), 0x1249249249249249ull & ((1ull << 63) - 1));
   EXPECT_EQ(morph::morton_key({0, 1, 0}, lo, scale), (0x1249249249249249ull & ((1ull << 63) - 1)) << 1);
@@ -48,7 +48,7 @@ TEST(MortonKey, InterleavesTwentyOneBitsPerAxis) {
 
 TEST(Correspond, PairsByPlaceAndRefinesByCheaperSwaps) {
   // All at one place: keys are all 0 and every cost is 0, so nothing moves.
-  const PointList same(6, Point{2, 2, 2});
+  const PointList same(6, IntroPoint{2, 2, 2});
   EXPECT_EQ(morph::correspond(same, same, 8, 8), identity(6));
   // Two points of b in the reverse order of a's: the first pairing by Morton
   // order already matches them.
@@ -69,7 +69,7 @@ PointList scattered(std::size_t n, std::uint64_t seed) {
 float cost(const PointList& a, const PointList& b, const std::vector<std::size_t>& pairing) {
   float sum = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const Point d = a[i] - b[pairing[i]];
+    const IntroPoint d = a[i] - b[pairing[i]];
     sum += d.x * d.x + d.y * d.y + d.z * d.z;
   }
   return sum;

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace intro = render::intro;
-using intro::Point;
+using IntroPoint = intro::Point;
 
 std::string text_of(const fs::path& path, std::size_t count = 4) {
   auto points = intro::points_of(path, count);
@@ -126,7 +126,7 @@ TEST(SurfacePoints, TheSameSeedGivesTheSamePointsAnotherSeedOthers) {
   EXPECT_EQ(a, intro::surface_points(kStrip, kStripIndices, 64, 3));
   EXPECT_NE(a, intro::surface_points(kStrip, kStripIndices, 64, 4));
   ASSERT_EQ(a.size(), 64u);
-  for (const Point p : a) {
+  for (const IntroPoint p : a) {
     EXPECT_GE(p.y, 0.0f);
     EXPECT_LE(p.y, 1.0f);
     EXPECT_EQ(p.z, 0.0f);

@@ -49,14 +49,14 @@ CueClock clock(CuePhase phase, float progress, float held = 0) { return {progres
 
 core::features::MusicFrame quiet() { return {}; }
 
-struct Posed {
+struct PosedWord {
   std::vector<LetterPose> poses;
   WordPose word;
 };
 
-Posed pose(const SeededCue& c, const CueClock& k, std::size_t n, const core::features::MusicFrame& music = quiet(),
+PosedWord pose(const SeededCue& c, const CueClock& k, std::size_t n, const core::features::MusicFrame& music = quiet(),
            float width = 0) {
-  Posed out;
+  PosedWord out;
   const auto boxes = letters(n);
   out.word = letter_poses(out.poses, c, k, music, boxes, width > 0 ? width : 0.6f * static_cast<float>(n));
   return out;
@@ -89,14 +89,14 @@ TEST(LetterPoses, OneLetterWordHasNoStaggerInAnyKind) {
   for (const TextEnter enter : {TextEnter::Assemble, TextEnter::FlyIn, TextEnter::Sweep, TextEnter::Reform})
     for (const float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
       const SeededCue c = cue(enter, TextHold::Float, TextExit::Dissolve);
-      const Posed one = pose(c, clock(CuePhase::Enter, p), 1), four = pose(c, clock(CuePhase::Enter, p), 4);
+      const PosedWord one = pose(c, clock(CuePhase::Enter, p), 1), four = pose(c, clock(CuePhase::Enter, p), 4);
       ASSERT_EQ(one.poses.size(), 1u);
       expect_same(one.poses[0], four.poses[0], "enter " + std::to_string(int(enter)) + " p " + std::to_string(p));
     }
   for (const TextExit exit : {TextExit::Dissolve, TextExit::Explode, TextExit::Shatter, TextExit::Melt, TextExit::Sweep})
     for (const float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
       const SeededCue c = cue(TextEnter::Assemble, TextHold::Burst, exit);
-      const Posed one = pose(c, clock(CuePhase::Exit, p, 5.5f), 1, quiet(), 2.4f),
+      const PosedWord one = pose(c, clock(CuePhase::Exit, p, 5.5f), 1, quiet(), 2.4f),
                   four = pose(c, clock(CuePhase::Exit, p, 5.5f), 4, quiet(), 2.4f);
       ASSERT_EQ(one.poses.size(), 1u);
       expect_same(one.poses[0], four.poses[0], "exit " + std::to_string(int(exit)) + " p " + std::to_string(p));
@@ -106,14 +106,14 @@ TEST(LetterPoses, OneLetterWordHasNoStaggerInAnyKind) {
 TEST(LetterPoses, HoldMotionIsAbsentInTheEnterAndRampsInOverHalfABar) {
   const SeededCue c = cue(TextEnter::Sweep, TextHold::Float, TextExit::Dissolve);
   for (const float p : {0.2f, 0.9f}) {
-    const Posed entering = pose(c, clock(CuePhase::Enter, p), 3);
+    const PosedWord entering = pose(c, clock(CuePhase::Enter, p), 3);
     for (const LetterPose& letter : entering.poses) expect_identity(letter.matrix, "enter");
   }
   struct Case {
     float held, ramp;
   };
   for (const Case& k : {Case{0.0f, 0.0f}, Case{0.25f, 0.5f}, Case{0.5f, 1.0f}, Case{3.0f, 1.0f}}) {
-    const Posed held = pose(c, clock(CuePhase::Hold, 0.5f, k.held), 3);
+    const PosedWord held = pose(c, clock(CuePhase::Hold, 0.5f, k.held), 3);
     for (std::size_t i = 0; i < 3; ++i) {
       const float expected = 0.045f * k.ramp * std::sin(kPi * k.held + 0.55f * static_cast<float>(i));
       // The letter turns about its own centre, so its centre moves only by the offset.
@@ -124,7 +124,7 @@ TEST(LetterPoses, HoldMotionIsAbsentInTheEnterAndRampsInOverHalfABar) {
     }
   }
   // The motion goes on through the exit.
-  const Posed leaving = pose(c, clock(CuePhase::Exit, 0.1f, 4.3f), 3);
+  const PosedWord leaving = pose(c, clock(CuePhase::Exit, 0.1f, 4.3f), 3);
   EXPECT_GT(std::abs(translation(leaving.poses[1].matrix, 1)), 1e-3f);
 }
 
@@ -142,7 +142,7 @@ TEST(LetterPoses, BurstHoldCyclesEveryTwoBars) {
       {"late in the second bar", 3.9f, 1, 0, 1, 0},
   };
   for (const Case& k : cases) {
-    const Posed held = pose(c, clock(CuePhase::Hold, 0.5f, k.held), 2);
+    const PosedWord held = pose(c, clock(CuePhase::Hold, 0.5f, k.held), 2);
     for (const LetterPose& letter : held.poses) {
       EXPECT_NEAR(letter.solid, k.solid, 1e-5f) << k.name;
       EXPECT_NEAR(letter.shatter, k.shatter, 1e-5f) << k.name;
@@ -151,7 +151,7 @@ TEST(LetterPoses, BurstHoldCyclesEveryTwoBars) {
     }
   }
   // Half way back: the dip has partly recovered.
-  const Posed recovering = pose(c, clock(CuePhase::Hold, 0.5f, 2.5f), 2);
+  const PosedWord recovering = pose(c, clock(CuePhase::Hold, 0.5f, 2.5f), 2);
   EXPECT_GT(recovering.poses[0].shatter, 0.0f);
   EXPECT_LT(recovering.poses[0].shatter, 1.0f);
 }
@@ -187,7 +187,7 @@ TEST(LetterPoses, WordWideValuesFollowTheKindsAndPhases) {
        CloudMode::World, 1},
   };
   for (const Case& k : cases) {
-    const Posed posed = pose(cue(k.enter, TextHold::Float, k.exit), k.at, 3);
+    const PosedWord posed = pose(cue(k.enter, TextHold::Float, k.exit), k.at, 3);
     EXPECT_EQ(posed.word.field, k.field) << k.name;
     EXPECT_EQ(posed.word.cloud, k.cloud) << k.name;
     EXPECT_NEAR(posed.word.visibility, k.visibility, 1e-5f) << k.name;
@@ -215,7 +215,7 @@ TEST(LetterPoses, MelodyFlashMovesEveryHalfBeatAndWraps) {
   for (const Case& k : {Case{0.0f, 0, 0.7f}, Case{0.25f, 0, 0.7f * 0.25f}, Case{0.5f, 1, 0.7f}, Case{1.0f, 2, 0.7f},
                         Case{1.5f, 0, 0.7f}, Case{-2.0f, 0, 0.7f}}) {
     music.beat = k.beat;
-    const Posed held = pose(c, clock(CuePhase::Hold, 0.5f, 1), 3, music);
+    const PosedWord held = pose(c, clock(CuePhase::Hold, 0.5f, 1), 3, music);
     for (std::size_t i = 0; i < 3; ++i)
       EXPECT_NEAR(held.poses[i].light_up, i == k.lit ? k.value : 0.0f, 1e-5f) << "beat " << k.beat << " letter " << i;
   }
@@ -232,7 +232,7 @@ TEST(LetterPoses, KickPulsesTheWordAndTheFirstLettersMost) {
   for (const LetterPose& letter : pose(c, clock(CuePhase::Hold, 0.5f, 1.5f), 4, music).poses)
     for (int column = 0; column < 3; ++column) EXPECT_NEAR(column_length(letter.matrix, column), 1.0f, 1e-5f);
   music.kick = 1;  // K = 0.25 (the record's kick): word 1.03, letters 1 + 0.0125 (1 - i / 4)
-  const Posed kicked = pose(c, clock(CuePhase::Hold, 0.5f, 1.5f), 4, music);
+  const PosedWord kicked = pose(c, clock(CuePhase::Hold, 0.5f, 1.5f), 4, music);
   for (std::size_t i = 0; i < 4; ++i)
     EXPECT_NEAR(column_length(kicked.poses[i].matrix, 0), 1.03f * (1 + 0.0125f * (1 - float(i) / 4)), 1e-5f) << i;
   EXPECT_NEAR(kicked.poses[0].glow, 0.2f, 1e-5f) << "0.8 K";
@@ -240,7 +240,7 @@ TEST(LetterPoses, KickPulsesTheWordAndTheFirstLettersMost) {
 
 TEST(LetterPoses, FlyInFollowsItsSeededCurve) {
   const SeededCue c = cue(TextEnter::FlyIn, TextHold::Float, TextExit::Explode, 42);
-  const Posed start = pose(c, clock(CuePhase::Enter, 0.0f), 4);
+  const PosedWord start = pose(c, clock(CuePhase::Enter, 0.0f), 4);
   for (std::uint32_t i = 0; i < 4; ++i) {
     const auto r = [&](std::uint32_t k) { return letter_random(42, i, k); };
     const float side = (3 + 3 * r(1)) * (i % 2 == 0 ? -1.0f : 1.0f);
@@ -259,19 +259,21 @@ TEST(LetterPoses, FlyInFollowsItsSeededCurve) {
   // At q = 1 every letter rests where it belongs, unturned.
   for (const LetterPose& letter : pose(c, clock(CuePhase::Enter, 1.0f), 4).poses) expect_identity(letter.matrix, "rest");
   // The same seed flies the same path; another seed another.
-  const Posed again = pose(c, clock(CuePhase::Enter, 0.3f), 4);
-  const Posed other = pose(cue(TextEnter::FlyIn, TextHold::Float, TextExit::Explode, 43), clock(CuePhase::Enter, 0.3f), 4);
+  const PosedWord again = pose(c, clock(CuePhase::Enter, 0.3f), 4);
+  const PosedWord other =
+      pose(cue(TextEnter::FlyIn, TextHold::Float, TextExit::Explode, 43), clock(CuePhase::Enter, 0.3f), 4);
   expect_same(pose(c, clock(CuePhase::Enter, 0.3f), 4).poses[1], again.poses[1], "same seed");
   EXPECT_NE(again.poses[1].matrix.c[3][0], other.poses[1].matrix.c[3][0]);
 }
 
 TEST(LetterPoses, ExplodeIsTheSameForTheSameSeed) {
   const SeededCue c = cue(TextEnter::FlyIn, TextHold::Float, TextExit::Explode, 9);
-  const Posed a = pose(c, clock(CuePhase::Exit, 0.6f, 4), 4), b = pose(c, clock(CuePhase::Exit, 0.6f, 4), 4);
+  const PosedWord a = pose(c, clock(CuePhase::Exit, 0.6f, 4), 4), b = pose(c, clock(CuePhase::Exit, 0.6f, 4), 4);
   for (std::size_t i = 0; i < 4; ++i) expect_same(a.poses[i], b.poses[i], "letter " + std::to_string(i));
   // Letters fly toward the camera (em-space z decreases).
   for (const LetterPose& letter : a.poses) EXPECT_LT(letter.matrix.c[3][2], 0.0f);
-  const Posed other = pose(cue(TextEnter::FlyIn, TextHold::Float, TextExit::Explode, 10), clock(CuePhase::Exit, 0.6f, 4), 4);
+  const PosedWord other =
+      pose(cue(TextEnter::FlyIn, TextHold::Float, TextExit::Explode, 10), clock(CuePhase::Exit, 0.6f, 4), 4);
   EXPECT_NE(a.poses[2].matrix.c[3][0], other.poses[2].matrix.c[3][0]);
 }
 

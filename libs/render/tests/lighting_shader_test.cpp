@@ -18,32 +18,33 @@
 #include "hdr_files.hpp"
 #include "render/ibl.hpp"
 #include "render_test_shaders/lighting_probe.hpp"
+#include "shader_formulas.hpp"
 
 namespace render_test {
 namespace {
 
 namespace ibl = render::visuals::ibl;
 using render::visuals::Vec4;
-using Vec3 = std::array<float, 3>;
+using Float3 = std::array<float, 3>;
 
 enum Probe : std::uint32_t { kMaterial = 0, kEnvSpec, kTexel };
 
-struct ProbeCase {
+struct LightProbeCase {
   std::array<std::uint32_t, 4> head{};
   Vec4 a{}, b{}, c{}, d{};
 };
 
 // The inputs of one fragment's material.
 struct Fragment {
-  Vec3 color;
+  Float3 color;
   float alpha;
-  Vec3 emis;
+  Float3 emis;
   std::array<float, 2> uv;
   float time, beat;
   Vec4 band;
 };
 
-ProbeCase material(std::uint32_t id, const Fragment& f) {
+LightProbeCase material(std::uint32_t id, const Fragment& f) {
   return {{kMaterial, id, 0, 0},
           {f.color[0], f.color[1], f.color[2], f.alpha},
           {f.emis[0], f.emis[1], f.emis[2], 0},
@@ -52,10 +53,6 @@ ProbeCase material(std::uint32_t id, const Fragment& f) {
 }
 
 float fract(float x) { return x - std::floor(x); }
-float smoothstep(float a, float b, float x) {
-  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
 
 // The shipped snippets' formulas.
 Vec4 neon_edge(const Fragment& f) {
@@ -99,7 +96,7 @@ class LightingShaderTest : public CineGpuTest {
  protected:
   // The probe's results, with `environment` bound as the environment texture
   // at intensity 1, unturned, six levels above the first.
-  std::vector<Vec4> run(const std::vector<ProbeCase>& cases, const gpu::TextureView* environment = nullptr) {
+  std::vector<Vec4> run(const std::vector<LightProbeCase>& cases, const gpu::TextureView* environment = nullptr) {
     using enum gpu::BufferUsageBit;
     CineRecords records;
     records.env.p = {1.0f, 1.0f, 0.0f, 6.0f};
@@ -127,7 +124,7 @@ class LightingShaderTest : public CineGpuTest {
   // Texel centres of every level of `environment`, read at that level, are
   // the words of `bake`, unpacked.
   void expect_levels_hold_their_words(const ibl::EnvBake& bake, const gpu::TextureView& environment) {
-    std::vector<ProbeCase> cases;
+    std::vector<LightProbeCase> cases;
     std::vector<ibl::Rgb> expected;
     for (std::uint32_t i = 0; i < ibl::kLevels; ++i) {
       const ibl::EnvLevel& level = bake.levels[i];
@@ -144,7 +141,7 @@ class LightingShaderTest : public CineGpuTest {
   }
 
   // Reads texel (x, y) of level `index` at its centre.
-  static ProbeCase texel_case(const ibl::EnvLevel& level, std::uint32_t index, std::uint32_t x, std::uint32_t y) {
+  static LightProbeCase texel_case(const ibl::EnvLevel& level, std::uint32_t index, std::uint32_t x, std::uint32_t y) {
     return {{kTexel, 0, 0, 0}, {(x + 0.5f) / level.width, (y + 0.5f) / level.height, float(index), 0}};
   }
 
@@ -187,7 +184,7 @@ TEST_F(LightingShaderTest, TheShippedSnippetsFollowTheirFormulas) {
       {{0.5f, 0.5f, 0.5f}, 0.25f, {0.2f, 0.4f, 0.1f}, {0.3f, 0.7f}, 0, 5.5f, quiet},
       {{0.5f, 0.5f, 0.5f}, 0.25f, {0.2f, 0.4f, 0.1f}, {0.3f, 0.7f}, 0, 3.5f, quiet},
   };
-  std::vector<ProbeCase> cases;
+  std::vector<LightProbeCase> cases;
   for (const Fragment& f : neon) cases.push_back(material(1, f));
   for (const Fragment& f : prism) cases.push_back(material(2, f));
   cases.push_back(material(0, neon[0]));    // no material
@@ -251,7 +248,7 @@ TEST_F(LightingShaderTest, TheProgramsLookupSamplesWhatTheBakeSamples) {
     const float y = 0.9f - 0.15f * static_cast<float>(i), r = std::sqrt(1.0f - y * y);
     directions.push_back({r * std::cos(1.7f * i), y, r * std::sin(1.7f * i)});
   }
-  std::vector<ProbeCase> cases;
+  std::vector<LightProbeCase> cases;
   for (auto d : directions) {
     d = d * (1.0f / render::frame::math::length(d));
     cases.push_back({{kEnvSpec, 0, 0, 0}, {d.x, d.y, d.z, 0.0f}});
@@ -308,7 +305,7 @@ TEST_F(LightingShaderTest, TheCommittedFixtureIsBakedAndUploadedWithItsLevelsAnd
   // red and towards +y in green.
   const ibl::EnvLevel& sharp = kept.levels[0];
   const ibl::EnvLevel& rough = kept.levels[6];
-  std::vector<ProbeCase> cases;
+  std::vector<LightProbeCase> cases;
   std::vector<ibl::Rgb> sharp_expected;
   for (const auto& [x, y] : {std::pair{0u, 8u}, {100u, 40u}, {256u, 128u}, {384u, 200u}, {511u, 247u}, {17u, 230u}}) {
     cases.push_back(texel_case(sharp, 0, x, y));

@@ -13,7 +13,7 @@
 namespace {
 
 namespace lightfit = render::visuals::lightfit;
-namespace pose = render::visuals::pose;
+namespace visuals_pose = render::visuals::pose;
 using element_scenes::scene_of;
 
 struct LightSpec {
@@ -94,17 +94,17 @@ TEST(PoseRoles, ExplicitRolesMatchExactly) {
   const struct {
     const char* role;
     std::optional<std::uint8_t> want;
-  } cases[] = {{"dj", pose::kDj},     {"word", pose::kWords},   {"words", pose::kWords}, {"sigil", pose::kWords},
-               {"world", pose::kWorld}, {"DJ", std::nullopt}, {"wor", std::nullopt},   {"worlds", std::nullopt},
-               {" dj", std::nullopt}};
+  } cases[] = {{"dj", visuals_pose::kDj},       {"word", visuals_pose::kWords},  {"words", visuals_pose::kWords},
+               {"sigil", visuals_pose::kWords}, {"world", visuals_pose::kWorld}, {"DJ", std::nullopt},
+               {"wor", std::nullopt},           {"worlds", std::nullopt},        {" dj", std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.role);
     const auto scene = scene_of(std::string(R"({"type": "model", "src": "a.glb", "role": ")") + c.role + R"("})");
-    EXPECT_EQ(pose::role(scene.elements.at(0)), c.want);
+    EXPECT_EQ(visuals_pose::role(scene.elements.at(0)), c.want);
   }
   const auto plain = scene_of(R"({"type": "model", "src": "a.glb"}, {"type": "light"})");
-  EXPECT_EQ(pose::role(plain.elements[0]), std::nullopt);
-  EXPECT_EQ(pose::role(plain.elements[1]), std::nullopt);
+  EXPECT_EQ(visuals_pose::role(plain.elements[0]), std::nullopt);
+  EXPECT_EQ(visuals_pose::role(plain.elements[1]), std::nullopt);
 }
 
 TEST(PoseRoles, RoleListsWithTheirDefaultDj) {
@@ -126,19 +126,19 @@ TEST(PoseRoles, RoleListsWithTheirDefaultDj) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto scene = scene_of(c.elements);
-    EXPECT_EQ(pose::role_list(scene.elements, pose::default_dj(scene.elements)), c.want);
+    EXPECT_EQ(visuals_pose::role_list(scene.elements, visuals_pose::default_dj(scene.elements)), c.want);
   }
 }
 
 TEST(PoseRoles, PieceWordsTakeTheirOwnersRoles) {
-  const std::vector<pose::ModelRow> rows{{true, 1, {}, 1}, {false, 0, {}, 1}, {true, 7, {}, 1}};
+  const std::vector<visuals_pose::ModelRow> rows{{true, 1, {}, 1}, {false, 0, {}, 1}, {true, 7, {}, 1}};
   const std::vector<std::uint8_t> roles{0, 1, 3};
-  std::vector<pose::PieceWord> words;
+  std::vector<visuals_pose::PieceWord> words;
   for (const std::int64_t owner : {0, -1, 1, -1, 2, 0}) words.push_back({.owner = owner});
   // Owner 0 → element 1 (DJ); no owner carries it; owner 1 not found → 0 and
   // carried; owner 2's element lies past the role list → 0; the last word is
   // a flyer's.
-  EXPECT_EQ(pose::piece_word_roles(words, 5, rows, roles), (std::vector<std::uint8_t>{1, 1, 0, 0, 0, 2}));
+  EXPECT_EQ(visuals_pose::piece_word_roles(words, 5, rows, roles), (std::vector<std::uint8_t>{1, 1, 0, 0, 0, 2}));
 }
 
 }  // namespace

@@ -23,12 +23,12 @@ using render::meshes::FractureVert;
 using render::meshes::Vertex;
 using visuals::world::GInst;
 
-constexpr std::uint32_t kWidth = 96;
-constexpr std::uint32_t kHeight = 54;
+constexpr std::uint32_t kDrawWidth = 96;
+constexpr std::uint32_t kDrawHeight = 54;
 constexpr float kPackStep = 1.0f / 4194304.0f;
 
 // x and y in units to clip space (a unit is 27 pixels), depth 0.5 − z / 100.
-visuals::Mat4 orthographic() {
+visuals::Mat4 draw_orthographic() {
   visuals::Mat4 m = identity();
   m.c[0][0] = 54.0f / 96.0f;
   m.c[1][1] = 1.0f;
@@ -96,10 +96,10 @@ GInst instance(float kind, std::array<float, 3> at = {}, float scale = 1.0f) {
 // A face row (0) under one light from the front: its face grid of eight cells a unit.
 CineRecords head_records() {
   CineRecords r;
-  r.frame.vp = r.frame.vp_nj = orthographic();
-  r.frame.shadow_vp = orthographic();
+  r.frame.vp = r.frame.vp_nj = draw_orthographic();
+  r.frame.shadow_vp = draw_orthographic();
   r.frame.eye = {0.0f, 0.0f, 10.0f, 3.0f};
-  r.frame.res = {kWidth, kHeight, 1.0f / kWidth, 1.0f / kHeight};
+  r.frame.res = {kDrawWidth, kDrawHeight, 1.0f / kDrawWidth, 1.0f / kDrawHeight};
   r.frame.jit = {0, 0, 0, 0.3f};
   r.frame.cnt = {1, 0, 0, 0};
   r.frame.lights[0] = {{0, 0, 0, 2.0f}, {0.3f, -0.3f, -0.9f, 0}, {6.0f, 6.0f, 6.0f, 0}, {}};
@@ -135,9 +135,9 @@ class ModelDrawTest : public CineGpuTest {
     auto io = must(render::create_frame_bind_group(
         device_, set(), nullptr,
         {&texel_view, &texel_view, dummy, &set().dummy_depth.view, dummy, dummy, dummy}));
-    auto colour = make_target(kWidth, kHeight);
+    auto colour = make_target(kDrawWidth, kDrawHeight);
     auto colour_view = view_of(colour);
-    auto depth = make_target(kWidth, kHeight, gpu::TextureFormat::Depth32Float);
+    auto depth = make_target(kDrawWidth, kDrawHeight, gpu::TextureFormat::Depth32Float);
     auto depth_view = view_of(depth);
     const auto vb = buffer_of(std::as_bytes(std::span(mesh.vertices)), Vertex);
     const auto ib = buffer_of(std::as_bytes(std::span(instances)), Vertex);
@@ -228,7 +228,7 @@ TEST_F(ModelDrawTest, AGlitchedOutElementLeavesTheShadowMap) {
 void expect_golden(const std::string& name, const std::vector<float>& rgba) {
   auto pixels = encoded(rgba);
   for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-  EXPECT_TRUE(test_support::matches_golden(name, kWidth, kHeight, pixels, {.levels = 2, .share = 0.004}));
+  EXPECT_TRUE(test_support::matches_golden(name, kDrawWidth, kDrawHeight, pixels, {.levels = 2, .share = 0.004}));
 }
 
 TEST_F(ModelDrawTest, GoldenHeadWithItsFaceGrid) {

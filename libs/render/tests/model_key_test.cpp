@@ -22,7 +22,7 @@ using render::read_face_gear;
 using render::ManifestPiece;
 using render::read_gear_pieces;
 
-void write(const fs::path& path, const std::string& text) {
+void write_with_dirs(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -52,7 +52,7 @@ TEST(ModelKey, MotionCarriesStampsAndTheDefaultCharacter) {
   const std::string missing_key = model_key(dir.path(), m);
   EXPECT_EQ(missing_key, base + "/dancer.glb#motion=" + base + "/walk.clip|" + base +
                              "/../assets/characters/heroes/dancer-f1.gkch|missing|missing");
-  write(dir.path() / "walk.clip", "12345");
+  write_with_dirs(dir.path() / "walk.clip", "12345");
   const std::string present_key = model_key(dir.path(), m);
   EXPECT_NE(present_key, missing_key);
   EXPECT_NE(present_key.find("|5-"), std::string::npos) << present_key;
@@ -137,7 +137,8 @@ TEST(GearPieces, Refusals) {
 class FaceGear : public ::testing::Test {
  protected:
   void SetUp() override {
-    write(dir.path() / "kit" / "gear.json", R"([{"name":"visor"},{"name":"crown_halo"},{"name":"mask","file":"m/mask.glb"}])");
+    write_with_dirs(dir.path() / "kit" / "gear.json",
+                    R"([{"name":"visor"},{"name":"crown_halo"},{"name":"mask","file":"m/mask.glb"}])");
   }
   std::vector<std::string> files(const core::gear::Gear& gear) {
     auto pieces = read_face_gear(dir.path(), gear);

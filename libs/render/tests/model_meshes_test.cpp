@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "small_values.hpp"
 #include "test_support/gltf_file.hpp"
 #include "piece_files.hpp"
 #include "render/model_load.hpp"
@@ -29,7 +30,7 @@ namespace models = render::models;
 using test_support::gltf::Document;
 using render::meshes::MeshData;
 
-const std::vector<float> kTriangle{0, 0, 0, 1, 0, 0, 0, 1, 0};
+using render_test::kTriangle;
 
 std::vector<std::array<float, 3>> positions_of(const MeshData& mesh) {
   std::vector<std::array<float, 3>> out;

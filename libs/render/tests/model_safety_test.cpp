@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/base64.hpp"
+#include "small_values.hpp"
 #include "test_support/gltf_file.hpp"
 #include "render/model_meshes.hpp"
 #include "test_support/cost.hpp"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 namespace models = render::models;
 using test_support::gltf::Document;
 
-const std::vector<float> kTriangle{0, 0, 0, 1, 0, 0, 0, 1, 0};
+using render_test::kTriangle;
 const std::string kMeshes = R"("meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}])";
 
 class ModelSafety : public testing::Test {

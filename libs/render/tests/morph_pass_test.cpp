@@ -11,7 +11,7 @@
 namespace render_test {
 namespace {
 
-constexpr std::uint32_t kSize = 64;
+constexpr std::uint32_t kMorphSize = 64;
 
 struct Lit {
   float total = 0, x = 0, y = 0, alpha = 0;
@@ -22,19 +22,19 @@ class MorphPassTest : public RenderGpuTest {
   void SetUp() override {
     RenderGpuTest::SetUp();
     gpu::TextureDescriptor d;
-    d.size = {kSize, kSize, 1};
+    d.size = {kMorphSize, kMorphSize, 1};
     d.label = "depth";
     d.format = gpu::TextureFormat::Depth32Float;
     d.usage = gpu::TextureUsageBit::RenderAttachment;
     depth_ = must(device_.create_texture(d));
-    target_ = make_target(kSize, kSize);
+    target_ = make_target(kMorphSize, kMorphSize);
   }
 
   // Draws `points` with `vertex_entry` and the uniform `u` (res filled in);
   // the lit pixels' total and centre.
   Lit draw(std::span<const render::MorphPt> points, render::IntroU u, std::string_view vertex_entry) {
     auto record = must(render::create_intro_pipeline(device_, points, u.hframe, vertex_entry));
-    u.res = {float(kSize), float(kSize), 1.0f / kSize, 1.0f / kSize};
+    u.res = {float(kMorphSize), float(kMorphSize), 1.0f / kMorphSize, 1.0f / kMorphSize};
     must(queue_.write_buffer(record.uniform, 0, std::as_bytes(std::span(&u, 1))));
     auto target_view = view_of(target_), depth_view = view_of(depth_);
     auto encoder = device_.create_command_encoder();
@@ -50,9 +50,9 @@ class MorphPassTest : public RenderGpuTest {
     submit(encoder);
     const std::vector<float> pixels = read_half(target_);
     Lit lit;
-    for (std::uint32_t y = 0; y < kSize; ++y) {
-      for (std::uint32_t x = 0; x < kSize; ++x) {
-        const float* p = &pixels[4 * (y * kSize + x)];
+    for (std::uint32_t y = 0; y < kMorphSize; ++y) {
+      for (std::uint32_t x = 0; x < kMorphSize; ++x) {
+        const float* p = &pixels[4 * (y * kMorphSize + x)];
         const float v = p[0] + p[1] + p[2];
         lit.total += v;
         lit.x += v * (float(x) + 0.5f);
@@ -81,7 +81,7 @@ render::IntroU morph_at(float progress, float alpha) {
 // The pixel where a normalised point lands by the fixed framing: 1.4 × the
 // frame's height for the cloud's height, upright.
 std::array<float, 2> framed_pixel(float x, float y) {
-  return {(x * 1.4f + 1.0f) * 0.5f * kSize, (-y * 1.4f + 1.0f) * 0.5f * kSize};
+  return {(x * 1.4f + 1.0f) * 0.5f * kMorphSize, (-y * 1.4f + 1.0f) * 0.5f * kMorphSize};
 }
 
 TEST_F(MorphPassTest, NothingIsDrawnWhileAlphaIsZero) {

@@ -30,7 +30,7 @@ namespace anim = render::anim;
 namespace ct = character::testing;
 namespace fs = std::filesystem;
 namespace math = render::frame::math;
-using anim::Vec3;
+using AnimVec3 = anim::Vec3;
 
 struct SourceBone {
   std::string name;
@@ -87,7 +87,7 @@ ct::ClipFile clip_of(std::size_t bones, std::uint32_t frames, float turn = 0.1f)
 struct ModelNode {
   std::string name;
   int parent;  // -1: under the armature node
-  Vec3 translation;
+  AnimVec3 translation;
   bool joint = true;
 };
 
@@ -123,7 +123,7 @@ std::string model_gltf(const std::vector<ModelNode>& nodes, const std::vector<st
   }
   std::string text = R"("nodes": [{"name": "Armature", "children": [)" + fmt::format("{}", fmt::join(children[0], ", ")) + "]}";
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const Vec3 t = nodes[i].translation;
+    const AnimVec3 t = nodes[i].translation;
     // The pelvis is turned a quarter about +Y at rest.
     const std::string rotation = i == 0 ? R"(, "rotation": [0, 0.70710677, 0, 0.70710677])" : "";
     text += fmt::format(R"(, {{"name": "{}", "translation": [{}, {}, {}]{}, "children": [{}]}})", nodes[i].name, t.x,
@@ -306,11 +306,11 @@ TEST_F(Retargeting, ARestPoseClipLaysEveryModelBoneAlongItsSourceBone) {
     };
     const auto head_of = [&](std::string_view name) {
       const auto& b = *std::ranges::find(source, name, &SourceBone::name);
-      return Vec3{b.head[0], b.head[1], b.head[2]};
+      return AnimVec3{b.head[0], b.head[1], b.head[2]};
     };
     const auto along = [&](std::string_view from, std::string_view to) {
-      const Vec3 got = math::normalize_or(at(to) - at(from), {});
-      const Vec3 want = math::normalize_or(head_of(to) - head_of(from), {});
+      const AnimVec3 got = math::normalize_or(at(to) - at(from), {});
+      const AnimVec3 want = math::normalize_or(head_of(to) - head_of(from), {});
       return math::length(got - want);
     };
     const std::pair<const char*, const char*> bones[] = {
@@ -324,10 +324,10 @@ TEST_F(Retargeting, ARestPoseClipLaysEveryModelBoneAlongItsSourceBone) {
       const std::array<std::array<const char*, 4>, 2> pairs{{{"pelvis", "spine", "thigh_l", "thigh_r"},
                                                             {"spine_01", "neck_01", "upperarm_l", "upperarm_r"}}};
       for (const auto& [bone, main, left, right] : pairs) {
-        const Vec3 up = math::normalize_or(at(main) - at(bone), {});
-        Vec3 side = at(left) - at(right);
+        const AnimVec3 up = math::normalize_or(at(main) - at(bone), {});
+        AnimVec3 side = at(left) - at(right);
         side = math::normalize_or(side - up * math::dot(side, up), {});
-        EXPECT_LT(math::length(side - Vec3{1, 0, 0}), 1e-4f) << c.name << ": " << bone;
+        EXPECT_LT(math::length(side - AnimVec3{1, 0, 0}), 1e-4f) << c.name << ": " << bone;
       }
     } else {
       // The single-axis correction: model and source both point up, so the pelvis keeps its rest turn.
@@ -358,14 +358,15 @@ TEST_F(Retargeting, TheModelsPelvisToNeckFollowsTheSources) {
     anim::Pose pose;
     anim::sample_clip(keyed, 0, static_cast<float>(f) / 30.0f, std::numeric_limits<float>::quiet_NaN(), 0, 1, pose);
     const auto world = render::bones::world(keyed, pose);
-    const Vec3 model_dir = world[*node_named(s, "neck_01")].translation - world[*node_named(s, "pelvis")].translation;
+    const AnimVec3 model_dir =
+        world[*node_named(s, "neck_01")].translation - world[*node_named(s, "pelvis")].translation;
     character::skin::SkeletonPose frame{{decoded->rotations.begin() + static_cast<std::ptrdiff_t>(f * 18),
                                          decoded->rotations.begin() + static_cast<std::ptrdiff_t>(f * 18 + 18)},
                                         decoded->roots[f]};
     std::vector<character::math::Mat4> posed(18);
     character::skin::pose_model(source, frame, posed);
     const auto d = posed[4].translation() - posed[1].translation();
-    EXPECT_LT(math::length(math::normalize_or(model_dir, {}) - math::normalize_or(Vec3{d.x, d.y, d.z}, {})), 1e-4f)
+    EXPECT_LT(math::length(math::normalize_or(model_dir, {}) - math::normalize_or(AnimVec3{d.x, d.y, d.z}, {})), 1e-4f)
         << "frame " << f;
   }
 }

@@ -14,12 +14,12 @@ namespace post = render::post;
 using post::ClipBlend;
 using render::OutKind;
 
-constexpr std::uint32_t kWidth = 24, kHeight = 16;
+constexpr std::uint32_t kOutW = 24, kOutH = 16;
 
 std::vector<float> pattern(float seed) {
   std::vector<float> rgba;
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
+  for (std::uint32_t y = 0; y < kOutH; ++y) {
+    for (std::uint32_t x = 0; x < kOutW; ++x) {
       const float v = std::fmod(seed * (x * 7 + y * 13 + 1), 1.0f);
       rgba.insert(rgba.end(), {v, 1 - v, std::fmod(v * 3, 1.0f), 0.25f + 0.5f * v});
     }
@@ -31,8 +31,8 @@ class OutputStage : public RenderGpuTest {
  protected:
   void SetUp() override {
     RenderGpuTest::SetUp();
-    a_ = make_target(kWidth, kHeight);
-    b_ = make_target(kWidth, kHeight);
+    a_ = make_target(kOutW, kOutH);
+    b_ = make_target(kOutW, kOutH);
     a_view_ = view_of(a_);
     b_view_ = view_of(b_);
   }
@@ -45,7 +45,7 @@ class OutputStage : public RenderGpuTest {
   // One output pass into a target holding `initial`.
   std::vector<float> pass(OutKind kind, render::Params params, const std::vector<float>& initial,
                           std::optional<double> blend_constant = std::nullopt) {
-    auto target = make_target(kWidth, kHeight);
+    auto target = make_target(kOutW, kOutH);
     write_half(target, initial);
     auto uniform = uniform_with(std::as_bytes(std::span(&params, 1)));
     auto group = post_group(uniform, a_view_, b_view_);
@@ -58,7 +58,8 @@ class OutputStage : public RenderGpuTest {
   }
 
   std::vector<float> present(float weight, float wipe) {
-    return pass(OutKind::present(), {{weight, wipe, 0.37f, float(kWidth) / kHeight}}, std::vector<float>(kWidth * kHeight * 4));
+    return pass(OutKind::present(), {{weight, wipe, 0.37f, float(kOutW) / kOutH}},
+                std::vector<float>(kOutW * kOutH * 4));
   }
 
   gpu::Texture a_, b_;
@@ -98,7 +99,7 @@ TEST_F(OutputStage, HalfwayWithoutAWipeIsAPlainMix) {
 // new world.
 TEST_F(OutputStage, IndexTwoPointSixIsTheMorph) {
   std::vector<float> a, b;
-  for (std::uint32_t i = 0; i < kWidth * kHeight; ++i) {
+  for (std::uint32_t i = 0; i < kOutW * kOutH; ++i) {
     a.insert(a.end(), {0.2f, 0.2f, 0.2f, 1});
     b.insert(b.end(), {0.9f, 0.8f, 0.7f, 1});
   }

@@ -21,7 +21,7 @@ namespace v = render::visuals;
 
 using Colours = std::vector<core::scene::LinearRgb>;
 
-void expect_near(Vec3 got, Vec3 want) {
+void expect_look_near(Vec3 got, Vec3 want) {
   EXPECT_NEAR(got.x, want.x, 1e-5f);
   EXPECT_NEAR(got.y, want.y, 1e-5f);
   EXPECT_NEAR(got.z, want.z, 1e-5f);
@@ -35,13 +35,13 @@ PartMeta glowing(Vec3 emissive, std::int32_t group, Behaviour behaviour = Behavi
   return m;
 }
 
-PaletteRows rows_of(Vec3 rgb, float level) {
+PaletteRows look_rows_of(Vec3 rgb, float level) {
   PaletteRows rows;
   rows.fill(PaletteRow{rgb, level});
   return rows;
 }
 
-core::features::MusicFrame at_bar(float bar) {
+core::features::MusicFrame part_at_bar(float bar) {
   core::features::MusicFrame m;
   m.bar = bar;
   m.beat = 4.0f * bar;
@@ -57,31 +57,33 @@ TEST(PartGlow, ABlackPartNeverGlowsWhateverItsBehaviour) {
       PartMeta m = glowing({}, group, b);
       m.island_seed = 11;
       for (const float bar : {0.0f, 0.3f, 5.7f})
-        expect_near(v::part_emissive(look, m, rows_of({0, 0, 1}, 1.0f), palette, at_bar(bar)), {});
+        expect_look_near(v::part_emissive(look, m, look_rows_of({0, 0, 1}, 1.0f), palette, part_at_bar(bar)), {});
     }
 }
 
 TEST(PartGlow, DiscoDecidesHowFarTheRowColourReplacesTheHue) {
   core::gear::Gear look = core::gear::default_gear();
   const PartMeta m = glowing({2, 1, 0}, 0);
-  const PaletteRows rows = rows_of({0, 0, 0.5f}, 0.5f);
+  const PaletteRows rows = look_rows_of({0, 0, 0.5f}, 0.5f);
   look.disco = 0.0f;
-  expect_near(v::part_emissive(look, m, rows, {}, at_bar(0.5f)), {1, 0.5f, 0});  // E/m × m × R.w
+  expect_look_near(v::part_emissive(look, m, rows, {}, part_at_bar(0.5f)), {1, 0.5f, 0});  // E/m × m × R.w
   look.disco = 1.0f;
-  expect_near(v::part_emissive(look, m, rows, {}, at_bar(0.5f)), {0, 0, 1});  // n(R) × m × R.w
+  expect_look_near(v::part_emissive(look, m, rows, {}, part_at_bar(0.5f)), {0, 0, 1});  // n(R) × m × R.w
 }
 
 TEST(PartGlow, AnUngroupedPartGlowsByTheLookAndCyclesAtRowZerosLevel) {
   core::gear::Gear look = core::gear::default_gear();
   look.emissive = 1.5f;
-  expect_near(v::part_emissive(look, glowing({0.2f, 0.4f, 0}, -1), rows_of({0, 0, 1}, 9.0f), {}, at_bar(1.0f)),
-              {0.3f, 0.6f, 0});
-  PaletteRows rows = rows_of({1, 1, 1}, 5.0f);
+  expect_look_near(
+      v::part_emissive(look, glowing({0.2f, 0.4f, 0}, -1), look_rows_of({0, 0, 1}, 9.0f), {}, part_at_bar(1.0f)),
+      {0.3f, 0.6f, 0});
+  PaletteRows rows = look_rows_of({1, 1, 1}, 5.0f);
   rows[0].level = 0.25f;
   const Colours palette{{1, 0, 0}};
   // One vivid colour: the cycle shows it at m × row 0's level.
-  expect_near(v::part_emissive(look, glowing({0, 2, 0}, -1, Behaviour::PaletteCycle), rows, palette, at_bar(0.7f)),
-              {0.5f, 0, 0});
+  expect_look_near(
+      v::part_emissive(look, glowing({0, 2, 0}, -1, Behaviour::PaletteCycle), rows, palette, part_at_bar(0.7f)),
+      {0.5f, 0, 0});
 }
 
 TEST(PartGlow, DiscoTilesHoldTheirColourThroughTheFirstBeat) {
@@ -89,9 +91,10 @@ TEST(PartGlow, DiscoTilesHoldTheirColourThroughTheFirstBeat) {
   PartMeta m = glowing({1, 1, 1}, 0, Behaviour::Disco);
   m.island_seed = 0x5eed;
   const Colours palette{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
-  const PaletteRows rows = rows_of({1, 1, 1}, 1.0f);
-  const Vec3 first = v::part_emissive(look, m, rows, palette, at_bar(0.0f));
-  for (const float bar : {0.05f, 0.12f, 0.2f, 0.249f}) expect_near(v::part_emissive(look, m, rows, palette, at_bar(bar)), first);
+  const PaletteRows rows = look_rows_of({1, 1, 1}, 1.0f);
+  const Vec3 first = v::part_emissive(look, m, rows, palette, part_at_bar(0.0f));
+  for (const float bar : {0.05f, 0.12f, 0.2f, 0.249f})
+    expect_look_near(v::part_emissive(look, m, rows, palette, part_at_bar(bar)), first);
   // The colour is one of the vivid ones at full strength.
   EXPECT_FLOAT_EQ(std::max({first.x, first.y, first.z}), 1.0f);
 }
@@ -99,14 +102,14 @@ TEST(PartGlow, DiscoTilesHoldTheirColourThroughTheFirstBeat) {
 TEST(PartGlow, AGearKindDiscoPartFlashesOnlyWhenTheLookAsksForTiles) {
   core::gear::Gear look = core::gear::default_gear();
   const Colours palette{{1, 0, 0}, {0, 1, 0}};
-  const PaletteRows rows = rows_of({0.2f, 0.2f, 0.2f}, 1.0f);  // grey: a flash shows a vivid colour instead
+  const PaletteRows rows = look_rows_of({0.2f, 0.2f, 0.2f}, 1.0f);  // grey: a flash shows a vivid colour instead
   PartMeta kind = glowing({1, 1, 1}, 0, Behaviour::Disco);
   kind.island_seed = 3;
   kind.surface.from_gear_kind = true;
   PartMeta named = kind;
   named.surface.from_gear_kind = false;
   const auto flashes = [&](const PartMeta& m) {
-    const Vec3 e = v::part_emissive(look, m, rows, palette, at_bar(2.5f));
+    const Vec3 e = v::part_emissive(look, m, rows, palette, part_at_bar(2.5f));
     return std::abs(e.x - e.y) > 0.5f;
   };
   look.disco_tiles = 0.0f;
@@ -118,7 +121,7 @@ TEST(PartGlow, AGearKindDiscoPartFlashesOnlyWhenTheLookAsksForTiles) {
 }
 
 TEST(PartGlow, PaletteCyclePicksItsColoursOrTheVividOnes) {
-  const PaletteRows rows = rows_of({1, 1, 1}, 1.0f);
+  const PaletteRows rows = look_rows_of({1, 1, 1}, 1.0f);
   const Vec3 base{0.1f, 0.2f, 0.3f};
   const auto cycle = [&](std::vector<std::uint64_t> picks, const Colours& palette, float beat) {
     Surface s;
@@ -128,20 +131,20 @@ TEST(PartGlow, PaletteCyclePicksItsColoursOrTheVividOnes) {
     return v::behaviour_emissive(s, base, 1, 0, context, 1.0f);
   };
   const Colours four{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.5f}};
-  expect_near(cycle({7}, four, 2.5f), base);
+  expect_look_near(cycle({7}, four, 2.5f), base);
   // Past the first quarter of a step the step's colour shows alone: the
   // vivid ones in turn, the grey skipped.
-  expect_near(cycle({}, four, 0.5f), {1, 0, 0});
-  expect_near(cycle({}, four, 1.5f), {0, 1, 0});
-  expect_near(cycle({}, four, 3.5f), {1, 0, 0});
+  expect_look_near(cycle({}, four, 0.5f), {1, 0, 0});
+  expect_look_near(cycle({}, four, 1.5f), {0, 1, 0});
+  expect_look_near(cycle({}, four, 3.5f), {1, 0, 0});
   const Colours greys{{0.2f, 0.2f, 0.2f}, {0.8f, 0.8f, 0.8f}};
-  expect_near(cycle({}, greys, 0.5f), {1, 1, 1});
-  expect_near(cycle({}, greys, 1.5f), {1, 1, 1});
-  expect_near(cycle({2, 0}, four, 1.5f), {1, 0, 0});
+  expect_look_near(cycle({}, greys, 0.5f), {1, 1, 1});
+  expect_look_near(cycle({}, greys, 1.5f), {1, 1, 1});
+  expect_look_near(cycle({2, 0}, four, 1.5f), {1, 0, 0});
 }
 
 TEST(PartGlow, TimedBehavioursScaleTheBaseGlowWithinTheirRanges) {
-  const PaletteRows rows = rows_of({1, 1, 1}, 1.0f);
+  const PaletteRows rows = look_rows_of({1, 1, 1}, 1.0f);
   const Vec3 base{1, 1, 1};
   struct Case {
     Behaviour behaviour;

@@ -9,6 +9,7 @@
 
 #include "cine_post_fixture.hpp"
 #include "render_test_shaders/particles_probe.hpp"
+#include "shader_formulas.hpp"
 
 namespace render_test {
 namespace {
@@ -16,20 +17,14 @@ namespace {
 namespace vis = render::visuals;
 using enum gpu::BufferUsageBit;
 
-constexpr std::uint32_t kSide = 16;
+constexpr std::uint32_t kParticleSide = 16;
 constexpr float kNear = 0.1f, kFar = 100.0f;
 constexpr float kTau = 6.2831853f;
 
 // ---- The program's hashes and noise, as the shader text computes them ----
-std::uint32_t hash_u(std::uint32_t x) {
-  std::uint32_t v = x * 747796405u + 2891336453u;
-  v = ((v >> ((v >> 28u) + 4u)) ^ v) * 277803737u;
-  return (v >> 22u) ^ v;
-}
-float hash1(std::uint32_t x) { return static_cast<float>(hash_u(x) >> 8u) / 16777216.0f; }
-std::uint32_t hash2u(std::uint32_t a, std::uint32_t b) { return hash_u(a ^ hash_u(b + 0x9e3779b9u)); }
 float rnd(std::uint32_t seed, std::uint32_t k) { return hash1(hash2u(seed, k)); }
-float hash3f(float x, float y, float z) {
+// The particle program clamps the cell before it turns it into an integer.
+float hash3f_clamped(float x, float y, float z) {
   const auto cell = [](float v) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::clamp(std::floor(v), -1e9f, 1e9f)) + 4096);
   };
@@ -39,7 +34,7 @@ float noise3(float x, float y, float z) {
   const float ix = std::floor(x), iy = std::floor(y), iz = std::floor(z);
   const auto fade = [](float f) { return f * f * f * (f * (f * 6 - 15) + 10); };
   const float ux = fade(x - ix), uy = fade(y - iy), uz = fade(z - iz);
-  const auto h = [&](float dx, float dy, float dz) { return hash3f(ix + dx, iy + dy, iz + dz); };
+  const auto h = [&](float dx, float dy, float dz) { return hash3f_clamped(ix + dx, iy + dy, iz + dz); };
   const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
   const float x00 = mix(h(0, 0, 0), h(1, 0, 0), ux), x10 = mix(h(0, 1, 0), h(1, 1, 0), ux);
   const float x01 = mix(h(0, 0, 1), h(1, 0, 1), ux), x11 = mix(h(0, 1, 1), h(1, 1, 1), ux);
@@ -69,7 +64,7 @@ vis::Emit emitter(std::uint32_t mode, std::uint32_t count, std::uint32_t first, 
 vis::Emit point_at(float px, float py, float z, std::uint32_t count, std::uint32_t first, std::array<float, 3> colour) {
   vis::Emit e = emitter(6, count, first, colour);
   e.p[3] = 0.0f;
-  const float ndc_x = px / kSide * 2.0f - 1.0f, ndc_y = 1.0f - 2.0f * py / kSide;
+  const float ndc_x = px / kParticleSide * 2.0f - 1.0f, ndc_y = 1.0f - 2.0f * py / kParticleSide;
   e.m = translation(ndc_x * z, ndc_y * z, z);
   return e;
 }
@@ -84,7 +79,7 @@ CineRecords records_with(std::vector<vis::Emit> emits) {
   vp.c[1] = {0, 1, 0, 0};
   vp.c[2] = {0, 0, 0, 1};
   r.frame.vp = vp;
-  r.frame.res = {kSide, kSide, 1.0f / kSide, 1.0f / kSide};
+  r.frame.res = {kParticleSide, kParticleSide, 1.0f / kParticleSide, 1.0f / kParticleSide};
   r.frame.cam = {kNear, kFar, 1.0f, 1.0f};
   r.frame.eye = {0, 0, 0, 1.0f};
   r.frame.cnt[3] = static_cast<float>(count);
@@ -106,9 +101,9 @@ class ParticleProgramTest : public CinePostTest {
   };
   Group particles(std::vector<std::array<float, 4>> pool = {{0, 0, 0, 0}}) {
     Group g;
-    const std::vector<std::byte> zeros(4 * kSide * kSide);
+    const std::vector<std::byte> zeros(4 * kParticleSide * kParticleSide);
     for (gpu::Buffer& b : g.accum) b = buffer_of(zeros, Storage | CopySrc);
-    g.depth = make_target(kSide, kSide, gpu::TextureFormat::Depth32Float);
+    g.depth = make_target(kParticleSide, kParticleSide, gpu::TextureFormat::Depth32Float);
     g.pool = buffer_of(std::as_bytes(std::span(pool)), Storage);
     const gpu::TextureView depth = view_of(g.depth);
     g.group = must(device_.create_bind_group({"cine particles",
@@ -125,16 +120,18 @@ class ParticleProgramTest : public CinePostTest {
   struct Picture {
     std::vector<float> light;  // RGBA
     std::vector<float> depth;  // linear depth
-    float at(std::uint32_t x, std::uint32_t y, std::size_t c = 1) const { return light[(y * kSide + x) * 4 + c]; }
-    float depth_at(std::uint32_t x, std::uint32_t y) const { return depth[y * kSide + x]; }
+    float at(std::uint32_t x, std::uint32_t y, std::size_t c = 1) const {
+      return light[(y * kParticleSide + x) * 4 + c];
+    }
+    float depth_at(std::uint32_t x, std::uint32_t y) const { return depth[y * kParticleSide + x]; }
   };
 
   // Clears the scene depth to `scene_depth`, splats `particles` (none: no
   // splat) and resolves onto a black image.
   Picture frame(const CineRecords& records, Group& g, float scene_depth, std::uint32_t particles) {
     const BoundRecords bound = bind(records);
-    const gpu::Texture hdr = make_target(kSide, kSide);
-    const gpu::Texture linear = make_target(kSide, kSide, gpu::TextureFormat::R32Float);
+    const gpu::Texture hdr = make_target(kParticleSide, kParticleSide);
+    const gpu::Texture linear = make_target(kParticleSide, kParticleSide, gpu::TextureFormat::R32Float);
     const gpu::TextureView hdr_view = view_of(hdr), linear_view = view_of(linear), depth_view = view_of(g.depth);
     auto encoder = device_.create_command_encoder();
     {
@@ -248,17 +245,18 @@ TEST_F(ParticleProgramTest, EmitterIndicesNearPlaneAndTheImageEdge) {
 }
 
 // ---- evaluate against the formulas ----
-struct ProbeCase {
+struct ParticleProbeCase {
   std::array<std::uint32_t, 4> head{};
   std::array<float, 4> a{};
 };
-struct ProbeResult {
+struct ParticleProbeResult {
   std::array<float, 4> pos, prev, col;
 };
 
 class ParticleEvaluateTest : public ParticleProgramTest {
  protected:
-  std::vector<ProbeResult> probe(const CineRecords& records, Group& g, const std::vector<ProbeCase>& cases) {
+  std::vector<ParticleProbeResult> probe(const CineRecords& records, Group& g,
+                                         const std::vector<ParticleProbeCase>& cases) {
     struct Layouts {
       gpu::BindGroupLayout probe;
       gpu::ComputePipeline pipeline;
@@ -279,7 +277,7 @@ class ParticleEvaluateTest : public ParticleProgramTest {
     const BoundRecords bound = bind(records);
     const auto cases_buffer = buffer_of(std::as_bytes(std::span(cases)), Storage);
     auto results = must(device_.create_buffer(
-        {"particles probe results", cases.size() * sizeof(ProbeResult), Storage | CopySrc}));
+        {"particles probe results", cases.size() * sizeof(ParticleProbeResult), Storage | CopySrc}));
     auto group = must(device_.create_bind_group(
         {"particles probe", &layouts->probe, {{0, gpu::BufferBinding{&cases_buffer}}, {1, gpu::BufferBinding{&results}}}}));
     auto encoder = device_.create_command_encoder();
@@ -292,8 +290,8 @@ class ParticleEvaluateTest : public ParticleProgramTest {
     compute.end();
     submit_and_wait(encoder);
     const auto bytes = read_buffer(results);
-    std::vector<ProbeResult> out(cases.size());
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(ProbeResult));
+    std::vector<ParticleProbeResult> out(cases.size());
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(ParticleProbeResult));
     return out;
   }
 };
@@ -330,11 +328,6 @@ Expected vortex(const vis::Emit& e, std::uint32_t j, float t) {
           rr / std::max(radius, 0.1f)};
 }
 
-float smooth(float e0, float e1, float x) {
-  const float y = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return y * y * (3 - 2 * y);
-}
-
 Expected warp(const vis::Emit& e, std::uint32_t j, float t) {
   const std::uint32_t seed = seed_of(e, j);
   const float radius = e.p[3], speed = e.k[0];
@@ -345,7 +338,7 @@ Expected warp(const vis::Emit& e, std::uint32_t j, float t) {
   return {{std::cos(angle) * rr, std::sin(angle) * rr, z},
           {std::cos(angle) * rr, std::sin(angle) * rr, z - speed * e.s[1]},
           rr / radius,
-          smooth(-100.0f, -75.0f, z) * (1.0f - smooth(0.0f, 10.0f, z))};
+          smoothstep(-100.0f, -75.0f, z) * (1.0f - smoothstep(0.0f, 10.0f, z))};
 }
 
 Expected shell(const vis::Emit& e, std::uint32_t j, float t) {
@@ -375,7 +368,7 @@ TEST_F(ParticleEvaluateTest, VortexWarpAndShellFollowTheirFormulas) {
   using Formula = Expected (*)(const vis::Emit&, std::uint32_t, float);
   const std::array<std::pair<const vis::Emit*, Formula>, 3> rows{
       {{&vortex_row, vortex}, {&warp_row, warp}, {&shell_row, shell}}};
-  std::vector<ProbeCase> cases;
+  std::vector<ParticleProbeCase> cases;
   std::vector<Expected> expected;
   for (std::uint32_t row = 0; row < rows.size(); ++row) {
     for (std::uint32_t j : {0u, 7u, 63u}) {

@@ -23,7 +23,7 @@ using core::scene::CameraMode;
 using prep::CineScene;
 using prep::Vec3;
 
-void expect_near(Vec3 a, Vec3 b) { prep_faces::expect_near(a, b, 1e-4f); }
+void expect_pose_near(Vec3 a, Vec3 b) { prep_faces::expect_near(a, b, 1e-4f); }
 
 core::scene::Shot a_shot() {
   core::scene::Shot shot;
@@ -52,14 +52,14 @@ TEST(FaceSlotPoseTest, HandheldSwaysOnlyWhileAShotRuns) {
   const float t = 3.7f, beat = 2.0f;
   const CineScene handheld = scene_with_rig(CameraMode::Handheld, true);
   const CineScene orbit = scene_with_rig(CameraMode::Orbit, true);
-  expect_near(prep::face_slot_pose(orbit, t, beat, 0.0f).eye, shot_eye(orbit, beat));
+  expect_pose_near(prep::face_slot_pose(orbit, t, beat, 0.0f).eye, shot_eye(orbit, beat));
   const Vec3 swayed = prep::face_slot_pose(handheld, t, beat, 0.0f).eye;
   EXPECT_GT(math::length(swayed - shot_eye(handheld, beat)), 1e-3f);
   EXPECT_FLOAT_EQ(swayed.z, shot_eye(handheld, beat).z);  // the sway is across the view
 
   // Without shots the free rig's own pose moves the camera, with no sway on top.
   const CineScene free = scene_with_rig(CameraMode::Handheld, false);
-  expect_near(prep::face_slot_pose(free, t, beat, 0.0f).eye, prep::rig_camera_pose(free, t, beat, 0.0f).eye);
+  expect_pose_near(prep::face_slot_pose(free, t, beat, 0.0f).eye, prep::rig_camera_pose(free, t, beat, 0.0f).eye);
 }
 
 TEST(FaceSlotPoseTest, OnlyAKickShakes) {
@@ -67,10 +67,10 @@ TEST(FaceSlotPoseTest, OnlyAKickShakes) {
   for (bool shots : {true, false}) {
     const CineScene scene = scene_with_rig(CameraMode::Orbit, shots);
     const Vec3 still = shots ? shot_eye(scene, beat) : math::vec3(core::rig::pose(*scene.camera_rig, 99, t, beat).position);
-    expect_near(prep::face_slot_pose(scene, t, beat, 0.0f).eye, still);
+    expect_pose_near(prep::face_slot_pose(scene, t, beat, 0.0f).eye, still);
     const Vec3 shaken = prep::face_slot_pose(scene, t, beat, 1.0f).eye;
     const Vec3 expected = still + Vec3{std::sin(37.1f * t), std::sin(29.3f * t + 1.0f), std::sin(41.7f * t + 2.0f)} * 0.5f;
-    expect_near(shaken, expected);
+    expect_pose_near(shaken, expected);
   }
 }
 
@@ -90,7 +90,7 @@ TEST(FaceSlotPoseTest, TheRunwayPushesTheEyeOnEveryBarStart) {
   for (const auto& [beat, push] : {std::pair{0.0f, 1.0f}, {2.0f, std::exp(-5.0f)}, {8.0f, 1.0f}, {11.0f, std::exp(-7.5f)}}) {
     const prep::RigPose rig = prep::rig_camera_pose(scene, 0.5f, beat, 0.0f);
     const Vec3 dir = math::normalize_or(rig.target - rig.eye, {0.0f, 0.0f, -1.0f});
-    expect_near(prep::face_slot_pose(scene, 0.5f, beat, 0.0f).eye, rig.eye + dir * push);
+    expect_pose_near(prep::face_slot_pose(scene, 0.5f, beat, 0.0f).eye, rig.eye + dir * push);
   }
 }
 
@@ -103,13 +103,13 @@ TEST(FaceSlotPoseTest, ASqueezeIsADollyZoom) {
   const auto half_tan = [](float fov) { return std::tan(0.5f * fov * std::numbers::pi_v<float> / 180.0f); };
   const float back = 8.0f * (half_tan(60.0f) / half_tan(27.0f) - 1.0f);
   const Vec3 dir = math::normalize_or(rig.target - rig.eye, {0.0f, 0.0f, -1.0f});
-  expect_near(pose.eye, rig.eye - dir * back);
+  expect_pose_near(pose.eye, rig.eye - dir * back);
   // A roll kick adds to the roll; push and roll leave the field of view.
   scene.camera_kick = {2.0f, 0.0f, 0.3f};
   const prep::CameraPose pushed = prep::face_slot_pose(scene, 0.0f, 1.0f, 0.0f);
   EXPECT_FLOAT_EQ(pushed.fov, 60.0f);
   EXPECT_FLOAT_EQ(pushed.roll, 0.3f);
-  expect_near(pushed.eye, rig.eye + dir * 2.0f);
+  expect_pose_near(pushed.eye, rig.eye + dir * 2.0f);
 }
 
 TEST(RigCameraPoseTest, FlyTravelsOnlyWithAWorldDirector) {
@@ -161,7 +161,7 @@ TEST(FaceViewTest, NoneWithoutAFaceModel) {
   EXPECT_FLOAT_EQ(view->focus, 7.0f);
   EXPECT_FLOAT_EQ(view->aspect, 1.5f);
   EXPECT_EQ(view->colour, (Vec3{0.5f, 0.6f, 0.7f}));
-  expect_near(view->eye, prep::face_slot_pose(scene, 1.0f, 0.0f, 0.0f).eye);
+  expect_pose_near(view->eye, prep::face_slot_pose(scene, 1.0f, 0.0f, 0.0f).eye);
 }
 
 }  // namespace

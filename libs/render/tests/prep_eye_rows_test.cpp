@@ -11,6 +11,7 @@
 #include "render/prep/eye_rows.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
+#include "small_values.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ using prep::Angles;
 using prep::Vec3;
 using render::visuals::ElemU;
 
-constexpr float kDegrees = 57.29578f;
+using render_test::kDegrees;
 
 EyesLook quiet_eyes() {
   EyesLook eyes;

@@ -16,7 +16,7 @@ using core::fx_channels::Palettes;
 using core::scene::LinearRgb;
 using prep::CineScene;
 
-float lum(const LinearRgb& c) { return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; }
+float palette_lum(const LinearRgb& c) { return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; }
 
 // How far red leads the other two channels, as a share of red.
 float redness(const LinearRgb& c) { return c[0] <= 0.0f ? 0.0f : (c[0] - std::max(c[1], c[2])) / c[0]; }
@@ -24,7 +24,7 @@ float redness(const LinearRgb& c) { return c[0] <= 0.0f ? 0.0f : (c[0] - std::ma
 LinearRgb hex(const std::string& text) { return *core::scene::parse_hex(text); }
 
 LinearRgb at_lum(const LinearRgb& c, float u) {
-  const float s = u / lum(c);
+  const float s = u / palette_lum(c);
   return {c[0] * s, c[1] * s, c[2] * s};
 }
 
@@ -71,7 +71,7 @@ TEST(ScenePaletteTest, RedSetsKeepTheSlotBrightnessAndStayWithinTheRedAllowance)
   };
   for (const Case& c : cases) {
     const LinearRgb got = palette_after(scene_with({c.base}, rotation({{"#ff0000"}})), 0.0f).at(0);
-    EXPECT_NEAR(lum(got), lum(c.base), 1e-5f) << c.name;
+    EXPECT_NEAR(palette_lum(got), palette_lum(c.base), 1e-5f) << c.name;
     EXPECT_LE(redness(got), c.allowance + 1e-4f) << c.name;
   }
   // A grey base is pulled most of the way from pure red to grey.
@@ -92,13 +92,13 @@ TEST(ScenePaletteTest, TheFadeRunsFromOneSetToTheOtherAtTheBaseBrightness) {
   const std::vector<LinearRgb> fade_start = palette_after(scene, 4.0f);  // t = 0
   const std::vector<LinearRgb> fade_end = palette_after(scene, 5.0f);    // t = 1
   for (std::size_t i = 0; i < base.size(); ++i) {
-    const float u = lum(base[i]);
+    const float u = palette_lum(base[i]);
     expect_near(first[i], at_lum(hex(from[i]), u), "beat 0");
     expect_near(fade_start[i], at_lum(hex(from[i]), u), "t = 0");
     expect_near(fade_end[i], at_lum(hex(to[i]), u), "t = 1");
   }
   const std::vector<LinearRgb> halfway = palette_after(scene, 4.5f);
-  EXPECT_NEAR(lum(halfway[1]), lum(base[1]), 1e-5f);
+  EXPECT_NEAR(palette_lum(halfway[1]), palette_lum(base[1]), 1e-5f);
   EXPECT_GT(halfway[0][1], 0.0f);
   EXPECT_GT(halfway[0][2], 0.0f);
 }
@@ -149,7 +149,7 @@ TEST(ScenePaletteTest, TheRunwayRotationReplacesTheWorldsAndAFaceModelsOwnComesF
   runway.palettes = rotation({{"#0000ff"}});
   scene.runway = runway;
   const LinearRgb runway_blue = palette_after(scene, 0.0f).at(0);
-  expect_near(runway_blue, at_lum(hex("#0000ff"), lum(base[0])), "runway rotation");
+  expect_near(runway_blue, at_lum(hex("#0000ff"), palette_lum(base[0])), "runway rotation");
 
   core::scene::FaceLook face;
   face.fx_director.enabled = true;
@@ -160,7 +160,7 @@ TEST(ScenePaletteTest, TheRunwayRotationReplacesTheWorldsAndAFaceModelsOwnComesF
   prep::ModelItem item;
   item.source = model;
   scene.model_items = {item};
-  expect_near(palette_after(scene, 0.0f).at(0), at_lum(hex("#ffff00"), lum(base[0])), "face rotation");
+  expect_near(palette_after(scene, 0.0f).at(0), at_lum(hex("#ffff00"), palette_lum(base[0])), "face rotation");
 
   // A face model whose palettes are off leaves the choice to the scene.
   scene.model_items[0].source = [&] {
@@ -203,7 +203,7 @@ TEST(ScenePaletteTest, ThePairGuardBringsARedGridAndAccentPairToItsLimit) {
   EXPECT_NEAR(pair_red(guarded[0], guarded[1]), 0.12f, 1e-3f);
   EXPECT_LE(pair_red(guarded[0], guarded[1]), 0.12f + 1e-6f);
   expect_near(guarded[0], at_lum(hex("#ffff00"), 0.5f), "the grid is left");
-  EXPECT_NEAR(lum(guarded[1]), 0.5f, 1e-5f);
+  EXPECT_NEAR(palette_lum(guarded[1]), 0.5f, 1e-5f);
 
   const std::vector<LinearRgb> calm = palette_after(face_scene(greys, {"#00ff00", "#0000ff"}), 0.0f);
   expect_near(calm[1], at_lum(hex("#0000ff"), 0.5f), "a pair below its limit");

@@ -10,6 +10,7 @@
 #include "render/scene_buffers.hpp"
 #include "render/upload.hpp"
 #include "render_gpu_fixture.hpp"
+#include "shader_formulas.hpp"
 
 namespace render_test {
 namespace {
@@ -18,14 +19,9 @@ namespace meshes = render::meshes;
 using render::Frame;
 using render::Instance;
 using render::ParticleU;
-using Vec3 = std::array<float, 3>;
+using Float3 = std::array<float, 3>;
 
 constexpr std::uint32_t kSize = 32;
-
-float smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
 
 std::uint32_t pcg(std::uint32_t v) {
   std::uint32_t s = v * 747796405u + 2891336453u;
@@ -130,11 +126,11 @@ class ScenePass : public RenderGpuTest {
   gpu::Texture msaa_, depth_, hdr_;
 };
 
-Vec3 cpu_sky(const Frame& f, Vec3 d) {
-  Vec3 c;
+Float3 cpu_sky(const Frame& f, Float3 d) {
+  Float3 c;
   for (int i = 0; i < 3; ++i) {
-    float v = std::lerp(f.bg_horizon[i], f.bg_top[i], smooth(-0.05f, 0.75f, d[1]));
-    v = std::lerp(v, 0.6f * f.bg_top[i], smooth(0.0f, -0.6f, d[1]));
+    float v = std::lerp(f.bg_horizon[i], f.bg_top[i], smoothstep(-0.05f, 0.75f, d[1]));
+    v = std::lerp(v, 0.6f * f.bg_top[i], smoothstep(0.0f, -0.6f, d[1]));
     c[i] = v + 0.05f * f.accent[i] * std::exp(-7.0f * std::abs(d[1]));
   }
   return c;
@@ -149,7 +145,7 @@ TEST_F(ScenePass, SkyColourAtChosenPixels) {
   auto image = draw(frame, 1.0f, [](gpu::RenderPassEncoder&) {});
   for (auto [x, y] : {std::pair{0u, 0u}, {16u, 16u}, {5u, 31u}, {31u, 10u}, {20u, 24u}}) {
     const float ndc_x = (x + 0.5f) / kSize * 2 - 1, ndc_y = 1 - (y + 0.5f) / kSize * 2;
-    Vec3 d{ndc_x * 0.8f, ndc_y * 0.8f, -1};
+    Float3 d{ndc_x * 0.8f, ndc_y * 0.8f, -1};
     const float length = std::hypot(d[0], d[1], d[2]);
     for (auto& v : d) v /= length;
     const auto expected = cpu_sky(frame, d);
@@ -160,7 +156,7 @@ TEST_F(ScenePass, SkyColourAtChosenPixels) {
 }
 
 // Facing the key light and the camera: n = v = l = h, so every dot product is 1.
-Vec3 cpu_lit_facing(Vec3 albedo, float roughness, float intensity) {
+Float3 cpu_lit_facing(Float3 albedo, float roughness, float intensity) {
   const float pi = std::numbers::pi_v<float>;
   const float a = roughness * roughness;
   const float D = 1 / (pi * a * a);
@@ -172,8 +168,8 @@ Vec3 cpu_lit_facing(Vec3 albedo, float roughness, float intensity) {
                                -0.04f + 0.022f * roughness};
   const float a004 = std::min(r[0] * r[0], std::exp2(-9.28f)) * r[0] + r[1];
   const float env_brdf = f0 * (-1.04f * a004 + r[2]) + (1.04f * a004 + r[3]);
-  const Vec3 radiance{intensity, 0.97f * intensity, 0.94f * intensity};
-  Vec3 out;
+  const Float3 radiance{intensity, 0.97f * intensity, 0.94f * intensity};
+  Float3 out;
   for (int c = 0; c < 3; ++c) {
     out[c] = ((1 - f0) * albedo[c] / pi + specular) * radiance[c] + env_diffuse * albedo[c] * 0.6f +
              env_specular * env_brdf;

@@ -24,8 +24,8 @@ namespace sc = core::scene;
 using render::RendererCore;
 using render::SceneFade;
 
-constexpr std::uint32_t kWidth = 24;
-constexpr std::uint32_t kHeight = 16;
+constexpr std::uint32_t kSwitchWidth = 24;
+constexpr std::uint32_t kSwitchHeight = 16;
 
 // A small two-triangle model.
 render::meshes::MeshData quad() {
@@ -55,7 +55,7 @@ class SceneSwitchTest : public RenderGpuTest {
   // A renderer whose model reader makes a quad of any file that exists, and
   // whose clip reader opens a solid green clip for any file that exists.
   RendererCore make_renderer() {
-    RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
+    RendererCore renderer = must(RendererCore::create(gpu(), kSwitchWidth, kSwitchHeight, {}));
     renderer.services().models.load_meshes =
         [this](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
       models_read.push_back(path.string());
@@ -77,7 +77,7 @@ class SceneSwitchTest : public RenderGpuTest {
   }
 
   std::vector<std::uint8_t> draw(RendererCore& renderer, float t) {
-    auto target = make_target(kWidth, kHeight, gpu::TextureFormat::Rgba8UnormSrgb);
+    auto target = make_target(kSwitchWidth, kSwitchHeight, gpu::TextureFormat::Rgba8UnormSrgb);
     core::features::MusicFrame frame;
     frame.time_s = t;
     must(renderer.render(gpu(), frame, view_of(target)));
@@ -242,7 +242,7 @@ TEST_F(SceneSwitchTest, EveryFrameUpdatesTheTextLayerWithTheStagesCueOrTheScenes
   renderer.set_text(gpu(), core::text::TextCue{core::text::Text::from_word("AB"), 6.0f, 0.0f});
   renderer.wait_text(gpu(), std::span(&element, 1));
   auto frame_at = [&](float bar) {
-    auto target = make_target(kWidth, kHeight, gpu::TextureFormat::Rgba8UnormSrgb);
+    auto target = make_target(kSwitchWidth, kSwitchHeight, gpu::TextureFormat::Rgba8UnormSrgb);
     core::features::MusicFrame frame;
     frame.bar = bar;
     must(renderer.render(gpu(), frame, view_of(target)));

@@ -29,6 +29,7 @@
 #include "render/scene_visuals.hpp"
 #include "render/vfx/vfx_state.hpp"
 #include "render_gpu_fixture.hpp"
+#include "small_values.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/sparse_file.hpp"
 #include "test_support/temp_dir.hpp"
@@ -41,10 +42,7 @@ namespace sc = core::scene;
 namespace vis = render::visuals;
 namespace vfx = render::visuals::vfx;
 
-void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-}
+using render_test::write_bytes;
 
 void write_png(const fs::path& path, std::uint32_t width, std::uint32_t height) {
   std::vector<std::uint8_t> rows(std::size_t{width} * height * 4, 200);

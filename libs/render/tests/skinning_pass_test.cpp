@@ -23,7 +23,7 @@ using render_test::must;
 
 constexpr float kUntouched = -7.0f;
 
-struct Instance {
+struct SkinnedInstance {
   gpu::Buffer vb, prev;
   render::meshes::SkinBuffers skin;
   gpu::BindGroup group;
@@ -39,9 +39,9 @@ class SkinningPass : public render_test::CineGpuTest {
 
   // The skin's buffers as the renderer makes them; "vb" starts as `vertices`
   // and both "vb" and "prev" hold `room` vertices, the rest `kUntouched`.
-  Instance instance(const anim::SkinData& skin, const std::vector<Vertex>& vertices, std::size_t room) {
+  SkinnedInstance instance(const anim::SkinData& skin, const std::vector<Vertex>& vertices, std::size_t room) {
     using enum gpu::BufferUsageBit;
-    Instance in;
+    SkinnedInstance in;
     in.vertices = static_cast<std::uint32_t>(skin.verts.size());
     in.skin = must(render::upload::create_skin_buffers(device_, skin, vertices));
     std::vector<float> vb(room * 8, kUntouched);
@@ -59,7 +59,7 @@ class SkinningPass : public render_test::CineGpuTest {
     return in;
   }
 
-  void dispatch(Instance& in, const std::vector<anim::Mat4>& mats) {
+  void dispatch(SkinnedInstance& in, const std::vector<anim::Mat4>& mats) {
     must(queue_.write_buffer(in.skin.joints, 0, std::as_bytes(std::span(mats))));
     auto encoder = device_.create_command_encoder();
     auto pass = encoder.begin_compute_pass();
@@ -119,7 +119,7 @@ TEST_F(SkinningPass, MatchesTheProcessorsSkinningOfTheSameVerticesAndMatrices) {
                               {0, std::sin(t), std::cos(t)}));
   }
   const auto rest = rest_vertices(skin);
-  Instance in = instance(skin, rest, skin.verts.size());
+  SkinnedInstance in = instance(skin, rest, skin.verts.size());
   dispatch(in, mats);
   expect_processor_result(floats(in.vb), skin, mats, rest);
 }
@@ -131,7 +131,7 @@ TEST_F(SkinningPass, IdentityMatricesGiveTheRestAndPrevHoldsThePreviousPositions
                 vert({1, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {-1, 0.5f, 4}, {0.6f, 0.8f, 0}),
                 vert({1, 1, 1, 1}, {0.25f, 0.25f, 0.25f, 0.25f}, {0, 0, -2}, {0, 0, 0})};
   const auto rest = rest_vertices(skin);
-  Instance in = instance(skin, rest, skin.verts.size());
+  SkinnedInstance in = instance(skin, rest, skin.verts.size());
   const std::vector<anim::Mat4> identity(2, math::kIdentity);
   dispatch(in, identity);
   const auto vb = floats(in.vb);
@@ -162,7 +162,7 @@ TEST_F(SkinningPass, SixtyFiveVerticesTakeTwoWorkgroupsAndLeaveTheRestUntouched)
   skin.skeleton.joints = {0};
   for (int k = 0; k < 65; ++k) skin.verts.push_back(vert({0, 0, 0, 0}, {1, 0, 0, 0}, {1.0f * k, 0, 0}, {1, 0, 0}));
   const auto rest = rest_vertices(skin);
-  Instance in = instance(skin, rest, 128);
+  SkinnedInstance in = instance(skin, rest, 128);
   const std::vector<anim::Mat4> up(1, math::compose({0, 1, 0}, {}, {1, 1, 1}));
   dispatch(in, up);
   const auto vb = floats(in.vb);
@@ -186,7 +186,7 @@ TEST_F(SkinningPass, ZeroNormalsAndJointsPastTheMatricesAgreeWithTheProcessor) {
   const std::vector<anim::Mat4> mats{math::compose({0, 0, 1}, {}, {1, 1, 1}),
                                      math::compose({0, 0, 1}, {}, {-1, -1, -1})};
   const auto rest = rest_vertices(skin);
-  Instance in = instance(skin, rest, skin.verts.size());
+  SkinnedInstance in = instance(skin, rest, skin.verts.size());
   dispatch(in, mats);
   const auto vb = floats(in.vb);
   for (std::size_t f = 3; f < 6; ++f) EXPECT_EQ(vb[f], 0.0f) << "a zero blended normal stays zero";

@@ -22,7 +22,7 @@ using core::text::Text;
 using core::text::TextCue;
 using render::visuals::text::TextLayer;
 
-constexpr std::uint32_t kSide = 16;
+constexpr std::uint32_t kTextSide = 16;
 
 class TextGpuTest : public CineGpuTest {
  protected:
@@ -34,7 +34,7 @@ class TextGpuTest : public CineGpuTest {
     r.frame.vp = r.frame.vp_nj = vp;
     r.frame.inv_vp = render::frame::math::inverse(vp);
     r.frame.eye = {0, 0, 0, 2.0f};
-    r.frame.res = {kSide, kSide, 1.0f / kSide, 1.0f / kSide};
+    r.frame.res = {kTextSide, kTextSide, 1.0f / kTextSide, 1.0f / kTextSide};
     r.frame.cam = {0.1f, 600.0f, 0.5f, 1.0f};
     r.frame.fwd = {0, 0, -1, 0};
     return r;
@@ -58,11 +58,12 @@ class TextGpuTest : public CineGpuTest {
   std::vector<std::uint32_t> splat(render::TextParticles particles) {
     using enum gpu::BufferUsageBit;
     const BoundRecords bound = bind(records());
-    auto depth = make_target(kSide, kSide, gpu::TextureFormat::Depth32Float);
-    const std::vector<float> far(kSide * kSide, 1.0f);
-    must(queue_.write_texture({&depth}, std::as_bytes(std::span(far)), {0, kSide * 4, kSide}, {kSide, kSide, 1}));
+    auto depth = make_target(kTextSide, kTextSide, gpu::TextureFormat::Depth32Float);
+    const std::vector<float> far(kTextSide * kTextSide, 1.0f);
+    must(queue_.write_texture({&depth}, std::as_bytes(std::span(far)), {0, kTextSide * 4, kTextSide},
+                              {kTextSide, kTextSide, 1}));
     const auto depth_view = view_of(depth);
-    const std::vector<std::uint32_t> zeros(kSide * kSide, 0);
+    const std::vector<std::uint32_t> zeros(kTextSide * kTextSide, 0);
     std::array<gpu::Buffer, 4> accum;
     for (auto& buffer : accum) buffer = buffer_of(std::as_bytes(std::span(zeros)), Storage | CopySrc);
     const std::array<float, 4> entry{};
@@ -79,7 +80,7 @@ class TextGpuTest : public CineGpuTest {
     render::dispatch_text_particles(encoder, particles, bound.frame_group, group);
     submit(encoder);
     const auto bytes = read_buffer(accum[0]);
-    std::vector<std::uint32_t> red(kSide * kSide);
+    std::vector<std::uint32_t> red(kTextSide * kTextSide);
     std::memcpy(red.data(), bytes.data(), red.size() * 4);
     return red;
   }
@@ -94,13 +95,13 @@ TEST_F(TextGpuTest, ASampleIsSplattedWhereTheProcessorPutsIt) {
   const auto red = splat(l.particles());
   // The letter's centre is 3 units straight ahead: the middle of the target.
   // A point under a pixel is shared among the four pixels round it.
-  for (std::uint32_t y = 0; y < kSide; ++y)
-    for (std::uint32_t x = 0; x < kSide; ++x) {
+  for (std::uint32_t y = 0; y < kTextSide; ++y)
+    for (std::uint32_t x = 0; x < kTextSide; ++x) {
       const bool around = (x == 7 || x == 8) && (y == 7 || y == 8);
       if (around) {
-        EXPECT_GT(red[y * kSide + x], 0u) << x << "," << y;
+        EXPECT_GT(red[y * kTextSide + x], 0u) << x << "," << y;
       } else {
-        EXPECT_EQ(red[y * kSide + x], 0u) << x << "," << y;
+        EXPECT_EQ(red[y * kTextSide + x], 0u) << x << "," << y;
       }
     }
 }
@@ -113,7 +114,7 @@ TEST_F(TextGpuTest, ALetterWithoutParticlesDepositsNothing) {
   render::TextParticles forced = l.particles();
   forced.count = 1;
   const auto red = splat(forced);
-  EXPECT_EQ(red, std::vector<std::uint32_t>(kSide * kSide, 0u));
+  EXPECT_EQ(red, std::vector<std::uint32_t>(kTextSide * kTextSide, 0u));
 }
 
 TEST_F(TextGpuTest, TheWordDrawsIntoTheGeometryPassOnlyWhenReady) {
@@ -121,8 +122,8 @@ TEST_F(TextGpuTest, TheWordDrawsIntoTheGeometryPassOnlyWhenReady) {
   // validation; a layer that is not ready records nothing.
   TextLayer l = shown_layer(3.0f);
   const BoundRecords bound = bind(records());
-  const auto colour = make_target(kSide, kSide);
-  const auto depth = make_target(kSide, kSide, gpu::TextureFormat::Depth32Float);
+  const auto colour = make_target(kTextSide, kTextSide);
+  const auto depth = make_target(kTextSide, kTextSide, gpu::TextureFormat::Depth32Float);
   const auto colour_view = view_of(colour), depth_view = view_of(depth);
   auto encoder = device_.create_command_encoder();
   auto pass = encoder.begin_render_pass(
@@ -135,7 +136,7 @@ TEST_F(TextGpuTest, TheWordDrawsIntoTheGeometryPassOnlyWhenReady) {
   pass.end();
   submit(encoder);
   const auto pixels = read_half(colour);
-  const std::size_t middle = (std::size_t{kSide / 2} * kSide + kSide / 2) * 4;
+  const std::size_t middle = (std::size_t{kTextSide / 2} * kTextSide + kTextSide / 2) * 4;
   EXPECT_EQ(pixels[middle + 3], 1.0f) << "the letter covers the middle";
   EXPECT_EQ(pixels[3], 0.0f) << "and not the corner";
 }

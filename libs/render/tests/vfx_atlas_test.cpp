@@ -15,6 +15,7 @@
 #include "render/vfx/atlas.hpp"
 #include "render/vfx/frame_folders.hpp"
 #include "render/vfx/vfx_state.hpp"
+#include "small_values.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -25,10 +26,7 @@ namespace fs = std::filesystem;
 namespace vfx = render::visuals::vfx;
 using Rgba = std::array<std::uint8_t, 4>;
 
-void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-}
+using render_test::write_bytes;
 
 // A PNG of one colour.
 void write_png(const fs::path& path, std::uint32_t width, std::uint32_t height, Rgba colour) {

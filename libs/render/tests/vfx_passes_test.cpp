@@ -20,9 +20,9 @@ namespace {
 namespace vfx = render::visuals::vfx;
 using render::visuals::Vec4;
 
-constexpr std::uint32_t kWidth = 64;
-constexpr std::uint32_t kHeight = 36;
-constexpr float kSky = 1e4f;
+constexpr std::uint32_t kVfxW = 64;
+constexpr std::uint32_t kVfxH = 36;
+constexpr float kPassSky = 1e4f;
 constexpr std::uint32_t kAtlasSide = 16;  // every atlas of these tests
 
 // A camera at the origin looking down -z that maps world x and y in -2..2
@@ -35,7 +35,7 @@ vfx::VFrame camera() {
   frame.right = {1, 0, 0, 0};
   frame.up = {0, 1, 0, 0};
   frame.fwd = {0, 0, -1, 1};
-  frame.res = {kWidth, kHeight, 1.0f / kWidth, 1.0f / kHeight};
+  frame.res = {kVfxW, kVfxH, 1.0f / kVfxW, 1.0f / kVfxH};
   return frame;
 }
 
@@ -109,11 +109,11 @@ class VfxPassesTest : public CinePostTest {
   };
 
   // Image k filled with `fills[k]`, the scene at `scene_depth` everywhere.
-  Frame frame_of(const std::array<std::vector<float>, 4>& fills, float scene_depth = kSky) {
-    Frame f{{image(kWidth, kHeight, fills[0]), image(kWidth, kHeight, fills[1]), image(kWidth, kHeight, fills[2]),
-             image(kWidth, kHeight, fills[3])},
-            image(kWidth, kHeight, std::vector<float>(kWidth * kHeight, scene_depth), gpu::TextureFormat::R32Float),
-            image(kWidth, kHeight, std::vector<float>(kWidth * kHeight, scene_depth), gpu::TextureFormat::R16Float),
+  Frame frame_of(const std::array<std::vector<float>, 4>& fills, float scene_depth = kPassSky) {
+    Frame f{{image(kVfxW, kVfxH, fills[0]), image(kVfxW, kVfxH, fills[1]), image(kVfxW, kVfxH, fills[2]),
+             image(kVfxW, kVfxH, fills[3])},
+            image(kVfxW, kVfxH, std::vector<float>(kVfxW * kVfxH, scene_depth), gpu::TextureFormat::R32Float),
+            image(kVfxW, kVfxH, std::vector<float>(kVfxW * kVfxH, scene_depth), gpu::TextureFormat::R16Float),
             {},
             {},
             {}};
@@ -123,8 +123,8 @@ class VfxPassesTest : public CinePostTest {
     return f;
   }
   // Every image transparent, so that what an effect draws is all the pictures hold.
-  Frame clear_frame(float scene_depth = kSky) {
-    const auto clear = uniform_rgba(kWidth, kHeight, {0, 0, 0, 0});
+  Frame clear_frame(float scene_depth = kPassSky) {
+    const auto clear = uniform_rgba(kVfxW, kVfxH, {0, 0, 0, 0});
     return frame_of({clear, clear, clear, clear}, scene_depth);
   }
 
@@ -169,7 +169,7 @@ class VfxPassesTest : public CinePostTest {
   std::vector<float> drawn(const vfx::VfxInst& inst, const std::vector<std::uint8_t>& atlas,
                            std::array<float, 4> under = {0, 0, 0, 1}) {
     std::optional<vfx::VfxState> state = state_of({inst}, &atlas);
-    const auto image = uniform_rgba(kWidth, kHeight, under);
+    const auto image = uniform_rgba(kVfxW, kVfxH, under);
     const Frame f = frame_of({image, image, image, image});
     EXPECT_EQ(encode(state, f, 0), 0u);
     return read_half(f.hdr[0]);
@@ -177,11 +177,11 @@ class VfxPassesTest : public CinePostTest {
 };
 
 std::array<float, 4> texel(const std::vector<float>& picture, std::uint32_t x, std::uint32_t y) {
-  const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
+  const std::size_t i = (std::size_t{y} * kVfxW + x) * 4;
   return {picture[i], picture[i + 1], picture[i + 2], picture[i + 3]};
 }
 
-float largest_difference(const std::vector<float>& a, const std::vector<float>& b) {
+float largest_pass_difference(const std::vector<float>& a, const std::vector<float>& b) {
   float most = 0.0f;
   for (std::size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
   return most;
@@ -214,7 +214,7 @@ TEST_F(VfxPassesTest, EveryCurrentImageWithAndWithoutGlassNeverReadsWhatItWrites
     if (c.glass) instances.push_back(of_kind(11, sprite(2.0f, 0.5f, 1.5f, 1.5f)));
     std::optional<vfx::VfxState> state = state_of(instances, &white);
     std::array<std::vector<float>, 4> fills;
-    for (std::size_t k = 0; k < 4; ++k) fills[k] = uniform_rgba(kWidth, kHeight, kFills[k]);
+    for (std::size_t k = 0; k < 4; ++k) fills[k] = uniform_rgba(kVfxW, kVfxH, kFills[k]);
     const Frame f = frame_of(fills);
     ASSERT_EQ(encode(state, f, c.cur), c.target);
     for (std::uint32_t k = 0; k < 4; ++k) {
@@ -224,7 +224,7 @@ TEST_F(VfxPassesTest, EveryCurrentImageWithAndWithoutGlassNeverReadsWhatItWrites
       const auto middle = k == c.target ? kSprite : around;
       for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(texel(picture, 2, 2)[i], around[i], 1e-3f) << "image " << k << " channel " << i;
-        EXPECT_NEAR(texel(picture, kWidth / 2, kHeight / 2)[i], middle[i], 1e-3f) << "image " << k << " channel " << i;
+        EXPECT_NEAR(texel(picture, kVfxW / 2, kVfxH / 2)[i], middle[i], 1e-3f) << "image " << k << " channel " << i;
       }
     }
   }
@@ -232,13 +232,13 @@ TEST_F(VfxPassesTest, EveryCurrentImageWithAndWithoutGlassNeverReadsWhatItWrites
 
 TEST_F(VfxPassesTest, TheCopyReproducesTheFrameTexelForTexel) {
   std::vector<float> varied;
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
+  for (std::uint32_t y = 0; y < kVfxH; ++y) {
+    for (std::uint32_t x = 0; x < kVfxW; ++x) {
       varied.insert(varied.end(), {0.01f * static_cast<float>(x), 0.03f * static_cast<float>(y),
                                    (x + y) % 2 == 0 ? 7.5f : 0.25f, 1.0f});
     }
   }
-  const auto black = uniform_rgba(kWidth, kHeight, {0, 0, 0, 1});
+  const auto black = uniform_rgba(kVfxW, kVfxH, {0, 0, 0, 1});
   const Frame f = frame_of({black, black, black, varied});
   // A sprite of the transparent dummy atlas draws nothing over the copy.
   std::optional<vfx::VfxState> state = state_of({sprite(2.0f)});
@@ -247,8 +247,8 @@ TEST_F(VfxPassesTest, TheCopyReproducesTheFrameTexelForTexel) {
 }
 
 TEST_F(VfxPassesTest, NothingIsEncodedWithoutStateEffectsOrInstances) {
-  const auto fills = std::array{uniform_rgba(kWidth, kHeight, kFills[0]), uniform_rgba(kWidth, kHeight, kFills[1]),
-                                uniform_rgba(kWidth, kHeight, kFills[2]), uniform_rgba(kWidth, kHeight, kFills[3])};
+  const auto fills = std::array{uniform_rgba(kVfxW, kVfxH, kFills[0]), uniform_rgba(kVfxW, kVfxH, kFills[1]),
+                                uniform_rgba(kVfxW, kVfxH, kFills[2]), uniform_rgba(kVfxW, kVfxH, kFills[3])};
   vfx::VfxState no_instances = state_of({});
   vfx::VfxState no_effects = state_of({sprite(2.0f)});
   no_effects.items.clear();
@@ -281,7 +281,8 @@ TEST_F(VfxPassesTest, ATableOf300InstancesGrowsItsBufferAndEveryInstanceDraws) {
     const float col = static_cast<float>(i % 20) + 0.5f;
     const float row = static_cast<float>(i / 20) + 0.5f;
     grid.push_back(sprite(2.0f, 0.2f, -2.0f + col * 0.2f, 2.0f - row * (4.0f / 15.0f)));
-    centres.push_back({static_cast<std::uint32_t>(col * kWidth / 20.0f), static_cast<std::uint32_t>(row * kHeight / 15.0f)});
+    centres.push_back(
+        {static_cast<std::uint32_t>(col * kVfxW / 20.0f), static_cast<std::uint32_t>(row * kVfxH / 15.0f)});
   }
   state->instances = grid;
   state->draws = {{true, 0, 0, 300}};
@@ -296,7 +297,7 @@ TEST_F(VfxPassesTest, ATableOf300InstancesGrowsItsBufferAndEveryInstanceDraws) {
 
 TEST_F(VfxPassesTest, AFlipbookBlendsTwoFramesOfItsAtlas) {
   const std::vector<float> picture = drawn(on_frame(sprite(2.0f, 3.0f), 2, 2, 1, 0.5f), four_frames());
-  EXPECT_TRUE(test_support::matches_golden("vfx-flipbook-frame-1", kWidth, kHeight, encoded(picture),
+  EXPECT_TRUE(test_support::matches_golden("vfx-flipbook-frame-1", kVfxW, kVfxH, encoded(picture),
                                            {.levels = 2, .share = 0.002}));
 }
 
@@ -325,8 +326,8 @@ TEST_F(VfxPassesTest, MotionOfHalfMovesTheFramesLessThanAHundredthOfATile) {
   const std::vector<float> moved = drawn(inst, moving);
   // A hundredth of an 8-texel tile, magnified 3.5 times, changes a texel by
   // less than a hundredth of the gradient's step between neighbours.
-  EXPECT_LT(largest_difference(still, moved), 0.01f);
-  const auto middle = texel(moved, kWidth / 2, kHeight / 2);
+  EXPECT_LT(largest_pass_difference(still, moved), 0.01f);
+  const auto middle = texel(moved, kVfxW / 2, kVfxH / 2);
   EXPECT_EQ(middle[0], middle[1]) << "grey";
   EXPECT_EQ(middle[0], middle[2]) << "grey";
 }
@@ -339,8 +340,8 @@ TEST_F(VfxPassesTest, NeighbouringFramesNeverBleedIntoATilesEdge) {
   });
   const std::vector<float> picture = drawn(on_frame(sprite(2.0f, 3.8f), 2, 2, 0, 0.0f), atlas, {0, 0, 0, 0});
   std::size_t drawn_texels = 0;
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
+  for (std::uint32_t y = 0; y < kVfxH; ++y) {
+    for (std::uint32_t x = 0; x < kVfxW; ++x) {
       const auto t = texel(picture, x, y);
       if (t[3] < 0.5f) continue;
       ++drawn_texels;
@@ -363,7 +364,7 @@ TEST_F(VfxPassesTest, TheSoftFadeHidesWhatLiesBehindTheScene) {
     std::optional<vfx::VfxState> state = state_of({inst}, &white);
     const Frame f = clear_frame(3.0f);
     encode(state, f, 0);
-    EXPECT_NEAR(texel(read_half(f.hdr[0]), kWidth / 2, kHeight / 2)[0], c.alpha, 2e-3f) << "at " << c.depth;
+    EXPECT_NEAR(texel(read_half(f.hdr[0]), kVfxW / 2, kVfxH / 2)[0], c.alpha, 2e-3f) << "at " << c.depth;
   }
 }
 
@@ -394,8 +395,8 @@ TEST_F(VfxPassesTest, TheDepthOfFieldSeesTheNearestClaimEasedByCoverage) {
     const Frame f = clear_frame(10.0f);
     encode(state, f, 0);
     const std::vector<float> depth = read_single(f.dof_depth);
-    EXPECT_NEAR(depth[(kHeight / 2) * kWidth + kWidth / 2], c.expected, c.expected * 2e-3f);
-    EXPECT_EQ(depth[2 * kWidth + 2], 10.0f) << "outside the sprites";
+    EXPECT_NEAR(depth[(kVfxH / 2) * kVfxW + kVfxW / 2], c.expected, c.expected * 2e-3f);
+    EXPECT_EQ(depth[2 * kVfxW + 2], 10.0f) << "outside the sprites";
   }
 }
 
@@ -468,8 +469,8 @@ vfx::VfxInst glass_solid(float kind) {
 // Vertical stripes for glass to bend.
 std::vector<float> stripes() {
   std::vector<float> rgba;
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
+  for (std::uint32_t y = 0; y < kVfxH; ++y) {
+    for (std::uint32_t x = 0; x < kVfxW; ++x) {
       const bool on = (x / 4) % 2 == 0;
       rgba.insert(rgba.end(), {on ? 0.9f : 0.05f, on ? 0.5f : 0.1f, 0.2f, 1.0f});
     }
@@ -480,12 +481,12 @@ std::vector<float> stripes() {
 class VfxEffectsTest : public VfxPassesTest {
  protected:
   // The picture `instances` draw over `under` with the scene at `scene_depth`.
-  std::vector<float> effects(std::vector<vfx::VfxInst> instances, float quality = 1.0f, float scene_depth = kSky,
+  std::vector<float> effects(std::vector<vfx::VfxInst> instances, float quality = 1.0f, float scene_depth = kPassSky,
                              const std::vector<float>& under = {}) {
     std::optional<vfx::VfxState> state = state_of(std::move(instances));
     state->frame_uniform.fwd[3] = quality;
     state->frame_uniform.right[3] = beat_;
-    const auto image = under.empty() ? uniform_rgba(kWidth, kHeight, {0, 0, 0, 1}) : under;
+    const auto image = under.empty() ? uniform_rgba(kVfxW, kVfxH, {0, 0, 0, 1}) : under;
     const Frame f = frame_of({image, image, image, image}, scene_depth);
     encode(state, f, 0);
     last_depth_ = read_single(f.dof_depth);
@@ -516,10 +517,10 @@ TEST_F(VfxEffectsTest, AVolumeWhollyBehindTheSceneSurfaceDrawsNothing) {
 TEST_F(VfxEffectsTest, QualityZeroDrawsAsHighQuality) {
   for (const vfx::VfxInst& inst : {volume(2, 3.0f), storm(3.0f), lattice(4), glass_solid(10)}) {
     SCOPED_TRACE(testing::Message() << "kind " << inst.a[0]);
-    const std::vector<float> high = effects({inst}, 1.0f, kSky, stripes());
-    EXPECT_EQ(effects({inst}, 0.0f, kSky, stripes()), high);
+    const std::vector<float> high = effects({inst}, 1.0f, kPassSky, stripes());
+    EXPECT_EQ(effects({inst}, 0.0f, kPassSky, stripes()), high);
     if (inst.a[0] != 7.0f) {
-      EXPECT_NE(effects({inst}, 0.3f, kSky, stripes()), high) << "fewer steps or taps show";
+      EXPECT_NE(effects({inst}, 0.3f, kPassSky, stripes()), high) << "fewer steps or taps show";
     }
   }
 }
@@ -581,9 +582,9 @@ TEST_F(VfxEffectsTest, GlitchZeroLeavesAnOrbitUnshifted) {
     vfx::VfxInst prism = glass_solid(10);
     prism.a[2] = glitch;
     beat_ = 0.1f;
-    const std::vector<float> one_tick = effects({prism}, 1.0f, kSky, stripes());
+    const std::vector<float> one_tick = effects({prism}, 1.0f, kPassSky, stripes());
     beat_ = 3.6f;
-    const std::vector<float> another = effects({prism}, 1.0f, kSky, stripes());
+    const std::vector<float> another = effects({prism}, 1.0f, kPassSky, stripes());
     EXPECT_EQ(one_tick == another, glitch == 0.0f) << glitch;
   }
 }
@@ -593,7 +594,7 @@ TEST_F(VfxEffectsTest, AGlassHaloShowsWhereTheRayJustMissesTheSolid) {
   vfx::VfxInst ring = glass_solid(12);
   ring.a = {12, 0, 0, 0};
   ring.b = {0, 0, 0, 0};
-  const std::vector<float> picture = effects({ring}, 1.0f, kSky);
+  const std::vector<float> picture = effects({ring}, 1.0f, kPassSky);
   EXPECT_GT(brightest(picture), 0.05f);
 }
 
@@ -610,8 +611,9 @@ TEST_F(VfxEffectsTest, ProceduralEffectsMatchTheirGoldens) {
                {"vfx-glass-prism", glass_solid(10), true}, {"vfx-ring-lattice", lattice(5), false},
                {"vfx-crown-laser", laser, false}};
   for (const auto& c : cases) {
-    const std::vector<float> picture = effects({c.inst}, 1.0f, kSky, c.over_stripes ? stripes() : std::vector<float>{});
-    EXPECT_TRUE(test_support::matches_golden(c.name, kWidth, kHeight, encoded(picture), {.levels = 2, .share = 0.002}))
+    const std::vector<float> picture =
+        effects({c.inst}, 1.0f, kPassSky, c.over_stripes ? stripes() : std::vector<float>{});
+    EXPECT_TRUE(test_support::matches_golden(c.name, kVfxW, kVfxH, encoded(picture), {.levels = 2, .share = 0.002}))
         << c.name;
   }
 }

@@ -17,16 +17,16 @@ enum Helper : std::uint32_t {
   kFocusDepth = 0, kHash3, kNoise3, kFbm3, kFbm2, kWin, kDither, kRainbow, kSrgbEncode, kRot3, kHash1
 };
 
-struct ProbeCase {
+struct VfxProbeCase {
   std::array<std::uint32_t, 4> head{};
   Vec4 a{}, b{};
 };
 
-ProbeCase with(Helper h, Vec4 a, Vec4 b = {}) { return {{h, 0, 0, 0}, a, b}; }
+VfxProbeCase vfx_with(Helper h, Vec4 a, Vec4 b = {}) { return {{h, 0, 0, 0}, a, b}; }
 
 class VfxProgramTest : public CineGpuTest {
  protected:
-  std::vector<Vec4> probe(const std::vector<ProbeCase>& cases) {
+  std::vector<Vec4> probe(const std::vector<VfxProbeCase>& cases) {
     using enum gpu::BufferUsageBit;
     struct Layouts {
       gpu::BindGroupLayout none, probe;
@@ -90,8 +90,8 @@ TEST_F(VfxProgramTest, TheDepthOfFieldClaimFollowsCoverageKindAndLimits) {
       {"the sky stays where it is", 0, {0, 0, 0, 0}, 1.0f, 1e4f, 1e4f},
       {"a depth past the half float's range is held at 65504", 0, {0, 0, 0, 0}, 1.0f, 1e6f, 65504.0f},
   };
-  std::vector<ProbeCase> probes;
-  for (const Case& c : cases) probes.push_back(with(kFocusDepth, c.colour, {c.kind, c.view, c.scene, 0}));
+  std::vector<VfxProbeCase> probes;
+  for (const Case& c : cases) probes.push_back(vfx_with(kFocusDepth, c.colour, {c.kind, c.view, c.scene, 0}));
   const std::vector<Vec4> got = probe(probes);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_NEAR(got[i][0], cases[i].expected, cases[i].expected * 1e-5f) << cases[i].what;
@@ -110,15 +110,15 @@ float hash3(float x, float y, float z) {
 
 TEST_F(VfxProgramTest, TheNoiseHelpersKeepTheirDefinitions) {
   const std::vector<Vec4> got = probe({
-      with(kHash3, {3, -2, 7, 0}),          // 0
-      with(kNoise3, {3, -2, 7, 0}),         // 1: a lattice point is its hash
-      with(kNoise3, {3.5f, -1.5f, 7.5f, 0}),  // 2: the cell's middle is the corners' mean
-      with(kNoise3, {0.3f, 0.6f, 0.2f, 0}),   // 3
-      with(kNoise3, {0.3f * 2.03f + 17, 0.6f * 2.03f + 17, 0.2f * 2.03f + 17, 0}),
-      with(kNoise3, {0.3f * 4.11f + 31, 0.6f * 4.11f + 31, 0.2f * 4.11f + 31, 0}),
-      with(kFbm3, {0.3f, 0.6f, 0.2f, 0}),     // 6
-      with(kFbm3, {0.3f, 0.6f, 0.5f, 0}),     // 7
-      with(kFbm2, {0.3f, 0.6f, 0, 0}),        // 8: fbm3 at z 0.5
+      vfx_with(kHash3, {3, -2, 7, 0}),          // 0
+      vfx_with(kNoise3, {3, -2, 7, 0}),         // 1: a lattice point is its hash
+      vfx_with(kNoise3, {3.5f, -1.5f, 7.5f, 0}),  // 2: the cell's middle is the corners' mean
+      vfx_with(kNoise3, {0.3f, 0.6f, 0.2f, 0}),   // 3
+      vfx_with(kNoise3, {0.3f * 2.03f + 17, 0.6f * 2.03f + 17, 0.2f * 2.03f + 17, 0}),
+      vfx_with(kNoise3, {0.3f * 4.11f + 31, 0.6f * 4.11f + 31, 0.2f * 4.11f + 31, 0}),
+      vfx_with(kFbm3, {0.3f, 0.6f, 0.2f, 0}),     // 6
+      vfx_with(kFbm3, {0.3f, 0.6f, 0.5f, 0}),     // 7
+      vfx_with(kFbm2, {0.3f, 0.6f, 0, 0}),        // 8: fbm3 at z 0.5
   });
   EXPECT_NEAR(got[0][0], hash3(3, -2, 7), 1e-5f);
   EXPECT_NEAR(got[1][0], hash3(3, -2, 7), 1e-5f);
@@ -133,14 +133,14 @@ TEST_F(VfxProgramTest, TheNoiseHelpersKeepTheirDefinitions) {
 
 TEST_F(VfxProgramTest, TheShapingHelpersKeepTheirDefinitions) {
   const std::vector<Vec4> got = probe({
-      with(kWin, {0, 0, 0, 0}), with(kWin, {1, 0, 0, 0}), with(kWin, {-1, 0, 0, 0}), with(kWin, {0.5f, 0, 0, 0}),
-      with(kWin, {2, 0, 0, 0}),                                             // 0 to 4
-      with(kSrgbEncode, {0.002f, 0, 0, 0}), with(kSrgbEncode, {0.5f, 0, 0, 0}),  // 5, 6
-      with(kRainbow, {0.25f, 0, 0, 0}),                                     // 7
-      with(kRot3, {1, 0, 0, 0}, {0, 0, 1, std::numbers::pi_v<float> / 2}),  // 8
-      with(kRot3, {0, 0, 2, 0}, {0, 0, 1, 1.3f}),                           // 9: along the axis
-      with(kDither, {17, 5, 0, 0}),                                         // 10
-      with(kHash1, {1, 0, 0, 0}),                                           // 11
+      vfx_with(kWin, {0, 0, 0, 0}), vfx_with(kWin, {1, 0, 0, 0}), vfx_with(kWin, {-1, 0, 0, 0}),
+      vfx_with(kWin, {0.5f, 0, 0, 0}), vfx_with(kWin, {2, 0, 0, 0}),                     // 0 to 4
+      vfx_with(kSrgbEncode, {0.002f, 0, 0, 0}), vfx_with(kSrgbEncode, {0.5f, 0, 0, 0}),  // 5, 6
+      vfx_with(kRainbow, {0.25f, 0, 0, 0}),                                              // 7
+      vfx_with(kRot3, {1, 0, 0, 0}, {0, 0, 1, std::numbers::pi_v<float> / 2}),           // 8
+      vfx_with(kRot3, {0, 0, 2, 0}, {0, 0, 1, 1.3f}),                                    // 9: along the axis
+      vfx_with(kDither, {17, 5, 0, 0}),                                                  // 10
+      vfx_with(kHash1, {1, 0, 0, 0}),                                                    // 11
   });
   EXPECT_EQ(got[0][0], 1.0f);
   EXPECT_EQ(got[1][0], 0.0f);

@@ -25,8 +25,8 @@ namespace {
 namespace sc = core::scene;
 namespace vis = render::visuals;
 
-constexpr std::uint32_t kWidth = 96;
-constexpr std::uint32_t kHeight = 54;
+constexpr std::uint32_t kVisW = 96;
+constexpr std::uint32_t kVisH = 54;
 
 sc::Scene small_stage(std::size_t worlds = 1, std::size_t emitters = 1) {
   std::vector<sc::Element> elements;
@@ -90,18 +90,18 @@ class VisualsFrameTest : public CineGpuTest {
     auto encoder = device_.create_command_encoder("test frame");
     const gpu::TextureView target = view_of(output);
     must(vis::visuals_frame({view.resources, view.scene, clock}, device_, queue_, set(), encoder, music_at(t), {}, {},
-                            kWidth, kHeight, 1, target, nullptr, nullptr, {}, nullptr));
+                            kVisW, kVisH, 1, target, nullptr, nullptr, {}, nullptr));
     submit(encoder);
   }
 };
 
 TEST_F(VisualsFrameTest, ASmallStageEndToEndThenAgainWithHistory) {
   View view = view_of_stage(small_stage());
-  const gpu::Texture output = make_target(kWidth, kHeight);
+  const gpu::Texture output = make_target(kVisW, kVisH);
   frame(view, output, 1.0f);
   const std::vector<float> first = read_half(output);
   ASSERT_TRUE(std::ranges::all_of(first, [](float v) { return std::isfinite(v); }));
-  EXPECT_TRUE(test_support::matches_golden("cine-frame-small-stage", kWidth, kHeight, encoded(first),
+  EXPECT_TRUE(test_support::matches_golden("cine-frame-small-stage", kVisW, kVisH, encoded(first),
                                            {.levels = 2, .share = 0.002}));
   const vis::CineState& state = *view.resources.state;
   EXPECT_EQ(state.history, 1u);
@@ -121,7 +121,7 @@ TEST_F(VisualsFrameTest, ASmallStageEndToEndThenAgainWithHistory) {
 // the time of the machine, so that a frame is a function of its inputs.
 TEST_F(VisualsFrameTest, TheFrameStepIsTheGivenClocksTimeSinceTheLastFrame) {
   View view = view_of_stage(small_stage());
-  const gpu::Texture output = make_target(kWidth, kHeight);
+  const gpu::Texture output = make_target(kVisW, kVisH);
   test_support::HeldClock clock;
   const vis::CineState& state = *view.resources.state;
   frame(view, output, 1.0f, clock);
@@ -155,16 +155,16 @@ TEST_F(VisualsFrameTest, ASceneDocumentIsBuiltAndDrawnEndToEnd) {
   ASSERT_TRUE(stage) << stage.error().message;
   View view = view_of_stage(*stage);
   EXPECT_EQ(view.scene.lights.size(), 3u);
-  const gpu::Texture output = make_target(kWidth, kHeight);
+  const gpu::Texture output = make_target(kVisW, kVisH);
   frame(view, output, 2.0f);
   const std::vector<float> picture = read_half(output);
   ASSERT_TRUE(std::ranges::all_of(picture, [](float v) { return std::isfinite(v); }));
-  EXPECT_TRUE(test_support::matches_golden("cine-frame-document-stage", kWidth, kHeight, encoded(picture),
+  EXPECT_TRUE(test_support::matches_golden("cine-frame-document-stage", kVisW, kVisH, encoded(picture),
                                            {.levels = 2, .share = 0.002}));
 }
 
 TEST_F(VisualsFrameTest, TablesThatOutgrowTheirBuffersGrowAndTheGroupsFollow) {
-  const gpu::Texture output = make_target(kWidth, kHeight);
+  const gpu::Texture output = make_target(kVisW, kVisH);
   View small = view_of_stage(small_stage());
   frame(small, output, 1.0f);
   const std::vector<float> expected = read_half(output);
@@ -179,7 +179,7 @@ TEST_F(VisualsFrameTest, TablesThatOutgrowTheirBuffersGrowAndTheGroupsFollow) {
   // reflected in it).
   const std::vector<float> drawn = read_half(output);
   for (std::uint32_t x : {10u, 48u, 85u}) {
-    const std::size_t i = ((kHeight - 2) * kWidth + x) * 4;
+    const std::size_t i = ((kVisH - 2) * kVisW + x) * 4;
     EXPECT_GT(drawn[i + 1], 0.0f);
     EXPECT_NEAR(drawn[i + 1], expected[i + 1], 0.5f * expected[i + 1]) << x;
   }
@@ -188,7 +188,7 @@ TEST_F(VisualsFrameTest, TablesThatOutgrowTheirBuffersGrowAndTheGroupsFollow) {
 // A fractal tunnel, a world without a mesh: its pass writes its row after
 // the scene's own rows and the geometry pass draws it from that row.
 TEST_F(VisualsFrameTest, AFractalTunnelWritesItsWorldRowAndIsDrawn) {
-  const gpu::Texture output = make_target(kWidth, kHeight);
+  const gpu::Texture output = make_target(kVisW, kVisH);
   View plain = view_of_stage(small_stage());
   frame(plain, output, 60.0f);
   const std::vector<float> without = read_half(output);
@@ -210,7 +210,7 @@ TEST_F(VisualsFrameTest, AFractalTunnelWritesItsWorldRowAndIsDrawn) {
 // A wire list longer than the buffer's room: the frame grows the buffer,
 // writes the list and draws its glow over all of it.
 TEST_F(VisualsFrameTest, AWireListOutgrowingItsBufferIsWrittenAndDrawn) {
-  const gpu::Texture output = make_target(kWidth, kHeight);
+  const gpu::Texture output = make_target(kVisW, kVisH);
   View view = view_of_stage(small_stage());
   view.scene.wire_list.assign(100, render::wire::WireInst{});
   view.scene.wire_ranges = {40, 60};
@@ -289,7 +289,7 @@ TEST_F(VisualsFrameTest, TheEffectPassesDrawOverTheFrameWithTheApertureOnAndOff)
     SCOPED_TRACE(testing::Message() << "aperture " << aperture);
     sc::Scene stage = small_stage();
     stage.camera.aperture = aperture;
-    const gpu::Texture output = make_target(kWidth, kHeight);
+    const gpu::Texture output = make_target(kVisW, kVisH);
     View plain = view_of_stage(stage);
     frame(plain, output, 1.0f);
     const std::vector<float> without = read_half(output);
@@ -299,22 +299,22 @@ TEST_F(VisualsFrameTest, TheEffectPassesDrawOverTheFrameWithTheApertureOnAndOff)
     frame(view, output, 1.0f);
     const std::vector<float> with = read_half(output);
     const auto at = [](const std::vector<float>& picture, std::uint32_t x, std::uint32_t y) {
-      const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
+      const std::size_t i = (std::size_t{y} * kVisW + x) * 4;
       return std::array{picture[i], picture[i + 1], picture[i + 2]};
     };
     // The white sprite covers the dim middle of the scene; the frame's corner keeps the scene.
-    for (const float channel : at(with, kWidth / 2, kHeight / 2)) EXPECT_GT(channel, 0.5f);
-    for (const float channel : at(without, kWidth / 2, kHeight / 2)) EXPECT_LT(channel, 0.1f);
+    for (const float channel : at(with, kVisW / 2, kVisH / 2)) EXPECT_GT(channel, 0.5f);
+    for (const float channel : at(without, kVisW / 2, kVisH / 2)) EXPECT_LT(channel, 0.1f);
     for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(at(with, 2, 2)[c], at(without, 2, 2)[c], 0.01f);
 
     // Another size: the targets and the effect groups are made again.
     auto encoder = device_.create_command_encoder("smaller frame");
-    const gpu::Texture smaller = make_target(kWidth / 2, kHeight / 2);
+    const gpu::Texture smaller = make_target(kVisW / 2, kVisH / 2);
     must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music_at(1.0f), {}, {},
-                            kWidth / 2, kHeight / 2, 1, view_of(smaller), nullptr, nullptr, {}, nullptr));
+                            kVisW / 2, kVisH / 2, 1, view_of(smaller), nullptr, nullptr, {}, nullptr));
     submit(encoder);
     const std::vector<float> small = read_half(smaller);
-    const std::size_t middle = (std::size_t{kHeight / 4} * (kWidth / 2) + kWidth / 4) * 4;
+    const std::size_t middle = (std::size_t{kVisH / 4} * (kVisW / 2) + kVisW / 4) * 4;
     EXPECT_GT(small[middle], 0.5f) << "the sprite over the smaller frame";
   }
 }
@@ -364,12 +364,12 @@ TEST_F(VisualsFrameTest, AFaceScenesEffectsDrawWithTheirLightsBeforeAndAfterTheD
     stage.camera.aperture = aperture;
     View view = view_of_stage(stage);
     view.resources.state->visuals.vfx = face_scene_effects(device_, queue_);
-    const gpu::Texture output = make_target(kWidth, kHeight);
+    const gpu::Texture output = make_target(kVisW, kVisH);
     auto encoder = device_.create_command_encoder("face scene frame");
     core::features::MusicFrame music = music_at(2.1f);
     music.kick_strength.fill(1.0f);  // every beat heard: the storm flashes
-    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music, {}, {}, kWidth,
-                            kHeight, 1, view_of(output), nullptr, nullptr, {}, nullptr));
+    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music, {}, {}, kVisW,
+                            kVisH, 1, view_of(output), nullptr, nullptr, {}, nullptr));
     submit(encoder);
     const fx::VfxState& effects = *view.resources.state->visuals.vfx;
     // Flipbook, crown, laser, storm bank, then the twelve prisms in one run.
@@ -381,7 +381,7 @@ TEST_F(VisualsFrameTest, AFaceScenesEffectsDrawWithTheirLightsBeforeAndAfterTheD
     const std::vector<float> picture = read_half(output);
     ASSERT_TRUE(std::ranges::all_of(picture, [](float v) { return std::isfinite(v); }));
     EXPECT_TRUE(test_support::matches_golden(aperture > 0.0f ? "cine-frame-face-effects-aperture" : "cine-frame-face-effects",
-                                             kWidth, kHeight, encoded(picture), {.levels = 2, .share = 0.002}));
+                                             kVisW, kVisH, encoded(picture), {.levels = 2, .share = 0.002}));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "render/wire_mesh.hpp"
+#include "small_values.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -18,11 +19,11 @@ namespace wire = render::wire;
 using wire::WireInst;
 using wire::WireKind;
 
-constexpr std::size_t kRingsAndSparks = 192 + 96;
+using render_test::kRingsAndSparks;
 
 fs::path fixture(const char* name) { return fs::path(std::getenv("ZZ_TEST_DATA")) / "wire" / name; }
 
-wire::ModelReader no_model_reader() {
+wire::ModelReader unread_model_reader() {
   return [](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
     return std::unexpected(path.string() + ": not read here");
   };
@@ -47,7 +48,7 @@ class WireMeshTest : public ::testing::Test {
     return path;
   }
   wire::WireMesh build(wire::WireMeshRequest request) {
-    auto mesh = wire::build_wire_mesh(request, no_model_reader());
+    auto mesh = wire::build_wire_mesh(request, unread_model_reader());
     EXPECT_TRUE(mesh) << mesh.error();
     return mesh ? *mesh : wire::WireMesh{};
   }
@@ -196,11 +197,11 @@ TEST_F(WireMeshTest, TheSkinIsReadOnlyWhenSnappingIsOn) {
   const fs::path path = cage("v -1 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   const fs::path missing = dir_ / "missing.obj";
   for (auto [segments, snap] : {std::pair{1u, 0.1f}, {2u, 0.0f}, {0u, 0.1f}}) {
-    EXPECT_TRUE(wire::build_wire_mesh({path, {}, segments, missing, 0.0f, snap}, no_model_reader()))
+    EXPECT_TRUE(wire::build_wire_mesh({path, {}, segments, missing, 0.0f, snap}, unread_model_reader()))
         << segments << " " << snap;
   }
-  EXPECT_TRUE(wire::build_wire_mesh({path, {}, 2, std::nullopt, 0.0f, 0.1f}, no_model_reader()));
-  auto failed = wire::build_wire_mesh({path, {}, 2, missing, 0.0f, 0.1f}, no_model_reader());
+  EXPECT_TRUE(wire::build_wire_mesh({path, {}, 2, std::nullopt, 0.0f, 0.1f}, unread_model_reader()));
+  auto failed = wire::build_wire_mesh({path, {}, 2, missing, 0.0f, 0.1f}, unread_model_reader());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), missing.string() + ": No such file or directory");
 }

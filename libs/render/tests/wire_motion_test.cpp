@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "render/wire_motion.hpp"
+#include "small_values.hpp"
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace wire = render::wire;
 using core::features::MusicFrame;
 using core::scene::FaceLook;
 
-constexpr float kDegrees = 57.29578f;
+using render_test::kDegrees;
 
 // A face that holds still: no wander, gaze, nods, sway or moves.
 FaceLook still_face() {

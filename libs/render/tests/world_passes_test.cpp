@@ -12,6 +12,7 @@
 #include "render/worlds/prism_pass.hpp"
 #include "render/worlds/tunnel_pass.hpp"
 #include "render/worlds/world_rows.hpp"
+#include "small_values.hpp"
 
 namespace render::visuals {
 namespace {
@@ -37,18 +38,16 @@ MusicFrame at(float time, float level = 0.0f) {
   return music;
 }
 
-const worlds::Palette kPalette = [](std::size_t slot) {
-  return std::array<float, 3>{static_cast<float>(slot), 0.5f, 0.25f};
-};
+using render_test::kSlotPalette;
 
 std::optional<ElemU> tunnel_row(const std::string& settings, const MusicFrame& music = at(60.0f)) {
   world_tunnel::TunnelPass pass(record<core::tunnel::FractalTunnel>(settings));
-  return pass.row(music, WorldRow{}, kPalette);
+  return pass.row(music, WorldRow{}, kSlotPalette);
 }
 
 std::optional<ElemU> prism_row(const std::string& settings, const MusicFrame& music = at(60.0f)) {
   world_prism::PrismPass pass(record<core::prism::PrismField>(settings));
-  return pass.row(music, WorldRow{}, kPalette);
+  return pass.row(music, WorldRow{}, kSlotPalette);
 }
 
 TEST(WorldPasses, TunnelRowClampsItsSettings) {
@@ -142,10 +141,10 @@ TEST(WorldPasses, NoPresenceOrNoGainGivesNoRow) {
   EXPECT_FALSE(tunnel_row("{}", at(0.0f))) << "the fade-in starts at 0";
   EXPECT_FALSE(prism_row("{}", at(0.0f)));
   world_tunnel::TunnelPass pass(core::tunnel::FractalTunnel{});
-  EXPECT_FALSE(pass.row(at(60.0f), WorldRow{.flags = worlds::kAmountSet, .amount = 0.0f}, kPalette))
+  EXPECT_FALSE(pass.row(at(60.0f), WorldRow{.flags = worlds::kAmountSet, .amount = 0.0f}, kSlotPalette))
       << "the director's amount replaces the presence";
   world_march::MarchPass march(core::march::MarchWorld{}, 1);
-  EXPECT_FALSE(march.row(at(60.0f), WorldRow{.flags = worlds::kAmountSet, .amount = -1.0f}, kPalette));
+  EXPECT_FALSE(march.row(at(60.0f), WorldRow{.flags = worlds::kAmountSet, .amount = -1.0f}, kSlotPalette));
 }
 
 // The tunnel's accent gain follows the smoothed high band: 1.5 × (0.4 + high × 0.8).
@@ -153,12 +152,12 @@ float smoothed_high(const ElemU& row) { return (row.g[3] / 1.5f - 0.4f) / 0.8f; 
 
 TEST(WorldPasses, DrivesSmoothAndSnapAfterAJumpBackOrAGap) {
   world_tunnel::TunnelPass pass(core::tunnel::FractalTunnel{});
-  EXPECT_NEAR(smoothed_high(*pass.row(at(60.0f, 0.0f), {}, kPalette)), 0.0f, 1e-6f) << "the first frame snaps";
+  EXPECT_NEAR(smoothed_high(*pass.row(at(60.0f, 0.0f), {}, kSlotPalette)), 0.0f, 1e-6f) << "the first frame snaps";
   const float k = 1.0f - std::exp(0.1f / -0.45f);
-  EXPECT_NEAR(smoothed_high(*pass.row(at(60.1f, 1.0f), {}, kPalette)), k, 1e-4f);
-  EXPECT_NEAR(smoothed_high(*pass.row(at(50.0f, 0.0f), {}, kPalette)), 0.0f, 1e-6f) << "a jump back snaps";
-  EXPECT_NEAR(smoothed_high(*pass.row(at(50.125f, 1.0f), {}, kPalette)), 1.0f - std::exp(0.125f / -0.45f), 1e-4f);
-  EXPECT_NEAR(smoothed_high(*pass.row(at(50.375f, 0.0f), {}, kPalette)), 0.0f, 1e-6f) << "a 0.25 s gap snaps";
+  EXPECT_NEAR(smoothed_high(*pass.row(at(60.1f, 1.0f), {}, kSlotPalette)), k, 1e-4f);
+  EXPECT_NEAR(smoothed_high(*pass.row(at(50.0f, 0.0f), {}, kSlotPalette)), 0.0f, 1e-6f) << "a jump back snaps";
+  EXPECT_NEAR(smoothed_high(*pass.row(at(50.125f, 1.0f), {}, kSlotPalette)), 1.0f - std::exp(0.125f / -0.45f), 1e-4f);
+  EXPECT_NEAR(smoothed_high(*pass.row(at(50.375f, 0.0f), {}, kSlotPalette)), 0.0f, 1e-6f) << "a 0.25 s gap snaps";
 }
 
 TEST(WorldPasses, HeldTunnelKeepsAShareOfItsGainWhileQuiet) {
@@ -176,7 +175,7 @@ core::march::MarchWorld cube(int grid) {
 TEST(WorldPasses, MarchRowsCarryTheFrameAndTheBlockSlots) {
   world_march::MarchPass pass(cube(4), 9975);
   const WorldRow world{.flags = 0, .scale = 2.0f, .offset = {1, 2, 3}};
-  const ElemU row = *pass.row(at(10.0f), world, kPalette);
+  const ElemU row = *pass.row(at(10.0f), world, kSlotPalette);
   EXPECT_EQ(row.a, (Vec4{43, 0, 2, 2})) << "kind, form, seed mod 9973, pitch";
   EXPECT_EQ(row.b, (Vec4{1, 2, 3, 1}));
   EXPECT_EQ(row.k[1], 10.0f);
@@ -190,13 +189,13 @@ TEST(WorldPasses, MarchRowsCarryTheFrameAndTheBlockSlots) {
   EXPECT_EQ(motion.l[3], pass.motion().cube().code(63));
 
   world_march::MarchPass big(cube(5), 1);
-  ASSERT_TRUE(big.row(at(10.0f), {}, kPalette));
+  ASSERT_TRUE(big.row(at(10.0f), {}, kSlotPalette));
   const ElemU none = *big.extra();
   EXPECT_EQ(none.p[3], 0.0f);
   EXPECT_EQ(none.m.c, Mat4{}.c) << "no slot codes for more than 64 blocks";
 
   world_march::MarchPass turning(core::march::MarchWorld{}, 1);
-  ASSERT_TRUE(turning.row(at(10.0f), {}, kPalette));
+  ASSERT_TRUE(turning.row(at(10.0f), {}, kSlotPalette));
   EXPECT_GE(turning.extra()->n[0], 0.0f) << "the clock turns a layer every beat by default";
 }
 
@@ -207,15 +206,15 @@ TEST(WorldPasses, MarchCutStartsAtTheShotsBeatAndRowReusesItsFrame) {
   world_march::MarchPass pass(record<core::march::MarchWorld>(settings), 1);
   world_march::MarchPass twin(record<core::march::MarchWorld>(settings), 1);
   EXPECT_FALSE(pass.cut(at(0.5f))) << "no preset fired yet";
-  twin.row(at(0.5f), {}, kPalette);
+  twin.row(at(0.5f), {}, kSlotPalette);
   const std::optional<worlds::Cut> cut = pass.cut(at(1.5f));
   ASSERT_TRUE(cut);
   EXPECT_FLOAT_EQ(cut->lens, 85.0f);
   ASSERT_TRUE(cut->pose);
   EXPECT_FLOAT_EQ(cut->start_beat, 2.0f) << "the beat the preset fired on";
   EXPECT_EQ(pass.cut(at(1.5f)), cut) << "the cached frame serves a second ask";
-  const ElemU row = *pass.row(at(1.5f), {}, kPalette);
-  const ElemU fresh = *twin.row(at(1.5f), {}, kPalette);
+  const ElemU row = *pass.row(at(1.5f), {}, kSlotPalette);
+  const ElemU fresh = *twin.row(at(1.5f), {}, kSlotPalette);
   EXPECT_EQ(std::memcmp(&row, &fresh, sizeof row), 0) << "the row of a cut frame is the row the frame gives";
 }
 
@@ -260,7 +259,7 @@ TEST(WorldPasses, AssemblyGivesIdsInstancesAndTheExtraRowRightAfter) {
   w.mode = 0;
   w.overrides[2] = {.gain = 1.0f, .modifiers = {1, 0, 0, 0}, .extra = 0.75f};
   std::vector<ElemU> table(2);
-  EXPECT_EQ(worlds::world_pass_rows(w, at(1.0f), table, kPalette), 7u + 3 * 29);
+  EXPECT_EQ(worlds::world_pass_rows(w, at(1.0f), table, kSlotPalette), 7u + 3 * 29);
   ASSERT_EQ(table.size(), 6u);
   const std::uint32_t ids[] = {7, 36, 65};
   const std::size_t rows[] = {2, 3, 5};
@@ -278,7 +277,7 @@ TEST(WorldPasses, AWorldWithoutARowAddsNoInstanceButTakesItsId) {
   std::vector<WorldRow> seen;
   worlds::Worlds w = fakes({{false, true}, {true, false}}, &seen);
   std::vector<ElemU> table;
-  worlds::world_pass_rows(w, at(1.0f), table, kPalette);
+  worlds::world_pass_rows(w, at(1.0f), table, kSlotPalette);
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(table[0].gx[1]), 36u);
   EXPECT_EQ(w.instances.size(), 1u);
@@ -289,14 +288,14 @@ TEST(WorldPasses, DimScalesTheAmountThePassReceives) {
   worlds::Worlds w = fakes({{true, false}}, &seen);
   w.dim = 0.5f;
   std::vector<ElemU> table;
-  worlds::world_pass_rows(w, at(1.0f), table, kPalette);
+  worlds::world_pass_rows(w, at(1.0f), table, kSlotPalette);
   EXPECT_FLOAT_EQ(seen.at(0).amount, 0.4f);
   w.rows[0].flags = 0;
-  worlds::world_pass_rows(w, at(1.0f), table, kPalette);
+  worlds::world_pass_rows(w, at(1.0f), table, kSlotPalette);
   EXPECT_FLOAT_EQ(seen.at(1).amount, 0.5f) << "an unset amount counts as 1";
   EXPECT_EQ(seen.at(1).flags, worlds::kAmountSet);
   w.dim = 0.0f;
-  worlds::world_pass_rows(w, at(1.0f), table, kPalette);
+  worlds::world_pass_rows(w, at(1.0f), table, kSlotPalette);
   EXPECT_EQ(seen.at(2).flags, 0u) << "without a dim the row is handed on as it is";
 }
 

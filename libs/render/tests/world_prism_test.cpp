@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "render/frame/math.hpp"
 #include "test_support/golden.hpp"
 #include "world_fixture.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 namespace visuals = render::visuals;
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kTau = 2.0f * kPi;
+using render::frame::math::kTwoPi;
 constexpr std::uint32_t kVerts = 72;
 
 CineRecords prism_scene(const visuals::Elem& row, float eye_z = 0.0f) {
@@ -27,7 +28,7 @@ CineRecords prism_scene(const visuals::Elem& row, float eye_z = 0.0f) {
 }
 
 float angle_gap(float a, float b) {
-  const float d = std::remainder(a - b, kTau);
+  const float d = std::remainder(a - b, kTwoPi);
   return std::abs(d);
 }
 
@@ -166,7 +167,7 @@ TEST_F(PrismTest, MirrorOrdersBelowOneAndAHalfAreFreeAndSixMirrorsAGroupOfSix) {
     for (const float order : {0.0f, 1.2f, 6.0f}) probes.push_back({{kPrzShard, slice, s, seed}, {order, 0, 0, 0}, radii});
   }
   const auto got = probe({}, probes);
-  const float segment = kTau / 6.0f;
+  const float segment = kTwoPi / 6.0f;
   for (std::uint32_t s = 0; s < 12; ++s) {
     const WorldResult& free = got[3 * s];
     EXPECT_EQ(got[3 * s + 1].r, free.r) << "order 1.2 is free, shard " << s;
@@ -205,7 +206,7 @@ TEST_F(PrismTest, LensFormationLaysEveryShardOnOneRingPerSlice) {
     const float radius = std::hypot(centre[0] - e.i[0], centre[1] - e.i[1]);
     EXPECT_GE(radius, e.k[3] - 1e-4f) << n;
     EXPECT_LE(radius, 1.08f * e.k[3] + 1e-4f) << n;
-    const float la = (static_cast<float>(s) + 0.5f) / static_cast<float>(per) * kTau + e.c[2] * 0.5f;
+    const float la = (static_cast<float>(s) + 0.5f) / static_cast<float>(per) * kTwoPi + e.c[2] * 0.5f;
     EXPECT_NEAR(angle_gap(std::atan2(centre[1] - e.i[1], centre[0] - e.i[0]), la), 0.0f, 1e-4f) << n;
   }
 }

@@ -13,6 +13,7 @@
 #include "render/worlds/march_pass.hpp"
 #include "render/worlds/prism_pass.hpp"
 #include "render/worlds/tunnel_pass.hpp"
+#include "small_values.hpp"
 
 namespace render::visuals {
 namespace {
@@ -34,13 +35,11 @@ std::uint64_t expected_seed(std::uint64_t own, std::uint64_t scene) {
   return step(((a << 32) | (a >> 32)) ^ scene);
 }
 
-const worlds::Palette kPalette = [](std::size_t slot) {
-  return std::array<float, 3>{static_cast<float>(slot), 0.5f, 0.25f};
-};
+using render_test::kSlotPalette;
 
 // The pass's row a minute in, as bytes.
 std::vector<std::byte> row_of(worlds::WorldPass& pass) {
-  const std::optional<ElemU> row = pass.row(prep_music::music_at(60.0f, 30.0f), WorldRow{}, kPalette);
+  const std::optional<ElemU> row = pass.row(prep_music::music_at(60.0f, 30.0f), WorldRow{}, kSlotPalette);
   EXPECT_TRUE(row);
   std::vector<std::byte> bytes(sizeof(ElemU));
   if (row) std::memcpy(bytes.data(), &*row, sizeof(ElemU));

@@ -10,7 +10,7 @@
 namespace render {
 namespace {
 
-using Point = std::array<float, 3>;
+using SurfacePoint = std::array<float, 3>;
 
 const WorldSurface& surface() {
   static const WorldSurface built = build_world_surface();
@@ -19,12 +19,12 @@ const WorldSurface& surface() {
 
 enum Mesh : std::size_t { kGrid, kQuad, kTube, kSphere, kBox, kCrystal, kPillar, kRing };
 
-Point at(std::size_t vertex, std::size_t offset) {
+SurfacePoint at(std::size_t vertex, std::size_t offset) {
   const float* v = &surface().vertices[vertex * 6 + offset];
   return {v[0], v[1], v[2]};
 }
-Point position(Mesh mesh, std::uint32_t i) { return at(surface().draws[mesh].base_vertex + i, 0); }
-Point normal(Mesh mesh, std::uint32_t i) { return at(surface().draws[mesh].base_vertex + i, 3); }
+SurfacePoint position(Mesh mesh, std::uint32_t i) { return at(surface().draws[mesh].base_vertex + i, 0); }
+SurfacePoint normal(Mesh mesh, std::uint32_t i) { return at(surface().draws[mesh].base_vertex + i, 3); }
 std::uint32_t vertex_count(Mesh mesh) {
   const std::uint32_t end =
       mesh + 1 < surface().draws.size() ? surface().draws[mesh + 1].base_vertex : surface().vertices.size() / 6;
@@ -64,23 +64,23 @@ TEST(WorldSurface, EveryMeshHasTheCountsOfItsTableAndFollowsTheOneBefore) {
 }
 
 TEST(WorldSurface, GridAndQuadLieFlatFacingUp) {
-  EXPECT_EQ(position(kGrid, 0), (Point{-0.5f, 0, -0.5f}));
-  EXPECT_EQ(position(kGrid, 256), (Point{0.5f, 0, -0.5f})) << "vertices run row by row";
-  EXPECT_EQ(position(kGrid, 257 * 257 - 1), (Point{0.5f, 0, 0.5f}));
+  EXPECT_EQ(position(kGrid, 0), (SurfacePoint{-0.5f, 0, -0.5f}));
+  EXPECT_EQ(position(kGrid, 256), (SurfacePoint{0.5f, 0, -0.5f})) << "vertices run row by row";
+  EXPECT_EQ(position(kGrid, 257 * 257 - 1), (SurfacePoint{0.5f, 0, 0.5f}));
   const auto grid = std::span(surface().indices).subspan(0, 6);
   EXPECT_TRUE(std::ranges::equal(grid, std::array<std::uint32_t, 6>{0, 257, 1, 1, 257, 258}));
   const auto quad = std::span(surface().indices).subspan(surface().draws[kQuad].first_index, 6);
   EXPECT_TRUE(std::ranges::equal(quad, std::array<std::uint32_t, 6>{0, 2, 1, 0, 3, 2}));
-  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(normal(kQuad, i), (Point{0, 1, 0}));
+  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(normal(kQuad, i), (SurfacePoint{0, 1, 0}));
 }
 
 TEST(WorldSurface, SphereHasNoDuplicatedMidpointAndUnitNormals) {
-  std::set<Point> distinct;
+  std::set<SurfacePoint> distinct;
   for (std::uint32_t i = 0; i < vertex_count(kSphere); ++i) {
-    const Point p = position(kSphere, i);
+    const SurfacePoint p = position(kSphere, i);
     distinct.insert(p);
     ASSERT_NEAR(std::hypot(p[0], p[1], p[2]), 1.0f, 1e-5f);
-    const Point n = normal(kSphere, i);
+    const SurfacePoint n = normal(kSphere, i);
     ASSERT_NEAR(n[0] * p[0] + n[1] * p[1] + n[2] * p[2], 1.0f, 1e-5f) << "the normal is the position";
   }
   EXPECT_EQ(distinct.size(), 40'962u);
@@ -88,7 +88,7 @@ TEST(WorldSurface, SphereHasNoDuplicatedMidpointAndUnitNormals) {
 
 TEST(WorldSurface, TubeNormalsPointAtTheAxisAndSeamsRepeatTheFirstStep) {
   for (std::uint32_t i = 0; i < vertex_count(kTube); ++i) {
-    const Point p = position(kTube, i), n = normal(kTube, i);
+    const SurfacePoint p = position(kTube, i), n = normal(kTube, i);
     ASSERT_NEAR(n[0], -p[0], 1e-6f);
     ASSERT_NEAR(n[1], -p[1], 1e-6f);
     ASSERT_EQ(n[2], 0.0f);
@@ -107,15 +107,16 @@ TEST(WorldSurface, TubeNormalsPointAtTheAxisAndSeamsRepeatTheFirstStep) {
 
 TEST(WorldSurface, BoxFacesPointOutwards) {
   for (std::uint32_t i = 0; i < 24; ++i) {
-    const Point p = position(kBox, i), n = normal(kBox, i);
+    const SurfacePoint p = position(kBox, i), n = normal(kBox, i);
     EXPECT_NEAR(p[0] * n[0] + p[1] * n[1] + p[2] * n[2], 0.5f, 1e-6f);
   }
   const auto indices = std::span(surface().indices).subspan(surface().draws[kBox].first_index, 36);
   for (std::size_t t = 0; t < 36; t += 3) {
-    const Point a = position(kBox, indices[t]), b = position(kBox, indices[t + 1]), c = position(kBox, indices[t + 2]);
-    const Point e{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, f{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-    const Point cross{e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2], e[0] * f[1] - e[1] * f[0]};
-    const Point n = normal(kBox, indices[t]);
+    const SurfacePoint a = position(kBox, indices[t]), b = position(kBox, indices[t + 1]),
+                       c = position(kBox, indices[t + 2]);
+    const SurfacePoint e{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, f{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const SurfacePoint cross{e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2], e[0] * f[1] - e[1] * f[0]};
+    const SurfacePoint n = normal(kBox, indices[t]);
     EXPECT_GT(cross[0] * n[0] + cross[1] * n[1] + cross[2] * n[2], 0.0f) << "counter-clockwise seen from outside";
   }
 }
@@ -127,11 +128,11 @@ TEST(WorldSurface, CrystalAndPillarNormalsAreFlatPerTriangle) {
     for (std::uint32_t t = 0; t < draw.index_count; t += 3) {
       const std::uint32_t i = surface().indices[draw.first_index + t];
       ASSERT_EQ(i, t) << "every triangle has its own three vertices";
-      const Point a = position(mesh, i), b = position(mesh, i + 1), c = position(mesh, i + 2);
-      const Point n = normal(mesh, i);
+      const SurfacePoint a = position(mesh, i), b = position(mesh, i + 1), c = position(mesh, i + 2);
+      const SurfacePoint n = normal(mesh, i);
       ASSERT_EQ(normal(mesh, i + 1), n);
       ASSERT_EQ(normal(mesh, i + 2), n);
-      for (const Point& q : {b, c}) {
+      for (const SurfacePoint& q : {b, c}) {
         ASSERT_NEAR((q[0] - a[0]) * n[0] + (q[1] - a[1]) * n[1] + (q[2] - a[2]) * n[2], 0.0f, 1e-6f);
       }
       ASSERT_NEAR(std::hypot(n[0], n[1], n[2]), 1.0f, 1e-6f);

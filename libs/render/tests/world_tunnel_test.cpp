@@ -9,6 +9,7 @@
 #include <numbers>
 #include <string>
 
+#include "render/frame/math.hpp"
 #include "test_support/golden.hpp"
 #include "world_fixture.hpp"
 
@@ -18,10 +19,10 @@ namespace {
 namespace visuals = render::visuals;
 using render::frame::math::Vec3;
 
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+using render::frame::math::kTwoPi;
 
 float tun_poly(float a, float n) {
-  const float s = kTau / std::max(n, 3.0f);
+  const float s = kTwoPi / std::max(n, 3.0f);
   const float x = a - s * std::floor(a / s) - 0.5f * s;
   return std::cos(0.5f * s) / std::cos(x);
 }
@@ -53,7 +54,7 @@ RingVertex ring_vertex(const CineRecords& r, const visuals::Elem& e, std::uint32
   const bool even = static_cast<std::int64_t>(id) % 2 == 0;
   const float spin = even ? e.d[2] : e.d[2] * (1.0f - 2.0f * e.d[3]);
   const float rot = spin + e.d[0] * ad0 / spacing;
-  const float angle = (column + qx) / static_cast<float>(around) * kTau;
+  const float angle = (column + qx) / static_cast<float>(around) * kTwoPi;
   const float shape = std::lerp(tun_poly(angle, e.b[2]), tun_poly(angle, e.b[3]), e.c[0]);
   const float rad = e.b[0] * (1.0f + (even ? e.d[1] : -e.d[1])) * shape;
   const float t = part == 0 ? qy * e.b[1] * spacing : 0.0f;
@@ -83,11 +84,11 @@ TEST_F(TunnelTest, PolygonRadiusIsOneAtTheCornersAndTheApothemAtMidSide) {
   struct Case {
     float sides, angle, expected;
   };
-  const float third = kTau / 3.0f;
+  const float third = kTwoPi / 3.0f;
   const std::vector<Case> cases{
       {3, 0, 1},                 {3, 0.5f * third, 0.5f},        {3, third, 1},
-      {4, 0.25f * kTau, 1},      {4, 0.125f * kTau, std::cos(0.125f * kTau)},
-      {6, 1.5f * kTau / 6.0f, std::cos(kTau / 12.0f)},           {8, kTau / 8.0f, 1},
+      {4, 0.25f * kTwoPi, 1},      {4, 0.125f * kTwoPi, std::cos(0.125f * kTwoPi)},
+      {6, 1.5f * kTwoPi / 6.0f, std::cos(kTwoPi / 12.0f)},           {8, kTwoPi / 8.0f, 1},
       {2, 0.5f * third, 0.5f},   {0, 0.5f * third, 0.5f},        {-5, third, 1}};
   std::vector<WorldCase> probes;
   for (const Case& c : cases) probes.push_back({{kTunPoly, 0, 0, 0}, {c.angle, c.sides, 0, 0}, {}});

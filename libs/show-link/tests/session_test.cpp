@@ -12,15 +12,16 @@ namespace {
 
 using msg::Msg;
 
-constexpr char kStudioSecret[] = "0101010101010101010101010101010101010101010101010101010101010101";
-constexpr char kStageSecret[] = "0202020202020202020202020202020202020202020202020202020202020202";
+constexpr char kStudioSecretHex[] = "0101010101010101010101010101010101010101010101010101010101010101";
+constexpr char kStageSecretHex[] = "0202020202020202020202020202020202020202020202020202020202020202";
 
 class Sessions : public ::testing::Test {
  protected:
   void SetUp() override {
     auto initiator =
-        HandshakeState::start({Pattern::XX, Role::Initiator, testing::key_from_hex(kStudioSecret), {}, {}});
-    auto responder = HandshakeState::start({Pattern::XX, Role::Responder, testing::key_from_hex(kStageSecret), {}, {}});
+        HandshakeState::start({Pattern::XX, Role::Initiator, testing::key_from_hex(kStudioSecretHex), {}, {}});
+    auto responder =
+        HandshakeState::start({Pattern::XX, Role::Responder, testing::key_from_hex(kStageSecretHex), {}, {}});
     ASSERT_TRUE(initiator && responder);
     for (int i = 0; i < 3; ++i) {
       auto& writer = i % 2 == 0 ? *initiator : *responder;
@@ -42,8 +43,8 @@ class Sessions : public ::testing::Test {
 };
 
 TEST(HandshakeMessages, AnyAlteredByteOfTheStagesAnswerFailsIt) {
-  const crypto::Key studio_secret = testing::key_from_hex(kStudioSecret);
-  const crypto::Key stage_secret = testing::key_from_hex(kStageSecret);
+  const crypto::Key studio_secret = testing::key_from_hex(kStudioSecretHex);
+  const crypto::Key stage_secret = testing::key_from_hex(kStageSecretHex);
   for (std::size_t at = 0; at < 96; ++at) {
     auto studio = HandshakeState::start({Pattern::XX, Role::Initiator, studio_secret, {}, {}});
     auto stage = HandshakeState::start({Pattern::XX, Role::Responder, stage_secret, {}, {}});
@@ -65,8 +66,8 @@ Msg scene_of_json_length(std::size_t length) {
 }
 
 TEST_F(Sessions, EachEndLearnsTheOthersKey) {
-  EXPECT_EQ(stage->remote(), crypto::x25519_public(testing::key_from_hex(kStudioSecret)));
-  EXPECT_EQ(studio->remote(), crypto::x25519_public(testing::key_from_hex(kStageSecret)));
+  EXPECT_EQ(stage->remote(), crypto::x25519_public(testing::key_from_hex(kStudioSecretHex)));
+  EXPECT_EQ(studio->remote(), crypto::x25519_public(testing::key_from_hex(kStageSecretHex)));
 }
 
 TEST_F(Sessions, MessagesAndKeepAlivesCrossInOrder) {

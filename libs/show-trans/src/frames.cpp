@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/read_capped.hpp"
+#include "error_at.hpp"
 #include "picture_decode/picture.hpp"
 #include "picture_decode/png.hpp"
 #include "show_trans/clip/reader.hpp"
@@ -18,10 +19,6 @@ namespace {
 // A frame file holds one canvas picture; above this it would be larger than
 // a 4096 x 4096 RGBA picture uncompressed.
 constexpr std::uint64_t kFrameFileCap = 64ull << 20;
-
-std::string at(const std::filesystem::path& path, std::string_view text) {
-  return fmt::format("{}: {}", path.string(), text);
-}
 
 std::string wrong_size(std::uint32_t width, std::uint32_t height, std::uint32_t expected_width,
                        std::uint32_t expected_height) {

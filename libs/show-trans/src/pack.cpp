@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 
+#include "error_at.hpp"
 #include "show_trans/clip/frame_code.hpp"
 
 namespace show_trans::clip {
@@ -34,10 +35,6 @@ constexpr std::size_t kReadThroughBuffer = 1024 * 1024;
 constexpr std::size_t kHeaderStep = 64 * 1024;
 constexpr std::size_t kEntryBytes = 12;
 constexpr std::size_t kFramesInMemory = 4;
-
-std::string at(const std::filesystem::path& path, std::string_view text) {
-  return fmt::format("{}: {}", path.string(), text);
-}
 
 std::uint32_t get_u32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;

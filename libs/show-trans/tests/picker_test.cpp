@@ -4,15 +4,17 @@
 
 #include <set>
 
+#include "reasons.hpp"
+
 namespace {
 
 using show_trans::TransitionReason;
 using show_trans::clip::Header;
 using namespace show_trans::picker;
 
-constexpr TransitionReason kCut = TransitionReason::CameraSwitch;
-constexpr TransitionReason kWorld = TransitionReason::WorldChange;
-constexpr TransitionReason kRandom = TransitionReason::Random;
+using show_trans_test::kCut;
+using show_trans_test::kRandom;
+using show_trans_test::kWorld;
 
 Header clip(std::vector<TransitionReason> reasons, std::uint32_t frames = 24, std::vector<std::string> mood = {},
             std::string style = "rave", bool accent = false) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "player_fixture.hpp"
+#include "reasons.hpp"
 
 namespace {
 
@@ -12,10 +13,7 @@ using namespace show_trans_test;
 using show_trans::TransitionReason;
 using show_trans::player::Budgets;
 
-constexpr TransitionReason kCut = TransitionReason::CameraSwitch;
-constexpr TransitionReason kWorld = TransitionReason::WorldChange;
 constexpr TransitionReason kRoundEnd = TransitionReason::RoundEnd;
-constexpr TransitionReason kRandom = TransitionReason::Random;
 
 // A clip too long for any transition `peek` looks ahead for: never preloaded.
 constexpr std::uint32_t kLongFrames = 120;

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "player_fixture.hpp"
+#include "reasons.hpp"
 
 namespace {
 
@@ -9,10 +10,6 @@ using namespace show_trans_test;
 using show_trans::TransitionReason;
 using testing::HasSubstr;
 using testing::Not;
-
-constexpr TransitionReason kCut = TransitionReason::CameraSwitch;
-constexpr TransitionReason kWorld = TransitionReason::WorldChange;
-constexpr TransitionReason kRandom = TransitionReason::Random;
 
 using PlayerPlayback = PlayerFixture;
 

@@ -21,4 +21,10 @@ struct Canvas {
 
 inline themes::Theme theme_named(std::string_view id) { return *themes::theme_by_id(id); }
 
+// Paints the whole surface in the dark blue that the element goldens are drawn on.
+inline void ground(Surface& s) {
+  s.paint(rect(0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())),
+          Solid{Color{0.16f, 0.18f, 0.24f, 1}}, false);
+}
+
 }  // namespace stage_overlay::draw::testing

@@ -13,8 +13,8 @@
 namespace stage_overlay {
 namespace {
 
-constexpr std::uint64_t kNow = testing::kClock;
-constexpr double kNowMs = static_cast<double>(kNow);
+constexpr std::uint64_t kT0 = testing::kClock;
+constexpr double kNowMs = static_cast<double>(kT0);
 
 struct Moment {
   const char* name;
@@ -24,7 +24,7 @@ struct Moment {
 
 // The sample battle with its gift long over.
 model::BattleState at_rest() {
-  model::BattleState b = model::BattleState::sample(kNow);
+  model::BattleState b = model::BattleState::sample(kT0);
   b.last_gift->at_ms = kNowMs - 20000;
   return b;
 }
@@ -53,9 +53,9 @@ TEST_P(CameraGolden, SampleBattle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, CameraGolden,
-                         ::testing::Values(Moment{"rest", at_rest(), kNow}, Moment{"entering", entering(), kNow},
-                                           Moment{"gift", small_gift(), kNow},
-                                           Moment{"big-gift", model::BattleState::sample(kNow), kNow}),
+                         ::testing::Values(Moment{"rest", at_rest(), kT0}, Moment{"entering", entering(), kT0},
+                                           Moment{"gift", small_gift(), kT0},
+                                           Moment{"big-gift", model::BattleState::sample(kT0), kT0}),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            std::erase(name, '-');
@@ -67,7 +67,7 @@ TEST_F(CameraGolden, MonitorLayoutAtRest) {
   l.canvas.w = 480;
   l.canvas.h = 270;
   std::vector<std::uint8_t> pixels(480 * 270 * 4);
-  ASSERT_TRUE(render(l, at_rest(), kNow, pixels));
+  ASSERT_TRUE(render(l, at_rest(), kT0, pixels));
   EXPECT_TRUE(test_support::matches_golden("overlay-monitor-rest", 480, 270, pixels));
 }
 
@@ -97,17 +97,17 @@ TEST_F(CameraGolden, AWholeBattleSettlesFrameByFrame) {
   model::BattleState battle = at_rest();
   battle.last_gift.reset();
   motion::carry_motion(nullptr, battle, kNowMs);
-  play(battle, kNow, 1100, "entrance");
+  play(battle, kT0, 1100, "entrance");
 
   model::BattleState gift = battle;
   gift.last_gift = testing::gift(99, kNowMs + 2000);
   motion::carry_motion(&battle, gift, kNowMs + 2000);
-  play(gift, kNow + 2000, 5100, "gift");
+  play(gift, kT0 + 2000, 5100, "gift");
 
   model::BattleState scored = gift;
   scored.teams[1].score += 5000;
   motion::carry_motion(&gift, scored, kNowMs + 8000);
-  play(scored, kNow + 8000, 1100, "score");
+  play(scored, kT0 + 8000, 1100, "score");
   EXPECT_GT(written, 150);
 }
 

@@ -14,6 +14,7 @@ namespace stage_overlay::elements {
 namespace {
 
 using draw::testing::Canvas;
+using draw::testing::ground;
 using draw::testing::theme_named;
 
 constexpr themes::Rgb kGreen{0, 200, 0};
@@ -29,11 +30,6 @@ FrameInputs green_pictures(int* asked = nullptr) {
     return draw::Image::from_rgba(8, 8, std::move(bytes));
   };
   return inputs;
-}
-
-void ground(draw::Surface& s) {
-  s.paint(draw::rect(0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())),
-          draw::Solid{draw::Color{0.16f, 0.18f, 0.24f, 1}}, false);
 }
 
 bool is_green(const std::uint8_t* px) { return px[0] < 10 && px[1] > 190 && px[2] < 10; }

@@ -21,6 +21,7 @@ namespace stage_overlay::elements {
 namespace {
 
 using draw::testing::Canvas;
+using draw::testing::ground;
 using draw::testing::theme_named;
 using model::Side;
 
@@ -146,11 +147,6 @@ void at_rest(Canvas& c, const model::Element& element, const FrameInputs& inputs
   score_split(c.surface, *b);
   score_numbers(c.surface, element, inputs, *b);
   score_faces(c.surface, element, inputs, *b);
-}
-
-void ground(draw::Surface& s) {
-  s.paint(draw::rect(0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())),
-          draw::Solid{draw::Color{0.16f, 0.18f, 0.24f, 1}}, false);
 }
 
 class ScoreBarGolden : public ::testing::TestWithParam<const char*> {};

@@ -38,21 +38,21 @@ TINYNET_AVX2 void over_lanes(std::size_t n, Step step) {
   for (; i < n; ++i) step(i, 0.0f);
 }
 
-TINYNET_AVX2 void add_rows(const float* a, const float* b, float* y, std::size_t n) {
+TINYNET_AVX2 void add_rows_avx2(const float* a, const float* b, float* y, std::size_t n) {
   over_lanes(n, [&](std::size_t i, auto v) TINYNET_AVX2 { store(y + i, add(load(a + i, v), load(b + i, v))); });
 }
-TINYNET_AVX2 void mul_rows(const float* x, const float* s, float* y, std::size_t n) {
+TINYNET_AVX2 void mul_rows_avx2(const float* x, const float* s, float* y, std::size_t n) {
   over_lanes(n, [&](std::size_t i, auto v) TINYNET_AVX2 { store(y + i, mul(load(x + i, v), load(s + i, v))); });
 }
-TINYNET_AVX2 void scale_add_rows(const float* skip, const float* s, const float* u, float* y, std::size_t n) {
+TINYNET_AVX2 void scale_add_rows_avx2(const float* skip, const float* s, const float* u, float* y, std::size_t n) {
   over_lanes(n, [&](std::size_t i, auto v) TINYNET_AVX2 {
     store(y + i, add(mul(load(skip + i, v), load(s + i, v)), load(u + i, v)));
   });
 }
-TINYNET_AVX2 void divide_rows(float* y, float d, std::size_t n) {
+TINYNET_AVX2 void divide_rows_avx2(float* y, float d, std::size_t n) {
   over_lanes(n, [&](std::size_t i, auto v) TINYNET_AVX2 { store(y + i, div(load(y + i, v), splat(d, v))); });
 }
-TINYNET_AVX2 void mix_rows(const float* nn, const float* nq, const float* bn, const float* bq, float fx, float fy,
+TINYNET_AVX2 void mix_rows_avx2(const float* nn, const float* nq, const float* bn, const float* bq, float fx, float fy,
                            float* y, std::size_t n) {
   const float gx = 1.0f - fx, gy = 1.0f - fy;
   over_lanes(n, [&](std::size_t i, auto v) TINYNET_AVX2 {
@@ -65,6 +65,6 @@ TINYNET_AVX2 void mix_rows(const float* nn, const float* nq, const float* bn, co
 
 }  // namespace
 
-const RowOps kAvx2Rows{add_rows, mul_rows, scale_add_rows, divide_rows, mix_rows};
+const RowOps kAvx2Rows{add_rows_avx2, mul_rows_avx2, scale_add_rows_avx2, divide_rows_avx2, mix_rows_avx2};
 
 }  // namespace tinynet::kernels::ew

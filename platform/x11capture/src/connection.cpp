@@ -1,5 +1,7 @@
 #include "x11capture/connection.hpp"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>

@@ -4,6 +4,7 @@
 // installed before ours.
 // gtest before Xlib, whose macros (None, Bool) clash with gtest names.
 #include <gtest/gtest.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 

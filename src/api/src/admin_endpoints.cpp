@@ -13,7 +13,7 @@ using endpoint::form_encode;
 using endpoint::studio_path;
 
 constexpr std::chrono::seconds kUploadTimeLimit{600};
-constexpr std::size_t kTitleChars = 80;
+constexpr std::size_t kAdminTitleChars = 80;
 constexpr std::size_t kQueryChars = 64;
 constexpr std::size_t kCursorDigits = 5;
 constexpr std::size_t kUserIdBytes = 128;
@@ -56,7 +56,7 @@ std::optional<std::string> admin_upload_path(std::string_view kind, std::string_
   add_pair(query, "kind", kind);
   add_pair(query, "aspect", aspect);
   add_pair(query, "stillBytes", std::to_string(still_bytes));
-  const std::string_view cut = base::scalar_prefix(base::trim_unicode(title), kTitleChars);
+  const std::string_view cut = base::scalar_prefix(base::trim_unicode(title), kAdminTitleChars);
   if (!cut.empty()) add_pair(query, "title", cut);
   return "/admin/upload?" + query;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/hex.hpp"
+#include "base/text.hpp"
 #include "idna.hpp"
 
 namespace api::url {
@@ -20,7 +21,7 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 }
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using base::is_digit;
 bool is_hex(char c) { return base::hex_digit(c).has_value(); }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_slash(char c) { return c == '/' || c == '\\'; }

@@ -11,8 +11,8 @@ namespace {
 using testing::ServiceTest;
 using testing::shown;
 
-constexpr const char* kSession = "0123456789abcdef0123456789abcdef";
-constexpr const char* kBadResponse = "error bad_response: Something went wrong. Please try again.";
+using testing::kSession;
+using testing::kBadResponse;
 constexpr const char* kMedia = "https://api.zarnell.app/app/studio/v1/battles/media/";
 
 class AnswerTest : public ServiceTest {

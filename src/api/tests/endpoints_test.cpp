@@ -21,11 +21,11 @@ asio::awaitable<std::string> shown_of(asio::awaitable<std::expected<T, ApiError>
   co_return shown(co_await std::move(call));
 }
 
-constexpr const char* kSession = "0123456789abcdef0123456789abcdef";
+using testing::kSession;
 constexpr const char* kJoin = "https://zarnell.app/studio/cam#t=x";
 constexpr const char* kBareJob =
     R"({"id":"j1","status":"ready","style":"","createdAt":0,"creditType":"","sample":false,"sound":false})";
-constexpr const char* kBadResponse = "error bad_response: Something went wrong. Please try again.";
+using testing::kBadResponse;
 constexpr const char* kNoUserId = "error invalid_tiktok_user_id: This chatter has no TikTok user id.";
 constexpr const char* kBadHandle =
     "error invalid_handle: Enter a TikTok handle of 2 to 50 letters, digits, dots or underscores.";

@@ -11,6 +11,11 @@
 
 namespace api::testing {
 
+// A session token of the right form.
+inline constexpr const char* kSession = "0123456789abcdef0123456789abcdef";
+// How an answer that cannot be read shows.
+inline constexpr const char* kBadResponse = "error bad_response: Something went wrong. Please try again.";
+
 inline std::string shown_error(const ApiError& error) { return "error " + error.code + ": " + error.message; }
 
 inline std::string shown_value(const std::string& text) { return text; }

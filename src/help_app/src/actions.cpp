@@ -15,8 +15,6 @@ namespace {
 
 namespace hs = help_session;
 
-help_session::Instant now() { return help_session::Clock::now(); }
-
 boost::asio::awaitable<void> send_post(Link& link, std::string path, json::Value body) {
   const auto endpoint = co_await link.parts().endpoint();
   if (!endpoint) co_return;
@@ -78,7 +76,7 @@ void play_input(shell::App& app, const json::Value& message) {
 void on_media_event(shell::App& app, help_app::media::MediaEvent event) {
   Link& l = link(app);
   if (auto* data = std::get_if<help_app::media::media_event::Data>(&event)) {
-    run(app, l.with_driver([&](Driver& d) { return d.core.data(now(), data->text); }));
+    run(app, l.with_driver([&](Driver& d) { return d.core.data(hs::Clock::now(), data->text); }));
   } else if (auto* candidate = std::get_if<help_app::media::media_event::Candidate>(&event)) {
     const auto sid = l.with_driver([](Driver& d) { return session_id(d.core.phase()); });
     if (!sid) return;
@@ -185,7 +183,7 @@ void start_media(shell::App& app, std::string sdp, std::string fp) {
   answer.set("sdp", started->answer);
   run(app, l.with_driver([&](Driver& d) {
     help_session::Actions actions{hs::Signal{std::move(answer)}};
-    if (d.core.media_started(now())) actions.push_back(hs::Event{sid, "started", std::nullopt});
+    if (d.core.media_started(hs::Clock::now())) actions.push_back(hs::Event{sid, "started", std::nullopt});
     return actions;
   }));
 }

@@ -19,8 +19,6 @@ namespace {
 namespace hs = help_session;
 using boost::asio::awaitable;
 
-hs::Instant now() { return hs::Clock::now(); }
-
 awaitable<void> pause(std::chrono::milliseconds span) {
   boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, span);
   co_await timer.async_wait(boost::asio::use_awaitable);
@@ -32,7 +30,7 @@ void take_batch(shell::App& app, const std::string& sid, const std::vector<json:
   for (const json::Value& message : batch) {
     auto actions = l.with_driver([&](Driver& d) -> std::optional<hs::Actions> {
       if (session_id(d.core.phase()) != sid) return std::nullopt;
-      return d.core.signal(now(), message);
+      return d.core.signal(hs::Clock::now(), message);
     });
     if (!actions) return;
     run(app, std::move(*actions));
@@ -76,7 +74,7 @@ awaitable<void> timers(shell::App& app) {
   for (std::uint64_t count = 0;; ++count) {
     co_await pause(l.parts().intervals.tick);
     auto [actions, beating] = l.with_driver([](Driver& d) {
-      auto actions = d.core.tick(now());
+      auto actions = d.core.tick(hs::Clock::now());
       return std::pair(std::move(actions), std::holds_alternative<hs::Live>(d.core.phase()) && d.media_on);
     });
     run(app, std::move(actions));
@@ -113,7 +111,8 @@ void start(shell::App& app) {
 awaitable<void> on_reply(shell::App& app, std::optional<json::Value> reply, bool chat_open, std::string token) {
   Link& l = link(app);
   ReplyRead read = read_reply(reply, chat_open, token, key_lists(l.parts().desk_key, l.parts().fix_key));
-  auto actions = l.with_driver([&](Driver& d) { return d.core.heartbeat(now(), std::move(read.ctx), read.notice); });
+  auto actions =
+      l.with_driver([&](Driver& d) { return d.core.heartbeat(hs::Clock::now(), std::move(read.ctx), read.notice); });
   run(app, std::move(actions));
   co_return;
 }

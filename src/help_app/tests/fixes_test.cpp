@@ -9,6 +9,7 @@
 #include "json/parse.hpp"
 #include "json/path.hpp"
 #include "json/write.hpp"
+#include "json_text.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace help_app {
@@ -16,7 +17,7 @@ namespace {
 
 using testing::FakeOwners;
 
-std::string text(const json::Value& value) { return json::to_text(value); }
+using testing::text;
 
 class FixRunsTest : public ::testing::Test {
  protected:

@@ -4,12 +4,13 @@
 #include "help_session/accept.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "json_text.hpp"
 
 namespace help_app {
 namespace {
 
 json::Value parse(std::string_view text) { return json::parse(text).value(); }
-std::string text(const json::Value& value) { return json::to_text(value); }
+using testing::text;
 
 struct ReplyCase {
   const char* name;

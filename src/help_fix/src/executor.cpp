@@ -12,8 +12,6 @@
 namespace help_fix {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view code) { return std::unexpected(std::string(code)); }
-
 bool control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 // The code points of valid UTF-8 text (the JSON reader gives no other).

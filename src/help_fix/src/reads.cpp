@@ -21,8 +21,6 @@ constexpr std::uint32_t kDefaultLines = 100;
 constexpr std::uint32_t kMostLines = 300;
 constexpr std::size_t kMostMatchChars = 200;
 
-std::unexpected<std::string> fail(std::string_view code) { return std::unexpected(std::string(code)); }
-
 std::size_t chars(std::string_view text) {
   return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
 }

@@ -20,8 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using Previous = std::optional<json::Value>;
 
-std::unexpected<std::string> fail(std::string_view code) { return std::unexpected(std::string(code)); }
-
 // The whole file; none when it does not exist.
 std::expected<std::optional<std::string>, std::string> read_existing(const fs::path& path) {
   std::error_code error;

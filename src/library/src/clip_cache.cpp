@@ -32,11 +32,6 @@ shell::KeyedLock& side_file_locks() {
   return *locks;
 }
 
-bool regular_file(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
-
 bool made(const fs::path& folder) { return base::create_private_dirs(folder).has_value(); }
 
 std::optional<std::string_view> sound_extension(std::string_view url) {
@@ -45,7 +40,7 @@ std::optional<std::string_view> sound_extension(std::string_view url) {
   return std::nullopt;
 }
 
-std::optional<std::string> path_text(const Found& path) {
+std::optional<std::string> found_text(const Found& path) {
   if (!path) return std::nullopt;
   return base::to_valid_utf8(path->native());
 }
@@ -54,7 +49,7 @@ std::optional<std::string> path_text(const Found& path) {
 // moved to it. Callers hold the final file's lock.
 boost::asio::awaitable<Found> fetch_side_file(const api::Api& api, const fs::path& folder, fs::path final_file,
                                               fs::path part, std::string url, std::uint64_t limit) {
-  if (regular_file(final_file)) co_return final_file;
+  if (base::regular_file(final_file)) co_return final_file;
   if (!made(folder)) co_return std::nullopt;
   if (!co_await api.download_to(std::move(url), part, limit)) co_return std::nullopt;
   std::error_code error;
@@ -68,14 +63,14 @@ boost::asio::awaitable<Found> fetch_side_file(const api::Api& api, const fs::pat
 boost::asio::awaitable<Found> fetch_poster(api::Api api, fs::path folder, api::Job job) {
   if (!api::valid_id(job.id)) co_return std::nullopt;
   const fs::path poster = folder / (job.id + ".still.webp");
-  if (regular_file(poster)) co_return poster;
+  if (base::regular_file(poster)) co_return poster;
   if (!job.stillUrl || !made(folder)) co_return std::nullopt;
   const fs::path part = folder / (job.id + ".still." + std::to_string(poster_part_seq++) + ".part");
   const auto downloaded = co_await api.download_to(*job.stillUrl, part, kPosterBytes);
   std::error_code ignored;
   if (downloaded) fs::rename(part, poster, ignored);
   fs::remove(part, ignored);
-  if (!downloaded || !regular_file(poster)) co_return std::nullopt;
+  if (!downloaded || !base::regular_file(poster)) co_return std::nullopt;
   co_return poster;
 }
 
@@ -95,7 +90,7 @@ boost::asio::awaitable<Found> fetch_gift_icon(api::Api api, fs::path folder, api
   const std::string name = "gift-" + std::to_string(gift.id);
   fs::path icon = folder / (name + ".icon");
   const auto held = co_await side_file_locks().lock(icon.native());
-  if (regular_file(icon)) co_return icon;
+  if (base::regular_file(icon)) co_return icon;
   if (!gift.iconUrl) co_return std::nullopt;
   fs::path part = folder / (name + ".part");
   auto found = co_await fetch_side_file(api, folder, std::move(icon), std::move(part), std::move(*gift.iconUrl),
@@ -111,7 +106,7 @@ boost::asio::awaitable<std::vector<std::optional<std::string>>> posters(api::Api
   sweep_poster_parts(folder, kPosterPartAge);
   std::vector<std::optional<std::string>> texts;
   texts.reserve(found.size());
-  for (const Found& poster : found) texts.push_back(path_text(poster));
+  for (const Found& poster : found) texts.push_back(found_text(poster));
   co_return texts;
 }
 
@@ -122,7 +117,7 @@ boost::asio::awaitable<std::vector<Clip>> clips(api::Api api, fs::path folder, s
   listed.reserve(jobs.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const Found local = cached(folder, jobs[i].id);
-    listed.push_back({std::move(jobs[i]), path_text(local), found[i]});
+    listed.push_back({std::move(jobs[i]), found_text(local), found[i]});
   }
   co_return listed;
 }
@@ -134,7 +129,7 @@ boost::asio::awaitable<std::vector<Clip>> sound_clips(api::Api api, fs::path fol
   evict(folder, kKeptSounds, "m4a");
   std::vector<Clip> listed;
   for (std::size_t i = 0; i < jobs.size(); ++i)
-    if (sounds[i]) listed.push_back({std::move(jobs[i]), path_text(sounds[i]), std::nullopt});
+    if (sounds[i]) listed.push_back({std::move(jobs[i]), found_text(sounds[i]), std::nullopt});
   co_return listed;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "api/rules.hpp"
+#include "base/files.hpp"
 #include "base/text.hpp"
 #include "shell/app.hpp"
 
@@ -13,11 +14,6 @@ namespace library {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool regular_file(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
 
 // The clip on camera: set by the player's worker, read by `make_room`.
 std::mutex camera_clip_mutex;
@@ -44,14 +40,14 @@ fs::path clip_path(const fs::path& folder, const std::string& id) { return folde
 std::optional<fs::path> cached(const fs::path& folder, const std::string& id) {
   if (!api::valid_id(id)) return std::nullopt;
   fs::path clip = clip_path(folder, id);
-  if (!regular_file(clip)) return std::nullopt;
+  if (!base::regular_file(clip)) return std::nullopt;
   return clip;
 }
 
 std::optional<std::string> poster_cached(const fs::path& folder, const api::Job& job) {
   if (!job.stillUrl || !api::valid_id(job.id)) return std::nullopt;
   const fs::path poster = folder / (job.id + ".still.webp");
-  if (!regular_file(poster)) return std::nullopt;
+  if (!base::regular_file(poster)) return std::nullopt;
   return base::to_valid_utf8(poster.native());
 }
 

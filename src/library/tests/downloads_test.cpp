@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 
-const std::string kApiHost = "api.zarnell.app";
-const std::string kMedia = "https://media.zarnell.app";
+using api::testing::kApiHost;
+using api::testing::kMedia;
 const std::string kSamples = kMedia + "/battles-media/ai-studio/sample/";
 const std::string kBattlesMedia = "https://api.zarnell.app/app/studio/v1/battles/media/";
 

@@ -31,7 +31,7 @@ using api::testing::Route;
 constexpr std::uint64_t kClipCap = 209715200;
 const api::ApiError kNotReady = api::ApiError::local("not_ready", "This video is not ready yet.");
 const api::ApiError kTooLarge = api::ApiError::local("too_large", "This video is too large to save.");
-const std::string kMedia = "https://media.zarnell.app";
+using api::testing::kMedia;
 
 // `size` bytes of "z", sent in pieces with their length stated.
 Route bytes(std::uint64_t size) {

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kApiHost = "api.zarnell.app";
-const std::string kMedia = "https://media.zarnell.app";
+using api::testing::kApiHost;
+using api::testing::kMedia;
 
 class Live : public api::testing::ServiceTest {
  protected:

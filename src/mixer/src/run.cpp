@@ -6,14 +6,15 @@
 #include <mutex>
 
 #include "base/thread.hpp"
+#include "mixer/mix_stream.hpp"
 #include "mixer/soft_clip.hpp"
 
 namespace mixer::run {
 namespace {
 using namespace std::chrono_literals;
 
-constexpr std::size_t kBlockFrames = 240;
-constexpr std::size_t kBlockSamples = 2 * kBlockFrames;
+using core::kBlockSamples;
+constexpr std::size_t kBlockFrames = kBlockSamples / 2;
 constexpr std::size_t kLaneCapacity = 38'400;  // 400 ms of stereo
 constexpr std::size_t kLeadInSamples = 5'760;  // 60 ms of stereo
 // A tap that falls this far behind is cut back to its newest audio.

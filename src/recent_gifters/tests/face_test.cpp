@@ -5,10 +5,12 @@
 
 #include <vector>
 
+#include "avatar_url.hpp"
+
 namespace recent_gifters {
 namespace {
 
-const std::string kAvatar = "https://p16-sign.tiktokcdn.com/a.webp";
+using recent_gifters_test::kAvatar;
 
 // `count` copies of a two-byte letter.
 std::string letters(std::size_t count) {

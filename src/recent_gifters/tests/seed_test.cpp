@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/testing/fake_service.hpp"
+#include "avatar_url.hpp"
 #include "recent_gifters/practice_faces.hpp"
 
 namespace recent_gifters {
@@ -10,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kAvatar = "https://p16-sign.tiktokcdn.com/a.webp";
+using recent_gifters_test::kAvatar;
 
 api::testing::Route json_answer(std::string body) {
   return [body](const httplib::Request&, httplib::Response& response) { response.set_content(body, "application/json"); };

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include "lit_settings.hpp"
+
 namespace rim {
 namespace {
 
@@ -17,12 +19,7 @@ windows::display::Display display(std::string id, std::int32_t x = 0, std::uint3
   return {.name = id, .id = id, .x = x, .y = 0, .width = w, .height = h, .scale = scale, .primary = primary};
 }
 
-Settings lit(const std::string& id) {
-  Settings s;
-  s.on = true;
-  s.screens[id].on = true;
-  return s;
-}
+using rim_test::lit;
 
 const Strip* strip_of(const ScreenPlan& plan, Edge edge) {
   for (const Strip& s : plan.strips)

@@ -13,6 +13,7 @@
 
 #include "base/files.hpp"
 #include "json/json.hpp"
+#include "lit_settings.hpp"
 #include "rim/commands.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -80,12 +81,7 @@ class FakeShell {
   std::vector<windows::display::Display> displays_{display("HDMI-1", "HDMI-1")};
 };
 
-Settings lit(const std::string& id) {
-  Settings s;
-  s.on = true;
-  s.screens[id].on = true;
-  return s;
-}
+using rim_test::lit;
 
 class Service : public ::testing::Test {
  protected:

@@ -11,7 +11,7 @@
 namespace shell {
 namespace {
 
-struct Board {
+struct HeadlessBoard {
   int slot = 0;
 };
 
@@ -22,10 +22,10 @@ TEST(HeadlessApp, StateSetupEventsAndRunEvents) {
   config.windows = {{"main", "index.html", "main", 100, 100, 0, 0, true}};  // not created without a display
   std::vector<std::string> seen;
   auto built = Builder()
-                   .manage(std::make_shared<Board>(Board{1}))
-                   .manage(std::make_shared<Board>(Board{2}))
+                   .manage(std::make_shared<HeadlessBoard>(HeadlessBoard{1}))
+                   .manage(std::make_shared<HeadlessBoard>(HeadlessBoard{2}))
                    .setup([&](App& app) -> std::expected<void, std::string> {
-                     seen.push_back("setup board=" + std::to_string(app.state<Board>().slot));
+                     seen.push_back("setup board=" + std::to_string(app.state<HeadlessBoard>().slot));
                      app.listen("player://state", [&](std::string_view payload) {
                        seen.push_back("heard " + std::string(payload));
                      });

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "showdirector/replay.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace show::record {
 namespace {
 
 using namespace showdirector::types;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 TEST(Clean, NamesBecomeOneToken) {

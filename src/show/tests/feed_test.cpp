@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "show/clock_ms.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace show {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using namespace showdirector::types;
 using std::chrono::steady_clock;
 namespace msg = show_link::msg;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
 // A show channel installed as the feed, and the messages the stage was sent.
 class Feed : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framings.hpp"
 #include "showcams/executor.hpp"
 #include "showcams/registry.hpp"
 
@@ -19,7 +20,7 @@ using showdirector::types::CamInfo;
 using showdirector::types::Event;
 namespace event = showdirector::types::event;
 
-const std::vector<Framing> kAll{Framing::Wide, Framing::Face, Framing::Hands};
+using showcams_test::kAll;
 const std::vector<Framing> kWideOnly{Framing::Wide};
 
 Source cam(std::string device, std::uint32_t width = 1920, std::uint32_t height = 1080) {

@@ -2,6 +2,7 @@
 // events, and the compose loop's queries.
 #include <gtest/gtest.h>
 
+#include "framings.hpp"
 #include "showcams/showcams.hpp"
 #include "test_support/held_clock.hpp"
 
@@ -12,7 +13,7 @@ using player::setup::CameraInfo;
 using showdirector::types::CamInfo;
 namespace event = showdirector::types::event;
 
-const std::vector<Framing> kAll{Framing::Wide, Framing::Face, Framing::Hands};
+using showcams_test::kAll;
 
 // A show on a clock the test moves.
 struct ShowFixture : ::testing::Test {

@@ -31,7 +31,7 @@ using namespace testing;
 using Done = std::expected<void, api::ApiError>;
 
 const std::string kLoopBytes(2 << 20, 'L');  // big enough to arrive in many pieces
-const Item kLoop = item_for("sunset", "loops/sunset.mp4", kLoopBytes);
+const Item kBigLoop = item_for("sunset", "loops/sunset.mp4", kLoopBytes);
 const std::string kWorldBytes = stage_world::testing::with_scene({{.name = "sky.png", .data = "png"}});
 const Item kWorld = item_for("city", "worlds/city.zip", kWorldBytes);
 
@@ -128,8 +128,8 @@ TEST_F(Backgrounds, ALoopIsDownloadedCheckedAndPlacedWhileTheDownloadMoves) {
     seen.push_back(output.state().download);
   });
   ASSERT_TRUE(stage().output().begin());
-  offer({kLoop});
-  host(kLoop, kLoopBytes);
+  offer({kBigLoop});
+  host(kBigLoop, kLoopBytes);
   choose("loop", "sunset");
   ASSERT_TRUE(fetch());
   EXPECT_EQ(base::read_file(assets() / "loops" / "sunset.mp4"), kLoopBytes);
@@ -140,7 +140,7 @@ TEST_F(Backgrounds, ALoopIsDownloadedCheckedAndPlacedWhileTheDownloadMoves) {
 }
 
 TEST_F(Backgrounds, AnIdMissingFromTheCatalogueIsGone) {
-  offer({kLoop});
+  offer({kBigLoop});
   for (const std::string id : {"dawn", ""}) {
     choose("loop", id);
     EXPECT_EQ(fetch(), std::unexpected(stage_output::gone())) << id;
@@ -222,8 +222,8 @@ TEST_F(Backgrounds, ADigestInCapitalsMatches) {
 }
 
 TEST_F(Backgrounds, TwoRunsForTheSameLoopDownloadItOnce) {
-  offer({kLoop});
-  host(kLoop, kLoopBytes);
+  offer({kBigLoop});
+  host(kBigLoop, kLoopBytes);
   choose("loop", "sunset");
   auto first = launch(background(*app));
   auto second = launch(background(*app));

@@ -7,16 +7,13 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "parsed.hpp"
 #include "stage/stage.hpp"
 
 namespace stage {
 namespace {
 
-json::Value parse(std::string_view text) {
-  auto value = json::parse(text);
-  EXPECT_TRUE(value) << text;
-  return value ? std::move(*value) : json::Value{};
-}
+using stage_test::parse;
 
 json::Value merged(json::Value target, std::string_view patch) {
   merge(target, parse(patch));

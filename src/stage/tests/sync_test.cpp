@@ -14,6 +14,7 @@
 #include "json/path.hpp"
 #include "json/read.hpp"
 #include "json/write.hpp"
+#include "parsed.hpp"
 #include "stage/stage.hpp"
 #include "sync_service.hpp"
 
@@ -23,11 +24,7 @@ namespace {
 using namespace testing;
 using Done = std::expected<void, api::ApiError>;
 
-json::Value parse(std::string_view text) {
-  auto value = json::parse(text);
-  EXPECT_TRUE(value) << text;
-  return value ? std::move(*value) : json::Value{};
-}
+using stage_test::parse;
 
 // The default document with another nickname: a valid document that differs
 // from the local one.

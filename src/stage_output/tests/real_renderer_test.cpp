@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "stage_output/output.hpp"
+#include "test_support/eventually.hpp"
 
 namespace stage_output {
 namespace {
@@ -28,16 +29,9 @@ std::vector<pid_t> renderer_children() {
   return found;
 }
 
-template <typename Fn>
-bool eventually(Fn done) {
-  for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return done();
-}
+using test_support::eventually;
 
-constexpr const char* kSettings =
+constexpr const char* kRendererSettings =
     R"({"settings":{"fullscreen":true,"background":{"kind":"none"},"mirror":false,)"
     R"("nickname":{"show":true,"text":"Zed","style":"3d","glitch":false},"battle":false,)"
     R"("layout":{"v":1,"canvas":{"w":1080,"h":1920},"elements":[]}},"assetsDir":"/tmp"})";
@@ -45,7 +39,7 @@ constexpr const char* kSettings =
 TEST(RealRenderer, RestartsOnceAfterACrashThenGivesUp) {
   Output output("/tmp");
   const auto cycle = output.begin();
-  output.launch(*cycle, Launch{SCENEWRIGHT, {}}, kSettings);
+  output.launch(*cycle, Launch{SCENEWRIGHT, {}}, kRendererSettings);
   ASSERT_TRUE(eventually([] { return renderer_children().size() == 1; }));
   const pid_t first = renderer_children()[0];
   ::kill(first, SIGKILL);
@@ -64,7 +58,7 @@ TEST(RealRenderer, RestartsOnceAfterACrashThenGivesUp) {
 TEST(RealRenderer, StopEndsTheRenderer) {
   Output output("/tmp");
   const auto cycle = output.begin();
-  output.launch(*cycle, Launch{SCENEWRIGHT, {}}, kSettings);
+  output.launch(*cycle, Launch{SCENEWRIGHT, {}}, kRendererSettings);
   ASSERT_TRUE(eventually([] { return renderer_children().size() == 1; }));
   output.stop();
   EXPECT_TRUE(renderer_children().empty());

@@ -20,7 +20,6 @@ constexpr std::size_t kMaxEntries = 4096;
 constexpr std::size_t kMaxParts = 9;
 constexpr std::uint64_t kMaxSceneBytes = 1ull << 20;
 constexpr std::uint64_t kMaxEntryBytes = 32ull << 20;
-constexpr std::uint64_t kMaxUnpackedBytes = 256ull << 20;
 constexpr std::uint32_t kUnixTypeBits = 0x7000;
 
 // Little-endian fields; the caller has checked the bounds.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "link_values.hpp"
 #include "show_link/advertise/browser.hpp"
 #include "stagelink/remembered.hpp"
 #include "stagelink/targets.hpp"
@@ -81,11 +82,7 @@ class Discovery : public ::testing::Test {
   std::optional<NetNamespace> stage;
 };
 
-std::vector<std::string> texts(const std::vector<show_link::net::Address>& list) {
-  std::vector<std::string> out;
-  for (const auto& a : list) out.push_back(a.to_string());
-  return out;
-}
+using stagelink_test::texts;
 
 TEST_F(Discovery, APublishedMachineIsFoundChangedRemovedAndDialledInOrder) {
   Peer peer(*stage, "publish", "10.77.0.2");

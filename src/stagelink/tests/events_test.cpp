@@ -5,6 +5,7 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "link_values.hpp"
 #include "stagelink/events.hpp"
 #include "stagelink/testing/link.hpp"
 #include "stagerules/stagerules.hpp"
@@ -18,11 +19,7 @@ namespace driver = show_link::driver;
 using testing::MemorySecrets;
 using testing::RecordedEvents;
 
-show_link::crypto::Key key(std::uint8_t n) {
-  show_link::crypto::Key k{};
-  k.fill(n);
-  return k;
-}
+using stagelink_test::key;
 
 driver::Event message(msg::Msg::Body body) { return driver::Message{.message = msg::Msg{std::move(body)}, .remote = key(1)}; }
 driver::Event hello(std::uint32_t v, std::string name) { return message(msg::Hello{v, "stage", "1.0.0", std::move(name), {}}); }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "base/files.hpp"
+#include "link_values.hpp"
 #include "show_link/peer/key_id.hpp"
 
 namespace stagelink {
@@ -11,11 +12,7 @@ namespace {
 
 using show_link::net::Address;
 
-show_link::crypto::Key key(std::uint8_t fill) {
-  show_link::crypto::Key k;
-  k.fill(fill);
-  return k;
-}
+using stagelink_test::key;
 
 class RememberedTest : public ::testing::Test {
  protected:

@@ -207,7 +207,7 @@ TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
   EXPECT_TRUE(received<msg::Msg::Want>(stage, 1).empty()) << "no show runs any more";
 }
 
-std::size_t sound_threads() { return testing::threads_named("stagelink-sound"); }
+using testing::sound_threads;
 
 bool wait_sound_threads(std::size_t count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -274,7 +274,7 @@ TEST(StageLevel, NothingIsMeteredWhileNoShowRuns) {
   EXPECT_NE(show::LEVEL_AT.load(), 0u);
 }
 
-std::size_t sound_threads() { return testing::threads_named("stagelink-sound"); }
+using testing::sound_threads;
 
 TEST(StageSound, AStopRequestEndsTheThread) {
   SoundSender peer(media::MediaKey{}, show_link::net::Address::loopback(9));

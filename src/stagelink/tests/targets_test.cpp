@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link_values.hpp"
 #include "show_link/peer/key_id.hpp"
 #include "stagelink/remembered.hpp"
 
@@ -17,17 +18,9 @@ std::vector<Address> addrs(std::initializer_list<const char*> texts) {
   return out;
 }
 
-std::vector<std::string> texts(const std::vector<Address>& list) {
-  std::vector<std::string> out;
-  for (const auto& a : list) out.push_back(a.to_string());
-  return out;
-}
+using stagelink_test::texts;
 
-show_link::crypto::Key key(std::uint8_t fill) {
-  show_link::crypto::Key k;
-  k.fill(fill);
-  return k;
-}
+using stagelink_test::key;
 
 constexpr std::uint32_t kOwn = 0xC0A80107;  // 192.168.1.7
 

@@ -59,7 +59,7 @@ std::string repeated_text(std::string_view word, int count) {
   return out;
 }
 
-struct Case {
+struct EngineCase {
   std::string name;
   std::string rules;  // a JSON list
   std::vector<At> events;
@@ -78,7 +78,7 @@ TEST(Engine, FiresTheFirstMatchingRuleWithinItsLimits) {
     return "[" + list + "]";
   }();
 
-  const std::vector<Case> cases{
+  const std::vector<EngineCase> cases{
       {"likes fire on the fifth, then need five new ones",
        "[" + rule("burst", R"({"kind":"likes","likes":5,"windowMs":10000})", R"(,"cooldownMs":0)") + "]",
        repeated(like, 10, 100, 100), "- - - - burst - - - - burst"},
@@ -146,7 +146,7 @@ TEST(Engine, FiresTheFirstMatchingRuleWithinItsLimits) {
        "[" + rule("x", R"({"kind":"follow"})") + "," + rule("x", R"({"kind":"share"})") + "]",
        {{0, follow}, {10, R"({"kind":"share"})"}, {3000, R"({"kind":"share"})"}}, "x - x"},
   };
-  for (const Case& c : cases) {
+  for (const EngineCase& c : cases) {
     Engine engine;
     EXPECT_EQ(run(engine, rules_of(c.rules), c.events), c.fired) << c.name;
   }

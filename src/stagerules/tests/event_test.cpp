@@ -6,30 +6,26 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "parsed.hpp"
 #include "stagerules/event.hpp"
 
 namespace stagerules {
 namespace {
 
-json::Value parse(std::string_view text) {
-  // Repeated keys are kept, as the router keeps them inside record arguments.
-  auto value = json::parse(text, json::kBufferedTree);
-  EXPECT_TRUE(value) << text;
-  return value ? std::move(*value) : json::Value();
-}
+using stagerules_test::parse;
 
-std::string round_trip(std::string_view text) {
+std::string event_round_trip(std::string_view text) {
   auto event = read_event(parse(text));
   return event ? json::to_text(event_json(*event)) : event.error();
 }
 
-struct Case {
+struct EventCase {
   std::string input;
   std::string expected;
 };
 
 TEST(Events, ReadAndWriteBack) {
-  const std::vector<Case> cases{
+  const std::vector<EventCase> cases{
       {R"({"kind":"gift"})", R"({"kind":"gift","gift":0,"coins":0,"count":1})"},
       {R"({"coins":500,"kind":"gift","gift":7,"x":1})", R"({"kind":"gift","gift":7,"coins":500,"count":1})"},
       {R"({"kind":"like"})", R"({"kind":"like","count":1})"},
@@ -65,7 +61,7 @@ TEST(Events, ReadAndWriteBack) {
       {R"(["bar", 1])", "invalid length 1, expected struct variant Event::Bar with 2 elements"},
       {R"(["bar", 1, 2, 3])", "invalid length 3, expected fewer elements in array"},
   };
-  for (const Case& c : cases) EXPECT_EQ(round_trip(c.input), c.expected) << c.input;
+  for (const EventCase& c : cases) EXPECT_EQ(event_round_trip(c.input), c.expected) << c.input;
 }
 
 TEST(Events, CueRequestsAndFiringsWriteEveryMember) {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "stagerules/hands.hpp"
+#include "test_support/float_specials.hpp"
 
 namespace stagerules {
 namespace {
@@ -42,16 +43,16 @@ std::vector<Frame> steady(std::uint64_t from, std::uint64_t to, float a, float b
   return out;
 }
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test_support::kNaN;
 
-struct Case {
+struct HandsCase {
   std::string name;
   std::vector<Frame> frames;
   std::string fired;
 };
 
 TEST(Hands, FrameScripts) {
-  const std::vector<Case> cases{
+  const std::vector<HandsCase> cases{
       {"raised hands fire once the view has been steady 1 s, then hold", steady(0, 3000, 1.0f, 6.5f), "1000"},
       {"lowered and raised again within 8 s: no firing, and hands must drop again",
        {{0, 1, 1}, {1000, 7, 1}, {1100, 1, 2}, {1200, 7, 1}, {9100, 7, 1}, {9200, 2.4f, 0}, {9300, 6, 0}},
@@ -70,7 +71,7 @@ TEST(Hands, FrameScripts) {
        {{0, 1, 1}, {1000, 9, 9}, {1100, kNaN, kNaN}, {9500, 9, 9}, {9600, 0, 0}, {9700, 9, 9}}, "1000 9700"},
       {"the view key at start is 0: a view of 0 is armed at once", {{0, 9, 9, 0}}, "0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(fired(c.frames), c.fired) << c.name;
+  for (const HandsCase& c : cases) EXPECT_EQ(fired(c.frames), c.fired) << c.name;
 }
 
 struct ShowFrame {

@@ -9,16 +9,13 @@
 #include <fmt/format.h>
 
 #include "json/json.hpp"
+#include "parsed.hpp"
 #include "stagerules/records.hpp"
 
 namespace stagerules {
 namespace {
 
-json::Value parse(std::string_view text) {
-  auto value = json::parse(text, json::kBufferedTree);
-  EXPECT_TRUE(value) << text;
-  return value ? std::move(*value) : json::Value();
-}
+using stagerules_test::parse;
 
 // The rule read from `text` and written back, or the reader's message.
 std::string round_trip(std::string_view text) {

@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cstdint>
 
+#include "base/text.hpp"
+
 namespace support_state {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using base::is_digit;
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // 1 to `digits` decimal digits without a leading zero, at most `max`.

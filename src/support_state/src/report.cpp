@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "base/text.hpp"
 #include "crashlog/crashlog.hpp"
 
 namespace support_state {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using base::is_digit;
 bool is_ascii_alnum(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "base/files.hpp"
 #include "scripted_host.hpp"
+#include "status_letters.hpp"
 #include "test_support/temp_dir.hpp"
 #include "tls/backups.hpp"
 
@@ -26,10 +27,10 @@ using testing::StepReport;
 namespace fs = std::filesystem;
 using H = ScriptedHost;
 
-constexpr auto A = Status::Active;
-constexpr auto D = Status::Done;
-constexpr auto S = Status::Skipped;
-constexpr auto F = Status::Failed;
+using tls_test::A;
+using tls_test::D;
+using tls_test::F;
+using tls_test::S;
 const std::string kVersion = "1.41.2";
 const std::string kUnreadable = "{ not json";
 

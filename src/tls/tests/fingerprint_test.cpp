@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "json/parse.hpp"
+#include "parsed.hpp"
 #include "tls/fingerprint.hpp"
 
 namespace tls {
@@ -12,11 +13,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-json::Value parsed(const std::string& text) {
-  auto value = json::parse(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : json::Value();
-}
+using tls_test::parsed;
 
 // A document with these source-state members and these items in one scene.
 std::string with_items(const std::string& items) {

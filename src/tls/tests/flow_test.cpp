@@ -10,6 +10,7 @@
 #include "base/files.hpp"
 #include "json/parse.hpp"
 #include "scripted_host.hpp"
+#include "status_letters.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace tls::flow {
@@ -59,9 +60,9 @@ struct RuleCase {
   std::vector<StepReport> steps;
 };
 
-constexpr auto A = Status::Active;
-constexpr auto D = Status::Done;
-constexpr auto F = Status::Failed;
+using tls_test::A;
+using tls_test::D;
+using tls_test::F;
 
 class DetectRule : public FlowTest, public ::testing::WithParamInterface<RuleCase> {};
 

@@ -10,6 +10,7 @@
 #include "base/files.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "parsed.hpp"
 #include "test_support/temp_dir.hpp"
 #include "tls/backups.hpp"
 #include "tls/fingerprint.hpp"
@@ -35,11 +36,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-json::Value parsed(const std::string& text) {
-  auto value = json::parse(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : json::Value();
-}
+using tls_test::parsed;
 
 // A member of an object value by its chain of keys, for looking into results.
 const json::Value& at(const json::Value& value, std::initializer_list<const char*> keys) {

@@ -16,9 +16,9 @@ using vision::person::map_back;
 constexpr std::uint32_t kW = 256, kH = 144;  // T = trunc(0.002 x 36,864) = 73
 
 // A 256 x 144 mask of background (0.1), painted over where `inside` says.
-struct Mask {
+struct PaintedMask {
   std::vector<float> values = std::vector<float>(kW * kH, 0.1f);
-  Mask& paint(float value, const std::function<bool(std::uint32_t, std::uint32_t)>& inside) {
+  PaintedMask& paint(float value, const std::function<bool(std::uint32_t, std::uint32_t)>& inside) {
     for (std::uint32_t y = 0; y < kH; ++y)
       for (std::uint32_t x = 0; x < kW; ++x)
         if (inside(x, y)) values[y * kW + x] = value;
@@ -39,7 +39,7 @@ TEST(CleanUp, SpecksBelowFivePercentOfTheLargestPersonAreCleared) {
   };
   for (const Case c : {Case{8, true}, Case{10, false}}) {  // 40 and 50 pixels against 1,000 (limit 50)
     SCOPED_TRACE(c.speck_width * 5);
-    Mask mask;
+    PaintedMask mask;
     mask.paint(0.8f, box(20, 20, 40, 25)).paint(0.6f, box(150, 100, c.speck_width, 5));
     clean_up(mask.values, kW, kH);
     EXPECT_EQ(mask.at(150, 100), c.cleared ? 0.0f : 0.6f);
@@ -65,7 +65,7 @@ TEST(CleanUp, EnclosedHolesUpToPointTwoPercentAreFilled) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Mask mask;
+    PaintedMask mask;
     mask.paint(0.9f, box(0, 0, kW, kH)).paint(0.2f, c.hole);
     clean_up(mask.values, kW, kH);
     for (std::uint32_t y = 0; y < kH; ++y)
@@ -79,7 +79,7 @@ TEST(CleanUp, EnclosedHolesUpToPointTwoPercentAreFilled) {
 }
 
 TEST(CleanUp, NoPersonLeavesTheMaskAsSampled) {
-  Mask mask;
+  PaintedMask mask;
   mask.paint(0.3f, box(10, 10, 5, 5));
   const std::vector<float> before = mask.values;
   clean_up(mask.values, kW, kH);

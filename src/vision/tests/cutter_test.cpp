@@ -9,6 +9,7 @@
 
 #include "eventually.hpp"
 #include "frames.hpp"
+#include "start_values.hpp"
 #include "vision/person/mask.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ using vision::person::Mask;
 using vcam_core::FrameSize;
 using vision::testing::eventually;
 
-const Instant t0 = Instant{} + 1h;
+using vision::testing::t0;
 
 // A cut body that answers every picture with a uniform mask (of the input's
 // mask size unless told another) and keeps the inputs it saw.

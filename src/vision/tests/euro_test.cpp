@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "start_values.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -9,7 +11,7 @@ using vision::pose::Euro;
 using vision::pose::Instant;
 using vision::pose::Vec2;
 
-const Instant t0 = Instant{} + 1h;
+using vision::testing::t0;
 constexpr auto kFrame = std::chrono::nanoseconds(33'333'333);  // 1/30 s
 
 TEST(Euro, TheFirstStepTakesThePointAndASecondAtTheSameTimeChangesNothing) {

@@ -7,6 +7,7 @@
 
 #include "eventually.hpp"
 #include "frames.hpp"
+#include "start_values.hpp"
 #include "vision/testing/scripted_detector.hpp"
 
 namespace {
@@ -24,9 +25,9 @@ using vision::testing::ScriptedDetector;
 // The live layer over the whole 1080 x 1920 output.
 Look layer() { return Look{}; }
 
-constexpr Face kFace{0.5f, 0.5f, 0.1f, 0.2f, 0.9f};
-constexpr Window kWhole{0, 0, 1, 1};
-const Instant t0 = Instant{} + 1h;
+using vision::testing::kFace;
+using vision::testing::kWhole;
+using vision::testing::t0;
 
 class FollowerTest : public ::testing::Test {
  protected:

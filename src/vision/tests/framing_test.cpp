@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "start_values.hpp"
+
 namespace {
 
 using vision::face::Face;
@@ -13,7 +15,7 @@ using vision::follow::Size;
 using player::look::Window;
 using vision::follow::Follow;
 
-constexpr Window kWhole{0, 0, 1, 1};
+using vision::testing::kWhole;
 constexpr Size kPortraitBox{1080, 1920};
 constexpr Size kLandscapeCamera{1920, 1080};
 

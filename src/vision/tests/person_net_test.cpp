@@ -7,6 +7,7 @@
 #include "eventually.hpp"
 #include "frames.hpp"
 #include "net_files.hpp"
+#include "start_values.hpp"
 #include "vision/person/cutter.hpp"
 #include "tinynet/nets/selfie.hpp"
 
@@ -18,7 +19,7 @@ using vision::person::Instant;
 using vision::testing::eventually;
 using vision::testing::stderr_of;
 
-const Instant t0 = Instant{} + 1h;
+using vision::testing::t0;
 constexpr float kMaskBias = 2.0f;
 
 // Steps every 40 ms with the frame for two seconds of the held clock, and

@@ -7,6 +7,7 @@
 #include "eventually.hpp"
 #include "frames.hpp"
 #include "net_files.hpp"
+#include "start_values.hpp"
 #include "vision/pose/poser.hpp"
 
 namespace {
@@ -18,7 +19,7 @@ using vision::pose::Poser;
 using vision::testing::eventually;
 using vision::testing::stderr_of;
 
-const Instant t0 = Instant{} + 1h;
+using vision::testing::t0;
 constexpr float kCellToFraction = 1365.0f / 65536;  // one of the net's 48 head cells, as a fraction
 
 // Zero weights with chosen head biases: the centre weights peak at cell

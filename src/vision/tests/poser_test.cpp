@@ -7,6 +7,7 @@
 #include "eventually.hpp"
 #include "frames.hpp"
 #include "scripted_pose.hpp"
+#include "start_values.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ using tinynet::nets::movenet::Keypoint;
 using tinynet::nets::movenet::Keypoints;
 using vision::testing::eventually;
 
-const Instant t0 = Instant{} + 1h;
+using vision::testing::t0;
 
 // Movenet's keypoint numbers of the tracked body points.
 enum Kp : std::size_t { nose = 0, eye_l = 1, eye_r = 2, shoulder_l = 5, shoulder_r = 6, elbow_l = 7,

@@ -6,6 +6,7 @@
 
 #include "eventually.hpp"
 #include "frames.hpp"
+#include "start_values.hpp"
 #include "vision/testing/scripted_detector.hpp"
 
 namespace {
@@ -20,8 +21,8 @@ using player::look::Window;
 using vision::testing::eventually;
 using vision::testing::ScriptedDetector;
 
-constexpr Face kFace{0.5f, 0.5f, 0.1f, 0.2f, 0.9f};
-const Instant t0 = Instant{} + 1h;
+using vision::testing::kFace;
+using vision::testing::t0;
 const Follow kOn{true, 42, 50, 12};
 
 vcam_core::DecodedFrame camera() { return vision::testing::black_camera(640, 360); }

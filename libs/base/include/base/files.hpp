@@ -22,6 +22,9 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
 // saves that were killed); gives how many went.
 std::size_t remove_stale_temporaries(const std::filesystem::path& target);
 
+// Whether `path` is a regular file; false too when it cannot be looked at.
+bool regular_file(const std::filesystem::path& path);
+
 // Reads a whole regular file; nothing when it cannot be read. For the
 // program's own files: one from outside is read with `read_capped`.
 std::optional<std::string> read_file(const std::filesystem::path& path);

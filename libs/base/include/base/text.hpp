@@ -30,6 +30,9 @@ std::string to_valid_utf8(std::string_view bytes);
 // `text` with its ASCII letters lower-cased and every other byte as it is.
 std::string ascii_lowercase(std::string_view text);
 
+// Whether `c` is one of the ASCII digits 0 to 9 (whatever the locale says).
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // Equal byte lengths, ASCII letters compared without case, every other byte exactly.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 

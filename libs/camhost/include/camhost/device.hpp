@@ -11,6 +11,10 @@
 
 namespace camhost {
 
+// How long finding the camera may take: a push that has to look holds the
+// compose thread for at most this (only a hung or very busy daemon takes long).
+inline constexpr std::chrono::milliseconds kLookupTimeout{1000};
+
 // The camera socket of this user (shared by every profile); only computed.
 std::filesystem::path default_camera_socket();
 

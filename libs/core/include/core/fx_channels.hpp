@@ -23,6 +23,8 @@ enum class Channel : std::uint8_t {
   InnerRays, InnerBurst, Gear, ModelOff, SpaceGlitch, HoverFx, Camera, Prism, Eyes,
 };
 inline constexpr std::size_t kChannelCount = 19;
+// A channel's number: its place in arrays of one entry per channel.
+constexpr std::size_t number(Channel channel) { return static_cast<std::size_t>(channel); }
 
 // Built-in defaults; each call returns a new list.
 std::vector<std::uint32_t> bars();  // [4, 8, 16, 32]

@@ -4,11 +4,15 @@
 // position, and the camera's framed shots played in bar time.
 #include <array>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 
 #include "core/camera.hpp"
 
 namespace core::rig {
+
+// Radians in a degree: the camera records give their angles in degrees.
+inline constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 
 struct CameraPose {
   std::array<float, 3> position{};

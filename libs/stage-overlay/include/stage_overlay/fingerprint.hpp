@@ -10,6 +10,9 @@
 
 namespace stage_overlay {
 
+// Fed after a text, so that texts next to each other cannot run together.
+inline constexpr std::uint8_t kTextEnd = 0xFF;
+
 class Fingerprint {
  public:
   Fingerprint() : Fingerprint(0, 0) {}

@@ -13,6 +13,7 @@
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/draw/face.hpp"
 #include "stage_overlay/draw/image.hpp"
+#include "stage_overlay/draw/shader.hpp"
 #include "stage_overlay/draw/surface.hpp"
 #include "stage_overlay/draw/text.hpp"
 #include "stage_overlay/layer.hpp"
@@ -48,6 +49,9 @@ struct FrameInputs {
 inline constexpr themes::Rgb kLeftTeamColor{0xff, 0x2d, 0x6f};
 inline constexpr themes::Rgb kRightTeamColor{0x2f, 0x7b, 0xff};
 inline constexpr themes::Rgb kWhite{255, 255, 255};
+
+// White at `alpha` (0..255).
+inline draw::Color white(std::uint8_t alpha) { return draw::Color::of(kWhite, alpha); }
 
 }  // namespace stage_overlay
 

@@ -14,7 +14,6 @@ namespace {
 
 // Beyond this the rasterizer cannot make a picture.
 constexpr std::uint32_t kMaxSide = 32767;
-constexpr double kCountdownMs = 10000;
 
 const themes::Theme& classic_theme() { return *themes::theme_by_id("classic"); }
 

@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint64_t kSlotMs = 16000;
 constexpr std::uint64_t kShownMs = 15000;
 constexpr std::uint64_t kBlankAfterEndMs = 1000;
-constexpr double kCountdownMs = 10000;
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;

@@ -13,8 +13,6 @@
 namespace stage_overlay::draw {
 namespace {
 
-constexpr themes::Rgb kBlack{0, 0, 0};
-
 enum class Pass { Split, Shadow, Body };
 
 // A flashing band tints the body this far towards split colour A.

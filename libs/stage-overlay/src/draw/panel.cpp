@@ -8,7 +8,6 @@
 namespace stage_overlay::draw {
 namespace {
 
-constexpr themes::Rgb kBlack{0, 0, 0};
 constexpr themes::Rgb kWhite{255, 255, 255};
 
 }  // namespace

@@ -11,8 +11,6 @@
 namespace stage_overlay::draw {
 namespace {
 
-constexpr themes::Rgb kBlack{0, 0, 0};
-
 }  // namespace
 
 float Surface::text_in(const Type& type, std::string_view text, Align align, std::optional<ColumnRange> columns,

@@ -7,6 +7,7 @@
 #include "stage_overlay/caption.hpp"
 #include "stage_overlay/elements/names.hpp"
 #include "stage_overlay/elements/score.hpp"
+#include "stage_overlay/frame.hpp"
 #include "stage_overlay/motion.hpp"
 #include "stage_overlay/options.hpp"
 
@@ -18,8 +19,6 @@ constexpr float kChipShare = 0.4f;  // an enlarged chip's most of the strip's wi
 float number_width(const themes::Theme& theme, const std::string& text, float size) {
   return draw::Type{number_face(theme), caption::laddered(size), 1, kWhite, true}.width(text);
 }
-
-draw::Color white(std::uint8_t alpha) { return draw::Color::of(kWhite, alpha); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "kind_painters.hpp"
 #include "stage_overlay/elements/gift_strip.hpp"
 #include "stage_overlay/elements/kinds.hpp"
+#include "stage_overlay/fingerprint.hpp"
 #include "stage_overlay/gift_show.hpp"
 #include "stage_overlay/layer.hpp"
 #include "stage_overlay/motion.hpp"
@@ -18,7 +19,6 @@ constexpr double kShownMs = 4600;       // a popup's whole life
 constexpr double kFadeOutMs = 600;      // the end of it
 constexpr double kMakeWayMs = 200;      // a big gift's popup fades out for the big-gift element
 constexpr double kMovingPartsMs = 400;  // the parts move in over this long
-constexpr std::uint8_t kEnd = 0xFF;
 
 StampSettings popup_stamp(const Popup& p, float h) {
   if (p.fade >= 1 && p.enter >= 1) return {};
@@ -30,8 +30,8 @@ StampSettings popup_stamp(const Popup& p, float h) {
 std::uint64_t strip_key(const FrameCtx& ctx, const model::Element& element, draw::Rect box,
                         const FrameInputs& inputs, bool base) {
   Fingerprint key = key_start(ctx, element, box, inputs);
-  key.u64(1).text(model::battle_text(*inputs.battle)).u8(kEnd);
-  if (base) key.text("base").u8(kEnd);
+  key.u64(1).text(model::battle_text(*inputs.battle)).u8(kTextEnd);
+  if (base) key.text("base").u8(kTextEnd);
   return key.u8(inputs.big_gift_visible ? 1 : 0).finish();
 }
 

@@ -2,13 +2,12 @@
 #include <cmath>
 
 #include "stage_overlay/elements/kinds.hpp"
+#include "stage_overlay/fingerprint.hpp"
 #include "stage_overlay/motion.hpp"
 #include "stage_overlay/render.hpp"
 
 namespace stage_overlay::elements {
 namespace {
-
-constexpr std::uint8_t kEnd = 0xFF;
 
 float fraction(float v) { return v - std::floor(v); }
 
@@ -23,7 +22,7 @@ Fingerprint key_start(const FrameCtx& ctx, const model::Element& element, draw::
       .f32(fraction(box.x))
       .f32(fraction(box.y))
       .text(model::element_text(element))
-      .u8(kEnd);
+      .u8(kTextEnd);
   if (inputs.battle) {
     for (const std::string_view link : inputs.battle->picture_links()) {
       const auto picture = inputs.pictures ? inputs.pictures(link) : std::nullopt;
@@ -42,13 +41,13 @@ std::optional<std::uint64_t> layer_key(const FrameCtx& ctx, const model::Element
   if (kind != model::Kind::Score && kind != model::Kind::Timer && kind != model::Kind::Mvps) return std::nullopt;
   Fingerprint key = key_start(ctx, element, box, inputs);
   if (inputs.battle)
-    key.u64(1).text(model::battle_text(*inputs.battle)).u8(kEnd);
+    key.u64(1).text(model::battle_text(*inputs.battle)).u8(kTextEnd);
   else
     key.u64(0);
   const double now = static_cast<double>(inputs.now_ms);
   if (kind == model::Kind::Timer) {
     const double ends = inputs.battle ? inputs.battle->ends_at_ms : NAN;
-    key.text(timer_text(inputs.now_ms, ends)).u8(kEnd);
+    key.text(timer_text(inputs.now_ms, ends)).u8(kTextEnd);
     // A warning timer pulses with the clock, so it never reuses a layer.
     if (ends - now <= kTimerWarningMs)
       key.u64(1).u64(inputs.now_ms);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "stage_overlay/elements/score.hpp"
+#include "stage_overlay/frame.hpp"
 #include "stage_overlay/motion.hpp"
 #include "stage_overlay/options.hpp"
 #include "stage_overlay/validate.hpp"
@@ -22,9 +23,7 @@ themes::Rgb option_color(const model::Element& element, std::string_view key, th
   return validate::parse_color(*text).value_or(fallback);
 }
 
-draw::Color white(std::uint8_t alpha) { return draw::Color::of({255, 255, 255}, alpha); }
-
-std::uint8_t byte_of(float opacity) { return static_cast<std::uint8_t>(std::lround(opacity * 255)); }
+std::uint8_t unclamped_byte_of(float opacity) { return static_cast<std::uint8_t>(std::lround(opacity * 255)); }
 
 }  // namespace
 
@@ -87,7 +86,7 @@ void score_body(draw::Surface& surface, const model::Element& element, const Bar
     if (a > 0 && theme.edge_w > 0) {
       const float t = std::max(theme.edge_w * b.h, 1.0f);
       surface.stroke(surface.shape(b.x + t / 2, b.y + t / 2, b.w - t, b.h - t, r),
-                     draw::Solid{draw::Color::of(theme.edge, byte_of(a))}, t);
+                     draw::Solid{draw::Color::of(theme.edge, unclamped_byte_of(a))}, t);
     }
   }
   surface.frost(b.x, b.y, b.w, b.h, r);
@@ -98,7 +97,7 @@ void score_split(draw::Surface& surface, const Bar& b) {
   const float lw = std::max(0.045f * b.h, 1.0f);
   const float frost = surface.theme().frost;
   if (frost > 0) {
-    const std::uint8_t sheen = byte_of(std::min(0.3f * frost, 1.0f));
+    const std::uint8_t sheen = unclamped_byte_of(std::min(0.3f * frost, 1.0f));
     surface.paint(draw::half_capsule(true, b.x, sx, b.y, b.h),
                   draw::LinearGradient{{b.x, 0}, {sx, 0}, {{0, white(0)}, {1, white(sheen)}}});
     surface.paint(draw::half_capsule(false, b.x + b.w, sx, b.y, b.h),

@@ -12,8 +12,6 @@
 namespace stage_overlay::elements {
 namespace {
 
-constexpr std::uint8_t kEnd = 0xFF;
-
 // What each rolling layer draws, on the bar of the box it is given.
 layer::Painter rolling_painter(const model::Element& element, const FrameInputs& inputs, std::string_view name) {
   return [&element, &inputs, name](draw::Surface& s, draw::Rect box) {
@@ -39,10 +37,10 @@ std::uint64_t rolling_key(const FrameCtx& ctx, const model::Element& element, dr
       const std::vector<HostFace> people = faces(element, team);
       key.count(people.size());
       for (const HostFace& face : people)
-        key.text(face.avatar).u8(kEnd).text(face.name).u8(kEnd).text(face.handle).u8(kEnd);
+        key.text(face.avatar).u8(kTextEnd).text(face.name).u8(kTextEnd).text(face.handle).u8(kTextEnd);
     }
   }
-  return key.text(layer).u8(kEnd).finish();
+  return key.text(layer).u8(kTextEnd).finish();
 }
 
 void score_rolling(const FrameCtx& ctx, const model::Element& element, draw::Rect box, const FrameInputs& inputs,

@@ -4,9 +4,12 @@
 // here an X error on one of these connections only marks that connection, and
 // a connection that breaks only fails its own requests. Errors on any other
 // connection go to the handlers that were installed before ours.
-#include <X11/Xlib.h>
-
 #include <memory>
+
+// Xlib's display, declared as Xlib declares it: a source that includes this
+// header gets none of Xlib's macros (Bool, Status, None), which break later
+// sources of a unity batch.
+typedef struct _XDisplay Display;
 
 namespace x11capture {
 

@@ -1,5 +1,7 @@
 #pragma once
 // The short error codes of the fix operations: plain texts, no message.
+#include <expected>
+#include <string>
 #include <string_view>
 
 namespace help_fix {
@@ -12,5 +14,8 @@ inline constexpr std::string_view kBadFile = "bad_file";
 inline constexpr std::string_view kWriteFailed = "write_failed";
 inline constexpr std::string_view kUnsupported = "unsupported";
 inline constexpr std::string_view kNothingToUndo = "nothing_to_undo";
+
+// The failed outcome of an operation that ends with `code`.
+inline std::unexpected<std::string> fail(std::string_view code) { return std::unexpected(std::string(code)); }
 
 }  // namespace help_fix

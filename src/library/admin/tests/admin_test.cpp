@@ -18,15 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using api::testing::Route;
 
-const std::string kApiHost = "api.zarnell.app";
+using api::testing::kApiHost;
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8);
 
-Route answer(int status, std::string body, std::string type = "application/json") {
-  return [status, body, type](const httplib::Request&, httplib::Response& response) {
-    response.status = status;
-    response.set_content(body, type);
-  };
-}
+using api::testing::answer;
 
 // A listed video whose job has `id`, made by "c1" and given to no one.
 std::string video(const std::string& id, const std::string& extra = "") {

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using api::testing::Route;
 
-const std::string kApiHost = "api.zarnell.app";
+using api::testing::kApiHost;
 
 TEST(UploadHeaders, AStillLengthIsPlainDigitsWithOneOptionalPlus) {
   const std::pair<std::string, std::optional<std::uint64_t>> cases[] = {
@@ -46,12 +46,7 @@ TEST(UploadHeaders, ATitleIsDecodedAsAFormValue) {
   for (const auto& [text, title] : cases) EXPECT_EQ(form_title(text), title) << text;
 }
 
-Route answer(int status, std::string body) {
-  return [status, body](const httplib::Request&, httplib::Response& response) {
-    response.status = status;
-    response.set_content(body, "application/json");
-  };
-}
+using api::testing::answer;
 
 class Upload : public api::testing::ServiceTest {
  protected:

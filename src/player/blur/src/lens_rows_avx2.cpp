@@ -17,7 +17,7 @@ constexpr std::size_t kStep = 16;
 LENS_AVX2 __m256i load16(const std::uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 LENS_AVX2 void store16(std::uint16_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-LENS_AVX2 void widen(std::uint16_t* out, const std::uint8_t* in, std::size_t n) {
+LENS_AVX2 void widen_avx2(std::uint16_t* out, const std::uint8_t* in, std::size_t n) {
   std::size_t i = 0;
   for (; i + kStep <= n; i += kStep)
     store16(out + i, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))));
@@ -26,7 +26,7 @@ LENS_AVX2 void widen(std::uint16_t* out, const std::uint8_t* in, std::size_t n) 
 
 // The box sums of one 16-sample step stay in a register from one half-width
 // to the next.
-LENS_AVX2 void box_sums(std::uint16_t* const* out, const std::uint16_t* centre, std::size_t step, std::uint32_t r,
+LENS_AVX2 void box_sums_avx2(std::uint16_t* const* out, const std::uint16_t* centre, std::size_t step, std::uint32_t r,
                         std::size_t n) {
   std::size_t i = 0;
   for (; i + kStep <= n; i += kStep) {
@@ -87,7 +87,7 @@ struct Output {
 };
 
 // The disc sums stay in registers between summing and the output.
-LENS_AVX2 void output(std::uint8_t* out, const Disc& inner, const Disc& outer, std::uint32_t frac,
+LENS_AVX2 void output_avx2(std::uint8_t* out, const Disc& inner, const Disc& outer, std::uint32_t frac,
                       std::uint16_t* scratch, std::size_t n) {
   const Output o{splat(inner.reciprocal), splat(outer.reciprocal), splat(256 - frac), splat(frac)};
   std::size_t i = 0;
@@ -105,6 +105,8 @@ LENS_AVX2 void output(std::uint8_t* out, const Disc& inner, const Disc& outer, s
 
 }  // namespace
 
-const RowOps kAvx2Rows{widen, box_sums, output};
+const RowOps kAvx2Rows{widen_avx2, box_sums_avx2, output_avx2};
 
 }  // namespace player::blur
+
+#undef LENS_AVX2

@@ -21,7 +21,7 @@ using testing::every;
 using testing::FakeDecoder;
 using testing::Script;
 
-const Instant kT0 = Instant{} + 100s;
+using testing::kT0;
 constexpr std::uint64_t k40ms = 400'000;  // in 100 ns units
 
 // One clip stage on a held clock (its decode threads are waited for), driven

@@ -17,8 +17,8 @@ using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
 
-const Instant kT0 = Instant{} + 100s;
-constexpr std::int64_t kStep = 33'333'333;
+using testing::kStep;
+using testing::kT0;
 
 vcam_core::DecodedFrame camera_frame(std::uint8_t value = 200) {
   vcam_core::DecodedFrame f;

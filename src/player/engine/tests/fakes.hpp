@@ -3,6 +3,7 @@
 // frame from whatever it is given. The camera set-up is the real control
 // without a settings file; tests fill its snapshot directly.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,11 @@
 #include "vcam_core/sink.hpp"
 
 namespace player::engine::testing {
+
+// The clock's reading when a test starts, well after its epoch.
+inline const base::Clock::Instant kT0 = base::Clock::Instant{} + std::chrono::seconds(100);
+// One frame at 30 frames a second, in nanoseconds.
+inline constexpr std::int64_t kStep = 33'333'333;
 
 // What a fake sink saw; shared so a test can read it after the sink is gone.
 struct SinkLog {

@@ -18,7 +18,7 @@ using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
 
-const base::Clock::Instant kT0 = base::Clock::Instant{} + 100s;
+using testing::kT0;
 constexpr std::size_t kPushes = 40;  // past the JPEG preview's third interval
 
 // An odd-width webcam-like picture that changes with `n`.

@@ -23,7 +23,7 @@ using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
 
-constexpr std::int64_t kStep = 33'333'333;
+using testing::kStep;
 
 // Polls `done` in real time; the limit only matters when the test fails.
 bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {

@@ -7,6 +7,7 @@
 #include "player/scene/testing/scene_fakes.hpp"  // the scene tests' recording compositor
 #include "player/engine/loop/scene_cams.hpp"
 #include "player/engine/loop/studio_composer.hpp"
+#include "source_of.hpp"
 #include "test_support/held_clock.hpp"
 
 namespace player::engine {
@@ -24,12 +25,7 @@ vcam_core::DecodedFrame solid_frame(std::uint8_t blue, std::uint64_t pts) {
   return f;
 }
 
-setup::sources::Source source(std::string id, std::optional<std::string> camera) {
-  setup::sources::Source s;
-  s.id = std::move(id);
-  s.camera = std::move(camera);
-  return s;
-}
+using testing::source;
 
 TEST(SceneCams, SourcesMatchTheSlotOfTheirCamera) {
   const auto desk = std::make_shared<LatestCamera>(), main = std::make_shared<LatestCamera>();

@@ -10,6 +10,7 @@
 #include "player/engine/loop/tile_maker.hpp"
 #include "player/setup/sources.hpp"
 #include "player/setup_preview/preview_commands.hpp"
+#include "source_of.hpp"
 #include "vision/testing/scripted_detector.hpp"
 
 namespace player::engine {
@@ -129,12 +130,7 @@ vcam_core::DecodedFrame frame_of(std::uint8_t mark, std::uint32_t width = 4, std
   return f;
 }
 
-Source source(std::string id, std::optional<std::string> camera) {
-  Source s;
-  s.id = std::move(id);
-  s.camera = std::move(camera);
-  return s;
-}
+using testing::source;
 
 class TileMaking : public ::testing::Test {
  protected:

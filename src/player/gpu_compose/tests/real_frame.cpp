@@ -7,8 +7,6 @@
 namespace player::gpu_compose::testing {
 namespace {
 
-constexpr std::uint32_t kW = vcam_core::kOutputSize.width, kH = vcam_core::kOutputSize.height;
-
 void fill(vcam_core::DecodedFrame& f, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
           player::frame::testing::Bgr bgr) {
   for (std::uint32_t y = y0; y < y1; ++y)

@@ -9,6 +9,9 @@
 
 namespace player::gpu_compose::testing {
 
+// The output's size: the frames' size.
+inline constexpr std::uint32_t kW = vcam_core::kOutputSize.width, kH = vcam_core::kOutputSize.height;
+
 struct RealFrame {
   vcam_core::DecodedFrame camera;  // 1080 x 1920: green with a skin-coloured block
   vcam_core::DecodedFrame clip;    // 1080 x 1920: green with a red square

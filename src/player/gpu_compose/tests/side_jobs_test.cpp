@@ -11,7 +11,6 @@ namespace player::gpu_compose::testing {
 namespace {
 
 using player::frame::testing::solid;
-constexpr std::uint32_t kW = 1080, kH = 1920;
 
 compose::Composer& on_gpu(std::optional<compose::Composer>& composer) {
   gpu::testing::use_software_driver();

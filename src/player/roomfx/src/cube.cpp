@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint64_t kMaxSize = 64;
 
-std::optional<float> number(std::string_view word) {
+std::optional<float> word_number(std::string_view word) {
   if (word.starts_with('+')) word.remove_prefix(1);
   float v = 0;
   const auto [end, error] = base::float_from_chars(word.data(), word.data() + word.size(), v);
@@ -24,7 +24,7 @@ std::optional<float> number(std::string_view word) {
 }
 
 bool all_equal(const std::vector<std::string_view>& words, float want) {
-  return std::all_of(words.begin() + 1, words.end(), [&](std::string_view w) { return number(w) == want; });
+  return std::all_of(words.begin() + 1, words.end(), [&](std::string_view w) { return word_number(w) == want; });
 }
 
 std::uint8_t to_byte(float v) {
@@ -61,7 +61,7 @@ std::expected<Lut, std::string> parse_cube(std::string_view text) {
       if (lut.size == 0) return std::unexpected("values before LUT_3D_SIZE");
       std::vector<float> values;
       for (const std::string_view word : words) {
-        const auto v = number(word);
+        const auto v = word_number(word);
         if (!v) return std::unexpected(fmt::format("bad number {}", word));
         values.push_back(*v);
       }

@@ -8,7 +8,6 @@
 namespace player::roomfx {
 namespace {
 
-constexpr std::size_t kMaxLines = 16;
 constexpr std::size_t kMaxKeys = 64;
 
 std::string only_wrists(std::string_view name) {
@@ -21,7 +20,7 @@ std::optional<std::uint8_t> wrist(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<float> number(const json::Value& v) {
+std::optional<float> value_number(const json::Value& v) {
   if (const auto* u = v.if_unsigned()) return static_cast<float>(*u);
   if (const auto* i = v.if_signed()) return static_cast<float>(*i);
   if (const auto* d = v.if_float()) return static_cast<float>(*d);
@@ -35,7 +34,7 @@ std::expected<End, std::string> end(const json::Value& v) {
     return std::unexpected(only_wrists(*name));
   }
   if (const auto* pair = v.if_array(); pair && pair->size() == 2) {
-    const auto x = number((*pair)[0]), y = number((*pair)[1]);
+    const auto x = value_number((*pair)[0]), y = value_number((*pair)[1]);
     auto fits = [](const std::optional<float>& c) { return c && within(*c, -0.5f, 1.5f); };
     if (fits(x) && fits(y)) return Point{*x, *y};
   }

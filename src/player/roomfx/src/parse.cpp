@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint64_t kMaxMs = 600'000;  // ten minutes
 constexpr std::size_t kMaxLayers = 8;
 constexpr std::size_t kMaxCamKeys = 64;
-constexpr std::size_t kMaxLines = 16;
 constexpr std::size_t kMaxVideos = 2;
 
 // 1 to 64 bytes without control characters (C0, DEL and C1).

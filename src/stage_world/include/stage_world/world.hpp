@@ -25,6 +25,8 @@ inline constexpr std::string_view kLinkEntry = "link entry";
 inline constexpr std::string_view kNestedTooDeep = "nested too deep";
 inline constexpr std::string_view kEntryTooLarge = "entry too large";
 inline constexpr std::string_view kTooLargeUnpacked = "package too large unpacked";
+// The most bytes a package may unpack to.
+inline constexpr std::uint64_t kMaxUnpackedBytes = 256ull << 20;
 inline constexpr std::string_view kDuplicateName = "duplicate entry name";
 inline constexpr std::string_view kNoScene = "no scene.json";
 

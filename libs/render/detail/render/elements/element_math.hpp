@@ -13,11 +13,7 @@ inline float smoothstep(float y) {
   return (3.0f - 2.0f * y) * y * y;
 }
 
-inline math::Mat4 translation(math::Vec3 t) {
-  math::Mat4 m = math::kIdentity;
-  m.c[3] = {t.x, t.y, t.z, 1.0f};
-  return m;
-}
+using math::translation;
 
 inline math::Mat4 scaling(math::Vec3 s) {
   math::Mat4 m;

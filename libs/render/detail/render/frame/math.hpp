@@ -3,17 +3,29 @@
 // arithmetic stays in float32: the camera and the instance tables are fixed
 // in that precision.
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace render::frame::math {
 
 // Degrees to radians, as the scene documents' angles are turned.
 inline constexpr float kRadiansPerDegree = 0.017453292f;
+inline constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+// Smoothstep of `y` held to 0..1.
+inline float smooth(float y) {
+  y = std::clamp(y, 0.0f, 1.0f);
+  return (3.0f - 2.0f * y) * y * y;
+}
 
 struct Vec3 {
   float x = 0.0f, y = 0.0f, z = 0.0f;
   friend bool operator==(const Vec3&, const Vec3&) = default;
 };
+
+// White, as a linear colour.
+inline constexpr Vec3 kWhite{1.0f, 1.0f, 1.0f};
 
 constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -29,6 +41,9 @@ constexpr Vec3 vec3(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; 
 
 // `a` scaled to unit length, or `fallback` when its inverse length is not a
 // finite positive number (a zero, huge or NaN vector).
+// `v` with a fourth component, as the GPU rows take it.
+constexpr std::array<float, 4> with_w(Vec3 v, float w) { return {v.x, v.y, v.z, w}; }
+
 inline Vec3 normalize_or(Vec3 a, Vec3 fallback) {
   const float inverse = 1.0f / length(a);
   return std::isfinite(inverse) && inverse > 0.0f ? a * inverse : fallback;
@@ -125,6 +140,13 @@ Mat4 look_to(Vec3 eye, Vec3 dir, Vec3 up);
 Mat4 inverse(const Mat4& m);
 
 // Translation · rotation · uniform scale.
+// A move by `t`.
+inline Mat4 translation(Vec3 t) {
+  Mat4 m = kIdentity;
+  m.c[3] = {t.x, t.y, t.z, 1.0f};
+  return m;
+}
+
 inline Mat4 placement(Vec3 position, Quat rotation, float scale) {
   const auto axes = columns(rotation);
   Mat4 m;

@@ -118,5 +118,7 @@ std::optional<std::uint64_t> gift_screen_until(const std::optional<model::Gift>&
 std::uint64_t next_change_ms(const model::BattleState& battle, const Timing& timing, const ClassicClock& clock);
 inline constexpr std::uint64_t kFrameMs = 33;
 inline constexpr std::uint64_t kIdleMs = 60000;
+// The battle's last milliseconds, which the screen counts down frame by frame.
+inline constexpr double kCountdownMs = 10000;
 
 }  // namespace stage_overlay::classic

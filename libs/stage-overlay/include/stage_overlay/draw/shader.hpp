@@ -23,6 +23,8 @@ struct Color {
   static Color of(themes::Rgb rgb, std::uint8_t alpha = 255);
 };
 
+inline constexpr themes::Rgb kBlack{0, 0, 0};
+
 struct Stop {
   float offset = 0;
   Color color;

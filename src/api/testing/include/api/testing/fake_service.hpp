@@ -39,6 +39,18 @@ struct Seen {
 
 using Route = std::function<void(const httplib::Request&, httplib::Response&)>;
 
+// The studio's service host and its media origin, as the fake serves them.
+inline const std::string kApiHost = "api.zarnell.app";
+inline const std::string kMedia = "https://media.zarnell.app";
+
+// A route that answers every request with `status` and `body`.
+inline Route answer(int status, std::string body, std::string type = "application/json") {
+  return [status, body, type](const httplib::Request&, httplib::Response& response) {
+    response.status = status;
+    response.set_content(body, type);
+  };
+}
+
 class FakeService {
  public:
   explicit FakeService(const TlsAuthority& authority)

@@ -66,6 +66,8 @@ class RecordedEvents {
 
 // How many threads of this process are named `name` ("stagelink-sound").
 std::size_t threads_named(std::string_view name);
+// How many threads of the sound pass run.
+inline std::size_t sound_threads() { return threads_named("stagelink-sound"); }
 
 // An emit that records into `events`.
 std::shared_ptr<const Emit> recording(std::shared_ptr<RecordedEvents> events);
