@@ -183,7 +183,7 @@ std::expected<void, std::string> report_bench(const Headless& run, std::span<con
   for (const FrameSample& sample : samples) totals.push_back(sample.cpu_ms + sample.wait_ms);
   const auto stats = bench_stats(totals);
   if (!stats) return {};
-  print_line(summary_line(run.frames, kHeadlessWidth, kHeadlessHeight, *stats));
+  print_line(summary_line(run.frames, run.width, run.height, *stats));
   for (std::size_t i = 0; i < kBenchColumnCount; ++i) {
     if (auto line = column_summary(i, bench_columns()[i], samples)) print_line(*line);
   }
@@ -212,22 +212,28 @@ float headless_frame_time(std::uint64_t frames, std::uint64_t index, float secon
   return std::max(0.0f, back * -0.016666668f + seconds);
 }
 
-std::expected<void, std::string> run_headless(const Headless& run, const gpu::InstanceDescriptor& instance,
-                                              std::shared_ptr<base::Clock> clock) {
+std::expected<HeadlessGpu, std::string> HeadlessGpu::open(const gpu::InstanceDescriptor& instance) {
+  const auto opening = core::gpu_open();
+  auto gpu = gpu::Gpu::headless(instance);
+  if (!gpu) return std::unexpected(gpu.error());
+  return HeadlessGpu{std::move(*gpu)};
+}
+
+namespace {
+
+// The run's lines, or why it cannot start: both before any device is opened.
+std::expected<std::string, std::string> read_run(const Headless& run) {
   // With an output path ending in ".csv" the picture would replace the table.
   if (run.bench && csv_path(run.out) == std::filesystem::path(run.out))
     return std::unexpected(fmt::format("{}: the picture would overwrite the bench table", run.out));
+  return read_lines_file(run.lines);
+}
 
-  auto lines = read_lines_file(run.lines);
-  if (!lines) return std::unexpected(lines.error());
-  auto gpu = [&] {
-    const auto opening = core::gpu_open();
-    return gpu::Gpu::headless(instance);
-  }();
-  if (!gpu) return std::unexpected(gpu.error());
-
-  auto target = gpu->device.create_texture({"stage headless",
-                                            {kHeadlessWidth, kHeadlessHeight, 1},
+std::expected<void, std::string> render_run(const Headless& run, const std::string& lines, HeadlessGpu& device,
+                                            std::shared_ptr<base::Clock> clock) {
+  gpu::Gpu& gpu = device.gpu;
+  auto target = gpu.device.create_texture({"stage headless",
+                                            {run.width, run.height, 1},
                                             1,
                                             1,
                                             gpu::TextureDimension::D2,
@@ -237,27 +243,46 @@ std::expected<void, std::string> run_headless(const Headless& run, const gpu::In
   auto view = target->create_view();
   if (!view) return std::unexpected(fmt::format("stage headless: {}", view.error().message));
 
-  auto renderer = render::Renderer::create(*gpu, kHeadlessWidth, kHeadlessHeight, {.clock = std::move(clock)});
+  auto renderer = render::Renderer::create(gpu, run.width, run.height,
+                                           {.clock = std::move(clock), .cine_share = device.cine});
   if (!renderer) return std::unexpected(fmt::format("renderer: {}", renderer.error()));
-  auto engine = StageEngine::create(*gpu, kHeadlessWidth, kHeadlessHeight, gpu::TextureFormat::Rgba8Unorm, true,
+  auto engine = StageEngine::create(gpu, run.width, run.height, gpu::TextureFormat::Rgba8Unorm, true,
                                     std::move(*renderer));
   if (!engine) return std::unexpected(engine.error());
-  engine->prewarm_nickname(*gpu);
+  engine->prewarm_nickname(gpu);
 
-  if (!apply_lines(*lines, *gpu, *engine)) {
+  if (!apply_lines(lines, gpu, *engine)) {
     reply_errors(*engine);
     return std::unexpected("no settings message could be shown");
   }
 
-  auto samples = render_frames(run, *gpu, *engine, *view);
+  auto samples = render_frames(run, gpu, *engine, *view);
   if (!samples) return std::unexpected(samples.error());
   if (run.bench) {
     if (auto reported = report_bench(run, *samples); !reported) return reported;
   }
   reply_errors(*engine);
-  if (auto written = write_picture(*gpu, *target, run.out); !written) return written;
+  if (auto written = write_picture(gpu, *target, run.out); !written) return written;
   reply_ready();
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> run_headless(const Headless& run, const gpu::InstanceDescriptor& instance,
+                                              std::shared_ptr<base::Clock> clock) {
+  auto lines = read_run(run);
+  if (!lines) return std::unexpected(lines.error());
+  auto device = HeadlessGpu::open(instance);
+  if (!device) return std::unexpected(device.error());
+  return render_run(run, *lines, *device, std::move(clock));
+}
+
+std::expected<void, std::string> run_headless(const Headless& run, HeadlessGpu& device,
+                                              std::shared_ptr<base::Clock> clock) {
+  auto lines = read_run(run);
+  if (!lines) return std::unexpected(lines.error());
+  return render_run(run, *lines, device, std::move(clock));
 }
 
 }  // namespace renderer

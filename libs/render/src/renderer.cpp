@@ -30,6 +30,7 @@ std::expected<RendererCore, std::string> RendererCore::create(const gpu::Gpu& gp
     core.width_ = at_least_one(width);
     core.height_ = at_least_one(height);
     core.cine_sources_ = std::move(cine_sources);
+    core.cine_share_ = options.cine_share ? options.cine_share : share_cine_pipelines();
     core.pipelines_ = made(create_scene_pipelines(gpu.device, gpu.queue, gpu.adapter));
     for (auto& [name, mesh] : meshes::builtin_meshes()) {
       core.meshes_.emplace_back(made(upload::upload_model(gpu.device, gpu.queue, core.pipelines_, std::move(mesh), name)));

@@ -151,11 +151,11 @@ CineModelEntries RendererCore::cine_entries(const scene::Scene& scene, std::span
 
 std::expected<const CinePipelines*, std::string> RendererCore::ensure_cine_pipelines(const gpu::Gpu& gpu) {
   if (!cine_pipelines_) {
-    auto built = build_cine_pipelines(gpu.device, cine_sources_);
+    auto built = shared_cine_pipelines(*cine_share_, gpu.device, cine_sources_);
     if (!built) return std::unexpected(fmt::format("cinematic pipelines: {}", built.error()));
     cine_pipelines_ = std::move(*built);
   }
-  return &*cine_pipelines_;
+  return cine_pipelines_.get();
 }
 
 std::expected<void, std::string> RendererCore::set_cinematic(const gpu::Gpu& gpu, const scene::Scene& scene,

@@ -19,12 +19,19 @@ struct WindowMode {
 struct ListDisplays {
   bool operator==(const ListDisplays&) const = default;
 };
+inline constexpr std::uint32_t kHeadlessWidth = 1920;
+inline constexpr std::uint32_t kHeadlessHeight = 1080;
+
 struct Headless {
   std::string out;
   std::string lines;
   std::uint64_t frames = 2;
   float seconds = 8.0f;
   bool bench = false;
+  // The command line always draws full HD; a test that checks what a frame
+  // holds rather than how it looks at size draws a smaller one.
+  std::uint32_t width = kHeadlessWidth;
+  std::uint32_t height = kHeadlessHeight;
   bool operator==(const Headless&) const = default;
 };
 using Mode = std::variant<WindowMode, ListDisplays, Headless>;

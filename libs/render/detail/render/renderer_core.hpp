@@ -21,6 +21,7 @@
 #include "core/music_frame.hpp"
 #include "core/text.hpp"
 #include "gpu/gpu.hpp"
+#include "render/cine_pipeline_share.hpp"
 #include "render/cine_pipelines.hpp"
 #include "render/cine_resources.hpp"
 #include "render/clip_layers.hpp"
@@ -112,7 +113,7 @@ class RendererCore {
 
   // The cinematic pipeline set: built on the first call, the same set after.
   std::expected<const CinePipelines*, std::string> ensure_cine_pipelines(const gpu::Gpu& gpu);
-  bool has_cine_pipelines() const { return cine_pipelines_.has_value(); }
+  bool has_cine_pipelines() const { return cine_pipelines_ != nullptr; }
   // The cinematic quality level (1 at creation), clamped to 0.25..1 when a frame uses it.
   void set_cine_level(float level) { cine_level_ = level; }
   float cine_level() const { return cine_level_; }
@@ -247,7 +248,8 @@ class RendererCore {
 
   ScenePipelines pipelines_;
   CineSources cine_sources_;
-  std::optional<CinePipelines> cine_pipelines_;  // built once, on first need
+  std::shared_ptr<CinePipelineShare> cine_share_;   // never null: the renderer's own when it was given none
+  std::shared_ptr<const CinePipelines> cine_pipelines_;  // built once, on first need
   float cine_level_ = 1.0f;
   visuals::VocalBlock cine_carry_{};  // the vocal values handed to every cinematic frame
   std::vector<std::optional<meshes::MeshGpu>> meshes_;  // the built-in meshes first, then loaded models

@@ -21,12 +21,21 @@
 
 namespace render {
 
+// Where renderers on one device keep the cinematic pipeline set: the first
+// renderer that needs it builds it (seconds on a software GPU) and the others
+// given the same share use that one. Only renderers of one device with the
+// built-in shader sources may share.
+struct CinePipelineShare;
+std::shared_ptr<CinePipelineShare> share_cine_pipelines();
+
 struct RenderOptions {
   std::uint32_t scale = 1;  // supersampling of the HDR rendering, 1..4 (0 reads as 1)
   float density = 1.0f;     // scales element counts when a scene is prepared
   // The time the cinematic frames step by and poll their command files at;
   // a test holds it so that a frame is a function of its inputs.
   std::shared_ptr<base::Clock> clock = base::system_clock();
+  // None: the renderer builds its own set.
+  std::shared_ptr<CinePipelineShare> cine_share;
 };
 
 // One 3-D text on stage: its record, the bar it starts at and its length in bars.
