@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "render/cine_pipeline_share.hpp"
 #include "render/cine_resources.hpp"
 
 namespace render_test {
@@ -26,8 +27,9 @@ std::vector<std::uint8_t> encoded(const std::vector<float>& rgba) {
 }
 
 const render::CinePipelines& CineGpuTest::set() {
-  static const auto* built = new render::CinePipelines(
-      must(render::build_cine_pipelines(device_, render::CineSources::builtin())));
+  // The share keeps the set for the whole binary.
+  static const render::CinePipelines* built =
+      must(render::shared_cine_pipelines(*cine_share(), device_, render::CineSources::builtin())).get();
   return *built;
 }
 

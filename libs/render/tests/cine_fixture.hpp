@@ -29,7 +29,8 @@ std::vector<std::uint8_t> encoded(const std::vector<float>& rgba);
 
 class CineGpuTest : public RenderGpuTest {
  protected:
-  // Built inside the first test that asks, so that its messages fail that test.
+  // The set the process's renderers share (cine_share), built inside the
+  // first test that needs it, so that its messages fail that test.
   static const render::CinePipelines& set();
   // `environment`: the view bound as the environment texture (none: the dummy).
   BoundRecords bind(const CineRecords& records, const gpu::TextureView* environment = nullptr);

@@ -4,13 +4,13 @@
 // building the set once for all cinematic scenes.
 #include <cstring>
 
+#include "cine_fixture.hpp"
 #include "core/text.hpp"
 #include "frame_scenes.hpp"
 #include "render/cine_pipelines.hpp"
 #include "render/cine_records.hpp"
 #include "render/cine_resources.hpp"
 #include "render/renderer_core.hpp"
-#include "render_gpu_fixture.hpp"
 #include "render_test_shaders/probe.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -22,15 +22,8 @@ using render::CinePipelines;
 using render::CineResources;
 using gpu::TextureFormat;
 
-class CinePipelinesTest : public RenderGpuTest {
+class CinePipelinesTest : public CineGpuTest {
  protected:
-  // Built inside the first test that asks, so that its messages fail that test.
-  static const CinePipelines& set() {
-    static const CinePipelines* built =
-        new CinePipelines(must(render::build_cine_pipelines(device_, render::CineSources::builtin())));
-    return *built;
-  }
-
   // Slot buffers with the uniforms and first table rows a frame would write.
   CineResources resources(const visuals::Frame& frame = {}, const visuals::Elem& elem = {}) {
     CineResources r = must(CineResources::create(device_));
@@ -210,7 +203,7 @@ class CinematicScenesTest : public RenderGpuTest {};
 
 TEST_F(CinematicScenesTest, TheSetIsBuiltOnceForEveryCinematicScene) {
   test_support::TempDir dir;
-  render::RendererCore renderer = must(render::RendererCore::create(gpu(), 8, 8, {}));
+  render::RendererCore renderer = must(render::RendererCore::create(gpu(), 8, 8, {.cine_share = cine_share()}));
   const auto classic = frame_scenes::scene_of({frame_scenes::field(2)});
   ASSERT_FALSE(classic.cinematic());
   ASSERT_TRUE(renderer.set_scene(gpu(), classic, dir.path(), 0.0f));
@@ -243,7 +236,7 @@ TEST_F(CinematicScenesTest, TheSetIsBuiltOnceForEveryCinematicScene) {
 }
 
 TEST_F(CinematicScenesTest, TheFirstNeedBuildsTheSetAndLaterNeedsReuseIt) {
-  render::RendererCore renderer = must(render::RendererCore::create(gpu(), 8, 8, {}));
+  render::RendererCore renderer = must(render::RendererCore::create(gpu(), 8, 8, {.cine_share = cine_share()}));
   EXPECT_FALSE(renderer.has_cine_pipelines());
   const CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
   const gpu::ComputePipeline splat = built->splat;

@@ -39,6 +39,7 @@ std::vector<float> uniform_rgba(std::uint32_t width, std::uint32_t height, std::
 std::vector<float> floor_depth(const CineRecords& records, std::uint32_t width, std::uint32_t height, float far) {
   const auto& f = records.frame;
   std::vector<float> depth;
+  depth.reserve(std::size_t{width} * height);
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const float ndc_x = 2.0f * (static_cast<float>(x) + 0.5f) / static_cast<float>(width) - 1.0f;

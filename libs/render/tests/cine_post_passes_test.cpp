@@ -288,6 +288,7 @@ CineRecords chain_records(std::uint32_t width, std::uint32_t height) {
 // A dim gradient with one bright spot above the floor.
 std::vector<float> spot_scene(std::uint32_t width, std::uint32_t height) {
   std::vector<float> texels;
+  texels.reserve(std::size_t{width} * height * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const float dx = static_cast<float>(x) - 0.5f * static_cast<float>(width);

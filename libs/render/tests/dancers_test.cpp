@@ -189,8 +189,8 @@ TEST_F(DancersTest, ACinematicFrameOfADancersSceneDrivesUploadsAndSplatsThem) {
     for (float v : read_half(target)) sum += v;
     return sum;
   };
-  render::RendererCore plain = must(render::RendererCore::create(gpu(), kW, kH, {}));
-  render::RendererCore staged = must(render::RendererCore::create(gpu(), kW, kH, {}));
+  render::RendererCore plain = must(render::RendererCore::create(gpu(), kW, kH, {.cine_share = cine_share()}));
+  render::RendererCore staged = must(render::RendererCore::create(gpu(), kW, kH, {.cine_share = cine_share()}));
   const double without = light_of("stage", plain);
   const double with = light_of("stage dancers", staged);
   ASSERT_TRUE(staged.dancers());

@@ -60,7 +60,8 @@ TEST_F(ElementInstancesStage, FieldsRunwayPiecesAndWornGearAreWrittenAndDrawnAtR
   piece_files::write(dir.path() / "quad.glb", "x");
   piece_files::write(dir.path() / "gear/visor.gltf", piece_files::gltf({{"lens_l"}, {"lens_r"}}));
   piece_files::write(dir.path() / "gear/gear.json", R"([{"name": "visor", "file": "visor.gltf", "covers": "eyes"}])");
-  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kStageW, kStageH, {}));
+  render::RendererCore renderer =
+      must(render::RendererCore::create(gpu(), kStageW, kStageH, {.cine_share = cine_share()}));
   renderer.services().models.load_meshes = read_quad;
   test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), stage(), dir.path(), 0.0f));

@@ -46,7 +46,8 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   look.chains.links = 4;  // two copies of the two links
   const sc::Scene scene = frame_scenes::lit_floor_stage({with_elements(head("head.glb"), look), flyers({"fx/elements.json"})});
 
-  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kFacesW, kFacesH, {}));
+  render::RendererCore renderer =
+      must(render::RendererCore::create(gpu(), kFacesW, kFacesH, {.cine_share = cine_share()}));
   renderer.services().models.load_meshes = read_quad;
   test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));

@@ -122,7 +122,9 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
   }
 
   render::RendererCore& renderer() {
-    if (!renderer_) renderer_ = must(render::RendererCore::create(gpu(), kFaceW, kFaceH, {.clock = clock_}));
+    if (!renderer_) {
+      renderer_ = must(render::RendererCore::create(gpu(), kFaceW, kFaceH, {.clock = clock_, .cine_share = cine_share()}));
+    }
     return *renderer_;
   }
   vis::CineState& state() { return *renderer().slot(renderer().shown()).cine->state; }

@@ -32,7 +32,7 @@ inline std::expected<render::meshes::MeshData, std::string> read_quad(const fs::
 }
 
 inline render::RendererCore make_renderer(const gpu::Gpu& gpu) {
-  render::RendererCore renderer = render_test::must(render::RendererCore::create(gpu, 24, 16, {}));
+  render::RendererCore renderer = render_test::must(render::RendererCore::create(gpu, 24, 16, {.cine_share = render_test::cine_share()}));
   renderer.services().models.load_meshes = read_quad;
   return renderer;
 }

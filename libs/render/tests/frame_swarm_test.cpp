@@ -130,7 +130,7 @@ TEST_F(FrameSwarmStage, AFacesSwarmIsDrawnInsideARunOfItsEyes) {
   face.face->eyes = eyes_around();
   face.face->swarm = core::eyes::EyeSwarm{.pairs = 3, .seed = 7};
   face.face->swarm->schedule = core::fx_channels::ChannelKeys{};
-  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kW, kH, {}));
+  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kW, kH, {.cine_share = cine_share()}));
   renderer.services().models.load_meshes = face_world::read_quad;
   must(renderer.set_scene(gpu(), frame_scenes::lit_floor_stage({face}), dir.path(), 0.0f));
   render::SceneSlot& slot = renderer.slot(renderer.shown());

@@ -161,7 +161,7 @@ TEST_F(LyricsGpuTest, UniformOfTheFrame) {
 TEST_F(LyricsGpuTest, RendererDrawsTheBandOverItsFrame) {
   constexpr std::uint32_t kW = 1920;
   constexpr std::uint32_t kH = 1080;
-  auto renderer = must(render::RendererCore::create(gpu(), kW, kH, {}));
+  auto renderer = must(render::RendererCore::create(gpu(), kW, kH, {.cine_share = cine_share()}));
   EXPECT_FALSE(renderer.lyrics().has_value());
   auto target = make_target(kW, kH, TextureFormat::Rgba8UnormSrgb);
   const auto render = [&] {

@@ -41,6 +41,12 @@ std::uint16_t float_to_half(float f) {
   return static_cast<std::uint16_t>(sign | half);
 }
 
+std::shared_ptr<render::CinePipelineShare> cine_share() {
+  // Kept for the whole binary, as the device is.
+  static const auto* share = new std::shared_ptr<render::CinePipelineShare>(render::share_cine_pipelines());
+  return *share;
+}
+
 void RenderGpuTest::SetUpTestSuite() {
   if (pipelines_) return;
   gpu::testing::use_software_driver();

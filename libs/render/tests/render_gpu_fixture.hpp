@@ -1,23 +1,30 @@
 #pragma once
 // A lavapipe device with the validation layer on and the classic path's
-// pipelines made once per test binary. Any validation message fails the
-// test that caused it.
+// pipelines made once per test binary, and the cinematic pipeline set its
+// renderers share. Any validation message fails the test that caused it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gpu/gpu.hpp"
+#include "render/renderer.hpp"
 #include "render/scene_pipelines.hpp"
 
 namespace render_test {
 
 float half_to_float(std::uint16_t h);
 std::uint16_t float_to_half(float f);
+
+// The cinematic pipeline set of every renderer on the test device that draws
+// with the built-in shader sources: building it takes seconds on lavapipe
+// under the sanitizers, so a test process builds it once.
+std::shared_ptr<render::CinePipelineShare> cine_share();
 
 class RenderGpuTest : public ::testing::Test {
  protected:

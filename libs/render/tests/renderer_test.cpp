@@ -66,7 +66,7 @@ TEST_F(RendererTest, ConstructionClampsSizeAndScaleAndResizeKeepsEqualSizes) {
     std::uint32_t scale, want;
   };
   for (const Case c : {Case{0, 1}, Case{7, 4}}) {
-    RendererCore renderer = must(RendererCore::create(gpu(), 0, 0, {c.scale, 0.5f}));
+    RendererCore renderer = must(RendererCore::create(gpu(), 0, 0, {.scale = c.scale, .density = 0.5f, .cine_share = cine_share()}));
     EXPECT_EQ(renderer.scale(), c.want);
     EXPECT_EQ(renderer.width(), 1u);
     EXPECT_EQ(renderer.height(), 1u);
@@ -80,7 +80,7 @@ TEST_F(RendererTest, ConstructionClampsSizeAndScaleAndResizeKeepsEqualSizes) {
 }
 
 TEST_F(RendererTest, TextEntryPointsCreateTheLayerOnlyWhenNeeded) {
-  RendererCore renderer = must(RendererCore::create(gpu(), 4, 4, {}));
+  RendererCore renderer = must(RendererCore::create(gpu(), 4, 4, {.cine_share = cine_share()}));
   renderer.set_text(gpu(), std::nullopt);
   EXPECT_FALSE(renderer.text_layer());
   renderer.wait_text(gpu(), {});
@@ -123,7 +123,7 @@ TEST_F(RendererTest, ATextLayerThatCannotBeMadeIsReportedByTheNextFrame) {
 }
 
 TEST_F(RendererTest, TimingIsMadeAndDroppedOnDemand) {
-  RendererCore renderer = must(RendererCore::create(gpu(), 4, 4, {}));
+  RendererCore renderer = must(RendererCore::create(gpu(), 4, 4, {.cine_share = cine_share()}));
   EXPECT_EQ(renderer.cine_timing(), nullptr);
   must(renderer.set_cine_timing(gpu(), true));
   render::CineTiming* timing = renderer.cine_timing();
@@ -136,7 +136,7 @@ TEST_F(RendererTest, TimingIsMadeAndDroppedOnDemand) {
 }
 
 TEST_F(RendererTest, EmptyStageIsOpaqueBlackWithoutAnOutputPass) {
-  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {.cine_share = cine_share()}));
   EXPECT_TRUE(all_opaque_black(draw(renderer, 1.0f)));
   EXPECT_TRUE(renderer.pipelines().output_cache.empty());
 }
@@ -155,7 +155,7 @@ double span(const std::array<double, render::perf::kSpanCount>& spans, std::stri
 // The empty stage charges everything after "prep" to "encode"; a classic
 // frame charges its slot's scene to "draw".
 TEST_F(RendererTest, CpuSpansFollowThePathTheFrameTakes) {
-  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {.cine_share = cine_share()}));
   render::perf::spans_on(true);
   draw(renderer, 1.0f);
   auto empty = render::perf::take_spans();
@@ -171,7 +171,7 @@ TEST_F(RendererTest, CpuSpansFollowThePathTheFrameTakes) {
 }
 
 TEST_F(RendererTest, ClipLayersShowOnAnEmptyStageAndOverAClassicScene) {
-  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {.cine_share = cine_share()}));
   add_clip(renderer, 0, kGreen);
   EXPECT_TRUE(all_pixels(draw(renderer, 0.0f), kGreen));
   EXPECT_EQ(renderer.pipelines().output_cache.size(), 1u);  // the clip's; no output pass
@@ -182,7 +182,7 @@ TEST_F(RendererTest, ClipLayersShowOnAnEmptyStageAndOverAClassicScene) {
 }
 
 TEST_F(RendererTest, ClassicSceneOfBuiltinMeshesIsDrawnAndGraded) {
-  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {.cine_share = cine_share()}));
   set_cubes(renderer, 0);
   const auto sky = draw(renderer, 1.0f);
   // No instances: the sky and the post chain still reach the target.
@@ -200,7 +200,7 @@ TEST_F(RendererTest, ClassicSceneOfBuiltinMeshesIsDrawnAndGraded) {
 }
 
 TEST_F(RendererTest, HistoryFollowsFramesResizesAndClearing) {
-  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {2, 1.0f}));
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {.scale = 2, .cine_share = cine_share()}));
   set_cubes(renderer, 8);
   auto& slot = renderer.slot(0);
   EXPECT_FALSE(slot.has_history);
@@ -220,7 +220,7 @@ TEST_F(RendererTest, HistoryFollowsFramesResizesAndClearing) {
 }
 
 TEST_F(RendererTest, CrossfadeRendersBothSlotsAndClearsTheOutgoingOneAtTheEnd) {
-  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {.cine_share = cine_share()}));
   set_cubes(renderer, 8);
   draw(renderer, 9.0f);
   set_cubes(renderer, 0, 0.5f);
@@ -241,11 +241,11 @@ TEST_F(RendererTest, CrossfadeRendersBothSlotsAndClearsTheOutgoingOneAtTheEnd) {
 TEST_F(RendererTest, ATargetTheDeviceCannotHoldFailsCreateAndResize) {
   const std::uint32_t too_wide = device_.limits().max_texture_dimension_2d + 1;
   for (auto [width, height] : {std::pair{too_wide, 1u}, std::pair{1u, too_wide}}) {
-    const auto refused = RendererCore::create(gpu(), width, height, {});
+    const auto refused = RendererCore::create(gpu(), width, height, {.cine_share = cine_share()});
     ASSERT_FALSE(refused.has_value()) << width << " x " << height;
     EXPECT_FALSE(refused.error().empty());
   }
-  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {}));
+  RendererCore renderer = must(RendererCore::create(gpu(), kWidth, kHeight, {.cine_share = cine_share()}));
   set_cubes(renderer, 3);
   EXPECT_FALSE(renderer.resize(gpu(), too_wide, kHeight).has_value());
   EXPECT_EQ(renderer.width(), kWidth);

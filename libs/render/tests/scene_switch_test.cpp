@@ -55,7 +55,8 @@ class SceneSwitchTest : public RenderGpuTest {
   // A renderer whose model reader makes a quad of any file that exists, and
   // whose clip reader opens a solid green clip for any file that exists.
   RendererCore make_renderer() {
-    RendererCore renderer = must(RendererCore::create(gpu(), kSwitchWidth, kSwitchHeight, {}));
+    RendererCore renderer =
+        must(RendererCore::create(gpu(), kSwitchWidth, kSwitchHeight, {.cine_share = cine_share()}));
     renderer.services().models.load_meshes =
         [this](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
       models_read.push_back(path.string());

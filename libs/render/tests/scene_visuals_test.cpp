@@ -414,7 +414,7 @@ TEST_F(SceneVisualsTest, TheRenderersSwitchBuildsTheScenesAndReusesTheUnchangedO
   const sc::Scene second = scene_of({core::vfx::Orbit{}});
   ASSERT_TRUE(first.cinematic() && second.cinematic());
 
-  auto renderer = render::RendererCore::create(gpu(), 64, 64, {});
+  auto renderer = render::RendererCore::create(gpu(), 64, 64, {.cine_share = cine_share()});
   ASSERT_TRUE(renderer) << renderer.error();
   const auto visuals_shown = [&]() -> const vis::SceneVisuals& {
     return renderer->slot(renderer->shown()).cine->state->visuals;

@@ -232,7 +232,7 @@ class CinematicStageTest : public VisualsFrameTest, public ::testing::WithParamI
 
 TEST_P(CinematicStageTest, TheRendererDrawsTheSceneAtRealSize) {
   constexpr std::uint32_t kW = 1920, kH = 1080;
-  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kW, kH, {.scale = GetParam()}));
+  render::RendererCore renderer = must(render::RendererCore::create(gpu(), kW, kH, {.scale = GetParam(), .cine_share = cine_share()}));
   test_support::TempDir dir;
   must(renderer.set_scene(gpu(), small_stage(), dir.path(), 0.0f));
   ASSERT_TRUE(renderer.slot(renderer.shown()).shows_cinematic());

@@ -4,7 +4,9 @@
 // then the field free and in lens formation drawn at 64 x 36 against goldens
 // (rewritten with ZZ_UPDATE_GOLDENS=1, then looked at before they are committed).
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <string>
 
@@ -45,6 +47,16 @@ class PrismTest : public WorldGpuTest {
     const std::uint32_t first = (k * static_cast<std::uint32_t>(e.a[2]) + s) * kVerts;
     for (std::uint32_t i = 0; i < kVerts; ++i) v.push_back(first + i);
     return v;
+  }
+  // Every vertex of each (slice, shard) of `shards`, in one probe, shard by shard.
+  std::vector<std::vector<WorldResult>> shards_of(const CineRecords& r, const visuals::Elem& e,
+                                                  const std::vector<std::array<std::uint32_t, 2>>& shards) {
+    std::vector<std::uint32_t> indices;
+    for (const auto [k, s] : shards) std::ranges::copy(shard_vertices(e, k, s), std::back_inserter(indices));
+    const auto got = vertices(r, indices);
+    std::vector<std::vector<WorldResult>> out;
+    for (auto at = got.begin(); at != got.end(); at += kVerts) out.emplace_back(at, at + kVerts);
+    return out;
   }
   // The first vertex of every shard of the field.
   static std::vector<std::uint32_t> shard_firsts(const visuals::Elem& e) {
@@ -138,10 +150,14 @@ TEST_F(PrismTest, RepeatFourBringsTheSameShardsBackEveryFourSpacings) {
     e.c[1] = c.repeat;
     e.d[1] = c.wave;
     e.i[2] = 0;
-    const CineRecords r = prism_scene(e);
-    for (const std::uint32_t s : {0u, 3u, 5u}) {
-      const auto first = vertices(r, shard_vertices(e, 0, s));
-      const auto later = vertices(r, shard_vertices(e, 4, s));
+    constexpr std::array<std::uint32_t, 3> kShards{0, 3, 5};
+    std::vector<std::array<std::uint32_t, 2>> wanted;  // slices 0 and 4 of each shard
+    for (const std::uint32_t s : kShards) wanted.insert(wanted.end(), {{0, s}, {4, s}});
+    const auto got = shards_of(prism_scene(e), e, wanted);
+    for (std::size_t n = 0; n < kShards.size(); ++n) {
+      const std::uint32_t s = kShards[n];
+      const auto& first = got[2 * n];
+      const auto& later = got[2 * n + 1];
       float largest = 0.0f;
       for (std::uint32_t i = 0; i < kVerts; ++i) {
         for (const int k : {0, 1}) largest = std::max(largest, std::abs(first[i].r[1][k] - later[i].r[1][k]));
@@ -227,9 +243,14 @@ TEST_F(PrismTest, KeepOutHoldsEveryShardBeyondItsReachAndFadesThoseItPushed) {
   for (const float keep_out : {0.0f, 2.5f}) {
     e.l[2] = keep_out;
     const CineRecords r = prism_scene(e);
+    std::vector<std::array<std::uint32_t, 2>> every;
+    for (std::uint32_t k = 0; k < 6; ++k) {
+      for (std::uint32_t s = 0; s < 6; ++s) every.push_back({k, s});
+    }
+    const auto shards = shards_of(r, e, every);
     for (std::uint32_t k = 0; k < 6; ++k) {
       for (std::uint32_t s = 0; s < 6; ++s) {
-        const auto shard = vertices(r, shard_vertices(e, k, s));
+        const auto& shard = shards[k * 6 + s];
         const float depth = shard[0].r[2][2] - r.frame.eye[2];
         const float limit = 2.5f + reach_of(shard);
         if (keep_out == 0.0f) {

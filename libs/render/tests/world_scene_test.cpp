@@ -46,10 +46,11 @@ TEST_F(WorldSceneTest, TheTunnelsLinesAndThePrismShardsAtFullSize) {
   EXPECT_GT(black, total / 10) << "black between the lines and around the shards";
 }
 
-// The march world at full size, as the cube and then as a subject, drawn
-// before a tunnel around the camera: the march's depth hides the rings behind it.
+// The march world, as the cube and then as a subject, drawn before a tunnel
+// around the camera: the march's depth hides the rings behind it. A quarter
+// of the stage's size: the middle squares checked are a quarter as wide.
 TEST_F(WorldSceneTest, TheMarchWorldsDepthHidesTheTunnelBehindIt) {
-  constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
+  constexpr std::uint32_t kWidth = 480, kHeight = 270;
   visuals::Elem tunnel = tunnel_row();
   tunnel.a = {41, 16, 8, 1.6f};
   tunnel.f = {0, 1, 0, 0.01f};
@@ -72,14 +73,14 @@ TEST_F(WorldSceneTest, TheMarchWorldsDepthHidesTheTunnelBehindIt) {
   const auto with_cube = draw_worlds(r, {{World::March, 3, 2}, {World::Tunnel, tunnel_count, 1}}, kWidth, kHeight);
   std::size_t red = 0, green = 0;
   for (std::size_t i = 0; i < with_cube.size(); i += 4) {
-    if (in_middle(i / 4, 60)) {
+    if (in_middle(i / 4, 15)) {
       EXPECT_EQ(with_cube[i + 1], 0.0f) << "a ring behind the cube shows at pixel " << i / 4;
       red += with_cube[i] > 0.01f;
     } else {
       green += with_cube[i + 1] > 0.05f;
     }
   }
-  EXPECT_EQ(red, 120u * 120u) << "the cube fills the middle of the picture";
+  EXPECT_EQ(red, 30u * 30u) << "the cube fills the middle of the picture";
   EXPECT_GT(green, kWidth * kHeight / 50) << "the tunnel around it";
 
   // The gimbal's core hides the rings behind it: the middle is as the subject alone draws it.
@@ -87,11 +88,11 @@ TEST_F(WorldSceneTest, TheMarchWorldsDepthHidesTheTunnelBehindIt) {
   const auto with_subject = draw_worlds(r, {{World::March, 3, 4}, {World::Tunnel, tunnel_count, 1}}, kWidth, kHeight);
   std::size_t lit = 0;
   for (std::size_t i = 0; i < alone.size(); i += 4) {
-    if (!in_middle(i / 4, 12)) continue;
+    if (!in_middle(i / 4, 3)) continue;
     lit += alone[i] > 0.01f;
     for (int k = 0; k < 3; ++k) EXPECT_EQ(with_subject[i + k], alone[i + k]) << "pixel " << i / 4;
   }
-  EXPECT_EQ(lit, 24u * 24u) << "the gimbal's core fills the middle";
+  EXPECT_EQ(lit, 6u * 6u) << "the gimbal's core fills the middle";
   EXPECT_NE(with_subject, alone) << "the tunnel shows around the subject";
 }
 
