@@ -3,13 +3,16 @@
 #include <signal.h>
 #include <snappy.h>
 #include <unistd.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,9 +22,13 @@
 #include "base/process.hpp"
 #include "headless_lines.hpp"
 #include "model_files.hpp"
+#include "renderer/command_line.hpp"
+#include "renderer/headless.hpp"
+#include "shared_headless_gpu.hpp"
 #include "skinned_files.hpp"
 #include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace renderer {
 namespace {
@@ -111,7 +118,24 @@ std::expected<stage_overlay::png::Rgba, std::string> picture_of(const std::files
   return stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
 }
 
-// Headless runs as a person would start them, on the machine's own Vulkan device.
+// A frame's size for a run in this process: what its checks need.
+struct FrameSize {
+  std::uint32_t width, height;
+};
+constexpr FrameSize kFullHd{kHeadlessWidth, kHeadlessHeight};
+constexpr FrameSize kSmall{320, 180};
+// The largest time the command line takes: an infinite beat.
+constexpr float kLargestSeconds = std::numeric_limits<float>::max();
+
+// `count` pixels of a full-HD picture, in proportion to `picture`'s area.
+std::size_t scaled_count(std::size_t count, const stage_overlay::png::Rgba& picture) {
+  return count * picture.width * picture.height / (std::size_t{kHeadlessWidth} * kHeadlessHeight);
+}
+
+// Headless runs as a person would start them, on the machine's own Vulkan
+// device, where the point is the program; and runs of the same lines in this
+// process, on one device kept for it, where the point is what a world draws
+// or refuses.
 class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,8 +143,12 @@ class HeadlessRun : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     std::ofstream(dir_ / "lines.json") << headless_settings_line() << "\n";
+    gpu::testing::validation_log().take();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    testing::fail_on_validation_messages();
+  }
 
   // Every line of standard output: nothing but replies and bench lines belongs there.
   static std::vector<std::string> lines_of(const std::string& out) {
@@ -130,36 +158,58 @@ class HeadlessRun : public ::testing::Test {
     return lines;
   }
 
-  // One frame at `seconds` of the settings `lines`, drawn to out.png.
+  // One frame at `seconds` of the settings `lines`, drawn to out.png by scenewright.
   Finished frame(const std::string& lines, const std::string& seconds) const {
+    std::filesystem::remove(dir_ / "out.png");
     std::ofstream(dir_ / "lines.json") << lines;
     return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
+  }
+
+  // The same run in this process, drawn at `size`.
+  testing::InProcessRun draw(const std::string& lines, float seconds, FrameSize size = kSmall) const {
+    std::filesystem::remove(dir_ / "out.png");
+    std::ofstream(dir_ / "lines.json") << lines;
+    return testing::run_in_process(
+        Headless{(dir_ / "out.png").string(), (dir_ / "lines.json").string(), 2, seconds, false, size.width, size.height});
   }
 
   // A frame at 0 s of the black stage and then `world_line`: the world is
   // refused with the reply `error` (a whole JSON line) and the run succeeds.
   void expect_refused(const std::string& world_line, const std::string& error) const {
-    const auto refused = frame(headless_settings_line() + "\n" + world_line, "0");
-    EXPECT_EQ(refused.status, 0) << refused.out;
-    EXPECT_EQ(lines_of(refused.out), (std::vector<std::string>{error, R"({"ready":true})"}));
+    const auto refused = draw(headless_settings_line() + "\n" + world_line, 0.0f);
+    EXPECT_TRUE(refused.result) << refused.result.error();
+    EXPECT_EQ(refused.out, (std::vector<std::string>{error, R"({"ready":true})"}));
   }
 
-  // Each frame of `lines` at these times answers only ready, draws a full-HD
-  // picture and ends the run cleanly.
-  void expect_drawn(const std::string& lines, std::initializer_list<const char*> times) const {
-    for (const char* seconds : times) {
-      std::filesystem::remove(dir_ / "out.png");
-      const auto drawn = frame(lines, seconds);
-      EXPECT_EQ(drawn.status, 0) << seconds;
-      EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
-      const auto picture = picture_of(dir_ / "out.png");
-      ASSERT_TRUE(picture) << picture.error();
-      EXPECT_EQ(picture->width, 1920u);
-      EXPECT_EQ(picture->height, 1080u);
+  // Each frame of `lines` at these times answers only ready, draws a picture
+  // of `size` and ends the run cleanly.
+  void expect_drawn(const std::string& lines, std::initializer_list<float> times, FrameSize size = kSmall) const {
+    for (const float seconds : times) {
+      const auto drawn = draw(lines, seconds, size);
+      EXPECT_TRUE(drawn.result) << seconds << ": " << drawn.result.error();
+      EXPECT_EQ(drawn.out, std::vector<std::string>{R"({"ready":true})"}) << seconds;
+      expect_picture(size, seconds);
     }
   }
 
+  // The same by scenewright from its command line, at full HD, with exit status 0.
+  void expect_drawn_by_the_program(const std::string& lines, const char* seconds) const {
+    const auto drawn = frame(lines, seconds);
+    EXPECT_EQ(drawn.status, 0) << seconds;
+    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+    expect_picture(kFullHd, seconds);
+  }
+
   std::filesystem::path dir_;
+
+ private:
+  template <typename When>
+  void expect_picture(FrameSize size, const When& when) const {
+    const auto picture = picture_of(dir_ / "out.png");
+    ASSERT_TRUE(picture) << when << ": " << picture.error();
+    EXPECT_EQ(picture->width, size.width) << when;
+    EXPECT_EQ(picture->height, size.height) << when;
+  }
 };
 
 // The settings line that shows the world package `id` of `assets`.
@@ -185,7 +235,8 @@ TEST_F(HeadlessRun, AFrameOfTheSettingsBecomesAFullHdPicture) {
 
 // World packages that would read outside their folder, or make billions of
 // samples, are refused before anything is read or allocated, and the run ends
-// without a picture.
+// without a picture: scenewright reports that nothing could be shown and ends
+// with status 1.
 TEST_F(HeadlessRun, WorldsThatLeaveTheirPackageOrAskForBillionsOfSamplesAreRefused) {
   const struct {
     const char* id;
@@ -202,19 +253,20 @@ TEST_F(HeadlessRun, WorldsThatLeaveTheirPackageOrAskForBillionsOfSamplesAreRefus
   AssetFolder assets;
   for (const auto& c : cases) {
     assets.world(c.id, R"({"name":"w","palette":["#000000","#ffffff"],"elements":[)" + c.elements + "]}");
-    std::ofstream(dir_ / "lines.json")
-        << headless_settings_line(std::string(R"({"kind":"world","id":")") + c.id + "\"}", assets.root().string())
-        << "\n";
-    const auto finished =
-        run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string()}, "");
-    EXPECT_EQ(finished.status, 1) << c.id;
-    EXPECT_EQ(lines_of(finished.out),
-              (std::vector<std::string>{c.reply, R"({"error":"no settings message could be shown"})"}))
-        << c.id;
+    const auto refused = draw(world_line(assets, c.id), 0.0f);
+    ASSERT_FALSE(refused.result) << c.id;
+    EXPECT_EQ(refused.result.error(), "no settings message could be shown") << c.id;
+    EXPECT_EQ(refused.out, std::vector<std::string>{c.reply}) << c.id;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.png")) << c.id;
   }
+
+  const auto finished = frame(world_line(assets, cases[0].id), "0");
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_EQ(lines_of(finished.out),
+            (std::vector<std::string>{cases[0].reply, R"({"error":"no settings message could be shown"})"}));
 }
 
-// A running battle over a world in the 3d style, started as a person would:
+// A running battle over a world in the 3d style:
 // the timer and the two scores are lit 3-D letters where the default layout
 // puts them, and a frame at another song time poses them differently (the
 // melody lights another letter). Both pictures are kept in the test's
@@ -222,14 +274,14 @@ TEST_F(HeadlessRun, WorldsThatLeaveTheirPackageOrAskForBillionsOfSamplesAreRefus
 TEST_F(HeadlessRun, TheBattleWordsAreLit3dLetters) {
   const std::string lines = world_monitor_line() + "\n" + battle_line() + "\n";
   std::vector<stage_overlay::png::Rgba> pictures;
-  for (const char* seconds : {"8", "8.45"}) {
-    std::filesystem::remove(dir_ / "out.png");
-    const auto drawn = frame(lines, seconds);
-    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+  for (const float seconds : {8.0f, 8.45f}) {
+    const auto drawn = draw(lines, seconds);
+    EXPECT_TRUE(drawn.result) << seconds << ": " << drawn.result.error();
+    EXPECT_EQ(drawn.out, std::vector<std::string>{R"({"ready":true})"}) << seconds;
     auto picture = picture_of(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
     std::filesystem::copy_file(dir_ / "out.png",
-                               std::filesystem::path(::testing::TempDir()) / ("battle-words-" + std::string(seconds) + ".png"),
+                               std::filesystem::path(::testing::TempDir()) / fmt::format("battle-words-{}.png", seconds),
                                std::filesystem::copy_options::overwrite_existing);
     pictures.push_back(std::move(*picture));
   }
@@ -259,9 +311,10 @@ TEST_F(HeadlessRun, TheBattleWordsAreLit3dLetters) {
       timer{"timer", 0.44f, 0.145f, 0.12f, 0.07f};
   for (const auto& picture : pictures)
     for (const Box& box : {left, right, timer})
-      EXPECT_GT(count(picture, nullptr, box.x, box.y, box.w, box.h), 300u) << box.name;
+      EXPECT_GT(count(picture, nullptr, box.x, box.y, box.w, box.h), scaled_count(300, picture)) << box.name;
   for (const Box& box : {left, right})
-    EXPECT_GT(count(pictures[0], &pictures[1], box.x, box.y, box.w, box.h), 100u) << box.name << " poses";
+    EXPECT_GT(count(pictures[0], &pictures[1], box.x, box.y, box.w, box.h), scaled_count(100, pictures[0]))
+        << box.name << " poses";
 }
 
 TEST_F(HeadlessRun, ABenchPrintsItsSummaryAndColumnsAndWritesTheTable) {
@@ -307,7 +360,7 @@ TEST_F(HeadlessRun, ABackgroundGridsSwapBarsAreCheckedAndALateFrameIsDrawn) {
     ASSERT_EQ(black->bytes[i] | black->bytes[i + 1] | black->bytes[i + 2], 0) << "pixel " << i / 4;
 
   // At the start and about three hours into a show.
-  expect_drawn(world_line(assets, "sound"), {"0", "10800"});
+  expect_drawn(world_line(assets, "sound"), {0.0f, 10800.0f});
 }
 
 // A 1080 x 1920 BC1 clip file at 1 fps, frame i one solid RGB565 colour.
@@ -354,17 +407,18 @@ TEST_F(HeadlessRun, AClipLayerShowsTheFrameOfTheSongTime) {
   assets.world("clip", scene);
   assets.write("worlds/clip/show.showclip", portrait_clip({0xF800, 0x07E0}));
   struct Case {
-    const char* seconds;
+    float seconds;
     int channel;  // the one lit: 0 red, 1 green
   };
-  for (const Case& c : {Case{"0.5", 0}, Case{"1.5", 1}}) {
-    std::filesystem::remove(dir_ / "out.png");
-    const auto drawn = frame(world_line(assets, "clip"), c.seconds);
-    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << c.seconds;
+  for (const Case& c : {Case{0.5f, 0}, Case{1.5f, 1}}) {
+    const auto drawn = draw(world_line(assets, "clip"), c.seconds);
+    EXPECT_TRUE(drawn.result) << c.seconds << ": " << drawn.result.error();
+    EXPECT_EQ(drawn.out, std::vector<std::string>{R"({"ready":true})"}) << c.seconds;
     const auto picture = picture_of(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
-    ASSERT_EQ(picture->width, 1920u);
-    const std::size_t centre = (std::size_t{540} * 1920 + 960) * 4;
+    ASSERT_EQ(picture->width, kSmall.width);
+    ASSERT_EQ(picture->height, kSmall.height);
+    const std::size_t centre = (std::size_t{kSmall.height / 2} * kSmall.width + kSmall.width / 2) * 4;
     for (int channel = 0; channel < 3; ++channel) {
       if (channel == c.channel) {
         EXPECT_GT(picture->bytes[centre + channel], 200) << c.seconds << " channel " << channel;
@@ -377,9 +431,9 @@ TEST_F(HeadlessRun, AClipLayerShowsTheFrameOfTheSongTime) {
   assets.world("unfinished", scene);
   const auto unfinished = assets.write("worlds/unfinished/show.showclip", portrait_clip({0xF800}, 0));
   // Refused by the prewarm and by the scene switch; the stage stays black.
-  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "unfinished"), "0");
-  EXPECT_EQ(refused.status, 0) << refused.out;
-  EXPECT_EQ(lines_of(refused.out),
+  const auto refused = draw(headless_settings_line() + "\n" + world_line(assets, "unfinished"), 0.0f);
+  EXPECT_TRUE(refused.result) << refused.result.error();
+  EXPECT_EQ(refused.out,
             (std::vector<std::string>{
                 R"({"error":"world unfinished prewarm: clip: )" + unfinished.string() + R"(: not a finished clip file"})",
                 R"({"error":"world unfinished: )" + unfinished.string() + R"(: not a finished clip file"})",
@@ -391,7 +445,6 @@ TEST_F(HeadlessRun, AClipLayerShowsTheFrameOfTheSongTime) {
 // (a video's time begins with the first frame shown), in their colours.
 TEST_F(HeadlessRun, ALoopAndAShieldPlayBehindAndOverTheStage) {
   for (const char* seconds : {"0.5", "8"}) {
-    std::filesystem::remove(dir_ / "out.png");
     const auto drawn = frame(shielded_loop_line() + "\n", seconds);
     EXPECT_EQ(drawn.status, 0) << seconds;
     EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
@@ -422,7 +475,7 @@ TEST_F(HeadlessRun, AWorldDirectorsBarsAreCheckedAndFramesLateInAShowAreDrawn) {
 
   // At the start, three hours in and at the largest time the command line
   // takes.
-  expect_drawn(world_line(assets, "sound"), {"0", "10800", "3.4028235e38"});
+  expect_drawn(world_line(assets, "sound"), {0.0f, 10800.0f, kLargestSeconds});
 }
 
 // A world whose runway plans every effect channel, prism and eyes among
@@ -446,9 +499,10 @@ TEST_F(HeadlessRun, ARunwaysChannelPlanIsReadAndFramesLateInAShowAreDrawn) {
                  R"(`glitch`, `skin`, `lasers`, `glasses`, `bursts`, `aura`, `orbit`, `particles`, `inner_rays`, )"
                  R"(`inner_burst`, `gear`, `model_off`, `space_glitch`, `hover_fx`, `camera`, `prism`, `eyes`"})");
 
-  // At the start, three hours in and at the largest time the command line
-  // takes (an infinite beat).
-  expect_drawn(world_line(assets, "planned"), {"0", "10800", "3.4028235e38"});
+  // At the start, three hours in and, from the command line at full HD, at
+  // the largest time it takes (an infinite beat).
+  expect_drawn(world_line(assets, "planned"), {0.0f, 10800.0f});
+  expect_drawn_by_the_program(world_line(assets, "planned"), "3.4028235e38");
 }
 
 // A world whose light follows the low-mid band and whose runway runs every
@@ -470,7 +524,7 @@ TEST_F(HeadlessRun, ALightFollowingTheLowMidsAndARunwaysChannelsAreDrawnLateInAS
 
   // At the start, three hours in and at the largest time the command line
   // takes (an infinite beat).
-  expect_drawn(world_line(assets, "lit"), {"0", "10800", "3.4028235e38"});
+  expect_drawn(world_line(assets, "lit"), {0.0f, 10800.0f, kLargestSeconds});
 }
 
 // A runway whose pieces name model files of the package is expanded when
@@ -490,13 +544,14 @@ TEST_F(HeadlessRun, ARunwaysPiecesLoadAsModelsAndARunwayWithoutPiecesDraws) {
 
   // Both the prewarm and the scene set stop at A's file, before B's.
   const std::string a = (assets.root() / "worlds/kit/a.glb").string();
-  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "kit"), "0");
-  EXPECT_EQ(lines_of(refused.out),
+  const auto refused = draw(headless_settings_line() + "\n" + world_line(assets, "kit"), 0.0f);
+  EXPECT_TRUE(refused.result) << refused.result.error();
+  EXPECT_EQ(refused.out,
             (std::vector<std::string>{
                 R"({"error":"world kit prewarm: kit: )" + a + R"(: empty file"})",
                 R"({"error":"world kit: )" + a + R"(: empty file"})", R"({"ready":true})"}));
 
-  expect_drawn(world_line(assets, "bare"), {"0", "7.5"});
+  expect_drawn(world_line(assets, "bare"), {0.0f, 7.5f});
 }
 
 // A world whose classic scene places a GLB of about 100,000 triangles with a
@@ -521,7 +576,7 @@ TEST_F(HeadlessRun, RealSizeModelsAreDrawnAndAModelLeavingItsFolderIsRefused) {
                          R"({"type":"model","src":"big.glb","transform":{"position":[-1.5,0,0]}},)"
                          R"({"type":"model","src":"side/small.gltf","transform":{"position":[1.5,0,0]}}]})");
 
-  expect_drawn(world_line(assets, "models"), {"0"});
+  expect_drawn_by_the_program(world_line(assets, "models"), "0");
   const auto picture = picture_of(dir_ / "out.png");
   ASSERT_TRUE(picture) << picture.error();
   // Pixels of each colour on each half of the picture.
@@ -544,14 +599,15 @@ TEST_F(HeadlessRun, RealSizeModelsAreDrawnAndAModelLeavingItsFolderIsRefused) {
   assets.write("worlds/escape/m.gltf", escaping.json(escaping_members, &outside));
   assets.world("escape", R"({"name":"escape","palette":["#000000","#ffffff"],"elements":[)"
                          R"({"type":"model","src":"m.gltf"}]})");
-  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "escape"), "0");
-  const auto lines = lines_of(refused.out);
+  const auto refused = draw(headless_settings_line() + "\n" + world_line(assets, "escape"), 0.0f);
+  EXPECT_TRUE(refused.result) << refused.result.error();
+  const auto& lines = refused.out;
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), R"({"ready":true})");
   const std::string error = R"({"error":"world escape: )" + (assets.root() / "worlds/escape/m.gltf").string() + ": ";
   EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
     return line.starts_with(error) && line.find("refused a file outside the model's folder") != std::string::npos;
-  })) << refused.out;
+  })) << ::testing::PrintToString(lines);
 }
 
 // A world whose classic scene places a skinned GLB of 29,929 vertices and
@@ -576,26 +632,27 @@ TEST_F(HeadlessRun, AModelWithACharacterClipIsDrawnAndAClipOfAnotherSkeletonIsRe
   };
   assets.world("dance", scene("dance", "dance.gkan"));
 
-  expect_drawn(world_line(assets, "dance"), {"0", "4.5"});
+  expect_drawn(world_line(assets, "dance"), {0.0f, 4.5f});
   const auto picture = picture_of(dir_ / "out.png");
   ASSERT_TRUE(picture) << picture.error();
   std::size_t lit = 0;
   for (std::size_t i = 0; i < picture->bytes.size(); i += 4) lit += picture->bytes[i] > 100 ? 1 : 0;
   // The stage is black but for the model: a square of side 2 in the unit sphere, 6 units away.
-  EXPECT_GT(lit, 20000u) << "the glowing square";
+  EXPECT_GT(lit, scaled_count(20000, *picture)) << "the glowing square";
 
   std::filesystem::create_directories(assets.root() / "worlds/small");
   std::filesystem::copy_file(assets.root() / "worlds/dance/hero.glb", assets.root() / "worlds/small/hero.glb");
   write_bytes("worlds/small/hero.gkch", testing::figure_character(bones));
   write_bytes("worlds/small/small.gkan", testing::figure_clip(12, 300).bytes());
   assets.world("small", scene("small", "small.gkan"));
-  const auto refused = frame(headless_settings_line() + "\n" + world_line(assets, "small"), "0");
-  const auto lines = lines_of(refused.out);
+  const auto refused = draw(headless_settings_line() + "\n" + world_line(assets, "small"), 0.0f);
+  EXPECT_TRUE(refused.result) << refused.result.error();
+  const auto& lines = refused.out;
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), R"({"ready":true})");
   const std::string error = R"({"error":"world small: )" + (assets.root() / "worlds/small/small.gkan").string() +
                             R"(: clip has 12 bones, skeleton 65"})";
-  EXPECT_NE(std::ranges::find(lines, error), lines.end()) << refused.out;
+  EXPECT_NE(std::ranges::find(lines, error), lines.end()) << ::testing::PrintToString(lines);
 }
 
 // Built-in cubes seen through `camera`.
@@ -614,19 +671,18 @@ TEST_F(HeadlessRun, ACutCameraMovesTheSameOnEveryRunAndADeepTwistIsRefused) {
                        R"("size":0.5,"color":1},{"type":"march_world",)"
                        R"("drives":[{"to":"twist","every":1,"moves":"5R"}]}]})");
 
-  // Beat 22.8, most of the way through the third cut. Exit statuses are not
-  // compared, for the sanitizer build's reason given above.
+  // Beat 22.8, most of the way through the third cut.
   auto picture_at = [&](const std::string& world) {
-    std::filesystem::remove(dir_ / "out.png");
-    const auto drawn = frame(world_line(assets, world), "13.7");
-    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << world;
+    const auto drawn = draw(world_line(assets, world), 13.7f);
+    EXPECT_TRUE(drawn.result) << world << ": " << drawn.result.error();
+    EXPECT_EQ(drawn.out, std::vector<std::string>{R"({"ready":true})"}) << world;
     auto picture = picture_of(dir_ / "out.png");
     if (!picture) {
       ADD_FAILURE() << world << ": " << picture.error();
       return std::vector<std::uint8_t>{};
     }
-    EXPECT_EQ(picture->width, 1920u);
-    EXPECT_EQ(picture->height, 1080u);
+    EXPECT_EQ(picture->width, kSmall.width);
+    EXPECT_EQ(picture->height, kSmall.height);
     return picture->bytes;
   };
   const auto crane = picture_at("crane");
@@ -657,8 +713,10 @@ TEST_F(HeadlessRun, WorldAndVfxChecksRefuseTheirPackagesAndSoundWorldsAreDrawnLa
   expect_refused(world_line(assets, "atlas"),
                  R"({"error":"world atlas scene.json: elements[3]: vfx: a flipbook needs src )"
                  R"json((atlas PNG or a folder of PNG frames)"})json");
-  // At the start and about three hours into a show.
-  expect_drawn(world_line(assets, "sound"), {"0", "10800"});
+  // At the start and, from the command line at full HD, about three hours
+  // into a show.
+  expect_drawn(world_line(assets, "sound"), {0.0f});
+  expect_drawn_by_the_program(world_line(assets, "sound"), "10800");
 }
 
 // A run whose standard error goes to `err`, as the renderer's log lines do.
@@ -706,16 +764,19 @@ TEST_F(HeadlessRun, SettingASceneWithSubjectsBuildsTheirMorphsOnAJoinedThread) {
   assets.world("swap", subjects_scene(R"([{"id":"alt","src":"alt.glb"},{"id":"cat","src":"cat.glb"}])"));
   assets.world("broken", subjects_scene(R"([{"id":"cat","src":"cat.glb","points":"none.json"}])"));
 
+  test_support::capture_log();
+  const auto sound = draw(world_line(assets, "swap"), 0.0f);
+  EXPECT_TRUE(sound.result) << sound.result.error();
+  EXPECT_EQ(sound.out, std::vector<std::string>{R"({"ready":true})"});
+  const std::string log = test_support::captured_log();
+  EXPECT_EQ(log.find("swap points:"), std::string::npos) << log;
+
+  // scenewright's log lines go to its standard error.
   const auto err = dir_ / "err.txt";
   const auto log_of = [&] {
     std::ifstream in(err);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
-  std::ofstream(dir_ / "lines.json") << world_line(assets, "swap");
-  const auto sound = run_logged({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), "0"}, err);
-  EXPECT_EQ(lines_of(sound.out), std::vector<std::string>{R"({"ready":true})"});
-  EXPECT_EQ(log_of().find("swap points:"), std::string::npos) << log_of();
-
   std::ofstream(dir_ / "lines.json") << world_line(assets, "broken");
   const auto broken = run_logged({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), "0"}, err);
   EXPECT_EQ(lines_of(broken.out), std::vector<std::string>{R"({"ready":true})"});
@@ -738,7 +799,7 @@ TEST_F(HeadlessRun, AFractalTunnelAndAFaceWithAnEyesSwarmAreSetWithoutAnError) {
                          R"({"type":"fractal_tunnel"},{"type":"model","src":"face.glb","face":{"eyes":{)"
                          R"("left":{"iris":[-0.3,0.1,0.05],)" + fit + R"(},"right":{"iris":[0.3,0.1,0.05],)" + fit +
                          R"(}},"swarm":{"enabled":true,"tris":4000}}}]})");
-  expect_drawn(world_line(assets, "tunnel"), {"0", "30"});
+  expect_drawn(world_line(assets, "tunnel"), {0.0f, 30.0f});
 }
 
 // A cinematic world of every kind the element builder makes: a floor with
@@ -760,6 +821,9 @@ std::string document_world(bool geometry, bool particles) {
          R"("camera":{"mode":"static"},"elements":[)" + elements + "]}";
 }
 
+// The floor's grid lines stay thin against its cells at this size.
+constexpr FrameSize kDocumentWorldSize{640, 360};
+
 TEST_F(HeadlessRun, ACinematicWorldDrawsItsFloorGeometryAndParticleLight) {
   AssetFolder assets;
   assets.world("whole", document_world(true, true));
@@ -767,7 +831,7 @@ TEST_F(HeadlessRun, ACinematicWorldDrawsItsFloorGeometryAndParticleLight) {
   assets.world("dark", document_world(true, false));
   std::map<std::string, stage_overlay::png::Rgba> pictures;
   for (const char* id : {"whole", "bare", "dark"}) {
-    expect_drawn(world_line(assets, id), {"2"});
+    expect_drawn(world_line(assets, id), {2.0f}, kDocumentWorldSize);
     auto picture = picture_of(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
     pictures.emplace(id, std::move(*picture));
@@ -830,7 +894,7 @@ TEST_F(HeadlessRun, AFaceWorldWithCageGearElementsAndFlyersIsSet) {
                        R"("lasers":1,"bursts":1,"burst_count":400,"inner_light":1,)"
                        R"("gear":{"manifest":"gear/gear.json"},"elements":{"manifests":["fx/elements.json"]}}},)"
                        R"({"type":"flyers","elements":{"manifests":["fx/elements.json"]}}]})");
-  expect_drawn(world_line(assets, "face"), {"0", "2.5"});
+  expect_drawn(world_line(assets, "face"), {0.0f, 2.5f});
 }
 
 }  // namespace
