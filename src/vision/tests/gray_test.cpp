@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
+
+#include "frames.hpp"
 
 namespace {
 
@@ -21,13 +22,8 @@ DecodedFrame sized(std::uint32_t w, std::uint32_t h, PixelFormat format) {
 }
 
 DecodedFrame bgra(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> pixel = {0, 0, 0, 255}) {
-  DecodedFrame f = sized(w, h, PixelFormat::Bgra);
-  f.data.resize(std::size_t{w} * h * 4);
-  if (f.data.empty()) return f;
-  // Filled by doubling what is there: a full-size frame pixel by pixel is slow under the sanitizers.
-  std::ranges::copy(pixel, f.data.begin());
-  for (std::size_t done = 4; done < f.data.size(); done *= 2)
-    std::copy_n(f.data.begin(), std::min(done, f.data.size() - done), f.data.begin() + static_cast<std::ptrdiff_t>(done));
+  DecodedFrame f = vision::testing::bgra_camera(w, h, pixel);
+  f.format = PixelFormat::Bgra;
   return f;
 }
 
