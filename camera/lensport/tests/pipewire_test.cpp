@@ -253,14 +253,15 @@ class PipewireTwoConsumersTest : public PipewireTest {
     ASSERT_TRUE(first_ && second_);
   }
 
-  // Both read a second of frames (at the device's 30 per second), each of
-  // them every frame the node sent meanwhile, not a thinned-out share. (A
-  // consumer that wakes up reads the frames it left waiting first.)
+  // Both read half a second of frames (at the device's 30 per second), each
+  // of them every frame the node sent meanwhile, not a thinned-out share,
+  // which would miss seven of them. (A consumer that wakes up reads the
+  // frames it left waiting first.)
   void expect_both_read_every_frame() {
     for (auto* watcher : {first_.get(), second_.get()}) ASSERT_TRUE(watcher->wait_frames(3, kWait));
     const std::uint64_t gaps[] = {first_->gaps(), second_->gaps()};
-    ASSERT_TRUE(first_->wait_frames(30, kWait));
-    ASSERT_TRUE(second_->wait_frames(30, kWait));
+    ASSERT_TRUE(first_->wait_frames(15, kWait));
+    ASSERT_TRUE(second_->wait_frames(15, kWait));
     EXPECT_LE(first_->gaps() - gaps[0], 2u);
     EXPECT_LE(second_->gaps() - gaps[1], 2u);
   }
@@ -285,7 +286,7 @@ TEST_F(PipewireTwoConsumersTest, BothReadEveryFrameAtOnce) {
 // wakes, and the other goes on when it leaves.
 TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
   first_->set_stalled(true);
-  expect_second_reads_every_frame(30);
+  expect_second_reads_every_frame(15);
   auto socketReader = reader();
   auto sink = writer();
   for (int i = 0; i < 10; ++i) {
@@ -303,7 +304,7 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
 
   first_->set_stalled(true);
   first_.reset();
-  EXPECT_TRUE(second_->wait_frames(30, kWait)) << "the consumer left behind stopped";
+  EXPECT_TRUE(second_->wait_frames(15, kWait)) << "the consumer left behind stopped";
 }
 
 // A consumer that takes frames and never gives them back (a program that
@@ -312,9 +313,10 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
 TEST_F(PipewireTwoConsumersTest, AHoardingConsumerHoldsUpNobody) {
   first_->set_hoarding(true);
   ASSERT_TRUE(first_->wait_hoarded(3, kWait)) << "the consumer never took frames";
-  // Two seconds of frames: long enough for the hoarder to have taken every
-  // buffer it could.
-  expect_second_reads_every_frame(60);
+  // A second of frames: long enough for the hoarder to have taken every
+  // buffer it could (the node has eight, and takes back one held for six
+  // frame times).
+  expect_second_reads_every_frame(30);
   auto socketReader = reader();
   auto sink = writer();
   ASSERT_TRUE(push_queued(sink, kTeal, {&socketReader}));
@@ -345,16 +347,18 @@ TEST_F(PipewireTwoConsumersTest, AFrameHeldByAConsumerIsNeverWrittenOver) {
       ASSERT_TRUE(push_queued(sink, sent++ % 2 ? kTeal : kBlack)) << "the camera took no frame";
     }
   };
-  ASSERT_NO_FATAL_FAILURE(push_frames(30));
+  ASSERT_NO_FATAL_FAILURE(push_frames(15));
   EXPECT_EQ(second_->overwritten(), 0u) << "while the other consumer reads";
 
   first_->set_hoarding(true);
   ASSERT_TRUE(first_->wait_hoarded(3, kWait)) << "the consumer never took frames";
-  ASSERT_NO_FATAL_FAILURE(push_frames(60));
+  // Long enough for the hoarder to have taken every buffer it could, and
+  // to have had some taken back.
+  ASSERT_NO_FATAL_FAILURE(push_frames(30));
   EXPECT_EQ(second_->overwritten(), 0u) << "while the other consumer hoards";
 
   first_->set_hoarding(false);
-  ASSERT_NO_FATAL_FAILURE(push_frames(30));
+  ASSERT_NO_FATAL_FAILURE(push_frames(15));
   ASSERT_TRUE(first_->wait_frames(10, kWait)) << "the hoarder does not read again";
   EXPECT_EQ(second_->overwritten(), 0u) << "after the hoarder gave its buffers back";
 }

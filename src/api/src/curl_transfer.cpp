@@ -57,10 +57,19 @@ std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count,
     transfer.block_done_ = false;
   } else if (trim(line).empty()) {
     transfer.block_done_ = true;
+    // The final head is judged as soon as it is whole, so an answer refused
+    // by its head (or its stated length) ends even when its body never comes.
+    if (transfer.is_final_block() && !transfer.take_head()) return 0;
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
     transfer.block_.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
   }
   return size * count;
+}
+
+bool Transfer::is_final_block() const {
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  return status >= 200 && !(request.follow_redirects && is_redirect(status));
 }
 
 std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {

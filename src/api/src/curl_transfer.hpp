@@ -46,6 +46,9 @@ struct Transfer {
   // Fixes the head and shows it to on_head, then checks the stated length,
   // once. False when the transfer is to stop.
   bool take_head();
+  // The header block just ended is the answer's own, not an interim one or
+  // a redirect curl follows.
+  bool is_final_block() const;
 
   Slist headers_;
   Slist connect_to_;

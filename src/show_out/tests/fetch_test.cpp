@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
@@ -161,15 +162,18 @@ TEST_F(GiftFetch, ARefusedManifestKeepsTheOldListAndItsFile) {
 
 TEST_F(GiftFetch, AStatedLengthOverTheLimitIsRefusedBeforeTheBody) {
   // The body never comes while the test runs: only the head can refuse it.
-  fake.route(kMedia, kManifest, [this](const httplib::Request&, httplib::Response& response) {
+  auto body_given_up = std::make_shared<std::atomic<bool>>(false);
+  fake.route(kMedia, kManifest, [this, body_given_up](const httplib::Request&, httplib::Response& response) {
     response.set_content_provider(kManifestLimit + 1, "application/json",
-                                  [this](std::size_t, std::size_t, httplib::DataSink&) {
+                                  [this, body_given_up](std::size_t, std::size_t, httplib::DataSink&) {
                                     fake.hold();
+                                    *body_given_up = true;
                                     return false;
                                   });
   });
   set_clips({testing::clip(9, "Old")});
   refresh_once();
+  EXPECT_FALSE(*body_given_up) << "the refresh waited for the body";
   EXPECT_EQ(log.take(), kNotRefreshed);
   EXPECT_EQ(lists().clips, std::vector<GiftClip>{testing::clip(9, "Old")});
 }

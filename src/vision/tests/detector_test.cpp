@@ -18,16 +18,23 @@ using vision::face::Face;
 using vision::face::Gray;
 namespace os = vision::face::os;
 
+// Building the detector's model takes a second under the sanitizers: the
+// tests that call the detector directly share one.
+os::Detector& detector() {
+  static os::Detector shared;
+  return shared;
+}
+
+// Half the follower's 480 x 270, still scanned at several scales (the
+// follower's own test below runs the detector at the full size).
 TEST(FaceDetector, ABlankPictureHasNoFace) {
-  os::Detector detector;
   for (const std::uint8_t shade : {0, 128, 255})
-    EXPECT_TRUE(detector.faces(Gray{std::vector<std::uint8_t>(480 * 270, shade), 480, 270}).empty());
+    EXPECT_TRUE(detector().faces(Gray{std::vector<std::uint8_t>(240 * 135, shade), 240, 135}).empty());
 }
 
 TEST(FaceDetector, AMalformedPictureHasNoFace) {
-  os::Detector detector;
-  EXPECT_TRUE(detector.faces(Gray{std::vector<std::uint8_t>(10, 0), 480, 270}).empty());
-  EXPECT_TRUE(detector.faces(Gray{}).empty());
+  EXPECT_TRUE(detector().faces(Gray{std::vector<std::uint8_t>(10, 0), 480, 270}).empty());
+  EXPECT_TRUE(detector().faces(Gray{}).empty());
 }
 
 TEST(FaceDetector, InclusiveRectanglesBecomeCentredFractions) {

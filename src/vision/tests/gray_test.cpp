@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "frames.hpp"
+
 namespace {
 
 using vision::face::Gray;
@@ -20,8 +22,8 @@ DecodedFrame sized(std::uint32_t w, std::uint32_t h, PixelFormat format) {
 }
 
 DecodedFrame bgra(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> pixel = {0, 0, 0, 255}) {
-  DecodedFrame f = sized(w, h, PixelFormat::Bgra);
-  for (std::size_t i = 0; i < std::size_t{w} * h; ++i) f.data.insert(f.data.end(), pixel.begin(), pixel.end());
+  DecodedFrame f = vision::testing::bgra_camera(w, h, pixel);
+  f.format = PixelFormat::Bgra;
   return f;
 }
 

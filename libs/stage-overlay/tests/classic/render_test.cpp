@@ -267,9 +267,12 @@ TEST(ClassicGiftScreen, EntranceAndNames) {
   EXPECT_NE(draw_frame(start, during(0, kNow + 700)), draw_frame(nameless, during(0, kNow + 700)));
 }
 
-// Plays a whole classic battle by stepping the clock with next_change_ms and
-// writes every frame as a PNG a person can step through.
+// Plays a whole classic battle by stepping the clock with next_change_ms,
+// drawing every frame and writing every fifteenth as a PNG a person can step
+// through. The frames are small: the thousands of them are about the
+// schedule and the redraw delay, and the goldens check the pictures.
 TEST(ClassicWalk, WholeBattle) {
+  constexpr std::uint32_t w = 128, h = 72;
   model::BattleState b = pictured_battle();
   b.battle_id = "walk";
   const std::uint64_t start = kNow;
@@ -293,11 +296,11 @@ TEST(ClassicWalk, WholeBattle) {
     seen[screen_at(b, timing, clock.since_start_ms, clock.ended, clock.since_end_ms).screen]++;
     gift_seen |= gift_screen_until(b.last_gift, now).has_value();
     countdown_seen |= !ended && end - now <= 10000;
-    const Bytes frame = draw_frame(b, clock, 240, 135);
+    const Bytes frame = draw_frame(b, clock, w, h);
     if (frames % 15 == 0) {
       Bytes straight = frame;
       draw::unpremultiply(straight);
-      const auto file = png::encode(240, 135, straight);
+      const auto file = png::encode(w, h, straight);
       ASSERT_TRUE(file);
       std::ofstream(folder / fmt::format("frame-{:05}-{}.png", frames, now - start), std::ios::binary)
           .write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));

@@ -7,6 +7,7 @@
 #include "player/engine/editor/editor.hpp"
 #include "player/engine/editor/scenes_preview.hpp"
 #include "player/engine/player.hpp"
+#include "player/frame/testing/test_frames.hpp"
 #include "player/scene/testing/scene_fakes.hpp"
 #include "test_support/held_clock.hpp"
 
@@ -14,18 +15,11 @@ namespace player::engine::editor {
 namespace {
 
 using namespace std::chrono_literals;
+using player::frame::testing::solid;
 using scene::testing::item;
 
 constexpr std::size_t kDrawnBytes = 8 + std::size_t{360} * 640 * 4;  // 921,608
 constexpr std::size_t kAirBytes = 8 + kPreviewBytes;               // 518,408
-
-vcam_core::DecodedFrame solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> bgra) {
-  vcam_core::DecodedFrame frame;
-  frame.width = w, frame.height = h;
-  frame.data.reserve(std::size_t{w} * h * 4);
-  for (std::size_t i = 0; i < std::size_t{w} * h; ++i) frame.data.insert(frame.data.end(), bgra.begin(), bgra.end());
-  return frame;
-}
 
 class EditorPreview : public ::testing::Test {
  protected:
@@ -38,8 +32,8 @@ class EditorPreview : public ::testing::Test {
       s.sources.push_back(source);
       return true;
     }));
-    current_->store(solid(1080, 1920, {200, 10, 10, 255}), true);  // blue
-    other_->store(solid(1080, 1920, {10, 200, 10, 255}), true);    // green
+    current_->store(solid(1080, 1920, {200, 10, 10}), true);  // blue
+    other_->store(solid(1080, 1920, {10, 200, 10}), true);    // green
   }
 
   void set_draft(std::optional<scenes::Scene> scene) {
@@ -105,7 +99,7 @@ TEST_F(EditorPreview, TheAirWayAdoptsTheOutputThumbnailAtMostEvery30Ms) {
   EXPECT_EQ(aired.bytes[4], 480 % 256);
   EXPECT_EQ(aired.bytes[8], 7);
   EXPECT_FALSE(editor_.wants_air("s1", t0_ + 59ms));
-  current_->store(solid(1080, 1920, {0, 0, 200, 255}), true);  // a new camera picture
+  current_->store(solid(1080, 1920, {0, 0, 200}), true);  // a new camera picture
   tick(t0_ + 70ms);  // the air way keeps the drawn way quiet
   tick(t0_ + 90ms);
   EXPECT_EQ(slot().seq, 2u);
@@ -116,7 +110,7 @@ TEST_F(EditorPreview, AThumbnailOfTheWrongSizeIsDroppedYetTheDrawnWayRests) {
   tick(t0_);
   editor_.take_air(t0_ + 100ms, std::vector<std::uint8_t>(kPreviewBytes - 1, 7), kPreviewWidth, kPreviewHeight);
   EXPECT_EQ(slot().seq, 1u);
-  current_->store(solid(1080, 1920, {0, 0, 200, 255}), true);
+  current_->store(solid(1080, 1920, {0, 0, 200}), true);
   tick(t0_ + 140ms);
   EXPECT_EQ(slot().seq, 1u);
   tick(t0_ + 166ms);
@@ -131,7 +125,7 @@ TEST_F(EditorPreview, TheDrawnWayStepsEvery66MsAndOnlyOnChange) {
   EXPECT_EQ(pixel(180, 320), (std::array<std::uint8_t, 4>{10, 10, 200, 255}));  // the current camera, as RGBA
   tick(t0_ + 66ms);  // nothing changed
   EXPECT_EQ(slot().seq, 1u);
-  current_->store(solid(1080, 1920, {0, 0, 200, 255}), true);
+  current_->store(solid(1080, 1920, {0, 0, 200}), true);
   tick(t0_ + 100ms);  // too soon after the last step
   EXPECT_EQ(slot().seq, 1u);
   tick(t0_ + 132ms);
@@ -150,12 +144,12 @@ TEST_F(EditorPreview, ADraftChangeDrawsAtOnce) {
 TEST_F(EditorPreview, AFrameDueSoonGoesFirstUnlessThePreviewIsStale) {
   set_draft(scene({item("cam", "camera")}));
   tick(t0_);
-  current_->store(solid(1080, 1920, {0, 0, 200, 255}), true);
+  current_->store(solid(1080, 1920, {0, 0, 200}), true);
   tick(t0_ + 100ms, 3ms);
   EXPECT_EQ(slot().seq, 1u);
   tick(t0_ + 100ms, 8ms);  // enough time left
   EXPECT_EQ(slot().seq, 2u);
-  current_->store(solid(1080, 1920, {0, 200, 0, 255}), true);
+  current_->store(solid(1080, 1920, {0, 200, 0}), true);
   tick(t0_ + 360ms, 3ms);  // 260 ms old: goes on
   EXPECT_EQ(slot().seq, 3u);
 }
@@ -210,7 +204,7 @@ TEST_F(EditorPreview, AGpuOnlyPictureIsReadBackThreeTimesThenKeptUntilItChanges)
     EXPECT_EQ(side, kProbeSide);
     EXPECT_TRUE(source.data.empty());
     probed.push_back(source.lane);
-    out = solid(source.width, source.height, {1, 2, 3, 255});
+    out = solid(source.width, source.height, {1, 2, 3});
     return true;
   };
   set_draft(scene({item("screen", "screen", {0, 0, 1, 1}, R"({"path":"x"})")}));

@@ -50,6 +50,9 @@ class PictureServer {
       released_changed_.wait_for(lock, test_support::kHangWait, [this] { return released_; });
       response.set_content(png_of(90), "image/png");
     });
+    // Each answer is written as a head and then a body: without this the body
+    // waits for the client's delayed acknowledgement of the head, 40 ms an answer.
+    server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     eventually([this] { return server_.is_running(); });

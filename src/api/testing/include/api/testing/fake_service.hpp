@@ -61,6 +61,9 @@ class FakeService {
     server_.Put(".*", handle);
     server_.Delete(".*", handle);
     server_.set_keep_alive_max_count(1000);
+    // Answers go out as a head and then a body: without this the body waits
+    // for the client's delayed acknowledgement of the head.
+    server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);

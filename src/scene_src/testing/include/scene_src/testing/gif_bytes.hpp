@@ -6,7 +6,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,7 +43,10 @@ class BitWriter {
 inline Bytes lzw(const Bytes& indices, unsigned m, bool clear_when_full = true, bool with_end = true) {
   const unsigned clear = 1u << m, end = clear + 1;
   BitWriter out;
-  std::unordered_map<unsigned, unsigned> table;  // (prefix << 8 | byte) -> code
+  // (prefix << 8 | byte) -> code, 0 for none (no entry gets code 0); a flat
+  // table, as real-size pictures make millions of look-ups.
+  std::vector<std::uint16_t> table(std::size_t{4096} << 8);
+  std::vector<unsigned> entered;  // the keys set since the last clear
   unsigned k = 0;  // codes since the last clear
   auto width = [&] {
     const unsigned decoder_next = std::min(4096u, k + 1 >= 2 ? clear + k + 1 : clear + 2);
@@ -57,7 +59,8 @@ inline Bytes lzw(const Bytes& indices, unsigned m, bool clear_when_full = true, 
   auto reset = [&] {
     emit(clear);
     k = 0;
-    table.clear();
+    for (const unsigned key : entered) table[key] = 0;
+    entered.clear();
   };
   reset();
   std::optional<unsigned> prefix;
@@ -66,13 +69,16 @@ inline Bytes lzw(const Bytes& indices, unsigned m, bool clear_when_full = true, 
       prefix = b;
       continue;
     }
-    if (auto found = table.find(*prefix << 8 | b); found != table.end()) {
-      prefix = found->second;
+    if (const unsigned found = table[*prefix << 8 | b]) {
+      prefix = found;
       continue;
     }
     emit(*prefix);
     const unsigned next = clear + 1 + k;  // the number this entry gets in both tables
-    if (next < 4096) table[*prefix << 8 | b] = next;
+    if (next < 4096) {
+      table[*prefix << 8 | b] = static_cast<std::uint16_t>(next);
+      entered.push_back(*prefix << 8 | b);
+    }
     else if (clear_when_full) reset();
     prefix = b;
   }

@@ -1,7 +1,9 @@
 #pragma once
 // Small frames the composition tests build.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -17,9 +19,13 @@ inline vcam_core::DecodedFrame solid(std::uint32_t w, std::uint32_t h, Bgr bgr, 
   f.width = w;
   f.height = h;
   f.data.resize(std::size_t{w} * h * 4);
-  for (std::size_t i = 0; i < f.data.size(); i += 4) {
-    f.data[i] = bgr[0], f.data[i + 1] = bgr[1], f.data[i + 2] = bgr[2], f.data[i + 3] = a;
-  }
+  if (f.data.empty()) return f;
+  const std::array<std::uint8_t, 4> pixel{bgr[0], bgr[1], bgr[2], a};
+  std::memcpy(f.data.data(), pixel.data(), pixel.size());
+  // The rest by doubling what is there: full-size frames pixel by pixel are
+  // slow under the sanitizers.
+  for (std::size_t done = pixel.size(); done < f.data.size(); done *= 2)
+    std::memcpy(f.data.data() + done, f.data.data(), std::min(done, f.data.size() - done));
   return f;
 }
 
