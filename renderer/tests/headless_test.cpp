@@ -22,10 +22,12 @@
 #include "base/log.hpp"
 #include "battle_lines.hpp"
 #include "character/testing/cast_files.hpp"
+#include "gpu/testing/software_driver.hpp"
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "model_files.hpp"
+#include "render/renderer.hpp"
 #include "renderer/headless.hpp"
 #include "renderer/overlay/repaint.hpp"
 #include "stage_gpu.hpp"
@@ -58,17 +60,46 @@ std::expected<stage_overlay::png::Rgba, std::string> read_png(const fs::path& pa
   return stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
 }
 
-class HeadlessTest : public StageGpuTest {
+// The device with the validation layer on, and the cinematic pipeline set,
+// that every headless run of this process draws on: opening the device and
+// building the set take seconds each on the software GPU. The first run opens
+// it; it closes after the last test, where a message the closing raises (an
+// object some run left alive) fails the program.
+class SharedHeadlessGpu : public ::testing::Environment {
+ public:
+  static std::expected<HeadlessGpu*, std::string> get() {
+    if (!device_) {
+      gpu::testing::use_software_driver();
+      auto opened = HeadlessGpu::open(gpu::testing::validating_instance());
+      if (!opened) return std::unexpected(opened.error());
+      device_.emplace(std::move(*opened));
+    }
+    return &*device_;
+  }
+
+  void TearDown() override {
+    device_.reset();
+    for (const auto& message : gpu::testing::validation_log().take())
+      ADD_FAILURE() << "validation on closing the headless device: " << message;
+  }
+
+ private:
+  static inline std::optional<HeadlessGpu> device_;
+};
+
+const auto* const kSharedHeadlessGpu = ::testing::AddGlobalTestEnvironment(new SharedHeadlessGpu);
+
+class HeadlessTest : public ValidationCheckedTest {
  protected:
   void SetUp() override {
-    StageGpuTest::SetUp();
+    ValidationCheckedTest::SetUp();
     std::string pattern = (fs::path(::testing::TempDir()) / "headless-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    StageGpuTest::TearDown();
+    ValidationCheckedTest::TearDown();
   }
 
   std::string lines_file(const std::string& text) {
@@ -78,10 +109,24 @@ class HeadlessTest : public StageGpuTest {
   }
 
   Outcome run(const Headless& headless, std::shared_ptr<base::Clock> clock = base::system_clock()) {
+    auto device = SharedHeadlessGpu::get();
+    if (!device) return Outcome{std::unexpected("the shared device: " + device.error()), {}};
     ::testing::internal::CaptureStdout();
-    Outcome outcome{run_headless(headless, gpu::testing::validating_instance(), std::move(clock)), {}};
+    Outcome outcome{run_headless(headless, **device, std::move(clock)), {}};
     std::istringstream printed(::testing::internal::GetCapturedStdout());
     for (std::string line; std::getline(printed, line);) outcome.out.push_back(line);
+    return outcome;
+  }
+
+  // The run on a cinematic pipeline set of its own, which it builds as the
+  // first cinematic run of a process does; the shared set is kept for the
+  // runs after it.
+  Outcome run_building_cine_set(const Headless& headless) {
+    auto device = SharedHeadlessGpu::get();
+    if (!device) return Outcome{std::unexpected("the shared device: " + device.error()), {}};
+    const auto shared = std::exchange((*device)->cine, render::share_cine_pipelines());
+    Outcome outcome = run(headless);
+    (*device)->cine = shared;
     return outcome;
   }
 
@@ -176,11 +221,15 @@ TEST_F(HeadlessTest, AWorldPackageOfBuiltInCubesAndParticlesIsDrawn) {
 
 // A world package whose scene is cinematic (a sky, a floor and a terrain
 // world): setting it builds the whole cinematic pipeline set from the shipped
-// shader texts, without a validation message, and the run answers ready.
+// shader texts (a set of its own, not the one the other runs share), without
+// a validation message, and the run answers ready.
 TEST_F(HeadlessTest, ACinematicWorldPackageBuildsTheCinematicPipelines) {
   const std::string world = headless_settings_line(R"({"kind":"world","id":"cinematic"})", fixture_assets());
-  const auto picture = frame_picture(world + "\n", kReady);
-  ASSERT_TRUE(picture);
+  const Outcome outcome = run_building_cine_set(frame_run(world + "\n"));
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  EXPECT_EQ(outcome.out, kReady);
+  const auto picture = read_png(dir_ / "out.png");
+  ASSERT_TRUE(picture) << picture.error();
   EXPECT_EQ(picture->width, 1920u);
   EXPECT_EQ(picture->height, 1080u);
 }

@@ -12,7 +12,17 @@
 
 namespace renderer {
 
-class StageGpuTest : public ::testing::Test {
+// A test that any validation message of the process, from whichever device,
+// fails: the messages come while the test runs.
+class ValidationCheckedTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gpu::testing::validation_log().take(); }
+  void TearDown() override {
+    for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
+  }
+};
+
+class StageGpuTest : public ValidationCheckedTest {
  protected:
   static void SetUpTestSuite() {
     gpu::testing::use_software_driver();
@@ -21,10 +31,6 @@ class StageGpuTest : public ::testing::Test {
     gpu_ = std::move(*opened);
   }
   static void TearDownTestSuite() { gpu_.reset(); }
-  void SetUp() override { gpu::testing::validation_log().take(); }
-  void TearDown() override {
-    for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
-  }
 
   static const gpu::Gpu& gpu() { return *gpu_; }
 
