@@ -60,6 +60,25 @@ std::expected<stage_overlay::png::Rgba, std::string> read_png(const fs::path& pa
   return stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
 }
 
+// The size a run draws at. Most runs check what a frame holds (a colour
+// somewhere, that something is drawn, a reply, a log line) rather than how it
+// looks at size, and a cinematic frame at full HD takes seconds on the
+// software GPU: they draw at a sixth of full HD each way, their checks'
+// places and counts given at full HD and scaled to the picture. One run of
+// each kind of stage draws at full HD.
+struct RunSize {
+  std::uint32_t width, height;
+};
+constexpr RunSize kFullHd{kHeadlessWidth, kHeadlessHeight};
+constexpr RunSize kSmall{kHeadlessWidth / 6, kHeadlessHeight / 6};
+// Particles a pixel or two across fade into what is behind them at a sixth.
+constexpr RunSize kQuarter{kHeadlessWidth / 4, kHeadlessHeight / 4};
+
+// A count of pixels in a full-HD picture scaled to the size of `picture`, rounded down.
+std::size_t scaled_count(std::size_t full_hd, const stage_overlay::png::Rgba& picture) {
+  return full_hd * picture.width * picture.height / (std::size_t{kHeadlessWidth} * kHeadlessHeight);
+}
+
 // The device with the validation layer on, and the cinematic pipeline set,
 // that every headless run of this process draws on: opening the device and
 // building the set take seconds each on the software GPU. The first run opens
@@ -130,14 +149,15 @@ class HeadlessTest : public ValidationCheckedTest {
     return outcome;
   }
 
-  Headless frame_run(const std::string& lines, const std::string& out = "out.png") {
-    return Headless{(dir_ / out).string(), lines_file(lines), 2, 8.0f, false};
+  Headless frame_run(const std::string& lines, const std::string& out = "out.png", RunSize size = kSmall) {
+    return Headless{(dir_ / out).string(), lines_file(lines), 2, 8.0f, false, size.width, size.height};
   }
 
   // The picture of a frame run of `lines`, which answers `replies`.
   std::optional<stage_overlay::png::Rgba> frame_picture(const std::string& lines,
-                                                        const std::vector<std::string>& replies) {
-    const Outcome outcome = run(frame_run(lines));
+                                                        const std::vector<std::string>& replies,
+                                                        RunSize size = kSmall) {
+    const Outcome outcome = run(frame_run(lines, "out.png", size));
     EXPECT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, replies);
     auto picture = read_png(dir_ / "out.png");
@@ -151,7 +171,7 @@ class HeadlessTest : public ValidationCheckedTest {
 TEST_F(HeadlessTest, TheFrameModeWritesTheStageAsAFullHdPicture) {
   const std::string lines = "\n   \t\n{bad json\n" + headless_settings_line() + "\r\n" + R"({"quit":true})" +
                             "\n{after the quit\n";
-  const Outcome outcome = run(frame_run(lines));
+  const Outcome outcome = run(frame_run(lines, "out.png", kFullHd));
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   ASSERT_EQ(outcome.out.size(), 2u);
   EXPECT_TRUE(outcome.out[0].starts_with(R"({"error":"bad json: )")) << outcome.out[0];
@@ -187,10 +207,11 @@ std::size_t lit_pixels(const stage_overlay::png::Rgba& picture, float x, float y
   return lit;
 }
 
+// The battles' run at full HD.
 TEST_F(HeadlessTest, TheDefaultLayoutShowsARunningBattlesScoreTimerAndSupporters) {
-  const Outcome idle = run(frame_run(default_monitor_line() + "\n", "idle.png"));
+  const Outcome idle = run(frame_run(default_monitor_line() + "\n", "idle.png", kFullHd));
   ASSERT_TRUE(idle.result) << idle.result.error();
-  const Outcome outcome = run(frame_run(default_monitor_line() + "\n" + battle_line() + "\n"));
+  const Outcome outcome = run(frame_run(default_monitor_line() + "\n" + battle_line() + "\n", "out.png", kFullHd));
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   EXPECT_EQ(outcome.out, std::vector<std::string>{R"({"ready":true})"});
 
@@ -216,16 +237,16 @@ TEST_F(HeadlessTest, AWorldPackageOfBuiltInCubesAndParticlesIsDrawn) {
   const std::string world = headless_settings_line(R"({"kind":"world","id":"cubes"})", fixture_assets());
   const auto picture = frame_picture(world + "\n", kReady);
   ASSERT_TRUE(picture);
-  EXPECT_GT(lit_pixels(*picture, 0.0f, 0.0f, 1.0f, 1.0f), 5000u);
+  EXPECT_GT(lit_pixels(*picture, 0.0f, 0.0f, 1.0f, 1.0f), scaled_count(5000, *picture));
 }
 
 // A world package whose scene is cinematic (a sky, a floor and a terrain
 // world): setting it builds the whole cinematic pipeline set from the shipped
 // shader texts (a set of its own, not the one the other runs share), without
-// a validation message, and the run answers ready.
+// a validation message, and the run answers ready. The worlds' run at full HD.
 TEST_F(HeadlessTest, ACinematicWorldPackageBuildsTheCinematicPipelines) {
   const std::string world = headless_settings_line(R"({"kind":"world","id":"cinematic"})", fixture_assets());
-  const Outcome outcome = run_building_cine_set(frame_run(world + "\n"));
+  const Outcome outcome = run_building_cine_set(frame_run(world + "\n", "out.png", kFullHd));
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   EXPECT_EQ(outcome.out, kReady);
   const auto picture = read_png(dir_ / "out.png");
@@ -299,7 +320,7 @@ std::size_t differing_pixels(const stage_overlay::png::Rgba& a, const stage_over
 // frames, a plasma crown with its laser, a storm bank and an orbit of glass
 // prisms around the head. Each shows in the picture against the scene
 // without it. (A timed run over them passes the software driver's wait for a
-// frame on a loaded machine.)
+// frame on a loaded machine.) The face scenes' run at full HD.
 TEST_F(HeadlessTest, AFaceScenesEffectsShowAtFullSizeAndAreTimed) {
   const fs::path assets = dir_ / "assets";
   const fs::path frames = dir_ / "frames";  // copied into every package
@@ -333,27 +354,27 @@ TEST_F(HeadlessTest, AFaceScenesEffectsShowAtFullSizeAndAreTimed) {
         << "]}";
     return headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", id), assets.string()) + "\n";
   };
-  const auto base = frame_picture(package("base", ""), kReady);
+  const auto base = frame_picture(package("base", ""), kReady, kFullHd);
   ASSERT_TRUE(base);
   for (const auto& effect : effects) {
     SCOPED_TRACE(effect.id);
-    const auto picture = frame_picture(package(effect.id, "," + effect.element), kReady);
+    const auto picture = frame_picture(package(effect.id, "," + effect.element), kReady, kFullHd);
     ASSERT_TRUE(picture);
     EXPECT_GT(differing_pixels(*base, *picture), 1000u);
   }
 }
 
-// A 1080 x 1920 loop on the 1920 x 1080 stage fills it by its full width: its
+// A 1080 x 1920 loop on the landscape stage fills it by its full width: its
 // two halves are the stage's two halves.
 TEST_F(HeadlessTest, ALoopVideoFillsTheStage) {
   const std::string loop = headless_settings_line(R"({"kind":"loop","id":"halves"})", fixture_assets());
   const auto picture = frame_picture(loop + "\n", kReady);
   ASSERT_TRUE(picture);
   for (std::uint32_t y : {0u, 540u, 1079u}) {
-    EXPECT_TRUE(near_colour(*picture, 0, y, 0x3050C0));
-    EXPECT_TRUE(near_colour(*picture, 900, y, 0x3050C0));
-    EXPECT_TRUE(near_colour(*picture, 1020, y, 0xC05030));
-    EXPECT_TRUE(near_colour(*picture, 1919, y, 0xC05030));
+    EXPECT_TRUE(near_colour_at_hd(*picture, 0, y, 0x3050C0));
+    EXPECT_TRUE(near_colour_at_hd(*picture, 900, y, 0x3050C0));
+    EXPECT_TRUE(near_colour_at_hd(*picture, 1020, y, 0xC05030));
+    EXPECT_TRUE(near_colour_at_hd(*picture, 1919, y, 0xC05030));
   }
 }
 
@@ -366,14 +387,15 @@ TEST_F(HeadlessTest, TheLoopAndShieldShowTheFramesOfTheirTimes) {
     std::uint32_t mark, shield;
   } cases[] = {{2, 0xC05030, 0xC030C0}, {40, 0x30C050, 0xC030C0}, {76, 0xF0F0F0, 0xE0E040}};
   for (const auto& c : cases) {
-    const Headless headless{(dir_ / "out.png").string(), lines_file(shielded_loop_line() + "\n"), c.frames, 8.0f,
-                            false};
+    Headless headless = frame_run(shielded_loop_line() + "\n");
+    headless.frames = c.frames;
     const Outcome outcome = run(headless);
     ASSERT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, kReady);
     auto picture = read_png(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
-    expect_loop_and_shield(*picture, c.mark, c.shield, std::to_string(c.frames) + " frames");
+    expect_loop_and_shield(*picture, c.mark, c.shield, std::to_string(c.frames) + " frames", kSmall.width,
+                           kSmall.height);
   }
 }
 
@@ -383,8 +405,8 @@ TEST_F(HeadlessTest, AMissingWorldAnswersItsErrorAndTheStageKeepsItsLoop) {
       headless_settings_line(R"({"kind":"world","id":"missing"})", fixture_assets()) + "\n";
   const auto picture = frame_picture(lines, {R"({"error":"world missing is not installed"})", kReady[0]});
   ASSERT_TRUE(picture);
-  EXPECT_TRUE(near_colour(*picture, 400, 540, 0x3050C0));
-  EXPECT_TRUE(near_colour(*picture, 1500, 540, 0xC05030));
+  EXPECT_TRUE(near_colour_at_hd(*picture, 400, 540, 0x3050C0));
+  EXPECT_TRUE(near_colour_at_hd(*picture, 1500, 540, 0xC05030));
 }
 
 // Pixels whose colour differs clearly between two pictures, inside a box
@@ -424,7 +446,7 @@ TEST_F(HeadlessTest, ADancersWorldLoadsItsCastAndACutPackIsReportedOnce) {
   const auto danced = frame_picture(world + "\n", kReady);
   EXPECT_EQ(test_support::captured_log().find("dancers:"), std::string::npos);
   ASSERT_TRUE(plain && danced);
-  EXPECT_GT(changed_pixels(*plain, *danced, 0, 0, 1, 1), 100u) << "the dancers' light";
+  EXPECT_GT(changed_pixels(*plain, *danced, 0, 0, 1, 1), scaled_count(100, *danced)) << "the dancers' light";
 
   const fs::path pack = assets / "characters/dance/dance-app.gkdl";
   fs::resize_file(pack, fs::file_size(pack) / 2);
@@ -437,9 +459,9 @@ TEST_F(HeadlessTest, ADancersWorldLoadsItsCastAndACutPackIsReportedOnce) {
 // cinematic scene has a face wearing a visor, a mesh field in each of the
 // seven layouts and a runway of a cable piece and a plain piece, both
 // mirrored across the lane. The frames at two clocks set and draw the scene
-// at full size and answer only ready, with no log line and no validation
-// message. (The model program draws no models into the picture yet; the rows
-// themselves are checked where the render library sets the same scene.)
+// and answer only ready, with no log line and no validation message. (The
+// model program draws no models into the picture yet; the rows themselves
+// are checked where the render library sets the same scene.)
 TEST_F(HeadlessTest, MeshFieldsInEveryLayoutAndMirroredRunwayPiecesAreSetAndDrawn) {
   const fs::path world = dir_ / "assets" / "worlds" / "kit";
   fs::create_directories(world / "gear");
@@ -470,14 +492,16 @@ TEST_F(HeadlessTest, MeshFieldsInEveryLayoutAndMirroredRunwayPiecesAreSetAndDraw
   const std::string line = headless_settings_line(R"({"kind":"world","id":"kit"})", (dir_ / "assets").string()) + "\n";
   for (const float seconds : {0.0f, 30.0f}) {
     test_support::capture_log();
-    const Outcome outcome = run(Headless{(dir_ / "out.png").string(), lines_file(line), 2, seconds, false});
+    Headless headless = frame_run(line);
+    headless.seconds = seconds;
+    const Outcome outcome = run(headless);
     ASSERT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, kReady) << seconds;
     EXPECT_EQ(test_support::captured_log(), "") << seconds;
     const auto picture = read_png(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, 1920u);
-    EXPECT_EQ(picture->height, 1080u);
+    EXPECT_EQ(picture->width, kSmall.width);
+    EXPECT_EQ(picture->height, kSmall.height);
   }
 }
 
@@ -501,9 +525,9 @@ TEST_F(HeadlessTest, OverAWorldTheBattleIsDrawnIntoThe3dPicture) {
   for (const Box& box : {Box{"score", 0.2f, 0.04f, 0.6f, 0.09f}, Box{"timer", 0.44f, 0.145f, 0.12f, 0.07f},
                          Box{"left supporters", 0.03f, 0.68f, 0.22f, 0.17f},
                          Box{"right supporters", 0.75f, 0.68f, 0.22f, 0.17f}})
-    EXPECT_GT(changed_pixels(*alone, *battle, box.x, box.y, box.w, box.h), 500u) << box.name;
+    EXPECT_GT(changed_pixels(*alone, *battle, box.x, box.y, box.w, box.h), scaled_count(500, *battle)) << box.name;
   EXPECT_EQ(changed_pixels(*alone, *battle, 0.3f, 0.3f, 0.4f, 0.35f), 0u);
-  EXPECT_GT(changed_pixels(*battle, *big_gift, 0.3f, 0.3f, 0.4f, 0.35f), 5000u);
+  EXPECT_GT(changed_pixels(*battle, *big_gift, 0.3f, 0.3f, 0.4f, 0.35f), scaled_count(5000, *battle));
 }
 
 TEST_F(HeadlessTest, WithoutAShownSettingsMessageNothingIsRendered) {
@@ -551,7 +575,9 @@ TEST_F(HeadlessTest, ABenchOfOneFramePrintsItsTotalsAndWritesTheTable) {
     if (word.starts_with("p95_ms=")) p95 = word.substr(7);
     if (word.starts_with("max_ms=")) max = word.substr(7);
   }
-  EXPECT_TRUE(outcome.out[0].starts_with("\rbench frames=1 size=1920x1080 mean_ms=")) << outcome.out[0];
+  EXPECT_TRUE(outcome.out[0].starts_with(fmt::format("\rbench frames=1 size={}x{} mean_ms=", kSmall.width,
+                                                     kSmall.height)))
+      << outcome.out[0];
   EXPECT_FALSE(p50.empty());
   EXPECT_EQ(p50, p95);
   EXPECT_EQ(p50, max);
@@ -705,8 +731,10 @@ TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLa
   {
     const DirectorFile command(world / ".engine-cmd" / "director.cmd", "wpal 0\n");
     // Forty frames, every one at 0 s: the pinned set shows from its first frame, without a fade.
-    outcome = run(Headless{(dir_ / "out.png").string(), lines_file(lines + "\n"), 40, 0.0f, false},
-                  std::make_shared<SteppingClock>());
+    Headless headless = frame_run(lines + "\n", "out.png", kQuarter);
+    headless.frames = 40;
+    headless.seconds = 0.0f;
+    outcome = run(headless, std::make_shared<SteppingClock>());
   }
   base::remove_log_sink(sink);
 
@@ -715,7 +743,7 @@ TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLa
   EXPECT_GT(echoes, 0) << "the run ended before the command was read";
   const auto picture = read_png(dir_ / "out.png");
   ASSERT_TRUE(picture) << picture.error();
-  EXPECT_GT(blue_pixels(*picture), 2000u) << "the emitters in the pinned blue";
+  EXPECT_GT(blue_pixels(*picture), scaled_count(2000, *picture)) << "the emitters in the pinned blue";
 }
 
 // A face world as a streamer sets it: a head whose element pack of glTF
@@ -764,16 +792,17 @@ TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderTheDi
   for (const Run& r : runs) {
     const std::string what = fmt::format("{} at {} s", r.command ? r.command : "automatic", r.seconds);
     const fs::path command = write_world(r.world);
-    const std::string lines = lines_file(
+    Headless headless = frame_run(
         headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", r.world), (dir_ / "assets").string()) +
         "\n");
+    headless.frames = r.frames;
+    headless.seconds = r.seconds;
     test_support::capture_log();
     std::optional<Outcome> outcome;
     {
       std::optional<DirectorFile> director;
       if (r.command) director.emplace(command, std::string(r.command) + "\n");
-      outcome = run(Headless{(dir_ / "out.png").string(), lines, r.frames, r.seconds, false},
-                    std::make_shared<SteppingClock>());
+      outcome = run(headless, std::make_shared<SteppingClock>());
     }
     std::string log = test_support::captured_log();
     if (r.command) {
@@ -786,8 +815,8 @@ TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderTheDi
     EXPECT_EQ(log, "") << what;
     const auto picture = read_png(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, 1920u);
-    EXPECT_EQ(picture->height, 1080u);
+    EXPECT_EQ(picture->width, kSmall.width);
+    EXPECT_EQ(picture->height, kSmall.height);
   }
 }
 
@@ -797,7 +826,7 @@ TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderTheDi
 namespace renderer {
 namespace {
 
-// A face world as a streamer sets it, at full size: a real-size ball head
+// A face world as a streamer sets it: a real-size ball head
 // (about 100,000 triangles, cut into pieces) with its face grid and holes
 // that open on kicks (the headless music has none, so they stay shut, as the
 // bursts do), an OBJ wire cage with bursts and lasers, and a pair of
@@ -840,7 +869,9 @@ class FaceWorldHeadless : public HeadlessTest {
     const std::string line = headless_settings_line(R"({"kind":"world","id":")" + id + R"("})",
                                                     (dir_ / "assets").string()) + "\n";
     test_support::capture_log();
-    const Outcome outcome = run(Headless{(dir_ / (id + ".png")).string(), lines_file(line), 2, 2.45f, false});
+    Headless headless = frame_run(line, id + ".png");
+    headless.seconds = 2.45f;
+    const Outcome outcome = run(headless);
     EXPECT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, kReady) << id;
     EXPECT_EQ(test_support::captured_log(), "") << id;
@@ -874,20 +905,20 @@ TEST_F(FaceWorldHeadless, TheCageGlowAndTheEyesAreDrawnAroundTheHead) {
   const auto face = picture_of("face");
   const auto blind = picture_of("blind");
   const auto bare = picture_of("bare");
-  ASSERT_EQ(face.width, 1920u);
-  ASSERT_EQ(face.height, 1080u);
+  ASSERT_EQ(face.width, kSmall.width);
+  ASSERT_EQ(face.height, kSmall.height);
   ASSERT_EQ(blind.bytes.size(), face.bytes.size());
   ASSERT_EQ(bare.bytes.size(), face.bytes.size());
   // The head stands left of the middle, about a third of the height across;
   // its eyes a little above its centre.
-  EXPECT_GT(changed(face, blind, 0.26f, 0.34f, 0.15f, 0.16f), 2000u) << "the eyes";
-  EXPECT_LT(changed(face, blind, 0.6f, 0.0f, 0.4f, 1.0f), 500u) << "nothing else of the eyes";
-  EXPECT_GT(changed(face, bare, 0.12f, 0.12f, 0.42f, 0.76f, true), 8000u) << "the cage and its glow";
+  EXPECT_GT(changed(face, blind, 0.26f, 0.34f, 0.15f, 0.16f), scaled_count(2000, face)) << "the eyes";
+  EXPECT_LT(changed(face, blind, 0.6f, 0.0f, 0.4f, 1.0f), scaled_count(500, face)) << "nothing else of the eyes";
+  EXPECT_GT(changed(face, bare, 0.12f, 0.12f, 0.42f, 0.76f, true), scaled_count(8000, face)) << "the cage and its glow";
 }
 
 // A face model whose look opens its skin and lights it from inside, and a
-// background grid behind the head, set from a world package and drawn at
-// 1920 x 1080: each adds light to the picture of the same scene without it.
+// background grid behind the head, set from a world package and drawn: each
+// adds light to the picture of the same scene without it.
 TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn) {
   const fs::path world = dir_ / "assets" / "worlds" / "glow";
   fs::create_directories(world);
@@ -903,14 +934,14 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
                face + "}" + grid + "]}";
     const std::string line = headless_settings_line(R"({"kind":"world","id":"glow"})", (dir_ / "assets").string());
     test_support::capture_log();
-    const Outcome outcome = run(Headless{(dir_ / "out.png").string(), lines_file(line + "\n"), 2, 8.0f, false});
+    const Outcome outcome = run(frame_run(line + "\n"));
     EXPECT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, kReady);
     EXPECT_EQ(test_support::captured_log(), "");
     auto picture = read_png(dir_ / "out.png");
     EXPECT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, 1920u);
-    EXPECT_EQ(picture->height, 1080u);
+    EXPECT_EQ(picture->width, kSmall.width);
+    EXPECT_EQ(picture->height, kSmall.height);
     return std::move(*picture);
   };
   // Pixels of `a` brighter than in `b` by more than 24 levels over the three channels.
@@ -927,8 +958,8 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
   const std::string lit_inside = R"({"skin":0.2,"inner_rays":{"intensity":3,"floor":1,"dust_count":0}})";
   const std::string grid = R"(,{"type":"bg_grid","form":"plane","cells":[12,8],"gain":1,"floor":0.1})";
   const auto plain = picture_of(open, "");
-  EXPECT_GT(brighter(picture_of(lit_inside, ""), plain), 5000u) << "the inner light";
-  EXPECT_GT(brighter(picture_of(open, grid), plain), 5000u) << "the grid";
+  EXPECT_GT(brighter(picture_of(lit_inside, ""), plain), scaled_count(5000, plain)) << "the inner light";
+  EXPECT_GT(brighter(picture_of(open, grid), plain), scaled_count(5000, plain)) << "the grid";
 }
 
 }  // namespace

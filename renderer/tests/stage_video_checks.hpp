@@ -8,6 +8,7 @@
 #include <string>
 
 #include "headless_lines.hpp"
+#include "renderer/command_line.hpp"
 #include "stage_overlay/png.hpp"
 
 namespace renderer {
@@ -28,6 +29,12 @@ inline ::testing::AssertionResult near_colour(const stage_overlay::png::Rgba& pi
   return ::testing::AssertionSuccess();
 }
 
+// The same at the place of full-HD pixel (x, y) in a picture of the stage at any size.
+inline ::testing::AssertionResult near_colour_at_hd(const stage_overlay::png::Rgba& picture, std::uint32_t x,
+                                                    std::uint32_t y, std::uint32_t rgb) {
+  return near_colour(picture, x * picture.width / kHeadlessWidth, y * picture.height / kHeadlessHeight, rgb);
+}
+
 // The 1080 x 1920 loop "halves" behind the stage and the 320 x 240 shield
 // "flag" in the nickname's place.
 inline std::string shielded_loop_line() {
@@ -37,19 +44,21 @@ inline std::string shielded_loop_line() {
   return line;
 }
 
-// The loop's two halves in their colours, its time mark (stage columns 1067
-// to 1778, rows 78 to 256, the shield's top edge at row 108) in `mark`, and
-// the shield at the stage's centre in `shield`.
+// The loop's two halves in their colours, its time mark (full-HD stage
+// columns 1067 to 1778, rows 78 to 256, the shield's top edge at row 108) in
+// `mark`, and the shield at the stage's centre in `shield`, in a picture of
+// the stage drawn at `width` x `height`.
 inline void expect_loop_and_shield(const stage_overlay::png::Rgba& picture, std::uint32_t mark, std::uint32_t shield,
-                                   const std::string& when) {
-  ASSERT_EQ(picture.width, 1920u) << when;
-  ASSERT_EQ(picture.height, 1080u) << when;
+                                   const std::string& when, std::uint32_t width = kHeadlessWidth,
+                                   std::uint32_t height = kHeadlessHeight) {
+  ASSERT_EQ(picture.width, width) << when;
+  ASSERT_EQ(picture.height, height) << when;
   for (std::uint32_t y : {20u, 1060u}) {
-    EXPECT_TRUE(near_colour(picture, 10, y, 0x3050C0)) << when;
-    EXPECT_TRUE(near_colour(picture, 1900, y, 0xC05030)) << when;
+    EXPECT_TRUE(near_colour_at_hd(picture, 10, y, 0x3050C0)) << when;
+    EXPECT_TRUE(near_colour_at_hd(picture, 1900, y, 0xC05030)) << when;
   }
-  EXPECT_TRUE(near_colour(picture, 1650, 92, mark)) << when;
-  EXPECT_TRUE(near_colour(picture, 960, 540, shield)) << when;
+  EXPECT_TRUE(near_colour_at_hd(picture, 1650, 92, mark)) << when;
+  EXPECT_TRUE(near_colour_at_hd(picture, 960, 540, shield)) << when;
 }
 
 }  // namespace renderer
