@@ -110,6 +110,12 @@ const auto* const kSharedHeadlessGpu = ::testing::AddGlobalTestEnvironment(new S
 
 class HeadlessTest : public ValidationCheckedTest {
  protected:
+  // Before any test captures the log: the first device a process opens logs its name.
+  static void SetUpTestSuite() {
+    auto device = SharedHeadlessGpu::get();
+    ASSERT_TRUE(device) << device.error();
+  }
+
   void SetUp() override {
     ValidationCheckedTest::SetUp();
     std::string pattern = (fs::path(::testing::TempDir()) / "headless-XXXXXX").string();
@@ -917,8 +923,9 @@ TEST_F(FaceWorldHeadless, TheCageGlowAndTheEyesAreDrawnAroundTheHead) {
 }
 
 // A face model whose look opens its skin and lights it from inside, and a
-// background grid behind the head, set from a world package and drawn: each
-// adds light to the picture of the same scene without it.
+// background grid behind the head, set from a world package and drawn at
+// full HD: each adds light to the picture of the same scene without it.
+// (Drawn smaller, the face lit from inside can come out all black.)
 TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn) {
   const fs::path world = dir_ / "assets" / "worlds" / "glow";
   fs::create_directories(world);
@@ -934,14 +941,14 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
                face + "}" + grid + "]}";
     const std::string line = headless_settings_line(R"({"kind":"world","id":"glow"})", (dir_ / "assets").string());
     test_support::capture_log();
-    const Outcome outcome = run(frame_run(line + "\n"));
+    const Outcome outcome = run(frame_run(line + "\n", "out.png", kFullHd));
     EXPECT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, kReady);
     EXPECT_EQ(test_support::captured_log(), "");
     auto picture = read_png(dir_ / "out.png");
     EXPECT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, kSmall.width);
-    EXPECT_EQ(picture->height, kSmall.height);
+    EXPECT_EQ(picture->width, kFullHd.width);
+    EXPECT_EQ(picture->height, kFullHd.height);
     return std::move(*picture);
   };
   // Pixels of `a` brighter than in `b` by more than 24 levels over the three channels.
