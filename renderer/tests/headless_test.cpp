@@ -22,7 +22,6 @@
 #include "base/log.hpp"
 #include "battle_lines.hpp"
 #include "character/testing/cast_files.hpp"
-#include "gpu/testing/software_driver.hpp"
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -30,6 +29,8 @@
 #include "render/renderer.hpp"
 #include "renderer/headless.hpp"
 #include "renderer/overlay/repaint.hpp"
+#include "frame_sizes.hpp"
+#include "shared_headless_gpu.hpp"
 #include "stage_gpu.hpp"
 #include "stage_overlay/documents.hpp"
 #include "stage_overlay/png.hpp"
@@ -43,10 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  std::expected<void, std::string> result;
-  std::vector<std::string> out;  // standard output lines, without the device's start line
-};
+using Outcome = testing::InProcessRun;
 
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,61 +58,17 @@ std::expected<stage_overlay::png::Rgba, std::string> read_png(const fs::path& pa
   return stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
 }
 
-// The size a run draws at. Most runs check what a frame holds (a colour
-// somewhere, that something is drawn, a reply, a log line) rather than how it
-// looks at size, and a cinematic frame at full HD takes seconds on the
-// software GPU: they draw at a sixth of full HD each way, their checks'
-// places and counts given at full HD and scaled to the picture. One run of
-// each kind of stage draws at full HD.
-struct RunSize {
-  std::uint32_t width, height;
-};
-constexpr RunSize kFullHd{kHeadlessWidth, kHeadlessHeight};
-constexpr RunSize kSmall{kHeadlessWidth / 6, kHeadlessHeight / 6};
-// Particles a pixel or two across fade into what is behind them at a sixth.
-constexpr RunSize kQuarter{kHeadlessWidth / 4, kHeadlessHeight / 4};
-
-// A count of pixels in a full-HD picture scaled to the size of `picture`, rounded down.
-std::size_t scaled_count(std::size_t full_hd, const stage_overlay::png::Rgba& picture) {
-  return full_hd * picture.width * picture.height / (std::size_t{kHeadlessWidth} * kHeadlessHeight);
-}
-
-// The device with the validation layer on, and the cinematic pipeline set,
-// that every headless run of this process draws on: opening the device and
-// building the set take seconds each on the software GPU. The first run opens
-// it; it closes after the last test, where a message the closing raises (an
-// object some run left alive) fails the program.
-class SharedHeadlessGpu : public ::testing::Environment {
- public:
-  static std::expected<HeadlessGpu*, std::string> get() {
-    if (!device_) {
-      gpu::testing::use_software_driver();
-      auto opened = HeadlessGpu::open(gpu::testing::validating_instance());
-      if (!opened) return std::unexpected(opened.error());
-      device_.emplace(std::move(*opened));
-    }
-    return &*device_;
-  }
-
-  void TearDown() override {
-    device_.reset();
-    for (const auto& message : gpu::testing::validation_log().take())
-      ADD_FAILURE() << "validation on closing the headless device: " << message;
-  }
-
- private:
-  static inline std::optional<HeadlessGpu> device_;
-};
-
-const auto* const kSharedHeadlessGpu = ::testing::AddGlobalTestEnvironment(new SharedHeadlessGpu);
+// Most runs draw at `testing::kSmall`; one test of each kind of stage draws
+// at full HD. Particles a pixel or two across fade into what is behind them
+// at a sixth, so the particles' test draws at a quarter.
+constexpr testing::FrameSize kQuarterFrame{kHeadlessWidth / 4, kHeadlessHeight / 4};
 
 class HeadlessTest : public ValidationCheckedTest {
  protected:
-  // Before any test captures the log: the first device a process opens logs its name.
-  static void SetUpTestSuite() {
-    auto device = SharedHeadlessGpu::get();
-    ASSERT_TRUE(device) << device.error();
-  }
+  // Every run draws on the device the test program keeps; it opens before
+  // any test captures the log, as the first device a process opens logs its
+  // name.
+  static void SetUpTestSuite() { testing::shared_headless_gpu(); }
 
   void SetUp() override {
     ValidationCheckedTest::SetUp();
@@ -133,36 +87,31 @@ class HeadlessTest : public ValidationCheckedTest {
     return path.string();
   }
 
-  Outcome run(const Headless& headless, std::shared_ptr<base::Clock> clock = base::system_clock()) {
-    auto device = SharedHeadlessGpu::get();
-    if (!device) return Outcome{std::unexpected("the shared device: " + device.error()), {}};
-    ::testing::internal::CaptureStdout();
-    Outcome outcome{run_headless(headless, **device, std::move(clock)), {}};
-    std::istringstream printed(::testing::internal::GetCapturedStdout());
-    for (std::string line; std::getline(printed, line);) outcome.out.push_back(line);
-    return outcome;
+  static Outcome run(const Headless& headless, std::shared_ptr<base::Clock> clock = base::system_clock()) {
+    return testing::run_in_process(headless, std::move(clock));
   }
 
   // The run on a cinematic pipeline set of its own, which it builds as the
   // first cinematic run of a process does; the shared set is kept for the
   // runs after it.
-  Outcome run_building_cine_set(const Headless& headless) {
-    auto device = SharedHeadlessGpu::get();
-    if (!device) return Outcome{std::unexpected("the shared device: " + device.error()), {}};
-    const auto shared = std::exchange((*device)->cine, render::share_cine_pipelines());
+  static Outcome run_building_cine_set(const Headless& headless) {
+    HeadlessGpu* device = testing::shared_headless_gpu();
+    if (!device) return Outcome{std::unexpected("no headless device"), {}};
+    const auto shared = std::exchange(device->cine, render::share_cine_pipelines());
     Outcome outcome = run(headless);
-    (*device)->cine = shared;
+    device->cine = shared;
     return outcome;
   }
 
-  Headless frame_run(const std::string& lines, const std::string& out = "out.png", RunSize size = kSmall) {
+  Headless frame_run(const std::string& lines, const std::string& out = "out.png",
+                     testing::FrameSize size = testing::kSmall) {
     return Headless{(dir_ / out).string(), lines_file(lines), 2, 8.0f, false, size.width, size.height};
   }
 
   // The picture of a frame run of `lines`, which answers `replies`.
   std::optional<stage_overlay::png::Rgba> frame_picture(const std::string& lines,
                                                         const std::vector<std::string>& replies,
-                                                        RunSize size = kSmall) {
+                                                        testing::FrameSize size = testing::kSmall) {
     const Outcome outcome = run(frame_run(lines, "out.png", size));
     EXPECT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, replies);
@@ -177,7 +126,7 @@ class HeadlessTest : public ValidationCheckedTest {
 TEST_F(HeadlessTest, TheFrameModeWritesTheStageAsAFullHdPicture) {
   const std::string lines = "\n   \t\n{bad json\n" + headless_settings_line() + "\r\n" + R"({"quit":true})" +
                             "\n{after the quit\n";
-  const Outcome outcome = run(frame_run(lines, "out.png", kFullHd));
+  const Outcome outcome = run(frame_run(lines, "out.png", testing::kFullHd));
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   ASSERT_EQ(outcome.out.size(), 2u);
   EXPECT_TRUE(outcome.out[0].starts_with(R"({"error":"bad json: )")) << outcome.out[0];
@@ -215,9 +164,10 @@ std::size_t lit_pixels(const stage_overlay::png::Rgba& picture, float x, float y
 
 // The battles' run at full HD.
 TEST_F(HeadlessTest, TheDefaultLayoutShowsARunningBattlesScoreTimerAndSupporters) {
-  const Outcome idle = run(frame_run(default_monitor_line() + "\n", "idle.png", kFullHd));
+  const Outcome idle = run(frame_run(default_monitor_line() + "\n", "idle.png", testing::kFullHd));
   ASSERT_TRUE(idle.result) << idle.result.error();
-  const Outcome outcome = run(frame_run(default_monitor_line() + "\n" + battle_line() + "\n", "out.png", kFullHd));
+  const Outcome outcome =
+      run(frame_run(default_monitor_line() + "\n" + battle_line() + "\n", "out.png", testing::kFullHd));
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   EXPECT_EQ(outcome.out, std::vector<std::string>{R"({"ready":true})"});
 
@@ -243,7 +193,7 @@ TEST_F(HeadlessTest, AWorldPackageOfBuiltInCubesAndParticlesIsDrawn) {
   const std::string world = headless_settings_line(R"({"kind":"world","id":"cubes"})", fixture_assets());
   const auto picture = frame_picture(world + "\n", kReady);
   ASSERT_TRUE(picture);
-  EXPECT_GT(lit_pixels(*picture, 0.0f, 0.0f, 1.0f, 1.0f), scaled_count(5000, *picture));
+  EXPECT_GT(lit_pixels(*picture, 0.0f, 0.0f, 1.0f, 1.0f), testing::scaled_count(5000, *picture));
 }
 
 // A world package whose scene is cinematic (a sky, a floor and a terrain
@@ -252,7 +202,7 @@ TEST_F(HeadlessTest, AWorldPackageOfBuiltInCubesAndParticlesIsDrawn) {
 // a validation message, and the run answers ready. The worlds' run at full HD.
 TEST_F(HeadlessTest, ACinematicWorldPackageBuildsTheCinematicPipelines) {
   const std::string world = headless_settings_line(R"({"kind":"world","id":"cinematic"})", fixture_assets());
-  const Outcome outcome = run_building_cine_set(frame_run(world + "\n", "out.png", kFullHd));
+  const Outcome outcome = run_building_cine_set(frame_run(world + "\n", "out.png", testing::kFullHd));
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   EXPECT_EQ(outcome.out, kReady);
   const auto picture = read_png(dir_ / "out.png");
@@ -360,11 +310,11 @@ TEST_F(HeadlessTest, AFaceScenesEffectsShowAtFullSizeAndAreTimed) {
         << "]}";
     return headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", id), assets.string()) + "\n";
   };
-  const auto base = frame_picture(package("base", ""), kReady, kFullHd);
+  const auto base = frame_picture(package("base", ""), kReady, testing::kFullHd);
   ASSERT_TRUE(base);
   for (const auto& effect : effects) {
     SCOPED_TRACE(effect.id);
-    const auto picture = frame_picture(package(effect.id, "," + effect.element), kReady, kFullHd);
+    const auto picture = frame_picture(package(effect.id, "," + effect.element), kReady, testing::kFullHd);
     ASSERT_TRUE(picture);
     EXPECT_GT(differing_pixels(*base, *picture), 1000u);
   }
@@ -400,8 +350,8 @@ TEST_F(HeadlessTest, TheLoopAndShieldShowTheFramesOfTheirTimes) {
     EXPECT_EQ(outcome.out, kReady);
     auto picture = read_png(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
-    expect_loop_and_shield(*picture, c.mark, c.shield, std::to_string(c.frames) + " frames", kSmall.width,
-                           kSmall.height);
+    expect_loop_and_shield(*picture, c.mark, c.shield, std::to_string(c.frames) + " frames", testing::kSmall.width,
+                           testing::kSmall.height);
   }
 }
 
@@ -452,7 +402,7 @@ TEST_F(HeadlessTest, ADancersWorldLoadsItsCastAndACutPackIsReportedOnce) {
   const auto danced = frame_picture(world + "\n", kReady);
   EXPECT_EQ(test_support::captured_log().find("dancers:"), std::string::npos);
   ASSERT_TRUE(plain && danced);
-  EXPECT_GT(changed_pixels(*plain, *danced, 0, 0, 1, 1), scaled_count(100, *danced)) << "the dancers' light";
+  EXPECT_GT(changed_pixels(*plain, *danced, 0, 0, 1, 1), testing::scaled_count(100, *danced)) << "the dancers' light";
 
   const fs::path pack = assets / "characters/dance/dance-app.gkdl";
   fs::resize_file(pack, fs::file_size(pack) / 2);
@@ -506,8 +456,8 @@ TEST_F(HeadlessTest, MeshFieldsInEveryLayoutAndMirroredRunwayPiecesAreSetAndDraw
     EXPECT_EQ(test_support::captured_log(), "") << seconds;
     const auto picture = read_png(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, kSmall.width);
-    EXPECT_EQ(picture->height, kSmall.height);
+    EXPECT_EQ(picture->width, testing::kSmall.width);
+    EXPECT_EQ(picture->height, testing::kSmall.height);
   }
 }
 
@@ -531,9 +481,10 @@ TEST_F(HeadlessTest, OverAWorldTheBattleIsDrawnIntoThe3dPicture) {
   for (const Box& box : {Box{"score", 0.2f, 0.04f, 0.6f, 0.09f}, Box{"timer", 0.44f, 0.145f, 0.12f, 0.07f},
                          Box{"left supporters", 0.03f, 0.68f, 0.22f, 0.17f},
                          Box{"right supporters", 0.75f, 0.68f, 0.22f, 0.17f}})
-    EXPECT_GT(changed_pixels(*alone, *battle, box.x, box.y, box.w, box.h), scaled_count(500, *battle)) << box.name;
+    EXPECT_GT(changed_pixels(*alone, *battle, box.x, box.y, box.w, box.h), testing::scaled_count(500, *battle))
+        << box.name;
   EXPECT_EQ(changed_pixels(*alone, *battle, 0.3f, 0.3f, 0.4f, 0.35f), 0u);
-  EXPECT_GT(changed_pixels(*battle, *big_gift, 0.3f, 0.3f, 0.4f, 0.35f), scaled_count(5000, *battle));
+  EXPECT_GT(changed_pixels(*battle, *big_gift, 0.3f, 0.3f, 0.4f, 0.35f), testing::scaled_count(5000, *battle));
 }
 
 TEST_F(HeadlessTest, WithoutAShownSettingsMessageNothingIsRendered) {
@@ -581,8 +532,8 @@ TEST_F(HeadlessTest, ABenchOfOneFramePrintsItsTotalsAndWritesTheTable) {
     if (word.starts_with("p95_ms=")) p95 = word.substr(7);
     if (word.starts_with("max_ms=")) max = word.substr(7);
   }
-  EXPECT_TRUE(outcome.out[0].starts_with(fmt::format("\rbench frames=1 size={}x{} mean_ms=", kSmall.width,
-                                                     kSmall.height)))
+  EXPECT_TRUE(outcome.out[0].starts_with(fmt::format("\rbench frames=1 size={}x{} mean_ms=", testing::kSmall.width,
+                                                     testing::kSmall.height)))
       << outcome.out[0];
   EXPECT_FALSE(p50.empty());
   EXPECT_EQ(p50, p95);
@@ -737,7 +688,7 @@ TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLa
   {
     const DirectorFile command(world / ".engine-cmd" / "director.cmd", "wpal 0\n");
     // Forty frames, every one at 0 s: the pinned set shows from its first frame, without a fade.
-    Headless headless = frame_run(lines + "\n", "out.png", kQuarter);
+    Headless headless = frame_run(lines + "\n", "out.png", kQuarterFrame);
     headless.frames = 40;
     headless.seconds = 0.0f;
     outcome = run(headless, std::make_shared<SteppingClock>());
@@ -749,7 +700,7 @@ TEST_F(HeadlessTest, ADirectorCommandWrittenDuringARunPinsTheWorldPaletteOfTheLa
   EXPECT_GT(echoes, 0) << "the run ended before the command was read";
   const auto picture = read_png(dir_ / "out.png");
   ASSERT_TRUE(picture) << picture.error();
-  EXPECT_GT(blue_pixels(*picture), scaled_count(2000, *picture)) << "the emitters in the pinned blue";
+  EXPECT_GT(blue_pixels(*picture), testing::scaled_count(2000, *picture)) << "the emitters in the pinned blue";
 }
 
 // A face world as a streamer sets it: a head whose element pack of glTF
@@ -821,8 +772,8 @@ TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderTheDi
     EXPECT_EQ(log, "") << what;
     const auto picture = read_png(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, kSmall.width);
-    EXPECT_EQ(picture->height, kSmall.height);
+    EXPECT_EQ(picture->width, testing::kSmall.width);
+    EXPECT_EQ(picture->height, testing::kSmall.height);
   }
 }
 
@@ -911,15 +862,17 @@ TEST_F(FaceWorldHeadless, TheCageGlowAndTheEyesAreDrawnAroundTheHead) {
   const auto face = picture_of("face");
   const auto blind = picture_of("blind");
   const auto bare = picture_of("bare");
-  ASSERT_EQ(face.width, kSmall.width);
-  ASSERT_EQ(face.height, kSmall.height);
+  ASSERT_EQ(face.width, testing::kSmall.width);
+  ASSERT_EQ(face.height, testing::kSmall.height);
   ASSERT_EQ(blind.bytes.size(), face.bytes.size());
   ASSERT_EQ(bare.bytes.size(), face.bytes.size());
   // The head stands left of the middle, about a third of the height across;
   // its eyes a little above its centre.
-  EXPECT_GT(changed(face, blind, 0.26f, 0.34f, 0.15f, 0.16f), scaled_count(2000, face)) << "the eyes";
-  EXPECT_LT(changed(face, blind, 0.6f, 0.0f, 0.4f, 1.0f), scaled_count(500, face)) << "nothing else of the eyes";
-  EXPECT_GT(changed(face, bare, 0.12f, 0.12f, 0.42f, 0.76f, true), scaled_count(8000, face)) << "the cage and its glow";
+  EXPECT_GT(changed(face, blind, 0.26f, 0.34f, 0.15f, 0.16f), testing::scaled_count(2000, face)) << "the eyes";
+  EXPECT_LT(changed(face, blind, 0.6f, 0.0f, 0.4f, 1.0f), testing::scaled_count(500, face))
+      << "nothing else of the eyes";
+  EXPECT_GT(changed(face, bare, 0.12f, 0.12f, 0.42f, 0.76f, true), testing::scaled_count(8000, face))
+      << "the cage and its glow";
 }
 
 // A face model whose look opens its skin and lights it from inside, and a
@@ -941,14 +894,14 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
                face + "}" + grid + "]}";
     const std::string line = headless_settings_line(R"({"kind":"world","id":"glow"})", (dir_ / "assets").string());
     test_support::capture_log();
-    const Outcome outcome = run(frame_run(line + "\n", "out.png", kFullHd));
+    const Outcome outcome = run(frame_run(line + "\n", "out.png", testing::kFullHd));
     EXPECT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, kReady);
     EXPECT_EQ(test_support::captured_log(), "");
     auto picture = read_png(dir_ / "out.png");
     EXPECT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, kFullHd.width);
-    EXPECT_EQ(picture->height, kFullHd.height);
+    EXPECT_EQ(picture->width, testing::kFullHd.width);
+    EXPECT_EQ(picture->height, testing::kFullHd.height);
     return std::move(*picture);
   };
   // Pixels of `a` brighter than in `b` by more than 24 levels over the three channels.
@@ -965,8 +918,8 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
   const std::string lit_inside = R"({"skin":0.2,"inner_rays":{"intensity":3,"floor":1,"dust_count":0}})";
   const std::string grid = R"(,{"type":"bg_grid","form":"plane","cells":[12,8],"gain":1,"floor":0.1})";
   const auto plain = picture_of(open, "");
-  EXPECT_GT(brighter(picture_of(lit_inside, ""), plain), scaled_count(5000, plain)) << "the inner light";
-  EXPECT_GT(brighter(picture_of(open, grid), plain), scaled_count(5000, plain)) << "the grid";
+  EXPECT_GT(brighter(picture_of(lit_inside, ""), plain), testing::scaled_count(5000, plain)) << "the inner light";
+  EXPECT_GT(brighter(picture_of(open, grid), plain), testing::scaled_count(5000, plain)) << "the grid";
 }
 
 }  // namespace

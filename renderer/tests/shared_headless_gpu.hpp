@@ -35,10 +35,15 @@ inline std::optional<HeadlessGpu>& shared_headless_gpu_slot() {
 }
 
 // Closes the device after the last test, while the validation layer's log
-// and the driver are still there.
+// and the driver are still there. An object a run left alive is only
+// reported as the device closes: the program fails on it there.
 class SharedHeadlessGpuCloser : public ::testing::Environment {
  public:
-  void TearDown() override { shared_headless_gpu_slot().reset(); }
+  void TearDown() override {
+    shared_headless_gpu_slot().reset();
+    for (const std::string& message : gpu::testing::validation_log().take())
+      ADD_FAILURE() << "validation on closing the headless device: " << message;
+  }
 };
 inline const auto* const kSharedHeadlessGpuCloser = ::testing::AddGlobalTestEnvironment(new SharedHeadlessGpuCloser);
 

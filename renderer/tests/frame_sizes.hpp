@@ -1,0 +1,27 @@
+#pragma once
+// The sizes a headless run in the test program draws at. Most runs check
+// what a frame holds (a colour somewhere, that something is drawn, a reply, a
+// log line) rather than how it looks at size, and a cinematic frame at full
+// HD takes seconds on the software GPU: they draw small, their checks'
+// places and counts given at full HD and scaled to the picture.
+#include <cstddef>
+#include <cstdint>
+
+#include "renderer/command_line.hpp"
+#include "stage_overlay/png.hpp"
+
+namespace renderer::testing {
+
+struct FrameSize {
+  std::uint32_t width, height;
+};
+constexpr FrameSize kFullHd{kHeadlessWidth, kHeadlessHeight};
+// A sixth of full HD each way.
+constexpr FrameSize kSmall{kHeadlessWidth / 6, kHeadlessHeight / 6};
+
+// A count of pixels in a full-HD picture scaled to the size of `picture`, rounded down.
+inline std::size_t scaled_count(std::size_t full_hd, const stage_overlay::png::Rgba& picture) {
+  return full_hd * picture.width * picture.height / (std::size_t{kHeadlessWidth} * kHeadlessHeight);
+}
+
+}  // namespace renderer::testing
