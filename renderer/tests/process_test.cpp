@@ -20,6 +20,7 @@
 #include "asset_folder.hpp"
 #include "battle_lines.hpp"
 #include "base/process.hpp"
+#include "frame_sizes.hpp"
 #include "headless_lines.hpp"
 #include "model_files.hpp"
 #include "renderer/command_line.hpp"
@@ -118,19 +119,12 @@ std::expected<stage_overlay::png::Rgba, std::string> picture_of(const std::files
   return stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
 }
 
-// A frame's size for a run in this process: what its checks need.
-struct FrameSize {
-  std::uint32_t width, height;
-};
-constexpr FrameSize kFullHd{kHeadlessWidth, kHeadlessHeight};
-constexpr FrameSize kSmall{320, 180};
+using testing::FrameSize;
+using testing::kFullHd;
+using testing::kSmall;
+using testing::scaled_count;
 // The largest time the command line takes: an infinite beat.
 constexpr float kLargestSeconds = std::numeric_limits<float>::max();
-
-// `count` pixels of a full-HD picture, in proportion to `picture`'s area.
-std::size_t scaled_count(std::size_t count, const stage_overlay::png::Rgba& picture) {
-  return count * picture.width * picture.height / (std::size_t{kHeadlessWidth} * kHeadlessHeight);
-}
 
 // Headless runs as a person would start them, on the machine's own Vulkan
 // device, where the point is the program; and runs of the same lines in this
