@@ -57,11 +57,13 @@ struct SupportDesk {
   std::uint64_t posts = 0;
   std::condition_variable post_seen;
 
-  // The last message of type `t` the studio posted for `sid`; with `n`, the
-  // answer to that operation only (answers may arrive in any order).
-  static std::optional<json::Value> posted_signal(const api::testing::FakeService& fake, std::string_view t,
-                                                  std::string_view sid, std::optional<std::uint64_t> n = std::nullopt) {
-    std::optional<json::Value> last;
+  // The messages of type `t` the studio posted for `sid`, in the order they
+  // arrived; with `n`, the answers to that operation only. Posts travel on
+  // connections of their own, so an operation's "needs approval" answer may
+  // arrive after its result.
+  static std::vector<json::Value> posted_signals(const api::testing::FakeService& fake, std::string_view t,
+                                                 std::string_view sid, std::optional<std::uint64_t> n = std::nullopt) {
+    std::vector<json::Value> found;
     for (const auto& seen : fake.seen()) {
       if (seen.method != "POST" || seen.target != "/app/studio/v1/help/signal") continue;
       auto body = json::parse(seen.body);
@@ -72,9 +74,24 @@ struct SupportDesk {
       if (msg.if_object()->find("t")->if_string()->view() == t &&
           msg.if_object()->find("sid")->if_string()->view() == sid &&
           (!n || (op && *op == *n)))
-        last = msg;
+        found.push_back(msg);
     }
-    return last;
+    return found;
+  }
+  static std::optional<json::Value> posted_signal(const api::testing::FakeService& fake, std::string_view t,
+                                                  std::string_view sid) {
+    auto found = posted_signals(fake, t, sid);
+    if (found.empty()) return std::nullopt;
+    return std::move(found.back());
+  }
+  // The answer that carries operation `n`'s result, not its wait for approval.
+  static std::optional<std::string> posted_result(const api::testing::FakeService& fake, std::string_view sid,
+                                                  std::uint64_t n) {
+    for (const json::Value& answer : posted_signals(fake, "res", sid, n)) {
+      std::string text = json::to_text(answer);
+      if (text.find("takesEffect") != std::string::npos) return text;
+    }
+    return std::nullopt;
   }
   std::string batch(const std::vector<json::Object>& messages) {
     json::Array msgs;
@@ -104,8 +121,7 @@ struct SupportDesk {
         return batch({first.fix_offer(cn_of(*challenge)), first.op(1, "app.info"),
                       first.op(2, "app.settings.set", R"({"file":"mixer","key":"music.level","value":40})")});
       }
-      const auto result = posted_signal(fake, "res", sid, 2);
-      if (!said_bye && result && json::to_text(*result).find("takesEffect") != std::string::npos) {
+      if (!said_bye && posted_result(fake, sid, 2)) {
         said_bye = true;
         json::Object bye;
         bye.set("t", "bye");
@@ -191,9 +207,9 @@ TEST_F(HelpWeb, TheStreamerApprovesAFixAndUndoesItAfterTheSessionEnded) {
                    R"(","text":"Changed: your music volume in Zovuzo","undo":2},"after":40,"end":{"sid":")" + sid +
                    R"(","reason":"bye"},"undone":null,"changedBack":true})"))
       << studio.log_text();
-  const auto result = SupportDesk::posted_signal(fake, "res", sid, 2);
+  const auto result = SupportDesk::posted_result(fake, sid, 2);
   ASSERT_TRUE(result);
-  const std::string data = json::to_text(*result);
+  const std::string& data = *result;
   EXPECT_NE(data.find(R"("value":40,)"), std::string::npos) << data;
   EXPECT_NE(data.find(R"("changed":true,"takesEffect":"now")"), std::string::npos) << data;
 
