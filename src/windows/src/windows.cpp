@@ -137,11 +137,16 @@ std::expected<void, std::string> open(shell::App& app, std::string_view name) {
                                    .visible = false});
   if (!window) return std::unexpected(window.error());
   restore(app, *window);
+  // Listed before it is shown: a window closed the moment it appears is then
+  // forgotten again, rather than listed after its close and reopened at the
+  // next start.
+  {
+    std::lock_guard lock(state->mutex);
+    if (std::ranges::find(state->inner.layout.popped, name) == state->inner.layout.popped.end())
+      state->inner.layout.popped.emplace_back(name);
+    state->inner.write();
+  }
   (void)window->show();
-  std::lock_guard lock(state->mutex);
-  if (std::ranges::find(state->inner.layout.popped, name) == state->inner.layout.popped.end())
-    state->inner.layout.popped.emplace_back(name);
-  state->inner.write();
   return {};
 }
 
