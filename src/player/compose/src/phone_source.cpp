@@ -33,7 +33,13 @@ bool copy_lane(PhoneLanes* phones, std::uint32_t lane, vcam_core::DecodedFrame& 
 
 std::expected<void, std::string> PhoneSource::draw_gpu(GpuLayers& target) {
   const vcam_core::DecodedFrame* camera = camera_.frame();
-  if (camera_.layer_shown() && camera && camera->data.empty()) target.phone = GpuLayers::Phone{lanes_.get(), camera->lane};
+  if (!camera_.layer_shown() || !camera || !camera->data.empty()) return {};
+  lane_ = camera->lane;
+  gpu_ = &target.gpu;
+  target.compose_from = [this](const gpu_compositor::Transform& place, const std::optional<GpuClip>& clip,
+                               std::vector<std::uint8_t>& nv12, std::vector<std::uint8_t>* preview) {
+    return vram_phone(*gpu_, lanes_.get(), lane_, place, clip, nv12, preview);
+  };
   return {};
 }
 

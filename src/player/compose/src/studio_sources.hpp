@@ -207,6 +207,9 @@ class PhoneSource final : public Source {
  private:
   const CameraSource& camera_;
   std::shared_ptr<PhoneLanes> lanes_;
+  // This GPU frame's: the compositor and the lane the camera layer is composed from.
+  GpuCompositor* gpu_ = nullptr;
+  std::uint32_t lane_ = 0;
 };
 
 // The overlay picture painted by the overlay thread; its slot is locked from
