@@ -157,7 +157,9 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
   webkit_user_script_unref(script);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, "default-content-security-policy",
-                                            this->config.content_security_policy.c_str(), nullptr));
+                                            this->config.content_security_policy.c_str(),
+                                            "is-controlled-by-automation", static_cast<gboolean>(this->config.automation),
+                                            nullptr));
   g_object_unref(content);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   // A window of fixed size takes its size from its content.
@@ -175,6 +177,10 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
   auto* tag = new WindowTag{this, config.label};
   g_object_set_data_full(G_OBJECT(window), "zz-tag", tag, [](gpointer data) { delete tag_of(data); });
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  // A driver closes a window handle by asking its view to close: the window
+  // then closes as when the user closes it.
+  if (this->config.automation)
+    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_window_close), window);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), tag);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), tag);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), tag);
