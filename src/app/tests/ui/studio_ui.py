@@ -251,6 +251,19 @@ class Studio:
     def running(self):
         return self.studio_pid is not None and not _gone(self.studio_pid)
 
+    def wait(self, what, condition, deadline=HANG):
+        """wait_for, failing at once when the studio has ended, with the logs in the failure."""
+
+        def done():
+            if not self.running():
+                raise AssertionError(f"the studio ended while waiting for {what}")
+            return condition()
+
+        try:
+            return wait_for(what, done, deadline)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}\n{self.logs()}") from None
+
     # ---- windows ----
 
     def _label_of(self, handle):
@@ -272,7 +285,7 @@ class Studio:
                     return handle
             return None
 
-        handle = wait_for(f"the {label} window", find, deadline)
+        handle = self.wait(f"the {label} window", find, deadline)
         self._handles[label] = handle
         return handle
 
@@ -287,7 +300,7 @@ class Studio:
         """Closes the window as the user closes it, and waits until its handle is gone."""
         handle = self.window(label)
         self.driver.close()
-        wait_for(f"the {label} window to close", lambda: handle not in self.driver.window_handles)
+        self.wait(f"the {label} window to close", lambda: handle not in self.driver.window_handles)
         self._handles.pop(label, None)
 
     # ---- the page of the current window ----
@@ -307,7 +320,7 @@ class Studio:
         return self.driver.execute_script(_HEARD, event)
 
     def wait_heard(self, event, payload, deadline=HANG):
-        wait_for(f"{event} with {payload!r}", lambda: payload in self.heard(event), deadline)
+        self.wait(f"{event} with {payload!r}", lambda: payload in self.heard(event), deadline)
 
     def element(self, css, deadline=HANG):
         """The first element matching `css` once it is shown."""
@@ -318,14 +331,19 @@ class Studio:
                     return found
             return None
 
-        return wait_for(f"{css} to show", shown, deadline)
+        return self.wait(f"{css} to show", shown, deadline)
+
+    def box(self, css):
+        """Where the element is in the window's screenshot: (left, top, right, bottom)."""
+        rect = self.element(css).rect
+        return (round(rect["x"]), round(rect["y"]), round(rect["x"] + rect["width"]), round(rect["y"] + rect["height"]))
 
     def text(self, css="body"):
         return self.element(css).text
 
     def wait_text(self, text, css="body", deadline=HANG):
         """Waits until the element shows `text`."""
-        wait_for(f"{text!r} in {css}", lambda: text in self.element(css).text, deadline)
+        self.wait(f"{text!r} in {css}", lambda: text in self.element(css).text, deadline)
 
     def click(self, css):
         self.element(css).click()
@@ -371,3 +389,8 @@ def mean_colour(picture, box):
 
 def near(colour, wanted, tolerance=8):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
+
+
+def shows_colour(picture, box, wanted, tolerance=8):
+    """Whether some pixel inside the box is near `wanted` (text or a mark drawn there)."""
+    return any(near(pixel, wanted, tolerance) for pixel in picture.crop(box).getdata())

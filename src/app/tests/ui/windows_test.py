@@ -3,7 +3,7 @@ page, the cameras window opens, and a section pops out into a window of its
 own whose closing the main window hears. One studio start serves every case."""
 import unittest
 
-from studio_ui import PRODUCT, Studio, mean_colour, near
+from studio_ui import PRODUCT, Studio, mean_colour, near, shows_colour
 
 studio = None
 
@@ -26,8 +26,9 @@ class WindowsTest(unittest.TestCase):
         self.assertEqual(studio.driver.title, PRODUCT)
         studio.wait_text(PRODUCT, "h1")
         picture = studio.screenshot()
-        # The page's dark background fills the corner, away from the heading.
+        # The page's dark background fills the corner, and the heading is drawn in its light text colour.
         self.assertTrue(near(mean_colour(picture, (0, 0, 64, 64)), (0x15, 0x16, 0x1A)), studio.logs())
+        self.assertTrue(shows_colour(picture, studio.box("h1"), (0xE8, 0xE8, 0xEC)), studio.logs())
         self.assertTrue(studio.driver.execute_script("return navigator.webdriver"))
         studio.keep_main_screenshot()
 
