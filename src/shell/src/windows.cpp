@@ -33,6 +33,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
+// A driver closes a window handle by asking its view to close: the window
+// then closes as when the user closes it. The view can be asked after its
+// window is gone, so the window is looked up, never kept.
+void on_view_close(WebKitWebView* view, gpointer) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (GTK_IS_WINDOW(top)) gtk_window_close(GTK_WINDOW(top));
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   tag_of(data)->impl->window_event(tag_of(data)->label, window_event::CloseRequested{});
   return FALSE;  // the window closes
@@ -177,10 +185,7 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
   auto* tag = new WindowTag{this, config.label};
   g_object_set_data_full(G_OBJECT(window), "zz-tag", tag, [](gpointer data) { delete tag_of(data); });
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  // A driver closes a window handle by asking its view to close: the window
-  // then closes as when the user closes it.
-  if (this->config.automation)
-    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_window_close), window);
+  if (this->config.automation) g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), tag);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), tag);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), tag);

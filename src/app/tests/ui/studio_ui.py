@@ -10,6 +10,7 @@ its condition until a deadline; none sleeps a fixed time.
 """
 import io
 import os
+import re
 import shutil
 import signal
 import socket
@@ -48,6 +49,7 @@ if (!window.__heard[event]) {
 }
 """
 _HEARD = "return (window.__heard || {})[arguments[0]] || [];"
+_SANITIZER_REPORT = re.compile(r"ERROR: \w*Sanitizer|runtime error:")
 
 
 class _StudioOptions(Options):
@@ -161,6 +163,7 @@ class Studio:
         self.driver = None
         self.studio_pid = None
         self._handles = {}
+        self.closed = False
         try:
             self._start()
         except BaseException:
@@ -223,19 +226,30 @@ class Studio:
         return None
 
     def close(self):
-        """Ends the session, which closes every window as the user closes them, so the studio quits;
-        then ends whatever is left: the studio, the driver and the camera daemon the studio started."""
+        """Closes the main window as the user does, so the studio quits in its own time (the driver would
+        kill it when the session ends), then ends the session, the driver and the camera daemon the studio
+        started. Fails when the studio did not quit or its output holds a sanitizer's report."""
+        if self.closed:
+            return
+        self.closed = True
+        problems = []
+        if self.driver and self.running():
+            try:
+                self.driver.switch_to.window(self._handles["main"])
+                self.driver.close()
+            except (KeyError, WebDriverException):  # the studio may be gone before the driver answers
+                pass
+            try:
+                wait_for("the studio to quit", lambda: _gone(self.studio_pid))
+            except AssertionError:
+                problems.append("the studio did not quit when its main window closed")
+                _end(self.studio_pid, 10)
         if self.driver:
             try:
                 self.driver.quit()
             except WebDriverException:
                 pass
             self.driver = None
-        if self.studio_pid:
-            try:
-                wait_for("the studio to quit", lambda: _gone(self.studio_pid), 60)
-            except AssertionError:
-                _end(self.studio_pid, 30)
         if self.service:
             self.service.terminate()
             try:
@@ -243,10 +257,19 @@ class Studio:
             except subprocess.TimeoutExpired:
                 self.service.kill()
                 self.service.wait()
+            self.service = None
         camera = _peer_pid(os.path.join(self.run_dir, "zarnell-camera", "camera.sock"))
         if camera:
             _end(camera, 10)
+        # The studio's standard error is the driver's, which is in the driver's log.
+        if os.path.exists(self.driver_log):
+            with open(self.driver_log, errors="replace") as log:
+                if _SANITIZER_REPORT.search(log.read()):
+                    problems.append("a sanitizer reported an error in the studio")
+        report = self.logs() if problems else ""
         shutil.rmtree(self.home, ignore_errors=True)
+        if problems:
+            raise AssertionError("; ".join(problems) + "\n" + report)
 
     def running(self):
         return self.studio_pid is not None and not _gone(self.studio_pid)
