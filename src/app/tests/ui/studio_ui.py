@@ -19,7 +19,7 @@ import subprocess
 import tempfile
 import time
 
-from PIL import Image
+from PIL import Image, ImageStat
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.action_chains import ActionChains
@@ -400,14 +400,7 @@ class Studio:
 
 def mean_colour(picture, box):
     """The mean (r, g, b) of the picture inside box = (left, top, right, bottom)."""
-    region = picture.crop(box)
-    count = region.width * region.height
-    sums = [0, 0, 0]
-    for r, g, b in region.getdata():
-        sums[0] += r
-        sums[1] += g
-        sums[2] += b
-    return tuple(round(total / count) for total in sums)
+    return tuple(round(channel) for channel in ImageStat.Stat(picture.crop(box)).mean)
 
 
 def near(colour, wanted, tolerance=8):
