@@ -18,6 +18,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 
 from PIL import Image, ImageStat
 from selenium import webdriver
@@ -396,6 +397,23 @@ class Studio:
         if path:
             self.window("main")
             self.save_screenshot(path)
+
+
+class StudioTest(unittest.TestCase):
+    """Cases of one test program, sharing its one studio start; each case begins in the main window."""
+
+    studio = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.studio = Studio(cls.__name__)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.studio.close()
+
+    def setUp(self):
+        self.studio.window("main")
 
 
 def mean_colour(picture, box):

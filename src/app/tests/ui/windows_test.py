@@ -1,28 +1,14 @@
 """The studio's windows used as a person uses them: the main window shows its
 page, the cameras window opens, and a section pops out into a window of its
-own whose closing the main window hears. One studio start serves every case."""
+own whose closing the main window hears."""
 import unittest
 
-from studio_ui import PRODUCT, Studio, mean_colour, near, shows_colour
-
-studio = None
+from studio_ui import PRODUCT, StudioTest, mean_colour, near, shows_colour
 
 
-def setUpModule():
-    global studio
-    studio = Studio("ui-windows")
-
-
-def tearDownModule():
-    if studio:
-        studio.close()
-
-
-class WindowsTest(unittest.TestCase):
-    def setUp(self):
-        studio.window("main")
-
+class WindowsTest(StudioTest):
     def test_main_window_shows_its_page(self):
+        studio = self.studio
         self.assertEqual(studio.driver.title, PRODUCT)
         studio.wait_text(PRODUCT, "h1")
         picture = studio.screenshot()
@@ -33,6 +19,7 @@ class WindowsTest(unittest.TestCase):
         studio.keep_main_screenshot()
 
     def test_cameras_window_opens(self):
+        studio = self.studio
         studio.invoke("cameras_window_open")
         studio.window("cameras")
         self.assertEqual(studio.driver.title, f"Cameras - {PRODUCT}")
@@ -44,6 +31,7 @@ class WindowsTest(unittest.TestCase):
         self.assertEqual(studio.labels().count("cameras"), 1)
 
     def test_section_pops_out_and_its_closing_is_heard(self):
+        studio = self.studio
         studio.record("popout://closed")
         studio.invoke("popout_open", {"section": "setup"})
         studio.window("pop-setup")
