@@ -6,7 +6,7 @@ import { cameraStatusText, stageOutputText } from "../lib/words.js";
 
 function item(id, label) {
   const value = h("span", { class: "status-value", id }, "…");
-  return { element: h("span", { class: "status-item", "aria-label": label }, value), value };
+  return { element: h("span", { class: "status-item", id: `${id}-item`, "aria-label": label }, value), value };
 }
 
 // The device answer: {"camera": "on"|"off", "state", "error"}.
@@ -28,7 +28,7 @@ export function mountStatusLine(root) {
   const device = item("status-device", "Studio camera");
   const stage = item("status-stage", "Stage");
   const account = item("status-account", "Account");
-  const cameras = button("Cameras window", { id: "open-cameras", label: "Open the cameras window" });
+  const cameras = button("Cameras", { id: "open-cameras", label: "Open the cameras window" });
   cameras.addEventListener("click", () => act(cameras, null, () => call("cameras_window_open")));
   const element = h("header", { class: "status-line", role: "status", "aria-label": "Studio status" },
     h("strong", { class: "brand" }, "Zarnell Zovuzo"), webcam.element, device.element, stage.element, account.element,

@@ -38,5 +38,7 @@ export function drawStage(canvas, monitor, { running = false } = {}) {
     context.fillText(element.kind, box.x + 3, box.y + 3, Math.max(0, box.w - 6));
   }
   context.fillStyle = running ? "#3ecf7a" : "#a4a8b6";
-  context.fillText(running ? "● on the display" : "○ off", 6, height - 16);
+  context.textAlign = "right";
+  context.fillText(running ? "● on the display" : "○ off", width - 6, 6);
+  context.textAlign = "left";
 }

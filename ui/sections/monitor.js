@@ -39,12 +39,13 @@ export function mount(body) {
   const progress = progressBar("Downloading", { id: "monitor-progress" });
   const on = toggle("Stage output on", { id: "monitor-on", onchange: (value) =>
     act(on.input, outputNote, async () => show(await call("stage_output", { action: value ? "start" : "stop" }))) });
-  const display = chooser("Display", { id: "monitor-display", onchange: (id) =>
-    act(display.select, outputNote, async () => show(await call("stage_display", { name: id }))) });
+  const display = chooser("Display", { id: "monitor-display", onchange: (id) => {
+    if (id) act(display.select, outputNote, async () => show(await call("stage_display", { name: id })));
+  } });
   const refresh = button("Find displays", { id: "monitor-displays" });
   const loadDisplays = () => act(refresh, outputNote, async () => {
     const list = await call("displays");
-    display.setOptions([{ value: "", label: "Choose a display" }, ...list.map((d) => ({ value: d.id || d.name, label: displayLabel(d) }))],
+    display.setOptions([{ value: "", label: "Default display" }, ...list.map((d) => ({ value: d.id || d.name, label: displayLabel(d) }))],
       snapshot?.display ?? "");
   });
   refresh.addEventListener("click", loadDisplays);

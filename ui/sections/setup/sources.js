@@ -48,6 +48,9 @@ export function sourcesPart(setup) {
       list.show(state.sources, (source, index) => row(source, index, state));
       const source = state.sources.find((each) => each.id === setup.editing());
       const cameras = [{ value: "", label: "No webcam" }, ...state.cameras.map((c) => ({ value: c.id, label: c.name }))];
+      // A saved webcam that is unplugged now stays shown as what the source has.
+      if (source?.camera && !state.cameras.some((c) => c.id === source.camera))
+        cameras.push({ value: source.camera, label: `${source.camera_name ?? source.camera} (not connected)` });
       camera.setOptions(cameras, source?.camera ?? "");
     },
   };
