@@ -8,6 +8,7 @@ import { decodeFrame, paint, PREVIEW_HEIGHT, PREVIEW_WIDTH } from "../lib/frames
 import { pollFrames } from "../lib/poll.js";
 
 const RETRY_MS = 5000;
+const STARTING_RETRY_MS = 500;
 
 export function mountOutput(root, { owner = false, label = "Live camera output" } = {}) {
   const canvas = h("canvas", { id: "output-canvas", width: PREVIEW_WIDTH, height: PREVIEW_HEIGHT, role: "img", "aria-label": label });
@@ -33,8 +34,11 @@ export function mountOutput(root, { owner = false, label = "Live camera output" 
       await call("preview_visible", { visible: true });
     } catch (failure) {
       if (stopped) return;
-      caption.textContent = failureText(failure);
-      retry = setTimeout(switchOn, RETRY_MS);
+      // A studio still starting answers with a plain text (its player is not
+      // there yet); the player's own refusals ("camera_off") are shown.
+      const starting = typeof failure === "string";
+      if (!starting) caption.textContent = failureText(failure);
+      retry = setTimeout(switchOn, starting ? STARTING_RETRY_MS : RETRY_MS);
     }
   };
   if (owner) switchOn();
