@@ -83,6 +83,26 @@ TEST_F(UpdaterTest, InstallsASignedPackageAndRestarts) {
   EXPECT_EQ(seen.front().target, std::string(kDescriptionPath) + "?target=" + this_target());
 }
 
+// The package's launcher was written for the folder it was packed from; once
+// in place it names the install it replaced, and so does its marker.
+TEST_F(UpdaterTest, APackageInstalledElsewhereIsRepointedAtTheInstall) {
+  auto entries = testing::install_entries("new");
+  std::erase_if(entries, [](const Entry& e) { return e.name == "zarnell-install"; });
+  entries.push_back({Entry::File, "zarnell-install", "# marker\nprefix=/opt/zz\nprefixed=share/app.desktop\n"});
+  entries.push_back({Entry::Folder, "share", "", 0755});
+  entries.push_back({Entry::File, "share/app.desktop", "Exec=\"/opt/zz/bin/zarnell-studio\"\nTryExec=/opt/zz/bin/x\n"});
+  entries.push_back({Entry::File, "share/other", "/opt/zz stays"});
+  publish_package(entries, "0.3.0", "0.3.0");
+  const auto installed = install_update();
+  ASSERT_TRUE(installed) << installed.error();
+  const std::string folder = install.string();
+  EXPECT_EQ(read_text(install / "share/app.desktop"),
+            "Exec=\"" + folder + "/bin/zarnell-studio\"\nTryExec=" + folder + "/bin/x\n");
+  EXPECT_EQ(read_text(install / "zarnell-install"), "# marker\nprefix=" + folder + "\nprefixed=share/app.desktop\n");
+  EXPECT_EQ(read_text(install / "share/other"), "/opt/zz stays") << "only the files the marker names";
+  expect_nothing_left_beside();
+}
+
 // Each refusal keeps the studio running and the installed folder as it was.
 TEST_F(UpdaterTest, RefusedPackagesLeaveTheInstallUntouched) {
   const auto good = testing::install_entries("new");
@@ -91,6 +111,9 @@ TEST_F(UpdaterTest, RefusedPackagesLeaveTheInstallUntouched) {
     entries.push_back(std::move(extra));
     return entries;
   };
+  auto naming_a_missing_file = good;
+  std::erase_if(naming_a_missing_file, [](const Entry& e) { return e.name == "zarnell-install"; });
+  naming_a_missing_file.push_back({Entry::File, "zarnell-install", "prefix=/opt/zz\nprefixed=share/gone.desktop\n"});
   auto without_marker = good;
   std::erase_if(without_marker, [](const Entry& e) { return e.name == "zarnell-install"; });
   fs::create_directories(dir / "other");
@@ -134,6 +157,8 @@ TEST_F(UpdaterTest, RefusedPackagesLeaveTheInstallUntouched) {
        "the update package holds a link leading out of it: bin/out"},
       {"no marker", [&] { publish_package(without_marker, "0.3.0", "0.3.0"); },
        "the update package holds no zarnell-install file"},
+      {"marker naming a missing file", [&] { publish_package(naming_a_missing_file, "0.3.0", "0.3.0"); },
+       "the update package's zarnell-install names a file it does not hold: share/gone.desktop"},
       {"package missing",
        [&] {
          publish_package(good, "0.3.0", "0.3.0");
