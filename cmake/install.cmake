@@ -28,3 +28,12 @@ install(CODE "
 install(SCRIPT cmake/install_entries.cmake)
 
 include(cmake/package.cmake)
+
+# The install folder laid out from this build into a temporary prefix, and its
+# Debian package (packaging/tests/install_test.py).
+set(zz_install_test ${PROJECT_SOURCE_DIR}/packaging/tests/install_test.py)
+add_test(NAME install_folder COMMAND Python3::Interpreter -B ${zz_install_test}
+  ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${ZZ_VERSION})
+add_test(NAME install_package COMMAND Python3::Interpreter -B ${zz_install_test}
+  ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${ZZ_VERSION} --package)
+set_tests_properties(install_package PROPERTIES SKIP_RETURN_CODE 77)
