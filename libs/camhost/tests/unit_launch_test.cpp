@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Lines;
 
-constexpr std::uint32_t kTimeout = 5000;
+constexpr std::uint32_t kRequestMs = 5000;
 
 // Sets an environment variable (or unsets it) for the life of the object.
 class EnvEntry {
@@ -47,7 +47,7 @@ class UnitLaunchTest : public ::testing::Test {
     fs::create_directories(camera);
     fs::permissions(camera, fs::perms::owner_all, fs::perm_options::replace);
   }
-  void TearDown() override { ExtensionManager(options(launch_program(LENSPORT_BIN), socket)).deactivate(kTimeout); }
+  void TearDown() override { ExtensionManager(options(launch_program(LENSPORT_BIN), socket)).deactivate(kRequestMs); }
 
   // The stand-in service manager: records its arguments, then fails or
   // starts the daemon in a session of its own.
@@ -93,7 +93,7 @@ class UnitLaunchTest : public ::testing::Test {
 TEST_F(UnitLaunchTest, TheServiceManagerStartsTheDaemonForTheUsersCamera) {
   fake_systemctl(false);
   ExtensionManager manager(options(unit_launch(), socket));
-  EXPECT_EQ(manager.activate(kTimeout), CamState::active);
+  EXPECT_EQ(manager.activate(kRequestMs), CamState::active);
   EXPECT_TRUE(device_answers(socket, std::chrono::seconds(1)));
   EXPECT_EQ(fallbacks, 0);
   std::ifstream log(asked);
@@ -102,13 +102,13 @@ TEST_F(UnitLaunchTest, TheServiceManagerStartsTheDaemonForTheUsersCamera) {
   EXPECT_EQ(line, "--user --no-ask-password start zarnell-camera.service");
   EXPECT_EQ(lines.count("camera daemon started by=unit unit=zarnell-camera.service"), 1);
   // Stopped like any other daemon: by the process its socket names.
-  EXPECT_EQ(manager.deactivate(kTimeout), CamState::notInstalled);
+  EXPECT_EQ(manager.deactivate(kRequestMs), CamState::notInstalled);
 }
 
 TEST_F(UnitLaunchTest, WithoutAServiceManagerTheStudioStartsTheDaemonItself) {
   fake_systemctl(true);
   ExtensionManager manager(options(unit_launch(), socket));
-  EXPECT_EQ(manager.activate(kTimeout), CamState::active);
+  EXPECT_EQ(manager.activate(kRequestMs), CamState::active);
   EXPECT_EQ(fallbacks, 1);
   EXPECT_TRUE(fs::exists(asked));
   EXPECT_EQ(lines.count("camera unit not started unit=zarnell-camera.service reason=\"status 1\" then=lensport"), 1);
@@ -120,10 +120,10 @@ TEST_F(UnitLaunchTest, AnotherCameraFolderIsNeverTheUnits) {
   fake_systemctl(false);
   testing::CameraFolder other;
   ExtensionManager manager(options(unit_launch(), other.socket()));
-  EXPECT_EQ(manager.activate(kTimeout), CamState::active);
+  EXPECT_EQ(manager.activate(kRequestMs), CamState::active);
   EXPECT_EQ(fallbacks, 1);
   EXPECT_FALSE(fs::exists(asked));
-  EXPECT_EQ(manager.deactivate(kTimeout), CamState::notInstalled);
+  EXPECT_EQ(manager.deactivate(kRequestMs), CamState::notInstalled);
 }
 
 TEST(InstalledWithUnit, OnlyAProgramInAnInstallThatCarriesTheUnit) {
