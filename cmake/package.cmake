@@ -21,6 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZZ_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 # Started or loaded at run time, so no link names them: the stage renderer's
 # picture downloads (/usr/bin/curl), the phone cameras' GStreamer elements
 # (webrtcbin, ICE, RTP, the decoders' parsers) and the Secret Service the

@@ -12,10 +12,12 @@
 namespace test_support {
 
 // Installs the build folder `build` into `prefix` with the CMake program
-// `cmake`; what it wrote on its standard error when it failed.
+// `cmake`, its programs stripped (a sanitizer build's debugging information
+// would make every copy and package of them slow); what it wrote on its
+// standard error when it failed.
 inline std::expected<void, std::string> install_build(const std::string& cmake, const std::filesystem::path& build,
                                                       const std::filesystem::path& prefix) {
-  auto child = base::spawn(cmake, {"--install", build.string(), "--prefix", prefix.string()},
+  auto child = base::spawn(cmake, {"--install", build.string(), "--prefix", prefix.string(), "--strip"},
                            {.in = base::Stdio::Null, .out = base::Stdio::Null, .err = base::Stdio::Pipe});
   if (!child) return std::unexpected("cmake did not start: " + child.error());
   std::string errors;
