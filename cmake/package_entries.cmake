@@ -3,6 +3,9 @@
 # updater's marker is left out, since the package manager owns the packaged
 # copy and updates it (the studio's updater leaves a folder without the marker
 # alone).
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 file(GLOB_RECURSE markers "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/zarnell-install")
 list(FILTER markers INCLUDE REGEX "${CPACK_PACKAGING_INSTALL_PREFIX}/zarnell-install$")
 list(LENGTH markers found)
