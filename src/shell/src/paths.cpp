@@ -54,4 +54,18 @@ std::expected<fs::path, std::string> current_executable() {
   return path;
 }
 
+std::optional<fs::path> resource_dir_of(const fs::path& executable) {
+  const fs::path bin = executable.parent_path();
+  if (bin.filename() != "bin") return std::nullopt;
+  fs::path folder = bin.parent_path() / kResourceFolder;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return std::nullopt;
+  return folder;
+}
+
+std::optional<fs::path> resource_dir() {
+  const auto executable = current_executable();
+  return executable ? resource_dir_of(*executable) : std::nullopt;
+}
+
 }  // namespace shell::paths
