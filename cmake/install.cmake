@@ -34,6 +34,13 @@ include(cmake/package.cmake)
 set(zz_install_test ${PROJECT_SOURCE_DIR}/packaging/tests/install_test.py)
 add_test(NAME install_folder COMMAND Python3::Interpreter -B ${zz_install_test}
   ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${ZZ_VERSION})
+# A sanitizer build's package leaves out what dpkg-shlibdeps would read from
+# its programs (a minute and a half on their 0.8 GB); scripts/package reads it.
+set(zz_package_test_options --package)
+if(ZZ_SANITIZE)
+  list(APPEND zz_package_test_options --by-hand-depends)
+endif()
 add_test(NAME install_package COMMAND Python3::Interpreter -B ${zz_install_test}
-  ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${ZZ_VERSION} --package)
+  ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${ZZ_VERSION}
+  ${zz_package_test_options})
 set_tests_properties(install_package PROPERTIES SKIP_RETURN_CODE 77)

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The install folder that `cmake --install` lays out from the build this test runs in, and its Debian package.
 
-  install_test.py CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION [--package]
+  install_test.py CMAKE CPACK BUILD_DIR SOURCE_DIR VERSION [--package [--by-hand-depends]]
 
 Without --package: installs into a temporary prefix and checks the layout, the marker, the entries that name the
 folder, and the verdicts of desktop-file-validate and appstreamcli. With --package: makes the Debian package of
 the build with CPack (uncompressed, to stay fast) and checks what `dpkg-deb` lists; skipped (77) where
-dpkg-deb or dpkg-shlibdeps is missing."""
+dpkg-deb or dpkg-shlibdeps is missing. --by-hand-depends leaves out the dependencies dpkg-shlibdeps reads from the
+programs: on a sanitizer build's programs (0.8 GB) that read alone takes a minute and a half."""
 import os
 import shutil
 import struct
@@ -17,6 +18,7 @@ import unittest
 
 CMAKE, CPACK, BUILD, SOURCE, VERSION = sys.argv[1:6]
 PACKAGE = "--package" in sys.argv[6:]
+BY_HAND_DEPENDS = "--by-hand-depends" in sys.argv[6:]
 DESKTOP = "share/applications/app.zarnell.studio.desktop"
 METAINFO = "share/metainfo/app.zarnell.studio.metainfo.xml"
 ICON = "share/icons/hicolor/scalable/apps/app.zarnell.studio.svg"
@@ -105,8 +107,10 @@ class InstallFolder(unittest.TestCase):
 class DebianPackage(unittest.TestCase):
     def test_package_lists_the_install_and_the_systems_entries(self):
         with tempfile.TemporaryDirectory(prefix="zz-package-") as out:
-            done = subprocess.run([CPACK, "-G", "DEB", "-B", out, "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=none"],
-                                  cwd=BUILD, capture_output=True, text=True)
+            options = ["-D", "CPACK_DEBIAN_COMPRESSION_TYPE=none"]
+            if BY_HAND_DEPENDS:
+                options += ["-D", "CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF"]
+            done = subprocess.run([CPACK, "-G", "DEB", "-B", out] + options, cwd=BUILD, capture_output=True, text=True)
             self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
             package = os.path.join(out, next(name for name in os.listdir(out) if name.endswith(".deb")))
             self.assertRegex(os.path.basename(package), rf"^zarnell-zovuzo_{VERSION}_[a-z0-9]+\.deb$")
@@ -119,7 +123,8 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual(files, sorted(folder + system))
             depends = subprocess.run(["dpkg-deb", "--field", package, "Depends"], capture_output=True, text=True,
                                      check=True).stdout
-            for needed in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libvulkan1", "curl", "gstreamer1.0-nice"):
+            linked = () if BY_HAND_DEPENDS else ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libvulkan1")
+            for needed in linked + ("curl", "gstreamer1.0-nice"):
                 self.assertIn(needed, depends)
             info = subprocess.run(["dpkg-deb", "--info", package], capture_output=True, text=True, check=True).stdout
             self.assertIn(" postinst ", info)  # enables the camera's user unit for every user
