@@ -19,7 +19,7 @@
 #include "profile/profile.hpp"
 #include "router/permissions.hpp"
 #include "router/shell_router.hpp"
-#include "router/table.hpp"
+#include "router/table/table.hpp"
 #include "support_state/tee.hpp"
 #include "windows/windows.hpp"
 
@@ -74,7 +74,7 @@ int main() {
   crashlog::line("phonecam lan marker present=true");
   config.identifier = entry;
 
-  auto router = std::make_shared<router::ShellRouter>(router::command_table());
+  auto router = std::make_shared<router::ShellRouter>(router::table::command_table());
   auto permissions = std::make_shared<router::Permissions>(router->router());
   auto slot = std::make_shared<AppSlot>();
 

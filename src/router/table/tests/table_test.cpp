@@ -1,6 +1,6 @@
 // The real table of 200 commands: its shape, its window permissions, and every
 // command reaching its handler from a page.
-#include "router/table.hpp"
+#include "router/table/table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ class TableTest : public ::testing::Test {
     return std::get<shell::JsonAnswer>(*reply).text;
   }
 
-  std::span<const Command> table = command_table();
+  std::span<const Command> table = router::table::command_table();
   Router router{table};
   Permissions permissions{router};
   shell::StateRegistry registry;
@@ -83,7 +83,7 @@ class TableTest : public ::testing::Test {
 };
 
 TEST_F(TableTest, TwoHundredUniqueCommandsNinetySixOnTheMainThread) {
-  ASSERT_EQ(table.size(), kCommandCount);
+  ASSERT_EQ(table.size(), 200u);
   std::set<std::string_view> names;
   std::size_t main_thread = 0;
   for (const Command& command : table) {
