@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "library/library.hpp"
-#include "mixer/commands.hpp"
+#include "mixer/page_commands.hpp"
 #include "player/engine/player.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
@@ -25,7 +25,7 @@ inline constexpr auto stage = state<stage::Stage>("stage");
 inline constexpr auto stage_rules = state<stagerules::Live>("stageRules");
 inline constexpr auto powers_board = state<powers::board::State>("powersBoard");
 inline constexpr auto triggers = state<triggers::Triggers>("triggers");
-inline constexpr auto mixer = state<mixer::commands::Mixer>("mixer");
+inline constexpr auto mixer = ::mixer::mixer_state;
 inline constexpr auto deck = state<streamdeck::DeckService>("deck");
 inline constexpr auto remote = state<remote::Remote>("remote");
 inline constexpr auto rim = state<rim::Rim>("rim");
@@ -35,8 +35,6 @@ void add_shell_and_player(std::vector<Command>& table);
 void add_camera_and_scenes(std::vector<Command>& table);
 void add_account_show_powers_stage(std::vector<Command>& table);
 void add_phone_mixer_captions_deck(std::vector<Command>& table);
-// The audio mixer's commands, within the phone, mixer, captions and deck part.
-void add_mixer(std::vector<Command>& table);
 void add_support_library_rules(std::vector<Command>& table);
 
 }  // namespace router::table

@@ -1,8 +1,7 @@
-// Phone camera and podcast guests; audio mixer; live captions; Stream Deck.
+// Phone camera and podcast guests; live captions; Stream Deck.
 #include "caption_out/commands.hpp"
 #include "dsl.hpp"
 #include "json/write_record.hpp"
-#include "mic_list/mic_list.hpp"
 #include "phonecam/commands.hpp"
 #include "phonecam/frame.hpp"
 #include "phonecam/rtc/answer.hpp"
@@ -205,10 +204,6 @@ void add_phone_mixer_captions_deck(std::vector<Command>& t) {
       [](std::string id, std::uint8_t volume) { return phone_answer(podcast_guests::podcast_set_volume(id, volume)); },
       arg<Text>("guestId"), arg<U8>("volume")));
 
-  // Audio mixer and device probes.
-  // Asks the sound server afresh; it answers within the listing's time limit.
-  t.push_back(main_command("mic_list", [] { return Result{Output{mic_list::mic_list().to_value()}}; }));
-  add_mixer(t);
 
   // Live captions.
   t.push_back(main_command(

@@ -1,6 +1,9 @@
 #include "router/table/table.hpp"
 
+#include <initializer_list>
+
 #include "dsl.hpp"
+#include "mixer/page_commands.hpp"
 
 namespace router::table {
 
@@ -12,6 +15,11 @@ std::span<const Command> command_table() {
     add_account_show_powers_stage(all);
     add_phone_mixer_captions_deck(all);
     add_support_library_rules(all);
+    // Each module that owns handlers lists its own commands.
+    for (std::vector<Command> (*list)() : {&::mixer::page_commands}) {
+      std::vector<Command> part = list();
+      all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
     return all;
   }();
   return table;

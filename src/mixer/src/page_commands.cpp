@@ -1,15 +1,19 @@
-// The audio mixer's commands. Each runs on the blocking pool: the change
+// The audio mixer's page commands. Each runs on the blocking pool: the change
 // cycle reads and writes "mixer.json" under the mixer's lock.
 #include <utility>
 
-#include "dsl.hpp"
 #include "json/write_record.hpp"
+#include "mic_list/mic_list.hpp"
 #include "mixer/commands.hpp"
+#include "mixer/page_commands.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
 
-namespace router::table {
+namespace mixer {
 namespace {
+
+using namespace router;
+using namespace router::kinds;
 
 namespace mc = ::mixer::commands;
 using MixerPtr = std::shared_ptr<mc::Mixer>;
@@ -25,13 +29,14 @@ Result answer(mc::Answer<void> done) {
 
 }  // namespace
 
-void add_mixer(std::vector<Command>& t) {
+std::vector<Command> page_commands() {
+  std::vector<Command> t;
   t.push_back(task_command(
       "mixer_more_mic",
       [](std::string id, bool on, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::more_mic(*m, a.app_data_dir(), id, on)); });
       },
-      arg<Text>("id"), arg<Bool>("on"), app, mixer));
+      arg<Text>("id"), arg<Bool>("on"), app, mixer_state));
   t.push_back(task_command("mixer_outputs", []() -> Task {
     json::Array devices;
     for (const auto& device : mc::outputs()) {
@@ -49,47 +54,50 @@ void add_mixer(std::vector<Command>& t) {
       [](std::optional<std::string> name, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::pick_music(*m, a.app_data_dir(), name)); });
       },
-      opt<Text>("app"), app, mixer));
+      opt<Text>("app"), app, mixer_state));
   t.push_back(task_command(
       "mixer_pick_output",
       [](std::string id, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::pick_output(*m, a.app_data_dir(), id)); });
       },
-      arg<Text>("id"), app, mixer));
+      arg<Text>("id"), app, mixer_state));
   t.push_back(task_command(
       "mixer_set_ducking",
       [](::mixer::duck::Rule rule, bool on, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking(
             [&] { return answer(mc::set_ducking(*m, a.app_data_dir(), rule, on)); });
       },
-      arg<Record<::mixer::duck::Rule>>("rule"), arg<Bool>("on"), app, mixer));
+      arg<Record<::mixer::duck::Rule>>("rule"), arg<Bool>("on"), app, mixer_state));
   t.push_back(task_command(
       "mixer_set_level",
       [](::mixer::Channel channel, std::uint8_t level, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking(
             [&] { return answer(mc::set_level(*m, a.app_data_dir(), channel, level)); });
       },
-      arg<Record<::mixer::Channel>>("channel"), arg<U8>("level"), app, mixer));
+      arg<Record<::mixer::Channel>>("channel"), arg<U8>("level"), app, mixer_state));
   t.push_back(task_command(
       "mixer_set_muted",
       [](::mixer::Channel channel, bool muted, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking(
             [&] { return answer(mc::set_muted(*m, a.app_data_dir(), channel, muted)); });
       },
-      arg<Record<::mixer::Channel>>("channel"), arg<Bool>("muted"), app, mixer));
+      arg<Record<::mixer::Channel>>("channel"), arg<Bool>("muted"), app, mixer_state));
   t.push_back(task_command(
       "mixer_set_on",
       [](bool on, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::set_on(*m, a.app_data_dir(), on)); });
       },
-      arg<Bool>("on"), app, mixer));
+      arg<Bool>("on"), app, mixer_state));
   t.push_back(task_command(
       "mixer_state",
       [](shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::state(*m, a.app_data_dir())); });
       },
-      app, mixer));
+      app, mixer_state));
   t.push_back(main_command("vmic_state", [] { return Result{Output{json::to_value(mc::vmic_state())}}; }));
+  // Asks the sound server afresh; it answers within the listing's time limit.
+  t.push_back(main_command("mic_list", [] { return Result{Output{mic_list::mic_list().to_value()}}; }));
+  return t;
 }
 
-}  // namespace router::table
+}  // namespace mixer
