@@ -36,7 +36,7 @@ std::vector<Command> page_commands() {
       [](std::string id, bool on, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::more_mic(*m, a.app_data_dir(), id, on)); });
       },
-      arg<Text>("id"), arg<Bool>("on"), app, mixer_state));
+      arg<Text>("id"), arg<Bool>("on"), app, mixer_param));
   t.push_back(task_command("mixer_outputs", []() -> Task {
     json::Array devices;
     for (const auto& device : mc::outputs()) {
@@ -54,46 +54,46 @@ std::vector<Command> page_commands() {
       [](std::optional<std::string> name, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::pick_music(*m, a.app_data_dir(), name)); });
       },
-      opt<Text>("app"), app, mixer_state));
+      opt<Text>("app"), app, mixer_param));
   t.push_back(task_command(
       "mixer_pick_output",
       [](std::string id, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::pick_output(*m, a.app_data_dir(), id)); });
       },
-      arg<Text>("id"), app, mixer_state));
+      arg<Text>("id"), app, mixer_param));
   t.push_back(task_command(
       "mixer_set_ducking",
       [](::mixer::duck::Rule rule, bool on, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking(
             [&] { return answer(mc::set_ducking(*m, a.app_data_dir(), rule, on)); });
       },
-      arg<Record<::mixer::duck::Rule>>("rule"), arg<Bool>("on"), app, mixer_state));
+      arg<Record<::mixer::duck::Rule>>("rule"), arg<Bool>("on"), app, mixer_param));
   t.push_back(task_command(
       "mixer_set_level",
       [](::mixer::Channel channel, std::uint8_t level, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking(
             [&] { return answer(mc::set_level(*m, a.app_data_dir(), channel, level)); });
       },
-      arg<Record<::mixer::Channel>>("channel"), arg<U8>("level"), app, mixer_state));
+      arg<Record<::mixer::Channel>>("channel"), arg<U8>("level"), app, mixer_param));
   t.push_back(task_command(
       "mixer_set_muted",
       [](::mixer::Channel channel, bool muted, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking(
             [&] { return answer(mc::set_muted(*m, a.app_data_dir(), channel, muted)); });
       },
-      arg<Record<::mixer::Channel>>("channel"), arg<Bool>("muted"), app, mixer_state));
+      arg<Record<::mixer::Channel>>("channel"), arg<Bool>("muted"), app, mixer_param));
   t.push_back(task_command(
       "mixer_set_on",
       [](bool on, shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::set_on(*m, a.app_data_dir(), on)); });
       },
-      arg<Bool>("on"), app, mixer_state));
+      arg<Bool>("on"), app, mixer_param));
   t.push_back(task_command(
       "mixer_state",
       [](shell::App& a, MixerPtr m) -> Task {
         co_return co_await a.runtime().blocking([&] { return answer(mc::state(*m, a.app_data_dir())); });
       },
-      app, mixer_state));
+      app, mixer_param));
   t.push_back(main_command("vmic_state", [] { return Result{Output{json::to_value(mc::vmic_state())}}; }));
   // Asks the sound server afresh; it answers within the listing's time limit.
   t.push_back(main_command("mic_list", [] { return Result{Output{mic_list::mic_list().to_value()}}; }));

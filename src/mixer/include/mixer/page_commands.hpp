@@ -8,7 +8,7 @@
 
 namespace mixer {
 
-inline constexpr auto mixer_state = router::state<commands::Mixer>("mixer");
+inline constexpr auto mixer_param = router::state<commands::Mixer>("mixer");
 
 std::vector<router::Command> page_commands();
 

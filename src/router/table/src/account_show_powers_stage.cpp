@@ -9,7 +9,7 @@
 #include "powers/card.hpp"
 #include "powers/commands.hpp"
 #include "powers/powers.hpp"
-#include "setup_commands.hpp"
+#include "player/setup_preview/page_commands.hpp"
 #include "shell/app.hpp"
 #include "show/demo/practice.hpp"
 #include "show/input/show_event.hpp"
@@ -209,13 +209,13 @@ void add_account_show_powers_stage(std::vector<Command>& t) {
   t.push_back(main_command(
       "power_focus_get",
       [](PlayerPtr p) {
-        return on_camera_ctl(*p, [](::player::setup::CameraCtl& ctl) { return json::Value(ctl.power_focus()); });
+        return ::player::setup_preview::on_camera_ctl(*p, [](::player::setup::CameraCtl& ctl) { return json::Value(ctl.power_focus()); });
       },
       player));
   t.push_back(main_command(
       "power_focus_set",
       [](bool on, PlayerPtr p) -> Result {
-        if (!p->shared().ctl) return std::unexpected(no_camera_control());
+        if (!p->shared().ctl) return std::unexpected(::player::setup_preview::no_camera_control());
         if (auto saved = powers::power_focus_set(*p->shared().ctl, on); !saved)
           return std::unexpected(Failure(std::move(saved.error())));
         return null_answer();

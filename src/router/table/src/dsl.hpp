@@ -2,9 +2,9 @@
 // The short words the command table is written in.
 #include <vector>
 
-#include "library/library.hpp"
+#include "library/page_commands.hpp"
 #include "mixer/page_commands.hpp"
-#include "player/engine/player.hpp"
+#include "player/engine/page_commands.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
@@ -19,20 +19,19 @@ namespace router::table {
 using namespace router::kinds;
 
 // The shared state objects, named as the handlers' parameters are.
-inline constexpr auto player = state<player::engine::Player>("player");
-inline constexpr auto studio = state<library::Zovuzo>("studio");
+inline constexpr auto player = ::player::engine::player_param;
+inline constexpr auto studio = ::library::studio_param;
 inline constexpr auto stage = state<stage::Stage>("stage");
 inline constexpr auto stage_rules = state<stagerules::Live>("stageRules");
 inline constexpr auto powers_board = state<powers::board::State>("powersBoard");
 inline constexpr auto triggers = state<triggers::Triggers>("triggers");
-inline constexpr auto mixer = ::mixer::mixer_state;
+inline constexpr auto mixer = ::mixer::mixer_param;
 inline constexpr auto deck = state<streamdeck::DeckService>("deck");
 inline constexpr auto remote = state<remote::Remote>("remote");
 inline constexpr auto rim = state<rim::Rim>("rim");
 
 // Each part of the table, by the subsystem that owns the handlers.
-void add_shell_and_player(std::vector<Command>& table);
-void add_camera_and_scenes(std::vector<Command>& table);
+void add_app_log(std::vector<Command>& table);
 void add_account_show_powers_stage(std::vector<Command>& table);
 void add_phone_mixer_captions_deck(std::vector<Command>& table);
 void add_support_library_rules(std::vector<Command>& table);

@@ -11,7 +11,7 @@
 #include "livekeys/livekeys.hpp"
 #include "remote/app_output.hpp"
 #include "rim/commands.hpp"
-#include "setup_commands.hpp"
+#include "player/setup_preview/page_commands.hpp"
 #include "shell/app.hpp"
 #include "stage/rules.hpp"
 #include "stage/stage.hpp"
@@ -175,32 +175,14 @@ void add_support_library_rules(std::vector<Command>& t) {
       },
       arg<Record<tls_test::TestKind>>("kind"), app));
 
-  // Clip library, jobs and remote play.
-  t.push_back(download<&library::admin_clip_download>("admin_clip_download"));
-  t.push_back(download<&library::battles_download>("battles_download"));
-  t.push_back(task_command(
-      "battles_videos", [](shell::App& a, StudioPtr s) { return library_task<&library::battles_videos>(a, std::move(s)); },
-      app, studio));
-  t.push_back(download<&library::clip_download>("clip_download"));
-  t.push_back(main_command(
-      "jobs_refresh",
-      [](std::shared_ptr<library::Zovuzo> s) {
-        s->wake_up.notify();  // the watcher polls at once; the page hears from it by event
-        return null_answer();
-      },
-      studio));
   t.push_back(task_command(
       "layer_play",
       [](std::string path, shell::App& a) -> Task { co_return to_result(co_await ::remote::layer_play(a, std::move(path))); },
       arg<Text>("path"), app));
   t.push_back(task_command(
       "layer_stop", [](shell::App& a) -> Task { co_return to_result(co_await ::remote::layer_stop(a)); }, app));
-  t.push_back(task_command(
-      "library_samples",
-      [](shell::App& a, StudioPtr s) { return library_task<&library::library_samples>(a, std::move(s)); }, app, studio));
   t.push_back(main_command(
       "remote_status", [](RemotePtr r) { return to_result(json::Value(r->connected->load())); }, remote));
-  t.push_back(download<&library::sample_download>("sample_download"));
   t.push_back(task_command(
       "setup_layer_link",
       [](shell::App& a) -> Task {
@@ -244,28 +226,6 @@ void add_support_library_rules(std::vector<Command>& t) {
       },
       opt<Text>("q"), opt<Text>("status"), opt<Text>("cursor"), app, studio));
   t.push_back(task_command(
-      "live_avatar",
-      [](std::string url, shell::App& a, StudioPtr s) { return library_task<&library::live_avatar>(a, std::move(s), std::move(url)); },
-      arg<Text>("url"), app, studio));
-  t.push_back(task_command(
-      "live_connect",
-      [](std::optional<std::string> handle, shell::App& a, StudioPtr s) {
-        return library_task<&library::live_connect>(a, std::move(s), std::move(handle));
-      },
-      opt<Text>("uniqueId"), app, studio));
-  t.push_back(task_command(
-      "live_generate",
-      [](api::LiveGenerate request, shell::App& a, StudioPtr s) {
-        return library_task<&library::live_generate>(a, std::move(s), std::move(request));
-      },
-      arg<Record<api::LiveGenerate>>("request"), app, studio));
-  t.push_back(task_command(
-      "live_gifter",
-      [](std::string user_id, std::optional<std::string> handle, shell::App& a, StudioPtr s) {
-        return library_task<&library::live_gifter>(a, std::move(s), std::move(user_id), std::move(handle));
-      },
-      arg<Text>("tiktokUserId"), opt<Text>("uniqueId"), app, studio));
-  t.push_back(task_command(
       "live_gifts",
       [](std::vector<std::uint64_t> ids, shell::App& a, StudioPtr s) {
         library::LearnIcon learn = [stage = a.try_state<::stage::Stage>()](std::uint64_t id, const std::string& url) {
@@ -274,12 +234,6 @@ void add_support_library_rules(std::vector<Command>& t) {
         return library_task<&library::live_gifts>(a, std::move(s), std::move(ids), std::move(learn));
       },
       arg<ListOf<U64>>("ids"), app, studio));
-  t.push_back(task_command(
-      "live_status",
-      [](std::string handle, shell::App& a, StudioPtr s) {
-        return library_task<&library::live_status>(a, std::move(s), std::move(handle));
-      },
-      arg<Text>("uniqueId"), app, studio));
 
   // Stage rules.
   t.push_back(main_command(

@@ -1,22 +1,32 @@
 #include "router/table/table.hpp"
 
-#include <initializer_list>
+#include <iterator>
 
+#include "camera_device/page_commands.hpp"
 #include "dsl.hpp"
+#include "library/page_commands.hpp"
 #include "mixer/page_commands.hpp"
+#include "player/engine/page_commands.hpp"
+#include "player/setup_preview/page_commands.hpp"
+#include "scene_src/page_commands.hpp"
+#include "scenes/page_commands.hpp"
+#include "updater/page_commands.hpp"
+#include "windows/page_commands.hpp"
 
 namespace router::table {
 
 std::span<const Command> command_table() {
   static const std::vector<Command> table = [] {
     std::vector<Command> all;
-    add_shell_and_player(all);
-    add_camera_and_scenes(all);
+    add_app_log(all);
     add_account_show_powers_stage(all);
     add_phone_mixer_captions_deck(all);
     add_support_library_rules(all);
     // Each module that owns handlers lists its own commands.
-    for (std::vector<Command> (*list)() : {&::mixer::page_commands}) {
+    for (std::vector<Command> (*list)() :
+         {&windows::page_commands, &updater::page_commands, &player::engine::page_commands,
+          &player::setup_preview::page_commands, &camera_device::page_commands, &scene_src::page_commands,
+          &scenes::page_commands, &library::page_commands, &mixer::page_commands}) {
       std::vector<Command> part = list();
       all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     }

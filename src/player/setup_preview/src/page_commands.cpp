@@ -1,110 +1,118 @@
-// Camera set-up, sources and output; scenes and scene inputs.
-#include "addresses/service.hpp"
-#include "camera_device/commands.hpp"
-#include "dsl.hpp"
+#include "player/setup_preview/page_commands.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "json/write_record.hpp"
-#include "player/engine/editor/scenes_preview.hpp"
+#include "player/engine/live_switch.hpp"
+#include "player/engine/page_commands.hpp"
+#include "player/engine/previews.hpp"
+#include "player/pool/webcams.hpp"
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"
-#include "scene_src/list.hpp"
-#include "scenes/commands.hpp"
-#include "scenes/store.hpp"
-#include "setup_commands.hpp"
 #include "shell/app.hpp"
+#include "shell/runtime.hpp"
+#include "webcam/v4l2.hpp"
 
-namespace router::table {
+namespace player::setup_preview {
 namespace {
 
+using namespace router;
+using namespace router::kinds;
+
 namespace ps = ::player::setup;
-using PlayerPtr = std::shared_ptr<::player::engine::Player>;
+using PlayerPtr = std::shared_ptr<engine::Player>;
+using engine::setup_emit;
 
-// The camera-extension handlers answer JSON or the text the page shows.
-Result from_answer(camera_device::Answer answer) {
-  if (!answer) return std::unexpected(Failure(std::move(answer.error())));
-  return Output{std::move(*answer)};
+// The attached devices, over the webcam backend: one for the whole process.
+ps::Devices& setup_devices() {
+  static pool::webcams::BackendDevices devices(std::shared_ptr<::webcam::Backend>(::webcam::v4l2_backend()));
+  return devices;
 }
 
-using MacTask = boost::asio::awaitable<camera_device::Answer> (*)(shell::Runtime&);
-
-Command mac_task(std::string_view name, MacTask handler) {
-  return task_command(
-      name, [handler](shell::App& app) -> Task { co_return from_answer(co_await handler(app.runtime())); }, app);
+// The slot the page reads; the player that owns it outlives the request.
+// Kept out of the coroutine's frame as a plain pointer: g++ 12 destroys
+// shared_ptr locals and captures of these coroutines twice.
+engine::FrameSlot* preview_slot(const std::optional<std::string>& which, const engine::Player& player) {
+  if (which == "scene") return player.shared().scene_preview.get();
+  return player.shared().preview_frame.get();
 }
 
-// The scene commands fail with the message the page shows, as a JSON string.
-Result from_scenes(scenes::Answer answer) {
-  if (!answer) return std::unexpected(Failure(std::move(answer.error())));
-  return Output{std::move(*answer)};
-}
-
-// The window and display lists fail with the message the page shows, as a JSON string.
-Command list_command(std::string_view name, std::expected<json::Value, std::string> (*list)()) {
-  return task_command(
-      name,
-      [list](shell::App& app) -> Task {
-        auto listed = co_await app.runtime().blocking(list);
-        if (!listed) co_return std::unexpected(Failure(std::move(listed.error())));
-        co_return Output{std::move(*listed)};
-      },
-      app);
+// The newest preview picture newer than `after`, waited for on the blocking
+// pool; "scene" in `which` asks for the scene editor's preview.
+Task preview_frame_task(std::uint64_t after, std::optional<std::string> which, shell::App& app,
+                        std::shared_ptr<engine::Player> player) {
+  engine::FrameSlot* slot = preview_slot(which, *player);
+  auto body = co_await app.runtime().blocking(
+      [slot, after] { return setup_preview::preview_frame(*slot, after, engine::preview_new()); });
+  co_return Output{std::move(body)};
 }
 
 }  // namespace
 
-void add_camera_and_scenes(std::vector<Command>& t) {
+Failure no_camera_control() { return Failure(std::string("camera set-up is not running")); }
+
+std::vector<Command> page_commands() {
+  std::vector<Command> t;
+  // The tile commands wait up to 200 ms for new tiles: on the blocking pool.
+  // The tiles are reached through a plain pointer (the player, held by `p`,
+  // keeps them): g++ 12 releases a shared pointer held in a coroutine's
+  // awaited closure once too often.
+  t.push_back(task_command(
+      "source_thumbs",
+      [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
+        player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
+        co_return Output{co_await a.runtime().blocking(
+            [thumbs, after] { return player::setup_preview::source_thumbs(*thumbs, after); })};
+      },
+      arg<U64>("after"), app, ::player::engine::player_param));
+  t.push_back(task_command(
+      "wall_tiles",
+      [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
+        player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
+        co_return Output{
+            co_await a.runtime().blocking([thumbs, after] { return player::setup_preview::wall_tiles(*thumbs, after); })};
+      },
+      arg<U64>("after"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "bar_frames",
       [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::bar_frames(*p, visible)); },
-      arg<Bool>("visible"), player));
+      arg<Bool>("visible"), ::player::engine::player_param));
   t.push_back(main_command(
       "camera_modes", [](std::optional<std::string> id) { return to_result(ps::camera_modes(id)); }, opt<Text>("id")));
-  t.push_back(task_command(
-      "camera_state",
-      [](shell::App& app) -> Task {
-        co_return Output{co_await app.runtime().blocking([] { return camera_device::camera_state(); })};
-      },
-      app));
-  t.push_back(mac_task("mac_camera_activate", camera_device::mac_camera_activate));
-  t.push_back(mac_task("mac_camera_deactivate", camera_device::mac_camera_deactivate));
-  t.push_back(main_command("mac_camera_guide", [] { return from_answer(camera_device::mac_camera_guide()); }));
-  t.push_back(main_command(
-      "mac_camera_open_settings",
-      [](std::optional<std::string> pane) { return from_answer(camera_device::mac_camera_open_settings(pane)); },
-      opt<Text>("pane")));
-  t.push_back(mac_task("mac_camera_status", camera_device::mac_camera_status));
-  t.push_back(main_command("open_setup_guide",
-                           [] { return from_answer(camera_device::open_setup_guide(addresses::kSiteOrigin)); }));
-  t.push_back(task_command("preview_frame", preview_frame, arg<U64>("after"), opt<Text>("which"), app, player));
+  t.push_back(task_command("preview_frame", preview_frame_task, arg<U64>("after"), opt<Text>("which"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "preview_visible",
       [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::preview_visible(*p, visible)); },
-      arg<Bool>("visible"), player));
+      arg<Bool>("visible"), ::player::engine::player_param));
   t.push_back(main_command(
       "scene_transition_get",
       [](PlayerPtr p) {
         return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return json::to_value(ps::scene_transition_get(ctl)); });
       },
-      player));
+      ::player::engine::player_param));
   t.push_back(main_command(
       "scene_transition_set",
       [](::player::transition::Transition transition, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::scene_transition_set(ctl, transition); });
       },
-      arg<Record<::player::transition::Transition>>("transition"), player));
+      arg<Record<::player::transition::Transition>>("transition"), ::player::engine::player_param));
   t.push_back(main_command(
       "setup_blur",
       [](::player::blur::Blur blur, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_blur(ctl, blur); });
       },
-      arg<Record<::player::blur::Blur>>("blur"), player));
+      arg<Record<::player::blur::Blur>>("blur"), ::player::engine::player_param));
   t.push_back(main_command(
       "setup_camera_mode",
       [](std::optional<ps::CameraMode> mode, std::optional<std::string> source, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_camera_mode(ctl, setup_emit(app), mode, source); });
       },
-      opt<Record<ps::CameraMode>>("mode"), opt<Text>("source"), app, player));
+      opt<Record<ps::CameraMode>>("mode"), opt<Text>("source"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "setup_follow",
       [](::vision::follow::Follow follow, bool save, std::optional<std::string> source, shell::App& app,
@@ -112,28 +120,28 @@ void add_camera_and_scenes(std::vector<Command>& t) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_follow(ctl, setup_emit(app), follow, save, source); });
       },
-      arg<Record<::vision::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, player));
+      arg<Record<::vision::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "setup_green",
       [](::player::look::Green green, bool save, std::optional<std::string> source, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_green(ctl, green, save, source); });
       },
-      arg<Record<::player::look::Green>>("green"), arg<Bool>("save"), opt<Text>("source"), player));
+      arg<Record<::player::look::Green>>("green"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
   t.push_back(main_command(
       "setup_later",
-      [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); }, player));
+      [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); }, ::player::engine::player_param));
   t.push_back(main_command(
       "setup_look",
       [](::player::look::Look look, bool save, std::optional<std::string> source, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_look(ctl, look, save, source); });
       },
-      arg<Record<::player::look::Look>>("look"), arg<Bool>("save"), opt<Text>("source"), player));
+      arg<Record<::player::look::Look>>("look"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
   t.push_back(main_command(
       "setup_mic",
       [](std::optional<std::string> mic, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_mic(ctl, setup_devices(), mic); });
       },
-      opt<Text>("mic"), player));
+      opt<Text>("mic"), ::player::engine::player_param));
   t.push_back(main_command(
       "setup_mode",
       [](ps::Mode mode, PlayerPtr p) {
@@ -142,20 +150,20 @@ void add_camera_and_scenes(std::vector<Command>& t) {
           return ps::setup_mode(ctl, mode, [&p] { (void)p->stop_clip(); });
         });
       },
-      arg<Record<ps::Mode>>("mode"), player));
+      arg<Record<ps::Mode>>("mode"), ::player::engine::player_param));
   t.push_back(main_command(
       "setup_output",
       [](bool on, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_output(ctl, setup_emit(app), on); });
       },
-      arg<Bool>("on"), app, player));
+      arg<Bool>("on"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "setup_scene_add",
       [](std::string scene, std::string name, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_scene_add(ctl, setup_emit(app), scene, name); });
       },
-      arg<Text>("scene"), arg<Text>("name"), app, player));
+      arg<Text>("scene"), arg<Text>("name"), app, ::player::engine::player_param));
   t.push_back(main_command("setup_screens", [] { return to_result(ps::setup_screens()); }));
   t.push_back(main_command(
       "setup_select",
@@ -164,7 +172,7 @@ void add_camera_and_scenes(std::vector<Command>& t) {
           return ps::setup_select(ctl, setup_devices(), setup_emit(app), camera, source);
         });
       },
-      opt<Text>("camera"), opt<Text>("source"), app, player));
+      opt<Text>("camera"), opt<Text>("source"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "setup_source_add",
       [](std::optional<std::string> camera, shell::App& app, PlayerPtr p) {
@@ -172,26 +180,26 @@ void add_camera_and_scenes(std::vector<Command>& t) {
           return ps::setup_source_add(ctl, setup_devices(), setup_emit(app), camera);
         });
       },
-      opt<Text>("camera"), app, player));
+      opt<Text>("camera"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "setup_source_forget",
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_source_forget(ctl, setup_emit(app), id); });
       },
-      arg<Text>("id"), app, player));
+      arg<Text>("id"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "setup_source_name",
       [](std::string id, std::string name, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_source_name(ctl, setup_emit(app), id, name); });
       },
-      arg<Text>("id"), arg<Text>("name"), app, player));
+      arg<Text>("id"), arg<Text>("name"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "setup_state",
       [](PlayerPtr p) {
         return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_state(ctl, setup_devices()); });
       },
-      player));
+      ::player::engine::player_param));
   t.push_back(main_command(
       "source_live",
       [](std::string id, shell::App& app, PlayerPtr p) {
@@ -201,7 +209,7 @@ void add_camera_and_scenes(std::vector<Command>& t) {
           return ps::to_value(*live);
         });
       },
-      arg<Text>("id"), app, player));
+      arg<Text>("id"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "source_viewing",
       [](std::optional<std::string> id, PlayerPtr p) {
@@ -210,31 +218,8 @@ void add_camera_and_scenes(std::vector<Command>& t) {
           return std::expected<void, api::ApiError>{};
         });
       },
-      opt<Text>("id"), player));
-
-  // Scenes and scene inputs.
-  t.push_back(list_command("list_displays", scene_src::list::list_displays));
-  t.push_back(list_command("list_windows", scene_src::list::list_windows));
-  t.push_back(main_command(
-      "scenes_load", [](shell::App& app) { return from_scenes(scenes::scenes_load(app)); }, app));
-  t.push_back(main_command(
-      "scenes_media_add",
-      [](shell::App& app, RawRequest request) { return from_scenes(scenes::scenes_media_add(app, request.body)); },
-      app, raw));
-  t.push_back(main_command(
-      "scenes_preview",
-      [](std::optional<scenes::Scene> scene, PlayerPtr p) {
-        return to_result(::player::engine::scenes_preview(*p, std::move(scene)));
-      },
-      opt<Record<scenes::Scene>>("scene"), player));
-  t.push_back(main_command(
-      "scenes_save",
-      [](scenes::SceneList list, shell::App& app) { return from_scenes(scenes::scenes_save(app, std::move(list))); },
-      arg<ListOf<Record<scenes::Scene>>>("scenes"), app));
-  t.push_back(main_command(
-      "scenes_show_look", [](shell::App& app) { return from_scenes(scenes::scenes_show_look(app)); }, app));
-  // No stage world tiles are offered on this platform.
-  t.push_back(main_command("scenes_worlds", [] { return Result(Output{json::Value(json::Array{})}); }));
+      opt<Text>("id"), ::player::engine::player_param));
+  return t;
 }
 
-}  // namespace router::table
+}  // namespace player::setup_preview
