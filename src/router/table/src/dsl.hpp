@@ -5,14 +5,13 @@
 #include "library/page_commands.hpp"
 #include "mixer/page_commands.hpp"
 #include "player/engine/page_commands.hpp"
-#include "powers/board.hpp"
+#include "powers/page_commands.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
 #include "router/command.hpp"
-#include "stage/stage.hpp"
-#include "stagerules/stagerules.hpp"
+#include "stage/page_commands.hpp"
 #include "streamdeck/service.hpp"
-#include "triggers/triggers.hpp"
+#include "triggers/page_commands.hpp"
 
 namespace router::table {
 
@@ -21,10 +20,10 @@ using namespace router::kinds;
 // The shared state objects, named as the handlers' parameters are.
 inline constexpr auto player = ::player::engine::player_param;
 inline constexpr auto studio = ::library::studio_param;
-inline constexpr auto stage = state<stage::Stage>("stage");
-inline constexpr auto stage_rules = state<stagerules::Live>("stageRules");
-inline constexpr auto powers_board = state<powers::board::State>("powersBoard");
-inline constexpr auto triggers = state<triggers::Triggers>("triggers");
+inline constexpr auto stage = ::stage::stage_param;
+inline constexpr auto stage_rules = ::stage::rules_param;
+inline constexpr auto powers_board = ::powers::board_param;
+inline constexpr auto triggers = ::triggers::triggers_param;
 inline constexpr auto mixer = ::mixer::mixer_param;
 inline constexpr auto deck = state<streamdeck::DeckService>("deck");
 inline constexpr auto remote = state<remote::Remote>("remote");
@@ -32,7 +31,6 @@ inline constexpr auto rim = state<rim::Rim>("rim");
 
 // Each part of the table, by the subsystem that owns the handlers.
 void add_app_log(std::vector<Command>& table);
-void add_account_show_powers_stage(std::vector<Command>& table);
 void add_phone_mixer_captions_deck(std::vector<Command>& table);
 void add_support_library_rules(std::vector<Command>& table);
 

@@ -225,45 +225,8 @@ void add_support_library_rules(std::vector<Command>& t) {
                                                      std::move(cursor));
       },
       opt<Text>("q"), opt<Text>("status"), opt<Text>("cursor"), app, studio));
-  t.push_back(task_command(
-      "live_gifts",
-      [](std::vector<std::uint64_t> ids, shell::App& a, StudioPtr s) {
-        library::LearnIcon learn = [stage = a.try_state<::stage::Stage>()](std::uint64_t id, const std::string& url) {
-          if (stage) stage->gifts().learn(id, url);
-        };
-        return library_task<&library::live_gifts>(a, std::move(s), std::move(ids), std::move(learn));
-      },
-      arg<ListOf<U64>>("ids"), app, studio));
 
-  // Stage rules.
-  t.push_back(main_command(
-      "stage_event",
-      [](::stagerules::Event event, std::optional<bool> rules, shell::App& a, StagePtr s, RulesPtr r) {
-        const auto links = ::stage::studio_rule_links(a);
-        const auto fired = ::stage::stage_event(*links, *s, *r, std::move(event), rules.value_or(true));
-        return to_result(fired ? json::to_value(*fired) : json::Value());
-      },
-      arg<Record<::stagerules::Event>>("event"), opt<Bool>("rules"), app, stage, stage_rules));
-  t.push_back(main_command(
-      "stage_rules_get", [](StagePtr s) { return to_result(::stage::stage_rules_get(*s)); }, stage));
-  t.push_back(main_command(
-      "stage_rules_set",
-      [](std::vector<::stagerules::Rule> rules, shell::App& a, StagePtr s) {
-        auto stored = ::stage::stage_rules_set(a, *s, rules);
-        if (stored) livekeys::publish_rules(a);
-        return to_result(std::move(stored));
-      },
-      arg<ListOf<Record<::stagerules::Rule>>>("rules"), app, stage));
 
-  // Show link.
-  t.push_back(main_command(
-      "stage_link_send",
-      [](std::string cue, ::stagerules::Quantize at, std::shared_ptr<::stagerules::Live> rules) -> Result {
-        auto sent = ::stage::stage_link_send(*rules, cue, at);
-        if (!sent) return std::unexpected(Failure(std::move(sent.error())));
-        return null_answer();
-      },
-      arg<Text>("cue"), arg<Record<::stagerules::Quantize>>("at"), stage_rules));
   t.push_back(main_command("stage_link_status", [] { return Result{Output{::stagelink::status()}}; }));
 
   // Rim light.
