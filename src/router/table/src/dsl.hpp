@@ -6,8 +6,8 @@
 #include "mixer/page_commands.hpp"
 #include "player/engine/page_commands.hpp"
 #include "powers/page_commands.hpp"
-#include "remote/remote.hpp"
-#include "rim/rim.hpp"
+#include "remote/page_commands.hpp"
+#include "rim/page_commands.hpp"
 #include "router/command.hpp"
 #include "stage/page_commands.hpp"
 #include "streamdeck/service.hpp"
@@ -26,12 +26,11 @@ inline constexpr auto powers_board = ::powers::board_param;
 inline constexpr auto triggers = ::triggers::triggers_param;
 inline constexpr auto mixer = ::mixer::mixer_param;
 inline constexpr auto deck = state<streamdeck::DeckService>("deck");
-inline constexpr auto remote = state<remote::Remote>("remote");
-inline constexpr auto rim = state<rim::Rim>("rim");
+inline constexpr auto remote = ::remote::remote_param;
+inline constexpr auto rim = ::rim::rim_param;
 
 // Each part of the table, by the subsystem that owns the handlers.
 void add_app_log(std::vector<Command>& table);
 void add_phone_mixer_captions_deck(std::vector<Command>& table);
-void add_support_library_rules(std::vector<Command>& table);
 
 }  // namespace router::table

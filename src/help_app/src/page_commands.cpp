@@ -1,0 +1,48 @@
+#include "help_app/page_commands.hpp"
+
+#include "help_app/commands.hpp"
+#include "shell/app.hpp"
+
+namespace help_app {
+namespace {
+
+using namespace router;
+using namespace router::kinds;
+
+// Remote support's answers: a refusal is a plain text.
+Result help_result(commands::Answer answer) {
+  if (!answer) return std::unexpected(Failure(std::move(answer.error())));
+  return Output{std::move(*answer)};
+}
+
+template <auto Body>
+Task help_task(shell::App& a, std::string window) {
+  co_return help_result(Body(a, window));
+}
+
+}  // namespace
+
+std::vector<Command> page_commands() {
+  std::vector<Command> t;
+  // Remote support: the two support windows call only their own commands.
+  t.push_back(task_command("help_approve", help_task<&help_app::commands::help_approve>, app, window)
+                  .in(Windows::HelpApprove));
+  t.push_back(task_command("help_decline", help_task<&help_app::commands::help_decline>, app, window)
+                  .in(Windows::HelpApprove));
+  t.push_back(task_command("help_fix_approve", help_task<&help_app::commands::help_fix_approve>, app, window)
+                  .in(Windows::Main));
+  t.push_back(task_command("help_fix_decline", help_task<&help_app::commands::help_fix_decline>, app, window)
+                  .in(Windows::Main));
+  t.push_back(task_command(
+                  "help_fix_undo",
+                  [](std::string sid, std::uint64_t n, shell::App& a, std::string w) -> Task {
+                    co_return help_result(co_await help_app::commands::help_fix_undo(a, std::move(w), std::move(sid), n));
+                  },
+                  arg<Text>("sid"), arg<U64>("n"), app, window)
+                  .in(Windows::Main));
+  t.push_back(task_command("help_prompt", help_task<&help_app::commands::help_prompt>, app, window).in(Windows::Help));
+  t.push_back(task_command("help_stop", help_task<&help_app::commands::help_stop>, app, window).in(Windows::HelpBar));
+  return t;
+}
+
+}  // namespace help_app
