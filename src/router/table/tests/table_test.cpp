@@ -1,5 +1,6 @@
-// The real table of 200 commands: its shape, its window permissions, and every
-// command reaching its handler from a page.
+// The real table, joined from the modules' lists: unique names the router can
+// match, window sets given on purpose, and every command reaching its handler
+// from a page.
 #include "router/table/table.hpp"
 
 #include <gtest/gtest.h>
@@ -82,30 +83,63 @@ class TableTest : public ::testing::Test {
   Host host{nullptr, &registry, runtime.executor()};
 };
 
-TEST_F(TableTest, TwoHundredUniqueCommandsNinetySixOnTheMainThread) {
-  ASSERT_EQ(table.size(), 200u);
+// The modules' lists never give one name twice, and every name is one the
+// router's matching can reach.
+TEST_F(TableTest, UniqueNamesWithinTheMatchedLengths) {
+  ASSERT_FALSE(table.empty());
   std::set<std::string_view> names;
-  std::size_t main_thread = 0;
   for (const Command& command : table) {
-    EXPECT_TRUE(names.insert(command.name).second) << command.name;
+    EXPECT_TRUE(names.insert(command.name).second) << command.name << " is listed twice";
     EXPECT_GE(command.name.size(), kShortestName) << command.name;
     EXPECT_LE(command.name.size(), kLongestName) << command.name;
-    if (command.runs == Runs::Main) ++main_thread;
     EXPECT_EQ(command.runs == Runs::Main, static_cast<bool>(command.run_main)) << command.name;
     EXPECT_EQ(command.runs == Runs::Task, static_cast<bool>(command.run_task)) << command.name;
   }
-  EXPECT_EQ(main_thread, 96u);
+}
+
+// Every command narrower than the thirteen app windows, with the windows it is
+// for: a module that narrows or widens a command's windows changes this list
+// on purpose.
+struct Narrowed {
+  std::string_view command;
+  Windows windows;
+};
+constexpr Narrowed kNarrowed[] = {
+    {"help_approve", Windows::HelpApprove},   {"help_decline", Windows::HelpApprove},
+    {"help_prompt", Windows::Help},           {"help_stop", Windows::HelpBar},
+    {"help_fix_approve", Windows::Main},      {"help_fix_decline", Windows::Main},
+    {"help_fix_undo", Windows::Main},         {"phonecam_code", Windows::Main},
+    {"phonecam_forget", Windows::Main},       {"phonecam_frame", Windows::Main},
+    {"phonecam_pairings", Windows::Main},     {"phonecam_poll", Windows::Main},
+    {"phonecam_rtc_answer", Windows::Main},   {"phonecam_rtc_close", Windows::Main},
+    {"phonecam_rtc_ice", Windows::Main},      {"phonecam_second", Windows::Main},
+    {"phonecam_send", Windows::Main},         {"phonecam_start", Windows::Main},
+    {"phonecam_stop", Windows::Main},         {"podcast_answer", Windows::Main},
+    {"podcast_guests", Windows::Main},        {"podcast_invite", Windows::Main},
+    {"podcast_link", Windows::Main},          {"podcast_new_link", Windows::Main},
+    {"podcast_poll", Windows::Main},          {"podcast_remove", Windows::Main},
+    {"podcast_send", Windows::Main},          {"podcast_set_live", Windows::Main},
+    {"podcast_set_volume", Windows::Main},    {"show_demo", Windows::Main},
+    {"show_event", Windows::Main},
+};
+
+TEST_F(TableTest, EveryWindowSetIsDeliberate) {
+  for (const Narrowed& narrowed : kNarrowed) EXPECT_NE(router.find(narrowed.command), nullptr) << narrowed.command;
+  const char* const kSupportWindows[] = {"help-approve", "help-bar"};
+  for (const Command& command : table) {
+    SCOPED_TRACE(std::string(command.name));
+    const auto* narrowed = std::ranges::find(kNarrowed, command.name, &Narrowed::command);
+    const Windows expected = narrowed == std::end(kNarrowed) ? Windows::App : narrowed->windows;
+    EXPECT_EQ(command.windows, expected);
+    // The shell's permission check answers exactly the row's set.
+    for (std::string_view label : kAppWindows)
+      EXPECT_EQ(permissions.allowed(command.name, label), window_in(command.windows, label)) << label;
+    for (const char* label : kSupportWindows)
+      EXPECT_EQ(permissions.allowed(command.name, label), window_in(command.windows, label)) << label;
+  }
 }
 
 TEST_F(TableTest, WindowSets) {
-  std::size_t all = 0, main_only = 0;
-  for (const Command& command : table) {
-    if (command.windows == Windows::App) ++all;
-    if (command.windows == Windows::Main) ++main_only;
-  }
-  EXPECT_EQ(all, 169u);
-  EXPECT_EQ(main_only, 27u);
-
   struct Case {
     const char* command;
     const char* window;
