@@ -20,10 +20,7 @@ Result account_answer(std::expected<AccountStatus, api::ApiError> state) {
   return Output{state->to_value()};
 }
 
-Result account_answer(std::expected<void, api::ApiError> done) {
-  if (!done) return std::unexpected(Failure(std::move(done.error())));
-  return null_answer();
-}
+Result account_answer(std::expected<void, api::ApiError> done) { return to_result(std::move(done)); }
 
 // Runs the account command `Body(context, arguments…)` with the studio's
 // services and its blocking pool, and answers its outcome.

@@ -22,10 +22,7 @@ Result answer(mc::Answer<mc::MixerState> state) {
   if (!state) return std::unexpected(Failure(std::move(state.error())));
   return Output{json::to_value(*state)};
 }
-Result answer(mc::Answer<void> done) {
-  if (!done) return std::unexpected(Failure(std::move(done.error())));
-  return null_answer();
-}
+Result answer(mc::Answer<void> done) { return to_result(std::move(done)); }
 
 }  // namespace
 

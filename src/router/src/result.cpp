@@ -4,11 +4,6 @@
 
 namespace router {
 
-Result to_result(std::expected<void, api::ApiError> done) {
-  if (!done) return std::unexpected(Failure(std::move(done.error())));
-  return null_answer();
-}
-
 Result to_result(std::expected<std::string, api::ApiError> id) {
   if (!id) return std::unexpected(Failure(std::move(id.error())));
   return Output{json::Value(std::move(*id))};

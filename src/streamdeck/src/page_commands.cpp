@@ -21,10 +21,6 @@ using DeckPtr = std::shared_ptr<DeckService>;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   // Failures are plain messages.
-  const auto plain = [](std::expected<void, std::string> done) -> Result {
-    if (!done) return std::unexpected(Failure{std::move(done.error())});
-    return null_answer();
-  };
   t.push_back(task_command(
       "deck_close_other_app",
       [](shell::App& a) -> Task {
@@ -41,14 +37,14 @@ std::vector<Command> page_commands() {
       app));
   t.push_back(main_command(
       "deck_faces",
-      [plain](std::vector<streamdeck::DeckFace> faces, DeckPtr d) {
-        return plain(streamdeck::deck_faces(d->shared(), faces));
+      [](std::vector<streamdeck::DeckFace> faces, DeckPtr d) {
+        return to_result(streamdeck::deck_faces(d->shared(), faces));
       },
       arg<ListOf<Record<streamdeck::DeckFace>>>("faces"), deck_param));
   t.push_back(main_command(
       "deck_layout",
-      [plain](std::vector<streamdeck::DeckLayoutPage> pages, std::size_t page, DeckPtr d) {
-        return plain(streamdeck::deck_layout(d->shared(), std::move(pages), page));
+      [](std::vector<streamdeck::DeckLayoutPage> pages, std::size_t page, DeckPtr d) {
+        return to_result(streamdeck::deck_layout(d->shared(), std::move(pages), page));
       },
       arg<ListOf<Record<streamdeck::DeckLayoutPage>>>("pages"), arg<Size>("page"), deck_param));
   t.push_back(main_command(

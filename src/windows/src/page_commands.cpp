@@ -6,18 +6,9 @@
 #include "windows/windows.hpp"
 
 namespace windows {
-namespace {
 
 using namespace router;
 using namespace router::kinds;
-
-// A window request's outcome: null, or its error text.
-Result answer_text(std::expected<void, std::string> done) {
-  if (!done) return std::unexpected(Failure(std::move(done.error())));
-  return null_answer();
-}
-
-}  // namespace
 
 std::vector<Command> page_commands() {
   std::vector<Command> t;
@@ -25,7 +16,7 @@ std::vector<Command> page_commands() {
   t.push_back(task_command(
       "cameras_window_open",
       [](shell::App& a) -> Task {
-        co_return co_await a.runtime().blocking([&] { return answer_text(windows::open_cameras_window(a)); });
+        co_return co_await a.runtime().blocking([&] { return to_result(windows::open_cameras_window(a)); });
       },
       app));
   t.push_back(main_command(
@@ -41,7 +32,7 @@ std::vector<Command> page_commands() {
   t.push_back(task_command(
       "popout_open",
       [](std::string section, shell::App& a) -> Task {
-        co_return co_await a.runtime().blocking([&] { return answer_text(windows::open(a, section)); });
+        co_return co_await a.runtime().blocking([&] { return to_result(windows::open(a, section)); });
       },
       arg<Text>("section"), app));
   return t;
