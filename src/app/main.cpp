@@ -71,7 +71,7 @@ int main() {
   support_state::install_ring();
   base::remove_log_sink(early_log);
   crashlog::start(profile::log_folder(entry), config.version);
-  crashlog::line("phonecam lan marker present=true");
+  base::log_info("phonecam lan marker present=true");
   config.identifier = entry;
 
   auto router = std::make_shared<router::ShellRouter>(router::table::command_table());
