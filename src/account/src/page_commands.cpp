@@ -46,72 +46,74 @@ Task studio_task(shell::App& a, StudioPtr s, Args... args) {
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(task_command(
-      "account_status",
+      "account_status", Windows::App,
       [](shell::App& a, StudioPtr s) { return account_task<&account::account_status>(a, s); },
       app, ::library::studio_param));
   t.push_back(task_command(
-      "auth_start",
+      "auth_start", Windows::App,
       [](std::string email, shell::App& a, StudioPtr s) {
         return account_task<&account::auth_start>(a, s, std::move(email));
       },
       arg<Text>("email"), app, ::library::studio_param));
   t.push_back(task_command(
-      "auth_verify",
+      "auth_verify", Windows::App,
       [](std::string email, std::string code, shell::App& a, StudioPtr s) {
         return account_task<&account::auth_verify>(a, s, std::move(email), std::move(code));
       },
       arg<Text>("email"), arg<Text>("code"), app, ::library::studio_param));
   t.push_back(task_command(
-      "battles_setup", [](shell::App& a, StudioPtr s) { return studio_task<&account::battles_setup>(a, s); }, app,
+      "battles_setup", Windows::App,
+      [](shell::App& a, StudioPtr s) { return studio_task<&account::battles_setup>(a, s); }, app,
       ::library::studio_param));
   t.push_back(task_command(
-      "library_hide",
+      "library_hide", Windows::App,
       [](std::string id, std::string action, shell::App& a, StudioPtr s) {
         return studio_task<&account::library_hide>(a, s, std::move(id), std::move(action));
       },
       arg<Text>("id"), arg<Text>("action"), app, ::library::studio_param));
   t.push_back(task_command(
-      "library_jobs",
+      "library_jobs", Windows::App,
       [](std::optional<std::string> cursor, std::optional<bool> hidden, shell::App& a, StudioPtr s) {
         return studio_task<&account::library_jobs>(a, s, std::move(cursor), hidden);
       },
       opt<Text>("cursor"), opt<Bool>("hidden"), app, ::library::studio_param));
   t.push_back(task_command(
-      "my_sounds",
+      "my_sounds", Windows::App,
       [](shell::App& a, StudioPtr s) { return studio_task<&account::my_sounds>(a, s, library::kSoundTimeLimit); }, app,
       ::library::studio_param));
   t.push_back(task_command(
-      "sign_out",
+      "sign_out", Windows::App,
       [](shell::App& a, StudioPtr s) { return account_task<&account::sign_out>(a, s); },
       app, ::library::studio_param));
   t.push_back(task_command(
-      "studio_credits", [](shell::App& a, StudioPtr s) { return studio_task<&account::studio_credits>(a, s); }, app,
+      "studio_credits", Windows::App,
+      [](shell::App& a, StudioPtr s) { return studio_task<&account::studio_credits>(a, s); }, app,
       ::library::studio_param));
   t.push_back(task_command(
-      "studio_generate",
+      "studio_generate", Windows::App,
       [](api::GenerateRequest request, shell::App& a, StudioPtr s) {
         return studio_task<&account::studio_generate>(a, s, std::move(request));
       },
       arg<Record<api::GenerateRequest>>("request"), app, ::library::studio_param));
   t.push_back(task_command(
-      "studio_job",
+      "studio_job", Windows::App,
       [](std::string id, shell::App& a, StudioPtr s) { return studio_task<&account::studio_job>(a, s, std::move(id)); },
       arg<Text>("id"), app, ::library::studio_param));
   t.push_back(main_command(
-      "tiktok_cancel",
+      "tiktok_cancel", Windows::App,
       [](StudioPtr s) {
         library::tiktok_cancel(*s);
         return null_answer();
       },
       ::library::studio_param));
   t.push_back(task_command(
-      "tiktok_sign_in",
+      "tiktok_sign_in", Windows::App,
       [](std::optional<std::string> mode, shell::App& a, StudioPtr s) {
         return account_task<&account::tiktok_sign_in>(a, s, std::move(mode), account::TiktokLimits{});
       },
       opt<Text>("mode"), app, ::library::studio_param));
   t.push_back(task_command(
-      "tiktok_unlink",
+      "tiktok_unlink", Windows::App,
       [](shell::App& a, StudioPtr s) { return account_task<&account::tiktok_unlink>(a, s); },
       app, ::library::studio_param));
   return t;

@@ -17,7 +17,7 @@ std::vector<Command> page_commands() {
   std::vector<Command> t;
   // Powers, triggers and show modes.
   t.push_back(task_command(
-      "battles_found",
+      "battles_found", Windows::App,
       [](shell::App& a, StudioPtr s) -> Task {
         const battles::Context context{*s, a.runtime().blocking_executor()};
         auto found = co_await battles::battles_found(context);
@@ -26,7 +26,7 @@ std::vector<Command> page_commands() {
       },
       app, ::library::studio_param));
   t.push_back(task_command(
-      "battles_import",
+      "battles_import", Windows::App,
       [](shell::App& a, StudioPtr s) -> Task {
         // Built before the await: g++ 12 destroys a closure made inside a
         // co_await expression twice.

@@ -25,23 +25,22 @@ Task help_task(shell::App& a, std::string window) {
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   // Remote support: the two support windows call only their own commands.
-  t.push_back(task_command("help_approve", help_task<&help_app::commands::help_approve>, app, window)
-                  .in(Windows::HelpApprove));
-  t.push_back(task_command("help_decline", help_task<&help_app::commands::help_decline>, app, window)
-                  .in(Windows::HelpApprove));
-  t.push_back(task_command("help_fix_approve", help_task<&help_app::commands::help_fix_approve>, app, window)
-                  .in(Windows::Main));
-  t.push_back(task_command("help_fix_decline", help_task<&help_app::commands::help_fix_decline>, app, window)
-                  .in(Windows::Main));
+  t.push_back(task_command("help_approve", Windows::HelpApprove,
+                           help_task<&help_app::commands::help_approve>, app, window));
+  t.push_back(task_command("help_decline", Windows::HelpApprove,
+                           help_task<&help_app::commands::help_decline>, app, window));
+  t.push_back(task_command("help_fix_approve", Windows::Main,
+                           help_task<&help_app::commands::help_fix_approve>, app, window));
+  t.push_back(task_command("help_fix_decline", Windows::Main,
+                           help_task<&help_app::commands::help_fix_decline>, app, window));
   t.push_back(task_command(
-                  "help_fix_undo",
-                  [](std::string sid, std::uint64_t n, shell::App& a, std::string w) -> Task {
-                    co_return help_result(co_await help_app::commands::help_fix_undo(a, std::move(w), std::move(sid), n));
-                  },
-                  arg<Text>("sid"), arg<U64>("n"), app, window)
-                  .in(Windows::Main));
-  t.push_back(task_command("help_prompt", help_task<&help_app::commands::help_prompt>, app, window).in(Windows::Help));
-  t.push_back(task_command("help_stop", help_task<&help_app::commands::help_stop>, app, window).in(Windows::HelpBar));
+      "help_fix_undo", Windows::Main,
+      [](std::string sid, std::uint64_t n, shell::App& a, std::string w) -> Task {
+        co_return help_result(co_await help_app::commands::help_fix_undo(a, std::move(w), std::move(sid), n));
+      },
+      arg<Text>("sid"), arg<U64>("n"), app, window));
+  t.push_back(task_command("help_prompt", Windows::Help, help_task<&help_app::commands::help_prompt>, app, window));
+  t.push_back(task_command("help_stop", Windows::HelpBar, help_task<&help_app::commands::help_stop>, app, window));
   return t;
 }
 

@@ -18,7 +18,7 @@ using StagePtr = std::shared_ptr<::stage::Stage>;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(main_command(
-      "stage_rules_set",
+      "stage_rules_set", Windows::App,
       [](std::vector<::stagerules::Rule> rules, shell::App& a, StagePtr s) {
         auto stored = ::stage::stage_rules_set(a, *s, rules);
         if (stored) livekeys::publish_rules(a);

@@ -30,13 +30,12 @@ Task phone_task(shell::App& a, StudioPtr s, Args... args) {
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   // Phone cameras and guests are paired and signalled from the main window only.
-  const auto main_task = [&t](Command command) { t.push_back(command.in(Windows::Main)); };
-  main_task(task_command(
-      "phonecam_code",
+  t.push_back(task_command(
+      "phonecam_code", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_code>(a, s, std::move(id)); },
       arg<Text>("sessionId"), app, ::library::studio_param));
   t.push_back(task_command(
-      "phonecam_focus",
+      "phonecam_focus", Windows::App,
       [](double x, double y, std::optional<bool> tile, std::shared_ptr<::player::engine::Player> p) -> Task {
         const auto& ctl = p->shared().ctl;
         std::optional<std::string> camera;
@@ -45,41 +44,42 @@ std::vector<Command> page_commands() {
         co_return Output{json::Value(sent)};
       },
       arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), ::player::engine::player_param));
-  main_task(task_command(
-      "phonecam_forget",
+  t.push_back(task_command(
+      "phonecam_forget", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_forget>(a, s, std::move(id)); },
       arg<Text>("pairingId"), app, ::library::studio_param));
-  main_task(task_command(
-      "phonecam_frame",
+  t.push_back(task_command(
+      "phonecam_frame", Windows::Main,
       [](RawRequest request) -> Task {
         auto stored = phonecam::phonecam_frame(request.body);
         if (!stored) co_return std::unexpected(Failure(std::move(stored.error())));
         co_return null_answer();
       },
       raw));
-  main_task(task_command(
-      "phonecam_pairings", [](shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_pairings>(a, s); }, app,
+  t.push_back(task_command(
+      "phonecam_pairings", Windows::Main,
+      [](shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_pairings>(a, s); }, app,
       ::library::studio_param));
-  main_task(task_command(
-      "phonecam_poll",
+  t.push_back(task_command(
+      "phonecam_poll", Windows::Main,
       [](std::string id, std::uint64_t after, std::uint32_t wait, shell::App& a, StudioPtr s) {
         return phone_task<&phonecam::phonecam_poll>(a, s, std::move(id), after, wait);
       },
       arg<Text>("sessionId"), arg<U64>("after"), arg<U32>("wait"), app, ::library::studio_param));
-  main_task(task_command(
-      "phonecam_send",
+  t.push_back(task_command(
+      "phonecam_send", Windows::Main,
       [](std::string id, json::Value msg, shell::App& a, StudioPtr s) {
         return phone_task<&phonecam::phonecam_send>(a, s, std::move(id), std::move(msg));
       },
       arg<Text>("sessionId"), arg<Json>("msg"), app, ::library::studio_param));
-  main_task(task_command(
-      "phonecam_start",
+  t.push_back(task_command(
+      "phonecam_start", Windows::Main,
       [](std::optional<std::size_t> lane, std::optional<bool> second, shell::App& a, StudioPtr s) {
         return phone_task<&phonecam::phonecam_start>(a, s, lane, second);
       },
       opt<Size>("lane"), opt<Bool>("second"), app, ::library::studio_param));
-  main_task(task_command(
-      "phonecam_stop",
+  t.push_back(task_command(
+      "phonecam_stop", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_stop>(a, s, std::move(id)); },
       arg<Text>("sessionId"), app, ::library::studio_param));
   return t;

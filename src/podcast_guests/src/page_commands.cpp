@@ -35,9 +35,8 @@ Task guest_task(shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   // Phone cameras and guests are paired and signalled from the main window only.
-  const auto main_task = [&t](Command command) { t.push_back(command.in(Windows::Main)); };
-  main_task(task_command(
-      "podcast_answer",
+  t.push_back(task_command(
+      "podcast_answer", Windows::Main,
       [](std::string id, std::string offer, shell::App& a, StudioPtr s,
          std::shared_ptr<phonecam::rtc::Stack> stack) -> Task {
         auto context = guest_context(a, *s, *stack);
@@ -46,47 +45,50 @@ std::vector<Command> page_commands() {
         co_return Output{std::move(*answered)};
       },
       arg<Text>("guestId"), arg<Text>("offer"), app, ::library::studio_param, ::phonecam::rtc::stack_param));
-  main_task(main_command("podcast_guests", []() -> Result { return Output{json::to_value(podcast_guests::podcast_guests())}; }));
-  main_task(task_command(
-      "podcast_invite",
+  t.push_back(main_command(
+      "podcast_guests", Windows::Main,
+      []() -> Result { return Output{json::to_value(podcast_guests::podcast_guests())}; }));
+  t.push_back(task_command(
+      "podcast_invite", Windows::Main,
       [](std::optional<std::string> name, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_invite>(a, s, stack, std::move(name));
       },
       opt<Text>("name"), app, ::library::studio_param, ::phonecam::rtc::stack_param));
-  main_task(main_command(
-      "podcast_link", [](std::string id, bool up) { return phone_answer(podcast_guests::podcast_link(id, up)); },
+  t.push_back(main_command(
+      "podcast_link", Windows::Main,
+      [](std::string id, bool up) { return phone_answer(podcast_guests::podcast_link(id, up)); },
       arg<Text>("guestId"), arg<Bool>("up")));
-  main_task(task_command(
-      "podcast_new_link",
+  t.push_back(task_command(
+      "podcast_new_link", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_new_link>(a, s, stack, std::move(id));
       },
       arg<Text>("guestId"), app, ::library::studio_param, ::phonecam::rtc::stack_param));
-  main_task(task_command(
-      "podcast_poll",
+  t.push_back(task_command(
+      "podcast_poll", Windows::Main,
       [](std::string id, std::uint64_t after, std::uint32_t wait, shell::App& a, StudioPtr s,
          std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_poll>(a, s, stack, std::move(id), after, wait);
       },
       arg<Text>("guestId"), arg<U64>("after"), arg<U32>("wait"), app, ::library::studio_param, ::phonecam::rtc::stack_param));
-  main_task(task_command(
-      "podcast_remove",
+  t.push_back(task_command(
+      "podcast_remove", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_remove>(a, s, stack, std::move(id));
       },
       arg<Text>("guestId"), app, ::library::studio_param, ::phonecam::rtc::stack_param));
-  main_task(task_command(
-      "podcast_send",
+  t.push_back(task_command(
+      "podcast_send", Windows::Main,
       [](std::string id, json::Value msg, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
         return guest_task<&podcast_guests::podcast_send>(a, s, stack, std::move(id), std::move(msg));
       },
       arg<Text>("guestId"), arg<Json>("msg"), app, ::library::studio_param, ::phonecam::rtc::stack_param));
-  main_task(main_command(
-      "podcast_set_live",
+  t.push_back(main_command(
+      "podcast_set_live", Windows::Main,
       [](std::string id, bool live) { return phone_answer(podcast_guests::podcast_set_live(id, live)); },
       arg<Text>("guestId"), arg<Bool>("live")));
-  main_task(main_command(
-      "podcast_set_volume",
+  t.push_back(main_command(
+      "podcast_set_volume", Windows::Main,
       [](std::string id, std::uint8_t volume) { return phone_answer(podcast_guests::podcast_set_volume(id, volume)); },
       arg<Text>("guestId"), arg<U8>("volume")));
   return t;

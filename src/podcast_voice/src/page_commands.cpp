@@ -10,7 +10,7 @@ using namespace router::kinds;
 
 std::vector<Command> page_commands() {
   std::vector<Command> t;
-  t.push_back(main_command("podcast_levels",
+  t.push_back(main_command("podcast_levels", Windows::App,
                            []() -> Result { return Output{json::to_value(podcast_voice::podcast_levels())}; }));
   return t;
 }

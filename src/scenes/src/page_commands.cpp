@@ -22,19 +22,20 @@ Result from_scenes(Answer answer) {
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(main_command(
-      "scenes_load", [](shell::App& app) { return from_scenes(scenes::scenes_load(app)); }, app));
+      "scenes_load", Windows::App, [](shell::App& app) { return from_scenes(scenes::scenes_load(app)); }, app));
   t.push_back(main_command(
-      "scenes_media_add",
+      "scenes_media_add", Windows::App,
       [](shell::App& app, RawRequest request) { return from_scenes(scenes::scenes_media_add(app, request.body)); },
       app, raw));
   t.push_back(main_command(
-      "scenes_save",
+      "scenes_save", Windows::App,
       [](scenes::SceneList list, shell::App& app) { return from_scenes(scenes::scenes_save(app, std::move(list))); },
       arg<ListOf<Record<scenes::Scene>>>("scenes"), app));
   t.push_back(main_command(
-      "scenes_show_look", [](shell::App& app) { return from_scenes(scenes::scenes_show_look(app)); }, app));
+      "scenes_show_look", Windows::App,
+      [](shell::App& app) { return from_scenes(scenes::scenes_show_look(app)); }, app));
   // No stage world tiles are offered on this platform.
-  t.push_back(main_command("scenes_worlds", [] { return Result(Output{json::Value(json::Array{})}); }));
+  t.push_back(main_command("scenes_worlds", Windows::App, [] { return Result(Output{json::Value(json::Array{})}); }));
   return t;
 }
 

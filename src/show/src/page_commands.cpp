@@ -12,12 +12,11 @@ std::vector<Command> page_commands() {
   std::vector<Command> t;
   // Show host and director: the live events come from the main window only.
   t.push_back(main_command(
-                  "show_demo",
-                  [](std::optional<bool> on, shell::App& a) {
-                    return Result(Output{json::Value(show::demo::show_demo(a, on))});
-                  },
-                  opt<Bool>("on"), app)
-                  .in(Windows::Main));
+      "show_demo", Windows::Main,
+      [](std::optional<bool> on, shell::App& a) {
+        return Result(Output{json::Value(show::demo::show_demo(a, on))});
+      },
+      opt<Bool>("on"), app));
   return t;
 }
 

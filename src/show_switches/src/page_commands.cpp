@@ -11,7 +11,7 @@ using namespace router::kinds;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(main_command(
-      "show_switch_set",
+      "show_switch_set", Windows::App,
       [](std::string name, bool on, shell::App& a) -> Result {
         auto changed = show_switches::switch_set(a, name, on);
         if (!changed) return std::unexpected(Failure(std::move(changed.error())));
@@ -19,7 +19,8 @@ std::vector<Command> page_commands() {
       },
       arg<Text>("name"), arg<Bool>("on"), app));
   t.push_back(main_command(
-      "show_switches", [](shell::App& a) { return Result(Output{json::to_value(show_switches::state(a))}); }, app));
+      "show_switches", Windows::App,
+      [](shell::App& a) { return Result(Output{json::to_value(show_switches::state(a))}); }, app));
   return t;
 }
 

@@ -12,9 +12,9 @@ using namespace router::kinds;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(main_command(
-      "show_mode_get", []() -> Result { return Output{json::to_value(showmode::show_mode_get())}; }));
+      "show_mode_get", Windows::App, []() -> Result { return Output{json::to_value(showmode::show_mode_get())}; }));
   t.push_back(main_command(
-      "show_mode_set",
+      "show_mode_set", Windows::App,
       [](showmode::Mode mode, shell::App& a) -> Result {
         auto state = showmode::show_mode_set(a, mode);
         if (!state) return std::unexpected(Failure{std::move(state.error())});

@@ -22,7 +22,7 @@ std::vector<Command> page_commands() {
   std::vector<Command> t;
   // Failures are plain messages.
   t.push_back(task_command(
-      "deck_close_other_app",
+      "deck_close_other_app", Windows::App,
       [](shell::App& a) -> Task {
         auto closed = co_await a.runtime().blocking([]() -> std::expected<void, std::string> {
           try {
@@ -36,22 +36,22 @@ std::vector<Command> page_commands() {
       },
       app));
   t.push_back(main_command(
-      "deck_faces",
+      "deck_faces", Windows::App,
       [](std::vector<streamdeck::DeckFace> faces, DeckPtr d) {
         return to_result(streamdeck::deck_faces(d->shared(), faces));
       },
       arg<ListOf<Record<streamdeck::DeckFace>>>("faces"), deck_param));
   t.push_back(main_command(
-      "deck_layout",
+      "deck_layout", Windows::App,
       [](std::vector<streamdeck::DeckLayoutPage> pages, std::size_t page, DeckPtr d) {
         return to_result(streamdeck::deck_layout(d->shared(), std::move(pages), page));
       },
       arg<ListOf<Record<streamdeck::DeckLayoutPage>>>("pages"), arg<Size>("page"), deck_param));
   t.push_back(main_command(
-      "deck_status",
+      "deck_status", Windows::App,
       [](DeckPtr d) -> Result { return Output{json::to_value(streamdeck::deck_status(d->shared()))}; }, deck_param));
   t.push_back(main_command(
-      "deck_videos",
+      "deck_videos", Windows::App,
       [](std::vector<streamdeck::DeckItem> items, bool guest, DeckPtr d) -> Result {
         streamdeck::deck_videos(d->shared(), std::move(items), guest);
         return null_answer();

@@ -16,12 +16,14 @@ using TriggersPtr = std::shared_ptr<Triggers>;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(main_command(
-      "trigger_fire", [](std::string id, shell::App& a) { return Result(Output{json::Value(::triggers::fire_from(a, id))}); },
+      "trigger_fire", Windows::App,
+      [](std::string id, shell::App& a) { return Result(Output{json::Value(::triggers::fire_from(a, id))}); },
       arg<Text>("id"), app));
   t.push_back(main_command(
-      "trigger_list", [](TriggersPtr r) { return Result(Output{::triggers::trigger_list(*r)}); }, triggers_param));
+      "trigger_list", Windows::App,
+      [](TriggersPtr r) { return Result(Output{::triggers::trigger_list(*r)}); }, triggers_param));
   t.push_back(main_command(
-      "trigger_publish",
+      "trigger_publish", Windows::App,
       [](std::string owner, std::vector<::triggers::Trigger> items, shell::App& a, TriggersPtr r) -> Result {
         if (auto refused = ::triggers::trigger_publish(a, *r, owner, std::move(items)))
           return std::unexpected(Failure(std::move(*refused)));

@@ -16,14 +16,14 @@ using namespace router::kinds;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(task_command(
-      "update_check",
+      "update_check", Windows::App,
       [](shell::App& a) -> Task {
         std::optional<std::string> version = co_await updater::update_check(updater::studio_of(a));
         co_return Output{version ? json::Value(std::move(*version)) : json::Value()};
       },
       app));
   t.push_back(task_command(
-      "update_install",
+      "update_install", Windows::App,
       [](shell::App& a) -> Task {
         auto installed = co_await updater::update_install(updater::studio_of(a));
         if (!installed) co_return std::unexpected(Failure(std::move(installed.error())));

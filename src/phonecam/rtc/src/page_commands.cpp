@@ -12,9 +12,8 @@ using namespace router::kinds;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   // Phone cameras and guests are paired and signalled from the main window only.
-  const auto main_task = [&t](Command command) { t.push_back(command.in(Windows::Main)); };
-  main_task(task_command(
-      "phonecam_rtc_answer",
+  t.push_back(task_command(
+      "phonecam_rtc_answer", Windows::Main,
       [](std::string offer, std::optional<std::vector<json::Value>> ice, std::optional<std::size_t> lane,
          shell::App& a, std::shared_ptr<phonecam::rtc::Stack> stack) -> Task {
         std::optional<json::Array> entries;
@@ -25,15 +24,15 @@ std::vector<Command> page_commands() {
         co_return Output{std::move(*answered)};
       },
       arg<Text>("offer"), opt<ListOf<Json>>("iceServers"), opt<Size>("lane"), app, stack_param));
-  main_task(task_command(
-      "phonecam_rtc_close",
+  t.push_back(task_command(
+      "phonecam_rtc_close", Windows::Main,
       [](std::optional<std::size_t> lane) -> Task {
         co_await phonecam::rtc::phonecam_rtc_close(lane);
         co_return null_answer();
       },
       opt<Size>("lane")));
-  main_task(task_command(
-      "phonecam_rtc_ice",
+  t.push_back(task_command(
+      "phonecam_rtc_ice", Windows::Main,
       [](std::string candidate, std::optional<std::string> mid, std::optional<std::uint16_t> line,
          std::optional<std::size_t> lane) -> Task {
         auto added = co_await phonecam::rtc::phonecam_rtc_ice(std::move(candidate), std::move(mid), line, lane);
@@ -41,8 +40,8 @@ std::vector<Command> page_commands() {
         co_return null_answer();
       },
       arg<Text>("candidate"), opt<Text>("sdpMid"), opt<U16>("sdpMLineIndex"), opt<Size>("lane")));
-  main_task(task_command(
-      "phonecam_second",
+  t.push_back(task_command(
+      "phonecam_second", Windows::Main,
       [](std::optional<std::size_t> lane, std::string token) -> Task {
         auto sent = co_await phonecam::rtc::phonecam_second(lane, std::move(token));
         if (!sent) co_return std::unexpected(Failure{std::move(sent.error())});

@@ -32,9 +32,9 @@ std::vector<Command> page_commands() {
   std::vector<Command> t;
   // Player core and composition.
   t.push_back(main_command(
-      "camera_shot", [](PlayerPtr p) { return answer(player::engine::camera_shot(*p)); }, player_param));
+      "camera_shot", Windows::App, [](PlayerPtr p) { return answer(player::engine::camera_shot(*p)); }, player_param));
   t.push_back(task_command(
-      "clip_play_ready",
+      "clip_play_ready", Windows::App,
       [](std::string id, bool looping, shell::App& a, PlayerPtr p, std::shared_ptr<library::Zovuzo> s) -> Task {
         auto played = co_await player::engine::clip_play_ready(data_dir(a), a.runtime().blocking_executor(), *p, *s,
                                                        std::move(id), looping);
@@ -42,42 +42,46 @@ std::vector<Command> page_commands() {
       },
       arg<Text>("id"), arg<Bool>("looping"), app, player_param, ::library::studio_param));
   t.push_back(main_command(
-      "clip_preview_frame",
+      "clip_preview_frame", Windows::App,
       [](std::uint64_t after, PlayerPtr p) -> Result { return Output{player::engine::clip_preview_frame(*p, after)}; },
       arg<U64>("after"), player_param));
   t.push_back(main_command(
-      "clip_preview_play",
+      "clip_preview_play", Windows::App,
       [](std::string path, shell::App& a, PlayerPtr p) {
         return answer(player::engine::clip_preview_play(data_dir(a), *p, path));
       },
       arg<Text>("path"), app, player_param));
   t.push_back(main_command(
-      "clip_preview_stop", [](PlayerPtr p) { player::engine::clip_preview_stop(*p); return null_answer(); }, player_param));
+      "clip_preview_stop", Windows::App,
+      [](PlayerPtr p) { player::engine::clip_preview_stop(*p); return null_answer(); }, player_param));
   t.push_back(main_command(
-      "player_play",
+      "player_play", Windows::App,
       [](std::string path, bool looping, shell::App& a, PlayerPtr p) {
         return answer(player::engine::player_play(data_dir(a), *p, path, looping));
       },
       arg<Text>("path"), arg<Bool>("looping"), app, player_param));
   t.push_back(main_command(
-      "player_preview",
+      "player_preview", Windows::App,
       [](PlayerPtr p) -> Result {
         std::optional<std::string> text = player::engine::player_preview(*p);
         return Output{text ? json::Value(std::move(*text)) : json::Value()};
       },
       player_param));
   t.push_back(main_command(
-      "player_sound",
+      "player_sound", Windows::App,
       [](std::uint64_t plays, std::uint64_t ms, PlayerPtr p) {
         player::engine::player_sound(*p, plays, ms);
         return null_answer();
       },
       arg<U64>("plays"), arg<U64>("ms"), player_param));
   t.push_back(main_command(
-      "player_state", [](PlayerPtr p) -> Result { return Output{player::engine::player_state(*p)}; }, player_param));
-  t.push_back(main_command("player_stop", [](PlayerPtr p) { return answer(player::engine::player_stop(*p)); }, player_param));
+      "player_state", Windows::App,
+      [](PlayerPtr p) -> Result { return Output{player::engine::player_state(*p)}; }, player_param));
   t.push_back(main_command(
-      "scenes_preview",
+      "player_stop", Windows::App,
+      [](PlayerPtr p) { return answer(player::engine::player_stop(*p)); }, player_param));
+  t.push_back(main_command(
+      "scenes_preview", Windows::App,
       [](std::optional<scenes::Scene> scene, PlayerPtr p) {
         return to_result(::player::engine::scenes_preview(*p, std::move(scene)));
       },

@@ -62,7 +62,7 @@ std::vector<Command> page_commands() {
   // keeps them): g++ 12 releases a shared pointer held in a coroutine's
   // awaited closure once too often.
   t.push_back(task_command(
-      "source_thumbs",
+      "source_thumbs", Windows::App,
       [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
         player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
         co_return Output{co_await a.runtime().blocking(
@@ -70,7 +70,7 @@ std::vector<Command> page_commands() {
       },
       arg<U64>("after"), app, ::player::engine::player_param));
   t.push_back(task_command(
-      "wall_tiles",
+      "wall_tiles", Windows::App,
       [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
         player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
         co_return Output{
@@ -78,43 +78,46 @@ std::vector<Command> page_commands() {
       },
       arg<U64>("after"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "bar_frames",
+      "bar_frames", Windows::App,
       [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::bar_frames(*p, visible)); },
       arg<Bool>("visible"), ::player::engine::player_param));
   t.push_back(main_command(
-      "camera_modes", [](std::optional<std::string> id) { return to_result(ps::camera_modes(id)); }, opt<Text>("id")));
-  t.push_back(task_command("preview_frame", preview_frame_task, arg<U64>("after"), opt<Text>("which"), app, ::player::engine::player_param));
+      "camera_modes", Windows::App,
+      [](std::optional<std::string> id) { return to_result(ps::camera_modes(id)); }, opt<Text>("id")));
+  t.push_back(task_command(
+      "preview_frame", Windows::App,
+      preview_frame_task, arg<U64>("after"), opt<Text>("which"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "preview_visible",
+      "preview_visible", Windows::App,
       [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::preview_visible(*p, visible)); },
       arg<Bool>("visible"), ::player::engine::player_param));
   t.push_back(main_command(
-      "scene_transition_get",
+      "scene_transition_get", Windows::App,
       [](PlayerPtr p) {
         return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return json::to_value(ps::scene_transition_get(ctl)); });
       },
       ::player::engine::player_param));
   t.push_back(main_command(
-      "scene_transition_set",
+      "scene_transition_set", Windows::App,
       [](::player::transition::Transition transition, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::scene_transition_set(ctl, transition); });
       },
       arg<Record<::player::transition::Transition>>("transition"), ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_blur",
+      "setup_blur", Windows::App,
       [](::player::blur::Blur blur, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_blur(ctl, blur); });
       },
       arg<Record<::player::blur::Blur>>("blur"), ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_camera_mode",
+      "setup_camera_mode", Windows::App,
       [](std::optional<ps::CameraMode> mode, std::optional<std::string> source, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_camera_mode(ctl, setup_emit(app), mode, source); });
       },
       opt<Record<ps::CameraMode>>("mode"), opt<Text>("source"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_follow",
+      "setup_follow", Windows::App,
       [](::vision::follow::Follow follow, bool save, std::optional<std::string> source, shell::App& app,
          PlayerPtr p) {
         return on_camera_ctl(
@@ -122,28 +125,28 @@ std::vector<Command> page_commands() {
       },
       arg<Record<::vision::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_green",
+      "setup_green", Windows::App,
       [](::player::look::Green green, bool save, std::optional<std::string> source, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_green(ctl, green, save, source); });
       },
       arg<Record<::player::look::Green>>("green"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_later",
+      "setup_later", Windows::App,
       [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); }, ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_look",
+      "setup_look", Windows::App,
       [](::player::look::Look look, bool save, std::optional<std::string> source, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_look(ctl, look, save, source); });
       },
       arg<Record<::player::look::Look>>("look"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_mic",
+      "setup_mic", Windows::App,
       [](std::optional<std::string> mic, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_mic(ctl, setup_devices(), mic); });
       },
       opt<Text>("mic"), ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_mode",
+      "setup_mode", Windows::App,
       [](ps::Mode mode, PlayerPtr p) {
         // The clip is stopped on a best-effort basis: the mode has changed either way.
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
@@ -152,21 +155,21 @@ std::vector<Command> page_commands() {
       },
       arg<Record<ps::Mode>>("mode"), ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_output",
+      "setup_output", Windows::App,
       [](bool on, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_output(ctl, setup_emit(app), on); });
       },
       arg<Bool>("on"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_scene_add",
+      "setup_scene_add", Windows::App,
       [](std::string scene, std::string name, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_scene_add(ctl, setup_emit(app), scene, name); });
       },
       arg<Text>("scene"), arg<Text>("name"), app, ::player::engine::player_param));
-  t.push_back(main_command("setup_screens", [] { return to_result(ps::setup_screens()); }));
+  t.push_back(main_command("setup_screens", Windows::App, [] { return to_result(ps::setup_screens()); }));
   t.push_back(main_command(
-      "setup_select",
+      "setup_select", Windows::App,
       [](std::optional<std::string> camera, std::optional<std::string> source, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
           return ps::setup_select(ctl, setup_devices(), setup_emit(app), camera, source);
@@ -174,7 +177,7 @@ std::vector<Command> page_commands() {
       },
       opt<Text>("camera"), opt<Text>("source"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_source_add",
+      "setup_source_add", Windows::App,
       [](std::optional<std::string> camera, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
           return ps::setup_source_add(ctl, setup_devices(), setup_emit(app), camera);
@@ -182,26 +185,26 @@ std::vector<Command> page_commands() {
       },
       opt<Text>("camera"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_source_forget",
+      "setup_source_forget", Windows::App,
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_source_forget(ctl, setup_emit(app), id); });
       },
       arg<Text>("id"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_source_name",
+      "setup_source_name", Windows::App,
       [](std::string id, std::string name, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_source_name(ctl, setup_emit(app), id, name); });
       },
       arg<Text>("id"), arg<Text>("name"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "setup_state",
+      "setup_state", Windows::App,
       [](PlayerPtr p) {
         return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_state(ctl, setup_devices()); });
       },
       ::player::engine::player_param));
   t.push_back(main_command(
-      "source_live",
+      "source_live", Windows::App,
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) -> std::expected<json::Value, api::ApiError> {
           auto live = ps::switch_live(ctl, setup_emit(app), ::player::engine::live_links(), id);
@@ -211,7 +214,7 @@ std::vector<Command> page_commands() {
       },
       arg<Text>("id"), app, ::player::engine::player_param));
   t.push_back(main_command(
-      "source_viewing",
+      "source_viewing", Windows::App,
       [](std::optional<std::string> id, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
           ps::source_viewing(ctl, id);

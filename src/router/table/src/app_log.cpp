@@ -8,7 +8,7 @@ namespace router::table {
 
 std::vector<Command> app_log_command() {
   return {main_command(
-      "app_log",
+      "app_log", Windows::App,
       [](std::string line, std::string calling_window) -> Result {
         crashlog::app_log(calling_window, line);
         return null_answer();

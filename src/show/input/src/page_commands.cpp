@@ -10,10 +10,9 @@ using namespace router::kinds;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(main_command(
-                  "show_event",
-                  [](show::input::ShowEventIn ev) { return Result(Output{json::Value(show::input::show_event(ev))}); },
-                  arg<Record<show::input::ShowEventIn>>("ev"))
-                  .in(Windows::Main));
+      "show_event", Windows::Main,
+      [](show::input::ShowEventIn ev) { return Result(Output{json::Value(show::input::show_event(ev))}); },
+      arg<Record<show::input::ShowEventIn>>("ev")));
   return t;
 }
 

@@ -39,10 +39,11 @@ Task chat_task(shell::App& a, StudioPtr s, Args... args) {
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(task_command(
-      "support_history", [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_history>(a, s); }, app,
+      "support_history", Windows::App,
+      [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_history>(a, s); }, app,
       ::library::studio_param));
   t.push_back(task_command(
-      "support_image",
+      "support_image", Windows::App,
       [](std::string url, StudioPtr s) -> Task {
         api::Api client = s->api;
         auto picture = co_await support::chat::support_image(std::move(client), std::move(url));
@@ -51,16 +52,17 @@ std::vector<Command> page_commands() {
       },
       arg<Text>("url"), ::library::studio_param));
   t.push_back(task_command(
-      "support_read", [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_read>(a, s); }, app,
+      "support_read", Windows::App,
+      [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_read>(a, s); }, app,
       ::library::studio_param));
   t.push_back(task_command(
-      "support_send",
+      "support_send", Windows::App,
       [](std::string content, shell::App& a, StudioPtr s) {
         return chat_task<&support::chat::support_send>(a, s, std::move(content));
       },
       arg<Text>("content"), app, ::library::studio_param));
   t.push_back(task_command(
-      "support_send_photo",
+      "support_send_photo", Windows::App,
       [](shell::App& a, StudioPtr s, RawRequest request) {
         std::optional<std::vector<std::uint8_t>> photo;  // none for a JSON body
         if (auto* bytes = std::get_if<shell::RawBody>(&request.body)) photo = std::move(bytes->bytes);
@@ -68,7 +70,8 @@ std::vector<Command> page_commands() {
       },
       app, ::library::studio_param, raw));
   t.push_back(task_command(
-      "support_unread", [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_unread>(a, s); }, app,
+      "support_unread", Windows::App,
+      [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_unread>(a, s); }, app,
       ::library::studio_param));
   return t;
 }

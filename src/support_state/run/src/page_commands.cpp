@@ -10,7 +10,7 @@ using namespace router::kinds;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(main_command(
-      "support_state",
+      "support_state", Windows::App,
       [](std::string page, std::string activity, bool chat_open, shell::App& a) {
         support_state::run::support_state(a, page, activity, chat_open);
         return null_answer();
