@@ -29,7 +29,7 @@ Task phone_task(shell::App& a, StudioPtr s, Args... args) {
 
 std::vector<Command> page_commands() {
   std::vector<Command> t;
-  // Phone cameras and guests are paired and signalled from the main window only.
+  // Phones are paired and signalled from the main window only; their focus taps come from any app window.
   t.push_back(task_command(
       "phonecam_code", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_code>(a, s, std::move(id)); },

@@ -34,7 +34,7 @@ Task guest_task(shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack
 
 std::vector<Command> page_commands() {
   std::vector<Command> t;
-  // Phone cameras and guests are paired and signalled from the main window only.
+  // Guests are invited and signalled from the main window only.
   t.push_back(task_command(
       "podcast_answer", Windows::Main,
       [](std::string id, std::string offer, shell::App& a, StudioPtr s,

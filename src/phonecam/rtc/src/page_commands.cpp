@@ -11,7 +11,7 @@ using namespace router::kinds;
 
 std::vector<Command> page_commands() {
   std::vector<Command> t;
-  // Phone cameras and guests are paired and signalled from the main window only.
+  // Phones are signalled from the main window only.
   t.push_back(task_command(
       "phonecam_rtc_answer", Windows::Main,
       [](std::string offer, std::optional<std::vector<json::Value>> ice, std::optional<std::size_t> lane,
