@@ -19,7 +19,7 @@
 #include "profile/profile.hpp"
 #include "router/permissions.hpp"
 #include "router/shell_router.hpp"
-#include "router/table.hpp"
+#include "router/table/table.hpp"
 #include "support_state/tee.hpp"
 #include "windows/windows.hpp"
 
@@ -79,11 +79,11 @@ int main(int argc, char** argv) {
   support_state::install_ring();
   base::remove_log_sink(early_log);
   crashlog::start(profile::log_folder(entry), config.version);
-  crashlog::line("phonecam lan marker present=true");
+  base::log_info("phonecam lan marker present=true");
   config.identifier = entry;
   config.automation = asks_automation(argc, argv);
 
-  auto router = std::make_shared<router::ShellRouter>(router::command_table());
+  auto router = std::make_shared<router::ShellRouter>(router::table::command_table());
   auto permissions = std::make_shared<router::Permissions>(router->router());
   auto slot = std::make_shared<AppSlot>();
 

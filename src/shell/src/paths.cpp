@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/private_dir.hpp"
-#include "crashlog/crashlog.hpp"
 
 namespace shell::paths {
 namespace fs = std::filesystem;
@@ -43,7 +43,7 @@ std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {
   }
   // Ours, but it was open to others (mkdir with the usual umask gives 0755).
   if (*checked)
-    crashlog::line(fmt::format("folder made private path={} mode={:04o}", dir.string(), **checked));
+    base::log_info(fmt::format("folder made private path={} mode={:04o}", dir.string(), **checked));
   return {};
 }
 
