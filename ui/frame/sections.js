@@ -6,7 +6,7 @@ export const SECTIONS = [
   { name: "setup", title: "Camera setup", load: () => import("../sections/setup/index.js") },
   { name: "player", title: "Player", load: () => import("../sections/player.js") },
   { name: "monitor", title: "Monitor", load: () => import("../sections/monitor.js") },
-  { name: "library", title: "Library", empty: "Your clips and generated videos will be listed here." },
+  { name: "library", title: "Library", load: () => import("../sections/library/index.js") },
   { name: "create", title: "Create", empty: "Making new clips will be done here." },
   { name: "chat", title: "Live chat", empty: "The chat of your LIVE will show here." },
   { name: "events", title: "Live events", empty: "Gifts, follows and other LIVE events will show here." },
