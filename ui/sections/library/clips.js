@@ -39,9 +39,10 @@ export function mountClips(root, cleanup) {
     hidden = on;
     load();
   } });
+  const loop = toggle("Play in a loop", { id: "library-loop" });
   const more = button("More", { id: "library-more" });
   more.hidden = true;
-  root.append(group("Your clips", h("div", { class: "row" }, refresh, showHidden.element), downloading.element,
+  root.append(group("Your clips", h("div", { class: "row" }, refresh, showHidden.element, loop.element), downloading.element,
     list.element, more, note.element));
 
   let clips = [];
@@ -54,7 +55,7 @@ export function mountClips(root, cleanup) {
     if (ready && !job.sound) {
       const play = button("Play on camera", { id: `clip-play-${job.id}`, kind: "primary" });
       play.addEventListener("click", () => act(play, note, async () => {
-        await call("clip_play_ready", { id: job.id, looping: false });
+        await call("clip_play_ready", { id: job.id, looping: loop.input.checked });
         note.info(`Playing ${clipTitle(job)} on camera.`);
       }));
       actions.push(play);
