@@ -124,7 +124,7 @@ class LibraryTest(StudioTest):
         studio.wait_text("Ready · Downloaded", "#clip-state-v2")
 
         studio.record("player://state")
-        studio.click("#library-loop")
+        studio.click('label[for="library-loop"]')
         studio.click("#clip-play-v2")
         studio.wait_text("Playing Gift thank-you on camera.", "#library-note")
         studio.wait("the player to play v2", lambda: any(
