@@ -2,7 +2,9 @@
 ui_web_service (ZZ_UI_WEB_SERVICE): a wrong e-mailed code is refused in the
 service's words, the right one signs in and the status line says so, a clip
 being made turns ready and is cached by the studio, and a ready clip is
-downloaded from its row and played on camera, seen in the live output."""
+downloaded from its row and played on camera, seen in the live output; the
+LIVE Zovuzo set-up finds it missing, as on Linux it is, and opens its
+download page (through a recording stand-in for xdg-open)."""
 import json
 import os
 import subprocess
@@ -48,6 +50,17 @@ class WebService:
         self.process.wait(30)
 
 
+def browser_stand_in(folder):
+    """A folder holding an xdg-open that only notes the addresses it is given; gives (folder, notes file)."""
+    bin_dir = os.path.join(folder, "bin")
+    opened = os.path.join(folder, "opened.txt")
+    os.mkdir(bin_dir)
+    with open(os.path.join(bin_dir, "xdg-open"), "w") as script:
+        script.write(f"#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{opened}'\n")
+    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o700)
+    return bin_dir, opened
+
+
 class WebStudio(Studio):
     """The studio started with the web service's settings in its environment."""
 
@@ -65,7 +78,8 @@ class LibraryTest(StudioTest):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory(prefix="ui-library-")
         cls.service = WebService(cls.folder.name)
-        WebStudio.service_env = cls.service.env
+        bin_dir, cls.opened = browser_stand_in(cls.folder.name)
+        WebStudio.service_env = {**cls.service.env, "PATH": f"{bin_dir}:/usr/bin:/bin"}
         try:
             cls.studio = WebStudio(cls.__name__)
         except BaseException:
@@ -83,6 +97,12 @@ class LibraryTest(StudioTest):
     def setUp(self):
         super().setUp()
         self.studio.click("#tab-library")
+
+    def press(self, css):
+        """Clicks a control low in the set-up column once it is scrolled into the window."""
+        control = self.studio.element(css)
+        self.studio.driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", control)
+        control.click()
 
     def account_status(self):
         return self.studio.driver.execute_script(_ACCOUNT_STATUS)
@@ -137,6 +157,24 @@ class LibraryTest(StudioTest):
 
         studio.wait("the live output to show the clip", output_shows_the_clip)
         studio.invoke("player_stop")
+
+
+    def test_5_the_live_zovuzo_set_up_finds_it_missing_and_opens_its_download_page(self):
+        studio = self.studio
+        studio.click("#tab-setup")
+        studio.record("tls-phase")
+        self.press("#tls-start")
+        studio.wait_text("LIVE Zovuzo is not installed on this computer.", "#tls-phase")
+        studio.wait_text("TikTok LIVE Zovuzo is not installed", "#tls-step-detect")
+        self.press("#tls-get")
+        studio.wait("the download page to open", lambda: os.path.exists(self.opened) and open(self.opened).read().strip())
+        studio.wait_text("Install LIVE Zovuzo from the page that opened.", "#tls-phase")
+        studio.wait_text("Waiting for the install", "#tls-step-install")
+        self.press("#tls-skip")
+        studio.wait_text("LIVE Zovuzo is set up.", "#tls-phase")
+        self.assertEqual([event["phase"] for event in studio.heard("tls-phase")],
+                         ["detect", "missing", "installing", "done"])
+        self.assertTrue(studio.element("#tls-start").is_displayed())
 
 
 if __name__ == "__main__":
