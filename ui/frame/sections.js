@@ -7,7 +7,7 @@ export const SECTIONS = [
   { name: "player", title: "Player", load: () => import("../sections/player.js") },
   { name: "monitor", title: "Monitor", load: () => import("../sections/monitor.js") },
   { name: "library", title: "Library", load: () => import("../sections/library/index.js") },
-  { name: "create", title: "Create", empty: "Making new clips will be done here." },
+  { name: "create", title: "Create", load: () => import("../sections/create.js") },
   { name: "chat", title: "Live chat", empty: "The chat of your LIVE will show here." },
   { name: "events", title: "Live events", empty: "Gifts, follows and other LIVE events will show here." },
   { name: "soundfx", title: "Sound FX", empty: "Sound effects for your show will be here." },

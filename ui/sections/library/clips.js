@@ -1,33 +1,9 @@
 // The clip library: the streamer's jobs with their posters and states as the
 // job watcher reports them ("studio://jobs"), each clip's download into the
 // clip cache ("studio://clip-cached"), playing it on camera and hiding it.
-import { act, button, group, h, inlineNote, listView, progressBar, toggle } from "../../components/index.js";
+import { act, button, clipPoster, clipStateText, clipTitle, group, h, inlineNote, listView, progressBar, toggle } from "../../components/index.js";
 import { onAccountChange } from "../../lib/account.js";
-import { assetUrl } from "../../lib/assets.js";
 import { call } from "../../lib/bridge.js";
-
-const STATES = {
-  ready: "Ready",
-  processing: "Being made…",
-  in_review: "In review…",
-  queued: "Waiting its turn…",
-};
-
-export function jobStateText(job) {
-  if (job.error) return `Failed: ${job.error}`;
-  return STATES[job.status] ?? job.status;
-}
-
-export function clipTitle(job) {
-  return job.title || job.prompt || job.style || job.id;
-}
-
-export function poster(job) {
-  const title = clipTitle(job);
-  return job.posterPath
-    ? h("img", { class: "clip-poster", src: assetUrl(job.posterPath), alt: `Poster of ${title}` })
-    : h("div", { class: "clip-poster clip-poster-none", role: "img", "aria-label": `${title} has no poster yet` });
-}
 
 export function mountClips(root, cleanup) {
   const note = inlineNote({ id: "library-note" });
@@ -73,9 +49,9 @@ export function mountClips(root, cleanup) {
     }));
     actions.push(hide);
     return h("div", { class: "clip-row", id: `clip-${job.id}`, "data-status": job.status, "data-cached": String(!!job.localPath) },
-      poster(job),
+      clipPoster(job),
       h("div", { class: "clip-text" }, h("span", { class: "clip-title" }, clipTitle(job)),
-        h("span", { class: "clip-state", id: `clip-state-${job.id}` }, jobStateText(job), job.localPath ? " · Downloaded" : "")),
+        h("span", { class: "clip-state", id: `clip-state-${job.id}` }, clipStateText(job), job.localPath ? " · Downloaded" : "")),
       h("div", { class: "row" }, actions));
   }
 

@@ -3,7 +3,7 @@ ui_web_service (ZZ_UI_WEB_SERVICE): a wrong e-mailed code is refused in the
 service's words, the right one signs in and the status line says so, a clip
 being made turns ready and is cached by the studio, and a ready clip is
 downloaded from its row and played on camera, seen in the live output; the
-LIVE Zovuzo set-up finds it missing, as on Linux it is, and opens its
+credits left go down as a clip is made; the LIVE Zovuzo set-up finds it missing, as on Linux it is, and opens its
 download page (through a recording stand-in for xdg-open)."""
 import json
 import os
@@ -159,7 +159,16 @@ class LibraryTest(StudioTest):
         studio.invoke("player_stop")
 
 
-    def test_5_the_live_zovuzo_set_up_finds_it_missing_and_opens_its_download_page(self):
+    def test_5_a_new_clip_is_made_with_the_credits_left(self):
+        studio = self.studio
+        studio.click("#tab-create")
+        studio.wait_text("Credits left: 3 for your own clips", "#create-credits")
+        studio.type("#create-name", "Zara")
+        studio.click("#create-generate")
+        studio.wait_text("Your clip is being made.", "#create-note")
+        studio.wait_text("Credits left: 2 for your own clips", "#create-credits")
+
+    def test_6_the_live_zovuzo_set_up_finds_it_missing_and_opens_its_download_page(self):
         studio = self.studio
         studio.click("#tab-setup")
         studio.record("tls-phase")

@@ -8,7 +8,8 @@
 // The authority's files go into FOLDER, which the test made and removes.
 // The code "123456" signs in; any other is refused in the service's words.
 // Two clips: "v1" is being made for the first job lists and then ready, "v2"
-// is ready from the start; both are CLIP with the poster POSTER.
+// is ready from the start; both are CLIP with the poster POSTER. Three credits
+// to start with, one spent on every clip made.
 #include <gtest/gtest.h>  // the fake's header names the test base class
 
 #include <atomic>
@@ -48,6 +49,7 @@ std::string job(const std::string& id, const std::string& status, const std::str
 struct Account {
   std::atomic<bool> signed_in = false;
   std::atomic<int> job_lists = 0;
+  std::atomic<int> credits = 3;  // one spent on every clip made
 };
 
 void serve_account(FakeService& fake, const std::shared_ptr<Account>& account) {
@@ -86,6 +88,16 @@ void serve_clips(FakeService& fake, const std::shared_ptr<Account>& account, con
   }
 }
 
+void serve_making(FakeService& fake, const std::shared_ptr<Account>& account) {
+  fake.route(api::testing::kApiHost, "/app/studio/v1/credits", [account](const httplib::Request&, httplib::Response& response) {
+    json_answer(response, R"({"youbuild":)" + std::to_string(account->credits) + R"(,"webuild":1,"welcomeRemaining":0})");
+  });
+  fake.route(api::testing::kApiHost, "/app/studio/v1/generate", [account](const httplib::Request&, httplib::Response& response) {
+    --account->credits;
+    json_answer(response, R"({"id":"v3","status":"queued"})");
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +116,7 @@ int main(int argc, char** argv) {
   auto account = std::make_shared<Account>();
   serve_account(fake, account);
   serve_clips(fake, account, clip, poster);
+  serve_making(fake, account);
 
   std::string connect_to;
   for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
