@@ -1,9 +1,12 @@
-// The library section: the account and the studio's updates, then the
-// streamer's clips.
+// The library section: the account, remote play and the studio's updates,
+// then the streamer's clips, and for an admin account the admin screens.
 import { h } from "../../components/index.js";
-import { Cleanup } from "../../lib/bridge.js";
+import { onAccountChange } from "../../lib/account.js";
+import { call, Cleanup } from "../../lib/bridge.js";
 import { mountAccount } from "./account.js";
+import { showAdmin } from "./admin.js";
 import { mountClips } from "./clips.js";
+import { mountRemote } from "./remote.js";
 import { mountUpdates } from "./updates.js";
 
 export function mount(body) {
@@ -13,7 +16,12 @@ export function mount(body) {
   const first = h("div", { class: "stack" });
   columns.append(first);
   mountAccount(first, cleanup);
+  mountRemote(first, cleanup);
   mountUpdates(first, cleanup);
   mountClips(columns, cleanup);
+  const admin = h("div", { class: "stack", id: "library-admin" });
+  body.append(admin);
+  cleanup.add(onAccountChange((status) => showAdmin(admin, status)));
+  call("account_status").then((status) => showAdmin(admin, status), () => {});
   return () => cleanup.run();
 }

@@ -65,7 +65,14 @@ export function liveZovuzoPart(cleanup) {
     steps.element, note.element);
   const reports = new Map();
 
-  const begin = () => act(start, note, async () => showPhase({ phase: await call("tls_setup_start") }));
+  // The flow runs on its own thread: its phase events may come before the
+  // start's answer, and then they are newer than the phase it answers.
+  let phaseEvents = 0;
+  const begin = () => act(start, note, async () => {
+    const before = phaseEvents;
+    const phase = await call("tls_setup_start");
+    if (phaseEvents === before) showPhase({ phase });
+  });
   start.addEventListener("click", begin);
 
   function answerButton([action, text, kind]) {
@@ -109,7 +116,10 @@ export function liveZovuzoPart(cleanup) {
       report.detail || report.step.replaceAll("_", " "), " ", h("span", { class: "muted" }, STEP_STATES[report.status] ?? report.status)));
   }
 
-  cleanup.listen("tls-phase", showPhase);
+  cleanup.listen("tls-phase", (event) => {
+    phaseEvents++;
+    showPhase(event);
+  });
   cleanup.listen("tls-progress", showStep);
   steps.show([], () => "");
   // A set-up left half-way goes on from where it stopped.
