@@ -77,5 +77,11 @@ export function progressBar(text, { id } = {}) {
       bar.value = percent;
       shown.textContent = `${percent}%`;
     },
+    // Shown running, for work that reports no steps.
+    busy() {
+      element.hidden = false;
+      bar.removeAttribute("value");
+      shown.textContent = "";
+    },
   };
 }

@@ -4,3 +4,4 @@ export { button, toggle, slider, chooser, textField, colorField } from "./contro
 export { inlineNote, act, toast, progressBar } from "./feedback.js";
 export { confirmDialog, askText } from "./dialogs.js";
 export { listView, group, emptyState } from "./lists.js";
+export { assetUrl, clipTitle, clipStateText, clipPoster } from "./clips.js";

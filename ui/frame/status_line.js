@@ -1,6 +1,7 @@
 // The main window's status line: the webcam, the studio's camera device,
 // the stage output and the signed-in account, kept current from events.
 import { act, button, h } from "../components/index.js";
+import { accountText, onAccountChange } from "../lib/account.js";
 import { call, Cleanup } from "../lib/bridge.js";
 import { cameraStatusText, stageOutputText } from "../lib/words.js";
 
@@ -15,11 +16,6 @@ function deviceText(device) {
   if (device.camera === "on") return "Studio camera on";
   if (device.state === "error" && device.error) return `Studio camera: ${device.error}`;
   return "Studio camera off";
-}
-
-function accountText(account) {
-  if (!account?.signedIn) return "Not signed in";
-  return account.tiktok?.username ? `${account.email ?? ""} (@${account.tiktok.username})`.trim() : account.email ?? "Signed in";
 }
 
 export function mountStatusLine(root) {
@@ -43,17 +39,23 @@ export function mountStatusLine(root) {
   const showWebcam = (status) => show(webcam, cameraStatusText(status), status?.state);
   const showDevice = (answer) => show(device, deviceText(answer), answer?.camera);
   const showStage = (snapshot) => show(stage, stageOutputText(snapshot?.output), snapshot?.output?.running ? "on" : "off");
+  const showAccount = (status) => show(account, accountText(status), status?.signedIn ? "on" : "off");
 
   cleanup.listen("setup://camera", showWebcam);
   cleanup.listen("mac-camera", showDevice);
   cleanup.listen("stage://settings", showStage);
+  // Signing in or out on this window's pages; the studio sends no event for it.
+  cleanup.add(onAccountChange(showAccount));
+  // A pop-out window may have signed in meanwhile: read it again on coming back.
+  const reread = () => call("account_status").then(showAccount, () => {});
+  window.addEventListener("focus", reread);
+  cleanup.add(() => window.removeEventListener("focus", reread));
 
   // What each part says now; a part still starting answers later through its event.
   call("setup_state").then((state) => showWebcam(state.status), () => show(webcam, "Camera off"));
   call("mac_camera_status").then(showDevice, () => show(device, "Studio camera unknown"));
   call("stage_state").then(showStage, () => show(stage, "Stage off"));
-  call("account_status").then((answer) => show(account, accountText(answer), answer?.signedIn ? "on" : "off"),
-    () => show(account, "Not signed in", "off"));
+  call("account_status").then(showAccount, () => show(account, "Not signed in", "off"));
 
   return () => {
     cleanup.run();

@@ -10,8 +10,9 @@ export function failureText(failure) {
   return "Something went wrong.";
 }
 
-export function call(name, args = {}) {
-  return window.zarnell.invoke(name, args);
+// `args` is a JSON object, or bytes sent as a raw body with `options.headers`.
+export function call(name, args = {}, options = undefined) {
+  return window.zarnell.invoke(name, args, options);
 }
 
 // Listens to `event` with `handler(payload)`; gives a function that stops.

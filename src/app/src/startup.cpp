@@ -130,6 +130,11 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   library::purge_admin_cache(clips);
   tell(observe, "admin-cache");
 
+  // The studio's own asset scope: the pages show clips, their posters and the
+  // scenes' media straight from these folders (the files directly inside).
+  for (const std::filesystem::path& folder : {clips, clips / "admin", *data_dir / "scenes" / "media"})
+    if (auto allowed = app.allow_asset_directory(folder); !allowed) return allowed;
+
   if (profile::profile()) {
     if (auto allowed = app.allow_asset_directory(clips / "admin"); !allowed) return allowed;
     if (auto allowed = app.allow_asset_directory(clips); !allowed) return allowed;

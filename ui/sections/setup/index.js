@@ -7,6 +7,7 @@ import { mountOutput } from "../../frame/output.js";
 import { devicePart } from "./device.js";
 import { framingPart } from "./framing.js";
 import { greenPart } from "./green.js";
+import { liveZovuzoPart } from "./live_zovuzo.js";
 import { lookPart } from "./look.js";
 import { outputPart } from "./output.js";
 import { sourcesPart } from "./sources.js";
@@ -33,10 +34,11 @@ export function mount(body, context) {
   const framing = framingPart(setup);
   const output = outputPart();
   const device = devicePart(cleanup);
+  const liveZovuzo = liveZovuzoPart(cleanup);
 
   const columns = h("div", { class: "setup-columns" },
     h("div", { class: "stack" }, sources.element, output.element, device.element),
-    h("div", { class: "stack" }, look.element, green.element, framing.element));
+    h("div", { class: "stack" }, look.element, green.element, framing.element, liveZovuzo.element));
   body.append(note.element, columns);
   // A set-up window of its own shows the output beside its controls.
   if (context.popped) {
