@@ -8,17 +8,30 @@
 
 namespace json {
 
+// Each element is made by a conversion from what the iterator gives, so that
+// it is made right where the vector keeps it: made apart and moved there, a
+// small text written byte by byte would be read back whole before its bytes
+// had all landed, which stalls the processor.
 template <typename Make>
 class MadeIterator {
  public:
-  using iterator_category = std::forward_iterator_tag;
   using value_type = decltype(std::declval<Make&>()(std::size_t{}));
+  class Made {
+   public:
+    Made(Make& make, std::size_t index) : make_(make), index_(index) {}
+    operator value_type() const { return make_(index_); }
+
+   private:
+    Make& make_;
+    std::size_t index_;
+  };
+  using iterator_category = std::forward_iterator_tag;
   using difference_type = std::ptrdiff_t;
   using pointer = void;
-  using reference = value_type;
+  using reference = Made;
 
   MadeIterator(std::size_t index, Make& make) : index_(index), make_(&make) {}
-  value_type operator*() const { return (*make_)(index_); }
+  Made operator*() const { return Made(*make_, index_); }
   MadeIterator& operator++() {
     ++index_;
     return *this;
