@@ -504,18 +504,20 @@ bool TextSource::skip() {
   return true;
 }
 
-// Inline in the containers' loops: strings and numbers, most of a document's
-// values, skip the general dispatch.
+// Inline in the containers' loops, with one dispatch on the value's first
+// byte: peek() would skip white space and look again.
 [[gnu::always_inline]] inline bool TextSource::push_value(const ParseOptions& options) {
-  if (skip_ws()) [[likely]] {
-    const char c = *p_;
-    if (c == '"') {
+  if (!skip_ws()) return fail("EOF while parsing a value");
+  switch (*p_) {
+    case '"': {
       std::string_view s;
       if (!parse_string_body(s)) return false;
       values_.emplace_back(s);
       return true;
     }
-    if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
+    case '-':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': {
       Number n;
       if (!parse_number_body(n)) return false;
       if (n.kind == Kind::Unsigned) values_.emplace_back(n.u);
@@ -523,22 +525,20 @@ bool TextSource::skip() {
       else values_.emplace_back(n.d);
       return true;
     }
-  }
-  switch (peek()) {
-    case Peek::Null:
+    case '{': return push_object(options);
+    case '[': return push_array(options);
+    case 'n':
       if (!take_null()) return false;
       values_.emplace_back();
       return true;
-    case Peek::True:
-    case Peek::False: {
+    case 't':
+    case 'f': {
       bool b = false;
       if (!take_bool(b)) return false;
       values_.emplace_back(b);
       return true;
     }
-    case Peek::Array: return push_array(options);
-    case Peek::Object: return push_object(options);
-    default: return false;  // numbers and strings were read above
+    default: return fail_peek("expected value");
   }
 }
 

@@ -100,6 +100,10 @@ class TextSource {
     return parse_string_body(key) ? 1 : -1;
   }
   [[gnu::always_inline]] bool colon() {
+    if (p_ != end_ && *p_ == ':') [[likely]] {  // compact text
+      ++p_;
+      return true;
+    }
     if (!skip_ws()) return fail_peek("EOF while parsing an object");
     if (*p_ != ':') return fail_peek("expected `:`");
     ++p_;
