@@ -16,6 +16,7 @@ namespace bench {
 struct Work {
   std::string name;
   std::function<void()> call;
+  std::function<void()> prepare = {};  // before each call, untimed
 };
 
 // The median milliseconds of one call of each piece of work, in their order,
@@ -25,6 +26,7 @@ inline std::vector<double> interleaved_medians(std::span<const Work> works, int 
   std::vector<std::vector<double>> times(works.size());
   for (int round = -1; round < rounds; ++round) {
     for (std::size_t i = 0; i < works.size(); ++i) {
+      if (works[i].prepare) works[i].prepare();
       const auto start = Clock::now();
       works[i].call();
       const auto end = Clock::now();
