@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "stage_overlay/draw/shader.hpp"
 
@@ -58,16 +63,45 @@ void blend_additive(std::uint8_t* px, std::uint8_t v, float alpha, themes::Rgb c
 
 std::uint8_t integer_alpha(const Ink& ink) { return byte(std::clamp(ink.alpha, 0.0f, 1.0f)); }
 
+#if defined(__SSE2__)
+// The normal blend of one pixel with its four channels side by side: the same
+// products, sums and rounding per channel as blend_normal, so the same bytes.
+void blend_normal_lanes(std::uint8_t* px, std::uint8_t v, float alpha, __m128 colour) {
+  const float y = kCoverage[v] * alpha;
+  const float keep = 1 - y;
+  std::int32_t bytes;
+  std::memcpy(&bytes, px, sizeof bytes);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i old = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+  const __m128 mixed = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(old), _mm_set1_ps(keep)), _mm_mul_ps(_mm_set1_ps(y), colour));
+  const __m128 clamped = _mm_min_ps(_mm_max_ps(mixed, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  const __m128i whole = _mm_cvttps_epi32(clamped);
+  const __m128 rest = _mm_sub_ps(clamped, _mm_cvtepi32_ps(whole));
+  // A rest of one half or more adds one: the comparison's all-ones lane is -1.
+  const __m128i up = _mm_castps_si128(_mm_cmpge_ps(rest, _mm_set1_ps(0.5f)));
+  const __m128i rounded = _mm_sub_epi32(whole, up);
+  bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(rounded, zero), zero));
+  std::memcpy(px, &bytes, sizeof bytes);
+}
+#endif
+
 // `count` cells onto the pixels from `px` on, all inside the picture: the
 // blend is chosen once for the run, and cells of no coverage are skipped.
 template <Blend kind>
 void stamp_run(std::uint8_t* px, const std::uint8_t* cells, std::int64_t count, const Ink& ink) {
   const std::uint8_t a = kind == Blend::Integer ? integer_alpha(ink) : 0;
+#if defined(__SSE2__)
+  const __m128 colour = _mm_setr_ps(ink.color.r, ink.color.g, ink.color.b, 255.0f);
+#endif
   for (std::int64_t i = 0; i < count; ++i, px += 4) {
     const std::uint8_t v = cells[i];
     if (v == 0) continue;
     if constexpr (kind == Blend::Integer) blend_integer(px, v, a, ink.color);
+#if defined(__SSE2__)
+    if constexpr (kind == Blend::Normal) blend_normal_lanes(px, v, ink.alpha, colour);
+#else
     if constexpr (kind == Blend::Normal) blend_normal<rounded_fast>(px, v, ink.alpha, ink.color);
+#endif
     if constexpr (kind == Blend::Additive) blend_additive<rounded_fast>(px, v, ink.alpha, ink.color);
   }
 }
