@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kHeld = 3;  // the kernel size whose weights stay in registers
 
-bool whole(const Window& win) { return win.kr_first == 0 && win.kr_end == kHeld && win.kc_first == 0 && win.kc_end == kHeld; }
+bool held_whole(const Window& win) { return win.kr_first == 0 && win.kr_end == kHeld && win.kc_first == 0 && win.kc_end == kHeld; }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ TINYNET_AVX2 void avx2(const Sliding& s, std::size_t c, std::span<const float> x
       for (std::size_t j = 0; j < row_pixels; ++j) {
         const Window win = window_at(s, i, j);
         __m256 acc = b;
-        if (hold && whole(win)) {
+        if (hold && held_whole(win)) {
           for (std::size_t r = 0; r < kHeld; ++r)
             for (std::size_t kc = 0; kc < kHeld; ++kc)
               acc = _mm256_fmadd_ps(held[r * kHeld + kc], _mm256_loadu_ps(&x[win.pixel(r, kc, s.w) * c + group]), acc);
