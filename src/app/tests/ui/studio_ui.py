@@ -25,6 +25,8 @@ from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.remote.file_detector import UselessFileDetector
+from selenium.webdriver.support.select import Select
 from selenium.webdriver.webkitgtk.options import Options
 
 PRODUCT = "Zarnell Zovuzo"
@@ -142,9 +144,10 @@ def _peer_pid(path):
 
 
 class Studio:
-    """One start of the studio for one test program; `with Studio("name") as studio:` ends it."""
+    """One start of the studio for one test program; `with Studio("name") as studio:` ends it.
+    `environment` adds settings to the studio's own (a test build's pretend webcam, say)."""
 
-    def __init__(self, name):
+    def __init__(self, name, environment=None):
         self.program = os.path.realpath(os.environ["ZZ_STUDIO"])
         self.home = tempfile.mkdtemp(prefix=f"{name}-", dir=os.environ.get("TMPDIR"))
         self.run_dir = os.path.join(self.home, "run")
@@ -159,6 +162,7 @@ class Studio:
         }
         if "UBSAN_OPTIONS" in os.environ:
             self.env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
+        self.env.update(environment or {})
         self.driver_log = os.path.join(self.home, "webdriver.log")
         self.service = None
         self.driver = None
@@ -180,6 +184,20 @@ class Studio:
     @property
     def log(self):
         return os.path.join(self.home, ".local/state/app.zarnell.studio.desktop/logs/studio.log")
+
+    @property
+    def data_dir(self):
+        return os.path.join(self.home, ".local/share/app.zarnell.studio.desktop")
+
+    def add_clip(self, clip):
+        """Copies a clip file into the studio's clips folder, as a person puts one there; gives its new path.
+        The folders are made private, as the studio keeps them."""
+        folder = self.home
+        for part in (".local", "share", "app.zarnell.studio.desktop", "clips"):
+            folder = os.path.join(folder, part)
+            os.makedirs(folder, 0o700, exist_ok=True)
+            os.chmod(folder, 0o700)
+        return shutil.copy(clip, folder)
 
     def logs(self):
         """The tails of the studio's diagnostic log and the driver's output, for a failure's message."""
@@ -363,20 +381,34 @@ class Studio:
         return (round(rect["x"]), round(rect["y"]), round(rect["x"] + rect["width"]), round(rect["y"] + rect["height"]))
 
     def text(self, css="body"):
-        return self.element(css).text
+        """The text the element shows, as the engine lays it out (WebDriver's own reading leaves out
+        text inside clipped inline boxes such as the status line's)."""
+        return self.element(css).get_property("innerText")
 
     def wait_text(self, text, css="body", deadline=HANG):
         """Waits until the element shows `text`."""
-        self.wait(f"{text!r} in {css}", lambda: text in self.element(css).text, deadline)
+        self.wait(f"{text!r} in {css}", lambda: text in self.text(css), deadline)
 
     def click(self, css):
         self.element(css).click()
+
+    def flip(self, switch_id):
+        """Flips the switch (a checkbox shown as a toggle) by clicking its label, which is what a person sees."""
+        self.click(f'label[for="{switch_id}"]')
+
+    def choose(self, css, text):
+        """Picks the option showing `text` in the drop-down list once the list offers it."""
+        field = self.element(css)
+        self.wait(f"{text!r} offered in {css}", lambda: text in [option.text for option in Select(field).options])
+        Select(field).select_by_visible_text(text)
 
     def type(self, css, text):
         """Replaces what the field holds with `text`, typed key by key."""
         field = self.element(css)
         field.clear()
-        field.send_keys(text)
+        # Typed as keys even when the text names a file here (Selenium would upload that file).
+        with self.driver.file_detector_context(UselessFileDetector):
+            field.send_keys(text)
 
     def drag(self, css, dx, dy):
         """Presses on the element's centre, moves by (dx, dy) CSS pixels and lets go."""
@@ -403,10 +435,12 @@ class StudioTest(unittest.TestCase):
     """Cases of one test program, sharing its one studio start; each case begins in the main window."""
 
     studio = None
+    # Settings the program's studio starts with, beside its private home.
+    environment = {}
 
     @classmethod
     def setUpClass(cls):
-        cls.studio = Studio(cls.__name__)
+        cls.studio = Studio(cls.__name__, cls.environment)
 
     @classmethod
     def tearDownClass(cls):
@@ -428,3 +462,34 @@ def near(colour, wanted, tolerance=8):
 def shows_colour(picture, box, wanted, tolerance=8):
     """Whether some pixel inside the box is near `wanted` (text or a mark drawn there)."""
     return any(near(pixel, wanted, tolerance) for pixel in picture.crop(box).getdata())
+
+
+# The two halves of the split pictures the tests show: the clip fixture and a test build's pretend webcam.
+SPLIT_LEFT = (0x30, 0x50, 0xC0)
+SPLIT_RIGHT = (0xC0, 0x50, 0x30)
+
+
+def output_halves(studio):
+    """The mean colours of the live output's left and right halves as the main window shows them now,
+    each taken inside its half, away from the middle and the edges."""
+    studio.window("main")
+    left, top, right, bottom = studio.box("#output-canvas")
+    width, height = right - left, bottom - top
+    picture = studio.screenshot()
+
+    def part(start, end):
+        return mean_colour(picture, (left + round(width * start), top + round(height * 0.3),
+                                     left + round(width * end), top + round(height * 0.7)))
+
+    return part(0.1, 0.4), part(0.6, 0.9)
+
+
+def shows_split(studio, left, right, tolerance=24):
+    """Whether the main window's live output shows `left` on its left half and `right` on its right."""
+    shown = output_halves(studio)
+    return near(shown[0], left, tolerance) and near(shown[1], right, tolerance)
+
+
+def output_frames(studio):
+    """How many pictures of the live output the main window has drawn."""
+    return int(studio.element("figure.output").get_attribute("data-frames"))
