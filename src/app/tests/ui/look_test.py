@@ -15,6 +15,7 @@ class LookTest(StudioTest):
         studio = self.studio
         studio.click("#tab-setup")
         studio.wait("the webcam in the live output", lambda: shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+        studio.wait_text("First webcam found", '.source-row[data-live="true"]')
 
         # A second source, mirrored while the first stays on air: the output does not change.
         studio.click("#source-add")

@@ -30,7 +30,11 @@ class PathsTest(StudioTest):
         studio.wait("the clip in the live output", lambda: shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
         drawn = output_frames(studio)
         studio.wait("the live output to go on drawing", lambda: output_frames(studio) > drawn + 5)
+        # The README's picture: the clip on air with the camera set-up beside it.
+        studio.click("#tab-setup")
+        studio.element("#look-zoom")
         studio.keep_main_screenshot()
+        studio.click("#tab-player")
 
         studio.click("#player-stop")
         studio.wait_text("Nothing is playing.", "#player-on-air")

@@ -421,7 +421,8 @@ class Studio:
         return Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
 
     def save_screenshot(self, path):
-        self.screenshot().save(path)
+        """A PNG of the current window, compressed hard enough to be kept in the repository."""
+        self.screenshot().save(path, optimize=True)
 
     def keep_main_screenshot(self):
         """Saves the main window's picture where SCREENSHOT_ENV names, when it names a path."""
