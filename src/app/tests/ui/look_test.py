@@ -21,7 +21,7 @@ class LookTest(StudioTest):
         studio.click("#source-add")
         studio.click('button[aria-label="Edit Camera 2"]')
         studio.wait("Camera 2 to be the one edited",
-                    lambda: studio.element('button[aria-label="Edit Camera 2"]').get_attribute("aria-pressed") == "true")
+                    lambda: studio.attribute('button[aria-label="Edit Camera 2"]', "aria-pressed") == "true")
         studio.flip("look-flip-h")
         studio.wait("Camera 2's mirror to be kept", lambda: studio.driver.find_element("id", "look-flip-h").is_selected())
         drawn = output_frames(studio)

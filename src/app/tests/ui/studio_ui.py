@@ -22,7 +22,7 @@ import unittest
 
 from PIL import Image, ImageStat
 from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
+from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.remote.file_detector import UselessFileDetector
@@ -369,28 +369,46 @@ class Studio:
 
         def shown():
             for found in self.driver.find_elements(By.CSS_SELECTOR, css):
-                if found.is_displayed():
-                    return found
+                try:
+                    if found.is_displayed():
+                        return found
+                except StaleElementReferenceException:  # replaced meanwhile; the next look finds the new one
+                    pass
             return None
 
         return self.wait(f"{css} to show", shown, deadline)
 
+    def use(self, css, action, deadline=HANG):
+        """action(element) on the element `css` matches once it shows, looked up again when the page
+        replaced it meanwhile (a list drawn anew on an event); gives action's result."""
+
+        def done():
+            try:
+                return (action(self.element(css, deadline)),)
+            except StaleElementReferenceException:
+                return None
+
+        return self.wait(f"{css} to stay while it is used", done, deadline)[0]
+
+    def attribute(self, css, name):
+        return self.use(css, lambda found: found.get_attribute(name))
+
     def box(self, css):
         """Where the element is in the window's screenshot: (left, top, right, bottom)."""
-        rect = self.element(css).rect
+        rect = self.use(css, lambda found: found.rect)
         return (round(rect["x"]), round(rect["y"]), round(rect["x"] + rect["width"]), round(rect["y"] + rect["height"]))
 
     def text(self, css="body"):
         """The text the element shows, as the engine lays it out (WebDriver's own reading leaves out
         text inside clipped inline boxes such as the status line's)."""
-        return self.element(css).get_property("innerText")
+        return self.use(css, lambda found: found.get_property("innerText"))
 
     def wait_text(self, text, css="body", deadline=HANG):
         """Waits until the element shows `text`."""
         self.wait(f"{text!r} in {css}", lambda: text in self.text(css), deadline)
 
     def click(self, css):
-        self.element(css).click()
+        self.use(css, lambda found: found.click())
 
     def flip(self, switch_id):
         """Flips the switch (a checkbox shown as a toggle) by clicking its label, which is what a person sees."""
@@ -398,9 +416,9 @@ class Studio:
 
     def choose(self, css, text):
         """Picks the option showing `text` in the drop-down list once the list offers it."""
-        field = self.element(css)
-        self.wait(f"{text!r} offered in {css}", lambda: text in [option.text for option in Select(field).options])
-        Select(field).select_by_visible_text(text)
+        self.wait(f"{text!r} offered in {css}",
+                  lambda: text in self.use(css, lambda found: [option.text for option in Select(found).options]))
+        self.use(css, lambda found: Select(found).select_by_visible_text(text))
 
     def type(self, css, text):
         """Replaces what the field holds with `text`, typed key by key."""
@@ -493,4 +511,4 @@ def shows_split(studio, left, right, tolerance=24):
 
 def output_frames(studio):
     """How many pictures of the live output the main window has drawn."""
-    return int(studio.element("figure.output").get_attribute("data-frames"))
+    return int(studio.attribute("figure.output", "data-frames"))
