@@ -8,6 +8,7 @@ its label, clicks, types and drags in it, reads what it shows, calls commands
 through its page's bridge and checks its screenshots. Every wait watches for
 its condition until a deadline; none sleeps a fixed time.
 """
+import faulthandler
 import io
 import os
 import re
@@ -102,7 +103,7 @@ def _gone(pid):
     try:
         with open(f"/proc/{pid}/stat") as stat:
             return stat.read().rpartition(")")[2].split()[0] == "Z"
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):  # gone before, or while, its record was read
         return True
 
 
@@ -450,6 +451,11 @@ class Studio:
             self.save_screenshot(path)
 
 
+# A driver call that never answers is caught by no wait: shortly before ctest's
+# limit (300 s) the program's stacks are printed, to show where it hung.
+HUNG_REPORT = 280.0
+
+
 class StudioTest(unittest.TestCase):
     """Cases of one test program, sharing its one studio start; each case begins in the main window."""
 
@@ -459,6 +465,7 @@ class StudioTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        faulthandler.dump_traceback_later(HUNG_REPORT)
         cls.studio = Studio(cls.__name__, cls.environment)
 
     @classmethod
