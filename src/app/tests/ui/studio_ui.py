@@ -430,8 +430,22 @@ class Studio:
             field.send_keys(text)
 
     def drag(self, css, dx, dy):
-        """Presses on the element's centre, moves by (dx, dy) CSS pixels and lets go."""
-        ActionChains(self.driver).click_and_hold(self.element(css)).move_by_offset(dx, dy).release().perform()
+        """Presses on the element's centre, moves by (dx, dy) CSS pixels and lets go. On a loaded machine
+        WebKit's driver can give up on the pointer's moves with an empty error; then the button is let
+        go and the whole drag done again."""
+
+        def dragged():
+            actions = ActionChains(self.driver)
+            try:
+                actions.click_and_hold(self.element(css)).move_by_offset(dx, dy).release().perform()
+                return True
+            except WebDriverException as failure:
+                if failure.msg:
+                    raise
+                actions.reset_actions()
+                return False
+
+        self.wait(f"a drag on {css}", dragged)
 
     # ---- screenshots ----
 
