@@ -11,6 +11,8 @@ import { sectionNamed } from "./sections.js";
 function mountPopout(name) {
   const section = sectionNamed(name) ?? { name, title: name, empty: "This section is not part of the studio." };
   document.body.dataset.window = "popout";
+  // Named as the studio names the window: "<section> - <product>".
+  document.title = `${section.title} - ${document.title}`;
   const view = new SectionView(section);
   document.body.append(h("main", { class: "popout" }, view.element));
   view.mount({ window: `pop-${name}`, popped: true });

@@ -4,6 +4,9 @@ import { act, askText, button, chooser, confirmDialog, group, h, inlineNote, lis
 import { call } from "../../lib/bridge.js";
 import { sourceLabel } from "../../lib/words.js";
 
+// A source without a webcam of its own shows the first webcam the studio finds.
+const ANY_WEBCAM = "First webcam found";
+
 export function sourcesPart(setup) {
   const note = inlineNote({ id: "sources-note" });
   const list = listView("Camera sources", { id: "source-list", empty: "No camera source yet." });
@@ -38,7 +41,7 @@ export function sourcesPart(setup) {
     });
     return h("div", { class: "source-row", "data-source": source.id, "data-live": String(live) },
       edit, live ? h("span", { class: "badge badge-live" }, "On air") : null,
-      h("span", { class: "muted source-camera" }, source.camera_name ?? "No webcam"),
+      h("span", { class: "muted source-camera" }, source.camera_name ?? ANY_WEBCAM),
       h("span", { class: "spacer" }), goLive, rename, forget);
   }
 
@@ -47,7 +50,7 @@ export function sourcesPart(setup) {
     update(state) {
       list.show(state.sources, (source, index) => row(source, index, state));
       const source = state.sources.find((each) => each.id === setup.editing());
-      const cameras = [{ value: "", label: "No webcam" }, ...state.cameras.map((c) => ({ value: c.id, label: c.name }))];
+      const cameras = [{ value: "", label: ANY_WEBCAM }, ...state.cameras.map((c) => ({ value: c.id, label: c.name }))];
       // A saved webcam that is unplugged now stays shown as what the source has.
       if (source?.camera && !state.cameras.some((c) => c.id === source.camera))
         cameras.push({ value: source.camera, label: `${source.camera_name ?? source.camera} (not connected)` });

@@ -8,6 +8,7 @@ its label, clicks, types and drags in it, reads what it shows, calls commands
 through its page's bridge and checks its screenshots. Every wait watches for
 its condition until a deadline; none sleeps a fixed time.
 """
+import faulthandler
 import io
 import os
 import re
@@ -22,9 +23,11 @@ import unittest
 
 from PIL import Image, ImageStat
 from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
+from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.remote.file_detector import UselessFileDetector
+from selenium.webdriver.support.select import Select
 from selenium.webdriver.webkitgtk.options import Options
 
 PRODUCT = "Zarnell Zovuzo"
@@ -100,7 +103,7 @@ def _gone(pid):
     try:
         with open(f"/proc/{pid}/stat") as stat:
             return stat.read().rpartition(")")[2].split()[0] == "Z"
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):  # gone before, or while, its record was read
         return True
 
 
@@ -142,9 +145,10 @@ def _peer_pid(path):
 
 
 class Studio:
-    """One start of the studio for one test program; `with Studio("name") as studio:` ends it."""
+    """One start of the studio for one test program; `with Studio("name") as studio:` ends it.
+    `environment` adds settings to the studio's own (a test build's pretend webcam, say)."""
 
-    def __init__(self, name):
+    def __init__(self, name, environment=None):
         self.program = os.path.realpath(os.environ["ZZ_STUDIO"])
         self.home = tempfile.mkdtemp(prefix=f"{name}-", dir=os.environ.get("TMPDIR"))
         self.run_dir = os.path.join(self.home, "run")
@@ -159,6 +163,7 @@ class Studio:
         }
         if "UBSAN_OPTIONS" in os.environ:
             self.env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
+        self.env.update(environment or {})
         self.driver_log = os.path.join(self.home, "webdriver.log")
         self.service = None
         self.driver = None
@@ -180,6 +185,20 @@ class Studio:
     @property
     def log(self):
         return os.path.join(self.home, ".local/state/app.zarnell.studio.desktop/logs/studio.log")
+
+    @property
+    def data_dir(self):
+        return os.path.join(self.home, ".local/share/app.zarnell.studio.desktop")
+
+    def add_clip(self, clip):
+        """Copies a clip file into the studio's clips folder, as a person puts one there; gives its new path.
+        The folders are made private, as the studio keeps them."""
+        folder = self.home
+        for part in (".local", "share", "app.zarnell.studio.desktop", "clips"):
+            folder = os.path.join(folder, part)
+            os.makedirs(folder, 0o700, exist_ok=True)
+            os.chmod(folder, 0o700)
+        return shutil.copy(clip, folder)
 
     def logs(self):
         """The tails of the studio's diagnostic log and the driver's output, for a failure's message."""
@@ -351,36 +370,82 @@ class Studio:
 
         def shown():
             for found in self.driver.find_elements(By.CSS_SELECTOR, css):
-                if found.is_displayed():
-                    return found
+                try:
+                    if found.is_displayed():
+                        return found
+                except StaleElementReferenceException:  # replaced meanwhile; the next look finds the new one
+                    pass
             return None
 
         return self.wait(f"{css} to show", shown, deadline)
 
+    def use(self, css, action, deadline=HANG):
+        """action(element) on the element `css` matches once it shows, looked up again when the page
+        replaced it meanwhile (a list drawn anew on an event); gives action's result."""
+
+        def done():
+            try:
+                return (action(self.element(css, deadline)),)
+            except StaleElementReferenceException:
+                return None
+
+        return self.wait(f"{css} to stay while it is used", done, deadline)[0]
+
+    def attribute(self, css, name):
+        return self.use(css, lambda found: found.get_attribute(name))
+
     def box(self, css):
         """Where the element is in the window's screenshot: (left, top, right, bottom)."""
-        rect = self.element(css).rect
+        rect = self.use(css, lambda found: found.rect)
         return (round(rect["x"]), round(rect["y"]), round(rect["x"] + rect["width"]), round(rect["y"] + rect["height"]))
 
     def text(self, css="body"):
-        return self.element(css).text
+        """The text the element shows, as the engine lays it out (WebDriver's own reading leaves out
+        text inside clipped inline boxes such as the status line's)."""
+        return self.use(css, lambda found: found.get_property("innerText"))
 
     def wait_text(self, text, css="body", deadline=HANG):
         """Waits until the element shows `text`."""
-        self.wait(f"{text!r} in {css}", lambda: text in self.element(css).text, deadline)
+        self.wait(f"{text!r} in {css}", lambda: text in self.text(css), deadline)
 
     def click(self, css):
-        self.element(css).click()
+        self.use(css, lambda found: found.click())
+
+    def flip(self, switch_id):
+        """Flips the switch (a checkbox shown as a toggle) by clicking its label, which is what a person sees."""
+        self.click(f'label[for="{switch_id}"]')
+
+    def choose(self, css, text):
+        """Picks the option showing `text` in the drop-down list once the list offers it."""
+        self.wait(f"{text!r} offered in {css}",
+                  lambda: text in self.use(css, lambda found: [option.text for option in Select(found).options]))
+        self.use(css, lambda found: Select(found).select_by_visible_text(text))
 
     def type(self, css, text):
         """Replaces what the field holds with `text`, typed key by key."""
         field = self.element(css)
         field.clear()
-        field.send_keys(text)
+        # Typed as keys even when the text names a file here (Selenium would upload that file).
+        with self.driver.file_detector_context(UselessFileDetector):
+            field.send_keys(text)
 
     def drag(self, css, dx, dy):
-        """Presses on the element's centre, moves by (dx, dy) CSS pixels and lets go."""
-        ActionChains(self.driver).click_and_hold(self.element(css)).move_by_offset(dx, dy).release().perform()
+        """Presses on the element's centre, moves by (dx, dy) CSS pixels and lets go. On a loaded machine
+        WebKit's driver can give up on the pointer's moves with an empty error; then the button is let
+        go and the whole drag done again."""
+
+        def dragged():
+            actions = ActionChains(self.driver)
+            try:
+                actions.click_and_hold(self.element(css)).move_by_offset(dx, dy).release().perform()
+                return True
+            except WebDriverException as failure:
+                if failure.msg:
+                    raise
+                actions.reset_actions()
+                return False
+
+        self.wait(f"a drag on {css}", dragged)
 
     # ---- screenshots ----
 
@@ -389,7 +454,8 @@ class Studio:
         return Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
 
     def save_screenshot(self, path):
-        self.screenshot().save(path)
+        """A PNG of the current window, compressed hard enough to be kept in the repository."""
+        self.screenshot().save(path, optimize=True)
 
     def keep_main_screenshot(self):
         """Saves the main window's picture where SCREENSHOT_ENV names, when it names a path."""
@@ -399,14 +465,22 @@ class Studio:
             self.save_screenshot(path)
 
 
+# A driver call that never answers is caught by no wait: shortly before ctest's
+# limit (300 s) the program's stacks are printed, to show where it hung.
+HUNG_REPORT = 280.0
+
+
 class StudioTest(unittest.TestCase):
     """Cases of one test program, sharing its one studio start; each case begins in the main window."""
 
     studio = None
+    # Settings the program's studio starts with, beside its private home.
+    environment = {}
 
     @classmethod
     def setUpClass(cls):
-        cls.studio = Studio(cls.__name__)
+        faulthandler.dump_traceback_later(HUNG_REPORT)
+        cls.studio = Studio(cls.__name__, cls.environment)
 
     @classmethod
     def tearDownClass(cls):
@@ -428,3 +502,34 @@ def near(colour, wanted, tolerance=8):
 def shows_colour(picture, box, wanted, tolerance=8):
     """Whether some pixel inside the box is near `wanted` (text or a mark drawn there)."""
     return any(near(pixel, wanted, tolerance) for pixel in picture.crop(box).getdata())
+
+
+# The two halves of the split pictures the tests show: the clip fixture and a test build's pretend webcam.
+SPLIT_LEFT = (0x30, 0x50, 0xC0)
+SPLIT_RIGHT = (0xC0, 0x50, 0x30)
+
+
+def output_halves(studio):
+    """The mean colours of the live output's left and right halves as the main window shows them now,
+    each taken inside its half, away from the middle and the edges."""
+    studio.window("main")
+    left, top, right, bottom = studio.box("#output-canvas")
+    width, height = right - left, bottom - top
+    picture = studio.screenshot()
+
+    def part(start, end):
+        return mean_colour(picture, (left + round(width * start), top + round(height * 0.3),
+                                     left + round(width * end), top + round(height * 0.7)))
+
+    return part(0.1, 0.4), part(0.6, 0.9)
+
+
+def shows_split(studio, left, right, tolerance=24):
+    """Whether the main window's live output shows `left` on its left half and `right` on its right."""
+    shown = output_halves(studio)
+    return near(shown[0], left, tolerance) and near(shown[1], right, tolerance)
+
+
+def output_frames(studio):
+    """How many pictures of the live output the main window has drawn."""
+    return int(studio.attribute("figure.output", "data-frames"))

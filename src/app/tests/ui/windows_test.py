@@ -10,11 +10,11 @@ class WindowsTest(StudioTest):
     def test_main_window_shows_its_page(self):
         studio = self.studio
         self.assertEqual(studio.driver.title, PRODUCT)
-        studio.wait_text(PRODUCT, "h1")
+        studio.wait_text(PRODUCT, ".brand")
         picture = studio.screenshot()
-        # The page's dark background fills the corner, and the heading is drawn in its light text colour.
-        self.assertTrue(near(mean_colour(picture, (0, 0, 64, 64)), (0x15, 0x16, 0x1A)), studio.logs())
-        self.assertTrue(shows_colour(picture, studio.box("h1"), (0xE8, 0xE8, 0xEC)), studio.logs())
+        # The page's dark background shows left of the output, and the name is drawn in the accent colour.
+        self.assertTrue(near(mean_colour(picture, (0, 60, 8, 120)), (0x12, 0x13, 0x17)), studio.logs())
+        self.assertTrue(shows_colour(picture, studio.box(".brand"), (0xFF, 0x3B, 0x6B), 24), studio.logs())
         self.assertTrue(studio.driver.execute_script("return navigator.webdriver"))
         studio.keep_main_screenshot()
 
@@ -24,7 +24,8 @@ class WindowsTest(StudioTest):
         studio.window("cameras")
         self.assertEqual(studio.driver.title, f"Cameras - {PRODUCT}")
         studio.wait_text("Cameras", "h1")
-        self.assertTrue(near(mean_colour(studio.screenshot(), (0, 0, 64, 64)), (0, 0, 0)))
+        # The header's panel colour across the top.
+        self.assertTrue(near(mean_colour(studio.screenshot(), (0, 0, 64, 8)), (0x1B, 0x1D, 0x23)))
         # Asked again, the window is shown, not made twice.
         studio.window("main")
         studio.invoke("cameras_window_open")
@@ -35,8 +36,8 @@ class WindowsTest(StudioTest):
         studio.record("popout://closed")
         studio.invoke("popout_open", {"section": "setup"})
         studio.window("pop-setup")
-        studio.wait_text("setup", "h1")
-        self.assertEqual(studio.driver.execute_script("return document.body.dataset.section"), "setup")
+        studio.wait_text("Camera setup", "h1")
+        self.assertEqual(studio.element("section[data-section]").get_attribute("data-section"), "setup")
         studio.window("main")
         self.assertEqual(studio.invoke("popout_list"), ["setup"])
 
