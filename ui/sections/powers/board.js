@@ -30,6 +30,7 @@ export function boardPart() {
 
   let powers = [];
   let designs = [];
+  let live = null;
   const cards = new Map();
 
   const changed = () => {
@@ -71,6 +72,9 @@ export function boardPart() {
 
   function show() {
     list.show(powers, row);
+    const power = powers.find((p) => p.id === live?.id);
+    running.textContent = live?.playing ? `On camera: ${power?.name ?? live.id}` : "No power is on camera.";
+    running.dataset.playing = String(!!live?.playing);
   }
 
   // Adding a card power.
@@ -119,9 +123,8 @@ export function boardPart() {
       if (dirty.hidden) load();
     },
     state(state) {
-      const power = powers.find((p) => p.id === state?.id);
-      running.textContent = state?.playing ? `On camera: ${power?.name ?? state.id}` : "No power is on camera.";
-      running.dataset.playing = String(!!state?.playing);
+      live = state;
+      show();
     },
   };
 }
