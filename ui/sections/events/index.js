@@ -4,6 +4,7 @@
 import { h, inlineNote } from "../../components/index.js";
 import { call, Cleanup } from "../../lib/bridge.js";
 import { feedSoFar, forwards, watchFeed } from "../../lib/live_events.js";
+import { connectionPart } from "./connection.js";
 import { feedPart } from "./feed.js";
 import { rehearsePart } from "./rehearse.js";
 import { showPart } from "./show.js";
@@ -19,11 +20,11 @@ export function mount(body) {
   const parts = [feed.element];
   if (forwards()) {
     const rehearse = rehearsePart();
-    parts.push(rehearse.element);
+    parts.push(connectionPart(cleanup).element, rehearse.element);
     rehearse.load();
   } else {
     const away = inlineNote({ id: "events-away" });
-    away.info("Live events reach the show from the main window: rehearse there.");
+    away.info("Live events reach the show from the main window: connect and rehearse there.");
     parts.push(away.element);
   }
   body.append(h("div", { class: "events-columns" }, parts, show.element));

@@ -1,7 +1,8 @@
 """The live show's pages used as a streamer rehearses with them: a gift made by
 hand in the live events section fires the power its rule names, whose card
-the feed tells of and a reader of the studio camera sees; and a stage rule
-made in the powers section fires on the event it waits for."""
+the feed tells of and a reader of the studio camera sees; a stage rule made
+in the powers section fires on the event it waits for; and going LIVE while
+signed out is refused in the studio's own words."""
 import os
 import subprocess
 import tempfile
@@ -112,6 +113,17 @@ class LiveShowTest(StudioTest):
         studio.wait_text("Bo followed", "#events-feed")
         studio.wait_text("Rule rule-1", "#events-feed [data-kind=follow]")
         studio.wait("the rule's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+
+    def test_3_going_live_signed_out_says_why_and_stays_off(self):
+        studio = self.studio
+        studio.click("#tab-events")
+        studio.wait_text("Not connected", "#live-state")
+        studio.click("#live-connect")
+        studio.wait("the refusal", lambda: studio.element("#live-note").get_attribute("role") == "alert")
+        # Signed out, or with no credential store here: either way the studio's own words, not a generic line.
+        self.assertNotIn(studio.text("#live-note"), ("", "Something went wrong."))
+        self.assertEqual(studio.text("#live-state"), "Not connected")
+        self.assertFalse(studio.element("#live-connect").get_attribute("disabled"))
 
 
 if __name__ == "__main__":
