@@ -1,8 +1,8 @@
 """The live show's pages used as a streamer rehearses with them: a gift made by
 hand in the live events section fires the power its rule names, whose card
 the feed tells of and a reader of the studio camera sees; a stage rule made
-in the powers section fires on the event it waits for; and going LIVE while
-signed out is refused in the studio's own words."""
+in the powers section fires on the event it waits for and from its trigger;
+and going LIVE while signed out is refused in the studio's own words."""
 import os
 import subprocess
 import tempfile
@@ -113,6 +113,14 @@ class LiveShowTest(StudioTest):
         studio.wait_text("Bo followed", "#events-feed")
         studio.wait_text("Rule rule-1", "#events-feed [data-kind=follow]")
         studio.wait("the rule's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+
+        # The saved rule is a trigger too: fired from the powers section, it plays its power again.
+        studio.invoke("power_stop")
+        studio.wait("the power to stop", lambda: not studio.heard("power://state")[-1]["playing"])
+        studio.click("#tab-powers")
+        studio.click("#triggers-list [data-trigger='live:rule:rule-1']")
+        studio.wait_text("fired.", "#triggers-fired")
+        studio.wait("the power again", lambda: studio.heard("power://state")[-1]["playing"])
 
     def test_3_going_live_signed_out_says_why_and_stays_off(self):
         studio = self.studio
