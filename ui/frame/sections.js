@@ -9,9 +9,9 @@ export const SECTIONS = [
   { name: "library", title: "Library", load: () => import("../sections/library/index.js") },
   { name: "create", title: "Create", load: () => import("../sections/create.js") },
   { name: "chat", title: "Live chat", empty: "The chat of your LIVE will show here." },
-  { name: "events", title: "Live events", empty: "Gifts, follows and other LIVE events will show here." },
+  { name: "events", title: "Live events", load: () => import("../sections/events/index.js") },
   { name: "soundfx", title: "Sound FX", empty: "Sound effects for your show will be here." },
-  { name: "powers", title: "Powers", empty: "Gift powers and their cards will be set up here." },
+  { name: "powers", title: "Powers", load: () => import("../sections/powers/index.js") },
   { name: "deck", title: "Stream Deck", empty: "Stream Deck keys will be laid out here." },
   { name: "sound", title: "Sound", empty: "Microphones and the sound mix will be set up here." },
 ];

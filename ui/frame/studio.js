@@ -3,6 +3,7 @@
 // short note here until its window closes ("popout://closed").
 import { act, button, h, inlineNote } from "../components/index.js";
 import { call, on } from "../lib/bridge.js";
+import { startLiveEvents } from "../lib/live_events.js";
 import { mountOutput } from "./output.js";
 import { SectionView } from "./section_view.js";
 import { SECTIONS } from "./sections.js";
@@ -16,6 +17,7 @@ export function mountStudio(root) {
   const panels = h("div", { class: "panels" });
   root.append(h("main", { class: "studio" }, outputPane, h("div", { class: "sections" }, tabs, panels)));
   mountOutput(outputPane, { owner: true });
+  startLiveEvents();
 
   const popped = new Set();
   const views = new Map();

@@ -1,0 +1,138 @@
+"""The live show's pages used as a streamer rehearses with them: a gift made by
+hand in the live events section fires the power its rule names, whose card
+the feed tells of and a reader of the studio camera sees; a stage rule made
+in the powers section fires on the event it waits for and from its trigger;
+and going LIVE while signed out is refused in the studio's own words."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+from PIL import Image, ImageStat
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.select import Select
+
+from studio_ui import StudioTest
+
+# A large card in the middle of the picture: its warm colours fill the middle.
+BOOM = {"id": "boom", "name": "Boom", "kind": "card", "design": "x2", "ms": 6000, "at": [0.5, 0.5], "size": 0.9,
+        "entry": "none"}
+MIDDLE = (0.4, 0.45, 0.6, 0.55)
+
+
+def card_in_middle(picture):
+    """Whether the middle of the camera picture shows the card's orange (the standby card there is dark)."""
+    w, h = picture.size
+    r, g, b = ImageStat.Stat(picture.crop((int(MIDDLE[0] * w), int(MIDDLE[1] * h), int(MIDDLE[2] * w),
+                                           int(MIDDLE[3] * h)))).mean
+    return r > 130 and g > 90 and r > b + 40
+
+
+class LiveShowTest(StudioTest):
+    def camera_frame(self):
+        """One frame of the studio camera, read as any program reads it, or None when none came in time."""
+        socket = os.path.join(self.studio.run_dir, "zarnell-camera", "camera.sock")
+        with tempfile.TemporaryDirectory(dir=self.studio.home) as out:
+            done = subprocess.run([os.environ["LENSPORT_DUMP"], "--socket", socket, "--out", out, "--count", "1",
+                                   "--timeout-ms", "10000"], capture_output=True, text=True)
+            if done.returncode != 0:
+                return None
+            with Image.open(os.path.join(out, "frame-0001.png")) as picture:
+                return picture.convert("RGB")
+
+    def choose(self, css, value):
+        Select(self.studio.element(css)).select_by_value(value)
+
+    def switch_on(self, toggle_id):
+        """Turns a switch on by clicking it as shown (its checkbox itself is hidden)."""
+        if not self.studio.driver.find_element(By.ID, toggle_id).is_selected():
+            self.studio.click(f"label[for={toggle_id}]")
+
+    def send_event(self, kind, **fields):
+        studio = self.studio
+        studio.click("#tab-events")
+        self.choose("#events-kind", kind)
+        for field, value in fields.items():
+            studio.type(f"#events-{field}", value)
+        studio.click("#events-send")
+
+    def test_1_a_hand_made_gift_fires_its_power_on_camera(self):
+        studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
+        studio.invoke("stage_rules_set", {"rules": [{"id": "big-gift", "when": {"kind": "gift", "minCoins": 100},
+                                                     "power": {"id": "boom"}}]})
+        plain = studio.wait("a camera frame", self.camera_frame)
+        self.assertFalse(card_in_middle(plain), "the card shows before any gift")
+        studio.record("power://state")
+
+        self.send_event("gift", **{"user": "Ana", "gift-name": "Lion", "gift-id": "6369", "coins": "500", "count": "2"})
+        studio.wait_text("Ana sent 2 × Lion (500 coins)", "#events-feed")
+        studio.wait_text("Rule big-gift", "#events-feed")
+        studio.wait_text("Boom is on camera", "#events-feed")
+        studio.wait("the power to start", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+        studio.wait("the card on camera", lambda: (frame := self.camera_frame()) is not None and card_in_middle(frame))
+
+        # Stopped from the powers section, and fired and stopped there again.
+        studio.click("#tab-powers")
+        studio.click("#powers-stop")
+        studio.wait("the power to stop", lambda: not studio.heard("power://state")[-1]["playing"])
+        studio.click("[data-power=boom] button[aria-label='Fire Boom']")
+        studio.wait_text("On camera: Boom", "#powers-running")
+        studio.click("#powers-stop")
+        studio.wait_text("No power is on camera.", "#powers-running")
+
+        # A gift below the rule's coins reaches the feed and fires nothing.
+        before = len(studio.heard("power://state"))
+        self.send_event("gift", **{"coins": "5", "count": "1", "gift-name": "Rose"})
+        studio.wait_text("Ana sent Rose (5 coins)", "#events-feed")
+        self.assertNotIn("Rule", studio.text("#events-feed [data-kind=gift]"))
+        self.assertEqual(len(studio.heard("power://state")), before)
+
+    def test_2_a_stage_rule_made_in_the_page_fires_on_its_event(self):
+        studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
+        studio.invoke("stage_rules_set", {"rules": []})
+        studio.click("#tab-powers")
+        studio.wait_text("Boom", "#powers-list")
+        self.choose("#rule-when", "follow")
+        self.switch_on("rule-use-power")
+        self.choose("#rule-power", "boom")
+        studio.type("#rule-cooldown", "0")
+        studio.click("#rule-keep")
+        studio.wait_text("A follow", "#rules-list")
+        studio.wait_text("fire Boom", "#rules-list")
+        studio.click("#rules-save")
+        studio.wait("the rules to be saved", lambda: not studio.element("#rules-save").get_attribute("disabled")
+                    and not studio.driver.find_element(By.ID, "rules-unsaved").is_displayed())
+        saved = studio.invoke("stage_rules_get")
+        self.assertEqual([(rule["id"], rule["when"], rule["power"], rule["cooldownMs"]) for rule in saved],
+                         [("rule-1", {"kind": "follow"}, {"id": "boom"}, 0)])
+
+        studio.record("power://state")
+        self.send_event("follow", user="Bo")
+        studio.wait_text("Bo followed", "#events-feed")
+        studio.wait_text("Rule rule-1", "#events-feed [data-kind=follow]")
+        studio.wait("the rule's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+
+        # The saved rule is a trigger too: fired from the powers section, it plays its power again.
+        studio.invoke("power_stop")
+        studio.wait("the power to stop", lambda: not studio.heard("power://state")[-1]["playing"])
+        studio.click("#tab-powers")
+        studio.click("#triggers-list [data-trigger='live:rule:rule-1']")
+        studio.wait_text("fired.", "#triggers-fired")
+        studio.wait("the power again", lambda: studio.heard("power://state")[-1]["playing"])
+
+    def test_3_going_live_signed_out_says_why_and_stays_off(self):
+        studio = self.studio
+        studio.click("#tab-events")
+        studio.wait_text("Not connected", "#live-state")
+        studio.click("#live-connect")
+        studio.wait("the refusal", lambda: studio.element("#live-note").get_attribute("role") == "alert")
+        # Signed out, or with no credential store here: either way the studio's own words, not a generic line.
+        self.assertNotIn(studio.text("#live-note"), ("", "Something went wrong."))
+        self.assertEqual(studio.text("#live-state"), "Not connected")
+        self.assertFalse(studio.element("#live-connect").get_attribute("disabled"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,106 @@
+// The road of one live event on the page: wherever it comes from (the live
+// socket, the practice show, the rehearsal panel), it is handed to the show
+// with `show_event` and to the stage rules with `stage_event`, and the
+// pages' feed hears it with what came of it. Only the main window may hand
+// events to the show, so the road and its feed live in the main window.
+import { call, on, windowLabel } from "./bridge.js";
+
+// The eight kinds the show reads; a follow goes to the stage rules only.
+export const SHOW_KINDS = ["gift", "like", "share", "join", "chat", "battle_start", "battle_score", "battle_end"];
+export const EVENT_KINDS = [...SHOW_KINDS, "follow"];
+const FEED_LENGTH = 100;
+
+const history = [];
+const listeners = new Set();
+// The last battle score, to tell a won battle from a lost one at its end.
+let lastScore = null;
+
+export const forwards = () => windowLabel() === "main";
+
+// The stage rules' form of an event, or null when no rule can answer it.
+export function stageEventOf(ev) {
+  switch (ev.kind) {
+    case "gift":
+      return { kind: "gift", gift: ev.id ?? 0, coins: ev.coins, count: Math.max(1, ev.count) };
+    case "like":
+      return { kind: "like", count: ev.count };
+    case "share":
+    case "follow":
+      return { kind: ev.kind };
+    case "chat":
+      return { kind: "chat", text: ev.text ?? "" };
+    case "battle_end":
+      if (!lastScore || lastScore.left === lastScore.right) return null;
+      return { kind: lastScore.left > lastScore.right ? "battle_win" : "battle_lose" };
+    default:
+      return null;
+  }
+}
+
+function tell(item) {
+  history.unshift(item);
+  history.length = Math.min(history.length, FEED_LENGTH);
+  for (const listener of listeners) listener(item);
+}
+
+// Hands one event on; gives the feed item: {ev, source, at, accepted, fired, error}.
+export async function forward(ev, source) {
+  const item = { ev, source, at: Date.now(), accepted: false, fired: null, error: null };
+  if (ev.kind === "battle_score") lastScore = { left: ev.left, right: ev.right };
+  try {
+    if (SHOW_KINDS.includes(ev.kind)) item.accepted = await call("show_event", { ev });
+    const stage = stageEventOf(ev);
+    if (ev.kind === "battle_end") lastScore = null;
+    if (stage) item.fired = await call("stage_event", { event: stage });
+  } catch (failure) {
+    item.error = failure;
+  }
+  tell(item);
+  return item;
+}
+
+// The feed so far, newest first, and what comes from now on; gives a stopper.
+export function watchFeed(listener) {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+export const feedSoFar = () => history.slice();
+
+// The practice show's frames, as the live socket words them, in the show's
+// form; null for a frame that carries nothing the show reads.
+export function practiceEvent(text) {
+  let frame;
+  try {
+    frame = typeof text === "string" ? JSON.parse(text) : text;
+  } catch {
+    return null;
+  }
+  const data = frame?.data ?? {};
+  const user = data.user?.nickname || data.user?.uniqueId || "";
+  switch (frame?.event) {
+    case "gift":
+      return { kind: "gift", user, name: data.giftName ?? "", id: Number(data.giftId) || 0,
+               coins: (data.diamondCount ?? 0) * (data.repeatCount ?? 1), count: data.repeatCount ?? 1 };
+    case "like":
+      return { kind: "like", user, count: data.likeCount ?? 1 };
+    case "chat":
+      return { kind: "chat", user, text: data.comment ?? "" };
+    case "member":
+      return { kind: "join", user };
+    case "social":
+      return data.action === "share" || data.action === "follow" ? { kind: data.action, user } : null;
+    default:
+      return null;
+  }
+}
+
+let started = false;
+// The main window forwards the practice show's events while the page lives.
+export function startLiveEvents() {
+  if (started || !forwards()) return;
+  started = true;
+  on("practice://frame", (text) => {
+    const ev = practiceEvent(text);
+    if (ev) forward(ev, "practice");
+  });
+}

@@ -1,0 +1,132 @@
+// The LIVE connection: the web service hands out a socket address on its own
+// host (`live_connect`); each message on that socket is one live event in
+// the show's form, which goes the road of lib/live_events.js. A message of
+// any other form is refused with a line in the studio's log. A dropped
+// socket is opened again, with a fresh address, after a growing pause.
+import { call } from "./bridge.js";
+import { forward, SHOW_KINDS } from "./live_events.js";
+
+const FIRST_PAUSE_MS = 1000;
+const LONGEST_PAUSE_MS = 30000;
+
+// Each kind's keys: [name, type, required]. Types: "text", "count" (a whole
+// number from 0), "flag".
+const KEYS = {
+  gift: [["user", "text"], ["name", "text"], ["coins", "count", true], ["count", "count", true], ["id", "count"]],
+  like: [["user", "text"], ["count", "count", true]],
+  share: [["user", "text"]],
+  join: [["user", "text"]],
+  chat: [["user", "text"], ["text", "text"], ["first_time", "flag"]],
+  battle_start: [],
+  battle_score: [["left", "count", true], ["right", "count", true]],
+  battle_end: [],
+};
+const TYPES = { text: (v) => typeof v === "string", count: (v) => Number.isSafeInteger(v) && v >= 0, flag: (v) => typeof v === "boolean" };
+
+// The live event a message holds, with only the keys of its kind, or null.
+export function readLiveMessage(text) {
+  let value;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!value || typeof value !== "object" || Array.isArray(value) || !SHOW_KINDS.includes(value.kind)) return null;
+  const ev = { kind: value.kind };
+  for (const [key, type, required] of KEYS[value.kind]) {
+    if (!(key in value)) {
+      if (required) return null;
+      continue;
+    }
+    if (!TYPES[type](value[key])) return null;
+    ev[key] = value[key];
+  }
+  return ev;
+}
+
+// One connection at a time; status(state) hears "off", "connecting",
+// "connected" and "waiting" (with the seconds until the next try), and the
+// failure that made it wait.
+export class LiveConnection {
+  #socket = null;
+  #timer = null;
+  #pause = FIRST_PAUSE_MS;
+  #wanted = false;
+  #handle = null;
+  #listeners = new Set();
+  state = { state: "off" };
+
+  watch(listener) {
+    this.#listeners.add(listener);
+    listener(this.state);
+    return () => this.#listeners.delete(listener);
+  }
+
+  #tell(state) {
+    this.state = state;
+    for (const listener of this.#listeners) listener(state);
+  }
+
+  // handle: a TikTok handle, or null for the account's own.
+  async connect(handle) {
+    this.disconnect();
+    this.#wanted = true;
+    this.#handle = handle;
+    this.#pause = FIRST_PAUSE_MS;
+    await this.#open(true);
+  }
+
+  disconnect() {
+    this.#wanted = false;
+    clearTimeout(this.#timer);
+    const socket = this.#socket;
+    this.#socket = null;
+    socket?.close();
+    this.#tell({ state: "off" });
+  }
+
+  // The first try's failure goes back to whoever asked; later ones wait and try again.
+  async #open(first) {
+    this.#tell({ state: "connecting", handle: this.#handle });
+    let details;
+    try {
+      details = await call("live_connect", this.#handle ? { uniqueId: this.#handle } : {});
+    } catch (failure) {
+      if (first) {
+        this.#wanted = false;
+        this.#tell({ state: "off", failure });
+        throw failure;
+      }
+      return this.#again(failure);
+    }
+    if (!this.#wanted) return;
+    const socket = new WebSocket(details.url);
+    this.#socket = socket;
+    socket.onopen = () => {
+      this.#pause = FIRST_PAUSE_MS;
+      this.#tell({ state: "connected", handle: details.uniqueId });
+    };
+    socket.onmessage = ({ data }) => {
+      const ev = typeof data === "string" ? readLiveMessage(data) : null;
+      if (ev) forward(ev, "live");
+      else call("app_log", { line: "live: a message that is no live event was refused" }).catch(() => {});
+    };
+    socket.onclose = () => {
+      if (this.#socket !== socket) return;
+      this.#socket = null;
+      if (this.#wanted) this.#again(null);
+    };
+  }
+
+  #again(failure) {
+    const pause = this.#pause;
+    this.#pause = Math.min(this.#pause * 2, LONGEST_PAUSE_MS);
+    this.#tell({ state: "waiting", seconds: Math.round(pause / 1000), failure });
+    this.#timer = setTimeout(() => {
+      if (this.#wanted) this.#open(false);
+    }, pause);
+  }
+}
+
+// The main window's one connection, kept while the page lives.
+export const liveConnection = new LiveConnection();

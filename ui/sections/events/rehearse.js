@@ -1,0 +1,60 @@
+// Rehearsing without going LIVE: the practice show sends made-up viewers'
+// events, and a hand-made event of any kind goes the same road as a live one.
+import { act, button, chooser, group, h, inlineNote, textField, toggle } from "../../components/index.js";
+import { call } from "../../lib/bridge.js";
+import { EVENT_KINDS, forward } from "../../lib/live_events.js";
+
+const KIND_LABELS = {
+  gift: "Gift", like: "Likes", share: "Share", follow: "Follow", join: "Viewer joins", chat: "Comment",
+  battle_start: "Battle starts", battle_score: "Battle score", battle_end: "Battle ends",
+};
+// The fields each kind shows, by the show's key names.
+const KIND_FIELDS = {
+  gift: ["user", "name", "id", "coins", "count"], like: ["user", "count"], share: ["user"], follow: ["user"],
+  join: ["user"], chat: ["user", "text"], battle_start: [], battle_score: ["left", "right"], battle_end: [],
+};
+const NUMBERS = new Set(["id", "coins", "count", "left", "right"]);
+
+export function rehearsePart() {
+  const note = inlineNote({ id: "events-rehearse-note" });
+  const demoNote = inlineNote({ id: "events-demo-note" });
+  const demo = toggle("Practice show", { id: "events-demo", onchange: (on) =>
+    act(demo.input, demoNote, async () => demo.set(await call("show_demo", { on }))) });
+
+  const fields = {
+    user: textField("Viewer", { id: "events-user", value: "Ana" }),
+    name: textField("Gift name", { id: "events-gift-name", value: "Rose" }),
+    id: textField("Gift id", { id: "events-gift-id", value: "5655" }),
+    coins: textField("Coins of all gifts", { id: "events-coins", value: "1" }),
+    count: textField("Count", { id: "events-count", value: "1" }),
+    text: textField("Comment", { id: "events-text", value: "hello" }),
+    left: textField("Your score", { id: "events-left", value: "0" }),
+    right: textField("Their score", { id: "events-right", value: "0" }),
+  };
+  const kind = chooser("Event", { id: "events-kind", options: EVENT_KINDS.map((value) => ({ value, label: KIND_LABELS[value] })),
+    onchange: () => showFields() });
+  const showFields = () => {
+    for (const [key, field] of Object.entries(fields)) field.element.hidden = !KIND_FIELDS[kind.select.value].includes(key);
+  };
+  showFields();
+
+  const send = button("Send event", { id: "events-send", kind: "primary" });
+  send.addEventListener("click", () => act(send, note, async () => {
+    const ev = { kind: kind.select.value };
+    for (const key of KIND_FIELDS[ev.kind]) {
+      const text = fields[key].input.value.trim();
+      if (!NUMBERS.has(key)) ev[key] = text;
+      else if (/^\d+$/.test(text)) ev[key] = Number(text);
+      else throw `${fields[key].element.querySelector("label").textContent} must be a whole number.`;
+    }
+    const item = await forward(ev, "panel");
+    if (item.error) throw item.error;
+  }));
+
+  return {
+    element: group("Rehearse", h("div", { class: "row" }, demo.element), demoNote.element,
+      h("div", { class: "row rehearse-row" }, kind.element, ...Object.values(fields).map((field) => field.element), send),
+      note.element),
+    load: () => call("show_demo", {}).then((on) => demo.set(on), (failure) => demoNote.error(failure)),
+  };
+}
