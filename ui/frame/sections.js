@@ -1,6 +1,8 @@
 // The sections of the studio in the order the main window lists them, with
 // the titles their pop-out windows carry. A section with `load` has a page;
-// the others show a short note until theirs lands.
+// the others show a short note until theirs lands. The support chat has no
+// window of its own (`popout: false`): the studio's unread count reaches the
+// main window only.
 
 export const SECTIONS = [
   { name: "setup", title: "Camera setup", load: () => import("../sections/setup/index.js") },
@@ -14,6 +16,7 @@ export const SECTIONS = [
   { name: "powers", title: "Powers", empty: "Gift powers and their cards will be set up here." },
   { name: "deck", title: "Stream Deck", empty: "Stream Deck keys will be laid out here." },
   { name: "sound", title: "Sound", empty: "Microphones and the sound mix will be set up here." },
+  { name: "support", title: "Support", popout: false, load: () => import("../sections/support/index.js") },
 ];
 
 export const sectionNamed = (name) => SECTIONS.find((section) => section.name === name);
