@@ -4,6 +4,7 @@
 import { act, button, h, inlineNote, textField } from "../../components/index.js";
 import { call, Cleanup } from "../../lib/bridge.js";
 import { reportUi } from "../../lib/support_ui.js";
+import { clearUnread } from "../../frame/support_unread.js";
 import { messageList } from "./messages.js";
 
 export function mount(body) {
@@ -19,7 +20,10 @@ export function mount(body) {
   const load = () => (loading ??= call("support_history").then(async (history) => {
     messages.show(history.messages);
     // The conversation is on screen: what support wrote counts as read.
-    if (history.unread > 0) await call("support_read");
+    if (history.unread > 0) {
+      await call("support_read");
+      clearUnread();
+    }
   }).catch((failure) => note.error(failure)).finally(() => (loading = null)));
 
   const sendText = () => act(send, note, async () => {

@@ -144,7 +144,8 @@ def _peer_pid(path):
 class Studio:
     """One start of the studio for one test program; `with Studio("name") as studio:` ends it."""
 
-    def __init__(self, name):
+    def __init__(self, name, env=None):
+        """`env`: more environment for the studio, such as the address of a test's web service."""
         self.program = os.path.realpath(os.environ["ZZ_STUDIO"])
         self.home = tempfile.mkdtemp(prefix=f"{name}-", dir=os.environ.get("TMPDIR"))
         self.run_dir = os.path.join(self.home, "run")
@@ -159,6 +160,7 @@ class Studio:
         }
         if "UBSAN_OPTIONS" in os.environ:
             self.env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
+        self.env.update(env or {})
         self.driver_log = os.path.join(self.home, "webdriver.log")
         self.service = None
         self.driver = None

@@ -1,0 +1,90 @@
+"""Remote support as the streamer meets it in the studio's pages, against the
+loopback web service and supporter of support_desk.cpp, signed in through a
+Secret Service of the test's own: the streamer opens the support chat, writes
+and reads support's answer; the fix session that support starts once the chat
+is open asks in the main window, the allowed change lands in mixer.json, and
+the main window's Undo puts the old value back."""
+import json
+import os
+import subprocess
+import unittest
+
+from studio_ui import Studio, shows_colour
+
+ACCENT = (0xFF, 0x3B, 0x6B)
+
+
+def music_level(studio):
+    """The music fader's level as the studio stored it, or None before it stored one."""
+    path = os.path.join(studio.home, ".local/share/app.zarnell.studio.desktop/mixer.json")
+    try:
+        with open(path) as stored:
+            return json.load(stored)["music"]["level"]
+    except (FileNotFoundError, KeyError, ValueError):
+        return None
+
+
+class SupportTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desk = subprocess.Popen([os.environ["ZZ_SUPPORT_DESK"]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    text=True)
+        env = json.loads(cls.desk.stdout.readline())
+        env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        try:
+            cls.studio = Studio(cls.__name__, env=env)
+        except BaseException:
+            cls._end_desk()
+            raise
+
+    @classmethod
+    def _end_desk(cls):
+        cls.desk.stdin.close()
+        cls.desk.wait(30)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.studio.close()
+        finally:
+            cls._end_desk()
+
+    def test_chat_answered_and_a_fix_allowed_then_undone(self):
+        studio = self.studio
+        studio.window("main")
+        studio.invoke("auth_start", {"email": "a@b.c"})
+        # A level of the user's own, so that the fix's 40 and the undo both show in the file.
+        studio.invoke("mixer_set_level", {"channel": "music", "level": 35})
+        studio.wait("the level stored", lambda: music_level(studio) == 35)
+
+        studio.click("#tab-support")
+        studio.type("#support-text", "the camera is black")
+        studio.click("#support-send")
+        studio.wait_text("the camera is black", "#support-messages")
+        self.assertNotIn("Thanks, we are looking at it.", studio.text("#support-messages"))
+        self.assertEqual(studio.element("#support-text").get_attribute("value"), "")
+
+        # The chat is open: support's fix session asks before it changes the music level.
+        studio.wait_text("Support wants to change a setting", "#fix-question")
+        self.assertTrue(shows_colour(studio.screenshot(), studio.box("#fix-approve"), ACCENT), studio.logs())
+        self.assertEqual(music_level(studio), 35)
+        studio.click("#fix-approve")
+        studio.wait_text("Changed: your music volume in Zovuzo", "#fix-lines")
+        studio.wait("the fixed level stored", lambda: music_level(studio) == 40)
+        self.assertTrue(studio.driver.execute_script("return document.getElementById('fix-question').hidden"))
+
+        studio.click("#fix-lines .fix-line button")
+        studio.wait_text("Undone: ", "#fix-lines")
+        self.assertEqual(music_level(studio), 35)
+        self.assertEqual(studio.invoke("mixer_state")["faders"]["music"]["level"], 35)
+
+        # Support's answer arrives with the next unread count and is shown in the open chat.
+        studio.wait_text("Thanks, we are looking at it.", "#support-messages")
+        self.assertIn("theirs", studio.element("#support-messages li:last-child").get_attribute("class"))
+        # Read in the open chat, it is no longer counted on the tab.
+        studio.wait("the unread count to go", lambda: studio.driver.execute_script(
+            "return document.getElementById('support-unread').hidden"))
+
+
+if __name__ == "__main__":
+    unittest.main()
