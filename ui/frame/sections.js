@@ -15,7 +15,7 @@ export const SECTIONS = [
   { name: "soundfx", title: "Sound FX", empty: "Sound effects for your show will be here." },
   { name: "powers", title: "Powers", empty: "Gift powers and their cards will be set up here." },
   { name: "deck", title: "Stream Deck", empty: "Stream Deck keys will be laid out here." },
-  { name: "sound", title: "Sound", empty: "Microphones and the sound mix will be set up here." },
+  { name: "sound", title: "Sound", load: () => import("../sections/sound/index.js") },
   { name: "support", title: "Support", popout: false, load: () => import("../sections/support/index.js") },
 ];
 

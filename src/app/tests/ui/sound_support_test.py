@@ -1,4 +1,7 @@
-"""Remote support as the streamer meets it in the studio's pages, against the
+"""The sound page and remote support as the streamer meets them in the
+studio's pages. Sound: a fader moved and a channel muted from the keyboard
+are in mixer.json, and the full mix this computer lacks is refused in the
+mixer's words. Remote support, against the
 loopback web service and supporter of support_desk.cpp, signed in through a
 Secret Service of the test's own: the streamer opens the support chat, writes
 and reads support's answer; the fix session that support starts once the chat
@@ -9,22 +12,27 @@ import os
 import subprocess
 import unittest
 
+from selenium.webdriver.common.keys import Keys
 from studio_ui import Studio, shows_colour
 
 ACCENT = (0xFF, 0x3B, 0x6B)
 
 
-def music_level(studio):
-    """The music fader's level as the studio stored it, or None before it stored one."""
+def stored_fader(studio, channel):
+    """A channel's fader as the studio stored it ({"level", "muted"}), or None before it stored one."""
     path = os.path.join(studio.home, ".local/share/app.zarnell.studio.desktop/mixer.json")
     try:
         with open(path) as stored:
-            return json.load(stored)["music"]["level"]
+            return json.load(stored)[channel]
     except (FileNotFoundError, KeyError, ValueError):
         return None
 
 
-class SupportTest(unittest.TestCase):
+def music_level(studio):
+    return (stored_fader(studio, "music") or {}).get("level")
+
+
+class SoundSupportTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.desk = subprocess.Popen([os.environ["ZZ_SUPPORT_DESK"]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -49,9 +57,28 @@ class SupportTest(unittest.TestCase):
         finally:
             cls._end_desk()
 
+    def setUp(self):
+        self.studio.window("main")
+
+    def test_sound_faders_and_mutes_are_stored(self):
+        studio = self.studio
+        studio.click("#tab-sound")
+        studio.wait("the faders to show the mixer", lambda: studio.element("#fader-effects").get_attribute("value") == "80")
+        studio.element("#fader-effects").send_keys(Keys.HOME)
+        studio.wait("the effects fader stored", lambda: (stored_fader(studio, "effects") or {}).get("level") == 0)
+        studio.wait_text("0%", "#section-sound .slider:has(#fader-effects) output")
+        studio.click("label[for=mute-chat]")
+        studio.wait("the chat voices muted", lambda: (stored_fader(studio, "chat") or {}).get("muted") is True)
+        self.assertEqual(studio.invoke("mixer_state")["faders"]["chat"], {"level": 100, "muted": True})
+
+        # No full mix on this computer: the switch says why and stays off.
+        studio.click("label[for=mixer-on]")
+        studio.wait_text("The mixer is not on this computer yet.", "#sound-note")
+        studio.wait("the switch back off", lambda: not studio.driver.execute_script(
+            "return document.getElementById('mixer-on').checked"))
+
     def test_chat_answered_and_a_fix_allowed_then_undone(self):
         studio = self.studio
-        studio.window("main")
         studio.invoke("auth_start", {"email": "a@b.c"})
         # A level of the user's own, so that the fix's 40 and the undo both show in the file.
         studio.invoke("mixer_set_level", {"channel": "music", "level": 35})
