@@ -1,8 +1,9 @@
 // The sections of the studio in the order the main window lists them, with
 // the titles their pop-out windows carry. A section with `load` has a page;
-// the others show a short note until theirs lands. The support chat has no
-// window of its own (`popout: false`): the studio's unread count reaches the
-// main window only.
+// the others show a short note until theirs lands. The sections after the
+// eleven have no window of their own (`popout: false`): the studio opens
+// pop-outs for those eleven only, and the support chat's unread count
+// reaches the main window alone.
 
 export const SECTIONS = [
   { name: "setup", title: "Camera setup", load: () => import("../sections/setup/index.js") },
@@ -16,6 +17,8 @@ export const SECTIONS = [
   { name: "powers", title: "Powers", empty: "Gift powers and their cards will be set up here." },
   { name: "deck", title: "Stream Deck", empty: "Stream Deck keys will be laid out here." },
   { name: "sound", title: "Sound", load: () => import("../sections/sound/index.js") },
+  { name: "captions", title: "Captions", popout: false, load: () => import("../sections/captions.js") },
+  { name: "rim", title: "Rim light", popout: false, load: () => import("../sections/rim.js") },
   { name: "support", title: "Support", popout: false, load: () => import("../sections/support/index.js") },
 ];
 

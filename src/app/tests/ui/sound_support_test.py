@@ -13,9 +13,20 @@ import subprocess
 import unittest
 
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.select import Select
+from PIL import ImageGrab
 from studio_ui import Studio, shows_colour
 
 ACCENT = (0xFF, 0x3B, 0x6B)
+# The rim light's strips at 6500 K and 2700 K.
+DAYLIGHT = (0xFF, 0xFE, 0xFA)
+WARM = (0xFF, 0xA7, 0x57)
+
+
+def bottom_strip():
+    """The colour of the screen just above its bottom edge, below where the main window opens."""
+    screen = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
+    return screen.getpixel((screen.width // 2, screen.height - 2))
 
 
 def stored_fader(studio, channel):
@@ -59,6 +70,36 @@ class SoundSupportTest(unittest.TestCase):
 
     def setUp(self):
         self.studio.window("main")
+
+    def test_captions_choices_and_stage_link(self):
+        studio = self.studio
+        # The status line clips its texts, so the whole text is read from the page.
+        studio.wait("the stage link's status", lambda: studio.driver.execute_script(
+            "return document.getElementById('status-link').textContent") == "Stage link off")
+        studio.click("#tab-captions")
+        studio.wait_text("Captions are off.", "#captions-status")
+        Select(studio.element("#captions-language")).select_by_visible_text("German")
+        studio.wait("German kept", lambda: studio.invoke("captions_settings")["language"] == "de")
+        studio.click("label[for=captions-translate]")
+        studio.wait("translation off", lambda: studio.invoke("captions_settings")["translate"] is False)
+        self.assertFalse(studio.element("#captions-language").is_enabled())
+
+    def test_rim_light_lights_the_screen(self):
+        studio = self.studio
+        studio.click("#tab-rim")
+        studio.click("label[for=rim-hud]")
+        studio.wait("the panel off", lambda: studio.invoke("rim_state")["settings"]["hud"] is False)
+        screen = studio.wait("the screens listed", lambda: studio.driver.execute_script(
+            "return document.querySelector('#rim-screens input')?.id"))
+        studio.click(f"label[for={screen}]")
+        studio.click("label[for=rim-on]")
+        studio.wait("the strips lit", lambda: bottom_strip() == DAYLIGHT)
+        studio.element("#rim-kelvin").send_keys(Keys.HOME)
+        studio.wait("the strips warm", lambda: bottom_strip() == WARM)
+        self.assertEqual(studio.invoke("rim_state")["settings"]["shared"]["kelvin"], 2700)
+        # Off again, so that the other cases' screenshots see no strips.
+        studio.click("label[for=rim-on]")
+        studio.wait("the strips gone", lambda: bottom_strip() != WARM)
 
     def test_sound_faders_and_mutes_are_stored(self):
         studio = self.studio
