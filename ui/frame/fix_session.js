@@ -28,7 +28,8 @@ export function mountFixSession(root) {
   const panel = h("aside", { class: "fix-session", id: "fix-session", "aria-label": "Remote support", hidden: true },
     h("div", { class: "row" }, h("strong", {}, "Remote support"), h("span", { class: "spacer" }), close),
     question, lines, note.element);
-  close.addEventListener("click", () => (panel.hidden = true));
+  // An open question stays: only support's lines can be put away.
+  close.addEventListener("click", () => (panel.hidden = question.hidden));
   root.append(panel);
 
   const addLine = (line) => {

@@ -16,15 +16,33 @@ export function mount(body) {
   const photo = h("input", { type: "file", id: "support-photo", accept: "image/png,image/jpeg,image/webp,image/gif", hidden: true });
   const attach = button("Send a photo", { id: "support-attach" });
 
+  // One history read at a time; asked again meanwhile (a message just sent),
+  // it reads once more when the first is done, so the new message shows.
   let loading = null;
-  const load = () => (loading ??= call("support_history").then(async (history) => {
+  let again = false;
+  const readHistory = async () => {
+    const history = await call("support_history");
     messages.show(history.messages);
     // The conversation is on screen: what support wrote counts as read.
     if (history.unread > 0) {
       await call("support_read");
       clearUnread();
     }
-  }).catch((failure) => note.error(failure)).finally(() => (loading = null)));
+  };
+  const load = () => {
+    if (loading) {
+      again = true;
+      return loading;
+    }
+    loading = (async () => {
+      do {
+        again = false;
+        await readHistory().catch((failure) => note.error(failure));
+      } while (again);
+      loading = null;
+    })();
+    return loading;
+  };
 
   const sendText = () => act(send, note, async () => {
     await call("support_send", { content: text.input.value });

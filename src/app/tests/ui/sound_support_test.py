@@ -39,6 +39,11 @@ def stored_fader(studio, channel):
         return None
 
 
+def page_text(studio, element_id):
+    """An element's whole text, also while it is hidden or clipped."""
+    return studio.driver.execute_script(f"return document.getElementById('{element_id}').textContent")
+
+
 def music_level(studio):
     return (stored_fader(studio, "music") or {}).get("level")
 
@@ -74,8 +79,7 @@ class SoundSupportTest(unittest.TestCase):
     def test_captions_choices_and_stage_link(self):
         studio = self.studio
         # The status line clips its texts, so the whole text is read from the page.
-        studio.wait("the stage link's status", lambda: studio.driver.execute_script(
-            "return document.getElementById('status-link').textContent") == "Stage link off")
+        studio.wait("the stage link's status", lambda: page_text(studio, "status-link") == "Stage link off")
         studio.click("#tab-captions")
         studio.wait_text("Captions are off.", "#captions-status")
         Select(studio.element("#captions-language")).select_by_visible_text("German")
@@ -128,7 +132,9 @@ class SoundSupportTest(unittest.TestCase):
         studio.click("#tab-support")
         studio.type("#support-text", "the camera is black")
         studio.click("#support-send")
-        studio.wait_text("the camera is black", "#support-messages")
+        shown = studio.wait("the message shown or refused", lambda: (
+            "the camera is black" in studio.text("#support-messages") or page_text(studio, "support-note")))
+        self.assertIs(shown, True, f"refused: {page_text(studio, 'support-note')}")
         self.assertNotIn("Thanks, we are looking at it.", studio.text("#support-messages"))
         self.assertEqual(studio.element("#support-text").get_attribute("value"), "")
 
