@@ -64,7 +64,11 @@ class SoundSupportTest(unittest.TestCase):
     @classmethod
     def _end_desk(cls):
         cls.desk.stdin.close()
-        cls.desk.wait(30)
+        try:
+            cls.desk.wait(30)
+        except subprocess.TimeoutExpired:
+            cls.desk.kill()
+            cls.desk.wait()
 
     @classmethod
     def tearDownClass(cls):

@@ -141,9 +141,10 @@ void answer(api::testing::FakeService& fake, const std::string& path, std::strin
 int main() {
   const Folder dir;
   api::testing::TlsAuthority authority{dir.path, "support-desk"};
-  api::testing::FakeService fake{authority};
+  // Before the service, whose handlers use them.
   Chat chat;
   Desk desk;
+  api::testing::FakeService fake{authority};
   desk.supporter.token = "tok";
 
   answer(fake, "/app/znq/v1/device", R"({"deviceToken":"tok"})");
@@ -184,5 +185,9 @@ int main() {
 
   for (std::string line; std::getline(std::cin, line);) {
   }
-  return 0;
+  // The service's threads may still hold connections of the studio's that
+  // never closed cleanly; nothing here needs an orderly stop but the folder.
+  std::error_code ignored;
+  std::filesystem::remove_all(dir.path, ignored);
+  std::_Exit(0);
 }
