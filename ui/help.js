@@ -1,21 +1,59 @@
 // The approval window asks its question; the session bar shows its status
-// and a Stop button. The text comes from the studio when the page loads.
-(async () => {
-  const prompt = await zarnell.invoke("help_prompt");
-  if (!prompt) return;
+// and a Stop button. The studio sends no event when the text changes (control
+// granted while the bar is open, a new question in a window still open), so
+// the page asks for its prompt again every few seconds and when focused.
+(() => {
+  "use strict";
+  const REFRESH_MS = 2000;
   const main = document.getElementById("help");
+  const text = document.getElementById("text");
   const yes = document.getElementById("yes");
   const no = document.getElementById("no");
-  main.classList.toggle("bar", prompt.role === "bar");
-  document.getElementById("text").textContent = prompt.text;
-  yes.textContent = prompt.yes;
-  yes.hidden = false;
-  if (prompt.role === "bar") {
-    yes.onclick = () => zarnell.invoke("help_stop");
-    return;
+  const note = document.getElementById("note");
+
+  const failureText = (failure) => (typeof failure === "string" ? failure : failure?.message || "Something went wrong.");
+
+  async function answer(command, button) {
+    button.disabled = true;
+    note.textContent = "";
+    try {
+      await zarnell.invoke(command);
+    } catch (failure) {
+      note.textContent = failureText(failure);
+    } finally {
+      button.disabled = false;
+    }
   }
-  no.textContent = prompt.no;
-  no.hidden = false;
-  yes.onclick = () => zarnell.invoke("help_approve");
-  no.onclick = () => zarnell.invoke("help_decline");
+
+  function show(prompt) {
+    main.dataset.role = prompt ? prompt.role : "none";
+    main.classList.toggle("bar", prompt?.role === "bar");
+    if (!prompt) {
+      text.textContent = "Support is not asking anything now.";
+      yes.hidden = no.hidden = true;
+      return;
+    }
+    text.textContent = prompt.text;
+    yes.textContent = prompt.yes;
+    yes.hidden = false;
+    no.textContent = prompt.no;
+    no.hidden = prompt.role === "bar";
+  }
+
+  yes.addEventListener("click", () => answer(main.dataset.role === "bar" ? "help_stop" : "help_approve", yes));
+  no.addEventListener("click", () => answer("help_decline", no));
+
+  let first = true;
+  async function refresh() {
+    try {
+      show(await zarnell.invoke("help_prompt"));
+      if (first && !yes.hidden) yes.focus();
+      first = false;
+    } catch (failure) {
+      note.textContent = failureText(failure);
+    }
+  }
+  refresh();
+  setInterval(refresh, REFRESH_MS);
+  window.addEventListener("focus", refresh);
 })();

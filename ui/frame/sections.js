@@ -1,6 +1,9 @@
 // The sections of the studio in the order the main window lists them, with
 // the titles their pop-out windows carry. A section with `load` has a page;
-// the others show a short note until theirs lands.
+// the others show a short note until theirs lands. The sections after the
+// eleven have no window of their own (`popout: false`): the studio opens
+// pop-outs for those eleven only, and the support chat's unread count
+// reaches the main window alone.
 
 export const SECTIONS = [
   { name: "setup", title: "Camera setup", load: () => import("../sections/setup/index.js") },
@@ -13,7 +16,10 @@ export const SECTIONS = [
   { name: "soundfx", title: "Sound FX", empty: "Sound effects for your show will be here." },
   { name: "powers", title: "Powers", load: () => import("../sections/powers/index.js") },
   { name: "deck", title: "Stream Deck", empty: "Stream Deck keys will be laid out here." },
-  { name: "sound", title: "Sound", empty: "Microphones and the sound mix will be set up here." },
+  { name: "sound", title: "Sound", load: () => import("../sections/sound/index.js") },
+  { name: "captions", title: "Captions", popout: false, load: () => import("../sections/captions.js") },
+  { name: "rim", title: "Rim light", popout: false, load: () => import("../sections/rim.js") },
+  { name: "support", title: "Support", popout: false, load: () => import("../sections/support/index.js") },
 ];
 
 export const sectionNamed = (name) => SECTIONS.find((section) => section.name === name);

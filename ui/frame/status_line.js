@@ -3,7 +3,7 @@
 import { act, button, h } from "../components/index.js";
 import { accountText, onAccountChange } from "../lib/account.js";
 import { call, Cleanup } from "../lib/bridge.js";
-import { cameraStatusText, stageOutputText } from "../lib/words.js";
+import { cameraStatusText, stageLinkText, stageOutputText } from "../lib/words.js";
 
 function item(id, label) {
   const value = h("span", { class: "status-value", id }, "…");
@@ -24,10 +24,11 @@ export function mountStatusLine(root) {
   const device = item("status-device", "Studio camera");
   const stage = item("status-stage", "Stage");
   const account = item("status-account", "Account");
+  const link = item("status-link", "Stage link");
   const cameras = button("Cameras", { id: "open-cameras", label: "Open the cameras window" });
   cameras.addEventListener("click", () => act(cameras, null, () => call("cameras_window_open")));
   const element = h("header", { class: "status-line", role: "status", "aria-label": "Studio status" },
-    h("strong", { class: "brand" }, "Zarnell Zovuzo"), webcam.element, device.element, stage.element, account.element,
+    h("strong", { class: "brand" }, "Zarnell Zovuzo"), webcam.element, device.element, stage.element, link.element, account.element,
     h("span", { class: "spacer" }), cameras);
   root.append(element);
 
@@ -40,6 +41,7 @@ export function mountStatusLine(root) {
   const showDevice = (answer) => show(device, deviceText(answer), answer?.camera);
   const showStage = (snapshot) => show(stage, stageOutputText(snapshot?.output), snapshot?.output?.running ? "on" : "off");
   const showAccount = (status) => show(account, accountText(status), status?.signedIn ? "on" : "off");
+  const showLink = (status) => show(link, stageLinkText(status), status?.state === "connected" ? "on" : status?.state);
 
   cleanup.listen("setup://camera", showWebcam);
   cleanup.listen("mac-camera", showDevice);
@@ -50,11 +52,13 @@ export function mountStatusLine(root) {
   const reread = () => call("account_status").then(showAccount, () => {});
   window.addEventListener("focus", reread);
   cleanup.add(() => window.removeEventListener("focus", reread));
+  cleanup.listen("stage-link://status", showLink);
 
   // What each part says now; a part still starting answers later through its event.
   call("setup_state").then((state) => showWebcam(state.status), () => show(webcam, "Camera off"));
   call("mac_camera_status").then(showDevice, () => show(device, "Studio camera unknown"));
   call("stage_state").then(showStage, () => show(stage, "Stage off"));
+  call("stage_link_status").then(showLink, () => show(link, stageLinkText(null)));
   call("account_status").then(showAccount, () => show(account, "Not signed in", "off"));
 
   return () => {

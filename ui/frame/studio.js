@@ -8,6 +8,9 @@ import { mountOutput } from "./output.js";
 import { SectionView } from "./section_view.js";
 import { SECTIONS } from "./sections.js";
 import { mountStatusLine } from "./status_line.js";
+import { mountFixSession } from "./fix_session.js";
+import { mountUnread } from "./support_unread.js";
+import { reportUi } from "../lib/support_ui.js";
 
 export function mountStudio(root) {
   root.dataset.window = "main";
@@ -15,9 +18,11 @@ export function mountStudio(root) {
   const outputPane = h("div", { class: "output-pane" });
   const tabs = h("div", { class: "tabs", role: "tablist", "aria-label": "Sections" });
   const panels = h("div", { class: "panels" });
-  root.append(h("main", { class: "studio" }, outputPane, h("div", { class: "sections" }, tabs, panels)));
+  const fixPane = h("div", { class: "fix-pane" });
+  root.append(h("main", { class: "studio" }, outputPane, h("div", { class: "sections" }, fixPane, tabs, panels)));
   mountOutput(outputPane, { owner: true });
   startLiveEvents();
+  mountFixSession(fixPane);
 
   const popped = new Set();
   const views = new Map();
@@ -50,6 +55,7 @@ export function mountStudio(root) {
     if (focus) tab.focus();
     views.get(name).element.hidden = false;
     render(name);
+    reportUi({ page: name });
   }
 
   for (const section of SECTIONS) {
@@ -61,7 +67,7 @@ export function mountStudio(root) {
       popped.add(section.name);
       if (active === section.name) render(section.name);
     });
-    const view = new SectionView(section, { headerExtras: [popout, note.element] });
+    const view = new SectionView(section, { headerExtras: section.popout === false ? [] : [popout, note.element] });
     view.element.hidden = true;
     view.element.setAttribute("role", "tabpanel");
     view.element.setAttribute("aria-labelledby", `tab-${section.name}`);
@@ -84,6 +90,8 @@ export function mountStudio(root) {
     else return;
     event.preventDefault();
   });
+
+  mountUnread(tabFor("support"));
 
   on("popout://closed", (name) => {
     if (!popped.delete(name)) return;

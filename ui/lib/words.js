@@ -36,3 +36,13 @@ export function clipName(path) {
   if (!path) return "";
   return path.split("/").pop();
 }
+
+// The stage link's status ({state, name}): the Stage machine it is linked to.
+export function stageLinkText(status) {
+  switch (status?.state) {
+    case "connected": return status.name ? `Linked to ${status.name}` : "Stage machine linked";
+    case "allow": return status.name ? `Allow ${status.name} on the Stage machine` : "Allow the link on the Stage machine";
+    case "finding": return "Looking for the Stage machine…";
+    default: return "Stage link off";
+  }
+}

@@ -1,0 +1,168 @@
+"""The sound page and remote support as the streamer meets them in the
+studio's pages. Sound: a fader moved and a channel muted from the keyboard
+are in mixer.json, and the full mix this computer lacks is refused in the
+mixer's words. Remote support, against the
+loopback web service and supporter of support_desk.cpp, signed in through a
+Secret Service of the test's own: the streamer opens the support chat, writes
+and reads support's answer; the fix session that support starts once the chat
+is open asks in the main window, the allowed change lands in mixer.json, and
+the main window's Undo puts the old value back."""
+import json
+import os
+import subprocess
+import unittest
+
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.select import Select
+from PIL import ImageGrab
+from studio_ui import Studio, shows_colour
+
+ACCENT = (0xFF, 0x3B, 0x6B)
+# The rim light's strips at 6500 K and 2700 K.
+DAYLIGHT = (0xFF, 0xFE, 0xFA)
+WARM = (0xFF, 0xA7, 0x57)
+
+
+def bottom_strip():
+    """The colour of the screen just above its bottom edge, below where the main window opens."""
+    screen = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
+    return screen.getpixel((screen.width // 2, screen.height - 2))
+
+
+def stored_fader(studio, channel):
+    """A channel's fader as the studio stored it ({"level", "muted"}), or None before it stored one."""
+    path = os.path.join(studio.home, ".local/share/app.zarnell.studio.desktop/mixer.json")
+    try:
+        with open(path) as stored:
+            return json.load(stored)[channel]
+    except (FileNotFoundError, KeyError, ValueError):
+        return None
+
+
+def page_text(studio, element_id):
+    """An element's whole text, also while it is hidden or clipped."""
+    return studio.driver.execute_script(f"return document.getElementById('{element_id}').textContent")
+
+
+def music_level(studio):
+    return (stored_fader(studio, "music") or {}).get("level")
+
+
+class SoundSupportTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desk = subprocess.Popen([os.environ["ZZ_SUPPORT_DESK"]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    text=True)
+        env = json.loads(cls.desk.stdout.readline())
+        env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        try:
+            cls.studio = Studio(cls.__name__, environment=env)
+        except BaseException:
+            cls._end_desk()
+            raise
+
+    @classmethod
+    def _end_desk(cls):
+        cls.desk.stdin.close()
+        try:
+            cls.desk.wait(30)
+        except subprocess.TimeoutExpired:
+            cls.desk.kill()
+            cls.desk.wait()
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.studio.close()
+        finally:
+            cls._end_desk()
+
+    def setUp(self):
+        self.studio.window("main")
+
+    def test_captions_choices_and_stage_link(self):
+        studio = self.studio
+        # The status line clips its texts, so the whole text is read from the page.
+        studio.wait("the stage link's status", lambda: page_text(studio, "status-link") == "Stage link off")
+        studio.click("#tab-captions")
+        studio.wait_text("Captions are off.", "#captions-status")
+        Select(studio.element("#captions-language")).select_by_visible_text("German")
+        studio.wait("German kept", lambda: studio.invoke("captions_settings")["language"] == "de")
+        studio.click("label[for=captions-translate]")
+        studio.wait("translation off", lambda: studio.invoke("captions_settings")["translate"] is False)
+        self.assertFalse(studio.element("#captions-language").is_enabled())
+
+    def test_rim_light_lights_the_screen(self):
+        studio = self.studio
+        studio.click("#tab-rim")
+        studio.click("label[for=rim-hud]")
+        studio.wait("the panel off", lambda: studio.invoke("rim_state")["settings"]["hud"] is False)
+        screen = studio.wait("the screens listed", lambda: studio.driver.execute_script(
+            "return document.querySelector('#rim-screens input')?.id"))
+        studio.click(f"label[for={screen}]")
+        studio.click("label[for=rim-on]")
+        studio.wait("the strips lit", lambda: bottom_strip() == DAYLIGHT)
+        studio.element("#rim-kelvin").send_keys(Keys.HOME)
+        studio.wait("the strips warm", lambda: bottom_strip() == WARM)
+        self.assertEqual(studio.invoke("rim_state")["settings"]["shared"]["kelvin"], 2700)
+        # Off again, so that the other cases' screenshots see no strips.
+        studio.click("label[for=rim-on]")
+        studio.wait("the strips gone", lambda: bottom_strip() != WARM)
+
+    def test_sound_faders_and_mutes_are_stored(self):
+        studio = self.studio
+        studio.click("#tab-sound")
+        studio.wait("the faders to show the mixer", lambda: studio.element("#fader-effects").get_attribute("value") == "80")
+        studio.element("#fader-effects").send_keys(Keys.HOME)
+        studio.wait("the effects fader stored", lambda: (stored_fader(studio, "effects") or {}).get("level") == 0)
+        studio.wait_text("0%", "#section-sound .slider:has(#fader-effects) output")
+        studio.click("label[for=mute-chat]")
+        studio.wait("the chat voices muted", lambda: (stored_fader(studio, "chat") or {}).get("muted") is True)
+        self.assertEqual(studio.invoke("mixer_state")["faders"]["chat"], {"level": 100, "muted": True})
+
+        # No full mix on this computer: the switch says why and stays off.
+        studio.click("label[for=mixer-on]")
+        studio.wait_text("The mixer is not on this computer yet.", "#sound-note")
+        studio.wait("the switch back off", lambda: not studio.driver.execute_script(
+            "return document.getElementById('mixer-on').checked"))
+
+    def test_chat_answered_and_a_fix_allowed_then_undone(self):
+        studio = self.studio
+        studio.invoke("auth_start", {"email": "a@b.c"})
+        # A level of the user's own, so that the fix's 40 and the undo both show in the file.
+        studio.invoke("mixer_set_level", {"channel": "music", "level": 35})
+        studio.wait("the level stored", lambda: music_level(studio) == 35)
+
+        studio.click("#tab-support")
+        studio.type("#support-text", "the camera is black")
+        studio.click("#support-send")
+        shown = studio.wait("the message shown or refused", lambda: (
+            "the camera is black" in studio.text("#support-messages") or page_text(studio, "support-note")))
+        self.assertIs(shown, True, f"refused: {page_text(studio, 'support-note')}")
+        self.assertNotIn("Thanks, we are looking at it.", studio.text("#support-messages"))
+        self.assertEqual(studio.element("#support-text").get_attribute("value"), "")
+
+        # The chat is open: support's fix session asks before it changes the music level.
+        studio.wait_text("Support wants to change a setting", "#fix-question")
+        self.assertTrue(shows_colour(studio.screenshot(), studio.box("#fix-approve"), ACCENT), studio.logs())
+        self.assertEqual(music_level(studio), 35)
+        studio.click("#fix-approve")
+        studio.wait_text("Changed: your music volume in Zovuzo", "#fix-lines")
+        studio.wait("the fixed level stored", lambda: music_level(studio) == 40)
+        self.assertTrue(studio.driver.execute_script("return document.getElementById('fix-question').hidden"))
+
+        studio.click("#fix-lines .fix-line button")
+        studio.wait_text("Undone: ", "#fix-lines")
+        self.assertEqual(music_level(studio), 35)
+        self.assertEqual(studio.invoke("mixer_state")["faders"]["music"]["level"], 35)
+
+        # Support's answer arrives with the next unread count and is shown in the open chat.
+        studio.wait_text("Thanks, we are looking at it.", "#support-messages")
+        self.assertIn("theirs", studio.element("#support-messages li:last-child").get_attribute("class"))
+        # Read in the open chat, it is no longer counted on the tab.
+        studio.wait("the unread count to go", lambda: studio.driver.execute_script(
+            "return document.getElementById('support-unread').hidden"))
+
+
+if __name__ == "__main__":
+    unittest.main()
