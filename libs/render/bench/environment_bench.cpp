@@ -10,8 +10,8 @@
 #include <cmath>
 #include <string>
 
-#include "render/detail/lighting/ibl.hpp"
-#include "render/detail/materials/materials.hpp"
+#include "render/detail/cine/lighting/ibl.hpp"
+#include "render/detail/cine/materials/materials.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "render/detail/models/builtin_meshes.hpp"
 #include "render/detail/cine/scene_start.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/elements/build.hpp"
+#include "render/detail/cine/elements/build.hpp"
 #include "render/detail/cine/prep/model_instances.hpp"
 #include "render/detail/models/upload.hpp"
 #include "render/detail/cine/visuals_frame.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/detail/elements/instances.hpp"
+#include "render/detail/cine/elements/instances.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/elements.hpp"
 #include "core/music_frame.hpp"
-#include "render/detail/elements/rig.hpp"
+#include "render/detail/cine/elements/rig.hpp"
 #include "render/detail/frame/math.hpp"
 
 namespace element_rig_fixture {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "element_rig_fixture.hpp"
-#include "render/detail/elements/runs.hpp"
+#include "render/detail/cine/elements/runs.hpp"
 
 namespace {
 

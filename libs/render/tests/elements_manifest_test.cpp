@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/detail/elements/manifest.hpp"
+#include "render/detail/cine/elements/manifest.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/splitmix.hpp"
-#include "render/detail/elements/rig.hpp"
-#include "render/detail/elements/travel_sparks.hpp"
+#include "render/detail/cine/elements/rig.hpp"
+#include "render/detail/cine/elements/travel_sparks.hpp"
 
 namespace {
 

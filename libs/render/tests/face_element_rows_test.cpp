@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "element_rig_fixture.hpp"
-#include "render/detail/elements/runs.hpp"
-#include "render/detail/elements/face_rows.hpp"
+#include "render/detail/cine/elements/runs.hpp"
+#include "render/detail/cine/elements/face_rows.hpp"
 
 namespace {
 

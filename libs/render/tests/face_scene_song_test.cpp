@@ -17,7 +17,7 @@
 #include "prep_faces.hpp"
 #include "render/detail/cine/scene_start.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/elements/build.hpp"
+#include "render/detail/cine/elements/build.hpp"
 #include "render/detail/cine/visuals_frame.hpp"
 #include "test_support/temp_dir.hpp"
 

@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "render/detail/dancers/character_files.hpp"
-#include "render/detail/drive/command_files.hpp"
+#include "render/detail/cine/dancers/character_files.hpp"
+#include "render/detail/cine/drive/command_files.hpp"
 #include "render/detail/models/gltf_open.hpp"
 #include "render/detail/intro/points.hpp"
 #include "render/detail/model_key.hpp"
-#include "render/detail/vfx/atlas.hpp"
+#include "render/detail/cine/vfx/atlas.hpp"
 #include "render/detail/wire/cage.hpp"
 #include "test_support/largest_allocation.hpp"
 #include "test_support/sparse_file.hpp"

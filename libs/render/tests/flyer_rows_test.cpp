@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "element_rig_fixture.hpp"
-#include "render/detail/elements/face_rows.hpp"
-#include "render/detail/elements/flyer_rows.hpp"
+#include "render/detail/cine/elements/face_rows.hpp"
+#include "render/detail/cine/elements/flyer_rows.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
 
 namespace {

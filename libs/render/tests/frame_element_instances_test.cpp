@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "gear_fixture.hpp"
-#include "render/detail/elements/frame_instances.hpp"
+#include "render/detail/cine/elements/frame_instances.hpp"
 #include "render/detail/gear/rig.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "face_world.hpp"
 #include "prep_music.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/drive/face_scene.hpp"
+#include "render/detail/cine/drive/face_scene.hpp"
 #include "test_support/gltf_file.hpp"
 #include "test_support/temp_dir.hpp"
 

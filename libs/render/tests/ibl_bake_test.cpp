@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hdr_files.hpp"
-#include "render/detail/lighting/ibl.hpp"
+#include "render/detail/cine/lighting/ibl.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Material snippets: the name rule, the assembly with its checks of each
 // snippet compiled alone, and the shipped set as built and at run time.
-#include "render/detail/materials/materials.hpp"
+#include "render/detail/cine/materials/materials.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "base/files.hpp"
 #include "render/detail/cine/sources.hpp"
-#include "render/detail/materials/snippet_check.hpp"
-#include "render/detail/materials/surface.hpp"
+#include "render/detail/cine/materials/snippet_check.hpp"
+#include "render/detail/cine/materials/surface.hpp"
 
 namespace {
 

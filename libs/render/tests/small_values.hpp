@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "render/detail/worlds/pass.hpp"
+#include "render/detail/cine/worlds/pass.hpp"
 
 namespace render_test {
 

@@ -12,7 +12,7 @@
 
 #include "cine_fixture.hpp"
 #include "render/detail/cine/passes.hpp"
-#include "render/detail/text/layer.hpp"
+#include "render/detail/cine/text/layer.hpp"
 #include "text_fixture.hpp"
 
 namespace render_test {

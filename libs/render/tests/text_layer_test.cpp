@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "render/detail/text/records.hpp"
-#include "render/detail/text/layer.hpp"
+#include "render/detail/cine/text/records.hpp"
+#include "render/detail/cine/text/layer.hpp"
 #include "render_gpu_fixture.hpp"
 #include "text_fixture.hpp"
 

@@ -11,7 +11,7 @@
 #include "cine_post_fixture.hpp"
 #include "render/frame_timing.hpp"
 #include "render/detail/models/upload.hpp"
-#include "render/detail/vfx/passes.hpp"
+#include "render/detail/cine/vfx/passes.hpp"
 #include "test_support/golden.hpp"
 
 namespace render_test {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "render/detail/vfx/step.hpp"
+#include "render/detail/cine/vfx/step.hpp"
 
 namespace {
 

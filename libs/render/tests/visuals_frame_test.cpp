@@ -11,7 +11,7 @@
 #include "frame_scenes.hpp"
 #include "render/detail/cine/scene_start.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/elements/build.hpp"
+#include "render/detail/cine/elements/build.hpp"
 #include "render/detail/renderer_core.hpp"
 #include "render/detail/models/upload.hpp"
 #include "render/detail/cine/visuals_frame.hpp"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "json/json.hpp"
-#include "render/detail/worlds/march.hpp"
-#include "render/detail/worlds/prism.hpp"
-#include "render/detail/worlds/tunnel.hpp"
-#include "render/detail/worlds/rows.hpp"
+#include "render/detail/cine/worlds/march.hpp"
+#include "render/detail/cine/worlds/prism.hpp"
+#include "render/detail/cine/worlds/tunnel.hpp"
+#include "render/detail/cine/worlds/rows.hpp"
 #include "small_values.hpp"
 
 namespace render::visuals {

@@ -9,10 +9,10 @@
 
 #include "core/bggrid.hpp"
 #include "prep_music.hpp"
-#include "render/detail/worlds/rebuild_worlds.hpp"
-#include "render/detail/worlds/march.hpp"
-#include "render/detail/worlds/prism.hpp"
-#include "render/detail/worlds/tunnel.hpp"
+#include "render/detail/cine/worlds/rebuild_worlds.hpp"
+#include "render/detail/cine/worlds/march.hpp"
+#include "render/detail/cine/worlds/prism.hpp"
+#include "render/detail/cine/worlds/tunnel.hpp"
 #include "small_values.hpp"
 
 namespace render::visuals {

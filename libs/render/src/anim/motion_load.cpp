@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/detail/anim/motion_retarget.hpp"
-#include "render/detail/dancers/character_files.hpp"
+#include "render/detail/cine/dancers/character_files.hpp"
 
 namespace render::motion {
 namespace fs = std::filesystem;

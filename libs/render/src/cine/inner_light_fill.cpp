@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/detail/drive/palette.hpp"
+#include "render/detail/cine/drive/palette.hpp"
 #include "render/detail/cine/frame_fills.hpp"
 
 namespace render::visuals {

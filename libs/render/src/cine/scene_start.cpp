@@ -1,6 +1,6 @@
 #include "render/detail/cine/scene_start.hpp"
 
-#include "render/detail/worlds/rebuild_worlds.hpp"
+#include "render/detail/cine/worlds/rebuild_worlds.hpp"
 
 namespace render::visuals {
 

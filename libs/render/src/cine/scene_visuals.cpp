@@ -14,13 +14,13 @@
 #include "render/detail/creation.hpp"
 #include "render/detail/cine/resources.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/elements/build.hpp"
+#include "render/detail/cine/elements/build.hpp"
 #include "render/detail/intro/points.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
-#include "render/detail/lighting/scene_environment.hpp"
+#include "render/detail/cine/lighting/scene_environment.hpp"
 #include "render/detail/models/upload.hpp"
-#include "render/detail/vfx/atlas.hpp"
-#include "render/detail/vfx/frame_folders.hpp"
+#include "render/detail/cine/vfx/atlas.hpp"
+#include "render/detail/cine/vfx/frame_folders.hpp"
 
 namespace render::visuals {
 

@@ -11,7 +11,7 @@
 #include "render/detail/side_by_side.hpp"
 #include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/shaders.hpp"
-#include "render/detail/materials/materials.hpp"
+#include "render/detail/cine/materials/materials.hpp"
 
 namespace render {
 

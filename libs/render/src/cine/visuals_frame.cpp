@@ -13,7 +13,7 @@
 #include "render/detail/cine/skinning.hpp"
 #include "render/detail/cine/state.hpp"
 #include "render/detail/cine/eye_draws.hpp"
-#include "render/detail/elements/frame_instances.hpp"
+#include "render/detail/cine/elements/frame_instances.hpp"
 #include "render/detail/cine/frame_fills.hpp"
 #include "render/detail/cine/frame_swarm.hpp"
 #include "render/frame_timing.hpp"
@@ -21,9 +21,9 @@
 #include "render/detail/cine/prep/frame_uniform.hpp"
 #include "render/detail/cine/prep/helpers.hpp"
 #include "render/detail/cine/prep/tunnel_rings.hpp"
-#include "render/detail/vfx/passes.hpp"
-#include "render/detail/vfx/frame.hpp"
-#include "render/detail/worlds/pass_frame.hpp"
+#include "render/detail/cine/vfx/passes.hpp"
+#include "render/detail/cine/vfx/frame.hpp"
+#include "render/detail/cine/worlds/pass_frame.hpp"
 
 namespace render::visuals {
 namespace {

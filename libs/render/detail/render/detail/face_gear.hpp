@@ -20,7 +20,7 @@
 #include "core/gear.hpp"
 #include "gpu/gpu.hpp"
 #include "json/value.hpp"
-#include "render/detail/elements/manifest.hpp"
+#include "render/detail/cine/elements/manifest.hpp"
 #include "render/detail/gear/piece_mesh.hpp"
 
 namespace render {

@@ -25,8 +25,8 @@
 #include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/resources.hpp"
 #include "render/detail/clip_layers.hpp"
-#include "render/detail/dancers/dancers.hpp"
-#include "render/detail/elements/emit_rows.hpp"
+#include "render/detail/cine/dancers/dancers.hpp"
+#include "render/detail/cine/elements/emit_rows.hpp"
 #include "render/detail/frame/instances.hpp"
 #include "render/detail/frame/prep.hpp"
 #include "render/frame_timing.hpp"
@@ -41,7 +41,7 @@
 #include "render/detail/classic/pipelines.hpp"
 #include "render/detail/scene_services.hpp"
 #include "render/detail/subjects.hpp"
-#include "render/detail/text/layer.hpp"
+#include "render/detail/cine/text/layer.hpp"
 #include "render/detail/models/upload.hpp"
 
 namespace render {

@@ -1,7 +1,7 @@
 // Colour references, seeds and class filters of the prepared scene.
 #include "render/detail/cine/prep/helpers.hpp"
 
-#include "render/detail/drive/palette.hpp"
+#include "render/detail/cine/drive/palette.hpp"
 #include "render/detail/frame/prep.hpp"
 #include "render/detail/frame/react.hpp"
 

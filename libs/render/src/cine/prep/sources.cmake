@@ -7,6 +7,5 @@ list(APPEND render_sources
   src/cine/prep/face_rows.cpp src/cine/prep/face_view.cpp src/cine/prep/frame_camera.cpp
   src/cine/prep/frame_focus.cpp src/cine/prep/frame_lights.cpp src/cine/prep/frame_looks.cpp
   src/cine/prep/frame_uniform.cpp src/cine/prep/helpers.cpp src/cine/prep/laser_auto.cpp
-  src/cine/prep/model_instances.cpp src/cine/prep/motion.cpp src/cine/prep/rig_point.cpp
-  src/cine/prep/rows.cpp src/cine/prep/runway_row.cpp src/cine/prep/scene_palette.cpp
-  src/cine/prep/tunnel_rings.cpp)
+  src/cine/prep/model_instances.cpp src/cine/prep/motion.cpp src/cine/prep/rig_point.cpp src/cine/prep/rows.cpp
+  src/cine/prep/runway_row.cpp src/cine/prep/scene_palette.cpp src/cine/prep/tunnel_rings.cpp)

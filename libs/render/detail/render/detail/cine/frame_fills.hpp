@@ -12,7 +12,7 @@
 #include "core/music_frame.hpp"
 #include "core/world_override.hpp"
 #include "render/detail/cine/records.hpp"
-#include "render/detail/drive/world_frame.hpp"
+#include "render/detail/cine/drive/world_frame.hpp"
 #include "render/detail/classic/morph_particles.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/cine/scene_visuals.hpp"

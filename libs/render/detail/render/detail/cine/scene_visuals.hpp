@@ -20,15 +20,15 @@
 #include "core/inner.hpp"
 #include "core/scene.hpp"
 #include "gpu/objects.hpp"
-#include "render/detail/drive/world_frame.hpp"
-#include "render/detail/elements/travel_sparks.hpp"
+#include "render/detail/cine/drive/world_frame.hpp"
+#include "render/detail/cine/elements/travel_sparks.hpp"
 #include "render/detail/models/eyes_swarm_crop.hpp"
 #include "render/detail/file_bytes.hpp"
 #include "render/detail/gpu_image.hpp"
-#include "render/detail/lighting/ibl.hpp"
+#include "render/detail/cine/lighting/ibl.hpp"
 #include "render/detail/classic/morph_particles.hpp"
 #include "render/detail/scene_services.hpp"
-#include "render/detail/vfx/state.hpp"
+#include "render/detail/cine/vfx/state.hpp"
 
 namespace render {
 struct CineResources;

@@ -14,15 +14,15 @@
 #include "render/detail/cine/passes.hpp"
 #include "render/detail/cine/records.hpp"
 #include "render/detail/cine/view_targets.hpp"
-#include "render/detail/drive/face_scene.hpp"
+#include "render/detail/cine/drive/face_scene.hpp"
 #include "render/detail/cine/frame_fills.hpp"
 #include "render/detail/cine/prep/pose_block.hpp"
 #include "render/detail/anim/skin_motion.hpp"
 #include "render/detail/subjects.hpp"
 #include "render/detail/cine/swarm_frame.hpp"
-#include "render/detail/elements/frame_instances.hpp"
+#include "render/detail/cine/elements/frame_instances.hpp"
 #include "render/detail/cine/scene_visuals.hpp"
-#include "render/detail/worlds/rows.hpp"
+#include "render/detail/cine/worlds/rows.hpp"
 
 namespace render::visuals {
 

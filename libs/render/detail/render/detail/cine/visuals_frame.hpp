@@ -17,10 +17,10 @@
 #include "gpu/pass_timing.hpp"
 #include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/resources.hpp"
-#include "render/detail/dancers/dancers.hpp"
-#include "render/detail/elements/emit_rows.hpp"
+#include "render/detail/cine/dancers/dancers.hpp"
+#include "render/detail/cine/elements/emit_rows.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
-#include "render/detail/text/layer.hpp"
+#include "render/detail/cine/text/layer.hpp"
 #include "render/detail/models/upload.hpp"
 
 namespace render::visuals {

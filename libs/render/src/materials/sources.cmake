@@ -1,6 +1,0 @@
-# Materials: the surface keys of model parts, part looks, the material snippets
-# and their check (shared with the tool that assembles them).
-set(render_material_sources src/materials/materials.cpp src/materials/snippet_check.cpp)
-set(render_material_tool_sources src/materials/materials_tool.cpp src/materials/surface.cpp src/warn_once.cpp)
-list(APPEND render_sources
-  src/materials/part_look.cpp src/materials/surface.cpp)
