@@ -18,13 +18,14 @@ LAYERS = {
     "foundation": "errors, threads, time, files and logging; the JSON engine.",
     "library": "libraries shared by the programs, or big enough to stand alone.",
     "platform": "our layers over the desktop's devices and services.",
-    "common": "what every studio feature stands on: the diagnostic log, the application shell, the profile "
-              "folders, the web API client and the records it reads.",
+    "common": "what every studio feature stands on: the diagnostic log, the application shell and the "
+              "command router that page commands are written for, the profile folders, the web API client and the "
+              "records it reads.",
     "media": "pictures and sound: the compose pipeline and its parts, cameras, microphones, scenes.",
     "services": "the studio's long-running features over the media: the player, the stage, the show, powers, "
                 "triggers, keypads, updates.",
-    "surfaces": "the features that tie services together for the streamer: the command router, windows, the "
-                "show's output, the account.",
+    "surfaces": "the features that tie services together for the streamer: the table of page commands, windows, "
+                "the show's output, the account.",
     "program": "the three programs: zarnell-studio, lensport and scenewright.",
     "testing": "what tests share: fixtures, fakes and helpers; only tests link it.",
 }

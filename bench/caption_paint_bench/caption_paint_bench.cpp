@@ -6,9 +6,12 @@
 // most eight copies' time. Milliseconds a frame.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <vector>
+
+#include "../interleaved.hpp"
 
 #include "caption_out/output.hpp"
 #include "caption_render/render.hpp"
@@ -73,6 +76,43 @@ BENCHMARK(BM_PaintFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFaded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMillisecond);
 
+// The last line: both paints against the copy, each timed in turn with the others.
+void print_ratios() {
+  caption_out::Output& output = filled();
+  std::vector<std::uint8_t> frame(kBytes);
+  const std::vector<std::uint8_t> source(kBytes, 0x40);
+  const auto clear = [&] { std::memset(frame.data(), 0, kBytes); };
+  constexpr int kCopies = 4;
+  const auto copy = [&] {
+    std::memcpy(frame.data(), source.data(), kBytes);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  };
+  const auto paint = [&](std::uint64_t now) {
+    output.paint(frame, caption_out::kWidth, caption_out::kHeight, now);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  };
+  const bench::Work works[] = {
+      {"full paint", [&] { paint(kT + 90'000 + 1'000'000); }, clear},
+      {"faded paint", [&] { paint(kT + 90'000 + 5'300'000); }, clear},
+      // Warmed by a first copy, and timed over a few more, as BM_CopyFrame runs warm.
+      {"frame copies", [&] { for (int i = 0; i < kCopies; ++i) copy(); }, copy},
+  };
+  std::vector<double> ms = bench::interleaved_medians(works, 400);
+  ms[2] /= kCopies;
+  std::printf("medians of 400 frames in turn: full paint %.3f ms, faded paint %.3f ms, frame copy %.3f ms\n", ms[0], ms[1],
+              ms[2]);
+  std::printf("ratio (paint against the frame copy): faded %.2fx, full %.2fx\n", ms[1] / ms[2], ms[0] / ms[2]);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  print_ratios();
+  return 0;
+}

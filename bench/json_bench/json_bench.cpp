@@ -13,6 +13,7 @@
 #include <rapidjson/document.h>
 #include <simdjson.h>
 
+#include "../interleaved.hpp"
 #include "digest.hpp"
 #include "documents.hpp"
 #include "json/json.hpp"
@@ -181,6 +182,34 @@ bool same_reading(const char* name, const std::string& text) {
   return same;
 }
 
+// The last line: our trees of the scene document against RapidJSON's and
+// simdjson's DOM, each parse timed in turn with the others.
+void print_ratios() {
+  const std::string& text = bench::scene_text();
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser simd_parser;
+  const bench::Work works[] = {
+      {"document tree", [&] { benchmark::DoNotOptimize(json::parse(text)); }},
+      {"sorted tree", [&] { benchmark::DoNotOptimize(json::parse(text, json::kSortedTree)); }},
+      {"RapidJSON", [&] {
+         rapidjson::Document tree;
+         tree.Parse<kRapidJsonDefault>(text.data(), text.size());
+         benchmark::DoNotOptimize(tree);
+       }},
+      {"simdjson DOM", [&] {
+         simdjson::dom::element tree;
+         benchmark::DoNotOptimize(simd_parser.parse(padded).get(tree));
+       }},
+  };
+  const std::vector<double> ms = bench::interleaved_medians(works, 300);
+  std::printf("scene document, medians of 300 parses in turn: document tree %.2f ms, sorted tree %.2f ms, RapidJSON %.2f ms, "
+              "simdjson DOM %.2f ms\n",
+              ms[0], ms[1], ms[2], ms[3]);
+  std::printf("ratio (speed against the scene document's parse): document tree %.2fx RapidJSON, %.2fx simdjson DOM; "
+              "sorted tree %.2fx RapidJSON, %.2fx simdjson DOM\n",
+              ms[2] / ms[0], ms[3] / ms[0], ms[2] / ms[1], ms[3] / ms[1]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,5 +220,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  print_ratios();
   return 0;
 }

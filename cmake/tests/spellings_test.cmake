@@ -33,6 +33,7 @@ run_case(refused "" "" failing
   "src/old/worker.cpp:5: threads start through base::spawn_thread
 src/old/worker.cpp:7: threads are joined, never detached
 src/old/worker.cpp:8: threads start through base::spawn_thread
+src/old/worker.cpp:10: threads are joined, never detached
 ")
 run_case(clean src/old/worker.cpp "" 0 "")
 run_case(bad_rule src/old/worker.cpp "std::jthread\tsrc/*" failing

@@ -29,16 +29,19 @@ int report(std::string_view error) {
 int run_window_mode() {
   auto loop = window::SdlEventLoop::create();
   if (!loop) return report(loop.error());
+  // The input thread ends the process itself when standard input closes (see
+  // read_input_lines); when the window's loop ends first, the process ends
+  // here. Either way it ends with `_exit` while this frame still holds the
+  // thread, which may be blocked reading: nothing joins or drops it.
   auto input = base::spawn_thread("input", [proxy = (*loop)->proxy()] { read_input_lines(proxy); });
   if (!input) {
     base::log_error("failed to spawn thread");
     return 101;
   }
-  input->detach();  // it ends the process itself
   StageApp app(program_services());
   (*loop)->run(app);
   std::fflush(stdout);
-  // The input thread may still be reading: leave without static destructors.
+  // Leave without static destructors or this frame's: the input thread may still be reading.
   _exit(0);
 }
 

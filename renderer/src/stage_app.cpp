@@ -42,6 +42,7 @@ void StageApp::reply_pending_errors() {
 }
 
 void StageApp::user_event(ActiveEventLoop& loop, StageEvent event) {
+  render_thread_.check();
   std::visit(
       [&](auto&& e) {
         using T = std::decay_t<decltype(e)>;
@@ -122,6 +123,7 @@ std::expected<std::unique_ptr<StageApp::StageWindow>, std::string> StageApp::ope
 }
 
 void StageApp::window_event(ActiveEventLoop& loop, window::WindowEvent event) {
+  render_thread_.check();
   if (std::holds_alternative<window::CloseRequested>(event)) {
     services_.reply(closed_by_user_reply());
     loop.exit();

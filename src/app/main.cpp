@@ -19,7 +19,7 @@
 #include "profile/profile.hpp"
 #include "router/permissions.hpp"
 #include "router/shell_router.hpp"
-#include "router/table.hpp"
+#include "router/table/table.hpp"
 #include "support_state/tee.hpp"
 #include "windows/windows.hpp"
 
@@ -42,9 +42,17 @@ struct AppSlot {
   }
 };
 
+// The flag a WebDriver passes when a page test starts the studio: only then
+// may a driver take its windows over.
+bool asks_automation(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--automation") return true;
+  return false;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   // Until the diagnostic log is open, lines go to standard error as they are.
   const base::LogSinkId early_log = base::add_log_sink([](base::LogLevel, std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -71,10 +79,11 @@ int main() {
   support_state::install_ring();
   base::remove_log_sink(early_log);
   crashlog::start(profile::log_folder(entry), config.version);
-  crashlog::line("phonecam lan marker present=true");
+  base::log_info("phonecam lan marker present=true");
   config.identifier = entry;
+  config.automation = asks_automation(argc, argv);
 
-  auto router = std::make_shared<router::ShellRouter>(router::command_table());
+  auto router = std::make_shared<router::ShellRouter>(router::table::command_table());
   auto permissions = std::make_shared<router::Permissions>(router->router());
   auto slot = std::make_shared<AppSlot>();
 

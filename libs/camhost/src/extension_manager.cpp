@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "camcore/config.hpp"
+#include "base/user_dirs.hpp"
 #include "camcore/socket.hpp"
 #include "camhost/device.hpp"
 #include "camhost/log.hpp"
@@ -44,8 +45,40 @@ LaunchFn launch_program(std::filesystem::path program) {
   };
 }
 
+bool installed_with_unit(const std::filesystem::path& executable) {
+  const auto bin = executable.parent_path();
+  std::error_code ec;
+  return bin.filename() == "bin" &&
+         std::filesystem::is_regular_file(bin.parent_path() / "lib/systemd/user" / kCameraUnit, ec);
+}
+
+LaunchFn launch_unit(std::string unit, LaunchFn fallback) {
+  return [unit = std::move(unit), fallback = std::move(fallback)](const std::filesystem::path& dir)
+             -> std::expected<std::optional<base::Child>, std::string> {
+    if (dir != base::runtime_folder("zarnell-camera")) return fallback(dir);
+    base::SpawnOptions quiet{base::Stdio::Null, base::Stdio::Null, base::Stdio::Null};
+    auto systemctl = base::spawn("systemctl", {"--user", "--no-ask-password", "start", unit}, quiet);
+    const std::optional<int> status = systemctl ? systemctl->wait() : std::nullopt;
+    if (status == 0) {
+      log_line(base::LogLevel::info, "camera daemon started by=unit unit=" + unit);
+      return std::nullopt;
+    }
+    const std::string why = systemctl ? "status " + std::to_string(status.value_or(-1)) : systemctl.error();
+    log_line(base::LogLevel::info, "camera unit not started unit=" + unit + " reason=\"" + why + "\" then=lensport");
+    return fallback(dir);
+  };
+}
+
+LaunchFn default_launch() {
+  LaunchFn program = launch_program(find_lensport());
+  std::error_code ec;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !installed_with_unit(executable)) return program;
+  return launch_unit(std::string(kCameraUnit), std::move(program));
+}
+
 ExtensionManager::ExtensionManager(ManagerOptions options) : options_(std::move(options)) {
-  if (!options_.launch) options_.launch = launch_program(find_lensport());
+  if (!options_.launch) options_.launch = default_launch();
 }
 
 CamState ExtensionManager::last_state() const {
@@ -101,8 +134,10 @@ void ExtensionManager::request_activation(std::stop_token stop) {
     log_line(base::LogLevel::error, "cannot start lensport: " + child.error());
     return record(CamState::error, kNotFound);
   }
-  if (const int err = child->take_stderr(); err >= 0) daemonLog_.follow(base::OwnedFd(err));
-  children_.push_back(std::move(*child));
+  if (*child) {
+    if (const int err = (*child)->take_stderr(); err >= 0) daemonLog_.follow(base::OwnedFd(err));
+    children_.push_back(std::move(**child));
+  }
   record(CamState::active, "");
 }
 

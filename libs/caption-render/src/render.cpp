@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "caption_render/fade.hpp"
 #include "stage_overlay/caption.hpp"
 
 namespace caption_render {
@@ -64,19 +65,6 @@ std::pair<std::uint32_t, std::uint32_t> rows_of(const Block& block) {
   return {from, static_cast<std::uint32_t>(std::min<std::uint64_t>(to, kFrameHeight))};
 }
 
-// Every byte of `band` becomes before + (after - before) * alpha, halves away
-// from zero, with alpha in 16-bit fixed point (0.5 is exact). With alpha in
-// [0, 1] the result lies between the two bytes. Branch-free integer steps, so
-// the loop vectorises.
-void blend(std::span<std::uint8_t> band, std::span<const std::uint8_t> before, float alpha) {
-  const auto scale = static_cast<std::int32_t>(alpha * 65536.0f + 0.5f);
-  for (std::size_t i = 0; i < band.size(); ++i) {
-    const std::int32_t moved = (static_cast<std::int32_t>(band[i]) - before[i]) * scale;
-    const std::int32_t size = ((moved < 0 ? -moved : moved) + 32768) >> 16;
-    band[i] = static_cast<std::uint8_t>(before[i] + (moved < 0 ? -size : size));
-  }
-}
-
 }  // namespace
 
 float strength(std::uint64_t idle_us) {
@@ -112,7 +100,7 @@ void render_in(std::span<std::uint8_t> frame, const CaptionView& view, std::uint
   const std::span<std::uint8_t> band = frame.subspan(rows->first * kRow, (rows->second - rows->first) * kRow);
   const std::vector<std::uint8_t> before(band.begin(), band.end());
   draw_plan(frame, view, now_us, *plan, style);
-  blend(band, before, alpha);
+  fade(band, before, alpha);
 }
 
 }  // namespace caption_render

@@ -10,6 +10,7 @@
 #include "base/float_text.hpp"
 #include "base/hex.hpp"
 #include "base/utf8.hpp"
+#include "made_range.hpp"
 #include "repeats.hpp"
 #include "json/digits.hpp"
 #include "json/scan.hpp"
@@ -370,13 +371,10 @@ bool TextSource::parse_escape() {
   return true;
 }
 
-bool TextSource::parse_string_body(std::string_view& out) {
-  ++p_;  // the opening quote
-  const char* run = p_;
+bool TextSource::parse_string_rest(const char* run, const char* stop, std::string_view& out) {
   bool copied = false;
   bool bad_utf8 = false;
-  for (;;) {
-    p_ = scan::plain_run(p_, end_);
+  for (p_ = stop;; p_ = scan::plain_run(p_, end_)) {
     if (p_ == end_) return fail("EOF while parsing a string");
     const unsigned char c = static_cast<unsigned char>(*p_);
     if (c == '"') {
@@ -432,28 +430,6 @@ void TextSource::end_array() {
   ++p_;
   --depth_;
   first_ = false;
-}
-
-int TextSource::next_key(std::string_view& key) {
-  if (!skip_ws()) return fail_peek("EOF while parsing an object"), -1;
-  if (*p_ == '}') return 0;
-  if (first_) {
-    first_ = false;
-  } else {
-    if (*p_ != ',') return fail_peek("expected `,` or `}`"), -1;
-    ++p_;
-    if (!skip_ws()) return fail_peek("EOF while parsing a value"), -1;
-    if (*p_ == '}') return fail_peek("trailing comma"), -1;
-  }
-  if (*p_ != '"') return fail_peek("key must be a string"), -1;
-  return parse_string_body(key) ? 1 : -1;
-}
-
-bool TextSource::colon() {
-  if (!skip_ws()) return fail_peek("EOF while parsing an object");
-  if (*p_ != ':') return fail_peek("expected `:`");
-  ++p_;
-  return true;
 }
 
 void TextSource::end_object() { end_array(); }
@@ -528,18 +504,20 @@ bool TextSource::skip() {
   return true;
 }
 
-// Inline in the containers' loops: strings and numbers, most of a document's
-// values, skip the general dispatch.
+// Inline in the containers' loops, with one dispatch on the value's first
+// byte: peek() would skip white space and look again.
 [[gnu::always_inline]] inline bool TextSource::push_value(const ParseOptions& options) {
-  if (skip_ws()) [[likely]] {
-    const char c = *p_;
-    if (c == '"') {
+  if (!skip_ws()) return fail("EOF while parsing a value");
+  switch (*p_) {
+    case '"': {
       std::string_view s;
       if (!parse_string_body(s)) return false;
       values_.emplace_back(s);
       return true;
     }
-    if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
+    case '-':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': {
       Number n;
       if (!parse_number_body(n)) return false;
       if (n.kind == Kind::Unsigned) values_.emplace_back(n.u);
@@ -547,22 +525,20 @@ bool TextSource::skip() {
       else values_.emplace_back(n.d);
       return true;
     }
-  }
-  switch (peek()) {
-    case Peek::Null:
+    case '{': return push_object(options);
+    case '[': return push_array(options);
+    case 'n':
       if (!take_null()) return false;
       values_.emplace_back();
       return true;
-    case Peek::True:
-    case Peek::False: {
+    case 't':
+    case 'f': {
       bool b = false;
       if (!take_bool(b)) return false;
       values_.emplace_back(b);
       return true;
     }
-    case Peek::Array: return push_array(options);
-    case Peek::Object: return push_object(options);
-    default: return false;  // numbers and strings were read above
+    default: return fail_peek("expected value");
   }
 }
 
@@ -657,29 +633,33 @@ bool TextSource::push_object(const ParseOptions& options) {
   }
   // Members are built once, in their final order: an ascending object's are
   // sorted by index first, and a repeated key's last value taken in place.
+  // Built so, an ascending object is settled already, and one in document
+  // order only has repeats to settle.
   PlacedBody<Object> object(options.order);
-  Members& members = object->members_;
-  members.reserve(n);
   if (ascending) {
     order_.resize(n);
     std::iota(order_.begin(), order_.end(), key_base);
     stable_sort_small(order_, [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
-    for (const std::size_t k : order_) {
-      Value& value = values_[value_base + (k - key_base)];
-      if (!members.empty() && members.back().key == key(k)) {
-        members.back().value = std::move(value);
-      } else {
-        members.emplace_back(std::in_place, key(k), std::move(value));
-      }
+    // Of a run of one key, the last in the text stays.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (kept > 0 && key(order_[kept - 1]) == key(order_[i])) --kept;
+      order_[kept++] = order_[i];
     }
+    assign_made(object->members_, kept, [&](std::size_t i) {
+      const std::size_t k = order_[i];
+      return Member(std::in_place, key(k), std::move(values_[value_base + (k - key_base)]));
+    });
   } else {
-    for (std::size_t i = 0; i < n; ++i) members.emplace_back(std::in_place, key(key_base + i), std::move(values_[value_base + i]));
+    assign_made(object->members_, n, [&](std::size_t i) {
+      return Member(std::in_place, key(key_base + i), std::move(values_[value_base + i]));
+    });
   }
   keys_.resize(key_base);
   escaped_keys_.resize(escaped_base);
   if (refuse_repeats) key_ends_.resize(key_base);
   values_.resize(value_base);
-  object->settle(ascending || repeats);
+  if (repeats) object->settle(true);
   values_.emplace_back().become_parsed(object.release(), opened);
   return true;
 }

@@ -1,7 +1,6 @@
 #include "json/value.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -95,22 +94,6 @@ bool operator==(const Value& a, const Value& b) {
   }
   return false;
 }
-
-void Value::become_intact(Kind kind, void* rep, std::size_t opened) noexcept {
-  cell().word.rep = rep;
-  set_tag(kind);
-  // Without an arena filling, the body came from the heap and goes piece by piece.
-  const TreeArena* arena = detail::current_arena;
-  if (arena == nullptr) return;
-  const std::size_t pieces = arena->pieces_in_use() - opened;
-  if (pieces > std::numeric_limits<std::uint32_t>::max()) return;
-  cell().word.tag |= detail::kIntact;
-  cell().word.pieces = static_cast<std::uint32_t>(pieces);
-}
-
-void Value::become_parsed(Array* body, std::size_t opened) noexcept { become_intact(Kind::Array, body, opened); }
-
-void Value::become_parsed(Object* body, std::size_t opened) noexcept { become_intact(Kind::Object, body, opened); }
 
 const Value* Object::find(std::string_view key) const {
   if (order_ == KeyOrder::Ascending) {

@@ -66,6 +66,34 @@ TEST(GlyphBlend, NormalAndAdditiveInFloatingPoint) {
   }
 }
 
+// Stamping a row takes its blend once and rounds without the maths library:
+// every coverage byte over every old byte must come out as the per-pixel
+// reference blend gives it.
+TEST(GlyphBlend, StampedRowsMatchThePixelReference) {
+  const Ink inks[] = {
+      {{200, 100, 50}, 0.5f, Blend::Integer},   {{255, 255, 255}, 1, Blend::Integer},
+      {{0, 0, 0}, 0.45f, Blend::Normal},        {{255, 43, 214}, 1, Blend::Normal},
+      {{13, 200, 77}, 0.333f, Blend::Normal},   {{255, 255, 255}, 0.0001f, Blend::Normal},
+      {{255, 43, 214}, 0.62f, Blend::Additive}, {{0, 240, 255}, 1, Blend::Additive},
+      {{90, 91, 92}, 0.07f, Blend::Additive},
+  };
+  // One row of 256 cells, coverage 0 to 255, stamped at column 2 of a row of 260 pixels.
+  Glyph g{std::vector<std::uint8_t>(256), 0, 0, 256, 1};
+  for (std::size_t v = 0; v < 256; ++v) g.coverage[v] = static_cast<std::uint8_t>(v);
+  for (const Ink& ink : inks) {
+    for (int old = 0; old < 256; old += 3) {
+      const std::array<std::uint8_t, 4> under{static_cast<std::uint8_t>(old), static_cast<std::uint8_t>(255 - old),
+                                              static_cast<std::uint8_t>(old / 2), static_cast<std::uint8_t>(old)};
+      std::vector<std::uint8_t> stamped(260 * 4);
+      for (std::size_t i = 0; i < stamped.size(); i += 4) std::copy_n(under.data(), 4, &stamped[i]);
+      std::vector<std::uint8_t> reference = stamped;
+      stamp_glyph_row({stamped, 260, 0, 1}, g, 0, 2, 0, {0, 260}, ink);
+      for (std::size_t v = 1; v < 256; ++v) blend_pixel(&reference[(2 + v) * 4], static_cast<std::uint8_t>(v), ink);
+      ASSERT_EQ(stamped, reference) << "blend " << static_cast<int>(ink.blend) << ", alpha " << ink.alpha << ", under " << old;
+    }
+  }
+}
+
 TEST(TextIn, TinyAlphaDrawsNothingButMeasures) {
   Canvas c(120, 40, theme_named("glass"));
   const Type type{inter(), 20, 0.001f};

@@ -2,8 +2,8 @@
 // The two paths of each kernel, called by the public functions once the
 // buffer sizes are checked.
 #include <cstddef>
-#include <utility>
 #include <span>
+#include <utility>
 
 #include "tinynet/kernels/dw.hpp"
 #include "tinynet/kernels/isa.hpp"
@@ -36,26 +36,30 @@ struct Window {
   }
 };
 
+// The taps [first, end) of output position `out` along an axis of n inputs
+// with `lead` zeros before it that land inside the input. The output
+// positions start inside the input (out x stride - lead < n).
+inline std::pair<std::size_t, std::size_t> inside_taps(const Sliding& s, std::size_t out, std::size_t lead,
+                                                       std::size_t n) {
+  const std::size_t start = out * s.stride;
+  const std::size_t room = n + lead - start;  // taps before the input ends
+  return {start < lead ? lead - start : 0, room < s.k ? room : s.k};
+}
+
+// The window of output position (i, j).
+inline Window window_at(const Sliding& s, std::size_t i, std::size_t j) {
+  const auto [kr_first, kr_end] = inside_taps(s, i, s.rows.lead, s.h);
+  const auto [kc_first, kc_end] = inside_taps(s, j, s.cols.lead, s.w);
+  return {kr_first, kr_end, kc_first, kc_end, i * s.stride - s.rows.lead, j * s.stride - s.cols.lead};
+}
+
 // Calls fn(out_pixel, window) for every output pixel of rows [row_begin,
 // row_end), in row-major order; out_pixel counts from row_begin's first pixel.
 template <typename Fn>
 void each_window(const Sliding& s, std::size_t row_begin, std::size_t row_end, Fn fn) {
-  // Taps of output position `out` inside an axis of n inputs with `lead` zeros
-  // before it. The output positions start inside the input (out x stride - lead < n).
-  const auto range = [&](std::size_t out, std::size_t lead, std::size_t n) {
-    const std::size_t start = out * s.stride;
-    const std::size_t room = n + lead - start;  // taps before the input ends
-    return std::pair{start < lead ? lead - start : 0, room < s.k ? room : s.k};
-  };
   std::size_t out_pixel = 0;
-  for (std::size_t i = row_begin; i < row_end; ++i) {
-    const auto [kr_first, kr_end] = range(i, s.rows.lead, s.h);
-    for (std::size_t j = 0; j < s.cols.out; ++j) {
-      const auto [kc_first, kc_end] = range(j, s.cols.lead, s.w);
-      fn(out_pixel++, Window{kr_first, kr_end, kc_first, kc_end, i * s.stride - s.rows.lead,
-                             j * s.stride - s.cols.lead});
-    }
-  }
+  for (std::size_t i = row_begin; i < row_end; ++i)
+    for (std::size_t j = 0; j < s.cols.out; ++j) fn(out_pixel++, window_at(s, i, j));
 }
 
 namespace conv {

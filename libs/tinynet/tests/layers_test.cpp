@@ -229,7 +229,9 @@ TEST(Pointwise, BothPathsMatchTheirReference) {
   struct Shape {
     std::size_t n, cin, cout;
   };
-  const Shape shapes[] = {{13, 7, 16}, {8, 3, 8}, {21, 24, 32}, {5, 1, 8}, {13, 7, 12}, {0, 4, 8}, {17, 9, 3}};
+  // The AVX2 tiles: 6 pixels by 16 or 8 channels, single pixels after them.
+  const Shape shapes[] = {{13, 7, 16}, {8, 3, 8}, {21, 24, 32}, {5, 1, 8},  {13, 7, 12}, {0, 4, 8},
+                          {17, 9, 3},  {6, 5, 24}, {19, 11, 40}, {12, 2, 48}, {7, 33, 8}};
   std::uint32_t seed = 200;
   for (const auto& s : shapes)
     for (Act act : kActs) {
@@ -246,7 +248,7 @@ TEST(Pointwise, BothPathsMatchTheirReference) {
     }
 }
 
-// 13 pixels: one 8-pixel tile and 5 single pixels on the AVX2 path with cout
+// 13 pixels: two 6-pixel tiles and 1 single pixel on the AVX2 path with cout
 // 16; with cout 12 the AVX2 request takes the portable path.
 TEST(Pointwise, TheOutputWidthChoosesThePath) {
   SKIP_WITHOUT_AVX2();

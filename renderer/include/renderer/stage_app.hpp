@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/sequence_check.hpp"
 #include "json/value.hpp"
 #include "renderer/stage.hpp"
 #include "renderer/window/placement.hpp"
@@ -57,6 +58,8 @@ class StageApp final : public window::ApplicationHandler {
   std::optional<std::optional<stage_overlay::model::NowPlaying>> pending_now_playing_;
   std::chrono::steady_clock::time_point started_;
   bool ready_sent_ = false;
+  // Events and frames come on the event loop's thread only, where the renderer draws.
+  base::SequenceCheck render_thread_;
 };
 
 }  // namespace renderer

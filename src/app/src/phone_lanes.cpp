@@ -7,6 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "base/thread_keeper.hpp"
 #include "phone_decode/h264_decoder.hpp"
 #include "phonecam/rtc/webrtcbin_engine.hpp"
 
@@ -35,8 +36,12 @@ phonecam::rtc::EngineOptions engine_options() { return {}; }
 
 std::shared_ptr<phonecam::rtc::Stack> phone_stack(shell::App& app) {
   auto& runtime = app.runtime();
+  // The stack, registered until the studio's state goes, owns the threads
+  // that end its peers' pipelines and joins them when it goes.
+  phonecam::rtc::EngineOptions options = engine_options();
+  options.peer_ends = std::make_shared<base::ThreadKeeper>();
   return std::make_shared<phonecam::rtc::Stack>(phonecam::rtc::Stack{
-      [&runtime, options = engine_options()] {
+      [&runtime, options = std::move(options)] {
         return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(), options);
       },
       runtime.executor()});

@@ -130,6 +130,11 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   library::purge_admin_cache(clips);
   tell(observe, "admin-cache");
 
+  // The studio's own asset scope: the pages show clips, their posters and the
+  // scenes' media straight from these folders (the files directly inside).
+  for (const std::filesystem::path& folder : {clips, clips / "admin", *data_dir / "scenes" / "media"})
+    if (auto allowed = app.allow_asset_directory(folder); !allowed) return allowed;
+
   if (profile::profile()) {
     if (auto allowed = app.allow_asset_directory(clips / "admin"); !allowed) return allowed;
     if (auto allowed = app.allow_asset_directory(clips); !allowed) return allowed;
@@ -262,7 +267,7 @@ void install_power_keys(shell::App& app) {
 
 void on_run_event(shell::App& app, const shell::RunEvent& event, const Observer& observe) {
   if (const auto* requested = std::get_if<shell::run_event::ExitRequested>(&event)) {
-    crashlog::line(requested->code ? fmt::format("exit-requested code=Some({})", *requested->code)
+    base::log_info(requested->code ? fmt::format("exit-requested code=Some({})", *requested->code)
                                    : std::string("exit-requested code=None"));
   } else if (std::holds_alternative<shell::run_event::Exit>(event)) {
     exit_teardown(app, observe);
@@ -270,7 +275,7 @@ void on_run_event(shell::App& app, const shell::RunEvent& event, const Observer&
 }
 
 void exit_teardown(shell::App& app, const Observer& observe) {
-  crashlog::line(fmt::format("exit path=event-loop {}", crashlog::kMemorySummary));
+  base::log_info(fmt::format("exit path=event-loop {}", crashlog::kMemorySummary));
   show::demo::show_demo(app, false);
   tell(observe, "practice-show");
   if (const auto deck = app.try_state<streamdeck::DeckService>()) {
@@ -317,7 +322,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   if (const auto mixer = app.try_state<mixer::commands::Mixer>()) mixer->join_start();
   mixer::run::shutdown();
   tell(observe, "mixer");
-  crashlog::line("exit teardown done");
+  base::log_info("exit teardown done");
 }
 
 void on_second_start(shell::App& app, const shell::Handover&) { account::raise_main(app); }

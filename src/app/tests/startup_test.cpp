@@ -153,6 +153,22 @@ TEST_F(StartupTest, TemporariesOfKilledSavesAreRemovedAtStart) {
   for (const auto& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
 }
 
+// Posters, clips and scene media are shown by the pages from their folders
+// on every start, with or without a profile.
+TEST_F(StartupTest, PagesReadFilesDirectlyInsideTheClipsAndSceneMediaFolders) {
+  build();
+  const fs::path clips = data_dir() / "clips";
+  const fs::path media = data_dir() / "scenes" / "media";
+  for (const fs::path& folder : {clips / "admin", clips / "sub", media / "sub"}) fs::create_directories(folder);
+  const std::vector<std::pair<fs::path, bool>> cases = {
+      {clips / "v1.still.webp", true}, {clips / "admin" / "b.mp4", true}, {media / "back.png", true},
+      {clips / "sub" / "c.mp4", false}, {media / "sub" / "d.png", false}, {data_dir() / "setup.json", false}};
+  for (const auto& [file, allowed] : cases) {
+    std::ofstream(file) << "x";
+    EXPECT_EQ(app->asset_scope().resolve(file).has_value(), allowed) << file;
+  }
+}
+
 // Run by the ctest entry app_startup_profile, which sets ZNQ_STUDIO_PROFILE.
 TEST_F(StartupTest, AProfileLetsPagesReadFilesDirectlyInsideTheClipsFolders) {
   if (!profile::profile()) GTEST_SKIP() << "needs ZNQ_STUDIO_PROFILE";

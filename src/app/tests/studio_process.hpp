@@ -84,6 +84,8 @@ class Studio {
   Studio& operator=(const Studio&) = delete;
 
   const fs::path& home() const { return home_; }
+  // Runs `program` instead of the built studio (an installed copy).
+  void use_program(const fs::path& program) { program_ = program.string(); }
   fs::path log() const { return home_ / ".local/state/app.zarnell.studio.desktop/logs/studio.log"; }
   std::string log_text() const { return read_all(log()); }
   fs::path data_dir() const { return home_ / ".local/share/app.zarnell.studio.desktop"; }
@@ -122,13 +124,12 @@ class Studio {
     std::vector<char*> env;
     for (auto& entry : env_text) env.push_back(entry.data());
     env.push_back(nullptr);
-    char program[] = ZZ_STUDIO;
-    char* argv[] = {program, nullptr};
+    char* argv[] = {program_.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stderr_to)
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_to->c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const int spawned = posix_spawn(&pid_, program, &actions, nullptr, argv, env.data());
+    const int spawned = posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
   }
@@ -190,6 +191,7 @@ class Studio {
   }
 
   fs::path home_;
+  std::string program_ = ZZ_STUDIO;
   pid_t pid_ = -1;
   std::optional<int> status_;
 };

@@ -8,7 +8,6 @@
 #include "base/thread.hpp"
 #include "camera_device/commands.hpp"
 #include "camera_device/state_json.hpp"
-#include "crashlog/crashlog.hpp"
 #include "json/write.hpp"
 #include "profile/profile.hpp"
 #include "shell/app.hpp"
@@ -54,7 +53,7 @@ class Activation {
 std::string activation_payload(camhost::Host& host, bool skip_camera_extension, std::stop_token stop) {
   camhost::CamState state;
   if (skip_camera_extension) {
-    crashlog::line("mac camera: test profile, extension activation skipped");
+    base::log_info("mac camera: test profile, extension activation skipped");
     state = host.manager().status(kStateTimeoutMs, stop);
   } else {
     // Linux asks nobody for camera access, so activation is the only step.

@@ -7,8 +7,8 @@
 #include "account/tokens.hpp"
 #include "api/captions_key_http.hpp"
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "caption_out/follow.hpp"
-#include "crashlog/crashlog.hpp"
 #include "json/json.hpp"
 #include "library/library.hpp"
 #include "live_captions/http_key_fetch.hpp"
@@ -43,7 +43,7 @@ void move_aside_unreadable(const std::filesystem::path& path) {
   const std::optional<std::string> text = base::read_file(path);
   if (text && json::read<Settings>(*text)) return;
   if (const auto aside = base::move_aside(path))
-    crashlog::line(fmt::format("captions settings unreadable, moved aside to {}", aside->string()));
+    base::log_info(fmt::format("captions settings unreadable, moved aside to {}", aside->string()));
 }
 
 // The translation target as the start line writes it.
@@ -103,7 +103,7 @@ boost::asio::awaitable<std::expected<CaptionsState, api::ApiError>> captions_sta
   if (!setup.endpoint.empty()) config.endpoint = std::move(setup.endpoint);
 
   const std::uint64_t n = host.output->next_run();
-  crashlog::line(fmt::format("live captions start, target {}", debug_text(target)));
+  base::log_info(fmt::format("live captions start, target {}", debug_text(target)));
   follow(host, n, live_captions::client::spawn(host.executor, std::move(config), std::move(source), std::move(keys)));
   tell(host);
   co_return state_of(host);
@@ -113,7 +113,7 @@ boost::asio::awaitable<CaptionsState> captions_stop(Host host) {
   if (std::optional<Run> run = host.output->take_run()) {
     host.output->hide(run->number);
     co_await std::move(run->captions).shutdown();
-    crashlog::line("live captions stop");
+    base::log_info("live captions stop");
   }
   tell(host);
   co_return state_of(host);

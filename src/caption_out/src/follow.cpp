@@ -8,8 +8,8 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "base/log.hpp"
 #include "caption_out/settings.hpp"
-#include "crashlog/crashlog.hpp"
 
 namespace caption_out {
 namespace {
@@ -40,7 +40,7 @@ asio::awaitable<void> follow_task(Host host, std::uint64_t n, base::WatchReceive
   std::optional<live_captions::Captions> run = host.output->take_run(n);
   if (!run) co_return;  // stopped, or a newer run took its place
   co_await std::move(*run).shutdown();
-  crashlog::line("live captions ended");
+  base::log_info("live captions ended");
   tell(host);
 }
 

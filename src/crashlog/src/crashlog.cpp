@@ -36,9 +36,9 @@ Global& global() {
 void install_panic_hook() {
   auto previous = std::make_shared<base::PanicHook>();
   *previous = base::set_panic_hook([previous](const base::PanicInfo& info) {
-    line(fmt::format("panic thread={} at={} message={}\n{}", info.thread, info.location, info.message,
+    base::log_info(fmt::format("panic thread={} at={} message={}\n{}", info.thread, info.location, info.message,
                      info.backtrace));
-    if (info.thread == "main") line("exit path=main-thread-panic code=101");
+    if (info.thread == "main") base::log_info("exit path=main-thread-panic code=101");
     if (*previous) (*previous)(info);
   });
 }
@@ -46,7 +46,7 @@ void install_panic_hook() {
 void start_heartbeat() {
   auto& state = global();
   auto thread = base::spawn_thread("memlog", [&state] {
-    while (!state.stop_heartbeat.wait(kHeartbeat)) line(kMemorySummary);
+    while (!state.stop_heartbeat.wait(kHeartbeat)) base::log_info(kMemorySummary);
   });
   if (thread) state.heartbeat = std::move(*thread);
 }
@@ -87,7 +87,7 @@ void start(const std::filesystem::path& folder, std::string_view version) {
     state.log = std::move(*opened);
   }
   install_file_sink();
-  line(fmt::format("start version={} pid={} os={} arch={}", version, getpid(), kOs, kArch));
+  base::log_info(fmt::format("start version={} pid={} os={} arch={}", version, getpid(), kOs, kArch));
   install_panic_hook();
   if (!state.heartbeat.joinable()) start_heartbeat();
 }
@@ -98,7 +98,6 @@ void stop() {
   if (state.heartbeat.joinable()) state.heartbeat.join();
 }
 
-void line(std::string_view message) { base::log_info(message); }
 
 std::optional<std::chrono::steady_clock::time_point> started_at() {
   auto& state = global();
@@ -125,7 +124,7 @@ std::string page_text(std::string_view text) {
 }
 
 void app_log(std::string_view window, std::string_view text) {
-  line(fmt::format("page window={} {}", window, page_text(text)));
+  base::log_info(fmt::format("page window={} {}", window, page_text(text)));
 }
 
 }  // namespace crashlog

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/panic.hpp"
 #include "base/thread.hpp"
 #include "crashlog/crashlog.hpp"
@@ -41,7 +42,7 @@ TEST_F(StartedLog, WritesTheStartLineIntoAPrivateFolder) {
 }
 
 TEST_F(StartedLog, LinesAlsoReachTheSupportRing) {
-  line("tee check");
+  base::log_info("tee check");
   EXPECT_EQ(support_state::ring_snapshot().back(), "tee check");
   EXPECT_NE(contents().find("Z tee check\n"), std::string::npos);
 }

@@ -2,7 +2,7 @@
 #include <boost/asio/post.hpp>
 #include <fmt/format.h>
 
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "help_app/help_app.hpp"
 #include "help_app/link.hpp"
 #include "help_app/windows.hpp"
@@ -19,7 +19,7 @@ boost::asio::awaitable<void> send_post(Link& link, std::string path, json::Value
   const auto endpoint = co_await link.parts().endpoint();
   if (!endpoint) co_return;
   const auto sent = co_await endpoint->api.call("POST", std::move(path), endpoint->token, std::move(body));
-  if (!sent) crashlog::line("help: post failed");
+  if (!sent) base::log_info("help: post failed");
 }
 
 template <typename Fn>
@@ -69,7 +69,7 @@ void play_input(shell::App& app, const json::Value& message) {
     if (!live || !std::holds_alternative<hs::ctl::On>(live->ctl) || !d.input || !d.screen) return;
     auto steps = help_input::parse(message, *d.screen);
     if (steps) d.input->send(*steps);
-    else crashlog::line(fmt::format("help: input dropped ({})", steps.error()));
+    else base::log_info(fmt::format("help: input dropped ({})", steps.error()));
   });
 }
 
@@ -133,7 +133,7 @@ std::optional<std::string> apply(shell::App& app, const help_session::Action& ac
         } else if constexpr (std::is_same_v<A, hs::Emit>) {
           l.parts().emit(a.name, json::to_text(a.payload));
         } else if constexpr (std::is_same_v<A, hs::Log>) {
-          crashlog::line(a.text);
+          base::log_info(a.text);
         }
         return std::nullopt;
       },
@@ -146,7 +146,7 @@ void run(shell::App& app, help_session::Actions actions) {
     for (const auto& action : actions) {
       const auto failed = apply(app, action);
       if (!failed) continue;
-      crashlog::line(fmt::format("help: {} could not start", *failed));
+      base::log_info(fmt::format("help: {} could not start", *failed));
       next = link(app).with_driver([&](Driver& d) { return d.core.finish("failed", *failed); });
       break;
     }
@@ -160,7 +160,7 @@ void start_media(shell::App& app, std::string sdp, std::string fp) {
   auto started =
       media->start(std::move(sdp), std::move(fp), [&app](help_app::media::MediaEvent event) { on_media_event(app, std::move(event)); });
   if (!started) {
-    crashlog::line("help: media failed: " + started.error());
+    base::log_info("help: media failed: " + started.error());
     run(app, l.with_driver([](Driver& d) { return d.core.finish("failed", "media"); }));
     return;
   }

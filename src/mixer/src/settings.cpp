@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/text.hpp"
-#include "crashlog/crashlog.hpp"
 #include "json/equal.hpp"
 #include "json/json.hpp"
 
@@ -75,7 +75,7 @@ std::expected<void, std::string> save(const fs::path& folder, const Settings& se
   if (fs::exists(target, error)) {
     if (auto unreadable = read(target); !unreadable) {
       if (const auto aside = base::move_aside(target))
-        crashlog::line(fmt::format("mixer settings unreadable path={} moved={} error={}", target.string(),
+        base::log_info(fmt::format("mixer settings unreadable path={} moved={} error={}", target.string(),
                                    aside->string(), unreadable.error()));
     }
   }

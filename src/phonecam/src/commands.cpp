@@ -7,7 +7,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "mic_list/mic_list.hpp"
 #include "phonecam/sink.hpp"
 
@@ -55,7 +55,7 @@ Outcome<records::Session> phonecam_start(Context context, std::optional<std::siz
   auto session = co_await client->api.phonecam_start(std::move(client->token), used_lane, used_second);
   if (!session) co_return session;
   session->native = true;
-  crashlog::line(fmt::format("phonecam session made lane={} second={} native={} ice_servers={}", used_lane, used_second,
+  base::log_info(fmt::format("phonecam session made lane={} second={} native={} ice_servers={}", used_lane, used_second,
                              session->native, session->iceServers.size()));
   if (co_await phone_mic(context)) session->joinUrl += kMicParam;
   session->frameUrl = sink::url();
@@ -77,12 +77,12 @@ Outcome<records::Poll> phonecam_poll(Context context, std::string session, std::
   if (!client) co_return failed<records::Poll>(std::move(client.error()));
   auto poll = co_await client->api.phonecam_poll(std::move(client->token), std::move(session), after, wait);
   if (!poll) {
-    crashlog::line("phonecam poll failed: " + poll.error().code);
+    base::log_info("phonecam poll failed: " + poll.error().code);
     co_return poll;
   }
   {
     std::lock_guard lock(last_mutex);
-    if (auto note = records::poll_note(last, *poll)) crashlog::line(*note);
+    if (auto note = records::poll_note(last, *poll)) base::log_info(*note);
     last = poll->state;
   }
   co_return poll;
@@ -93,7 +93,7 @@ Outcome<void> phonecam_send(Context context, std::string session, json::Value me
   if (!client) co_return failed<void>(std::move(client.error()));
   const std::string type = type_of(message);
   auto sent = co_await client->api.phonecam_send(std::move(client->token), std::move(session), std::move(message));
-  if (type != "ice" || !sent) crashlog::line(fmt::format("phonecam sent {} ok={}", type, sent.has_value()));
+  if (type != "ice" || !sent) base::log_info(fmt::format("phonecam sent {} ok={}", type, sent.has_value()));
   co_return sent;
 }
 

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "player/engine/player.hpp"
 #include "shell/app.hpp"
 #include "stage/stage.hpp"
@@ -16,11 +16,11 @@ void stop(shell::App& app) {
   const auto ms = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   };
-  crashlog::line("pipeline stop begin");
+  base::log_info("pipeline stop begin");
   if (const auto player = app.try_state<player::engine::Player>()) player->shutdown();
-  crashlog::line(fmt::format("pipeline player stopped ms={}", ms()));
+  base::log_info(fmt::format("pipeline player stopped ms={}", ms()));
   if (const auto stage = app.try_state<stage::Stage>()) stage->output().stop();
-  crashlog::line(fmt::format("pipeline stopped ms={}", ms()));
+  base::log_info(fmt::format("pipeline stopped ms={}", ms()));
 }
 
 }  // namespace pipelines

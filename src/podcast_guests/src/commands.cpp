@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "phonecam/rtc/lanes.hpp"
 #include "podcast_voice/people.hpp"
 
@@ -73,7 +73,7 @@ Outcome<Invite> podcast_invite(Context context, std::optional<std::string> name)
     co_return failed<Invite>(std::move(added.error()));
   }
   (void)hear_again(added->id);
-  crashlog::line(fmt::format("podcast guest invited lane={}", *lane));
+  base::log_info(fmt::format("podcast guest invited lane={}", *lane));
   co_return invite_of(*added, session->joinUrl, session->expiresAt, session->serverNow);
 }
 
@@ -104,12 +104,12 @@ Outcome<void> podcast_remove(Context context, std::string guest_id) {
   if (!stopped && stopped.error().status != kNotFound) co_return stopped;
   if (guest->pairing_id) {
     auto forgot = co_await client->api.phonecam_forget(client->token, *guest->pairing_id);
-    if (!forgot) crashlog::line(fmt::format("podcast guest forget failed: {}", forgot.error().code));
+    if (!forgot) base::log_info(fmt::format("podcast guest forget failed: {}", forgot.error().code));
   }
   registry()->remove(guest->id);
   podcast_voice::set_person("guest:" + std::to_string(guest->lane), 0, false);
   co_await context.lanes.close(guest->lane);
-  crashlog::line(fmt::format("podcast guest removed lane={}", guest->lane));
+  base::log_info(fmt::format("podcast guest removed lane={}", guest->lane));
   co_return Expected<void>{};
 }
 
@@ -133,7 +133,7 @@ Outcome<phonecam::records::Poll> podcast_poll(Context context, std::string guest
     auto outcome = registry()->seen(guest->id, poll->phone);
     if (!outcome) co_return failed<phonecam::records::Poll>(std::move(outcome.error()));
     if (*outcome == SeenOutcome::OtherPhone)
-      crashlog::line(fmt::format("podcast guest lane={} refused another phone", guest->lane));
+      base::log_info(fmt::format("podcast guest lane={} refused another phone", guest->lane));
     co_return filtered(std::move(*poll), *outcome);
   }
   // The session is over: a guest whose phone never came has lapsed; one whose

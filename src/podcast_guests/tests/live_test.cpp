@@ -9,6 +9,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "base/thread_keeper.hpp"
 #include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "fixtures.hpp"
@@ -63,7 +64,7 @@ class LiveGuest : public api::testing::ServiceTest {
     const phonecam::rtc::Stack stack{
         [this] {
           return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(),
-                                        {.local_addresses = {"127.0.0.1"}});
+                                        {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends});
         },
         runtime.executor()};
     return Context{{*studio, runtime.blocking_executor(), {}}, phone_lanes(stack, heard.emitter())};
@@ -72,6 +73,8 @@ class LiveGuest : public api::testing::ServiceTest {
   testing::CleanRegistry clean;
   std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
+  // Declared first, so that it outlives the peers and joins their pipelines' ends.
+  std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
   shell::Runtime runtime{2, 2};
   phonecam::rtc::testing::Heard heard;
 };

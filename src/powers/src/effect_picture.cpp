@@ -10,6 +10,7 @@
 #include "picture_decode/png.hpp"
 #include "powers/effect.hpp"
 #include "shell/app.hpp"
+#include "shell/paths.hpp"
 
 namespace powers::effect {
 namespace {
@@ -90,8 +91,8 @@ std::optional<Picture> load(const std::optional<fs::path>& folder) {
 const std::optional<Picture>& picture(shell::App& app) {
   static const std::optional<Picture> kPicture = [&app] {
     const auto data_dir = app.app_data_dir();
-    return load(
-        folder(std::getenv("STUDIO_SHOW_FX"), data_dir ? std::optional(*data_dir) : std::nullopt, std::nullopt));
+    return load(folder(std::getenv("STUDIO_SHOW_FX"), data_dir ? std::optional(*data_dir) : std::nullopt,
+                       shell::paths::resource_dir()));
   }();
   return kPicture;
 }

@@ -56,7 +56,7 @@ Task meet(std::string id) {
 std::vector<Command> test_table() {
   std::vector<Command> t;
   t.push_back(main_command(
-      "set_mic",
+      "set_mic", Windows::App,
       [](std::optional<std::string> mic) -> Result {
         g_seen->mic = std::move(mic);
         g_seen->mic_called = true;
@@ -64,26 +64,31 @@ std::vector<Command> test_table() {
       },
       opt<Text>("mic")));
   t.push_back(main_command(
-      "set_flag", [](bool) -> Result { return null_answer(); }, arg<Bool>("on")));
+      "set_flag", Windows::App, [](bool) -> Result { return null_answer(); }, arg<Bool>("on")));
   t.push_back(main_command(
-      "volume_of", [](std::uint8_t v) -> Result { return Output{json::Value(v)}; }, arg<U8>("volume")));
+      "volume_of", Windows::App, [](std::uint8_t v) -> Result { return Output{json::Value(v)}; }, arg<U8>("volume")));
   t.push_back(main_command(
-      "counter", [](std::shared_ptr<Counter> c) -> Result { return Output{json::Value(++c->value)}; },
+      "counter", Windows::App, [](std::shared_ptr<Counter> c) -> Result { return Output{json::Value(++c->value)}; },
       state<Counter>("counter")));
   t.push_back(main_command(
-      "bytes_of", [](std::string text) -> Result { return Output{Bytes(text.begin(), text.end())}; },
+      "bytes_of", Windows::App, [](std::string text) -> Result { return Output{Bytes(text.begin(), text.end())}; },
       arg<Text>("text")));
   t.push_back(main_command(
-      "refuses", []() -> Result { return std::unexpected(Failure(api::ApiError::local("nope", "No."))); }));
+      "refuses", Windows::App,
+      []() -> Result { return std::unexpected(Failure(api::ApiError::local("nope", "No."))); }));
   t.push_back(main_command(
-      "refuses_text", []() -> Result { return std::unexpected(Failure(std::string("plain \"text\""))); }));
-  t.push_back(main_command("unbuilt", not_built_yet, arg<Text>("path")));
-  t.push_back(task_command("meet_up", [](std::string id) { return meet(std::move(id)); }, arg<Text>("id")));
-  t.push_back(task_command("task_arg", not_built_yet, arg<Text>("section")));
-  t.push_back(main_command("only_main", not_built_yet).in(Windows::Main));
-  t.push_back(main_command("two_args", not_built_yet, arg<Text>("first"), arg<Json>("second")));
+      "refuses_text", Windows::App,
+      []() -> Result { return std::unexpected(Failure(std::string("plain \"text\""))); }));
+  t.push_back(main_command("unbuilt", Windows::App, not_built_yet, arg<Text>("path")));
+  t.push_back(task_command(
+      "meet_up", Windows::App,
+      [](std::string id) { return meet(std::move(id)); }, arg<Text>("id")));
+  t.push_back(task_command("task_arg", Windows::App, not_built_yet, arg<Text>("section")));
+  t.push_back(main_command("only_main", Windows::Main, not_built_yet));
+  t.push_back(main_command("two_args", Windows::App, not_built_yet, arg<Text>("first"), arg<Json>("second")));
   t.push_back(main_command(
-      "echo_value", [](json::Value value) -> Result { return Output{std::move(value)}; }, arg<Json>("value")));
+      "echo_value", Windows::App,
+      [](json::Value value) -> Result { return Output{std::move(value)}; }, arg<Json>("value")));
   return t;
 }
 
@@ -186,8 +191,8 @@ TEST_F(RouterTest, AnUnparsableBodyNamesTheArgumentAtFault) {
 
 TEST_F(RouterTest, NamesOutsideTheLengthRangeAreNeverCompared) {
   std::vector<Command> t;
-  t.push_back(main_command("app_log", not_built_yet));
-  t.push_back(main_command("mac_camera_open_settings", not_built_yet));
+  t.push_back(main_command("app_log", Windows::App, not_built_yet));
+  t.push_back(main_command("mac_camera_open_settings", Windows::App, not_built_yet));
   Router edges(t);
   EXPECT_NE(edges.find("app_log"), nullptr);
   EXPECT_NE(edges.find("mac_camera_open_settings"), nullptr);

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/text.hpp"
-#include "crashlog/crashlog.hpp"
 #include "json/read.hpp"
 #include "json/write_record.hpp"
 #include "scenes/clean.hpp"
@@ -93,7 +93,7 @@ void keep_unreadable(const fs::path& path) {
   const auto read = read_list(path);
   if (read) return;
   if (const auto aside = base::move_aside(path))
-    crashlog::line(fmt::format("scenes unreadable path={} moved={} error={}", path.string(), aside->string(),
+    base::log_info(fmt::format("scenes unreadable path={} moved={} error={}", path.string(), aside->string(),
                                read.error()));
 }
 
@@ -129,7 +129,7 @@ std::expected<void, std::string> save_to(const fs::path& path, SceneList list) {
   if (!base::create_private_dirs(path.parent_path())) return std::unexpected(std::string(kSaveFailed));
   keep_unreadable(path);
   if (auto written = base::write_file_atomic(path, text); !written) {
-    crashlog::line(fmt::format("scenes not saved path={} error={}", path.string(), written.error()));
+    base::log_info(fmt::format("scenes not saved path={} error={}", path.string(), written.error()));
     return std::unexpected(std::string(kSaveFailed));
   }
   return {};

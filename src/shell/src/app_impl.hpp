@@ -106,6 +106,7 @@ struct App::Impl {
   void request_exit(std::optional<int> code);
   void evaluate_in(WindowRecord& record, const std::string& script);
   void register_schemes();
+  void allow_automation();
   void watch_fd(int fd, std::function<void()> on_readable);
 };
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/private_dir.hpp"
-#include "crashlog/crashlog.hpp"
 
 namespace shell::paths {
 namespace fs = std::filesystem;
@@ -43,7 +43,7 @@ std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {
   }
   // Ours, but it was open to others (mkdir with the usual umask gives 0755).
   if (*checked)
-    crashlog::line(fmt::format("folder made private path={} mode={:04o}", dir.string(), **checked));
+    base::log_info(fmt::format("folder made private path={} mode={:04o}", dir.string(), **checked));
   return {};
 }
 
@@ -52,6 +52,20 @@ std::expected<fs::path, std::string> current_executable() {
   fs::path path = fs::read_symlink("/proc/self/exe", error);
   if (error) return std::unexpected("cannot find the running program: " + error.message());
   return path;
+}
+
+std::optional<fs::path> resource_dir_of(const fs::path& executable) {
+  const fs::path bin = executable.parent_path();
+  if (bin.filename() != "bin") return std::nullopt;
+  fs::path folder = bin.parent_path() / kResourceFolder;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return std::nullopt;
+  return folder;
+}
+
+std::optional<fs::path> resource_dir() {
+  const auto executable = current_executable();
+  return executable ? resource_dir_of(*executable) : std::nullopt;
 }
 
 }  // namespace shell::paths

@@ -200,6 +200,7 @@ void App::Impl::register_schemes() {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   }
+  if (config.automation) allow_automation();
 }
 
 }  // namespace shell

@@ -33,6 +33,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
+// A driver closes a window handle by asking its view to close: the window
+// then closes as when the user closes it. The view can be asked after its
+// window is gone, so the window is looked up, never kept.
+void on_view_close(WebKitWebView* view, gpointer) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (GTK_IS_WINDOW(top)) gtk_window_close(GTK_WINDOW(top));
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   tag_of(data)->impl->window_event(tag_of(data)->label, window_event::CloseRequested{});
   return FALSE;  // the window closes
@@ -157,7 +165,9 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
   webkit_user_script_unref(script);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, "default-content-security-policy",
-                                            this->config.content_security_policy.c_str(), nullptr));
+                                            this->config.content_security_policy.c_str(),
+                                            "is-controlled-by-automation", static_cast<gboolean>(this->config.automation),
+                                            nullptr));
   g_object_unref(content);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   // A window of fixed size takes its size from its content.
@@ -175,6 +185,7 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
   auto* tag = new WindowTag{this, config.label};
   g_object_set_data_full(G_OBJECT(window), "zz-tag", tag, [](gpointer data) { delete tag_of(data); });
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  if (this->config.automation) g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), tag);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), tag);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), tag);

@@ -27,6 +27,21 @@ TEST(Paths, RuntimeFolder) {
   EXPECT_EQ(runtime_dir("e", user_env({})), fs::path("/tmp") / ("e-" + std::to_string(getuid())));
 }
 
+// Only a program in an install's `bin` has a resource folder, and only when
+// the install holds one; a build tree's program has none.
+TEST(Paths, ResourceFolderOfAnInstall) {
+  const fs::path root = fs::path(testing::TempDir()) / ("shell-resources-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "install/bin");
+  fs::create_directories(root / "bare/bin");
+  fs::create_directories(root / "tree/src/share/zarnell-zovuzo");
+  fs::create_directories(root / "install" / kResourceFolder);
+  EXPECT_EQ(resource_dir_of(root / "install/bin/zarnell-studio"), root / "install/share/zarnell-zovuzo");
+  EXPECT_EQ(resource_dir_of(root / "bare/bin/zarnell-studio"), std::nullopt);
+  EXPECT_EQ(resource_dir_of(root / "tree/src/app/zarnell-studio"), std::nullopt);
+  fs::remove_all(root);
+}
+
 TEST(Paths, PrivateFolderIsCreatedAndChecked) {
   const fs::path root = fs::path(testing::TempDir()) / ("shell-paths-" + std::to_string(getpid()));
   fs::remove_all(root);

@@ -36,6 +36,7 @@ const rejected = (promise) => promise.then((value) => ({ resolved: value }), (er
 const cases = {
   json: () => zarnell.invoke("echo", { a: 1, s: "x\"y" }),
   label: async () => zarnell.window,
+  automation: async () => navigator.webdriver,
   bytes: async () => Array.from(new Uint8Array(await zarnell.invoke("bytes"))),
   raw: () => zarnell.invoke("raw_in", new Uint8Array([9, 8, 7]), { headers: { "X-Seq": "5" } }),
   fail: () => rejected(zarnell.invoke("fail")),
@@ -174,6 +175,11 @@ TEST_F(WebViewTest, JsonAnswerCarriesTheCallingWindow) {
 TEST_F(WebViewTest, PageKnowsItsWindowLabel) {
   EXPECT_EQ(run("main", "label"), R"({"case":"label","result":"main"})");
   EXPECT_EQ(run("pop-chat", "label"), R"({"case":"label","result":"pop-chat"})");
+}
+
+// Only a start that asks for automation lets a driver take the windows over.
+TEST_F(WebViewTest, PageIsNotDrivenByAutomation) {
+  EXPECT_EQ(run("main", "automation"), R"({"case":"automation","result":false})");
 }
 
 TEST_F(WebViewTest, ByteAnswerAndRawBody) {

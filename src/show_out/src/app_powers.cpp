@@ -11,6 +11,7 @@
 #include "powers/board.hpp"
 #include "powers/powers.hpp"
 #include "shell/app.hpp"
+#include "shell/paths.hpp"
 #include "show_out/app_sinks.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
@@ -32,8 +33,11 @@ class StudioPowerServices final : public PowerServices {
     const auto board = app_.try_state<powers::board::State>();
     return board ? powers::power_list(*board) : std::vector<powers::model::Power>{};
   }
-  // The studio carries no resource folder in this build: nothing is shipped on disk.
-  std::optional<std::filesystem::path> shipped_dir() override { return std::nullopt; }
+  // An installed studio's resource folder; a build tree has none.
+  std::optional<std::filesystem::path> shipped_dir() override {
+    auto resources = shell::paths::resource_dir();
+    return resources ? std::optional(*resources / "show" / "gifts") : std::nullopt;
+  }
   std::optional<std::filesystem::path> clips_dir() override {
     auto dir = library::clips_dir(app_);
     return dir ? std::optional(std::move(*dir)) : std::nullopt;

@@ -10,6 +10,7 @@
 #include "base/log.hpp"
 #include "livekeys/livekeys.hpp"
 #include "shell/app.hpp"
+#include "shell/paths.hpp"
 #include "show/feed.hpp"
 #include "show_out/allowed.hpp"
 #include "show_out/app_sinks.hpp"
@@ -135,6 +136,7 @@ Launch Launch::standard() {
             std::vector<fs::path> folders;
             if (const char* extra = std::getenv("STUDIO_SHOW_TRANSITIONS")) folders.emplace_back(extra);
             folders.push_back(show_dir / "transitions");
+            if (auto resources = shell::paths::resource_dir()) folders.push_back(*resources / "show-transitions");
             return folders;
           },
       .load_library =

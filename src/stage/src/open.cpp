@@ -2,8 +2,8 @@
 #include <fmt/format.h>
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/panic.hpp"
-#include "crashlog/crashlog.hpp"
 #include "json/parse.hpp"
 #include "json/read.hpp"
 #include "stage/files.hpp"
@@ -37,7 +37,7 @@ Cache load(const fs::path& path) {
   auto record = read_cache(path);
   if (record) return std::move(*record);
   if (const auto aside = base::move_aside(path))
-    crashlog::line(
+    base::log_info(
         fmt::format("stage unreadable path={} moved={} error={}", path.string(), aside->string(), record.error()));
   return default_cache();
 }

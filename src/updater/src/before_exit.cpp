@@ -1,6 +1,6 @@
 #include "updater/before_exit.hpp"
 
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "pipelines/pipelines.hpp"
 #include "shell/app.hpp"
 #include "streamdeck/service.hpp"
@@ -8,7 +8,7 @@
 namespace updater {
 
 void before_exit(shell::App& app) {
-  crashlog::line("exit path=updater-installer");
+  base::log_info("exit path=updater-installer");
   if (const auto deck = app.try_state<streamdeck::DeckService>()) deck->stop();
   pipelines::stop(app);
   app.pre_exit_cleanup();

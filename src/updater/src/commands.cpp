@@ -90,11 +90,11 @@ asio::awaitable<std::expected<Installed, std::string>> update_install(const Stud
   auto offer = co_await (*updater)->check();
   if (!offer) co_return std::unexpected(install_failed("check", std::move(offer.error())));
   if (!*offer) {
-    crashlog::line("update install skipped reason=no-update");
+    base::log_info("update install skipped reason=no-update");
     co_return Installed::Nothing;
   }
   const shell::UpdateOffer& update = **offer;
-  crashlog::line("update install start version=" + update.version);
+  base::log_info("update install start version=" + update.version);
 
   const InstallTurn turn = co_await InstallTurn::take();
   std::uint64_t received = 0;
@@ -102,17 +102,17 @@ asio::awaitable<std::expected<Installed, std::string>> update_install(const Stud
     received += chunk;
     studio.emit_progress(progress_percent(received, size));
   };
-  auto on_downloaded = [] { crashlog::line("update install downloaded"); };
+  auto on_downloaded = [] { base::log_info("update install downloaded"); };
   auto installed = co_await (*updater)->download_and_install(update, on_chunk, on_downloaded);
   if (!installed) co_return std::unexpected(install_failed("install", std::move(installed.error())));
 
-  crashlog::line("exit path=update-restart version=" + update.version);
+  base::log_info("exit path=update-restart version=" + update.version);
   studio.restart();
   co_return Installed::Restarting;
 }
 
 std::string install_failed(std::string_view stage, std::string error) {
-  crashlog::line(fmt::format("update install failed stage={} error={}", stage,
+  base::log_info(fmt::format("update install failed stage={} error={}", stage,
                              crashlog::first_chars(error, kLoggedErrorChars)));
   return error;
 }

@@ -157,6 +157,7 @@ class HttpsUpdater final : public shell::Updater {
     if (!fresh) return std::unexpected(fresh.error());
     if (auto unpacked = unpack(package.path(), fresh->path()); !unpacked) return unpacked;
     if (auto complete = check_install_contents(fresh->path()); !complete) return complete;
+    if (auto repointed = repoint(fresh->path(), folder); !repointed) return repointed;
     if (auto swapped = swap_in(fresh->path(), folder); !swapped) return swapped;
     fresh->release();
     return {};

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 namespace updater {
 
@@ -35,6 +39,71 @@ std::expected<void, std::string> check_install_contents(const fs::path& folder) 
   if (!fs::is_regular_file(folder / kInstallMarker, error))
     return std::unexpected("the update package holds no " + std::string(kInstallMarker) + " file");
   return {};
+}
+
+namespace {
+
+std::expected<std::string, std::string> read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) return std::unexpected("cannot read " + file.string());
+  return text.str();
+}
+
+// Written beside the file and renamed over it, so a failure leaves the old text.
+std::expected<void, std::string> write_text(const fs::path& file, const std::string& text) {
+  const fs::path partial = file.string() + ".repoint";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) return std::unexpected("cannot write " + partial.string());
+  }
+  std::error_code error;
+  fs::rename(partial, file, error);
+  if (error) return std::unexpected("cannot replace " + file.string() + ": " + error.message());
+  return {};
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A plain relative name inside the folder.
+bool inside(const fs::path& name) {
+  if (name.empty() || name.has_root_path()) return false;
+  for (const auto& part : name)
+    if (part == ".." || part == ".") return false;
+  return true;
+}
+
+}  // namespace
+
+std::expected<void, std::string> repoint(const fs::path& fresh, const fs::path& installed) {
+  const fs::path marker = fresh / kInstallMarker;
+  auto text = read_text(marker);
+  if (!text) return std::unexpected(text.error());
+  std::optional<std::string> prefix;
+  std::vector<fs::path> prefixed;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("prefix=")) prefix = line.substr(7);
+    if (line.starts_with("prefixed=")) prefixed.emplace_back(line.substr(9));
+  }
+  const std::string folder = installed.string();
+  if (!prefix || prefix->empty() || *prefix == folder) return {};
+  for (const fs::path& name : prefixed) {
+    std::error_code error;
+    if (!inside(name) || !fs::is_regular_file(fs::symlink_status(fresh / name, error)))
+      return std::unexpected("the update package's " + std::string(kInstallMarker) + " names a file it does not hold: " +
+                             name.string());
+    auto file = read_text(fresh / name);
+    if (!file) return std::unexpected(file.error());
+    if (auto written = write_text(fresh / name, replaced(*file, *prefix, folder)); !written) return written;
+  }
+  return write_text(marker, replaced(*text, "prefix=" + *prefix, "prefix=" + folder));
 }
 
 std::expected<void, std::string> swap_in(const fs::path& fresh, const fs::path& installed) {

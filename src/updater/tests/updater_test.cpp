@@ -3,67 +3,19 @@
 // folder, with a fake restart.
 #include <gtest/gtest.h>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/use_future.hpp>
-
-#include "shell/runtime.hpp"
-#include "test_support/log_lines.hpp"
-#include "update_service.hpp"
-#include "updater/commands.hpp"
+#include "updater_fixture.hpp"
 
 namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Entry;
+using testing::UpdaterTest;
 using testing::read_text;
 using testing::kDescriptionPath;
 using testing::kHost;
 using testing::kPackagePath;
 using testing::description;
-
-class UpdaterTest : public testing::UpdateServiceTest {
- protected:
-  std::string running = "0.2.0";
-  std::string key = pair.setting();
-  shell::Runtime runtime{2, 2};
-  test_support::LogLines log;
-  std::mutex mutex;
-  std::vector<std::optional<int>> progress;
-  int restarts = 0;
-
-  Studio studio() {
-    shell::UpdaterConfig config{{endpoint}, key};
-    auto factory = https_updater({.running_version = running,
-                                  .executable = install / "bin/zarnell-studio",
-                                  .test_network = {.connect_to = {connect_to()},
-                                                   .ca_file = authority.ca_file().string(),
-                                                   .time_limit = std::chrono::seconds(20)}});
-    return Studio{
-        .version = running,
-        .prepare = [factory, config](std::function<void()> hook) { return factory(config, std::move(hook)); },
-        .before_exit = [] { FAIL() << "the before-exit hook is not on the install road"; },
-        .emit_progress =
-            [this](std::optional<int> percent) {
-              std::lock_guard lock(mutex);
-              progress.push_back(percent);
-            },
-        .restart = [this] { ++restarts; },
-    };
-  }
-
-  template <typename T>
-  T run(boost::asio::awaitable<T> task) {
-    return boost::asio::co_spawn(runtime.executor(), std::move(task), boost::asio::use_future).get();
-  }
-  std::expected<Installed, std::string> install_update() { return run(update_install(studio())); }
-
-  // Only the install folder (and the test's own files) beside it: nothing left over.
-  void expect_nothing_left_beside() {
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-      EXPECT_EQ(entry.path().filename().string().find(".update-"), std::string::npos) << entry.path();
-  }
-};
 
 TEST_F(UpdaterTest, InstallsASignedPackageAndRestarts) {
   publish_package(testing::install_entries("new"), "0.3.0", "0.3.0");
@@ -83,6 +35,26 @@ TEST_F(UpdaterTest, InstallsASignedPackageAndRestarts) {
   EXPECT_EQ(seen.front().target, std::string(kDescriptionPath) + "?target=" + this_target());
 }
 
+// The package's launcher was written for the folder it was packed from; once
+// in place it names the install it replaced, and so does its marker.
+TEST_F(UpdaterTest, APackageInstalledElsewhereIsRepointedAtTheInstall) {
+  auto entries = testing::install_entries("new");
+  std::erase_if(entries, [](const Entry& e) { return e.name == "zarnell-install"; });
+  entries.push_back({Entry::File, "zarnell-install", "# marker\nprefix=/opt/zz\nprefixed=share/app.desktop\n"});
+  entries.push_back({Entry::Folder, "share", "", 0755});
+  entries.push_back({Entry::File, "share/app.desktop", "Exec=\"/opt/zz/bin/zarnell-studio\"\nTryExec=/opt/zz/bin/x\n"});
+  entries.push_back({Entry::File, "share/other", "/opt/zz stays"});
+  publish_package(entries, "0.3.0", "0.3.0");
+  const auto installed = install_update();
+  ASSERT_TRUE(installed) << installed.error();
+  const std::string folder = install.string();
+  EXPECT_EQ(read_text(install / "share/app.desktop"),
+            "Exec=\"" + folder + "/bin/zarnell-studio\"\nTryExec=" + folder + "/bin/x\n");
+  EXPECT_EQ(read_text(install / "zarnell-install"), "# marker\nprefix=" + folder + "\nprefixed=share/app.desktop\n");
+  EXPECT_EQ(read_text(install / "share/other"), "/opt/zz stays") << "only the files the marker names";
+  expect_nothing_left_beside();
+}
+
 // Each refusal keeps the studio running and the installed folder as it was.
 TEST_F(UpdaterTest, RefusedPackagesLeaveTheInstallUntouched) {
   const auto good = testing::install_entries("new");
@@ -91,6 +63,9 @@ TEST_F(UpdaterTest, RefusedPackagesLeaveTheInstallUntouched) {
     entries.push_back(std::move(extra));
     return entries;
   };
+  auto naming_a_missing_file = good;
+  std::erase_if(naming_a_missing_file, [](const Entry& e) { return e.name == "zarnell-install"; });
+  naming_a_missing_file.push_back({Entry::File, "zarnell-install", "prefix=/opt/zz\nprefixed=share/gone.desktop\n"});
   auto without_marker = good;
   std::erase_if(without_marker, [](const Entry& e) { return e.name == "zarnell-install"; });
   fs::create_directories(dir / "other");
@@ -134,6 +109,8 @@ TEST_F(UpdaterTest, RefusedPackagesLeaveTheInstallUntouched) {
        "the update package holds a link leading out of it: bin/out"},
       {"no marker", [&] { publish_package(without_marker, "0.3.0", "0.3.0"); },
        "the update package holds no zarnell-install file"},
+      {"marker naming a missing file", [&] { publish_package(naming_a_missing_file, "0.3.0", "0.3.0"); },
+       "the update package's zarnell-install names a file it does not hold: share/gone.desktop"},
       {"package missing",
        [&] {
          publish_package(good, "0.3.0", "0.3.0");

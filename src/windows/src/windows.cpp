@@ -9,7 +9,6 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "base/thread.hpp"
-#include "crashlog/crashlog.hpp"
 #include "help_app/windows.hpp"
 #include "json/write.hpp"
 #include "pipelines/pipelines.hpp"
@@ -199,12 +198,12 @@ void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& 
       state->inner.write();
     }
     if (!main) return;
-    crashlog::line("close-requested window=main");
+    base::log_info("close-requested window=main");
     pipelines::stop(app);
     close_popouts(app);
   } else if (std::holds_alternative<shell::window_event::Destroyed>(event)) {
     if (main) {
-      crashlog::line("destroyed window=main");
+      base::log_info("destroyed window=main");
       {
         std::lock_guard lock(state->mutex);
         state->inner.quitting = true;

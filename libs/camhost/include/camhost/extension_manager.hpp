@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/child_log.hpp"
@@ -26,8 +28,10 @@
 
 namespace camhost {
 
-// Starts the daemon for the camera folder `dir`.
-using LaunchFn = std::function<std::expected<base::Child, std::string>(const std::filesystem::path& dir)>;
+// Starts the daemon for the camera folder `dir`: the daemon as a child of
+// ours, or none when the user's service manager started it.
+using LaunchFn =
+    std::function<std::expected<std::optional<base::Child>, std::string>(const std::filesystem::path& dir)>;
 
 // `lensport` beside the running program, then where the build tree puts it,
 // then on PATH.
@@ -35,6 +39,20 @@ std::filesystem::path find_lensport();
 // Starts `program --dir DIR` with standard input and output closed and its
 // standard error in a pipe, whose lines the manager passes on to the log.
 LaunchFn launch_program(std::filesystem::path program);
+
+// The systemd user unit an install carries for the camera daemon.
+inline constexpr std::string_view kCameraUnit = "zarnell-camera.service";
+// Whether the program at `executable` is installed with the camera's user
+// unit (`lib/systemd/user/` of the folder above its `bin`).
+bool installed_with_unit(const std::filesystem::path& executable);
+// Asks the user's service manager to start `unit` (`systemctl --user start`,
+// waited for) when the camera folder is the user's own one, which the unit's
+// daemon serves; `fallback` starts the daemon itself for another folder, or
+// when the manager cannot (no user manager, the unit unknown or failing).
+LaunchFn launch_unit(std::string unit, LaunchFn fallback);
+// The studio's way: through the user unit when installed with one, else the
+// program `find_lensport` finds.
+LaunchFn default_launch();
 
 struct ManagerOptions {
   std::filesystem::path socket;  // the camera socket

@@ -85,8 +85,30 @@ class TextSource {
   // Objects: begin, then next_key() (1, 0 at the closing brace, -1), colon()
   // before the member's value, then end.
   bool begin_object();
-  int next_key(std::string_view& key);
-  bool colon();
+  [[gnu::always_inline]] int next_key(std::string_view& key) {
+    if (!skip_ws()) return fail_peek("EOF while parsing an object"), -1;
+    if (*p_ == '}') return 0;
+    if (first_) {
+      first_ = false;
+    } else {
+      if (*p_ != ',') return fail_peek("expected `,` or `}`"), -1;
+      ++p_;
+      if (!skip_ws()) return fail_peek("EOF while parsing a value"), -1;
+      if (*p_ == '}') return fail_peek("trailing comma"), -1;
+    }
+    if (*p_ != '"') return fail_peek("key must be a string"), -1;
+    return parse_string_body(key) ? 1 : -1;
+  }
+  [[gnu::always_inline]] bool colon() {
+    if (p_ != end_ && *p_ == ':') [[likely]] {  // compact text
+      ++p_;
+      return true;
+    }
+    if (!skip_ws()) return fail_peek("EOF while parsing an object");
+    if (*p_ != ':') return fail_peek("expected `:`");
+    ++p_;
+    return true;
+  }
   void end_object();
 
   // A keyword: a string (no content) or a one-member object whose member is
@@ -150,7 +172,21 @@ class TextSource {
   // Gives the waiting buffered error the position reached now.
   bool stamp_pending();
   bool parse_ident(std::string_view rest);
-  bool parse_string_body(std::string_view& out);
+  // A string with neither escapes nor multi-byte sequences, as keys and most
+  // values are, is read inline; any other goes on out of line from where the
+  // plain run stopped.
+  [[gnu::always_inline]] bool parse_string_body(std::string_view& out) {
+    const char* const run = p_ + 1;  // after the opening quote
+    const char* const stop = scan::plain_run(run, end_);
+    if (stop != end_ && *stop == '"') [[likely]] {
+      out = std::string_view(run, static_cast<std::size_t>(stop - run));
+      p_ = stop + 1;
+      return true;
+    }
+    return parse_string_rest(run, stop, out);
+  }
+  // The string whose content starts at `run`, read plainly up to `stop`.
+  bool parse_string_rest(const char* run, const char* stop, std::string_view& out);
   bool parse_escape();
   bool parse_number_body(Number& out);
   // The common numbers (at most 19 digits, no exponent) when enough text

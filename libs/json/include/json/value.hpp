@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -207,6 +208,21 @@ struct Member {
   Value value;
   friend bool operator==(const Member&, const Member&) = default;
 };
+
+// Inline, as the parser closes every container with one.
+inline void Value::become_intact(Kind kind, void* rep, std::size_t opened) noexcept {
+  cell().word.rep = rep;
+  set_tag(kind);
+  // Without an arena filling, the body came from the heap and goes piece by piece.
+  const TreeArena* arena = detail::current_arena;
+  if (arena == nullptr) return;
+  const std::size_t pieces = arena->pieces_in_use() - opened;
+  if (pieces > std::numeric_limits<std::uint32_t>::max()) return;
+  cell().word.tag |= detail::kIntact;
+  cell().word.pieces = static_cast<std::uint32_t>(pieces);
+}
+inline void Value::become_parsed(Array* body, std::size_t opened) noexcept { become_intact(Kind::Array, body, opened); }
+inline void Value::become_parsed(Object* body, std::size_t opened) noexcept { become_intact(Kind::Object, body, opened); }
 
 // Defined here, where Member is complete.
 inline Object::Object() = default;

@@ -1,8 +1,9 @@
 #pragma once
 // The diagnostic log "studio.log": one stamped line per event, rotated by size.
 //
-// Every module writes through `crashlog::line`. The log never blocks the
-// program on a failure: lines that cannot be written are dropped silently.
+// It is one of base's log sinks: modules write through `base::log_info` and
+// `base::log_error`, never to this module. The log never blocks the program on
+// a failure: lines that cannot be written are dropped silently.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -69,11 +70,6 @@ void start(const std::filesystem::path& folder, std::string_view version);
 
 // Ends the heartbeat thread; call once before the process returns from main.
 void stop();
-
-// Hands one line to base's log: the log file once started, and every other
-// sink the program installed (the support ring). Safe from any thread, before
-// `start`, and from the panic hook.
-void line(std::string_view message);
 
 // The time of the first `start`, for "time since start" readings.
 std::optional<std::chrono::steady_clock::time_point> started_at();

@@ -10,7 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "phonecam/rtc/ice_servers.hpp"
 #include "phonecam/rtc/sdp_text.hpp"
 
@@ -22,7 +22,7 @@ namespace asio = boost::asio;
 // Candidates gathered after this reach the phone as trickled events.
 constexpr auto kGatherWait = std::chrono::milliseconds(1500);
 
-void step(imp::Gen gen, std::string_view what) { crashlog::line(fmt::format("phonecam step gen={} {}", gen, what)); }
+void step(imp::Gen gen, std::string_view what) { base::log_info(fmt::format("phonecam step gen={} {}", gen, what)); }
 
 // Sends each candidate gathered once the answer has been returned, while the lane is live for `gen`.
 std::function<void(std::optional<LocalCandidate>)> trickle(Emitter emit, std::shared_ptr<std::atomic<bool>> after_answer,
@@ -30,7 +30,7 @@ std::function<void(std::optional<LocalCandidate>)> trickle(Emitter emit, std::sh
   return [emit = std::move(emit), after_answer = std::move(after_answer), lane, gen](std::optional<LocalCandidate> found) {
     if (!found || found->candidate.empty() || !after_answer->load() || !imp::live(lane, gen)) return;
     const std::string_view typ = candidate_type(found->candidate);
-    crashlog::line(fmt::format("phonecam local candidate gen={} typ={}", gen, typ.empty() ? "?" : typ));
+    base::log_info(fmt::format("phonecam local candidate gen={} typ={}", gen, typ.empty() ? "?" : typ));
     // The phone takes the candidate on the bundled transport: the first
     // section, whatever media line the stack reported.
     json::Object payload;
@@ -61,7 +61,7 @@ asio::awaitable<std::expected<Answer, std::string>> answer(Stack stack, std::str
   co_await close(lane);
   const Gen gen = next_gen();
   LIVE.at(lane) = gen;
-  crashlog::line(fmt::format("phonecam offer in gen={} lane={} lan={} relay={} remote={}", gen, lane, lan,
+  base::log_info(fmt::format("phonecam offer in gen={} lane={} lan={} relay={} remote={}", gen, lane, lan,
                              has_relay(ice), candidate_types(offer)));
   const std::vector<IceServer> servers = ice_servers(ice);
 
@@ -94,10 +94,10 @@ asio::awaitable<std::expected<Answer, std::string>> answer(Stack stack, std::str
   if (!local) co_return std::unexpected(std::string("no local answer"));
   std::string tuned = tune_answer(*local);
   const std::size_t candidates = candidate_lines(tuned);
-  crashlog::line(fmt::format("phonecam answer out gen={} local_candidates={} local={}", gen, candidates,
+  base::log_info(fmt::format("phonecam answer out gen={} local_candidates={} local={}", gen, candidates,
                              candidate_types(tuned)));
   if (candidates == 0)
-    crashlog::line("phonecam no route: the answer carries no candidate, the phone cannot connect");
+    base::log_info("phonecam no route: the answer carries no candidate, the phone cannot connect");
   state(emit, lane, gen, "connecting", std::nullopt);
   co_return Answer{std::move(tuned), gen};
 }
@@ -113,7 +113,7 @@ asio::awaitable<std::expected<json::Value, std::string>> phonecam_rtc_answer(Sta
                                        lane_of(lane), true);
   if (!answered) {
     // The stack's errors carry no further causes.
-    crashlog::line(fmt::format("phonecam answer failed: {}", answered.error()));
+    base::log_info(fmt::format("phonecam answer failed: {}", answered.error()));
     co_return std::unexpected(std::move(answered.error()));
   }
   json::Object result;

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "phone_decode/phone_shared.hpp"
 #include "phonecam/rtc/sdp_text.hpp"
 
@@ -42,7 +42,7 @@ boost::asio::awaitable<std::expected<void, std::string>> ice(std::size_t lane, R
   auto peer = PEERS.get(lane);
   if (!peer) co_return std::unexpected(std::string("no phone peer"));
   const std::string_view typ = candidate_type(candidate.candidate);
-  crashlog::line(fmt::format("phonecam remote candidate typ={}", typ.empty() ? "?" : typ));
+  base::log_info(fmt::format("phonecam remote candidate typ={}", typ.empty() ? "?" : typ));
   co_return co_await peer->add_remote_candidate(std::move(candidate));
 }
 

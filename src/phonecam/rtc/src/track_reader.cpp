@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "mixer/run.hpp"
 #include "phonecam/rtc/h264_depacketizer.hpp"
 
@@ -93,7 +93,7 @@ asio::awaitable<void> read_video(std::shared_ptr<Track> track, phone_decode::H26
   for (;;) {
     auto packet = co_await track->next_packet();
     if (!packet) break;
-    if (std::exchange(first, false)) crashlog::line(fmt::format("phonecam first video packet gen={}", gen));
+    if (std::exchange(first, false)) base::log_info(fmt::format("phonecam first video packet gen={}", gen));
     const auto arrival = packet->arrival;
     auto released = reorder.push(packet->sequence, packet->timestamp, packet->marker, std::move(packet->payload),
                                  arrival);
@@ -105,7 +105,7 @@ asio::awaitable<void> read_video(std::shared_ptr<Track> track, phone_decode::H26
     }
     for (auto& unit : released.units) hand_over(std::move(unit), decoder);
     if (auto line = window.close_if_due(arrival, reorder, store.stats, static_cast<std::uint32_t>(lane)))
-      crashlog::line(*line);
+      base::log_info(*line);
   }
 }
 

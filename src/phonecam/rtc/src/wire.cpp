@@ -3,7 +3,7 @@
 #include <boost/asio/detached.hpp>
 #include <fmt/format.h>
 
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 #include "phonecam/rtc/control.hpp"
 #include "phonecam/rtc/lanes.hpp"
 #include "phonecam/rtc/on_lan.hpp"
@@ -22,9 +22,9 @@ json::Value object(std::initializer_list<std::pair<std::string_view, json::Value
 
 asio::awaitable<void> ice_changed(std::weak_ptr<Peer> weak, std::size_t lane, Gen gen, std::string state) {
   if (!live(lane, gen)) co_return;
-  crashlog::line(fmt::format("phonecam ice gen={} state={}", gen, state));
+  base::log_info(fmt::format("phonecam ice gen={} state={}", gen, state));
   if (state != "disconnected" && state != "failed") co_return;
-  if (auto peer = weak.lock()) crashlog::line(fmt::format("phonecam pairs gen={} {}", gen, co_await pairs(*peer)));
+  if (auto peer = weak.lock()) base::log_info(fmt::format("phonecam pairs gen={} {}", gen, co_await pairs(*peer)));
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::s
     CONTROL.put(lane, std::move(channel));
   };
   handlers.connection_state = [emit, lane, gen](std::string text) {
-    if (live(lane, gen)) crashlog::line(fmt::format("phonecam peer gen={} lane={} state={}", gen, lane, text));
+    if (live(lane, gen)) base::log_info(fmt::format("phonecam peer gen={} lane={} state={}", gen, lane, text));
     state(emit, lane, gen, text, std::nullopt);
   };
   handlers.ice_state = [weak, lane, gen, tasks](std::string text) {
@@ -88,7 +88,7 @@ PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::s
   handlers.selected_pair = [emit, lane, gen](std::string pair) {
     const auto found = path(pair);
     if (!found || !live(lane, gen)) return;
-    crashlog::line(fmt::format("phonecam path gen={} direct={} local={} remote={}", gen, found->direct,
+    base::log_info(fmt::format("phonecam path gen={} direct={} local={} remote={}", gen, found->direct,
                                found->local.type, found->remote.type));
     emit("phonecam-rtc-path",
          object({{"direct", json::Value(found->direct)},

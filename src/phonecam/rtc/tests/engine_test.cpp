@@ -6,6 +6,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "base/thread_keeper.hpp"
 #include "phonecam/rtc/webrtcbin_engine.hpp"
 
 namespace phonecam::rtc {
@@ -13,7 +14,8 @@ namespace {
 
 std::expected<std::shared_ptr<Engine>, std::string> make_engine() {
   static boost::asio::io_context context;
-  return imp::api(context.get_executor(), context.get_executor());
+  static const auto peer_ends = std::make_shared<base::ThreadKeeper>();
+  return imp::api(context.get_executor(), context.get_executor(), {.local_addresses = {}, .peer_ends = peer_ends});
 }
 
 TEST(Engine, IsMadeWhenEveryPluginIsInstalled) {

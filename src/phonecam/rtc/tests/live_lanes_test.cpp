@@ -10,6 +10,7 @@
 #include <boost/asio/use_future.hpp>
 #include <fmt/format.h>
 
+#include "base/thread_keeper.hpp"
 #include "heard.hpp"
 #include "json/parse.hpp"
 #include "mixer/people.hpp"
@@ -56,7 +57,7 @@ class LiveLanes : public ::testing::Test {
   }
 
   Stack stack() {
-    return {[this] { return imp::api(runtime.executor(), runtime.blocking_executor(), {.local_addresses = {"127.0.0.1"}}); },
+    return {[this] { return imp::api(runtime.executor(), runtime.blocking_executor(), {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends}); },
             runtime.executor()};
   }
 
@@ -80,6 +81,8 @@ class LiveLanes : public ::testing::Test {
     return *result.find("gen")->if_unsigned();
   }
 
+  // Declared first, so that it outlives the peers and joins their pipelines' ends.
+  std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
   shell::Runtime runtime{2, 2};
   Heard heard;
 };

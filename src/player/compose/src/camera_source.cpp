@@ -51,10 +51,14 @@ void CameraSource::run_stages(const FrameTick& frame) {
   effects_.set_cutout(t_.kind == Treatment::Kind::Cutout || (shares_.cut_out && frame.clip));
   const bool had_mask = mask_.has_value();
   mask_.reset();
-  // A phone picture held only on the GPU: read back in full when the stages
-  // need the whole picture, else probed small for the cut-out and tracking.
+  // A phone picture held only in its lane: on the processor path the lane's
+  // picture is copied for the stages and the layer; on the GPU it is read
+  // back in full when the stages need the whole picture, else probed small
+  // for the cut-out and tracking.
   const vcam_core::DecodedFrame* small = nullptr;
-  if (camera && t_.layer_shown && camera->data.empty() && gpu) {
+  if (camera && t_.layer_shown && camera->data.empty() && !gpu) {
+    if (copy_lane(phones_.get(), camera->lane, phone_frame_)) camera = &phone_frame_;
+  } else if (camera && t_.layer_shown && camera->data.empty()) {
     const bool whole = effects_.wants_whole_picture(scene != nullptr) ||
                        (scene && scene->camera_from_processor(scene_.named_cameras()));
     if (whole) {
@@ -155,7 +159,8 @@ std::expected<void, std::string> CameraSource::draw_cpu(CpuLayers& target) {
     screen_seq_ = screen_frames_->seq;
   }
   end_frame();
-  // A phone picture held only on the GPU has no pixels here: the standby card stands in.
+  // A lane without a picture, or a phone picture left on the GPU by a failed
+  // GPU frame, has no pixels here: the standby card stands in.
   target.in.camera = pixels();
   target.in.camera_shown = t_.layer_shown;
   if (!target.camera_layer) target.camera_layer = &layer_;

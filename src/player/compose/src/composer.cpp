@@ -118,6 +118,7 @@ void Composer::ensure_bgra() {
 std::expected<bool, std::string> Composer::compose(const vcam_core::DecodedFrame* camera,
                                                    const vcam_core::DecodedFrame* clip, std::uint8_t clip_alpha,
                                                    bool want_bgra, bool want_preview) {
+  compose_thread_.check();
   if (!camera && !clip &&
       std::ranges::none_of(sources_, [](const std::shared_ptr<Source>& s) { return s->shows_alone(); }))
     return false;

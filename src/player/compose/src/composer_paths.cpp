@@ -22,9 +22,8 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(bool want_
   target.settings.surface_only = surface_only;
   gpu_->set_frame_settings(target.settings);
   std::vector<std::uint8_t>* preview = want_preview ? &preview_ : nullptr;
-  auto composed = target.phone ? vram_phone(*gpu_, target.phone->lanes, target.phone->lane, target.place,
-                                            target.clip, nv12_, preview)
-                               : gpu_->compose(target.camera, target.place, target.clip, nv12_, preview);
+  auto composed = target.compose_from ? target.compose_from(target.place, target.clip, nv12_, preview)
+                                      : gpu_->compose(target.camera, target.place, target.clip, nv12_, preview);
   if (!composed) {
     gpu_failed("GPU compose failed, using the CPU", composed.error());
     return std::nullopt;

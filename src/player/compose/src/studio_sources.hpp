@@ -128,7 +128,7 @@ class CameraSource final : public Source {
   const vcam_core::DecodedFrame* camera_ = nullptr;
   std::optional<vision::person::Mask> mask_;
 
-  vcam_core::DecodedFrame phone_frame_;  // a phone picture read back in full
+  vcam_core::DecodedFrame phone_frame_;  // a phone picture read back or copied in full
   ProbeFrame stage_probe_;               // the small one the cut-out and tracking work on
 
   std::unique_ptr<ScreenFeed> screen_feed_;
@@ -192,7 +192,8 @@ class ClipSource final : public Source {
 };
 
 // The phone lanes' pictures on the GPU: the camera layer is drawn straight
-// from the lane when the camera frame is one held only there.
+// from the lane when the camera frame is one held only there. On the
+// processor the camera source draws the lane's copy.
 class PhoneSource final : public Source {
  public:
   PhoneSource(const CameraSource& camera, std::shared_ptr<PhoneLanes> lanes)
@@ -206,6 +207,9 @@ class PhoneSource final : public Source {
  private:
   const CameraSource& camera_;
   std::shared_ptr<PhoneLanes> lanes_;
+  // This GPU frame's: the compositor and the lane the camera layer is composed from.
+  GpuCompositor* gpu_ = nullptr;
+  std::uint32_t lane_ = 0;
 };
 
 // The overlay picture painted by the overlay thread; its slot is locked from

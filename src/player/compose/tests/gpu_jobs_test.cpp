@@ -1,11 +1,13 @@
 // The Composer's GPU side jobs over a recording compositor: phone pictures
-// from their lanes, the thumbnail pass, and the probes it keeps.
+// from their lanes, the thumbnail pass, and the probes it keeps; and the
+// phone pictures on the processor path.
 #include <gtest/gtest.h>
 
 #include <future>
 #include <mutex>
 
 #include "base/log.hpp"
+#include "camcore/surface.hpp"
 #include "composer_fakes.hpp"
 #include "player/compose/composer.hpp"
 #include "player/compose/probes.hpp"
@@ -115,6 +117,38 @@ TEST_F(GpuJobs, APhoneCameraCutOutWorksOnASmallProbeWhileTheOutputStaysOnTheText
   EXPECT_EQ(gpu->shared_composes, 1);
   EXPECT_EQ(gpu->probes_started,
             (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{3 | compose::kStageProbeBit, 480}}));
+}
+
+// A lane's store as the phone decoder fills it: one colour, rows padded past the picture.
+std::unique_ptr<camcore::SharedSurface> stored_picture(long width, long height, Bgr colour) {
+  auto surface = camcore::SharedSurface::create(width, height);
+  if (!surface) return nullptr;
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x) {
+      std::uint8_t* p = (*surface)->data() + y * (*surface)->stride() + x * 4;
+      p[0] = colour[0], p[1] = colour[1], p[2] = colour[2], p[3] = 255;
+    }
+  return std::move(*surface);
+}
+
+// Without a GPU the lane's picture is copied from its store, row by row past
+// the store's padding, and drawn and blurred like any camera frame.
+TEST_F(GpuJobs, OnTheProcessorAPhoneLaneIsDrawnFromACopyOfItsPicture) {
+  auto& c = make(false);
+  const auto stored = stored_picture(30, 54, {200, 40, 10});
+  ASSERT_TRUE(stored);
+  ASSERT_GT(stored->stride(), 30 * 4);
+  lanes->pictures[1] = PhoneFrame{stored.get(), 9, 30, 54};
+  const auto camera = phone_frame(1);
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_FALSE(c.gpu_frame_drawn());
+  for (const auto& [x, y] : {std::pair{0u, 0u}, {540u, 960u}, {1079u, 1919u}})
+    EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, x, y), opaque({200, 40, 10})) << x << "," << y;
+  EXPECT_EQ(lanes->taken, std::vector<std::uint32_t>{1});
+
+  c.camera_effects().set_blur(64);  // the stages work on the copy
+  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({200, 40, 10}));
 }
 
 TEST_F(GpuJobs, TheThumbnailPassHoldsEachLaneOnceAndLeavesOutWhatHasNoPicture) {

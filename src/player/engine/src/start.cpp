@@ -85,6 +85,7 @@ LaunchDeps LaunchDeps::standard() {
     options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
                                                             ? gpu_compositor::SoftwareRenderer::allowed
                                                             : gpu_compositor::SoftwareRenderer::refused);
+    options.sources.start_screen = compose::display_feeds();
     options.sources.show = show_framing();
     options.sources.body = body_link();
     return std::make_unique<StudioComposer>(std::move(options));

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/files.hpp"
-#include "crashlog/crashlog.hpp"
+#include "base/log.hpp"
 
 namespace player::setup {
 namespace fs = std::filesystem;
@@ -20,7 +20,7 @@ Settings load(const fs::path& path) {
   if (!read) {
     // Keep the broken file for the user instead of saving defaults over it.
     if (const auto aside = base::move_aside(path))
-      crashlog::line(fmt::format("setup unreadable path={} moved={} error={}", path.string(), aside->string(),
+      base::log_info(fmt::format("setup unreadable path={} moved={} error={}", path.string(), aside->string(),
                                  read.error().message));
     return Settings{};
   }

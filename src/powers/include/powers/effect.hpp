@@ -48,8 +48,8 @@ std::expected<Picture, std::string> read_picture(const std::filesystem::path& fi
 std::optional<Picture> load(const std::optional<std::filesystem::path>& folder);
 
 // The studio's picture, loaded on the first call; the same answer ever after,
-// also when loading failed. The studio ships no resource folder, so only the
-// environment and the data folder are looked at.
+// also when loading failed. An installed studio ships the picture in its
+// resource folder; one run from the build tree has none.
 const std::optional<Picture>& picture(shell::App& app);
 
 }  // namespace powers::effect

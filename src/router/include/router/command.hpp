@@ -48,11 +48,6 @@ struct Command {
   std::function<Result(Call&)> run_main;  // set for Runs::Main
   std::function<Task(std::shared_ptr<Call>)> run_task;  // set for Runs::Task
 
-  Command in(Windows set) const {
-    Command copy = *this;
-    copy.windows = set;
-    return copy;
-  }
 };
 
 namespace detail {
@@ -99,20 +94,22 @@ Task run_task(Handler handler, std::tuple<P...> params, std::shared_ptr<Call> ca
 
 }  // namespace detail
 
-// A synchronous command: `handler(decoded parameters…)` gives a Result.
+// A synchronous command, for the windows in `windows`: `handler(decoded
+// parameters…)` gives a Result. Every row names its window set.
 template <typename Handler, typename... P>
-Command main_command(std::string_view name, Handler handler, P... params) {
-  Command command{name, Runs::Main, Windows::App, !std::is_same_v<Handler, NotBuilt>, nullptr, nullptr};
+Command main_command(std::string_view name, Windows windows, Handler handler, P... params) {
+  Command command{name, Runs::Main, windows, !std::is_same_v<Handler, NotBuilt>, nullptr, nullptr};
   command.run_main = [handler, tuple = std::make_tuple(params...)](Call& call) {
     return detail::run_main(handler, tuple, call);
   };
   return command;
 }
 
-// An asynchronous command: `handler(decoded parameters…)` gives a Task.
+// An asynchronous command, for the windows in `windows`: `handler(decoded
+// parameters…)` gives a Task.
 template <typename Handler, typename... P>
-Command task_command(std::string_view name, Handler handler, P... params) {
-  Command command{name, Runs::Task, Windows::App, !std::is_same_v<Handler, NotBuilt>, nullptr, nullptr};
+Command task_command(std::string_view name, Windows windows, Handler handler, P... params) {
+  Command command{name, Runs::Task, windows, !std::is_same_v<Handler, NotBuilt>, nullptr, nullptr};
   command.run_task = [handler, tuple = std::make_tuple(params...)](std::shared_ptr<Call> call) {
     return detail::run_task(handler, tuple, std::move(call));
   };

@@ -27,6 +27,17 @@ using Task = boost::asio::awaitable<Result>;
 // The answer of a handler that has nothing to give: JSON null.
 inline Result null_answer() { return Output{json::Value{}}; }
 
+// The common outcomes of the modules' handlers as answers: null, a text or a
+// JSON value, or the failure they hold (an `ApiError` or a plain text).
+template <typename E>
+Result to_result(std::expected<void, E> done) {
+  if (!done) return std::unexpected(Failure(std::move(done.error())));
+  return null_answer();
+}
+Result to_result(std::expected<std::string, api::ApiError> id);
+Result to_result(std::expected<json::Value, api::ApiError> value);
+Result to_result(json::Value value);
+
 // The failure of a command whose subsystem is not part of this build yet.
 api::ApiError not_built(std::string_view command);
 

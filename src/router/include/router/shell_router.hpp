@@ -3,6 +3,7 @@
 // state and its runtime.
 #include <span>
 
+#include "base/sequence_check.hpp"
 #include "router/router.hpp"
 #include "shell/app.hpp"
 
@@ -13,10 +14,12 @@ class ShellRouter : public shell::Router {
   explicit ShellRouter(std::span<const Command> table) : router_(table) {}
 
   const router::Router& router() const { return router_; }
+  // On the main thread only, where synchronous commands run inside the call.
   bool route(shell::App& app, shell::CommandMessage message) override;
 
  private:
   router::Router router_;
+  base::SequenceCheck main_thread_;
 };
 
 }  // namespace router

@@ -56,6 +56,9 @@ struct Config {
   std::string content_security_policy;
   UpdaterConfig updater;
   PageSource pages;  // empty: the embedded ui/ table
+  // Lets a WebDriver session that started the program drive its windows, each
+  // one a window handle of the session (page tests only; never on a normal start).
+  bool automation = false;
 };
 
 // The content security policy used when the configuration gives none.

@@ -2,6 +2,7 @@
 // The per-user folders of the studio, from the XDG variables.
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,16 @@ std::expected<void, std::string> ensure_private_dir(const std::filesystem::path&
 // update has swapped the install folder, the same path names the new program
 // while `/proc/self/exe` still names the old one.
 std::expected<std::filesystem::path, std::string> current_executable();
+
+// The folder the installed programs keep their shipped resources in, below
+// the install folder (the folder above their `bin`).
+inline constexpr std::string_view kResourceFolder = "share/zarnell-zovuzo";
+
+// The resource folder of the install the program at `executable` belongs to,
+// when the program is installed (runs from a `bin` folder) and the folder is
+// there; none for a build tree.
+std::optional<std::filesystem::path> resource_dir_of(const std::filesystem::path& executable);
+// The running program's resource folder.
+std::optional<std::filesystem::path> resource_dir();
 
 }  // namespace shell::paths

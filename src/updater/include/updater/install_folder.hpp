@@ -18,6 +18,13 @@ std::expected<std::filesystem::path, std::string> install_folder_of(const std::f
 // Whether `folder` holds a complete install: the program and the marker.
 std::expected<void, std::string> check_install_contents(const std::filesystem::path& folder);
 
+// The marker's lines "prefix=FOLDER" (the folder the files were installed
+// into) and "prefixed=NAME" (a file in the folder that holds that path, such
+// as the desktop's launcher). An unpacked update was installed into another
+// folder than `installed`: its prefixed files and its marker are rewritten in
+// `fresh` to name `installed`. A marker without a prefix names nothing.
+std::expected<void, std::string> repoint(const std::filesystem::path& fresh, const std::filesystem::path& installed);
+
 // Swaps `fresh` and `installed` in one step, then removes the old install
 // (now at `fresh`'s name). A failed removal leaves the old files behind but
 // the new install in place.

@@ -6,4 +6,6 @@ void work() {
   std::thread waiter([] {});
   waiter.detach();  // std::thread( in a comment after code is not checked
   const char* address = "http://host/"; std::thread([address] { (void)address; }).join();
+  auto held = std::make_unique<std::thread>([] {});
+  held->detach();
 }

@@ -80,6 +80,7 @@ class WebrtcbinEngine : public Engine {
     auto core = std::make_shared<PeerCore>(asio::make_strand(tasks_), blocking_, servers);
     core->pipeline = pipeline;
     core->webrtc = webrtc;
+    core->ends = options_.peer_ends;
     const StackIceServers stack = stack_ice_servers(servers);
     if (stack.stun) g_object_set(webrtc, "stun-server", stack.stun->c_str(), nullptr);
     for (const std::string& turn : stack.turn) {

@@ -5,7 +5,8 @@
 #include <fmt/format.h>
 
 #include "../ice_config.hpp"
-#include "base/thread.hpp"
+#include "base/log.hpp"
+#include "base/thread_keeper.hpp"
 #include "media.hpp"
 
 namespace phonecam::rtc::gst {
@@ -19,12 +20,17 @@ PeerCore::~PeerCore() {
   if (!pipeline) return;
   // The last reference may go on any thread, a streaming thread of this very
   // pipeline included, and the runtime may be stopping: a thread of its own
-  // stops the pipeline and lets it go. Nobody waits for it.
-  auto ender = base::spawn_thread("phone peer end", [pipeline = pipeline] {
+  // stops the pipeline and lets it go, and the keeper joins it.
+  const auto keeper = ends.lock();
+  if (!keeper) {
+    base::log_error("event=phone_peer_end_unowned detail=pipeline_left_to_process_end");
+    return;
+  }
+  auto ender = keeper->spawn("phone peer end", [pipeline = pipeline] {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
   });
-  if (ender) ender->detach();
+  if (!ender) base::log_error("event=phone_peer_end_failed detail=pipeline_left_to_process_end");
 }
 
 std::string PeerCore::secret_free(std::string text) const { return without_secrets(std::move(text), servers); }

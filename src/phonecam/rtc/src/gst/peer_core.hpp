@@ -16,6 +16,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "base/thread_keeper.hpp"
 #include "gobject_ref.hpp"
 #include "phonecam/rtc/engine.hpp"
 
@@ -30,7 +31,7 @@ class TrackCore;
 
 struct PeerCore {
   PeerCore(Strand strand, asio::any_io_executor blocking, std::vector<IceServer> servers);
-  // Ends the tracks and stops and releases the pipeline, on a thread of its own.
+  // Ends the tracks and stops and releases the pipeline, on a thread `ends` owns.
   ~PeerCore();
 
   // Calls one handler on the strand.
@@ -55,6 +56,7 @@ struct PeerCore {
   const std::vector<IceServer> servers;
   GstElement* pipeline = nullptr;
   GstElement* webrtc = nullptr;
+  std::weak_ptr<base::ThreadKeeper> ends;
   std::atomic<bool> closing = false;
 
   std::mutex handlers_mutex;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "base/sequence_check.hpp"
 #include "player/compose/camera_effects.hpp"
 #include "player/compose/fx_gpu.hpp"
 #include "player/compose/gpu.hpp"
@@ -193,6 +194,7 @@ class Composer {
   void end_frame();
   void advance_transition(bool with_bgra);
 
+  base::SequenceCheck compose_thread_;  // frames are composed on the compose loop's thread only
   MakeGpuCompositor make_gpu_;
   std::shared_ptr<base::Clock> clock_;
   std::unique_ptr<Studio> studio_;

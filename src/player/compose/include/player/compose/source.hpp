@@ -15,9 +15,11 @@
 // All calls come from the compose thread that owns the Composer.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/clock.hpp"
 #include "player/compose/gpu.hpp"
@@ -44,12 +46,14 @@ struct GpuLayers {
   GpuCompositor& gpu;
   BgraView camera;  // the camera layer's picture
   gpu_compositor::Transform place;
-  // The camera layer from a phone lane's GPU picture instead of `camera`.
-  struct Phone {
-    PhoneLanes* lanes;
-    std::uint32_t lane;
-  };
-  std::optional<Phone> phone;
+  // Set by a source that holds the camera layer's picture itself (a phone
+  // lane's): composes the frame from that picture with the frame's place and
+  // clip into the NV12 frame and, when given, the preview. Empty: the
+  // compositor composes `camera`.
+  using ComposeFrom = std::function<std::expected<void, std::string>(
+      const gpu_compositor::Transform& place, const std::optional<GpuClip>& clip, std::vector<std::uint8_t>& nv12,
+      std::vector<std::uint8_t>* preview)>;
+  ComposeFrom compose_from;
   std::optional<GpuClip> clip;
   GpuFrameSettings settings;
   // A drawing failure that sends the frame to the processor once every

@@ -35,6 +35,10 @@ class PhoneLanes {
 void with_frames(PhoneLanes* phones, std::span<const std::uint32_t> lanes,
                  const std::function<void(const std::map<std::uint32_t, gpu_compositor::PhoneFrame>&)>& use);
 
+// Copies lane `lane`'s picture from its store into `out` as packed BGRA rows,
+// the form the processor path draws; false when the lane holds none.
+bool copy_lane(PhoneLanes* phones, std::uint32_t lane, vcam_core::DecodedFrame& out);
+
 class GpuCompositor;
 
 // Composes the output from phone lane `lane`'s GPU picture; the standby card

@@ -1,0 +1,52 @@
+"""The camera set-up used as a person uses it, over a test build's pretend
+webcam (ZZ_TEST_WEBCAM: blue on its left half, red on its right), which a
+source without a webcam of its own shows: a second source is mirrored while
+the first is on air, then put on air, and the look's controls change what the
+live output shows."""
+import unittest
+
+from studio_ui import SPLIT_LEFT, SPLIT_RIGHT, StudioTest, output_frames, shows_split
+
+
+class LookTest(StudioTest):
+    environment = {"ZZ_TEST_WEBCAM": "1"}
+
+    def test_a_second_source_goes_live_and_its_look_changes_the_output(self):
+        studio = self.studio
+        studio.click("#tab-setup")
+        studio.wait("the webcam in the live output", lambda: shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+        studio.wait_text("First webcam found", '.source-row[data-live="true"]')
+
+        # A second source, mirrored while the first stays on air: the output does not change.
+        studio.click("#source-add")
+        studio.click('button[aria-label="Edit Camera 2"]')
+        studio.wait("Camera 2 to be the one edited",
+                    lambda: studio.attribute('button[aria-label="Edit Camera 2"]', "aria-pressed") == "true")
+        studio.flip("look-flip-h")
+        studio.wait("Camera 2's mirror to be kept", lambda: studio.driver.find_element("id", "look-flip-h").is_selected())
+        drawn = output_frames(studio)
+        studio.wait("the live output to go on drawing", lambda: output_frames(studio) > drawn + 5)
+        self.assertTrue(shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+
+        # On air, its mirrored picture is the output.
+        studio.click('button[aria-label="Put Camera 2 on air"]')
+        studio.wait_text("On air", '.source-row[data-live="true"]')
+        self.assertIn("Camera 2", studio.text('.source-row[data-live="true"]'))
+        studio.wait("the mirrored webcam in the live output", lambda: shows_split(studio, SPLIT_RIGHT, SPLIT_LEFT))
+
+        # Its mirror switched off again, the halves change back.
+        studio.flip("look-flip-h")
+        studio.wait("the webcam unmirrored", lambda: shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+
+        # The zoom slider dragged to the right zooms in, and the studio keeps it once let go.
+        studio.drag("#look-zoom", 60, 0)
+        studio.wait("the zoom to rise", lambda: int(studio.text('output[for="look-zoom"]').rstrip("%")) > 100)
+        studio.wait("the zoom to be kept", lambda: studio.invoke("setup_state")["look"]["rect"]["w"] > 1080)
+        # Zoomed in about the middle, the halves stay where they were.
+        drawn = output_frames(studio)
+        studio.wait("the zoomed output to be drawn", lambda: output_frames(studio) > drawn)
+        self.assertTrue(shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+
+
+if __name__ == "__main__":
+    unittest.main()

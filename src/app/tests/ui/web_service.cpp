@@ -1,0 +1,130 @@
+// The loopback web service the page tests sign in to: the account API and
+// the clip studio's jobs under their real names, over https from an
+// authority made here. It prints one JSON line with what the studio needs to
+// reach it ({"connectTo", "caFile"}) and serves until its input closes.
+//
+//   ui_web_service FOLDER CLIP POSTER
+//
+// The authority's files go into FOLDER, which the test made and removes.
+// The code "123456" signs in; any other is refused in the service's words.
+// Two clips: "v1" is being made for the first job lists and then ready, "v2"
+// is ready from the start; both are CLIP with the poster POSTER. Three credits
+// to start with, one spent on every clip made.
+#include <gtest/gtest.h>  // the fake's header names the test base class
+
+#include <atomic>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "api/testing/fake_service.hpp"
+#include "json/json.hpp"
+
+namespace {
+
+using api::testing::FakeService;
+
+constexpr const char* kCode = "123456";
+constexpr int kV1PendingLists = 2;
+
+std::string read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void json_answer(httplib::Response& response, const std::string& body, int status = 200) {
+  response.status = status;
+  response.set_content(body, "application/json");
+}
+
+std::string job(const std::string& id, const std::string& status, const std::string& title) {
+  return R"({"id":")" + id + R"(","status":")" + status + R"(","style":"neon","title":")" + title +
+         R"(","resultUrl":"https://media.zarnell.app/)" + id + R"(.mp4","stillUrl":"https://media.zarnell.app/)" + id +
+         R"(.webp"})";
+}
+
+struct Account {
+  std::atomic<bool> signed_in = false;
+  std::atomic<int> job_lists = 0;
+  std::atomic<int> credits = 3;  // one spent on every clip made
+};
+
+void serve_account(FakeService& fake, const std::shared_ptr<Account>& account) {
+  const std::string me = R"({"account":{"email":"new@zarnell.test"}})";
+  fake.route(api::testing::kApiHost, "/app/znq/v1/device", api::testing::answer(200, R"({"deviceToken":"tok"})"));
+  fake.route(api::testing::kApiHost, "/app/znq/v1/auth/email/start", api::testing::answer(200, "{}"));
+  fake.route(api::testing::kApiHost, "/app/znq/v1/auth/email/verify",
+             [account, me](const httplib::Request& request, httplib::Response& response) {
+               const auto body = json::parse(request.body);
+               const json::Object* object = body ? body->if_object() : nullptr;
+               const json::Value* code = object ? object->find("code") : nullptr;
+               if (!code || !code->if_string() || *code->if_string() != kCode)
+                 return json_answer(response, R"({"code":"invalid_code","error":"That code is not right. Check the e-mail and try again."})", 400);
+               account->signed_in = true;
+               json_answer(response, me);
+             });
+  // Until the code is checked the device token is not signed in.
+  fake.route(api::testing::kApiHost, "/app/znq/v1/me", [account, me](const httplib::Request&, httplib::Response& response) {
+    if (account->signed_in) json_answer(response, me);
+    else json_answer(response, R"({"error":"signed out"})", 401);
+  });
+}
+
+void serve_clips(FakeService& fake, const std::shared_ptr<Account>& account, const std::string& clip,
+                 const std::string& poster) {
+  fake.route(api::testing::kApiHost, "/app/studio/v1/jobs", [account](const httplib::Request&, httplib::Response& response) {
+    if (!account->signed_in) return json_answer(response, R"({"error":"signed out"})", 401);
+    const bool pending = ++account->job_lists <= kV1PendingLists;
+    json_answer(response, R"({"items":[)" + job("v1", pending ? "processing" : "ready", "Neon intro") + "," +
+                              job("v2", "ready", "Gift thank-you") + "]}");
+  });
+  for (const std::string id : {"v1", "v2"}) {
+    fake.route(api::testing::kApiHost, "/app/studio/v1/jobs/" + id, api::testing::answer(200, job(id, "ready", id)));
+    fake.route("media.zarnell.app", "/" + id + ".mp4", api::testing::answer(200, clip, "video/mp4"));
+    fake.route("media.zarnell.app", "/" + id + ".webp", api::testing::answer(200, poster, "image/webp"));
+  }
+}
+
+void serve_making(FakeService& fake, const std::shared_ptr<Account>& account) {
+  fake.route(api::testing::kApiHost, "/app/studio/v1/credits", [account](const httplib::Request&, httplib::Response& response) {
+    json_answer(response, R"({"youbuild":)" + std::to_string(account->credits) + R"(,"webuild":1,"welcomeRemaining":0})");
+  });
+  fake.route(api::testing::kApiHost, "/app/studio/v1/generate", [account](const httplib::Request&, httplib::Response& response) {
+    --account->credits;
+    json_answer(response, R"({"id":"v3","status":"queued"})");
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: ui_web_service FOLDER CLIP POSTER\n";
+    return 2;
+  }
+  const std::string clip = read_file(argv[2]);
+  const std::string poster = read_file(argv[3]);
+  if (clip.empty() || poster.empty()) {
+    std::cerr << "ui_web_service: cannot read the clip or the poster\n";
+    return 2;
+  }
+  api::testing::TlsAuthority authority{argv[1], "ui-web"};
+  FakeService fake{authority};
+  auto account = std::make_shared<Account>();
+  serve_account(fake, account);
+  serve_clips(fake, account, clip, poster);
+  serve_making(fake, account);
+
+  std::string connect_to;
+  for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
+  json::Object ready;
+  ready.set("connectTo", connect_to);
+  ready.set("caFile", authority.ca_file().string());
+  std::cout << json::to_text(json::Value(std::move(ready))) << std::endl;
+  // Serves until the test closes our input.
+  std::cin.ignore(std::numeric_limits<std::streamsize>::max());
+  return 0;
+}

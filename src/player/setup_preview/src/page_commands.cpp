@@ -1,0 +1,228 @@
+#include "player/setup_preview/page_commands.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "json/write_record.hpp"
+#include "player/engine/live_switch.hpp"
+#include "player/engine/page_commands.hpp"
+#include "player/engine/previews.hpp"
+#include "player/pool/webcams.hpp"
+#include "player/setup/live_commands.hpp"
+#include "player/setup/look_commands.hpp"
+#include "player/setup_preview/preview_commands.hpp"
+#include "shell/app.hpp"
+#include "shell/runtime.hpp"
+#include "webcam/v4l2.hpp"
+
+namespace player::setup_preview {
+namespace {
+
+using namespace router;
+using namespace router::kinds;
+
+namespace ps = ::player::setup;
+using PlayerPtr = std::shared_ptr<engine::Player>;
+using engine::setup_emit;
+
+// The attached devices, over the webcam backend: one for the whole process.
+ps::Devices& setup_devices() {
+  static pool::webcams::BackendDevices devices(std::shared_ptr<::webcam::Backend>(::webcam::v4l2_backend()));
+  return devices;
+}
+
+// The slot the page reads; the player that owns it outlives the request.
+// Kept out of the coroutine's frame as a plain pointer: g++ 12 destroys
+// shared_ptr locals and captures of these coroutines twice.
+engine::FrameSlot* preview_slot(const std::optional<std::string>& which, const engine::Player& player) {
+  if (which == "scene") return player.shared().scene_preview.get();
+  return player.shared().preview_frame.get();
+}
+
+// The newest preview picture newer than `after`, waited for on the blocking
+// pool; "scene" in `which` asks for the scene editor's preview.
+Task preview_frame_task(std::uint64_t after, std::optional<std::string> which, shell::App& app,
+                        std::shared_ptr<engine::Player> player) {
+  engine::FrameSlot* slot = preview_slot(which, *player);
+  auto body = co_await app.runtime().blocking(
+      [slot, after] { return setup_preview::preview_frame(*slot, after, engine::preview_new()); });
+  co_return Output{std::move(body)};
+}
+
+}  // namespace
+
+Failure no_camera_control() { return Failure(std::string("camera set-up is not running")); }
+
+std::vector<Command> page_commands() {
+  std::vector<Command> t;
+  // The tile commands wait up to 200 ms for new tiles: on the blocking pool.
+  // The tiles are reached through a plain pointer (the player, held by `p`,
+  // keeps them): g++ 12 releases a shared pointer held in a coroutine's
+  // awaited closure once too often.
+  t.push_back(task_command(
+      "source_thumbs", Windows::App,
+      [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
+        player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
+        co_return Output{co_await a.runtime().blocking(
+            [thumbs, after] { return player::setup_preview::source_thumbs(*thumbs, after); })};
+      },
+      arg<U64>("after"), app, ::player::engine::player_param));
+  t.push_back(task_command(
+      "wall_tiles", Windows::App,
+      [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
+        player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
+        co_return Output{
+            co_await a.runtime().blocking([thumbs, after] { return player::setup_preview::wall_tiles(*thumbs, after); })};
+      },
+      arg<U64>("after"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "bar_frames", Windows::App,
+      [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::bar_frames(*p, visible)); },
+      arg<Bool>("visible"), ::player::engine::player_param));
+  t.push_back(main_command(
+      "camera_modes", Windows::App,
+      [](std::optional<std::string> id) { return to_result(ps::camera_modes(id)); }, opt<Text>("id")));
+  t.push_back(task_command(
+      "preview_frame", Windows::App,
+      preview_frame_task, arg<U64>("after"), opt<Text>("which"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "preview_visible", Windows::App,
+      [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::preview_visible(*p, visible)); },
+      arg<Bool>("visible"), ::player::engine::player_param));
+  t.push_back(main_command(
+      "scene_transition_get", Windows::App,
+      [](PlayerPtr p) {
+        return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return json::to_value(ps::scene_transition_get(ctl)); });
+      },
+      ::player::engine::player_param));
+  t.push_back(main_command(
+      "scene_transition_set", Windows::App,
+      [](::player::transition::Transition transition, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::scene_transition_set(ctl, transition); });
+      },
+      arg<Record<::player::transition::Transition>>("transition"), ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_blur", Windows::App,
+      [](::player::blur::Blur blur, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_blur(ctl, blur); });
+      },
+      arg<Record<::player::blur::Blur>>("blur"), ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_camera_mode", Windows::App,
+      [](std::optional<ps::CameraMode> mode, std::optional<std::string> source, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(
+            *p, [&](ps::CameraCtl& ctl) { return ps::setup_camera_mode(ctl, setup_emit(app), mode, source); });
+      },
+      opt<Record<ps::CameraMode>>("mode"), opt<Text>("source"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_follow", Windows::App,
+      [](::vision::follow::Follow follow, bool save, std::optional<std::string> source, shell::App& app,
+         PlayerPtr p) {
+        return on_camera_ctl(
+            *p, [&](ps::CameraCtl& ctl) { return ps::setup_follow(ctl, setup_emit(app), follow, save, source); });
+      },
+      arg<Record<::vision::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_green", Windows::App,
+      [](::player::look::Green green, bool save, std::optional<std::string> source, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_green(ctl, green, save, source); });
+      },
+      arg<Record<::player::look::Green>>("green"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_later", Windows::App,
+      [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); }, ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_look", Windows::App,
+      [](::player::look::Look look, bool save, std::optional<std::string> source, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_look(ctl, look, save, source); });
+      },
+      arg<Record<::player::look::Look>>("look"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_mic", Windows::App,
+      [](std::optional<std::string> mic, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_mic(ctl, setup_devices(), mic); });
+      },
+      opt<Text>("mic"), ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_mode", Windows::App,
+      [](ps::Mode mode, PlayerPtr p) {
+        // The clip is stopped on a best-effort basis: the mode has changed either way.
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
+          return ps::setup_mode(ctl, mode, [&p] { (void)p->stop_clip(); });
+        });
+      },
+      arg<Record<ps::Mode>>("mode"), ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_output", Windows::App,
+      [](bool on, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_output(ctl, setup_emit(app), on); });
+      },
+      arg<Bool>("on"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_scene_add", Windows::App,
+      [](std::string scene, std::string name, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(
+            *p, [&](ps::CameraCtl& ctl) { return ps::setup_scene_add(ctl, setup_emit(app), scene, name); });
+      },
+      arg<Text>("scene"), arg<Text>("name"), app, ::player::engine::player_param));
+  t.push_back(main_command("setup_screens", Windows::App, [] { return to_result(ps::setup_screens()); }));
+  t.push_back(main_command(
+      "setup_select", Windows::App,
+      [](std::optional<std::string> camera, std::optional<std::string> source, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
+          return ps::setup_select(ctl, setup_devices(), setup_emit(app), camera, source);
+        });
+      },
+      opt<Text>("camera"), opt<Text>("source"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_source_add", Windows::App,
+      [](std::optional<std::string> camera, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
+          return ps::setup_source_add(ctl, setup_devices(), setup_emit(app), camera);
+        });
+      },
+      opt<Text>("camera"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_source_forget", Windows::App,
+      [](std::string id, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_source_forget(ctl, setup_emit(app), id); });
+      },
+      arg<Text>("id"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_source_name", Windows::App,
+      [](std::string id, std::string name, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(
+            *p, [&](ps::CameraCtl& ctl) { return ps::setup_source_name(ctl, setup_emit(app), id, name); });
+      },
+      arg<Text>("id"), arg<Text>("name"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "setup_state", Windows::App,
+      [](PlayerPtr p) {
+        return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_state(ctl, setup_devices()); });
+      },
+      ::player::engine::player_param));
+  t.push_back(main_command(
+      "source_live", Windows::App,
+      [](std::string id, shell::App& app, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) -> std::expected<json::Value, api::ApiError> {
+          auto live = ps::switch_live(ctl, setup_emit(app), ::player::engine::live_links(), id);
+          if (!live) return std::unexpected(std::move(live.error()));
+          return ps::to_value(*live);
+        });
+      },
+      arg<Text>("id"), app, ::player::engine::player_param));
+  t.push_back(main_command(
+      "source_viewing", Windows::App,
+      [](std::optional<std::string> id, PlayerPtr p) {
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
+          ps::source_viewing(ctl, id);
+          return std::expected<void, api::ApiError>{};
+        });
+      },
+      opt<Text>("id"), ::player::engine::player_param));
+  return t;
+}
+
+}  // namespace player::setup_preview

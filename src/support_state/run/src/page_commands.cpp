@@ -1,0 +1,22 @@
+#include "support_state/run/page_commands.hpp"
+
+#include "support_state/run/run.hpp"
+
+namespace support_state::run {
+
+using namespace router;
+using namespace router::kinds;
+
+std::vector<Command> page_commands() {
+  std::vector<Command> t;
+  t.push_back(main_command(
+      "support_state", Windows::App,
+      [](std::string page, std::string activity, bool chat_open, shell::App& a) {
+        support_state::run::support_state(a, page, activity, chat_open);
+        return null_answer();
+      },
+      arg<Text>("page"), arg<Text>("activity"), arg<Bool>("chatOpen"), app));
+  return t;
+}
+
+}  // namespace support_state::run

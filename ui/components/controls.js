@@ -1,0 +1,87 @@
+// Buttons, toggles, sliders, choosers and text fields: real form elements
+// with visible labels, so a keyboard and a screen reader reach all of them.
+import { h, uid } from "./dom.js";
+
+// kind: "primary", "danger" or plain.
+export function button(text, { id, kind, label, onclick, title } = {}) {
+  return h("button", { type: "button", id, class: kind ? `btn btn-${kind}` : "btn", "aria-label": label, title, onclick }, text);
+}
+
+// A switch: a checkbox shown as a toggle. onchange(checked).
+export function toggle(text, { id = uid("toggle"), checked = false, onchange } = {}) {
+  const input = h("input", { type: "checkbox", id, role: "switch", checked, "aria-label": text });
+  input.addEventListener("change", () => onchange?.(input.checked));
+  const element = h("label", { class: "toggle", for: id }, input, h("span", { class: "toggle-track", "aria-hidden": "true" }), h("span", { class: "toggle-text" }, text));
+  return {
+    element,
+    input,
+    set(checked) {
+      input.checked = !!checked;
+    },
+  };
+}
+
+// A slider with its label and value. oninput(value) while dragging,
+// onchange(value) when let go (or moved with the keyboard).
+export function slider(text, { id = uid("slider"), min = 0, max = 100, step = 1, value = 0, unit = "", oninput, onchange } = {}) {
+  const input = h("input", { type: "range", id, min, max, step, value, "aria-label": text });
+  const shown = h("output", { for: id, class: "slider-value" });
+  const show = () => (shown.textContent = `${input.value}${unit}`);
+  input.addEventListener("input", () => {
+    show();
+    oninput?.(Number(input.value));
+  });
+  input.addEventListener("change", () => onchange?.(Number(input.value)));
+  show();
+  const element = h("div", { class: "slider" }, h("label", { for: id }, text), input, shown);
+  return {
+    element,
+    input,
+    set(next) {
+      // Not while the user holds it: the studio's echo would fight the drag.
+      if (input.matches(":active")) return;
+      input.value = next;
+      show();
+    },
+  };
+}
+
+// options: [{value, label}]. onchange(value).
+export function chooser(text, { id = uid("choose"), options = [], value, onchange } = {}) {
+  const select = h("select", { id, "aria-label": text });
+  select.addEventListener("change", () => onchange?.(select.value));
+  const element = h("div", { class: "field" }, h("label", { for: id }, text), select);
+  const api = {
+    element,
+    select,
+    setOptions(list, selected = select.value) {
+      select.replaceChildren(...list.map((option) => h("option", { value: option.value }, option.label)));
+      if (selected !== undefined && list.some((option) => option.value === selected)) select.value = selected;
+    },
+    set(next) {
+      select.value = next;
+    },
+  };
+  api.setOptions(options, value);
+  return api;
+}
+
+export function textField(text, { id = uid("text"), value = "", placeholder = "", onenter } = {}) {
+  const input = h("input", { type: "text", id, value, placeholder, "aria-label": text, spellcheck: false });
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") onenter?.(input.value);
+  });
+  return { element: h("div", { class: "field" }, h("label", { for: id }, text), input), input };
+}
+
+export function colorField(text, { id = uid("color"), value = "#00ff00", onchange } = {}) {
+  const input = h("input", { type: "color", id, value, "aria-label": text });
+  input.addEventListener("change", () => onchange?.(input.value));
+  return {
+    element: h("div", { class: "field field-inline" }, h("label", { for: id }, text), input),
+    input,
+    set(next) {
+      input.value = next;
+    },
+  };
+}

@@ -1,0 +1,48 @@
+// One section's place on a page: its root element, its header and its
+// content, mounted from the section's module and unmounted when it leaves.
+import { emptyState, h } from "../components/index.js";
+
+// A section module exports mount(body, context) and gives back a function
+// that stops what it started (listeners, picture loops).
+export class SectionView {
+  constructor(section, { headerExtras = [] } = {}) {
+    this.section = section;
+    this.body = h("div", { class: "section-body" });
+    this.header = h("header", { class: "section-header" }, h("h1", { id: `title-${section.name}` }, section.title), ...headerExtras);
+    this.element = h("section", {
+      id: `section-${section.name}`,
+      class: "section",
+      "data-section": section.name,
+      "aria-labelledby": `title-${section.name}`,
+    }, this.header, this.body);
+    this.stop = null;
+    this.generation = 0;
+  }
+
+  async mount(context) {
+    this.unmount();
+    const generation = ++this.generation;
+    if (!this.section.load) {
+      this.body.append(emptyState(`${this.section.title} is on its way`, this.section.empty));
+      return;
+    }
+    const module = await this.section.load();
+    // Unmounted or mounted again while the module loaded.
+    if (generation !== this.generation) return;
+    this.stop = module.mount(this.body, context);
+  }
+
+  // Shows `content` in place of the section (it lives in another window).
+  showAway(content) {
+    this.unmount();
+    this.body.append(content);
+  }
+
+  unmount() {
+    this.generation++;
+    const stop = this.stop;
+    this.stop = null;
+    stop?.();
+    this.body.replaceChildren();
+  }
+}

@@ -1,0 +1,47 @@
+// The pages' side of the studio bridge (zarnell.js): commands, events, and
+// the text of a failure as the studio worded it.
+
+// A failure is an ApiError object ({status, code, message}) or a plain
+// string; the user sees the studio's own message.
+export function failureText(failure) {
+  if (typeof failure === "string") return failure;
+  if (failure && typeof failure.message === "string" && failure.message) return failure.message;
+  if (failure instanceof Error) return failure.message;
+  return "Something went wrong.";
+}
+
+// `args` is a JSON object, or bytes sent as a raw body with `options.headers`.
+export function call(name, args = {}, options = undefined) {
+  return window.zarnell.invoke(name, args, options);
+}
+
+// Listens to `event` with `handler(payload)`; gives a function that stops.
+export function on(event, handler) {
+  return window.zarnell.listen(event, ({ payload }) => handler(payload));
+}
+
+// The label of this page's window: "main", "cameras" or "pop-<section>".
+export function windowLabel() {
+  return window.zarnell.window ?? "main";
+}
+
+// Stoppers collected by a mounted view, run once when it goes.
+export class Cleanup {
+  #stops = [];
+  add(stop) {
+    this.#stops.push(stop);
+    return stop;
+  }
+  listen(event, handler) {
+    return this.add(on(event, handler));
+  }
+  run() {
+    for (const stop of this.#stops.splice(0).reverse()) {
+      try {
+        stop();
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  }
+}

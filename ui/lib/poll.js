@@ -1,0 +1,35 @@
+// Picture loops: asks for a frame newer than the last one, hands each new
+// one on, and asks again. The studio's long polls wait up to 200 ms for a new
+// picture themselves; `idleMs` spaces out commands that answer at once.
+import { call } from "./bridge.js";
+
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Calls `command` with {after, ...args} until stopped; `decode(buffer)` gives
+// {seq, ...} or null, `show(decoded)` draws it. Gives the stop function.
+export function pollFrames(command, { args = {}, decode, show, idleMs = 0, onError = () => {} }) {
+  let running = true;
+  let after = 0;
+  (async () => {
+    while (running) {
+      try {
+        const decoded = decode(await call(command, { ...args, after }));
+        if (!running) break;
+        if (decoded) {
+          after = decoded.seq;
+          show(decoded);
+        } else if (idleMs) {
+          await pause(idleMs);
+        }
+      } catch (failure) {
+        onError(failure);
+        // A studio still starting (its player not registered yet) answers
+        // with a failure; try again a little later.
+        await pause(1000);
+      }
+    }
+  })();
+  return () => {
+    running = false;
+  };
+}

@@ -1,0 +1,44 @@
+// A sketch of what the stage display shows: the monitor layout's elements
+// as boxes on the 16:9 canvas, over the chosen background.
+
+// The box of an element ({x, y, w, h} as parts of the canvas) in pixels.
+export function boxOf(element, width, height) {
+  return {
+    x: Math.round(element.x * width),
+    y: Math.round(element.y * height),
+    w: Math.round(element.w * width),
+    h: Math.round(element.h * height),
+  };
+}
+
+// The elements to draw, lowest first, without the hidden ones and, when the
+// stage shows no battles, without the battle's own.
+const BATTLE_KINDS = new Set(["score", "timer", "mvps"]);
+export function shownElements(monitor) {
+  const elements = monitor?.layout?.elements ?? [];
+  return elements
+    .filter((element) => element.visible !== false && (monitor.battle || !BATTLE_KINDS.has(element.kind)))
+    .sort((a, b) => (a.z ?? 0) - (b.z ?? 0));
+}
+
+export function drawStage(canvas, monitor, { running = false } = {}) {
+  const context = canvas.getContext("2d");
+  const { width, height } = canvas;
+  context.fillStyle = monitor?.background?.kind && monitor.background.kind !== "none" ? "#1d2a44" : "#08090c";
+  context.fillRect(0, 0, width, height);
+  context.font = "11px sans-serif";
+  context.textBaseline = "top";
+  for (const element of shownElements(monitor)) {
+    const box = boxOf(element, width, height);
+    context.fillStyle = "rgb(255 59 107 / 25%)";
+    context.fillRect(box.x, box.y, box.w, box.h);
+    context.strokeStyle = "#ff3b6b";
+    context.strokeRect(box.x + 0.5, box.y + 0.5, box.w - 1, box.h - 1);
+    context.fillStyle = "#ecedf2";
+    context.fillText(element.kind, box.x + 3, box.y + 3, Math.max(0, box.w - 6));
+  }
+  context.fillStyle = running ? "#3ecf7a" : "#a4a8b6";
+  context.textAlign = "right";
+  context.fillText(running ? "● on the display" : "○ off", width - 6, 6);
+  context.textAlign = "left";
+}

@@ -1,0 +1,31 @@
+// Studio updates: asks whether a newer studio is offered and installs it,
+// the download's progress from "update://progress". A studio that installs
+// restarts, so a successful install is never answered.
+import { act, button, group, h, inlineNote, progressBar } from "../../components/index.js";
+import { call } from "../../lib/bridge.js";
+
+export function mountUpdates(root, cleanup) {
+  const note = inlineNote({ id: "update-note" });
+  const check = button("Check for updates", { id: "update-check" });
+  const install = button("Install the update", { id: "update-install", kind: "primary" });
+  install.hidden = true;
+  const progress = progressBar("Downloading the update", { id: "update-progress" });
+  root.append(group("Studio updates", h("div", { class: "row" }, check, install), progress.element, note.element));
+
+  check.addEventListener("click", () => act(check, note, async () => {
+    const version = await call("update_check");
+    install.hidden = !version;
+    note.info(version ? `Version ${version} is ready to install.` : "You have the newest studio.");
+  }));
+  install.addEventListener("click", () => act(install, note, async () => {
+    note.info("Installing… The studio starts again when it is done.");
+    const answer = await call("update_install");
+    // Answered only when nothing was installed.
+    if (answer === null) {
+      install.hidden = true;
+      progress.set(null);
+      note.info("There was nothing to install.");
+    }
+  }));
+  cleanup.listen("update://progress", (percent) => (percent === null ? progress.busy() : progress.set(percent)));
+}

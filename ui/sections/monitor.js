@@ -1,0 +1,114 @@
+// The monitor: the stage output on a display of its own, turned on and off
+// here, with a sketch of what it shows, the battle screen and the
+// background. The state is the stage snapshot (`stage_state`, then
+// "stage://settings").
+import { act, button, chooser, group, h, inlineNote, progressBar, toggle } from "../components/index.js";
+import { call, Cleanup } from "../lib/bridge.js";
+import { drawStage } from "../lib/stage_preview.js";
+import { stageOutputText } from "../lib/words.js";
+
+const BATTLE_STYLES = [
+  { value: "3d", label: "3-D" },
+  { value: "flat", label: "Flat" },
+  { value: "classic", label: "Classic" },
+];
+const NO_BACKGROUND = { value: "none:", label: "No background" };
+
+// A battle the stage shows for a minute, to see how it looks.
+function testBattle(active) {
+  return {
+    active, battleId: "test", endsAtMs: Date.now() + 60000,
+    teams: [
+      { side: "left", hostId: "left", name: "You", avatar: "", score: 120, top: [] },
+      { side: "right", hostId: "right", name: "Guest", avatar: "", score: 80, top: [] },
+    ],
+  };
+}
+
+const displayLabel = (display) =>
+  `${display.name} (${display.width}×${display.height}${display.primary ? ", main display" : ""})`;
+
+export function mount(body) {
+  const cleanup = new Cleanup();
+  let snapshot = null;
+  const setStage = (control, note, patch) => act(control, note, () => call("stage_set", { patch: { monitor: patch } }));
+
+  // The output and where it shows.
+  const outputNote = inlineNote({ id: "monitor-output-note" });
+  const status = h("p", { id: "monitor-status", role: "status" }, "…");
+  const progress = progressBar("Downloading", { id: "monitor-progress" });
+  const on = toggle("Stage output on", { id: "monitor-on", onchange: (value) =>
+    act(on.input, outputNote, async () => show(await call("stage_output", { action: value ? "start" : "stop" }))) });
+  const display = chooser("Display", { id: "monitor-display", onchange: (id) => {
+    if (id) act(display.select, outputNote, async () => show(await call("stage_display", { name: id })));
+  } });
+  const refresh = button("Find displays", { id: "monitor-displays" });
+  const loadDisplays = () => act(refresh, outputNote, async () => {
+    const list = await call("displays");
+    display.setOptions([{ value: "", label: "Default display" }, ...list.map((d) => ({ value: d.id || d.name, label: displayLabel(d) }))],
+      snapshot?.display ?? "");
+  });
+  refresh.addEventListener("click", loadDisplays);
+
+  const sketch = h("canvas", { id: "monitor-preview", width: 320, height: 180, role: "img", "aria-label": "What the stage display shows" });
+
+  // The battle screen.
+  const battleNote = inlineNote({ id: "monitor-battle-note" });
+  const battle = toggle("Show battles on the stage", { id: "monitor-battle", onchange: (value) => setStage(battle.input, battleNote, { battle: value }) });
+  const style = chooser("Battle style", { id: "monitor-battle-style", options: BATTLE_STYLES, onchange: (value) =>
+    setStage(style.select, battleNote, { battleStyle: value }) });
+  const tryBattle = button("Test battle", { id: "monitor-battle-test" });
+  tryBattle.addEventListener("click", () => act(tryBattle, battleNote, () => call("stage_battle", { battle: testBattle(true), test: true })));
+  const endBattle = button("End test", { id: "monitor-battle-end" });
+  endBattle.addEventListener("click", () => act(endBattle, battleNote, () => call("stage_battle", { battle: testBattle(false), test: true })));
+
+  // The background behind the stage: loops and worlds of the catalogue.
+  const backgroundNote = inlineNote({ id: "monitor-background-note" });
+  const background = chooser("Background", { id: "monitor-background", options: [NO_BACKGROUND], onchange: (value) => {
+    const [kind, id] = value.split(/:(.*)/s);
+    setStage(background.select, backgroundNote, { background: { kind, id: id ?? "" } });
+  } });
+  const loadCatalog = async () => {
+    try {
+      const catalog = await call("stage_catalog");
+      const items = (kind, list, word) => list.map((item) => ({ value: `${kind}:${item.id}`, label: `${word}: ${item.name}` }));
+      background.setOptions([NO_BACKGROUND, ...items("loop", catalog.loops ?? [], "Loop"), ...items("world", catalog.worlds ?? [], "World")], backgroundValue());
+    } catch (failure) {
+      backgroundNote.error(failure);
+    }
+  };
+  const backgroundValue = () => {
+    const chosen = snapshot?.settings?.monitor?.background;
+    return chosen ? `${chosen.kind}:${chosen.id ?? ""}` : NO_BACKGROUND.value;
+  };
+
+  function show(next) {
+    if (!next) return;
+    snapshot = next;
+    const monitor = next.settings?.monitor ?? {};
+    on.set(next.output?.running || next.output?.starting);
+    status.textContent = stageOutputText(next.output);
+    status.dataset.running = String(!!next.output?.running);
+    progress.set(next.output?.download ?? null);
+    if (next.display) display.set(next.display);
+    battle.set(monitor.battle);
+    style.set(monitor.battleStyle ?? "3d");
+    background.set(backgroundValue());
+    drawStage(sketch, monitor, { running: !!next.output?.running });
+  }
+
+  body.append(h("div", { class: "monitor-columns" },
+    h("div", { class: "stack" },
+      group("Stage output", h("div", { class: "row" }, on.element), status, progress.element,
+        h("div", { class: "row" }, display.element, refresh), outputNote.element),
+      group("Battle", h("div", { class: "row" }, battle.element, style.element),
+        h("div", { class: "row" }, tryBattle, endBattle), battleNote.element),
+      group("Background", background.element, backgroundNote.element)),
+    group("Preview", sketch, h("p", { class: "muted" }, "Where the score, timer, gifts and other parts sit on the stage display."))));
+
+  cleanup.listen("stage://settings", show);
+  call("stage_state").then(show, (failure) => outputNote.error(failure));
+  loadDisplays();
+  loadCatalog();
+  return () => cleanup.run();
+}

@@ -1,0 +1,80 @@
+// Camera set-up: the sources, the look, green key and framing of the source
+// being edited, the camera output, and the studio's camera device. The
+// state comes from `setup_state` and again after every "setup://sources".
+import { h, inlineNote } from "../../components/index.js";
+import { call, Cleanup } from "../../lib/bridge.js";
+import { mountOutput } from "../../frame/output.js";
+import { devicePart } from "./device.js";
+import { framingPart } from "./framing.js";
+import { greenPart } from "./green.js";
+import { liveZovuzoPart } from "./live_zovuzo.js";
+import { lookPart } from "./look.js";
+import { outputPart } from "./output.js";
+import { sourcesPart } from "./sources.js";
+
+export function mount(body, context) {
+  const cleanup = new Cleanup();
+  const note = inlineNote({ id: "setup-note" });
+  let state = null;
+  let editing = null;
+
+  const setup = {
+    editing: () => editing,
+    // Edits another source; the studio keeps that source's camera running
+    // so its look can be seen while it is not live.
+    edit(id) {
+      editing = id;
+      call("source_viewing", { id }).catch(() => {});
+      showAll();
+    },
+  };
+  const sources = sourcesPart(setup);
+  const look = lookPart(setup);
+  const green = greenPart(setup);
+  const framing = framingPart(setup);
+  const output = outputPart();
+  const device = devicePart(cleanup);
+  const liveZovuzo = liveZovuzoPart(cleanup);
+
+  const columns = h("div", { class: "setup-columns" },
+    h("div", { class: "stack" }, sources.element, output.element, device.element),
+    h("div", { class: "stack" }, look.element, green.element, framing.element, liveZovuzo.element));
+  body.append(note.element, columns);
+  // A set-up window of its own shows the output beside its controls.
+  if (context.popped) {
+    const pane = h("div", { class: "setup-output" });
+    columns.prepend(pane);
+    cleanup.add(mountOutput(pane, { label: "Camera output preview" }));
+  }
+
+  function showAll() {
+    if (!state) return;
+    if (!state.sources.some((source) => source.id === editing)) editing = state.live;
+    const source = state.sources.find((each) => each.id === editing);
+    sources.update(state);
+    output.update(state);
+    look.update(source);
+    green.update(source);
+    framing.update(source, state);
+    body.dataset.editing = editing ?? "";
+  }
+
+  async function reload() {
+    try {
+      state = await call("setup_state");
+      note.clear();
+      showAll();
+    } catch (failure) {
+      // The studio answers so while its player is still starting.
+      note.error(failure);
+      const retry = setTimeout(reload, 1500);
+      cleanup.add(() => clearTimeout(retry));
+    }
+  }
+
+  cleanup.listen("setup://sources", reload);
+  cleanup.listen("setup://camera", (status) => output.status(status));
+  cleanup.add(() => call("source_viewing", { id: null }).catch(() => {}));
+  reload();
+  return () => cleanup.run();
+}

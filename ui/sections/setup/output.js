@@ -1,0 +1,32 @@
+// The camera output as a whole: on or off, what it shows (the camera, or
+// clips only), and how the live webcam is doing.
+import { act, chooser, group, h, inlineNote, toggle } from "../../components/index.js";
+import { call } from "../../lib/bridge.js";
+import { cameraStatusText } from "../../lib/words.js";
+
+const MODES = [
+  { value: "camera", label: "Camera picture" },
+  { value: "layer", label: "Clips only, no camera" },
+];
+
+export function outputPart() {
+  const note = inlineNote({ id: "output-note" });
+  const status = h("p", { id: "camera-status", class: "camera-status", role: "status" });
+  const on = toggle("Camera output on", { id: "output-on", onchange: (value) =>
+    act(on.input, note, () => call("setup_output", { on: value })) });
+  const mode = chooser("The output shows", { id: "output-mode", options: MODES, onchange: (value) =>
+    act(mode.select, note, () => call("setup_mode", { mode: value })) });
+
+  return {
+    element: group("Camera output", h("div", { class: "row" }, on.element, mode.element), status, note.element),
+    update(state) {
+      on.set(state.output);
+      mode.set(state.mode);
+      this.status(state.status);
+    },
+    status(camera) {
+      status.textContent = cameraStatusText(camera);
+      status.dataset.state = camera?.state ?? "off";
+    },
+  };
+}
