@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/gear.hpp"
-#include "render/frame_element_instances.hpp"
+#include "render/detail/cine/elements/frame_instances.hpp"
 
 namespace {
 

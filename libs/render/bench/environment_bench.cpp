@@ -10,8 +10,8 @@
 #include <cmath>
 #include <string>
 
-#include "render/ibl.hpp"
-#include "render/materials.hpp"
+#include "render/detail/cine/lighting/ibl.hpp"
+#include "render/detail/cine/materials/materials.hpp"
 
 namespace {
 

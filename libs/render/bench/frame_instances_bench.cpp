@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "render/frame/camera.hpp"
-#include "render/frame/instances.hpp"
+#include "render/detail/frame/camera.hpp"
+#include "render/detail/frame/instances.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/gear.hpp"
-#include "render/gear_rig.hpp"
-#include "render/mesh_build.hpp"
+#include "render/detail/gear/rig.hpp"
+#include "render/detail/gear/mesh_build.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "render/prep/eye_rows.hpp"
-#include "render/swarm/swarm_frame.hpp"
+#include "render/detail/cine/prep/eye_rows.hpp"
+#include "render/detail/cine/swarm_frame.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "render/gear_model.hpp"
-#include "render/gear_piece_mesh.hpp"
-#include "render/model_meshes.hpp"
+#include "render/detail/gear/model.hpp"
+#include "render/detail/gear/piece_mesh.hpp"
+#include "render/detail/models/model_meshes.hpp"
 
 namespace render_fuzz {
 

@@ -1,12 +1,12 @@
-#include "render/clip_layers.hpp"
+#include "render/detail/clip_layers.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <variant>
 
-#include "creation.hpp"
-#include "render/output_stage.hpp"
-#include "render/records.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/classic/output_stage.hpp"
+#include "render/detail/records.hpp"
 
 namespace render {
 namespace {

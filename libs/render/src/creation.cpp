@@ -1,4 +1,4 @@
-#include "creation.hpp"
+#include "render/detail/creation.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The faces' active effect sets, none until the face effects' director is wired in.
-#include "render/face_fx_levels.hpp"
+#include "render/detail/face_fx_levels.hpp"
 
 namespace render {
 

@@ -1,4 +1,4 @@
-#include "render/face_gear.hpp"
+#include "render/detail/face_gear.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,11 +8,11 @@
 #include "base/log.hpp"
 #include "base/read_capped.hpp"
 #include "base/text.hpp"
-#include "render/file_bytes.hpp"
-#include "render/model_key.hpp"
-#include "render/preload.hpp"
-#include "render/renderer_core.hpp"
-#include "render/stays_inside.hpp"
+#include "render/detail/file_bytes.hpp"
+#include "render/detail/model_key.hpp"
+#include "render/detail/preload.hpp"
+#include "render/detail/renderer_core.hpp"
+#include "render/detail/stays_inside.hpp"
 
 namespace render {
 namespace {

@@ -1,11 +1,11 @@
-#include "render/file_bytes.hpp"
+#include "render/detail/file_bytes.hpp"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <system_error>
 
-#include "render/stays_inside.hpp"
+#include "render/detail/stays_inside.hpp"
 
 namespace render {
 

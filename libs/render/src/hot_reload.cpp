@@ -1,5 +1,5 @@
 // Polling a few files and shader folders for changes.
-#include "render/hot_reload.hpp"
+#include "render/detail/hot_reload.hpp"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include "base/text.hpp"
-#include "render/model_key.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/model_key.hpp"
+#include "render/detail/renderer_core.hpp"
 
 namespace render {
 

@@ -1,4 +1,4 @@
-#include "render/model_key.hpp"
+#include "render/detail/model_key.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,8 @@
 
 #include "base/read_capped.hpp"
 #include "base/text.hpp"
-#include "render/file_bytes.hpp"
-#include "render/stays_inside.hpp"
+#include "render/detail/file_bytes.hpp"
+#include "render/detail/stays_inside.hpp"
 
 namespace render {
 namespace {

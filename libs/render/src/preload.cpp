@@ -1,11 +1,11 @@
-#include "render/preload.hpp"
+#include "render/detail/preload.hpp"
 
 #include <fmt/format.h>
 
 #include "json/write.hpp"
-#include "render/gear_piece_mesh.hpp"
-#include "render/model_key.hpp"
-#include "render/upload.hpp"
+#include "render/detail/gear/piece_mesh.hpp"
+#include "render/detail/model_key.hpp"
+#include "render/detail/models/upload.hpp"
 
 namespace render {
 

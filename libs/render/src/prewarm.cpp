@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
-#include "creation.hpp"
-#include "render/output_stage.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/classic/output_stage.hpp"
+#include "render/detail/renderer_core.hpp"
 
 namespace render {
 

@@ -1,14 +1,14 @@
-#include "render/renderer_core.hpp"
+#include "render/detail/renderer_core.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "creation.hpp"
-#include "render/builtin_meshes.hpp"
-#include "render/cine_state.hpp"
-#include "render/face_fx_levels.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
+#include "render/detail/cine/state.hpp"
+#include "render/detail/face_fx_levels.hpp"
 #include "render/frame_timing.hpp"
-#include "render/output_stage.hpp"
+#include "render/detail/classic/output_stage.hpp"
 
 namespace render {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/scene_fade.hpp"
+#include "render/detail/scene_fade.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 #include <variant>
 
 #include "base/text.hpp"
-#include "render/builtin_meshes.hpp"
-#include "render/face_gear.hpp"
-#include "render/model_key.hpp"
-#include "render/renderer_core.hpp"
-#include "render/stays_inside.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
+#include "render/detail/face_gear.hpp"
+#include "render/detail/model_key.hpp"
+#include "render/detail/renderer_core.hpp"
+#include "render/detail/stays_inside.hpp"
 
 namespace render {
 namespace {

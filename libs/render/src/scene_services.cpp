@@ -1,12 +1,12 @@
-#include "render/scene_services.hpp"
+#include "render/detail/scene_services.hpp"
 
 #include "clip/reader.hpp"
 #include "core/runway_expand.hpp"
 #include "core/subject.hpp"
 #include "gpu/gpu_device.hpp"
-#include "render/renderer_core.hpp"
-#include "render/scene_visuals.hpp"
-#include "render/subjects.hpp"
+#include "render/detail/renderer_core.hpp"
+#include "render/detail/cine/scene_visuals.hpp"
+#include "render/detail/subjects.hpp"
 
 namespace render {
 

@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "creation.hpp"
-#include "render/builtin_meshes.hpp"
-#include "render/cine_scene_start.hpp"
-#include "render/model_key.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
+#include "render/detail/cine/scene_start.hpp"
+#include "render/detail/model_key.hpp"
+#include "render/detail/renderer_core.hpp"
 
 namespace render {
 namespace {

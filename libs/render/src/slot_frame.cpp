@@ -2,13 +2,13 @@
 // with the slot's clip layers on top, or just the clips over black.
 #include <algorithm>
 #include <cmath>
-#include "creation.hpp"
-#include "render/frame/camera.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/frame/camera.hpp"
 #include "render/frame_timing.hpp"
-#include "render/output_stage.hpp"
-#include "render/renderer_core.hpp"
-#include "render/cine_state.hpp"
-#include "render/visuals_frame.hpp"
+#include "render/detail/classic/output_stage.hpp"
+#include "render/detail/renderer_core.hpp"
+#include "render/detail/cine/state.hpp"
+#include "render/detail/cine/visuals_frame.hpp"
 
 namespace render {
 namespace {

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "render/renderer.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/renderer_core.hpp"
 
 namespace render {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/stays_inside.hpp"
+#include "render/detail/stays_inside.hpp"
 
 #include <algorithm>
 #include <system_error>

@@ -8,9 +8,9 @@
 
 #include "base/log.hpp"
 #include "core/subject.hpp"
-#include "render/intro/morph.hpp"
-#include "render/stays_inside.hpp"
-#include "render/subjects.hpp"
+#include "render/detail/intro/morph.hpp"
+#include "render/detail/stays_inside.hpp"
+#include "render/detail/subjects.hpp"
 
 namespace render::subjects {
 namespace {

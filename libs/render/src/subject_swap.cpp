@@ -4,11 +4,11 @@
 
 #include "base/log.hpp"
 #include "core/subject.hpp"
-#include "creation.hpp"
-#include "render/cine_state.hpp"
-#include "render/model_key.hpp"
-#include "render/frame_fills.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/cine/state.hpp"
+#include "render/detail/model_key.hpp"
+#include "render/detail/cine/frame_fills.hpp"
+#include "render/detail/renderer_core.hpp"
 
 namespace render {
 namespace {

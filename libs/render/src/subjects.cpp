@@ -1,4 +1,4 @@
-#include "render/subjects.hpp"
+#include "render/detail/subjects.hpp"
 
 #include <algorithm>
 #include <cmath>

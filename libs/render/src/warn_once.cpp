@@ -1,4 +1,4 @@
-#include "render/warn_once.hpp"
+#include "render/detail/warn_once.hpp"
 
 #include <fmt/core.h>
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "render/anim.hpp"
+#include "render/detail/anim/anim.hpp"
 #include "test_support/float_specials.hpp"
 
 namespace {

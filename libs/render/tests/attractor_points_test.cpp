@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "render/elements/attractor_points.hpp"
+#include "render/detail/cine/elements/attractor_points.hpp"
 
 namespace {
 

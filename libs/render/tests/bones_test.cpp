@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/bones.hpp"
+#include "render/detail/anim/bones.hpp"
 #include "test_support/float_specials.hpp"
 #include "test_support/log_lines.hpp"
 

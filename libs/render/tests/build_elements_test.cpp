@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "element_scenes.hpp"
-#include "render/elements/build_elements.hpp"
+#include "render/detail/cine/elements/build.hpp"
 #include "test_support/gltf_file.hpp"
 #include "test_support/temp_dir.hpp"
 

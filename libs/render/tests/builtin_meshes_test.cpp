@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "render/builtin_meshes.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
 
 namespace {
 

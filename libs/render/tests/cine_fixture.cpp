@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "render/cine_pipeline_share.hpp"
-#include "render/cine_resources.hpp"
+#include "render/detail/cine/pipeline_share.hpp"
+#include "render/detail/cine/resources.hpp"
 
 namespace render_test {
 

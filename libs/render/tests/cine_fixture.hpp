@@ -4,8 +4,8 @@
 // the element and emitter tables, group 1 "cine io" with placeholder views.
 #include <vector>
 
-#include "render/cine_pipelines.hpp"
-#include "render/cine_records.hpp"
+#include "render/detail/cine/pipelines.hpp"
+#include "render/detail/cine/records.hpp"
 #include "render_gpu_fixture.hpp"
 
 namespace render_test {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "render/cine_frame_steps.hpp"
+#include "render/detail/cine/frame_steps.hpp"
 
 namespace render_test {
 namespace {

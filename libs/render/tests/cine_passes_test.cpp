@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "cine_fixture.hpp"
-#include "render/cine_passes.hpp"
-#include "render/cine_view_targets.hpp"
+#include "render/detail/cine/passes.hpp"
+#include "render/detail/cine/view_targets.hpp"
 #include "render_test_shaders/text_count.hpp"
 
 namespace render_test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "render/cine_pipeline_share.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/cine/pipeline_share.hpp"
+#include "render/detail/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 
 namespace render_test {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/cine_passes.hpp"
-#include "render/cine_resources.hpp"
+#include "render/detail/cine/passes.hpp"
+#include "render/detail/cine/resources.hpp"
 #include "render_test_shaders/post_probe.hpp"
 #include "render_test_shaders/single_fill.hpp"
 

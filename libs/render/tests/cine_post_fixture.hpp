@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cine_fixture.hpp"
-#include "render/frame/math.hpp"
+#include "render/detail/frame/math.hpp"
 
 namespace render_test {
 

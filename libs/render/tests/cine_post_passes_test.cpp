@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "cine_post_fixture.hpp"
-#include "render/cine_passes.hpp"
-#include "render/cine_view_targets.hpp"
+#include "render/detail/cine/passes.hpp"
+#include "render/detail/cine/view_targets.hpp"
 #include "test_support/golden.hpp"
 
 namespace render_test {

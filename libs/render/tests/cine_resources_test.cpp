@@ -3,7 +3,7 @@
 // subject's view.
 #include <cmath>
 
-#include "render/cine_resources.hpp"
+#include "render/detail/cine/resources.hpp"
 #include "render_gpu_fixture.hpp"
 
 namespace render_test {

@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "cine_fixture.hpp"
-#include "render/prep/cine_prep.hpp"
-#include "render/prep/frame_uniform.hpp"
-#include "render/prep/kinds.hpp"
+#include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/prep/frame_uniform.hpp"
+#include "render/detail/cine/prep/kinds.hpp"
 #include "render_test_shaders/cine_probe.hpp"
 #include "shader_formulas.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/fnv.hpp"
-#include "render/cine_sources.hpp"
+#include "render/detail/cine/sources.hpp"
 
 namespace render_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "cine_fixture.hpp"
-#include "render/cine_view_targets.hpp"
+#include "render/detail/cine/view_targets.hpp"
 
 namespace render_test {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "cine_fixture.hpp"
-#include "render/prep/eye_rows.hpp"
-#include "render/wire_inst.hpp"
-#include "render/wire_mesh.hpp"
+#include "render/detail/cine/prep/eye_rows.hpp"
+#include "render/detail/wire/inst.hpp"
+#include "render/detail/wire/mesh.hpp"
 #include "test_support/golden.hpp"
 
 namespace render_test {

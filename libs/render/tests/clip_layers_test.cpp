@@ -1,7 +1,7 @@
 // Clip layers: which frames are uploaded when, the upload layout of block
 // compressed frames, decode failures and the stacking of layers.
 
-#include "render/clip_layers.hpp"
+#include "render/detail/clip_layers.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
 

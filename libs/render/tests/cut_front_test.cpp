@@ -9,7 +9,7 @@
 #include "face_world.hpp"
 #include "piece_files.hpp"
 #include "prep_music.hpp"
-#include "render/cine_state.hpp"
+#include "render/detail/cine/state.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace render_test {

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "character/testing/cast_files.hpp"
-#include "render/dancers.hpp"
+#include "render/detail/cine/dancers/dancers.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace render_test {

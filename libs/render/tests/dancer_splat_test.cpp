@@ -13,7 +13,7 @@
 
 #include "cine_post_fixture.hpp"
 #include "character/testing/cast_files.hpp"
-#include "render/dancers.hpp"
+#include "render/detail/cine/dancers/dancers.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace render_test {

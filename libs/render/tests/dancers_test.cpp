@@ -8,7 +8,7 @@
 #include "character/testing/cast_files.hpp"
 #include "face_world.hpp"
 #include "piece_files.hpp"
-#include "render/dancers.hpp"
+#include "render/detail/cine/dancers/dancers.hpp"
 #include "render_gpu_fixture.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"

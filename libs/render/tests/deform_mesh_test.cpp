@@ -1,7 +1,7 @@
 // Face meshes cut into pieces for the deformers: the grid cells of
 // triangles, the skin vertices each piece gets, the walls along piece
 // borders, the meshes left alone, and a "#pieces" model load.
-#include "render/deform_mesh.hpp"
+#include "render/detail/models/deform_mesh.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "render/model_load.hpp"
+#include "render/detail/models/model_load.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/drive/command_files.hpp"
+#include "render/detail/cine/drive/command_files.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {

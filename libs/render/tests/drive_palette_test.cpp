@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "prep_music.hpp"
-#include "render/drive/palette.hpp"
-#include "render/drive/world_override.hpp"
+#include "render/detail/cine/drive/palette.hpp"
+#include "render/detail/cine/drive/world_override.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "render/drive/pose_step.hpp"
+#include "render/detail/cine/drive/pose_step.hpp"
 
 namespace {
 

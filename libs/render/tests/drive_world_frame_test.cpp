@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "prep_music.hpp"
-#include "render/drive/world_frame.hpp"
+#include "render/detail/cine/drive/world_frame.hpp"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "cine_fixture.hpp"
 #include "frame_scenes.hpp"
-#include "render/builtin_meshes.hpp"
-#include "render/cine_scene_start.hpp"
-#include "render/cine_state.hpp"
-#include "render/elements/build_elements.hpp"
-#include "render/prep/model_instances.hpp"
-#include "render/upload.hpp"
-#include "render/visuals_frame.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
+#include "render/detail/cine/scene_start.hpp"
+#include "render/detail/cine/state.hpp"
+#include "render/detail/cine/elements/build.hpp"
+#include "render/detail/cine/prep/model_instances.hpp"
+#include "render/detail/models/upload.hpp"
+#include "render/detail/cine/visuals_frame.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace render_test {

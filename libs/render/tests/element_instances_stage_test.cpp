@@ -9,7 +9,7 @@
 
 #include "face_world.hpp"
 #include "piece_files.hpp"
-#include "render/cine_state.hpp"
+#include "render/detail/cine/state.hpp"
 #include "render_gpu_fixture.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"

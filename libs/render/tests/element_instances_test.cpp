@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/element_instances.hpp"
+#include "render/detail/cine/elements/instances.hpp"
 
 namespace {
 

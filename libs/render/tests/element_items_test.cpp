@@ -12,7 +12,7 @@
 
 #include "core/splitmix.hpp"
 #include "element_scenes.hpp"
-#include "render/elements/build_elements.hpp"
+#include "render/detail/cine/elements/build.hpp"
 #include "small_values.hpp"
 #include "test_support/temp_dir.hpp"
 

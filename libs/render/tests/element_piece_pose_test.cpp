@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "element_rig_fixture.hpp"
-#include "render/elements/element_piece_pose.hpp"
+#include "render/detail/cine/elements/piece_pose.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "core/elements.hpp"
 #include "core/music_frame.hpp"
-#include "render/elements/elements_rig.hpp"
-#include "render/frame/math.hpp"
+#include "render/detail/cine/elements/rig.hpp"
+#include "render/detail/frame/math.hpp"
 
 namespace element_rig_fixture {
 

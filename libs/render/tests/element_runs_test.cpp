@@ -7,7 +7,7 @@
 #include <set>
 
 #include "element_rig_fixture.hpp"
-#include "render/elements/element_runs.hpp"
+#include "render/detail/cine/elements/runs.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/elements_manifest.hpp"
+#include "render/detail/cine/elements/manifest.hpp"
 
 namespace {
 

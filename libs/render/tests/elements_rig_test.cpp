@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/splitmix.hpp"
-#include "render/elements/elements_rig.hpp"
-#include "render/elements/travel_sparks.hpp"
+#include "render/detail/cine/elements/rig.hpp"
+#include "render/detail/cine/elements/travel_sparks.hpp"
 
 namespace {
 

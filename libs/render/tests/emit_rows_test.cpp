@@ -9,8 +9,8 @@
 #include "core/world_override.hpp"
 #include "element_scenes.hpp"
 #include "prep_music.hpp"
-#include "render/elements/build_elements.hpp"
-#include "render/elements/emit_rows.hpp"
+#include "render/detail/cine/elements/build.hpp"
+#include "render/detail/cine/elements/emit_rows.hpp"
 
 namespace {
 

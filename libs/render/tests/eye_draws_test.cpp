@@ -10,8 +10,8 @@
 #include "piece_files.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
-#include "render/cine_state.hpp"
-#include "render/eye_draws.hpp"
+#include "render/detail/cine/state.hpp"
+#include "render/detail/cine/eye_draws.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {

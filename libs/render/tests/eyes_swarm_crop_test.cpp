@@ -1,7 +1,7 @@
 // The eyes swarm's crop, cut from face files the tests write: the ellipse and
 // depth window around the eyes, the compaction, the key that saves a rebuild,
 // the errors that keep the old crop, and the buffers on lavapipe.
-#include "render/eyes_swarm_crop.hpp"
+#include "render/detail/models/eyes_swarm_crop.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "core/fx_eyes.hpp"
 #include "core/splitmix.hpp"
 #include "prep_music.hpp"
-#include "render/drive/face_drive.hpp"
+#include "render/detail/cine/drive/face_scene.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {

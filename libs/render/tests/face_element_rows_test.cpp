@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "element_rig_fixture.hpp"
-#include "render/elements/element_runs.hpp"
-#include "render/face_element_rows.hpp"
+#include "render/detail/cine/elements/runs.hpp"
+#include "render/detail/cine/elements/face_rows.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "face_world.hpp"
 #include "piece_files.hpp"
-#include "render/face_gear.hpp"
+#include "render/detail/face_gear.hpp"
 #include "render_gpu_fixture.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"

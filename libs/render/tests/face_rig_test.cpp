@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "point_models.hpp"
-#include "render/elements/mesh_samples.hpp"
+#include "render/detail/cine/elements/mesh_samples.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {

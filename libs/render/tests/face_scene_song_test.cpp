@@ -15,10 +15,10 @@
 #include "cine_fixture.hpp"
 #include "frame_scenes.hpp"
 #include "prep_faces.hpp"
-#include "render/cine_scene_start.hpp"
-#include "render/cine_state.hpp"
-#include "render/elements/build_elements.hpp"
-#include "render/visuals_frame.hpp"
+#include "render/detail/cine/scene_start.hpp"
+#include "render/detail/cine/state.hpp"
+#include "render/detail/cine/elements/build.hpp"
+#include "render/detail/cine/visuals_frame.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace render_test {

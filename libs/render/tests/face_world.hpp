@@ -10,7 +10,7 @@
 
 #include "core/scene.hpp"
 #include "frame_scenes.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 
 namespace face_world {

@@ -8,13 +8,13 @@
 #include <functional>
 #include <string>
 
-#include "render/character_files.hpp"
-#include "render/drive/command_files.hpp"
-#include "render/gltf_open.hpp"
-#include "render/intro/points.hpp"
-#include "render/model_key.hpp"
-#include "render/vfx/atlas.hpp"
-#include "render/wire_cage.hpp"
+#include "render/detail/cine/dancers/character_files.hpp"
+#include "render/detail/cine/drive/command_files.hpp"
+#include "render/detail/models/gltf_open.hpp"
+#include "render/detail/intro/points.hpp"
+#include "render/detail/model_key.hpp"
+#include "render/detail/cine/vfx/atlas.hpp"
+#include "render/detail/wire/cage.hpp"
 #include "test_support/largest_allocation.hpp"
 #include "test_support/sparse_file.hpp"
 #include "test_support/temp_dir.hpp"

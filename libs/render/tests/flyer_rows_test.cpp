@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "element_rig_fixture.hpp"
-#include "render/face_element_rows.hpp"
-#include "render/flyer_rows.hpp"
-#include "render/prep/camera_pose.hpp"
+#include "render/detail/cine/elements/face_rows.hpp"
+#include "render/detail/cine/elements/flyer_rows.hpp"
+#include "render/detail/cine/prep/camera_pose.hpp"
 
 namespace {
 

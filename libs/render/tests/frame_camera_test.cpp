@@ -1,5 +1,5 @@
 // The classic frame's camera and frame uniform.
-#include "render/frame/camera.hpp"
+#include "render/detail/frame/camera.hpp"
 
 #include <gtest/gtest.h>
 

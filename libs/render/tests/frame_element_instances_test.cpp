@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "gear_fixture.hpp"
-#include "render/frame_element_instances.hpp"
-#include "render/gear_rig.hpp"
+#include "render/detail/cine/elements/frame_instances.hpp"
+#include "render/detail/gear/rig.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The inner light, sparks and background grid records a cinematic frame
 // fills on the processor.
-#include "render/frame_fills.hpp"
+#include "render/detail/cine/frame_fills.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The per-frame instances, draws and particle blocks of the classic pass.
-#include "render/frame/instances.hpp"
+#include "render/detail/frame/instances.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "frame_scenes.hpp"
-#include "render/frame/react.hpp"
+#include "render/detail/frame/react.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The classic draw plan: seeded samples, counts and the fog distance.
-#include "render/frame/prep.hpp"
+#include "render/detail/frame/prep.hpp"
 
 #include <gtest/gtest.h>
 

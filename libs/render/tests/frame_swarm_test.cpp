@@ -1,6 +1,6 @@
 // The eyes swarm in the cinematic frame: the crop draw's instance rows, its
 // draws and materials, and a face with a swarm on the stage's renderer.
-#include "render/frame_swarm.hpp"
+#include "render/detail/cine/frame_swarm.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "face_world.hpp"
 #include "prep_music.hpp"
-#include "render/cine_state.hpp"
-#include "render/drive/face_drive.hpp"
+#include "render/detail/cine/state.hpp"
+#include "render/detail/cine/drive/face_scene.hpp"
 #include "test_support/gltf_file.hpp"
 #include "test_support/temp_dir.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/gear.hpp"
-#include "render/gear_rig.hpp"
+#include "render/detail/gear/rig.hpp"
 
 namespace gear_fixture {
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "render/gear_model.hpp"
-#include "render/island_cap.hpp"
-#include "render/mesh_build.hpp"
+#include "render/detail/gear/model.hpp"
+#include "render/detail/gear/island_cap.hpp"
+#include "render/detail/gear/mesh_build.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // Gear models built in the test: the parts, manifests and surfaces their
 // nodes give, and the malformed files that must load safely or not at all.
-#include "render/gear_model.hpp"
+#include "render/detail/gear/model.hpp"
 
 #include <gtest/gtest.h>
 

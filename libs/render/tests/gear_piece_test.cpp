@@ -9,9 +9,9 @@
 
 #include "json/parse.hpp"
 #include "piece_files.hpp"
-#include "render/face_gear.hpp"
-#include "render/gear_piece_mesh.hpp"
-#include "render/preload.hpp"
+#include "render/detail/face_gear.hpp"
+#include "render/detail/gear/piece_mesh.hpp"
+#include "render/detail/preload.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 

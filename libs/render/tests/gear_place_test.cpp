@@ -1,7 +1,7 @@
 // The flight of each part of the worn gear piece and the lasers of glasses:
 // parts land by their assembly order on the snap grid and leave in reverse,
 // and worn glasses arm only while an emitter part is in place.
-#include "render/gear_place.hpp"
+#include "render/detail/gear/place.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Which gear piece a face wears at a beat: a fixed piece, the automatic
 // schedule replayed from beat 0, and the effect channel plan with the
 // director's forced entries and the suppression level.
-#include "render/gear_rig.hpp"
+#include "render/detail/gear/rig.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hdr_files.hpp"
-#include "render/ibl.hpp"
+#include "render/detail/cine/lighting/ibl.hpp"
 
 namespace {
 

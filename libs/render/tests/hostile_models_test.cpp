@@ -14,9 +14,9 @@
 
 #include "test_support/gltf_file.hpp"
 #include "piece_files.hpp"
-#include "render/gear_model.hpp"
-#include "render/gear_piece_mesh.hpp"
-#include "render/model_meshes.hpp"
+#include "render/detail/gear/model.hpp"
+#include "render/detail/gear/piece_mesh.hpp"
+#include "render/detail/models/model_meshes.hpp"
 #include "test_support/cost.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"

@@ -1,5 +1,5 @@
 // The polling file watch, on temporary files with a held clock.
-#include "render/hot_reload.hpp"
+#include "render/detail/hot_reload.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

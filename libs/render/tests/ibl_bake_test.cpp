@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hdr_files.hpp"
-#include "render/ibl.hpp"
+#include "render/detail/cine/lighting/ibl.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/frame_fills.hpp"
-#include "render/meshes.hpp"
+#include "render/detail/cine/frame_fills.hpp"
+#include "render/detail/models/meshes.hpp"
 #include "test_support/golden.hpp"
 #include "world_fixture.hpp"
 

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "core/splitmix.hpp"
-#include "render/intro/morph.hpp"
+#include "render/detail/intro/morph.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "point_models.hpp"
-#include "render/intro/morph.hpp"
-#include "render/intro/points.hpp"
+#include "render/detail/intro/morph.hpp"
+#include "render/detail/intro/points.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "render/laser_auto.hpp"
+#include "render/detail/cine/prep/laser_auto.hpp"
 
 namespace {
 

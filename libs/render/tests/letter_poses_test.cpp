@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "render/text/letter_poses.hpp"
+#include "render/detail/cine/text/letter_poses.hpp"
 
 namespace {
 

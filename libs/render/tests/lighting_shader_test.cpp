@@ -16,7 +16,7 @@
 #include "base/files.hpp"
 #include "cine_fixture.hpp"
 #include "hdr_files.hpp"
-#include "render/ibl.hpp"
+#include "render/detail/cine/lighting/ibl.hpp"
 #include "render_test_shaders/lighting_probe.hpp"
 #include "shader_formulas.hpp"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "element_scenes.hpp"
-#include "render/elements/lightfit.hpp"
-#include "render/elements/pose_roles.hpp"
+#include "render/detail/cine/elements/lightfit.hpp"
+#include "render/detail/cine/elements/pose_roles.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "render/lyrics/lyrics.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/lyrics/lyrics.hpp"
+#include "render/detail/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "test_support/golden.hpp"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "render/lyrics/font.hpp"
-#include "render/lyrics/raster.hpp"
+#include "render/detail/lyrics/font.hpp"
+#include "render/detail/lyrics/raster.hpp"
 
 namespace {
 

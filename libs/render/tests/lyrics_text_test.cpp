@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "render/lyrics/text.hpp"
+#include "render/detail/lyrics/text.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Material snippets: the name rule, the assembly with its checks of each
 // snippet compiled alone, and the shipped set as built and at run time.
-#include "render/materials.hpp"
+#include "render/detail/cine/materials/materials.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 
 #include "base/files.hpp"
-#include "render/cine_sources.hpp"
-#include "render/snippet_check.hpp"
-#include "render/surface.hpp"
+#include "render/detail/cine/sources.hpp"
+#include "render/detail/cine/materials/snippet_check.hpp"
+#include "render/detail/cine/materials/surface.hpp"
 
 namespace {
 

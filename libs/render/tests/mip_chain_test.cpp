@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "render/upload.hpp"
+#include "render/detail/models/upload.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cine_fixture.hpp"
-#include "render/cine_resources.hpp"
-#include "render/meshes.hpp"
+#include "render/detail/cine/resources.hpp"
+#include "render/detail/models/meshes.hpp"
 #include "test_support/golden.hpp"
 
 namespace render_test {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "render/gear_pieces.hpp"
-#include "render/model_key.hpp"
+#include "render/detail/gear/pieces.hpp"
+#include "render/detail/model_key.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "render/model_load.hpp"
-#include "render/simplify.hpp"
+#include "render/detail/models/model_load.hpp"
+#include "render/detail/models/simplify.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace {

@@ -16,11 +16,11 @@
 #include "small_values.hpp"
 #include "test_support/gltf_file.hpp"
 #include "piece_files.hpp"
-#include "render/model_load.hpp"
-#include "render/model_meshes.hpp"
-#include "render/part_material.hpp"
-#include "render/gear_piece_mesh.hpp"
-#include "render/gltf_open.hpp"
+#include "render/detail/models/model_load.hpp"
+#include "render/detail/models/model_meshes.hpp"
+#include "render/detail/models/part_material.hpp"
+#include "render/detail/gear/piece_mesh.hpp"
+#include "render/detail/models/gltf_open.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {

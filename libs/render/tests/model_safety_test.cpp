@@ -14,7 +14,7 @@
 #include "base/base64.hpp"
 #include "small_values.hpp"
 #include "test_support/gltf_file.hpp"
-#include "render/model_meshes.hpp"
+#include "render/detail/models/model_meshes.hpp"
 #include "test_support/cost.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"

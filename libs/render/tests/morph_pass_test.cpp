@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "render/morph_particles.hpp"
+#include "render/detail/classic/morph_particles.hpp"
 #include "render_gpu_fixture.hpp"
 
 namespace render_test {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <vector>
 
-#include "render/frame_fills.hpp"
+#include "render/detail/cine/frame_fills.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/output_stage.hpp"
-#include "render/records.hpp"
+#include "render/detail/classic/output_stage.hpp"
+#include "render/detail/records.hpp"
 #include "render_gpu_fixture.hpp"
 
 namespace render_test {

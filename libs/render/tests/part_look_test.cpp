@@ -4,7 +4,7 @@
 
 #include "core/gear.hpp"
 #include "json/parse.hpp"
-#include "render/part_look.hpp"
+#include "render/detail/cine/materials/part_look.hpp"
 
 namespace {
 

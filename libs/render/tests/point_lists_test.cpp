@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "render/point_lists.hpp"
-#include "render/wire_points.hpp"
+#include "render/detail/cine/point_lists.hpp"
+#include "render/detail/wire/points.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/post_chain.hpp"
-#include "render/records.hpp"
+#include "render/detail/classic/post_chain.hpp"
+#include "render/detail/records.hpp"
 #include "render_gpu_fixture.hpp"
 
 namespace render_test {

@@ -10,7 +10,7 @@
 
 #include "face_world.hpp"
 #include "piece_files.hpp"
-#include "render/model_key.hpp"
+#include "render/detail/model_key.hpp"
 #include "render_gpu_fixture.hpp"
 #include "test_support/eventually.hpp"
 #include "test_support/log_lines.hpp"

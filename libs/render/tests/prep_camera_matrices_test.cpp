@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/prep/camera_matrices.hpp"
+#include "render/detail/cine/prep/camera_matrices.hpp"
 
 namespace {
 

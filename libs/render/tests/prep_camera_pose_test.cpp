@@ -10,8 +10,8 @@
 #include "core/face_moments.hpp"
 #include "core/fx_states.hpp"
 #include "core/rig.hpp"
-#include "render/prep/camera_pose.hpp"
-#include "render/prep/face_view.hpp"
+#include "render/detail/cine/prep/camera_pose.hpp"
+#include "render/detail/cine/prep/face_view.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/prep/eye_blink.hpp"
+#include "render/detail/cine/prep/eye_blink.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "render/prep/cine_prep.hpp"
-#include "render/prep/eye_rows.hpp"
+#include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/prep/eye_rows.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
 #include "small_values.hpp"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gear_fixture.hpp"
-#include "render/prep/cine_prep.hpp"
-#include "render/prep/face_lasers.hpp"
+#include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/prep/face_lasers.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
 

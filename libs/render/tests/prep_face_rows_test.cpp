@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/camera.hpp"
-#include "render/prep/cine_prep.hpp"
-#include "render/prep/face_effects.hpp"
-#include "render/prep/face_rows.hpp"
-#include "render/prep/rig_point.hpp"
+#include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/prep/face_effects.hpp"
+#include "render/detail/cine/prep/face_rows.hpp"
+#include "render/detail/cine/prep/rig_point.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
 

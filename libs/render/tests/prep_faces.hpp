@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "render/prep/model_item.hpp"
-#include "render/frame/math.hpp"
+#include "render/detail/cine/prep/model_item.hpp"
+#include "render/detail/frame/math.hpp"
 
 namespace prep_faces {
 

@@ -9,9 +9,9 @@
 
 #include "core/fx_palette.hpp"
 #include "core/rig.hpp"
-#include "render/prep/frame_parts.hpp"
-#include "render/prep/frame_uniform.hpp"
-#include "render/prep/scene_palette.hpp"
+#include "render/detail/cine/prep/frame_parts.hpp"
+#include "render/detail/cine/prep/frame_uniform.hpp"
+#include "render/detail/cine/prep/scene_palette.hpp"
 #include "prep_music.hpp"
 
 namespace {

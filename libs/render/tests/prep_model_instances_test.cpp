@@ -1,5 +1,5 @@
 // Model items and their ranges of instance slots, and the gear they carry.
-#include "render/prep/model_instances.hpp"
+#include "render/detail/cine/prep/model_instances.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/gear_defaults.hpp"
+#include "render/detail/gear/defaults.hpp"
 
 namespace {
 

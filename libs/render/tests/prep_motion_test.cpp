@@ -1,5 +1,5 @@
 // Element motion and the runway drive of one frame.
-#include "render/prep/motion.hpp"
+#include "render/detail/cine/prep/motion.hpp"
 
 #include <gtest/gtest.h>
 

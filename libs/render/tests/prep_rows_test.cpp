@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "render/frame/prep.hpp"
-#include "render/prep/cine_prep.hpp"
-#include "render/prep/helpers.hpp"
-#include "render/prep/kinds.hpp"
+#include "render/detail/frame/prep.hpp"
+#include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/prep/helpers.hpp"
+#include "render/detail/cine/prep/kinds.hpp"
 #include "prep_music.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "render/prep/cine_prep.hpp"
-#include "render/prep/runway_row.hpp"
+#include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/prep/runway_row.hpp"
 #include "prep_music.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/color.hpp"
-#include "render/prep/scene_palette.hpp"
+#include "render/detail/cine/prep/scene_palette.hpp"
 
 namespace {
 

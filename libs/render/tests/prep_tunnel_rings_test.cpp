@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/prep/tunnel_rings.hpp"
+#include "render/detail/cine/prep/tunnel_rings.hpp"
 #include "prep_music.hpp"
 
 namespace {

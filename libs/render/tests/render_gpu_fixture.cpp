@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "gpu/testing/software_driver.hpp"
-#include "render/output_stage.hpp"
-#include "render/records.hpp"
+#include "render/detail/classic/output_stage.hpp"
+#include "render/detail/records.hpp"
 
 namespace render_test {
 

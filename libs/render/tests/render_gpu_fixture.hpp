@@ -14,7 +14,7 @@
 
 #include "gpu/gpu.hpp"
 #include "render/renderer.hpp"
-#include "render/scene_pipelines.hpp"
+#include "render/detail/classic/pipelines.hpp"
 
 namespace render_test {
 

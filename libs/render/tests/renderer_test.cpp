@@ -10,9 +10,9 @@
 
 #include "core/text.hpp"
 #include "frame_scenes.hpp"
-#include "render/cine_pipelines.hpp"
+#include "render/detail/cine/pipelines.hpp"
 #include "render/frame_timing.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
 #include "test_support/temp_dir.hpp"

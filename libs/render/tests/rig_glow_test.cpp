@@ -1,5 +1,5 @@
 // The rig glow table's lookup.
-#include "render/rig_glow.hpp"
+#include "render/detail/classic/rig_glow.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "render/renderer_core.hpp"
-#include "render/scene_fade.hpp"
+#include "render/detail/renderer_core.hpp"
+#include "render/detail/scene_fade.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <numbers>
 
-#include "render/scene_buffers.hpp"
-#include "render/upload.hpp"
+#include "render/detail/classic/buffers.hpp"
+#include "render/detail/models/upload.hpp"
 #include "render_gpu_fixture.hpp"
 #include "shader_formulas.hpp"
 

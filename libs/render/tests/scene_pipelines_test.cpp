@@ -2,9 +2,9 @@
 // the slot buffers and the depth-coverage pipeline.
 #include <map>
 
-#include "render/output_stage.hpp"
-#include "render/scene_buffers.hpp"
-#include "render/scene_pipelines.hpp"
+#include "render/detail/classic/output_stage.hpp"
+#include "render/detail/classic/buffers.hpp"
+#include "render/detail/classic/pipelines.hpp"
 #include "render_gpu_fixture.hpp"
 
 namespace render_test {

@@ -11,7 +11,7 @@
 #include "core/scene.hpp"
 #include "frame_scenes.hpp"
 #include "json/parse.hpp"
-#include "render/renderer_core.hpp"
+#include "render/detail/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
 #include "test_support/temp_dir.hpp"

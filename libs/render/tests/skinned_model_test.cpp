@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "test_support/gltf_file.hpp"
-#include "render/model_meshes.hpp"
-#include "render/skinned_model.hpp"
+#include "render/detail/models/model_meshes.hpp"
+#include "render/detail/models/skinned_model.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {

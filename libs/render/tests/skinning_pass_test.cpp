@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cine_fixture.hpp"
-#include "render/cine_pipelines.hpp"
-#include "render/frame/math.hpp"
-#include "render/skinned_model.hpp"
-#include "render/upload.hpp"
+#include "render/detail/cine/pipelines.hpp"
+#include "render/detail/frame/math.hpp"
+#include "render/detail/models/skinned_model.hpp"
+#include "render/detail/models/upload.hpp"
 
 namespace {
 

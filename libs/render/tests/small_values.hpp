@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "render/worlds/world_pass.hpp"
+#include "render/detail/cine/worlds/pass.hpp"
 
 namespace render_test {
 

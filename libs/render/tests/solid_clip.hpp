@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "render/clip_layers.hpp"
+#include "render/detail/clip_layers.hpp"
 
 namespace render_test {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "point_models.hpp"
-#include "render/subjects.hpp"
+#include "render/detail/subjects.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 

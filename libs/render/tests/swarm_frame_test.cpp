@@ -12,8 +12,8 @@
 
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
-#include "render/prep/cine_prep.hpp"
-#include "render/swarm/swarm_frame.hpp"
+#include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/swarm_frame.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cine_fixture.hpp"
-#include "render/cine_passes.hpp"
-#include "render/text_layer.hpp"
+#include "render/detail/cine/passes.hpp"
+#include "render/detail/cine/text/layer.hpp"
 #include "text_fixture.hpp"
 
 namespace render_test {

@@ -2,7 +2,7 @@
 // fallbacks, byte counts and skin buffers.
 #include <memory>
 
-#include "render/upload.hpp"
+#include "render/detail/models/upload.hpp"
 #include "render_gpu_fixture.hpp"
 
 namespace render_test {

@@ -12,9 +12,9 @@
 
 #include "core/orbit.hpp"
 #include "core/vfx.hpp"
-#include "render/vfx/atlas.hpp"
-#include "render/vfx/frame_folders.hpp"
-#include "render/vfx/vfx_state.hpp"
+#include "render/detail/cine/vfx/atlas.hpp"
+#include "render/detail/cine/vfx/frame_folders.hpp"
+#include "render/detail/cine/vfx/state.hpp"
 #include "small_values.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"

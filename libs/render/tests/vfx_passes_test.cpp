@@ -10,8 +10,8 @@
 
 #include "cine_post_fixture.hpp"
 #include "render/frame_timing.hpp"
-#include "render/upload.hpp"
-#include "render/vfx/vfx_passes.hpp"
+#include "render/detail/models/upload.hpp"
+#include "render/detail/cine/vfx/passes.hpp"
 #include "test_support/golden.hpp"
 
 namespace render_test {

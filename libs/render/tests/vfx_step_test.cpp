@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "render/vfx/vfx_step.hpp"
+#include "render/detail/cine/vfx/step.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "test_support/gltf_file.hpp"
-#include "render/model_meshes.hpp"
-#include "render/wire_cage.hpp"
-#include "render/wire_mesh.hpp"
+#include "render/detail/models/model_meshes.hpp"
+#include "render/detail/wire/cage.hpp"
+#include "render/detail/wire/mesh.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {

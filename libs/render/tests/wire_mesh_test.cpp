@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/wire_mesh.hpp"
+#include "render/detail/wire/mesh.hpp"
 #include "small_values.hpp"
 #include "test_support/temp_dir.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/wire_motion.hpp"
+#include "render/detail/wire/motion.hpp"
 #include "small_values.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // The point rules the wire face shares with the other face builders: points
 // weld at 0.00001 through a shared map, and each point's face region.
-#include "render/wire_points.hpp"
+#include "render/detail/wire/points.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The wire face's index remap onto the welded vertices.
 #include <gtest/gtest.h>
 
-#include "render/wire_cage.hpp"
-#include "render/wire_remap.hpp"
+#include "render/detail/wire/cage.hpp"
+#include "render/detail/wire/remap.hpp"
 
 namespace {
 

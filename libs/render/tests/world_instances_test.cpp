@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "element_scenes.hpp"
-#include "render/elements/world_instances.hpp"
+#include "render/detail/cine/elements/world_instances.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "json/json.hpp"
-#include "render/worlds/march_pass.hpp"
-#include "render/worlds/prism_pass.hpp"
-#include "render/worlds/tunnel_pass.hpp"
-#include "render/worlds/world_rows.hpp"
+#include "render/detail/cine/worlds/march.hpp"
+#include "render/detail/cine/worlds/prism.hpp"
+#include "render/detail/cine/worlds/tunnel.hpp"
+#include "render/detail/cine/worlds/rows.hpp"
 #include "small_values.hpp"
 
 namespace render::visuals {

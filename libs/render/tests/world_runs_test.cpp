@@ -9,10 +9,10 @@
 
 #include "core/bggrid.hpp"
 #include "prep_music.hpp"
-#include "render/prep/rebuild_worlds.hpp"
-#include "render/worlds/march_pass.hpp"
-#include "render/worlds/prism_pass.hpp"
-#include "render/worlds/tunnel_pass.hpp"
+#include "render/detail/cine/worlds/rebuild_worlds.hpp"
+#include "render/detail/cine/worlds/march.hpp"
+#include "render/detail/cine/worlds/prism.hpp"
+#include "render/detail/cine/worlds/tunnel.hpp"
 #include "small_values.hpp"
 
 namespace render::visuals {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "render/cine_pipelines.hpp"
+#include "render/detail/cine/pipelines.hpp"
 
 namespace render {
 namespace {

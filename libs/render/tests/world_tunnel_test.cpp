@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "render/frame/math.hpp"
+#include "render/detail/frame/math.hpp"
 #include "test_support/golden.hpp"
 #include "world_fixture.hpp"
 

@@ -1,0 +1,101 @@
+#pragma once
+// The world director's step of each frame: which world elements show and
+// how far they have faded in, the model-off channel during breaks and
+// travel, the frame's four world colours, and the background grid's glide
+// between the face and the backdrop.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/bggrid.hpp"
+#include "core/fx_forced.hpp"
+#include "core/music_frame.hpp"
+#include "core/world_director.hpp"
+#include "core/world_palette.hpp"
+#include "core/world_roster.hpp"
+#include "render/detail/cine/prep/cine_scene.hpp"
+
+namespace render::visuals::drive {
+
+using frame::math::Vec3;
+using WorldColours = std::array<Vec3, 4>;
+
+// What the director leaves for one world element.
+struct WorldState {
+  std::uint64_t shown = 0;   // 1 or 0
+  std::uint64_t look = 0;    // the director's second index
+  std::uint32_t one = 1;
+  float share = 0.0f;
+  float start = 0.0f;
+  float full = 1.0f;
+  std::uint64_t zero = 0;
+  std::uint32_t zero32 = 0;
+  friend bool operator==(const WorldState&, const WorldState&) = default;
+};
+
+// A palette request of the forced-channel state: kind 0 back to the
+// rotation, 1 a pinned set, 2 none.
+struct PaletteRequest {
+  std::uint8_t kind = 2;
+  std::uint64_t set = 0;
+  float start = 0.0f;
+  friend bool operator==(const PaletteRequest&, const PaletteRequest&) = default;
+};
+PaletteRequest palette_request(const core::fx_channels::Forced& forced);
+
+// The last request seen, with the colours it fades from and its first beat.
+struct PaletteMemory {
+  PaletteRequest request;
+  prep::WorldPaletteState origin;
+  float start_beat = 0.0f;
+};
+
+// An outside-colour block with the colours it was first shown with.
+struct RecentBlock {
+  core::face_worlds::PaletteBlock block;
+  core::face_worlds::WorldColors colours{};
+};
+
+struct DirectorFrame {
+  std::optional<core::world_director::WorldDirector> director;
+  std::uint64_t seed = 0;
+  core::world_director::Roster roster;
+  std::vector<std::vector<std::size_t>> set_members;  // per backdrop set, its element indices
+  std::vector<float> set_shares;                      // per scene element
+  float break_level = 0.0f;
+  std::uint8_t model_off = 2;  // the last state forced; 2 before the first frame
+  std::optional<PaletteMemory> memory;
+  std::vector<RecentBlock> recent;  // at most two
+  prep::WorldPaletteState block;    // the frame's world colours
+  // Given by the drive for the frame.
+  std::optional<core::face_worlds::WorldColors> outside;  // this frame's outside colours, when it carries them
+  std::optional<prep::PaletteSchedule> plan;              // the effect channels' palette plan
+};
+
+// Colour k is string k mod n parsed, white for a bad string or no strings.
+WorldColours world_colours_from(const std::vector<std::string>& colours);
+
+void world_director_frame(DirectorFrame& frame, core::fx_channels::Forced& forced, std::vector<WorldState>& worlds,
+                          float beat);
+void world_palette_frame(DirectorFrame& frame, const PaletteRequest& request, float beat);
+
+// The background grid's glide state.
+struct BgGridState {
+  std::optional<core::bggrid::BgGrid> grid;
+  std::uint64_t seed = 0;
+  float face_level = 1.0f;
+  std::uint8_t placement = 255;  // 0 face, 1 backdrop, 2 both, 3 or more automatic
+  core::bggrid::GridSwap swap;
+  float last_beat = 0.0f;
+  bool started = false;
+  std::array<float, 2> shares{};  // face share, backdrop level
+};
+
+// The face share and backdrop level at the frame's beat.
+std::array<float, 2> grid_swap_frame(BgGridState& state, const core::features::MusicFrame& music);
+
+}  // namespace render::visuals::drive

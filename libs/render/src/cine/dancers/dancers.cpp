@@ -1,0 +1,67 @@
+#include "render/detail/cine/dancers/dancers.hpp"
+
+#include <fmt/format.h>
+#include <system_error>
+
+#include "base/log.hpp"
+#include "render/detail/renderer_core.hpp"
+
+namespace render {
+namespace visuals::dancers {
+namespace fs = std::filesystem;
+
+bool brings_dancers(std::string_view scene_name) { return scene_name.ends_with("dancers"); }
+
+std::optional<fs::path> find_assets(const fs::path& folder) {
+  if (folder.empty()) return std::nullopt;
+  std::error_code error;
+  fs::path at = fs::absolute(folder, error);
+  if (error) return std::nullopt;
+  for (;;) {
+    if (fs::is_directory(at / "assets/characters/heroes", error)) return at / "assets/characters";
+    if (at == at.parent_path()) return std::nullopt;
+    at = at.parent_path();
+  }
+}
+
+std::vector<fs::path> hero_paths(const fs::path& assets) {
+  std::vector<fs::path> heroes;
+  for (const DancerSlot& slot : kDancerSlots) heroes.push_back(assets / fmt::format("heroes/{}.gkch", slot.name));
+  return heroes;
+}
+
+}  // namespace visuals::dancers
+
+void RendererCore::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path& dir) {
+  namespace dancers = visuals::dancers;
+  if (dancers_ || dancers_failed_) return;
+  auto prepared = [&]() -> std::expected<void, std::string> {
+    const auto assets = dancers::find_assets(dir);
+    if (!assets) return std::unexpected(fmt::format("no assets/characters near {}", dir.string()));
+    if (auto loaded = load_dancers(gpu, dancers::hero_paths(*assets)); !loaded) return loaded;
+    std::vector<dancers::Place> places;
+    for (const dancers::DancerSlot& slot : dancers::kDancerSlots) places.push_back({slot.x, slot.y, slot.z, slot.yaw});
+    auto dance = dancers::StageDance::load(*assets / dancers::kDancePack, *dancers_, places);
+    if (!dance) return std::unexpected(dance.error());
+    stage_dance_ = std::move(*dance);
+    return {};
+  }();
+  if (prepared) return;
+  base::log_error(fmt::format("\tdancers: {}", prepared.error()));
+  dancers_failed_ = true;
+  dancers_.reset();
+  stage_dance_.reset();
+}
+
+std::expected<void, std::string> RendererCore::load_dancers(const gpu::Gpu& gpu,
+                                                        std::span<const std::filesystem::path> heroes) {
+  auto pipelines = ensure_cine_pipelines(gpu);
+  if (!pipelines) return std::unexpected(pipelines.error());
+  auto loaded = visuals::dancers::Dancers::load(gpu.device, visuals::dancers::particle_layouts(**pipelines), heroes);
+  if (!loaded) return std::unexpected(loaded.error());
+  dancers_ = std::move(*loaded);
+  stage_dance_.reset();
+  return {};
+}
+
+}  // namespace render

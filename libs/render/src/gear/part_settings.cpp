@@ -1,0 +1,30 @@
+// A part's settings under the overrides of the look it is drawn with. Kept
+// apart from the surface reader, which the material tool builds alone.
+#include <array>
+
+#include <fmt/format.h>
+
+#include "core/gear.hpp"
+#include "render/detail/gear/parts.hpp"
+#include "render/detail/cine/materials/surface.hpp"
+
+namespace render::visuals {
+
+std::optional<SurfaceReading> apply_scene_overrides(const SurfaceReading& own,
+                                                    const std::map<std::string, json::Value>& behaviours,
+                                                    std::string_view mesh_name, std::string_view material_name) {
+  auto hit = behaviours.end();
+  if (!mesh_name.empty()) hit = behaviours.find(std::string(mesh_name));
+  if (hit == behaviours.end() && !material_name.empty()) hit = behaviours.find(std::string(material_name));
+  if (hit == behaviours.end()) return std::nullopt;
+  const std::array<SurfaceReading, 2> readings{own, read_sv_node_extras(hit->second, fmt::format("override {}", hit->first))};
+  return merge_surfaces(readings);
+}
+
+Surface resolve_part_settings(const gear::PartMeta& meta, const core::gear::Gear& look) {
+  if (look.behaviours.empty()) return meta.surface;
+  const auto merged = apply_scene_overrides(meta.reading, look.behaviours, meta.mesh_name, meta.material_name);
+  return merged ? resolve_surface(*merged) : meta.surface;
+}
+
+}  // namespace render::visuals

@@ -1,7 +1,0 @@
-#include "render/prep/element_mesh.hpp"
-
-namespace render::visuals::prep {
-
-ElementMesh prep_element_mesh(const core::scene::FaceLook&) { return {}; }
-
-}  // namespace render::visuals::prep
