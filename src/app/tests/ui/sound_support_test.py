@@ -144,7 +144,9 @@ class SoundSupportTest(unittest.TestCase):
 
         # The chat is open: support's fix session asks before it changes the music level.
         studio.wait_text("Support wants to change a setting", "#fix-question")
-        self.assertTrue(shows_colour(studio.screenshot(), studio.box("#fix-approve"), ACCENT), studio.logs())
+        # The question's text is in the page before its button is drawn on the screen.
+        studio.wait("Allow drawn in the accent colour",
+                    lambda: shows_colour(studio.screenshot(), studio.box("#fix-approve"), ACCENT))
         self.assertEqual(music_level(studio), 35)
         studio.click("#fix-approve")
         studio.wait_text("Changed: your music volume in Zovuzo", "#fix-lines")
