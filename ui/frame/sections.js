@@ -11,7 +11,7 @@ export const SECTIONS = [
   { name: "monitor", title: "Monitor", load: () => import("../sections/monitor.js") },
   { name: "library", title: "Library", load: () => import("../sections/library/index.js") },
   { name: "create", title: "Create", load: () => import("../sections/create.js") },
-  { name: "chat", title: "Live chat", empty: "The chat of your LIVE will show here." },
+  { name: "chat", title: "Live chat", load: () => import("../sections/chat/index.js") },
   { name: "events", title: "Live events", load: () => import("../sections/events/index.js") },
   { name: "soundfx", title: "Sound FX", empty: "Sound effects for your show will be here." },
   { name: "powers", title: "Powers", load: () => import("../sections/powers/index.js") },

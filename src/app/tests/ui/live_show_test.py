@@ -122,7 +122,34 @@ class LiveShowTest(StudioTest):
         studio.wait_text("fired.", "#triggers-fired")
         studio.wait("the power again", lambda: studio.heard("power://state")[-1]["playing"])
 
-    def test_3_going_live_signed_out_says_why_and_stays_off(self):
+    def test_3_the_chat_shows_comments_and_gifts_as_they_come(self):
+        studio = self.studio
+        studio.invoke("stage_rules_set", {"rules": []})
+        self.send_event("chat", user="Cleo", text="hi from athens")
+        self.send_event("gift", **{"user": "Dan", "gift-name": "Rose", "gift-id": "5655", "coins": "3", "count": "3"})
+        studio.click("#tab-chat")
+        studio.wait_text("Cleo hi from athens", "#chat-list [data-kind=chat]")
+        studio.wait_text("Dan sent 3 × Rose (3 coins)", "#chat-list [data-kind=gift]")
+        self.assertTrue(studio.driver.find_element(By.ID, "chat-empty").get_attribute("hidden"))
+
+        # Only comments and gifts: a like stays in the events feed.
+        self.send_event("like", user="Eve", count="4")
+        studio.wait_text("Eve sent 4 likes", "#events-feed")
+        studio.click("#tab-chat")
+        self.assertNotIn("Eve", studio.text("#chat-list"))
+
+        # Taken out into its own window, the chat still hears what the main window receives.
+        studio.click("#popout-chat")
+        studio.window("pop-chat")
+        studio.wait_text("No comments yet", "#chat-empty")
+        studio.window("main")
+        self.send_event("chat", user="Finn", text="turn it up")
+        studio.window("pop-chat")
+        studio.wait_text("Finn turn it up", "#chat-list")
+        studio.close_window("pop-chat")
+        studio.window("main")
+
+    def test_4_going_live_signed_out_says_why_and_stays_off(self):
         studio = self.studio
         studio.click("#tab-events")
         studio.wait_text("Not connected", "#live-state")
