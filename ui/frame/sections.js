@@ -13,7 +13,7 @@ export const SECTIONS = [
   { name: "create", title: "Create", load: () => import("../sections/create.js") },
   { name: "chat", title: "Live chat", load: () => import("../sections/chat/index.js") },
   { name: "events", title: "Live events", load: () => import("../sections/events/index.js") },
-  { name: "soundfx", title: "Sound FX", empty: "Sound effects for your show will be here." },
+  { name: "soundfx", title: "Sound FX", load: () => import("../sections/soundfx.js") },
   { name: "powers", title: "Powers", load: () => import("../sections/powers/index.js") },
   { name: "deck", title: "Stream Deck", empty: "Stream Deck keys will be laid out here." },
   { name: "sound", title: "Sound", load: () => import("../sections/sound/index.js") },

@@ -4,6 +4,7 @@
 import { act, button, h, inlineNote } from "../components/index.js";
 import { call, on } from "../lib/bridge.js";
 import { startLiveEvents } from "../lib/live_events.js";
+import { startSoundFx } from "../lib/sound_fx.js";
 import { mountOutput } from "./output.js";
 import { SectionView } from "./section_view.js";
 import { SECTIONS } from "./sections.js";
@@ -22,6 +23,7 @@ export function mountStudio(root) {
   root.append(h("main", { class: "studio" }, outputPane, h("div", { class: "sections" }, fixPane, tabs, panels)));
   mountOutput(outputPane, { owner: true });
   startLiveEvents();
+  startSoundFx();
   mountFixSession(fixPane);
 
   const popped = new Set();

@@ -4,9 +4,11 @@ the feed tells of and a reader of the studio camera sees; a stage rule made
 in the powers section fires on the event it waits for and from its trigger;
 and going LIVE while signed out is refused in the studio's own words."""
 import os
+import struct
 import subprocess
 import tempfile
 import unittest
+import wave
 
 from PIL import Image, ImageStat
 from selenium.webdriver.common.by import By
@@ -149,7 +151,38 @@ class LiveShowTest(StudioTest):
         studio.close_window("pop-chat")
         studio.window("main")
 
-    def test_4_going_live_signed_out_says_why_and_stays_off(self):
+    def test_4_a_sound_trigger_fired_from_the_page_plays_in_the_main_window(self):
+        studio = self.studio
+        with tempfile.TemporaryDirectory(dir=studio.home) as folder:
+            made = os.path.join(folder, "ding.wav")
+            with wave.open(made, "wb") as sound:  # a second of a quiet tone
+                sound.setnchannels(1)
+                sound.setsampwidth(2)
+                sound.setframerate(8000)
+                sound.writeframes(b"".join(struct.pack("<h", 800 if i % 20 < 10 else -800) for i in range(8000)))
+            path = studio.add_clip(made)
+        # Signed out there are no pads, and the page says why in the studio's words.
+        studio.click("#tab-soundfx")
+        studio.wait("the refusal", lambda: studio.element("#soundfx-note").get_attribute("role") == "alert")
+        self.assertNotIn(studio.text("#soundfx-note"), ("", "Something went wrong."))
+
+        # A sound item, as a key's publisher hands it in, fired from the triggers list.
+        studio.invoke("trigger_publish", {"owner": "test-keys", "items": [{
+            "id": "ding", "label": "Ding", "icon": "", "group": "Test keys",
+            "run": {"kind": "sound", "url": "zarnell-asset://localhost" + path}}]})
+        studio.record("sound://ask")
+        studio.click("#tab-powers")
+        studio.click("#triggers-list [data-trigger='ding']")
+        studio.wait_text("Ding fired.", "#triggers-fired")
+        self.assertEqual(studio.heard("sound://ask"), [{"src": "zarnell-asset://localhost" + path, "fx": True}])
+        # The main window takes the sound up (a test display may have no sound output to play it on).
+        studio.click("#tab-soundfx")
+        studio.wait_text("ding.wav", "#soundfx-playing")
+        studio.click("#soundfx-stop")
+        studio.wait_text("No sound is playing.", "#soundfx-playing")
+        studio.invoke("trigger_publish", {"owner": "test-keys", "items": []})
+
+    def test_5_going_live_signed_out_says_why_and_stays_off(self):
         studio = self.studio
         studio.click("#tab-events")
         studio.wait_text("Not connected", "#live-state")
