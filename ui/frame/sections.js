@@ -15,7 +15,7 @@ export const SECTIONS = [
   { name: "events", title: "Live events", load: () => import("../sections/events/index.js") },
   { name: "soundfx", title: "Sound FX", load: () => import("../sections/soundfx.js") },
   { name: "powers", title: "Powers", load: () => import("../sections/powers/index.js") },
-  { name: "deck", title: "Stream Deck", empty: "Stream Deck keys will be laid out here." },
+  { name: "deck", title: "Stream Deck", load: () => import("../sections/deck/index.js") },
   { name: "sound", title: "Sound", load: () => import("../sections/sound/index.js") },
   { name: "captions", title: "Captions", popout: false, load: () => import("../sections/captions.js") },
   { name: "rim", title: "Rim light", popout: false, load: () => import("../sections/rim.js") },

@@ -5,6 +5,7 @@ import { act, button, h, inlineNote } from "../components/index.js";
 import { call, on } from "../lib/bridge.js";
 import { startLiveEvents } from "../lib/live_events.js";
 import { startSoundFx } from "../lib/sound_fx.js";
+import { startDeck } from "../lib/deck_layout.js";
 import { mountOutput } from "./output.js";
 import { SectionView } from "./section_view.js";
 import { SECTIONS } from "./sections.js";
@@ -24,6 +25,7 @@ export function mountStudio(root) {
   mountOutput(outputPane, { owner: true });
   startLiveEvents();
   startSoundFx();
+  startDeck();
   mountFixSession(fixPane);
 
   const popped = new Set();

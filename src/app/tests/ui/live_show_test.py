@@ -182,7 +182,48 @@ class LiveShowTest(StudioTest):
         studio.wait_text("No sound is playing.", "#soundfx-playing")
         studio.invoke("trigger_publish", {"owner": "test-keys", "items": []})
 
-    def test_5_going_live_signed_out_says_why_and_stays_off(self):
+    def test_5_a_keypad_layout_made_in_the_page_is_kept_and_its_keys_fire(self):
+        studio = self.studio
+        studio.invoke("trigger_publish", {"owner": "test-keys", "items": [{
+            "id": "cheer", "label": "Cheer", "icon": "", "group": "Test keys", "run": {"kind": "event"}}]})
+        studio.click("#tab-deck")
+        studio.wait_text("No Stream Deck is connected.", "#deck-status")
+        studio.wait_text("Cheer", "#deck-palette")
+
+        # The first key cheers under a name of its own, the last turns to a second page.
+        studio.click("#deck-grid [data-key='0']")
+        studio.choose("#deck-key-action", "Test keys: Cheer")
+        studio.type("#deck-key-name", "Cheer!")
+        studio.click("#deck-grid [data-key='14']")
+        studio.choose("#deck-key-action", "Pages: Next page")
+        studio.click("#deck-add-page")
+        studio.wait("the second page", lambda: studio.attribute("#deck-page-2", "aria-pressed") == "true")
+        studio.click("#deck-page-1")
+        self.assertTrue(studio.element("#deck-unsaved").is_displayed())
+        studio.click("#deck-save")
+        studio.wait_text("Saved", "#deck-note")
+        self.assertFalse(studio.driver.find_element(By.ID, "deck-unsaved").is_displayed())
+
+        # Pressed in the page, the keys do what the keypad's would.
+        studio.record("trigger://fire")
+        studio.click("#deck-grid [data-key='0']")
+        studio.click("#deck-key-try")
+        studio.wait_heard("trigger://fire", {"id": "cheer"})
+        studio.click("#deck-grid [data-key='14']")
+        studio.click("#deck-key-try")
+        studio.wait("the second page shown", lambda: studio.attribute("#deck-page-2", "aria-pressed") == "true")
+
+        # The layout outlives the page: drawn again, it holds the saved keys.
+        studio.driver.execute_script("window.beforeTheReload = true")
+        studio.driver.refresh()
+        studio.window("main")
+        studio.wait("the page drawn anew", lambda: studio.driver.execute_script("return window.beforeTheReload") is None)
+        studio.click("#tab-deck")
+        studio.wait("the kept layout", lambda: studio.attribute("#deck-grid [data-key='0']", "aria-label") == "Key 1: Cheer!")
+        self.assertEqual(studio.attribute("#deck-grid [data-key='14']", "aria-label"), "Key 15: Next page")
+        studio.invoke("trigger_publish", {"owner": "test-keys", "items": []})
+
+    def test_6_going_live_signed_out_says_why_and_stays_off(self):
         studio = self.studio
         studio.click("#tab-events")
         studio.wait_text("Not connected", "#live-state")
