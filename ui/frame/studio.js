@@ -6,6 +6,7 @@ import { call, on } from "../lib/bridge.js";
 import { startLiveEvents } from "../lib/live_events.js";
 import { startSoundFx } from "../lib/sound_fx.js";
 import { startDeck } from "../lib/deck_layout.js";
+import { startPowerTriggers } from "../lib/power_triggers.js";
 import { mountOutput } from "./output.js";
 import { SectionView } from "./section_view.js";
 import { SECTIONS } from "./sections.js";
@@ -26,6 +27,7 @@ export function mountStudio(root) {
   startLiveEvents();
   startSoundFx();
   startDeck();
+  startPowerTriggers();
   mountFixSession(fixPane);
 
   const popped = new Set();

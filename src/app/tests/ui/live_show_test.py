@@ -130,8 +130,12 @@ class LiveShowTest(StudioTest):
         self.send_event("chat", user="Cleo", text="hi from athens")
         self.send_event("gift", **{"user": "Dan", "gift-name": "Rose", "gift-id": "5655", "coins": "3", "count": "3"})
         studio.click("#tab-chat")
-        studio.wait_text("Cleo hi from athens", "#chat-list [data-kind=chat]")
-        studio.wait_text("Dan sent 3 × Rose (3 coins)", "#chat-list [data-kind=gift]")
+        studio.wait_text("Cleo hi from athens", "#chat-list")
+        studio.wait_text("Dan sent 3 × Rose (3 coins)", "#chat-list")
+        rows = studio.driver.execute_script(
+            "return [...document.querySelectorAll('#chat-list li')].map((row) => [row.dataset.kind, row.innerText])")
+        self.assertIn("chat", [kind for kind, text in rows if "Cleo" in text])
+        self.assertIn("gift", [kind for kind, text in rows if "Dan" in text])
         self.assertTrue(studio.driver.find_element(By.ID, "chat-empty").get_attribute("hidden"))
 
         # Only comments and gifts: a like stays in the events feed.
@@ -184,6 +188,7 @@ class LiveShowTest(StudioTest):
 
     def test_5_a_keypad_layout_made_in_the_page_is_kept_and_its_keys_fire(self):
         studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
         studio.invoke("trigger_publish", {"owner": "test-keys", "items": [{
             "id": "cheer", "label": "Cheer", "icon": "", "group": "Test keys", "run": {"kind": "event"}}]})
         studio.click("#tab-deck")
@@ -194,6 +199,8 @@ class LiveShowTest(StudioTest):
         studio.click("#deck-grid [data-key='0']")
         studio.choose("#deck-key-action", "Test keys: Cheer")
         studio.type("#deck-key-name", "Cheer!")
+        studio.click("#deck-grid [data-key='1']")
+        studio.choose("#deck-key-action", "Powers: Boom")
         studio.click("#deck-grid [data-key='14']")
         studio.choose("#deck-key-action", "Pages: Next page")
         studio.click("#deck-add-page")
@@ -209,6 +216,11 @@ class LiveShowTest(StudioTest):
         studio.click("#deck-grid [data-key='0']")
         studio.click("#deck-key-try")
         studio.wait_heard("trigger://fire", {"id": "cheer"})
+        studio.record("power://state")
+        studio.click("#deck-grid [data-key='1']")
+        studio.click("#deck-key-try")
+        studio.wait("the key's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+        studio.invoke("power_stop")
         studio.click("#deck-grid [data-key='14']")
         studio.click("#deck-key-try")
         studio.wait("the second page shown", lambda: studio.attribute("#deck-page-2", "aria-pressed") == "true")
