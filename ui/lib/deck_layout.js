@@ -2,6 +2,7 @@
 // a published trigger item or a page key ("deck:back", "deck:next"). The
 // studio keeps a layout in memory only, so the page keeps it in its own
 // storage and the main window hands it over again at every start.
+import { clipTitle } from "../components/index.js";
 import { call, on, windowLabel } from "./bridge.js";
 
 export const MOST_PAGES = 5;
@@ -62,6 +63,20 @@ function storePage(page) {
   localStorage.setItem(STORE, JSON.stringify(layout));
 }
 
+// The videos a keypad without a layout of the user's offers: the Library's
+// clips, or the public samples for a guest who is not signed in.
+const videoItem = (clip) => ({ id: clip.id, name: clipTitle(clip), generating: clip.status !== "ready" });
+const sendVideos = (clips, guest) => call("deck_videos", { items: clips.map(videoItem), guest }).catch(() => {});
+
+async function offerVideos() {
+  try {
+    return sendVideos((await call("library_jobs", {})).items, false);
+  } catch {
+    const samples = await call("library_samples").catch(() => ({ items: [] }));
+    return sendVideos(samples.items ?? [], true);
+  }
+}
+
 let started = false;
 export function startDeck() {
   if (started || windowLabel() !== "main") return;
@@ -69,4 +84,8 @@ export function startDeck() {
   const layout = storedLayout();
   call("deck_layout", { pages: sentPages(layout.pages), page: layout.page }).catch(() => {});
   on("deck://page", (page) => Number.isInteger(page) && storePage(page));
+  offerVideos();
+  // The job watcher's list is the first page of the Library (an unchanged list changes nothing).
+  on("studio://jobs", (jobs) => Array.isArray(jobs?.items) && sendVideos(jobs.items, false));
+  on("studio://jobs-signed-out", offerVideos);
 }
