@@ -13,9 +13,10 @@
 namespace shell {
 namespace fs = std::filesystem;
 
-std::string default_content_security_policy() {
+std::string default_content_security_policy(std::string_view connect) {
   const std::string asset = std::string(kAssetScheme) + ":";
-  return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
+  const std::string more = connect.empty() ? std::string() : " " + std::string(connect);
+  return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'" + more + "; "
          "img-src 'self' data: blob: " + asset + "; media-src 'self' blob: " + asset +
          "; font-src 'self' data:; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'";
 }

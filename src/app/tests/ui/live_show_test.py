@@ -3,7 +3,9 @@ hand in the live events section fires the power its rule names, whose card
 the feed tells of and a reader of the studio camera sees; a stage rule made
 in the powers section fires on the event it waits for and from its trigger;
 and going LIVE while signed out is refused in the studio's own words."""
+import json
 import os
+import shutil
 import struct
 import subprocess
 import tempfile
@@ -14,12 +16,27 @@ from PIL import Image, ImageStat
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.select import Select
 
-from studio_ui import StudioTest
+from live_socket import LiveSocket
+from studio_ui import HANG, StudioTest
 
 # A large card in the middle of the picture: its warm colours fill the middle.
 BOOM = {"id": "boom", "name": "Boom", "kind": "card", "design": "x2", "ms": 6000, "at": [0.5, 0.5], "size": 0.9,
         "entry": "none"}
 MIDDLE = (0.4, 0.45, 0.6, 0.55)
+
+
+# Opens a live connection of the page whose address source is the test's socket.
+CONNECT = """
+const [url, done] = arguments;
+import("/lib/live_socket.js").then(({ LiveConnection }) => {
+  window.liveAsked = 0;
+  window.liveStates = [];
+  window.live = new LiveConnection({ address: async () => (window.liveAsked++, { url, uniqueId: "dj" }) });
+  window.live.watch((state) => window.liveStates.push(state.state));
+  return window.live.connect(null);
+}).then(() => done(true), (failure) => done(String(failure)));
+"""
+REFUSED = "live: a message that is no live event was refused"
 
 
 def card_in_middle(picture):
@@ -31,6 +48,22 @@ def card_in_middle(picture):
 
 
 class LiveShowTest(StudioTest):
+    test_certificates = True
+
+    @classmethod
+    def setUpClass(cls):
+        # The live socket is up before the studio, which lets its pages reach that address (test builds).
+        cls.live_folder = tempfile.mkdtemp(prefix="live-socket-", dir=os.environ.get("TMPDIR"))
+        cls.live_socket = LiveSocket(cls.live_folder)
+        cls.environment = {"ZZ_TEST_LIVE_SOCKET": cls.live_socket.origin}
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.live_socket.close()
+        shutil.rmtree(cls.live_folder, ignore_errors=True)
+
     def camera_frame(self):
         """One frame of the studio camera, read as any program reads it, or None when none came in time."""
         socket = os.path.join(self.studio.run_dir, "zarnell-camera", "camera.sock")
@@ -235,7 +268,60 @@ class LiveShowTest(StudioTest):
         self.assertEqual(studio.attribute("#deck-grid [data-key='14']", "aria-label"), "Key 15: Next page")
         studio.invoke("trigger_publish", {"owner": "test-keys", "items": []})
 
-    def test_6_going_live_signed_out_says_why_and_stays_off(self):
+    def test_6_live_events_from_the_socket_reach_the_show_and_the_connection_comes_back(self):
+        # The page's connection, given the address of a loopback socket in place of the web service's
+        # (the page's engine reaches no loopback service under the web service's name). Only a test build
+        # lets the pages reach a socket beside the web service's.
+        if not os.environ.get("ZZ_TEST_NETWORK_BUILD"):
+            self.skipTest("the studio is no test-network build")
+        studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
+        studio.invoke("stage_rules_set", {"rules": [{"id": "big-gift", "when": {"kind": "gift", "minCoins": 100},
+                                                     "power": {"id": "boom"}}]})
+        server = self.live_socket
+        started = studio.driver.execute_async_script(CONNECT, server.url)
+        self.assertTrue(started, started)
+        studio.wait("the connection", lambda: self.live_states()[-1] == "connected")
+        self.assertEqual(server.upgrades, 1)
+
+        studio.record("power://state")
+        studio.click("#tab-events")
+        server.send(json.dumps({"kind": "gift", "user": "Gia", "name": "Lion", "id": 6369, "coins": 500, "count": 1}))
+        studio.wait_text("Gia sent Lion (500 coins)", "#events-feed")
+        self.assertEqual(studio.driver.execute_script(
+            "return document.querySelector('#events-feed [data-kind=gift]').dataset.source"), "live")
+        studio.wait("the gift's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+        studio.invoke("power_stop")
+
+        # Messages of any other form are refused with a line in the log, and the feed stays as it was.
+        rows = len(studio.driver.find_elements(By.CSS_SELECTOR, "#events-feed .feed-row"))
+        for refused in ("not json", json.dumps({"kind": "gift", "user": "Gia"}), json.dumps({"kind": "cheer"}),
+                        json.dumps({"kind": "like", "count": -1})):
+            server.send(refused)
+        studio.wait("the refusals in the log", lambda: self.log_text().count(REFUSED) >= 4)
+        self.assertEqual(len(studio.driver.find_elements(By.CSS_SELECTOR, "#events-feed .feed-row")), rows)
+
+        # Dropped, the connection waits, asks for an address again and takes events once more.
+        server.drop()
+        studio.wait("the wait after the drop", lambda: "waiting" in self.live_states())
+        self.assertTrue(server.wait_upgrades(2, HANG), "the page did not connect again")
+        studio.wait("the connection again", lambda: self.live_states()[-1] == "connected")
+        self.assertEqual(studio.driver.execute_script("return window.liveAsked"), 2)
+        server.send(json.dumps({"kind": "chat", "user": "Hal", "text": "back again", "first_time": True}))
+        studio.wait_text("Hal: back again", "#events-feed")
+        studio.click("#tab-chat")
+        studio.wait_text("First comment", "#chat-list")
+        studio.driver.execute_script("window.live.disconnect()")
+        self.assertEqual(self.live_states()[-1], "off")
+
+    def live_states(self):
+        return self.studio.driver.execute_script("return window.liveStates")
+
+    def log_text(self):
+        with open(self.studio.log, errors="replace") as log:
+            return log.read()
+
+    def test_7_going_live_signed_out_says_why_and_stays_off(self):
         studio = self.studio
         studio.click("#tab-events")
         studio.wait_text("Not connected", "#live-state")
