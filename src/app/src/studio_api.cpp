@@ -32,7 +32,10 @@ api::http::TestNetwork test_network() { return {}; }
 std::string live_socket_sources() {
   std::string sources = api::live_socket_prefix();
 #ifdef ZZ_TEST_NETWORK
-  if (const char* test = std::getenv("ZZ_TEST_LIVE_SOCKET")) sources += " " + std::string(test);
+  if (const char* test = std::getenv("ZZ_TEST_LIVE_SOCKET")) {
+    sources += ' ';
+    sources += test;
+  }
 #endif
   return sources;
 }
