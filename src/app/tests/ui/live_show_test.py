@@ -109,6 +109,7 @@ class LiveShowTest(StudioTest):
 
         # Stopped from the powers section, and fired and stopped there again.
         studio.click("#tab-powers")
+        studio.wait_text("Ctrl+Shift+1", "[data-power=boom]")  # the first saved power's hot-key
         studio.click("#powers-stop")
         studio.wait("the power to stop", lambda: not studio.heard("power://state")[-1]["playing"])
         studio.click("[data-power=boom] button[aria-label='Fire Boom']")
