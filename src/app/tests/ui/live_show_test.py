@@ -2,7 +2,11 @@
 hand in the live events section fires the power its rule names, whose card
 the feed tells of and a reader of the studio camera sees; a stage rule made
 in the powers section fires on the event it waits for and from its trigger;
-and going LIVE while signed out is refused in the studio's own words."""
+the chat shows comments and gifts, also popped out; a sound trigger is played
+by the main window; a keypad layout made in the page is kept and its keys
+fire; live events from a loopback socket reach the show, other messages are
+refused into the log, and a dropped socket is connected to again; and going
+LIVE while signed out is refused in the studio's own words."""
 import json
 import os
 import shutil
