@@ -4,6 +4,9 @@
 import { act, button, h, inlineNote } from "../components/index.js";
 import { call, on } from "../lib/bridge.js";
 import { startLiveEvents } from "../lib/live_events.js";
+import { startSoundFx } from "../lib/sound_fx.js";
+import { startDeck } from "../lib/deck_layout.js";
+import { startPowerTriggers } from "../lib/power_triggers.js";
 import { mountOutput } from "./output.js";
 import { SectionView } from "./section_view.js";
 import { SECTIONS } from "./sections.js";
@@ -22,6 +25,9 @@ export function mountStudio(root) {
   root.append(h("main", { class: "studio" }, outputPane, h("div", { class: "sections" }, fixPane, tabs, panels)));
   mountOutput(outputPane, { owner: true });
   startLiveEvents();
+  startSoundFx();
+  startDeck();
+  startPowerTriggers();
   mountFixSession(fixPane);
 
   const popped = new Set();

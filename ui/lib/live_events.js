@@ -37,15 +37,32 @@ export function stageEventOf(ev) {
   }
 }
 
+// The main window tells the pop-out windows each item, so that a chat or
+// feed taken out of it keeps reading the LIVE from then on.
+const relay = typeof BroadcastChannel === "function" ? new BroadcastChannel("zarnell-live-feed") : null;
+
 function tell(item) {
   history.unshift(item);
   history.length = Math.min(history.length, FEED_LENGTH);
   for (const listener of listeners) listener(item);
 }
 
-// Hands one event on; gives the feed item: {ev, source, at, accepted, fired, error}.
-export async function forward(ev, source) {
-  const item = { ev, source, at: Date.now(), accepted: false, fired: null, error: null };
+function relayed(item) {
+  tell(item);
+  try {
+    relay?.postMessage(item);
+  } catch {
+    // An item that cannot be copied stays in this window.
+  }
+}
+if (relay && !forwards()) relay.onmessage = ({ data }) => tell(data);
+
+// Hands one event on; gives the feed item: {ev, source, at, sender, accepted,
+// fired, error}. `sender` is what the page knows of the viewer beyond the
+// show's form ({userId, handle, avatar}, each optional), or null; it stays on
+// the page.
+export async function forward(ev, source, sender = null) {
+  const item = { ev, source, at: Date.now(), sender, accepted: false, fired: null, error: null };
   if (ev.kind === "battle_score") lastScore = { left: ev.left, right: ev.right };
   try {
     if (SHOW_KINDS.includes(ev.kind)) item.accepted = await call("show_event", { ev });
@@ -55,7 +72,7 @@ export async function forward(ev, source) {
   } catch (failure) {
     item.error = failure;
   }
-  tell(item);
+  relayed(item);
   return item;
 }
 
@@ -66,15 +83,31 @@ export function watchFeed(listener) {
 }
 export const feedSoFar = () => history.slice();
 
-// The practice show's frames, as the live socket words them, in the show's
-// form; null for a frame that carries nothing the show reads.
-export function practiceEvent(text) {
-  let frame;
+function practiceFrame(text) {
   try {
-    frame = typeof text === "string" ? JSON.parse(text) : text;
+    return typeof text === "string" ? JSON.parse(text) : text;
   } catch {
     return null;
   }
+}
+
+// The viewer of a practice frame: the TikTok user id, handle and photo
+// address that the chat's gifter look-ups need; null without a user.
+export function practiceSender(text) {
+  const user = practiceFrame(text)?.data?.user;
+  if (!user || typeof user !== "object") return null;
+  const sender = {};
+  if (/^\d{1,25}$/.test(String(user.id ?? ""))) sender.userId = String(user.id);
+  // Only a handle the web service takes; practice names carry a "-".
+  if (typeof user.uniqueId === "string" && /^[A-Za-z0-9._]{2,50}$/.test(user.uniqueId)) sender.handle = user.uniqueId;
+  if (typeof user.profilePictureUrl === "string" && user.profilePictureUrl) sender.avatar = user.profilePictureUrl;
+  return sender;
+}
+
+// The practice show's frames, as the live socket words them, in the show's
+// form; null for a frame that carries nothing the show reads.
+export function practiceEvent(text) {
+  const frame = practiceFrame(text);
   const data = frame?.data ?? {};
   const user = data.user?.nickname || data.user?.uniqueId || "";
   switch (frame?.event) {
@@ -101,6 +134,6 @@ export function startLiveEvents() {
   started = true;
   on("practice://frame", (text) => {
     const ev = practiceEvent(text);
-    if (ev) forward(ev, "practice");
+    if (ev) forward(ev, "practice", practiceSender(text));
   });
 }

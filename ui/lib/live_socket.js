@@ -48,6 +48,7 @@ export function readLiveMessage(text) {
 // "connected" and "waiting" (with the seconds until the next try), and the
 // failure that made it wait.
 export class LiveConnection {
+  #address;
   #socket = null;
   #timer = null;
   #pause = FIRST_PAUSE_MS;
@@ -55,6 +56,12 @@ export class LiveConnection {
   #handle = null;
   #listeners = new Set();
   state = { state: "off" };
+
+  // address(handle) gives the socket's details ({url, uniqueId}); the web
+  // service's `live_connect` unless another source is given.
+  constructor({ address = (handle) => call("live_connect", handle ? { uniqueId: handle } : {}) } = {}) {
+    this.#address = address;
+  }
 
   watch(listener) {
     this.#listeners.add(listener);
@@ -90,7 +97,7 @@ export class LiveConnection {
     this.#tell({ state: "connecting", handle: this.#handle });
     let details;
     try {
-      details = await call("live_connect", this.#handle ? { uniqueId: this.#handle } : {});
+      details = await this.#address(this.#handle);
     } catch (failure) {
       if (first) {
         this.#wanted = false;

@@ -2,6 +2,7 @@
 
 #include "base/panic.hpp"
 #include "profile/profile.hpp"
+#include "shell/app.hpp"
 #include "shell/paths.hpp"
 #include "studio_api.hpp"
 #include "updater/https_updater.hpp"
@@ -31,6 +32,7 @@ shell::Config studio_config(std::string version) {
   config.identifier = std::string(profile::kBaseName);
   config.product_name = std::string(kProductName);
   config.version = std::move(version);
+  config.content_security_policy = shell::default_content_security_policy(live_socket_sources());
   config.windows.push_back(shell::WindowConfig{.label = "main",
                                                .page = "index.html",
                                                .title = std::string(kProductName),

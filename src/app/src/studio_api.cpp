@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "addresses/service.hpp"
+#include "api/rules.hpp"
 
 namespace app {
 
@@ -27,6 +28,17 @@ api::http::TestNetwork test_network() {
 #else
 api::http::TestNetwork test_network() { return {}; }
 #endif
+
+std::string live_socket_sources() {
+  std::string sources = api::live_socket_prefix();
+#ifdef ZZ_TEST_NETWORK
+  if (const char* test = std::getenv("ZZ_TEST_LIVE_SOCKET")) {
+    sources += ' ';
+    sources += test;
+  }
+#endif
+  return sources;
+}
 
 api::Api studio_api() { return api::Api(addresses::kApiOrigin, test_network()); }
 

@@ -5,11 +5,17 @@
 #include "api/api.hpp"
 #include "api/http.hpp"
 
+#include <string>
+
 namespace app {
 
 api::Api studio_api();
 
 // Empty outside test builds.
 api::http::TestNetwork test_network();
+
+// The sources the pages may open sockets to: the live socket on the web
+// service's host, and in a test build the test's socket (ZZ_TEST_LIVE_SOCKET).
+std::string live_socket_sources();
 
 }  // namespace app

@@ -13,9 +13,14 @@
 namespace shell {
 namespace fs = std::filesystem;
 
-std::string default_content_security_policy() {
+std::string default_content_security_policy(std::string_view connect) {
   const std::string asset = std::string(kAssetScheme) + ":";
-  return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
+  std::string connect_sources = "connect-src 'self'";
+  if (!connect.empty()) {
+    connect_sources += ' ';
+    connect_sources += connect;
+  }
+  return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " + connect_sources + "; "
          "img-src 'self' data: blob: " + asset + "; media-src 'self' blob: " + asset +
          "; font-src 'self' data:; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'";
 }

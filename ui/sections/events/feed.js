@@ -2,6 +2,7 @@
 // and the stage rules made of it, and the powers the studio fired.
 import { group, h, listView } from "../../components/index.js";
 import { failureText } from "../../lib/bridge.js";
+import { showGiftIcon } from "../../lib/gift_icons.js";
 
 const SOURCES = { live: "LIVE", practice: "Practice", panel: "Rehearsal" };
 
@@ -53,8 +54,10 @@ export function feedPart() {
     element: group("Feed", list.element),
     // A forwarded event (from live_events.js).
     event(item) {
+      const icon = h("span", { class: "gift-slot" });
+      if (item.ev.kind === "gift") showGiftIcon(icon, item.ev.id, item.ev.name);
       add(h("div", { class: "feed-row", "data-kind": item.ev.kind, "data-source": item.source },
-        h("span", { class: "muted feed-source" }, SOURCES[item.source] ?? item.source),
+        h("span", { class: "muted feed-source" }, SOURCES[item.source] ?? item.source), icon,
         h("span", { class: "feed-text" }, eventText(item.ev)), outcome(item)));
     },
     // A power the studio started ("power://state" while playing).

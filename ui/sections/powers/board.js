@@ -11,6 +11,9 @@ const ENTRIES = [
   { value: "none", label: "Straight in" },
 ];
 
+// Control+Shift+1 to 8 fire the first eight powers of the saved list.
+const HOT_KEYS = 8;
+
 // A new power's id from its name: letters, digits, "-" and "_".
 function idFrom(name, taken) {
   const base = name.toLowerCase().replace(/[^a-z0-9_-]+/g, "-").replace(/^-+|-+$/g, "").slice(0, 40) || "power";
@@ -65,7 +68,9 @@ export function boardPart() {
       : `Clip: ${power.clip ?? ""}${power.fx ? `, effect ${power.fx}` : ""}`;
     return h("div", { class: "power-row", "data-power": power.id },
       power.kind === "card" ? cardPicture(power.design) : h("span", { class: "power-card power-clip", "aria-hidden": "true" }, "▶"),
-      h("span", { class: "power-name" }, power.name), h("span", { class: "muted" }, what),
+      h("span", { class: "power-name" }, power.name),
+      index < HOT_KEYS ? h("kbd", { class: "badge", title: "Fires this power from any app" }, `Ctrl+Shift+${index + 1}`) : null,
+      h("span", { class: "muted" }, what),
       power.sound ? h("span", { class: "muted" }, `Sound: ${power.sound}`) : null,
       h("span", { class: "spacer" }), entry.element, fire, remove);
   }
@@ -114,6 +119,7 @@ export function boardPart() {
 
   return {
     element: group("Powers", h("div", { class: "row" }, running, stop), list.element,
+      h("p", { class: "muted" }, "Ctrl+Shift+1 to 8 fire the first eight saved powers, also while another app is in front."),
       h("div", { class: "row power-add" }, name.element, design.element, seconds.element, big.element, add),
       h("div", { class: "row" }, save, dirty), note.element),
     load,

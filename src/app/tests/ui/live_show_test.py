@@ -2,22 +2,45 @@
 hand in the live events section fires the power its rule names, whose card
 the feed tells of and a reader of the studio camera sees; a stage rule made
 in the powers section fires on the event it waits for and from its trigger;
-and going LIVE while signed out is refused in the studio's own words."""
+the chat shows comments and gifts, also popped out; a sound trigger is played
+by the main window; a keypad layout made in the page is kept and its keys
+fire; live events from a loopback socket reach the show, other messages are
+refused into the log, and a dropped socket is connected to again; and going
+LIVE while signed out is refused in the studio's own words."""
+import json
 import os
+import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
+import wave
 
 from PIL import Image, ImageStat
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.select import Select
 
-from studio_ui import StudioTest
+from live_socket import LiveSocket
+from studio_ui import HANG, StudioTest
 
 # A large card in the middle of the picture: its warm colours fill the middle.
 BOOM = {"id": "boom", "name": "Boom", "kind": "card", "design": "x2", "ms": 6000, "at": [0.5, 0.5], "size": 0.9,
         "entry": "none"}
 MIDDLE = (0.4, 0.45, 0.6, 0.55)
+
+
+# Opens a live connection of the page whose address source is the test's socket.
+CONNECT = """
+const [url, done] = arguments;
+import("/lib/live_socket.js").then(({ LiveConnection }) => {
+  window.liveAsked = 0;
+  window.liveStates = [];
+  window.live = new LiveConnection({ address: async () => (window.liveAsked++, { url, uniqueId: "dj" }) });
+  window.live.watch((state) => window.liveStates.push(state.state));
+  return window.live.connect(null);
+}).then(() => done(true), (failure) => done(String(failure)));
+"""
+REFUSED = "live: a message that is no live event was refused"
 
 
 def card_in_middle(picture):
@@ -29,6 +52,22 @@ def card_in_middle(picture):
 
 
 class LiveShowTest(StudioTest):
+    test_certificates = True
+
+    @classmethod
+    def setUpClass(cls):
+        # The live socket is up before the studio, which lets its pages reach that address (test builds).
+        cls.live_folder = tempfile.mkdtemp(prefix="live-socket-", dir=os.environ.get("TMPDIR"))
+        cls.live_socket = LiveSocket(cls.live_folder)
+        cls.environment = {"ZZ_TEST_LIVE_SOCKET": cls.live_socket.origin}
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.live_socket.close()
+        shutil.rmtree(cls.live_folder, ignore_errors=True)
+
     def camera_frame(self):
         """One frame of the studio camera, read as any program reads it, or None when none came in time."""
         socket = os.path.join(self.studio.run_dir, "zarnell-camera", "camera.sock")
@@ -74,6 +113,7 @@ class LiveShowTest(StudioTest):
 
         # Stopped from the powers section, and fired and stopped there again.
         studio.click("#tab-powers")
+        studio.wait_text("Ctrl+Shift+1", "[data-power=boom]")  # the first saved power's hot-key
         studio.click("#powers-stop")
         studio.wait("the power to stop", lambda: not studio.heard("power://state")[-1]["playing"])
         studio.click("[data-power=boom] button[aria-label='Fire Boom']")
@@ -122,7 +162,171 @@ class LiveShowTest(StudioTest):
         studio.wait_text("fired.", "#triggers-fired")
         studio.wait("the power again", lambda: studio.heard("power://state")[-1]["playing"])
 
-    def test_3_going_live_signed_out_says_why_and_stays_off(self):
+    def test_3_the_chat_shows_comments_and_gifts_as_they_come(self):
+        studio = self.studio
+        studio.invoke("stage_rules_set", {"rules": []})
+        self.send_event("chat", user="Cleo", text="hi from athens")
+        self.send_event("gift", **{"user": "Dan", "gift-name": "Rose", "gift-id": "5655", "coins": "3", "count": "3"})
+        studio.click("#tab-chat")
+        studio.wait_text("Cleo hi from athens", "#chat-list")
+        studio.wait_text("Dan sent 3 × Rose (3 coins)", "#chat-list")
+        rows = studio.driver.execute_script(
+            "return [...document.querySelectorAll('#chat-list li')].map((row) => [row.dataset.kind, row.innerText])")
+        self.assertIn("chat", [kind for kind, text in rows if "Cleo" in text])
+        self.assertIn("gift", [kind for kind, text in rows if "Dan" in text])
+        self.assertTrue(studio.driver.find_element(By.ID, "chat-empty").get_attribute("hidden"))
+
+        # Only comments and gifts: a like stays in the events feed.
+        self.send_event("like", user="Eve", count="4")
+        studio.wait_text("Eve sent 4 likes", "#events-feed")
+        studio.click("#tab-chat")
+        self.assertNotIn("Eve", studio.text("#chat-list"))
+
+        # Taken out into its own window, the chat still hears what the main window receives.
+        studio.click("#popout-chat")
+        studio.window("pop-chat")
+        studio.wait_text("No comments yet", "#chat-empty")
+        studio.window("main")
+        self.send_event("chat", user="Finn", text="turn it up")
+        studio.window("pop-chat")
+        studio.wait_text("Finn turn it up", "#chat-list")
+        studio.close_window("pop-chat")
+        studio.window("main")
+
+    def test_4_a_sound_trigger_fired_from_the_page_plays_in_the_main_window(self):
+        studio = self.studio
+        with tempfile.TemporaryDirectory(dir=studio.home) as folder:
+            made = os.path.join(folder, "ding.wav")
+            with wave.open(made, "wb") as sound:  # a second of a quiet tone
+                sound.setnchannels(1)
+                sound.setsampwidth(2)
+                sound.setframerate(8000)
+                sound.writeframes(b"".join(struct.pack("<h", 800 if i % 20 < 10 else -800) for i in range(8000)))
+            path = studio.add_clip(made)
+        # Signed out there are no pads, and the page says why in the studio's words.
+        studio.click("#tab-soundfx")
+        studio.wait("the refusal", lambda: studio.element("#soundfx-note").get_attribute("role") == "alert")
+        self.assertNotIn(studio.text("#soundfx-note"), ("", "Something went wrong."))
+
+        # A sound item, as a key's publisher hands it in, fired from the triggers list.
+        studio.invoke("trigger_publish", {"owner": "test-keys", "items": [{
+            "id": "ding", "label": "Ding", "icon": "", "group": "Test keys",
+            "run": {"kind": "sound", "url": "zarnell-asset://localhost" + path}}]})
+        studio.record("sound://ask")
+        studio.click("#tab-powers")
+        studio.click("#triggers-list [data-trigger='ding']")
+        studio.wait_text("Ding fired.", "#triggers-fired")
+        self.assertEqual(studio.heard("sound://ask"), [{"src": "zarnell-asset://localhost" + path, "fx": True}])
+        # The main window takes the sound up (a test display may have no sound output to play it on).
+        studio.click("#tab-soundfx")
+        studio.wait_text("ding.wav", "#soundfx-playing")
+        studio.click("#soundfx-stop")
+        studio.wait_text("No sound is playing.", "#soundfx-playing")
+        studio.invoke("trigger_publish", {"owner": "test-keys", "items": []})
+
+    def test_5_a_keypad_layout_made_in_the_page_is_kept_and_its_keys_fire(self):
+        studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
+        studio.invoke("trigger_publish", {"owner": "test-keys", "items": [{
+            "id": "cheer", "label": "Cheer", "icon": "", "group": "Test keys", "run": {"kind": "event"}}]})
+        studio.click("#tab-deck")
+        studio.wait_text("No Stream Deck is connected.", "#deck-status")
+        studio.wait_text("Cheer", "#deck-palette")
+
+        # The first key cheers under a name of its own, the last turns to a second page.
+        studio.click("#deck-grid [data-key='0']")
+        studio.choose("#deck-key-action", "Test keys: Cheer")
+        studio.type("#deck-key-name", "Cheer!")
+        studio.click("#deck-grid [data-key='1']")
+        studio.choose("#deck-key-action", "Powers: Boom")
+        studio.click("#deck-grid [data-key='14']")
+        studio.choose("#deck-key-action", "Pages: Next page")
+        studio.click("#deck-add-page")
+        studio.wait("the second page", lambda: studio.attribute("#deck-page-2", "aria-pressed") == "true")
+        studio.click("#deck-page-1")
+        self.assertTrue(studio.element("#deck-unsaved").is_displayed())
+        studio.click("#deck-save")
+        studio.wait_text("Saved", "#deck-note")
+        self.assertFalse(studio.driver.find_element(By.ID, "deck-unsaved").is_displayed())
+
+        # Pressed in the page, the keys do what the keypad's would.
+        studio.record("trigger://fire")
+        studio.click("#deck-grid [data-key='0']")
+        studio.click("#deck-key-try")
+        studio.wait_heard("trigger://fire", {"id": "cheer"})
+        studio.record("power://state")
+        studio.click("#deck-grid [data-key='1']")
+        studio.click("#deck-key-try")
+        studio.wait("the key's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+        studio.invoke("power_stop")
+        studio.click("#deck-grid [data-key='14']")
+        studio.click("#deck-key-try")
+        studio.wait("the second page shown", lambda: studio.attribute("#deck-page-2", "aria-pressed") == "true")
+
+        # The layout outlives the page: drawn again, it holds the saved keys.
+        studio.driver.execute_script("window.beforeTheReload = true")
+        studio.driver.refresh()
+        studio.window("main")
+        studio.wait("the page drawn anew", lambda: studio.driver.execute_script("return window.beforeTheReload") is None)
+        studio.click("#tab-deck")
+        studio.wait("the kept layout", lambda: studio.attribute("#deck-grid [data-key='0']", "aria-label") == "Key 1: Cheer!")
+        self.assertEqual(studio.attribute("#deck-grid [data-key='14']", "aria-label"), "Key 15: Next page")
+        studio.invoke("trigger_publish", {"owner": "test-keys", "items": []})
+
+    def test_6_live_events_from_the_socket_reach_the_show_and_the_connection_comes_back(self):
+        # The page's connection, given the address of a loopback socket in place of the web service's
+        # (the page's engine reaches no loopback service under the web service's name). Only a test build
+        # lets the pages reach a socket beside the web service's.
+        if not os.environ.get("ZZ_TEST_NETWORK_BUILD"):
+            self.skipTest("the studio is no test-network build")
+        studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
+        studio.invoke("stage_rules_set", {"rules": [{"id": "big-gift", "when": {"kind": "gift", "minCoins": 100},
+                                                     "power": {"id": "boom"}}]})
+        server = self.live_socket
+        started = studio.driver.execute_async_script(CONNECT, server.url)
+        self.assertTrue(started, started)
+        studio.wait("the connection", lambda: self.live_states()[-1] == "connected")
+        self.assertEqual(server.upgrades, 1)
+
+        studio.record("power://state")
+        studio.click("#tab-events")
+        server.send(json.dumps({"kind": "gift", "user": "Gia", "name": "Lion", "id": 6369, "coins": 500, "count": 1}))
+        studio.wait_text("Gia sent Lion (500 coins)", "#events-feed")
+        self.assertEqual(studio.driver.execute_script(
+            "return document.querySelector('#events-feed [data-kind=gift]').dataset.source"), "live")
+        studio.wait("the gift's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+        studio.invoke("power_stop")
+
+        # Messages of any other form are refused with a line in the log, and the feed stays as it was.
+        rows = len(studio.driver.find_elements(By.CSS_SELECTOR, "#events-feed .feed-row"))
+        for refused in ("not json", json.dumps({"kind": "gift", "user": "Gia"}), json.dumps({"kind": "cheer"}),
+                        json.dumps({"kind": "like", "count": -1})):
+            server.send(refused)
+        studio.wait("the refusals in the log", lambda: self.log_text().count(REFUSED) >= 4)
+        self.assertEqual(len(studio.driver.find_elements(By.CSS_SELECTOR, "#events-feed .feed-row")), rows)
+
+        # Dropped, the connection waits, asks for an address again and takes events once more.
+        server.drop()
+        studio.wait("the wait after the drop", lambda: "waiting" in self.live_states())
+        self.assertTrue(server.wait_upgrades(2, HANG), "the page did not connect again")
+        studio.wait("the connection again", lambda: self.live_states()[-1] == "connected")
+        self.assertEqual(studio.driver.execute_script("return window.liveAsked"), 2)
+        server.send(json.dumps({"kind": "chat", "user": "Hal", "text": "back again", "first_time": True}))
+        studio.wait_text("Hal: back again", "#events-feed")
+        studio.click("#tab-chat")
+        studio.wait_text("First comment", "#chat-list")
+        studio.driver.execute_script("window.live.disconnect()")
+        self.assertEqual(self.live_states()[-1], "off")
+
+    def live_states(self):
+        return self.studio.driver.execute_script("return window.liveStates")
+
+    def log_text(self):
+        with open(self.studio.log, errors="replace") as log:
+            return log.read()
+
+    def test_7_going_live_signed_out_says_why_and_stays_off(self):
         studio = self.studio
         studio.click("#tab-events")
         studio.wait_text("Not connected", "#live-state")

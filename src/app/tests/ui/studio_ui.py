@@ -64,6 +64,14 @@ class _StudioOptions(Options):
         return {"browserName": PRODUCT}
 
 
+class _TestCertificateOptions(_StudioOptions):
+    """A session whose pages take a test server's own certificate (a loopback socket's)."""
+
+    @property
+    def default_capabilities(self):
+        return {**super().default_capabilities, "acceptInsecureCerts": True}
+
+
 class CommandFailed(AssertionError):
     """A command answered with a failure; `failure` is its value."""
 
@@ -146,9 +154,10 @@ def _peer_pid(path):
 
 class Studio:
     """One start of the studio for one test program; `with Studio("name") as studio:` ends it.
-    `environment` adds settings to the studio's own (a test build's pretend webcam, say)."""
+    `environment` adds settings to the studio's own (a test build's pretend webcam, say);
+    `test_certificates` lets the pages connect to a test server with a certificate of its own."""
 
-    def __init__(self, name, environment=None):
+    def __init__(self, name, environment=None, test_certificates=False):
         self.program = os.path.realpath(os.environ["ZZ_STUDIO"])
         self.home = tempfile.mkdtemp(prefix=f"{name}-", dir=os.environ.get("TMPDIR"))
         self.run_dir = os.path.join(self.home, "run")
@@ -164,6 +173,7 @@ class Studio:
         if "UBSAN_OPTIONS" in os.environ:
             self.env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
         self.env.update(environment or {})
+        self.options = _TestCertificateOptions if test_certificates else _StudioOptions
         self.driver_log = os.path.join(self.home, "webdriver.log")
         self.service = None
         self.driver = None
@@ -228,7 +238,7 @@ class Studio:
 
     def _start(self):
         port = self._start_service()
-        options = _StudioOptions()
+        options = self.options()
         options.binary_location = self.program
         options.add_argument("--automation")
         self.driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}", options=options)
@@ -476,11 +486,12 @@ class StudioTest(unittest.TestCase):
     studio = None
     # Settings the program's studio starts with, beside its private home.
     environment = {}
+    test_certificates = False
 
     @classmethod
     def setUpClass(cls):
         faulthandler.dump_traceback_later(HUNG_REPORT)
-        cls.studio = Studio(cls.__name__, cls.environment)
+        cls.studio = Studio(cls.__name__, cls.environment, cls.test_certificates)
 
     @classmethod
     def tearDownClass(cls):

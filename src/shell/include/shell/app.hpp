@@ -61,8 +61,10 @@ struct Config {
   bool automation = false;
 };
 
-// The content security policy used when the configuration gives none.
-std::string default_content_security_policy();
+// The content security policy used when the configuration gives none;
+// `connect` names further sources the pages may open connections to (the
+// live socket's origin), separated by blanks.
+std::string default_content_security_policy(std::string_view connect = {});
 
 struct Point {
   int x = 0;

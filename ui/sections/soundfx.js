@@ -1,0 +1,47 @@
+// Sound FX: a pad for each of the account's sounds. A pad fires the sound's
+// trigger item, as a Stream Deck key or a rule would, and the main window
+// plays it at the level of the sound effects fader, which is here too.
+import { act, button, group, h, inlineNote, slider } from "../components/index.js";
+import { call, Cleanup, windowLabel } from "../lib/bridge.js";
+import { fireSound, loadSounds, stopSound, watchSounds } from "../lib/sound_fx.js";
+
+export function mount(body) {
+  const cleanup = new Cleanup();
+  const note = inlineNote({ id: "soundfx-note" });
+  const pads = h("div", { id: "soundfx-pads", class: "soundfx-pads" });
+  const playing = h("p", { id: "soundfx-playing", role: "status" }, "No sound is playing.");
+  const refresh = button("Refresh", { id: "soundfx-refresh" });
+  const stop = button("Stop", { id: "soundfx-stop" });
+  const level = slider("Sound effects volume", {
+    id: "soundfx-level", min: 0, max: 100, unit: "%",
+    onchange: (value) => act(null, note, () => call("mixer_set_level", { channel: "effects", level: value })),
+  });
+
+  refresh.addEventListener("click", () => act(refresh, note, loadSounds));
+  stop.addEventListener("click", stopSound);
+  // Only the main window plays, so only it can stop a sound or say what plays.
+  stop.hidden = playing.hidden = windowLabel() !== "main";
+
+  let shownSounds = null;
+  cleanup.add(watchSounds((state) => {
+    if (state.sounds !== shownSounds) {
+      shownSounds = state.sounds;
+      pads.replaceChildren(...state.sounds.map((sound) => {
+        const pad = button(sound.title, { label: `Play ${sound.title}` });
+        pad.classList.add("soundfx-pad");
+        pad.dataset.sound = sound.id;
+        pad.addEventListener("click", () => act(pad, note, () => fireSound(sound.id)));
+        return pad;
+      }));
+      if (!state.sounds.length)
+        pads.replaceChildren(h("p", { class: "muted" }, "No sounds yet. The sound clips of your account show here."));
+    }
+    if (state.failure) note.error(state.failure);
+    playing.textContent = state.problem ?? (state.playing ? `Playing: ${state.playing.title}` : "No sound is playing.");
+  }));
+  call("mixer_state").then((mixer) => level.set(mixer.faders.effects.level), () => {});
+
+  body.append(group("Sounds", h("div", { class: "row" }, refresh, stop), pads, playing, note.element),
+    group("Volume", level.element));
+  return () => cleanup.run();
+}
