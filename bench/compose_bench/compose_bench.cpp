@@ -29,7 +29,7 @@ void BM_ProcessorFrame(benchmark::State& state) {
   const auto clip = clip_frame();
   composer.new_clip(true);
   for (auto _ : state) {
-    auto made = composer.compose(&camera, &clip, 200, true, false);
+    auto made = composer.compose({&camera, &clip, 200, true, false});
     benchmark::DoNotOptimize(made);
   }
 }
@@ -46,13 +46,13 @@ void BM_BlendedFrame(benchmark::State& state) {
   const auto camera = camera_frame();
   const auto clip = clip_frame();
   composer.new_clip(true);
-  (void)composer.compose(&camera, &clip, 200, true, false);
+  (void)composer.compose({&camera, &clip, 200, true, false});
   const std::vector<std::uint8_t> old_nv12(composer.nv12().size(), 40), old_bgra(composer.bgra().size(), 40);
   composer.set_transition(
       player::transition::Running(player::transition::kMaxMs, player::transition::Kind::Fade, old_nv12, old_bgra,
                                   clock->now() - std::chrono::milliseconds(player::transition::kMaxMs / 4)));
   for (auto _ : state) {
-    auto made = composer.compose(&camera, &clip, 200, true, false);
+    auto made = composer.compose({&camera, &clip, 200, true, false});
     benchmark::DoNotOptimize(made);
   }
   if (!composer.transition_running()) state.SkipWithError("the fade ended");
@@ -66,7 +66,7 @@ void BM_CameraOnlyFrame(benchmark::State& state) {
   composer.camera_layer().set(camera_look(false));
   const auto camera = camera_frame();
   for (auto _ : state) {
-    auto made = composer.compose(&camera, nullptr, 255, true, false);
+    auto made = composer.compose({&camera, nullptr, 255, true, false});
     benchmark::DoNotOptimize(made);
   }
 }

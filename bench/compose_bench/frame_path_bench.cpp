@@ -105,7 +105,7 @@ void BM_StudioFramePath(benchmark::State& state) {
     }
     if (jpeg_due) benchmark::DoNotOptimize(studio.preview_jpeg_base64());
     const auto presented = Clock::now();
-    benchmark::DoNotOptimize(alone.compose(&camera, &clip, 200, true, false));
+    benchmark::DoNotOptimize(alone.compose({&camera, &clip, 200, true, false}));
     const auto composed = Clock::now();
     path_ms += ms_between(start, presented);
     convert_ms += ms_between(start, converted);

@@ -25,7 +25,7 @@ void run(benchmark::State& state, player::compose::ComposerOptions options) {
   const auto clip = clip_frame();
   composer.new_clip(true);
   for (auto _ : state) {
-    auto made = composer.compose(&camera, &clip, 200, false, false);
+    auto made = composer.compose({&camera, &clip, 200, false, false});
     if (!made || !*made) state.SkipWithError("no frame");
     benchmark::DoNotOptimize(composer.nv12().data());
   }

@@ -77,13 +77,13 @@ void BM_SceneDrawCpu(benchmark::State& state) {
   composer.new_clip(true);
   // Widgets drawn and the clip's key decided once, as on a steady stream.
   (void)show->draw_cpu(&camera);
-  (void)composer.compose(&camera, &clip, 200, true, false);
+  (void)composer.compose({&camera, &clip, 200, true, false});
   double scene_ms = 0, frame_ms = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     benchmark::DoNotOptimize(show->draw_cpu(&camera));
     const auto drawn = Clock::now();
-    benchmark::DoNotOptimize(composer.compose(&camera, &clip, 200, true, false));
+    benchmark::DoNotOptimize(composer.compose({&camera, &clip, 200, true, false}));
     const auto composed = Clock::now();
     scene_ms += ms_between(start, drawn);
     frame_ms += ms_between(drawn, composed);

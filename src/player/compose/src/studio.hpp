@@ -9,14 +9,11 @@ namespace player::compose {
 struct Composer::Studio {
   explicit Studio(StudioSources o)
       : scene(&camera),
-        camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen)}, scene, shares,
-               o.phones),
-        room(camera, shares, std::move(o.pack_opener)),
-        clip(shares),
+        camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen)}, scene, o.phones),
+        room(camera, std::move(o.pack_opener)),
         phones(camera, o.phones),
         overlay(o.overlay) {}
 
-  ClipShares shares;
   SceneSource scene;
   CameraSource camera;
   RoomSource room;

@@ -115,7 +115,7 @@ class CameraStages : public ::testing::Test {
   bool compose_until(const vcam_core::DecodedFrame& camera, Done done, const vcam_core::DecodedFrame* clip = nullptr) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-      EXPECT_TRUE(composer->compose(&camera, clip, 255, true, false));
+      EXPECT_TRUE(composer->compose({&camera, clip, 255, true, false}));
       if (done()) return true;
       clock->sleep_for(34ms, {});
       std::this_thread::yield();
@@ -163,7 +163,7 @@ TEST_F(CameraStages, FollowSettingsComeFromTheHostItemOrTheCameraClamped) {
       composer.set_scene(std::move(scene));
     }
     const auto frame = solid(64, 36, {9, 9, 9});
-    ASSERT_TRUE(composer.compose(&frame, nullptr, 255, true, false));
+    ASSERT_TRUE(composer.compose({&frame, nullptr, 255, true, false}));
     EXPECT_EQ(composer.camera_effects().follower().follow(), c.want) << c.name;
   }
 }
@@ -177,12 +177,12 @@ TEST_F(CameraStages, FollowOffDropsTheFaceWorkerAtOnceAndKeepsTheWindow) {
   // The detector is held inside a call: turning follow off still returns at once.
   const int calls = vision.faces_gate->close();
   clock->sleep_for(200ms, {});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   ASSERT_TRUE(vision.faces_gate->wait_for_calls(calls + 1));
   const auto window = c.camera_layer().follow_window();
   ASSERT_TRUE(window);
   c.camera_effects().set_follow(Follow{false, 40, 100, 10});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(c.camera_effects().follower().has_worker());
   EXPECT_FALSE(c.camera_effects().follower().face());
   EXPECT_EQ(c.camera_layer().follow_window(), window);
@@ -211,7 +211,7 @@ TEST_F(CameraStages, TheShowFramingGetsTheTurnedFaceAndItsWindowWins) {
 
   // Without a window from the show the follower frames.
   show_window.reset();
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_EQ(c.camera_layer().follow_window(), c.camera_effects().follower().view());
 }
 
@@ -232,7 +232,7 @@ TEST_F(CameraStages, BothPathsComposeTheBlurredCopy) {
   for (bool with_gpu : {true, false}) {
     auto& c = make(with_gpu);
     c.camera_effects().set_blur(128);
-    ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+    ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
     const std::vector<std::uint8_t>& drawn = with_gpu ? gpu->camera_bytes : c.bgra();
     ASSERT_EQ(drawn.size(), frame.data.size());
     EXPECT_LT(drawn[edge], 250) << with_gpu;
@@ -255,7 +255,7 @@ TEST_F(CameraStages, TheMaskGoesToTheGpuOnlyWithAShownCameraLayer) {
   auto scene = std::make_unique<FakeScene>();
   scene->bg = HostBackground::NoHost;
   c.set_scene(std::move(scene));
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(gpu->mask) << "the camera layer is not shown";
 }
 
@@ -278,8 +278,7 @@ TEST_F(CameraStages, TheCutOutIsOnForItsTreatmentAndForAClipThatForcesIt) {
     look.green.on = k.treatment;
     look.green.cutout = true;
     c.camera_layer().set(look);
-    c.set_clip_cutout(k.forces);
-    ASSERT_TRUE(c.compose(&frame, k.clip ? &clip : nullptr, 255, true, false));
+    ASSERT_TRUE(c.compose({&frame, k.clip ? &clip : nullptr, 255, true, false, {.cut_out = k.forces}}));
     EXPECT_EQ(c.camera_effects().cutter().on(), k.on) << k.name;
     // With the treatment, a clip goes behind the person only when it forces the cut-out.
     EXPECT_EQ(gpu->settings.clip_under_person, !k.treatment || k.forces) << k.name;
@@ -307,7 +306,7 @@ TEST_F(CameraStages, TheBodyIsTrackedWhenTheShowOrTheRulesWantIt) {
     show_mode = c.mode;
     if (c.scene) composer.set_scene(std::make_unique<FakeScene>());
     const auto clip = solid(8, 8, {1, 2, 3});
-    ASSERT_TRUE(composer.compose(c.camera ? &frame : nullptr, c.camera ? nullptr : &clip, 255, true, false));
+    ASSERT_TRUE(composer.compose({c.camera ? &frame : nullptr, c.camera ? nullptr : &clip, 255, true, false}));
     EXPECT_EQ(composer.camera_effects().poser().on(), c.wanted) << c.name;
   }
 }
@@ -316,7 +315,7 @@ TEST_F(CameraStages, HandsGoOutOnceTheTrackerHasAResultWithTheView) {
   auto& c = make(false);
   body_wanted = true;
   const auto frame = solid(64, 36, {9, 9, 9});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_TRUE(hands.empty()) << "no result yet";
   ASSERT_TRUE(compose_until(frame, [&] { return !hands.empty(); }));
   EXPECT_EQ(hands.back().time, *c.camera_effects().poser().result_time());
@@ -334,7 +333,7 @@ TEST_F(CameraStages, HandsGoOutOnceTheTrackerHasAResultWithTheView) {
   EXPECT_EQ(hands.back().view, keys[0]);
   c.camera_layer().set(turned);
   const auto count = hands.size();
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   ASSERT_GT(hands.size(), count);
   EXPECT_EQ(hands.back().view, keys[1]);
 }
@@ -354,7 +353,7 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   const int cut_calls = vision.cut_gate->close();
   const int pose_calls = vision.pose_gate->close();
   clock->sleep_for(200ms, {});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   ASSERT_TRUE(vision.faces_gate->wait_for_calls(face_calls + 1));
   ASSERT_TRUE(vision.cut_gate->wait_for_calls(cut_calls + 1));
   ASSERT_TRUE(vision.pose_gate->wait_for_calls(pose_calls + 1));
@@ -364,10 +363,10 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   body_wanted = false;
   look.green.on = false;
   c.camera_layer().set(look);
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(c.camera_effects().follower().has_worker());
   clock->sleep_for(1500ms, {});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(c.camera_effects().cutter().has_worker());
   EXPECT_FALSE(c.camera_effects().poser().has_worker());
   EXPECT_FALSE(gpu->mask);

@@ -70,7 +70,7 @@ class ComposerTest : public ::testing::Test {
 
 TEST_F(ComposerTest, NothingToShowTouchesNothing) {
   auto& c = make(false);
-  auto r = c.compose(nullptr, nullptr, 255, true, true);
+  auto r = c.compose({nullptr, nullptr, 255, true, true});
   ASSERT_TRUE(r);
   EXPECT_FALSE(*r);
   EXPECT_TRUE(c.nv12().empty());
@@ -88,7 +88,7 @@ TEST_F(ComposerTest, ClipAloneOverTheStandbyCardInBgraAndNv12) {
       p[0] = 0, p[1] = 0, p[2] = 255;
     }
   c.new_clip(true);
-  auto r = c.compose(nullptr, &clip, 255, true, true);
+  auto r = c.compose({nullptr, &clip, 255, true, true});
   ASSERT_TRUE(r);
   ASSERT_TRUE(*r);
   const auto& card = player::frame::standby_card();
@@ -99,7 +99,7 @@ TEST_F(ComposerTest, ClipAloneOverTheStandbyCardInBgraAndNv12) {
   EXPECT_EQ(c.preview().size(), compose::kPreviewBytes);
   EXPECT_FALSE(c.gpu_frame_drawn());
   EXPECT_EQ(count("GPU compositor unavailable, using the CPU: no GPU compositor in this build"), 1u);
-  ASSERT_TRUE(c.compose(nullptr, &clip, 255, true, false));
+  ASSERT_TRUE(c.compose({nullptr, &clip, 255, true, false}));
   EXPECT_EQ(lines.size(), 1u);  // said once
 }
 
@@ -110,7 +110,7 @@ TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
   c.camera_layer().set(look);
   auto camera = solid(1080, 1920, {51, 217, 0});
   camera.data[0] = 255, camera.data[1] = 255, camera.data[2] = 255;  // one white pixel at (0, 0)
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({255, 255, 255}));
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 500, 500), opaque({0, 0, 0}));
   EXPECT_EQ(yuv_at(c.nv12(), 500, 500), (std::array<std::uint8_t, 3>{16, 128, 128}));
@@ -118,7 +118,7 @@ TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->width, 1080u);
   EXPECT_TRUE(shown->look.green.on);
-  ASSERT_EQ(c.compose(nullptr, &camera, 255, true, false), true);
+  ASSERT_EQ(c.compose({nullptr, &camera, 255, true, false}), true);
   EXPECT_FALSE(compose::shown());
 }
 
@@ -129,8 +129,9 @@ TEST_F(ComposerTest, GpuFrameWithItsSettings) {
   const auto camera = solid(64, 64, {1, 2, 3});
   const auto clip = solid(8, 8, {1, 2, 3});
   c.new_clip(false);
-  c.set_loop_flags({.sink_takes_surfaces = false, .jpeg_preview_due = false});
-  ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
+  compose::FrameRequest request{&camera, &clip, 51, true, false};
+  request.flags = {.sink_takes_surfaces = false, .jpeg_preview_due = false};
+  ASSERT_EQ(c.compose(request), true);
   EXPECT_TRUE(c.gpu_frame_drawn());
   EXPECT_EQ(gpu->camera_width, 64u);
   EXPECT_FLOAT_EQ(*gpu->clip_alpha, 0.2f);
@@ -139,13 +140,13 @@ TEST_F(ComposerTest, GpuFrameWithItsSettings) {
   EXPECT_FALSE(gpu->settings.camera_key);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({128, 128, 128}));
 
-  c.set_loop_flags({.sink_takes_surfaces = true, .jpeg_preview_due = false});
-  ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
+  request.flags = {.sink_takes_surfaces = true, .jpeg_preview_due = false};
+  ASSERT_EQ(c.compose(request), true);
   EXPECT_TRUE(gpu->settings.surface_only);
   EXPECT_TRUE(gpu->settings.clip_unchanged);
   EXPECT_EQ(gpu->overlays, 1);  // same sequence: not uploaded again
-  c.set_loop_flags({.sink_takes_surfaces = true, .jpeg_preview_due = true});
-  ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
+  request.flags = {.sink_takes_surfaces = true, .jpeg_preview_due = true};
+  ASSERT_EQ(c.compose(request), true);
   EXPECT_FALSE(gpu->settings.surface_only);
   EXPECT_EQ(gpus_made, 1);
   EXPECT_TRUE(lines.empty());
@@ -158,11 +159,11 @@ TEST_F(ComposerTest, HiddenOrMissingCameraOnTheGpu) {
   auto* s = scene.get();
   c.set_scene(std::move(scene));
   const auto camera = solid(64, 64, {1, 2, 3});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->camera_width, 1u);  // one black pixel
   s->bg = compose::HostBackground::Room;
   c.overlay()->rgba.assign(kBgraBytes, 0);
-  ASSERT_EQ(c.compose(nullptr, nullptr, 0, false, false), true);
+  ASSERT_EQ(c.compose({nullptr, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->camera_width, 1080u);  // the standby card
   EXPECT_EQ(gpu->place, gpu_compositor::Transform{});
 }
@@ -171,10 +172,10 @@ TEST_F(ComposerTest, GpuFailureFallsBackForGood) {
   auto& c = make(true);
   gpu->fail = "boom";
   const auto camera = solid(1080, 1920, {0, 0, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_FALSE(c.gpu_frame_drawn());
   EXPECT_EQ(yuv_at(c.nv12(), 10, 10), (std::array<std::uint8_t, 3>{82, 90, 240}));
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(gpu->composes, 1);
   EXPECT_EQ(gpus_made, 1);
   EXPECT_FALSE(c.ensure_gpu());
@@ -187,7 +188,7 @@ TEST_F(ComposerTest, SceneDrawFailureFallsBackInTheSameFrame) {
   scene->gpu_error = "layer too large";
   c.set_scene(std::move(scene));
   const auto camera = solid(1080, 1920, {0, 0, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(gpu->composes, 0);
   EXPECT_EQ(lines, std::vector<std::string>{"GPU compose failed, using the CPU: layer too large"});
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 255}));
@@ -205,14 +206,14 @@ TEST_F(ComposerTest, SceneOnTheProcessor) {
               255);  // one white front pixel
   c.set_scene(std::move(scene));
   const auto camera = solid(1080, 1920, {0, 0, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 100, 100),
             opaque({0, 0, 255}));  // the camera in the scene's layer
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 800, 100), opaque({5, 6, 7}));  // the back canvas around it
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 1000, 1000), opaque({255, 255, 255}));
 
   s->bg = compose::HostBackground::NoHost;
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 100, 100), opaque({5, 6, 7}));
 }
 
@@ -224,10 +225,10 @@ TEST_F(ComposerTest, StagePictureIsReportedOnEveryFrameThatWantsIt) {
   look.green.screen = 1;  // not wanted while the stage picture is
   c.camera_layer().set(look);
   const auto camera = solid(8, 8, {0, 0, 255});
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(count("stage picture unavailable: stage picture needs Windows"), 2u);
   EXPECT_TRUE(started_displays.empty());
-  ASSERT_EQ(c.compose(nullptr, &camera, 255, true, false), true);  // no camera: no treatment
+  ASSERT_EQ(c.compose({nullptr, &camera, 255, true, false}), true);  // no camera: no treatment
   EXPECT_EQ(count("stage picture unavailable: stage picture needs Windows"), 2u);
 }
 
@@ -238,20 +239,20 @@ TEST_F(ComposerTest, ScreenFeedIsTheBackdropOfAKeyedCamera) {
   look.green.screen = 1;
   c.camera_layer().set(look);
   const auto camera = solid(1080, 1920, {51, 217, 0});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(started_displays, std::vector<std::uint8_t>{1});
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 0}));  // no screen frame yet
 
   feed_frames->seq = 1;
   feed_frames->bgra = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {9, 8, 7}).data;
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({9, 8, 7}));
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);  // the same frame stays
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);  // the same frame stays
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({9, 8, 7}));
 
   look.green.screen = 2;
   c.camera_layer().set(look);
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(started_displays, (std::vector<std::uint8_t>{1, 2}));
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 0}));  // the old backdrop is gone
 }
@@ -263,7 +264,7 @@ TEST_F(ComposerTest, LightOnBlackClipIsFoundOnceAndDrawnSo) {
   centre[0] = centre[1] = centre[2] = 255;
   const auto camera = solid(1080, 1920, {40, 80, 120});
   c.new_clip(true);
-  ASSERT_EQ(c.compose(&camera, &clip, 255, true, false), true);
+  ASSERT_EQ(c.compose({&camera, &clip, 255, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 5, 5), opaque({40, 80, 120}));  // black drops out
 }
 
@@ -273,12 +274,12 @@ TEST_F(ComposerTest, TransitionBlendsTheOldPictureIntoTheNew) {
   c.set_transition(player::transition::Running(400, player::transition::Kind::Fade, old_nv12, old_bgra, clock->now()));
   clock->sleep_for(200ms, {});  // halfway: e = 0.5
   const auto camera = solid(1080, 1920, {0, 0, 0});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), (std::array<std::uint8_t, 4>{100, 100, 100, 227}));
   EXPECT_EQ(c.nv12()[0], (200 + 16) / 2);
   EXPECT_TRUE(c.transition_running());
   clock->sleep_for(200ms, {});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_FALSE(c.transition_running());
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({0, 0, 0}));
 }
@@ -299,7 +300,7 @@ TEST_F(ComposerTest, TransitionFollowsTheHeldClock) {
   for (const Row& row : {Row{0ms, false, 200, true}, Row{100ms, false, 171, true}, Row{100ms, false, 108, true},
                          Row{100ms, true, 108, true}, Row{100ms, false, 44, true}, Row{100ms, false, 16, false}}) {
     if (!row.clock_held) (void)clock->sleep_for(row.step, {});
-    ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+    ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
     EXPECT_EQ(c.nv12()[0], row.luma) << "after " << row.step.count() << " ms, held " << row.clock_held;
     EXPECT_EQ(c.transition_running(), row.running) << "luma " << int{row.luma};
   }
@@ -355,7 +356,7 @@ TEST_F(ComposerTest, AnAddedSourceIsTickedDrawnAndLetGoOnEitherPath) {
     source->tick_error = k.tick_error;
     source->draw_error = k.draw_error;
     c.insert_source(c.sources().size(), source);
-    auto made = c.compose(&camera, nullptr, 255, true, false);
+    auto made = c.compose({&camera, nullptr, 255, true, false});
     if (k.error)
       EXPECT_EQ(made, std::unexpected(*k.error));
     else
@@ -376,11 +377,11 @@ TEST_F(ComposerTest, ASourceThatShowsAloneMakesAFrameWithoutCameraOrClip) {
   auto source = std::make_shared<ScriptedSource>();
   source->picture = &picture;
   c.insert_source(c.sources().size(), source);
-  EXPECT_EQ(c.compose(nullptr, nullptr, 255, true, false), false);
+  EXPECT_EQ(c.compose({nullptr, nullptr, 255, true, false}), false);
   EXPECT_EQ(source->ticks, 0);
   EXPECT_TRUE(c.bgra().empty());
   source->alone = true;
-  const auto made = c.compose(nullptr, nullptr, 255, true, false);
+  const auto made = c.compose({nullptr, nullptr, 255, true, false});
   ASSERT_TRUE(made) << made.error();
   ASSERT_TRUE(*made);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({0, 255, 0}));

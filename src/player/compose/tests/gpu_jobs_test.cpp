@@ -71,14 +71,14 @@ class GpuJobs : public ::testing::Test {
 TEST_F(GpuJobs, APhoneLaneWithoutAPictureShowsTheStandbyCardQuietly) {
   auto& c = make();
   const auto camera = phone_frame(2);
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_composes, 0);
   EXPECT_EQ(gpu->camera_width, 1080u);  // the standby card
   EXPECT_EQ(lanes->taken, std::vector<std::uint32_t>{2});
   EXPECT_EQ(count("phone texture"), 0u);
 
   lanes->pictures[2] = PhoneFrame{nullptr, 9, 720, 1280};
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_composes, 1);
 }
 
@@ -87,7 +87,7 @@ TEST_F(GpuJobs, AFailingPhoneDrawWarnsOnceAndShowsTheCard) {
   lanes->pictures[1] = PhoneFrame{nullptr, 9, 720, 1280};
   gpu->shared_fail = "surface gone";
   const auto camera = phone_frame(1);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_composes, 3);
   EXPECT_EQ(gpu->camera_width, 1080u);
   EXPECT_EQ(count("phone texture unavailable, showing the card: surface gone"), 1u);
@@ -99,7 +99,7 @@ TEST_F(GpuJobs, APhoneCameraWithBlurIsReadBackInFullEveryFrame) {
   lanes->pictures[1] = PhoneFrame{nullptr, 9, 720, 1280};
   c.camera_effects().set_blur(64);
   const auto camera = phone_frame(1);
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_reads, 2);
   EXPECT_EQ(gpu->shared_composes, 0);  // composed from the bytes read back
   EXPECT_EQ(gpu->camera_width, 720u);
@@ -112,7 +112,7 @@ TEST_F(GpuJobs, APhoneCameraCutOutWorksOnASmallProbeWhileTheOutputStaysOnTheText
   scene->bg = compose::HostBackground::Cutout;
   c.set_scene(std::move(scene));
   const auto camera = phone_frame(3);
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_reads, 0);
   EXPECT_EQ(gpu->shared_composes, 1);
   EXPECT_EQ(gpu->probes_started,
@@ -140,14 +140,14 @@ TEST_F(GpuJobs, OnTheProcessorAPhoneLaneIsDrawnFromACopyOfItsPicture) {
   ASSERT_GT(stored->stride(), 30 * 4);
   lanes->pictures[1] = PhoneFrame{stored.get(), 9, 30, 54};
   const auto camera = phone_frame(1);
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_FALSE(c.gpu_frame_drawn());
   for (const auto& [x, y] : {std::pair{0u, 0u}, {540u, 960u}, {1079u, 1919u}})
     EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, x, y), opaque({200, 40, 10})) << x << "," << y;
   EXPECT_EQ(lanes->taken, std::vector<std::uint32_t>{1});
 
   c.camera_effects().set_blur(64);  // the stages work on the copy
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({200, 40, 10}));
 }
 

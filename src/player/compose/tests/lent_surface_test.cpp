@@ -55,18 +55,20 @@ class LentSurface : public ::testing::Test {
   LentSurface() {
     options.clock = clock;
     lending.emplace(options);
-    lending->set_loop_flags({.sink_takes_surfaces = true, .nv12_on_demand = true});
-    lending->set_lender(surface.lender());
     plain.emplace(options);
   }
   std::expected<bool, std::string> compose_both(bool want_bgra = true, bool want_preview = true) {
-    auto made = plain->compose(&in.camera, &in.clip, 200, want_bgra, want_preview);
+    compose::FrameRequest request{&in.camera, &in.clip, 200, want_bgra, want_preview};
+    auto made = plain->compose(request);
     EXPECT_EQ(made, true);
-    return lending->compose(&in.camera, &in.clip, 200, want_bgra, want_preview);
+    request.flags = lending_flags;
+    request.lender = surface.lender();
+    return lending->compose(request);
   }
 
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
   compose::ComposerOptions options;
+  compose::LoopFlags lending_flags{.sink_takes_surfaces = true, .nv12_on_demand = true};
   FakeSurface surface;
   Inputs in;
   std::optional<compose::Composer> lending, plain;
@@ -98,8 +100,7 @@ TEST_F(LentSurface, TheNv12FrameIsMadeWithTheFrameWhenTheJpegPreviewIsDueOrTheOu
   };
   for (const Case& c : {Case{"JPEG preview due", true, true, true}, Case{"NV12 output", false, false, false}}) {
     lending.emplace(options);
-    lending->set_loop_flags({.sink_takes_surfaces = true, .jpeg_preview_due = c.jpeg_due, .nv12_on_demand = true});
-    lending->set_lender(surface.lender());
+    lending_flags.jpeg_preview_due = c.jpeg_due;
     ASSERT_EQ(compose_both(c.want_bgra), true) << c.name;
     EXPECT_EQ(lending->lent_surface() != nullptr, c.lends) << c.name;
     ASSERT_EQ(lending->nv12().size(), kNv12Bytes) << c.name;

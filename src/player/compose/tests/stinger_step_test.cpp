@@ -77,12 +77,12 @@ class StingerStep : public ::testing::TestWithParam<bool> {
 
 TEST_P(StingerStep, RunsOncePerComposedFrame) {
   auto& c = make();
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(player.ticks, 3);
   if (!on_gpu()) return;
   // A GPU failure finishes the frame on the processor without a second step.
   gpu->fail = "boom";
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(player.ticks, 4);
 }
 
@@ -90,7 +90,7 @@ TEST_P(StingerStep, AShownFrameCoversTheOutput) {
   auto& c = make();
   player.slot = 12;
   player.frame = rgba(kW, kH, {0, 0, 255, 255});  // opaque blue
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(player.taken, std::vector<bool>{true});
   if (on_gpu()) {
     EXPECT_EQ(gpu->stinger_size, std::pair(kW, kH));
@@ -108,7 +108,7 @@ TEST_P(StingerStep, ShowingOffLeavesTheOutputAsComposed) {
   player.slot = 12;
   player.frame = rgba(kW, kH, {0, 0, 255, 255});
   player.show = false;
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   if (on_gpu()) {
     EXPECT_FALSE(gpu->stinger_shown);
   } else {
@@ -121,9 +121,9 @@ TEST_P(StingerStep, NoPlayerHidesTheStingerAndFreesTheProcessorSlots) {
   auto& c = make();
   player.slot = 12;
   player.frame = rgba(kW, kH, {0, 0, 255, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   player.present = false;
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   if (on_gpu()) {
     EXPECT_FALSE(gpu->stinger_shown);
     EXPECT_FALSE(gpu->stinger_at_compose);
@@ -145,7 +145,7 @@ TEST(ProcessorStinger, AFrameOfAnotherSizeIsNotDrawn) {
   player.frame = rgba(kW / 2, kH / 2, {0, 255, 0, 255});
   c.set_stinger_step(player.step());
   const auto camera = solid(kW, kH, {0, 0, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(player.taken, std::vector<bool>{true});  // the processor slots take any frame
   EXPECT_EQ(c.cpu_stinger().state(), compose::CpuStinger::State::Showing);
   EXPECT_EQ(pixel(c.bgra(), kW, kW / 2, kH / 2), opaque({0, 0, 255}));

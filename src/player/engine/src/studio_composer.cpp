@@ -17,24 +17,29 @@ constexpr int kShotQuality = 90;
 
 }  // namespace
 
-StudioComposer::StudioComposer(compose::ComposerOptions options) : composer_(std::move(options)) {
-  composer_.set_loop_flags(flags_);
-}
+StudioComposer::StudioComposer(compose::ComposerOptions options) : composer_(std::move(options)) {}
 
 std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
   bgra_from_read_back_ = false;
   composer_.camera_effects().set_blur(in.clip_shares.power_focus);
-  composer_.set_clip_cutout(in.clip_shares.cut_out);
-  composer_.set_room(in.clip_shares.room_pack, in.clip_shares.room_ms);
   vcam_core::VideoSink* sink = in.surface_lender;
-  composer_.set_lender(sink ? compose::PixelLender([sink] { return sink->acquire_pixels(); }) : nullptr);
-  if (!show_ || scene_cameras_.empty())
-    return composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
+  compose::FrameRequest request{
+      .camera = in.camera,
+      .clip = in.clip,
+      .clip_alpha = in.clip_alpha,
+      .want_bgra = in.want_bgra,
+      .want_preview = in.want_preview,
+      .clip_shares = {.pack = in.clip_shares.room_pack, .ms = in.clip_shares.room_ms, .cut_out = in.clip_shares.cut_out},
+      .named_cameras = {},
+      .flags = flags_,
+      .lender = sink ? compose::PixelLender([sink] { return sink->acquire_pixels(); }) : nullptr,
+  };
+  if (!show_ || scene_cameras_.empty()) return composer_.compose(request);
+  // The named cameras' frames are locked for this frame only.
   std::expected<bool, std::string> made = false;
   with_scene_frames(scene_cameras_, [&](std::vector<compose::NamedCamera> cameras) {
-    composer_.set_named_cameras(std::move(cameras));
-    made = composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
-    composer_.set_named_cameras({});  // the frames are unlocked from here on
+    request.named_cameras = cameras;
+    made = composer_.compose(request);
   });
   return made;
 }
@@ -42,7 +47,6 @@ std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in)
 void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) {
   flags_.sink_takes_surfaces = sink_takes_surfaces;
   flags_.jpeg_preview_due = jpeg_preview_due;
-  composer_.set_loop_flags(flags_);
 }
 
 void StudioComposer::new_clip(bool needs_key, bool power_clip) { composer_.new_clip(needs_key, power_clip); }

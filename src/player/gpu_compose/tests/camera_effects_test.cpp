@@ -94,7 +94,7 @@ class GpuCameraEffects : public ::testing::Test {
   bool compose_until(const vcam_core::DecodedFrame& camera, Done done, base::Clock::Duration step = 33ms) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
-      EXPECT_TRUE(composer->compose(&camera, nullptr, 255, false, false).value_or(false));
+      EXPECT_TRUE(composer->compose({&camera, nullptr, 255, false, false, room}).value_or(false));
       if (done()) return true;
       clock->sleep_for(step, {});
     }
@@ -105,6 +105,7 @@ class GpuCameraEffects : public ::testing::Test {
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(base::Clock::Instant{} + 100s);
   std::shared_ptr<std::atomic<bool>> answering = std::make_shared<std::atomic<bool>>(true);
   std::optional<compose::Composer> composer;
+  compose::ClipShares room;  // the clip's room effects handed with every frame
 };
 
 TEST_F(GpuCameraEffects, ThePersonIsCutOutOverTheBackdropUntilTheMasksStop) {
@@ -157,7 +158,7 @@ std::shared_ptr<roomfx::Pack> storm_pack() {
 
 TEST_F(GpuCameraEffects, APackGradesMovesTheCameraAndDressesTheTrackedBody) {
   auto& c = make();
-  c.set_room(storm_pack(), 500);
+  room = {.pack = storm_pack(), .ms = 500};
   const auto camera = solid(1080, 1920, {100, 100, 100});
   // The body maps to the output at 0.25 + 0.5 x its place; shoulders 108 pixels apart.
   const int halo_red = luma(255, 0, 0), bolt_blue = luma(0, 0, 255), negative = luma(155, 155, 155);
@@ -171,7 +172,7 @@ TEST_F(GpuCameraEffects, APackGradesMovesTheCameraAndDressesTheTrackedBody) {
   EXPECT_NEAR(y_at(hand_x + 130, hand_y), negative, 2) << "beside the held clip";
 
   // The pack goes: grade, move, halo and clip go with it.
-  c.set_room(nullptr, 0);
+  room = {};
   const int grey = luma(100, 100, 100);
   ASSERT_TRUE(compose_until(camera, [&] { return std::abs(y_at(50, 50) - grey) <= 2; }));
   EXPECT_NEAR(y_at(540, 714), grey, 2);
@@ -193,7 +194,7 @@ TEST_F(GpuCameraEffects, AHalfSizeCameraKeyDrawsTheCameraInTheTopLeftQuarter) {
   shade.blend = roomfx::Blend::Screen;
   pack->layers = {shade};
   pack->cam = {{0, {0, 0, 0.5f}}};
-  c.set_room(pack, 100);
+  room = {.pack = pack, .ms = 100};
   const auto camera = solid(1080, 1920, {100, 100, 100});
   const int grey = luma(100, 100, 100);
   ASSERT_TRUE(compose_until(camera, [&] { return std::abs(y_at(270, 480) - grey) <= 2; }));

@@ -36,7 +36,7 @@ TEST(GpuSideJobs, AScriptedStingerPlaysOverTheOutput) {
   });
   const auto camera = solid(kW, kH, {0, 0, 255});  // red
   // The GPU hands out the previous frame: the second call shows the first's.
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(c.compose(&camera, nullptr, 0, false, false).value_or(false));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(c.compose({&camera, nullptr, 0, false, false}).value_or(false));
   EXPECT_EQ(ticks, 2);
   EXPECT_NEAR(yuv_at(c.nv12(), 540, 400).y, 41, 2);   // blue stinger
   EXPECT_NEAR(yuv_at(c.nv12(), 540, 1500).y, 82, 2);  // red camera

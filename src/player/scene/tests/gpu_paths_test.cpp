@@ -70,7 +70,7 @@ TEST(ScenePaths, ASceneLandsInTheSamePlaceOnTheGpuAndTheProcessor) {
     inputs.states["/green.gif"]->show(64, 64, {30, 220, 40, 255});
     EXPECT_EQ(composer.ensure_gpu(), on_gpu);
     // The GPU hands out the previous frame: the second call shows the first's inputs.
-    for (int i = 0; i < (on_gpu ? 2 : 1); ++i) EXPECT_TRUE(composer.compose(&camera, nullptr, 255, false, false).value_or(false));
+    for (int i = 0; i < (on_gpu ? 2 : 1); ++i) EXPECT_TRUE(composer.compose({&camera, nullptr, 255, false, false}).value_or(false));
     EXPECT_EQ(composer.gpu_frame_drawn(), on_gpu);
     return bounds_of(composer.nv12());
   };

@@ -62,7 +62,7 @@ struct ComposerOptions {
   StudioSources sources;
 };
 
-// Set by the compose loop before each call.
+// How the compose loop takes the frames.
 struct LoopFlags {
   bool sink_takes_surfaces = false;
   bool jpeg_preview_due = false;
@@ -76,6 +76,26 @@ struct LoopFlags {
 // none: the frame goes into the Composer's own BGRA buffer.
 using PixelLender = std::function<std::optional<vcam_core::SurfacePixels>()>;
 
+// One frame's call: what the loop hands the sources and how it takes the frame.
+struct FrameRequest {
+  // The newest camera frame (no bytes: a phone picture held only as a GPU texture).
+  const vcam_core::DecodedFrame* camera = nullptr;
+  // The current clip frame (BGRA), drawn with opacity clip_alpha / 255.
+  const vcam_core::DecodedFrame* clip = nullptr;
+  std::uint8_t clip_alpha = 255;
+  bool want_bgra = false;
+  bool want_preview = false;
+  ClipShares clip_shares;
+  // The cameras the scene names; their frames stay locked by the caller
+  // until the frame is made.
+  std::span<const NamedCamera> named_cameras;
+  LoopFlags flags;
+  // Asked for a surface when the frame is made on the processor and may go
+  // straight into one: a BGRA output with nothing covering the frame and no
+  // transition running. Empty: the frame goes into the Composer's own buffer.
+  PixelLender lender;
+};
+
 struct Timings {
   double scene_ms = 0;    // scene drawing of the latest frame
   double effects_ms = 0;  // room effects of the latest GPU frame
@@ -88,12 +108,9 @@ class Composer {
   Composer(const Composer&) = delete;
   Composer& operator=(const Composer&) = delete;
 
-  // One frame. `camera` is the newest camera frame (no bytes: a phone picture
-  // held only as a GPU texture); `clip` the current clip frame (BGRA) drawn
-  // with opacity clip_alpha / 255. True when a frame was made, false when
-  // there was nothing to show (no buffer touched), or the error the loop reports.
-  std::expected<bool, std::string> compose(const vcam_core::DecodedFrame* camera, const vcam_core::DecodedFrame* clip,
-                                           std::uint8_t clip_alpha, bool want_bgra, bool want_preview);
+  // One frame. True when a frame was made, false when there was nothing to
+  // show (no buffer touched), or the error the loop reports.
+  std::expected<bool, std::string> compose(const FrameRequest& request);
 
   // The sources every frame is made of, in the order they are ticked and
   // drawn: the scene, the camera, the room effects, the clip, the phone
@@ -118,15 +135,7 @@ class Composer {
   frame::CameraLayer& camera_layer();
   // Follow settings, power-focus blur and the cut-out's workers.
   CameraEffects& camera_effects();
-  // Set by the loop for each frame: the clip on air cuts the person out.
-  void set_clip_cutout(bool forces);
-  // Set by the loop for each frame: the clip's room-effect pack and its play time.
-  void set_room(std::shared_ptr<const roomfx::Pack> pack, std::uint64_t ms);
   const FxGpu& room_effects() const;
-  void set_loop_flags(const LoopFlags& flags) { flags_ = flags; }
-  // Asked for a surface by each processor frame that may go straight into
-  // one: a BGRA output with nothing covering the frame and no transition running.
-  void set_lender(PixelLender lender) { lender_ = std::move(lender); }
   // The surface the latest frame was drawn into; nullptr when it is in the
   // Composer's own buffers.
   vcam_core::SurfaceHandle lent_surface() const { return lent_ ? lent_->surface : nullptr; }
@@ -163,9 +172,6 @@ class Composer {
 
   void set_scene(std::unique_ptr<SceneShow> scene);
   SceneShow* scene();
-  // The cameras the scene names, for the next frame; their frames stay
-  // locked by the caller until that frame is made.
-  void set_named_cameras(std::vector<NamedCamera> cameras);
   const std::shared_ptr<OverlaySlot>& overlay() const;
 
   const std::vector<std::uint8_t>& nv12() const { return nv12_; }
@@ -184,11 +190,11 @@ class Composer {
   struct Studio;  // the studio's own sources
 
   // Nothing when the GPU failed and the frame goes on on the processor.
-  std::optional<std::expected<bool, std::string>> compose_gpu(bool want_bgra, bool want_preview);
-  std::expected<bool, std::string> compose_cpu(bool want_bgra, bool want_preview);
+  std::optional<std::expected<bool, std::string>> compose_gpu(const FrameRequest& request);
+  std::expected<bool, std::string> compose_cpu(const FrameRequest& request);
   // Where the processor frame is drawn: a lent surface when one may be
   // used, else the BGRA buffer.
-  frame::OutRows processor_target(bool want_bgra, bool covered);
+  frame::OutRows processor_target(const FrameRequest& request, bool covered);
   void gpu_failed(std::string_view what, const std::string& error);
   void gpu_changed();
   void end_frame();
@@ -199,7 +205,6 @@ class Composer {
   std::shared_ptr<base::Clock> clock_;
   std::unique_ptr<Studio> studio_;
   std::vector<std::shared_ptr<Source>> sources_;
-  LoopFlags flags_;
   scene_src::GapStats gap_stats_{"compose"};  // gaps between composed frames
 
   std::unique_ptr<GpuCompositor> gpu_;
@@ -220,7 +225,6 @@ class Composer {
 
   frame::FrameLayers frame_layers_;  // of the latest processor frame
   std::vector<std::span<const std::uint8_t>> covers_;  // of the latest processor frame
-  PixelLender lender_;
   // The surface holding the latest frame instead of bgra_.
   std::optional<vcam_core::SurfacePixels> lent_;
   bool nv12_stale_ = false;  // the latest frame's NV12 form is made when asked for
