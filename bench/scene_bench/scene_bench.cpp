@@ -73,8 +73,9 @@ void BM_SceneDrawCpu(benchmark::State& state) {
   const auto camera = compose_bench::camera_frame();
   const auto clip = compose_bench::clip_frame();
   player::compose::Composer composer;
-  compose_bench::set_up(composer);
-  composer.new_clip(true);
+  player::compose::Studio studio(composer, {});
+  compose_bench::set_up(studio);
+  studio.new_clip(true);
   // Widgets drawn and the clip's key decided once, as on a steady stream.
   (void)show->draw_cpu(&camera);
   (void)composer.compose({&camera, &clip, 200, true, false});

@@ -7,41 +7,17 @@
 
 #include "base/log.hpp"
 #include "player/frame/output.hpp"
-#include "studio.hpp"
 #include "vcam_core/nv12.hpp"
 
 namespace player::compose {
 
-namespace {
-
-// A source the Composer's own studio keeps alive, in the shared list.
-std::shared_ptr<Source> held(Source& source) { return std::shared_ptr<Source>(std::shared_ptr<void>(), &source); }
-
-}  // namespace
-
 Composer::Composer(ComposerOptions options)
-    : make_gpu_(std::move(options.make_gpu)),
-      clock_(std::move(options.clock)),
-      studio_(std::make_unique<Studio>(std::move(options.sources))),
-      sources_{held(studio_->scene), held(studio_->camera), held(studio_->room),  held(studio_->clip),
-               held(studio_->phones), held(studio_->overlay), held(studio_->stinger)} {}
+    : make_gpu_(std::move(options.make_gpu)), clock_(std::move(options.clock)) {}
 Composer::~Composer() = default;
 
 void Composer::insert_source(std::size_t index, std::shared_ptr<Source> source) {
   sources_.insert(sources_.begin() + static_cast<std::ptrdiff_t>(std::min(index, sources_.size())), std::move(source));
 }
-
-frame::CameraLayer& Composer::camera_layer() { return studio_->camera.layer(); }
-CameraEffects& Composer::camera_effects() { return studio_->camera.effects(); }
-const FxGpu& Composer::room_effects() const { return studio_->room.effects(); }
-void Composer::new_clip(bool needs_key) { new_clip(needs_key, true); }
-void Composer::new_clip(bool needs_key, bool power_clip) { studio_->clip.new_clip(needs_key, power_clip); }
-void Composer::set_stinger_step(StingerStep step) { studio_->stinger.set_step(std::move(step)); }
-const CpuStinger& Composer::cpu_stinger() const { return studio_->stinger.cpu(); }
-void Composer::set_scene(std::unique_ptr<SceneShow> scene) { studio_->scene.set(std::move(scene)); }
-SceneShow* Composer::scene() { return studio_->scene.scene(); }
-const std::shared_ptr<OverlaySlot>& Composer::overlay() const { return studio_->overlay.slot(); }
-Timings Composer::timings() const { return {studio_->scene.ms(), studio_->room.ms()}; }
 
 bool Composer::ensure_gpu() {
   if (gpu_ || !gpu_wanted_) return gpu_ != nullptr;

@@ -59,7 +59,7 @@ std::expected<bool, std::string> Composer::compose_cpu(const FrameRequest& reque
   CpuLayers target;
   for (const auto& source : sources_)
     if (auto drawn = source->draw_cpu(target); !drawn) return std::unexpected(drawn.error());
-  auto ready = frame_layers_.prepare(target.in, *target.camera_layer);
+  auto ready = frame_layers_.prepare(target.in, target.camera_layer ? *target.camera_layer : plain_layer_);
   if (!ready || !*ready) return ready;
 
   covers_.clear();

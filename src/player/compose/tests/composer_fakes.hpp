@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 #include "player/frame/output.hpp"
 #include "player/frame/testing/test_frames.hpp"
 

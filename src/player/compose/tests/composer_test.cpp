@@ -1,4 +1,5 @@
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,19 +39,21 @@ class ComposerTest : public ::testing::Test {
  protected:
   compose::Composer& make(bool with_gpu) {
     compose::ComposerOptions o;
+    compose::StudioSources s;
     o.clock = clock;
     if (with_gpu)
       o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
         ++gpus_made;
         return std::make_unique<FakeGpu>(gpu);
       };
-    o.sources.start_screen = [this](std::uint8_t display) -> std::unique_ptr<compose::ScreenFeed> {
+    s.start_screen = [this](std::uint8_t display) -> std::unique_ptr<compose::ScreenFeed> {
       started_displays.push_back(display);
       auto feed = std::make_unique<FakeFeed>();
       feed_frames = &feed->shared;
       return feed;
     };
     composer.emplace(std::move(o));
+    studio.emplace(*composer, std::move(s));
     return *composer;
   }
   std::size_t count(std::string_view line) const { return std::count(lines.begin(), lines.end(), line); }
@@ -58,6 +61,7 @@ class ComposerTest : public ::testing::Test {
   ~ComposerTest() override { base::remove_log_sink(sink); }
 
   std::optional<compose::Composer> composer;
+  std::optional<compose::Studio> studio;  // the studio's sources in it
   std::vector<std::string> lines;
   const base::LogSinkId sink =
       base::add_log_sink([this](base::LogLevel, std::string_view line) { lines.emplace_back(line); });
@@ -87,7 +91,7 @@ TEST_F(ComposerTest, ClipAloneOverTheStandbyCardInBgraAndNv12) {
       std::uint8_t* p = clip.data.data() + (std::size_t{y} * 1080 + x) * 4;
       p[0] = 0, p[1] = 0, p[2] = 255;
     }
-  c.new_clip(true);
+  studio->new_clip(true);
   auto r = c.compose({nullptr, &clip, 255, true, true});
   ASSERT_TRUE(r);
   ASSERT_TRUE(*r);
@@ -107,7 +111,7 @@ TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
   auto& c = make(false);
   player::look::Look look;
   look.green.on = true;
-  c.camera_layer().set(look);
+  studio->camera_layer().set(look);
   auto camera = solid(1080, 1920, {51, 217, 0});
   camera.data[0] = 255, camera.data[1] = 255, camera.data[2] = 255;  // one white pixel at (0, 0)
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
@@ -124,11 +128,11 @@ TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
 
 TEST_F(ComposerTest, GpuFrameWithItsSettings) {
   auto& c = make(true);
-  c.overlay()->rgba.assign(kBgraBytes, 0);
-  c.overlay()->seq = 1;
+  studio->overlay()->rgba.assign(kBgraBytes, 0);
+  studio->overlay()->seq = 1;
   const auto camera = solid(64, 64, {1, 2, 3});
   const auto clip = solid(8, 8, {1, 2, 3});
-  c.new_clip(false);
+  studio->new_clip(false);
   compose::FrameRequest request{&camera, &clip, 51, true, false};
   request.flags = {.sink_takes_surfaces = false, .jpeg_preview_due = false};
   ASSERT_EQ(c.compose(request), true);
@@ -157,12 +161,12 @@ TEST_F(ComposerTest, HiddenOrMissingCameraOnTheGpu) {
   auto scene = std::make_unique<FakeScene>();
   scene->bg = compose::HostBackground::NoHost;
   auto* s = scene.get();
-  c.set_scene(std::move(scene));
+  studio->set_scene(std::move(scene));
   const auto camera = solid(64, 64, {1, 2, 3});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->camera_width, 1u);  // one black pixel
   s->bg = compose::HostBackground::Room;
-  c.overlay()->rgba.assign(kBgraBytes, 0);
+  studio->overlay()->rgba.assign(kBgraBytes, 0);
   ASSERT_EQ(c.compose({nullptr, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->camera_width, 1080u);  // the standby card
   EXPECT_EQ(gpu->place, gpu_compositor::Transform{});
@@ -186,7 +190,7 @@ TEST_F(ComposerTest, SceneDrawFailureFallsBackInTheSameFrame) {
   auto& c = make(true);
   auto scene = std::make_unique<FakeScene>();
   scene->gpu_error = "layer too large";
-  c.set_scene(std::move(scene));
+  studio->set_scene(std::move(scene));
   const auto camera = solid(1080, 1920, {0, 0, 255});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(gpu->composes, 0);
@@ -204,7 +208,7 @@ TEST_F(ComposerTest, SceneOnTheProcessor) {
   s->front.assign(kBgraBytes, 0);
   std::fill_n(s->front.begin() + (std::size_t{1000} * vcam_core::kOutputSize.width + 1000) * 4, 4,
               255);  // one white front pixel
-  c.set_scene(std::move(scene));
+  studio->set_scene(std::move(scene));
   const auto camera = solid(1080, 1920, {0, 0, 255});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 100, 100),
@@ -223,7 +227,7 @@ TEST_F(ComposerTest, StagePictureIsReportedOnEveryFrameThatWantsIt) {
   look.green.on = true;
   look.green.stage = true;
   look.green.screen = 1;  // not wanted while the stage picture is
-  c.camera_layer().set(look);
+  studio->camera_layer().set(look);
   const auto camera = solid(8, 8, {0, 0, 255});
   for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(count("stage picture unavailable: stage picture needs Windows"), 2u);
@@ -237,7 +241,7 @@ TEST_F(ComposerTest, ScreenFeedIsTheBackdropOfAKeyedCamera) {
   player::look::Look look;
   look.green.on = true;
   look.green.screen = 1;
-  c.camera_layer().set(look);
+  studio->camera_layer().set(look);
   const auto camera = solid(1080, 1920, {51, 217, 0});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(started_displays, std::vector<std::uint8_t>{1});
@@ -251,7 +255,7 @@ TEST_F(ComposerTest, ScreenFeedIsTheBackdropOfAKeyedCamera) {
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({9, 8, 7}));
 
   look.green.screen = 2;
-  c.camera_layer().set(look);
+  studio->camera_layer().set(look);
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(started_displays, (std::vector<std::uint8_t>{1, 2}));
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 0}));  // the old backdrop is gone
@@ -263,7 +267,7 @@ TEST_F(ComposerTest, LightOnBlackClipIsFoundOnceAndDrawnSo) {
   std::uint8_t* centre = clip.data.data() + (32 * 64 + 32) * 4;
   centre[0] = centre[1] = centre[2] = 255;
   const auto camera = solid(1080, 1920, {40, 80, 120});
-  c.new_clip(true);
+  studio->new_clip(true);
   ASSERT_EQ(c.compose({&camera, &clip, 255, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 5, 5), opaque({40, 80, 120}));  // black drops out
 }
@@ -366,7 +370,7 @@ TEST_F(ComposerTest, AnAddedSourceIsTickedDrawnAndLetGoOnEitherPath) {
     EXPECT_EQ(source->cpu_draws, k.cpu_draws);
     EXPECT_GE(source->ends, 1);
     // Whatever way the frame ended, the overlay slot is not left locked.
-    std::unique_lock overlay(c.overlay()->mutex, std::try_to_lock);
+    std::unique_lock overlay(studio->overlay()->mutex, std::try_to_lock);
     EXPECT_TRUE(overlay.owns_lock());
   }
 }

@@ -17,11 +17,12 @@ constexpr int kShotQuality = 90;
 
 }  // namespace
 
-StudioComposer::StudioComposer(compose::ComposerOptions options) : composer_(std::move(options)) {}
+StudioComposer::StudioComposer(compose::ComposerOptions options, compose::StudioSources sources)
+    : composer_(std::move(options)), studio_(composer_, std::move(sources)) {}
 
 std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
   bgra_from_read_back_ = false;
-  composer_.camera_effects().set_blur(in.clip_shares.power_focus);
+  studio_.camera_effects().set_blur(in.clip_shares.power_focus);
   vcam_core::VideoSink* sink = in.surface_lender;
   compose::FrameRequest request{
       .camera = in.camera,
@@ -49,7 +50,7 @@ void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_
   flags_.jpeg_preview_due = jpeg_preview_due;
 }
 
-void StudioComposer::new_clip(bool needs_key, bool power_clip) { composer_.new_clip(needs_key, power_clip); }
+void StudioComposer::new_clip(bool needs_key, bool power_clip) { studio_.new_clip(needs_key, power_clip); }
 
 void StudioComposer::live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
                                  const transition::Transition& saved, const transition::SceneStinger& stinger) {
@@ -64,8 +65,8 @@ void StudioComposer::live_source(const std::optional<std::string>& source_id, bo
 }
 
 void StudioComposer::apply_settings(const setup::CameraSetup& setup) {
-  composer_.camera_layer().set(setup.look());
-  composer_.camera_effects().set_follow(setup.follow());
+  studio_.camera_layer().set(setup.look());
+  studio_.camera_effects().set_follow(setup.follow());
 }
 
 namespace {
@@ -78,10 +79,10 @@ gpu_compositor::ThumbSize size_of(TileKind kind) {
 
 std::expected<compose::DrawnTiles, std::string> StudioComposer::draw_tiles(TileKind kind,
                                                                            std::span<const compose::TileJob> jobs) {
-  return composer_.thumbnail_pass(size_of(kind), jobs);
+  return studio_.thumbnail_pass(size_of(kind), jobs);
 }
 
-void StudioComposer::drop_tiles(TileKind kind) { composer_.drop_thumbs(size_of(kind)); }
+void StudioComposer::drop_tiles(TileKind kind) { studio_.drop_thumbs(size_of(kind)); }
 
 void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
 
@@ -90,13 +91,13 @@ bool StudioComposer::scene_shown() const { return show_ != nullptr; }
 void StudioComposer::show_scene(const SceneRef& scene) {
   if (!scene) {
     show_ = nullptr;
-    composer_.set_scene(nullptr);
+    studio_.set_scene(nullptr);
     return;
   }
   if (show_ && show_->update(*scene)) return;
   auto next = scene::SceneShow::make(*scene, show_, donor_, scene::ShowOptions{.clock = composer_.clock()});
   show_ = next.get();
-  composer_.set_scene(std::move(next));
+  studio_.set_scene(std::move(next));
 }
 
 std::vector<std::string> StudioComposer::scene_camera_sources() const {
@@ -152,7 +153,7 @@ ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
   std::vector<std::uint8_t> bgra, nv12;
   frame::FrameInputs in;
   in.camera = &camera;
-  auto made = frame::compose_clip(bgra, nv12, in, composer_.camera_layer());
+  auto made = frame::compose_clip(bgra, nv12, in, studio_.camera_layer());
   if (!made) return std::unexpected(made.error());
   return frame::bgra_jpeg(bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, 1, kShotQuality);
 }

@@ -21,8 +21,9 @@ TEST(NoDriver, EveryFrameComesFromTheProcessor) {
   options.make_gpu = make_compositor();
   compose::Composer composer(std::move(options));
   compose::Composer processor;
-  prepare(composer);
-  prepare(processor);
+  compose::Studio studio(composer, {}), processor_studio(processor, {});
+  prepare(studio);
+  prepare(processor_studio);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(composer.compose({&f.camera, &f.clip, 200, true, false}).value_or(false));
     EXPECT_FALSE(composer.gpu_frame_drawn());

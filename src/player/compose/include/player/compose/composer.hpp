@@ -1,6 +1,7 @@
 #pragma once
 // The Composer turns what is current at one tick of the compose loop into one
-// 1080 x 1920 output frame: on the GPU compositor while one exists, on the
+// 1080 x 1920 output frame, made of the sources in its list (the studio's own
+// are put there by `Studio`): on the GPU compositor while one exists, on the
 // processor otherwise. A GPU failure falls back to the processor in the same
 // call, so a frame is still made. Owned by the compose thread, never shared;
 // what it reads from other threads it reads under their locks.
@@ -18,17 +19,9 @@
 
 #include "base/clock.hpp"
 #include "base/sequence_check.hpp"
-#include "player/compose/camera_effects.hpp"
-#include "player/compose/fx_gpu.hpp"
 #include "player/compose/gpu.hpp"
-#include "player/compose/overlay_slot.hpp"
-#include "player/compose/probes.hpp"
 #include "player/compose/scene.hpp"
 #include "player/compose/source.hpp"
-#include "player/compose/screen_feed.hpp"
-#include "player/compose/stinger.hpp"
-#include "player/compose/tiles.hpp"
-#include "vision/follow/tile_follow.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/frame/compose_clip.hpp"
 #include "player/frame/output.hpp"
@@ -39,27 +32,11 @@
 
 namespace player::compose {
 
-// How the studio's own sources are set up.
-struct StudioSources {
-  std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
-  // Starts a display capture; empty: a feed that never delivers a frame.
-  StartScreenFeed start_screen;
-  // The vision workers of the camera stages, and the show cameras' framing.
-  VisionSetUp vision;
-  ShowFraming show;
-  BodyLink body;
-  // The phone lanes' GPU pictures; none: no lane holds one.
-  std::shared_ptr<PhoneLanes> phones;
-  // Opens the videos of a room-effect pack.
-  PackOpener pack_opener = platform_pack_opener();
-};
-
 struct ComposerOptions {
   // Makes the GPU compositor; empty when this build has none.
   MakeGpuCompositor make_gpu;
   // The player's clock, which times the frames and the transitions.
   std::shared_ptr<base::Clock> clock = base::system_clock();
-  StudioSources sources;
 };
 
 // How the compose loop takes the frames.
@@ -96,11 +73,6 @@ struct FrameRequest {
   PixelLender lender;
 };
 
-struct Timings {
-  double scene_ms = 0;    // scene drawing of the latest frame
-  double effects_ms = 0;  // room effects of the latest GPU frame
-};
-
 class Composer {
  public:
   explicit Composer(ComposerOptions options = {});
@@ -112,9 +84,7 @@ class Composer {
   // show (no buffer touched), or the error the loop reports.
   std::expected<bool, std::string> compose(const FrameRequest& request);
 
-  // The sources every frame is made of, in the order they are ticked and
-  // drawn: the scene, the camera, the room effects, the clip, the phone
-  // lanes, the overlay and the stinger, then any added.
+  // The sources every frame is made of, in the order they are ticked and drawn.
   std::span<const std::shared_ptr<Source>> sources() const { return sources_; }
   // Puts `source` at `index` of the list (at most its length).
   void insert_source(std::size_t index, std::shared_ptr<Source> source);
@@ -132,47 +102,9 @@ class Composer {
   bool transition_running() const { return transition_.has_value(); }
   const std::shared_ptr<base::Clock>& clock() const { return clock_; }
 
-  frame::CameraLayer& camera_layer();
-  // Follow settings, power-focus blur and the cut-out's workers.
-  CameraEffects& camera_effects();
-  const FxGpu& room_effects() const;
   // The surface the latest frame was drawn into; nullptr when it is in the
   // Composer's own buffers.
   vcam_core::SurfaceHandle lent_surface() const { return lent_ ? lent_->surface : nullptr; }
-  // A new clip: whether it is light on black is found out again on its first frames.
-  void new_clip(bool needs_key);
-  // The same on the compose loop, where only a gift power's clip may be light
-  // on black; any other clip is decided as not.
-  void new_clip(bool needs_key, bool power_clip);
-
-  // The show's stinger player, stepped once per composed frame; empty: none.
-  void set_stinger_step(StingerStep step);
-  const CpuStinger& cpu_stinger() const;
-
-  // Draws the tiles of several sources in one GPU pass (a phone lane without
-  // a picture and a job without a frame are left out); an error without a
-  // GPU compositor.
-  std::expected<DrawnTiles, std::string> thumbnail_pass(gpu_compositor::ThumbSize size, std::span<const TileJob> jobs);
-  void drop_thumbs(gpu_compositor::ThumbSize size);
-  // The probes the caller still wants (`ids`), the scene editor's of the last
-  // second, and with the cut-out or body tracking at work each id with
-  // kStageProbeBit; every other probe goes.
-  void keep_probes(std::span<const std::uint32_t> ids);
-  // The scene editor's probe of `source` (its lane a phone lane or an id of
-  // the editor's): the newest finished read-back into `out`, longer side
-  // `size`; a new one is asked for a phone lane. False without a GPU
-  // compositor or while none is ready.
-  bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out);
-  // The tiles' read-back of phone pictures for their auto-follow (probe id:
-  // the lane); none without a GPU compositor.
-  vision::follow::GpuProbe* tile_probe() { return gpu_ ? &tile_probe_ : nullptr; }
-  // The on-air camera's transform while its auto-follow is on and its look
-  // is `look` (sanitized); nothing otherwise.
-  std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look);
-
-  void set_scene(std::unique_ptr<SceneShow> scene);
-  SceneShow* scene();
-  const std::shared_ptr<OverlaySlot>& overlay() const;
 
   const std::vector<std::uint8_t>& nv12() const { return nv12_; }
   const std::vector<std::uint8_t>& bgra() const { return bgra_; }
@@ -184,11 +116,8 @@ class Composer {
   const std::vector<std::uint8_t>& preview() const { return preview_; }
   std::vector<std::uint8_t>& nv12_buffer() { return nv12_; }
   bool gpu_frame_drawn() const { return gpu_frame_drawn_; }
-  Timings timings() const;
 
  private:
-  struct Studio;  // the studio's own sources
-
   // Nothing when the GPU failed and the frame goes on on the processor.
   std::optional<std::expected<bool, std::string>> compose_gpu(const FrameRequest& request);
   std::expected<bool, std::string> compose_cpu(const FrameRequest& request);
@@ -203,7 +132,6 @@ class Composer {
   base::SequenceCheck compose_thread_;  // frames are composed on the compose loop's thread only
   MakeGpuCompositor make_gpu_;
   std::shared_ptr<base::Clock> clock_;
-  std::unique_ptr<Studio> studio_;
   std::vector<std::shared_ptr<Source>> sources_;
   scene_src::GapStats gap_stats_{"compose"};  // gaps between composed frames
 
@@ -211,19 +139,12 @@ class Composer {
   bool gpu_wanted_ = true;
   bool gpu_frame_drawn_ = false;
 
-  std::vector<std::pair<std::uint32_t, base::Clock::Instant>> editor_probes_;  // (id, asked at)
-  struct TileProbe final : vision::follow::GpuProbe {
-    explicit TileProbe(Composer& c) : composer(c) {}
-    bool probe_with(std::uint32_t lane, bool request, std::uint32_t size, vcam_core::DecodedFrame& out) override;
-    Composer& composer;
-  };
-  TileProbe tile_probe_{*this};
-
   std::optional<transition::Running> transition_;
   // Share the rows of a blended frame; started with the composer, joined with it.
   transition::RowWorkers row_workers_;
 
   frame::FrameLayers frame_layers_;  // of the latest processor frame
+  frame::CameraLayer plain_layer_;   // the camera's, when no source brings one
   std::vector<std::span<const std::uint8_t>> covers_;  // of the latest processor frame
   // The surface holding the latest frame instead of bgra_.
   std::optional<vcam_core::SurfacePixels> lent_;

@@ -1,13 +1,13 @@
 #pragma once
-// The Composer's own sources, built from their set-up.
-#include "player/compose/composer.hpp"
+// The studio's sources, built from their set-up, each reached through its
+// thin handle on the Studio.
+#include "player/compose/studio.hpp"
 #include "studio_sources.hpp"
 
 namespace player::compose {
 
-// The studio's sources, each kept where its thin entry on the Composer reaches it.
-struct Composer::Studio {
-  explicit Studio(StudioSources o)
+struct Studio::Parts {
+  explicit Parts(StudioSources o)
       : scene(&camera),
         camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen)}, scene, o.phones),
         room(camera, std::move(o.pack_opener)),
