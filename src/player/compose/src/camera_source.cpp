@@ -46,6 +46,7 @@ void CameraSource::run_stages(const FrameTick& frame) {
   GpuCompositor* gpu = frame.gpu;
   const vcam_core::DecodedFrame* camera = frame.camera;
   effects_.choose_follow(scene ? scene->host_follow() : std::nullopt);
+  effects_.set_blur(frame.clip_shares.blur);
   effects_.set_cutout(t_.kind == Treatment::Kind::Cutout || (frame.clip_shares.cut_out && frame.clip));
   const bool had_mask = mask_.has_value();
   mask_.reset();

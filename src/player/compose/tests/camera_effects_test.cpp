@@ -235,8 +235,7 @@ TEST_F(CameraStages, BothPathsComposeTheBlurredCopy) {
   const std::size_t edge = (std::size_t{960} * 1080 + 538) * 4;
   for (bool with_gpu : {true, false}) {
     auto& c = make(with_gpu);
-    studio->camera_effects().set_blur(128);
-    ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
+    ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false, {.blur = 128}}));
     const std::vector<std::uint8_t>& drawn = with_gpu ? gpu->camera_bytes : c.bgra();
     ASSERT_EQ(drawn.size(), frame.data.size());
     EXPECT_LT(drawn[edge], 250) << with_gpu;

@@ -101,9 +101,8 @@ TEST_F(GpuJobs, AFailingPhoneDrawWarnsOnceAndShowsTheCard) {
 TEST_F(GpuJobs, APhoneCameraWithBlurIsReadBackInFullEveryFrame) {
   auto& c = make();
   lanes->pictures[1] = PhoneFrame{nullptr, 9, 720, 1280};
-  studio->camera_effects().set_blur(64);
   const auto camera = phone_frame(1);
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false, {.blur = 64}}), true);
   EXPECT_EQ(gpu->shared_reads, 2);
   EXPECT_EQ(gpu->shared_composes, 0);  // composed from the bytes read back
   EXPECT_EQ(gpu->camera_width, 720u);
@@ -150,8 +149,8 @@ TEST_F(GpuJobs, OnTheProcessorAPhoneLaneIsDrawnFromACopyOfItsPicture) {
     EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, x, y), opaque({200, 40, 10})) << x << "," << y;
   EXPECT_EQ(lanes->taken, std::vector<std::uint32_t>{1});
 
-  studio->camera_effects().set_blur(64);  // the stages work on the copy
-  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
+  // The stages work on the copy.
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false, {.blur = 64}}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({200, 40, 10}));
 }
 

@@ -22,7 +22,6 @@ StudioComposer::StudioComposer(compose::ComposerOptions options, compose::Studio
 
 std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
   bgra_from_read_back_ = false;
-  studio_.camera_effects().set_blur(in.clip_shares.power_focus);
   vcam_core::VideoSink* sink = in.surface_lender;
   compose::FrameRequest request{
       .camera = in.camera,
@@ -30,7 +29,10 @@ std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in)
       .clip_alpha = in.clip_alpha,
       .want_bgra = in.want_bgra,
       .want_preview = in.want_preview,
-      .clip_shares = {.pack = in.clip_shares.room_pack, .ms = in.clip_shares.room_ms, .cut_out = in.clip_shares.cut_out},
+      .clip_shares = {.pack = in.clip_shares.room_pack,
+                      .ms = in.clip_shares.room_ms,
+                      .cut_out = in.clip_shares.cut_out,
+                      .blur = in.clip_shares.power_focus},
       .named_cameras = {},
       .flags = flags_,
       .lender = sink ? compose::PixelLender([sink] { return sink->acquire_pixels(); }) : nullptr,

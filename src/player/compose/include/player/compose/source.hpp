@@ -34,11 +34,13 @@
 namespace player::compose {
 
 // What the clip on air brings to the frame besides its picture: its
-// room-effect pack with its play time, and whether it cuts the person out.
+// room-effect pack with its play time, whether it cuts the person out, and
+// how strongly it blurs the camera (power focus, 0 to 128).
 struct ClipShares {
   std::shared_ptr<const roomfx::Pack> pack;
   std::uint64_t ms = 0;
   bool cut_out = false;
+  std::uint8_t blur = 0;
 };
 
 // What a frame starts from, the one record every source reads its inputs of
