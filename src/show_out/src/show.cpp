@@ -104,7 +104,7 @@ void start_locked(shell::App& app, const Launch& launch) {
                         ++SHOW.generation);
   {
     std::lock_guard lock(OUT.mutex);
-    OUT.out.emplace(show_dir / "video-jobs.jsonl", start_ms, std::move(sinks));
+    OUT.out.emplace(show_dir / "video-jobs.jsonl", start_ms, std::move(sinks), show_switches::switches_of(app));
   }
   showdirector::director::Director director = launch.make_director();
   card::forget_top();

@@ -98,13 +98,12 @@ class ShowSync : public ::testing::Test {
     set_launch(std::move(previous));
     ALLOWED.store(false);
     showmode::set_current(Mode::Solo);
-    (void)show_switches::FLAGS.set(show_switches::Switch::Director, true, std::nullopt);
     app.reset();
   }
 
   void set(bool allowed, bool director, Mode mode) {
     ALLOWED.store(allowed);
-    ASSERT_TRUE(show_switches::FLAGS.set(show_switches::Switch::Director, director, std::nullopt));
+    ASSERT_TRUE(show_switches::switches_of(*app)->set(show_switches::Switch::Director, director, std::nullopt));
     showmode::set_current(mode);
     sync(*app);
   }

@@ -11,6 +11,7 @@
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
 #include "show_out/show.hpp"
+#include "show_switches/show_switches.hpp"
 
 namespace show::input {
 namespace {
@@ -92,7 +93,8 @@ TEST(ShowEvent, WhileNoShowRunsAGiftIsHeardButNotFed) {
   auto log = std::make_shared<show_out::testing::SinkLog>();
   {
     std::lock_guard lock(show_out::OUT.mutex);
-    show_out::OUT.out.emplace(::testing::TempDir() + "/jobs", 0, show_out::testing::fake_sinks(log));
+    show_out::OUT.out.emplace(::testing::TempDir() + "/jobs", 0, show_out::testing::fake_sinks(log),
+                              std::make_shared<show_switches::Flags>());
   }
   EXPECT_FALSE(show_event(*read(R"({"kind":"gift","name":"Rose","coins":1,"count":1,"id":5655})")));
   {

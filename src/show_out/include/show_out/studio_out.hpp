@@ -21,6 +21,10 @@
 #include "show_out/sinks.hpp"
 #include "showdirector/types.hpp"
 
+namespace show_switches {
+class Flags;
+}
+
 namespace show_out {
 
 using showdirector::types::Action;
@@ -69,8 +73,13 @@ class StudioOut {
   // A held-back change is applied in the first step within this of its due time.
   static constexpr Time kDueSlack = 500;
 
-  StudioOut(std::filesystem::path jobs_path, std::uint64_t start_ms, Sinks sinks)
-      : jobs_path_(std::move(jobs_path)), start_ms_(start_ms), sinks_(std::move(sinks)) {}
+  // `switches` gate the video jobs and the overlay cards.
+  StudioOut(std::filesystem::path jobs_path, std::uint64_t start_ms, Sinks sinks,
+            std::shared_ptr<const show_switches::Flags> switches)
+      : jobs_path_(std::move(jobs_path)),
+        start_ms_(start_ms),
+        sinks_(std::move(sinks)),
+        switches_(std::move(switches)) {}
 
   // One show step at show clock `now` (steps 2 to 7 of a step; the caller
   // holds the lock and drains the camera events after releasing it).
@@ -131,6 +140,7 @@ class StudioOut {
   std::vector<std::pair<std::string, std::uint32_t>> gifts_;
   std::uint64_t start_ms_ = 0;
   Sinks sinks_;
+  std::shared_ptr<const show_switches::Flags> switches_;
   std::uint64_t jobs_ = 0;
   Mood mood_ = Mood::Calm;
 };
