@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -158,9 +159,20 @@ Launch set_launch(Launch launch) {
   return std::exchange(launch_slot().launch, std::move(launch));
 }
 
+namespace {
+
+// The show's permission, kept with the app's state.
+struct Permission {
+  std::atomic<bool> allowed{false};
+};
+
+}  // namespace
+
+void allow(shell::App& app, bool allowed) { app.state_or_make<Permission>()->allowed.store(allowed); }
+
 void sync(shell::App& app) {
   const bool director = show_switches::on(app, show_switches::Switch::Director);
-  if (!ALLOWED.load() || !director) {
+  if (!app.state_or_make<Permission>()->allowed.load() || !director) {
     std::lock_guard lock(SHOW.mutex);
     stop_locked(app);
     return;

@@ -96,13 +96,12 @@ class ShowSync : public ::testing::Test {
   void TearDown() override {
     shutdown(*app);
     set_launch(std::move(previous));
-    ALLOWED.store(false);
     showmode::set_current(Mode::Solo);
     app.reset();
   }
 
   void set(bool allowed, bool director, Mode mode) {
-    ALLOWED.store(allowed);
+    allow(*app, allowed);
     ASSERT_TRUE(show_switches::switches_of(*app)->set(show_switches::Switch::Director, director, std::nullopt));
     showmode::set_current(mode);
     sync(*app);

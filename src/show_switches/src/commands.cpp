@@ -65,11 +65,7 @@ void connect(Show show) {
   connected = std::move(show);
 }
 
-std::shared_ptr<Flags> switches_of(shell::App& app) {
-  if (auto made = app.try_state<Flags>()) return made;
-  (void)app.manage(std::make_shared<Flags>());  // of two first callers, the first to register wins
-  return app.try_state<Flags>();
-}
+std::shared_ptr<Flags> switches_of(shell::App& app) { return app.state_or_make<Flags>(); }
 
 namespace {
 

@@ -45,13 +45,13 @@ class ShowEventThroughTheRouter : public ::testing::Test {
   void TearDown() override {
     show_out::shutdown(*app);
     show_out::set_launch(std::move(previous));
-    show_out::ALLOWED.store(false);
+    show_out::allow(*app, false);
     runtime.stop();
     app.reset();
   }
 
   void start_show() {
-    show_out::ALLOWED.store(true);
+    show_out::allow(*app, true);
     showmode::set_current(showmode::Mode::Solo);
     test_support::capture_log();
     show_out::sync(*app);
