@@ -3,7 +3,7 @@
 // the director's actions into light cues, powers and gift clips, overlay
 // cards, camera cuts, stingers and video job lines. Effects that a stinger
 // should cover are held back until its cover point and applied on a later
-// step. Owned by `show_out::OUT`; every call is made under that lock.
+// step. Owned by the show output's OUT slot; every call is made under its lock.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
