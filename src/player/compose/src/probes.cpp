@@ -66,6 +66,12 @@ bool Studio::TileProbe::probe_with(std::uint32_t lane, bool request, std::uint32
   return taken;
 }
 
+bool Studio::phone_picture(const vcam_core::DecodedFrame& camera, vcam_core::DecodedFrame& out) {
+  PhoneLanes* lanes = parts_->phones.lanes();
+  if (GpuCompositor* gpu = composer_.gpu()) return read_source(*gpu, lanes, camera, out);
+  return copy_lane(lanes, camera.lane, out);
+}
+
 bool Studio::probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
   if (!composer_.ensure_gpu()) return false;
   const std::uint32_t key = source.lane | kEditorProbeBit;

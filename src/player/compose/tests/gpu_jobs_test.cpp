@@ -154,6 +154,37 @@ TEST_F(GpuJobs, OnTheProcessorAPhoneLaneIsDrawnFromACopyOfItsPicture) {
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({200, 40, 10}));
 }
 
+// The camera shot of a phone camera: the lane's whole picture, read back on
+// the GPU, copied from its store on the processor, none from an empty lane.
+TEST_F(GpuJobs, APhonePictureIsReadBackOnTheGpuAndCopiedOnTheProcessor) {
+  const auto stored = stored_picture(30, 54, {200, 40, 10});
+  ASSERT_TRUE(stored);
+  struct Case {
+    const char* name;
+    bool with_gpu, lane_holds;
+    bool taken;
+    std::uint8_t first_byte;  // the fake GPU reads back 77s
+    int reads;
+  };
+  for (const Case& c : {Case{"GPU", true, true, true, 77, 1}, Case{"processor", false, true, true, 200, 0},
+                        Case{"empty lane, GPU", true, false, false, 0, 0},
+                        Case{"empty lane, processor", false, false, false, 0, 0}}) {
+    gpu = std::make_shared<FakeGpu::Record>();
+    auto& composer = make(c.with_gpu);
+    ASSERT_EQ(composer.ensure_gpu(), c.with_gpu) << c.name;
+    lanes->pictures = {};
+    if (c.lane_holds) lanes->pictures[2] = PhoneFrame{stored.get(), 9, 30, 54};
+    vcam_core::DecodedFrame out;
+    ASSERT_EQ(studio->phone_picture(phone_frame(2), out), c.taken) << c.name;
+    EXPECT_EQ(gpu->shared_reads, c.reads) << c.name;
+    if (!c.taken) continue;
+    EXPECT_EQ(out.width, 30u) << c.name;
+    EXPECT_EQ(out.height, 54u) << c.name;
+    ASSERT_EQ(out.data.size(), std::size_t{30} * 54 * 4) << c.name;
+    EXPECT_EQ(out.data[0], c.first_byte) << c.name;
+  }
+}
+
 TEST_F(GpuJobs, TheThumbnailPassHoldsEachLaneOnceAndLeavesOutWhatHasNoPicture) {
   auto& c = make();
   ASSERT_TRUE(c.ensure_gpu());

@@ -150,11 +150,12 @@ std::expected<std::string, std::string> StudioComposer::preview_jpeg_base64() {
 }
 
 ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
-  // A phone picture held only as a GPU texture cannot be read without a compositor.
-  if (camera.data.empty()) return std::unexpected(std::string("no camera picture"));
+  vcam_core::DecodedFrame phone;  // a phone picture held only in its lane
+  if (camera.data.empty() && !studio_.phone_picture(camera, phone))
+    return std::unexpected(std::string("no camera picture"));
   std::vector<std::uint8_t> bgra, nv12;
   frame::FrameInputs in;
-  in.camera = &camera;
+  in.camera = camera.data.empty() ? &phone : &camera;
   auto made = frame::compose_clip(bgra, nv12, in, studio_.camera_layer());
   if (!made) return std::unexpected(made.error());
   return frame::bgra_jpeg(bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, 1, kShotQuality);

@@ -95,6 +95,10 @@ class Studio {
   // The tiles' read-back of phone pictures for their auto-follow (probe id:
   // the lane); none without a GPU compositor.
   vision::follow::GpuProbe* tile_probe() { return composer_.gpu() ? &tile_probe_ : nullptr; }
+  // The whole picture of a camera frame held only in its phone lane (no
+  // bytes): read back on the GPU compositor while one exists, else copied
+  // from the lane. False when the lane holds no picture.
+  bool phone_picture(const vcam_core::DecodedFrame& camera, vcam_core::DecodedFrame& out);
   // The on-air camera's transform while its auto-follow is on and its look
   // is `look` (sanitized); nothing otherwise.
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look);
