@@ -77,12 +77,12 @@ void BM_SceneDrawCpu(benchmark::State& state) {
   compose_bench::set_up(studio);
   studio.new_clip(true);
   // Widgets drawn and the clip's key decided once, as on a steady stream.
-  (void)show->draw_cpu(&camera);
+  (void)show->draw_cpu(&camera, {});
   (void)composer.compose({&camera, &clip, 200, true, false});
   double scene_ms = 0, frame_ms = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(show->draw_cpu(&camera));
+    benchmark::DoNotOptimize(show->draw_cpu(&camera, {}));
     const auto drawn = Clock::now();
     benchmark::DoNotOptimize(composer.compose({&camera, &clip, 200, true, false}));
     const auto composed = Clock::now();

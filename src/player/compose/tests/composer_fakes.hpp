@@ -236,7 +236,7 @@ struct FakeScene : SceneShow {
     if (gpu_error) return std::unexpected(*gpu_error);
     return {};
   }
-  CpuScene draw_cpu(const vcam_core::DecodedFrame*) override { return {back, front, &layer}; }
+  CpuScene draw_cpu(const vcam_core::DecodedFrame*, std::span<const NamedCamera>) override { return {back, front, &layer}; }
 };
 
 }  // namespace player::compose::testing
