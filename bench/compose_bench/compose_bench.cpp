@@ -24,12 +24,13 @@ using player::frame::kBgraBytes;
 void BM_ProcessorFrame(benchmark::State& state) {
   player::compose::ComposerOptions options;
   player::compose::Composer composer(std::move(options));
-  set_up(composer);
+  player::compose::Studio studio(composer, {});
+  set_up(studio);
   const auto camera = camera_frame();
   const auto clip = clip_frame();
-  composer.new_clip(true);
+  studio.new_clip(true);
   for (auto _ : state) {
-    auto made = composer.compose(&camera, &clip, 200, true, false);
+    auto made = composer.compose({&camera, &clip, 200, true, false});
     benchmark::DoNotOptimize(made);
   }
 }
@@ -42,17 +43,18 @@ void BM_BlendedFrame(benchmark::State& state) {
   player::compose::ComposerOptions options;
   options.clock = clock;
   player::compose::Composer composer(std::move(options));
-  set_up(composer);
+  player::compose::Studio studio(composer, {});
+  set_up(studio);
   const auto camera = camera_frame();
   const auto clip = clip_frame();
-  composer.new_clip(true);
-  (void)composer.compose(&camera, &clip, 200, true, false);
+  studio.new_clip(true);
+  (void)composer.compose({&camera, &clip, 200, true, false});
   const std::vector<std::uint8_t> old_nv12(composer.nv12().size(), 40), old_bgra(composer.bgra().size(), 40);
   composer.set_transition(
       player::transition::Running(player::transition::kMaxMs, player::transition::Kind::Fade, old_nv12, old_bgra,
                                   clock->now() - std::chrono::milliseconds(player::transition::kMaxMs / 4)));
   for (auto _ : state) {
-    auto made = composer.compose(&camera, &clip, 200, true, false);
+    auto made = composer.compose({&camera, &clip, 200, true, false});
     benchmark::DoNotOptimize(made);
   }
   if (!composer.transition_running()) state.SkipWithError("the fade ended");
@@ -63,10 +65,11 @@ BENCHMARK(BM_BlendedFrame)->Unit(benchmark::kMillisecond);
 // BM_ProcessorFrame costs beyond it is the key's, the clip's and the overlay's.
 void BM_CameraOnlyFrame(benchmark::State& state) {
   player::compose::Composer composer;
-  composer.camera_layer().set(camera_look(false));
+  player::compose::Studio studio(composer, {});
+  studio.camera_layer().set(camera_look(false));
   const auto camera = camera_frame();
   for (auto _ : state) {
-    auto made = composer.compose(&camera, nullptr, 255, true, false);
+    auto made = composer.compose({&camera, nullptr, 255, true, false});
     benchmark::DoNotOptimize(made);
   }
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 #include "player/frame/output.hpp"
 
 namespace compose_bench {
@@ -50,10 +51,10 @@ inline player::look::Look camera_look(bool keyed) {
 }
 
 // The processor frame's composer: the camera's green key and a painted overlay band.
-inline void set_up(player::compose::Composer& composer) {
-  composer.camera_layer().set(camera_look(true));
+inline void set_up(player::compose::Studio& studio) {
+  studio.camera_layer().set(camera_look(true));
   {
-    auto& overlay = *composer.overlay();
+    auto& overlay = *studio.overlay();
     std::lock_guard lock(overlay.mutex);
     overlay.seq = 1;
     overlay.rgba.assign(player::frame::kBgraBytes, 0);

@@ -78,11 +78,12 @@ void BM_StudioFramePath(benchmark::State& state) {
   vcam_core::DecodedFrame camera{.width = kWebcamWidth, .height = kWebcamHeight};
 
   player::engine::StudioComposer studio{player::compose::ComposerOptions{}};
-  compose_bench::set_up(studio.composer());
+  compose_bench::set_up(studio.studio());
   studio.new_clip(true, false);
   player::compose::Composer alone;
-  compose_bench::set_up(alone);
-  alone.new_clip(true, false);
+  player::compose::Studio alone_studio(alone, {});
+  compose_bench::set_up(alone_studio);
+  alone_studio.new_clip(true, false);
   LendingSink sink;
 
   double path_ms = 0, alone_ms = 0, convert_ms = 0;
@@ -105,7 +106,7 @@ void BM_StudioFramePath(benchmark::State& state) {
     }
     if (jpeg_due) benchmark::DoNotOptimize(studio.preview_jpeg_base64());
     const auto presented = Clock::now();
-    benchmark::DoNotOptimize(alone.compose(&camera, &clip, 200, true, false));
+    benchmark::DoNotOptimize(alone.compose({&camera, &clip, 200, true, false}));
     const auto composed = Clock::now();
     path_ms += ms_between(start, presented);
     convert_ms += ms_between(start, converted);

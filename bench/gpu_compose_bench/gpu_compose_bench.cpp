@@ -20,12 +20,13 @@ using namespace compose_bench;
 
 void run(benchmark::State& state, player::compose::ComposerOptions options) {
   player::compose::Composer composer(std::move(options));
-  set_up(composer);
+  player::compose::Studio studio(composer, {});
+  set_up(studio);
   const auto camera = camera_frame();
   const auto clip = clip_frame();
-  composer.new_clip(true);
+  studio.new_clip(true);
   for (auto _ : state) {
-    auto made = composer.compose(&camera, &clip, 200, false, false);
+    auto made = composer.compose({&camera, &clip, 200, false, false});
     if (!made || !*made) state.SkipWithError("no frame");
     benchmark::DoNotOptimize(composer.nv12().data());
   }

@@ -73,17 +73,18 @@ void BM_SceneDrawCpu(benchmark::State& state) {
   const auto camera = compose_bench::camera_frame();
   const auto clip = compose_bench::clip_frame();
   player::compose::Composer composer;
-  compose_bench::set_up(composer);
-  composer.new_clip(true);
+  player::compose::Studio studio(composer, {});
+  compose_bench::set_up(studio);
+  studio.new_clip(true);
   // Widgets drawn and the clip's key decided once, as on a steady stream.
-  (void)show->draw_cpu(&camera);
-  (void)composer.compose(&camera, &clip, 200, true, false);
+  (void)show->draw_cpu(&camera, {});
+  (void)composer.compose({&camera, &clip, 200, true, false});
   double scene_ms = 0, frame_ms = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(show->draw_cpu(&camera));
+    benchmark::DoNotOptimize(show->draw_cpu(&camera, {}));
     const auto drawn = Clock::now();
-    benchmark::DoNotOptimize(composer.compose(&camera, &clip, 200, true, false));
+    benchmark::DoNotOptimize(composer.compose({&camera, &clip, 200, true, false}));
     const auto composed = Clock::now();
     scene_ms += ms_between(start, drawn);
     frame_ms += ms_between(drawn, composed);

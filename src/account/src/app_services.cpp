@@ -32,7 +32,7 @@ void AppServices::scenes_follow(const AccountStatus& state) {
 
 void AppServices::scenes_sign_out() { scenes::sign_out(app_); }
 
-void AppServices::show_out_allow(bool allowed) { show_out::ALLOWED.store(allowed); }
+void AppServices::show_out_allow(bool allowed) { show_out::allow(app_, allowed); }
 void AppServices::show_out_sync() { show_out::sync(app_); }
 void AppServices::help_end(std::string_view reason) { help_app::end(app_, reason); }
 void AppServices::follow_remote(bool on) { remote::follow_remote(app_, on); }

@@ -32,7 +32,7 @@ class RuleKeys final : public livekeys::RuleFiring {
 
 void install_stage_link(shell::App& app) {
   stagelink::connect({
-      .on_ack = show_out::on_ack,
+      .on_ack = [output = show_out::output_of(app)](std::uint64_t seq, bool ok) { show_out::on_ack(*output, seq, ok); },
       .stage_key = [&app](std::string key) { stage::stage_key(app, std::move(key)); },
       .rule_event = [&app](stagerules::Event event) { stage::stage_link_event(app, std::move(event)); },
       .front_end = [&app](std::string_view event, const json::Value& payload) {

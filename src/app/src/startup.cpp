@@ -75,7 +75,7 @@ void tell(const Observer& observe, std::string_view name) {
 
 // The player's pieces on this machine: its webcams, the camera pool, and
 // composed frames into the camera device.
-player::engine::LaunchDeps player_launch_deps() {
+player::engine::LaunchDeps player_launch_deps(shell::App& app) {
   auto deps = player::pool::webcams::launch_deps(studio_webcams());
   deps.open_device_sink = []() -> std::expected<player::engine::SinkPtr, std::string> {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
@@ -89,8 +89,11 @@ player::engine::LaunchDeps player_launch_deps() {
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
   deps.neighbours.caption_place = [](const player::engine::SceneRef& scene) { caption_out::output().place(scene.get()); };
-  deps.neighbours.scene_stinger = show_out::scene_stinger;
-  deps.neighbours.stinger_step = show_out::stinger_step;
+  const std::shared_ptr<show_out::ShowOutput> show_output = show_out::output_of(app);
+  deps.neighbours.scene_stinger = [show_output](std::uint32_t ms) { return show_out::scene_stinger(*show_output, ms); };
+  deps.neighbours.stinger_step = [show_output](show_trans::player::Sink& sink) {
+    return show_out::stinger_step(*show_output, sink);
+  };
   return deps;
 }
 
@@ -142,7 +145,8 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   }
 
   app.state<powers::board::State>().connect(power_links(app));
-  show_switches::connect({.director_running = [] { return show_out::running(); },
+  const std::shared_ptr<show_out::ShowOutput> show_output = show_out::output_of(app);
+  show_switches::connect({.director_running = [show_output] { return show_out::running(*show_output); },
                           .practice = [&app](std::optional<bool> on) { return show::demo::show_demo(app, on); },
                           .sync = [&app] { show_out::sync(app); }});
   tell(observe, "power-links");
@@ -160,7 +164,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   // them, but a file may not be saved again for a long time.
   if (hooks.settings_path) base::remove_stale_temporaries(*hooks.settings_path);
   install_frame_sender(app);
-  app.manage(player::engine::start(std::move(hooks), player_launch_deps()));
+  app.manage(player::engine::start(std::move(hooks), player_launch_deps(app)));
   tell(observe, "player");
 
   if (auto saved = showmode::path(app)) showmode::set_current(showmode::read_saved(*saved));
@@ -207,7 +211,8 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(show_out::gift_powers::start(app));
   tell(observe, "gift-powers");
 
-  stage->keep_show_output(stage::ShowOutputView{show_out::running, show_out::gift_powers::has_clip});
+  stage->keep_show_output(stage::ShowOutputView{[show_output] { return show_out::running(*show_output); },
+                                                show_out::gift_powers::has_clip});
   stage->output().on_change([&app, weak_stage] {
     stage::announce(app);
     if (const auto stage = weak_stage.lock()) windows::monitor_wanted(app, stage->monitor());

@@ -136,12 +136,13 @@ class PersonCutout : public ::testing::Test {
     };
     deps.make_composer = [](const player::engine::PlayerShared& shared) -> std::unique_ptr<player::engine::LoopComposer> {
       player::compose::ComposerOptions options;
-      options.sources.overlay = shared.overlay;
-      options.sources.phones = shared.phones;
+      player::compose::StudioSources sources;
+      sources.overlay = shared.overlay;
+      sources.phones = shared.phones;
       options.clock = shared.compose_clock;
       options.make_gpu = player::gpu_compose::make_compositor({}, gpu_compositor::SoftwareRenderer::allowed);
-      options.sources.start_screen = [](std::uint8_t) { return std::make_unique<StandInDisplay>(); };
-      return std::make_unique<player::engine::StudioComposer>(std::move(options));
+      sources.start_screen = [](std::uint8_t) { return std::make_unique<StandInDisplay>(); };
+      return std::make_unique<player::engine::StudioComposer>(std::move(options), std::move(sources));
     };
     return player::engine::start_with({}, shared, deps);
   }

@@ -45,15 +45,16 @@ void ShowCams::cut(CamId cam, Framing framing, std::uint32_t /*hold_ms: the show
 }
 
 std::optional<std::uint32_t> ClipStingers::play(TransitionReason reason, Mood mood, std::uint32_t ms) {
-  std::lock_guard lock(STINGER.mutex);
-  if (!STINGER.player) return std::nullopt;
-  STINGER.player->set_mood(std::string(showdirector::types::name(mood)));
-  return STINGER.player->cue(ms, reason);
+  StingerSlot& stinger = output_->stinger;
+  std::lock_guard lock(stinger.mutex);
+  if (!stinger.player) return std::nullopt;
+  stinger.player->set_mood(std::string(showdirector::types::name(mood)));
+  return stinger.player->cue(ms, reason);
 }
 
 Sinks app_sinks(shell::App& app) {
   return Sinks{std::make_unique<AppPowers>(app_power_services(app)), std::make_unique<LinkLights>(),
-               std::make_unique<AppOverlay>(app), std::make_unique<ShowCams>(), std::make_unique<ClipStingers>()};
+               std::make_unique<AppOverlay>(app), std::make_unique<ShowCams>(), std::make_unique<ClipStingers>(output_of(app))};
 }
 
 }  // namespace show_out

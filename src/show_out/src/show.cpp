@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,43 +43,33 @@ class TransStinger final : public StingerPlayer {
   show_trans::player::Player player_;
 };
 
-struct LaunchSlot {
-  std::mutex mutex;
-  Launch launch = Launch::standard();
-};
-
-LaunchSlot& launch_slot() {
-  static LaunchSlot slot;
-  return slot;
-}
-
-Launch current_launch() {
-  std::lock_guard lock(launch_slot().mutex);
-  return launch_slot().launch;
+Launch current_launch(ShowOutput& output) {
+  std::lock_guard lock(output.launch_mutex);
+  return output.launch;
 }
 
 // The step closure: the output's step under OUT, then the camera events.
-void step(show::Time now, std::vector<Action> actions) {
+void step(ShowOutput& output, show::Time now, std::vector<Action> actions) {
   {
-    std::lock_guard lock(OUT.mutex);
-    if (OUT.out) OUT.out->apply_tick(now, actions);
+    std::lock_guard lock(output.out.mutex);
+    if (output.out.out) output.out.out->apply_tick(now, actions);
   }
   for (auto& event : showcams::drain_events()) show::feed(std::move(event));
 }
 
 // Under SHOW.
-void stop_locked(shell::App& app) {
-  if (!SHOW.host && !running()) return;
+void stop_locked(shell::App& app, ShowOutput& output) {
+  if (!output.show.host && !running(output)) return;
   show::set_feed(std::nullopt);
-  SHOW.host.reset();  // tells the thread to stop and joins it
+  output.show.host.reset();  // tells the thread to stop and joins it
   {
-    std::lock_guard lock(OUT.mutex);
-    OUT.out.reset();
+    std::lock_guard lock(output.out.mutex);
+    output.out.out.reset();
   }
   std::unique_ptr<StingerPlayer> player;
   {
-    std::lock_guard lock(STINGER.mutex);
-    player = std::move(STINGER.player);
+    std::lock_guard lock(output.stinger.mutex);
+    player = std::move(output.stinger.player);
   }
   player.reset();  // joins the player's workers outside STINGER
   card::clear();
@@ -86,7 +77,7 @@ void stop_locked(shell::App& app) {
 }
 
 // Under SHOW.
-void start_locked(shell::App& app, const Launch& launch) {
+void start_locked(shell::App& app, ShowOutput& output, const Launch& launch) {
   const auto data_dir = app.app_data_dir();
   if (!data_dir) {
     base::log_error(fmt::format("show: not started: {}", data_dir.error()));
@@ -100,18 +91,19 @@ void start_locked(shell::App& app, const Launch& launch) {
     return;
   }
   Sinks sinks = launch.make_sinks(app);
-  start_stinger_library(launch, launch.stinger_folders(show_dir), show_dir / "transitions-cache", start_ms,
-                        ++SHOW.generation);
+  start_stinger_library(output, launch, launch.stinger_folders(show_dir), show_dir / "transitions-cache", start_ms,
+                        ++output.show.generation);
   {
-    std::lock_guard lock(OUT.mutex);
-    OUT.out.emplace(show_dir / "video-jobs.jsonl", start_ms, std::move(sinks));
+    std::lock_guard lock(output.out.mutex);
+    output.out.out.emplace(show_dir / "video-jobs.jsonl", start_ms, std::move(sinks), show_switches::switches_of(app));
   }
   showdirector::director::Director director = launch.make_director();
   card::forget_top();
   auto host = show::ShowHost::start(
       show::Core{.director = std::move(director),
                  .recorder = std::move(*recorder),
-                 .out = step,
+                 // The output lives with the app, past the show thread.
+                 .out = [&output](show::Time now, std::vector<Action> actions) { step(output, now, std::move(actions)); },
                  .heard_gift = [](std::string_view user, std::uint64_t coins) { card::heard_gift(user, coins); }},
       launch.step_clock());
   if (!host) {
@@ -120,7 +112,7 @@ void start_locked(shell::App& app, const Launch& launch) {
   }
   show::set_feed(host->sender());
   for (auto& event : showcams::snapshot()) show::feed(std::move(event));
-  SHOW.host.emplace(std::move(*host));
+  output.show.host.emplace(std::move(*host));
   livekeys::publish_show(app, true);
 }
 
@@ -153,40 +145,55 @@ Launch Launch::standard() {
   };
 }
 
-Launch set_launch(Launch launch) {
-  std::lock_guard lock(launch_slot().mutex);
-  return std::exchange(launch_slot().launch, std::move(launch));
+std::shared_ptr<ShowOutput> output_of(shell::App& app) { return app.state_or_make<ShowOutput>(); }
+
+Launch set_launch(shell::App& app, Launch launch) {
+  ShowOutput& output = *output_of(app);
+  std::lock_guard lock(output.launch_mutex);
+  return std::exchange(output.launch, std::move(launch));
 }
+
+namespace {
+
+// The show's permission, kept with the app's state.
+struct Permission {
+  std::atomic<bool> allowed{false};
+};
+
+}  // namespace
+
+void allow(shell::App& app, bool allowed) { app.state_or_make<Permission>()->allowed.store(allowed); }
 
 void sync(shell::App& app) {
   const bool director = show_switches::on(app, show_switches::Switch::Director);
-  if (!ALLOWED.load() || !director) {
-    std::lock_guard lock(SHOW.mutex);
-    stop_locked(app);
+  ShowOutput& output = *output_of(app);
+  if (!app.state_or_make<Permission>()->allowed.load() || !director) {
+    std::lock_guard lock(output.show.mutex);
+    stop_locked(app, output);
     return;
   }
   const showmode::Mode mode = showmode::current();
-  std::lock_guard lock(SHOW.mutex);
+  std::lock_guard lock(output.show.mutex);
   if (mode == showmode::Mode::Podcast) {
-    stop_locked(app);
-  } else if (!SHOW.host) {
-    start_locked(app, current_launch());
+    stop_locked(app, output);
+  } else if (!output.show.host) {
+    start_locked(app, output, current_launch(output));
   }
 }
 
-bool running() {
-  std::lock_guard lock(OUT.mutex);
-  return OUT.out.has_value();
+bool running(ShowOutput& output) {
+  std::lock_guard lock(output.out.mutex);
+  return output.out.out.has_value();
 }
 
-void gift_sent(std::string_view gift_name, std::uint32_t unit_value) {
-  std::lock_guard lock(OUT.mutex);
-  if (OUT.out) OUT.out->gift_sent(std::string(gift_name), unit_value);
+void gift_sent(ShowOutput& output, std::string_view gift_name, std::uint32_t unit_value) {
+  std::lock_guard lock(output.out.mutex);
+  if (output.out.out) output.out.out->gift_sent(std::string(gift_name), unit_value);
 }
 
-void on_ack(std::uint64_t seq, bool ok) {
-  std::lock_guard lock(OUT.mutex);
-  if (OUT.out) OUT.out->on_ack(seq, ok);
+void on_ack(ShowOutput& output, std::uint64_t seq, bool ok) {
+  std::lock_guard lock(output.out.mutex);
+  if (output.out.out) output.out.out->on_ack(seq, ok);
 }
 
 player::transition::Transition fade_for_cover(std::uint32_t cover_ms) {
@@ -195,27 +202,30 @@ player::transition::Transition fade_for_cover(std::uint32_t cover_ms) {
           .ms = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(twice, 1, player::transition::kMaxMs))};
 }
 
-std::optional<player::transition::Transition> scene_stinger(std::uint32_t ms) {
-  std::lock_guard lock(STINGER.mutex);
-  if (!STINGER.player) return std::nullopt;
-  const auto cover = STINGER.player->cue(ms, TransitionReason::CameraSwitch);
+std::optional<player::transition::Transition> scene_stinger(ShowOutput& output, std::uint32_t ms) {
+  StingerSlot& stinger = output.stinger;
+  std::lock_guard lock(stinger.mutex);
+  if (!stinger.player) return std::nullopt;
+  const auto cover = stinger.player->cue(ms, TransitionReason::CameraSwitch);
   if (!cover) return std::nullopt;
   return fade_for_cover(*cover);
 }
 
-bool stinger_step(show_trans::player::Sink& sink) {
-  std::lock_guard lock(STINGER.mutex);
-  if (!STINGER.player) return false;
-  STINGER.player->tick(sink);
+bool stinger_step(ShowOutput& output, show_trans::player::Sink& sink) {
+  StingerSlot& stinger = output.stinger;
+  std::lock_guard lock(stinger.mutex);
+  if (!stinger.player) return false;
+  stinger.player->tick(sink);
   return true;
 }
 
 void shutdown(shell::App& app) {
+  ShowOutput& output = *output_of(app);
   {
-    std::lock_guard lock(SHOW.mutex);
-    stop_locked(app);
+    std::lock_guard lock(output.show.mutex);
+    stop_locked(app, output);
   }
-  join_stinger_libraries();  // their last step takes SHOW
+  join_stinger_libraries(output);  // their last step takes SHOW
   if (const auto waits = app.try_state<ClipWaits>()) waits->cancel_all();
 }
 

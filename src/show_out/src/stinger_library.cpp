@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each is joined once it has loaded, the rest when the show ends.
-base::ThreadKeeper& loaders() {
-  static base::ThreadKeeper keeper;
-  return keeper;
-}
-
 std::string folder_list(const std::vector<fs::path>& folders) {
   std::string list = "[";
   for (const fs::path& folder : folders) {
@@ -29,24 +23,24 @@ std::string folder_list(const std::vector<fs::path>& folders) {
 }
 
 // Gives the loaded library to the show of `generation` when it still runs.
-void hand_over(const Launch& launch, show_trans::clip::Library library, std::uint64_t start_ms,
+void hand_over(ShowOutput& output, const Launch& launch, show_trans::clip::Library library, std::uint64_t start_ms,
                std::uint64_t generation) {
   std::unique_ptr<StingerPlayer> previous;
-  std::lock_guard show(SHOW.mutex);
-  if (!SHOW.host || SHOW.generation != generation) return;  // stopped meanwhile: the library goes
+  std::lock_guard show(output.show.mutex);
+  if (!output.show.host || output.show.generation != generation) return;  // stopped meanwhile: the library goes
   auto player = launch.make_player(std::move(library.clips), start_ms);
   if (!player) {
     base::log_error(fmt::format("show: transition library not loaded: {}", player.error()));
     return;
   }
   {
-    std::lock_guard lock(STINGER.mutex);
-    previous = std::exchange(STINGER.player, std::move(*player));
+    std::lock_guard lock(output.stinger.mutex);
+    previous = std::exchange(output.stinger.player, std::move(*player));
   }
 }
 
-void load(const Launch& launch, const std::vector<fs::path>& folders, const fs::path& cache, std::uint64_t start_ms,
-          std::uint64_t generation) {
+void load(ShowOutput& output, const Launch& launch, const std::vector<fs::path>& folders, const fs::path& cache,
+          std::uint64_t start_ms, std::uint64_t generation) {
   auto loaded = load_first_library(folders, cache, launch);
   if (!loaded) {
     base::log_error(fmt::format("show: no transition clips in {}, covers at start + ms / 2", folder_list(folders)));
@@ -54,7 +48,7 @@ void load(const Launch& launch, const std::vector<fs::path>& folders, const fs::
   }
   auto& [folder, library] = *loaded;
   base::log_info(fmt::format("show: {} transition clips from {}", library.clips.size(), folder.string()));
-  hand_over(launch, std::move(library), start_ms, generation);
+  hand_over(output, launch, std::move(library), start_ms, generation);
 }
 
 }  // namespace
@@ -74,15 +68,17 @@ std::optional<std::pair<fs::path, show_trans::clip::Library>> load_first_library
   return std::nullopt;
 }
 
-void start_stinger_library(const Launch& launch, std::vector<fs::path> folders, fs::path cache, std::uint64_t start_ms,
-                           std::uint64_t generation) {
-  auto started = loaders().spawn(
-      "stinger-library", [launch, folders = std::move(folders), cache = std::move(cache), start_ms, generation] {
-        load(launch, folders, cache, start_ms, generation);
+void start_stinger_library(ShowOutput& output, const Launch& launch, std::vector<fs::path> folders, fs::path cache,
+                           std::uint64_t start_ms, std::uint64_t generation) {
+  // The output joins its loaders before its slots go.
+  auto started = output.loaders.spawn(
+      "stinger-library",
+      [&output, launch, folders = std::move(folders), cache = std::move(cache), start_ms, generation] {
+        load(output, launch, folders, cache, start_ms, generation);
       });
   if (!started) base::log_error(fmt::format("show: transition library not loaded: {}", started.error()));
 }
 
-void join_stinger_libraries() { loaders().join_all(); }
+void join_stinger_libraries(ShowOutput& output) { output.loaders.join_all(); }
 
 }  // namespace show_out

@@ -130,10 +130,10 @@ void StudioOut::act(Time now, const Action& a, std::span<const Cover> covers, Fl
   } else if (const auto* cut = std::get_if<action::Cut>(&a)) {
     at_cover(now, CameraCut{cut->cam, cut->framing, cut->hold_ms}, TransitionReason::CameraSwitch, covers);
   } else if (const auto* video = std::get_if<action::Video>(&a)) {
-    if (show_switches::FLAGS.on(show_switches::Switch::Videos) && !show::viewers::is_demo_user(video->user))
+    if (switches_->on(show_switches::Switch::Videos) && !show::viewers::is_demo_user(video->user))
       write_video_job(now, *video);
   } else if (const auto* card = std::get_if<action::Card>(&a)) {
-    if (show_switches::FLAGS.on(show_switches::Switch::Alerts)) sinks_.overlay->show(card->text, card->user);
+    if (switches_->on(show_switches::Switch::Alerts)) sinks_.overlay->show(card->text, card->user);
   } else if (const auto* laser = std::get_if<action::Laser>(&a)) {
     base::log_info(fmt::format("show: laser_request:{} logged, not sent", laser->name));
   } else if (std::holds_alternative<action::StopAll>(a)) {

@@ -48,15 +48,15 @@ class FakeStinger final : public StingerPlayer {
   std::deque<std::optional<std::uint32_t>> covers_;
 };
 
-void set_player(std::unique_ptr<StingerPlayer> player) {
+void set_player(ShowOutput& output, std::unique_ptr<StingerPlayer> player) {
   std::unique_ptr<StingerPlayer> previous;
-  std::lock_guard lock(STINGER.mutex);
-  previous = std::exchange(STINGER.player, std::move(player));
+  std::lock_guard lock(output.stinger.mutex);
+  previous = std::exchange(output.stinger.player, std::move(player));
 }
 
-bool has_player() {
-  std::lock_guard lock(STINGER.mutex);
-  return STINGER.player != nullptr;
+bool has_player(ShowOutput& output) {
+  std::lock_guard lock(output.stinger.mutex);
+  return output.stinger.player != nullptr;
 }
 
 class ShowSync : public ::testing::Test {
@@ -69,7 +69,7 @@ class ShowSync : public ::testing::Test {
     ASSERT_TRUE(built) << built.error();
     app = std::move(*built);
     (void)show_switches::on(*app, show_switches::Switch::Director);  // loaded before a test sets a switch
-    previous = set_launch(Launch{
+    (void)set_launch(*app, Launch{
         .make_sinks = [this](shell::App&) { return testing::fake_sinks(log); },
         .step_clock =
             [this] {
@@ -95,29 +95,26 @@ class ShowSync : public ::testing::Test {
   }
   void TearDown() override {
     shutdown(*app);
-    set_launch(std::move(previous));
-    ALLOWED.store(false);
     showmode::set_current(Mode::Solo);
-    (void)show_switches::FLAGS.set(show_switches::Switch::Director, true, std::nullopt);
     app.reset();
   }
 
   void set(bool allowed, bool director, Mode mode) {
-    ALLOWED.store(allowed);
-    ASSERT_TRUE(show_switches::FLAGS.set(show_switches::Switch::Director, director, std::nullopt));
+    allow(*app, allowed);
+    ASSERT_TRUE(show_switches::switches_of(*app)->set(show_switches::Switch::Director, director, std::nullopt));
     showmode::set_current(mode);
     sync(*app);
   }
 
   bool host_running() {
-    std::lock_guard lock(SHOW.mutex);
-    return SHOW.host.has_value();
+    ShowOutput& output = *output_of(*app);
+    std::lock_guard lock(output.show.mutex);
+    return output.show.host.has_value();
   }
 
   test_support::TempDir dir;
   std::unique_ptr<shell::App> app;
   std::shared_ptr<testing::SinkLog> log = std::make_shared<testing::SinkLog>();
-  Launch previous;
   std::atomic<int> clocks = 0, directors = 0, players = 0;
   std::atomic<std::size_t> player_clips = 0;
   std::atomic<std::uint64_t> player_seed = 0;
@@ -143,9 +140,9 @@ TEST_F(ShowSync, RunsOnlyWhenAllowedWithTheDirectorOnOutsidePodcastMode) {
       SCOPED_TRACE(::testing::Message() << "allowed " << c.allowed << ", director " << c.director << ", mode "
                                         << showmode::name(c.mode) << ", running before " << was_running);
       set(true, true, was_running ? Mode::Solo : Mode::Podcast);
-      ASSERT_EQ(running(), was_running);
+      ASSERT_EQ(running(*output_of(*app)), was_running);
       set(c.allowed, c.director, c.mode);
-      EXPECT_EQ(running(), c.runs);
+      EXPECT_EQ(running(*output_of(*app)), c.runs);
       EXPECT_EQ(host_running(), c.runs);
       EXPECT_EQ(show::ON.load(), c.runs);
     }
@@ -160,9 +157,9 @@ TEST_F(ShowSync, ARunningShowIsNotRestartedAndANewOneStartsAfresh) {
   EXPECT_EQ(directors, 1);
 
   set(true, true, Mode::Podcast);
-  EXPECT_FALSE(running());
+  EXPECT_FALSE(running(*output_of(*app)));
   set(true, true, Mode::Solo);
-  EXPECT_TRUE(running());
+  EXPECT_TRUE(running(*output_of(*app)));
   EXPECT_EQ(clocks, 2);
   EXPECT_EQ(directors, 2);
 
@@ -175,11 +172,11 @@ TEST_F(ShowSync, ARunningShowIsNotRestartedAndANewOneStartsAfresh) {
 
 TEST_F(ShowSync, StoppingEmptiesTheOutputAndTheStinger) {
   set(true, true, Mode::Solo);
-  set_player(std::make_unique<FakeStinger>());
-  gift_sent("Rose", 1);
+  set_player(*output_of(*app), std::make_unique<FakeStinger>());
+  gift_sent(*output_of(*app), "Rose", 1);
   set(true, false, Mode::Solo);
-  EXPECT_FALSE(running());
-  EXPECT_FALSE(has_player());
+  EXPECT_FALSE(running(*output_of(*app)));
+  EXPECT_FALSE(has_player(*output_of(*app)));
   EXPECT_FALSE(show::feed(showdirector::types::event::Join{"Ana"}));
 }
 
@@ -197,7 +194,7 @@ TEST_F(ShowSync, TheStingerLibraryGoesToTheShowThatLoadedIt) {
   };
   test_support::capture_log();
   set(true, true, Mode::Solo);
-  join_stinger_libraries();
+  join_stinger_libraries(*output_of(*app));
   EXPECT_EQ(test_support::captured_log(),
             fmt::format("show: no transition clips in {}\n"
                         "show: transition clip broken rejected: no frames\n"
@@ -205,20 +202,21 @@ TEST_F(ShowSync, TheStingerLibraryGoesToTheShowThatLoadedIt) {
                         folders[1].string(), folders[2].string()));
   EXPECT_EQ(players, 1);
   EXPECT_EQ(player_clips, 3u);
-  std::lock_guard lock(OUT.mutex);
-  EXPECT_EQ(player_seed, OUT.out->start_ms());
-  EXPECT_TRUE(has_player());
+  OutSlot& out = output_of(*app)->out;
+  std::lock_guard lock(out.mutex);
+  EXPECT_EQ(player_seed, out.out->start_ms());
+  EXPECT_TRUE(has_player(*output_of(*app)));
 }
 
 TEST_F(ShowSync, WithoutStingerClipsTransitionsCoverAtHalfTheirLength) {
   folders = {dir.path() / "a", dir.path() / "b"};
   test_support::capture_log();
   set(true, true, Mode::Solo);
-  join_stinger_libraries();
+  join_stinger_libraries(*output_of(*app));
   EXPECT_EQ(test_support::captured_log(),
             fmt::format("show: no transition clips in [\"{}\", \"{}\"], covers at start + ms / 2\n",
                         folders[0].string(), folders[1].string()));
-  EXPECT_FALSE(has_player());
+  EXPECT_FALSE(has_player(*output_of(*app)));
 }
 
 TEST_F(ShowSync, AStingerLibraryThatLoadsPastItsShowIsDropped) {
@@ -240,10 +238,10 @@ TEST_F(ShowSync, AStingerLibraryThatLoadsPastItsShowIsDropped) {
   set(true, true, Mode::Podcast);
   set(true, true, Mode::Solo);  // a new show: the old library is not its own
   release.set_value();
-  join_stinger_libraries();
+  join_stinger_libraries(*output_of(*app));
   test_support::captured_log();
   EXPECT_EQ(players, 0);
-  EXPECT_FALSE(has_player());
+  EXPECT_FALSE(has_player(*output_of(*app)));
 }
 
 TEST(SceneStinger, AFadeOfTwiceTheCoverTime) {
@@ -265,34 +263,36 @@ struct ShownSink : show_trans::player::Sink {
 };
 
 TEST(StingerStep, TicksThePlayerOnlyWhileThereIsOne) {
-  set_player(nullptr);
+  ShowOutput output;
   ShownSink sink;
-  EXPECT_FALSE(stinger_step(sink));
+  EXPECT_FALSE(stinger_step(output, sink));
   auto player = std::make_unique<FakeStinger>();
   FakeStinger& fake = *player;
-  set_player(std::move(player));
-  EXPECT_TRUE(stinger_step(sink));
-  EXPECT_TRUE(stinger_step(sink));
+  set_player(output, std::move(player));
+  EXPECT_TRUE(stinger_step(output, sink));
+  EXPECT_TRUE(stinger_step(output, sink));
   EXPECT_EQ(fake.ticks, 2);
   EXPECT_EQ(sink.shows, 2);
-  set_player(nullptr);
+  set_player(output, nullptr);
 }
 
 TEST(SceneStinger, OnlyWhenAStingerCovers) {
-  EXPECT_FALSE(scene_stinger(800));
+  const auto shared = std::make_shared<ShowOutput>();
+  ShowOutput& output = *shared;
+  EXPECT_FALSE(scene_stinger(output, 800));
   auto player = std::make_unique<FakeStinger>(std::deque<std::optional<std::uint32_t>>{2000, std::nullopt});
   FakeStinger& fake = *player;
-  set_player(std::move(player));
-  EXPECT_EQ(scene_stinger(800), (player::transition::Transition{player::transition::Kind::Fade, 3000}));
-  EXPECT_FALSE(scene_stinger(800));
+  set_player(output, std::move(player));
+  EXPECT_EQ(scene_stinger(output, 800), (player::transition::Transition{player::transition::Kind::Fade, 3000}));
+  EXPECT_FALSE(scene_stinger(output, 800));
   EXPECT_EQ(fake.cues, (std::vector<std::pair<std::uint32_t, TransitionReason>>{
                            {800, TransitionReason::CameraSwitch}, {800, TransitionReason::CameraSwitch}}));
 
   // The show's stingers give the player the mood first.
-  EXPECT_FALSE(ClipStingers().play(TransitionReason::WorldChange, Mood::Peak, 1200));
+  EXPECT_FALSE(ClipStingers(shared).play(TransitionReason::WorldChange, Mood::Peak, 1200));
   EXPECT_EQ(fake.moods, std::vector<std::string>{"peak"});
-  set_player(nullptr);
-  EXPECT_FALSE(ClipStingers().play(TransitionReason::WorldChange, Mood::Peak, 1200));
+  set_player(output, nullptr);
+  EXPECT_FALSE(ClipStingers(shared).play(TransitionReason::WorldChange, Mood::Peak, 1200));
 }
 
 }  // namespace

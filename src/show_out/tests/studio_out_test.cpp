@@ -32,7 +32,7 @@ action::Cue look(CueLook l, std::uint8_t arg = 0, bool on_beat = false) { return
 
 class StudioOutTest : public gift_powers::testing::GiftListsTest {
  protected:
-  StudioOutTest() : out(dir.path() / "show" / "video-jobs.jsonl", 1'700'000'000'000, testing::fake_sinks(log)) {}
+  StudioOutTest() : out(dir.path() / "show" / "video-jobs.jsonl", 1'700'000'000'000, testing::fake_sinks(log), switches) {}
 
   void step(Time now, std::vector<Action> actions = {}) { out.apply_tick(now, actions); }
   std::size_t cuts() {
@@ -42,6 +42,8 @@ class StudioOutTest : public gift_powers::testing::GiftListsTest {
 
   test_support::TempDir dir;
   std::shared_ptr<SinkLog> log = std::make_shared<SinkLog>();
+  // The show's switches, all on until a test sets one.
+  std::shared_ptr<show_switches::Flags> switches = std::make_shared<show_switches::Flags>();
   StudioOut out;
 };
 
@@ -61,7 +63,7 @@ TEST_F(StudioOutTest, ACutWaitsForTheCoverOfItsStinger) {
   const Time start = ms(10'000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()));
+    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()), switches);
     log->covers = {c.cover_ms};
     test_support::capture_log();
     fresh.apply_tick(start, std::vector<Action>{switch_stinger(c.length_ms), cut_to(2)});
@@ -215,7 +217,7 @@ TEST_F(StudioOutTest, TheClipQueueIsBusyAfterAFire) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.since_fire);
-    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()));
+    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()), switches);
     fresh.gift_sent("Comet", 10);
     fresh.apply_tick(ms(100), std::vector<Action>{});
     ASSERT_EQ(fresh.last_fire(), ms(100));
@@ -253,7 +255,7 @@ TEST_F(StudioOutTest, StopAllReleasesTheCuesStillHeld) {
   const Case cases[] = {{ms(1000), {1}}, {ms(3000), {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stop_at);
-    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()));
+    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()), switches);
     fresh.apply_tick(0, std::vector<Action>{look(CueLook::LongStrobe), cut_to(1)});
     log->covers = {5000};
     fresh.apply_tick(ms(10), std::vector<Action>{switch_stinger(9000), cut_to(2)});
@@ -287,8 +289,6 @@ TEST_F(StudioOutTest, SentCuesAreBookedUntilAcknowledged) {
 
 class VideoJobs : public StudioOutTest {
  protected:
-  ~VideoJobs() override { (void)show_switches::FLAGS.set(show_switches::Switch::Videos, true, std::nullopt); }
-
   std::string written() {
     std::ifstream file(out.jobs_path());
     std::stringstream text;
@@ -320,13 +320,13 @@ TEST_F(VideoJobs, TheExactLineInAPrivateFile) {
 
 TEST_F(VideoJobs, NoneForPracticeViewersOrWithTheSwitchOff) {
   step(ms(1), {action::Video{"takeover", "luna-beats42", {}}});
-  ASSERT_TRUE(show_switches::FLAGS.set(show_switches::Switch::Videos, false, std::nullopt));
+  ASSERT_TRUE(switches->set(show_switches::Switch::Videos, false, std::nullopt));
   step(ms(2), {action::Video{"takeover", "Ana", {}}});
   EXPECT_FALSE(std::filesystem::exists(out.jobs_path()));
 }
 
 TEST_F(VideoJobs, AFileThatCannotBeWrittenIsOneLine) {
-  StudioOut blocked(dir.path() / "jobs-file" / "video-jobs.jsonl", 0, testing::fake_sinks(log));
+  StudioOut blocked(dir.path() / "jobs-file" / "video-jobs.jsonl", 0, testing::fake_sinks(log), switches);
   std::ofstream(dir.path() / "jobs-file") << "a file where the folder should be";
   test_support::capture_log();
   blocked.apply_tick(ms(1), std::vector<Action>{action::Video{"finale", "Ana", {}}});
@@ -337,9 +337,9 @@ TEST_F(StudioOutTest, CardsOnlyWithTheAlertsSwitchAndLasersOnlyLogged) {
   test_support::capture_log();
   step(ms(1), {action::Card{"Ana sent 3 Roses", "Ana"}, action::Laser{"fan"}});
   EXPECT_EQ(test_support::captured_log(), "show: laser_request:fan logged, not sent\n");
-  ASSERT_TRUE(show_switches::FLAGS.set(show_switches::Switch::Alerts, false, std::nullopt));
+  ASSERT_TRUE(switches->set(show_switches::Switch::Alerts, false, std::nullopt));
   step(ms(2), {action::Card{"Bo joined", "Bo"}});
-  ASSERT_TRUE(show_switches::FLAGS.set(show_switches::Switch::Alerts, true, std::nullopt));
+  ASSERT_TRUE(switches->set(show_switches::Switch::Alerts, true, std::nullopt));
   EXPECT_EQ(log->cards, (std::vector<std::pair<std::string, std::string>>{{"Ana sent 3 Roses", "Ana"}}));
 }
 

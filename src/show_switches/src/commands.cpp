@@ -65,19 +65,24 @@ void connect(Show show) {
   connected = std::move(show);
 }
 
-bool on(shell::App& app, Switch which) {
-  FLAGS.load_once([&app] { return path(app); });
-  return FLAGS.on(which);
+std::shared_ptr<Flags> switches_of(shell::App& app) { return app.state_or_make<Flags>(); }
+
+namespace {
+
+Flags& loaded(shell::App& app) {
+  Flags& flags = *switches_of(app);
+  flags.load_once([&app] { return path(app); });
+  return flags;
 }
 
-SwitchState state(shell::App& app) {
-  FLAGS.load_once([&app] { return path(app); });
-  return state(FLAGS, connected_show());
-}
+}  // namespace
+
+bool on(shell::App& app, Switch which) { return loaded(app).on(which); }
+
+SwitchState state(shell::App& app) { return state(loaded(app), connected_show()); }
 
 std::expected<SwitchState, std::string> switch_set(shell::App& app, std::string_view name, bool on) {
-  FLAGS.load_once([&app] { return path(app); });
-  auto changed = set(FLAGS, connected_show(), path(app), name, on);
+  auto changed = set(loaded(app), connected_show(), path(app), name, on);
   if (changed) app.emit("show://switches", json::write(*changed));
   return changed;
 }

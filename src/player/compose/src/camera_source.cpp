@@ -15,10 +15,8 @@ constexpr std::array<std::uint8_t, 4> kBlackPixel{0, 0, 0, 255};
 
 }  // namespace
 
-CameraSource::CameraSource(Set set, const SceneSource& scene, const ClipShares& shares,
-                           std::shared_ptr<PhoneLanes> phones)
+CameraSource::CameraSource(Set set, const SceneSource& scene, std::shared_ptr<PhoneLanes> phones)
     : scene_(scene),
-      shares_(shares),
       phones_(std::move(phones)),
       start_screen_(std::move(set.start_screen)),
       effects_(std::move(set.vision), std::move(set.show), std::move(set.body)) {}
@@ -48,7 +46,8 @@ void CameraSource::run_stages(const FrameTick& frame) {
   GpuCompositor* gpu = frame.gpu;
   const vcam_core::DecodedFrame* camera = frame.camera;
   effects_.choose_follow(scene ? scene->host_follow() : std::nullopt);
-  effects_.set_cutout(t_.kind == Treatment::Kind::Cutout || (shares_.cut_out && frame.clip));
+  effects_.set_blur(frame.clip_shares.blur);
+  effects_.set_cutout(t_.kind == Treatment::Kind::Cutout || (frame.clip_shares.cut_out && frame.clip));
   const bool had_mask = mask_.has_value();
   mask_.reset();
   // A phone picture held only in its lane: on the processor path the lane's
@@ -77,7 +76,8 @@ void CameraSource::run_stages(const FrameTick& frame) {
   auto mask = effects_.cut(pixels, look, frame.now);
   if (pixels) mask_ = std::move(mask);
   const std::uint32_t lane = camera ? camera->lane : 0;
-  const bool pack_follows = shares_.pack && follows_body(*shares_.pack);
+  const ClipShares& shares = frame.clip_shares;
+  const bool pack_follows = shares.pack && follows_body(*shares.pack);
   effects_.track(pixels, look, pixels != nullptr, pack_follows, view_key(look, scene != nullptr, lane), frame.now);
   camera_ = camera;
 }

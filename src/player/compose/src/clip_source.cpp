@@ -12,6 +12,7 @@ void ClipSource::new_clip(bool needs_key, bool may_be_light) {
 std::expected<void, std::string> ClipSource::tick(const FrameTick& frame) {
   clip_ = frame.clip;
   alpha_ = frame.clip_alpha;
+  cut_out_ = frame.clip_shares.cut_out;
   if (light_ == LightOnBlack::Unknown && clip_) {
     switch (frame::light_on_black(*clip_)) {
       case frame::LightOnBlack::Yes: light_ = LightOnBlack::Yes; break;
@@ -37,7 +38,7 @@ std::expected<void, std::string> ClipSource::draw_gpu(GpuLayers& target) {
   settings.clip_unchanged = unchanged;
   settings.clip_light_on_black = light_ == LightOnBlack::Yes;
   // With the cut-out (set by the camera before), the clip on air says whether it goes behind the person.
-  settings.clip_under_person = settings.cutout ? shares_.cut_out : true;
+  settings.clip_under_person = settings.cutout ? cut_out_ : true;
   return {};
 }
 

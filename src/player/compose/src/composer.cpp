@@ -7,49 +7,17 @@
 
 #include "base/log.hpp"
 #include "player/frame/output.hpp"
-#include "studio.hpp"
 #include "vcam_core/nv12.hpp"
 
 namespace player::compose {
 
-namespace {
-
-// A source the Composer's own studio keeps alive, in the shared list.
-std::shared_ptr<Source> held(Source& source) { return std::shared_ptr<Source>(std::shared_ptr<void>(), &source); }
-
-}  // namespace
-
 Composer::Composer(ComposerOptions options)
-    : make_gpu_(std::move(options.make_gpu)),
-      clock_(std::move(options.clock)),
-      studio_(std::make_unique<Studio>(std::move(options.sources))),
-      sources_{held(studio_->scene), held(studio_->camera), held(studio_->room),  held(studio_->clip),
-               held(studio_->phones), held(studio_->overlay), held(studio_->stinger)} {}
+    : make_gpu_(std::move(options.make_gpu)), clock_(std::move(options.clock)) {}
 Composer::~Composer() = default;
 
 void Composer::insert_source(std::size_t index, std::shared_ptr<Source> source) {
   sources_.insert(sources_.begin() + static_cast<std::ptrdiff_t>(std::min(index, sources_.size())), std::move(source));
 }
-
-frame::CameraLayer& Composer::camera_layer() { return studio_->camera.layer(); }
-CameraEffects& Composer::camera_effects() { return studio_->camera.effects(); }
-void Composer::set_clip_cutout(bool forces) { studio_->shares.cut_out = forces; }
-void Composer::set_room(std::shared_ptr<const roomfx::Pack> pack, std::uint64_t ms) {
-  studio_->shares.pack = std::move(pack);
-  studio_->shares.ms = ms;
-}
-const FxGpu& Composer::room_effects() const { return studio_->room.effects(); }
-void Composer::new_clip(bool needs_key) { new_clip(needs_key, true); }
-void Composer::new_clip(bool needs_key, bool power_clip) { studio_->clip.new_clip(needs_key, power_clip); }
-void Composer::set_stinger_step(StingerStep step) { studio_->stinger.set_step(std::move(step)); }
-const CpuStinger& Composer::cpu_stinger() const { return studio_->stinger.cpu(); }
-void Composer::set_scene(std::unique_ptr<SceneShow> scene) { studio_->scene.set(std::move(scene)); }
-SceneShow* Composer::scene() { return studio_->scene.scene(); }
-void Composer::set_named_cameras(std::vector<NamedCamera> cameras) {
-  studio_->scene.set_named_cameras(std::move(cameras));
-}
-const std::shared_ptr<OverlaySlot>& Composer::overlay() const { return studio_->overlay.slot(); }
-Timings Composer::timings() const { return {studio_->scene.ms(), studio_->room.ms()}; }
 
 bool Composer::ensure_gpu() {
   if (gpu_ || !gpu_wanted_) return gpu_ != nullptr;
@@ -115,16 +83,20 @@ void Composer::ensure_bgra() {
   lent_.reset();
 }
 
-std::expected<bool, std::string> Composer::compose(const vcam_core::DecodedFrame* camera,
-                                                   const vcam_core::DecodedFrame* clip, std::uint8_t clip_alpha,
-                                                   bool want_bgra, bool want_preview) {
+std::expected<bool, std::string> Composer::compose(const FrameRequest& request) {
   compose_thread_.check();
-  if (!camera && !clip &&
+  if (!request.camera && !request.clip &&
       std::ranges::none_of(sources_, [](const std::shared_ptr<Source>& s) { return s->shows_alone(); }))
     return false;
   gap_stats_.frame(clock_->now());
   ensure_gpu();
-  const FrameTick frame{clock_->now(), camera, clip, clip_alpha, gpu_.get()};
+  const FrameTick frame{.now = clock_->now(),
+                        .camera = request.camera,
+                        .clip = request.clip,
+                        .clip_alpha = request.clip_alpha,
+                        .clip_shares = request.clip_shares,
+                        .named_cameras = request.named_cameras,
+                        .gpu = gpu_.get()};
   // Whatever way the frame ends, what the sources took for it is let go.
   struct EndFrame {
     Composer& c;
@@ -134,8 +106,8 @@ std::expected<bool, std::string> Composer::compose(const vcam_core::DecodedFrame
     if (auto ticked = source->tick(frame); !ticked) return std::unexpected(ticked.error());
 
   if (gpu_)
-    if (auto made = compose_gpu(want_bgra, want_preview)) return *made;
-  return compose_cpu(want_bgra, want_preview);
+    if (auto made = compose_gpu(request)) return *made;
+  return compose_cpu(request);
 }
 
 }  // namespace player::compose

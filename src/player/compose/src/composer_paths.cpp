@@ -9,7 +9,8 @@
 
 namespace player::compose {
 
-std::optional<std::expected<bool, std::string>> Composer::compose_gpu(bool want_bgra, bool want_preview) {
+std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const FrameRequest& request) {
+  const LoopFlags& flags = request.flags;
   GpuLayers target{*gpu_, {}, {}, {}, {}, {}, {}};
   for (const auto& source : sources_)
     if (auto drawn = source->draw_gpu(target); !drawn) return std::unexpected(drawn.error());
@@ -18,10 +19,10 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(bool want_
     return std::nullopt;
   }
 
-  const bool surface_only = flags_.sink_takes_surfaces && !flags_.jpeg_preview_due && !want_preview;
+  const bool surface_only = flags.sink_takes_surfaces && !flags.jpeg_preview_due && !request.want_preview;
   target.settings.surface_only = surface_only;
   gpu_->set_frame_settings(target.settings);
-  std::vector<std::uint8_t>* preview = want_preview ? &preview_ : nullptr;
+  std::vector<std::uint8_t>* preview = request.want_preview ? &preview_ : nullptr;
   auto composed = target.compose_from ? target.compose_from(target.place, target.clip, nv12_, preview)
                                       : gpu_->compose(target.camera, target.place, target.clip, nv12_, preview);
   if (!composed) {
@@ -35,7 +36,7 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(bool want_
   if (!surface_only) {
     end_frame();
     blend_fade();
-    if (want_bgra && !flags_.sink_takes_surfaces) {
+    if (request.want_bgra && !flags.sink_takes_surfaces) {
       if (auto converted =
               frame::nv12_to_bgra(nv12_, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, bgra_);
           !converted)
@@ -45,28 +46,29 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(bool want_
   return true;
 }
 
-frame::OutRows Composer::processor_target(bool want_bgra, bool covered) {
+frame::OutRows Composer::processor_target(const FrameRequest& request, bool covered) {
   // A cover or a transition reworks the frame in the BGRA buffer afterwards.
-  if (want_bgra && lender_ && !covered && !transition_) lent_ = lender_();
+  if (request.want_bgra && request.lender && !covered && !transition_) lent_ = request.lender();
   if (lent_) return {lent_->bytes.data(), lent_->stride};
   bgra_.resize(frame::kBgraBytes);
   return frame::OutRows::packed(bgra_);
 }
 
-std::expected<bool, std::string> Composer::compose_cpu(bool want_bgra, bool want_preview) {
+std::expected<bool, std::string> Composer::compose_cpu(const FrameRequest& request) {
   gpu_frame_drawn_ = false;
   CpuLayers target;
   for (const auto& source : sources_)
     if (auto drawn = source->draw_cpu(target); !drawn) return std::unexpected(drawn.error());
-  auto ready = frame_layers_.prepare(target.in, *target.camera_layer);
+  auto ready = frame_layers_.prepare(target.in, target.camera_layer ? *target.camera_layer : plain_layer_);
   if (!ready || !*ready) return ready;
 
   covers_.clear();
   for (const auto& source : sources_)
     if (auto cover = source->cover_cpu(); !cover.empty()) covers_.push_back(cover);
-  const bool want_nv12 = !flags_.nv12_on_demand || !want_bgra || flags_.jpeg_preview_due || transition_;
+  const LoopFlags& flags = request.flags;
+  const bool want_nv12 = !flags.nv12_on_demand || !request.want_bgra || flags.jpeg_preview_due || transition_;
   lent_.reset();
-  const frame::OutRows out = processor_target(want_bgra, !covers_.empty());
+  const frame::OutRows out = processor_target(request, !covers_.empty());
   if (want_nv12) nv12_.resize(frame::kNv12Bytes);
   frame_layers_.draw(out, want_nv12 ? nv12_.data() : nullptr);
   nv12_stale_ = !want_nv12;
@@ -81,7 +83,7 @@ std::expected<bool, std::string> Composer::compose_cpu(bool want_bgra, bool want
 
   end_frame();
   advance_transition(true);
-  if (want_preview) downsample_rgba(out.data, out.stride, preview_);
+  if (request.want_preview) downsample_rgba(out.data, out.stride, preview_);
   return true;
 }
 

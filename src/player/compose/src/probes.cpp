@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "player/compose/composer.hpp"
-#include "studio.hpp"
+#include "studio_parts.hpp"
 
 namespace player::compose {
 namespace {
@@ -45,36 +44,43 @@ bool probe_with(GpuCompositor& gpu, PhoneLanes* phones, std::uint32_t lane, std:
   return taken.has_value();
 }
 
-void Composer::keep_probes(std::span<const std::uint32_t> ids) {
-  const base::Clock::Instant now = clock_->now();
+void Studio::keep_probes(std::span<const std::uint32_t> ids) {
+  const base::Clock::Instant now = composer_.clock()->now();
   std::erase_if(editor_probes_, [&](const auto& probe) { return now - probe.second > kEditorProbeLife; });
   std::vector<std::uint32_t> keep(ids.begin(), ids.end());
   for (const auto& probe : editor_probes_) keep.push_back(probe.first);
-  const bool stages = studio_->camera.effects().cut_or_track() || studio_->camera.mask();
+  const CameraSource& camera = parts_->camera;
+  const bool stages = camera.effects().cut_or_track() || camera.mask();
   if (stages)
     for (const std::uint32_t id : ids) keep.push_back(id | kStageProbeBit);
-  if (gpu_) gpu_->keep_probes(keep);
+  if (GpuCompositor* gpu = composer_.gpu()) gpu->keep_probes(keep);
 }
 
-bool Composer::TileProbe::probe_with(std::uint32_t lane, bool request, std::uint32_t size,
-                                     vcam_core::DecodedFrame& out) {
-  if (!composer.gpu_) return false;
+bool Studio::TileProbe::probe_with(std::uint32_t lane, bool request, std::uint32_t size,
+                                   vcam_core::DecodedFrame& out) {
+  GpuCompositor* gpu = studio.composer_.gpu();
+  if (!gpu) return false;
   ProbeFrame probe{std::move(out), false};
-  const bool taken =
-      compose::probe_with(*composer.gpu_, composer.studio_->phones.lanes(), lane, lane, request, size, probe);
+  const bool taken = compose::probe_with(*gpu, studio.parts_->phones.lanes(), lane, lane, request, size, probe);
   out = std::move(probe.frame);
   return taken;
 }
 
-bool Composer::probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
-  if (!ensure_gpu()) return false;
+bool Studio::phone_picture(const vcam_core::DecodedFrame& camera, vcam_core::DecodedFrame& out) {
+  PhoneLanes* lanes = parts_->phones.lanes();
+  if (GpuCompositor* gpu = composer_.gpu()) return read_source(*gpu, lanes, camera, out);
+  return copy_lane(lanes, camera.lane, out);
+}
+
+bool Studio::probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
+  if (!composer_.ensure_gpu()) return false;
   const std::uint32_t key = source.lane | kEditorProbeBit;
-  const base::Clock::Instant now = clock_->now();
+  const base::Clock::Instant now = composer_.clock()->now();
   std::erase_if(editor_probes_,
                 [&](const auto& probe) { return probe.first == key || now - probe.second > kEditorProbeLife; });
   editor_probes_.emplace_back(key, now);
   ProbeFrame probe{std::move(out), false};
-  const bool taken = probe_with(*gpu_, studio_->phones.lanes(), source.lane, key, true, size, probe);
+  const bool taken = probe_with(*composer_.gpu(), parts_->phones.lanes(), source.lane, key, true, size, probe);
   out = std::move(probe.frame);
   return taken;
 }

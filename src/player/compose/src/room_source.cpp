@@ -4,13 +4,18 @@
 namespace player::compose {
 
 // Effect videos keep real time: a held clock advanced from their threads would move the loop's.
-RoomSource::RoomSource(const CameraSource& camera, const ClipShares& shares, PackOpener opener)
-    : camera_(camera), shares_(shares), fx_(std::move(opener)) {}
+RoomSource::RoomSource(const CameraSource& camera, PackOpener opener) : camera_(camera), fx_(std::move(opener)) {}
+
+std::expected<void, std::string> RoomSource::tick(const FrameTick& frame) {
+  pack_ = frame.clip_shares.pack;
+  pack_ms_ = frame.clip_shares.ms;
+  return {};
+}
 
 std::expected<void, std::string> RoomSource::draw_gpu(GpuLayers& target) {
   const auto start = WorkClock::now();
   const vcam_core::DecodedFrame* camera = camera_.frame();
-  if (!camera || !camera_.layer_shown() || !shares_.pack) {
+  if (!camera || !camera_.layer_shown() || !pack_) {
     fx_.clear(target.gpu);
   } else {
     const vision::pose::Poser& poser = camera_.effects().poser();
@@ -19,7 +24,7 @@ std::expected<void, std::string> RoomSource::draw_gpu(GpuLayers& target) {
     body.mask = camera_.mask() ? &*camera_.mask() : nullptr;
     body.camera = CameraPlace{target.place, static_cast<float>(camera->width), static_cast<float>(camera->height),
                               camera_.layer().look().orientation()};
-    target.place = fx_.frame(target.gpu, shares_.pack, shares_.ms, target.place, body);
+    target.place = fx_.frame(target.gpu, pack_, pack_ms_, target.place, body);
   }
   ms_ = ms_since(start);
   return {};

@@ -24,7 +24,7 @@ std::expected<void, std::string> SceneSource::draw_gpu(GpuLayers& target) {
 std::expected<void, std::string> SceneSource::draw_cpu(CpuLayers& target) {
   if (!scene_) return {};
   const auto start = WorkClock::now();
-  const CpuScene scene = scene_->draw_cpu(camera_.pixels());
+  const CpuScene scene = scene_->draw_cpu(camera_.pixels(), named_cameras_);
   ms_ = ms_since(start);
   target.in.back = scene.back;
   target.in.scene = scene.front;

@@ -41,28 +41,23 @@ class SceneSource final : public Source {
 
   void set(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
   SceneShow* scene() const { return scene_.get(); }
-  void set_named_cameras(std::vector<NamedCamera> cameras) { named_cameras_ = std::move(cameras); }
+  // This frame's.
   std::span<const NamedCamera> named_cameras() const { return named_cameras_; }
   double ms() const { return ms_; }
 
-  std::expected<void, std::string> tick(const FrameTick&) override { return {}; }
+  std::expected<void, std::string> tick(const FrameTick& frame) override {
+    named_cameras_ = frame.named_cameras;
+    return {};
+  }
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
+  void end_frame() override { named_cameras_ = {}; }  // their frames are unlocked after the frame
 
  private:
   const CameraSource& camera_;
   std::unique_ptr<SceneShow> scene_;
-  std::vector<NamedCamera> named_cameras_;
+  std::span<const NamedCamera> named_cameras_;  // this frame's
   double ms_ = 0;  // drawing time of the latest frame
-};
-
-// What the clip on air brings to the frame besides its picture, set by the
-// loop for each frame: its room-effect pack with its play time, and whether
-// it cuts the person out.
-struct ClipShares {
-  std::shared_ptr<const roomfx::Pack> pack;
-  std::uint64_t ms = 0;
-  bool cut_out = false;
 };
 
 // The camera layer: the camera frame with its look, or the standby card, or
@@ -77,7 +72,7 @@ class CameraSource final : public Source {
     BodyLink body;
     StartScreenFeed start_screen;
   };
-  CameraSource(Set set, const SceneSource& scene, const ClipShares& shares, std::shared_ptr<PhoneLanes> phones);
+  CameraSource(Set set, const SceneSource& scene, std::shared_ptr<PhoneLanes> phones);
 
   frame::CameraLayer& layer() { return layer_; }
   const frame::CameraLayer& layer() const { return layer_; }
@@ -117,7 +112,6 @@ class CameraSource final : public Source {
   std::expected<void, std::string> follow_screen(GpuCompositor* gpu);
 
   const SceneSource& scene_;
-  const ClipShares& shares_;
   std::shared_ptr<PhoneLanes> phones_;
   StartScreenFeed start_screen_;
   frame::CameraLayer layer_;
@@ -145,19 +139,20 @@ class CameraSource final : public Source {
 // draws its layers on the GPU path; the processor path has no room effects.
 class RoomSource final : public Source {
  public:
-  RoomSource(const CameraSource& camera, const ClipShares& shares, PackOpener opener);
+  RoomSource(const CameraSource& camera, PackOpener opener);
 
   const FxGpu& effects() const { return fx_; }
   double ms() const { return ms_; }
 
-  std::expected<void, std::string> tick(const FrameTick&) override { return {}; }
+  std::expected<void, std::string> tick(const FrameTick& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
   void gpu_changed() override { fx_.forget(); }
 
  private:
   const CameraSource& camera_;
-  const ClipShares& shares_;
+  std::shared_ptr<const roomfx::Pack> pack_;  // this frame's, with its play time
+  std::uint64_t pack_ms_ = 0;
   FxGpu fx_;
   double ms_ = 0;  // effects time of the latest GPU frame
 };
@@ -165,7 +160,6 @@ class RoomSource final : public Source {
 // The clip on air with its opacity, keyed green or light on black.
 class ClipSource final : public Source {
  public:
-  explicit ClipSource(const ClipShares& shares) : shares_(shares) {}
   // A new clip: whether it is light on black is found out again on its first
   // frames when it may be (a gift power's clip), else it is decided as not.
   void new_clip(bool needs_key, bool may_be_light);
@@ -183,9 +177,11 @@ class ClipSource final : public Source {
     bool operator==(const Identity&) const = default;
   };
 
-  const ClipShares& shares_;
-  const vcam_core::DecodedFrame* clip_ = nullptr;  // this frame's
+  // This frame's.
+  const vcam_core::DecodedFrame* clip_ = nullptr;
   std::uint8_t alpha_ = 255;
+  bool cut_out_ = false;
+
   LightOnBlack light_ = LightOnBlack::Unknown;
   bool needs_key_ = true;
   std::optional<Identity> last_;  // of the clip frame last uploaded

@@ -6,8 +6,7 @@
 #include <atomic>
 
 #include "base/log.hpp"
-#include "studio.hpp"
-#include "player/compose/composer.hpp"
+#include "studio_parts.hpp"
 #include "player/frame/card.hpp"
 
 namespace player::compose {
@@ -60,9 +59,10 @@ void with_frames(PhoneLanes* phones, std::span<const std::uint32_t> lanes,
   hold_from(*phones, lanes, held, use);
 }
 
-std::expected<DrawnTiles, std::string> Composer::thumbnail_pass(gpu_compositor::ThumbSize size,
-                                                                std::span<const TileJob> jobs) {
-  if (!gpu_) return std::unexpected(std::string("no GPU compositor"));
+std::expected<DrawnTiles, std::string> Studio::thumbnail_pass(gpu_compositor::ThumbSize size,
+                                                              std::span<const TileJob> jobs) {
+  GpuCompositor* gpu = composer_.gpu();
+  if (!gpu) return std::unexpected(std::string("no GPU compositor"));
   std::vector<std::uint32_t> lanes;
   for (const TileJob& job : jobs)
     if (job.frame && job.frame->data.empty()) lanes.push_back(job.frame->lane);
@@ -71,7 +71,7 @@ std::expected<DrawnTiles, std::string> Composer::thumbnail_pass(gpu_compositor::
   lanes.erase(first, last);
 
   std::expected<DrawnTiles, std::string> result;
-  with_frames(studio_->phones.lanes(), lanes, [&](const LaneFrames& pictures) {
+  with_frames(parts_->phones.lanes(), lanes, [&](const LaneFrames& pictures) {
     std::vector<gpu_compositor::Thumb> sources;
     std::vector<std::size_t> drawn;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -87,7 +87,7 @@ std::expected<DrawnTiles, std::string> Composer::thumbnail_pass(gpu_compositor::
       drawn.push_back(i);
     }
     std::vector<std::vector<std::uint8_t>> tiles;
-    if (auto made = gpu_->thumbs(size, sources, tiles); !made) {
+    if (auto made = gpu->thumbs(size, sources, tiles); !made) {
       result = std::unexpected(made.error());
       return;
     }
@@ -96,12 +96,12 @@ std::expected<DrawnTiles, std::string> Composer::thumbnail_pass(gpu_compositor::
   return result;
 }
 
-void Composer::drop_thumbs(gpu_compositor::ThumbSize size) {
-  if (gpu_) gpu_->drop_thumbs(size);
+void Studio::drop_thumbs(gpu_compositor::ThumbSize size) {
+  if (GpuCompositor* gpu = composer_.gpu()) gpu->drop_thumbs(size);
 }
 
-std::optional<gpu_compositor::Transform> Composer::on_air_framing(const look::Look& look) {
-  CameraSource& camera = studio_->camera;
+std::optional<gpu_compositor::Transform> Studio::on_air_framing(const look::Look& look) {
+  CameraSource& camera = parts_->camera;
   if (!camera.effects().own_follow().on || !(camera.layer().look() == look)) return std::nullopt;
   return camera.layer().transform();
 }

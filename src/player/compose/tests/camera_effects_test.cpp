@@ -93,12 +93,13 @@ class CameraStages : public ::testing::Test {
  protected:
   Composer& make(bool with_gpu) {
     ComposerOptions o;
+    StudioSources s;
     o.clock = clock;
-    o.sources.vision = vision.set_up();
-    o.sources.show.mode = [this] { return show_mode; };
-    o.sources.body.wanted = [this] { return body_wanted; };
-    o.sources.body.feed = [this](const Hands& h) { hands.push_back(h); };
-    o.sources.show.step = [this](std::uint32_t w, std::uint32_t h, const Sight& seen) {
+    s.vision = vision.set_up();
+    s.show.mode = [this] { return show_mode; };
+    s.body.wanted = [this] { return body_wanted; };
+    s.body.feed = [this](const Hands& h) { hands.push_back(h); };
+    s.show.step = [this](std::uint32_t w, std::uint32_t h, const Sight& seen) {
       show_sizes = {w, h};
       show_seen = seen;
       return show_window;
@@ -108,6 +109,7 @@ class CameraStages : public ::testing::Test {
         return std::make_unique<FakeGpu>(gpu);
       };
     composer.emplace(std::move(o));
+    studio.emplace(*composer, std::move(s));
     return *composer;
   }
   // Composes frames (real time passing, the clock held) until `done`, at most 10 s.
@@ -115,7 +117,7 @@ class CameraStages : public ::testing::Test {
   bool compose_until(const vcam_core::DecodedFrame& camera, Done done, const vcam_core::DecodedFrame* clip = nullptr) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-      EXPECT_TRUE(composer->compose(&camera, clip, 255, true, false));
+      EXPECT_TRUE(composer->compose({&camera, clip, 255, true, false}));
       if (done()) return true;
       clock->sleep_for(34ms, {});
       std::this_thread::yield();
@@ -126,6 +128,7 @@ class CameraStages : public ::testing::Test {
     vision.faces_gate->open();
     vision.cut_gate->open();
     vision.pose_gate->open();
+    studio.reset();
     composer.reset();
     base::vision_threads().join_all();
   }
@@ -140,6 +143,7 @@ class CameraStages : public ::testing::Test {
   std::optional<Sight> show_seen;
   std::shared_ptr<FakeGpu::Record> gpu = std::make_shared<FakeGpu::Record>();
   std::optional<Composer> composer;
+  std::optional<Studio> studio;  // the studio's sources in it
 };
 
 TEST_F(CameraStages, FollowSettingsComeFromTheHostItemOrTheCameraClamped) {
@@ -156,36 +160,36 @@ TEST_F(CameraStages, FollowSettingsComeFromTheHostItemOrTheCameraClamped) {
   };
   for (const auto& c : cases) {
     auto& composer = make(false);
-    composer.camera_effects().set_follow(camera);
+    studio->camera_effects().set_follow(camera);
     if (c.scene) {
       auto scene = std::make_unique<FakeScene>();
       scene->follow = c.host;
-      composer.set_scene(std::move(scene));
+      studio->set_scene(std::move(scene));
     }
     const auto frame = solid(64, 36, {9, 9, 9});
-    ASSERT_TRUE(composer.compose(&frame, nullptr, 255, true, false));
-    EXPECT_EQ(composer.camera_effects().follower().follow(), c.want) << c.name;
+    ASSERT_TRUE(composer.compose({&frame, nullptr, 255, true, false}));
+    EXPECT_EQ(studio->camera_effects().follower().follow(), c.want) << c.name;
   }
 }
 
 TEST_F(CameraStages, FollowOffDropsTheFaceWorkerAtOnceAndKeepsTheWindow) {
   auto& c = make(false);
   *vision.faces = {{0.5f, 0.3f, 0.2f, 0.2f, 0.9f}};
-  c.camera_effects().set_follow(Follow{true, 40, 100, 10});
+  studio->camera_effects().set_follow(Follow{true, 40, 100, 10});
   const auto frame = solid(64, 36, {9, 9, 9});
-  ASSERT_TRUE(compose_until(frame, [&] { return c.camera_effects().follower().face().has_value(); }));
+  ASSERT_TRUE(compose_until(frame, [&] { return studio->camera_effects().follower().face().has_value(); }));
   // The detector is held inside a call: turning follow off still returns at once.
   const int calls = vision.faces_gate->close();
   clock->sleep_for(200ms, {});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   ASSERT_TRUE(vision.faces_gate->wait_for_calls(calls + 1));
-  const auto window = c.camera_layer().follow_window();
+  const auto window = studio->camera_layer().follow_window();
   ASSERT_TRUE(window);
-  c.camera_effects().set_follow(Follow{false, 40, 100, 10});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
-  EXPECT_FALSE(c.camera_effects().follower().has_worker());
-  EXPECT_FALSE(c.camera_effects().follower().face());
-  EXPECT_EQ(c.camera_layer().follow_window(), window);
+  studio->camera_effects().set_follow(Follow{false, 40, 100, 10});
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
+  EXPECT_FALSE(studio->camera_effects().follower().has_worker());
+  EXPECT_FALSE(studio->camera_effects().follower().face());
+  EXPECT_EQ(studio->camera_layer().follow_window(), window);
 }
 
 TEST_F(CameraStages, TheShowFramingGetsTheTurnedFaceAndItsWindowWins) {
@@ -195,8 +199,8 @@ TEST_F(CameraStages, TheShowFramingGetsTheTurnedFaceAndItsWindowWins) {
   *vision.faces = {{0.5f, 0.25f, 0.1f, 0.2f, 0.5f}, {0.2f, 0.2f, 0.1f, 0.1f, 0.4f}};
   look::Look look;
   look.rotation = 90;
-  c.camera_layer().set(look);
-  c.camera_effects().set_follow(Follow{true, 40, 100, 10});
+  studio->camera_layer().set(look);
+  studio->camera_effects().set_follow(Follow{true, 40, 100, 10});
   const auto frame = solid(1920, 1080, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return show_seen && show_seen->face; }));
   ASSERT_TRUE(show_sizes);
@@ -207,12 +211,12 @@ TEST_F(CameraStages, TheShowFramingGetsTheTurnedFaceAndItsWindowWins) {
   EXPECT_NEAR(show_seen->face->w, 0.1 * 1080, 1e-3);
   EXPECT_NEAR(show_seen->face->h, 0.2 * 1920, 1e-3);
   EXPECT_TRUE(show_seen->points.empty()) << "no tracked wrists";
-  EXPECT_EQ(c.camera_layer().follow_window(), (look::Window{0, 0.25, 0.5, 0.5}));
+  EXPECT_EQ(studio->camera_layer().follow_window(), (look::Window{0, 0.25, 0.5, 0.5}));
 
   // Without a window from the show the follower frames.
   show_window.reset();
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
-  EXPECT_EQ(c.camera_layer().follow_window(), c.camera_effects().follower().view());
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
+  EXPECT_EQ(studio->camera_layer().follow_window(), studio->camera_effects().follower().view());
 }
 
 TEST_F(CameraStages, TieGoesToTheLaterFace) {
@@ -231,8 +235,7 @@ TEST_F(CameraStages, BothPathsComposeTheBlurredCopy) {
   const std::size_t edge = (std::size_t{960} * 1080 + 538) * 4;
   for (bool with_gpu : {true, false}) {
     auto& c = make(with_gpu);
-    c.camera_effects().set_blur(128);
-    ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+    ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false, {.blur = 128}}));
     const std::vector<std::uint8_t>& drawn = with_gpu ? gpu->camera_bytes : c.bgra();
     ASSERT_EQ(drawn.size(), frame.data.size());
     EXPECT_LT(drawn[edge], 250) << with_gpu;
@@ -246,7 +249,7 @@ TEST_F(CameraStages, TheMaskGoesToTheGpuOnlyWithAShownCameraLayer) {
   look::Look look;
   look.green.on = true;
   look.green.cutout = true;
-  c.camera_layer().set(look);
+  studio->camera_layer().set(look);
   const auto frame = solid(1080, 1920, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return gpu->mask.has_value(); }));
   EXPECT_EQ(*gpu->mask, std::pair(144u, 256u));
@@ -254,8 +257,8 @@ TEST_F(CameraStages, TheMaskGoesToTheGpuOnlyWithAShownCameraLayer) {
 
   auto scene = std::make_unique<FakeScene>();
   scene->bg = HostBackground::NoHost;
-  c.set_scene(std::move(scene));
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  studio->set_scene(std::move(scene));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(gpu->mask) << "the camera layer is not shown";
 }
 
@@ -277,10 +280,9 @@ TEST_F(CameraStages, TheCutOutIsOnForItsTreatmentAndForAClipThatForcesIt) {
     look::Look look;
     look.green.on = k.treatment;
     look.green.cutout = true;
-    c.camera_layer().set(look);
-    c.set_clip_cutout(k.forces);
-    ASSERT_TRUE(c.compose(&frame, k.clip ? &clip : nullptr, 255, true, false));
-    EXPECT_EQ(c.camera_effects().cutter().on(), k.on) << k.name;
+    studio->camera_layer().set(look);
+    ASSERT_TRUE(c.compose({&frame, k.clip ? &clip : nullptr, 255, true, false, {.cut_out = k.forces}}));
+    EXPECT_EQ(studio->camera_effects().cutter().on(), k.on) << k.name;
     // With the treatment, a clip goes behind the person only when it forces the cut-out.
     EXPECT_EQ(gpu->settings.clip_under_person, !k.treatment || k.forces) << k.name;
   }
@@ -305,10 +307,10 @@ TEST_F(CameraStages, TheBodyIsTrackedWhenTheShowOrTheRulesWantIt) {
     auto& composer = make(false);
     body_wanted = c.link;
     show_mode = c.mode;
-    if (c.scene) composer.set_scene(std::make_unique<FakeScene>());
+    if (c.scene) studio->set_scene(std::make_unique<FakeScene>());
     const auto clip = solid(8, 8, {1, 2, 3});
-    ASSERT_TRUE(composer.compose(c.camera ? &frame : nullptr, c.camera ? nullptr : &clip, 255, true, false));
-    EXPECT_EQ(composer.camera_effects().poser().on(), c.wanted) << c.name;
+    ASSERT_TRUE(composer.compose({c.camera ? &frame : nullptr, c.camera ? nullptr : &clip, 255, true, false}));
+    EXPECT_EQ(studio->camera_effects().poser().on(), c.wanted) << c.name;
   }
 }
 
@@ -316,10 +318,10 @@ TEST_F(CameraStages, HandsGoOutOnceTheTrackerHasAResultWithTheView) {
   auto& c = make(false);
   body_wanted = true;
   const auto frame = solid(64, 36, {9, 9, 9});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_TRUE(hands.empty()) << "no result yet";
   ASSERT_TRUE(compose_until(frame, [&] { return !hands.empty(); }));
-  EXPECT_EQ(hands.back().time, *c.camera_effects().poser().result_time());
+  EXPECT_EQ(hands.back().time, *studio->camera_effects().poser().result_time());
   EXPECT_GT(hands.back().shoulder_width, 0);
 
   // The view key tells rotation, mirroring, scene and lane apart.
@@ -332,9 +334,9 @@ TEST_F(CameraStages, HandsGoOutOnceTheTrackerHasAResultWithTheView) {
   for (std::size_t i = 0; i < std::size(keys); ++i)
     for (std::size_t j = i + 1; j < std::size(keys); ++j) EXPECT_NE(keys[i], keys[j]) << i << " " << j;
   EXPECT_EQ(hands.back().view, keys[0]);
-  c.camera_layer().set(turned);
+  studio->camera_layer().set(turned);
   const auto count = hands.size();
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   ASSERT_GT(hands.size(), count);
   EXPECT_EQ(hands.back().view, keys[1]);
 }
@@ -344,8 +346,8 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   look::Look look;
   look.green.on = true;
   look.green.cutout = true;
-  c.camera_layer().set(look);
-  c.camera_effects().set_follow(Follow{true, 40, 100, 10});
+  studio->camera_layer().set(look);
+  studio->camera_effects().set_follow(Follow{true, 40, 100, 10});
   body_wanted = true;
   const auto frame = solid(64, 36, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return gpu->mask.has_value() && !hands.empty(); }));
@@ -354,22 +356,22 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   const int cut_calls = vision.cut_gate->close();
   const int pose_calls = vision.pose_gate->close();
   clock->sleep_for(200ms, {});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   ASSERT_TRUE(vision.faces_gate->wait_for_calls(face_calls + 1));
   ASSERT_TRUE(vision.cut_gate->wait_for_calls(cut_calls + 1));
   ASSERT_TRUE(vision.pose_gate->wait_for_calls(pose_calls + 1));
 
   // Follow off, the cut-out off and faded out, tracking ended and faded: each a frame that returns.
-  c.camera_effects().set_follow(Follow{false, 40, 100, 10});
+  studio->camera_effects().set_follow(Follow{false, 40, 100, 10});
   body_wanted = false;
   look.green.on = false;
-  c.camera_layer().set(look);
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
-  EXPECT_FALSE(c.camera_effects().follower().has_worker());
+  studio->camera_layer().set(look);
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
+  EXPECT_FALSE(studio->camera_effects().follower().has_worker());
   clock->sleep_for(1500ms, {});
-  ASSERT_TRUE(c.compose(&frame, nullptr, 255, true, false));
-  EXPECT_FALSE(c.camera_effects().cutter().has_worker());
-  EXPECT_FALSE(c.camera_effects().poser().has_worker());
+  ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
+  EXPECT_FALSE(studio->camera_effects().cutter().has_worker());
+  EXPECT_FALSE(studio->camera_effects().poser().has_worker());
   EXPECT_FALSE(gpu->mask);
   EXPECT_GE(base::vision_threads().unjoined(), 3u) << "all still inside their calls";
 

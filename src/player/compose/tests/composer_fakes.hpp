@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 #include "player/frame/output.hpp"
 #include "player/frame/testing/test_frames.hpp"
 
@@ -235,7 +236,7 @@ struct FakeScene : SceneShow {
     if (gpu_error) return std::unexpected(*gpu_error);
     return {};
   }
-  CpuScene draw_cpu(const vcam_core::DecodedFrame*) override { return {back, front, &layer}; }
+  CpuScene draw_cpu(const vcam_core::DecodedFrame*, std::span<const NamedCamera>) override { return {back, front, &layer}; }
 };
 
 }  // namespace player::compose::testing

@@ -1,4 +1,5 @@
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,19 +39,21 @@ class ComposerTest : public ::testing::Test {
  protected:
   compose::Composer& make(bool with_gpu) {
     compose::ComposerOptions o;
+    compose::StudioSources s;
     o.clock = clock;
     if (with_gpu)
       o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
         ++gpus_made;
         return std::make_unique<FakeGpu>(gpu);
       };
-    o.sources.start_screen = [this](std::uint8_t display) -> std::unique_ptr<compose::ScreenFeed> {
+    s.start_screen = [this](std::uint8_t display) -> std::unique_ptr<compose::ScreenFeed> {
       started_displays.push_back(display);
       auto feed = std::make_unique<FakeFeed>();
       feed_frames = &feed->shared;
       return feed;
     };
     composer.emplace(std::move(o));
+    studio.emplace(*composer, std::move(s));
     return *composer;
   }
   std::size_t count(std::string_view line) const { return std::count(lines.begin(), lines.end(), line); }
@@ -58,6 +61,7 @@ class ComposerTest : public ::testing::Test {
   ~ComposerTest() override { base::remove_log_sink(sink); }
 
   std::optional<compose::Composer> composer;
+  std::optional<compose::Studio> studio;  // the studio's sources in it
   std::vector<std::string> lines;
   const base::LogSinkId sink =
       base::add_log_sink([this](base::LogLevel, std::string_view line) { lines.emplace_back(line); });
@@ -70,7 +74,7 @@ class ComposerTest : public ::testing::Test {
 
 TEST_F(ComposerTest, NothingToShowTouchesNothing) {
   auto& c = make(false);
-  auto r = c.compose(nullptr, nullptr, 255, true, true);
+  auto r = c.compose({nullptr, nullptr, 255, true, true});
   ASSERT_TRUE(r);
   EXPECT_FALSE(*r);
   EXPECT_TRUE(c.nv12().empty());
@@ -87,8 +91,8 @@ TEST_F(ComposerTest, ClipAloneOverTheStandbyCardInBgraAndNv12) {
       std::uint8_t* p = clip.data.data() + (std::size_t{y} * 1080 + x) * 4;
       p[0] = 0, p[1] = 0, p[2] = 255;
     }
-  c.new_clip(true);
-  auto r = c.compose(nullptr, &clip, 255, true, true);
+  studio->new_clip(true);
+  auto r = c.compose({nullptr, &clip, 255, true, true});
   ASSERT_TRUE(r);
   ASSERT_TRUE(*r);
   const auto& card = player::frame::standby_card();
@@ -99,7 +103,7 @@ TEST_F(ComposerTest, ClipAloneOverTheStandbyCardInBgraAndNv12) {
   EXPECT_EQ(c.preview().size(), compose::kPreviewBytes);
   EXPECT_FALSE(c.gpu_frame_drawn());
   EXPECT_EQ(count("GPU compositor unavailable, using the CPU: no GPU compositor in this build"), 1u);
-  ASSERT_TRUE(c.compose(nullptr, &clip, 255, true, false));
+  ASSERT_TRUE(c.compose({nullptr, &clip, 255, true, false}));
   EXPECT_EQ(lines.size(), 1u);  // said once
 }
 
@@ -107,10 +111,10 @@ TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
   auto& c = make(false);
   player::look::Look look;
   look.green.on = true;
-  c.camera_layer().set(look);
+  studio->camera_layer().set(look);
   auto camera = solid(1080, 1920, {51, 217, 0});
   camera.data[0] = 255, camera.data[1] = 255, camera.data[2] = 255;  // one white pixel at (0, 0)
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({255, 255, 255}));
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 500, 500), opaque({0, 0, 0}));
   EXPECT_EQ(yuv_at(c.nv12(), 500, 500), (std::array<std::uint8_t, 3>{16, 128, 128}));
@@ -118,19 +122,20 @@ TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->width, 1080u);
   EXPECT_TRUE(shown->look.green.on);
-  ASSERT_EQ(c.compose(nullptr, &camera, 255, true, false), true);
+  ASSERT_EQ(c.compose({nullptr, &camera, 255, true, false}), true);
   EXPECT_FALSE(compose::shown());
 }
 
 TEST_F(ComposerTest, GpuFrameWithItsSettings) {
   auto& c = make(true);
-  c.overlay()->rgba.assign(kBgraBytes, 0);
-  c.overlay()->seq = 1;
+  studio->overlay()->rgba.assign(kBgraBytes, 0);
+  studio->overlay()->seq = 1;
   const auto camera = solid(64, 64, {1, 2, 3});
   const auto clip = solid(8, 8, {1, 2, 3});
-  c.new_clip(false);
-  c.set_loop_flags({.sink_takes_surfaces = false, .jpeg_preview_due = false});
-  ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
+  studio->new_clip(false);
+  compose::FrameRequest request{&camera, &clip, 51, true, false};
+  request.flags = {.sink_takes_surfaces = false, .jpeg_preview_due = false};
+  ASSERT_EQ(c.compose(request), true);
   EXPECT_TRUE(c.gpu_frame_drawn());
   EXPECT_EQ(gpu->camera_width, 64u);
   EXPECT_FLOAT_EQ(*gpu->clip_alpha, 0.2f);
@@ -139,13 +144,13 @@ TEST_F(ComposerTest, GpuFrameWithItsSettings) {
   EXPECT_FALSE(gpu->settings.camera_key);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({128, 128, 128}));
 
-  c.set_loop_flags({.sink_takes_surfaces = true, .jpeg_preview_due = false});
-  ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
+  request.flags = {.sink_takes_surfaces = true, .jpeg_preview_due = false};
+  ASSERT_EQ(c.compose(request), true);
   EXPECT_TRUE(gpu->settings.surface_only);
   EXPECT_TRUE(gpu->settings.clip_unchanged);
   EXPECT_EQ(gpu->overlays, 1);  // same sequence: not uploaded again
-  c.set_loop_flags({.sink_takes_surfaces = true, .jpeg_preview_due = true});
-  ASSERT_EQ(c.compose(&camera, &clip, 51, true, false), true);
+  request.flags = {.sink_takes_surfaces = true, .jpeg_preview_due = true};
+  ASSERT_EQ(c.compose(request), true);
   EXPECT_FALSE(gpu->settings.surface_only);
   EXPECT_EQ(gpus_made, 1);
   EXPECT_TRUE(lines.empty());
@@ -156,13 +161,13 @@ TEST_F(ComposerTest, HiddenOrMissingCameraOnTheGpu) {
   auto scene = std::make_unique<FakeScene>();
   scene->bg = compose::HostBackground::NoHost;
   auto* s = scene.get();
-  c.set_scene(std::move(scene));
+  studio->set_scene(std::move(scene));
   const auto camera = solid(64, 64, {1, 2, 3});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->camera_width, 1u);  // one black pixel
   s->bg = compose::HostBackground::Room;
-  c.overlay()->rgba.assign(kBgraBytes, 0);
-  ASSERT_EQ(c.compose(nullptr, nullptr, 0, false, false), true);
+  studio->overlay()->rgba.assign(kBgraBytes, 0);
+  ASSERT_EQ(c.compose({nullptr, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->camera_width, 1080u);  // the standby card
   EXPECT_EQ(gpu->place, gpu_compositor::Transform{});
 }
@@ -171,10 +176,10 @@ TEST_F(ComposerTest, GpuFailureFallsBackForGood) {
   auto& c = make(true);
   gpu->fail = "boom";
   const auto camera = solid(1080, 1920, {0, 0, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_FALSE(c.gpu_frame_drawn());
   EXPECT_EQ(yuv_at(c.nv12(), 10, 10), (std::array<std::uint8_t, 3>{82, 90, 240}));
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(gpu->composes, 1);
   EXPECT_EQ(gpus_made, 1);
   EXPECT_FALSE(c.ensure_gpu());
@@ -185,9 +190,9 @@ TEST_F(ComposerTest, SceneDrawFailureFallsBackInTheSameFrame) {
   auto& c = make(true);
   auto scene = std::make_unique<FakeScene>();
   scene->gpu_error = "layer too large";
-  c.set_scene(std::move(scene));
+  studio->set_scene(std::move(scene));
   const auto camera = solid(1080, 1920, {0, 0, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(gpu->composes, 0);
   EXPECT_EQ(lines, std::vector<std::string>{"GPU compose failed, using the CPU: layer too large"});
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 255}));
@@ -203,16 +208,16 @@ TEST_F(ComposerTest, SceneOnTheProcessor) {
   s->front.assign(kBgraBytes, 0);
   std::fill_n(s->front.begin() + (std::size_t{1000} * vcam_core::kOutputSize.width + 1000) * 4, 4,
               255);  // one white front pixel
-  c.set_scene(std::move(scene));
+  studio->set_scene(std::move(scene));
   const auto camera = solid(1080, 1920, {0, 0, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 100, 100),
             opaque({0, 0, 255}));  // the camera in the scene's layer
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 800, 100), opaque({5, 6, 7}));  // the back canvas around it
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 1000, 1000), opaque({255, 255, 255}));
 
   s->bg = compose::HostBackground::NoHost;
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 100, 100), opaque({5, 6, 7}));
 }
 
@@ -222,12 +227,12 @@ TEST_F(ComposerTest, StagePictureIsReportedOnEveryFrameThatWantsIt) {
   look.green.on = true;
   look.green.stage = true;
   look.green.screen = 1;  // not wanted while the stage picture is
-  c.camera_layer().set(look);
+  studio->camera_layer().set(look);
   const auto camera = solid(8, 8, {0, 0, 255});
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(count("stage picture unavailable: stage picture needs Windows"), 2u);
   EXPECT_TRUE(started_displays.empty());
-  ASSERT_EQ(c.compose(nullptr, &camera, 255, true, false), true);  // no camera: no treatment
+  ASSERT_EQ(c.compose({nullptr, &camera, 255, true, false}), true);  // no camera: no treatment
   EXPECT_EQ(count("stage picture unavailable: stage picture needs Windows"), 2u);
 }
 
@@ -236,22 +241,22 @@ TEST_F(ComposerTest, ScreenFeedIsTheBackdropOfAKeyedCamera) {
   player::look::Look look;
   look.green.on = true;
   look.green.screen = 1;
-  c.camera_layer().set(look);
+  studio->camera_layer().set(look);
   const auto camera = solid(1080, 1920, {51, 217, 0});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(started_displays, std::vector<std::uint8_t>{1});
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 0}));  // no screen frame yet
 
   feed_frames->seq = 1;
   feed_frames->bgra = solid(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, {9, 8, 7}).data;
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({9, 8, 7}));
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);  // the same frame stays
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);  // the same frame stays
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({9, 8, 7}));
 
   look.green.screen = 2;
-  c.camera_layer().set(look);
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  studio->camera_layer().set(look);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(started_displays, (std::vector<std::uint8_t>{1, 2}));
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 0}));  // the old backdrop is gone
 }
@@ -262,8 +267,8 @@ TEST_F(ComposerTest, LightOnBlackClipIsFoundOnceAndDrawnSo) {
   std::uint8_t* centre = clip.data.data() + (32 * 64 + 32) * 4;
   centre[0] = centre[1] = centre[2] = 255;
   const auto camera = solid(1080, 1920, {40, 80, 120});
-  c.new_clip(true);
-  ASSERT_EQ(c.compose(&camera, &clip, 255, true, false), true);
+  studio->new_clip(true);
+  ASSERT_EQ(c.compose({&camera, &clip, 255, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 5, 5), opaque({40, 80, 120}));  // black drops out
 }
 
@@ -273,12 +278,12 @@ TEST_F(ComposerTest, TransitionBlendsTheOldPictureIntoTheNew) {
   c.set_transition(player::transition::Running(400, player::transition::Kind::Fade, old_nv12, old_bgra, clock->now()));
   clock->sleep_for(200ms, {});  // halfway: e = 0.5
   const auto camera = solid(1080, 1920, {0, 0, 0});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), (std::array<std::uint8_t, 4>{100, 100, 100, 227}));
   EXPECT_EQ(c.nv12()[0], (200 + 16) / 2);
   EXPECT_TRUE(c.transition_running());
   clock->sleep_for(200ms, {});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_FALSE(c.transition_running());
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({0, 0, 0}));
 }
@@ -299,7 +304,7 @@ TEST_F(ComposerTest, TransitionFollowsTheHeldClock) {
   for (const Row& row : {Row{0ms, false, 200, true}, Row{100ms, false, 171, true}, Row{100ms, false, 108, true},
                          Row{100ms, true, 108, true}, Row{100ms, false, 44, true}, Row{100ms, false, 16, false}}) {
     if (!row.clock_held) (void)clock->sleep_for(row.step, {});
-    ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+    ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
     EXPECT_EQ(c.nv12()[0], row.luma) << "after " << row.step.count() << " ms, held " << row.clock_held;
     EXPECT_EQ(c.transition_running(), row.running) << "luma " << int{row.luma};
   }
@@ -355,7 +360,7 @@ TEST_F(ComposerTest, AnAddedSourceIsTickedDrawnAndLetGoOnEitherPath) {
     source->tick_error = k.tick_error;
     source->draw_error = k.draw_error;
     c.insert_source(c.sources().size(), source);
-    auto made = c.compose(&camera, nullptr, 255, true, false);
+    auto made = c.compose({&camera, nullptr, 255, true, false});
     if (k.error)
       EXPECT_EQ(made, std::unexpected(*k.error));
     else
@@ -365,7 +370,7 @@ TEST_F(ComposerTest, AnAddedSourceIsTickedDrawnAndLetGoOnEitherPath) {
     EXPECT_EQ(source->cpu_draws, k.cpu_draws);
     EXPECT_GE(source->ends, 1);
     // Whatever way the frame ended, the overlay slot is not left locked.
-    std::unique_lock overlay(c.overlay()->mutex, std::try_to_lock);
+    std::unique_lock overlay(studio->overlay()->mutex, std::try_to_lock);
     EXPECT_TRUE(overlay.owns_lock());
   }
 }
@@ -376,11 +381,11 @@ TEST_F(ComposerTest, ASourceThatShowsAloneMakesAFrameWithoutCameraOrClip) {
   auto source = std::make_shared<ScriptedSource>();
   source->picture = &picture;
   c.insert_source(c.sources().size(), source);
-  EXPECT_EQ(c.compose(nullptr, nullptr, 255, true, false), false);
+  EXPECT_EQ(c.compose({nullptr, nullptr, 255, true, false}), false);
   EXPECT_EQ(source->ticks, 0);
   EXPECT_TRUE(c.bgra().empty());
   source->alone = true;
-  const auto made = c.compose(nullptr, nullptr, 255, true, false);
+  const auto made = c.compose({nullptr, nullptr, 255, true, false});
   ASSERT_TRUE(made) << made.error();
   ASSERT_TRUE(*made);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({0, 255, 0}));

@@ -10,6 +10,7 @@
 #include "camcore/surface.hpp"
 #include "composer_fakes.hpp"
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 #include "player/compose/probes.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "test_support/held_clock.hpp"
@@ -45,13 +46,15 @@ class GpuJobs : public ::testing::Test {
  protected:
   compose::Composer& make(bool with_gpu = true) {
     compose::ComposerOptions o;
+    compose::StudioSources s;
     o.clock = clock;
-    o.sources.phones = lanes;
+    s.phones = lanes;
     if (with_gpu)
       o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
         return std::make_unique<FakeGpu>(gpu);
       };
     composer.emplace(std::move(o));
+    studio.emplace(*composer, std::move(s));
     return *composer;
   }
   std::size_t count(std::string_view prefix) const {
@@ -65,20 +68,21 @@ class GpuJobs : public ::testing::Test {
   std::shared_ptr<FakeGpu::Record> gpu = std::make_shared<FakeGpu::Record>();
   std::shared_ptr<FakeLanes> lanes = std::make_shared<FakeLanes>();
   std::optional<compose::Composer> composer;
+  std::optional<compose::Studio> studio;  // the studio's sources in it
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
 };
 
 TEST_F(GpuJobs, APhoneLaneWithoutAPictureShowsTheStandbyCardQuietly) {
   auto& c = make();
   const auto camera = phone_frame(2);
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_composes, 0);
   EXPECT_EQ(gpu->camera_width, 1080u);  // the standby card
   EXPECT_EQ(lanes->taken, std::vector<std::uint32_t>{2});
   EXPECT_EQ(count("phone texture"), 0u);
 
   lanes->pictures[2] = PhoneFrame{nullptr, 9, 720, 1280};
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_composes, 1);
 }
 
@@ -87,7 +91,7 @@ TEST_F(GpuJobs, AFailingPhoneDrawWarnsOnceAndShowsTheCard) {
   lanes->pictures[1] = PhoneFrame{nullptr, 9, 720, 1280};
   gpu->shared_fail = "surface gone";
   const auto camera = phone_frame(1);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_composes, 3);
   EXPECT_EQ(gpu->camera_width, 1080u);
   EXPECT_EQ(count("phone texture unavailable, showing the card: surface gone"), 1u);
@@ -97,9 +101,8 @@ TEST_F(GpuJobs, AFailingPhoneDrawWarnsOnceAndShowsTheCard) {
 TEST_F(GpuJobs, APhoneCameraWithBlurIsReadBackInFullEveryFrame) {
   auto& c = make();
   lanes->pictures[1] = PhoneFrame{nullptr, 9, 720, 1280};
-  c.camera_effects().set_blur(64);
   const auto camera = phone_frame(1);
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false, {.blur = 64}}), true);
   EXPECT_EQ(gpu->shared_reads, 2);
   EXPECT_EQ(gpu->shared_composes, 0);  // composed from the bytes read back
   EXPECT_EQ(gpu->camera_width, 720u);
@@ -110,9 +113,9 @@ TEST_F(GpuJobs, APhoneCameraCutOutWorksOnASmallProbeWhileTheOutputStaysOnTheText
   lanes->pictures[3] = PhoneFrame{nullptr, 9, 720, 1280};
   auto scene = std::make_unique<compose::testing::FakeScene>();
   scene->bg = compose::HostBackground::Cutout;
-  c.set_scene(std::move(scene));
+  studio->set_scene(std::move(scene));
   const auto camera = phone_frame(3);
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, false, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_reads, 0);
   EXPECT_EQ(gpu->shared_composes, 1);
   EXPECT_EQ(gpu->probes_started,
@@ -140,15 +143,46 @@ TEST_F(GpuJobs, OnTheProcessorAPhoneLaneIsDrawnFromACopyOfItsPicture) {
   ASSERT_GT(stored->stride(), 30 * 4);
   lanes->pictures[1] = PhoneFrame{stored.get(), 9, 30, 54};
   const auto camera = phone_frame(1);
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_FALSE(c.gpu_frame_drawn());
   for (const auto& [x, y] : {std::pair{0u, 0u}, {540u, 960u}, {1079u, 1919u}})
     EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, x, y), opaque({200, 40, 10})) << x << "," << y;
   EXPECT_EQ(lanes->taken, std::vector<std::uint32_t>{1});
 
-  c.camera_effects().set_blur(64);  // the stages work on the copy
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  // The stages work on the copy.
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false, {.blur = 64}}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({200, 40, 10}));
+}
+
+// The camera shot of a phone camera: the lane's whole picture, read back on
+// the GPU, copied from its store on the processor, none from an empty lane.
+TEST_F(GpuJobs, APhonePictureIsReadBackOnTheGpuAndCopiedOnTheProcessor) {
+  const auto stored = stored_picture(30, 54, {200, 40, 10});
+  ASSERT_TRUE(stored);
+  struct Case {
+    const char* name;
+    bool with_gpu, lane_holds;
+    bool taken;
+    std::uint8_t first_byte;  // the fake GPU reads back 77s
+    int reads;
+  };
+  for (const Case& c : {Case{"GPU", true, true, true, 77, 1}, Case{"processor", false, true, true, 200, 0},
+                        Case{"empty lane, GPU", true, false, false, 0, 0},
+                        Case{"empty lane, processor", false, false, false, 0, 0}}) {
+    gpu = std::make_shared<FakeGpu::Record>();
+    auto& composer = make(c.with_gpu);
+    ASSERT_EQ(composer.ensure_gpu(), c.with_gpu) << c.name;
+    lanes->pictures = {};
+    if (c.lane_holds) lanes->pictures[2] = PhoneFrame{stored.get(), 9, 30, 54};
+    vcam_core::DecodedFrame out;
+    ASSERT_EQ(studio->phone_picture(phone_frame(2), out), c.taken) << c.name;
+    EXPECT_EQ(gpu->shared_reads, c.reads) << c.name;
+    if (!c.taken) continue;
+    EXPECT_EQ(out.width, 30u) << c.name;
+    EXPECT_EQ(out.height, 54u) << c.name;
+    ASSERT_EQ(out.data.size(), std::size_t{30} * 54 * 4) << c.name;
+    EXPECT_EQ(out.data[0], c.first_byte) << c.name;
+  }
 }
 
 TEST_F(GpuJobs, TheThumbnailPassHoldsEachLaneOnceAndLeavesOutWhatHasNoPicture) {
@@ -163,7 +197,7 @@ TEST_F(GpuJobs, TheThumbnailPassHoldsEachLaneOnceAndLeavesOutWhatHasNoPicture) {
   const compose::TileJob jobs[] = {{&on3, {}}, {&bytes, turned}, {nullptr, {}}, {&also_on3, turned}, {&on0, {}}, {&on1, {}}};
   // Two sources on one lane in one pass: run under a time limit, as a lane taken twice would hang.
   auto pass = std::async(std::launch::async,
-                         [&] { return c.thumbnail_pass(gpu_compositor::ThumbSize::Large, jobs); });
+                         [&] { return studio->thumbnail_pass(gpu_compositor::ThumbSize::Large, jobs); });
   ASSERT_EQ(pass.wait_for(10s), std::future_status::ready);
   const auto drawn = pass.get();
   ASSERT_TRUE(drawn) << drawn.error();
@@ -179,47 +213,47 @@ TEST_F(GpuJobs, TheThumbnailPassHoldsEachLaneOnceAndLeavesOutWhatHasNoPicture) {
 }
 
 TEST_F(GpuJobs, TheThumbnailPassNeedsAGpu) {
-  auto& c = make(false);
+  make(false);
   const auto bytes = solid(8, 8, {1, 2, 3});
   const compose::TileJob jobs[] = {{&bytes, {}}};
-  EXPECT_FALSE(c.thumbnail_pass(gpu_compositor::ThumbSize::Small, jobs));
+  EXPECT_FALSE(studio->thumbnail_pass(gpu_compositor::ThumbSize::Small, jobs));
 }
 
 TEST_F(GpuJobs, TheProbesKeptFollowTheCallerTheEditorAndTheStages) {
   auto& c = make();
   ASSERT_TRUE(c.ensure_gpu());
   const std::uint32_t tiles[] = {1, 3};
-  c.keep_probes(tiles);
+  studio->keep_probes(tiles);
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3}));
 
   // The editor asks for lane 2: kept for one second.
   vcam_core::DecodedFrame out;
-  EXPECT_FALSE(c.probe_editor(phone_frame(2), 256, out));  // nothing ready yet
+  EXPECT_FALSE(studio->probe_editor(phone_frame(2), 256, out));  // nothing ready yet
   const std::uint32_t editor = 2 | compose::kEditorProbeBit;
-  c.keep_probes(tiles);
+  studio->keep_probes(tiles);
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3, editor}));
   clock->sleep_for(1s, {});
-  c.keep_probes(tiles);
+  studio->keep_probes(tiles);
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3, editor}));  // exactly 1 s old
   clock->sleep_for(1ms, {});
-  c.keep_probes(tiles);
+  studio->keep_probes(tiles);
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3}));
 
   // With the cut-out at work each id is kept again with the stage bit.
-  c.camera_effects().set_cutout(true);
-  c.keep_probes(tiles);
+  studio->camera_effects().set_cutout(true);
+  studio->keep_probes(tiles);
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3, 1 | compose::kStageProbeBit, 3 | compose::kStageProbeBit}));
 }
 
 TEST_F(GpuJobs, TheEditorProbeTakesAReadyPictureAndAsksTheLaneForTheNext) {
-  auto& c = make();
+  make();
   lanes->pictures[2] = PhoneFrame{nullptr, 7, 720, 1280};
   const std::uint32_t key = 2 | compose::kEditorProbeBit;
   vcam_core::DecodedFrame out;
-  EXPECT_FALSE(c.probe_editor(phone_frame(2), 256, out));
+  EXPECT_FALSE(studio->probe_editor(phone_frame(2), 256, out));
   EXPECT_EQ(gpu->probes_started, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{key, 256}}));
   gpu->probes_ready[key] = std::vector<std::uint8_t>(2 * 3 * 4, 9);
-  EXPECT_TRUE(c.probe_editor(phone_frame(2), 256, out));
+  EXPECT_TRUE(studio->probe_editor(phone_frame(2), 256, out));
   EXPECT_EQ(out.width, 2u);
   EXPECT_EQ(out.height, 3u);
   EXPECT_TRUE(out.is_full_bgra());
@@ -227,23 +261,23 @@ TEST_F(GpuJobs, TheEditorProbeTakesAReadyPictureAndAsksTheLaneForTheNext) {
 
 TEST_F(GpuJobs, TheTilesProbeAPhoneLaneByItsNumber) {
   auto& c = make();
-  EXPECT_EQ(c.tile_probe(), nullptr);  // no compositor yet
+  EXPECT_EQ(studio->tile_probe(), nullptr);  // no compositor yet
   ASSERT_TRUE(c.ensure_gpu());
   lanes->pictures[1] = PhoneFrame{nullptr, 7, 720, 1280};
   vcam_core::DecodedFrame out;
-  EXPECT_FALSE(c.tile_probe()->probe_with(1, true, 160, out));
+  EXPECT_FALSE(studio->tile_probe()->probe_with(1, true, 160, out));
   EXPECT_EQ(gpu->probes_started, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 160}}));
   gpu->probes_ready[1] = std::vector<std::uint8_t>(2 * 2 * 4, 9);
-  EXPECT_TRUE(c.tile_probe()->probe_with(1, false, 160, out));
+  EXPECT_TRUE(studio->tile_probe()->probe_with(1, false, 160, out));
   EXPECT_EQ(out.height, 2u);
   EXPECT_EQ(gpu->probes_started.size(), 1u);  // no new one asked
 }
 
 TEST_F(GpuJobs, TheEditorProbeAnswersFalseWithoutACompositor) {
-  auto& c = make(false);
+  make(false);
   vcam_core::DecodedFrame out;
   out.width = 5;
-  EXPECT_FALSE(c.probe_editor(phone_frame(0), 256, out));
+  EXPECT_FALSE(studio->probe_editor(phone_frame(0), 256, out));
   EXPECT_EQ(out.width, 5u);  // untouched
 }
 

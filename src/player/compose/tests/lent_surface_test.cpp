@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 #include "player/compose/preview.hpp"
 #include "player/frame/output.hpp"
 #include "player/transition/transition.hpp"
@@ -55,21 +56,26 @@ class LentSurface : public ::testing::Test {
   LentSurface() {
     options.clock = clock;
     lending.emplace(options);
-    lending->set_loop_flags({.sink_takes_surfaces = true, .nv12_on_demand = true});
-    lending->set_lender(surface.lender());
+    lending_studio.emplace(*lending, compose::StudioSources{});
     plain.emplace(options);
+    plain_studio.emplace(*plain, compose::StudioSources{});
   }
   std::expected<bool, std::string> compose_both(bool want_bgra = true, bool want_preview = true) {
-    auto made = plain->compose(&in.camera, &in.clip, 200, want_bgra, want_preview);
+    compose::FrameRequest request{&in.camera, &in.clip, 200, want_bgra, want_preview};
+    auto made = plain->compose(request);
     EXPECT_EQ(made, true);
-    return lending->compose(&in.camera, &in.clip, 200, want_bgra, want_preview);
+    request.flags = lending_flags;
+    request.lender = surface.lender();
+    return lending->compose(request);
   }
 
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
   compose::ComposerOptions options;
+  compose::LoopFlags lending_flags{.sink_takes_surfaces = true, .nv12_on_demand = true};
   FakeSurface surface;
   Inputs in;
   std::optional<compose::Composer> lending, plain;
+  std::optional<compose::Studio> lending_studio, plain_studio;  // the studio's sources in each
 };
 
 TEST_F(LentSurface, AFrameDrawnIntoTheSurfaceIsTheBytesPathFrameAndItsNv12IsMadeWhenAsked) {
@@ -98,8 +104,8 @@ TEST_F(LentSurface, TheNv12FrameIsMadeWithTheFrameWhenTheJpegPreviewIsDueOrTheOu
   };
   for (const Case& c : {Case{"JPEG preview due", true, true, true}, Case{"NV12 output", false, false, false}}) {
     lending.emplace(options);
-    lending->set_loop_flags({.sink_takes_surfaces = true, .jpeg_preview_due = c.jpeg_due, .nv12_on_demand = true});
-    lending->set_lender(surface.lender());
+    lending_studio.emplace(*lending, compose::StudioSources{});
+    lending_flags.jpeg_preview_due = c.jpeg_due;
     ASSERT_EQ(compose_both(c.want_bgra), true) << c.name;
     EXPECT_EQ(lending->lent_surface() != nullptr, c.lends) << c.name;
     ASSERT_EQ(lending->nv12().size(), kNv12Bytes) << c.name;
@@ -124,9 +130,12 @@ TEST_F(LentSurface, AShownStingerOrARunningTransitionKeepsTheFrameInTheComposers
   };
   for (const bool with_stinger : {true, false}) {
     const char* name = with_stinger ? "stinger" : "transition";
-    for (auto* c : {&*lending, &*plain}) {
-      if (with_stinger) c->set_stinger_step(show_stinger);
-      else c->set_transition(fade());
+    if (with_stinger) {
+      lending_studio->set_stinger_step(show_stinger);
+      plain_studio->set_stinger_step(show_stinger);
+    } else {
+      lending->set_transition(fade());
+      plain->set_transition(fade());
     }
     surface.loans = 0;
     ASSERT_EQ(compose_both(), true) << name;
@@ -136,10 +145,8 @@ TEST_F(LentSurface, AShownStingerOrARunningTransitionKeepsTheFrameInTheComposers
     EXPECT_EQ(lending->preview(), plain->preview()) << name;
     lending->ensure_nv12();
     EXPECT_EQ(lending->nv12(), plain->nv12()) << name;
-    for (auto* c : {&*lending, &*plain}) {
-      c->set_stinger_step({});
-      c->set_transition(std::nullopt);
-    }
+    for (auto* c : {&*lending_studio, &*plain_studio}) c->set_stinger_step({});
+    for (auto* c : {&*lending, &*plain}) c->set_transition(std::nullopt);
   }
 }
 

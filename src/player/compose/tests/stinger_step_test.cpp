@@ -5,6 +5,7 @@
 
 #include "composer_fakes.hpp"
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 #include "player/frame/output.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "test_support/held_clock.hpp"
@@ -56,13 +57,15 @@ class StingerStep : public ::testing::TestWithParam<bool> {
   bool on_gpu() const { return GetParam(); }
   compose::Composer& make() {
     compose::ComposerOptions o;
+    compose::StudioSources s;
     o.clock = test_support::HeldClock::moving();
     if (on_gpu())
       o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
         return std::make_unique<FakeGpu>(gpu);
       };
     composer.emplace(std::move(o));
-    composer->set_stinger_step(player.step());
+    studio.emplace(*composer, std::move(s));
+    studio->set_stinger_step(player.step());
     return *composer;
   }
   std::array<std::uint8_t, 4> out_pixel() const { return pixel(composer->bgra(), kW, kW / 2, kH / 2); }
@@ -72,17 +75,18 @@ class StingerStep : public ::testing::TestWithParam<bool> {
   std::shared_ptr<FakeGpu::Record> gpu = std::make_shared<FakeGpu::Record>();
   ScriptedPlayer player;
   std::optional<compose::Composer> composer;
+  std::optional<compose::Studio> studio;  // the studio's sources in it
   const vcam_core::DecodedFrame camera = solid(kW, kH, {0, 0, 255});  // red
 };
 
 TEST_P(StingerStep, RunsOncePerComposedFrame) {
   auto& c = make();
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(player.ticks, 3);
   if (!on_gpu()) return;
   // A GPU failure finishes the frame on the processor without a second step.
   gpu->fail = "boom";
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(player.ticks, 4);
 }
 
@@ -90,14 +94,14 @@ TEST_P(StingerStep, AShownFrameCoversTheOutput) {
   auto& c = make();
   player.slot = 12;
   player.frame = rgba(kW, kH, {0, 0, 255, 255});  // opaque blue
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(player.taken, std::vector<bool>{true});
   if (on_gpu()) {
     EXPECT_EQ(gpu->stinger_size, std::pair(kW, kH));
     EXPECT_EQ(gpu->stinger[12], player.frame);
     EXPECT_TRUE(gpu->stinger_at_compose);  // written and shown before the frame was composed
   } else {
-    EXPECT_EQ(c.cpu_stinger().state(), compose::CpuStinger::State::Showing);
+    EXPECT_EQ(studio->cpu_stinger().state(), compose::CpuStinger::State::Showing);
     EXPECT_EQ(out_pixel(), opaque({255, 0, 0}));
     EXPECT_NEAR(out_luma(), 41, 1);  // the NV12 frame made again: blue, not the red camera (82)
   }
@@ -108,7 +112,7 @@ TEST_P(StingerStep, ShowingOffLeavesTheOutputAsComposed) {
   player.slot = 12;
   player.frame = rgba(kW, kH, {0, 0, 255, 255});
   player.show = false;
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   if (on_gpu()) {
     EXPECT_FALSE(gpu->stinger_shown);
   } else {
@@ -121,14 +125,14 @@ TEST_P(StingerStep, NoPlayerHidesTheStingerAndFreesTheProcessorSlots) {
   auto& c = make();
   player.slot = 12;
   player.frame = rgba(kW, kH, {0, 0, 255, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   player.present = false;
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   if (on_gpu()) {
     EXPECT_FALSE(gpu->stinger_shown);
     EXPECT_FALSE(gpu->stinger_at_compose);
   } else {
-    EXPECT_EQ(c.cpu_stinger().state(), compose::CpuStinger::State::NotSetUp);
+    EXPECT_EQ(studio->cpu_stinger().state(), compose::CpuStinger::State::NotSetUp);
     EXPECT_EQ(out_pixel(), opaque({0, 0, 255}));
   }
 }
@@ -140,14 +144,15 @@ TEST(ProcessorStinger, AFrameOfAnotherSizeIsNotDrawn) {
   compose::ComposerOptions o;
   o.clock = test_support::HeldClock::moving();
   compose::Composer c(std::move(o));
+  compose::Studio studio(c, {});
   ScriptedPlayer player;
   player.slot = 3;
   player.frame = rgba(kW / 2, kH / 2, {0, 255, 0, 255});
-  c.set_stinger_step(player.step());
+  studio.set_stinger_step(player.step());
   const auto camera = solid(kW, kH, {0, 0, 255});
-  ASSERT_EQ(c.compose(&camera, nullptr, 0, true, false), true);
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(player.taken, std::vector<bool>{true});  // the processor slots take any frame
-  EXPECT_EQ(c.cpu_stinger().state(), compose::CpuStinger::State::Showing);
+  EXPECT_EQ(studio.cpu_stinger().state(), compose::CpuStinger::State::Showing);
   EXPECT_EQ(pixel(c.bgra(), kW, kW / 2, kH / 2), opaque({0, 0, 255}));
 }
 

@@ -72,7 +72,7 @@ void Editor::publish(base::Clock::Instant now, std::vector<std::uint8_t> bytes) 
     slot.seq = seq_;
     slot.bytes = std::move(bytes);
   });
-  preview_new().notify();
+  preview_slot_->published.notify();
 }
 
 void Editor::tick(const TickInput& in) {
@@ -102,7 +102,7 @@ bool Editor::follow_draft(const TickInput& in) {
       slot.seq = 0;
       slot.bytes.clear();
     });
-    preview_new().notify();
+    preview_slot_->published.notify();
     return false;
   }
   const scenes::Scene& scene = **changed;

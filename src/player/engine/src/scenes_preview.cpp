@@ -34,7 +34,7 @@ std::expected<void, api::ApiError> scenes_preview(Player& player, std::optional<
       slot.seq = 0;
       slot.bytes.clear();
     });
-    preview_new().notify();
+    shared.scene_preview->published.notify();
   }
   const bool given = scene.has_value();
   shared.draft->with([&](editor::Draft& draft) {

@@ -19,7 +19,7 @@ void SourceThumbs::publish(TileKind kind, TileList list) {
     tiles.second = std::move(list);
     ++tiles.first;
   });
-  engine::TILES_NEW.notify();
+  published.notify();
 }
 
 bool SourceThumbs::holds_tiles(TileKind kind) const {

@@ -79,16 +79,17 @@ LaunchDeps LaunchDeps::standard() {
   };
   deps.make_composer = [](const PlayerShared& shared) -> std::unique_ptr<LoopComposer> {
     compose::ComposerOptions options;
-    options.sources.overlay = shared.overlay;
-    options.sources.phones = shared.phones;
+    compose::StudioSources sources;
+    sources.overlay = shared.overlay;
+    sources.phones = shared.phones;
     options.clock = shared.compose_clock;
     options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
                                                             ? gpu_compositor::SoftwareRenderer::allowed
                                                             : gpu_compositor::SoftwareRenderer::refused);
-    options.sources.start_screen = compose::display_feeds();
-    options.sources.show = show_framing();
-    options.sources.body = body_link();
-    return std::make_unique<StudioComposer>(std::move(options));
+    sources.start_screen = compose::display_feeds();
+    sources.show = show_framing();
+    sources.body = body_link();
+    return std::make_unique<StudioComposer>(std::move(options), std::move(sources));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
   deps.open_clips = [](CmdChannel& in, CmdChannel& out) { player::engine::open_clips(open_decoder, in, out); };

@@ -17,24 +17,32 @@ constexpr int kShotQuality = 90;
 
 }  // namespace
 
-StudioComposer::StudioComposer(compose::ComposerOptions options) : composer_(std::move(options)) {
-  composer_.set_loop_flags(flags_);
-}
+StudioComposer::StudioComposer(compose::ComposerOptions options, compose::StudioSources sources)
+    : composer_(std::move(options)), studio_(composer_, std::move(sources)) {}
 
 std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
   bgra_from_read_back_ = false;
-  composer_.camera_effects().set_blur(in.clip_shares.power_focus);
-  composer_.set_clip_cutout(in.clip_shares.cut_out);
-  composer_.set_room(in.clip_shares.room_pack, in.clip_shares.room_ms);
   vcam_core::VideoSink* sink = in.surface_lender;
-  composer_.set_lender(sink ? compose::PixelLender([sink] { return sink->acquire_pixels(); }) : nullptr);
-  if (!show_ || scene_cameras_.empty())
-    return composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
+  compose::FrameRequest request{
+      .camera = in.camera,
+      .clip = in.clip,
+      .clip_alpha = in.clip_alpha,
+      .want_bgra = in.want_bgra,
+      .want_preview = in.want_preview,
+      .clip_shares = {.pack = in.clip_shares.room_pack,
+                      .ms = in.clip_shares.room_ms,
+                      .cut_out = in.clip_shares.cut_out,
+                      .blur = in.clip_shares.power_focus},
+      .named_cameras = {},
+      .flags = flags_,
+      .lender = sink ? compose::PixelLender([sink] { return sink->acquire_pixels(); }) : nullptr,
+  };
+  if (!show_ || scene_cameras_.empty()) return composer_.compose(request);
+  // The named cameras' frames are locked for this frame only.
   std::expected<bool, std::string> made = false;
   with_scene_frames(scene_cameras_, [&](std::vector<compose::NamedCamera> cameras) {
-    composer_.set_named_cameras(std::move(cameras));
-    made = composer_.compose(in.camera, in.clip, in.clip_alpha, in.want_bgra, in.want_preview);
-    composer_.set_named_cameras({});  // the frames are unlocked from here on
+    request.named_cameras = cameras;
+    made = composer_.compose(request);
   });
   return made;
 }
@@ -42,10 +50,9 @@ std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in)
 void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) {
   flags_.sink_takes_surfaces = sink_takes_surfaces;
   flags_.jpeg_preview_due = jpeg_preview_due;
-  composer_.set_loop_flags(flags_);
 }
 
-void StudioComposer::new_clip(bool needs_key, bool power_clip) { composer_.new_clip(needs_key, power_clip); }
+void StudioComposer::new_clip(bool needs_key, bool power_clip) { studio_.new_clip(needs_key, power_clip); }
 
 void StudioComposer::live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
                                  const transition::Transition& saved, const transition::SceneStinger& stinger) {
@@ -60,8 +67,8 @@ void StudioComposer::live_source(const std::optional<std::string>& source_id, bo
 }
 
 void StudioComposer::apply_settings(const setup::CameraSetup& setup) {
-  composer_.camera_layer().set(setup.look());
-  composer_.camera_effects().set_follow(setup.follow());
+  studio_.camera_layer().set(setup.look());
+  studio_.camera_effects().set_follow(setup.follow());
 }
 
 namespace {
@@ -74,10 +81,10 @@ gpu_compositor::ThumbSize size_of(TileKind kind) {
 
 std::expected<compose::DrawnTiles, std::string> StudioComposer::draw_tiles(TileKind kind,
                                                                            std::span<const compose::TileJob> jobs) {
-  return composer_.thumbnail_pass(size_of(kind), jobs);
+  return studio_.thumbnail_pass(size_of(kind), jobs);
 }
 
-void StudioComposer::drop_tiles(TileKind kind) { composer_.drop_thumbs(size_of(kind)); }
+void StudioComposer::drop_tiles(TileKind kind) { studio_.drop_thumbs(size_of(kind)); }
 
 void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
 
@@ -86,13 +93,13 @@ bool StudioComposer::scene_shown() const { return show_ != nullptr; }
 void StudioComposer::show_scene(const SceneRef& scene) {
   if (!scene) {
     show_ = nullptr;
-    composer_.set_scene(nullptr);
+    studio_.set_scene(nullptr);
     return;
   }
   if (show_ && show_->update(*scene)) return;
   auto next = scene::SceneShow::make(*scene, show_, donor_, scene::ShowOptions{.clock = composer_.clock()});
   show_ = next.get();
-  composer_.set_scene(std::move(next));
+  studio_.set_scene(std::move(next));
 }
 
 std::vector<std::string> StudioComposer::scene_camera_sources() const {
@@ -143,12 +150,13 @@ std::expected<std::string, std::string> StudioComposer::preview_jpeg_base64() {
 }
 
 ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
-  // A phone picture held only as a GPU texture cannot be read without a compositor.
-  if (camera.data.empty()) return std::unexpected(std::string("no camera picture"));
+  vcam_core::DecodedFrame phone;  // a phone picture held only in its lane
+  if (camera.data.empty() && !studio_.phone_picture(camera, phone))
+    return std::unexpected(std::string("no camera picture"));
   std::vector<std::uint8_t> bgra, nv12;
   frame::FrameInputs in;
-  in.camera = &camera;
-  auto made = frame::compose_clip(bgra, nv12, in, composer_.camera_layer());
+  in.camera = camera.data.empty() ? &phone : &camera;
+  auto made = frame::compose_clip(bgra, nv12, in, studio_.camera_layer());
   if (!made) return std::unexpected(made.error());
   return frame::bgra_jpeg(bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, 1, kShotQuality);
 }

@@ -323,16 +323,15 @@ TEST_F(LoopFixture, APushFailureIsReportedAndTheLoopGoesOn) {
 
 TEST(PublishRgba, OnlyAPreviewOfExactlyTheRightSizeIsPublished) {
   FrameSlot slot;
-  (void)preview_new().wait(0ms);  // forget what earlier tests published
   for (const std::size_t size : {kPreviewBytes - 1, std::size_t{8'294'400}}) {
     publish_rgba(slot, 5, std::vector<std::uint8_t>(size, 1));
     EXPECT_EQ(slot.get().seq, 0u) << size;
-    EXPECT_FALSE(preview_new().wait(0ms)) << size;
+    EXPECT_FALSE(slot.published.wait(0ms)) << size;
   }
   publish_rgba(slot, 5, std::vector<std::uint8_t>(kPreviewBytes, 1));
   EXPECT_EQ(slot.get().seq, 5u);
   EXPECT_EQ(slot.get().bytes.size(), kPreviewBytes);
-  EXPECT_TRUE(preview_new().wait(0ms));
+  EXPECT_TRUE(slot.published.wait(0ms));
 }
 
 // The loop follows the readers: with a reader the tiles are made (without a

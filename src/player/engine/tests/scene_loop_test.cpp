@@ -131,7 +131,7 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
     if (count == 3) {
       std::lock_guard lock(log->mutex);
       before = log->last_frame;
-      first_show = composer.composer().scene();
+      first_show = composer.studio().scene();
       drawn_on_gpu = composer.gpu_frame_drawn();
       std::lock_guard scene_lock(scene_mutex);
       saved->items[1].x = 0.5;  // the page saves the picture moved to the right
@@ -139,7 +139,7 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
     } else if (count == 6) {
       std::lock_guard lock(log->mutex);
       after = log->last_frame;
-      last_show = composer.composer().scene();
+      last_show = composer.studio().scene();
       stopping.request_stop();
     }
   };

@@ -20,9 +20,9 @@ TEST(BothPaths, AKeyedCameraWithClipAndOverlayLooksTheSame) {
   ASSERT_TRUE(on_gpu.ensure_gpu());
 
   // The GPU hands out the previous frame: the second call shows the first's inputs.
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(on_gpu.compose(&f.camera, &f.clip, 200, false, false).value_or(false));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(on_gpu.compose({&f.camera, &f.clip, 200, false, false}).value_or(false));
   ASSERT_TRUE(on_gpu.gpu_frame_drawn());
-  ASSERT_TRUE(on_cpu.compose(&f.camera, &f.clip, 200, false, false).value_or(false));
+  ASSERT_TRUE(on_cpu.compose({&f.camera, &f.clip, 200, false, false}).value_or(false));
   ASSERT_FALSE(on_cpu.gpu_frame_drawn());
 
   const auto& a = on_gpu.nv12();

@@ -63,6 +63,7 @@ class GpuCameraEffects : public ::testing::Test {
   void SetUp() override { gpu::testing::use_software_driver(); }
   void TearDown() override {
     *answering = true;
+    studio.reset();
     composer.reset();
     base::vision_threads().join_all();
     for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
@@ -71,18 +72,20 @@ class GpuCameraEffects : public ::testing::Test {
   // Every pack video shows `video`, blue unless a test says otherwise.
   compose::Composer& make(player::frame::testing::Bgr video = {255, 0, 0}) {
     compose::ComposerOptions o;
+    compose::StudioSources s;
     o.clock = clock;
     o.make_gpu = make_compositor(gpu::testing::validating_instance());
-    o.sources.vision.cut = [answering = answering] { return left_half_person(answering); };
-    o.sources.vision.pose = [] { return standing_body(); };
-    o.sources.body.wanted = [] { return false; };
-    o.sources.pack_opener = [video](const std::filesystem::path&) -> fxvideo::Opener {
+    s.vision.cut = [answering = answering] { return left_half_person(answering); };
+    s.vision.pose = [] { return standing_body(); };
+    s.body.wanted = [] { return false; };
+    s.pack_opener = [video](const std::filesystem::path&) -> fxvideo::Opener {
       return [video](const std::filesystem::path&)
                  -> std::expected<std::unique_ptr<vcam_core::VideoDecoder>, std::string> {
         return std::make_unique<compose::testing::LoopingVideo>(solid(16, 9, video));
       };
     };
     composer.emplace(std::move(o));
+    studio.emplace(*composer, std::move(s));
     EXPECT_TRUE(composer->ensure_gpu());
     return *composer;
   }
@@ -94,7 +97,7 @@ class GpuCameraEffects : public ::testing::Test {
   bool compose_until(const vcam_core::DecodedFrame& camera, Done done, base::Clock::Duration step = 33ms) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
-      EXPECT_TRUE(composer->compose(&camera, nullptr, 255, false, false).value_or(false));
+      EXPECT_TRUE(composer->compose({&camera, nullptr, 255, false, false, room}).value_or(false));
       if (done()) return true;
       clock->sleep_for(step, {});
     }
@@ -105,6 +108,8 @@ class GpuCameraEffects : public ::testing::Test {
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(base::Clock::Instant{} + 100s);
   std::shared_ptr<std::atomic<bool>> answering = std::make_shared<std::atomic<bool>>(true);
   std::optional<compose::Composer> composer;
+  std::optional<compose::Studio> studio;  // the studio's sources in it
+  compose::ClipShares room;  // the clip's room effects handed with every frame
 };
 
 TEST_F(GpuCameraEffects, ThePersonIsCutOutOverTheBackdropUntilTheMasksStop) {
@@ -112,7 +117,7 @@ TEST_F(GpuCameraEffects, ThePersonIsCutOutOverTheBackdropUntilTheMasksStop) {
   look::Look look;
   look.green.on = true;
   look.green.cutout = true;
-  c.camera_layer().set(look);
+  studio->camera_layer().set(look);
   const auto blue = solid(1080, 1920, {255, 0, 0});
   ASSERT_TRUE(c.gpu()->set_backdrop(compose::BgraView{blue.data, 1080, 1920}));
   const auto camera = solid(1080, 1920, {0, 0, 255});  // red
@@ -156,8 +161,8 @@ std::shared_ptr<roomfx::Pack> storm_pack() {
 }
 
 TEST_F(GpuCameraEffects, APackGradesMovesTheCameraAndDressesTheTrackedBody) {
-  auto& c = make();
-  c.set_room(storm_pack(), 500);
+  make();
+  room = {.pack = storm_pack(), .ms = 500};
   const auto camera = solid(1080, 1920, {100, 100, 100});
   // The body maps to the output at 0.25 + 0.5 x its place; shoulders 108 pixels apart.
   const int halo_red = luma(255, 0, 0), bolt_blue = luma(0, 0, 255), negative = luma(155, 155, 155);
@@ -171,19 +176,19 @@ TEST_F(GpuCameraEffects, APackGradesMovesTheCameraAndDressesTheTrackedBody) {
   EXPECT_NEAR(y_at(hand_x + 130, hand_y), negative, 2) << "beside the held clip";
 
   // The pack goes: grade, move, halo and clip go with it.
-  c.set_room(nullptr, 0);
+  room = {};
   const int grey = luma(100, 100, 100);
   ASSERT_TRUE(compose_until(camera, [&] { return std::abs(y_at(50, 50) - grey) <= 2; }));
   EXPECT_NEAR(y_at(540, 714), grey, 2);
   EXPECT_NEAR(y_at(hand_x, hand_y), grey, 2);
-  EXPECT_EQ(c.room_effects().running_videos(), 0u);
+  EXPECT_EQ(studio->room_effects().running_videos(), 0u);
 }
 
 // A camera key of scale 0.5 from the top left: the camera drawn at half size
 // in the output's top-left quarter, a black video screened over the frame
 // changing nothing, and black around it.
 TEST_F(GpuCameraEffects, AHalfSizeCameraKeyDrawsTheCameraInTheTopLeftQuarter) {
-  auto& c = make({0, 0, 0});
+  make({0, 0, 0});
   auto pack = std::make_shared<roomfx::Pack>();
   pack->ms = 3000;
   pack->dir = "/packs/small";
@@ -193,7 +198,7 @@ TEST_F(GpuCameraEffects, AHalfSizeCameraKeyDrawsTheCameraInTheTopLeftQuarter) {
   shade.blend = roomfx::Blend::Screen;
   pack->layers = {shade};
   pack->cam = {{0, {0, 0, 0.5f}}};
-  c.set_room(pack, 100);
+  room = {.pack = pack, .ms = 100};
   const auto camera = solid(1080, 1920, {100, 100, 100});
   const int grey = luma(100, 100, 100);
   ASSERT_TRUE(compose_until(camera, [&] { return std::abs(y_at(270, 480) - grey) <= 2; }));
@@ -201,7 +206,7 @@ TEST_F(GpuCameraEffects, AHalfSizeCameraKeyDrawsTheCameraInTheTopLeftQuarter) {
     EXPECT_NEAR(y_at(x, y), grey, 2) << "inside the quarter at " << x << ", " << y;
   for (const auto& [x, y] : {std::pair{550u, 480u}, {270u, 970u}, {800u, 1500u}})
     EXPECT_NEAR(y_at(x, y), 16, 2) << "outside the quarter at " << x << ", " << y;
-  EXPECT_EQ(c.room_effects().running_videos(), 1u);
+  EXPECT_EQ(studio->room_effects().running_videos(), 1u);
 }
 
 }  // namespace

@@ -21,13 +21,14 @@ TEST(NoDriver, EveryFrameComesFromTheProcessor) {
   options.make_gpu = make_compositor();
   compose::Composer composer(std::move(options));
   compose::Composer processor;
-  prepare(composer);
-  prepare(processor);
+  compose::Studio studio(composer, {}), processor_studio(processor, {});
+  prepare(studio);
+  prepare(processor_studio);
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(composer.compose(&f.camera, &f.clip, 200, true, false).value_or(false));
+    ASSERT_TRUE(composer.compose({&f.camera, &f.clip, 200, true, false}).value_or(false));
     EXPECT_FALSE(composer.gpu_frame_drawn());
   }
-  ASSERT_TRUE(processor.compose(&f.camera, &f.clip, 200, true, false).value_or(false));
+  ASSERT_TRUE(processor.compose({&f.camera, &f.clip, 200, true, false}).value_or(false));
   EXPECT_EQ(composer.nv12(), processor.nv12());
   EXPECT_EQ(composer.bgra(), processor.bgra());
   EXPECT_FALSE(composer.ensure_gpu());  // never tried again

@@ -55,7 +55,7 @@ TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
     p.composer.insert_source(p.composer.sources().size(), source);
     ASSERT_EQ(p.composer.ensure_gpu(), &p.composer == &on_gpu);
     for (int i = 0; i < p.calls; ++i)
-      ASSERT_TRUE(p.composer.compose(&f.camera, nullptr, 0, false, false).value_or(false));
+      ASSERT_TRUE(p.composer.compose({&f.camera, nullptr, 0, false, false}).value_or(false));
     EXPECT_EQ(p.composer.gpu_frame_drawn(), &p.composer == &on_gpu);
     EXPECT_EQ(source->ticks, p.calls);
 

@@ -36,11 +36,11 @@ const RealFrame& real_frame() {
   return frame;
 }
 
-void prepare(compose::Composer& composer) {
+void prepare(compose::Studio& studio) {
   look::Look look;
   look.green.on = true;
-  composer.camera_layer().set(look);
-  auto& slot = *composer.overlay();
+  studio.camera_layer().set(look);
+  auto& slot = *studio.overlay();
   std::lock_guard lock(slot.mutex);
   slot.rgba = real_frame().overlay;
   ++slot.seq;
@@ -58,8 +58,8 @@ compose::ComposerOptions on_lavapipe() {
 }  // namespace
 
 PreparedComposers::PreparedComposers() : on_gpu(on_lavapipe()) {
-  prepare(on_gpu);
-  prepare(on_cpu);
+  prepare(gpu_studio);
+  prepare(cpu_studio);
 }
 
 Yuv yuv_at(const std::vector<std::uint8_t>& nv12, std::uint32_t x, std::uint32_t y) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::gpu_compose::testing {
@@ -19,14 +20,16 @@ struct RealFrame {
 };
 const RealFrame& real_frame();
 
-// A Composer with the camera's green key on and the overlay painted.
-void prepare(compose::Composer& composer);
-// Two prepared Composers: one on lavapipe with the validation layers on, one
-// on the processor.
+// The studio's sources with the camera's green key on and the overlay painted.
+void prepare(compose::Studio& studio);
+// Two Composers with prepared studio sources: one on lavapipe with the
+// validation layers on, one on the processor.
 struct PreparedComposers {
   PreparedComposers();
   compose::Composer on_gpu;
   compose::Composer on_cpu;
+  compose::Studio gpu_studio{on_gpu, {}};
+  compose::Studio cpu_studio{on_cpu, {}};
 };
 
 // The colour of the pixel at (x, y) of a 1080 x 1920 NV12 frame, as (Y, U, V).

@@ -12,23 +12,27 @@ namespace {
 
 using player::frame::testing::solid;
 
-compose::Composer& on_gpu(std::optional<compose::Composer>& composer) {
-  gpu::testing::use_software_driver();
-  compose::ComposerOptions options;
-  options.make_gpu = make_compositor(gpu::testing::validating_instance());
-  composer.emplace(std::move(options));
-  return *composer;
-}
+// A Composer on lavapipe with the studio's sources in it.
+struct OnGpu {
+  OnGpu() : composer([] {
+      gpu::testing::use_software_driver();
+      compose::ComposerOptions options;
+      options.make_gpu = make_compositor(gpu::testing::validating_instance());
+      return options;
+    }()) {}
+  compose::Composer composer;
+  compose::Studio studio{composer, {}};
+};
 
 TEST(GpuSideJobs, AScriptedStingerPlaysOverTheOutput) {
-  std::optional<compose::Composer> composer;
-  auto& c = on_gpu(composer);
+  OnGpu made;
+  compose::Composer& c = made.composer;
   ASSERT_TRUE(c.ensure_gpu());
   // Opaque blue over the top half of the output, clear below (premultiplied RGBA).
   std::vector<std::uint8_t> stinger(std::size_t{kW} * kH * 4, 0);
   for (std::size_t i = 0; i < stinger.size() / 2; i += 4) stinger[i + 2] = stinger[i + 3] = 255;
   int ticks = 0;
-  c.set_stinger_step([&](show_trans::player::Sink& sink) {
+  made.studio.set_stinger_step([&](show_trans::player::Sink& sink) {
     ++ticks;
     EXPECT_TRUE(sink.write(12, stinger));
     sink.show(true, 12);
@@ -36,7 +40,7 @@ TEST(GpuSideJobs, AScriptedStingerPlaysOverTheOutput) {
   });
   const auto camera = solid(kW, kH, {0, 0, 255});  // red
   // The GPU hands out the previous frame: the second call shows the first's.
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(c.compose(&camera, nullptr, 0, false, false).value_or(false));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(c.compose({&camera, nullptr, 0, false, false}).value_or(false));
   EXPECT_EQ(ticks, 2);
   EXPECT_NEAR(yuv_at(c.nv12(), 540, 400).y, 41, 2);   // blue stinger
   EXPECT_NEAR(yuv_at(c.nv12(), 540, 1500).y, 82, 2);  // red camera
@@ -44,15 +48,14 @@ TEST(GpuSideJobs, AScriptedStingerPlaysOverTheOutput) {
 }
 
 TEST(GpuSideJobs, ThumbnailsOfARealSizeAndAnOddSource) {
-  std::optional<compose::Composer> composer;
-  auto& c = on_gpu(composer);
-  ASSERT_TRUE(c.ensure_gpu());
+  OnGpu made;
+  ASSERT_TRUE(made.composer.ensure_gpu());
   const auto portrait = solid(kW, kH, {255, 0, 0});   // blue
   const auto odd = solid(1279, 721, {0, 255, 0});     // green, odd width, landscape
   const compose::TileJob jobs[] = {{&portrait, {}}, {&odd, {}}};
   for (const auto size : {gpu_compositor::ThumbSize::Small, gpu_compositor::ThumbSize::Large}) {
     const std::uint32_t w = size == gpu_compositor::ThumbSize::Small ? 90 : 270, h = w * 16 / 9;
-    const auto drawn = c.thumbnail_pass(size, jobs);
+    const auto drawn = made.studio.thumbnail_pass(size, jobs);
     ASSERT_TRUE(drawn) << drawn.error();
     ASSERT_EQ(drawn->size(), 2u);
     for (const auto& [index, tile] : *drawn) {
@@ -62,7 +65,7 @@ TEST(GpuSideJobs, ThumbnailsOfARealSizeAndAnOddSource) {
       EXPECT_NEAR(tile[(std::size_t{h / 2} * w + w / 2) * 4 + channel], 255, 1) << index;
       EXPECT_NEAR(tile[channel], 255, 1) << index;  // the top left corner too
     }
-    c.drop_thumbs(size);
+    made.studio.drop_thumbs(size);
   }
   for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
 }

@@ -36,10 +36,7 @@ stage_overlay::PictureLookup picture_cache(shell::App& app, const std::shared_pt
 
 Layers studio_layers(shell::App& app) {
   Layers layers;
-  layers.show_present = [] {
-    std::lock_guard lock(show_out::OUT.mutex);
-    return show_out::OUT.out.has_value();
-  };
+  layers.show_present = [output = show_out::output_of(app)] { return show_out::running(*output); };
   if (const auto board = app.try_state<powers::board::State>()) {
     layers.powers_tick = [board](std::uint64_t now) { return powers::tick(*board, now); };
     layers.announce = [board](const powers::model::PowerState& state) { powers::announce(*board->links(), state); };

@@ -34,9 +34,15 @@ struct SceneShow::CpuCameras {
   std::span<const SurfaceReadBack> read_backs;
 };
 
-compose::CpuScene SceneShow::draw_cpu(const vcam_core::DecodedFrame* camera) {
-  const CpuCameras cameras{[camera](const CameraSrc&) { return camera; }, {}};
-  draw_cpu_parts(cameras, true, options_.clock->now());
+compose::CpuScene SceneShow::draw_cpu(const vcam_core::DecodedFrame* camera,
+                                     std::span<const compose::NamedCamera> named) {
+  // An item naming a camera the loop holds shows that camera; any other shows the live one.
+  const auto frame_for = [camera, named](const CameraSrc& item) -> const vcam_core::DecodedFrame* {
+    if (!item.source) return camera;
+    const auto found = std::ranges::find_if(named, [&](const compose::NamedCamera& c) { return c.source == *item.source; });
+    return found == named.end() ? camera : found->frame;
+  };
+  draw_cpu_parts(CpuCameras{frame_for, {}}, true, options_.clock->now());
   return {back_canvas_, front_canvas_, &layer_};
 }
 

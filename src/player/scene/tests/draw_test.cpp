@@ -204,7 +204,7 @@ TEST_F(DrawTest, ProcessorCanvases) {
   const auto back_only = make(scene_of({item("a", "image", {0, 0, 1, 1}, R"({"path":"/a"})"),
                                         item("h", "camera", {0, 0, 1, 1}, R"({"host":true,"cutout":true})")}));
   inputs.states["/a"]->show(2, 2, {50, 60, 70, 255});
-  const compose::CpuScene only = back_only->draw_cpu(nullptr);
+  const compose::CpuScene only = back_only->draw_cpu(nullptr, {});
   EXPECT_EQ(only.back.size(), full);
   EXPECT_TRUE(only.front.empty());
   EXPECT_EQ(only.back[(1000 * 1080 + 500) * 4], 50);
@@ -213,14 +213,14 @@ TEST_F(DrawTest, ProcessorCanvases) {
   const auto with_widget = make(scene_of({item("a", "image", {0, 0, 1, 1}, R"({"path":"/a"})"),
                                           item("h", "camera", {0, 0, 1, 1}, R"({"host":true,"cutout":true})"),
                                           item("g", "likes", {0, 0.9, 1, 0.05})}));
-  const compose::CpuScene both = with_widget->draw_cpu(nullptr);
+  const compose::CpuScene both = with_widget->draw_cpu(nullptr, {});
   EXPECT_EQ(both.back.size(), full);
   EXPECT_EQ(both.front.size(), full);
   EXPECT_EQ(both.front[(1000 * 1080 + 500) * 4 + 3], 0) << "the picture lies behind";
   EXPECT_NE(both.front[(std::size_t{1800} * 1080 + 10) * 4 + 3], 0) << "the bar is in front";
   // The empty back around the picture is opaque black.
   const auto empty = make(scene_of({}));
-  const compose::CpuScene black = empty->draw_cpu(nullptr);
+  const compose::CpuScene black = empty->draw_cpu(nullptr, {});
   EXPECT_EQ((std::array{black.back[0], black.back[1], black.back[2], black.back[3]}),
             (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
 }
@@ -229,9 +229,24 @@ TEST_F(DrawTest, TheProcessorDrawsOnlyTheHostFrameForCameras) {
   const auto show = make(scene_of({item("c", "camera", {0, 0, 0.5, 0.5}, R"({"source":"desk"})"),
                                    item("d", "camera", {0.5, 0.5, 0.5, 0.5})}));
   const auto host = camera_frame(2, 2, {10, 20, 30, 255});
-  const compose::CpuScene drawn = show->draw_cpu(&host);
+  const compose::CpuScene drawn = show->draw_cpu(&host, {});
   EXPECT_EQ(drawn.back[(100 * 1080 + 100) * 4], 10);
   EXPECT_EQ(drawn.back[(std::size_t{1500} * 1080 + 800) * 4], 10);
+}
+
+// As on the GPU: an item naming a camera the loop holds shows that camera's
+// frame (none: nothing), the others the live camera's.
+TEST_F(DrawTest, TheProcessorDrawsANamedCameraItemFromItsOwnFrame) {
+  const auto show = make(scene_of({item("c", "camera", {0, 0, 0.5, 0.5}, R"({"source":"desk"})"),
+                                   item("d", "camera", {0.5, 0.5, 0.5, 0.5}),
+                                   item("e", "camera", {0.5, 0, 0.5, 0.5}, R"({"source":"door"})")}));
+  const auto host = camera_frame(2, 2, {10, 20, 30, 255});
+  const auto desk = camera_frame(2, 2, {70, 80, 90, 255});
+  const compose::NamedCamera named[] = {{"desk", &desk, 1}, {"door", nullptr, 0}};
+  const compose::CpuScene drawn = show->draw_cpu(&host, named);
+  EXPECT_EQ(drawn.back[(100 * 1080 + 100) * 4], 70) << "the named camera";
+  EXPECT_EQ(drawn.back[(std::size_t{1500} * 1080 + 800) * 4], 10) << "the live camera";
+  EXPECT_EQ(drawn.back[(100 * 1080 + 800) * 4], 0) << "a named camera without a frame";
 }
 
 TEST_F(DrawTest, TheEditorPreviewTakesCamerasAndSurfacesFromItsLists) {
@@ -268,7 +283,7 @@ TEST_F(DrawTest, ChangedTellsTheEditorWhenToRedraw) {
   EXPECT_FALSE(show->changed(clock->now())) << "no picture yet";
   inputs.states["/a"]->show(2, 2, {1, 1, 1, 255});
   EXPECT_TRUE(show->changed(clock->now()));
-  show->draw_cpu(nullptr);
+  show->draw_cpu(nullptr, {});
   EXPECT_FALSE(show->changed(clock->now()));
   inputs.states["/a"]->gone = true;
   inputs.states["/a"]->show(2, 2, {1, 1, 1, 255});

@@ -4,6 +4,7 @@
 
 #include "gpu/testing/software_driver.hpp"
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 #include "player/frame/yuv.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
 #include "player/scene/testing/scene_fakes.hpp"
@@ -65,12 +66,13 @@ TEST(ScenePaths, ASceneLandsInTheSamePlaceOnTheGpuAndTheProcessor) {
     compose::ComposerOptions options;
     if (on_gpu) options.make_gpu = gpu_compose::make_compositor(gpu::testing::validating_instance());
     compose::Composer composer(std::move(options));
-    composer.set_scene(SceneShow::make(scene, nullptr, nullptr, ShowOptions{.open = inputs.opener()}));
+    compose::Studio studio(composer, {});
+    studio.set_scene(SceneShow::make(scene, nullptr, nullptr, ShowOptions{.open = inputs.opener()}));
     inputs.states["/red.png"]->show(301, 120, {20, 30, 240, 255});
     inputs.states["/green.gif"]->show(64, 64, {30, 220, 40, 255});
     EXPECT_EQ(composer.ensure_gpu(), on_gpu);
     // The GPU hands out the previous frame: the second call shows the first's inputs.
-    for (int i = 0; i < (on_gpu ? 2 : 1); ++i) EXPECT_TRUE(composer.compose(&camera, nullptr, 255, false, false).value_or(false));
+    for (int i = 0; i < (on_gpu ? 2 : 1); ++i) EXPECT_TRUE(composer.compose({&camera, nullptr, 255, false, false}).value_or(false));
     EXPECT_EQ(composer.gpu_frame_drawn(), on_gpu);
     return bounds_of(composer.nv12());
   };

@@ -47,7 +47,7 @@ Task preview_frame_task(std::uint64_t after, std::optional<std::string> which, s
                         std::shared_ptr<engine::Player> player) {
   engine::FrameSlot* slot = preview_slot(which, *player);
   auto body = co_await app.runtime().blocking(
-      [slot, after] { return setup_preview::preview_frame(*slot, after, engine::preview_new()); });
+      [slot, after] { return setup_preview::preview_frame(*slot, after, slot->published); });
   co_return Output{std::move(body)};
 }
 

@@ -47,12 +47,12 @@ namespace {
 // publication of tiles; a publication between a look and the wait leaves the
 // signal pending, so the next look finds it.
 std::vector<std::uint8_t> tiles_after(const std::function<std::optional<setup::Tiles>()>& look,
-                                      std::chrono::milliseconds wait) {
+                                      base::Notify& published, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     if (auto tiles = look()) return setup::thumbs_body(tiles);
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline || !engine::TILES_NEW.wait(deadline - now)) break;
+    if (now >= deadline || !published.wait(deadline - now)) break;
   }
   return setup::thumbs_body(look());
 }
@@ -65,11 +65,11 @@ std::vector<std::uint8_t> source_thumbs(engine::SourceThumbs& thumbs, std::uint6
         thumbs.front_reads.fetch_add(1);
         return thumbs.newer(after);
       },
-      wait);
+      thumbs.published, wait);
 }
 
 std::vector<std::uint8_t> wall_tiles(engine::SourceThumbs& thumbs, std::uint64_t after, std::chrono::milliseconds wait) {
-  return tiles_after([&] { return thumbs.read_wall(after); }, wait);
+  return tiles_after([&] { return thumbs.read_wall(after); }, thumbs.published, wait);
 }
 
 std::vector<std::uint8_t> preview_frame(const engine::FrameSlot& slot, std::uint64_t after, base::Notify& published,

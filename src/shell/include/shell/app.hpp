@@ -169,6 +169,14 @@ class App {
   T& state() const {  // panics naming the type when it is not registered
     return *state_registry().get<T>();
   }
+  // The object of this type, made and registered on the first call; of two
+  // first callers, the one that registers first wins.
+  template <typename T>
+  std::shared_ptr<T> state_or_make() {
+    if (auto made = try_state<T>()) return made;
+    (void)manage(std::make_shared<T>());
+    return try_state<T>();
+  }
   StateRegistry& state_registry() const;
 
   // Windows.

@@ -11,8 +11,10 @@ std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(main_command(
       "show_event", Windows::Main,
-      [](show::input::ShowEventIn ev) { return Result(Output{json::Value(show::input::show_event(ev))}); },
-      arg<Record<show::input::ShowEventIn>>("ev")));
+      [](show::input::ShowEventIn ev, shell::App& a) {
+        return Result(Output{json::Value(show::input::show_event(a, ev))});
+      },
+      arg<Record<show::input::ShowEventIn>>("ev"), app));
   return t;
 }
 

@@ -11,6 +11,7 @@
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
 #include "show_out/show.hpp"
+#include "show_switches/show_switches.hpp"
 
 namespace show::input {
 namespace {
@@ -90,21 +91,23 @@ TEST(ShowEventIn, RefusesWhatIsNotAnEvent) {
 TEST(ShowEvent, WhileNoShowRunsAGiftIsHeardButNotFed) {
   // An output left without its show thread must not hear of the gift either.
   auto log = std::make_shared<show_out::testing::SinkLog>();
+  show_out::ShowOutput output;
   {
-    std::lock_guard lock(show_out::OUT.mutex);
-    show_out::OUT.out.emplace(::testing::TempDir() + "/jobs", 0, show_out::testing::fake_sinks(log));
+    std::lock_guard lock(output.out.mutex);
+    output.out.out.emplace(::testing::TempDir() + "/jobs", 0, show_out::testing::fake_sinks(log),
+                           std::make_shared<show_switches::Flags>());
   }
-  EXPECT_FALSE(show_event(*read(R"({"kind":"gift","name":"Rose","coins":1,"count":1,"id":5655})")));
+  EXPECT_FALSE(show_event(output, *read(R"({"kind":"gift","name":"Rose","coins":1,"count":1,"id":5655})")));
   {
-    std::lock_guard lock(show_out::OUT.mutex);
-    show_out::OUT.out->apply_tick(1000, {});
-    show_out::OUT.out.reset();
+    std::lock_guard lock(output.out.mutex);
+    output.out.out->apply_tick(1000, {});
+    output.out.out.reset();
   }
   EXPECT_TRUE(log->fired.empty());
 
   const auto event = read(R"({"kind":"gift","name":"  Comet Tail ","coins":30,"count":3,"id":98765})");
   ASSERT_TRUE(event);
-  EXPECT_FALSE(show_event(*event));
+  EXPECT_FALSE(show_event(output, *event));
   std::lock_guard lock(show_out::gift_powers::GIFTQ.mutex);
   const auto& learned = show_out::gift_powers::GIFTQ.lists.learned;
   ASSERT_FALSE(learned.empty());

@@ -40,22 +40,21 @@ class ShowEventThroughTheRouter : public ::testing::Test {
     launch.make_sinks = [this](shell::App&) { return show_out::testing::fake_sinks(log); };
     launch.step_clock = [this] { return clock; };
     launch.stinger_folders = [](const std::filesystem::path&) { return std::vector<std::filesystem::path>{}; };
-    previous = show_out::set_launch(std::move(launch));
+    (void)show_out::set_launch(*app, std::move(launch));
   }
   void TearDown() override {
     show_out::shutdown(*app);
-    show_out::set_launch(std::move(previous));
-    show_out::ALLOWED.store(false);
+    show_out::allow(*app, false);
     runtime.stop();
     app.reset();
   }
 
   void start_show() {
-    show_out::ALLOWED.store(true);
+    show_out::allow(*app, true);
     showmode::set_current(showmode::Mode::Solo);
     test_support::capture_log();
     show_out::sync(*app);
-    ASSERT_TRUE(show_out::running());
+    ASSERT_TRUE(show_out::running(*show_out::output_of(*app)));
   }
 
   // The command's JSON answer, or the failure's text.
@@ -85,7 +84,6 @@ class ShowEventThroughTheRouter : public ::testing::Test {
   std::unique_ptr<shell::App> app;
   std::shared_ptr<show_out::testing::SinkLog> log = std::make_shared<show_out::testing::SinkLog>();
   std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
-  show_out::Launch previous;
   router::Router router{router::table::command_table()};
   shell::Runtime runtime{2, 1};
   router::Host host{nullptr, nullptr, runtime.executor()};

@@ -2,15 +2,14 @@
 // The show output's permission: the show may run only for a signed-in account
 // with the labs switch "stage" on. False from start-up until the first account
 // state is applied.
-#include <atomic>
-
 namespace shell {
 class App;
 }
 
 namespace show_out {
 
-inline std::atomic<bool> ALLOWED{false};
+// Sets whether `app`'s show may run.
+void allow(shell::App& app, bool allowed);
 
 // Brings the show to what the permission, the director switch and the show
 // mode ask: started in solo and battle mode, stopped in podcast mode, with

@@ -87,10 +87,16 @@ class ShowCams final : public Cameras {
   void stop_all() override {}
 };
 
-// Plays through the stinger player in `show_out::STINGER`.
+struct ShowOutput;
+
+// Plays through the show output's stinger player.
 class ClipStingers final : public Stingers {
  public:
+  explicit ClipStingers(std::shared_ptr<ShowOutput> output) : output_(std::move(output)) {}
   std::optional<std::uint32_t> play(TransitionReason reason, Mood mood, std::uint32_t ms) override;
+
+ private:
+  std::shared_ptr<ShowOutput> output_;
 };
 
 Sinks app_sinks(shell::App& app);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "base/thread_keeper.hpp"
 #include "player/transition/transition.hpp"
 #include "show/host.hpp"
 #include "show_out/allowed.hpp"
@@ -65,10 +66,6 @@ struct StingerSlot {
   std::unique_ptr<StingerPlayer> player;
 };
 
-inline OutSlot OUT;
-inline ShowSlot SHOW;
-inline StingerSlot STINGER;
-
 // What a show starts with. The studio uses `standard()`; tests replace parts.
 struct Launch {
   std::function<Sinks(shell::App&)> make_sinks;
@@ -84,30 +81,46 @@ struct Launch {
 
   static Launch standard();
 };
-// Replaces what the next shows start with; the previous launch is returned.
-Launch set_launch(Launch launch);
+
+// The show output of one studio: its show, its output state and its stinger
+// player (OUT, SHOW and STINGER of the lock order above), what its shows
+// start with, and the threads loading their stinger libraries. Kept with the
+// app's state (`output_of`); the entries below that run without the app are
+// handed it.
+struct ShowOutput {
+  OutSlot out;
+  ShowSlot show;
+  StingerSlot stinger;
+  std::mutex launch_mutex;
+  Launch launch = Launch::standard();  // guarded by launch_mutex
+  base::ThreadKeeper loaders;  // joined first when the output goes, while the slots are still there
+};
+std::shared_ptr<ShowOutput> output_of(shell::App& app);
+
+// Replaces what the next shows of `app` start with; the previous launch is returned.
+Launch set_launch(shell::App& app, Launch launch);
 
 // Whether the show output holds a running show.
-bool running();
+bool running(ShowOutput& output);
 
 // An accepted gift that has a gift clip; heard on the next step.
-void gift_sent(std::string_view gift_name, std::uint32_t unit_value);
+void gift_sent(ShowOutput& output, std::string_view gift_name, std::uint32_t unit_value);
 
 // The stage acknowledged a light cue. Takes OUT, which the show thread holds
 // while it sends cues: the show link must call this with none of its own
 // locks held.
-void on_ack(std::uint64_t seq, bool ok);
+void on_ack(ShowOutput& output, std::uint64_t seq, bool ok);
 
 // The fade that lets a stinger with this cover time cover a scene change:
 // twice the cover time, from 1 to 3000 ms.
 player::transition::Transition fade_for_cover(std::uint32_t cover_ms);
 // A stinger over a scene change of `ms`: its fade, or none without a stinger
 // player or a stinger that covers. Takes STINGER only.
-std::optional<player::transition::Transition> scene_stinger(std::uint32_t ms);
+std::optional<player::transition::Transition> scene_stinger(ShowOutput& output, std::uint32_t ms);
 
 // One step of the stinger player into `sink` on the compose thread; false
 // without a player. Takes STINGER only.
-bool stinger_step(show_trans::player::Sink& sink);
+bool stinger_step(ShowOutput& output, show_trans::player::Sink& sink);
 
 // At exit: stops a running show, joins the stinger-library threads and
 // cancels the pending gift clip waits. Never call it holding SHOW.

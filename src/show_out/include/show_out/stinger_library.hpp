@@ -19,11 +19,11 @@ namespace show_out {
 std::optional<std::pair<std::filesystem::path, show_trans::clip::Library>> load_first_library(
     const std::vector<std::filesystem::path>& folders, const std::filesystem::path& cache, const Launch& launch);
 
-// Starts the thread for the show of `generation` (SHOW held by the caller).
-// Its player is kept only while that show still runs.
-void start_stinger_library(const Launch& launch, std::vector<std::filesystem::path> folders,
+// Starts the thread for the show of `generation` on `output`'s loaders (SHOW
+// held by the caller). Its player is kept only while that show still runs.
+void start_stinger_library(ShowOutput& output, const Launch& launch, std::vector<std::filesystem::path> folders,
                            std::filesystem::path cache, std::uint64_t start_ms, std::uint64_t generation);
-// Joins every stinger-library thread; never call it holding SHOW.
-void join_stinger_libraries();
+// Joins every stinger-library thread of `output`; never call it holding SHOW.
+void join_stinger_libraries(ShowOutput& output);
 
 }  // namespace show_out

@@ -3,7 +3,7 @@
 // the director's actions into light cues, powers and gift clips, overlay
 // cards, camera cuts, stingers and video job lines. Effects that a stinger
 // should cover are held back until its cover point and applied on a later
-// step. Owned by `show_out::OUT`; every call is made under that lock.
+// step. Owned by the show output's OUT slot; every call is made under its lock.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -20,6 +20,10 @@
 #include "show_out/gift_choice.hpp"
 #include "show_out/sinks.hpp"
 #include "showdirector/types.hpp"
+
+namespace show_switches {
+class Flags;
+}
 
 namespace show_out {
 
@@ -69,8 +73,13 @@ class StudioOut {
   // A held-back change is applied in the first step within this of its due time.
   static constexpr Time kDueSlack = 500;
 
-  StudioOut(std::filesystem::path jobs_path, std::uint64_t start_ms, Sinks sinks)
-      : jobs_path_(std::move(jobs_path)), start_ms_(start_ms), sinks_(std::move(sinks)) {}
+  // `switches` gate the video jobs and the overlay cards.
+  StudioOut(std::filesystem::path jobs_path, std::uint64_t start_ms, Sinks sinks,
+            std::shared_ptr<const show_switches::Flags> switches)
+      : jobs_path_(std::move(jobs_path)),
+        start_ms_(start_ms),
+        sinks_(std::move(sinks)),
+        switches_(std::move(switches)) {}
 
   // One show step at show clock `now` (steps 2 to 7 of a step; the caller
   // holds the lock and drains the camera events after releasing it).
@@ -131,6 +140,7 @@ class StudioOut {
   std::vector<std::pair<std::string, std::uint32_t>> gifts_;
   std::uint64_t start_ms_ = 0;
   Sinks sinks_;
+  std::shared_ptr<const show_switches::Flags> switches_;
   std::uint64_t jobs_ = 0;
   Mood mood_ = Mood::Calm;
 };

@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -87,9 +88,8 @@ std::expected<SwitchState, std::string> set(Flags& flags, const Show& show,
                                             const std::optional<std::filesystem::path>& file, std::string_view name,
                                             bool on);
 
-// The studio's switches, for the whole process.
-inline Flags FLAGS;
-
+// The app's switches, made on the first call and kept with the app's state.
+std::shared_ptr<Flags> switches_of(shell::App& app);
 // "show/switches.json" in the application data folder.
 std::optional<std::filesystem::path> path(shell::App& app);
 // Keeps the show the studio's switches ask; the last call wins.

@@ -56,8 +56,9 @@ class SceneShow {
   virtual std::expected<void, std::string> draw_gpu(GpuCompositor& gpu, const vcam_core::DecodedFrame* camera,
                                                     std::span<const NamedCamera> cameras,
                                                     std::optional<look::Window> follow_crop) = 0;
-  // The canvases stay valid until the next draw.
-  virtual CpuScene draw_cpu(const vcam_core::DecodedFrame* camera) = 0;
+  // The same on the processor; a camera item naming one of `cameras` shows
+  // that camera's frame, as on the GPU. The canvases stay valid until the next draw.
+  virtual CpuScene draw_cpu(const vcam_core::DecodedFrame* camera, std::span<const NamedCamera> cameras) = 0;
 };
 
 }  // namespace player::compose

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,19 +24,35 @@
 
 #include "base/clock.hpp"
 #include "player/compose/gpu.hpp"
+#include "player/compose/scene.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/frame/compose_clip.hpp"
+#include "player/roomfx/pack.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::compose {
 
-// What a frame starts from; borrowed for the frame.
+// What the clip on air brings to the frame besides its picture: its
+// room-effect pack with its play time, whether it cuts the person out, and
+// how strongly it blurs the camera (power focus, 0 to 128).
+struct ClipShares {
+  std::shared_ptr<const roomfx::Pack> pack;
+  std::uint64_t ms = 0;
+  bool cut_out = false;
+  std::uint8_t blur = 0;
+};
+
+// What a frame starts from, the one record every source reads its inputs of
+// this frame from; borrowed for the frame.
 struct FrameTick {
   base::Clock::Instant now{};
   const vcam_core::DecodedFrame* camera = nullptr;  // the newest camera frame
   const vcam_core::DecodedFrame* clip = nullptr;    // the current clip frame
   std::uint8_t clip_alpha = 255;
+  ClipShares clip_shares;
+  // The cameras the scene names, their frames locked by the loop until the frame is made.
+  std::span<const NamedCamera> named_cameras;
   GpuCompositor* gpu = nullptr;  // none: the frame is made on the processor
 };
 

@@ -21,16 +21,17 @@ struct SeqBytes {
   std::uint64_t seq = 0;
   std::vector<std::uint8_t> bytes;
 };
-using FrameSlot = Locked<SeqBytes>;
+// A picture slot, with the signal its readers wait on: woken after every
+// publication into it (`preview_frame` waits on it).
+struct FrameSlot : Locked<SeqBytes> {
+  base::Notify published;
+};
 
 // The overlay painter's 1080 x 1920 premultiplied RGBA picture, shared with
 // the composer.
 using OverlaySlot = compose::OverlaySlot;
 
-// Woken after every published preview; `preview_frame` waits on it.
-base::Notify& preview_new();
-
-// Publishes a 270 x 480 RGBA preview under `seq` and wakes `preview_new`.
+// Publishes a 270 x 480 RGBA preview under `seq` and wakes the slot's readers.
 // Bytes of any other length change nothing and wake nobody.
 void publish_rgba(FrameSlot& slot, std::uint64_t seq, std::span<const std::uint8_t> bytes);
 

@@ -30,7 +30,7 @@ class SourceThumbs {
   std::optional<setup::Tiles> read_wall(std::uint64_t after);
 
   // Replaces the kind's list, counts its sequence number and wakes the
-  // readers waiting on `engine::TILES_NEW`. Compose thread only.
+  // readers waiting on `published`. Compose thread only.
   void publish(TileKind kind, TileList list);
   // Whether the kind's list holds tiles.
   bool holds_tiles(TileKind kind) const;
@@ -38,18 +38,13 @@ class SourceThumbs {
   std::atomic<std::uint64_t> front_reads{0};
   std::atomic<std::uint64_t> deck_reads{0};
   std::atomic<std::uint64_t> wall_reads{0};
+  // Woken after every publication of tiles, of either kind.
+  base::Notify published;
 
  private:
   std::optional<setup::Tiles> newer_in(TileKind kind, std::uint64_t after) const;
 
   std::array<Locked<setup::Tiles>, 2> slots_;
 };
-
-}  // namespace player::engine
-
-namespace player::engine {
-
-// Woken after every publication of tiles, of either kind.
-inline base::Notify TILES_NEW;
 
 }  // namespace player::engine

@@ -148,7 +148,8 @@ class SceneShow final : public compose::SceneShow {
                                             std::optional<look::Window> follow_crop) override {
     return draw_gpu_by(gpu, camera, cameras, follow_crop);
   }
-  compose::CpuScene draw_cpu(const vcam_core::DecodedFrame* camera) override;
+  compose::CpuScene draw_cpu(const vcam_core::DecodedFrame* camera,
+                             std::span<const compose::NamedCamera> cameras) override;
 
   const std::vector<Part>& parts() const { return parts_; }
   bool dirty() const { return dirty_; }

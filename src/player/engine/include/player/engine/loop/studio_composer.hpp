@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "player/compose/composer.hpp"
+#include "player/compose/studio.hpp"
 #include "player/engine/loop/composer.hpp"
 #include "player/engine/loop/tile_maker.hpp"
 #include "player/scene/show.hpp"
@@ -11,7 +12,7 @@ namespace player::engine {
 
 class StudioComposer final : public LoopComposer, public TileDrawer {
  public:
-  explicit StudioComposer(compose::ComposerOptions options);
+  explicit StudioComposer(compose::ComposerOptions options, compose::StudioSources sources = {});
 
   std::expected<bool, std::string> compose(const ComposeInput& in) override;
   void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) override;
@@ -26,20 +27,20 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   const scene::SceneShow* live_show() const override { return show_; }
   void share_inputs_with(const scene::SceneShow* donor) override { donor_ = donor; }
   bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) override {
-    return composer_.probe_editor(source, size, out);
+    return studio_.probe_editor(source, size, out);
   }
   void set_scene_cameras(std::vector<SceneCamera> cameras) override { scene_cameras_ = std::move(cameras); }
-  void set_stinger_step(compose::StingerStep step) override { composer_.set_stinger_step(std::move(step)); }
+  void set_stinger_step(compose::StingerStep step) override { studio_.set_stinger_step(std::move(step)); }
   TileDrawer* tile_drawer() override { return this; }
   bool ensure_gpu() override { return composer_.ensure_gpu(); }
   std::expected<compose::DrawnTiles, std::string> draw_tiles(TileKind kind,
                                                              std::span<const compose::TileJob> jobs) override;
   void drop_tiles(TileKind kind) override;
-  void keep_probes(std::span<const std::uint32_t> ids) override { composer_.keep_probes(ids); }
+  void keep_probes(std::span<const std::uint32_t> ids) override { studio_.keep_probes(ids); }
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look) override {
-    return composer_.on_air_framing(look);
+    return studio_.on_air_framing(look);
   }
-  vision::follow::GpuProbe* gpu_probe() override { return composer_.tile_probe(); }
+  vision::follow::GpuProbe* gpu_probe() override { return studio_.tile_probe(); }
   bool gpu_frame_drawn() const override;
   vcam_core::SurfaceHandle lent_surface() const override { return composer_.lent_surface(); }
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle surface) override;
@@ -53,9 +54,11 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   std::span<const std::uint8_t> standby_preview() override;
 
   compose::Composer& composer() { return composer_; }
+  compose::Studio& studio() { return studio_; }
 
  private:
   compose::Composer composer_;
+  compose::Studio studio_;
   compose::LoopFlags flags_{.nv12_on_demand = true};
   std::vector<std::uint8_t> read_back_bgra_;  // BGRA made from a GPU frame's NV12 read-back
   bool bgra_from_read_back_ = false;
