@@ -2,9 +2,12 @@
 ui_web_service (ZZ_UI_WEB_SERVICE): a wrong e-mailed code is refused in the
 service's words, the right one signs in and the status line says so, a clip
 being made turns ready and is cached by the studio, and a ready clip is
-downloaded from its row and played on camera, seen in the live output; the
-credits left go down as a clip is made; the LIVE Zovuzo set-up finds it missing, as on Linux it is, and opens its
-download page (through a recording stand-in for xdg-open)."""
+downloaded from its row (shown downloading while the service holds it back)
+and played on camera, seen in the live output, then sent to the remote layer;
+the credits left go down as a clip is made; the LIVE Zovuzo set-up finds it
+missing, as on Linux it is, and opens its download page (through a recording
+stand-in for xdg-open), and when a stand-in LIVE Zovuzo appears in the folder
+the test build looks in, the set-up goes on by itself to its first start."""
 import json
 import os
 import subprocess
@@ -22,6 +25,13 @@ CLIP_LEFT = (0x30, 0x50, 0xC0)
 CLIP_RIGHT = (0xC0, 0x50, 0x30)
 # The status line's values are clipped boxes whose text WebDriver reads as empty.
 _ACCOUNT_STATUS = "return document.querySelector('#status-account').textContent;"
+PLIST = """<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>CFBundleExecutable</key><string>TikTok LIVE Zovuzo</string>
+  <key>CFBundleShortVersionString</key><string>{version}</string>
+</dict></plist>
+"""
+_BAR_SHOWN = "return !document.querySelector(arguments[0]).closest('.progress').hidden;"
 _POSTER_LOADED = "const img = document.querySelector(arguments[0]); return !!img && img.complete && img.naturalWidth > 0;"
 
 
@@ -44,6 +54,11 @@ class WebService:
             "ZZ_TEST_CA_FILE": ready["caFile"],
             "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
         }
+
+    def release(self):
+        """Lets the answers the service holds back go."""
+        self.process.stdin.write("release\n")
+        self.process.stdin.flush()
 
     def close(self):
         self.process.stdin.close()
@@ -79,7 +94,9 @@ class LibraryTest(StudioTest):
         cls.folder = tempfile.TemporaryDirectory(prefix="ui-library-")
         cls.service = WebService(cls.folder.name)
         bin_dir, cls.opened = browser_stand_in(cls.folder.name)
-        WebStudio.service_env = {**cls.service.env, "PATH": f"{bin_dir}:/usr/bin:/bin"}
+        cls.live_zovuzo = os.path.join(cls.folder.name, "LIVE Zovuzo.app")
+        WebStudio.service_env = {**cls.service.env, "PATH": f"{bin_dir}:/usr/bin:/bin",
+                                 "ZZ_TEST_LIVE_ZOVUZO_PROGRAM": cls.live_zovuzo}
         try:
             cls.studio = WebStudio(cls.__name__)
         except BaseException:
@@ -140,6 +157,11 @@ class LibraryTest(StudioTest):
         studio = self.studio
         studio.element('#clip-v2[data-cached="false"]')
         studio.click("#clip-download-v2")
+        # The service holds the clip back: the row and the bar show the download running.
+        studio.wait_text("Ready · Downloading…", "#clip-state-v2")
+        self.assertTrue(studio.driver.execute_script(_BAR_SHOWN, "#library-download"))
+        self.assertFalse(studio.element("#clip-download-v2").is_enabled())
+        self.service.release()
         studio.element('#clip-v2[data-cached="true"]')
         studio.wait_text("Ready · Downloaded", "#clip-state-v2")
 
@@ -157,7 +179,13 @@ class LibraryTest(StudioTest):
 
         studio.wait("the live output to show the clip", output_shows_the_clip)
         studio.invoke("player_stop")
+        self.assertFalse(studio.driver.execute_script(_BAR_SHOWN, "#library-download"))
 
+    def test_4b_a_downloaded_clip_is_sent_to_the_remote_layer(self):
+        studio = self.studio
+        studio.click("#clip-layer-v2")
+        studio.wait_text("Asked the web service to play Gift thank-you on the layer.", "#library-note")
+        self.assertEqual(studio.element("#library-note").get_attribute("role"), "status")
 
     def test_5_a_new_clip_is_made_with_the_credits_left(self):
         studio = self.studio
@@ -184,6 +212,26 @@ class LibraryTest(StudioTest):
         self.assertEqual([event["phase"] for event in studio.heard("tls-phase")],
                          ["detect", "missing", "installing", "done"])
         self.assertTrue(studio.element("#tls-start").is_displayed())
+
+    def test_7_once_live_zovuzo_is_installed_the_set_up_goes_on_to_its_first_start(self):
+        studio = self.studio
+        studio.click("#tab-setup")
+        studio.record("tls-phase")
+        earlier = len(studio.heard("tls-phase"))
+        self.press("#tls-start")
+        studio.wait_text("LIVE Zovuzo is not installed on this computer.", "#tls-phase")
+        self.press("#tls-get")
+        studio.wait_text("Waiting for the install", "#tls-step-install")
+        # What the installer leaves: the program folder with its version.
+        os.makedirs(os.path.join(self.live_zovuzo, "Contents"))
+        with open(os.path.join(self.live_zovuzo, "Contents", "Info.plist"), "w") as plist:
+            plist.write(PLIST.format(version="1.52.0"))
+        studio.wait_text("Open LIVE Zovuzo once and close it again, so that it makes its settings. (LIVE Zovuzo 1.52.0)",
+                         "#tls-phase")
+        self.assertEqual([event["phase"] for event in studio.heard("tls-phase")[earlier:]],
+                         ["detect", "missing", "installing", "detect", "first_run"])
+        self.assertEqual(studio.element("#tls-step-detect").get_attribute("data-status"), "done")
+        self.assertTrue(studio.element("#tls-open_app").is_displayed())
 
 
 if __name__ == "__main__":
