@@ -7,9 +7,12 @@ and played on camera, seen in the live output, then sent to the remote layer;
 the credits left go down as a clip is made; the LIVE Zovuzo set-up finds it
 missing, as on Linux it is, and opens its download page (through a recording
 stand-in for xdg-open), and when a stand-in LIVE Zovuzo appears in the folder
-the test build looks in, the set-up goes on by itself to its first start."""
+the test build looks in, the set-up goes on by itself to its first start, then
+edits its settings, opens it again and is walked to its end."""
 import json
 import os
+import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -25,6 +28,7 @@ CLIP_LEFT = (0x30, 0x50, 0xC0)
 CLIP_RIGHT = (0xC0, 0x50, 0x30)
 # The status line's values are clipped boxes whose text WebDriver reads as empty.
 _ACCOUNT_STATUS = "return document.querySelector('#status-account').textContent;"
+LIVE_ZOVUZO = "TikTok LIVE Zovuzo"
 PLIST = """<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
   <key>CFBundleExecutable</key><string>TikTok LIVE Zovuzo</string>
@@ -76,6 +80,17 @@ def browser_stand_in(folder):
     return bin_dir, opened
 
 
+def end_programs_in(folder):
+    """Ends the processes of ours whose program file lies in `folder` (the stand-in LIVE Zovuzo the set-up opened)."""
+    inside = os.path.realpath(folder) + os.sep
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink(f"/proc/{pid}/exe").startswith(inside):
+                os.kill(int(pid), signal.SIGTERM)
+        except OSError:
+            pass  # gone, or not ours
+
+
 class WebStudio(Studio):
     """The studio started with the web service's settings in its environment."""
 
@@ -95,8 +110,9 @@ class LibraryTest(StudioTest):
         cls.service = WebService(cls.folder.name)
         bin_dir, cls.opened = browser_stand_in(cls.folder.name)
         cls.live_zovuzo = os.path.join(cls.folder.name, "LIVE Zovuzo.app")
+        # The stand-in LIVE Zovuzo that the set-up opens lives as long as this test.
         WebStudio.service_env = {**cls.service.env, "PATH": f"{bin_dir}:/usr/bin:/bin",
-                                 "ZZ_TEST_LIVE_ZOVUZO_PROGRAM": cls.live_zovuzo}
+                                 "ZZ_TEST_LIVE_ZOVUZO_PROGRAM": cls.live_zovuzo, "TLS_FAKE_LIVE_WATCH": str(os.getpid())}
         try:
             cls.studio = WebStudio(cls.__name__)
         except BaseException:
@@ -108,6 +124,7 @@ class LibraryTest(StudioTest):
         try:
             cls.studio.close()
         finally:
+            end_programs_in(cls.live_zovuzo)
             cls.service.close()
             cls.folder.cleanup()
 
@@ -222,16 +239,40 @@ class LibraryTest(StudioTest):
         studio.wait_text("LIVE Zovuzo is not installed on this computer.", "#tls-phase")
         self.press("#tls-get")
         studio.wait_text("Waiting for the install", "#tls-step-install")
-        # What the installer leaves: the program folder with its version.
-        os.makedirs(os.path.join(self.live_zovuzo, "Contents"))
+        # What the installer leaves: the program folder with its version and the stand-in program.
+        os.makedirs(os.path.join(self.live_zovuzo, "Contents", "MacOS"))
+        shutil.copy(os.environ["ZZ_TLS_FAKE_LIVE"], os.path.join(self.live_zovuzo, "Contents", "MacOS", LIVE_ZOVUZO))
         with open(os.path.join(self.live_zovuzo, "Contents", "Info.plist"), "w") as plist:
-            plist.write(PLIST.format(version="1.52.0"))
-        studio.wait_text("Open LIVE Zovuzo once and close it again, so that it makes its settings. (LIVE Zovuzo 1.52.0)",
+            plist.write(PLIST.format(version="1.41.0"))
+        studio.wait_text("Open LIVE Zovuzo once and close it again, so that it makes its settings. (LIVE Zovuzo 1.41.0)",
                          "#tls-phase")
         self.assertEqual([event["phase"] for event in studio.heard("tls-phase")[earlier:]],
                          ["detect", "missing", "installing", "detect", "first_run"])
         self.assertEqual(studio.element("#tls-step-detect").get_attribute("data-status"), "done")
         self.assertTrue(studio.element("#tls-open_app").is_displayed())
+
+    def test_8_after_its_first_start_live_zovuzo_is_set_up_to_use_the_camera(self):
+        studio = self.studio
+        studio.click("#tab-setup")
+        earlier = len(studio.heard("tls-phase"))
+        # LIVE Zovuzo's first start leaves its settings; closed again, the set-up goes on by itself.
+        settings = os.path.join(studio.home, "Library/Application Support/TikTok LIVE Zovuzo/TTStore/services.json")
+        os.makedirs(os.path.dirname(settings))
+        shutil.copy(os.environ["ZZ_TLS_SETTINGS"], settings)
+        with open(settings) as text:
+            before = text.read()
+        studio.wait_text("LIVE Zovuzo is open. Do you see the studio's camera in it?", "#tls-phase")
+        self.assertEqual(studio.element("#tls-step-confirm").text.split()[:3], ["It", "is", "running"])
+        with open(settings) as text:
+            self.assertNotEqual(text.read(), before, "the settings now show the studio's camera")
+        self.press("#tls-yes")
+        studio.wait_text("Try the tests", "#tls-phase")
+        self.press("#tls-skip")
+        studio.wait_text("Does everything work?", "#tls-phase")
+        self.press("#tls-yes")
+        studio.wait_text("LIVE Zovuzo is set up.", "#tls-phase")
+        self.assertEqual([event["phase"] for event in studio.heard("tls-phase")[earlier:]],
+                         ["detect", "apply", "check", "tests", "confirm", "done"])
 
 
 if __name__ == "__main__":
