@@ -32,7 +32,8 @@ export function mountClips(root, cleanup) {
   // Paths of clips downloaded since the list was read: the watcher's event of
   // a clip that has just become ready can come after the clip is cached.
   const downloaded = new Map();
-  const withFile = (items) => items.map((job) => (job.localPath || !downloaded.has(job.id) ? job : { ...job, localPath: downloaded.get(job.id) }));
+  const withFile = (items) => items.map((job) =>
+    (job.localPath || !downloaded.has(job.id) ? job : { ...job, localPath: downloaded.get(job.id) }));
   const render = () => list.show(clips, row);
 
   function row(job) {
@@ -80,9 +81,10 @@ export function mountClips(root, cleanup) {
     return fetching.has(job.id) ? " · Downloading…" : "";
   }
 
-  // The bar runs while any download does.
+  // The bar runs while a download the user asked for does; one the watcher
+  // started may fail without a word, so its row alone says it runs.
   function showFetching() {
-    if (fetching.size) downloading.busy();
+    if ([...fetching.values()].includes("row")) downloading.busy();
     else downloading.set(null);
     render();
   }
