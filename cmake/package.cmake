@@ -28,10 +28,13 @@ set(CPACK_STRIP_FILES ON)
 # sign-in keeps its token in; a Vulkan driver and PipeWire are used when there.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "curl, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-nice")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, mesa-vulkan-drivers, pipewire, xdg-utils, lsof")
+# pkexec asks for the password when the studio hands its update to apt.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, mesa-vulkan-drivers, pipewire, xdg-utils, lsof, pkexec")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "v4l2loopback-dkms")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   "${PROJECT_SOURCE_DIR}/packaging/deb/postinst;${PROJECT_SOURCE_DIR}/packaging/deb/prerm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/package_entries.cmake")
+# Read by that script (CPack hands it only the CPACK_ variables).
+set(CPACK_ZZ_PACKAGE_MARKER "${PROJECT_SOURCE_DIR}/packaging/zarnell-package.in")
 include(CPack)

@@ -1,8 +1,8 @@
 # Run by CPack on the staged install before the Debian package is made: the
 # desktop's entries are copied to where the system looks for them, and the
-# updater's marker is left out, since the package manager owns the packaged
-# copy and updates it (the studio's updater leaves a folder without the marker
-# alone).
+# updater's marker is replaced by the package marker (zarnell-package), since
+# the package manager owns the packaged copy: the studio's updater hands the
+# newer Debian package to it instead of replacing the folder.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -18,6 +18,7 @@ string(LENGTH "${CPACK_PACKAGING_INSTALL_PREFIX}" prefix_length)
 math(EXPR root_length "${folder_length} - ${prefix_length}")
 string(SUBSTRING "${folder}" 0 ${root_length} root)
 file(REMOVE "${folder}/zarnell-install")
+configure_file("${CPACK_ZZ_PACKAGE_MARKER}" "${folder}/zarnell-package" @ONLY)
 foreach(entry IN ITEMS
     "share/applications/app.zarnell.studio.desktop|/usr/share/applications"
     "share/icons/hicolor/scalable/apps/app.zarnell.studio.svg|/usr/share/icons/hicolor/scalable/apps"

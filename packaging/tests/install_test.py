@@ -119,8 +119,9 @@ class DebianPackage(unittest.TestCase):
                            if line.startswith("-"))
             folder = ["/opt/zarnell-zovuzo/" + name for name in LAYOUT if name != "zarnell-install"]
             system = ["/usr/" + DESKTOP, "/usr/" + METAINFO, "/usr/" + ICON, "/usr/" + UNIT, "/" + RULE]
-            # The package manager owns this copy: no marker, so the studio's updater leaves it alone.
-            self.assertEqual(files, sorted(folder + system))
+            # The package manager owns this copy: the package marker in place of the updater's, so the
+            # studio's updater hands its update to the package manager.
+            self.assertEqual(files, sorted(folder + system + ["/opt/zarnell-zovuzo/zarnell-package"]))
             depends = subprocess.run(["dpkg-deb", "--field", package, "Depends"], capture_output=True, text=True,
                                      check=True).stdout
             linked = () if BY_HAND_DEPENDS else ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libvulkan1")
@@ -133,6 +134,11 @@ class DebianPackage(unittest.TestCase):
             desktop = next(os.path.join(top, name) for top, _, names in os.walk(staged) for name in names
                            if os.path.join(top, name).endswith("/usr/" + DESKTOP))
             self.assertEqual(key(read(desktop), "Exec"), '"/opt/zarnell-zovuzo/bin/zarnell-studio"')
+            marker = next(os.path.join(top, name) for top, _, names in os.walk(staged) for name in names
+                          if os.path.join(top, name).endswith("/opt/zarnell-zovuzo/zarnell-package"))
+            self.assertEqual([line for line in read(marker).splitlines() if not line.startswith("#")],
+                             ["manager=deb", "package=zarnell-zovuzo"])
+            self.assertIn(VERSION, read(marker))
 
 
 if __name__ == "__main__":

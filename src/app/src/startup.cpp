@@ -11,6 +11,7 @@
 #include "gift_images/prefetch.hpp"
 #include "help_app/help_app.hpp"
 #include "help_keys.hpp"
+#include "live_setup_state.hpp"
 #include "jobs_watch/run.hpp"
 #include "library/library.hpp"
 #include "livekeys/livekeys.hpp"
@@ -106,7 +107,7 @@ void register_state(shell::Builder& builder, const Observer& observe) {
   tell(observe, "powers-board");
   builder.manage(std::make_shared<remote::Remote>());
   tell(observe, "remote");
-  builder.manage(std::make_shared<tls::Setup>());
+  builder.manage(live_setup_state());
   tell(observe, "live-setup");
   builder.manage(std::make_shared<mixer::commands::Mixer>());
   tell(observe, "mixer");

@@ -39,6 +39,12 @@ std::optional<Resume> read_resume(const shell::App& app) {
   return record;
 }
 
+Locations studio_locations(const shell::App& app) {
+  Locations locations = Locations::from_environment();
+  if (const auto setup = app.try_state<Setup>()) locations.program = setup->program;
+  return locations;
+}
+
 flow::Phase setup_start(shell::App& app, CameraCheck camera, Locations locations) {
   const auto setup = app.try_state<Setup>();
   if (!setup) base::panic("the set-up state is not registered");

@@ -7,6 +7,7 @@
 #include "camera_device/browser.hpp"
 #include "json/write_record.hpp"
 #include "shell/app.hpp"
+#include "tls/commands.hpp"
 #include "tls/os_version.hpp"
 #include "tls/platform.hpp"
 #include "tls/reports.hpp"
@@ -92,8 +93,8 @@ json::Value diagnose_body(const Diag& diag, Pick pick, const tls::flow::Seen& se
   return json::Value(std::move(body));
 }
 
-Facts studio_facts() {
-  const auto locations = tls::Locations::from_environment();
+Facts studio_facts(const shell::App& app) {
+  const auto locations = tls::studio_locations(app);
   const tls::platform::Probes probes(locations);
   Facts facts;
   facts.os_version = [] { return tls::os_version(); };
@@ -153,7 +154,7 @@ boost::asio::awaitable<FixResult> tls_fix(shell::App& app, Pick pick, Services s
 }
 
 boost::asio::awaitable<FixResult> tls_fix(shell::App& app, Pick pick) {
-  return tls_fix(app, pick, studio_services(app), studio_facts());
+  return tls_fix(app, pick, studio_services(app), studio_facts(app));
 }
 
 boost::asio::awaitable<TestResult> tls_test(shell::App& app, TestKind kind, Services services) {

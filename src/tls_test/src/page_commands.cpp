@@ -23,7 +23,7 @@ std::vector<Command> page_commands() {
   t.push_back(main_command(
       "tls_setup_start", Windows::App,
       [](shell::App& a) {
-        return to_result(json::to_value(tls::setup_start(a, [&a] { return tls_test::camera_seen(a); })));
+        return to_result(json::to_value(tls::setup_start(a, [&a] { return tls_test::camera_seen(a); }, tls::studio_locations(a))));
       },
       app));
   t.push_back(task_command(

@@ -12,6 +12,7 @@
 #include "json/json.hpp"
 #include "updater/install_folder.hpp"
 #include "updater/minisign.hpp"
+#include "updater/package_install.hpp"
 #include "scratch.hpp"
 #include "updater/unpack.hpp"
 #include "updater/version.hpp"
@@ -25,21 +26,36 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kDescriptionCap = 64 * 1024;
 constexpr std::uint64_t kPackageCap = std::uint64_t{1} << 30;
 constexpr std::chrono::hours kDownloadTimeLimit{1};
+constexpr std::string_view kDebComment = " deb";
+
+// A signed package at an https address.
+struct Signed {
+  std::string url;
+  std::string signature;
+};
 
 struct Description {
   std::string version;
   std::string url;
   std::string signature;
+  std::optional<Signed> deb;  // the Debian package of the version, for a package install
 };
 
 }  // namespace
 }  // namespace updater
 
 template <>
+inline constexpr auto json::shape<updater::Signed> =
+    json::record("Signed", json::field("url", &updater::Signed::url).required(),
+                 json::field("signature", &updater::Signed::signature).required())
+        .ignore_unknown();
+
+template <>
 inline constexpr auto json::shape<updater::Description> =
     json::record("Description", json::field("version", &updater::Description::version).required(),
                  json::field("url", &updater::Description::url).required(),
-                 json::field("signature", &updater::Description::signature).required())
+                 json::field("signature", &updater::Description::signature).required(),
+                 json::field("deb", &updater::Description::deb))
         .ignore_unknown();
 
 namespace updater {
@@ -77,6 +93,8 @@ class HttpsUpdater final : public shell::Updater {
     const auto offered = parse_version(description->version);
     if (!offered) co_return std::unexpected("the offered version " + description->version + " is not three numbers");
     if (!is_https(description->url)) co_return std::unexpected(std::string("the update's address is not https"));
+    if (description->deb && !is_https(description->deb->url))
+      co_return std::unexpected(std::string("the update's Debian package address is not https"));
     if (*offered <= *running) co_return std::nullopt;  // never a downgrade
     checked_ = std::move(*description);
     co_return shell::UpdateOffer{checked_->version};
@@ -87,12 +105,14 @@ class HttpsUpdater final : public shell::Updater {
                                                                          OnDownloaded on_downloaded) override {
     if (!checked_ || checked_->version != offer.version)
       co_return std::unexpected(std::string("this update was not offered by the last check"));
+    if (const auto packaged = package_install_of(settings_.executable))
+      co_return co_await install_package(*packaged, on_chunk, on_downloaded);
     const auto folder = install_folder_of(settings_.executable);
     if (!folder) co_return std::unexpected(folder.error());
     auto package = PackageFile::create();
     if (!package) co_return std::unexpected(package.error());
 
-    if (auto downloaded = co_await download(*package, on_chunk); !downloaded) co_return downloaded;
+    if (auto downloaded = co_await download(*package, checked_->url, on_chunk); !downloaded) co_return downloaded;
     on_downloaded();
 
     // Checking a package of up to 1 GiB and unpacking it block: off the
@@ -106,9 +126,53 @@ class HttpsUpdater final : public shell::Updater {
   }
 
  private:
-  asio::awaitable<std::expected<void, std::string>> download(PackageFile& package, const OnChunk& on_chunk) {
+  // The newer Debian package, checked like any update, then installed by the
+  // package manager. The studio restarts into what it installed.
+  asio::awaitable<std::expected<void, std::string>> install_package(const PackageInstall& packaged,
+                                                                    const OnChunk& on_chunk,
+                                                                    const OnDownloaded& on_downloaded) {
+    if (!checked_->deb)
+      co_return std::unexpected(fmt::format(
+          "{} was installed by the {} package, and the update service offers no Debian package of version {}; "
+          "update it with the system's package manager",
+          packaged.folder.string(), packaged.package, checked_->version));
+    // apt takes a local package only by a path ending in ".deb".
+    auto package = PackageFile::create(packaged.package + "_" + checked_->version + ".deb");
+    if (!package) co_return std::unexpected(package.error());
+    if (auto downloaded = co_await download(*package, checked_->deb->url, on_chunk); !downloaded) co_return downloaded;
+    on_downloaded();
+
+    asio::thread_pool blocking(1);
+    co_return co_await asio::co_spawn(
+        blocking,
+        [&]() -> asio::awaitable<std::expected<void, std::string>> {
+          if (auto verified = verify(*package, checked_->deb->signature, kDebComment); !verified)
+            co_return verified;
+          const auto& command = settings_.package_installer;
+          co_return hand_to_package_manager(command.empty() ? system_package_installer() : command, package->path());
+        },
+        asio::use_awaitable);
+  }
+
+  // The signature must be the configured key's, over these bytes, with the
+  // trusted comment naming the offered version, this target and, for a
+  // Debian package, " deb": a package of one kind cannot pose as the other.
+  std::expected<void, std::string> verify(const PackageFile& package, const std::string& signature,
+                                          std::string_view kind) const {
+    const auto bytes = package.map();
+    if (!bytes) return std::unexpected(bytes.error());
+    const auto comment = verify_signature(signature, bytes->bytes(), key_);
+    if (!comment) return std::unexpected(comment.error());
+    if (*comment != expected_comment() + std::string(kind))
+      return std::unexpected("the update's signed comment \"" + *comment + "\" does not name version " +
+                             checked_->version + " for " + this_target() + (kind.empty() ? "" : " as a Debian package"));
+    return {};
+  }
+
+  asio::awaitable<std::expected<void, std::string>> download(PackageFile& package, const std::string& url,
+                                                             const OnChunk& on_chunk) {
     api::http::Request request;
-    request.url = checked_->url;
+    request.url = url;
     request.byte_cap = kPackageCap;
     request.time_limit = kDownloadTimeLimit;
     std::optional<std::uint64_t> size;
@@ -145,14 +209,7 @@ class HttpsUpdater final : public shell::Updater {
   }
 
   std::expected<void, std::string> install(const PackageFile& package, const fs::path& folder) {
-    const auto bytes = package.map();
-    if (!bytes) return std::unexpected(bytes.error());
-    const auto comment = verify_signature(checked_->signature, bytes->bytes(), key_);
-    if (!comment) return std::unexpected(comment.error());
-    if (*comment != expected_comment())
-      return std::unexpected("the update's signed comment \"" + *comment + "\" does not name version " +
-                             checked_->version + " for " + this_target());
-
+    if (auto verified = verify(package, checked_->signature, ""); !verified) return verified;
     auto fresh = FreshFolder::beside(folder);
     if (!fresh) return std::unexpected(fresh.error());
     if (auto unpacked = unpack(package.path(), fresh->path()); !unpacked) return unpacked;

@@ -29,19 +29,19 @@ MappedFile::~MappedFile() {
   if (data_ && size_ > 0) munmap(const_cast<void*>(data_), size_);
 }
 
-std::expected<PackageFile, std::string> PackageFile::create() {
+std::expected<PackageFile, std::string> PackageFile::create(std::string_view name) {
   std::error_code error;
   const fs::path temp = fs::temp_directory_path(error);
   if (error) return std::unexpected("no temporary folder for the update: " + error.message());
   auto folder = make_unique_folder((temp / "zarnell-update-XXXXXX").string());
   if (!folder) return std::unexpected(folder.error());
-  const int fd = open((*folder / "package").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = open((*folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     const std::string failure = system_error("cannot make the update's download file");
     fs::remove_all(*folder, error);
     return std::unexpected(failure);
   }
-  return PackageFile(std::move(*folder), fd);
+  return PackageFile(std::move(*folder), name, fd);
 }
 
 PackageFile::PackageFile(PackageFile&& other) noexcept

@@ -32,8 +32,9 @@ class MappedFile {
 
 class PackageFile {
  public:
-  // A new private folder under the temporary folder, holding an empty file.
-  static std::expected<PackageFile, std::string> create();
+  // A new private folder under the temporary folder, holding an empty file
+  // of that name.
+  static std::expected<PackageFile, std::string> create(std::string_view name = "package");
   ~PackageFile();
   PackageFile(PackageFile&& other) noexcept;
   PackageFile(const PackageFile&) = delete;
@@ -47,7 +48,8 @@ class PackageFile {
   const std::filesystem::path& path() const { return file_; }
 
  private:
-  PackageFile(std::filesystem::path folder, int fd) : folder_(std::move(folder)), file_(folder_ / "package"), fd_(fd) {}
+  PackageFile(std::filesystem::path folder, std::string_view name, int fd)
+      : folder_(std::move(folder)), file_(folder_ / name), fd_(fd) {}
   std::filesystem::path folder_;
   std::filesystem::path file_;
   base::OwnedFd fd_;

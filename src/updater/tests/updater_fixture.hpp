@@ -28,14 +28,19 @@ class UpdaterTest : public UpdateServiceTest {
   std::mutex mutex;
   std::vector<std::optional<int>> progress;
   int restarts = 0;
+  // Never the system's: a test that reaches it by mistake fails to start it.
+  std::vector<std::string> package_installer = {(dir / "no-package-manager").string()};
 
   Studio studio() {
     shell::UpdaterConfig config{{endpoint}, key};
-    auto factory = https_updater({.running_version = running,
-                                  .executable = install / "bin/zarnell-studio",
-                                  .test_network = {.connect_to = {connect_to()},
-                                                   .ca_file = authority.ca_file().string(),
-                                                   .time_limit = std::chrono::seconds(20)}});
+    UpdaterSettings settings;
+    settings.running_version = running;
+    settings.executable = install / "bin/zarnell-studio";
+    settings.test_network = {.connect_to = {connect_to()},
+                             .ca_file = authority.ca_file().string(),
+                             .time_limit = std::chrono::seconds(20)};
+    settings.package_installer = package_installer;
+    auto factory = https_updater(std::move(settings));
     return Studio{
         .version = running,
         .prepare = [factory, config](std::function<void()> hook) { return factory(config, std::move(hook)); },

@@ -1,6 +1,10 @@
 // The clip library: the streamer's jobs with their posters and states as the
 // job watcher reports them ("studio://jobs"), each clip's download into the
-// clip cache ("studio://clip-cached"), playing it on camera and hiding it.
+// clip cache ("studio://clip-cached"), playing it on camera or on the remote
+// layer, and hiding it. A download reports no amounts, only that it runs and
+// that it ended: a clip shows "Downloading…" from the click (or from the
+// watcher's word that it is ready, when the studio fetches it by itself)
+// until its file is there.
 import { act, button, clipPoster, clipStateText, clipTitle, group, h, inlineNote, listView, progressBar, toggle } from "../../components/index.js";
 import { onAccountChange } from "../../lib/account.js";
 import { call } from "../../lib/bridge.js";
@@ -23,6 +27,13 @@ export function mountClips(root, cleanup) {
 
   let clips = [];
   let cursor = null;
+  // Ids whose download runs, each asked for by its "row" or by the "watcher".
+  const fetching = new Map();
+  // Paths of clips downloaded since the list was read: the watcher's event of
+  // a clip that has just become ready can come after the clip is cached.
+  const downloaded = new Map();
+  const withFile = (items) => items.map((job) =>
+    (job.localPath || !downloaded.has(job.id) ? job : { ...job, localPath: downloaded.get(job.id) }));
   const render = () => list.show(clips, row);
 
   function row(job) {
@@ -36,9 +47,19 @@ export function mountClips(root, cleanup) {
       }));
       actions.push(play);
     }
+    if (ready && job.localPath && !job.sound) {
+      const layer = button("Play on the layer", { id: `clip-layer-${job.id}` });
+      layer.addEventListener("click", () => act(layer, note, async () => {
+        await call("layer_play", { path: job.localPath });
+        note.info(`Asked the web service to play ${clipTitle(job)} on the layer.`);
+      }));
+      actions.push(layer);
+    }
     if (ready && !job.localPath) {
+      // Also offered while the watcher fetches it: that download may fail without a word.
       const download = button("Download", { id: `clip-download-${job.id}` });
-      download.addEventListener("click", () => fetchClip(download, job));
+      download.disabled = fetching.get(job.id) === "row";
+      download.addEventListener("click", () => fetchClip(job));
       actions.push(download);
     }
     const hide = hidden ? button("Show again", { id: `clip-restore-${job.id}` }) : button("Hide", { id: `clip-hide-${job.id}` });
@@ -51,29 +72,44 @@ export function mountClips(root, cleanup) {
     return h("div", { class: "clip-row", id: `clip-${job.id}`, "data-status": job.status, "data-cached": String(!!job.localPath) },
       clipPoster(job),
       h("div", { class: "clip-text" }, h("span", { class: "clip-title" }, clipTitle(job)),
-        h("span", { class: "clip-state", id: `clip-state-${job.id}` }, clipStateText(job), job.localPath ? " · Downloaded" : "")),
+        h("span", { class: "clip-state", id: `clip-state-${job.id}` }, clipStateText(job), stateAfter(job))),
       h("div", { class: "row" }, actions));
   }
 
-  // The download has no steps to report: the bar runs until the file is there.
-  async function fetchClip(control, job) {
-    downloading.busy();
-    const path = await act(control, note, () => call("clip_download", { id: job.id }));
-    downloading.set(null);
+  function stateAfter(job) {
+    if (job.localPath) return " · Downloaded";
+    return fetching.has(job.id) ? " · Downloading…" : "";
+  }
+
+  // The bar runs while a download the user asked for does; one the watcher
+  // started may fail without a word, so its row alone says it runs.
+  function showFetching() {
+    if ([...fetching.values()].includes("row")) downloading.busy();
+    else downloading.set(null);
+    render();
+  }
+
+  async function fetchClip(job) {
+    fetching.set(job.id, "row");
+    showFetching();
+    const path = await act(null, note, () => call("clip_download", { id: job.id }));
+    fetching.delete(job.id);
     if (path) cached({ id: job.id, path });
+    else showFetching();
   }
 
   function cached({ id, path }) {
+    fetching.delete(id);
+    downloaded.set(id, path);
     const clip = clips.find((item) => item.id === id);
-    if (!clip || clip.localPath === path) return;
-    clip.localPath = path;
-    render();
+    if (clip) clip.localPath = path;
+    showFetching();
   }
 
   async function load({ next = false } = {}) {
     const page = await act(refresh, note, () => call("library_jobs", { hidden, ...(next && cursor ? { cursor } : {}) }));
     if (!page) return;
-    clips = next ? [...clips, ...page.items] : page.items;
+    clips = withFile(next ? [...clips, ...page.items] : page.items);
     cursor = page.nextCursor;
     more.hidden = !cursor;
     render();
@@ -85,13 +121,20 @@ export function mountClips(root, cleanup) {
     // The watcher reports the first page of the visible clips.
     if (hidden) return;
     const later = clips.slice(event.items.length).filter((clip) => !event.items.some((item) => item.id === clip.id));
-    clips = [...event.items, ...later];
-    render();
+    clips = [...withFile(event.items), ...later];
+    // The studio downloads each clip that has just become ready.
+    for (const id of event.ready) {
+      if (!fetching.has(id) && !clips.find((clip) => clip.id === id)?.localPath) fetching.set(id, "watcher");
+    }
+    showFetching();
     if (event.ready.length) note.info(`${event.ready.length === 1 ? "A clip is" : `${event.ready.length} clips are`} ready.`);
   });
   cleanup.listen("studio://clip-cached", cached);
   cleanup.listen("studio://jobs-signed-out", () => {
     clips = [];
+    fetching.clear();
+    downloaded.clear();
+    downloading.set(null);
     cursor = null;
     render();
   });

@@ -1,6 +1,8 @@
 // Studio updates: asks whether a newer studio is offered and installs it,
 // the download's progress from "update://progress". A studio that installs
-// restarts, so a successful install is never answered.
+// restarts, so a successful install is never answered; a failure is shown in
+// the updater's own words. A studio installed as a Debian package is updated
+// by the system's package manager, which asks for the password first.
 import { act, button, group, h, inlineNote, progressBar } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
 
@@ -18,13 +20,17 @@ export function mountUpdates(root, cleanup) {
     note.info(version ? `Version ${version} is ready to install.` : "You have the newest studio.");
   }));
   install.addEventListener("click", () => act(install, note, async () => {
-    note.info("Installing… The studio starts again when it is done.");
-    const answer = await call("update_install");
-    // Answered only when nothing was installed.
-    if (answer === null) {
-      install.hidden = true;
+    note.info("Installing… The studio starts again when it is done. If it was installed as a Debian package, "
+      + "the system asks for your password first.");
+    try {
+      const answer = await call("update_install");
+      // Answered only when nothing was installed.
+      if (answer === null) {
+        install.hidden = true;
+        note.info("There was nothing to install.");
+      }
+    } finally {
       progress.set(null);
-      note.info("There was nothing to install.");
     }
   }));
   cleanup.listen("update://progress", (percent) => (percent === null ? progress.busy() : progress.set(percent)));

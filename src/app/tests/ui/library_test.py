@@ -2,11 +2,17 @@
 ui_web_service (ZZ_UI_WEB_SERVICE): a wrong e-mailed code is refused in the
 service's words, the right one signs in and the status line says so, a clip
 being made turns ready and is cached by the studio, and a ready clip is
-downloaded from its row and played on camera, seen in the live output; the
-credits left go down as a clip is made; the LIVE Zovuzo set-up finds it missing, as on Linux it is, and opens its
-download page (through a recording stand-in for xdg-open)."""
+downloaded from its row (shown downloading while the service holds it back)
+and played on camera, seen in the live output, then sent to the remote layer;
+the credits left go down as a clip is made; the LIVE Zovuzo set-up finds it
+missing, as on Linux it is, and opens its download page (through a recording
+stand-in for xdg-open), and when a stand-in LIVE Zovuzo appears in the folder
+the test build looks in, the set-up goes on by itself to its first start, then
+edits its settings, opens it again and is walked to its end."""
 import json
 import os
+import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -22,6 +28,14 @@ CLIP_LEFT = (0x30, 0x50, 0xC0)
 CLIP_RIGHT = (0xC0, 0x50, 0x30)
 # The status line's values are clipped boxes whose text WebDriver reads as empty.
 _ACCOUNT_STATUS = "return document.querySelector('#status-account').textContent;"
+LIVE_ZOVUZO = "TikTok LIVE Zovuzo"
+PLIST = """<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>CFBundleExecutable</key><string>TikTok LIVE Zovuzo</string>
+  <key>CFBundleShortVersionString</key><string>{version}</string>
+</dict></plist>
+"""
+_BAR_SHOWN = "return !document.querySelector(arguments[0]).closest('.progress').hidden;"
 _POSTER_LOADED = "const img = document.querySelector(arguments[0]); return !!img && img.complete && img.naturalWidth > 0;"
 
 
@@ -45,6 +59,11 @@ class WebService:
             "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
         }
 
+    def release(self):
+        """Lets the answers the service holds back go."""
+        self.process.stdin.write("release\n")
+        self.process.stdin.flush()
+
     def close(self):
         self.process.stdin.close()
         self.process.wait(30)
@@ -59,6 +78,17 @@ def browser_stand_in(folder):
         script.write(f"#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{opened}'\n")
     os.chmod(os.path.join(bin_dir, "xdg-open"), 0o700)
     return bin_dir, opened
+
+
+def end_programs_in(folder):
+    """Ends the processes of ours whose program file lies in `folder` (the stand-in LIVE Zovuzo the set-up opened)."""
+    inside = os.path.realpath(folder) + os.sep
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink(f"/proc/{pid}/exe").startswith(inside):
+                os.kill(int(pid), signal.SIGTERM)
+        except OSError:
+            pass  # gone, or not ours
 
 
 class WebStudio(Studio):
@@ -79,7 +109,10 @@ class LibraryTest(StudioTest):
         cls.folder = tempfile.TemporaryDirectory(prefix="ui-library-")
         cls.service = WebService(cls.folder.name)
         bin_dir, cls.opened = browser_stand_in(cls.folder.name)
-        WebStudio.service_env = {**cls.service.env, "PATH": f"{bin_dir}:/usr/bin:/bin"}
+        cls.live_zovuzo = os.path.join(cls.folder.name, "LIVE Zovuzo.app")
+        # The stand-in LIVE Zovuzo that the set-up opens lives as long as this test.
+        WebStudio.service_env = {**cls.service.env, "PATH": f"{bin_dir}:/usr/bin:/bin",
+                                 "ZZ_TEST_LIVE_ZOVUZO_PROGRAM": cls.live_zovuzo, "TLS_FAKE_LIVE_WATCH": str(os.getpid())}
         try:
             cls.studio = WebStudio(cls.__name__)
         except BaseException:
@@ -91,6 +124,7 @@ class LibraryTest(StudioTest):
         try:
             cls.studio.close()
         finally:
+            end_programs_in(cls.live_zovuzo)
             cls.service.close()
             cls.folder.cleanup()
 
@@ -140,6 +174,11 @@ class LibraryTest(StudioTest):
         studio = self.studio
         studio.element('#clip-v2[data-cached="false"]')
         studio.click("#clip-download-v2")
+        # The service holds the clip back: the row and the bar show the download running.
+        studio.wait_text("Ready · Downloading…", "#clip-state-v2")
+        self.assertTrue(studio.driver.execute_script(_BAR_SHOWN, "#library-download"))
+        self.assertFalse(studio.element("#clip-download-v2").is_enabled())
+        self.service.release()
         studio.element('#clip-v2[data-cached="true"]')
         studio.wait_text("Ready · Downloaded", "#clip-state-v2")
 
@@ -157,7 +196,13 @@ class LibraryTest(StudioTest):
 
         studio.wait("the live output to show the clip", output_shows_the_clip)
         studio.invoke("player_stop")
+        self.assertFalse(studio.driver.execute_script(_BAR_SHOWN, "#library-download"))
 
+    def test_4b_a_downloaded_clip_is_sent_to_the_remote_layer(self):
+        studio = self.studio
+        studio.click("#clip-layer-v2")
+        studio.wait_text("Asked the web service to play Gift thank-you on the layer.", "#library-note")
+        self.assertEqual(studio.element("#library-note").get_attribute("role"), "status")
 
     def test_5_a_new_clip_is_made_with_the_credits_left(self):
         studio = self.studio
@@ -184,6 +229,50 @@ class LibraryTest(StudioTest):
         self.assertEqual([event["phase"] for event in studio.heard("tls-phase")],
                          ["detect", "missing", "installing", "done"])
         self.assertTrue(studio.element("#tls-start").is_displayed())
+
+    def test_7_once_live_zovuzo_is_installed_the_set_up_goes_on_to_its_first_start(self):
+        studio = self.studio
+        studio.click("#tab-setup")
+        studio.record("tls-phase")
+        earlier = len(studio.heard("tls-phase"))
+        self.press("#tls-start")
+        studio.wait_text("LIVE Zovuzo is not installed on this computer.", "#tls-phase")
+        self.press("#tls-get")
+        studio.wait_text("Waiting for the install", "#tls-step-install")
+        # What the installer leaves: the program folder with its version and the stand-in program.
+        os.makedirs(os.path.join(self.live_zovuzo, "Contents", "MacOS"))
+        shutil.copy(os.environ["ZZ_TLS_FAKE_LIVE"], os.path.join(self.live_zovuzo, "Contents", "MacOS", LIVE_ZOVUZO))
+        with open(os.path.join(self.live_zovuzo, "Contents", "Info.plist"), "w") as plist:
+            plist.write(PLIST.format(version="1.41.0"))
+        studio.wait_text("Open LIVE Zovuzo once and close it again, so that it makes its settings. (LIVE Zovuzo 1.41.0)",
+                         "#tls-phase")
+        self.assertEqual([event["phase"] for event in studio.heard("tls-phase")[earlier:]],
+                         ["detect", "missing", "installing", "detect", "first_run"])
+        self.assertEqual(studio.element("#tls-step-detect").get_attribute("data-status"), "done")
+        self.assertTrue(studio.element("#tls-open_app").is_displayed())
+
+    def test_8_after_its_first_start_live_zovuzo_is_set_up_to_use_the_camera(self):
+        studio = self.studio
+        studio.click("#tab-setup")
+        earlier = len(studio.heard("tls-phase"))
+        # LIVE Zovuzo's first start leaves its settings; closed again, the set-up goes on by itself.
+        settings = os.path.join(studio.home, "Library/Application Support/TikTok LIVE Zovuzo/TTStore/services.json")
+        os.makedirs(os.path.dirname(settings))
+        shutil.copy(os.environ["ZZ_TLS_SETTINGS"], settings)
+        with open(settings) as text:
+            before = text.read()
+        studio.wait_text("LIVE Zovuzo is open. Do you see the studio's camera in it?", "#tls-phase")
+        self.assertEqual(studio.element("#tls-step-confirm").text.split()[:3], ["It", "is", "running"])
+        with open(settings) as text:
+            self.assertNotEqual(text.read(), before, "the settings now show the studio's camera")
+        self.press("#tls-yes")
+        studio.wait_text("Try the tests", "#tls-phase")
+        self.press("#tls-skip")
+        studio.wait_text("Does everything work?", "#tls-phase")
+        self.press("#tls-yes")
+        studio.wait_text("LIVE Zovuzo is set up.", "#tls-phase")
+        self.assertEqual([event["phase"] for event in studio.heard("tls-phase")[earlier:]],
+                         ["detect", "apply", "check", "tests", "confirm", "done"])
 
 
 if __name__ == "__main__":

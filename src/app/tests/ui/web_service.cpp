@@ -8,15 +8,16 @@
 // The authority's files go into FOLDER, which the test made and removes.
 // The code "123456" signs in; any other is refused in the service's words.
 // Two clips: "v1" is being made for the first job lists and then ready, "v2"
-// is ready from the start; both are CLIP with the poster POSTER. Three credits
-// to start with, one spent on every clip made.
+// is ready from the start and its clip is held back until the test lets it go
+// (a line "release" on the input); both are CLIP with the poster POSTER, and either
+// may be sent to the remote layer. Three credits to start with, one spent on
+// every clip made.
 #include <gtest/gtest.h>  // the fake's header names the test base class
 
 #include <atomic>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,15 @@ void serve_account(FakeService& fake, const std::shared_ptr<Account>& account) {
   });
 }
 
+// v2's clip waits until the test says "release" (or 20 s pass), so the
+// page's download can be seen while it runs.
+api::testing::Route held_clip(FakeService& fake, std::string clip) {
+  return [&fake, clip = std::move(clip)](const httplib::Request&, httplib::Response& response) {
+    fake.hold();
+    response.set_content(clip, "video/mp4");
+  };
+}
+
 void serve_clips(FakeService& fake, const std::shared_ptr<Account>& account, const std::string& clip,
                  const std::string& poster) {
   fake.route(api::testing::kApiHost, "/app/studio/v1/jobs", [account](const httplib::Request&, httplib::Response& response) {
@@ -83,9 +93,20 @@ void serve_clips(FakeService& fake, const std::shared_ptr<Account>& account, con
   });
   for (const std::string id : {"v1", "v2"}) {
     fake.route(api::testing::kApiHost, "/app/studio/v1/jobs/" + id, api::testing::answer(200, job(id, "ready", id)));
-    fake.route("media.zarnell.app", "/" + id + ".mp4", api::testing::answer(200, clip, "video/mp4"));
+    fake.route("media.zarnell.app", "/" + id + ".mp4",
+               id == "v2" ? held_clip(fake, clip) : api::testing::answer(200, clip, "video/mp4"));
     fake.route("media.zarnell.app", "/" + id + ".webp", api::testing::answer(200, poster, "image/webp"));
   }
+  // The remote layer takes a play of a listed clip; its channel back to the
+  // studio is not served, so nothing comes of it.
+  fake.route(api::testing::kApiHost, "/app/studio/v1/remote/play", [](const httplib::Request& request, httplib::Response& response) {
+    const auto body = json::parse(request.body);
+    const json::Object* object = body ? body->if_object() : nullptr;
+    const json::Value* id = object ? object->find("jobId") : nullptr;
+    const bool listed = id && id->if_string() && (*id->if_string() == "v1" || *id->if_string() == "v2");
+    if (listed) json_answer(response, "{}");
+    else json_answer(response, R"({"code":"not_found","error":"Video not found."})", 404);
+  });
 }
 
 void serve_making(FakeService& fake, const std::shared_ptr<Account>& account) {
@@ -124,7 +145,8 @@ int main(int argc, char** argv) {
   ready.set("connectTo", connect_to);
   ready.set("caFile", authority.ca_file().string());
   std::cout << json::to_text(json::Value(std::move(ready))) << std::endl;
-  // Serves until the test closes our input.
-  std::cin.ignore(std::numeric_limits<std::streamsize>::max());
+  // Serves until the test closes our input; a line "release" lets held answers go.
+  for (std::string line; std::getline(std::cin, line);)
+    if (line == "release") fake.release();
   return 0;
 }

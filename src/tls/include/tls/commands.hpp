@@ -20,6 +20,10 @@ inline constexpr std::string_view kNotRunning = "Setup is not running";
 // cannot be read, or it names the phase "done".
 std::optional<Resume> read_resume(const shell::App& app);
 
+// Where the studio's set-up finds LIVE Zovuzo: the user's home folder and the
+// program folder its set-up state names.
+Locations studio_locations(const shell::App& app);
+
 // The phase the set-up is in: a running flow's (nothing else changes), or
 // the one a new flow begins in. A new flow goes on from the resume file
 // ("apply" and "fix" begin again at "detect", keeping "startedMs" and the

@@ -2,6 +2,7 @@
 // The guided Live Zovuzo set-up's managed state: what ties a running set-up
 // flow to the commands, the set-up tests and the diagnostic. Registered once
 // at start-up with every field empty.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -13,6 +14,7 @@
 #include "base/channel.hpp"
 #include "tls/guarded.hpp"
 #include "tls/kind.hpp"
+#include "tls/locations.hpp"
 #include "tls/vocabulary.hpp"
 
 namespace tls {
@@ -49,11 +51,18 @@ std::pair<ActionSender, ActionReceiver> action_channel();
 
 class Setup {
  public:
+  Setup() = default;
+  // A test build's studio looks for LIVE Zovuzo in a folder of the test's.
+  explicit Setup(std::filesystem::path program) : program(std::move(program)) {}
+
   // Hands `action` to the running flow: false when no flow runs (nothing is
   // queued) or the flow's host has dropped its receiving end.
   bool send(flow::Action action);
   // A copy of the step log.
   StepLog log() { return *steps.lock(); }
+
+  // Where the studio's set-up looks for LIVE Zovuzo's program folder.
+  const std::filesystem::path program = Locations::default_program();
 
   // Lock order: the sender's lock first, then at most one other; `started`
   // before `pick`. No code takes the sender's lock while it holds another.
