@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "render/detail/cine/pipeline_share.hpp"
 #include "render/detail/cine/resources.hpp"
+#include "render/detail/cine_pipeline_share.hpp"
 
 namespace render_test {
 

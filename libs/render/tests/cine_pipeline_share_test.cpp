@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render/detail/cine/pipeline_share.hpp"
+#include "render/detail/cine_pipeline_share.hpp"
 #include "render/detail/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 

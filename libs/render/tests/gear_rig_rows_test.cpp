@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "gear_fixture.hpp"
-#include "render/detail/gear/rig_rows.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
 
 namespace {
 

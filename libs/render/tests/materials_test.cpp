@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 
 #include "base/files.hpp"
-#include "render/detail/cine/sources.hpp"
 #include "render/detail/cine/materials/snippet_check.hpp"
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/cine/sources.hpp"
+#include "render/detail/gear/surface.hpp"
 
 namespace {
 

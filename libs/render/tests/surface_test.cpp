@@ -1,6 +1,6 @@
 // The surface keys: reading, the once-only report of refused values, merging
 // and resolving.
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
 #include <gtest/gtest.h>
 

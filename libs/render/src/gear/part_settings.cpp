@@ -6,7 +6,7 @@
 
 #include "core/gear.hpp"
 #include "render/detail/gear/parts.hpp"
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
 namespace render::visuals {
 

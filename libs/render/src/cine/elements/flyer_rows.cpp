@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "base/numeric.hpp"
+#include "render/detail/cine/elements/face_rows.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
 #include "render/detail/cine/elements/math.hpp"
 #include "render/detail/cine/elements/piece_pose.hpp"
 #include "render/detail/cine/elements/runs.hpp"
-#include "render/detail/cine/elements/face_rows.hpp"
-#include "render/detail/gear/rig_rows.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 

@@ -9,14 +9,14 @@
 
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
-#include "render/detail/cine/elements/instances.hpp"
 #include "render/detail/cine/elements/face_rows.hpp"
-#include "render/detail/frame/react.hpp"
-#include "render/detail/gear/rig_rows.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
+#include "render/detail/cine/elements/instances.hpp"
 #include "render/detail/cine/materials/part_look.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 #include "render/detail/cine/prep/motion.hpp"
+#include "render/detail/frame/react.hpp"
 
 namespace render::visuals {
 namespace {

@@ -7,10 +7,10 @@
 #include <numbers>
 
 #include "base/numeric.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
 #include "render/detail/cine/elements/math.hpp"
 #include "render/detail/cine/elements/runs.hpp"
-#include "render/detail/gear/rig_rows.hpp"
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
 namespace render::visuals::elements {
 namespace {

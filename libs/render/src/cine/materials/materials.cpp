@@ -7,7 +7,7 @@
 
 #include "base/panic.hpp"
 #include "render/detail/cine/materials/snippet_check.hpp"
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
 namespace render::visuals::materials {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
 namespace tinygltf {
 class Model;

@@ -1,5 +1,5 @@
 // The gear rig rows, the flight of a part and the palette rows of a bar.
-#include "render/detail/gear/rig_rows.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/detail/cine/pipeline_share.hpp"
+#include "render/detail/cine_pipeline_share.hpp"
 
 namespace render {
 

@@ -10,10 +10,10 @@
 
 #include "core/gear.hpp"
 #include "core/music_frame.hpp"
+#include "render/detail/cine/materials/part_look.hpp"
 #include "render/detail/cine/records.hpp"
 #include "render/detail/frame/math.hpp"
 #include "render/detail/gear/rig.hpp"
-#include "render/detail/cine/materials/part_look.hpp"
 
 namespace render::visuals {
 

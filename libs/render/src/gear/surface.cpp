@@ -1,5 +1,5 @@
 // Reading, merging and resolving the surface keys.
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
 #include <fmt/core.h>
 
