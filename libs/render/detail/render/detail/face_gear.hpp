@@ -21,32 +21,12 @@
 #include "gpu/gpu.hpp"
 #include "json/value.hpp"
 #include "render/detail/cine/elements/manifest.hpp"
+#include "render/detail/gear/loaded_piece.hpp"
 #include "render/detail/gear/piece_mesh.hpp"
 
 namespace render {
 class RendererCore;
 }  // namespace render
-
-namespace render::visuals::gear {
-
-// What the drawing reads of one part of a piece mesh, in part order.
-struct PartLook {
-  std::array<float, 4> base_color{1, 1, 1, 1};
-  float metallic = 0.0f;
-  float roughness = 0.5f;
-  friend bool operator==(const PartLook&, const PartLook&) = default;
-};
-
-// One prepared piece: what a gear rig, the facial elements and the flyers draw.
-struct LoadedGearPiece {
-  std::string name;
-  std::vector<std::string> covers;  // face gear only
-  std::vector<PartLook> part_looks;
-  std::shared_ptr<const PieceMeta> pieces;  // after the manifest's behaviour overrides
-  std::size_t slot = 0;                     // in the renderer's mesh table
-};
-
-}  // namespace render::visuals::gear
 
 namespace render {
 

@@ -15,7 +15,7 @@
 #include "core/fx_forced.hpp"
 #include "core/fx_states.hpp"
 #include "core/gear.hpp"
-#include "render/detail/face_gear.hpp"
+#include "render/detail/gear/loaded_piece.hpp"
 
 namespace render::visuals::gear {
 

@@ -13,9 +13,9 @@
 
 #include "core/elements.hpp"
 #include "core/gear.hpp"
-#include "render/detail/cine/elements/run.hpp"
 #include "render/detail/cine/elements/manifest.hpp"
-#include "render/detail/face_gear.hpp"
+#include "render/detail/cine/elements/run.hpp"
+#include "render/detail/gear/loaded_piece.hpp"
 
 namespace render::visuals::elements {
 

@@ -14,8 +14,8 @@
 #include "core/gear.hpp"
 #include "core/music_frame.hpp"
 #include "render/detail/cine/records.hpp"
-#include "render/detail/face_gear.hpp"
 #include "render/detail/frame/math.hpp"
+#include "render/detail/gear/loaded_piece.hpp"
 #include "render/detail/gear/parts.hpp"
 #include "render/detail/models/meshes.hpp"
 
