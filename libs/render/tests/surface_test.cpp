@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace render::visuals;
+using namespace render::gear;
 
 json::Value tree(std::string_view text) { return *json::parse(text); }
 

@@ -30,8 +30,8 @@ class RendererCore;
 
 namespace render {
 
-using visuals::elements::ElementInfo;
-using visuals::gear::LoadedGearPiece;
+using cine::elements::ElementInfo;
+using gear::LoadedGearPiece;
 using ElementPieces = std::vector<std::pair<LoadedGearPiece, ElementInfo>>;
 
 // A piece whose file is already joined to its manifest's folder.
@@ -46,7 +46,7 @@ struct SetDescription {
   std::string label;  // "face gear", "face elements" or "flyers"
   std::uint32_t max_tris = 0;
   std::uint32_t max_tex = 0;
-  meshes::Placement placement;
+  models::Placement placement;
   std::filesystem::path folder;  // the scene folder every piece file must stay inside
 };
 
@@ -72,7 +72,7 @@ std::vector<LoadedGearPiece> prepare_face_gear(RendererCore& renderer, const gpu
 ElementPieces prepare_face_elements(RendererCore& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
                                     const core::elements::Elements& record, std::size_t head_slot);
 ElementPieces prepare_element_set(RendererCore& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
-                                  const core::elements::Elements& record, const meshes::Placement& placement,
+                                  const core::elements::Elements& record, const models::Placement& placement,
                                   std::string_view label);
 
 }  // namespace render

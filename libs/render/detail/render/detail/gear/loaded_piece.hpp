@@ -9,7 +9,7 @@
 
 #include "render/detail/gear/piece_mesh.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 // What the drawing reads of one part of a piece mesh, in part order.
 struct PartLook {
@@ -28,4 +28,4 @@ struct LoadedGearPiece {
   std::size_t slot = 0;                     // in the renderer's mesh table
 };
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

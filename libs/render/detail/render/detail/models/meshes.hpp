@@ -14,11 +14,11 @@
 
 #include "render/detail/anim/anim.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 struct PieceMeta;
-}  // namespace render::visuals::gear
+}  // namespace render::gear
 
-namespace render::meshes {
+namespace render::models {
 
 struct Vertex {
   std::array<float, 3> position{};
@@ -100,7 +100,7 @@ struct MeshData {
   std::vector<FractureVert> fracture;  // empty, or one per vertex
   std::unordered_map<std::uint64_t, std::vector<FractureVert>> fracture_sets;
   std::map<ChainKey, MipChain> prebuilt_chains;  // built on a loader thread
-  std::shared_ptr<const visuals::gear::PieceMeta> pieces;  // set for static models and gear piece files
+  std::shared_ptr<const gear::PieceMeta> pieces;  // set for static models and gear piece files
 };
 
-}  // namespace render::meshes
+}  // namespace render::models
